@@ -1,0 +1,237 @@
+#include "engine/base/log_wrapper.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "engine/base/log_file.h"
+#include "engine/base/time_value_wrapper.h"
+
+std::atomic<CLogWrapper*> CLogWrapper::s_pInstance{nullptr};
+
+namespace {
+pthread_mutex_t g_create_mutex = PTHREAD_MUTEX_INITIALIZER;
+}
+
+// ---- CRecorder ----
+
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::reset() {
+  m_nLength = 0;
+  m_bHex = 0;
+  memset(m_pBuffer, 0, m_nCapacity);
+  return *this;
+}
+
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::Advance(const char* text) {
+  if (!text) return *this;
+  return Advance(text, strlen(text));
+}
+
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::Advance(const char* text, size_t length) {
+  if (!text || m_nCapacity < m_nLength + 64) return *this;
+  size_t room = m_nCapacity - m_nLength - 64;
+  size_t count = length < room ? length : room;
+  memcpy(m_pBuffer + m_nLength, text, count);
+  m_nLength += static_cast<unsigned>(count);
+  return *this;
+}
+
+template <class T>
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::AppendNumber(const char* decimal, const char* hex, T value) {
+  char text[128];
+  int n = snprintf(text, sizeof(text), m_bHex ? hex : decimal, value);
+  m_bHex = 0;
+  return n > 0 ? Advance(text, static_cast<size_t>(n)) : *this;
+}
+
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(int value) { return AppendNumber("%d", "%x", value); }
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(unsigned int value) {
+  return AppendNumber("%u", "%x", value);
+}
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(long value) { return AppendNumber("%ld", "%lx", value); }
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(unsigned long value) {
+  return AppendNumber("%lu", "%lx", value);
+}
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(long long value) {
+  return AppendNumber("%lld", "%llx", value);
+}
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(unsigned long long value) {
+  return AppendNumber("%llu", "%llx", value);
+}
+
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(double value) {
+  char text[128];
+  int n = snprintf(text, sizeof(text), "%f", value);  // the hexadecimal switch does not apply
+  return n > 0 ? Advance(text, static_cast<size_t>(n) < sizeof(text) ? n : sizeof(text) - 1) : *this;
+}
+
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(const void* value) {
+  char text[64];
+  int n = snprintf(text, sizeof(text), "0x%llx",
+                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(value)));
+  m_bHex = 0;
+  return n > 0 ? Advance(text, static_cast<size_t>(n)) : *this;
+}
+
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(Ordix ordix) {
+  if (ordix == HEX) m_bHex = 1;
+  else if (ordix == DEC) m_bHex = 0;
+  return *this;
+}
+
+// ---- CLogWrapper ----
+
+CLogWrapper* CLogWrapper::Instance() {
+  CLogWrapper* log = s_pInstance.load(std::memory_order_acquire);
+  if (log) return log;
+  pthread_mutex_lock(&g_create_mutex);
+  log = s_pInstance.load(std::memory_order_relaxed);
+  if (!log) {
+    log = new CLogWrapper();
+    s_pInstance.store(log, std::memory_order_release);
+    static bool registered = false;
+    if (!registered) {
+      registered = true;
+      atexit(&CLogWrapper::Destroy);
+    }
+  }
+  pthread_mutex_unlock(&g_create_mutex);
+  return log;
+}
+
+void CLogWrapper::Destroy() {
+  pthread_mutex_lock(&g_create_mutex);
+  CLogWrapper* log = s_pInstance.exchange(nullptr, std::memory_order_acq_rel);
+  pthread_mutex_unlock(&g_create_mutex);
+  delete log;
+}
+
+CLogWrapper::CLogWrapper() : m_nPid(static_cast<int>(getpid())) {
+  ReadLogConfig();
+  CTimeValueWrapper now = CTimeValueWrapper::TimeOfDay();
+  time_t seconds = static_cast<time_t>(now.GetSec());
+  struct tm local {};
+  localtime_r(&seconds, &local);
+  m_nDay = local.tm_mday;
+  m_nMonth = local.tm_mon + 1;
+  CreateLogFile(nullptr, 0);
+}
+
+CLogWrapper::~CLogWrapper() {
+  free(m_pLevelNames);
+  free(m_pModuleNames);
+  free(m_pLevelEnabled);
+  free(m_pModuleEnabled);
+}
+
+void CLogWrapper::ReadLogConfig() {
+  const size_t levels = static_cast<size_t>(kMaxLevel) + 1;
+  const size_t modules = static_cast<size_t>(m_nMaxModule) + 1;
+  m_pLevelNames = static_cast<char*>(calloc(levels, kNameSlot));
+  m_pModuleNames = static_cast<char*>(calloc(modules, kNameSlot));
+  m_pLevelEnabled = static_cast<unsigned char*>(malloc(levels));
+  m_pModuleEnabled = static_cast<unsigned char*>(malloc(modules));
+  memset(m_pLevelEnabled, 1, levels);
+  memset(m_pModuleEnabled, 1, modules);
+  static const char* const kNames[] = {"ERROR", "WARN", "INFO", "STATE", "FUNC"};
+  for (size_t i = 0; i < sizeof(kNames) / sizeof(kNames[0]); ++i) {
+    strncpy(m_pLevelNames + i * kNameSlot, kNames[i], kNameSlot - 1);
+  }
+}
+
+int CLogWrapper::CreateLogFile(void*, unsigned char) {
+  if (m_bFileEnabled) {
+    CLockObjT<CRecursiveMutexWrapper> guard(m_mutex);
+    snprintf(m_szLogPath, sizeof(m_szLogPath), "%s/zentavo.log", GetLogDir());
+    m_pFiles[0] = CLogFileMgr::Instance().Open(m_szLogPath, m_nFileLimit, 0);
+    CLogFileMgr::Instance().RefreshSettings(m_nFileLimit, m_nRecordsPerWrite);
+  }
+  return 1;
+}
+
+int CLogWrapper::RegisterModule(unsigned module, const char* name) {
+  if (module == 0 || module > m_nMaxModule) return 10008;
+  char* slot = m_pModuleNames + static_cast<size_t>(module) * kNameSlot;
+  memset(slot, 0, kNameSlot);
+  if (name) strncpy(slot, name, kNameSlot);
+  return 0;
+}
+
+const char* CLogWrapper::GetModuleName(unsigned module) const {
+  return module <= m_nMaxModule ? m_pModuleNames + static_cast<size_t>(module) * kNameSlot : "";
+}
+
+bool CLogWrapper::EvaluateLogSetting(const char* value, char* out) {
+  memset(out, 0, 64);
+  size_t length = strlen(value);
+  if (length < 4) return true;
+  if (strcasecmp(value + length - 4, "TRUE") != 0) return false;
+  // The form is a text, one separator and "TRUE": hand out the text.
+  if (length > 4) memcpy(out, value, length - 5 < 63 ? length - 5 : 63);
+  return true;
+}
+
+bool CLogWrapper::GetLogSetting(char* key, char* out) {
+  // No configuration reader is linked in yet: every key reads as empty.
+  (void)key;
+  return EvaluateLogSetting("", out);
+}
+
+void CLogWrapper::WriteLog(unsigned level, unsigned module, const char* text) {
+  if (level > static_cast<unsigned>(m_nLevel.load(std::memory_order_relaxed)) || module > m_nMaxModule ||
+      level > static_cast<unsigned>(kMaxLevel)) {
+    return;
+  }
+  CLockObjT<CRecursiveMutexWrapper> guard(m_mutex);
+  CTimeValueWrapper now = CTimeValueWrapper::TimeOfDay();
+  time_t seconds = static_cast<time_t>(now.GetSec());
+  struct tm local {};
+  localtime_r(&seconds, &local);
+  if (!m_pLevelEnabled[level] || !m_pModuleEnabled[module]) return;
+  char record[4096];
+  int n = snprintf(record, sizeof(record), "[%04d-%02d-%02d %02d:%02d:%02d.%03d][t=%d][%s]%s\n",
+                   local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                   local.tm_sec, now.GetUsec() / 1000,
+                   static_cast<int>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pthread_self()))),
+                   m_pLevelNames + static_cast<size_t>(level) * kNameSlot, text ? text : "");
+  if (n <= 0) return;
+  size_t length = static_cast<size_t>(n) < sizeof(record) ? static_cast<size_t>(n) : sizeof(record) - 1;
+  // One write per record, so records of different threads and processes never interleave.
+  const char* p = record;
+  while (length > 0) {
+    ssize_t written = write(STDERR_FILENO, p, length);
+    if (written <= 0) break;
+    p += written;
+    length -= static_cast<size_t>(written);
+  }
+}
+
+std::string_view CLogWrapper::FunctionName(const char* signature) {
+  std::string_view text(signature ? signature : "");
+  size_t paren = text.find('(');
+  if (paren == std::string_view::npos) return text;
+  size_t blank = text.rfind(' ', paren);
+  size_t begin = blank == std::string_view::npos ? 0 : blank + 1;
+  return text.substr(begin, paren - begin);
+}
+
+void CLogWrapper::BeginRecord(CRecorder& recorder, const void* object, const char* signature, int line) {
+  if (object) recorder << "[this=" << object << "]";
+  std::string_view function = FunctionName(signature);
+  recorder.Advance("[").Advance(function.data(), function.size());
+  recorder << ":" << line << "][";
+}
+
+void CLogWrapper::WriteAssertion(const char* signature, int line, const char* file, const char* expression) {
+  CLogWrapper* log = Instance();
+  if (!log->IsEnabled(LEVEL_ERROR)) return;
+  char buffer[4096];
+  CRecorder recorder(buffer, sizeof(buffer));
+  BeginRecord(recorder, nullptr, signature, line);
+  recorder << file << ":" << line << " Assert failed: " << expression << "]";
+  log->WriteLog(LEVEL_ERROR, 0, recorder);
+}

@@ -1,0 +1,24 @@
+// Result codes of every engine operation: 0 is success, 10001 and up are failures.
+#pragma once
+
+#define RV_OK 0
+#define RV_ERROR_FAILURE 10001
+#define RV_ERROR_NOT_OPEN 10002
+#define RV_ERROR_ALREADY_OPEN 10003
+#define RV_ERROR_NOT_IMPLEMENTED 10004
+#define RV_ERROR_NULL_OBJECT 10005
+#define RV_ERROR_UNEXPECTED 10006
+#define RV_ERROR_NO_MEMORY 10007
+#define RV_ERROR_INVALID_ARG 10008
+#define RV_ERROR_CHECK_FAILED 10009
+#define RV_ERROR_NEED_AUTH 10010
+#define RV_ERROR_NOT_FOUND 10011
+#define RV_ERROR_FOUND 10012
+#define RV_ERROR_WOULD_BLOCK 10013
+#define RV_ERROR_TIMEOUT 10014
+#define RV_ERROR_WRONG_STATE 10015
+#define RV_ERROR_NO_MSG_QUEUE 10016
+#define RV_ERROR_FILE_OPEN 10017
+
+#define RV_SUCCEEDED(rv) ((rv) == 0)
+#define RV_FAILED(rv) ((rv) != 0)
