@@ -48,11 +48,15 @@ CLogWrapper::CRecorder& CLogWrapper::CRecorder::AppendNumber(const char* decimal
   return n > 0 ? Advance(text, static_cast<size_t>(n)) : *this;
 }
 
-CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(int value) { return AppendNumber("%d", "%x", value); }
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(int value) {
+  return AppendNumber("%d", "%x", value);
+}
 CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(unsigned int value) {
   return AppendNumber("%u", "%x", value);
 }
-CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(long value) { return AppendNumber("%ld", "%lx", value); }
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(long value) {
+  return AppendNumber("%ld", "%lx", value);
+}
 CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(unsigned long value) {
   return AppendNumber("%lu", "%lx", value);
 }
@@ -78,8 +82,10 @@ CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(const void* value) {
 }
 
 CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(Ordix ordix) {
-  if (ordix == HEX) m_bHex = 1;
-  else if (ordix == DEC) m_bHex = 0;
+  if (ordix == HEX)
+    m_bHex = 1;
+  else if (ordix == DEC)
+    m_bHex = 0;
   return *this;
 }
 

@@ -30,8 +30,10 @@ class CReferenceControlT {
   virtual ~CReferenceControlT() = default;
 
   DWORD AddReference() {
-    if constexpr (kShared) return m_dwReference.fetch_add(1, std::memory_order_relaxed) + 1;
-    else return ++m_dwPlainReference;
+    if constexpr (kShared)
+      return m_dwReference.fetch_add(1, std::memory_order_relaxed) + 1;
+    else
+      return ++m_dwPlainReference;
   }
 
   DWORD ReleaseReference() {
@@ -53,8 +55,10 @@ class CReferenceControlT {
   }
 
   DWORD GetReference() const {
-    if constexpr (kShared) return m_dwReference.load(std::memory_order_acquire);
-    else return m_dwPlainReference;
+    if constexpr (kShared)
+      return m_dwReference.load(std::memory_order_acquire);
+    else
+      return m_dwPlainReference;
   }
 
  protected:
