@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -127,6 +128,8 @@ class CLogWrapper {
   char* m_pModuleNames = nullptr;
   unsigned char* m_pLevelEnabled = nullptr;
   unsigned char* m_pModuleEnabled = nullptr;
+  time_t m_tLocalSecond = -1;  // the second m_tLocal was made for; guarded by m_mutex
+  struct tm m_tLocal {};
 
   static std::atomic<CLogWrapper*> s_pInstance;
 };
