@@ -19,17 +19,6 @@ inline bool IsContinuation(BYTE b) {
   return (b & 0xC0) == 0x80;
 }
 
-// Bytes that follow a lead byte in IsLegalUTF8; -1 for a byte that cannot lead there.
-int FollowingBytes(BYTE lead) {
-  if (lead < 0x80) return 0;
-  if (lead < 0xC0) return -1;
-  if (lead < 0xE0) return 1;
-  if (lead < 0xF0) return 2;
-  if (lead < 0xF8) return 3;
-  if (lead < 0xFC) return 4;
-  return -1;
-}
-
 }  // namespace
 
 int CUtilAPI::GetUTF8Len(BYTE lead) {
@@ -51,8 +40,9 @@ bool CUtilAPI::IsLegalUTF8(const std::string& text, BOOL strict) {
       ++k;
       continue;
     }
-    int follow = FollowingBytes(lead);
-    if (follow < 0 || size - k - 1 < static_cast<size_t>(follow)) return false;
+    // Continuation bytes cannot lead, and six-byte forms are refused here.
+    int follow = GetUTF8Len(lead) - 1;
+    if (follow < 0 || follow > 4 || size - k - 1 < static_cast<size_t>(follow)) return false;
     for (int j = 1; j <= follow; ++j) {
       if (!IsContinuation(static_cast<BYTE>(text[k + j]))) return false;
     }
