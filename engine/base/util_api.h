@@ -80,7 +80,7 @@ class CUtilAPI {
   static unsigned int GetIPValue(const char* text);
   static int GetMacAddress(std::string& mac);
   // The engine's cache folder, fixed by the first call (which must not race another call);
-  // empty when the folder in a shared home is a link or belongs to another user.
+  // empty when the home is the shared /tmp and what stands there is not a folder of ours.
   static const char* GetCacheTmpPath();
   static const char* GetMaxFreeSpaceDisk();
   static BOOL IsUSBDisk(const char* path);
