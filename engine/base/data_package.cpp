@@ -16,10 +16,9 @@ CDataPackage::CDataPackage(unsigned aSize, const char* aData, unsigned aFlag, un
     flag |= DONT_DELETE;
   } else {
     if (aSize != 0) {
-      CBlobData* block = nullptr;
-      if (RV_SUCCEEDED(CBlobData::CreateBlobData(block, aSize, nullptr))) {
+      // Allocate rather than CreateBlobData: the smart pointer takes the first reference.
+      if (CBlobData* block = CBlobData::Allocate(aSize, nullptr)) {
         m_pDataBlock = block;
-        block->ReleaseReference();  // the creation's reference; the smart pointer holds its own
         SetWindow(block->GetBuf(), aSize);
       }
     }
