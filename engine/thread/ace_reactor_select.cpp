@@ -7,6 +7,7 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
+#include "engine/thread/timer_queue_base.h"
 
 namespace {
 

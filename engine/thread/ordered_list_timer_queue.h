@@ -3,6 +3,7 @@
 // scheduling and cancelling cost O(log n) rather than a walk of the list. Owner thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
