@@ -14,8 +14,10 @@
 
 namespace {
 
+using corvane_test::Hex;
 using corvane_test::ReadFile;
 using corvane_test::RunCommand;
+using corvane_test::SetMtime;
 using corvane_test::TempFolder;
 using corvane_test::WriteFile;
 
@@ -47,16 +49,6 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
             z.writestr(name, content)
 )";
 
-std::string Hex(const std::string& text) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : text) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
 std::string ListLine(const std::string& name, const std::string& content, int encrypted) {
   return name + "\t" + Hex(content) + "\t" + std::to_string(encrypted) + "\n";
 }
@@ -74,11 +66,6 @@ std::string Where(const std::string& program) {
   return program;
 }
 
-void SetMtime(const std::string& path, time_t when) {
-  struct timespec times[2] = {{when, 0}, {when, 0}};
-  utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
 // Every case works in a folder of its own, which is also its working folder.
 class Compression : public ::testing::Test {
  protected:
@@ -94,6 +81,13 @@ class Compression : public ::testing::Test {
     if (!password.empty()) command.push_back(password);
     CommandResult result = RunCommand(command);
     return result.status == 0 ? result.output : "<python failed>";
+  }
+  // Extracts a protected archive of the case's folder with the given folder as working folder.
+  int DecompressIn(const std::string& folder, const std::string& archive, const std::string& password) {
+    mkdir(folder.c_str(), 0755);
+    if (chdir(folder.c_str()) != 0) return -1;
+    int rv = DecompressFile(m_folder / archive, "ignored", password);
+    return chdir(m_folder.Path().c_str()) == 0 ? rv : -1;
   }
   using CommandResult = corvane_test::CommandResult;
   TempFolder m_folder;
@@ -159,10 +153,7 @@ TEST_F(Compression, PlainArchivesGoThroughTheZipToolWithExactOperands) {
   // The password never reaches a tool: protected archives are made in the process.
   unlink("argv.log");
   ASSERT_EQ(CompressFile("a b.txt", "secret.zip", "pa ss;word"), RV_OK);
-  ASSERT_EQ(mkdir("out", 0755), 0);
-  ASSERT_EQ(chdir("out"), 0);
-  ASSERT_EQ(DecompressFile("../secret.zip", "ignored", "pa ss;word"), RV_OK);
-  ASSERT_EQ(chdir(".."), 0);
+  ASSERT_EQ(DecompressIn("out", "secret.zip", "pa ss;word"), RV_OK);
   EXPECT_LT(corvane_test::FileSize("argv.log"), 0);
   EXPECT_EQ(ReadFile("out/a b.txt"), "content of a b.txt");
 }
@@ -193,10 +184,7 @@ TEST_F(Compression, LargeAndEmptyFilesRoundTrip) {
     ASSERT_EQ(CompressFile(name, "big.zip", "pw"), RV_OK);
   EXPECT_EQ(RunCommand({"unzip", "-tq", "-P", "pw", "big.zip"}).status, 0);
   EXPECT_EQ(RunCommand({"python3", "-c", kZipLister, "big.zip", "pw"}).status, 0);
-  ASSERT_EQ(mkdir("out", 0755), 0);
-  ASSERT_EQ(chdir("out"), 0);
-  EXPECT_EQ(DecompressFile("../big.zip", "", "pw"), RV_OK);
-  ASSERT_EQ(chdir(".."), 0);
+  EXPECT_EQ(DecompressIn("out", "big.zip", "pw"), RV_OK);
   EXPECT_EQ(ReadFile("out/random.bin"), random);
   EXPECT_EQ(ReadFile("out/zeros.bin"), std::string(1 << 20, '\0'));
   EXPECT_EQ(corvane_test::FileSize("out/empty.bin"), 0);
@@ -229,10 +217,7 @@ TEST_F(Compression, ArchivesOfTheZipToolOpenInTheEngine) {
   command[2] = "plain.zip";
   ASSERT_EQ(RunCommand(command).status, 0);
 
-  ASSERT_EQ(mkdir("protected", 0755), 0);
-  ASSERT_EQ(chdir("protected"), 0);
-  EXPECT_EQ(DecompressFile("../made.zip", "", "pw"), RV_OK);
-  ASSERT_EQ(chdir(".."), 0);
+  EXPECT_EQ(DecompressIn("protected", "made.zip", "pw"), RV_OK);
   EXPECT_EQ(DecompressFile("plain.zip", "-plain out", ""), RV_OK);
   for (const std::string& name : kAwkwardNames) {
     EXPECT_EQ(ReadFile("protected/" + name), "content of " + name);
@@ -257,9 +242,7 @@ TEST_F(Compression, OnlyNewOrNewerEntriesReplaceFilesOnDisk) {
     SetMtime(place + "/keep.txt", now);
     SetMtime(place + "/replace.txt", now - 7200);
     if (place == "in") {
-      ASSERT_EQ(chdir("in"), 0);
-      EXPECT_EQ(DecompressFile("../s.zip", "", "pw"), RV_OK);
-      ASSERT_EQ(chdir(".."), 0);
+      EXPECT_EQ(DecompressIn("in", "s.zip", "pw"), RV_OK);
     } else {
       EXPECT_EQ(DecompressFile("p.zip", "tool", ""), RV_OK);
     }
@@ -286,10 +269,7 @@ TEST_F(Compression, ToolFailuresAreFailures) {
   EXPECT_EQ(DecompressFile("missing.zip", "out", ""), RV_ERROR_FAILURE);
   EXPECT_EQ(DecompressFile("missing.zip", "", "pw"), RV_ERROR_FAILURE);
   ASSERT_EQ(CompressFile("a b.txt", "s.zip", "right"), RV_OK);
-  ASSERT_EQ(mkdir("wrong", 0755), 0);
-  ASSERT_EQ(chdir("wrong"), 0);
-  EXPECT_EQ(DecompressFile("../s.zip", "", "wrong"), RV_ERROR_FAILURE);
-  ASSERT_EQ(chdir(".."), 0);
+  EXPECT_EQ(DecompressIn("wrong", "s.zip", "wrong"), RV_ERROR_FAILURE);
   EXPECT_LT(corvane_test::FileSize("wrong/a b.txt"), 0);
   size_t left = 0;
   for (const auto& entry : std::filesystem::directory_iterator("wrong")) left += !entry.path().empty();
@@ -302,9 +282,7 @@ TEST_F(Compression, EntriesThatLeaveTheFolderAreNotExtracted) {
   CommandResult made = RunCommand({"python3", "-c", kZipWriter, "evil.zip", "../outside.txt=bad",
                                    "/abs.txt=bad", "link:ln=/etc", "sub/ok.txt=fine"});
   ASSERT_EQ(made.status, 0);
-  ASSERT_EQ(chdir("target"), 0);
-  EXPECT_EQ(DecompressFile("../evil.zip", "", "pw"), RV_ERROR_FAILURE);
-  ASSERT_EQ(chdir(".."), 0);
+  EXPECT_EQ(DecompressIn("target", "evil.zip", "pw"), RV_ERROR_FAILURE);
   EXPECT_EQ(ReadFile("outside.txt"), "untouched");
   EXPECT_LT(corvane_test::FileSize("target/abs.txt"), 0);
   struct stat st {};

@@ -15,7 +15,9 @@
 
 namespace {
 
+using corvane_test::Hex;
 using corvane_test::ReadFile;
+using corvane_test::SetMtime;
 using corvane_test::TempFolder;
 using corvane_test::WriteFile;
 
@@ -37,16 +39,6 @@ while pos + 12 <= len(data):
     pos += 12 + l1 + l2
 print('header=%d rest=%d' % (header, len(data) - pos))
 )";
-
-std::string Hex(const std::string& text) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : text) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 std::string Line(long long id, const std::string& first, const std::string& second) {
   return std::to_string(id) + "|" + Hex(first) + "|" + Hex(second) + "\n";

@@ -18,17 +18,13 @@
 namespace {
 
 using corvane_test::FileSize;
+using corvane_test::SetMtime;
 using corvane_test::TempFolder;
 using corvane_test::WriteFile;
 
 bool Exists(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0;
-}
-
-void SetMtime(const std::string& path, time_t when) {
-  struct timespec times[2] = {{when, 0}, {when, 0}};
-  utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
 // The test's thread is the engine main thread; the manager's own task thread does the work.
