@@ -92,8 +92,11 @@ class ReactorTest : public ::testing::Test {
     handlers.emplace_back(new Handler(fd, name, &events, &calls));
     return handlers.back().get();
   }
+  // Copied on the network thread, which writes the events.
   Events Seen() {
-    return RunOn(network, [] {}), events;  // the round trip orders the network thread's writes before us
+    Events copy;
+    RunOn(network, [&] { copy = events; });
+    return copy;
   }
 
   CThreadWrapper* network = nullptr;
@@ -262,7 +265,8 @@ TEST_F(ReactorTest, NotifyHandlerFromAnotherThreadDispatchesOnTheNetworkThread) 
   OS_THREAD_ID ranOn{};
   h->onOutput = [&] {
     ranOn = GetCurrentThreadId();
-    return 0;
+    // A writable socket would report CONNECT every turn: done after the first.
+    return reactor->RemoveHandler(h, IEventHandler::ALL_EVENTS_MASK);
   };
   RunOn(network, [&] { reactor->RegisterHandler(h, IEventHandler::CONNECT_MASK); });
   // Only registered bits reach the handler: READ is dropped, CONNECT goes to OnOutput.
