@@ -23,7 +23,8 @@ CConditionVarWrapper::CConditionVarWrapper(CMutexWrapper& mutex) : m_mutex(mutex
 CConditionVarWrapper::~CConditionVarWrapper() {
   if (!m_bValid) return;
   int err = pthread_cond_destroy(&m_condition);
-  if (err != 0) LOG_ERROR("CConditionVarWrapper::~CConditionVarWrapper, pthread_cond_destroy() failed! err=" << err);
+  if (err != 0)
+    LOG_ERROR("CConditionVarWrapper::~CConditionVarWrapper, pthread_cond_destroy() failed! err=" << err);
 }
 
 int CConditionVarWrapper::Signal() {
@@ -73,6 +74,7 @@ int CConditionVarWrapper::WaitUntil(const timespec& deadline) {
   if (err == ETIMEDOUT) return RV_ERROR_TIMEOUT;
   char reason[128] = {};
   const char* text = strerror_r(err, reason, sizeof(reason));
-  LOG_ERROR("CConditionVarWrapper::Wait, pthread_cond_timedwait() failed! err=" << err << ", reason=" << text);
+  LOG_ERROR("CConditionVarWrapper::Wait, pthread_cond_timedwait() failed! err=" << err
+                                                                                << ", reason=" << text);
   return RV_ERROR_FAILURE;
 }

@@ -5,7 +5,9 @@
 CEventWrapper::CEventWrapper(unsigned char manualReset, unsigned char initiallySignalled, const char*)
     : m_condition(m_mutex), m_bManualReset(manualReset), m_bSignaled(initiallySignalled) {}
 
-int CEventWrapper::Wait() { return WaitFor(nullptr); }
+int CEventWrapper::Wait() {
+  return WaitFor(nullptr);
+}
 
 int CEventWrapper::TimedWait(const CTimeValueWrapper& timeout) {
   timespec deadline = CConditionVarWrapper::MonotonicDeadline(timeout);
@@ -69,4 +71,9 @@ int CEventWrapper::Pulse() {
   }
   m_bSignaled = 0;
   return 0;
+}
+
+int CEventWrapper::GetWaiterCount() const {
+  CLockObjT<CMutexWrapper> guard(m_mutex);
+  return m_nWaiters;
 }

@@ -11,7 +11,8 @@
 
 class CEventWrapper {
  public:
-  CEventWrapper(unsigned char manualReset = 0, unsigned char initiallySignalled = 0, const char* name = nullptr);
+  CEventWrapper(unsigned char manualReset = 0, unsigned char initiallySignalled = 0,
+                const char* name = nullptr);
   ~CEventWrapper() = default;
   CEventWrapper(const CEventWrapper&) = delete;
   CEventWrapper& operator=(const CEventWrapper&) = delete;
@@ -24,10 +25,13 @@ class CEventWrapper {
   int Pulse();
   void Reset() {}
 
+  // Threads waiting now (for tests and diagnostics).
+  int GetWaiterCount() const;
+
  private:
   int WaitFor(const timespec* deadline);
 
-  CMutexWrapper m_mutex;
+  mutable CMutexWrapper m_mutex;
   CConditionVarWrapper m_condition;
   unsigned char m_bManualReset;
   unsigned char m_bSignaled;

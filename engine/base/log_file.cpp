@@ -83,10 +83,11 @@ void CLogFile::Write(const char* levelName, const char* text1, const char* text2
   localtime_r(&seconds, &local);
   const char* text = which == 1 ? text1 : text2;
   size_t room = m_nCapacity - m_nBufferBytes;
-  int n = snprintf(m_pBuffer + m_nBufferBytes, room + 1, "[%04d-%02d-%02d %02d:%02d:%02d.%03d][t=%lu][%s]%s\n",
-                   local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                   local.tm_sec, now.GetUsec() / 1000, static_cast<unsigned long>(pthread_self()),
-                   levelName ? levelName : "", text ? text : "");
+  int n =
+      snprintf(m_pBuffer + m_nBufferBytes, room + 1, "[%04d-%02d-%02d %02d:%02d:%02d.%03d][t=%lu][%s]%s\n",
+               local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+               local.tm_sec, now.GetUsec() / 1000, static_cast<unsigned long>(pthread_self()),
+               levelName ? levelName : "", text ? text : "");
   if (n <= 0) return;
   m_nBufferBytes += static_cast<size_t>(n) < room ? static_cast<size_t>(n) : room;
   ++m_nBufferRecords;
@@ -183,8 +184,11 @@ extern "C" {
 void* OpenLogDev(const char* path, unsigned long maxSize, unsigned char flag) {
   return CLogFileMgr::Instance().Open(path, maxSize, flag);
 }
-void CloseLogDev(void* file) { CLogFileMgr::Instance().Close(file); }
-void WriteLogDev(void* file, const char* levelName, const char* text1, const char* text2, unsigned char which) {
+void CloseLogDev(void* file) {
+  CLogFileMgr::Instance().Close(file);
+}
+void WriteLogDev(void* file, const char* levelName, const char* text1, const char* text2,
+                 unsigned char which) {
   CLogFileMgr::Instance().Write(file, levelName, text1, text2, which);
 }
 long RefreshLogSettings(unsigned long maxSize, int recordsPerWrite) {

@@ -77,6 +77,7 @@ class CLogFileMgr {
 extern "C" {
 void* OpenLogDev(const char* path, unsigned long maxSize, unsigned char flag);
 void CloseLogDev(void* file);
-void WriteLogDev(void* file, const char* levelName, const char* text1, const char* text2, unsigned char which);
+void WriteLogDev(void* file, const char* levelName, const char* text1, const char* text2,
+                 unsigned char which);
 long RefreshLogSettings(unsigned long maxSize, int recordsPerWrite);
 }

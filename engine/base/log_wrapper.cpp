@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/base/config_reader.h"
 #include "engine/base/log_file.h"
 #include "engine/base/time_value_wrapper.h"
 
@@ -22,7 +23,8 @@ pthread_mutex_t g_create_mutex = PTHREAD_MUTEX_INITIALIZER;
 CLogWrapper::CRecorder& CLogWrapper::CRecorder::reset() {
   m_nLength = 0;
   m_bHex = 0;
-  memset(m_pBuffer, 0, m_nCapacity);
+  // The text is kept terminated as it grows, so only the first byte needs clearing.
+  if (m_nCapacity > 0) m_pBuffer[0] = '\0';
   return *this;
 }
 
@@ -37,6 +39,7 @@ CLogWrapper::CRecorder& CLogWrapper::CRecorder::Advance(const char* text, size_t
   size_t count = length < room ? length : room;
   memcpy(m_pBuffer + m_nLength, text, count);
   m_nLength += static_cast<unsigned>(count);
+  m_pBuffer[m_nLength] = '\0';
   return *this;
 }
 
@@ -48,11 +51,15 @@ CLogWrapper::CRecorder& CLogWrapper::CRecorder::AppendNumber(const char* decimal
   return n > 0 ? Advance(text, static_cast<size_t>(n)) : *this;
 }
 
-CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(int value) { return AppendNumber("%d", "%x", value); }
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(int value) {
+  return AppendNumber("%d", "%x", value);
+}
 CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(unsigned int value) {
   return AppendNumber("%u", "%x", value);
 }
-CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(long value) { return AppendNumber("%ld", "%lx", value); }
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(long value) {
+  return AppendNumber("%ld", "%lx", value);
+}
 CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(unsigned long value) {
   return AppendNumber("%lu", "%lx", value);
 }
@@ -78,8 +85,10 @@ CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(const void* value) {
 }
 
 CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(Ordix ordix) {
-  if (ordix == HEX) m_bHex = 1;
-  else if (ordix == DEC) m_bHex = 0;
+  if (ordix == HEX)
+    m_bHex = 1;
+  else if (ordix == DEC)
+    m_bHex = 0;
   return *this;
 }
 
@@ -176,9 +185,9 @@ bool CLogWrapper::EvaluateLogSetting(const char* value, char* out) {
 }
 
 bool CLogWrapper::GetLogSetting(char* key, char* out) {
-  // No configuration reader is linked in yet: every key reads as empty.
-  (void)key;
-  return EvaluateLogSetting("", out);
+  char value[64] = {};
+  CConfigReader::GetStringParam(m_szSection, key, value, sizeof(value), nullptr);
+  return EvaluateLogSetting(value, out);
 }
 
 void CLogWrapper::WriteLog(unsigned level, unsigned module, const char* text) {
@@ -188,9 +197,13 @@ void CLogWrapper::WriteLog(unsigned level, unsigned module, const char* text) {
   }
   CLockObjT<CRecursiveMutexWrapper> guard(m_mutex);
   CTimeValueWrapper now = CTimeValueWrapper::TimeOfDay();
+  // Records come in bursts within one second: break the seconds down once per second.
   time_t seconds = static_cast<time_t>(now.GetSec());
-  struct tm local {};
-  localtime_r(&seconds, &local);
+  if (seconds != m_tLocalSecond) {
+    localtime_r(&seconds, &m_tLocal);
+    m_tLocalSecond = seconds;
+  }
+  const struct tm& local = m_tLocal;
   if (!m_pLevelEnabled[level] || !m_pModuleEnabled[module]) return;
   char record[4096];
   int n = snprintf(record, sizeof(record), "[%04d-%02d-%02d %02d:%02d:%02d.%03d][t=%d][%s]%s\n",

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -127,21 +128,23 @@ class CLogWrapper {
   char* m_pModuleNames = nullptr;
   unsigned char* m_pLevelEnabled = nullptr;
   unsigned char* m_pModuleEnabled = nullptr;
+  time_t m_tLocalSecond = -1;  // the second m_tLocal was made for; guarded by m_mutex
+  struct tm m_tLocal {};
 
   static std::atomic<CLogWrapper*> s_pInstance;
 };
 
-#define CORVANE_LOG_RECORD_(level, object, message)                                     \
-  do {                                                                                  \
-    CLogWrapper* corvane_log_ = CLogWrapper::Instance();                                \
-    if (corvane_log_->IsEnabled(level)) {                                               \
-      char corvane_buf_[4096];                                                          \
-      CLogWrapper::CRecorder corvane_rec_(corvane_buf_, sizeof(corvane_buf_));          \
-      CLogWrapper::BeginRecord(corvane_rec_, object, __PRETTY_FUNCTION__, __LINE__);    \
-      corvane_rec_ << message;                                                          \
-      corvane_rec_.Advance("]");                                                        \
-      corvane_log_->WriteLog(level, 0, corvane_rec_);                                   \
-    }                                                                                   \
+#define CORVANE_LOG_RECORD_(level, object, message)                                  \
+  do {                                                                               \
+    CLogWrapper* corvane_log_ = CLogWrapper::Instance();                             \
+    if (corvane_log_->IsEnabled(level)) {                                            \
+      char corvane_buf_[4096];                                                       \
+      CLogWrapper::CRecorder corvane_rec_(corvane_buf_, sizeof(corvane_buf_));       \
+      CLogWrapper::BeginRecord(corvane_rec_, object, __PRETTY_FUNCTION__, __LINE__); \
+      corvane_rec_ << message;                                                       \
+      corvane_rec_.Advance("]");                                                     \
+      corvane_log_->WriteLog(level, 0, corvane_rec_);                                \
+    }                                                                                \
   } while (0)
 
 // Plain records: "[function:line][message]".
@@ -157,24 +160,24 @@ class CLogWrapper {
 #define LOG_THIS_STATE(message) CORVANE_LOG_RECORD_(CLogWrapper::LEVEL_STATE, this, message)
 
 // A failed assertion writes one "ERROR" record and execution goes on.
-#define UC_ASSERT(expr)                                                           \
-  do {                                                                            \
+#define UC_ASSERT(expr)                                                                       \
+  do {                                                                                        \
     if (!(expr)) CLogWrapper::WriteAssertion(__PRETTY_FUNCTION__, __LINE__, __FILE__, #expr); \
   } while (0)
 
 // Writes the record for a failed assertion and returns rv from the enclosing function.
-#define UC_ASSERT_RETURN(expr, rv)                                                \
-  do {                                                                            \
-    if (!(expr)) {                                                                \
+#define UC_ASSERT_RETURN(expr, rv)                                                 \
+  do {                                                                             \
+    if (!(expr)) {                                                                 \
       CLogWrapper::WriteAssertion(__PRETTY_FUNCTION__, __LINE__, __FILE__, #expr); \
-      return rv;                                                                  \
-    }                                                                             \
+      return rv;                                                                   \
+    }                                                                              \
   } while (0)
 
-#define UC_ASSERT_RETURN_VOID(expr)                                               \
-  do {                                                                            \
-    if (!(expr)) {                                                                \
+#define UC_ASSERT_RETURN_VOID(expr)                                                \
+  do {                                                                             \
+    if (!(expr)) {                                                                 \
       CLogWrapper::WriteAssertion(__PRETTY_FUNCTION__, __LINE__, __FILE__, #expr); \
-      return;                                                                     \
-    }                                                                             \
+      return;                                                                      \
+    }                                                                              \
   } while (0)

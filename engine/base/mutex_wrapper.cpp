@@ -8,7 +8,9 @@ CMutexWrapper::CMutexWrapper() {
   pthread_mutexattr_destroy(&attr);
 }
 
-CMutexWrapper::~CMutexWrapper() { pthread_mutex_destroy(&m_mutex); }
+CMutexWrapper::~CMutexWrapper() {
+  pthread_mutex_destroy(&m_mutex);
+}
 
 CRecursiveMutexWrapper::CRecursiveMutexWrapper() {
   pthread_mutexattr_t attr;
@@ -18,7 +20,9 @@ CRecursiveMutexWrapper::CRecursiveMutexWrapper() {
   pthread_mutexattr_destroy(&attr);
 }
 
-CRecursiveMutexWrapper::~CRecursiveMutexWrapper() { pthread_mutex_destroy(&m_mutex); }
+CRecursiveMutexWrapper::~CRecursiveMutexWrapper() {
+  pthread_mutex_destroy(&m_mutex);
+}
 
 int CRecursiveMutexWrapper::Lock() const {
   pthread_mutex_lock(&m_mutex);

@@ -30,18 +30,21 @@ class CReferenceControlT {
   virtual ~CReferenceControlT() = default;
 
   DWORD AddReference() {
-    if constexpr (kShared) return m_dwReference.fetch_add(1, std::memory_order_relaxed) + 1;
-    else return ++m_dwPlainReference;
+    if constexpr (kShared)
+      return m_dwReference.fetch_add(1, std::memory_order_relaxed) + 1;
+    else
+      return ++m_dwPlainReference;
   }
 
   DWORD ReleaseReference() {
     DWORD now = 0;
     if constexpr (kShared) {
-      DWORD count = m_dwReference.load(std::memory_order_relaxed);
-      do {
-        if (count == 0) return WarnWrongRelease(count);
-      } while (!m_dwReference.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel,
-                                                    std::memory_order_relaxed));
+      DWORD count = m_dwReference.fetch_sub(1, std::memory_order_acq_rel);
+      if (count == 0) {
+        // A release too many: undo it and leave the object alone.
+        m_dwReference.fetch_add(1, std::memory_order_relaxed);
+        return WarnWrongRelease(count);
+      }
       now = count - 1;
     } else {
       if (m_dwPlainReference == 0) return WarnWrongRelease(0);
@@ -53,8 +56,10 @@ class CReferenceControlT {
   }
 
   DWORD GetReference() const {
-    if constexpr (kShared) return m_dwReference.load(std::memory_order_acquire);
-    else return m_dwPlainReference;
+    if constexpr (kShared)
+      return m_dwReference.load(std::memory_order_acquire);
+    else
+      return m_dwPlainReference;
   }
 
  protected:

@@ -18,8 +18,8 @@ void CRelativeTimeStamp::DestroyInstance() {
 CRelativeTimeStamp::CRelativeTimeStamp() {
   DWORD tick = get_tick_count();
   m_state.store(Pack(0, tick), std::memory_order_release);
-  LOG_THIS_INFO("CRelativeTimeStamp::CRelativeTimeStamp, m_nRootTimeStamp=" << 0 << ", m_dwSetTimeStamp ="
-                                                                            << tick);
+  LOG_THIS_INFO(
+      "CRelativeTimeStamp::CRelativeTimeStamp, m_nRootTimeStamp=" << 0 << ", m_dwSetTimeStamp =" << tick);
 }
 
 CRelativeTimeStamp::~CRelativeTimeStamp() {
@@ -29,8 +29,8 @@ CRelativeTimeStamp::~CRelativeTimeStamp() {
 void CRelativeTimeStamp::SetRootTimestamp(int root) {
   DWORD tick = get_tick_count();
   m_state.store(Pack(root, tick), std::memory_order_release);
-  LOG_THIS_INFO("CRelativeTimeStamp::SetRootTimestamp, m_nRootTimeStamp=" << root << ", m_dwSetTimeStamp ="
-                                                                          << tick);
+  LOG_THIS_INFO("CRelativeTimeStamp::SetRootTimestamp, m_nRootTimeStamp=" << root
+                                                                          << ", m_dwSetTimeStamp =" << tick);
 }
 
 DWORD CRelativeTimeStamp::GetRelativeTimeStamp() {

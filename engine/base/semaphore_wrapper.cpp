@@ -5,11 +5,17 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
 
-CSemaphoreWrapper::CSemaphoreWrapper(long initial) { sem_init(&m_semaphore, 0, static_cast<unsigned>(initial)); }
+CSemaphoreWrapper::CSemaphoreWrapper(long initial) {
+  sem_init(&m_semaphore, 0, static_cast<unsigned>(initial));
+}
 
-CSemaphoreWrapper::~CSemaphoreWrapper() { sem_destroy(&m_semaphore); }
+CSemaphoreWrapper::~CSemaphoreWrapper() {
+  sem_destroy(&m_semaphore);
+}
 
-int CSemaphoreWrapper::Wait() const { return sem_wait(&m_semaphore) == 0 ? 0 : RV_ERROR_FAILURE; }
+int CSemaphoreWrapper::Wait() const {
+  return sem_wait(&m_semaphore) == 0 ? 0 : RV_ERROR_FAILURE;
+}
 
 int CSemaphoreWrapper::Post(int count) const {
   for (int i = 0; i < count; ++i) {
@@ -26,4 +32,6 @@ int CSemaphoreWrapper::Lock() {
   return 0;
 }
 
-int CSemaphoreWrapper::Unlock() { return sem_post(&m_semaphore) == 0 ? 0 : RV_ERROR_FAILURE; }
+int CSemaphoreWrapper::Unlock() {
+  return sem_post(&m_semaphore) == 0 ? 0 : RV_ERROR_FAILURE;
+}

@@ -6,8 +6,12 @@ constinit pthread_mutex_t g_clean_mutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP
 
 CCleanBase* CCleanBase::s_header = nullptr;
 
-void CCleanBase::Lock() { pthread_mutex_lock(&g_clean_mutex); }
-void CCleanBase::Unlock() { pthread_mutex_unlock(&g_clean_mutex); }
+void CCleanBase::Lock() {
+  pthread_mutex_lock(&g_clean_mutex);
+}
+void CCleanBase::Unlock() {
+  pthread_mutex_unlock(&g_clean_mutex);
+}
 
 CCleanBase::CCleanBase() {
   Lock();

@@ -12,7 +12,9 @@ namespace {
 std::atomic<int64_t> s_process_tick{0};
 }
 
-int64_t TimeOfDayMilliseconds() { return CTimeValueWrapper::TimeOfDay().TotalMilliseconds(); }
+int64_t TimeOfDayMilliseconds() {
+  return CTimeValueWrapper::TimeOfDay().TotalMilliseconds();
+}
 
 extern "C" {
 
@@ -31,8 +33,10 @@ void Sleep(DWORD ms) {
   timespec request{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   timespec remaining{};
   while (nanosleep(&request, &remaining) != 0) {
-    if (errno == EINTR) request = remaining;
-    else UC_ASSERT(FALSE);
+    if (errno == EINTR)
+      request = remaining;
+    else
+      UC_ASSERT(FALSE);
   }
 }
 

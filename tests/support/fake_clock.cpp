@@ -22,14 +22,20 @@ FakeClock::FakeClock(int64_t seconds, int32_t microseconds) {
   CSystemClock::SetSource(&FakeTimeOfDay);
 }
 
-FakeClock::~FakeClock() { CSystemClock::SetSource(nullptr); }
+FakeClock::~FakeClock() {
+  CSystemClock::SetSource(nullptr);
+}
 
 void FakeClock::Set(int64_t seconds, int32_t microseconds) {
   g_now_us.store(seconds * 1000000 + microseconds, std::memory_order_release);
 }
 
-void FakeClock::AdvanceUs(int64_t microseconds) { g_now_us.fetch_add(microseconds, std::memory_order_acq_rel); }
+void FakeClock::AdvanceUs(int64_t microseconds) {
+  g_now_us.fetch_add(microseconds, std::memory_order_acq_rel);
+}
 
-int64_t FakeClock::NowUs() const { return g_now_us.load(std::memory_order_acquire); }
+int64_t FakeClock::NowUs() const {
+  return g_now_us.load(std::memory_order_acquire);
+}
 
 }  // namespace corvane_test

@@ -1,0 +1,169 @@
+#include "engine/base/log_wrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
+
+using corvane_test::FakeClock;
+using corvane_test::LogCapture;
+
+namespace {
+
+// clang-format off
+struct Widget {
+  // Each returns the line of its record, written on the same line.
+  int Report(int rv) { LOG_THIS_WARN("Connect, rv=" << rv << ",name=" << "a"); return __LINE__; }
+  int Check(int* p) { UC_ASSERT(p); return __LINE__; }
+};
+// clang-format on
+
+std::string Recorded(CLogWrapper::CRecorder& recorder) {
+  return std::string(recorder.c_str(), recorder.size());
+}
+
+}  // namespace
+
+TEST(LogWrapper, RecordLineHasTimeThreadLevelAndText) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  FakeClock clock(1781784000, 123456);  // 2026-06-18 12:00:00.123 UTC
+  LogCapture capture;
+  CLogWrapper::Instance()->WriteLog(2, 0, "[f:1][hello]");
+  auto lines = capture.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string& line = lines[0];
+  EXPECT_EQ(line.substr(0, 28), "[2026-06-18 12:00:00.123][t=");
+  EXPECT_NE(line.find("][INFO][f:1][hello]"), std::string::npos) << line;
+  EXPECT_EQ(capture.Text().back(), '\n');
+}
+
+TEST(LogWrapper, LevelLimitAndModules) {
+  LogCapture capture;
+  CLogWrapper* log = CLogWrapper::Instance();
+  for (unsigned level = 0; level <= 4; ++level) log->WriteLog(level, 0, "x");
+  log->WriteLog(2, 17, "module 17");
+  log->WriteLog(9, 0, "level 9");
+  std::vector<std::string> levels;
+  for (auto& line : capture.Lines()) {
+    std::string level;
+    LogCapture::Body(line, &level);
+    levels.push_back(level);
+  }
+  EXPECT_EQ(levels, (std::vector<std::string>{"ERROR", "WARN", "INFO", "STATE", "FUNC"}));
+
+  capture.Clear();
+  log->SetLogLevel(1);
+  for (unsigned level = 0; level <= 3; ++level) log->WriteLog(level, 0, "y");
+  EXPECT_EQ(capture.Lines().size(), 2u);
+  log->SetLogLevel(8);
+
+  EXPECT_EQ(log->RegisterModule(0, "zero"), 10008);
+  EXPECT_EQ(log->RegisterModule(17, "big"), 10008);
+  EXPECT_EQ(log->RegisterModule(16, "last"), 0);
+  EXPECT_STREQ(log->GetModuleName(16), "last");
+}
+
+TEST(LogWrapper, RecordForms) {
+  LogCapture capture;
+  Widget widget;
+  std::string report_line = std::to_string(widget.Report(10013));
+  // clang-format off
+  LOG_INFO("plain, n=" << 5); std::string plain_line = std::to_string(__LINE__);
+  // clang-format on
+  std::string check_line = std::to_string(widget.Check(nullptr));
+
+  auto lines = capture.Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  std::string level;
+  char address[32];
+  snprintf(address, sizeof(address), "%p", static_cast<void*>(&widget));
+  EXPECT_EQ(LogCapture::Body(lines[0], &level), std::string("[this=") + address +
+                                                    "][{anonymous}::Widget::Report:" + report_line +
+                                                    "][Connect, rv=10013,name=a]");
+  EXPECT_EQ(level, "WARN");
+  EXPECT_EQ(LogCapture::Body(lines[1]).substr(0, 1), "[");
+  EXPECT_NE(lines[1].find("LogWrapper_RecordForms_Test::TestBody:" + plain_line + "][plain, n=5]"),
+            std::string::npos)
+      << lines[1];
+  EXPECT_EQ(LogCapture::Body(lines[2], &level), "[{anonymous}::Widget::Check:" + check_line + "][" +
+                                                    __FILE__ + ":" + check_line + " Assert failed: p]");
+  EXPECT_EQ(level, "ERROR");
+}
+
+TEST(LogWrapper, FunctionNameFromSignature) {
+  EXPECT_EQ(CLogWrapper::FunctionName("int CSemaphoreWrapper::Lock()"), "CSemaphoreWrapper::Lock");
+  EXPECT_EQ(CLogWrapper::FunctionName("main(int, char**)"), "main");
+  EXPECT_EQ(CLogWrapper::FunctionName("no parenthesis"), "no parenthesis");
+  EXPECT_EQ(CLogWrapper::FunctionName("static void A::B(int (*)(int))"), "A::B");
+}
+
+TEST(LogRecorder, ConversionsAndHexSwitch) {
+  char buffer[4096];
+  CLogWrapper::CRecorder recorder(buffer, sizeof(buffer));
+  recorder << -5 << "," << 7u << "," << -6L << "," << 8UL << "," << -9LL << "," << 10ULL << "," << 1.5;
+  EXPECT_EQ(Recorded(recorder), "-5,7,-6,8,-9,10,1.500000");
+
+  recorder.reset();
+  // The switch covers exactly one integer; a double between does not use it up.
+  recorder << CLogWrapper::HEX << 2.0 << "," << 255 << "," << 255;
+  EXPECT_EQ(Recorded(recorder), "2.000000,ff,255");
+  recorder.reset();
+  recorder << CLogWrapper::HEX << CLogWrapper::DEC << 255 << static_cast<CLogWrapper::Ordix>(7) << 16;
+  EXPECT_EQ(Recorded(recorder), "25516");
+  recorder.reset();
+  recorder << CLogWrapper::HEX << -1 << "," << CLogWrapper::HEX << 0xABCDEFULL;
+  EXPECT_EQ(Recorded(recorder), "ffffffff,abcdef");
+
+  recorder.reset();
+  recorder << reinterpret_cast<const void*>(0x00ab12) << "," << static_cast<const void*>(nullptr);
+  EXPECT_EQ(Recorded(recorder), "0xab12,0x0");
+  EXPECT_EQ(recorder.GetHexFlag(), 0);
+}
+
+TEST(LogRecorder, KeepsSixtyFourBytesFree) {
+  char buffer[4096];
+  CLogWrapper::CRecorder recorder(buffer, sizeof(buffer));
+  std::string text(5000, 'a');
+  recorder.Advance(text.c_str());
+  recorder << 12345;
+  EXPECT_EQ(recorder.size(), 4032u);
+  EXPECT_EQ(Recorded(recorder), std::string(4032, 'a'));
+  EXPECT_EQ(buffer[4032], '\0');
+
+  char tiny[10];
+  CLogWrapper::CRecorder small(tiny, sizeof(tiny));
+  small << "abc" << 1;  // capacity under 64: nothing fits
+  EXPECT_EQ(small.size(), 0u);
+}
+
+TEST(LogWrapper, LongRecordIsCutNotOverrun) {
+  LogCapture capture;
+  LOG_INFO(std::string(6000, 'z'));
+  auto lines = capture.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_LE(lines[0].size(), 4095u);
+  EXPECT_NE(lines[0].find(std::string(3900, 'z')), std::string::npos);
+}
+
+TEST(LogWrapper, LogSettingValueRule) {
+  char out[64];
+  EXPECT_TRUE(CLogWrapper::EvaluateLogSetting("", out));
+  EXPECT_TRUE(CLogWrapper::EvaluateLogSetting("abc", out));
+  EXPECT_TRUE(CLogWrapper::EvaluateLogSetting("TrUe", out));
+  EXPECT_STREQ(out, "");
+  EXPECT_TRUE(CLogWrapper::EvaluateLogSetting("name:true", out));
+  EXPECT_STREQ(out, "name");
+  EXPECT_FALSE(CLogWrapper::EvaluateLogSetting("name:false", out));
+}
+
+TEST(LogWrapper, DestroyThenInstanceMakesANewLog) {
+  CLogWrapper* first = CLogWrapper::Instance();
+  first->SetLogLevel(1);
+  CLogWrapper::Destroy();
+  CLogWrapper* second = CLogWrapper::Instance();
+  EXPECT_EQ(second->GetLogLevel(), 8);
+  EXPECT_STREQ(second->GetLogFilePath(), "/tmp/zentavo.log");
+}

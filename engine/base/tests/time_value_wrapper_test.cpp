@@ -1,0 +1,48 @@
+#include "engine/base/time_value_wrapper.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_clock.h"
+
+TEST(TimeValue, Normalises) {
+  struct Case {
+    int64_t sec, usec, want_sec, want_usec;
+  } cases[] = {
+      {1, 1000000, 2, 0},         {0, -1000000, -1, 0},    {2, -1, 1, 999999},
+      {-2, 1, -1, -999999},       {0, -5, 0, -5},          {0, 2500000, 2, 500000},
+      {0, -2500000, -2, -500000}, {1, -300000, 0, 700000}, {-1, 300000, 0, -700000},
+  };
+  for (const Case& c : cases) {
+    CTimeValueWrapper value(c.sec, c.usec);
+    EXPECT_EQ(value.GetSec(), c.want_sec) << c.sec << "," << c.usec;
+    EXPECT_EQ(value.GetUsec(), c.want_usec) << c.sec << "," << c.usec;
+  }
+}
+
+TEST(TimeValue, FromSecondsCutsTowardsZero) {
+  EXPECT_EQ(CTimeValueWrapper(3.7), CTimeValueWrapper(3, 700000));
+  EXPECT_EQ(CTimeValueWrapper(-0.25), CTimeValueWrapper(0, -250000));
+  EXPECT_EQ(CTimeValueWrapper(0.0000004), CTimeValueWrapper::s_zero);
+  EXPECT_EQ(CTimeValueWrapper(-1.5), CTimeValueWrapper(-1, -500000));
+}
+
+TEST(TimeValue, ComparesAndComputes) {
+  CTimeValueWrapper a(1, 500000), b(1, 499999), c(2, 0);
+  EXPECT_GT(a, b);
+  EXPECT_LT(a, c);
+  EXPECT_LE(a, a);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a + CTimeValueWrapper::s_zero, a);
+  EXPECT_EQ(a + b, CTimeValueWrapper(2, 999999));
+  EXPECT_EQ(b - c, CTimeValueWrapper(0, -500001));
+  EXPECT_EQ(CTimeValueWrapper(-1, -500000).TotalMilliseconds(), -1500);
+  EXPECT_EQ(CTimeValueWrapper(0, 999).TotalMilliseconds(), 0);
+  EXPECT_GT(CTimeValueWrapper::s_max, CTimeValueWrapper::TimeOfDay());
+}
+
+TEST(TimeValue, TimeOfDayFollowsTheEngineClock) {
+  corvane_test::FakeClock clock(1000, 250000);
+  EXPECT_EQ(CTimeValueWrapper::TimeOfDay(), CTimeValueWrapper(1000, 250000));
+  clock.AdvanceMs(1750);
+  EXPECT_EQ(CTimeValueWrapper::TimeOfDay(), CTimeValueWrapper(1002, 0));
+}
