@@ -165,12 +165,41 @@ class CUcSvrLeaveConfRqst : public CUcPduBase {
   uint8 m_byClosed = 0;
 };
 
-// 113. Wire order: reason before result, the flag before the leave id.
-class CUcSvrLeaveConfRspn : public CUcPduBase {
+// Leave responses: 113, and 124 with a trailing i64 that the client does not read. Wire order:
+// reason before result, the flag before the leave id.
+template <uint16 kType, bool kTrailing>
+class CUcLeaveConfRspnPdu : public CUcPduBase {
  public:
-  CUcSvrLeaveConfRspn() : CUcPduBase(113) {}
-  CUcSvrLeaveConfRspn(CUcID aFirstId, CUcID aDstId, int aResult, int aReason, CUcID aLeaveId, uint8 aFlag)
-      : CUcPduBase(113),
+  CUcLeaveConfRspnPdu() : CUcPduBase(kType) {}
+  CUcLeaveConfRspnPdu(CUcID aFirstId, CUcID aDstId, int aResult, int aReason, CUcID aLeaveId,
+                      uint8 aFlag) requires(!kTrailing)
+      : CUcLeaveConfRspnPdu(kType, aFirstId, aDstId, aResult, aReason, aLeaveId, 0, aFlag) {}
+  CUcLeaveConfRspnPdu(CUcID aFirstId, CUcID aDstId, int aResult, int aReason, CUcID aLeaveId, int64 aTrailing,
+                      uint8 aFlag) requires(kTrailing)
+      : CUcLeaveConfRspnPdu(kType, aFirstId, aDstId, aResult, aReason, aLeaveId, aTrailing, aFlag) {}
+  UC_PDU_CODEC_CONST(RV_ERROR_CHECK_FAILED, RV_ERROR_CHECK_FAILED)
+
+  CUcID GetFirstId() const { return m_dwFirstId; }
+  int GetReason() const { return m_nReason; }
+  int GetResult() const { return m_nResult; }
+  uint8 GetFlag() const { return m_byFlag; }
+  CUcID GetLeaveId() const { return m_dwLeaveId; }
+
+  static constexpr auto Fields() {
+    using S = CUcLeaveConfRspnPdu;
+    return CPduFields<CPduInt<&S::m_dwFirstId>, CPduInt<&S::m_dstId>, CPduInt<&S::m_nReason>,
+                      CPduInt<&S::m_nResult>, CPduInt<&S::m_byFlag>, CPduInt<&S::m_dwLeaveId>,
+                      CPduPresent<kTrailing, CPduInt<&S::m_llTrailing>>>{};
+  }
+
+ protected:
+  int64 m_llTrailing = 0;
+
+ private:
+  CUcLeaveConfRspnPdu(uint16 aType, CUcID aFirstId, CUcID aDstId, int aResult, int aReason, CUcID aLeaveId,
+                      int64 aTrailing, uint8 aFlag)
+      : CUcPduBase(aType),
+        m_llTrailing(aTrailing),
         m_dwFirstId(aFirstId),
         m_nReason(aReason),
         m_nResult(aResult),
@@ -178,21 +207,7 @@ class CUcSvrLeaveConfRspn : public CUcPduBase {
         m_dwLeaveId(aLeaveId) {
     m_dstId = aDstId;
   }
-  UC_PDU_CODEC_CONST(RV_ERROR_CHECK_FAILED, RV_ERROR_CHECK_FAILED)
 
-  CUcID GetFirstId() const { return m_dwFirstId; }
-  int GetReason() const { return m_nReason; }
-  int GetResult() const { return m_nResult; }
-  uint8 GetFlag() const { return m_byFlag; }
-  CUcID GetLeaveId() const { return m_dwLeaveId; }
-
-  static constexpr auto Fields() {
-    using S = CUcSvrLeaveConfRspn;
-    return CPduFields<CPduInt<&S::m_dwFirstId>, CPduInt<&S::m_dstId>, CPduInt<&S::m_nReason>,
-                      CPduInt<&S::m_nResult>, CPduInt<&S::m_byFlag>, CPduInt<&S::m_dwLeaveId>>{};
-  }
-
- private:
   CUcID m_dwFirstId = 0;
   int m_nReason = 0;
   int m_nResult = 0;
@@ -200,44 +215,17 @@ class CUcSvrLeaveConfRspn : public CUcPduBase {
   CUcID m_dwLeaveId = 0;
 };
 
-// 124: 113 and a trailing i64 that the client does not read.
-class CUcSvrLeaveConfRspnEx : public CUcPduBase {
+// 113.
+class CUcSvrLeaveConfRspn : public CUcLeaveConfRspnPdu<113, false> {
  public:
-  CUcSvrLeaveConfRspnEx() : CUcPduBase(124) {}
-  CUcSvrLeaveConfRspnEx(CUcID aFirstId, CUcID aDstId, int aResult, int aReason, CUcID aLeaveId,
-                        int64 aTrailing, uint8 aFlag)
-      : CUcPduBase(124),
-        m_dwFirstId(aFirstId),
-        m_nReason(aReason),
-        m_nResult(aResult),
-        m_byFlag(aFlag),
-        m_dwLeaveId(aLeaveId),
-        m_llTrailing(aTrailing) {
-    m_dstId = aDstId;
-  }
-  UC_PDU_CODEC_CONST(RV_ERROR_CHECK_FAILED, RV_ERROR_CHECK_FAILED)
+  using CUcLeaveConfRspnPdu::CUcLeaveConfRspnPdu;
+};
 
-  CUcID GetFirstId() const { return m_dwFirstId; }
-  int GetReason() const { return m_nReason; }
-  int GetResult() const { return m_nResult; }
-  uint8 GetFlag() const { return m_byFlag; }
-  CUcID GetLeaveId() const { return m_dwLeaveId; }
+// 124.
+class CUcSvrLeaveConfRspnEx : public CUcLeaveConfRspnPdu<124, true> {
+ public:
+  using CUcLeaveConfRspnPdu::CUcLeaveConfRspnPdu;
   int64 GetTrailing() const { return m_llTrailing; }
-
-  static constexpr auto Fields() {
-    using S = CUcSvrLeaveConfRspnEx;
-    return CPduFields<CPduInt<&S::m_dwFirstId>, CPduInt<&S::m_dstId>, CPduInt<&S::m_nReason>,
-                      CPduInt<&S::m_nResult>, CPduInt<&S::m_byFlag>, CPduInt<&S::m_dwLeaveId>,
-                      CPduInt<&S::m_llTrailing>>{};
-  }
-
- private:
-  CUcID m_dwFirstId = 0;
-  int m_nReason = 0;
-  int m_nResult = 0;
-  uint8 m_byFlag = 0;
-  CUcID m_dwLeaveId = 0;
-  int64 m_llTrailing = 0;
 };
 
 // 114. Encode reports only a resource that failed; its own fields' status is not looked at.

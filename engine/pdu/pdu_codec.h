@@ -174,6 +174,11 @@ class CPduCodec {
 
   static int Clamp(size_t n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); }
 
+  static void PutString(CPduByteStream& os, const std::string& text) {
+    // A length beyond 32 bits must not wrap into a short valid one.
+    os.WriteString(text.data(), text.size() > UINT32_MAX ? UINT32_MAX : static_cast<DWORD>(text.size()));
+  }
+
  private:
   template <int kFail>
   static int Finish(int rv, const CPduByteStream& stream) {
@@ -251,9 +256,7 @@ template <auto M>
 struct CPduStr {
   template <class S>
   static int Put(CPduWriter& w, const S& s) {
-    const std::string& text = s.*M;
-    // Lengths beyond 32 bits must not wrap into a short valid one.
-    w.os.WriteString(text.data(), text.size() > UINT32_MAX ? UINT32_MAX : static_cast<DWORD>(text.size()));
+    CPduCodec::PutString(w.os, s.*M);
     return 0;
   }
   template <class S>
@@ -281,6 +284,26 @@ struct CPduIf {
   template <class S>
   static size_t Size(const S& s) {
     return s.*M == V ? F::Size(s) : 0;
+  }
+};
+
+// Field F in the classes of a template that have it (kPresent), nothing in the others.
+template <bool kPresent, class F>
+struct CPduPresent {
+  template <class S>
+  static int Put(CPduWriter& w, S& s) {
+    if constexpr (kPresent) return F::Put(w, s);
+    return 0;
+  }
+  template <class S>
+  static int Get(CPduReader& r, S& s) {
+    if constexpr (kPresent) return F::Get(r, s);
+    return 0;
+  }
+  template <class S>
+  static size_t Size(const S& s) {
+    if constexpr (kPresent) return F::Size(s);
+    return 0;
   }
 };
 
@@ -424,10 +447,7 @@ struct CPduStrings {
     const std::vector<std::string>& list = s.*M;
     const uint16 count = static_cast<uint16>(list.size());
     w.os << count;
-    for (uint16 i = 0; i < count && w.os.IsGood(); ++i) {
-      w.os.WriteString(list[i].data(),
-                       list[i].size() > UINT32_MAX ? UINT32_MAX : static_cast<DWORD>(list[i].size()));
-    }
+    for (uint16 i = 0; i < count && w.os.IsGood(); ++i) CPduCodec::PutString(w.os, list[i]);
     return 0;
   }
   template <class S>

@@ -107,13 +107,15 @@ class CUcSvrRoomToken_Rqst : public CUcTokenRqstPdu<254> {
   using CUcTokenRqstPdu::CUcTokenRqstPdu;
 };
 
-// 255.
-class CUcSvrRoomToken_Rspn : public CUcPduBase {
+// Token answers: the room's 255 and the session's 1041 carry the same fields in two orders
+// (255: strings first, ids last; 1041: ids first, result last). Only 1 reads as set.
+template <uint16 kType>
+class CUcTokenRspnPdu : public CUcPduBase {
  public:
-  CUcSvrRoomToken_Rspn() : CUcPduBase(255) {}
-  CUcSvrRoomToken_Rspn(CUcID aFirstId, CUcID aDstId, int aResult, CUcID aUserId, CUcID aFurtherId,
-                       const std::string& aName, uint8 aSet, const std::string& aDesc)
-      : CUcPduBase(255),
+  CUcTokenRspnPdu() : CUcPduBase(kType) {}
+  CUcTokenRspnPdu(CUcID aFirstId, CUcID aDstId, int aResult, CUcID aUserId, CUcID aFurtherId,
+                  const std::string& aName, uint8 aSet, const std::string& aDesc)
+      : CUcPduBase(kType),
         m_dwFirstId(aFirstId),
         m_strName(aName),
         m_strDesc(aDesc),
@@ -134,10 +136,17 @@ class CUcSvrRoomToken_Rspn : public CUcPduBase {
   CUcID GetFurtherId() const { return m_dwFurtherId; }
 
   static constexpr auto Fields() {
-    using S = CUcSvrRoomToken_Rspn;
-    return CPduFields<CPduInt<&S::m_dwFirstId>, CPduInt<&S::m_dstId>, CPduStr<&S::m_strName>,
-                      CPduStr<&S::m_strDesc>, CPduBool32<&S::m_bySet, true>, CPduInt<&S::m_nResult>,
-                      CPduInt<&S::m_dwUserId>, CPduInt<&S::m_dwFurtherId>>{};
+    using S = CUcTokenRspnPdu;
+    using Head = CPduFields<CPduInt<&S::m_dwFirstId>, CPduInt<&S::m_dstId>>;
+    using Strings = CPduFields<CPduStr<&S::m_strName>, CPduStr<&S::m_strDesc>, CPduBool32<&S::m_bySet, true>>;
+    using Ids = CPduFields<CPduInt<&S::m_dwUserId>, CPduInt<&S::m_dwFurtherId>>;
+    using Result = CPduInt<&S::m_nResult>;
+    // A field list is itself a field kind, so the parts nest.
+    if constexpr (kType == 255) {
+      return CPduFields<Head, Strings, Result, Ids>{};
+    } else {
+      return CPduFields<Head, Ids, Strings, Result>{};
+    }
   }
 
  private:
@@ -148,6 +157,12 @@ class CUcSvrRoomToken_Rspn : public CUcPduBase {
   int m_nResult = 0;
   CUcID m_dwUserId = 0;
   CUcID m_dwFurtherId = 0;
+};
+
+// 255.
+class CUcSvrRoomToken_Rspn : public CUcTokenRspnPdu<255> {
+ public:
+  using CUcTokenRspnPdu::CUcTokenRspnPdu;
 };
 
 // 256, 259.

@@ -434,47 +434,10 @@ class CUcSvrSessToken_Rqst : public CUcTokenRqstPdu<1040> {
   using CUcTokenRqstPdu::CUcTokenRqstPdu;
 };
 
-// 1041. Unlike the room's 255, the ids come before the strings and the result last.
-class CUcSvrSessToken_Rspn : public CUcPduBase {
+// 1041.
+class CUcSvrSessToken_Rspn : public CUcTokenRspnPdu<1041> {
  public:
-  CUcSvrSessToken_Rspn() : CUcPduBase(1041) {}
-  CUcSvrSessToken_Rspn(CUcID aFirstId, CUcID aDstId, int aResult, CUcID aUserId, CUcID aFurtherId,
-                       const std::string& aName, uint8 aSet, const std::string& aDesc)
-      : CUcPduBase(1041),
-        m_dwFirstId(aFirstId),
-        m_dwUserId(aUserId),
-        m_dwFurtherId(aFurtherId),
-        m_strName(aName),
-        m_strDesc(aDesc),
-        m_bySet(aSet),
-        m_nResult(aResult) {
-    m_dstId = aDstId;
-  }
-  UC_PDU_CODEC(RV_ERROR_FAILURE, RV_ERROR_FAILURE)
-
-  CUcID GetFirstId() const { return m_dwFirstId; }
-  CUcID GetUserId() const { return m_dwUserId; }
-  CUcID GetFurtherId() const { return m_dwFurtherId; }
-  const std::string& GetName() const { return m_strName; }
-  const std::string& GetDesc() const { return m_strDesc; }
-  uint8 IsSet() const { return m_bySet; }
-  int GetResult() const { return m_nResult; }
-
-  static constexpr auto Fields() {
-    using S = CUcSvrSessToken_Rspn;
-    return CPduFields<CPduInt<&S::m_dwFirstId>, CPduInt<&S::m_dstId>, CPduInt<&S::m_dwUserId>,
-                      CPduInt<&S::m_dwFurtherId>, CPduStr<&S::m_strName>, CPduStr<&S::m_strDesc>,
-                      CPduBool32<&S::m_bySet, true>, CPduInt<&S::m_nResult>>{};
-  }
-
- private:
-  CUcID m_dwFirstId = 0;
-  CUcID m_dwUserId = 0;
-  CUcID m_dwFurtherId = 0;
-  std::string m_strName;
-  std::string m_strDesc;
-  uint8 m_bySet = 0;
-  int m_nResult = 0;
+  using CUcTokenRspnPdu::CUcTokenRspnPdu;
 };
 
 // 1042 to 1045.

@@ -140,6 +140,13 @@ template <class S>
 void DumpAll(std::ostream& o, const S& s) {
   FieldListDump<decltype(S::Fields())>::Do(o, s);
 }
+template <class... F>
+struct FieldDump<CPduFields<F...>> {
+  template <class S>
+  static void Do(std::ostream& o, const S& s) {
+    FieldListDump<CPduFields<F...>>::Do(o, s);
+  }
+};
 
 template <class R>
 void DumpRecords(std::ostream& o, const R* recs, size_t n) {
@@ -185,6 +192,13 @@ struct FieldDump<CPduIf<M, V, F>> {
   template <class S>
   static void Do(std::ostream& o, const S& s) {
     if (s.*M == V) FieldDump<F>::Do(o, s);
+  }
+};
+template <bool P, class F>
+struct FieldDump<CPduPresent<P, F>> {
+  template <class S>
+  static void Do(std::ostream& o, const S& s) {
+    if constexpr (P) FieldDump<F>::Do(o, s);
   }
 };
 template <auto M>
