@@ -1,0 +1,338 @@
+#include "engine/http/http_header_mgr.h"
+
+#include <strings.h>
+
+#include <climits>
+#include <cstring>
+
+#include "engine/base/log_wrapper.h"
+#include "engine/http/http_text.h"
+
+const char* const CHttpHeaderMgr::s_httpHeaderNewLine = "\r\n";
+
+int CHttpHeaderMgr::Clear() {
+  m_haveAllHeaders = false;
+  m_haveFirstLine = false;
+  m_entries.clear();
+  return 1;
+}
+
+int CHttpHeaderMgr::ParseFirstLine_t(const char* /*line*/) {
+  UC_ASSERT(!"CHttpHeaderMgr::ParseFirstLine_t");
+  return 0;
+}
+
+CHttpHeaderMgr::CEntry* CHttpHeaderMgr::FindEntry(const CHttpAtom& atom, const std::string* name) const {
+  const char* text = atom.empty() ? (name ? name->c_str() : nullptr) : atom.get();
+  if (!text) return nullptr;
+  for (const CEntry& entry : m_entries) {
+    if (!atom.empty() && entry.atom == atom) return const_cast<CEntry*>(&entry);
+    // A field that came in under a name the table did not know matches by its text.
+    if (entry.atom.empty() && strcasecmp(entry.name.c_str(), text) == 0) return const_cast<CEntry*>(&entry);
+  }
+  return nullptr;
+}
+
+bool CHttpHeaderMgr::PeekHeader(const CHttpAtom& atom) const {
+  return FindEntry(atom, nullptr) != nullptr;
+}
+
+void CHttpHeaderMgr::LookupEntry(const CHttpAtom& atom, CEntry*& entry) const {
+  entry = FindEntry(atom, nullptr);
+}
+
+bool CHttpHeaderMgr::CanAppendToHeader(const CHttpAtom& atom) const {
+  static const CHttpAtom* const kSingle[] = {&CHttpAtomList::Accept_Charset,
+                                             &CHttpAtomList::Content_Type,
+                                             &CHttpAtomList::Content_Length,
+                                             &CHttpAtomList::User_Agent,
+                                             &CHttpAtomList::Referer,
+                                             &CHttpAtomList::Host,
+                                             &CHttpAtomList::Authorization,
+                                             &CHttpAtomList::Proxy_Authorization,
+                                             &CHttpAtomList::If_Modified_Since,
+                                             &CHttpAtomList::If_Unmodified_Since,
+                                             &CHttpAtomList::From,
+                                             &CHttpAtomList::Location,
+                                             &CHttpAtomList::Max_Forwards,
+                                             &CHttpAtomList::Last_Modified,
+                                             &CHttpAtomList::ETag,
+                                             &CHttpAtomList::Expires};
+  for (const CHttpAtom* single : kSingle)
+    if (*single == atom) return false;
+  return true;
+}
+
+void CHttpHeaderMgr::SetEntry(const CHttpAtom& atom, const std::string* name, const std::string& inValue) {
+  std::string value = inValue;
+  CHttpText::TrimSpaces(value);
+  CEntry* entry = FindEntry(atom, name);
+  if (value.empty()) {
+    if (entry) m_entries.erase(m_entries.begin() + (entry - m_entries.data()));
+    return;
+  }
+  if (!entry) {
+    CEntry added;
+    added.atom = atom;
+    if (atom.empty() && name) added.name = *name;
+    added.value = std::move(value);
+    m_entries.push_back(std::move(added));
+    return;
+  }
+  CHttpAtom key = atom.empty() ? entry->atom : atom;
+  if (!CanAppendToHeader(key)) {
+    entry->value = std::move(value);
+    return;
+  }
+  bool lineFeed = key == CHttpAtomList::Set_Cookie || key == CHttpAtomList::WWW_Authenticate ||
+                  key == CHttpAtomList::Proxy_Authenticate;
+  entry->value += lineFeed ? "\n" : ", ";
+  entry->value += value;
+}
+
+int CHttpHeaderMgr::SetHeader(const CHttpAtom& atom, const std::string& value) {
+  if (!atom.empty()) SetEntry(atom, nullptr, value);
+  return 1;
+}
+
+bool CHttpHeaderMgr::GetHeader(const CHttpAtom& atom, std::string& value) const {
+  CEntry* entry = FindEntry(atom, nullptr);
+  if (!entry) return false;
+  value = entry->value;
+  return true;
+}
+
+bool CHttpHeaderMgr::GetHeaderByName(const std::string& name, std::string& value) const {
+  CHttpAtom atom = CHttpAtomList::Instance()->ResolveAtom(name, 0);
+  std::string trimmed = name;
+  CHttpText::TrimSpaces(trimmed);
+  CEntry* entry = FindEntry(atom, &trimmed);
+  if (!entry) return false;
+  value = entry->value;
+  return true;
+}
+
+void CHttpHeaderMgr::Flatten(std::string& out) const {
+  for (const CEntry& entry : m_entries) {
+    out += entry.NameText();
+    out += ": ";
+    out += entry.value;
+    out += s_httpHeaderNewLine;
+  }
+}
+
+int CHttpHeaderMgr::ParseHeaderLine(const char* line, CHttpAtom* outAtom, std::string* outValue) {
+  const char* sep = std::strchr(line, ':');
+  if (!sep) sep = std::strchr(line, ' ');
+  if (!sep) sep = std::strchr(line, '\t');
+  if (!sep) sep = std::strchr(line, '=');
+  if (!sep || sep == line) return 1;
+
+  std::string name(line, sep - line);
+  std::string rawValue(sep + 1);
+  // Peer names are looked up only; unknown ones keep their own text.
+  CHttpAtom atom = CHttpAtomList::Instance()->ResolveAtom(name, 0);
+  CHttpText::TrimSpaces(name);
+  if (!atom.empty()) {
+    SetEntry(atom, nullptr, rawValue);
+  } else if (!name.empty()) {
+    SetEntry(atom, &name, rawValue);
+  }
+  if (outAtom) *outAtom = atom;
+  if (outValue) *outValue = name.empty() ? std::string() : rawValue;
+  return 1;
+}
+
+int CHttpHeaderMgr::ParseLine(const std::string& inLine) {
+  if (m_haveAllHeaders) {
+    UC_ASSERT(!m_haveAllHeaders);
+    return 1;
+  }
+  std::string line;
+  if (inLine.size() >= 2 && inLine.compare(inLine.size() - 2, 2, "\r\n") == 0) {
+    line = inLine.substr(0, inLine.size() - 2);
+  } else {
+    LOG_ERROR("not a line. line=" << CHttpText::LogExcerpt(inLine));
+    if (inLine.size() < 2) return 0;
+    line = inLine;
+  }
+
+  if (!line.empty()) {
+    if (m_haveFirstLine) return ParseHeaderLine(line.c_str(), nullptr, nullptr);
+    int rv = ParseFirstLine_t(line.c_str());
+    if (rv) m_haveFirstLine = true;
+    return rv;
+  }
+
+  if (!m_haveFirstLine) {
+    LOG_ERROR("no first line!,inLine=" << CHttpText::LogExcerpt(inLine));
+    return 0;
+  }
+  if (m_checkContentLength) {
+    int length = GetContentLength();
+    if (static_cast<uint32_t>(length) > m_maxContentLength) {
+      LOG_WARN("content too long! length=" << length << " max=" << m_maxContentLength);
+      return 0;
+    }
+  }
+  m_haveAllHeaders = true;
+  return 1;
+}
+
+int CHttpHeaderMgr::SafeAtoi(const char* text) {
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  long long value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + (*text - '0');
+    if (value > INT_MAX) {
+      value = static_cast<long long>(INT_MAX) + 1;
+      if (!negative) value = INT_MAX;
+      break;
+    }
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+int CHttpHeaderMgr::GetContentLength() const {
+  CEntry* entry = FindEntry(CHttpAtomList::Content_Length, nullptr);
+  if (!entry) return -1;
+  return SafeAtoi(entry->value.c_str());
+}
+
+// Request head.
+
+int CHttpRequestHeaderMgr::Clear() {
+  m_method = CHttpAtom();
+  m_httpVersion = 0;
+  m_requestUri.clear();
+  return CHttpHeaderMgr::Clear();
+}
+
+int CHttpRequestHeaderMgr::SetMethod(const CHttpAtom& method) {
+  static const CHttpAtom* const kMethods[] = {
+      &CHttpAtomList::Options, &CHttpAtomList::Head,  &CHttpAtomList::Post,   &CHttpAtomList::Put,
+      &CHttpAtomList::Get,     &CHttpAtomList::Index, &CHttpAtomList::Delete, &CHttpAtomList::Trace,
+      &CHttpAtomList::Connect, &CHttpAtomList::M_Post};
+  for (const CHttpAtom* known : kMethods) {
+    if (*known == method && !method.empty()) {
+      m_method = method;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int CHttpRequestHeaderMgr::ParseFirstLine_t(const char* inLine) {
+  std::string line(inLine);
+  size_t first = line.find(' ');
+  if (first == std::string::npos) {
+    m_method = CHttpAtom();
+    LOG_ERROR("unknow method. line=" << CHttpText::LogExcerpt(line));
+    return 0;
+  }
+  // Methods are looked up only: a peer's method names must not grow the atom table.
+  m_method = first ? CHttpAtomList::Instance()->ResolveAtom(line.substr(0, first), 0) : CHttpAtom();
+  if (m_method.empty()) {
+    LOG_ERROR("unknow method. line=" << CHttpText::LogExcerpt(line));
+    return 0;
+  }
+  if (m_method == CHttpAtomList::Post) m_checkContentLength = true;
+  size_t last = line.rfind(' ');
+  m_requestUri = last > first ? line.substr(first + 1, last - first - 1) : std::string();
+  if (m_requestUri.empty()) {
+    LOG_ERROR("unknow method. line=" << CHttpText::LogExcerpt(line));
+    return 0;
+  }
+  std::string version = line.substr(last + 1);
+  if (strcasecmp(version.c_str(), "HTTP/1.1") == 0) {
+    m_httpVersion = 11;
+  } else if (strcasecmp(version.c_str(), "HTTP/1.0") == 0) {
+    m_httpVersion = 10;
+  } else {
+    LOG_ERROR("unknow HTTP version. line=" << CHttpText::LogExcerpt(line));
+    m_httpVersion = 10;
+  }
+  return 1;
+}
+
+std::string CHttpRequestHeaderMgr::Flatten() const {
+  std::string out;
+  out.reserve(256);
+  out += m_method.empty() ? "" : m_method.get();
+  out += ' ';
+  out += m_requestUri;
+  out += " HTTP/";
+  if (m_httpVersion == 11) {
+    out += "1.1";
+  } else if (m_httpVersion == 10) {
+    out += "1.0";
+  } else {
+    UC_ASSERT(FALSE);
+  }
+  out += s_httpHeaderNewLine;
+  CHttpHeaderMgr::Flatten(out);
+  return out;
+}
+
+// Response head.
+
+int CHttpResponseHeaderMgr::Clear() {
+  m_httpVersion = 0;
+  m_statusCode = -1;
+  m_reasonPhrase.clear();
+  return CHttpHeaderMgr::Clear();
+}
+
+int CHttpResponseHeaderMgr::ParseFirstLine_t(const char* inLine) {
+  std::string line(inLine);
+  if (strncasecmp(line.c_str(), "HTTP", 4) != 0) {
+    LOG_ERROR("no HTTP ahead. line=" << CHttpText::LogExcerpt(line));
+    return 0;
+  }
+  size_t statusAt = 5;
+  if (line.size() > 4 && line[4] == '/') {
+    std::string version = line.substr(5, 3);
+    if (version == "1.1") {
+      m_httpVersion = 11;
+    } else if (version == "1.0") {
+      m_httpVersion = 10;
+    } else {
+      LOG_ERROR("unknow HTTP version. line=" << CHttpText::LogExcerpt(line));
+      return 0;
+    }
+    statusAt = 9;
+  } else {
+    m_httpVersion = 10;
+  }
+  std::string rest = statusAt < line.size() ? line.substr(statusAt) : std::string();
+  m_statusCode = SafeAtoi(rest.c_str());
+  size_t space = rest.find(' ');
+  m_reasonPhrase = space == std::string::npos ? std::string("OK") : rest.substr(space + 1);
+  return 1;
+}
+
+std::string CHttpResponseHeaderMgr::Flatten() const {
+  std::string out;
+  out.reserve(256);
+  out += "HTTP/";
+  if (m_httpVersion == 11) {
+    out += "1.1 ";
+  } else if (m_httpVersion == 10) {
+    out += "1.0 ";
+  } else {
+    UC_ASSERT(FALSE);
+  }
+  out += std::to_string(m_statusCode);
+  out += ' ';
+  out += m_reasonPhrase;
+  out += s_httpHeaderNewLine;
+  CHttpHeaderMgr::Flatten(out);
+  return out;
+}
+
+int CHttpResponseHeaderMgr::GetContentLength() const {
+  if (m_statusCode == 204 || m_statusCode == 205 || m_statusCode == 304) return 0;
+  return CHttpHeaderMgr::GetContentLength();
+}
