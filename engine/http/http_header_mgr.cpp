@@ -179,26 +179,10 @@ int CHttpHeaderMgr::ParseLine(const std::string& inLine) {
   return 1;
 }
 
-int CHttpHeaderMgr::SafeAtoi(const char* text) {
-  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
-  long long value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    value = value * 10 + (*text - '0');
-    if (value > INT_MAX) {
-      value = static_cast<long long>(INT_MAX) + 1;
-      if (!negative) value = INT_MAX;
-      break;
-    }
-  }
-  return static_cast<int>(negative ? -value : value);
-}
-
 int CHttpHeaderMgr::GetContentLength() const {
   CEntry* entry = FindEntry(CHttpAtomList::Content_Length, nullptr);
   if (!entry) return -1;
-  return SafeAtoi(entry->value.c_str());
+  return CHttpText::SafeAtoi(entry->value.c_str());
 }
 
 // Request head.
@@ -307,7 +291,7 @@ int CHttpResponseHeaderMgr::ParseFirstLine_t(const char* inLine) {
     m_httpVersion = 10;
   }
   std::string rest = statusAt < line.size() ? line.substr(statusAt) : std::string();
-  m_statusCode = SafeAtoi(rest.c_str());
+  m_statusCode = CHttpText::SafeAtoi(rest.c_str());
   size_t space = rest.find(' ');
   m_reasonPhrase = space == std::string::npos ? std::string("OK") : rest.substr(space + 1);
   return 1;

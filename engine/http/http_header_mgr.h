@@ -59,10 +59,6 @@ class CHttpHeaderMgr {
   uint32_t m_maxContentLength = kDefaultMaxContentLength;
   std::vector<CEntry> m_entries;
 
- protected:
-  // atoi without undefined behaviour: leading white space, a sign, digits, saturated to int.
-  static int SafeAtoi(const char* text);
-
  private:
   CEntry* FindEntry(const CHttpAtom& atom, const std::string* name) const;
   void SetEntry(const CHttpAtom& atom, const std::string* name, const std::string& value);

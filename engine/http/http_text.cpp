@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <climits>
+
 void CHttpText::LTrimSpaces(std::string& text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
@@ -106,4 +108,19 @@ std::string CHttpText::LogExcerpt(std::string_view text, size_t max_len) {
     }
   }
   return out;
+}
+
+int CHttpText::SafeAtoi(const char* text) {
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  long long value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + (*text - '0');
+    if (value > INT_MAX) {
+      value = negative ? static_cast<long long>(INT_MAX) + 1 : INT_MAX;
+      break;
+    }
+  }
+  return static_cast<int>(negative ? -value : value);
 }

@@ -30,6 +30,10 @@ class CHttpText {
   // anything else, so a hostile length cannot overflow or be read two ways.
   static bool ParseDecimal(std::string_view text, unsigned long long& value);
 
+  // atoi's reading (leading white space, a sign, digits up to the first other byte, 0 when
+  // none) without its undefined overflow: saturated to the int range.
+  static int SafeAtoi(const char* text);
+
   // A bounded, printable excerpt of outside input for a log record: at most max_len bytes,
   // control bytes escaped, and the value of a header line that may carry a secret
   // (Authorization, Proxy-Authorization, Cookie, Set-Cookie) replaced by "***".
