@@ -90,6 +90,8 @@ class CHttpParserT {
     m_finished = true;
     m_pHandle->OnResponseFinished();
   }
+  // The body is the rest of the read its head ended in (requests without length, option 312).
+  bool IsReadBound() const { return m_bRestOfRead; }
   // A body expected by its framing is still incomplete.
   bool IsInBody() const { return m_Header.HaveAllHeaders() && !m_finished; }
 
