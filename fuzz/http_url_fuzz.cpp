@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CHttpUrl url;
   if (!url.Initialize(text)) return 0;
   const std::string& scheme = url.GetScheme();
-  Check(scheme == CHttpUrl::s_schemeHttp || scheme == CHttpUrl::s_schemeHttps || scheme == CHttpUrl::s_schemeFile);
+  Check(scheme == CHttpUrl::s_schemeHttp || scheme == CHttpUrl::s_schemeHttps ||
+        scheme == CHttpUrl::s_schemeFile);
   Check(!Splits(url.m_hostName) && !Splits(url.m_path));
   if (scheme != CHttpUrl::s_schemeFile) {
     Check(!url.m_hostName.empty() && url.m_port != 0 && !url.m_path.empty() && url.m_path[0] == '/');

@@ -1,6 +1,6 @@
 #include "engine/http/http_atom_list.h"
 
-#include <strings.h>
+#include <cctype>
 
 #include <cstring>
 
@@ -11,8 +11,16 @@
 CORVANE_HTTP_ATOMS(CORVANE_HTTP_ATOM_DEFINE)
 #undef CORVANE_HTTP_ATOM_DEFINE
 
-bool CHttpAtomList::CaseLess::operator()(const char* a, const char* b) const {
-  return strcasecmp(a, b) < 0;
+bool CHttpAtomList::CaseLess::operator()(std::string_view a, std::string_view b) const {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    int ca = static_cast<unsigned char>(a[i]);
+    int cb = static_cast<unsigned char>(b[i]);
+    if (ca >= 'A' && ca <= 'Z') ca += 32;
+    if (cb >= 'A' && cb <= 'Z') cb += 32;
+    if (ca != cb) return ca < cb;
+  }
+  return a.size() < b.size();
 }
 
 CHttpAtomList* CHttpAtomList::Instance() {
@@ -30,34 +38,34 @@ CHttpAtomList::~CHttpAtomList() {
 
 void CHttpAtomList::CreateAtomTable() {
   if (m_bTableMade) return;
-#define CORVANE_HTTP_ATOM_INSERT(member, text) m_atoms.insert(member.get());
+#define CORVANE_HTTP_ATOM_INSERT(member, text) m_atoms.insert(std::string_view(member.get()));
   CORVANE_HTTP_ATOMS(CORVANE_HTTP_ATOM_INSERT)
 #undef CORVANE_HTTP_ATOM_INSERT
   m_bTableMade = true;
 }
 
-CHttpAtom CHttpAtomList::ResolveAtom(const std::string& name, unsigned char add) {
-  std::string strValue = name;
-  CHttpText::TrimSpaces(strValue);
+CHttpAtom CHttpAtomList::ResolveAtom(std::string_view name, unsigned char add) {
+  std::string_view strValue = CHttpText::TrimmedView(name);
   if (strValue.empty()) {
     UC_ASSERT(!strValue.empty());
     return CHttpAtom();
   }
   // A name with a NUL would not be the name the table compares.
-  if (strValue.find('\0') != std::string::npos) return CHttpAtom();
+  if (strValue.find('\0') != std::string_view::npos) return CHttpAtom();
 
   CLockObjT<CMutexWrapper> guard(m_mutex);
   if (!m_bTableMade) CreateAtomTable();
-  auto found = m_atoms.find(strValue.c_str());
-  if (found != m_atoms.end()) return CHttpAtom(*found);
+  auto found = m_atoms.find(strValue);
+  if (found != m_atoms.end()) return CHttpAtom(found->data());
   if (!add) return CHttpAtom();
   if (m_ownedTexts.size() >= kMaxAddedAtoms) {
     LOG_WARN("atom table full, name refused, len=" << static_cast<unsigned>(strValue.size()));
     return CHttpAtom();
   }
   char* copy = new char[strValue.size() + 1];
-  std::memcpy(copy, strValue.c_str(), strValue.size() + 1);
+  std::memcpy(copy, strValue.data(), strValue.size());
+  copy[strValue.size()] = '\0';
   m_ownedTexts.push_back(copy);
-  m_atoms.insert(copy);
+  m_atoms.insert(std::string_view(copy, strValue.size()));
   return CHttpAtom(copy);
 }

@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/mutex_wrapper.h"
@@ -123,7 +124,13 @@ class CHttpAtomList {
   void CreateAtomTable();
   // The canonical atom of name (blanks trimmed, case ignored). Unknown names are added when
   // add is non-zero, else the empty atom is given. Any thread.
-  CHttpAtom ResolveAtom(const std::string& name, unsigned char add);
+  CHttpAtom ResolveAtom(std::string_view name, unsigned char add);
+  CHttpAtom ResolveAtom(const std::string& name, unsigned char add) {
+    return ResolveAtom(std::string_view(name), add);
+  }
+  CHttpAtom ResolveAtom(const char* name, unsigned char add) {
+    return ResolveAtom(std::string_view(name), add);
+  }
 
 #define CORVANE_HTTP_ATOM_DECLARE(member, text) static const CHttpAtom member;
   CORVANE_HTTP_ATOMS(CORVANE_HTTP_ATOM_DECLARE)
@@ -134,11 +141,12 @@ class CHttpAtomList {
   CHttpAtomList();
   ~CHttpAtomList();
 
+  // Orders as strcasecmp does; the views point at atom texts, which never move.
   struct CaseLess {
-    bool operator()(const char* a, const char* b) const;
+    bool operator()(std::string_view a, std::string_view b) const;
   };
 
-  std::set<const char*, CaseLess> m_atoms;
+  std::set<std::string_view, CaseLess> m_atoms;
   bool m_bTableMade = false;
   std::vector<char*> m_ownedTexts;
   CMutexWrapper m_mutex;

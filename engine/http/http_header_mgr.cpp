@@ -22,23 +22,23 @@ int CHttpHeaderMgr::ParseFirstLine_t(const char* /*line*/) {
   return 0;
 }
 
-CHttpHeaderMgr::CEntry* CHttpHeaderMgr::FindEntry(const CHttpAtom& atom, const std::string* name) const {
-  const char* text = atom.empty() ? (name ? name->c_str() : nullptr) : atom.get();
-  if (!text) return nullptr;
+CHttpHeaderMgr::CEntry* CHttpHeaderMgr::FindEntry(const CHttpAtom& atom, std::string_view name) const {
+  std::string_view text = atom.empty() ? name : std::string_view(atom.get());
+  if (text.empty()) return nullptr;
   for (const CEntry& entry : m_entries) {
     if (!atom.empty() && entry.atom == atom) return const_cast<CEntry*>(&entry);
     // A field that came in under a name the table did not know matches by its text.
-    if (entry.atom.empty() && strcasecmp(entry.name.c_str(), text) == 0) return const_cast<CEntry*>(&entry);
+    if (entry.atom.empty() && CHttpText::EqualsNoCase(entry.name, text)) return const_cast<CEntry*>(&entry);
   }
   return nullptr;
 }
 
 bool CHttpHeaderMgr::PeekHeader(const CHttpAtom& atom) const {
-  return FindEntry(atom, nullptr) != nullptr;
+  return FindEntry(atom, std::string_view()) != nullptr;
 }
 
 void CHttpHeaderMgr::LookupEntry(const CHttpAtom& atom, CEntry*& entry) const {
-  entry = FindEntry(atom, nullptr);
+  entry = FindEntry(atom, std::string_view());
 }
 
 bool CHttpHeaderMgr::CanAppendToHeader(const CHttpAtom& atom) const {
@@ -63,25 +63,23 @@ bool CHttpHeaderMgr::CanAppendToHeader(const CHttpAtom& atom) const {
   return true;
 }
 
-void CHttpHeaderMgr::SetEntry(const CHttpAtom& atom, const std::string* name, const std::string& inValue) {
-  std::string value = inValue;
-  CHttpText::TrimSpaces(value);
+void CHttpHeaderMgr::SetEntry(const CHttpAtom& atom, std::string_view name, std::string_view inValue) {
+  std::string_view value = CHttpText::TrimmedView(inValue);
   CEntry* entry = FindEntry(atom, name);
   if (value.empty()) {
     if (entry) m_entries.erase(m_entries.begin() + (entry - m_entries.data()));
     return;
   }
   if (!entry) {
-    CEntry added;
+    CEntry& added = m_entries.emplace_back();
     added.atom = atom;
-    if (atom.empty() && name) added.name = *name;
-    added.value = std::move(value);
-    m_entries.push_back(std::move(added));
+    if (atom.empty()) added.name.assign(name);
+    added.value.assign(value);
     return;
   }
   CHttpAtom key = atom.empty() ? entry->atom : atom;
   if (!CanAppendToHeader(key)) {
-    entry->value = std::move(value);
+    entry->value.assign(value);
     return;
   }
   bool lineFeed = key == CHttpAtomList::Set_Cookie || key == CHttpAtomList::WWW_Authenticate ||
@@ -91,12 +89,11 @@ void CHttpHeaderMgr::SetEntry(const CHttpAtom& atom, const std::string* name, co
 }
 
 int CHttpHeaderMgr::SetHeader(const CHttpAtom& atom, const std::string& value) {
-  if (!atom.empty()) SetEntry(atom, nullptr, value);
+  if (!atom.empty()) SetEntry(atom, std::string_view(), value);
   return 1;
 }
-
 bool CHttpHeaderMgr::GetHeader(const CHttpAtom& atom, std::string& value) const {
-  CEntry* entry = FindEntry(atom, nullptr);
+  CEntry* entry = FindEntry(atom, std::string_view());
   if (!entry) return false;
   value = entry->value;
   return true;
@@ -104,9 +101,7 @@ bool CHttpHeaderMgr::GetHeader(const CHttpAtom& atom, std::string& value) const 
 
 bool CHttpHeaderMgr::GetHeaderByName(const std::string& name, std::string& value) const {
   CHttpAtom atom = CHttpAtomList::Instance()->ResolveAtom(name, 0);
-  std::string trimmed = name;
-  CHttpText::TrimSpaces(trimmed);
-  CEntry* entry = FindEntry(atom, &trimmed);
+  CEntry* entry = FindEntry(atom, CHttpText::TrimmedView(name));
   if (!entry) return false;
   value = entry->value;
   return true;
@@ -122,25 +117,25 @@ void CHttpHeaderMgr::Flatten(std::string& out) const {
 }
 
 int CHttpHeaderMgr::ParseHeaderLine(const char* line, CHttpAtom* outAtom, std::string* outValue) {
-  const char* sep = std::strchr(line, ':');
-  if (!sep) sep = std::strchr(line, ' ');
-  if (!sep) sep = std::strchr(line, '\t');
-  if (!sep) sep = std::strchr(line, '=');
-  if (!sep || sep == line) return 1;
+  ParseHeaderLineView(line, outAtom, outValue);
+  return 1;
+}
 
-  std::string name(line, sep - line);
-  std::string rawValue(sep + 1);
+void CHttpHeaderMgr::ParseHeaderLineView(std::string_view line, CHttpAtom* outAtom, std::string* outValue) {
+  size_t sep = line.find(':');
+  if (sep == std::string_view::npos) sep = line.find(' ');
+  if (sep == std::string_view::npos) sep = line.find('\t');
+  if (sep == std::string_view::npos) sep = line.find('=');
+  if (sep == std::string_view::npos || sep == 0) return;
+
+  std::string_view name = line.substr(0, sep);
+  std::string_view rawValue = line.substr(sep + 1);
   // Peer names are looked up only; unknown ones keep their own text.
   CHttpAtom atom = CHttpAtomList::Instance()->ResolveAtom(name, 0);
-  CHttpText::TrimSpaces(name);
-  if (!atom.empty()) {
-    SetEntry(atom, nullptr, rawValue);
-  } else if (!name.empty()) {
-    SetEntry(atom, &name, rawValue);
-  }
+  name = CHttpText::TrimmedView(name);
+  if (!atom.empty() || !name.empty()) SetEntry(atom, name, rawValue);
   if (outAtom) *outAtom = atom;
-  if (outValue) *outValue = name.empty() ? std::string() : rawValue;
-  return 1;
+  if (outValue) outValue->assign(name.empty() ? std::string_view() : rawValue);
 }
 
 int CHttpHeaderMgr::ParseLine(const std::string& inLine) {
@@ -148,18 +143,20 @@ int CHttpHeaderMgr::ParseLine(const std::string& inLine) {
     UC_ASSERT(!m_haveAllHeaders);
     return 1;
   }
-  std::string line;
-  if (inLine.size() >= 2 && inLine.compare(inLine.size() - 2, 2, "\r\n") == 0) {
-    line = inLine.substr(0, inLine.size() - 2);
+  std::string_view line(inLine);
+  if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") {
+    line.remove_suffix(2);
   } else {
     LOG_ERROR("not a line. line=" << CHttpText::LogExcerpt(inLine));
     if (inLine.size() < 2) return 0;
-    line = inLine;
   }
 
   if (!line.empty()) {
-    if (m_haveFirstLine) return ParseHeaderLine(line.c_str(), nullptr, nullptr);
-    int rv = ParseFirstLine_t(line.c_str());
+    if (m_haveFirstLine) {
+      ParseHeaderLineView(line, nullptr, nullptr);
+      return 1;
+    }
+    int rv = ParseFirstLine_t(std::string(line).c_str());
     if (rv) m_haveFirstLine = true;
     return rv;
   }
@@ -180,7 +177,7 @@ int CHttpHeaderMgr::ParseLine(const std::string& inLine) {
 }
 
 int CHttpHeaderMgr::GetContentLength() const {
-  CEntry* entry = FindEntry(CHttpAtomList::Content_Length, nullptr);
+  CEntry* entry = FindEntry(CHttpAtomList::Content_Length, std::string_view());
   if (!entry) return -1;
   return CHttpText::SafeAtoi(entry->value.c_str());
 }

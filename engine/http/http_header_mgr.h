@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/http/http_atom_list.h"
@@ -60,8 +61,9 @@ class CHttpHeaderMgr {
   std::vector<CEntry> m_entries;
 
  private:
-  CEntry* FindEntry(const CHttpAtom& atom, const std::string* name) const;
-  void SetEntry(const CHttpAtom& atom, const std::string* name, const std::string& value);
+  CEntry* FindEntry(const CHttpAtom& atom, std::string_view name) const;
+  void SetEntry(const CHttpAtom& atom, std::string_view name, std::string_view value);
+  void ParseHeaderLineView(std::string_view line, CHttpAtom* atom, std::string* value);
 };
 
 class CHttpRequestHeaderMgr : public CHttpHeaderMgr {
