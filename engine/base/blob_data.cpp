@@ -1,0 +1,25 @@
+#include "engine/base/blob_data.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/base/result_codes.h"
+
+int CBlobData::CreateBlobData(CBlobData*& aDb, unsigned aSize, const char* aSrc) {
+  UC_ASSERT(!aDb);
+  UC_ASSERT_RETURN(aSize > 0, RV_ERROR_INVALID_ARG);
+  // One allocation for the object and its bytes; sizeof keeps the bytes aligned like the object.
+  void* memory = ::operator new(sizeof(CBlobData) + aSize, std::nothrow);
+  if (!memory) return RV_ERROR_NO_MEMORY;
+  char* bytes = static_cast<char*>(memory) + sizeof(CBlobData);
+  if (aSrc) memcpy(bytes, aSrc, aSize);
+  CBlobData* block = new (memory) CBlobData(aSize, bytes);
+  block->AddReference();
+  aDb = block;
+  return RV_OK;
+}
+
+void CBlobData::OnReferenceDestory() {
+  this->~CBlobData();
+  ::operator delete(static_cast<void*>(this));
+}
