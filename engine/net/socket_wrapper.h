@@ -9,9 +9,8 @@
 #include <sys/socket.h>
 
 #include "engine/net/net_address.h"
+#include "engine/thread/event_handler.h"
 
-typedef int OS_SOCKET;
-#define OS_INVALID_HANDLE (-1)
 
 class CIPCSap {
  public:
