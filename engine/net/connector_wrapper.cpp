@@ -37,8 +37,8 @@ int CConnectorWrapper::Initialize(ConnType type) {
   }
 }
 
-void CConnectorWrapper::AsyncConnect(IAcceptorConnectorSink* sink, const CNetAddress& peer, CTimeValueWrapper*,
-                                     const std::string&, CNetAddress* local) {
+void CConnectorWrapper::AsyncConnect(IAcceptorConnectorSink* sink, const CNetAddress& peer,
+                                     CTimeValueWrapper*, const std::string&, CNetAddress* local) {
   UC_ASSERT(m_closed);
   m_closed = false;
   m_sink = sink;
@@ -47,7 +47,8 @@ void CConnectorWrapper::AsyncConnect(IAcceptorConnectorSink* sink, const CNetAdd
     char proxyHost[IProxyQuery::kHostSize];
     memset(proxyHost, 0, sizeof(proxyHost));
     uint16 proxyPort = 0;
-    std::string host = target.IsResolved() ? CNetAddress::IpAddr4BytesToString(target.GetIpAddr()) : target.GetHostName();
+    std::string host =
+        target.IsResolved() ? CNetAddress::IpAddr4BytesToString(target.GetIpAddr()) : target.GetHostName();
     if (query->QueryProxy(host.c_str(), target.GetPort(), proxyHost, proxyPort) && proxyPort != 0) {
       proxyHost[sizeof(proxyHost) - 1] = '\0';
       target.Set(proxyHost, proxyPort);

@@ -133,7 +133,9 @@ void CDetectionConnector::StartNext() {
   }
 }
 
-bool CDetectionConnector::IsAllFailed() { return ++m_failedCount >= m_attemptCount; }
+bool CDetectionConnector::IsAllFailed() {
+  return ++m_failedCount >= m_attemptCount;
+}
 
 void CDetectionConnector::OnItemResult(CConnectorItem* item, int result, ITransport* transport) {
   // The sink may release us during its call; we are deleted only at the next timer pass.

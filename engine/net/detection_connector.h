@@ -15,6 +15,7 @@
 #include "engine/base/time_value_wrapper.h"
 #include "engine/net/connector.h"
 #include "engine/net/net_address.h"
+#include "engine/net/transport.h"
 #include "engine/thread/reference_control_timer_delete.h"
 #include "engine/thread/timer_wrapper.h"
 
@@ -28,7 +29,9 @@ class CDetectionConnector : public IDetectionConnector,
   explicit CDetectionConnector(IConnectorFactory* factory);
   ~CDetectionConnector() override;
 
-  DWORD AddReference() override { return CReferenceControlTimerDeleteT<CSingleThreadMutexWrapper>::AddReference(); }
+  DWORD AddReference() override {
+    return CReferenceControlTimerDeleteT<CSingleThreadMutexWrapper>::AddReference();
+  }
   DWORD ReleaseReference() override {
     return CReferenceControlTimerDeleteT<CSingleThreadMutexWrapper>::ReleaseReference();
   }
@@ -41,7 +44,8 @@ class CDetectionConnector : public IDetectionConnector,
   // Always 0; delay is not used.
   int AddConnection(unsigned int type, const CNetAddress& peer, CTimeValueWrapper* delay) override;
   // Without attempts the sink hears 10008, once, after the call has returned.
-  void StartDetectionConnect(IAcceptorConnectorSink* sink, CTimeValueWrapper* timeout, const std::string& text) override;
+  void StartDetectionConnect(IAcceptorConnectorSink* sink, CTimeValueWrapper* timeout,
+                             const std::string& text) override;
   // Starts the next attempt, as a failed attempt does.
   void OnConnectFailed() { StartNext(); }
   void OnTimer(CTimerWrapper* timer) override;

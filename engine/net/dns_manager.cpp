@@ -23,7 +23,8 @@ int SystemGetHostByName(const std::string& name, std::string& canonical, std::ve
   int rv = 0;
   errno = 0;
   // The reentrant form: several threads may resolve at once.
-  while ((rv = gethostbyname_r(name.c_str(), &entry, buffer.data(), buffer.size(), &result, &hostError)) == ERANGE &&
+  while ((rv = gethostbyname_r(name.c_str(), &entry, buffer.data(), buffer.size(), &result, &hostError)) ==
+             ERANGE &&
          buffer.size() < 1048576)
     buffer.resize(buffer.size() * 2);
   if (!result) {
@@ -44,7 +45,9 @@ int SystemGetHostByName(const std::string& name, std::string& canonical, std::ve
 const CDnsResolver kSystemResolver = {SystemGetHostByName, ::getaddrinfo, ::freeaddrinfo};
 std::atomic<const CDnsResolver*> g_resolver{&kSystemResolver};
 
-const CDnsResolver& Resolver() { return *g_resolver.load(std::memory_order_acquire); }
+const CDnsResolver& Resolver() {
+  return *g_resolver.load(std::memory_order_acquire);
+}
 
 CThreadWrapper* CurrentThread() {
   CThreadManager* manager = CThreadManager::Instance();
@@ -53,7 +56,9 @@ CThreadWrapper* CurrentThread() {
 
 }  // namespace
 
-CDnsManager* CDnsManager::Instance() { return CSingletonT<CDnsManager>::Instance(); }
+CDnsManager* CDnsManager::Instance() {
+  return CSingletonT<CDnsManager>::Instance();
+}
 
 void CDnsManager::SetResolver(const CDnsResolver* resolver) {
   g_resolver.store(resolver ? resolver : &kSystemResolver, std::memory_order_release);
@@ -103,13 +108,13 @@ int CDnsManager::FindInCache_l(CDnsRecord*& ioRecord, const std::string& hostNam
     return RV_OK;
   }
   LOG_ERROR("error state in m_CacheRecords,HostName=" << hostName << ", Record=" << static_cast<void*>(record)
-                                                       << ", state=" << static_cast<int>(record->m_State));
+                                                      << ", state=" << static_cast<int>(record->m_State));
   CLogWrapper::WriteAssertion(__PRETTY_FUNCTION__, __LINE__, __FILE__, "FALSE");
   return RV_ERROR_UNEXPECTED;
 }
 
-int CDnsManager::AsyncResolve(CDnsRecord*& ioRecord, const std::string& hostName, IObserver* observer, BOOL force,
-                              CThreadWrapper* threadListener) {
+int CDnsManager::AsyncResolve(CDnsRecord*& ioRecord, const std::string& hostName, IObserver* observer,
+                              BOOL force, CThreadWrapper* threadListener) {
   UC_ASSERT(!ioRecord);
   CLockObjT<CMutexWrapper> guard(m_Mutex);
   if (!force && FindInCache_l(ioRecord, hostName) == RV_OK) return RV_OK;
@@ -153,7 +158,8 @@ int CDnsManager::SpawnDnsThread_l() {
   return rv;
 }
 
-int CDnsManager::TryAddObserver_l(IObserver* observer, CThreadWrapper* listener, const std::string& hostName) {
+int CDnsManager::TryAddObserver_l(IObserver* observer, CThreadWrapper* listener,
+                                  const std::string& hostName) {
   if (!observer) return RV_ERROR_INVALID_ARG;
   if (!listener) listener = CurrentThread();
   if (!listener) {
@@ -196,7 +202,8 @@ int CDnsManager::DoGetHostByName_l(CDnsRecord* record) {
   } else {
     char reason[128] = {};
     const char* text = strerror_r(rv, reason, sizeof(reason));
-    LOG_ERROR("gethostbyname() failed. host=" << record->m_strHostName << " err=" << rv << ",reason=" << text);
+    LOG_ERROR("gethostbyname() failed. host=" << record->m_strHostName << " err=" << rv
+                                              << ",reason=" << text);
   }
   return rv;
 }
@@ -216,8 +223,9 @@ void CDnsManager::Resolved_l(CDnsRecord* record, int result, bool callback) {
     }
   }
   if (!found && callback) {
-    LOG_ERROR("can't find pending. maybe it's removed due to Sync and Aysnc resolve the same hostname. hsotname"
-              << record->m_strHostName);
+    LOG_ERROR(
+        "can't find pending. maybe it's removed due to Sync and Aysnc resolve the same hostname. hsotname"
+        << record->m_strHostName);
     CLogWrapper::WriteAssertion(__PRETTY_FUNCTION__, __LINE__, __FILE__, "FALSE");
   }
   if (callback) DoCallback_l(result, record->m_strHostName);
@@ -238,8 +246,8 @@ void CDnsManager::DoCallback_l(int result, const std::string& hostName) {
     }
     IMsgQueue* queue = registration.m_threadListener->GetMsgQueue();
     if (queue)
-      queue->Post(new CObserverAndListener(this, registration.m_observer, registration.m_threadListener, result,
-                                           hostName),
+      queue->Post(new CObserverAndListener(this, registration.m_observer, registration.m_threadListener,
+                                           result, hostName),
                   IMsgQueue::MP_NORMAL);
   }
   m_Mutex.Lock();
@@ -272,8 +280,10 @@ void CDnsManager::OnTimer(CTimerWrapper*) {
   CLockObjT<CMutexWrapper> guard(m_Mutex);
   for (auto it = m_CacheRecords.begin(); it != m_CacheRecords.end();) {
     CTimeValueWrapper age = now - it->second->m_tvStamp;
-    bool expired = (it->second->m_State == CDnsRecord::RSV_SUCCESS && age > CTimeValueWrapper(kResolvedLifetimeSec, 0)) ||
-                   (it->second->m_State == CDnsRecord::RSV_FAILED && age > CTimeValueWrapper(kFailedLifetimeSec, 0));
+    bool expired =
+        (it->second->m_State == CDnsRecord::RSV_SUCCESS &&
+         age > CTimeValueWrapper(kResolvedLifetimeSec, 0)) ||
+        (it->second->m_State == CDnsRecord::RSV_FAILED && age > CTimeValueWrapper(kFailedLifetimeSec, 0));
     it = expired ? m_CacheRecords.erase(it) : std::next(it);
   }
 }
@@ -331,7 +341,9 @@ void CDnsManager::ClearCache() {
   m_addrInfos.clear();
 }
 
-std::string CDnsManager::AddrInfoKey(const CNetAddress& address) { return address.GetWholeAddress(true, 80); }
+std::string CDnsManager::AddrInfoKey(const CNetAddress& address) {
+  return address.GetWholeAddress(true, 80);
+}
 
 CSmartPointer<CAddrInfoList> CDnsManager::GetAddrInfo(const CNetAddress& address) {
   std::string key = AddrInfoKey(address);
@@ -340,8 +352,8 @@ CSmartPointer<CAddrInfoList> CDnsManager::GetAddrInfo(const CNetAddress& address
     auto it = m_addrInfos.find(key);
     if (it != m_addrInfos.end()) return it->second;
   }
-  std::string node = address.IsResolved() ? CNetAddress::IpAddr4BytesToString(address.GetIpAddr())
-                                          : address.GetHostName();
+  std::string node =
+      address.IsResolved() ? CNetAddress::IpAddr4BytesToString(address.GetIpAddr()) : address.GetHostName();
   // A numeric service: no look-up in /etc/services.
   std::string service = std::to_string(address.GetPort());
   addrinfo hints;

@@ -6,6 +6,8 @@
 
 #include <netdb.h>
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,12 +24,23 @@ class CDnsRecord : public CReferenceControlT<CMutexWrapper> {
   // Walks the IPv4 addresses (4 bytes each, network byte order), first address first.
   class iterator {
    public:
+    typedef std::forward_iterator_tag iterator_category;
+    typedef uint32 value_type;
+    typedef std::ptrdiff_t difference_type;
+    typedef const uint32* pointer;
+    typedef uint32 reference;
+
     iterator() = default;
     explicit iterator(char* const* entry) : m_entry(entry) {}
     uint32 operator*() const;
     iterator& operator++() {
       ++m_entry;
       return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++m_entry;
+      return before;
     }
     bool operator==(const iterator& other) const { return Current() == other.Current(); }
     bool operator!=(const iterator& other) const { return !(*this == other); }

@@ -27,7 +27,9 @@ uint16 ReadPort(const char* text) {
 
 }  // namespace
 
-CNetAddress::CNetAddress() { Clear(); }
+CNetAddress::CNetAddress() {
+  Clear();
+}
 
 void CNetAddress::Clear() {
   memset(&m_SockAddr, 0, sizeof(m_SockAddr));
@@ -45,7 +47,10 @@ int CNetAddress::Set(const char* host, uint16 port) {
 }
 
 int CNetAddress::Set(const char* text) {
-  UC_ASSERT_RETURN(text, RV_ERROR_INVALID_ARG);
+  if (!text) {
+    CLogWrapper::WriteAssertion(__PRETTY_FUNCTION__, __LINE__, __FILE__, "inIpAddrAndPort");
+    return RV_ERROR_INVALID_ARG;
+  }
   const char* start = text;
   if (const char* scheme = strstr(text, "://")) start = scheme + 3;
   const char* colon = strchr(start, ':');
@@ -129,9 +134,13 @@ int CNetAddress::TryResolve() {
   return RV_OK;
 }
 
-CSmartPointer<CAddrInfoList> CNetAddress::GetAddrInfo() const { return CDnsManager::Instance()->GetAddrInfo(*this); }
+CSmartPointer<CAddrInfoList> CNetAddress::GetAddrInfo() const {
+  return CDnsManager::Instance()->GetAddrInfo(*this);
+}
 
-void CNetAddress::ResetAddrInfo() const { CDnsManager::Instance()->ResetAddrInfo(*this); }
+void CNetAddress::ResetAddrInfo() const {
+  CDnsManager::Instance()->ResetAddrInfo(*this);
+}
 
 std::string CNetAddress::GetWholeAddress(bool, uint16 omitPort) const {
   std::string text = IsResolved() ? IpAddr4BytesToString(GetIpAddr()) : m_strHostName;
@@ -154,6 +163,7 @@ const sockaddr* CNetAddress::GetPtr() const {
 
 bool CNetAddress::operator==(const CNetAddress& other) const {
   UC_ASSERT(IsResolved());
-  return m_SockAddr.sin_family == other.m_SockAddr.sin_family && m_SockAddr.sin_port == other.m_SockAddr.sin_port &&
+  return m_SockAddr.sin_family == other.m_SockAddr.sin_family &&
+         m_SockAddr.sin_port == other.m_SockAddr.sin_port &&
          m_SockAddr.sin_addr.s_addr == other.m_SockAddr.sin_addr.s_addr;
 }

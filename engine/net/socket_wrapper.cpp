@@ -35,9 +35,13 @@ int CIPCSap::Disable(int what) const {
   return fcntl(m_handle, F_SETFL, flags & ~O_NONBLOCK) == -1 ? -1 : 0;
 }
 
-int CIPCSap::Control(int command, void* arg) const { return ioctl(m_handle, command, arg); }
+int CIPCSap::Control(int command, void* arg) const {
+  return ioctl(m_handle, command, arg);
+}
 
-CSocketWrapper::~CSocketWrapper() { Close(); }
+CSocketWrapper::~CSocketWrapper() {
+  Close();
+}
 
 int CSocketWrapper::Open(int family, int type, int protocol, unsigned char reuse) {
   Close();
@@ -70,7 +74,8 @@ int CSocketWrapper::Send(const char* data, unsigned length, int flags) const {
 
 int CSocketWrapper::SendTo(const char* data, unsigned length, const CNetAddress& peer, int flags) const {
   UC_ASSERT(data);
-  return static_cast<int>(::sendto(m_handle, data, length, flags | MSG_NOSIGNAL, peer.GetPtr(), CNetAddress::GetSize()));
+  return static_cast<int>(
+      ::sendto(m_handle, data, length, flags | MSG_NOSIGNAL, peer.GetPtr(), CNetAddress::GetSize()));
 }
 
 int CSocketWrapper::Recv(char* buffer, unsigned size, int flags) const {
@@ -82,7 +87,8 @@ int CSocketWrapper::RecvFrom(char* buffer, unsigned size, CNetAddress& peer, int
   UC_ASSERT(buffer);
   sockaddr_storage source;
   socklen_t length = sizeof(source);
-  int rv = static_cast<int>(::recvfrom(m_handle, buffer, size, flags, reinterpret_cast<sockaddr*>(&source), &length));
+  int rv = static_cast<int>(
+      ::recvfrom(m_handle, buffer, size, flags, reinterpret_cast<sockaddr*>(&source), &length));
   if (rv >= 0 && source.ss_family == AF_INET && length >= sizeof(sockaddr_in)) {
     const sockaddr_in* in = reinterpret_cast<const sockaddr_in*>(&source);
     peer.SetIpAddr(in->sin_addr.s_addr);

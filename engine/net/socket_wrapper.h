@@ -11,7 +11,6 @@
 #include "engine/net/net_address.h"
 #include "engine/thread/event_handler.h"
 
-
 class CIPCSap {
  public:
   enum { NON_BLOCK = 0 };
@@ -49,7 +48,9 @@ class CSocketWrapper : public CIPCSap {
 
   int SetOption(int level, int option, const void* value, socklen_t length) const;
   int GetOption(int level, int option, void* value, socklen_t* length) const;
-  int SetIntOption(int level, int option, int value) const { return SetOption(level, option, &value, sizeof(value)); }
+  int SetIntOption(int level, int option, int value) const {
+    return SetOption(level, option, &value, sizeof(value));
+  }
 
   // getpeername / getsockname into the address's socket address; 0 or -1.
   int GetRemoteAddr(CNetAddress& address) const;

@@ -15,7 +15,9 @@
 
 const CTimeValueWrapper CTcpAcceptor::kBackOff(0, 100000);
 
-CTcpAcceptor::~CTcpAcceptor() { StopListen(0); }
+CTcpAcceptor::~CTcpAcceptor() {
+  StopListen(0);
+}
 
 int CTcpAcceptor::StartListen(IAcceptorConnectorSink* sink, const CNetAddress& address) {
   if (m_socket.GetHandle() != OS_INVALID_HANDLE) {

@@ -161,7 +161,8 @@ class CTcpConnector : public IInternalConnector, public IEventHandler, public IO
         char text[128];
         if (error == EPROTONOSUPPORT || error == EAFNOSUPPORT) {
           if (!m_next)
-            LOG_THIS_ERROR("have no other addr,family=" << entry->ai_family << ", socketype=" << entry->ai_socktype
+            LOG_THIS_ERROR("have no other addr,family=" << entry->ai_family
+                                                        << ", socketype=" << entry->ai_socktype
                                                         << ", protocol=" << entry->ai_protocol);
         } else {
           LOG_THIS_ERROR("error=" << error << ", reason=" << strerror_r(error, text, sizeof(text)));
@@ -194,7 +195,8 @@ class CTcpConnector : public IInternalConnector, public IEventHandler, public IO
       int error = errno;
       m_lastError = error;
       char text[128];
-      LOG_THIS_ERROR("after connect, error=" << error << ", reason=" << strerror_r(error, text, sizeof(text)));
+      LOG_THIS_ERROR("after connect, error=" << error
+                                             << ", reason=" << strerror_r(error, text, sizeof(text)));
       socket.Close();
     }
     return -1;

@@ -24,7 +24,9 @@ namespace {
 constexpr unsigned kMaxIov = 64;
 const CTimeValueWrapper kPollInterval(0, 40000);
 
-const char* ErrorText(int error, char* buffer, size_t size) { return strerror_r(error, buffer, size); }
+const char* ErrorText(int error, char* buffer, size_t size) {
+  return strerror_r(error, buffer, size);
+}
 
 }  // namespace
 
@@ -81,7 +83,8 @@ int CTcpTransport::RegisterHandler() {
 
 void CTcpTransport::RemoveHandler() {
   CThreadWrapper* thread = GetOwnerThread();
-  if (thread && m_socket.GetHandle() != OS_INVALID_HANDLE) thread->GetReactor()->RemoveHandler(this, ALL_EVENTS_MASK);
+  if (thread && m_socket.GetHandle() != OS_INVALID_HANDLE)
+    thread->GetReactor()->RemoveHandler(this, ALL_EVENTS_MASK);
   m_thread.store(nullptr, std::memory_order_release);
 }
 
@@ -93,7 +96,8 @@ int CTcpTransport::Open_t() {
   // Sends carry MSG_NOSIGNAL; there is no SO_NOSIGPIPE to set here.
   if (m_socket.SetIntOption(IPPROTO_TCP, TCP_NODELAY, 1) == -1) {
     char text[128];
-    LOG_THIS_ERROR("SetOption(TCP_NODELAY) failed! err=" << errno << ",reason=" << ErrorText(errno, text, sizeof(text)));
+    LOG_THIS_ERROR(
+        "SetOption(TCP_NODELAY) failed! err=" << errno << ",reason=" << ErrorText(errno, text, sizeof(text)));
     return RV_ERROR_NETWORK_SOCKET_ERROR;
   }
   int rv = RegisterHandler();
@@ -111,7 +115,8 @@ int CTcpTransport::Close_t(int) {
   StopPoll();
   if (m_threadLoadCounted) {
     m_threadLoadCounted = false;
-    CNetworkThreadManager::Instance()->DecreaseThreadLoad(m_loadThreadId, m_lbStrategy, m_groupId, FALSE, FALSE);
+    CNetworkThreadManager::Instance()->DecreaseThreadLoad(m_loadThreadId, m_lbStrategy, m_groupId, FALSE,
+                                                          FALSE);
   }
   return RV_OK;
 }
@@ -170,8 +175,10 @@ int CTcpTransport::SendData(CDataPackage& data) {
     char text[128];
     if (error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS) {
       m_sendBlocked = true;
-      if (CThreadWrapper* thread = GetOwnerThread()) thread->GetReactor()->RegisterHandler(this, READ_MASK | WRITE_MASK);
-      LOG_THIS_WARN("sendv() failed but ok! err=" << error << ", reason=" << ErrorText(error, text, sizeof(text)));
+      if (CThreadWrapper* thread = GetOwnerThread())
+        thread->GetReactor()->RegisterHandler(this, READ_MASK | WRITE_MASK);
+      LOG_THIS_WARN("sendv() failed but ok! err=" << error
+                                                  << ", reason=" << ErrorText(error, text, sizeof(text)));
     } else {
       LOG_THIS_WARN("sendv() failed! err=" << error << ", reason=" << ErrorText(error, text, sizeof(text)));
       m_sendBlocked = true;
@@ -196,7 +203,8 @@ int CTcpTransport::OnInput(OS_HANDLE) {
   if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? -2 : -1;
   m_recv.m_bytes += static_cast<unsigned>(n);
   m_recv.Update(get_tick_count(), 10000, true);
-  CDataPackage package(static_cast<unsigned>(n), m_recvBuffer, CDataPackage::DONT_DELETE, static_cast<unsigned>(n));
+  CDataPackage package(static_cast<unsigned>(n), m_recvBuffer, CDataPackage::DONT_DELETE,
+                       static_cast<unsigned>(n));
   if (m_sink)
     m_sink->OnReceive(package, this);
   else
@@ -245,7 +253,8 @@ int CTcpTransport::SetOption(unsigned int id, void* arg) {
       }
       // The socket lives on with whoever read it: leave the reactor first, then forget it.
       if (m_socket.GetHandle() != OS_INVALID_HANDLE)
-        if (CThreadWrapper* thread = GetOwnerThread()) thread->GetReactor()->RemoveHandler(this, ALL_EVENTS_MASK);
+        if (CThreadWrapper* thread = GetOwnerThread())
+          thread->GetReactor()->RemoveHandler(this, ALL_EVENTS_MASK);
       m_socket.SetHandle(OS_INVALID_HANDLE);
       return RV_OK;
     case TP_OPT_TRANSPORT_PEER_ADDR:
@@ -253,7 +262,8 @@ int CTcpTransport::SetOption(unsigned int id, void* arg) {
       return RV_OK;
     case TP_OPT_TRANSPORT_KEEPALIVE:
       value = *static_cast<int*>(arg) ? 1 : 0;
-      return m_socket.SetIntOption(SOL_SOCKET, SO_KEEPALIVE, value) == -1 ? RV_ERROR_NETWORK_SOCKET_ERROR : RV_OK;
+      return m_socket.SetIntOption(SOL_SOCKET, SO_KEEPALIVE, value) == -1 ? RV_ERROR_NETWORK_SOCKET_ERROR
+                                                                          : RV_OK;
     case TP_OPT_TRANSPORT_RCV_BUF_LEN:
       return SetBufferOption(SO_RCVBUF, arg, "SO_RCVBUF");
     case TP_OPT_TRANSPORT_SND_BUF_LEN:
@@ -339,7 +349,8 @@ int CTcpTransport::GetOption(unsigned int id, void* arg) {
     case TP_OPT_TRANSPORT_SND_BUF_LEN: {
       socklen_t length = sizeof(int);
       int option = id == TP_OPT_TRANSPORT_RCV_BUF_LEN ? SO_RCVBUF : SO_SNDBUF;
-      return m_socket.GetOption(SOL_SOCKET, option, arg, &length) == -1 ? RV_ERROR_NETWORK_SOCKET_ERROR : RV_OK;
+      return m_socket.GetOption(SOL_SOCKET, option, arg, &length) == -1 ? RV_ERROR_NETWORK_SOCKET_ERROR
+                                                                        : RV_OK;
     }
     case TP_OPT_BIND_THREAD: {
       CThreadWrapper* thread = GetOwnerThread();
@@ -379,7 +390,8 @@ int CTcpTransport::BindThread(CBindThreadOptParam* param) {
     LOG_THIS_ERROR("TP_OPT_BIND_THREAD, IncreaseThreadLoad failed! threadid=" << target->GetId());
     return rv;
   }
-  if (m_threadLoadCounted) balancer->DecreaseThreadLoad(m_loadThreadId, m_lbStrategy, m_groupId, FALSE, FALSE);
+  if (m_threadLoadCounted)
+    balancer->DecreaseThreadLoad(m_loadThreadId, m_lbStrategy, m_groupId, FALSE, FALSE);
   m_threadLoadCounted = true;
   m_loadThreadId = target->GetId();
   m_lbStrategy = param->m_strategy;

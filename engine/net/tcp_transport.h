@@ -50,7 +50,9 @@ class CTcpTransport : public CTransportBase, public CTimerWrapperSink {
   // Connectors and acceptors put the connected socket here before handing the transport on.
   CTcpSocket& GetSocket() { return m_socket; }
   // For tests: the thread whose timer queue holds the input poll (null while none is armed).
-  CThreadWrapper* GetPollThread() const { return m_pollTimer.IsScheduled() ? m_pollTimer.GetOwnerThread() : nullptr; }
+  CThreadWrapper* GetPollThread() const {
+    return m_pollTimer.IsScheduled() ? m_pollTimer.GetOwnerThread() : nullptr;
+  }
 
  private:
   int BindThread(CBindThreadOptParam* param);

@@ -26,7 +26,8 @@ CThreadWrapper* CurrentThread() {
 
 class CThreadProxyAcceptor::CStartListenMsg : public IMsg {
  public:
-  CStartListenMsg(CThreadProxyAcceptor* proxy, const CNetAddress& address) : m_threadProxy(proxy), m_address(address) {}
+  CStartListenMsg(CThreadProxyAcceptor* proxy, const CNetAddress& address)
+      : m_threadProxy(proxy), m_address(address) {}
   int OnMsgHandled() override { return m_threadProxy->StartListen_i(m_address); }
 
  private:
@@ -44,8 +45,8 @@ class CThreadProxyAcceptor::CStopListenMsg : public IMsg {
   int m_reason;
 };
 
-CThreadProxyAcceptor::CThreadProxyAcceptor(unsigned int type, ThreadStrategy threadStrategy, LBStrategy lbStrategy,
-                                           IAcceptor* acceptor)
+CThreadProxyAcceptor::CThreadProxyAcceptor(unsigned int type, ThreadStrategy threadStrategy,
+                                           LBStrategy lbStrategy, IAcceptor* acceptor)
     : m_type(type), m_threadStrategy(threadStrategy), m_lbStrategy(lbStrategy), m_acceptor(acceptor) {}
 
 CThreadProxyAcceptor::~CThreadProxyAcceptor() = default;
@@ -54,7 +55,9 @@ int CThreadProxyAcceptor::StartListen_i(const CNetAddress& address) {
   return m_acceptor ? m_acceptor->StartListen(this, address) : RV_ERROR_NULL_OBJECT;
 }
 
-int CThreadProxyAcceptor::StopListen_i(int reason) { return m_acceptor ? m_acceptor->StopListen(reason) : RV_OK; }
+int CThreadProxyAcceptor::StopListen_i(int reason) {
+  return m_acceptor ? m_acceptor->StopListen(reason) : RV_OK;
+}
 
 int CThreadProxyAcceptor::StartListen(IAcceptorConnectorSink* sink, const CNetAddress& address) {
   if (!IsFlagStopped()) {
@@ -125,14 +128,16 @@ void CThreadProxyAcceptor::OnConnectIndication(int result, ITransport* transport
   CThreadWrapper* network = m_networkThread.load(std::memory_order_acquire);
   CThreadWrapper* user = m_userThread.load(std::memory_order_acquire);
   std::string groupId;
-  if (m_lbStrategy == LB_GROUP_ID && transport->GetOption(TP_OPT_LB_GROUP_ID, &groupId) != RV_OK) groupId.clear();
+  if (m_lbStrategy == LB_GROUP_ID && transport->GetOption(TP_OPT_LB_GROUP_ID, &groupId) != RV_OK)
+    groupId.clear();
   CThreadWrapper* chosen = network;
   int rv = CNetworkThreadManager::Instance()->LoadBalance(chosen, m_lbStrategy, groupId);
   if (rv != RV_OK || !chosen) {
     UC_ASSERT(RV_SUCCEEDED(rv));
     chosen = network;
   }
-  bool needProxy = m_threadStrategy == TS_USER_THREAD && user && user->GetType() != CThreadManager::TT_NETWORK;
+  bool needProxy =
+      m_threadStrategy == TS_USER_THREAD && user && user->GetType() != CThreadManager::TT_NETWORK;
   CBindThreadOptParam param(chosen, m_lbStrategy, groupId);
   if (needProxy) {
     CSmartPointer<CThreadProxyTransport> proxy(new CThreadProxyTransport(m_type, transport, user, chosen));
@@ -163,7 +168,9 @@ void CThreadProxyAcceptor::OnConnectIndication(int result, ITransport* transport
   transport->SetOption(TP_OPT_BIND_THREAD, &param);
 }
 
-void CThreadProxyAcceptor::DeliverIndication(int result, ITransport* transport) { CallSink(result, transport); }
+void CThreadProxyAcceptor::DeliverIndication(int result, ITransport* transport) {
+  CallSink(result, transport);
+}
 
 void CThreadProxyAcceptor::OnReferenceDestory() {
   UC_ASSERT_AS(IsFlagStopped(), "CStopFlag::m_stoppedFlag");

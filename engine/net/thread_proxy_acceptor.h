@@ -23,7 +23,8 @@ class CThreadProxyAcceptor : public IAcceptor,
                              public CReferenceControlT<CMutexWrapper>,
                              public CStopFlag {
  public:
-  CThreadProxyAcceptor(unsigned int type, ThreadStrategy threadStrategy, LBStrategy lbStrategy, IAcceptor* acceptor);
+  CThreadProxyAcceptor(unsigned int type, ThreadStrategy threadStrategy, LBStrategy lbStrategy,
+                       IAcceptor* acceptor);
   ~CThreadProxyAcceptor() override;
 
   DWORD AddReference() override { return CReferenceControlT<CMutexWrapper>::AddReference(); }

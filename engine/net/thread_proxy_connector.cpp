@@ -59,7 +59,9 @@ class CThreadProxyConnector::CCancelConnectMsg : public IMsg {
 CThreadProxyConnector::CThreadProxyConnector(unsigned int type, ThreadStrategy strategy, IConnector* inner)
     : m_type(type), m_strategy(strategy), m_inner(inner) {}
 
-CThreadProxyConnector::~CThreadProxyConnector() { CancelTimer(); }
+CThreadProxyConnector::~CThreadProxyConnector() {
+  CancelTimer();
+}
 
 bool CThreadProxyConnector::IsUserOnNetworkThread() const {
   CThreadWrapper* user = m_userThread.load(std::memory_order_acquire);
@@ -74,7 +76,8 @@ void CThreadProxyConnector::CancelTimer() {
 }
 
 void CThreadProxyConnector::AsyncConnect(IAcceptorConnectorSink* sink, const CNetAddress& peer,
-                                         CTimeValueWrapper* timeout, const std::string& text, CNetAddress* local) {
+                                         CTimeValueWrapper* timeout, const std::string& text,
+                                         CNetAddress* local) {
   UC_ASSERT_AS(sink != nullptr, "inSink != NULL");
   UC_ASSERT_AS(m_stopped.load(std::memory_order_acquire), "m_stoppedFlag");
   m_sink = sink;
@@ -133,7 +136,8 @@ void CThreadProxyConnector::OnConnectIndication(int result, ITransport* transpor
         result = rv;
       } else {
         CBindThreadOptParam param(network, LB_CURRENT_THREAD, std::string());
-        LOG_THIS_INFO("bind thread,inTransport=" << static_cast<void*>(transport) << ",thread=" << network->GetId());
+        LOG_THIS_INFO("bind thread,inTransport=" << static_cast<void*>(transport)
+                                                 << ",thread=" << network->GetId());
         transport->SetOption(TP_OPT_BIND_THREAD, &param);
       }
     }
@@ -187,7 +191,8 @@ void CThreadProxyConnector::CancelConnect() {
     CancelConnect_i();
     return;
   }
-  if (IMsgQueue* queue = network->GetMsgQueue()) queue->Post(new CCancelConnectMsg(this), IMsgQueue::MP_NORMAL);
+  if (IMsgQueue* queue = network->GetMsgQueue())
+    queue->Post(new CCancelConnectMsg(this), IMsgQueue::MP_NORMAL);
 }
 
 void CThreadProxyConnector::CancelConnect_i() {

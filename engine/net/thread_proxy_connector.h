@@ -65,6 +65,6 @@ class CThreadProxyConnector : public IConnector,
   std::atomic<CThreadWrapper*> m_userThread{nullptr};
   std::atomic<CThreadWrapper*> m_networkThread{nullptr};
   std::atomic<bool> m_stopped{true};
-  bool m_reported = false;         // network thread: the current attempt has its result
-  bool m_timerScheduled = false;   // network thread
+  bool m_reported = false;        // network thread: the current attempt has its result
+  bool m_timerScheduled = false;  // network thread
 };

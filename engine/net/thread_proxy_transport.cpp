@@ -13,13 +13,15 @@
 
 class CThreadProxyTransport::CSendDataMsg : public IMsg {
  public:
-  CSendDataMsg(CThreadProxyTransport* proxy, CDataPackage* package, DataFlag flag, int ttl, unsigned char channel)
+  CSendDataMsg(CThreadProxyTransport* proxy, CDataPackage* package, DataFlag flag, int ttl,
+               unsigned char channel)
       : m_threadProxy(proxy), m_package(package), m_dataFlag(flag), m_ttl(ttl), m_channel(channel) {}
   ~CSendDataMsg() override {
     if (m_package) m_package->DestroyPackage();
   }
   int OnMsgHandled() override {
-    UC_ASSERT_AS(m_threadProxy->OnNetworkThread(), "IsEqualCurrentThread(m_threadProxy->m_networkThread->GetId())");
+    UC_ASSERT_AS(m_threadProxy->OnNetworkThread(),
+                 "IsEqualCurrentThread(m_threadProxy->m_networkThread->GetId())");
     if (!m_threadProxy->IsUsable()) return RV_ERROR_CHECK_FAILED;
     CDataPackage* package = m_package;
     m_package = nullptr;
@@ -38,7 +40,8 @@ class CThreadProxyTransport::CDisconnectMsg : public IMsg {
  public:
   CDisconnectMsg(CThreadProxyTransport* proxy, int reason) : m_threadProxy(proxy), m_reason(reason) {}
   int OnMsgHandled() override {
-    UC_ASSERT_AS(m_threadProxy->OnNetworkThread(), "IsEqualCurrentThread(m_threadProxy->m_networkThread->GetId())");
+    UC_ASSERT_AS(m_threadProxy->OnNetworkThread(),
+                 "IsEqualCurrentThread(m_threadProxy->m_networkThread->GetId())");
     ITransport* lower = m_threadProxy->m_lowerTransport.Get();
     if (!lower) return RV_ERROR_NULL_OBJECT;
     return lower->Disconnect(m_reason);  // still held until the proxy goes
@@ -67,7 +70,8 @@ class CThreadProxyTransport::COptionMsg : public IMsg {
 
 class CThreadProxyTransport::COnReceiveMsg : public IMsg {
  public:
-  COnReceiveMsg(CThreadProxyTransport* proxy, CDataPackage* package) : m_threadProxy(proxy), m_package(package) {}
+  COnReceiveMsg(CThreadProxyTransport* proxy, CDataPackage* package)
+      : m_threadProxy(proxy), m_package(package) {}
   ~COnReceiveMsg() override {
     if (m_package) m_package->DestroyPackage();
   }
@@ -248,9 +252,9 @@ void CThreadProxyTransport::OnSend(ITransport*) {
   if (!lower) return;
   while (!m_sendBuffer.empty()) {
     CBufferItem& item = m_sendBuffer.front();
-    int rv = item.m_dataFlag != DF_PLAIN ? lower->SendDataByUDP(*item.m_package, item.m_dataFlag, item.m_ttl,
-                                                                  item.m_channel)
-                                         : lower->SendData(*item.m_package);
+    int rv = item.m_dataFlag != DF_PLAIN
+                 ? lower->SendDataByUDP(*item.m_package, item.m_dataFlag, item.m_ttl, item.m_channel)
+                 : lower->SendData(*item.m_package);
     if (rv != RV_OK) return;  // the item keeps its unsent rest and waits for the next OnSend
     item.m_package->DestroyPackage();
     m_sendBuffer.pop_front();
@@ -287,8 +291,8 @@ int CThreadProxyTransport::Disconnect(int reason) {
   if (IsFlagStopped()) return RV_OK;
   SetStopFlag();
   m_sink = nullptr;
-  LOG_THIS_INFO("CThreadProxyTransport::Disconnect, reason=" << reason
-                                                             << " transport=" << static_cast<void*>(m_lowerRaw.load()));
+  LOG_THIS_INFO("CThreadProxyTransport::Disconnect, reason=" << reason << " transport="
+                                                             << static_cast<void*>(m_lowerRaw.load()));
   return PostToNetwork(new CDisconnectMsg(this, reason));
 }
 

@@ -24,7 +24,9 @@ class CTransportBase : public ITransport,
   ~CTransportBase() override = default;
 
   DWORD AddReference() override { return CReferenceControlTimerDeleteT<CMutexWrapper>::AddReference(); }
-  DWORD ReleaseReference() override { return CReferenceControlTimerDeleteT<CMutexWrapper>::ReleaseReference(); }
+  DWORD ReleaseReference() override {
+    return CReferenceControlTimerDeleteT<CMutexWrapper>::ReleaseReference();
+  }
 
   // The first sink opens the transport (Open_t); a later one only re-points the events.
   // 0, 10008 for null, or Open_t's error (the transport is then closed and has no sink).

@@ -7,11 +7,11 @@ enum : unsigned int {
   TP_OPT_TRANSPORT_FIO_NREAD = 1001,    // get int: bytes ready to read
   TP_OPT_TRANSPORT_SOCK_HANDLE = 1003,  // get int; set -1 only: forget the socket without closing it
   TP_OPT_TRANSPORT_HANDLE = TP_OPT_TRANSPORT_SOCK_HANDLE,
-  TP_OPT_TRANSPORT_LOCAL_ADDR = 1004,  // get CNetAddress
-  TP_OPT_TRANSPORT_PEER_ADDR = 1005,   // get and set CNetAddress
-  TP_OPT_TRANSPORT_SOCK_ALIVE = 1006,  // get one byte, a boolean
-  TP_OPT_TRANSPORT_TRAN_TYPE = 1007,   // get int: TRANSPORT_TYPE_*
-  TP_OPT_TRANSPORT_KEEPALIVE = 1008,   // set int used as boolean
+  TP_OPT_TRANSPORT_LOCAL_ADDR = 1004,   // get CNetAddress
+  TP_OPT_TRANSPORT_PEER_ADDR = 1005,    // get and set CNetAddress
+  TP_OPT_TRANSPORT_SOCK_ALIVE = 1006,   // get one byte, a boolean
+  TP_OPT_TRANSPORT_TRAN_TYPE = 1007,    // get int: TRANSPORT_TYPE_*
+  TP_OPT_TRANSPORT_KEEPALIVE = 1008,    // set int used as boolean
   TP_OPT_TRANSPORT_RCV_BUF_LEN = 1009,  // get and set int
   TP_OPT_TRANSPORT_SND_BUF_LEN = 1010,  // get and set int
   TP_OPT_TRANSPORT_LOWER = 1011,        // get ITransport*: what a thread proxy wraps (no reference)

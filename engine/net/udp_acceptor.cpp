@@ -3,7 +3,9 @@
 #include "engine/base/result_codes.h"
 #include "engine/net/udp_port.h"
 
-CUdpAcceptor::~CUdpAcceptor() { StopListen(0); }
+CUdpAcceptor::~CUdpAcceptor() {
+  StopListen(0);
+}
 
 int CUdpAcceptor::StartListen(IAcceptorConnectorSink* sink, const CNetAddress& address) {
   if (m_portManager) return RV_ERROR_ALREADY_OPEN;

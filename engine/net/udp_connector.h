@@ -90,7 +90,8 @@ class CUdpConnector : public IInternalConnector, public ITimerHandler, public IO
 
   void OnObserve(const char* topic, void* result) override {
     if (!topic || strcmp(topic, "DnsManager") != 0)
-      CLogWrapper::WriteAssertion(__PRETTY_FUNCTION__, __LINE__, __FILE__, "strcmp(inTopic, \"DnsManager\") == 0");
+      CLogWrapper::WriteAssertion(__PRETTY_FUNCTION__, __LINE__, __FILE__,
+                                  "strcmp(inTopic, \"DnsManager\") == 0");
     m_resolving = false;  // the registration was used up by this call
     int answer = result ? *static_cast<int*>(result) : RV_ERROR_FAILURE;
     if (answer != 0 || Connect(m_peer, m_hasLocal ? &m_local : nullptr) == -1) {

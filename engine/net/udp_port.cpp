@@ -51,7 +51,8 @@ int CUdpPort::Open(const CNetAddress& local, const CNetAddress* peer) {
   // Only a registered network thread lends the receive buffer the port reads into.
   if (!m_recvScratch) return RV_ERROR_NULL_OBJECT;
   if (m_socket.Open(local) == -1) {
-    LOG_THIS_ERROR("socket Open failed! addr=" << local.GetWholeAddress(true, 0) << ", port=" << local.GetPort()
+    LOG_THIS_ERROR("socket Open failed! addr=" << local.GetWholeAddress(true, 0)
+                                               << ", port=" << local.GetPort()
                                                << ", ip value=" << local.GetIpAddr() << ", err=" << errno);
     return RV_ERROR_NETWORK_SOCKET_ERROR;
   }
@@ -85,7 +86,8 @@ int CUdpPort::Open(const CNetAddress& local, const CNetAddress* peer) {
     Fail(rv);
     return rv;
   }
-  LOG_THIS_INFO("fd=" << m_socket.GetHandle() << " ip=" << CNetAddress::IpAddr4BytesToString(m_localAddr.GetIpAddr())
+  LOG_THIS_INFO("fd=" << m_socket.GetHandle()
+                      << " ip=" << CNetAddress::IpAddr4BytesToString(m_localAddr.GetIpAddr())
                       << " port=" << m_localAddr.GetPort());
   return RV_OK;
 }
@@ -103,9 +105,9 @@ int CUdpPort::StartListen(IAcceptor* acceptor, IAcceptorConnectorSink* sink, con
   }
   m_acceptor = acceptor;
   m_sink = sink;
-  LOG_THIS_INFO("ip=" << CNetAddress::IpAddr4BytesToString(address.GetIpAddr()) << ", port=" << address.GetPort()
-                      << ", sink=" << static_cast<void*>(sink) << ", fd=" << m_socket.GetHandle()
-                      << ", ipvalue=" << address.GetIpAddr());
+  LOG_THIS_INFO("ip=" << CNetAddress::IpAddr4BytesToString(address.GetIpAddr())
+                      << ", port=" << address.GetPort() << ", sink=" << static_cast<void*>(sink)
+                      << ", fd=" << m_socket.GetHandle() << ", ipvalue=" << address.GetIpAddr());
   return RV_OK;
 }
 
@@ -144,10 +146,10 @@ int CUdpPort::Connect(const CNetAddress& peer, const CNetAddress* local, CUdpTra
   CUdpTransport* created = new CUdpTransport(this, peer, 0, m_networkThread);
   m_transports[key] = created;
   transport = created;
-  LOG_THIS_INFO("connect() successful. localip=" << CNetAddress::IpAddr4BytesToString(m_localAddr.GetIpAddr())
-                                                 << ", port=" << m_localAddr.GetPort()
-                                                 << ", peerip=" << CNetAddress::IpAddr4BytesToString(peer.GetIpAddr())
-                                                 << ", port=" << peer.GetPort() << ", fd=" << m_socket.GetHandle());
+  LOG_THIS_INFO("connect() successful. localip="
+                << CNetAddress::IpAddr4BytesToString(m_localAddr.GetIpAddr()) << ", port="
+                << m_localAddr.GetPort() << ", peerip=" << CNetAddress::IpAddr4BytesToString(peer.GetIpAddr())
+                << ", port=" << peer.GetPort() << ", fd=" << m_socket.GetHandle());
   return RV_OK;
 }
 
@@ -180,8 +182,9 @@ int CUdpPort::OnInput(OS_HANDLE) {
     if (!m_sink) continue;  // not listening: dropped
     CSmartPointer<CUdpTransport> transport(new CUdpTransport(this, source, 1, m_networkThread));
     m_transports[CUdpAddrPair(source, m_localAddr)] = transport;
-    LOG_THIS_INFO("src_ip=" << CNetAddress::IpAddr4BytesToString(source.GetIpAddr()) << ", src_port="
-                            << source.GetPort() << ", dst_ip=" << CNetAddress::IpAddr4BytesToString(m_localAddr.GetIpAddr())
+    LOG_THIS_INFO("src_ip=" << CNetAddress::IpAddr4BytesToString(source.GetIpAddr())
+                            << ", src_port=" << source.GetPort()
+                            << ", dst_ip=" << CNetAddress::IpAddr4BytesToString(m_localAddr.GetIpAddr())
                             << ", dst_port=" << m_localAddr.GetPort());
     m_sink->OnConnectIndication(0, transport.Get(), m_acceptor);
     transport->OnReceiveCallback(m_recvScratch, static_cast<unsigned>(n), source);
@@ -189,7 +192,8 @@ int CUdpPort::OnInput(OS_HANDLE) {
   if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
     int error = errno;
     LOG_THIS_WARN("RecvFrom() failed!, ip=" << CNetAddress::IpAddr4BytesToString(source.GetIpAddr())
-                                            << ", port=" << source.GetPort() << ", nRecv=" << n << ", err=" << error);
+                                            << ", port=" << source.GetPort() << ", nRecv=" << n
+                                            << ", err=" << error);
     auto found = m_transports.find(CUdpAddrPair(source, m_localAddr));
     if (found != m_transports.end() && found->second) {
       CSmartPointer<CUdpTransport> transport = found->second;
@@ -231,7 +235,9 @@ int CUdpPort::Close() {
 
 // ---- manager ----
 
-CUdpPortManager* CUdpPortManager::Instance() { return CSingletonT<CUdpPortManager>::Instance(); }
+CUdpPortManager* CUdpPortManager::Instance() {
+  return CSingletonT<CUdpPortManager>::Instance();
+}
 
 CUdpPortManager::~CUdpPortManager() {
   CLockObjT<CRecursiveMutexWrapper> guard(m_mutex);
@@ -239,7 +245,8 @@ CUdpPortManager::~CUdpPortManager() {
   m_ports.clear();
 }
 
-int CUdpPortManager::StartListen(IAcceptor* acceptor, IAcceptorConnectorSink* sink, const CNetAddress& address) {
+int CUdpPortManager::StartListen(IAcceptor* acceptor, IAcceptorConnectorSink* sink,
+                                 const CNetAddress& address) {
   CLockObjT<CRecursiveMutexWrapper> guard(m_mutex);
   auto found = m_ports.find(address);
   if (found != m_ports.end()) return found->second->StartListen(acceptor, sink, address);

@@ -26,7 +26,10 @@ class IAcceptorConnectorSink;
 // The key of a transport on its port: peer address and port, local address and port.
 struct CUdpAddrPair {
   CUdpAddrPair(const CNetAddress& peer, const CNetAddress& local)
-      : m_peerIp(peer.GetIpAddr()), m_peerPort(peer.GetPort()), m_localIp(local.GetIpAddr()), m_localPort(local.GetPort()) {}
+      : m_peerIp(peer.GetIpAddr()),
+        m_peerPort(peer.GetPort()),
+        m_localIp(local.GetIpAddr()),
+        m_localPort(local.GetPort()) {}
   uint32 m_peerIp;
   uint16 m_peerPort;
   uint32 m_localIp;

@@ -26,7 +26,8 @@ constexpr unsigned kMaxIov = 64;
 
 class CUdpTransport::CUdpSendData : public IMsg {
  public:
-  CUdpSendData(CUdpTransport* transport, CDataPackage* package) : m_transport(transport), m_package(package) {}
+  CUdpSendData(CUdpTransport* transport, CDataPackage* package)
+      : m_transport(transport), m_package(package) {}
   ~CUdpSendData() override { m_package->DestroyPackage(); }
   int OnMsgHandled() override { return m_transport->SendData_i(*m_package); }
 
@@ -79,7 +80,8 @@ class CUdpTransport::COptionMsg : public IMsg {
   void* m_arg;
 };
 
-CUdpTransport::CUdpTransport(CUdpPort* port, const CNetAddress& peer, unsigned char accepted, CThreadWrapper* thread)
+CUdpTransport::CUdpTransport(CUdpPort* port, const CNetAddress& peer, unsigned char accepted,
+                             CThreadWrapper* thread)
     : m_port(port), m_networkThread(thread), m_boundThread(thread), m_peerAddr(peer), m_accepted(accepted) {
   DWORD now = get_tick_count();
   m_send.Start(now);
@@ -91,7 +93,8 @@ CUdpTransport::~CUdpTransport() {
   // The port holds a reference while we sit on it, so we have left it by now.
   UC_ASSERT(!m_port.load(std::memory_order_acquire));
   if (m_threadLoadCounted)
-    CNetworkThreadManager::Instance()->DecreaseThreadLoad(m_loadThreadId, m_lbStrategy, m_groupId, FALSE, FALSE);
+    CNetworkThreadManager::Instance()->DecreaseThreadLoad(m_loadThreadId, m_lbStrategy, m_groupId, FALSE,
+                                                          FALSE);
 }
 
 bool CUdpTransport::OnNetworkThread() const {
@@ -104,7 +107,8 @@ int CUdpTransport::SendData(CDataPackage& data) {
     LOG_THIS_WARN("socket is invalid. port=" << static_cast<void*>(port));
     return RV_ERROR_NOT_OPEN;
   }
-  if (m_boundThread.load(std::memory_order_acquire) == m_networkThread && OnNetworkThread()) return SendData_i(data);
+  if (m_boundThread.load(std::memory_order_acquire) == m_networkThread && OnNetworkThread())
+    return SendData_i(data);
   // The outcome is not reported back; a failure shows as the disconnect that follows.
   CDataPackage* copy = data.DuplicatePackage();
   if (!copy) return RV_ERROR_NO_MEMORY;
@@ -202,7 +206,8 @@ int CUdpTransport::Close_t(int) {
   if (!m_port.load(std::memory_order_acquire)) return RV_OK;
   if (m_threadLoadCounted) {
     m_threadLoadCounted = false;
-    CNetworkThreadManager::Instance()->DecreaseThreadLoad(m_loadThreadId, m_lbStrategy, m_groupId, FALSE, FALSE);
+    CNetworkThreadManager::Instance()->DecreaseThreadLoad(m_loadThreadId, m_lbStrategy, m_groupId, FALSE,
+                                                          FALSE);
   }
   if (OnNetworkThread()) {
     LeavePort_n();
@@ -328,7 +333,8 @@ int CUdpTransport::BindThread(CBindThreadOptParam* param) {
     LOG_THIS_ERROR("TP_OPT_BIND_THREAD, IncreaseThreadLoad failed! threadid=" << target->GetId());
     return rv;
   }
-  if (m_threadLoadCounted) balancer->DecreaseThreadLoad(m_loadThreadId, m_lbStrategy, m_groupId, FALSE, FALSE);
+  if (m_threadLoadCounted)
+    balancer->DecreaseThreadLoad(m_loadThreadId, m_lbStrategy, m_groupId, FALSE, FALSE);
   m_threadLoadCounted = true;
   m_loadThreadId = target->GetId();
   m_lbStrategy = param->m_strategy;

@@ -79,7 +79,8 @@ int CTPMgr::MConnect(IDetectionConnector*& out) {
 }
 
 int CTPMgr::Listen(unsigned int type, IAcceptor*& out, ThreadStrategy threadStrategy, LBStrategy lbStrategy) {
-  LOG_INFO("type=" << type << ", inThreadStrategy=" << threadStrategy << ", inLBStrategy=" << static_cast<int>(lbStrategy));
+  LOG_INFO("type=" << type << ", inThreadStrategy=" << threadStrategy
+                   << ", inLBStrategy=" << static_cast<int>(lbStrategy));
   UC_ASSERT_AS(out == nullptr, "outAcceptor==NULL");
   IAcceptor* inner = nullptr;
   int rv = RV_OK;
