@@ -111,10 +111,14 @@ bool OpenAndWait(IHttpClient* client, RecordingHttpSink& sink, Done done, int ro
 }
 
 // Lets the main thread run its zero-delay timers, so that released objects are deleted.
+// The network thread gets its turn too: connections are deleted there.
 inline void Settle() {
-  for (int i = 0; i < 20; ++i) {
-    HeartBeat();
-    usleep(1000);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 10; ++i) {
+      HeartBeat();
+      usleep(1000);
+    }
+    Drain(NetworkThread());
   }
 }
 
