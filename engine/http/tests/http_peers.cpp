@@ -10,6 +10,8 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/base/util_api.h"
+
 namespace corvane_test {
 
 TempDir::TempDir() {
@@ -282,7 +284,58 @@ print(s.server_address[1], flush=True)
 s.serve_forever()
 )";
 
+const char* const kCaptureScript = R"(
+import base64, socket, threading
+mode = sys.argv[1]
+s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(16)
+print(s.getsockname()[1], flush=True)
+lock = threading.Lock()
+def serve(c):
+    data = b''
+    while True:
+        while b'\r\n\r\n' not in data:
+            d = c.recv(65536)
+            if not d:
+                c.close(); return
+            data += d
+        head, data = data.split(b'\r\n\r\n', 1)
+        length = 0
+        for line in head.split(b'\r\n')[1:]:
+            k, _, v = line.partition(b':')
+            if k.strip().lower() == b'content-length': length = int(v)
+        while len(data) < length:
+            data += c.recv(65536)
+        body, data = data[:length], data[length:]
+        with lock:
+            print(base64.b64encode(head + b'\r\n\r\n' + body).decode(), flush=True)
+        authorized = b'\r\nproxy-authorization:' in head.lower()
+        if mode in ('proxy', 'digestproxy') and not authorized:
+            challenge = b'Basic realm="corvane proxy"' if mode == 'proxy' else (
+                b'Digest realm="corvane proxy", nonce="abc123", qop="auth"')
+            c.sendall(b'HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: ' + challenge +
+                      b'\r\nContent-Length: 6\r\n\r\ndenied')
+        elif head.startswith(b'CONNECT '):
+            c.sendall(b'HTTP/1.1 200 Connection established\r\n\r\nTUNNEL')
+            return
+        else:
+            c.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok')
+while True:
+    c, _ = s.accept()
+    threading.Thread(target=serve, args=(c,), daemon=True).start()
+)";
+
 }  // namespace
+
+bool CapturePeer::Start(const std::string& mode) {
+  return LoopbackPeer::Available("python3") && m_process.StartPython(kCaptureScript, {mode});
+}
+
+std::string CapturePeer::NextRequest(int timeoutMs) {
+  std::string line = m_process.ReadLine(timeoutMs);
+  std::string request;
+  if (!line.empty()) CUtilAPI::Base64Decoder(line.c_str(), request);
+  return request;
+}
 
 bool PythonHttpPeer::Start() {
   return LoopbackPeer::Available("python3") && m_process.StartPython(kPythonHttpScript);

@@ -72,4 +72,19 @@ class PythonHttpPeer {
   LoopbackPeer m_process;
 };
 
+// A raw python3 peer that reports every request it reads (as a line of Base64 on its output)
+// and answers by mode: "ok" (200 "ok"), "proxy" (407 Basic until Proxy-Authorization comes,
+// then 200, or for CONNECT 200 with "TUNNEL" right behind the head), "digestproxy" (the same
+// with a Digest challenge).
+class CapturePeer {
+ public:
+  bool Start(const std::string& mode);
+  uint16_t Port() const { return m_process.Port(); }
+  // The next request read, head and body; empty when none came within timeoutMs.
+  std::string NextRequest(int timeoutMs = 5000);
+
+ private:
+  LoopbackPeer m_process;
+};
+
 }  // namespace corvane_test
