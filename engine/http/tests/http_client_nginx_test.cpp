@@ -177,6 +177,8 @@ TEST_F(NginxTest, RedirectElsewhereDropsAuthorizationAndCookie) {
   RecordingHttpSink sink;
   CSmartPointer<IHttpClient> client = MakeClient(m_nginx.Url("/private/secret.txt"));
   EXPECT_EQ(client->SetOrAddRequestHeader("Cookie", "c=1"), 0);
+  // Proxy credentials never go to a server, even when a caller sets them.
+  EXPECT_EQ(client->SetOrAddRequestHeader("Proxy-Authorization", "Basic cHJveHk6cHc="), 0);
   // After the 401 exchange: a redirect within the origin, then one to another origin.
   sink.onReceive = [&](IHttpClient* c, CDataPackage&) {
     const char* next = sink.pieces.size() == 1 ? "/tosame" : sink.pieces.size() == 2 ? "/toother" : nullptr;
@@ -190,7 +192,7 @@ TEST_F(NginxTest, RedirectElsewhereDropsAuthorizationAndCookie) {
   ASSERT_EQ(sink.pieces.size(), 3u);
   EXPECT_EQ(sink.pieces[0], "the secret page\n");
   EXPECT_NE(sink.pieces[1].find("auth=[Basic "), std::string::npos) << sink.pieces[1];
-  EXPECT_NE(sink.pieces[1].find("cookie=[c=1]"), std::string::npos) << sink.pieces[1];
+  EXPECT_NE(sink.pieces[1].find("cookie=[c=1] proxy=[]"), std::string::npos) << sink.pieces[1];
   EXPECT_EQ(sink.pieces[2], "auth=[] cookie=[] proxy=[]");
   EXPECT_EQ(credentials.prompts.size(), 1u);
   client->Disconnect(0);

@@ -326,8 +326,17 @@ while True:
 
 }  // namespace
 
+uint16_t StartPythonPeer(LoopbackPeer& process, const std::string& script,
+                         const std::vector<std::string>& args) {
+  if (!LoopbackPeer::Available("python3")) return 0;
+  if (process.StartPython(script, args)) return process.Port();
+  // A busy machine may need more than the first wait for the interpreter to come up.
+  return static_cast<uint16_t>(std::atoi(process.ReadLine(30000).c_str()));
+}
+
 bool CapturePeer::Start(const std::string& mode) {
-  return LoopbackPeer::Available("python3") && m_process.StartPython(kCaptureScript, {mode});
+  m_port = StartPythonPeer(m_process, kCaptureScript, {mode});
+  return m_port != 0;
 }
 
 std::string CapturePeer::NextRequest(int timeoutMs) {
@@ -338,11 +347,12 @@ std::string CapturePeer::NextRequest(int timeoutMs) {
 }
 
 bool PythonHttpPeer::Start() {
-  return LoopbackPeer::Available("python3") && m_process.StartPython(kPythonHttpScript);
+  m_port = StartPythonPeer(m_process, kPythonHttpScript);
+  return m_port != 0;
 }
 
 std::string PythonHttpPeer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(m_process.Port()) + path;
+  return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
 }  // namespace corvane_test
