@@ -186,3 +186,67 @@ TEST_F(RequestTest, HttpsIsNeverSentInTheClearToAProxy) {
   RecordingHttpSink sink;
   EXPECT_EQ(m_client->AsyncOpen(&sink), RV_ERROR_NOT_IMPLEMENTED);
 }
+
+TEST_F(RequestTest, RepeatedRequestCarriesItsOwnBody) {
+  ASSERT_TRUE(m_peer.Start("wwwauth"));
+  FixedCredentials credentials;
+  credentials.user = "u";
+  credentials.password = "p";
+  ScopedCredentials installed(&credentials);
+  m_client = MakeClient(Url(m_peer.Port(), "/post"));
+  ASSERT_EQ(m_client->SetRequestMethod("POST"), 0);
+  auto post = [](IHttpClient* c, const std::string& text) {
+    CDataPackage data(static_cast<unsigned>(text.size()), text.data(), CDataPackage::DONT_DELETE,
+                      static_cast<unsigned>(text.size()));
+    EXPECT_EQ(c->SendData(data), 0);
+  };
+  RecordingHttpSink sink;
+  sink.onConnect = [&](IHttpClient* c) { post(c, "first"); };
+  sink.onReceive = [&](IHttpClient* c, CDataPackage&) {
+    if (sink.pieces.size() == 1) post(c, "second");
+  };
+  ASSERT_TRUE(OpenAndWait(m_client.Get(), sink,
+                          [&] { return sink.pieces.size() >= 2 || !sink.disconnects.empty(); }));
+  std::vector<std::string> bodies;
+  for (int i = 0; i < 4; ++i) {
+    std::string request = m_peer.NextRequest();
+    bodies.push_back(request.substr(request.find("\r\n\r\n") + 4));
+  }
+  EXPECT_EQ(bodies, std::vector<std::string>({"first", "first", "second", "second"}));
+  EXPECT_EQ(sink.statuses, std::vector<int>({200, 200}));
+  EXPECT_EQ(sink.connects.size(), 1u);
+  m_client->Disconnect(0);
+}
+
+TEST_F(RequestTest, CredentialsAnsweredLater) {
+  ASSERT_TRUE(m_peer.Start("wwwauth"));
+  FixedCredentials credentials;
+  credentials.answer = IHttpAuthInfoSource::GR_PENDING;
+  ScopedCredentials installed(&credentials);
+  m_client = MakeClient(Url(m_peer.Port(), "/"));
+  RecordingHttpSink sink;
+  ASSERT_TRUE(OpenAndWait(m_client.Get(), sink, [&] { return !credentials.prompts.empty(); }));
+  Settle();
+  EXPECT_TRUE(sink.pieces.empty() && sink.disconnects.empty());  // the sink hears nothing meanwhile
+  CAuthInfoAnswer answer;
+  answer.result = IHttpAuthInfoSource::GR_OK;
+  answer.userName = "late";
+  answer.password = "later";
+  credentials.pendingObserver->OnObserve("AuthInfoGetter", &answer);
+  ASSERT_TRUE(PumpUntil([&] { return FetchDone(sink); }));
+  EXPECT_EQ(sink.body, "ok");
+  m_peer.NextRequest();
+  EXPECT_NE(m_peer.NextRequest().find("\r\nAuthorization: Basic bGF0ZTpsYXRlcg==\r\n"), std::string::npos);
+  m_client->Disconnect(0);
+
+  // An owner that leaves while the answer is pending hears nothing when it comes.
+  credentials.prompts.clear();
+  m_client = MakeClient(Url(m_peer.Port(), "/"));
+  RecordingHttpSink gone;
+  ASSERT_TRUE(OpenAndWait(m_client.Get(), gone, [&] { return !credentials.prompts.empty(); }));
+  m_client->Disconnect(0);
+  credentials.pendingObserver->OnObserve("AuthInfoGetter", &answer);
+  Settle();
+  EXPECT_TRUE(gone.pieces.empty() && gone.disconnects.empty());
+  EXPECT_EQ(gone.connects.size(), 1u);
+}

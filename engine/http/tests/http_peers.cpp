@@ -291,6 +291,7 @@ s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(16)
 print(s.getsockname()[1], flush=True)
 lock = threading.Lock()
 def serve(c):
+    n = 0
     data = b''
     while True:
         while b'\r\n\r\n' not in data:
@@ -309,7 +310,11 @@ def serve(c):
         with lock:
             print(base64.b64encode(head + b'\r\n\r\n' + body).decode(), flush=True)
         authorized = b'\r\nproxy-authorization:' in head.lower()
-        if mode in ('proxy', 'digestproxy') and not authorized:
+        n += 1
+        if mode == 'wwwauth' and (b'\r\nauthorization:' not in head.lower() or n % 2 == 1):
+            c.sendall(b'HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm="corvane"\r\n'
+                      b'Content-Length: 0\r\n\r\n')
+        elif mode in ('proxy', 'digestproxy') and not authorized:
             challenge = b'Basic realm="corvane proxy"' if mode == 'proxy' else (
                 b'Digest realm="corvane proxy", nonce="abc123", qop="auth"')
             c.sendall(b'HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: ' + challenge +

@@ -82,7 +82,8 @@ uint16_t StartPythonPeer(LoopbackPeer& process, const std::string& script,
 // A raw python3 peer that reports every request it reads (as a line of Base64 on its output)
 // and answers by mode: "ok" (200 "ok"), "proxy" (407 Basic until Proxy-Authorization comes,
 // then 200, or for CONNECT 200 with "TUNNEL" right behind the head), "digestproxy" (the same
-// with a Digest challenge).
+// with a Digest challenge), "wwwauth" (401 Basic to requests without Authorization and to every
+// other request on a connection, the first included).
 class CapturePeer {
  public:
   bool Start(const std::string& mode);
