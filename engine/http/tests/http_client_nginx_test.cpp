@@ -124,10 +124,7 @@ TEST_F(NginxTest, RedirectsAreFollowedWithinBounds) {
 }
 
 TEST_F(NginxTest, BasicAuthenticationWithoutSecretsInTheLog) {
-  FixedCredentials credentials;
-  credentials.user = NginxPeer::kUser;
-  credentials.password = NginxPeer::kPassword;
-  ScopedCredentials installed(&credentials);
+  FixedCredentials credentials(NginxPeer::kUser, NginxPeer::kPassword);
   LogCapture capture;
   RecordingHttpSink sink = Get(m_nginx.Url("/private/secret.txt"), [](IHttpClient* c) {
     EXPECT_EQ(c->SetOrAddRequestHeader("Cookie", "session=CookieValue42"), 0);
@@ -150,10 +147,7 @@ TEST_F(NginxTest, BasicAuthenticationWithoutSecretsInTheLog) {
 }
 
 TEST_F(NginxTest, WrongOrCancelledCredentialsEndTheRequest) {
-  FixedCredentials credentials;
-  credentials.user = NginxPeer::kUser;
-  credentials.password = "wrong";
-  ScopedCredentials installed(&credentials);
+  FixedCredentials credentials(NginxPeer::kUser, "wrong");
   LogCapture capture;
   RecordingHttpSink wrong = Get(m_nginx.Url("/private/secret.txt"));
   EXPECT_EQ(wrong.disconnects, std::vector<int>({RV_ERROR_HTTP_MESSAGE_REFUSED}));
@@ -170,10 +164,7 @@ TEST_F(NginxTest, WrongOrCancelledCredentialsEndTheRequest) {
 }
 
 TEST_F(NginxTest, RedirectElsewhereDropsAuthorizationAndCookie) {
-  FixedCredentials credentials;
-  credentials.user = NginxPeer::kUser;
-  credentials.password = NginxPeer::kPassword;
-  ScopedCredentials installed(&credentials);
+  FixedCredentials credentials(NginxPeer::kUser, NginxPeer::kPassword);
   RecordingHttpSink sink;
   CSmartPointer<IHttpClient> client = MakeClient(m_nginx.Url("/private/secret.txt"));
   EXPECT_EQ(client->SetOrAddRequestHeader("Cookie", "c=1"), 0);

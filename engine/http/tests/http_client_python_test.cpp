@@ -126,10 +126,7 @@ TEST_F(PythonPeerTest, HugeHeadIsRefused) {
 }
 
 TEST_F(PythonPeerTest, DigestRfc2617Example) {
-  FixedCredentials credentials;
-  credentials.user = "Mufasa";
-  credentials.password = "Circle Of Life";
-  ScopedCredentials installed(&credentials);
+  FixedCredentials credentials("Mufasa", "Circle Of Life");
   CDigestAuth::SetClientNonceForTest("0a4f113b");
   LogCapture capture;
   RecordingHttpSink sink = Get("/dir/index.html");

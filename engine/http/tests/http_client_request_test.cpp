@@ -107,10 +107,7 @@ TEST_F(RequestTest, TextThatWouldSplitTheRequestIsRefused) {
 
 TEST_F(RequestTest, ConnectThroughAProxyAndTakeTheTunnel) {
   ASSERT_TRUE(m_peer.Start("proxy"));
-  FixedCredentials credentials;
-  credentials.user = "proxyuser";
-  credentials.password = "proxy-secret";
-  ScopedCredentials installed(&credentials);
+  FixedCredentials credentials("proxyuser", "proxy-secret");
   CSmartPointer<CHttpProxyInfo> proxy = Proxy(m_peer.Port());
   m_client = MakeClient("https://target.example", proxy.Get());
   EXPECT_EQ(m_client->SetRequestMethod("CONNECT"), 0);
@@ -165,10 +162,7 @@ TEST_F(RequestTest, ConnectThroughAProxyAndTakeTheTunnel) {
 
 TEST_F(RequestTest, DigestThroughAProxySignsTheAbsoluteUri) {
   ASSERT_TRUE(m_peer.Start("digestproxy"));
-  FixedCredentials credentials;
-  credentials.user = "u";
-  credentials.password = "p";
-  ScopedCredentials installed(&credentials);
+  FixedCredentials credentials("u", "p");
   CSmartPointer<CHttpProxyInfo> proxy = Proxy(m_peer.Port());
   m_client = MakeClient("http://origin.example:8080/p?q=1", proxy.Get());
   RecordingHttpSink sink;
@@ -189,10 +183,7 @@ TEST_F(RequestTest, HttpsIsNeverSentInTheClearToAProxy) {
 
 TEST_F(RequestTest, RepeatedRequestCarriesItsOwnBody) {
   ASSERT_TRUE(m_peer.Start("wwwauth"));
-  FixedCredentials credentials;
-  credentials.user = "u";
-  credentials.password = "p";
-  ScopedCredentials installed(&credentials);
+  FixedCredentials credentials("u", "p");
   m_client = MakeClient(Url(m_peer.Port(), "/post"));
   ASSERT_EQ(m_client->SetRequestMethod("POST"), 0);
   auto post = [](IHttpClient* c, const std::string& text) {
@@ -222,7 +213,6 @@ TEST_F(RequestTest, CredentialsAnsweredLater) {
   ASSERT_TRUE(m_peer.Start("wwwauth"));
   FixedCredentials credentials;
   credentials.answer = IHttpAuthInfoSource::GR_PENDING;
-  ScopedCredentials installed(&credentials);
   m_client = MakeClient(Url(m_peer.Port(), "/"));
   RecordingHttpSink sink;
   ASSERT_TRUE(OpenAndWait(m_client.Get(), sink, [&] { return !credentials.prompts.empty(); }));
