@@ -294,3 +294,101 @@ TEST(TcpTransport, RatesDoNotOverflowThirtyTwoBits) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TwoThreads {
+  TwoThreads() {
+    CThreadManager::SetNetThreadNum(2);
+    CThreadManager::Instance();
+    std::vector<CThreadWrapper*> threads;
+    CThreadManager::Instance()->GetNetworkThreadList(threads);
+    home = NetworkThread();
+    other = threads.size() == 2 ? (threads[0] == home ? threads[1] : threads[0]) : nullptr;
+  }
+  CThreadWrapper* home = nullptr;
+  CThreadWrapper* other = nullptr;
+};
+
+TEST(TcpTransportBind, MovesItsReactorAndPollToTheNewThread) {
+  REQUIRE_PEER("python3");
+  LoopbackPeer peer;
+  ASSERT_TRUE(peer.StartPython(kTcpEchoScript));
+  TwoThreads threads;
+  ASSERT_NE(nullptr, threads.other);
+  NetworkConnect connect;
+  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  CTcpTransport* transport = dynamic_cast<CTcpTransport*>(connect.Transport());
+  ASSERT_NE(nullptr, transport);
+  RecordingTransportSink sink;
+  std::vector<int> order;
+  RunOn(threads.home, [&] {
+    transport->OpenWithSink(&sink);
+    EXPECT_EQ(threads.home, transport->GetPollThread());
+    CBindThreadOptParam same(threads.home, LB_CURRENT_THREAD, "");
+    EXPECT_EQ(0, transport->SetOption(TP_OPT_BIND_THREAD, &same));
+    EXPECT_EQ(0, transport->SetOption(TP_OPT_BIND_THREAD, &same));  // counted already: nothing
+    CBindThreadOptParam param(threads.other, LB_CURRENT_THREAD, "");
+    for (int i = 1; i <= 3; ++i)
+      param.AddMsg(MakeMsg([&, i] {
+        // Each runs on the new thread, once the transport has joined its reactor.
+        if (IsEqualCurrentThread(threads.other->GetId())) order.push_back(i);
+      }));
+    param.AddMsg(nullptr);
+    EXPECT_EQ(0, transport->SetOption(TP_OPT_BIND_THREAD, &param));
+    OS_THREAD_ID bound{};
+    transport->GetOption(TP_OPT_BIND_THREAD, &bound);
+    EXPECT_TRUE(IsThreadEqual(threads.other->GetId(), bound));
+  });
+  Drain(threads.other);
+  EXPECT_EQ((std::vector<int>{3, 2, 1}), order);
+  EXPECT_EQ(threads.other, transport->GetPollThread());
+  DWORD load = 9;
+  CNetworkThreadManager::Instance()->GetThreadLoad(threads.home->GetId(), load);
+  EXPECT_EQ(0u, load);
+  CNetworkThreadManager::Instance()->GetThreadLoad(threads.other->GetId(), load);
+  EXPECT_EQ(1u, load);
+  EXPECT_EQ(0, Send(transport, "moved"));  // on the wrong thread now: sent on the caller's stack anyway
+  RunOn(threads.other, [&] {
+    std::string text = "here";
+    CDataPackage package(4, text.data(), CDataPackage::DONT_DELETE, 4);
+    EXPECT_EQ(0, transport->SendData(package));
+  });
+  ASSERT_TRUE(SpinUntil([&] { return sink.ReceivedSize() == 9; }));
+  for (OS_THREAD_ID thread : sink.ReceiveThreads())
+    EXPECT_TRUE(IsThreadEqual(threads.other->GetId(), thread));
+  RunOn(threads.other, [&] { transport->Disconnect(0); });
+  CNetworkThreadManager::Instance()->GetThreadLoad(threads.other->GetId(), load);
+  EXPECT_EQ(0u, load);
+}
+
+TEST(TcpTransportBind, AFailedMoveClosesAndTellsTheSink) {
+  REQUIRE_PEER("python3");
+  LoopbackPeer peer;
+  ASSERT_TRUE(peer.StartPython(kTcpEchoScript));
+  TwoThreads threads;
+  ASSERT_NE(nullptr, threads.other);
+  NetworkConnect connect;
+  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  ITransport* transport = connect.Transport();
+  RecordingTransportSink sink;
+  RunOn(threads.home, [&] { transport->OpenWithSink(&sink); });
+  threads.other->Stop(nullptr);  // its queue refuses everything from now on
+  ASSERT_TRUE(SpinUntil(
+      [&] { return threads.other->GetMsgQueue()->Post(MakeMsg([] {}), IMsgQueue::MP_NORMAL) != 0; }));
+  int rv = 0;
+  RunOn(threads.home, [&] {
+    CBindThreadOptParam param(threads.other, LB_CURRENT_THREAD, "");
+    rv = transport->SetOption(TP_OPT_BIND_THREAD, &param);
+  });
+  EXPECT_EQ(10002, rv);
+  ASSERT_TRUE(SpinUntil([&] { return !sink.Disconnects().empty(); }));
+  Drain(threads.home);
+  EXPECT_EQ(std::vector<int>{20001}, sink.Disconnects());
+  EXPECT_TRUE(IsThreadEqual(threads.home->GetId(), sink.m_disconnectThread));
+  DWORD load = 9;
+  CNetworkThreadManager::Instance()->GetThreadLoad(threads.other->GetId(), load);
+  EXPECT_EQ(0u, load);
+}
+
+}  // namespace
