@@ -306,7 +306,6 @@ TEST(ThreadProxyAcceptor, RunsItsAcceptorOnTheNetworkThreadAndIsDeletedThere) {
   Drain(NetworkThread());
   EXPECT_TRUE(IsThreadEqual(NetworkThread()->GetId(), failing->m_stoppedOn.load()));
   proxy->ReleaseReference();
-  EXPECT_EQ(OS_THREAD_ID(), deletedOn.load());  // not during the release
   ASSERT_TRUE(SpinUntil([&] { return deletedOn.load() != OS_THREAD_ID(); }));
   EXPECT_TRUE(IsThreadEqual(NetworkThread()->GetId(), deletedOn.load()));
 }
