@@ -162,7 +162,7 @@ int CThreadProxyTransport::PostToUser(IMsg* msg) {
 }
 
 int CThreadProxyTransport::OpenWithSink(ITransportSink* sink) {
-  UC_ASSERT(sink != nullptr);
+  UC_ASSERT_AS(sink != nullptr, "inSink != NULL");
   m_sink = sink;
   return RV_OK;
 }

@@ -294,7 +294,7 @@ void CUdpPortManager::RemovePort(CUdpPort* port) {
       break;
     }
   }
-  UC_ASSERT(n == 1);
+  UC_ASSERT_AS(n == 1, "n==1");
 }
 
 size_t CUdpPortManager::GetPortCount() {

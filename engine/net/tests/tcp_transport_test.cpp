@@ -8,12 +8,12 @@
 
 #include "engine/net/bind_thread_opt_param.h"
 #include "engine/net/net_result_codes.h"
-#include "engine/net/tests/loopback_peer.h"
 #include "engine/net/tests/net_test_util.h"
 #include "engine/net/transport_options.h"
 #include "engine/thread/network_thread_manager.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/loopback_peer.h"
 
 using namespace corvane_test;
 

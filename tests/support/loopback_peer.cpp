@@ -1,4 +1,4 @@
-#include "engine/net/tests/loopback_peer.h"
+#include "tests/support/loopback_peer.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
