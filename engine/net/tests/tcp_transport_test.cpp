@@ -1,7 +1,10 @@
 #include "engine/net/tcp_transport.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+
+#include <thread>
 
 #include <atomic>
 #include <string>
@@ -122,6 +125,10 @@ TEST(TcpTransport, EchoesAndAnswersItsOptions) {
     OS_THREAD_ID bound{};
     EXPECT_EQ(0, transport->GetOption(TP_OPT_BIND_THREAD, &bound));
     EXPECT_TRUE(IsThreadEqual(NetworkThread()->GetId(), bound));
+    int fd = -1;
+    EXPECT_EQ(0, transport->GetOption(TP_OPT_TRANSPORT_SOCK_HANDLE, &fd));
+    EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
+    EXPECT_TRUE(fcntl(fd, F_GETFL) & O_NONBLOCK);
   });
   EXPECT_EQ(1u, log.Count("unknown command=1002"));
   EXPECT_EQ(1u, log.Count("inArg"));
@@ -259,6 +266,22 @@ TEST(TcpTransport, DisconnectFromInsideOnReceiveIsNotReported) {
   EXPECT_EQ(-1, handleInside.load());
   EXPECT_TRUE(sink.Disconnects().empty());
   EXPECT_EQ(nullptr, transport->GetSink());
+}
+
+TEST(TcpTransport, LastReleaseOffTheEngineThreadsDeletesItOnItsNetworkThread) {
+  REQUIRE_PEER("python3");
+  LoopbackPeer peer;
+  ASSERT_TRUE(peer.StartPython(kTcpHoldScript, {"100000000"}));
+  NetworkConnect connect;
+  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  ASSERT_EQ("accepted", peer.ReadLine());
+  ITransport* transport = connect.Transport();
+  transport->AddReference();
+  connect.Release();  // ours is the last reference now
+  // A thread without a timer queue (not even an engine thread) lets go of it.
+  std::thread([transport] { transport->ReleaseReference(); }).join();
+  peer.WriteLine("read");
+  EXPECT_EQ("0", peer.ReadLine());  // the peer saw the socket close: the transport went
 }
 
 TEST(TcpTransport, RatesDoNotOverflowThirtyTwoBits) {
