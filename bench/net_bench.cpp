@@ -47,7 +47,9 @@ constexpr int kProxyMessages = 100000;
 constexpr int kDatagrams = 50000;
 constexpr int kWindow = 256;
 
-CThreadWrapper* Network() { return CThreadManager::Instance()->GetDefaultNetworkThread(); }
+CThreadWrapper* Network() {
+  return CThreadManager::Instance()->GetDefaultNetworkThread();
+}
 
 template <class F>
 class FnMsg : public IMsg {
@@ -232,11 +234,13 @@ void BM_TcpThroughput_Peer(benchmark::State& state) {
   for (auto _ : state) {
     size_t sent = 0, received = 0;
     while (received < kThroughputBytes) {
-      pollfd fds[2] = {{pair.server, POLLIN, 0}, {pair.client, static_cast<short>(sent < kThroughputBytes ? POLLOUT : 0), 0}};
+      pollfd fds[2] = {{pair.server, POLLIN, 0},
+                       {pair.client, static_cast<short>(sent < kThroughputBytes ? POLLOUT : 0), 0}};
       poll(fds, 2, 1000);
       if (fds[1].revents & POLLOUT)
         while (sent < kThroughputBytes) {
-          ssize_t n = send(pair.client, chunk.data(), std::min(chunk.size(), kThroughputBytes - sent), MSG_NOSIGNAL);
+          ssize_t n =
+              send(pair.client, chunk.data(), std::min(chunk.size(), kThroughputBytes - sent), MSG_NOSIGNAL);
           if (n <= 0) break;
           sent += static_cast<size_t>(n);
         }
@@ -284,7 +288,8 @@ void BM_TcpThroughputIperf3_Peer(benchmark::State& state) {
     size_t sum = json.find("\"sum_received\"");
     size_t at = sum == std::string::npos ? sum : json.find("\"bytes\"", sum);
     size_t seconds = sum == std::string::npos ? sum : json.find("\"seconds\"", sum);
-    if (at == std::string::npos || seconds == std::string::npos) return state.SkipWithError("no iperf3 result");
+    if (at == std::string::npos || seconds == std::string::npos)
+      return state.SkipWithError("no iperf3 result");
     double bytes = atof(json.c_str() + json.find(':', at) + 1);
     double elapsed = atof(json.c_str() + json.find(':', seconds) + 1);
     state.SetIterationTime(elapsed);
@@ -292,7 +297,9 @@ void BM_TcpThroughputIperf3_Peer(benchmark::State& state) {
   }
 }
 
-void BM_TcpThroughputIperf3_Ours(benchmark::State& state) { BM_TcpThroughput_Ours(state); }
+void BM_TcpThroughputIperf3_Ours(benchmark::State& state) {
+  BM_TcpThroughput_Ours(state);
+}
 
 // Network thread: 64-byte ping-pong; the server side echoes what it gets.
 class Echo : public ITransportSink {
@@ -392,8 +399,8 @@ void BM_ThreadProxySend_Ours(benchmark::State& state) {
   CSmartPointer<ITransport> proxy;
   RunOnNet([&] {
     pair.server->OpenWithSink(&counter);
-    CThreadProxyTransport* created =
-        new CThreadProxyTransport(CT_TCP, pair.client, CThreadManager::Instance()->GetMainThread(), Network());
+    CThreadProxyTransport* created = new CThreadProxyTransport(
+        CT_TCP, pair.client, CThreadManager::Instance()->GetMainThread(), Network());
     proxy = created;
     pair.client->OpenWithSink(created);
   });
@@ -501,7 +508,8 @@ class DatagramCounter : public ITransportSink, public IAcceptorConnectorSink {
 };
 
 bool WaitFor(const std::atomic<int>& value, int target) {
-  for (int i = 0; i < 5000000 && value.load(std::memory_order_acquire) < target; ++i) std::this_thread::yield();
+  for (int i = 0; i < 5000000 && value.load(std::memory_order_acquire) < target; ++i)
+    std::this_thread::yield();
   return value.load() >= target;
 }
 
@@ -549,7 +557,8 @@ void BM_UdpDatagrams_Peer(benchmark::State& state) {
       if (poll(&poller, 1, 50) <= 0) continue;
       sockaddr_in source;
       socklen_t sourceLength = sizeof(source);
-      while (recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&source), &sourceLength) > 0) {
+      while (recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&source),
+                      &sourceLength) > 0) {
         received.fetch_add(1, std::memory_order_release);
         sourceLength = sizeof(source);
       }
