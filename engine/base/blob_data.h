@@ -21,8 +21,13 @@ class CBlobData : public CReferenceControlT<CMutexWrapper> {
   void OnReferenceDestory() override;
 
  private:
-  // Only CreateBlobData builds blocks: the release frees the allocation it made.
+  friend class CDataPackage;
+
+  // Only Allocate builds blocks: the release frees the allocation it made.
   CBlobData(unsigned aSize, char* aBuf) : m_dwSize(aSize), m_pBuf(aBuf) {}
+  // A block with a count of 0, for a holder that takes the first reference itself; null when
+  // the memory cannot be had.
+  static CBlobData* Allocate(unsigned aSize, const char* aSrc);
 
   unsigned m_dwSize;
   char* m_pBuf;

@@ -88,9 +88,10 @@ class CByteStreamT {
 
   CByteStreamT& Write(const void* aSrc, DWORD aCount) {
     if (m_ResultWrite == 0) [[likely]] {
-      m_ResultWrite = m_pBlock->Write(aSrc, aCount);
-      if (m_ResultWrite == 0) [[likely]]
+      const int rv = m_pBlock->Write(aSrc, aCount);
+      if (rv == 0) [[likely]]
         return *this;
+      m_ResultWrite = rv;
     }
     return RefuseWrite(__PRETTY_FUNCTION__, __LINE__);
   }
@@ -98,9 +99,10 @@ class CByteStreamT {
   // A failed read leaves the bytes that were there in aDst; a read after a failure leaves it alone.
   CByteStreamT& Read(void* aDst, DWORD aCount) {
     if (m_ResultRead == 0) [[likely]] {
-      m_ResultRead = m_pBlock->Read(aDst, aCount);
-      if (m_ResultRead == 0) [[likely]]
+      const int rv = m_pBlock->Read(aDst, aCount);
+      if (rv == 0) [[likely]]
         return *this;
+      m_ResultRead = rv;
     }
     return RefuseRead(__PRETTY_FUNCTION__, __LINE__);
   }

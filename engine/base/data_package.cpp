@@ -16,10 +16,9 @@ CDataPackage::CDataPackage(unsigned aSize, const char* aData, unsigned aFlag, un
     flag |= DONT_DELETE;
   } else {
     if (aSize != 0) {
-      CBlobData* block = nullptr;
-      if (RV_SUCCEEDED(CBlobData::CreateBlobData(block, aSize, nullptr))) {
+      // Allocate rather than CreateBlobData: the smart pointer takes the first reference.
+      if (CBlobData* block = CBlobData::Allocate(aSize, nullptr)) {
         m_pDataBlock = block;
-        block->ReleaseReference();  // the creation's reference; the smart pointer holds its own
         SetWindow(block->GetBuf(), aSize);
       }
     }
@@ -56,12 +55,12 @@ int CDataPackage::AdvanceTopLevelWritePtr(unsigned aStep) {
   return RV_OK;
 }
 
-int CDataPackage::WritePartly(const void* aSrc, unsigned aCount, unsigned* aWritten) {
+int CDataPackage::WritePartly(const void* aSrc, unsigned* aWritten) {
   unsigned room = GetTopLevelSpace();
   if (aSrc && room) memcpy(m_pWritePtr, aSrc, room);
   m_pWritePtr = m_pEndPtr;
   if (aWritten) *aWritten = room;
-  return aCount == room ? RV_OK : RV_ERROR_WOULD_BLOCK;
+  return RV_ERROR_WOULD_BLOCK;
 }
 
 CDataPackage* CDataPackage::DuplicateTopLevel() const {

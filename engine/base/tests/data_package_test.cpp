@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/tests/record_texts.h"
@@ -241,6 +242,41 @@ TEST_F(DataPackageChain, SavedReadPositionsRewind) {
   head.RewindPackage(1);
   EXPECT_EQ("BCDefghi", head.FlattenPackage());
   EXPECT_EQ((Texts{"ERROR Assert failed: i->m_pSaveReadPtr || !i->m_pReadPtr"}), RecordTexts(log));
+}
+
+TEST(DataPackage, RewindNeverPassesTheData) {
+  CDataPackage package(6);
+  package.Write("ABCDEF", 6);
+  package.AdvanceTopLevelReadPtr(4);
+  package.SavePackageReadPtr();
+  package.RewindPackage(0);
+  CDataPackage* rest = package.Disjoint(2);  // the header now ends before its saved position
+  package.RewindPackage(1);
+  EXPECT_EQ(0u, package.GetPackageLength());
+  EXPECT_EQ("CDEF", rest->FlattenPackage());
+  rest->DestroyPackage();
+}
+
+// Headers on different threads share a block; its count alone is guarded.
+TEST(DataPackage, HeadersOnTwoThreadsShareABlock) {
+  CDataPackage original(1024);
+  original.Write(std::string(1024, 'm').data(), 1024);
+  std::vector<CDataPackage*> mine, theirs;
+  for (int i = 0; i < 200; ++i) (i % 2 ? mine : theirs).push_back(original.DuplicateTopLevel());
+  std::thread other([&theirs] {
+    for (CDataPackage* p : theirs) {
+      CDataPackage* again = p->DuplicatePackage();
+      p->DestroyPackage();
+      again->DestroyPackage();
+    }
+  });
+  for (CDataPackage* p : mine) {
+    CDataPackage* again = p->DuplicatePackage();
+    again->DestroyPackage();
+    p->DestroyPackage();
+  }
+  other.join();
+  EXPECT_EQ(std::string(1024, 'm'), original.FlattenPackage());
 }
 
 TEST(DataPackage, DuplicateWrappedCopiesAndBlockShares) {

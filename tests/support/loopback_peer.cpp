@@ -1,9 +1,10 @@
-#include "engine/net/tests/loopback_peer.h"
+#include "tests/support/loopback_peer.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,7 +51,6 @@ import socket
 s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1)
 print(s.getsockname()[1], flush=True)
 c, _ = s.accept()
-c.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
 print('accepted', flush=True)
 while 'read' not in COMMANDS: EVENT.wait(); EVENT.clear()
 total = 0
@@ -85,6 +85,20 @@ def serve(c):
 while True:
     c, _ = s.accept()
     threading.Thread(target=serve, args=(c,), daemon=True).start()
+)";
+
+const char* const kTcpClientScript = R"(
+import socket
+c = socket.create_connection(('127.0.0.1', int(sys.argv[1])))
+print(0, flush=True)
+c.sendall(sys.argv[2].encode())
+got = b''
+while True:
+    d = c.recv(65536)
+    if not d: break
+    got += d
+print(got.decode() or '-', flush=True)
+while True: EVENT.wait(); EVENT.clear()
 )";
 
 const char* const kUdpEchoScript = R"(
@@ -123,19 +137,24 @@ bool LoopbackPeer::Spawn(const std::vector<std::string>& argv) {
     close(in[1]);
     return false;
   }
-  pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
+  // posix_spawn rather than fork: copying a sanitized test process is slow.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  int rv = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);
+  if (rv != 0) {
+    close(in[1]);
+    close(out[0]);
+    return false;
+  }
   m_pid = pid;
   m_in = in[1];
   m_out = out[0];
@@ -143,12 +162,14 @@ bool LoopbackPeer::Spawn(const std::vector<std::string>& argv) {
 }
 
 bool LoopbackPeer::StartPython(const std::string& script, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"python3", "-u", "-c", std::string("import sys\n") + kWatchStdin + script};
+  // The system's interpreter (the Debian package) when there is one: wrappers start slowly.
+  const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  std::vector<std::string> argv = {python, "-u", "-c", std::string("import sys\n") + kWatchStdin + script};
   argv.insert(argv.end(), args.begin(), args.end());
   if (!Spawn(argv)) return false;
   std::string line = ReadLine(10000);
   m_port = static_cast<uint16_t>(atoi(line.c_str()));
-  return m_port != 0;
+  return !line.empty();
 }
 
 bool LoopbackPeer::StartProgram(const std::vector<std::string>& argv, uint16_t port) {
