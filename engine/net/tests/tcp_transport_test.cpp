@@ -68,10 +68,10 @@ int Send(ITransport* transport, const std::string& text) {
 
 TEST(TcpTransport, EchoesAndAnswersItsOptions) {
   REQUIRE_PEER("python3");
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpEchoScript));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpEchoScript));
+  LoopbackPeer& peer = link.peer;
+  NetworkConnect& connect = link.connect;
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink, second;
   ASSERT_EQ(0, RunOn(NetworkThread(), [&] { return transport->OpenWithSink(&sink); }));
@@ -138,10 +138,9 @@ TEST(TcpTransport, EchoesAndAnswersItsOptions) {
 TEST(TcpTransport, DataThatArrivesBeforeTheSinkIsKept) {
   REQUIRE_PEER("python3");
   FakeClock clock;
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpGreetScript));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpEchoScript, {"hello"}));
+  NetworkConnect& connect = link.connect;
   // Long enough for any input poll to have run many times before anyone listens.
   for (int i = 0; i < 10; ++i) {
     clock.AdvanceMs(100);
@@ -155,10 +154,10 @@ TEST(TcpTransport, DataThatArrivesBeforeTheSinkIsKept) {
 TEST(TcpTransport, BackPressureThenOnSendThenOneDisconnect) {
   REQUIRE_PEER("python3");
   const size_t total = 8 * 1024 * 1024;
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpHoldScript, {std::to_string(total)}));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpHoldScript, {std::to_string(total)}));
+  LoopbackPeer& peer = link.peer;
+  NetworkConnect& connect = link.connect;
   ASSERT_EQ("accepted", peer.ReadLine());
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink;
@@ -192,10 +191,9 @@ TEST(TcpTransport, BackPressureThenOnSendThenOneDisconnect) {
 
 TEST(TcpTransport, ForceSendTriesTheSocketAgain) {
   REQUIRE_PEER("python3");
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpHoldScript, {"100000000"}));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpHoldScript, {"100000000"}));
+  NetworkConnect& connect = link.connect;
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink;
   Streamer streamer(transport, sink, 64 * 1024 * 1024);
@@ -218,10 +216,9 @@ TEST(TcpTransport, ForceSendTriesTheSocketAgain) {
 
 TEST(TcpTransport, HardSendErrorGivesOneDisconnect) {
   REQUIRE_PEER("python3");
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpHoldScript, {"1"}));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpHoldScript, {"1"}));
+  NetworkConnect& connect = link.connect;
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink;
   LogCapture log;
@@ -246,10 +243,9 @@ TEST(TcpTransport, HardSendErrorGivesOneDisconnect) {
 
 TEST(TcpTransport, DisconnectFromInsideOnReceiveIsNotReported) {
   REQUIRE_PEER("python3");
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpEchoScript));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpEchoScript));
+  NetworkConnect& connect = link.connect;
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink;
   std::atomic<int> handleInside{0};
@@ -270,10 +266,10 @@ TEST(TcpTransport, DisconnectFromInsideOnReceiveIsNotReported) {
 
 TEST(TcpTransport, LastReleaseOffTheEngineThreadsDeletesItOnItsNetworkThread) {
   REQUIRE_PEER("python3");
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpHoldScript, {"100000000"}));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpHoldScript, {"100000000"}));
+  LoopbackPeer& peer = link.peer;
+  NetworkConnect& connect = link.connect;
   ASSERT_EQ("accepted", peer.ReadLine());
   ITransport* transport = connect.Transport();
   transport->AddReference();
@@ -287,10 +283,9 @@ TEST(TcpTransport, LastReleaseOffTheEngineThreadsDeletesItOnItsNetworkThread) {
 TEST(TcpTransport, RatesDoNotOverflowThirtyTwoBits) {
   REQUIRE_PEER("python3");
   FakeClock clock;
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpEchoScript));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpEchoScript));
+  NetworkConnect& connect = link.connect;
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink;
   const size_t total = 8 * 1024 * 1024;  // x 1000 is past 2^32
