@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr unsigned kMaxIov = 64;
 const CTimeValueWrapper kPollInterval(0, 40000);
 
 const char* ErrorText(int error, char* buffer, size_t size) {
@@ -125,17 +124,8 @@ int CTcpTransport::SendData(CDataPackage& data) {
 
   iovec iov[kMaxIov];
   unsigned total = 0;
-  const CDataPackage* rest = nullptr;
-  unsigned count = data.FillIov(iov, kMaxIov, total, rest);
   std::string flat;
-  if (rest) {
-    // A long chain: one contiguous copy so that it still goes out in few calls.
-    flat = data.FlattenPackage();
-    iov[0].iov_base = flat.data();
-    iov[0].iov_len = flat.size();
-    count = 1;
-    total = static_cast<unsigned>(flat.size());
-  }
+  unsigned count = DescribeForSend(data, iov, flat, total);
 
   unsigned sent = 0;
   int error = 0;

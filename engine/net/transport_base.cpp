@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "engine/base/data_package.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
 #include "engine/base/tick_count.h"
@@ -124,4 +125,16 @@ int CTransportBase::GetRateOption(unsigned int id, void* arg) {
   rate.Update(get_tick_count(), 1000, false);
   *static_cast<int*>(arg) = static_cast<int>(rate.m_rate);
   return RV_OK;
+}
+
+unsigned CTransportBase::DescribeForSend(const CDataPackage& data, iovec* iov, std::string& flat,
+                                         unsigned& total) {
+  const CDataPackage* rest = nullptr;
+  unsigned count = data.FillIov(iov, kMaxIov, total, rest);
+  if (!rest) return count;
+  flat = data.FlattenPackage();
+  iov[0].iov_base = flat.data();
+  iov[0].iov_len = flat.size();
+  total = static_cast<unsigned>(flat.size());
+  return 1;
 }

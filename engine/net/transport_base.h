@@ -5,6 +5,8 @@
 // the reference count runs on the owning network thread.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <string>
 
 #include "engine/base/mutex_wrapper.h"
@@ -14,6 +16,7 @@
 #include "engine/thread/reference_control_timer_delete.h"
 
 class CBindThreadOptParam;
+class CDataPackage;
 class CSocketWrapper;
 class CThreadWrapper;
 
@@ -74,6 +77,10 @@ class CTransportBase : public ITransport,
   void ReleaseLoad();
   // Finishes the move on the target thread: the parameter's event and messages go with it.
   int PostBindMsg(CBindThreadOptParam& param);
+  // The unread bytes of data as up to kMaxIov pieces for one sendmsg; a longer chain is copied
+  // into flat first, so that it still goes out in few calls. Returns the piece count.
+  static constexpr unsigned kMaxIov = 64;
+  static unsigned DescribeForSend(const CDataPackage& data, iovec* iov, std::string& flat, unsigned& total);
   // TP_OPT_TRANSPORT_RECV_RATE and TP_OPT_TRANSPORT_SEND_RATE.
   int GetRateOption(unsigned int id, void* arg);
 

@@ -21,10 +21,6 @@
 #include "engine/thread/assert_as.h"
 #include "engine/thread/thread_wrapper.h"
 
-namespace {
-constexpr unsigned kMaxIov = 64;
-}
-
 class CUdpTransport::CUdpSendData : public IMsg {
  public:
   CUdpSendData(CUdpTransport* transport, CDataPackage* package)
@@ -128,16 +124,8 @@ int CUdpTransport::SendData_i(CDataPackage& data) {
   }
   iovec iov[kMaxIov];
   unsigned total = 0;
-  const CDataPackage* rest = nullptr;
-  unsigned count = data.FillIov(iov, kMaxIov, total, rest);
   std::string flat;
-  if (rest) {
-    flat = data.FlattenPackage();
-    iov[0].iov_base = flat.data();
-    iov[0].iov_len = flat.size();
-    count = 1;
-    total = static_cast<unsigned>(flat.size());
-  }
+  unsigned count = DescribeForSend(data, iov, flat, total);
   msghdr msg;
   memset(&msg, 0, sizeof(msg));
   msg.msg_iov = iov;

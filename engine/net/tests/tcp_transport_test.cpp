@@ -135,6 +135,33 @@ TEST(TcpTransport, EchoesAndAnswersItsOptions) {
   EXPECT_EQ(1u, log.Count("hdNew == OS_INVALID_HANDLE"));
 }
 
+TEST(TcpTransport, ALongChainGoesOutWholeAndInOrder) {
+  REQUIRE_PEER("python3");
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpEchoScript));
+  ITransport* transport = link.Transport();
+  RecordingTransportSink sink;
+  std::string expected;
+  RunOn(NetworkThread(), [&] {
+    transport->OpenWithSink(&sink);
+    // More headers than one sendmsg describes.
+    std::string first = "<0>";
+    CDataPackage head(3, first.data(), CDataPackage::DONT_DELETE, 3);
+    expected = first;
+    for (int i = 1; i < 100; ++i) {
+      std::string piece = "<" + std::to_string(i) + ">";
+      expected += piece;
+      CDataPackage part(static_cast<unsigned>(piece.size()), piece.data(), CDataPackage::DONT_DELETE,
+                        static_cast<unsigned>(piece.size()));
+      head.Append(part.DuplicatePackage());
+    }
+    EXPECT_EQ(0, transport->SendData(head));
+    EXPECT_EQ(expected.size(), head.GetPackageLength());
+    head.GetNext()->DestroyPackage();
+  });
+  EXPECT_TRUE(SpinUntil([&] { return sink.Received() == expected; }));
+}
+
 TEST(TcpTransport, DataThatArrivesBeforeTheSinkIsKept) {
   REQUIRE_PEER("python3");
   FakeClock clock;
