@@ -436,3 +436,38 @@ TEST(TcpTransportBind, AFailedMoveClosesAndTellsTheSink) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TcpTransportBind, ABlockedTransportStillGetsItsOnSendAfterAMove) {
+  REQUIRE_PEER("python3");
+  TwoThreads threads;
+  ASSERT_NE(nullptr, threads.other);
+  const size_t total = 16 * 1024 * 1024;
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpHoldScript, {std::to_string(total)}));
+  ASSERT_EQ("accepted", link.peer.ReadLine());
+  ITransport* transport = link.Transport();
+  RecordingTransportSink sink;
+  Streamer streamer(transport, sink, total);
+  std::atomic<bool> sendOnOther{false};
+  sink.m_onSend = [&] {
+    sendOnOther = IsEqualCurrentThread(threads.other->GetId());
+    streamer.Continue();
+  };
+  RunOn(threads.home, [&] {
+    transport->OpenWithSink(&sink);
+    streamer.Continue();
+    ASSERT_EQ(1, streamer.m_blocked.load());
+    CBindThreadOptParam param(threads.other, LB_CURRENT_THREAD, "");
+    EXPECT_EQ(0, transport->SetOption(TP_OPT_BIND_THREAD, &param));
+  });
+  Drain(threads.other);
+  link.peer.WriteLine("read");
+  ASSERT_TRUE(SpinUntil([&] { return streamer.m_sent == total; }));
+  EXPECT_TRUE(sendOnOther.load());
+  EXPECT_EQ(std::to_string(total), link.peer.ReadLine());
+  RunOn(threads.other, [&] { transport->Disconnect(0); });
+}
+
+}  // namespace
