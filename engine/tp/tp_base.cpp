@@ -4,6 +4,7 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/tick_count.h"
+#include "engine/net/msg_del.h"
 #include "engine/net/net_address.h"
 #include "engine/tp/tp_pdu.h"
 
@@ -53,6 +54,15 @@ DWORD CTPBase::ReleaseReference() {
   return CReferenceControlTimerDeleteT<CMutexWrapper>::ReleaseReference();
 }
 
+void CTPBase::OnReferenceDestory() {
+  CThreadWrapper* owner = GetBindThread();
+  if (owner && !IsEqualCurrentThread(owner->GetId())) {
+    (new CMsgDelT<CTPBase>(this))->Launch(owner);
+    return;
+  }
+  CReferenceControlTimerDeleteT<CMutexWrapper>::OnReferenceDestory();
+}
+
 int CTPBase::OpenWithSink(ITransportSink* sink) {
   m_sink = sink;
   return 0;
@@ -91,33 +101,36 @@ int CTPBase::SendData_i() {
   if (m_dwBudget == 0) return RV_ERROR_WOULD_BLOCK;
   if (!m_lowerTransport) return RV_ERROR_CHECK_FAILED;
 
+  // The lower transport leaves a package it sent whole untouched; on 10013 the package holds
+  // exactly the bytes it did not take.
   const DWORD pending = m_sendBuffer->GetPackageLength();
   DWORD taken = 0;
   int rv = 0;
   if (m_dwBudget == kUnlimited || m_dwBudget >= pending) {
     rv = m_lowerTransport->SendData(*m_sendBuffer);
-    const DWORD left = m_sendBuffer->GetPackageLength();
-    taken = pending - left;
-    if (left == 0) {
+    taken = rv == 0 ? pending : pending - m_sendBuffer->GetPackageLength();
+    if (rv == 0) {
       m_sendBuffer->DestroyPackage();
       m_sendBuffer = nullptr;
     } else {
       m_sendBuffer = m_sendBuffer->ReclaimGarbage();
-      if (rv == 0) rv = RV_ERROR_WOULD_BLOCK;
     }
   } else {
     CDataPackage* rest = m_sendBuffer->Disjoint(m_dwBudget);
     rv = m_lowerTransport->SendData(*m_sendBuffer);
-    const DWORD left = m_sendBuffer->GetPackageLength();
-    taken = m_dwBudget - left;
-    if (left == 0) {
+    taken = rv == 0 ? m_dwBudget : m_dwBudget - m_sendBuffer->GetPackageLength();
+    if (rv == 0) {
       m_sendBuffer->DestroyPackage();
       m_sendBuffer = rest;
       rv = RV_ERROR_WOULD_BLOCK;
     } else {
-      m_sendBuffer = m_sendBuffer->ReclaimGarbage();
-      m_sendBuffer->Append(rest);
-      if (rv == 0) rv = RV_ERROR_WOULD_BLOCK;
+      CDataPackage* first = m_sendBuffer->ReclaimGarbage();
+      if (first) {
+        first->Append(rest);
+      } else {
+        first = rest;
+      }
+      m_sendBuffer = first;
     }
   }
   m_dwSendTotal += taken;
@@ -130,16 +143,17 @@ int CTPBase::SendDirect(CDataPackage& pdu) {
   if (!m_lowerTransport) return RV_ERROR_CHECK_FAILED;
   const DWORD length = pdu.GetPackageLength();
   int rv = m_lowerTransport->SendData(pdu);
-  const DWORD left = pdu.GetPackageLength();
+  if (rv == 0) {
+    m_dwSendTotal += length;
+    return 0;
+  }
+  const DWORD left = rv == RV_ERROR_WOULD_BLOCK ? pdu.GetPackageLength() : length;
   m_dwSendTotal += length - left;
   if (left != 0 && left != length) {
     // Part of the message is on the wire: the rest must follow before anything else.
     CDataPackage* rest = pdu.DuplicatePackage();
-    if (m_sendBuffer) {
-      rest->Append(m_sendBuffer);
-    }
+    if (m_sendBuffer) rest->Append(m_sendBuffer);
     m_sendBuffer = rest;
-    pdu.AdvancePackageReadPtr(left);
     rv = 0;
   }
   return rv;

@@ -88,6 +88,11 @@ class CTPBase : public ITransport,
   // Option 1016: the load-balancing strategy of the acceptor that made a server; 0 on a client.
   virtual DWORD GetLBStrategy() const { return 0; }
 
+  // The last release: deleted later on the bind thread. A release on another thread (the
+  // connection was moved away from the thread of the connector that still held it) hands the
+  // deletion over to the bind thread.
+  void OnReferenceDestory() override;
+
   // The steps of one keep-alive expiry while open: probe, traffic report, link loss.
   void OnKeepAliveTimer();
   // One budget refill (the one-second timer of option 1018).
