@@ -57,6 +57,7 @@ class User : public ITransportSink, public IAcceptorConnectorSink {
     m_results.push_back(result);
     if (transport) {
       m_transport = transport;
+      m_all.push_back(transport);
       transport->OpenWithSink(this);
     }
   }
@@ -103,6 +104,7 @@ class User : public ITransportSink, public IAcceptorConnectorSink {
     if (m_pending) m_pending->DestroyPackage();
     m_pending = nullptr;
     m_transport = nullptr;
+    m_all.clear();
   }
   std::vector<int> Results() {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -113,7 +115,8 @@ class User : public ITransportSink, public IAcceptorConnectorSink {
     return m_disconnects;
   }
 
-  CSmartPointer<ITransport> m_transport;
+  CSmartPointer<ITransport> m_transport;  // the last one connected
+  std::vector<CSmartPointer<ITransport>> m_all;
   std::atomic<unsigned> m_received{0};
   std::atomic<uint64_t> m_receivedBytes{0};
   std::atomic<bool> m_corrupt{false};
@@ -204,11 +207,12 @@ class TPLoopbackTest : public ::testing::Test {
   }
 
   // Starts a connect from the client thread; timeoutSeconds 0 means none.
-  void StartConnect(User& user, const std::string& group, uint16_t port, long timeoutSeconds = 0) {
+  void StartConnect(User& user, const std::string& group, uint16_t port, long timeoutSeconds = 0,
+                    unsigned type = 0x10001) {
     RunOn(m_clientThread, [&] {
       if (m_connector) m_connector->ReleaseReference();
       m_connector = nullptr;
-      ASSERT_EQ(0, CTPMgr::Instance()->Connect(0x10001, m_connector, TS_USER_THREAD));
+      ASSERT_EQ(0, CTPMgr::Instance()->Connect(type, m_connector, TS_USER_THREAD));
       CTimeValueWrapper timeout(timeoutSeconds, 0);
       m_connector->AsyncConnect(&user, Loopback(port), timeoutSeconds ? &timeout : nullptr, group, nullptr);
     });
@@ -297,14 +301,14 @@ TEST_F(TPLoopbackTest, SixtyFourMiBArriveIntactAndInOrderThroughWouldBlock) {
   const uint64_t total = 64ull << 20;
   SendFromClient(total);
   ASSERT_TRUE(WaitFor(
-      [&] { return m_server.m_receivedBytes >= m_client.m_sentBytes && m_client.m_sentBytes >= total; }, 10))
-      << "sent=" << m_client.m_sentBytes << " msgs=" << m_client.m_sent << " wb=" << m_client.m_wouldBlock
-      << " onsend=" << m_client.m_sends << " err=" << m_client.m_sendError
-      << " recv=" << m_server.m_receivedBytes << " rmsgs=" << m_server.m_received;
+      [&] { return m_client.m_sentBytes >= total && m_server.m_receivedBytes >= m_client.m_sentBytes; }));
   EXPECT_FALSE(m_server.m_corrupt);
-  EXPECT_EQ(m_client.m_sent, m_server.m_received);
-  EXPECT_GT(m_client.m_wouldBlock, 0);
-  EXPECT_EQ(0, m_client.m_sendError);
+  // The sender's counts belong to its thread.
+  RunOn(m_clientThread, [&] {
+    EXPECT_EQ(m_client.m_sent, m_server.m_received);
+    EXPECT_GT(m_client.m_wouldBlock, 0);
+    EXPECT_EQ(0, m_client.m_sendError);
+  });
   EXPECT_TRUE(m_client.Disconnects().empty());
   EXPECT_TRUE(m_server.Disconnects().empty());
 }
@@ -408,6 +412,41 @@ TEST_F(TPLoopbackTest, MovedToAnotherNetworkThread) {
   EXPECT_FALSE(m_server.m_corrupt);
   // The link belongs to the new thread: it is let go there.
   RunOn(m_serverThread, [&] { m_client.Drop(); });
+}
+
+// 0x10021: TP over the proxy, then direct TCP, tried in turn. Without a configured proxy the first
+// attempt fails and the direct one carries the handshake.
+TEST_F(TPLoopbackTest, ProxyThenDirectReachesTheServer) {
+  Listen();
+  StartConnect(m_client, "room-9", m_port, 30, 0x10021);
+  ASSERT_TRUE(WaitFor([this] { return !m_client.Results().empty() && !m_server.Results().empty(); }, 60));
+  EXPECT_EQ(std::vector<int>{0}, m_client.Results());
+  std::string group;
+  RunOn(m_serverThread, [&] { m_server.m_transport->GetOption(TP_OPT_MULTICAST_ID, &group); });
+  EXPECT_EQ("room-9", group);
+  EXPECT_EQ(0x10001u, ClientOption<DWORD>(TP_OPT_TRANSPORT_TYPE));
+  SendFromClient(1 << 20);
+  EXPECT_TRUE(WaitFor([&] { return m_server.m_receivedBytes >= m_client.m_sentBytes; }, 60));
+  EXPECT_FALSE(m_server.m_corrupt);
+}
+
+// Every accepted connection gets a TP server of its own.
+TEST_F(TPLoopbackTest, EachAcceptedConnectionHasItsOwnServer) {
+  Listen();
+  User second;
+  IConnector* connector = nullptr;
+  StartConnect(m_client, "a", m_port);
+  RunOn(m_clientThread, [&] {
+    ASSERT_EQ(0, CTPMgr::Instance()->Connect(0x10001, connector, TS_USER_THREAD));
+    connector->AsyncConnect(&second, Loopback(m_port), nullptr, "b", nullptr);
+  });
+  ASSERT_TRUE(WaitFor([&] { return m_client.Results().size() == 1 && second.Results().size() == 1; }, 60));
+  ASSERT_TRUE(WaitFor([&] { return m_server.Results().size() == 2; }, 60));
+  EXPECT_EQ((std::vector<int>{0, 0}), m_server.Results());
+  RunOn(m_clientThread, [&] {
+    second.Drop();
+    connector->ReleaseReference();
+  });
 }
 
 // A peer that accepts TCP and never answers the request: the connect's time limit ends it.
