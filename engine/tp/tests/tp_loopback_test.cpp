@@ -266,6 +266,16 @@ class TPLoopbackTest : public ::testing::Test {
       m_client.SendMore();
     });
   }
+  // One block of the stream of the given size, sent on the thread the client now belongs to.
+  void SendOneBlock(unsigned size, CThreadWrapper* on) {
+    const unsigned index = FirstOfSize(size);
+    m_server.m_received = index;
+    RunOn(on, [&] {
+      m_client.m_sent = index;
+      m_client.m_sendLimit = size;
+      m_client.SendMore();
+    });
+  }
   template <class T>
   T ClientOption(unsigned id, CThreadWrapper* on = nullptr) {
     T value{};
@@ -365,13 +375,7 @@ TEST_F(TPLoopbackTest, ByteBudgetPacesTheSender) {
   RunOn(m_clientThread, [&] { m_client.m_transport->SetOption(TP_OPT_BANDWIDTH, &budget); });
   // One block of 262144 bytes, 262149 on the wire: the budget at once and at four refills, the
   // last 12149 bytes at the fifth.
-  const unsigned index = FirstOfSize(262144);
-  m_server.m_received = index;
-  RunOn(m_clientThread, [&] {
-    m_client.m_sent = index;
-    m_client.m_sendLimit = 262144;
-    m_client.SendMore();
-  });
+  SendOneBlock(262144, m_clientThread);
   for (int second = 1; second <= 4; ++second) {
     Advance(1000, 1, {m_clientThread});
     Drain(m_serverThread);
@@ -397,13 +401,7 @@ TEST_F(TPLoopbackTest, MovedToAnotherNetworkThread) {
   // From now on the old thread plays no part: keep-alives, budget refills and data all run on the
   // new one.
   Blocked old(m_clientThread);
-  const unsigned index = FirstOfSize(262144);
-  m_server.m_received = index;
-  RunOn(m_serverThread, [&] {
-    m_client.m_sent = index;
-    m_client.m_sendLimit = 262144;
-    m_client.SendMore();
-  });
+  SendOneBlock(262144, m_serverThread);
   Advance(1000, 6, {m_serverThread});
   EXPECT_TRUE(WaitFor([&] { return m_server.m_receivedBytes == 262144; }, 20));
   Advance(10000, 15, {m_serverThread});

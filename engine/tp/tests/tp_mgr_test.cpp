@@ -70,29 +70,26 @@ TEST(TPMgr, AcceptorTypes) {
   }
 }
 
+// A transport that answers option 1014 with a given thread.
+struct BoundTransport : FakeLowerTransport {
+  explicit BoundTransport(OS_THREAD_ID thread) : m_thread(thread) { AddReference(); }
+  int GetOption(unsigned int option, void* value) override {
+    if (option != TP_OPT_BIND_THREAD) return RV_ERROR_INVALID_ARG;
+    *static_cast<OS_THREAD_ID*>(value) = m_thread;
+    return 0;
+  }
+  OS_THREAD_ID m_thread;
+};
+
 TEST(TPMgr, RebindToTheSameThreadSetsNothing) {
-  FakeLowerTransport transport;
-  transport.AddReference();
-  struct BoundTransport : FakeLowerTransport {
-    int GetOption(unsigned int option, void* value) override {
-      if (option != TP_OPT_BIND_THREAD) return RV_ERROR_INVALID_ARG;
-      *static_cast<OS_THREAD_ID*>(value) = GetCurrentThreadId();
-      return 0;
-    }
-  } bound;
-  bound.AddReference();
+  BoundTransport bound(GetCurrentThreadId());
   EXPECT_EQ(0, CTPMgr::Instance()->Rebind(bound, GetCurrentThreadId(), nullptr));
   EXPECT_TRUE(bound.m_setOptions.empty());
   // A transport that cannot tell its thread, and a thread that is no network thread.
+  FakeLowerTransport transport;
+  transport.AddReference();
   EXPECT_EQ(RV_ERROR_INVALID_ARG, CTPMgr::Instance()->Rebind(transport, GetCurrentThreadId(), nullptr));
-  struct Elsewhere : FakeLowerTransport {
-    int GetOption(unsigned int option, void* value) override {
-      if (option != TP_OPT_BIND_THREAD) return RV_ERROR_INVALID_ARG;
-      *static_cast<OS_THREAD_ID*>(value) = OS_THREAD_ID{};
-      return 0;
-    }
-  } elsewhere;
-  elsewhere.AddReference();
+  BoundTransport elsewhere{OS_THREAD_ID{}};
   LogCapture log;
   EXPECT_EQ(RV_ERROR_NOT_FOUND, CTPMgr::Instance()->Rebind(elsewhere, GetCurrentThreadId(), nullptr));
   EXPECT_EQ(1u, log.Count("network thread not found! threadid="));
