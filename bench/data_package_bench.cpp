@@ -218,6 +218,14 @@ CDataPackage* MakeChain(unsigned blocks) {
   return head;
 }
 
+void SetChainCounters(benchmark::State& state, unsigned blocks) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMiB);
+  state.counters["blocks"] = blocks;
+  state.counters["ns_per_block"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * blocks,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void DuplicateChain(benchmark::State& state, unsigned blocks) {
   CDataPackage* chain = MakeChain(blocks);
   for (auto _ : state) {
@@ -226,11 +234,7 @@ void DuplicateChain(benchmark::State& state, unsigned blocks) {
     dup->DestroyPackage();
   }
   chain->DestroyPackage();
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMiB);
-  state.counters["blocks"] = blocks;
-  state.counters["ns_per_block"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * blocks,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  SetChainCounters(state, blocks);
 }
 
 // The copy a package without shared blocks would have to make.
@@ -254,35 +258,19 @@ void DisjointChain(benchmark::State& state, unsigned blocks) {
     chain->Append(rest);
   }
   chain->DestroyPackage();
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMiB);
-  state.counters["blocks"] = blocks;
-  state.counters["ns_per_block"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * blocks,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  SetChainCounters(state, blocks);
 }
 
-void BM_Duplicate1MiB1024Blocks_Ours(benchmark::State& state) {
-  DuplicateChain(state, 1024);
+void BM_Duplicate1MiB_Ours(benchmark::State& state, unsigned blocks) {
+  DuplicateChain(state, blocks);
 }
-void BM_Duplicate1MiB1024Blocks_Peer(benchmark::State& state) {
+void BM_Duplicate1MiB_Peer(benchmark::State& state, unsigned) {
   Memcpy1MiB(state);
 }
-void BM_Duplicate1MiB4Blocks_Ours(benchmark::State& state) {
-  DuplicateChain(state, 4);
+void BM_Disjoint1MiB_Ours(benchmark::State& state, unsigned blocks) {
+  DisjointChain(state, blocks);
 }
-void BM_Duplicate1MiB4Blocks_Peer(benchmark::State& state) {
-  Memcpy1MiB(state);
-}
-void BM_Disjoint1MiB1024Blocks_Ours(benchmark::State& state) {
-  DisjointChain(state, 1024);
-}
-void BM_Disjoint1MiB1024Blocks_Peer(benchmark::State& state) {
-  Memcpy1MiB(state);
-}
-void BM_Disjoint1MiB4Blocks_Ours(benchmark::State& state) {
-  DisjointChain(state, 4);
-}
-void BM_Disjoint1MiB4Blocks_Peer(benchmark::State& state) {
+void BM_Disjoint1MiB_Peer(benchmark::State& state, unsigned) {
   Memcpy1MiB(state);
 }
 
@@ -294,13 +282,14 @@ BENCHMARK(BM_MessageEncodeInPlace_Ours);
 BENCHMARK(BM_MessageEncodeInPlace_Peer);
 BENCHMARK(BM_MessageDecode_Ours);
 BENCHMARK(BM_MessageDecode_Peer);
-BENCHMARK(BM_Duplicate1MiB1024Blocks_Ours);
-BENCHMARK(BM_Duplicate1MiB1024Blocks_Peer);
-BENCHMARK(BM_Duplicate1MiB4Blocks_Ours);
-BENCHMARK(BM_Duplicate1MiB4Blocks_Peer);
-BENCHMARK(BM_Disjoint1MiB1024Blocks_Ours);
-BENCHMARK(BM_Disjoint1MiB1024Blocks_Peer);
-BENCHMARK(BM_Disjoint1MiB4Blocks_Ours);
-BENCHMARK(BM_Disjoint1MiB4Blocks_Peer);
+// The same 1 MiB in many blocks and in few: the cost follows the blocks.
+BENCHMARK_CAPTURE(BM_Duplicate1MiB_Ours, 1024blocks, 1024u);
+BENCHMARK_CAPTURE(BM_Duplicate1MiB_Peer, 1024blocks, 1024u);
+BENCHMARK_CAPTURE(BM_Duplicate1MiB_Ours, 4blocks, 4u);
+BENCHMARK_CAPTURE(BM_Duplicate1MiB_Peer, 4blocks, 4u);
+BENCHMARK_CAPTURE(BM_Disjoint1MiB_Ours, 1024blocks, 1024u);
+BENCHMARK_CAPTURE(BM_Disjoint1MiB_Peer, 1024blocks, 1024u);
+BENCHMARK_CAPTURE(BM_Disjoint1MiB_Ours, 4blocks, 4u);
+BENCHMARK_CAPTURE(BM_Disjoint1MiB_Peer, 4blocks, 4u);
 
 BENCHMARK_MAIN();

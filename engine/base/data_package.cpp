@@ -55,12 +55,12 @@ int CDataPackage::AdvanceTopLevelWritePtr(unsigned aStep) {
   return RV_OK;
 }
 
-int CDataPackage::WritePartly(const void* aSrc, unsigned aCount, unsigned* aWritten) {
+int CDataPackage::WritePartly(const void* aSrc, unsigned* aWritten) {
   unsigned room = GetTopLevelSpace();
   if (aSrc && room) memcpy(m_pWritePtr, aSrc, room);
   m_pWritePtr = m_pEndPtr;
   if (aWritten) *aWritten = room;
-  return aCount == room ? RV_OK : RV_ERROR_WOULD_BLOCK;
+  return RV_ERROR_WOULD_BLOCK;
 }
 
 CDataPackage* CDataPackage::DuplicateTopLevel() const {

@@ -59,7 +59,7 @@ class CDataPackage {
       if (aWritten) *aWritten = aCount;
       return RV_OK;
     }
-    return WritePartly(aSrc, aCount, aWritten);
+    return WritePartly(aSrc, aWritten);
   }
 
   // A new heap header (DUPLICATED) at the same offsets: over the same block, or for a wrapped
@@ -116,7 +116,7 @@ class CDataPackage {
  private:
   static constexpr unsigned kConstructionMask = kOwnBlock | 0xFF00;
 
-  int WritePartly(const void* aSrc, unsigned aCount, unsigned* aWritten);
+  int WritePartly(const void* aSrc, unsigned* aWritten);  // fills the rest of the room
   int ReadChain(void* aDst, unsigned aCount, unsigned* aRead, unsigned char aAdvance);
   void SetWindow(char* aBegin, unsigned aSize);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/base/config_reader.h"
 #include "engine/base/log_file.h"
 #include "engine/base/time_value_wrapper.h"
 
@@ -184,9 +185,9 @@ bool CLogWrapper::EvaluateLogSetting(const char* value, char* out) {
 }
 
 bool CLogWrapper::GetLogSetting(char* key, char* out) {
-  // No configuration reader is linked in yet: every key reads as empty.
-  (void)key;
-  return EvaluateLogSetting("", out);
+  char value[64] = {};
+  CConfigReader::GetStringParam(m_szSection, key, value, sizeof(value), nullptr);
+  return EvaluateLogSetting(value, out);
 }
 
 void CLogWrapper::WriteLog(unsigned level, unsigned module, const char* text) {

@@ -44,56 +44,50 @@ const std::string kReadRefused = "ERROR this CByteStreamT::Read, can't read. m_R
 
 }  // namespace
 
+template <class Stream>
+void WriteEveryWidth(CDataPackage& package) {
+  Stream out(package);
+  out << uint8(0xAB) << int8_t(-2) << uint16(0x1234) << int16_t(-2) << uint32(0x01020304u) << int32_t(-3)
+      << uint64(0x0102030405060708ull) << int64(-4);
+  EXPECT_TRUE(out.IsGood());
+}
+
+template <class Stream>
+void ReadEveryWidth(CDataPackage& package) {
+  uint8 u8 = 0;
+  int8_t i8 = 0;
+  uint16 u16 = 0;
+  int16_t i16 = 0;
+  uint32 u32 = 0;
+  int32_t i32 = 0;
+  uint64 u64 = 0;
+  int64 i64 = 0;
+  Stream in(package);
+  in >> u8 >> i8 >> u16 >> i16 >> u32 >> i32 >> u64 >> i64;
+  EXPECT_TRUE(in.IsGood());
+  EXPECT_EQ(0xAB, u8);
+  EXPECT_EQ(-2, i8);
+  EXPECT_EQ(0x1234, u16);
+  EXPECT_EQ(-2, i16);
+  EXPECT_EQ(0x01020304u, u32);
+  EXPECT_EQ(-3, i32);
+  EXPECT_EQ(0x0102030405060708ull, u64);
+  EXPECT_EQ(-4, i64);
+  EXPECT_EQ(0u, package.GetPackageLength());
+}
+
 TEST(ByteStream, IntegersInBothByteOrders) {
-  struct Expect {
-    std::string little;
-    std::string big;
-  };
-  CDataPackage package(64);
-  LEStream le(package);
-  le << uint8(0xAB) << int8_t(-2) << uint16(0x1234) << int16_t(-2) << uint32(0x01020304u) << int32_t(-3)
-     << uint64(0x0102030405060708ull) << int64(-4);
-  CDataPackage bePackage(64);
-  BEStream be(bePackage);
-  be << uint8(0xAB) << int8_t(-2) << uint16(0x1234) << int16_t(-2) << uint32(0x01020304u) << int32_t(-3)
-     << uint64(0x0102030405060708ull) << int64(-4);
-  ASSERT_TRUE(le.IsGood());
-  ASSERT_TRUE(be.IsGood());
+  CDataPackage le(64), be(64);
+  WriteEveryWidth<LEStream>(le);
+  WriteEveryWidth<BEStream>(be);
   EXPECT_EQ(Bytes({0xAB, 0xFE, 0x34, 0x12, 0xFE, 0xFF, 4, 3,    2,    1,    0xFD, 0xFF, 0xFF, 0xFF, 8,
                    7,    6,    5,    4,    3,    2,    1, 0xFC, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
-            package.FlattenPackage());
+            le.FlattenPackage());
   EXPECT_EQ(Bytes({0xAB, 0xFE, 0x12, 0x34, 0xFF, 0xFE, 1, 2,    3,    4,    0xFF, 0xFF, 0xFF, 0xFD, 1,
                    2,    3,    4,    5,    6,    7,    8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC}),
-            bePackage.FlattenPackage());
-
-  for (CDataPackage* p : {&package, &bePackage}) {
-    uint8 u8 = 0;
-    int8_t i8 = 0;
-    uint16 u16 = 0;
-    int16_t i16 = 0;
-    uint32 u32 = 0;
-    int32_t i32 = 0;
-    uint64 u64 = 0;
-    int64 i64 = 0;
-    if (p == &package) {
-      LEStream in(*p);
-      in >> u8 >> i8 >> u16 >> i16 >> u32 >> i32 >> u64 >> i64;
-      EXPECT_TRUE(in.IsGood());
-    } else {
-      BEStream in(*p);
-      in >> u8 >> i8 >> u16 >> i16 >> u32 >> i32 >> u64 >> i64;
-      EXPECT_TRUE(in.IsGood());
-    }
-    EXPECT_EQ(0xAB, u8);
-    EXPECT_EQ(-2, i8);
-    EXPECT_EQ(0x1234, u16);
-    EXPECT_EQ(-2, i16);
-    EXPECT_EQ(0x01020304u, u32);
-    EXPECT_EQ(-3, i32);
-    EXPECT_EQ(0x0102030405060708ull, u64);
-    EXPECT_EQ(-4, i64);
-    EXPECT_EQ(0u, p->GetPackageLength());
-  }
+            be.FlattenPackage());
+  ReadEveryWidth<LEStream>(le);
+  ReadEveryWidth<BEStream>(be);
 }
 
 TEST(ByteStream, StringForms) {

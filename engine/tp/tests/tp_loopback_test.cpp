@@ -17,7 +17,6 @@
 
 #include "engine/base/data_package.h"
 #include "engine/net/net_address.h"
-#include "engine/net/tests/loopback_peer.h"
 #include "engine/net/transport.h"
 #include "engine/net/transport_options.h"
 #include "engine/thread/heart_beat.h"
@@ -26,6 +25,7 @@
 #include "engine/tp/tp_options.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/loopback_peer.h"
 
 namespace corvane_test {
 namespace {
@@ -156,7 +156,7 @@ bool PumpUntilTrue(P pred, int seconds = 120) {
   return pred();
 }
 
-CNetAddress Loopback(uint16_t port) {
+CNetAddress ResolvedLoopback(uint16_t port) {
   CNetAddress address(nullptr, port);
   address.SetIpAddr(htonl(INADDR_LOOPBACK));
   return address;
@@ -202,7 +202,7 @@ class TPLoopbackTest : public ::testing::Test {
   void Listen() {
     RunOn(m_serverThread, [this] {
       ASSERT_EQ(0, CTPMgr::Instance()->Listen(0x10001, m_acceptor, TS_USER_THREAD, LB_CURRENT_THREAD));
-      ASSERT_EQ(0, m_acceptor->StartListen(&m_server, Loopback(m_port)));
+      ASSERT_EQ(0, m_acceptor->StartListen(&m_server, ResolvedLoopback(m_port)));
     });
   }
 
@@ -214,7 +214,8 @@ class TPLoopbackTest : public ::testing::Test {
       m_connector = nullptr;
       ASSERT_EQ(0, CTPMgr::Instance()->Connect(type, m_connector, TS_USER_THREAD));
       CTimeValueWrapper timeout(timeoutSeconds, 0);
-      m_connector->AsyncConnect(&user, Loopback(port), timeoutSeconds ? &timeout : nullptr, group, nullptr);
+      m_connector->AsyncConnect(&user, ResolvedLoopback(port), timeoutSeconds ? &timeout : nullptr, group,
+                                nullptr);
     });
   }
 
@@ -436,7 +437,7 @@ TEST_F(TPLoopbackTest, EachAcceptedConnectionHasItsOwnServer) {
   StartConnect(m_client, "a", m_port);
   RunOn(m_clientThread, [&] {
     ASSERT_EQ(0, CTPMgr::Instance()->Connect(0x10001, connector, TS_USER_THREAD));
-    connector->AsyncConnect(&second, Loopback(m_port), nullptr, "b", nullptr);
+    connector->AsyncConnect(&second, ResolvedLoopback(m_port), nullptr, "b", nullptr);
   });
   ASSERT_TRUE(WaitFor([&] { return m_client.Results().size() == 1 && second.Results().size() == 1; }, 60));
   ASSERT_TRUE(WaitFor([&] { return m_server.Results().size() == 2; }, 60));
@@ -500,7 +501,7 @@ TEST_F(TPLoopbackTest, MainThreadUserAndNothingSecretInTheLog) {
   IConnector* connector = nullptr;
   User user;
   ASSERT_EQ(0, CTPMgr::Instance()->Connect(0x10001, connector, TS_USER_THREAD));
-  connector->AsyncConnect(&user, Loopback(m_port), nullptr, secret, nullptr);
+  connector->AsyncConnect(&user, ResolvedLoopback(m_port), nullptr, secret, nullptr);
   ASSERT_TRUE(PumpUntilTrue([&] { return !user.Results().empty(); }));
   ASSERT_EQ(std::vector<int>{0}, user.Results());
   std::string group;

@@ -1,4 +1,4 @@
-#include "engine/net/tests/loopback_peer.h"
+#include "tests/support/loopback_peer.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -35,7 +35,9 @@ const char* const kTcpEchoScript = R"(
 import socket, threading
 s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(64)
 print(s.getsockname()[1], flush=True)
+greeting = sys.argv[1].encode() if len(sys.argv) > 1 else b''
 def serve(c):
+    c.sendall(greeting)
     while True:
         d = c.recv(65536)
         if not d: break
@@ -71,20 +73,18 @@ print(s.getsockname()[1], flush=True)
 while True: EVENT.wait(); EVENT.clear()
 )";
 
-const char* const kTcpGreetScript = R"(
-import socket, threading
-s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(8)
-print(s.getsockname()[1], flush=True)
-def serve(c):
-    c.sendall(b'hello')
-    while True:
-        d = c.recv(65536)
-        if not d: break
-        c.sendall(d)
-    c.close()
+const char* const kTcpClientScript = R"(
+import socket
+c = socket.create_connection(('127.0.0.1', int(sys.argv[1])))
+print(0, flush=True)
+c.sendall(sys.argv[2].encode())
+got = b''
 while True:
-    c, _ = s.accept()
-    threading.Thread(target=serve, args=(c,), daemon=True).start()
+    d = c.recv(65536)
+    if not d: break
+    got += d
+print(got.decode() or '-', flush=True)
+while True: EVENT.wait(); EVENT.clear()
 )";
 
 const char* const kUdpEchoScript = R"(
@@ -155,7 +155,7 @@ bool LoopbackPeer::StartPython(const std::string& script, const std::vector<std:
   if (!Spawn(argv)) return false;
   std::string line = ReadLine(10000);
   m_port = static_cast<uint16_t>(atoi(line.c_str()));
-  return m_port != 0;
+  return !line.empty();
 }
 
 bool LoopbackPeer::StartProgram(const std::vector<std::string>& argv, uint16_t port) {
