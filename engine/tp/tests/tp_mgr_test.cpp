@@ -12,6 +12,9 @@
 #include "engine/net/thread_proxy_acceptor.h"
 #include "engine/net/thread_proxy_connector.h"
 #include "engine/net/thread_proxy_transport.h"
+#include "engine/net/transport_options.h"
+#include "engine/tp/tests/tp_test_support.h"
+#include "engine/tp/tests/tp_test_thread.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_peer.h"
 
@@ -63,9 +66,7 @@ TEST(TPMgr, RefusesWhatItCannotMake) {
     const char* record;
   } cases[] = {{0, "invalid type=0"},
                {5, "invalid type=5"},
-               {CT_PROXY, "invalid type=32"},  // needs the proxy connector
-               {0x10001, "can't create the connector, type=65537"},
-               {0x10020, "can't create the connector, type=65568"}};
+               {CT_PROXY, "invalid type=32"}};  // needs the proxy connector
   for (const Case& c : cases) {
     IConnector* connector = nullptr;
     EXPECT_EQ(10008, manager->Connect(c.type, connector, TS_USER_THREAD)) << c.type;
@@ -181,6 +182,105 @@ TEST(TPMgr, ListensForTcpAndUdp) {
   tcp->ReleaseReference();
   udp->ReleaseReference();
   Settle();
+}
+
+// ---- the TP rows and the thread-binding operations ----
+
+TEST(TPMgr, TPConnectorTypes) {
+  struct Case {
+    unsigned int type;
+    int result;
+    const char* log;
+  };
+  const Case cases[] = {
+      {0x10001, 0, nullptr},
+      {0x10021, 0, nullptr},
+      {0x50001, 0, nullptr},  // both TP bits over TCP: TP over TCP
+      {0x50021, 0, nullptr},
+      {0x10002, 10008, "can't create the connector, type=65538"},
+      {0x10020, 10008,
+       "invalid type=32"},  // TP over the proxy fails at its base until the proxy connector exists
+      {0x40001, 10008, "can't create the connector, type=262145"},
+      {0x40002, 10008, "can't create the connector, type=262146"},  // reliable UDP not built yet
+      {0x10000, 10008, "invalid type=0"},
+      {0x10005, 10008, "invalid type=5"},
+      {0, 10008, "invalid type=0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    LogCapture log;
+    IConnector* connector = nullptr;
+    EXPECT_EQ(c.result, CTPMgr::Instance()->Connect(c.type, connector, TS_USER_THREAD));
+    if (c.result == 0) {
+      ASSERT_NE(nullptr, connector);
+      EXPECT_EQ(1, connector->IsConnector());
+      connector->ReleaseReference();
+      PumpMain();
+    } else {
+      EXPECT_EQ(nullptr, connector);
+      EXPECT_EQ(1u, log.Count(c.log));
+    }
+  }
+}
+
+TEST(TPMgr, TPAcceptorTypes) {
+  struct Case {
+    unsigned int type;
+    int result;
+  };
+  const Case cases[] = {{0x10001, 0},     {0x50001, 0}, {0x10021, 10008}, {0x10002, 10008},
+                        {0x40002, 10008}, {32, 10008},  {33, 10008}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    IAcceptor* acceptor = nullptr;
+    EXPECT_EQ(c.result, CTPMgr::Instance()->Listen(c.type, acceptor, TS_USER_THREAD, LB_CURRENT_THREAD));
+    EXPECT_EQ(c.result == 0, acceptor != nullptr);
+    if (acceptor) {
+      // The TP acceptor and its sink hold each other until listening stops.
+      EXPECT_EQ(0, acceptor->IsConnector());
+      RecordingConnectSink sink;
+      EXPECT_EQ(0, acceptor->StartListen(&sink, CNetAddress(nullptr, 0)));
+      EXPECT_EQ(0, acceptor->StopListen(0));
+      acceptor->ReleaseReference();
+      PumpNetwork();
+    }
+  }
+}
+
+// A transport that answers option 1014 with a given thread.
+struct BoundTransport : FakeLowerTransport {
+  explicit BoundTransport(OS_THREAD_ID thread) : m_thread(thread) { AddReference(); }
+  int GetOption(unsigned int option, void* value) override {
+    if (option != TP_OPT_BIND_THREAD) return RV_ERROR_INVALID_ARG;
+    *static_cast<OS_THREAD_ID*>(value) = m_thread;
+    return 0;
+  }
+  OS_THREAD_ID m_thread;
+};
+
+TEST(TPMgr, RebindToTheSameThreadSetsNothing) {
+  BoundTransport bound(GetCurrentThreadId());
+  EXPECT_EQ(0, CTPMgr::Instance()->Rebind(bound, GetCurrentThreadId(), nullptr));
+  EXPECT_TRUE(bound.m_setOptions.empty());
+  // A transport that cannot tell its thread, and a thread that is no network thread.
+  FakeLowerTransport transport;
+  transport.AddReference();
+  EXPECT_EQ(RV_ERROR_INVALID_ARG, CTPMgr::Instance()->Rebind(transport, GetCurrentThreadId(), nullptr));
+  BoundTransport elsewhere{OS_THREAD_ID{}};
+  LogCapture log;
+  EXPECT_EQ(RV_ERROR_NOT_FOUND, CTPMgr::Instance()->Rebind(elsewhere, GetCurrentThreadId(), nullptr));
+  EXPECT_EQ(1u, log.Count("network thread not found! threadid="));
+}
+
+TEST(TPMgr, GroupOperationsOnlyOnANetworkThread) {
+  OS_THREAD_ID id{};
+  EXPECT_EQ(RV_ERROR_WRONG_STATE, CTPMgr::Instance()->GetThreadOfLeastLeadWithGroupID("g", id, 0, nullptr));
+  EXPECT_EQ(RV_ERROR_WRONG_STATE, CTPMgr::Instance()->ResetGroupIDWithThread("g"));
+  IDetectionConnector* detection = nullptr;
+  EXPECT_EQ(0, CTPMgr::Instance()->MConnect(detection));
+  ASSERT_NE(nullptr, detection);
+  detection->ReleaseReference();
+  PumpMain();
 }
 
 }  // namespace
