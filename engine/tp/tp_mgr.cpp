@@ -26,9 +26,7 @@ int CTPMgr::Connect(unsigned int type, IConnector*& out, ThreadStrategy strategy
   if (type < 0x10000) {
     rv = CreateBaseConnector(type, inner, strategy);
   } else {
-    // The TP rows (attribute bits) come with the TP layer.
-    LOG_ERROR("can't create the connector, type=" << type);
-    rv = RV_ERROR_INVALID_ARG;
+    rv = CreateTPConnector(type, inner, strategy);
   }
   if (rv != RV_OK) return rv;
   CThreadProxyConnector* proxy = new CThreadProxyConnector(type, strategy, inner);
@@ -87,9 +85,7 @@ int CTPMgr::Listen(unsigned int type, IAcceptor*& out, ThreadStrategy threadStra
   if (type < 0x10000) {
     rv = CreateBaseAcceptor(type, inner, threadStrategy, lbStrategy);
   } else {
-    // The TP rows come with the TP layer.
-    LOG_ERROR("invalid type=" << type);
-    rv = RV_ERROR_INVALID_ARG;
+    rv = CreateTPAcceptor(type, inner, threadStrategy, lbStrategy);
   }
   if (rv != RV_OK) return rv;
   CThreadProxyAcceptor* proxy = new CThreadProxyAcceptor(type, threadStrategy, lbStrategy, inner);

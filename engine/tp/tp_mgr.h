@@ -5,8 +5,15 @@
 // thread (they only build objects).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/net/connector.h"
 #include "engine/thread/network_thread_manager.h"
+#include "engine/thread/thread_id.h"
+
+class IMsg;
+class ITransport;
 
 class CTPMgr : public IConnectorFactory {
  public:
@@ -29,4 +36,25 @@ class CTPMgr : public IConnectorFactory {
   // The base step of Listen: 1 a TCP acceptor, 2 a UDP acceptor; one reference for the caller.
   int CreateBaseAcceptor(unsigned int type, IAcceptor*& out, ThreadStrategy threadStrategy = TS_USER_THREAD,
                          LBStrategy lbStrategy = LB_CURRENT_THREAD);
+
+  // The TP step of Connect (attribute bits): a TP connector over the base connector of the low
+  // half; TP over TCP for (type & 0x10001) == 0x10001. One reference for the caller.
+  int CreateTPConnector(unsigned int type, IConnector*& out, ThreadStrategy strategy = TS_USER_THREAD);
+  // The TP step of Listen: a TP acceptor over the base acceptor; one reference for the caller.
+  int CreateTPAcceptor(unsigned int type, IAcceptor*& out, ThreadStrategy threadStrategy = TS_USER_THREAD,
+                       LBStrategy lbStrategy = LB_CURRENT_THREAD);
+
+  // Thread binding over the network-thread load balancer. Any thread unless stated.
+  // The network thread the transport is bound to (its option 1014).
+  int GetBindThreadId(ITransport& transport, OS_THREAD_ID& id);
+  int GetThreadLoad(OS_THREAD_ID id, DWORD& load);
+  int GetThreadOfLeastLoad(OS_THREAD_ID& id, DWORD* load);
+  // Moves the transport to another network thread; msg (may be null) runs there afterwards.
+  // Called on the thread the transport is bound to.
+  int Rebind(ITransport& transport, OS_THREAD_ID newThread, IMsg* msg);
+  // Network threads only (else 10015).
+  int GetThreadOfLeastLeadWithGroupID(const std::string& groupId, OS_THREAD_ID& id, BOOL increase, DWORD* load);
+  int ResetGroupIDWithThread(const std::string& groupId);
+  // Leaves the list untouched; 0.
+  int GetLocalIPList(std::vector<std::string>& list);
 };

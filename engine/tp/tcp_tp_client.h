@@ -1,0 +1,62 @@
+// CTcpTPClient: the client end of TP over TCP. Made by its TP connector for one connect attempt;
+// when the lower TCP connect reports success it sends the connection request and, on the
+// response, tells the connector's sink that the link is ready, giving itself as the transport.
+// Every attempt ends in exactly one report to the connector's sink unless it was cancelled: 0,
+// the lower connect's failure, 20004 (the link dropped, was refused or the peer disconnected
+// during the handshake) or 20005 (the handshake timer of option 1015 ran out).
+//
+// Threads: the connector's network thread (later any thread the link is moved to).
+#pragma once
+
+#include <string>
+
+#include "engine/tp/tp_base.h"
+#include "engine/tp/tp_connector.h"
+
+class CTcpTPClient : public CTPBase {
+ public:
+  typedef CTPConnectorT<CTcpTPClient> Connector;
+
+  CTcpTPClient(Connector* connector, CThreadWrapper* thread, const std::string& multicastId);
+  ~CTcpTPClient() override;
+
+  // From the lower TCP connector.
+  void OnConnectIndication(int result, ITransport* lower, IAcceptorConnectorId* id) override;
+  void OnDisconnect(int reason, ITransport* lower) override;
+  void OnTimer(CTimerWrapper* timer) override;
+
+  void SendConnReq();
+  // The connector abandons the attempt: before the handshake completes the TCP link is closed
+  // and nothing more is reported; afterwards it does nothing.
+  void CancelHandShake();
+  // The connector lets the client go: the plain pointer back is cleared.
+  void DetachConnector() { m_pConnConnector = nullptr; }
+
+  // Runs OnRecvConnResp on the default network thread.
+  class COnRecvConnRespMsg : public IMsg {
+   public:
+    explicit COnRecvConnRespMsg(CTcpTPClient* client) : m_client(client) {}
+    int OnMsgHandled() override {
+      m_client->OnRecvConnResp();
+      return 0;
+    }
+
+   private:
+    CSmartPointer<CTcpTPClient> m_client;
+  };
+
+ protected:
+  void OnRecvConnResp() override;
+  void OnRecvDisconn() override;
+
+ private:
+  // Tells the connector's sink how the attempt ended, at most once.
+  void Indicate(int result);
+
+  Connector* m_pConnConnector;
+  bool m_bConnRespRecved = false;
+  bool m_bConnectOnceMade = false;
+  bool m_bHandShakeCancelled = false;
+  bool m_bIndicated = false;
+  DWORD m_dwConnReqTime = 0;
+};

@@ -1,0 +1,662 @@
+#include "engine/tp/tp_base.h"
+
+#include <algorithm>
+
+#include "engine/base/log_wrapper.h"
+#include "engine/base/tick_count.h"
+#include "engine/net/net_address.h"
+#include "engine/tp/tp_pdu.h"
+
+std::atomic<DWORD> CTPBase::s_maxRecvMessage{CTPBase::kDefaultMaxRecvMessage};
+
+namespace {
+
+// Received blocks this long over shared memory are linked rather than copied.
+constexpr DWORD kShareMin = 1024;
+// Size of the blocks that copied received bytes are gathered in.
+constexpr DWORD kSpareSize = 16384;
+
+constexpr DWORD kUnlimited = 0xFFFFFFFF;
+
+#define TP_ASSERT_THREAD(thread)                                                  \
+  do {                                                                            \
+    if (!IsEqualCurrentThread((thread)->GetId()))                                 \
+      CLogWrapper::WriteAssertion(__PRETTY_FUNCTION__, __LINE__, __FILE__,        \
+                                  "IsEqualCurrentThread(m_bindThread->GetId())"); \
+  } while (0)
+
+CDataPackage* NewPdu(DWORD size) {
+  return new CDataPackage(size, nullptr, CDataPackage::DUPLICATED);
+}
+
+}  // namespace
+
+CTPBase::CTPBase(CThreadWrapper* bindThread, const std::string& multicastId, unsigned char isServer)
+    : m_multicastId(multicastId),
+      m_bindThread(bindThread),
+      m_bServer(isServer != 0),
+      m_dwNextReportTime(Now() + kReportIntervalMs) {}
+
+CTPBase::~CTPBase() {
+  CTPBase::Reset();
+}
+
+DWORD CTPBase::Now() {
+  return get_tick_count();
+}
+
+DWORD CTPBase::AddReference() {
+  return CReferenceControlTimerDeleteT<CMutexWrapper>::AddReference();
+}
+
+DWORD CTPBase::ReleaseReference() {
+  return CReferenceControlTimerDeleteT<CMutexWrapper>::ReleaseReference();
+}
+
+int CTPBase::OpenWithSink(ITransportSink* sink) {
+  m_sink = sink;
+  return 0;
+}
+
+// ---- sending ----
+
+int CTPBase::SendData(CDataPackage& data) {
+  TP_ASSERT_THREAD(GetBindThread());
+  if (m_status != CS_OPEN) return RV_ERROR_CHECK_FAILED;
+  const DWORD length = data.GetPackageLength();
+  if (length == 0) return 0;
+
+  int rv = SendData_i();
+  if (rv != 0) {
+    m_bNeedOnSend = true;
+    return rv;
+  }
+  // The header is encoded alone and the block linked behind it: the payload is shared, not copied.
+  CTPPduData header(nullptr, length);
+  CDataPackage* out = NewPdu(header.GetFixLength());
+  header.Encode(*out);
+  out->Append(data.DuplicatePackage());
+  m_sendBuffer = out;
+  data.AdvancePackageReadPtr(length);
+  SendData_i();
+  return 0;
+}
+
+int CTPBase::SendDataByUDP(CDataPackage&, DataFlag, int, unsigned char) {
+  return RV_ERROR_NOT_IMPLEMENTED;
+}
+
+int CTPBase::SendData_i() {
+  if (!m_sendBuffer) return 0;
+  if (m_dwBudget == 0) return RV_ERROR_WOULD_BLOCK;
+  if (!m_lowerTransport) return RV_ERROR_CHECK_FAILED;
+
+  const DWORD pending = m_sendBuffer->GetPackageLength();
+  DWORD taken = 0;
+  int rv = 0;
+  if (m_dwBudget == kUnlimited || m_dwBudget >= pending) {
+    rv = m_lowerTransport->SendData(*m_sendBuffer);
+    const DWORD left = m_sendBuffer->GetPackageLength();
+    taken = pending - left;
+    if (left == 0) {
+      m_sendBuffer->DestroyPackage();
+      m_sendBuffer = nullptr;
+    } else {
+      m_sendBuffer = m_sendBuffer->ReclaimGarbage();
+      if (rv == 0) rv = RV_ERROR_WOULD_BLOCK;
+    }
+  } else {
+    CDataPackage* rest = m_sendBuffer->Disjoint(m_dwBudget);
+    rv = m_lowerTransport->SendData(*m_sendBuffer);
+    const DWORD left = m_sendBuffer->GetPackageLength();
+    taken = m_dwBudget - left;
+    if (left == 0) {
+      m_sendBuffer->DestroyPackage();
+      m_sendBuffer = rest;
+      rv = RV_ERROR_WOULD_BLOCK;
+    } else {
+      m_sendBuffer = m_sendBuffer->ReclaimGarbage();
+      m_sendBuffer->Append(rest);
+      if (rv == 0) rv = RV_ERROR_WOULD_BLOCK;
+    }
+  }
+  m_dwSendTotal += taken;
+  if (m_dwBudget != kUnlimited) m_dwBudget -= taken;
+  m_dwLastSendTime = Now();
+  return rv;
+}
+
+int CTPBase::SendDirect(CDataPackage& pdu) {
+  if (!m_lowerTransport) return RV_ERROR_CHECK_FAILED;
+  const DWORD length = pdu.GetPackageLength();
+  int rv = m_lowerTransport->SendData(pdu);
+  const DWORD left = pdu.GetPackageLength();
+  m_dwSendTotal += length - left;
+  if (left != 0 && left != length) {
+    // Part of the message is on the wire: the rest must follow before anything else.
+    CDataPackage* rest = pdu.DuplicatePackage();
+    if (m_sendBuffer) {
+      rest->Append(m_sendBuffer);
+    }
+    m_sendBuffer = rest;
+    pdu.AdvancePackageReadPtr(left);
+    rv = 0;
+  }
+  return rv;
+}
+
+void CTPBase::QueueAndFlush(CDataPackage* pdu) {
+  if (m_sendBuffer) {
+    m_sendBuffer->Append(pdu);
+  } else {
+    m_sendBuffer = pdu;
+  }
+  SendData_i();
+}
+
+void CTPBase::OnSend(ITransport*) {
+  LOG_THIS_INFO("m_sink=" << static_cast<const void*>(m_sink));
+  // Writable again: the pending bytes go first. A handshake under way stays as it is.
+  int rv = SendData_i();
+  if (m_sink && rv != RV_ERROR_WOULD_BLOCK) {
+    m_bNeedOnSend = false;
+    m_sink->OnSend(this);
+  }
+}
+
+int CTPBase::SendKeepAlive() {
+  if (m_status != CS_OPEN || m_sendBuffer) return RV_ERROR_WRONG_STATE;
+  CDataPackage out(CTPPduBase::GetFixLength(TP_PDU_KEEPALIVE));
+  CTPPduKeepalive().Encode(out);
+  int rv = SendDirect(out);
+  if (rv == 0) m_dwLastSendTime = Now();
+  return rv;
+}
+
+int CTPBase::SendRTT() {
+  if (m_status != CS_OPEN || m_sendBuffer) return RV_ERROR_WRONG_STATE;
+  CDataPackage out(CTPPduBase::GetFixLength(TP_PDU_RTT_REQ));
+  CTPPduRTT(static_cast<DWORD>(Now())).Encode(out);
+  return SendDirect(out);
+}
+
+int CTPBase::SendRTT2() {
+  if (m_status != CS_OPEN) return RV_ERROR_WRONG_STATE;
+  CDataPackage* out = NewPdu(CTPPduBase::GetFixLength(TP_PDU_RTT2_REQ));
+  CTPPduRTT2(Now(), m_dwSendTotal, TP_PDU_RTT2_REQ).Encode(*out);
+  QueueAndFlush(out);
+  return 0;
+}
+
+int CTPBase::SendDisconn(int reason) {
+  if (m_status != CS_OPEN) return RV_ERROR_WRONG_STATE;
+  SendData_i();
+  CDataPackage* out = NewPdu(CTPPduBase::GetFixLength(TP_PDU_DISCONN_REQ));
+  CTPPduDisconnReq(reason).Encode(*out);
+  QueueAndFlush(out);
+  return 0;
+}
+
+int CTPBase::Disconnect(int reason) {
+  LOG_THIS_INFO("aReason = " << reason << "m_status =" << m_status);
+  m_timer.Cancel();
+  m_bwTimer.Cancel();
+  int rv = 0;
+  if (m_lowerTransport) {
+    SendDisconn(reason);
+    rv = m_lowerTransport->Disconnect(reason);
+  }
+  m_status = CS_IDLE;
+  m_sink = nullptr;
+  return rv;
+}
+
+void CTPBase::Reset() {
+  m_bwTimer.Cancel();
+  m_timer.Cancel();
+  if (m_lowerTransport) {
+    m_lowerTransport->Disconnect(0);
+    m_lowerTransport = nullptr;
+  }
+  if (m_recvBuffer) m_recvBuffer->DestroyPackage();
+  if (m_sendBuffer) m_sendBuffer->DestroyPackage();
+  if (m_recvSpare) m_recvSpare->DestroyPackage();
+  m_recvBuffer = m_sendBuffer = m_recvSpare = nullptr;
+}
+
+// ---- options ----
+
+int CTPBase::SetOption(unsigned int option, void* value) {
+  switch (option) {
+    case TP_OPT_BIND_THREAD:
+      return SetBindThreadOption(value);
+    case TP_OPT_KEEPALIVE_INTERVAL:
+      return SetKeepAliveOption(value);
+    case TP_OPT_BANDWIDTH:
+      return SetBandwidthOption(value);
+    case TP_OPT_RTT2_ENABLE:
+      UC_ASSERT_RETURN(value, RV_ERROR_INVALID_ARG);
+      m_bRTT2 = *static_cast<uint8*>(value) != 0;
+      return 0;
+    default:
+      if (!m_lowerTransport) return RV_ERROR_CHECK_FAILED;
+      return m_lowerTransport->SetOption(option, value);
+  }
+}
+
+int CTPBase::GetOption(unsigned int option, void* value) {
+  switch (option) {
+    case TP_OPT_TRANSPORT_TYPE:
+      UC_ASSERT_RETURN(value, RV_ERROR_INVALID_ARG);
+      *static_cast<DWORD*>(value) = m_connType;
+      return 0;
+    case TP_OPT_KEEPALIVE_INTERVAL:
+      UC_ASSERT_RETURN(value, RV_ERROR_INVALID_ARG);
+      *static_cast<uint16*>(value) = static_cast<uint16>(m_keepAliveInterval / 1000);
+      return 0;
+    case TP_OPT_LB_STRATEGY:
+      UC_ASSERT_RETURN(value, RV_ERROR_INVALID_ARG);
+      *static_cast<DWORD*>(value) = GetLBStrategy();
+      return 0;
+    case TP_OPT_MULTICAST_ID:
+      UC_ASSERT_RETURN(value, RV_ERROR_INVALID_ARG);
+      *static_cast<std::string*>(value) = m_multicastId;
+      return 0;
+    case TP_OPT_RTT:
+      UC_ASSERT_RETURN(value, RV_ERROR_INVALID_ARG);
+      *static_cast<DWORD*>(value) = m_dwCurrentRTT;
+      return 0;
+    case TP_OPT_RESERVED_1025:
+      return RV_ERROR_NOT_IMPLEMENTED;
+    case TP_OPT_LOSS_RATE:
+    case TP_OPT_RECENT_LOSS_RATE:
+      if (!m_bRTT2) return RV_ERROR_WRONG_STATE;
+      UC_ASSERT_RETURN(value, RV_ERROR_INVALID_ARG);
+      *static_cast<DWORD*>(value) = option == TP_OPT_LOSS_RATE ? m_byLossRate : m_byRecentLossRate;
+      return 0;
+    default:
+      if (!m_lowerTransport) return RV_ERROR_CHECK_FAILED;
+      return m_lowerTransport->GetOption(option, value);
+  }
+}
+
+int CTPBase::SetKeepAliveOption(void* value) {
+  UC_ASSERT_RETURN(value, RV_ERROR_INVALID_ARG);
+  const uint16 seconds = *static_cast<uint16*>(value);
+  // The interval is held in 16-bit milliseconds.
+  if (seconds == 0 || seconds > 65) {
+    LOG_THIS_WARN("keepalive interval refused, seconds=" << seconds);
+    return RV_ERROR_INVALID_ARG;
+  }
+  m_keepAliveInterval = static_cast<uint16>(seconds * 1000);
+  LOG_THIS_INFO("new keepalive interval=" << seconds);
+  if (m_status == CS_CONNECTED) ScheduleKeepAlive();
+  return 0;
+}
+
+int CTPBase::SetBandwidthOption(void* value) {
+  UC_ASSERT_RETURN(value, RV_ERROR_INVALID_ARG);
+  const DWORD bandwidth = *static_cast<DWORD*>(value);
+  CThreadWrapper* thread = GetBindThread();
+  if (!IsEqualCurrentThread(thread->GetId())) {
+    IMsgQueue* queue = thread->GetMsgQueue();
+    UC_ASSERT_RETURN(queue, RV_ERROR_NULL_OBJECT);
+    return queue->Post(new CTPSetBWMsg(bandwidth, this), static_cast<IMsgQueue::MsgPriority>(1));
+  }
+  m_dwBandwidth = m_dwBudget = bandwidth;
+  if (bandwidth == kUnlimited) {
+    m_bwTimer.Cancel();
+  } else {
+    m_bwTimer.Schedule(this, CTimeValueWrapper(1, 0), 0);
+  }
+  // Bytes held back by the old budget may go now.
+  OnBandwidthTimer();
+  return 0;
+}
+
+int CTPBase::SetBindThreadOption(void* value) {
+  UC_ASSERT_RETURN(value, RV_ERROR_INVALID_ARG);
+  if (m_status != CS_OPEN) {
+    LOG_THIS_WARN("status is not OK! status=" << m_status);
+    return RV_ERROR_WRONG_STATE;
+  }
+  CBindThreadOptParam* param = static_cast<CBindThreadOptParam*>(value);
+  if (param->m_thread && param->m_thread != GetBindThread()) {
+    m_bindThread.store(param->m_thread, std::memory_order_release);
+    // Both timers belong to the old thread's queue; the new thread starts them again.
+    m_timer.Cancel();
+    m_timer.Reset();
+    m_bwTimer.Cancel();
+    m_bwTimer.Reset();
+    param->AddMsg(new CTPScheduleTimerMsg(this));
+  }
+  if (!m_lowerTransport) return RV_ERROR_CHECK_FAILED;
+  return m_lowerTransport->SetOption(TP_OPT_BIND_THREAD, param);
+}
+
+int CTPBase::BindNetworkThread(CBindThreadOptParam& param) {
+  m_bindThread.store(param.m_thread, std::memory_order_release);
+  if (!m_lowerTransport) return RV_ERROR_CHECK_FAILED;
+  return m_lowerTransport->SetOption(TP_OPT_BIND_THREAD, &param);
+}
+
+// ---- timers ----
+
+int CTPBase::ScheduleKeepAlive() {
+  return m_timer.Schedule(this, CTimeValueWrapper(m_keepAliveInterval / 1000, 0), 0);
+}
+
+void CTPBase::OnKeepAliveTimer() {
+  const DWORD now = Now();
+  if (m_bRTT2) {
+    if (m_dwLastSendSample != m_dwSendTotal) {
+      SendRTT2();
+    } else if (now - m_dwLastSendTime >= m_keepAliveInterval) {
+      SendRTT();
+    }
+  } else if (now - m_dwLastSendTime >= m_keepAliveInterval) {
+    SendKeepAlive();
+  }
+
+  if (static_cast<int32_t>(now - m_dwNextReportTime) > 0) {
+    LOG_THIS_INFO("send=" << (m_dwSendTotal - m_dwReportSend) << ", recv=" << (m_dwRecvTotal - m_dwReportRecv)
+                          << ", total send=" << m_dwSendTotal << ", total recv=" << m_dwRecvTotal
+                          << ", cur=" << now << ", last send=" << m_dwLastSendTime
+                          << ", last recvtime=" << m_dwLastRecvTime);
+    m_dwReportSend = m_dwSendTotal;
+    m_dwReportRecv = m_dwRecvTotal;
+    m_dwNextReportTime = now + kReportIntervalMs;
+  }
+
+  const DWORD silence = now - m_dwLastRecvTime;
+  if (silence >= kLinkLossMs) {
+    LOG_THIS_WARN("dwCurrent - m_dwLastRecvTime = " << silence);
+    m_timer.Cancel();
+    m_status = CS_IDLE;
+    if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
+    ITransportSink* sink = m_sink;
+    m_sink = nullptr;
+    if (sink) sink->OnDisconnect(20004, this);
+  }
+}
+
+void CTPBase::OnBandwidthTimer() {
+  m_dwBudget = m_dwBandwidth;
+  if (SendData_i() == 0 && m_bNeedOnSend && m_sink) {
+    m_bNeedOnSend = false;
+    m_sink->OnSend(this);
+  }
+}
+
+// ---- receiving ----
+
+void CTPBase::OnReceive(CDataPackage& data, ITransport* lower) {
+  TP_ASSERT_THREAD(GetBindThread());
+  m_dwLastRecvTime = Now();
+  m_dwRecvTotal += data.GetPackageLength();
+  if (!AppendReceived(data)) {
+    LOG_THIS_ERROR("no memory for received data, len=" << data.GetPackageLength());
+    OnDisconnect(RV_ERROR_NO_MEMORY, lower);
+    return;
+  }
+  ParseReceived(lower);
+}
+
+bool CTPBase::AppendReceived(CDataPackage& data) {
+  for (const CDataPackage* p = &data; p; p = p->GetNext()) {
+    const DWORD length = p->GetTopLevelLength();
+    if (length == 0) continue;
+    if (OS_BIT_DISABLED(p->GetFlag(), CDataPackage::DONT_DELETE) && length >= kShareMin) {
+      CDataPackage* dup = p->DuplicateTopLevel();
+      if (m_recvBuffer) {
+        m_recvBuffer->Append(dup);
+      } else {
+        m_recvBuffer = dup;
+      }
+    } else if (!CopyReceived(p->GetTopLevelReadPtr(), length)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CTPBase::CopyReceived(const char* bytes, DWORD length) {
+  while (length != 0) {
+    if (!m_recvSpare || m_recvSpare->GetTopLevelSpace() == 0) {
+      if (m_recvSpare) m_recvSpare->DestroyPackage();
+      m_recvSpare = NewPdu(std::max(kSpareSize, length));
+      if (m_recvSpare->GetTopLevelSpace() == 0) return false;
+    }
+    const DWORD n = std::min(length, m_recvSpare->GetTopLevelSpace());
+    char* at = m_recvSpare->GetTopLevelWritePtr();
+    m_recvSpare->Write(bytes, n);
+
+    CDataPackage* last = m_recvBuffer;
+    while (last && last->GetNext()) last = last->GetNext();
+    if (last && last->GetTopLevelWritePtr() == at && last->GetTopLevelSpace() >= n) {
+      // The buffer's last window ends where these bytes begin: it just grows over them.
+      last->AdvanceTopLevelWritePtr(n);
+    } else {
+      CDataPackage* window = m_recvSpare->DuplicateTopLevel();
+      if (last) {
+        last->Append(window);
+      } else {
+        m_recvBuffer = window;
+      }
+    }
+    m_recvSpare->AdvanceTopLevelReadPtr(n);
+    bytes += n;
+    length -= n;
+  }
+  return true;
+}
+
+void CTPBase::TrimRecvBuffer() {
+  if (m_recvBuffer) m_recvBuffer = m_recvBuffer->ReclaimGarbage();
+}
+
+void CTPBase::ResetParseState() {
+  m_recvPduLen = 1;
+  m_recvDataLen = 0;
+  m_recvPduType = 0xFF;
+}
+
+int CTPBase::GetPduType() {
+  uint8 type = 0xFF;
+  m_recvBuffer->Read(&type, 1);
+  m_recvPduType = type;
+  m_recvPduLen = CTPPduBase::GetFixLength(type);
+  if (type > TP_PDU_TYPE_MAX) {
+    LOG_THIS_ERROR("invalid pdu type=" << static_cast<unsigned>(type));
+    return RV_ERROR_FAILURE;
+  }
+  return 0;
+}
+
+void CTPBase::OnInvalidPdu(ITransport* lower) {
+  CNetAddress peer;
+  if (m_lowerTransport) m_lowerTransport->GetOption(TP_OPT_TRANSPORT_PEER_ADDR, &peer);
+  LOG_THIS_ERROR("Invalid PDU type, byType=" << static_cast<unsigned>(m_recvPduType)
+                                             << ", status=" << m_status << ", dwDataLen=" << m_recvDataLen
+                                             << ", peer addr=" << peer.GetWholeAddress(false, 0));
+  if (m_recvBuffer) m_recvBuffer->DestroyPackage();
+  m_recvBuffer = nullptr;
+  ResetParseState();
+  OnDisconnect(RV_ERROR_CHECK_FAILED, lower);
+}
+
+void CTPBase::ParseReceived(ITransport* lower) {
+  CThreadWrapper* const thread = GetBindThread();
+  while (m_recvBuffer) {
+    if (m_recvPduType == 0xFF) {
+      TrimRecvBuffer();
+      if (!m_recvBuffer) return;
+      if (GetPduType() != 0) {
+        m_recvBuffer->DestroyPackage();
+        m_recvBuffer = nullptr;
+        ResetParseState();
+        OnDisconnect(RV_ERROR_CHECK_FAILED, lower);
+        return;
+      }
+    }
+    // Types 0, 4 and 5 keep their decoded length across deliveries; the others wait for their
+    // whole fixed header.
+    const bool decoded = m_recvDataLen != 0;
+    if (!decoded && m_recvBuffer->GetPackageLength() < m_recvPduLen - 1) return;
+
+    switch (m_recvPduType) {
+      case TP_PDU_CONN_REQ: {
+        if (!m_bServer) return OnInvalidPdu(lower);
+        if (!decoded) {
+          CTPPduConnReq req;
+          req.DecodeFixLength(*m_recvBuffer);
+          m_recvDataLen = req.GetIdLength();
+        }
+        if (m_recvBuffer->GetPackageLength() < m_recvDataLen) return;
+        if (m_recvDataLen != 0) {
+          std::string id(m_recvDataLen, '\0');
+          m_recvBuffer->Read(id.data(), m_recvDataLen);
+          // Once the handshake is done the group text is fixed; a repeated request changes nothing.
+          if (m_status == CS_CONNECTED) m_multicastId = id;
+        }
+        const DWORD before = m_status;
+        ResetParseState();
+        TrimRecvBuffer();
+        OnRecvConnReq();
+        // An accepted request may move the connection to another thread: the rest waits.
+        if (m_status != before || m_status == CS_IDLE) return;
+        break;
+      }
+      case TP_PDU_CONN_RESP: {
+        if (m_bServer) return OnInvalidPdu(lower);
+        CTPPduConnResp resp;
+        resp.DecodeFixLength(*m_recvBuffer);
+        ResetParseState();
+        OnRecvConnResp();
+        if (m_status == CS_IDLE) return;
+        break;
+      }
+      case TP_PDU_DISCONN_REQ:
+        OnRecvDisconn();
+        ResetParseState();
+        TrimRecvBuffer();
+        return;
+      case TP_PDU_KEEPALIVE:
+        OnRecvKeepAlive();
+        ResetParseState();
+        break;
+      case TP_PDU_DATA:
+      case TP_PDU_LARGE_DATA: {
+        if (m_status != CS_OPEN) return OnInvalidPdu(lower);
+        if (!decoded) {
+          CTPPduData header(m_recvPduType);
+          header.DecodeFixLength(*m_recvBuffer);
+          m_recvDataLen = header.GetDataLength();
+          if (m_recvDataLen > GetMaxRecvMessageSize()) {
+            LOG_THIS_ERROR("data length above the limit=" << GetMaxRecvMessageSize());
+            return OnInvalidPdu(lower);
+          }
+        }
+        if (m_recvBuffer->GetPackageLength() < m_recvDataLen) return;
+        DeliverData(lower);
+        // The user may have disconnected or moved the connection from its OnReceive.
+        if (m_status != CS_OPEN || GetBindThread() != thread) return;
+        break;
+      }
+      case TP_PDU_RTT_REQ:
+      case TP_PDU_RTT_RESP:
+        OnRecvRTT();
+        ResetParseState();
+        break;
+      case TP_PDU_RTT2_REQ:
+      case TP_PDU_RTT2_RESP:
+        OnRecvRTT2(m_recvPduType, m_recvBuffer);
+        ResetParseState();
+        break;
+      default:
+        return OnInvalidPdu(lower);
+    }
+  }
+}
+
+void CTPBase::DeliverData(ITransport*) {
+  const DWORD length = m_recvDataLen;
+  ResetParseState();
+  if (length == 0) return;  // an empty data message carries nothing to hand on
+  TrimRecvBuffer();
+  if (!m_sink) {
+    LOG_THIS_WARN("can't get the sink,discard data, len =" << length);
+    m_recvBuffer->AdvancePackageReadPtr(length);
+    return;
+  }
+  CDataPackage* payload = m_recvBuffer;
+  m_recvBuffer = payload->Disjoint(length);
+  m_sink->OnReceive(*payload, this);
+  payload->DestroyPackage();
+}
+
+// ---- received control messages ----
+
+void CTPBase::OnRecvDisconn() {
+  CTPPduDisconnReq req;
+  req.DecodeFixLength(*m_recvBuffer);
+  LOG_THIS_INFO("reason=" << req.GetReason());
+  m_timer.Cancel();
+  OnDisconnect(req.GetReason(), m_lowerTransport.Get());
+}
+
+void CTPBase::OnRecvRTT() {
+  CTPPduRTT rtt(m_recvPduType);
+  rtt.DecodeFixLength(*m_recvBuffer);
+  if (m_recvPduType == TP_PDU_RTT_REQ) {
+    rtt.SetType(TP_PDU_RTT_RESP);
+    CDataPackage* out = NewPdu(CTPPduBase::GetFixLength(TP_PDU_RTT_RESP));
+    rtt.Encode(*out);
+    QueueAndFlush(out);
+    return;
+  }
+  const DWORD sample = Now() - rtt.GetTick();
+  // A sample only a little below the current value is noise.
+  if (sample > m_dwCurrentRTT || sample + 20 < m_dwCurrentRTT) {
+    m_dwCurrentRTT = sample;
+    LOG_THIS_INFO("dwCurrentRTT=" << m_dwCurrentRTT);
+  }
+}
+
+void CTPBase::OnRecvRTT2(unsigned char type, CDataPackage* buffer) {
+  CTPPduRTT2 rtt(type);
+  rtt.DecodeFixLength(*buffer);
+  if (type == TP_PDU_RTT2_REQ) {
+    CDataPackage* out = NewPdu(CTPPduBase::GetFixLength(TP_PDU_RTT2_RESP));
+    CTPPduRTT2(rtt.GetTick(), m_dwRecvTotal, TP_PDU_RTT2_RESP).Encode(*out);
+    QueueAndFlush(out);
+    return;
+  }
+  const DWORD peer = rtt.GetBytes();
+  const DWORD sample = Now() - rtt.GetTick();
+  const DWORD distance = sample > m_dwCurrentRTT ? sample - m_dwCurrentRTT : m_dwCurrentRTT - sample;
+  if (distance <= 50) {
+    m_byLossRate = m_dwSendTotal > peer
+                       ? static_cast<uint8>(static_cast<float>(m_dwSendTotal - peer) / m_dwSendTotal * 100.0f)
+                       : 0;
+    const DWORD sent = m_dwSendTotal - m_dwLastSendSample;
+    const DWORD received = peer - m_dwLastPeerRecv;
+    m_byRecentLossRate =
+        sent > received ? static_cast<uint8>(static_cast<float>(sent - received) / sent * 100.0f) : 0;
+  }
+  m_dwLastSendSample = m_dwSendTotal;
+  m_dwLastPeerRecv = peer;
+}
+
+// ---- messages ----
+
+int CTPScheduleTimerMsg::OnMsgHandled() {
+  m_tp->ScheduleKeepAlive();
+  if (m_tp->m_dwBandwidth != kUnlimited) m_tp->m_bwTimer.Schedule(m_tp.Get(), CTimeValueWrapper(1, 0), 0);
+  return 0;
+}
+
+int CTPSetBWMsg::OnMsgHandled() {
+  m_tp->SetOption(TP_OPT_BANDWIDTH, &m_dwBandwidth);
+  return 0;
+}
