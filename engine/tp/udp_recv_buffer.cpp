@@ -23,6 +23,15 @@ void CUdpRecvBuffer::Clear() {
   DropLarge();
 }
 
+void CUdpRecvBuffer::DetachTimer() {
+  m_timer.Cancel();
+  m_timer.Reset();
+}
+
+void CUdpRecvBuffer::ReattachTimer() {
+  if (m_bTimerStarted) m_timer.Schedule(this, CTimeValueWrapper(0, kTimerPeriod * 1000), 0);
+}
+
 void CUdpRecvBuffer::DropLarge() {
   if (m_large_data) m_large_data->DestroyPackage();
   m_large_data = nullptr;
@@ -106,7 +115,7 @@ void CUdpRecvBuffer::Callback(CTPPduRUDPData* pdu) {
     }
   } else if (pdu->GetType() == TP_PDU_RUDP_DATA) {
     if (!m_large_data) {
-      if (payload) m_pTP->DeliverToSink(*payload);
+      if (payload && len) m_pTP->DeliverToSink(*payload);
     } else if (m_dwLargeGot + len > m_dwLargeLen) {
       // A piece past the announced total: the sender and this side no longer agree on where
       // messages end, so nothing after this point could be delivered correctly.

@@ -43,6 +43,10 @@ class CUdpRecvBuffer : public CTimerWrapperSink {
   void OnTimer(CTimerWrapper* timer) override;
   // Stops the timer and frees the held PDUs and the partial message.
   void Clear();
+  // The connection moves to another thread: the timer leaves the old thread, and is armed
+  // again on the new one (if it was running) by ReattachTimer there.
+  void DetachTimer();
+  void ReattachTimer();
   void SetRTT(DWORD) {}
 
   // The first piece of a split message carries data and announces a total no smaller than

@@ -22,6 +22,15 @@ CUdpRecvBufferRTT::~CUdpRecvBufferRTT() {
   m_records.clear();
 }
 
+void CUdpRecvBufferRTT::DetachTimer() {
+  m_timer.Cancel();
+  m_timer.Reset();
+}
+
+void CUdpRecvBufferRTT::ReattachTimer() {
+  if (m_bTimerStarted) m_timer.Schedule(this, CTimeValueWrapper(0, kTimerPeriod * 1000), 0);
+}
+
 void CUdpRecvBufferRTT::Repeat(DWORD sn) {
   ++m_dwRepeatNum;
   ++m_dwDumpRepeatNum;
@@ -54,7 +63,10 @@ int CUdpRecvBufferRTT::RecvData(const CTPPduRUDPChannelData* pdu) {
   DWORD now = get_tick_count();
   CDataPackage* payload = pdu->GetData();
   if (m_bOrdered) {
-    if (!m_bFirstTaken) m_timer.Schedule(this, CTimeValueWrapper(0, kTimerPeriod * 1000), 0);
+    if (!m_bFirstTaken) {
+      m_bTimerStarted = true;
+      m_timer.Schedule(this, CTimeValueWrapper(0, kTimerPeriod * 1000), 0);
+    }
     m_bFirstTaken = true;
     m_records.emplace(sn, CSaveData(sn, now, payload ? payload->DuplicatePackage() : nullptr));
     if (sn == m_nCallbackSN) ReleaseInOrder();
@@ -158,6 +170,7 @@ void CUdpRecvBufferRTT::SendAck(BYTE) {
 void CUdpRecvBufferRTT::OnTimer(CTimerWrapper*) {
   if (m_pTP->IsIdle()) {
     m_timer.Cancel();
+    m_bTimerStarted = false;
     return;
   }
   if (!m_bOrdered) return;

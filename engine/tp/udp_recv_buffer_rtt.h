@@ -61,6 +61,10 @@ class CUdpRecvBufferRTT : public CTimerWrapperSink {
   // Releases held data in ordered mode.
   void OnTimer(CTimerWrapper* timer) override;
   void SetRTT(DWORD) {}
+  // The connection moves to another thread: the timer leaves the old thread, and is armed
+  // again on the new one (if it was running) by ReattachTimer there.
+  void DetachTimer();
+  void ReattachTimer();
 
   void SetOrdered(bool ordered) { m_bOrdered = ordered; }
   void SetMaxDelay(DWORD ms) { m_dwMaxDelay = ms; }
@@ -94,5 +98,6 @@ class CUdpRecvBufferRTT : public CTimerWrapperSink {
   DWORD m_dwDumpRepeatNum = 0;
   DWORD m_lastAckTime;
   bool m_bFirstTaken = false;
+  bool m_bTimerStarted = false;
   CTimerWrapper m_timer;
 };

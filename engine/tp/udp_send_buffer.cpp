@@ -117,6 +117,15 @@ bool CUdpSendBuffer::Ack(const CTPPduNACK* nack) {
   return !IsFull();
 }
 
+void CUdpSendBuffer::DetachTimer() {
+  m_timer.Cancel();
+  m_timer.Reset();
+}
+
+void CUdpSendBuffer::ReattachTimer() {
+  if (m_bTimerStarted) m_timer.Schedule(this, CTimeValueWrapper(0, kTimerPeriod * 1000), 0);
+}
+
 void CUdpSendBuffer::Clear() {
   while (!m_kept.empty()) FreeFront();
   m_dwCurrentBuffer = 0;

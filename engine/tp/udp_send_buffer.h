@@ -35,6 +35,10 @@ class CUdpSendBuffer : public CTimerWrapperSink {
   void OnTimer(CTimerWrapper* timer) override;
   // Frees every kept PDU and stops the timer.
   void Clear();
+  // The connection moves to another thread: the timer leaves the old thread, and is armed
+  // again on the new one (if it was running) by ReattachTimer there.
+  void DetachTimer();
+  void ReattachTimer();
 
   bool IsFull() const { return m_dwCurrentBuffer >= m_dwMaxBuffer; }
   DWORD GetCurrentBuffer() const { return m_dwCurrentBuffer; }
