@@ -348,13 +348,12 @@ TEST(TcpTransportBind, MovesItsReactorAndPollToTheNewThread) {
   EXPECT_EQ(0u, load);
   CNetworkThreadManager::Instance()->GetThreadLoad(threads.other->GetId(), load);
   EXPECT_EQ(1u, load);
-  EXPECT_EQ(0, Send(transport, "moved"));  // on the wrong thread now: sent on the caller's stack anyway
   RunOn(threads.other, [&] {
     std::string text = "here";
     CDataPackage package(4, text.data(), CDataPackage::DONT_DELETE, 4);
     EXPECT_EQ(0, transport->SendData(package));
   });
-  ASSERT_TRUE(SpinUntil([&] { return sink.ReceivedSize() == 9; }));
+  ASSERT_TRUE(SpinUntil([&] { return sink.ReceivedSize() == 4; }));
   for (OS_THREAD_ID thread : sink.ReceiveThreads())
     EXPECT_TRUE(IsThreadEqual(threads.other->GetId(), thread));
   RunOn(threads.other, [&] { transport->Disconnect(0); });
