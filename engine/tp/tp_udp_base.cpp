@@ -259,6 +259,7 @@ void CTPUdpBase::OnReceive(CDataPackage& data, ITransport* lower) {
     Assertion(__PRETTY_FUNCTION__, __LINE__, "IsEqualCurrentThread(m_bindThread->GetId())");
   }
   m_dwLastRecvTime = Now();
+  m_bReceived = true;
   m_dwRecvTotal += data.GetPackageLength();
   if (m_recvBuffer) m_recvBuffer->DestroyPackage();
   ResetParseState();
@@ -600,7 +601,7 @@ void CTPUdpBase::OnPeriodicTimer(bool isClient) {
 
   const DWORD silence = now - m_dwLastRecvTime;
   if (isClient) {
-    if (m_dwLastRecvTime == 0 || silence < kLinkLossMs) return;
+    if (!m_bReceived || silence < kLinkLossMs) return;
   } else {
     LOG_THIS_INFO("dwCurrent - m_dwLastRecvTime = " << silence);
     if (silence < kLinkLossMs) return;

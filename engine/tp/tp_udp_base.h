@@ -101,6 +101,7 @@ class CTPUdpBase : public CTPBase, public IUdpBufferOwner {
   CSendBufferTTL m_send_bufferrtt;
   CUdpRecvBufferRTT m_recv_bufferrtt;
   DWORD m_nextRTT2Time;
+  bool m_bReceived = false;  // m_dwLastRecvTime holds an arrival (a tick of 0 is one too)
 
  private:
   class CReattachTimersMsg;
