@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/base/log_wrapper.h"
 #include "engine/base/system_clock.h"
 #include "engine/tp/send_buffer_ttl.h"
 #include "engine/tp/tp_pdu.h"
@@ -41,6 +42,7 @@ char g_payload[65535];
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 7 * 8192) return 0;
   CSystemClock::SetSource(FakeTime);
+  CLogWrapper::Instance()->SetLogLevel(CLogWrapper::LEVEL_ERROR);
   {
     Owner owner;
     CUdpRecvBufferRTT buffer(&owner);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/base/log_wrapper.h"
 #include "engine/base/system_clock.h"
 #include "engine/tp/tp_pdu.h"
 #include "engine/tp/udp_recv_buffer.h"
@@ -46,6 +47,7 @@ char g_payload[65535];
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 11 * 4096) return 0;
   CSystemClock::SetSource(FakeTime);
+  CLogWrapper::Instance()->SetLogLevel(CLogWrapper::LEVEL_ERROR);
   Owner owner;
   {
     CUdpRecvBuffer buffer(&owner);
