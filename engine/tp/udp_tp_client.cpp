@@ -10,6 +10,46 @@ CUdpTPClient::CUdpTPClient(Connector* connector, CThreadWrapper* thread, const s
 
 CUdpTPClient::~CUdpTPClient() {
   m_handshakeTimer.Cancel();
+  DropEarly();
+}
+
+namespace {
+// Types the receive loop takes only on an open link.
+bool NeedsOpenLink(uint8 type) {
+  return type == TP_PDU_DATA || type == TP_PDU_LARGE_DATA ||
+         (type >= TP_PDU_RUDP_DATA && type <= TP_PDU_ACK) || type == TP_PDU_RUDP_CHANNEL_DATA ||
+         type == TP_PDU_RUDP_CHANNEL_DATA_SPLIT_FIRST;
+}
+}  // namespace
+
+void CUdpTPClient::OnReceive(CDataPackage& data, ITransport* lower) {
+  uint8 type = 0xFF;
+  if (m_status == CS_CONNECTED && !m_bHandShakeCancelled && data.Peek(&type, 1, 0) == 0 &&
+      NeedsOpenLink(type)) {
+    // The server is open already; its answer to one of the requests opens this side too.
+    if (m_early.size() < kMaxEarlyDatagrams) {
+      m_early.push_back(data.DuplicatePackage());
+    } else {
+      LOG_THIS_WARN("early datagram dropped, type=" << static_cast<unsigned>(type));
+    }
+    return;
+  }
+  CTPUdpBase::OnReceive(data, lower);
+  if (m_status == CS_OPEN && !m_early.empty()) ReplayEarly(lower);
+}
+
+void CUdpTPClient::ReplayEarly(ITransport* lower) {
+  std::vector<CDataPackage*> early;
+  early.swap(m_early);
+  for (CDataPackage* datagram : early) {
+    if (m_status == CS_OPEN) CTPUdpBase::OnReceive(*datagram, lower);
+    datagram->DestroyPackage();
+  }
+}
+
+void CUdpTPClient::DropEarly() {
+  for (CDataPackage* datagram : m_early) datagram->DestroyPackage();
+  m_early.clear();
 }
 
 void CUdpTPClient::Indicate(int result) {
@@ -37,6 +77,7 @@ void CUdpTPClient::OnConnectIndication(int result, ITransport* lower, IAcceptorC
 void CUdpTPClient::SendConnReq() {
   if (m_status == CS_OPEN) return;
   if (m_dwConnReqCount >= kMaxConnReq) {
+    DropEarly();
     if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
     Indicate(20004);
     return;
@@ -96,6 +137,7 @@ void CUdpTPClient::CancelHandShake() {
   if (m_lowerTransport) m_lowerTransport->Disconnect(0);
   m_bHandShakeCancelled = true;
   m_status = CS_IDLE;
+  DropEarly();
 }
 
 void CUdpTPClient::OnTimer(CTimerWrapper* timer) {
@@ -121,6 +163,7 @@ void CUdpTPClient::OnDisconnect(int reason, ITransport* lower) {
   }
   m_timer.Cancel();
   m_handshakeTimer.Cancel();
+  DropEarly();
   if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
   ITransportSink* sink = m_sink;
   m_status = CS_IDLE;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/tp/tp_connector.h"
 #include "engine/tp/tp_udp_base.h"
@@ -19,12 +20,16 @@ class CUdpTPClient : public CTPUdpBase {
 
   static constexpr DWORD kConnReqIntervalMs = 100;
   static constexpr int kMaxConnReq = 51;
+  // Datagrams of an open link that may arrive before the connect response (the server opened
+  // and sent at once, and the response was lost or overtaken): kept for when the link opens.
+  static constexpr size_t kMaxEarlyDatagrams = 32;
 
   CUdpTPClient(Connector* connector, CThreadWrapper* thread, const std::string& multicastId);
   ~CUdpTPClient() override;
 
   // From the lower UDP connector.
   void OnConnectIndication(int result, ITransport* lower, IAcceptorConnectorId* id) override;
+  void OnReceive(CDataPackage& data, ITransport* lower) override;
   void OnDisconnect(int reason, ITransport* lower) override;
   void OnTimer(CTimerWrapper* timer) override;
 
@@ -44,6 +49,9 @@ class CUdpTPClient : public CTPUdpBase {
  private:
   // Tells the connector's sink how the attempt ended, at most once.
   void Indicate(int result);
+  // Runs the datagrams kept during the handshake through the receive loop, in arrival order.
+  void ReplayEarly(ITransport* lower);
+  void DropEarly();
 
   Connector* m_pConnConnector;
   bool m_bConnRespRecved = false;
@@ -52,4 +60,5 @@ class CUdpTPClient : public CTPUdpBase {
   bool m_bIndicated = false;
   CTimerWrapper m_handshakeTimer;
   int m_dwConnReqCount = 0;
+  std::vector<CDataPackage*> m_early;  // owned duplicates
 };

@@ -82,7 +82,6 @@ TEST(UdpTPClient, HandshakeThatEndsEarlyReportsToTheConnector) {
     size_t disconnectRequests;
   };
   const Case cases[] = {
-      {"stream data before the response", StreamDatagram(0, {7}), 5},
       {"the server's disconnect request", Bytes{2} + U32(10014), 0},
       {"an unknown type", {16}, 0},
   };
@@ -101,6 +100,31 @@ TEST(UdpTPClient, HandshakeThatEndsEarlyReportsToTheConnector) {
     EXPECT_EQ(1u, rig.m_lower->Count(0));
     EXPECT_EQ(1u, rig.m_result.m_results.size());
   }
+}
+
+// A server that sends as soon as it has opened may be heard before its connect response (lost
+// or overtaken): what it sent waits for the response instead of ending the attempt.
+TEST(UdpTPClient, DataBeforeTheResponseWaitsForIt) {
+  FakeClock clock;
+  UdpClientRig rig;
+  rig.Connect();
+  rig.Receive(StreamDatagram(1, {8}));
+  rig.Receive(StreamDatagram(0, {7}));
+  rig.Receive(ChannelDatagram(0, 1, {9}));
+  rig.Receive(AckDatagram(0, 1));
+  for (uint32_t sn = 2; sn < 2 + CUdpTPClient::kMaxEarlyDatagrams; ++sn) rig.Receive(StreamDatagram(sn, {1}));
+  EXPECT_TRUE(rig.m_result.m_results.empty());
+  EXPECT_EQ(0u, rig.m_lower->Count(2));
+  Advance(clock, 100, 100);  // requests go on
+  EXPECT_EQ(2u, rig.m_lower->Count(0));
+  rig.Receive({1, 0, 0, 0, 0});
+  EXPECT_EQ(std::vector<int>{0}, rig.m_result.m_results);
+  // The first 32 datagrams were kept, in arrival order; what came after is asked for again.
+  ASSERT_GE(rig.m_sink.m_blocks.size(), 3u);
+  EXPECT_EQ((std::vector<Bytes>{{7}, {8}, {9}}),
+            std::vector<Bytes>(rig.m_sink.m_blocks.begin(), rig.m_sink.m_blocks.begin() + 3));
+  EXPECT_EQ(3u + 28, rig.m_sink.m_blocks.size());  // 0, 1 and the channel, then 2..29 in order
+  EXPECT_TRUE(rig.m_sink.m_disconnects.empty());
 }
 
 // ---- sending ----
