@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <srt/srt.h>
+#undef LOG_INFO  // syslog's, through srt.h; the engine's log has its own
 
 #include <algorithm>
 #include <atomic>
@@ -41,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kBulkBytes = 16u << 20;
 constexpr size_t kBulkMessage = 16u << 10;
 constexpr size_t kWindow = 256u << 10;
+constexpr int64_t kRunLimitUs = 300ll * 1000 * 1000;  // a stream run reports what arrived by then
 
 int64_t NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
@@ -60,6 +62,9 @@ RelayConfig Path(int lossPct) {
     d->drop = lossPct / 100.0;
     d->delay_ms = 20;
     d->jitter_ms = 5;
+    // Jitter as on a real path, whose queues keep datagrams in order (a relay that lets jitter
+    // reorder them made SRT's file mode see loss everywhere: 77 KB/s at 0 % loss).
+    d->keep_order = true;
   }
   return c;
 }
@@ -198,28 +203,32 @@ Result OursStream(int lossPct, size_t count, size_t size, int64_t intervalUs) {
   const double wire0 = WireBytes(h.relay);
   std::string body(size, 'b');
   const int64_t start = NowUs();
+  const int64_t deadline = start + kRunLimitUs;
+  auto left = [&] { return static_cast<int>(std::max<int64_t>(0, deadline - NowUs()) / 1000); };
   size_t submitted = 0;
-  for (uint32_t i = 0; i < count; ++i) {
+  bool stopped = false;
+  for (uint32_t i = 0; i < count && !stopped; ++i) {
     if (intervalUs)
-      h.PumpUntil([&] { return NowUs() >= start + static_cast<int64_t>(i) * intervalUs; }, 60000);
-    h.PumpUntil([&] { return submitted - arrivals.Bytes() < kWindow; }, 600000);
-    std::string m = Stamp(body, i);
+      h.PumpUntil([&] { return NowUs() >= start + static_cast<int64_t>(i) * intervalUs; }, left());
+    if (!h.PumpUntil([&] { return submitted - arrivals.Bytes() < kWindow; }, left())) break;
+    // Stamped when the link takes it: a message pushed back is stamped again.
     for (;;) {
-      int sends = h.client.sends;
-      int rv = h.client.Send(m);
+      const int sends = h.client.sends;
+      const int rv = h.client.Send(Stamp(body, i));
       if (rv == 0) break;
-      if (rv != RV_ERROR_WOULD_BLOCK || !h.PumpUntil([&] { return h.client.sends != sends; }, 60000))
-        return r;
-      m = Stamp(body, i);
+      if (rv != RV_ERROR_WOULD_BLOCK || !h.PumpUntil([&] { return h.client.sends != sends; }, left())) {
+        stopped = true;
+        break;
+      }
     }
     submitted += size;
-    ++r.sent;
   }
-  h.PumpUntil([&] { return arrivals.Count() == count; }, 600000);
+  h.PumpUntil([&] { return arrivals.Count() == count; }, left());
   int64_t last = 0;
   r.latencyMs = arrivals.Latencies(&last);
   r.delivered = arrivals.Count();
-  r.seconds = (last - start) / 1e6;
+  r.sent = count;  // the share delivered is of what the run set out to send
+  r.seconds = ((r.delivered == count ? last : NowUs()) - start) / 1e6;
   r.payloadBytes = static_cast<double>(arrivals.Bytes());
   r.wireBytes = WireBytes(h.relay) - wire0;
   h.relay.SetFilter(nullptr);
@@ -419,24 +428,26 @@ Result SrtStream(int lossPct, size_t count, size_t size, int64_t intervalUs) {
   const double wire0 = WireBytes(p.relay);
   std::string body(size, 'b');
   const int64_t start = NowUs();
+  const int64_t deadline = start + kRunLimitUs;
   size_t submitted = 0;
-  for (uint32_t i = 0; i < count; ++i) {
+  for (uint32_t i = 0; i < count && NowUs() < deadline; ++i) {
     if (intervalUs) {
       int64_t due = start + static_cast<int64_t>(i) * intervalUs;
       while (NowUs() < due) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    while (submitted - arrivals.Bytes() >= kWindow)
+    while (submitted - arrivals.Bytes() >= kWindow && NowUs() < deadline) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
-    if (p.Send(Stamp(body, i)) < 0) break;
+    }
+    if (NowUs() >= deadline || p.Send(Stamp(body, i)) < 0) break;
     submitted += size;
-    ++r.sent;
   }
-  for (int i = 0; i < 600000 && arrivals.Count() < r.sent; ++i)
+  while (arrivals.Count() < count && NowUs() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   int64_t last = 0;
   r.latencyMs = arrivals.Latencies(&last);
   r.delivered = arrivals.Count();
-  r.seconds = (last - start) / 1e6;
+  r.sent = count;
+  r.seconds = ((r.delivered == count ? last : NowUs()) - start) / 1e6;
   r.payloadBytes = static_cast<double>(arrivals.Bytes());
   r.wireBytes = WireBytes(p.relay) - wire0;
   r.resends = p.Resends();
@@ -609,24 +620,29 @@ Result EnetStream(int lossPct, size_t count, size_t size, int64_t intervalUs) {
   const double wire0 = WireBytes(server.relay);
   std::string body(size, 'b');
   const int64_t start = NowUs();
+  const int64_t deadline = start + kRunLimitUs;
   size_t submitted = 0;
-  for (uint32_t i = 0; i < count; ++i) {
+  for (uint32_t i = 0; i < count && NowUs() < deadline; ++i) {
     if (intervalUs) {
       int64_t due = start + static_cast<int64_t>(i) * intervalUs;
       while (NowUs() < due) client.Service(0);
     }
     // The same application window as the others, and no deeper queue inside the library.
-    while (submitted - arrivals.Bytes() >= kWindow || client.Queued() > kWindow / 1360) client.Service(1);
+    while ((submitted - arrivals.Bytes() >= kWindow || client.Queued() > kWindow / 1360) &&
+           NowUs() < deadline) {
+      client.Service(1);
+    }
+    if (NowUs() >= deadline) break;
     client.Send(Stamp(body, i), true, 0);
     client.Service(0);
     submitted += size;
-    ++r.sent;
   }
-  for (int i = 0; i < 600000 && arrivals.Count() < r.sent; ++i) client.Service(1);
+  while (arrivals.Count() < count && NowUs() < deadline) client.Service(1);
   int64_t last = 0;
   r.latencyMs = arrivals.Latencies(&last);
   r.delivered = arrivals.Count();
-  r.seconds = (last - start) / 1e6;
+  r.sent = count;
+  r.seconds = ((r.delivered == count ? last : NowUs()) - start) / 1e6;
   r.payloadBytes = static_cast<double>(arrivals.Bytes());
   r.wireBytes = WireBytes(server.relay) - wire0;
   r.resends = client.peer->packetsLost;

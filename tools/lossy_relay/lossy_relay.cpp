@@ -55,6 +55,7 @@ struct LossyRelay::Flow {
   // One generator per flow and direction: a run repeats for its seed however the datagrams of
   // different flows and directions interleave.
   RelayRandom random[2]{RelayRandom(0), RelayRandom(0)};
+  int64_t last_due_us[2] = {0, 0};  // for keep_order
 };
 
 struct LossyRelay::Pending {
@@ -208,8 +209,15 @@ void LossyRelay::Schedule(RelayDirection dir, Flow& flow, const uint8_t* data, s
     return;
   }
   int64_t delay_us = static_cast<int64_t>((imp.delay_ms + jitter) * 1000);
-  if (reorder) delay_us += (imp.reorder_extra_ms > 0 ? imp.reorder_extra_ms : imp.delay_ms + 10) * 1000ll;
   if (delay_us < 0) delay_us = 0;
+  int64_t due_us = now_us + delay_us;
+  int64_t& last_due = flow.last_due_us[static_cast<int>(dir)];
+  if (imp.keep_order) due_us = std::max(due_us, last_due);
+  if (reorder) {
+    due_us += (imp.reorder_extra_ms > 0 ? imp.reorder_extra_ms : imp.delay_ms + 10) * 1000ll;
+  } else {
+    last_due = due_us;
+  }
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (reorder) ++st.reordered;
@@ -219,7 +227,7 @@ void LossyRelay::Schedule(RelayDirection dir, Flow& flow, const uint8_t* data, s
     }
   }
   auto p = std::make_unique<Pending>();
-  p->due_us = now_us + delay_us;
+  p->due_us = due_us;
   p->order = m_order++;
   p->dir = dir;
   p->flow_key = Key(flow.client);

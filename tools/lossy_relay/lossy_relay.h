@@ -45,6 +45,7 @@ struct LinkImpairment {
   int delay_ms = 0;          // one-way delay
   int jitter_ms = 0;         // uniform in [-jitter, +jitter], never below 0 in total
   int reorder_extra_ms = 0;  // extra hold for a reordered datagram (delay_ms + 10 when 0)
+  bool keep_order = false;   // jitter as on a FIFO path: no datagram overtakes the one before it
 };
 
 struct RelayConfig {

@@ -1,7 +1,7 @@
 // lossy_relay: the relay as a program, for peers and manual runs.
 //   lossy_relay --upstream PORT [--listen PORT] [--seed N] [--drop P] [--delay-ms D]
 //               [--jitter-ms J] [--reorder P] [--reorder-extra-ms E] [--duplicate P]
-//               [--max-run-s S]
+//               [--keep-order 1] [--max-run-s S]
 // Impairments apply to both directions. Prints "port=<listen port>" once it listens, and the
 // counters when it ends (after --max-run-s, 60 by default, or on SIGINT/SIGTERM).
 #include <signal.h>
@@ -34,7 +34,8 @@ bool ParseNumber(const char* text, double lo, double hi, double& out) {
 int Usage() {
   fprintf(stderr,
           "usage: lossy_relay --upstream PORT [--listen PORT] [--seed N] [--drop P] [--delay-ms D]\n"
-          "       [--jitter-ms J] [--reorder P] [--reorder-extra-ms E] [--duplicate P] [--max-run-s S]\n");
+          "       [--jitter-ms J] [--reorder P] [--reorder-extra-ms E] [--duplicate P] [--keep-order 1]\n"
+          "       [--max-run-s S]\n");
   return 2;
 }
 
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
       imp.jitter_ms = static_cast<int>(v);
     } else if (opt == "--reorder-extra-ms" && ParseNumber(arg, 0, 60000, v)) {
       imp.reorder_extra_ms = static_cast<int>(v);
+    } else if (opt == "--keep-order" && ParseNumber(arg, 0, 1, v)) {
+      imp.keep_order = v != 0;
     } else if (opt == "--max-run-s" && ParseNumber(arg, 0.001, 86400, v)) {
       maxRunS = v;
     } else {

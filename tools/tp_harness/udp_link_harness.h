@@ -121,6 +121,17 @@ class UdpLinkHarness : public IAcceptorConnectorSink {
     return true;
   }
 
+  // One message on the stream of an end, waiting for OnSend while the link pushes back.
+  // false when the link refused it or stayed blocked for ms.
+  bool SendStream(LinkEnd& from, const std::string& message, int ms = 60000) {
+    for (;;) {
+      const int sends = from.sends;
+      const int rv = from.Send(message);
+      if (rv == 0) return true;
+      if (rv != RV_ERROR_WOULD_BLOCK || !PumpUntil([&] { return from.sends != sends; }, ms)) return false;
+    }
+  }
+
   // A client connect and the server's accept, both opened with their ends.
   bool Open(int ms = 20000) {
     if (Connect() != 0) return false;

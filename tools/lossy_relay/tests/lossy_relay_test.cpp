@@ -182,6 +182,22 @@ TEST(LossyRelay, ReorderingAndDuplicationShowInTheArrivals) {
   close(fd);
 }
 
+TEST(LossyRelay, JitterWithKeptOrderDelaysWithoutReordering) {
+  EchoServer server;
+  RelayConfig c = ConfigFor(server, 9);
+  c.to_server.delay_ms = 20;
+  c.to_server.jitter_ms = 10;
+  c.to_server.keep_order = true;
+  LossyRelay relay;
+  ASSERT_EQ(0, relay.Start(c));
+  int fd = LoopbackSocket();
+  std::vector<uint32_t> got = Exchange(fd, relay.Address(), 500, 300, std::chrono::microseconds(300));
+  std::vector<uint32_t> want(500);
+  for (uint32_t i = 0; i < 500; ++i) want[i] = i;
+  EXPECT_EQ(want, got);
+  close(fd);
+}
+
 TEST(LossyRelay, FilterDropsChosenDatagramsAndCaptureRecordsWhatArrived) {
   EchoServer server;
   RelayConfig c = ConfigFor(server);
