@@ -4,6 +4,7 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/tick_count.h"
+#include "engine/net/msg_del.h"
 #include "engine/net/net_address.h"
 #include "engine/tp/tp_pdu.h"
 
@@ -53,6 +54,15 @@ DWORD CTPBase::ReleaseReference() {
   return CReferenceControlTimerDeleteT<CMutexWrapper>::ReleaseReference();
 }
 
+void CTPBase::OnReferenceDestory() {
+  CThreadWrapper* owner = GetBindThread();
+  if (owner && !IsEqualCurrentThread(owner->GetId())) {
+    (new CMsgDelT<CTPBase>(this))->Launch(owner);
+    return;
+  }
+  CReferenceControlTimerDeleteT<CMutexWrapper>::OnReferenceDestory();
+}
+
 int CTPBase::OpenWithSink(ITransportSink* sink) {
   m_sink = sink;
   return 0;
@@ -91,33 +101,36 @@ int CTPBase::SendData_i() {
   if (m_dwBudget == 0) return RV_ERROR_WOULD_BLOCK;
   if (!m_lowerTransport) return RV_ERROR_CHECK_FAILED;
 
+  // The lower transport leaves a package it sent whole untouched; on 10013 the package holds
+  // exactly the bytes it did not take.
   const DWORD pending = m_sendBuffer->GetPackageLength();
   DWORD taken = 0;
   int rv = 0;
   if (m_dwBudget == kUnlimited || m_dwBudget >= pending) {
     rv = m_lowerTransport->SendData(*m_sendBuffer);
-    const DWORD left = m_sendBuffer->GetPackageLength();
-    taken = pending - left;
-    if (left == 0) {
+    taken = rv == 0 ? pending : pending - m_sendBuffer->GetPackageLength();
+    if (rv == 0) {
       m_sendBuffer->DestroyPackage();
       m_sendBuffer = nullptr;
     } else {
       m_sendBuffer = m_sendBuffer->ReclaimGarbage();
-      if (rv == 0) rv = RV_ERROR_WOULD_BLOCK;
     }
   } else {
     CDataPackage* rest = m_sendBuffer->Disjoint(m_dwBudget);
     rv = m_lowerTransport->SendData(*m_sendBuffer);
-    const DWORD left = m_sendBuffer->GetPackageLength();
-    taken = m_dwBudget - left;
-    if (left == 0) {
+    taken = rv == 0 ? m_dwBudget : m_dwBudget - m_sendBuffer->GetPackageLength();
+    if (rv == 0) {
       m_sendBuffer->DestroyPackage();
       m_sendBuffer = rest;
       rv = RV_ERROR_WOULD_BLOCK;
     } else {
-      m_sendBuffer = m_sendBuffer->ReclaimGarbage();
-      m_sendBuffer->Append(rest);
-      if (rv == 0) rv = RV_ERROR_WOULD_BLOCK;
+      CDataPackage* first = m_sendBuffer->ReclaimGarbage();
+      if (first) {
+        first->Append(rest);
+      } else {
+        first = rest;
+      }
+      m_sendBuffer = first;
     }
   }
   m_dwSendTotal += taken;
@@ -130,16 +143,17 @@ int CTPBase::SendDirect(CDataPackage& pdu) {
   if (!m_lowerTransport) return RV_ERROR_CHECK_FAILED;
   const DWORD length = pdu.GetPackageLength();
   int rv = m_lowerTransport->SendData(pdu);
-  const DWORD left = pdu.GetPackageLength();
+  if (rv == 0) {
+    m_dwSendTotal += length;
+    return 0;
+  }
+  const DWORD left = rv == RV_ERROR_WOULD_BLOCK ? pdu.GetPackageLength() : length;
   m_dwSendTotal += length - left;
   if (left != 0 && left != length) {
     // Part of the message is on the wire: the rest must follow before anything else.
     CDataPackage* rest = pdu.DuplicatePackage();
-    if (m_sendBuffer) {
-      rest->Append(m_sendBuffer);
-    }
+    if (m_sendBuffer) rest->Append(m_sendBuffer);
     m_sendBuffer = rest;
-    pdu.AdvancePackageReadPtr(left);
     rv = 0;
   }
   return rv;
@@ -218,10 +232,10 @@ void CTPBase::Reset() {
     m_lowerTransport->Disconnect(0);
     m_lowerTransport = nullptr;
   }
-  if (m_recvBuffer) m_recvBuffer->DestroyPackage();
+  DropRecvBuffer();
   if (m_sendBuffer) m_sendBuffer->DestroyPackage();
   if (m_recvSpare) m_recvSpare->DestroyPackage();
-  m_recvBuffer = m_sendBuffer = m_recvSpare = nullptr;
+  m_sendBuffer = m_recvSpare = nullptr;
 }
 
 // ---- options ----
@@ -394,11 +408,11 @@ void CTPBase::OnReceive(CDataPackage& data, ITransport* lower) {
   TP_ASSERT_THREAD(GetBindThread());
   m_dwLastRecvTime = Now();
   m_dwRecvTotal += data.GetPackageLength();
-  if (!AppendReceived(data)) {
-    LOG_THIS_ERROR("no memory for received data, len=" << data.GetPackageLength());
-    OnDisconnect(RV_ERROR_NO_MEMORY, lower);
+  if (!data.GetNext() && OS_BIT_ENABLED(data.GetFlag(), CDataPackage::DONT_DELETE)) {
+    ReceiveLent(data, lower);
     return;
   }
+  if (!AppendReceived(data)) return OnNoMemory(lower);
   ParseReceived(lower);
 }
 
@@ -451,6 +465,63 @@ bool CTPBase::CopyReceived(const char* bytes, DWORD length) {
   return true;
 }
 
+DWORD CTPBase::PendingNeed() const {
+  // Unknown for bytes kept after a connection request, and a request is taken with all that
+  // follows it (it may move the connection).
+  if (m_recvPduType == 0xFF || m_recvPduType == TP_PDU_CONN_REQ) return 0;
+  const DWORD buffered = m_recvBuffer->GetPackageLength();
+  const DWORD wanted = m_recvDataLen != 0 ? m_recvDataLen : m_recvPduLen - 1;
+  return wanted > buffered ? wanted - buffered : 0;
+}
+
+void CTPBase::ReceiveLent(CDataPackage& data, ITransport* lower) {
+  const char* at = data.GetTopLevelReadPtr();
+  DWORD left = data.GetTopLevelLength();
+  // The message left unfinished by earlier deliveries is completed first; only its own bytes
+  // are copied.
+  while (left != 0 && m_recvBuffer) {
+    const DWORD need = PendingNeed();
+    const DWORD n = need == 0 ? left : std::min(need, left);
+    if (!CopyReceived(at, n)) return OnNoMemory(lower);
+    at += n;
+    left -= n;
+    if (!ParseReceived(lower)) {
+      // Stopped (a request taken, the link ended or moved): the rest waits as it would have.
+      if (left != 0 && m_status != CS_IDLE && !CopyReceived(at, left)) OnNoMemory(lower);
+      return;
+    }
+  }
+  if (left == 0) return;
+  // The messages that lie whole in the rest go to the user straight from the lent memory.
+  CDataPackage window(left, at, CDataPackage::DONT_DELETE, left);
+  m_recvBuffer = &window;
+  m_bRecvBorrowed = true;
+  ParseReceived(lower);
+  if (!AdoptBorrowedRest()) OnNoMemory(lower);
+}
+
+void CTPBase::OnNoMemory(ITransport* lower) {
+  LOG_THIS_ERROR("no memory for received data");
+  DropRecvBuffer();
+  ResetParseState();
+  OnDisconnect(RV_ERROR_NO_MEMORY, lower);
+}
+
+bool CTPBase::AdoptBorrowedRest() {
+  if (!m_bRecvBorrowed) return true;
+  CDataPackage* borrowed = m_recvBuffer;
+  m_recvBuffer = nullptr;
+  m_bRecvBorrowed = false;
+  if (!borrowed || borrowed->GetTopLevelLength() == 0 || m_status == CS_IDLE) return true;
+  return CopyReceived(borrowed->GetTopLevelReadPtr(), borrowed->GetTopLevelLength());
+}
+
+void CTPBase::DropRecvBuffer() {
+  if (m_recvBuffer && !m_bRecvBorrowed) m_recvBuffer->DestroyPackage();
+  m_recvBuffer = nullptr;
+  m_bRecvBorrowed = false;
+}
+
 void CTPBase::TrimRecvBuffer() {
   if (m_recvBuffer) m_recvBuffer = m_recvBuffer->ReclaimGarbage();
 }
@@ -479,40 +550,38 @@ void CTPBase::OnInvalidPdu(ITransport* lower) {
   LOG_THIS_ERROR("Invalid PDU type, byType=" << static_cast<unsigned>(m_recvPduType)
                                              << ", status=" << m_status << ", dwDataLen=" << m_recvDataLen
                                              << ", peer addr=" << peer.GetWholeAddress(false, 0));
-  if (m_recvBuffer) m_recvBuffer->DestroyPackage();
-  m_recvBuffer = nullptr;
+  DropRecvBuffer();
   ResetParseState();
   OnDisconnect(RV_ERROR_CHECK_FAILED, lower);
 }
 
-void CTPBase::ParseReceived(ITransport* lower) {
+bool CTPBase::ParseReceived(ITransport* lower) {
   CThreadWrapper* const thread = GetBindThread();
   while (m_recvBuffer) {
     if (m_recvPduType == 0xFF) {
       TrimRecvBuffer();
-      if (!m_recvBuffer) return;
+      if (!m_recvBuffer) return true;
       if (GetPduType() != 0) {
-        m_recvBuffer->DestroyPackage();
-        m_recvBuffer = nullptr;
+        DropRecvBuffer();
         ResetParseState();
         OnDisconnect(RV_ERROR_CHECK_FAILED, lower);
-        return;
+        return false;
       }
     }
     // Types 0, 4 and 5 keep their decoded length across deliveries; the others wait for their
     // whole fixed header.
     const bool decoded = m_recvDataLen != 0;
-    if (!decoded && m_recvBuffer->GetPackageLength() < m_recvPduLen - 1) return;
+    if (!decoded && m_recvBuffer->GetPackageLength() < m_recvPduLen - 1) return true;
 
     switch (m_recvPduType) {
       case TP_PDU_CONN_REQ: {
-        if (!m_bServer) return OnInvalidPdu(lower);
+        if (!m_bServer) return OnInvalidPdu(lower), false;
         if (!decoded) {
           CTPPduConnReq req;
           req.DecodeFixLength(*m_recvBuffer);
           m_recvDataLen = req.GetIdLength();
         }
-        if (m_recvBuffer->GetPackageLength() < m_recvDataLen) return;
+        if (m_recvBuffer->GetPackageLength() < m_recvDataLen) return true;
         if (m_recvDataLen != 0) {
           std::string id(m_recvDataLen, '\0');
           m_recvBuffer->Read(id.data(), m_recvDataLen);
@@ -522,45 +591,47 @@ void CTPBase::ParseReceived(ITransport* lower) {
         const DWORD before = m_status;
         ResetParseState();
         TrimRecvBuffer();
+        // An accepted request may move the connection: what follows it must be its own by then.
+        if (!AdoptBorrowedRest()) return OnInvalidPdu(lower), false;
         OnRecvConnReq();
         // An accepted request may move the connection to another thread: the rest waits.
-        if (m_status != before || m_status == CS_IDLE) return;
+        if (m_status != before || m_status == CS_IDLE) return false;
         break;
       }
       case TP_PDU_CONN_RESP: {
-        if (m_bServer) return OnInvalidPdu(lower);
+        if (m_bServer) return OnInvalidPdu(lower), false;
         CTPPduConnResp resp;
         resp.DecodeFixLength(*m_recvBuffer);
         ResetParseState();
         OnRecvConnResp();
-        if (m_status == CS_IDLE) return;
+        if (m_status == CS_IDLE) return false;
         break;
       }
       case TP_PDU_DISCONN_REQ:
         OnRecvDisconn();
         ResetParseState();
         TrimRecvBuffer();
-        return;
+        return false;
       case TP_PDU_KEEPALIVE:
         OnRecvKeepAlive();
         ResetParseState();
         break;
       case TP_PDU_DATA:
       case TP_PDU_LARGE_DATA: {
-        if (m_status != CS_OPEN) return OnInvalidPdu(lower);
+        if (m_status != CS_OPEN) return OnInvalidPdu(lower), false;
         if (!decoded) {
           CTPPduData header(m_recvPduType);
           header.DecodeFixLength(*m_recvBuffer);
           m_recvDataLen = header.GetDataLength();
           if (m_recvDataLen > GetMaxRecvMessageSize()) {
             LOG_THIS_ERROR("data length above the limit=" << GetMaxRecvMessageSize());
-            return OnInvalidPdu(lower);
+            return OnInvalidPdu(lower), false;
           }
         }
-        if (m_recvBuffer->GetPackageLength() < m_recvDataLen) return;
+        if (m_recvBuffer->GetPackageLength() < m_recvDataLen) return true;
         DeliverData(lower);
         // The user may have disconnected or moved the connection from its OnReceive.
-        if (m_status != CS_OPEN || GetBindThread() != thread) return;
+        if (m_status != CS_OPEN || GetBindThread() != thread) return false;
         break;
       }
       case TP_PDU_RTT_REQ:
@@ -574,9 +645,10 @@ void CTPBase::ParseReceived(ITransport* lower) {
         ResetParseState();
         break;
       default:
-        return OnInvalidPdu(lower);
+        return OnInvalidPdu(lower), false;
     }
   }
+  return true;
 }
 
 void CTPBase::DeliverData(ITransport*) {
@@ -587,6 +659,13 @@ void CTPBase::DeliverData(ITransport*) {
   if (!m_sink) {
     LOG_THIS_WARN("can't get the sink,discard data, len =" << length);
     m_recvBuffer->AdvancePackageReadPtr(length);
+    return;
+  }
+  if (m_bRecvBorrowed) {
+    // Valid for the call only, like every package a transport hands on.
+    CDataPackage payload(length, m_recvBuffer->GetTopLevelReadPtr(), CDataPackage::DONT_DELETE, length);
+    m_recvBuffer->AdvanceTopLevelReadPtr(length);
+    m_sink->OnReceive(payload, this);
     return;
   }
   CDataPackage* payload = m_recvBuffer;

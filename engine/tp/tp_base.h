@@ -88,6 +88,11 @@ class CTPBase : public ITransport,
   // Option 1016: the load-balancing strategy of the acceptor that made a server; 0 on a client.
   virtual DWORD GetLBStrategy() const { return 0; }
 
+  // The last release: deleted later on the bind thread. A release on another thread (the
+  // connection was moved away from the thread of the connector that still held it) hands the
+  // deletion over to the bind thread.
+  void OnReferenceDestory() override;
+
   // The steps of one keep-alive expiry while open: probe, traffic report, link loss.
   void OnKeepAliveTimer();
   // One budget refill (the one-second timer of option 1018).
@@ -143,11 +148,20 @@ class CTPBase : public ITransport,
   // else is copied into m_recvSpare, so a peer trickling bytes costs bytes, not block headers.
   bool AppendReceived(CDataPackage& data);
   bool CopyReceived(const char* bytes, DWORD length);
-  // Runs the receive loop over m_recvBuffer.
-  void ParseReceived(ITransport* lower);
+  // Runs the receive loop over m_recvBuffer: true when it waits for more bytes, false when it
+  // stopped (a connection request taken, the link ended, closed or moved by a callback).
+  bool ParseReceived(ITransport* lower);
+  // A delivery onto the lower transport's own memory (valid for the call only).
+  void ReceiveLent(CDataPackage& data, ITransport* lower);
+  // Bytes the message under way still lacks; 0 when not known.
+  DWORD PendingNeed() const;
+  void OnNoMemory(ITransport* lower);
   // Drops consumed headers at the front of the receive buffer; an emptied buffer is destroyed.
   void TrimRecvBuffer();
   void DeliverData(ITransport* lower);
+  // After a parse over a borrowed delivery: what is left of it is copied in (false: no memory).
+  bool AdoptBorrowedRest();
+  void DropRecvBuffer();
   int SetKeepAliveOption(void* value);
   int SetBandwidthOption(void* value);
   int SetBindThreadOption(void* value);
@@ -155,6 +169,8 @@ class CTPBase : public ITransport,
   // Where received bytes that are copied are written; its read position is the next free byte.
   // Windows onto its block in m_recvBuffer are extended in place while they end there.
   CDataPackage* m_recvSpare = nullptr;
+  // m_recvBuffer is, during one parse, the lower transport's delivery itself (not owned).
+  bool m_bRecvBorrowed = false;
 
   static std::atomic<DWORD> s_maxRecvMessage;
 

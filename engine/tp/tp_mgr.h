@@ -53,7 +53,8 @@ class CTPMgr : public IConnectorFactory {
   // Called on the thread the transport is bound to.
   int Rebind(ITransport& transport, OS_THREAD_ID newThread, IMsg* msg);
   // Network threads only (else 10015).
-  int GetThreadOfLeastLeadWithGroupID(const std::string& groupId, OS_THREAD_ID& id, BOOL increase, DWORD* load);
+  int GetThreadOfLeastLeadWithGroupID(const std::string& groupId, OS_THREAD_ID& id, BOOL increase,
+                                      DWORD* load);
   int ResetGroupIDWithThread(const std::string& groupId);
   // Leaves the list untouched; 0.
   int GetLocalIPList(std::vector<std::string>& list);

@@ -158,6 +158,31 @@ TEST_F(TPBaseTest, LargeSharedDeliveriesAreLinkedWithoutCopies) {
   EXPECT_EQ(base + 5, sink.first);  // the payload is the delivered memory itself
 }
 
+TEST_F(TPBaseTest, WholeMessagesInABorrowedDeliveryAreNotCopied) {
+  // The TCP transport lends its receive buffer: messages that lie whole in it are handed on from
+  // it; the unfinished one at its end is copied before the buffer is reused.
+  const Bytes wire = DataPdu(Pattern(3000)) + DataPdu({1, 2, 3}) + DataPdu(Pattern(500, 9));
+  std::vector<char> lent(wire.begin(), wire.end() - 100);
+  struct PointerSink : RecordingSink {
+    void OnReceive(CDataPackage& data, ITransport* t) override {
+      firsts.push_back(data.GetTopLevelReadPtr());
+      RecordingSink::OnReceive(data, t);
+    }
+    std::vector<const char*> firsts;
+  } sink;
+  m_tp->OpenWithSink(&sink);
+  CDataPackage window(static_cast<unsigned>(lent.size()), lent.data(), CDataPackage::DONT_DELETE,
+                      static_cast<unsigned>(lent.size()));
+  m_tp->OnReceive(window, m_lower);
+  std::fill(lent.begin(), lent.end(), 0);
+  ASSERT_EQ(2u, sink.firsts.size());
+  EXPECT_EQ(lent.data() + 5, sink.firsts[0]);
+  EXPECT_EQ(lent.data() + 3005 + 2, sink.firsts[1]);
+  Receive(Bytes(wire.end() - 100, wire.end()), Delivery::kBorrowed);
+  ASSERT_EQ(3u, sink.m_blocks.size());
+  EXPECT_EQ(Pattern(500, 9), sink.m_blocks[2]);
+}
+
 TEST_F(TPBaseTest, TwoDataMessagesAndAKeepAliveInOneDelivery) {
   Receive(DataPdu({1, 2}) + Bytes{3} + DataPdu({3}));
   ASSERT_EQ(2u, m_sink.m_blocks.size());

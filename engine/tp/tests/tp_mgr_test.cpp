@@ -63,7 +63,7 @@ TEST(TPMgr, AcceptorTypes) {
       // The TP acceptor and its sink hold each other until listening stops.
       EXPECT_EQ(0, acceptor->IsConnector());
       RecordingConnectSink sink;
-      EXPECT_EQ(0, acceptor->StartListen(&sink, CNetAddress("127.0.0.1", 0)));
+      EXPECT_EQ(0, acceptor->StartListen(&sink, CNetAddress(nullptr, 0)));
       EXPECT_EQ(0, acceptor->StopListen(0));
       acceptor->ReleaseReference();
       PumpNetwork();

@@ -56,9 +56,11 @@ int FakeLowerTransport::SendData(CDataPackage& data) {
   size_t n = all.size();
   if (m_room >= 0) n = std::min<size_t>(n, static_cast<size_t>(m_room));
   m_wire.insert(m_wire.end(), all.begin(), all.begin() + static_cast<long>(n));
-  data.AdvancePackageReadPtr(static_cast<unsigned>(n));
   if (m_room >= 0) m_room -= static_cast<long>(n);
-  return n == all.size() ? 0 : RV_ERROR_WOULD_BLOCK;
+  // Like the TCP transport: a package sent whole is left untouched, otherwise it keeps the rest.
+  if (n == all.size()) return 0;
+  data.AdvancePackageReadPtr(static_cast<unsigned>(n));
+  return RV_ERROR_WOULD_BLOCK;
 }
 
 int FakeLowerTransport::SetOption(unsigned int option, void*) {

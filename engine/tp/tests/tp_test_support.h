@@ -55,7 +55,8 @@ class FakeLowerTransport : public ITransport, public CReferenceControlT<CMutexWr
     return m_openResult;
   }
   ITransportSink* GetSink() const override { return m_sink; }
-  // Takes at most m_room bytes (unlimited when negative); 10013 when some are left.
+  // Takes at most m_room bytes (unlimited when negative): 0 with the package untouched when it
+  // took all, else 10013 with the package holding the rest (the TCP transport's contract).
   int SendData(CDataPackage& data) override;
   int SetOption(unsigned int option, void* value) override;
   int GetOption(unsigned int option, void* value) override;
