@@ -7,20 +7,17 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/base/log_wrapper.h"
-#include "engine/base/system_clock.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
 #include "engine/tp/udp_tp_client.h"
 #include "engine/tp/udp_tp_server.h"
 
+#include "fuzz/rudp_fuzz_support.h"
+
 namespace {
 
-int64_t g_nowUs = 1781784000LL * 1000000;
-void FakeTime(int64_t& seconds, int32_t& microseconds) {
-  seconds = g_nowUs / 1000000;
-  microseconds = static_cast<int32_t>(g_nowUs % 1000000);
-}
+using rudp_fuzz::Check;
+using rudp_fuzz::g_nowUs;
 
 class Lower : public ITransport, public CReferenceControlT<CMutexWrapper> {
  public:
@@ -118,9 +115,8 @@ void Pump() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 65536) return 0;
   static bool started = [] {
-    CSystemClock::SetSource(FakeTime);
+    rudp_fuzz::UseFakeClock();
     CThreadManager::Instance();  // this thread becomes the engine main thread
-    CLogWrapper::Instance()->SetLogLevel(CLogWrapper::LEVEL_ERROR);
     return true;
   }();
   (void)started;

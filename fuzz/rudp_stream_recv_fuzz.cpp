@@ -5,22 +5,15 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/base/log_wrapper.h"
-#include "engine/base/system_clock.h"
 #include "engine/tp/tp_pdu.h"
 #include "engine/tp/udp_recv_buffer.h"
 
+#include "fuzz/rudp_fuzz_support.h"
+
 namespace {
 
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-int64_t g_nowUs = 1781784000LL * 1000000;
-void FakeTime(int64_t& seconds, int32_t& microseconds) {
-  seconds = g_nowUs / 1000000;
-  microseconds = static_cast<int32_t>(g_nowUs % 1000000);
-}
+using rudp_fuzz::Check;
+using rudp_fuzz::g_nowUs;
 
 class Owner : public IUdpBufferOwner {
  public:
@@ -46,8 +39,7 @@ char g_payload[65535];
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 11 * 4096) return 0;
-  CSystemClock::SetSource(FakeTime);
-  CLogWrapper::Instance()->SetLogLevel(CLogWrapper::LEVEL_ERROR);
+  rudp_fuzz::UseFakeClock();
   Owner owner;
   {
     CUdpRecvBuffer buffer(&owner);

@@ -27,3 +27,15 @@ class IUdpBufferOwner {
 inline bool TickReached(DWORD now, DWORD deadline) {
   return static_cast<int32_t>(now - deadline) >= 0;
 }
+
+// The receive buffers' duplicate statistics: the percentage of duplicates in a window
+// (single-precision, truncated), and the least time between two requests for one gap it gives:
+// 10 ms more per percent, 20 ms less after a quiet window, within [least, most].
+inline DWORD RepeatPercent(DWORD repeats, DWORD received) {
+  return received ? static_cast<DWORD>(static_cast<float>(repeats) * 100.0f / static_cast<float>(received))
+                  : 0;
+}
+inline DWORD AdjustRequestInterval(DWORD interval, DWORD pct, DWORD least, DWORD most) {
+  const int64_t next = static_cast<int64_t>(interval) + (pct > 0 ? static_cast<int64_t>(pct) * 10 : -20);
+  return static_cast<DWORD>(next < least ? least : next > most ? most : next);
+}

@@ -145,15 +145,10 @@ void CUdpRecvBuffer::Callback(CTPPduRUDPData* pdu) {
 
 void CUdpRecvBuffer::CheckRepeat() {
   if (!TickReached(m_lastArrival, m_nextStatTime)) return;
-  DWORD pct = m_dwDumpRecvNum ? static_cast<DWORD>(static_cast<float>(m_dwDumpRepeatNum) * 100.0f /
-                                                   static_cast<float>(m_dwDumpRecvNum))
-                              : 0;
-  DWORD before = m_dwReqeustInterval;
-  int64_t interval = m_dwReqeustInterval;
-  interval += pct > 0 ? static_cast<int64_t>(pct) * 10 : -20;
-  if (interval < kMinRequestInterval) interval = kMinRequestInterval;
-  if (interval > kMaxRequestInterval) interval = kMaxRequestInterval;
-  m_dwReqeustInterval = static_cast<DWORD>(interval);
+  const DWORD pct = RepeatPercent(m_dwDumpRepeatNum, m_dwDumpRecvNum);
+  const DWORD before = m_dwReqeustInterval;
+  m_dwReqeustInterval =
+      AdjustRequestInterval(m_dwReqeustInterval, pct, kMinRequestInterval, kMaxRequestInterval);
   if (pct >= 3) {
     LOG_INFO("m_dwDumpRepeatNum=" << m_dwDumpRepeatNum << ", m_dwDumpRecvNum=" << m_dwDumpRecvNum
                                   << ", nNum=" << pct << ", DIFF=" << m_dwReqeustInterval - before

@@ -113,15 +113,9 @@ void CUdpRecvBufferRTT::ReleaseInOrder() {
 void CUdpRecvBufferRTT::CheckRepeat() {
   DWORD now = get_tick_count();
   if (!TickReached(now, m_nextStatTime)) return;
-  DWORD pct = m_dwDumpRecvNum ? static_cast<DWORD>(static_cast<float>(m_dwDumpRepeatNum) * 100.0f /
-                                                   static_cast<float>(m_dwDumpRecvNum))
-                              : 0;
-  DWORD before = m_dwDelay;
-  int64_t delay = m_dwDelay;
-  delay += pct > 0 ? static_cast<int64_t>(pct) * 10 : -20;
-  if (delay < kMinDelay) delay = kMinDelay;
-  if (delay > kMaxDelay) delay = kMaxDelay;
-  m_dwDelay = static_cast<DWORD>(delay);
+  const DWORD pct = RepeatPercent(m_dwDumpRepeatNum, m_dwDumpRecvNum);
+  const DWORD before = m_dwDelay;
+  m_dwDelay = AdjustRequestInterval(m_dwDelay, pct, kMinDelay, kMaxDelay);
   if (pct >= 3) {
     LOG_INFO("m_dwDumpRepeatNum=" << m_dwDumpRepeatNum << ", m_dwDumpRecvNum=" << m_dwDumpRecvNum
                                   << ", nNum=" << pct << ", DIFF=" << m_dwDelay - before

@@ -47,13 +47,7 @@ std::string Message(uint32_t i, size_t length) {
 // Sends every message on the stream, waiting for OnSend whenever the link pushes back.
 bool SendAll(UdpLinkHarness& h, LinkEnd& from, const std::vector<std::string>& messages) {
   for (const std::string& m : messages) {
-    for (;;) {
-      int sends = from.sends;
-      int rv = from.Send(m);
-      if (rv == 0) break;
-      if (rv != RV_ERROR_WOULD_BLOCK) return false;
-      if (!h.PumpUntil([&] { return from.sends != sends; }, 30000)) return false;
-    }
+    if (!h.SendStream(from, m, 30000)) return false;
     HeartBeat();
   }
   return true;
