@@ -41,6 +41,13 @@ inline uint16_t FreeUdpPort() {
   return ntohs(a.sin_port);
 }
 
+// 127.0.0.1:port, resolved already (no name lookup on the way).
+inline CNetAddress LoopbackAddress(uint16_t port) {
+  CNetAddress address(nullptr, port);
+  address.SetIpAddr(htonl(INADDR_LOOPBACK));
+  return address;
+}
+
 // One end of a link: keeps what arrives and what it is told.
 class LinkEnd : public ITransportSink {
  public:
@@ -92,7 +99,7 @@ class UdpLinkHarness : public IAcceptorConnectorSink {
     m_port = FreeUdpPort();
     int rv = CTPMgr::Instance()->Listen(0x40002, m_acceptor, TS_USER_THREAD, LB_CURRENT_THREAD);
     if (rv != 0) return rv;
-    rv = m_acceptor->StartListen(this, CNetAddress("127.0.0.1", m_port));
+    rv = m_acceptor->StartListen(this, LoopbackAddress(m_port));
     if (rv != 0) return rv;
     config.upstream = LossyRelay::Loopback(m_port);
     return relay.Start(config);
@@ -105,7 +112,7 @@ class UdpLinkHarness : public IAcceptorConnectorSink {
     if (rv != 0) return rv;
     m_connectors.push_back(connector);
     CTimeValueWrapper timeout(30, 0);
-    connector->AsyncConnect(this, CNetAddress("127.0.0.1", relay.Port()), &timeout, text, nullptr);
+    connector->AsyncConnect(this, LoopbackAddress(relay.Port()), &timeout, text, nullptr);
     return 0;
   }
 
