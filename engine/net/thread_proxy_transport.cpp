@@ -220,16 +220,17 @@ int CThreadProxyTransport::SendToLower(CDataPackage& data, DataFlag flag, int tt
     copy->DestroyPackage();
     return RV_OK;
   }
-  m_needOnSend.store(true, std::memory_order_release);
   if (flag != DF_PLAIN)
     LOG_THIS_INFO("CThreadProxyTransport::SendDataByUDP, rv =" << rv);
   else
     LOG_THIS_INFO("rv =" << rv);
   if (rv != RV_ERROR_WOULD_BLOCK) {
+    // A refused send is no back-pressure: no OnSend would ever lift the wait.
     LOG_THIS_ERROR("send data failed! rv=" << rv << " transport=" << static_cast<void*>(lower));
     copy->DestroyPackage();
     return rv;
   }
+  m_needOnSend.store(true, std::memory_order_release);
   Buffer_n(copy, flag, ttl, channel);
   return RV_OK;
 }
@@ -249,14 +250,14 @@ int CThreadProxyTransport::SendCopy_n(CDataPackage* package, DataFlag flag, int 
     package->DestroyPackage();
     return RV_OK;
   }
-  if (!m_needOnSend.exchange(true, std::memory_order_acq_rel))
-    LOG_THIS_INFO("m_threadProxy=" << static_cast<void*>(this) << ", can't send now");
   if (rv != RV_ERROR_WOULD_BLOCK) {
     LOG_THIS_ERROR("send data failed! rv=" << rv << " proxy=" << static_cast<void*>(this)
                                            << " trpt=" << static_cast<void*>(lower));
     package->DestroyPackage();
     return rv;
   }
+  if (!m_needOnSend.exchange(true, std::memory_order_acq_rel))
+    LOG_THIS_INFO("m_threadProxy=" << static_cast<void*>(this) << ", can't send now");
   Buffer_n(package, flag, ttl, channel);
   return RV_ERROR_WOULD_BLOCK;
 }
@@ -274,7 +275,9 @@ void CThreadProxyTransport::OnSend(ITransport*) {
     int rv = item.m_dataFlag != DF_PLAIN
                  ? lower->SendDataByUDP(*item.m_package, item.m_dataFlag, item.m_ttl, item.m_channel)
                  : lower->SendData(*item.m_package);
-    if (rv != RV_OK) return;  // the item keeps its unsent rest and waits for the next OnSend
+    if (rv == RV_ERROR_WOULD_BLOCK) return;  // the item keeps its unsent rest for the next OnSend
+    // A refused item would block every later one for good: it is dropped.
+    if (rv != RV_OK) LOG_THIS_ERROR("send data failed! rv=" << rv << " proxy=" << static_cast<void*>(this));
     item.m_package->DestroyPackage();
     m_sendBuffer.pop_front();
   }

@@ -9,6 +9,8 @@
 #include "engine/tp/tcp_tp_server.h"
 #include "engine/tp/tp_mgr.h"
 #include "engine/tp/tp_thread.h"
+#include "engine/tp/udp_tp_client.h"
+#include "engine/tp/udp_tp_server.h"
 
 namespace {
 
@@ -18,20 +20,46 @@ bool IsTPOverTcp(unsigned int type) {
   return (type & kTPOverTcp) == kTPOverTcp;
 }
 
+constexpr unsigned int kTPOverUdp = CT_ATTR_TP_RUDP | CT_UDP;
+
+bool IsTPOverUdp(unsigned int type) {
+  return (type & kTPOverUdp) == kTPOverUdp;
+}
+
+// The TP connector or acceptor (with its sink) of one TP kind, each with one reference.
+template <class Client>
+IConnector* NewTPConnector(IConnector* base, unsigned int type) {
+  IConnector* tp = new CTPConnectorT<Client>(base, type);
+  tp->AddReference();
+  return tp;
+}
+
+template <class Server>
+IAcceptor* NewTPAcceptor(IAcceptor* base, unsigned int type, LBStrategy lbStrategy) {
+  CTPAcceptorSinkT<Server>* sink = new CTPAcceptorSinkT<Server>();
+  sink->AddReference();
+  CTPAcceptorT<Server>* acceptor = new CTPAcceptorT<Server>(base, sink, type, lbStrategy);
+  acceptor->AddReference();
+  sink->ReleaseReference();  // the acceptor holds its own
+  return acceptor;
+}
+
 }  // namespace
 
 int CTPMgr::CreateTPConnector(unsigned int type, IConnector*& out, ThreadStrategy strategy) {
   IConnector* base = nullptr;
   int rv = CreateBaseConnector(type & 0xFFFF, base, strategy);
   if (rv != RV_OK) return rv;
-  if (!IsTPOverTcp(type)) {
-    // TP over reliable UDP ((type & 0x40002) == 0x40002) is not built yet.
+  IConnector* tp = nullptr;
+  if (IsTPOverTcp(type)) {
+    tp = NewTPConnector<CTcpTPClient>(base, type);
+  } else if (IsTPOverUdp(type)) {
+    tp = NewTPConnector<CUdpTPClient>(base, type);
+  } else {
     LOG_ERROR("can't create the connector, type=" << type);
     base->ReleaseReference();
     return RV_ERROR_INVALID_ARG;
   }
-  IConnector* tp = new CTPConnectorT<CTcpTPClient>(base, type);
-  tp->AddReference();
   base->ReleaseReference();  // the TP connector holds its own
   out = tp;
   return RV_OK;
@@ -42,16 +70,16 @@ int CTPMgr::CreateTPAcceptor(unsigned int type, IAcceptor*& out, ThreadStrategy 
   IAcceptor* base = nullptr;
   int rv = CreateBaseAcceptor(type & 0xFFFF, base, threadStrategy, lbStrategy);
   if (rv != RV_OK) return rv;
-  if (!IsTPOverTcp(type)) {
+  IAcceptor* acceptor = nullptr;
+  if (IsTPOverTcp(type)) {
+    acceptor = NewTPAcceptor<CTcpTPServer>(base, type, lbStrategy);
+  } else if (IsTPOverUdp(type)) {
+    acceptor = NewTPAcceptor<CUdpTPServer>(base, type, lbStrategy);
+  } else {
     LOG_ERROR("invalid type=" << type);
     base->ReleaseReference();
     return RV_ERROR_INVALID_ARG;
   }
-  CTPAcceptorSinkT<CTcpTPServer>* sink = new CTPAcceptorSinkT<CTcpTPServer>();
-  sink->AddReference();
-  CTPAcceptorT<CTcpTPServer>* acceptor = new CTPAcceptorT<CTcpTPServer>(base, sink, type, lbStrategy);
-  acceptor->AddReference();
-  sink->ReleaseReference();  // the acceptor holds its own
   base->ReleaseReference();
   out = acceptor;
   return RV_OK;

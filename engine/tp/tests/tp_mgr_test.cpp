@@ -201,7 +201,8 @@ TEST(TPMgr, TPConnectorTypes) {
       {0x10020, 10008,
        "invalid type=32"},  // TP over the proxy fails at its base until the proxy connector exists
       {0x40001, 10008, "can't create the connector, type=262145"},
-      {0x40002, 10008, "can't create the connector, type=262146"},  // reliable UDP not built yet
+      {0x40002, 0, nullptr},  // TP over reliable UDP
+      {0x50002, 0, nullptr},  // both TP bits over UDP: TP over reliable UDP
       {0x10000, 10008, "invalid type=0"},
       {0x10005, 10008, "invalid type=5"},
       {0, 10008, "invalid type=0"},
@@ -228,8 +229,8 @@ TEST(TPMgr, TPAcceptorTypes) {
     unsigned int type;
     int result;
   };
-  const Case cases[] = {{0x10001, 0},     {0x50001, 0}, {0x10021, 10008}, {0x10002, 10008},
-                        {0x40002, 10008}, {32, 10008},  {33, 10008}};
+  const Case cases[] = {{0x10001, 0}, {0x50001, 0},     {0x10021, 10008}, {0x10002, 10008}, {0x40002, 0},
+                        {0x50002, 0}, {0x40021, 10008}, {32, 10008},      {33, 10008}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     IAcceptor* acceptor = nullptr;
