@@ -20,6 +20,35 @@ CDataPackage* NewHeapPackage(unsigned size) {
   return p;
 }
 
+// dst[i] = src[i] ^ key[(phase + i) % 4], eight bytes at a time: copying and masking in one
+// pass costs about what the copy alone does.
+void XorCopy(unsigned char* dst, const unsigned char* src, unsigned len, const unsigned char key[4],
+             unsigned phase) {
+  unsigned char k[8];
+  for (unsigned i = 0; i < 8; ++i) k[i] = key[(phase + i) & 3];
+  uint64_t key64;
+  memcpy(&key64, k, 8);
+  unsigned i = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t w;
+    memcpy(&w, src + i, 8);
+    w ^= key64;
+    memcpy(dst + i, &w, 8);
+  }
+  for (unsigned j = 0; i < len; ++i, ++j) dst[i] = src[i] ^ k[j];
+}
+
+// Masks the first len unread bytes of a chain into dst.
+void XorCopyChain(unsigned char* dst, const CDataPackage* src, unsigned len, const unsigned char key[4]) {
+  unsigned done = 0;
+  for (const CDataPackage* p = src; p && done < len; p = p->GetNext()) {
+    unsigned n = p->GetTopLevelLength();
+    if (n > len - done) n = len - done;
+    XorCopy(dst + done, reinterpret_cast<const unsigned char*>(p->GetTopLevelReadPtr()), n, key, done & 3);
+    done += n;
+  }
+}
+
 }  // namespace
 
 CWebSocketFrame::CWebSocketFrame() = default;
@@ -181,9 +210,8 @@ int CWebSocketFrame::RunDecoder() {
           payload->DestroyPackage();
           return RV_ERROR_FAILURE;
         }
-        payload->Read(flat->GetTopLevelWritePtr(), len);
+        XorCopyChain(reinterpret_cast<unsigned char*>(flat->GetTopLevelWritePtr()), payload, len, m_mask_key);
         payload->DestroyPackage();
-        Xor(reinterpret_cast<unsigned char*>(flat->GetTopLevelWritePtr()), len);
         flat->AdvanceTopLevelWritePtr(len);
         m_frame_rawdata = flat;
         return RV_OK;
@@ -228,8 +256,8 @@ int CWebSocketFrame::Encode(CDataPackage*& out) {
     CDataPackage* whole = NewHeapPackage(n + len);
     if (whole) {
       whole->Write(head, n);
-      m_frame_rawdata->Read(whole->GetTopLevelWritePtr(), len);
-      Xor(reinterpret_cast<unsigned char*>(whole->GetTopLevelWritePtr()), len);
+      XorCopyChain(reinterpret_cast<unsigned char*>(whole->GetTopLevelWritePtr()), m_frame_rawdata, len,
+                   m_mask_key);
       whole->AdvanceTopLevelWritePtr(len);
       DropPayload();
       out = whole;
@@ -305,25 +333,6 @@ std::string CWebSocketFrame::GetReason(int code) {
 }
 
 int CWebSocketFrame::Xor(unsigned char* data, unsigned int len) {
-  // Eight bytes at a time with the key laid out twice in wire order, then the rest byte by
-  // byte; every group starts at key byte 0, so the pattern lines up.
-  uint32_t key32;
-  memcpy(&key32, m_mask_key, 4);
-  const uint64_t key64 = (static_cast<uint64_t>(key32) << 32) | key32;
-  unsigned i = 0;
-  for (; i + 8 <= len; i += 8) {
-    uint64_t w;
-    memcpy(&w, data + i, 8);
-    w ^= key64;
-    memcpy(data + i, &w, 8);
-  }
-  if (i + 4 <= len) {
-    uint32_t w;
-    memcpy(&w, data + i, 4);
-    w ^= key32;
-    memcpy(data + i, &w, 4);
-    i += 4;
-  }
-  for (unsigned k = 0; i < len; ++i, ++k) data[i] ^= m_mask_key[k];
+  XorCopy(data, data, len, m_mask_key, 0);
   return 1;
 }
