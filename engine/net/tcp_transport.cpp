@@ -17,6 +17,7 @@
 #include "engine/net/bind_thread_opt_param.h"
 #include "engine/net/net_result_codes.h"
 #include "engine/net/transport_options.h"
+#include "engine/thread/assert_as.h"
 #include "engine/thread/thread_wrapper.h"
 
 namespace {
@@ -243,7 +244,10 @@ int CTcpTransport::SetBufferOption(int option, void* arg, const char* name) {
 }
 
 int CTcpTransport::SetOption(unsigned int id, void* arg) {
-  UC_ASSERT_RETURN(arg, RV_ERROR_INVALID_ARG);
+  if (!arg) {
+    UC_ASSERT_AS(false, "inArg");
+    return RV_ERROR_INVALID_ARG;
+  }
   int value = 0;
   switch (id) {
     case TP_OPT_TRANSPORT_SOCK_HANDLE:
@@ -301,7 +305,10 @@ int CTcpTransport::SetOption(unsigned int id, void* arg) {
 }
 
 int CTcpTransport::GetOption(unsigned int id, void* arg) {
-  UC_ASSERT_RETURN(arg, RV_ERROR_INVALID_ARG);
+  if (!arg) {
+    UC_ASSERT_AS(false, "outArg");
+    return RV_ERROR_INVALID_ARG;
+  }
   switch (id) {
     case TP_OPT_TRANSPORT_FIO_NREAD: {
       int ready = 0;

@@ -18,6 +18,7 @@
 #include "engine/net/net_result_codes.h"
 #include "engine/net/transport_options.h"
 #include "engine/net/udp_port.h"
+#include "engine/thread/assert_as.h"
 #include "engine/thread/thread_wrapper.h"
 
 namespace {
@@ -221,7 +222,10 @@ int CUdpTransport::Close_t(int) {
 
 int CUdpTransport::SetOption(unsigned int id, void* arg) {
   if (!m_port.load(std::memory_order_acquire)) return RV_ERROR_NETWORK_PORT_CLOSED;
-  UC_ASSERT_RETURN(arg, RV_ERROR_INVALID_ARG);
+  if (!arg) {
+    UC_ASSERT_AS(false, "inArg");
+    return RV_ERROR_INVALID_ARG;
+  }
   if (OnNetworkThread()) return SetOption_n(id, arg);
   IMsgQueue* queue = m_networkThread->GetMsgQueue();
   return queue ? queue->Send(new COptionMsg(this, true, id, arg)) : RV_ERROR_NULL_OBJECT;
@@ -229,7 +233,10 @@ int CUdpTransport::SetOption(unsigned int id, void* arg) {
 
 int CUdpTransport::GetOption(unsigned int id, void* arg) {
   if (!m_port.load(std::memory_order_acquire)) return RV_ERROR_NETWORK_PORT_CLOSED;
-  UC_ASSERT_RETURN(arg, RV_ERROR_INVALID_ARG);
+  if (!arg) {
+    UC_ASSERT_AS(false, "outArg");
+    return RV_ERROR_INVALID_ARG;
+  }
   if (OnNetworkThread()) return GetOption_n(id, arg);
   IMsgQueue* queue = m_networkThread->GetMsgQueue();
   return queue ? queue->Send(new COptionMsg(this, false, id, arg)) : RV_ERROR_NULL_OBJECT;

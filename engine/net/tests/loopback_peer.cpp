@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,7 +51,6 @@ import socket
 s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1)
 print(s.getsockname()[1], flush=True)
 c, _ = s.accept()
-c.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
 print('accepted', flush=True)
 while 'read' not in COMMANDS: EVENT.wait(); EVENT.clear()
 total = 0
@@ -123,19 +123,24 @@ bool LoopbackPeer::Spawn(const std::vector<std::string>& argv) {
     close(in[1]);
     return false;
   }
-  pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
+  // posix_spawn rather than fork: copying a sanitized test process is slow.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  int rv = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);
+  if (rv != 0) {
+    close(in[1]);
+    close(out[0]);
+    return false;
+  }
   m_pid = pid;
   m_in = in[1];
   m_out = out[0];
@@ -143,7 +148,9 @@ bool LoopbackPeer::Spawn(const std::vector<std::string>& argv) {
 }
 
 bool LoopbackPeer::StartPython(const std::string& script, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"python3", "-u", "-c", std::string("import sys\n") + kWatchStdin + script};
+  // The system's interpreter (the Debian package) when there is one: wrappers start slowly.
+  const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  std::vector<std::string> argv = {python, "-u", "-c", std::string("import sys\n") + kWatchStdin + script};
   argv.insert(argv.end(), args.begin(), args.end());
   if (!Spawn(argv)) return false;
   std::string line = ReadLine(10000);

@@ -138,3 +138,55 @@ inline CDataPackage* NewPackage(const std::string& text) {
 }
 
 }  // namespace corvane_test
+
+#include "engine/net/connector_wrapper.h"
+#include "engine/net/net_address.h"
+
+namespace corvane_test {
+
+// A direct TCP (or UDP) connect made on the network thread through a connector wrapper; the
+// transport it brings is kept here with one reference.
+class NetworkConnect {
+ public:
+  explicit NetworkConnect(unsigned type = 1) : m_type(type) {}
+  ~NetworkConnect() { Release(); }
+
+  // Starts the attempt and waits (bounded) for its one result; 0 and Transport() on success.
+  int Connect(const CNetAddress& peer, CNetAddress* local = nullptr) {
+    RunOn(NetworkThread(), [&] {
+      m_wrapper = new CConnectorWrapper();
+      m_wrapper->AddReference();
+      m_wrapper->Initialize(m_type);
+      m_wrapper->AsyncConnect(&m_sink, peer, nullptr, std::string(), local);
+    });
+    if (!SpinUntil([&] { return m_sink.Count() > 0; })) return -1;
+    Indication indication = m_sink.At(0);
+    RunOn(NetworkThread(), [&] { m_transport = indication.transport; });
+    return indication.result;
+  }
+  ITransport* Transport() { return m_transport.Get(); }
+  RecordingConnectorSink& Sink() { return m_sink; }
+  // Everything goes on the network thread, where it belongs.
+  void Release() {
+    if (!m_wrapper && !m_transport) return;
+    RunOn(NetworkThread(), [&] {
+      if (m_transport) m_transport->Disconnect(0);
+      m_transport = nullptr;
+      m_sink.Clear();
+      if (m_wrapper) m_wrapper->ReleaseReference();
+      m_wrapper = nullptr;
+    });
+  }
+
+ private:
+  unsigned m_type;
+  CConnectorWrapper* m_wrapper = nullptr;
+  RecordingConnectorSink m_sink;
+  CSmartPointer<ITransport> m_transport;
+};
+
+inline CNetAddress Loopback(uint16_t port) {
+  return CNetAddress("127.0.0.1", port);
+}
+
+}  // namespace corvane_test
