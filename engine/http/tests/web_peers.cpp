@@ -1,0 +1,102 @@
+#include "engine/http/tests/web_peers.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/net/tests/net_test_util.h"
+#include "engine/thread/heart_beat.h"
+
+namespace corvane_test {
+
+std::string OddBody(size_t size) {
+  std::string s(size, '\0');
+  for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+  return s;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  return static_cast<bool>(out);
+}
+
+std::string PeerFile(const std::string& name) {
+  return ReadWholeFile(std::string(CORVANE_SOURCE_DIR) + "/engine/http/tests/peers/" + name);
+}
+
+bool OddHttpPeer::Start() {
+  const std::string script = PeerFile("odd_http_server.py");
+  return !script.empty() && LoopbackPeer::Available("python3") && m_process.StartPython(script);
+}
+
+std::string OddHttpPeer::Url(const std::string& pathAndQuery) const {
+  return "http://127.0.0.1:" + std::to_string(m_process.Port()) + pathAndQuery;
+}
+
+std::string RangeNginx::MakeFile(const std::string& name, size_t size) {
+  const std::string path = Dir() + "/www/files/" + name;
+  if (!RunQuiet("head -c " + std::to_string(size) + " /dev/urandom > '" + path + "' && chmod a+r '" + path +
+                "'"))
+    return std::string();
+  return ReadWholeFile(path);
+}
+
+bool RangeNginx::Start(size_t slowRateBytes) {
+  if (Dir().empty() || !LoopbackPeer::Available("nginx") || !LoopbackPeer::Available("openssl")) return false;
+  const std::string& d = Dir();
+  if (!RunQuiet("mkdir -p '" + d + "/www/files' && chmod 755 '" + d + "'")) return false;
+  if (!m_certs.Make(d)) return false;
+  m_port = FreeLoopbackPort(SOCK_STREAM);
+  m_tlsPort = FreeLoopbackPort(SOCK_STREAM);
+  const std::string site = "    root " + d +
+                           "/www;\n"
+                           "    location /files/ { }\n"
+                           "    location /slow/ { alias " +
+                           d + "/www/files/; limit_rate " + std::to_string(slowRateBytes) + "; }\n";
+  std::string conf = "worker_processes 1;\npid " + d + "/nginx.pid;\nerror_log " + d +
+                     "/error.log;\nevents { worker_connections 512; }\nhttp {\n  access_log off;\n"
+                     "  client_body_temp_path " +
+                     d + "/body;\n  proxy_temp_path " + d + "/proxy;\n  fastcgi_temp_path " + d +
+                     "/fcgi;\n  uwsgi_temp_path " + d + "/uwsgi;\n  scgi_temp_path " + d +
+                     "/scgi;\n  keepalive_requests 100000;\n"
+                     "  server { listen 127.0.0.1:" +
+                     std::to_string(m_port) + ";\n" + site +
+                     "  }\n"
+                     "  server { listen 127.0.0.1:" +
+                     std::to_string(m_tlsPort) + " ssl; ssl_certificate " + d +
+                     "/good.pem; ssl_certificate_key " + d + "/good.key;\n" + site + "  }\n}\n";
+  if (!m_dir.Write("nginx.conf", conf) || !RunQuiet("chmod -R a+rX '" + d + "'")) return false;
+  if (!m_process.StartProgram({"nginx", "-p", d, "-c", d + "/nginx.conf", "-g", "daemon off;"}, m_port))
+    return false;
+  return WaitForPort(m_port) && WaitForPort(m_tlsPort);
+}
+
+std::string RangeNginx::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+std::string RangeNginx::TlsUrl(const std::string& path) const {
+  return "https://localhost:" + std::to_string(m_tlsPort) + path;
+}
+
+bool PumpClock(FakeClock* clock, int64_t stepMs, const std::function<bool()>& pred, int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    HeartBeat();
+    if (pred()) return true;
+    usleep(1000);
+    if (clock && stepMs) clock->AdvanceMs(stepMs);
+  }
+  return pred();
+}
+
+}  // namespace corvane_test

@@ -1,0 +1,62 @@
+// Peers of the request, download, web-service, server and WebSocket tests, each started by the
+// test on free loopback ports with its own configuration in a temporary folder: the python3
+// http.server of odd answers (peers/odd_http_server.py), nginx serving ranges, a slow location
+// (limit_rate) and HTTPS with a test authority, and the helpers to drive the engine's main
+// thread with the fake clock moving.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/http/tests/http_peers.h"
+#include "tests/support/fake_clock.h"
+
+namespace corvane_test {
+
+// The bytes the odd server sends for a body of this size.
+std::string OddBody(size_t size);
+// The text of a file kept with the tests (path below engine/http/tests/peers).
+std::string PeerFile(const std::string& name);
+std::string ReadWholeFile(const std::string& path);
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+class OddHttpPeer {
+ public:
+  bool Start();
+  void Stop() { m_process.Stop(); }
+  std::string Url(const std::string& pathAndQuery) const;
+  uint16_t Port() const { return m_process.Port(); }
+
+ private:
+  LoopbackPeer m_process;
+};
+
+// nginx with /files (a web root with Range answers), /slow (the same files at a limited rate)
+// and the same on HTTPS with a certificate of a test authority.
+class RangeNginx {
+ public:
+  ~RangeNginx() { Stop(); }
+  bool Start(size_t slowRateBytes = 64 * 1024);
+  void Stop() { m_process.Stop(); }
+  // A file of random bytes at /files/name; its content.
+  std::string MakeFile(const std::string& name, size_t size);
+  std::string Url(const std::string& path) const;
+  std::string TlsUrl(const std::string& path) const;
+  const std::string& Dir() const { return m_dir.Path(); }
+  const std::string& CaFile() const { return m_certs.caFile; }
+  uint16_t m_port = 0, m_tlsPort = 0;
+
+ private:
+  TempDir m_dir;
+  TestCertificates m_certs;
+  LoopbackPeer m_process;
+};
+
+// Pumps the main thread until pred holds: each round lets the main thread run its timers and
+// messages, sleeps a millisecond and moves the fake clock on by stepMs (0: the clock stays).
+// Bounded to about rounds milliseconds of real time.
+bool PumpClock(FakeClock* clock, int64_t stepMs, const std::function<bool()>& pred, int rounds = 20000);
+
+}  // namespace corvane_test
