@@ -83,8 +83,7 @@ TEST_F(PythonPeerTest, NoContentWithLengthThenTheNextRequest) {
       EXPECT_EQ(c->SendData(empty), 0);
     }
   };
-  ASSERT_TRUE(OpenAndWait(m_client.Get(), sink,
-                          [&] { return sink.pieces.size() >= 2 || !sink.disconnects.empty(); }));
+  ASSERT_TRUE(OpenAndWait(m_client.Get(), sink, [&] { return sink.pieces.size() >= 2 || !sink.disconnects.empty(); }));
   EXPECT_EQ(sink.statuses, std::vector<int>({204, 200}));
   EXPECT_EQ(sink.pieces, std::vector<std::string>({"", "helloabcdefghijklmnopqrstuvwxyz"}));
   EXPECT_EQ(sink.connects.size(), 1u);
