@@ -1,7 +1,11 @@
 #include "engine/http/tests/web_peers.h"
 
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <fstream>
 #include <sstream>
@@ -43,6 +47,53 @@ std::string OddHttpPeer::Url(const std::string& pathAndQuery) const {
   return "http://127.0.0.1:" + std::to_string(m_process.Port()) + pathAndQuery;
 }
 
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t nl = text.find('\n', at);
+    if (nl == std::string::npos) nl = text.size();
+    lines.push_back(text.substr(at, nl - at));
+    at = nl + 1;
+  }
+  return lines;
+}
+
+std::string FetchPlain(uint16_t port, const std::string& path) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::string();
+  timeval limit{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+  sockaddr_in address;
+  std::memset(&address, 0, sizeof(address));
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+      char chunk[65536];
+      ssize_t n;
+      while ((n = recv(fd, chunk, sizeof(chunk), 0)) > 0) answer.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  const size_t body = answer.find("\r\n\r\n");
+  return body == std::string::npos ? std::string() : answer.substr(body + 4);
+}
+
+std::vector<std::string> OddHttpPeer::GetLog() const {
+  return SplitLines(FetchPlain(Port(), "/getlog"));
+}
+std::vector<std::string> OddHttpPeer::PostLog() const {
+  return SplitLines(FetchPlain(Port(), "/log"));
+}
+
+std::vector<std::string> RangeNginx::AccessLog() const {
+  return SplitLines(ReadWholeFile(Dir() + "/access.log"));
+}
+
 std::string RangeNginx::MakeFile(const std::string& name, size_t size) {
   const std::string path = Dir() + "/www/files/" + name;
   if (!RunQuiet("head -c " + std::to_string(size) + " /dev/urandom > '" + path + "' && chmod a+r '" + path +
@@ -64,7 +115,10 @@ bool RangeNginx::Start(size_t slowRateBytes) {
                            "    location /slow/ { alias " +
                            d + "/www/files/; limit_rate " + std::to_string(slowRateBytes) + "; }\n";
   std::string conf = "worker_processes 1;\npid " + d + "/nginx.pid;\nerror_log " + d +
-                     "/error.log;\nevents { worker_connections 512; }\nhttp {\n  access_log off;\n"
+                     "/error.log;\nevents { worker_connections 512; }\nhttp {\n"
+                     "  log_format ranges '$request_uri $http_range $status port=$server_port';\n  access_log " +
+                     d +
+                     "/access.log ranges;\n"
                      "  client_body_temp_path " +
                      d + "/body;\n  proxy_temp_path " + d + "/proxy;\n  fastcgi_temp_path " + d +
                      "/fcgi;\n  uwsgi_temp_path " + d + "/uwsgi;\n  scgi_temp_path " + d +

@@ -28,6 +28,9 @@ class OddHttpPeer {
   void Stop() { m_process.Stop(); }
   std::string Url(const std::string& pathAndQuery) const;
   uint16_t Port() const { return m_process.Port(); }
+  // The lines of /getlog (GETs with their Range header) or /log (POST bodies).
+  std::vector<std::string> GetLog() const;
+  std::vector<std::string> PostLog() const;
 
  private:
   LoopbackPeer m_process;
@@ -46,6 +49,8 @@ class RangeNginx {
   std::string TlsUrl(const std::string& path) const;
   const std::string& Dir() const { return m_dir.Path(); }
   const std::string& CaFile() const { return m_certs.caFile; }
+  // Lines "uri range status port=N" of the requests answered so far.
+  std::vector<std::string> AccessLog() const;
   uint16_t m_port = 0, m_tlsPort = 0;
 
  private:
@@ -57,6 +62,10 @@ class RangeNginx {
 // Pumps the main thread until pred holds: each round lets the main thread run its timers and
 // messages, sleeps a millisecond and moves the fake clock on by stepMs (0: the clock stays).
 // Bounded to about rounds milliseconds of real time.
+// A blocking GET over a socket of its own ("Connection: close"); the body, or empty.
+std::string FetchPlain(uint16_t port, const std::string& path);
+std::vector<std::string> SplitLines(const std::string& text);
+
 bool PumpClock(FakeClock* clock, int64_t stepMs, const std::function<bool()>& pred, int rounds = 20000);
 
 }  // namespace corvane_test

@@ -17,12 +17,16 @@
 #                              X unanswered, ?hang=1 never answers
 # GET  /log                    the POST bodies in arrival order, one a line, and the most that
 #                              were under way at once
+# GET  /getlog                 each GET before it, one a line: path, query and Range header,
+#                              and the most GETs that were under way at once
 import http.server, socketserver, threading, time, urllib.parse, socket
 
 LOCK = threading.Lock()
 SEEN = set()
 POSTS = []
-ACTIVE = [0, 0]  # now, most
+GETS = []
+ACTIVE = [0, 0]  # POSTs under way now, most
+GET_ACTIVE = [0, 0]
 
 def body(size):
     return bytes(((i * 7 + i // 256) & 0xFF) for i in range(size))
@@ -105,6 +109,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(b'0\r\n\r\n')
 
     def do_GET(self):
+        if self.path == '/getlog':
+            with LOCK:
+                text = ('\n'.join(GETS) + '\nmost=%d\n' % GET_ACTIVE[1]).encode('latin-1')
+            self.send_response(200)
+            self.send_header('Content-Length', str(len(text)))
+            self.end_headers()
+            self.wfile.write(text)
+            return
+        with LOCK:
+            GETS.append('%s range=%s' % (self.path, self.headers.get('Range', '')))
+            GET_ACTIVE[0] += 1
+            GET_ACTIVE[1] = max(GET_ACTIVE[1], GET_ACTIVE[0])
+        try:
+            self.answer_get()
+        finally:
+            with LOCK:
+                GET_ACTIVE[0] -= 1
+
+    def answer_get(self):
         u = urllib.parse.urlparse(self.path)
         q = dict(urllib.parse.parse_qsl(u.query))
         size = int(q.get('size', '0'))
