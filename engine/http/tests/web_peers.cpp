@@ -38,9 +38,11 @@ std::string PeerFile(const std::string& name) {
   return ReadWholeFile(std::string(CORVANE_SOURCE_DIR) + "/engine/http/tests/peers/" + name);
 }
 
-bool OddHttpPeer::Start() {
+bool OddHttpPeer::Start(uint16_t port) {
   const std::string script = PeerFile("odd_http_server.py");
-  return !script.empty() && LoopbackPeer::Available("python3") && m_process.StartPython(script);
+  std::vector<std::string> args;
+  if (port) args.push_back(std::to_string(port));
+  return !script.empty() && LoopbackPeer::Available("python3") && m_process.StartPython(script, args);
 }
 
 std::string OddHttpPeer::Url(const std::string& pathAndQuery) const {
@@ -109,26 +111,29 @@ bool RangeNginx::Start(size_t slowRateBytes) {
   if (!m_certs.Make(d)) return false;
   m_port = FreeLoopbackPort(SOCK_STREAM);
   m_tlsPort = FreeLoopbackPort(SOCK_STREAM);
-  const std::string site = "    root " + d +
-                           "/www;\n"
-                           "    location /files/ { }\n"
-                           "    location /slow/ { alias " +
-                           d + "/www/files/; limit_rate " + std::to_string(slowRateBytes) + "; }\n";
-  std::string conf = "worker_processes 1;\npid " + d + "/nginx.pid;\nerror_log " + d +
-                     "/error.log;\nevents { worker_connections 512; }\nhttp {\n"
-                     "  log_format ranges '$request_uri $http_range $status port=$server_port';\n  access_log " +
-                     d +
-                     "/access.log ranges;\n"
-                     "  client_body_temp_path " +
-                     d + "/body;\n  proxy_temp_path " + d + "/proxy;\n  fastcgi_temp_path " + d +
-                     "/fcgi;\n  uwsgi_temp_path " + d + "/uwsgi;\n  scgi_temp_path " + d +
-                     "/scgi;\n  keepalive_requests 100000;\n"
-                     "  server { listen 127.0.0.1:" +
-                     std::to_string(m_port) + ";\n" + site +
-                     "  }\n"
-                     "  server { listen 127.0.0.1:" +
-                     std::to_string(m_tlsPort) + " ssl; ssl_certificate " + d +
-                     "/good.pem; ssl_certificate_key " + d + "/good.key;\n" + site + "  }\n}\n";
+  const std::string site =
+      "    root " + d +
+      "/www;\n"
+      "    location /files/ { }\n"
+      "    location = /service { default_type text/plain; return 200 \"service answer\"; }\n"
+      "    location /slow/ { alias " +
+      d + "/www/files/; limit_rate " + std::to_string(slowRateBytes) + "; }\n";
+  std::string conf =
+      "worker_processes 1;\npid " + d + "/nginx.pid;\nerror_log " + d +
+      "/error.log;\nevents { worker_connections 512; }\nhttp {\n"
+      "  log_format ranges '$request_uri $http_range $status port=$server_port';\n  access_log " +
+      d +
+      "/access.log ranges;\n"
+      "  client_body_temp_path " +
+      d + "/body;\n  proxy_temp_path " + d + "/proxy;\n  fastcgi_temp_path " + d +
+      "/fcgi;\n  uwsgi_temp_path " + d + "/uwsgi;\n  scgi_temp_path " + d +
+      "/scgi;\n  keepalive_requests 100000;\n"
+      "  server { listen 127.0.0.1:" +
+      std::to_string(m_port) + ";\n" + site +
+      "  }\n"
+      "  server { listen 127.0.0.1:" +
+      std::to_string(m_tlsPort) + " ssl; ssl_certificate " + d + "/good.pem; ssl_certificate_key " + d +
+      "/good.key;\n" + site + "  }\n}\n";
   if (!m_dir.Write("nginx.conf", conf) || !RunQuiet("chmod -R a+rX '" + d + "'")) return false;
   if (!m_process.StartProgram({"nginx", "-p", d, "-c", d + "/nginx.conf", "-g", "daemon off;"}, m_port))
     return false;

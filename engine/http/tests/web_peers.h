@@ -24,7 +24,8 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
 class OddHttpPeer {
  public:
-  bool Start();
+  // On the given port, or any free one.
+  bool Start(uint16_t port = 0);
   void Stop() { m_process.Stop(); }
   std::string Url(const std::string& pathAndQuery) const;
   uint16_t Port() const { return m_process.Port(); }
@@ -36,8 +37,9 @@ class OddHttpPeer {
   LoopbackPeer m_process;
 };
 
-// nginx with /files (a web root with Range answers), /slow (the same files at a limited rate)
-// and the same on HTTPS with a certificate of a test authority.
+// nginx with /files (a web root with Range answers), /slow (the same files at a limited rate),
+// /service (200 "service answer" to any method) and the same on HTTPS with a certificate of a
+// test authority.
 class RangeNginx {
  public:
   ~RangeNginx() { Stop(); }

@@ -15,8 +15,9 @@
 # POST /echo                   200 with the request body; ?delay=ms waits first, ?code=N answers
 #                              N, ?close=1 adds Connection: close, ?drop=X cuts the first one of
 #                              X unanswered, ?hang=1 never answers
-# GET  /log                    the POST bodies in arrival order, one a line, and the most that
-#                              were under way at once
+# GET  /log                    the POST bodies in arrival order ("path body"), one a line, then
+#                              "ports=" with the client port of each POST and "most=" with the
+#                              most POSTs under way at once
 # GET  /getlog                 each GET before it, one a line: path, query and Range header,
 #                              and the most GETs that were under way at once
 import http.server, socketserver, threading, time, urllib.parse, socket
@@ -24,6 +25,7 @@ import http.server, socketserver, threading, time, urllib.parse, socket
 LOCK = threading.Lock()
 SEEN = set()
 POSTS = []
+PORTS = []
 GETS = []
 ACTIVE = [0, 0]  # POSTs under way now, most
 GET_ACTIVE = [0, 0]
@@ -162,7 +164,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(text)
         elif u.path == '/log':
             with LOCK:
-                text = ('\n'.join(p.decode('latin-1') for p in POSTS) + '\nmost=%d\n' % ACTIVE[1]).encode('latin-1')
+                text = ('\n'.join(p.decode('latin-1') for p in POSTS) + '\nports=%s\nmost=%d\n' %
+                        (','.join(str(p) for p in PORTS), ACTIVE[1])).encode('latin-1')
             self.send_response(200)
             self.send_header('Content-Length', str(len(text)))
             self.end_headers()
@@ -184,6 +187,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             ACTIVE[0] += 1
             ACTIVE[1] = max(ACTIVE[1], ACTIVE[0])
             POSTS.append(u.path.encode() + b' ' + data)
+            PORTS.append(self.client_address[1])
         try:
             if 'delay' in q:
                 time.sleep(int(q['delay']) / 1000.0)
@@ -205,6 +209,7 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-s = Server(('127.0.0.1', 0), Handler)
+import sys
+s = Server(('127.0.0.1', int(sys.argv[1]) if len(sys.argv) > 1 else 0), Handler)
 print(s.server_address[1], flush=True)
 s.serve_forever()
