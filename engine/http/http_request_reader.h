@@ -38,6 +38,9 @@ class CHttpRequestReader {
   bool IsComplete() const { return m_complete; }
   // Forgets the request under way; the next bytes start a new one.
   void Reset();
+  // Options 312 and 315, in force from the next bytes read.
+  void SetIgnoreLength(bool on) { m_bIgnoreLength = m_parser.m_bIgnoreLength = on; }
+  void SetPartCallback(bool on) { m_bPartCallback = m_parser.m_bPartCallback = on; }
 
   // The parser's completion callback.
   void OnResponseFinished() { m_bodyDone = true; }
