@@ -94,9 +94,17 @@ int CHttpAcceptor::StartListen(IHttpAcceptorSink* inSink, const CNetAddress& add
   }
   m_acceptorTcp = acceptor;
   acceptor->ReleaseReference();
-  // An address without a host serves this machine only; other machines need one named.
+  // An address without a host serves this machine only; other machines need one named
+  // ("0.0.0.0" for all of them).
   CNetAddress where = address;
-  if (where.GetIpAddr() == 0 && where.GetHostName().empty()) where.Set("127.0.0.1", address.GetPort());
+  const std::string named = where.GetHostName();
+  if (where.IsResolved() && where.GetIpAddr() == 0) {
+    where.SetIpAddrByString("127.0.0.1");
+  } else if (!where.IsResolved() && where.SetIpAddrByString(named.c_str()) != 0) {
+    LOG_THIS_WARN("no address for host=" << CHttpText::LogExcerpt(named));
+    StopListen(RV_ERROR_INVALID_ARG);
+    return RV_ERROR_INVALID_ARG;
+  }
   rv = m_acceptorTcp->StartListen(this, where);
   if (rv) {
     StopListen(rv);

@@ -3,12 +3,19 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 
+#include <arpa/inet.h>
+#include <poll.h>
+
+#include <atomic>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "engine/net/tests/net_test_util.h"
 #include "engine/thread/heart_beat.h"
@@ -146,6 +153,77 @@ std::string RangeNginx::Url(const std::string& path) const {
 
 std::string RangeNginx::TlsUrl(const std::string& path) const {
   return "https://localhost:" + std::to_string(m_tlsPort) + path;
+}
+
+bool RunWhilePumping(const std::function<void()>& work, int rounds) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread worker([work, done] {
+    work();
+    done->store(true);
+  });
+  bool finished = PumpClock(
+      nullptr, 0, [&] { return done->load(); }, rounds);
+  if (finished) {
+    worker.join();
+  } else {
+    worker.detach();
+  }
+  return finished;
+}
+
+std::string RunCommandPumping(const std::string& command, int* status) {
+  auto output = std::make_shared<std::string>();
+  auto rv = std::make_shared<int>(-1);
+  bool ended = RunWhilePumping([command, output, rv] {
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char chunk[4096];
+      size_t n;
+      while ((n = fread(chunk, 1, sizeof(chunk), p)) > 0) output->append(chunk, n);
+      *rv = pclose(p);
+    }
+  });
+  if (status) *status = ended && *rv != -1 && WIFEXITED(*rv) ? WEXITSTATUS(*rv) : -1;
+  return *output;
+}
+
+bool WholeAnswer(const std::string& text) {
+  const size_t head = text.find("\r\n\r\n");
+  if (head == std::string::npos) return false;
+  size_t length = 0;
+  const size_t at = text.find("Content-Length: ");
+  if (at != std::string::npos && at < head) length = static_cast<size_t>(atol(text.c_str() + at + 16));
+  return text.size() >= head + 4 + length;
+}
+
+std::string RawExchange(uint16_t port, const std::string& bytes,
+                        const std::function<bool(const std::string&)>& until, int timeoutMs,
+                        const char* host) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::string();
+  sockaddr_in address;
+  std::memset(&address, 0, sizeof(address));
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  inet_pton(AF_INET, host, &address.sin_addr);
+  std::string answer;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+      (bytes.empty() ||
+       send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()))) {
+    for (int waited = 0; waited < timeoutMs && !(until && until(answer));) {
+      pollfd p = {fd, POLLIN, 0};
+      int rv = poll(&p, 1, 20);
+      waited += 20;
+      if (rv <= 0) continue;
+      char chunk[65536];
+      ssize_t n = recv(fd, chunk, sizeof(chunk), 0);
+      if (n <= 0) break;
+      answer.append(chunk, static_cast<size_t>(n));
+    }
+  } else {
+    answer = "(connect failed)";
+  }
+  close(fd);
+  return answer;
 }
 
 bool PumpClock(FakeClock* clock, int64_t stepMs, const std::function<bool()>& pred, int rounds) {

@@ -68,6 +68,19 @@ class RangeNginx {
 std::string FetchPlain(uint16_t port, const std::string& path);
 std::vector<std::string> SplitLines(const std::string& text);
 
+// Runs work on a thread of its own while the main thread is pumped (bounded to about 60 s);
+// false when work did not end in time (the thread is then left to end by itself).
+bool RunWhilePumping(const std::function<void()>& work, int rounds = 60000);
+// A shell command's standard output and exit status, run while the main thread is pumped.
+std::string RunCommandPumping(const std::string& command, int* status = nullptr);
+// Raw HTTP over a socket of its own: sends bytes, then reads until the peer closes, until
+// `until` returns true for what came, or for timeoutMs. Blocking: run it off the main thread.
+std::string RawExchange(uint16_t port, const std::string& bytes,
+                        const std::function<bool(const std::string&)>& until, int timeoutMs = 5000,
+                        const char* host = "127.0.0.1");
+// True once text holds a whole HTTP answer (head and Content-Length bytes).
+bool WholeAnswer(const std::string& text);
+
 bool PumpClock(FakeClock* clock, int64_t stepMs, const std::function<bool()>& pred, int rounds = 20000);
 
 }  // namespace corvane_test
