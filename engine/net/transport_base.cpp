@@ -9,6 +9,7 @@
 #include "engine/net/msg_del.h"
 #include "engine/net/net_result_codes.h"
 #include "engine/net/socket_wrapper.h"
+#include "engine/thread/assert_as.h"
 #include "engine/thread/thread_manager.h"
 #include "engine/thread/thread_wrapper.h"
 
@@ -67,7 +68,7 @@ int CTransportBase::SetTos2Socket(CSocketWrapper& socket, void* value) {
 }
 
 int CTransportBase::SetQos2Socket(int handle, int) {
-  UC_ASSERT(handle != OS_INVALID_HANDLE);
+  UC_ASSERT_AS(handle != OS_INVALID_HANDLE, "inSocket != OS_INVALID_HANDLE");
   return RV_ERROR_NOT_IMPLEMENTED;
 }
 

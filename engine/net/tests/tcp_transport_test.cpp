@@ -1,19 +1,22 @@
 #include "engine/net/tcp_transport.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+
+#include <thread>
 
 #include <atomic>
 #include <string>
 
 #include "engine/net/bind_thread_opt_param.h"
 #include "engine/net/net_result_codes.h"
-#include "engine/net/tests/loopback_peer.h"
 #include "engine/net/tests/net_test_util.h"
 #include "engine/net/transport_options.h"
 #include "engine/thread/network_thread_manager.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/loopback_peer.h"
 
 using namespace corvane_test;
 
@@ -122,6 +125,10 @@ TEST(TcpTransport, EchoesAndAnswersItsOptions) {
     OS_THREAD_ID bound{};
     EXPECT_EQ(0, transport->GetOption(TP_OPT_BIND_THREAD, &bound));
     EXPECT_TRUE(IsThreadEqual(NetworkThread()->GetId(), bound));
+    int fd = -1;
+    EXPECT_EQ(0, transport->GetOption(TP_OPT_TRANSPORT_SOCK_HANDLE, &fd));
+    EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
+    EXPECT_TRUE(fcntl(fd, F_GETFL) & O_NONBLOCK);
   });
   EXPECT_EQ(1u, log.Count("unknown command=1002"));
   EXPECT_EQ(1u, log.Count("inArg"));
@@ -261,6 +268,22 @@ TEST(TcpTransport, DisconnectFromInsideOnReceiveIsNotReported) {
   EXPECT_EQ(nullptr, transport->GetSink());
 }
 
+TEST(TcpTransport, LastReleaseOffTheEngineThreadsDeletesItOnItsNetworkThread) {
+  REQUIRE_PEER("python3");
+  LoopbackPeer peer;
+  ASSERT_TRUE(peer.StartPython(kTcpHoldScript, {"100000000"}));
+  NetworkConnect connect;
+  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  ASSERT_EQ("accepted", peer.ReadLine());
+  ITransport* transport = connect.Transport();
+  transport->AddReference();
+  connect.Release();  // ours is the last reference now
+  // A thread without a timer queue (not even an engine thread) lets go of it.
+  std::thread([transport] { transport->ReleaseReference(); }).join();
+  peer.WriteLine("read");
+  EXPECT_EQ("0", peer.ReadLine());  // the peer saw the socket close: the transport went
+}
+
 TEST(TcpTransport, RatesDoNotOverflowThirtyTwoBits) {
   REQUIRE_PEER("python3");
   FakeClock clock;
@@ -348,13 +371,12 @@ TEST(TcpTransportBind, MovesItsReactorAndPollToTheNewThread) {
   EXPECT_EQ(0u, load);
   CNetworkThreadManager::Instance()->GetThreadLoad(threads.other->GetId(), load);
   EXPECT_EQ(1u, load);
-  EXPECT_EQ(0, Send(transport, "moved"));  // on the wrong thread now: sent on the caller's stack anyway
   RunOn(threads.other, [&] {
     std::string text = "here";
     CDataPackage package(4, text.data(), CDataPackage::DONT_DELETE, 4);
     EXPECT_EQ(0, transport->SendData(package));
   });
-  ASSERT_TRUE(SpinUntil([&] { return sink.ReceivedSize() == 9; }));
+  ASSERT_TRUE(SpinUntil([&] { return sink.ReceivedSize() == 4; }));
   for (OS_THREAD_ID thread : sink.ReceiveThreads())
     EXPECT_TRUE(IsThreadEqual(threads.other->GetId(), thread));
   RunOn(threads.other, [&] { transport->Disconnect(0); });

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "engine/net/bind_thread_opt_param.h"
-#include "engine/net/tests/loopback_peer.h"
 #include "engine/net/tests/net_test_util.h"
 #include "engine/net/transport_options.h"
 #include "engine/net/udp_acceptor.h"
@@ -16,6 +15,7 @@
 #include "engine/net/udp_transport.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/loopback_peer.h"
 
 using namespace corvane_test;
 

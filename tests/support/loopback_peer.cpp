@@ -1,4 +1,4 @@
-#include "engine/net/tests/loopback_peer.h"
+#include "tests/support/loopback_peer.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -87,6 +87,20 @@ while True:
     threading.Thread(target=serve, args=(c,), daemon=True).start()
 )";
 
+const char* const kTcpClientScript = R"(
+import socket
+c = socket.create_connection(('127.0.0.1', int(sys.argv[1])))
+print(0, flush=True)
+c.sendall(sys.argv[2].encode())
+got = b''
+while True:
+    d = c.recv(65536)
+    if not d: break
+    got += d
+print(got.decode() or '-', flush=True)
+while True: EVENT.wait(); EVENT.clear()
+)";
+
 const char* const kUdpEchoScript = R"(
 import socket
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(('127.0.0.1', 0))
@@ -155,7 +169,7 @@ bool LoopbackPeer::StartPython(const std::string& script, const std::vector<std:
   if (!Spawn(argv)) return false;
   std::string line = ReadLine(10000);
   m_port = static_cast<uint16_t>(atoi(line.c_str()));
-  return m_port != 0;
+  return !line.empty();
 }
 
 bool LoopbackPeer::StartProgram(const std::vector<std::string>& argv, uint16_t port) {

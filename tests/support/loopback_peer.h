@@ -20,7 +20,7 @@ class LoopbackPeer {
   LoopbackPeer& operator=(const LoopbackPeer&) = delete;
 
   static bool Available(const std::string& program);
-  // Runs a python3 script given as text; its first output line must be its port.
+  // Runs a python3 script given as text; its first output line is its port (0 for a client).
   bool StartPython(const std::string& script, const std::vector<std::string>& args = {});
   // Runs a program with arguments; the port is the one given (or 0 when it reports none).
   bool StartProgram(const std::vector<std::string>& argv, uint16_t port);
@@ -49,6 +49,7 @@ extern const char* const kTcpEchoScript;     // echoes every byte back, any numb
 extern const char* const kTcpHoldScript;     // accepts one client; reads only after "read" on stdin
 extern const char* const kTcpBacklogScript;  // listens with backlog 0 and never accepts
 extern const char* const kTcpGreetScript;    // accepts, sends "hello" at once, then echoes
+extern const char* const kTcpClientScript;   // connects to argv 1, sends argv 2, prints what came back
 extern const char* const kUdpEchoScript;     // echoes every datagram to its source
 
 }  // namespace corvane_test
