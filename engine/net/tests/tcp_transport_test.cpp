@@ -68,10 +68,10 @@ int Send(ITransport* transport, const std::string& text) {
 
 TEST(TcpTransport, EchoesAndAnswersItsOptions) {
   REQUIRE_PEER("python3");
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpEchoScript));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpEchoScript));
+  LoopbackPeer& peer = link.peer;
+  NetworkConnect& connect = link.connect;
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink, second;
   ASSERT_EQ(0, RunOn(NetworkThread(), [&] { return transport->OpenWithSink(&sink); }));
@@ -135,13 +135,39 @@ TEST(TcpTransport, EchoesAndAnswersItsOptions) {
   EXPECT_EQ(1u, log.Count("hdNew == OS_INVALID_HANDLE"));
 }
 
+TEST(TcpTransport, ALongChainGoesOutWholeAndInOrder) {
+  REQUIRE_PEER("python3");
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpEchoScript));
+  ITransport* transport = link.Transport();
+  RecordingTransportSink sink;
+  std::string expected;
+  RunOn(NetworkThread(), [&] {
+    transport->OpenWithSink(&sink);
+    // More headers than one sendmsg describes.
+    std::string first = "<0>";
+    CDataPackage head(3, first.data(), CDataPackage::DONT_DELETE, 3);
+    expected = first;
+    for (int i = 1; i < 100; ++i) {
+      std::string piece = "<" + std::to_string(i) + ">";
+      expected += piece;
+      CDataPackage part(static_cast<unsigned>(piece.size()), piece.data(), CDataPackage::DONT_DELETE,
+                        static_cast<unsigned>(piece.size()));
+      head.Append(part.DuplicatePackage());
+    }
+    EXPECT_EQ(0, transport->SendData(head));
+    EXPECT_EQ(expected.size(), head.GetPackageLength());
+    head.GetNext()->DestroyPackage();
+  });
+  EXPECT_TRUE(SpinUntil([&] { return sink.Received() == expected; }));
+}
+
 TEST(TcpTransport, DataThatArrivesBeforeTheSinkIsKept) {
   REQUIRE_PEER("python3");
   FakeClock clock;
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpGreetScript));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpEchoScript, {"hello"}));
+  NetworkConnect& connect = link.connect;
   // Long enough for any input poll to have run many times before anyone listens.
   for (int i = 0; i < 10; ++i) {
     clock.AdvanceMs(100);
@@ -155,10 +181,10 @@ TEST(TcpTransport, DataThatArrivesBeforeTheSinkIsKept) {
 TEST(TcpTransport, BackPressureThenOnSendThenOneDisconnect) {
   REQUIRE_PEER("python3");
   const size_t total = 8 * 1024 * 1024;
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpHoldScript, {std::to_string(total)}));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpHoldScript, {std::to_string(total)}));
+  LoopbackPeer& peer = link.peer;
+  NetworkConnect& connect = link.connect;
   ASSERT_EQ("accepted", peer.ReadLine());
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink;
@@ -192,10 +218,9 @@ TEST(TcpTransport, BackPressureThenOnSendThenOneDisconnect) {
 
 TEST(TcpTransport, ForceSendTriesTheSocketAgain) {
   REQUIRE_PEER("python3");
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpHoldScript, {"100000000"}));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpHoldScript, {"100000000"}));
+  NetworkConnect& connect = link.connect;
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink;
   Streamer streamer(transport, sink, 64 * 1024 * 1024);
@@ -218,10 +243,9 @@ TEST(TcpTransport, ForceSendTriesTheSocketAgain) {
 
 TEST(TcpTransport, HardSendErrorGivesOneDisconnect) {
   REQUIRE_PEER("python3");
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpHoldScript, {"1"}));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpHoldScript, {"1"}));
+  NetworkConnect& connect = link.connect;
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink;
   LogCapture log;
@@ -246,10 +270,9 @@ TEST(TcpTransport, HardSendErrorGivesOneDisconnect) {
 
 TEST(TcpTransport, DisconnectFromInsideOnReceiveIsNotReported) {
   REQUIRE_PEER("python3");
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpEchoScript));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpEchoScript));
+  NetworkConnect& connect = link.connect;
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink;
   std::atomic<int> handleInside{0};
@@ -270,10 +293,10 @@ TEST(TcpTransport, DisconnectFromInsideOnReceiveIsNotReported) {
 
 TEST(TcpTransport, LastReleaseOffTheEngineThreadsDeletesItOnItsNetworkThread) {
   REQUIRE_PEER("python3");
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpHoldScript, {"100000000"}));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpHoldScript, {"100000000"}));
+  LoopbackPeer& peer = link.peer;
+  NetworkConnect& connect = link.connect;
   ASSERT_EQ("accepted", peer.ReadLine());
   ITransport* transport = connect.Transport();
   transport->AddReference();
@@ -287,10 +310,9 @@ TEST(TcpTransport, LastReleaseOffTheEngineThreadsDeletesItOnItsNetworkThread) {
 TEST(TcpTransport, RatesDoNotOverflowThirtyTwoBits) {
   REQUIRE_PEER("python3");
   FakeClock clock;
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpEchoScript));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpEchoScript));
+  NetworkConnect& connect = link.connect;
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink;
   const size_t total = 8 * 1024 * 1024;  // x 1000 is past 2^32

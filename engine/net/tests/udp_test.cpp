@@ -274,6 +274,18 @@ TEST(UdpAcceptor, StopListenLeavesClientTransportsOnThePort) {
   EXPECT_EQ(0u, CUdpPortManager::Instance()->GetPortCount());
 }
 
+TEST(UdpPort, OnlyANetworkThreadMakesPorts) {
+  CThreadManager::Instance();
+  LogCapture log;
+  CUdpTransport* transport = nullptr;
+  // The main thread has no receive buffer to lend a port: refused, nothing filed.
+  EXPECT_EQ(10005, CUdpPortManager::Instance()->Connect(Resolved("127.0.0.1", 9), nullptr, transport));
+  EXPECT_EQ(nullptr, transport);
+  EXPECT_EQ(1u, log.Count("m_networkThread->GetType()==CThreadManager::TT_NETWORK"));
+  EXPECT_EQ(0u, CUdpPortManager::Instance()->GetPortCount());
+  HeartBeat();  // the refused port goes at this thread's next timer pass
+}
+
 TEST(UdpTransport, AFailedSendClosesItOnce) {
   REQUIRE_PEER("python3");
   LoopbackPeer peer;
