@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/net/tests/loopback_peer.h"
+#include "tests/support/loopback_peer.h"
 
 namespace corvane_test {
 
