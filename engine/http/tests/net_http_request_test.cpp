@@ -35,7 +35,7 @@ CSmartPointer<IHttpRequest> NewRequest() {
   return request;
 }
 
-class RequestTest : public ::testing::Test {
+class NetHttpRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_PEER("python3");
@@ -49,7 +49,7 @@ class RequestTest : public ::testing::Test {
   int64_t m_step = 0;
 };
 
-TEST_F(RequestTest, BodiesAndStatuses) {
+TEST_F(NetHttpRequestTest, BodiesAndStatuses) {
   CThreadManager::Instance();
   RangeNginx nginx;
   ASSERT_TRUE(nginx.Start());
@@ -92,7 +92,7 @@ TEST_F(RequestTest, BodiesAndStatuses) {
   }
 }
 
-TEST_F(RequestTest, BusyRefusalAndReleaseInsideTheCallback) {
+TEST_F(NetHttpRequestTest, BusyRefusalAndReleaseInsideTheCallback) {
   CThreadManager::Instance();
   OddHttpPeer odd;
   ASSERT_TRUE(odd.Start());
@@ -119,7 +119,7 @@ TEST_F(RequestTest, BusyRefusalAndReleaseInsideTheCallback) {
   EXPECT_EQ(OddBody(7), sink.ends[1].body);
 }
 
-TEST_F(RequestTest, PostIsSentAgainAfterALostConnection) {
+TEST_F(NetHttpRequestTest, PostIsSentAgainAfterALostConnection) {
   FakeClock clock;
   CThreadManager::Instance();
   OddHttpPeer odd;
@@ -138,7 +138,7 @@ TEST_F(RequestTest, PostIsSentAgainAfterALostConnection) {
   EXPECT_EQ(text, body.FlattenPackage());  // the caller keeps its own package
 }
 
-TEST_F(RequestTest, RetryBudgetOnRefusedConnects) {
+TEST_F(NetHttpRequestTest, RetryBudgetOnRefusedConnects) {
   FakeClock clock;
   CThreadManager::Instance();
   const uint16_t closed = FreeLoopbackPort(SOCK_STREAM);
@@ -162,7 +162,7 @@ TEST_F(RequestTest, RetryBudgetOnRefusedConnects) {
 
 // A server that takes the request and never answers: the watchdog resends while budget is left
 // and then ends the request with a time-out.
-TEST_F(RequestTest, SilentServerEndsWithATimeOutOnceTheBudgetIsUsed) {
+TEST_F(NetHttpRequestTest, SilentServerEndsWithATimeOutOnceTheBudgetIsUsed) {
   FakeClock clock;
   CThreadManager::Instance();
   OddHttpPeer odd;
@@ -189,7 +189,7 @@ TEST_F(RequestTest, SilentServerEndsWithATimeOutOnceTheBudgetIsUsed) {
   EXPECT_EQ(1u, sink.ends.size());
 }
 
-TEST_F(RequestTest, KeptStreamConnectionCarriesTheNextRequestAndClosesQuietly) {
+TEST_F(NetHttpRequestTest, KeptStreamConnectionCarriesTheNextRequestAndClosesQuietly) {
   CThreadManager::Instance();
   OddHttpPeer odd;
   ASSERT_TRUE(odd.Start());

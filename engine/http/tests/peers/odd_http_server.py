@@ -52,11 +52,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *a): pass
 
     def cut(self):
+        # An orderly end of the connection in the middle of the body: what was written arrives.
         self.wfile.flush()
-        try:
-            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b'\x01\x00\x00\x00\x00\x00\x00\x00')
-        except OSError:
-            pass
         self.connection.shutdown(socket.SHUT_RDWR)
         self.close_connection = True
 
