@@ -226,6 +226,43 @@ std::string RawExchange(uint16_t port, const std::string& bytes,
   return answer;
 }
 
+RawConnection::RawConnection(uint16_t port) {
+  m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address;
+  std::memset(&address, 0, sizeof(address));
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (m_fd >= 0 && connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    close(m_fd);
+    m_fd = -1;
+  }
+}
+
+RawConnection::~RawConnection() {
+  if (m_fd >= 0) close(m_fd);
+}
+
+bool RawConnection::Send(const std::string& bytes) {
+  return m_fd >= 0 &&
+         send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+std::string RawConnection::Read(int timeoutMs, const std::function<bool(const std::string&)>& until) {
+  std::string answer;
+  for (int waited = 0; m_fd >= 0 && waited < timeoutMs && !(until && until(answer));) {
+    pollfd p = {m_fd, POLLIN, 0};
+    int rv = poll(&p, 1, 20);
+    waited += 20;
+    if (rv <= 0) continue;
+    char chunk[65536];
+    ssize_t n = recv(m_fd, chunk, sizeof(chunk), 0);
+    if (n <= 0) break;
+    answer.append(chunk, static_cast<size_t>(n));
+  }
+  return answer;
+}
+
 bool PumpClock(FakeClock* clock, int64_t stepMs, const std::function<bool()>& pred, int rounds) {
   for (int i = 0; i < rounds; ++i) {
     HeartBeat();

@@ -78,6 +78,19 @@ std::string RunCommandPumping(const std::string& command, int* status = nullptr)
 std::string RawExchange(uint16_t port, const std::string& bytes,
                         const std::function<bool(const std::string&)>& until, int timeoutMs = 5000,
                         const char* host = "127.0.0.1");
+// One raw connection for requests in several writes; blocking, off the main thread.
+class RawConnection {
+ public:
+  explicit RawConnection(uint16_t port);
+  ~RawConnection();
+  bool Send(const std::string& bytes);
+  // What arrives within timeoutMs, or until `until` holds or the peer closes.
+  std::string Read(int timeoutMs, const std::function<bool(const std::string&)>& until = nullptr);
+
+ private:
+  int m_fd = -1;
+};
+
 // True once text holds a whole HTTP answer (head and Content-Length bytes).
 bool WholeAnswer(const std::string& text);
 
