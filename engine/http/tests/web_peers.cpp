@@ -17,7 +17,6 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/net/tests/net_test_util.h"
 #include "engine/thread/heart_beat.h"
 
 namespace corvane_test {
@@ -111,7 +110,7 @@ std::string RangeNginx::MakeFile(const std::string& name, size_t size) {
   return ReadWholeFile(path);
 }
 
-bool RangeNginx::Start(size_t slowRateBytes) {
+bool RangeNginx::Start(size_t slowRateBytes, bool accessLog) {
   if (Dir().empty() || !LoopbackPeer::Available("nginx") || !LoopbackPeer::Available("openssl")) return false;
   const std::string& d = Dir();
   if (!RunQuiet("mkdir -p '" + d + "/www/files' && chmod 755 '" + d + "'")) return false;
@@ -127,13 +126,13 @@ bool RangeNginx::Start(size_t slowRateBytes) {
       d + "/www/files/; limit_rate " + std::to_string(slowRateBytes) + "; }\n";
   std::string conf =
       "worker_processes 1;\npid " + d + "/nginx.pid;\nerror_log " + d +
-      "/error.log;\nevents { worker_connections 512; }\nhttp {\n"
-      "  log_format ranges '$request_uri $http_range $status port=$server_port';\n  access_log " +
-      d +
-      "/access.log ranges;\n"
-      "  client_body_temp_path " +
-      d + "/body;\n  proxy_temp_path " + d + "/proxy;\n  fastcgi_temp_path " + d +
-      "/fcgi;\n  uwsgi_temp_path " + d + "/uwsgi;\n  scgi_temp_path " + d +
+      "/error.log;\nevents { worker_connections 512; }\nhttp {\n" +
+      (accessLog
+           ? "  log_format ranges '$request_uri $http_range $status port=$server_port';\n  access_log " + d +
+                 "/access.log ranges;\n"
+           : std::string("  access_log off;\n")) +
+      "  client_body_temp_path " + d + "/body;\n  proxy_temp_path " + d + "/proxy;\n  fastcgi_temp_path " +
+      d + "/fcgi;\n  uwsgi_temp_path " + d + "/uwsgi;\n  scgi_temp_path " + d +
       "/scgi;\n  keepalive_requests 100000;\n"
       "  server { listen 127.0.0.1:" +
       std::to_string(m_port) + ";\n" + site +

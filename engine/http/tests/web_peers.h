@@ -43,7 +43,8 @@ class OddHttpPeer {
 class RangeNginx {
  public:
   ~RangeNginx() { Stop(); }
-  bool Start(size_t slowRateBytes = 64 * 1024);
+  // accessLog false: no access log (for measurements).
+  bool Start(size_t slowRateBytes = 64 * 1024, bool accessLog = true);
   void Stop() { m_process.Stop(); }
   // A file of random bytes at /files/name; its content.
   std::string MakeFile(const std::string& name, size_t size);

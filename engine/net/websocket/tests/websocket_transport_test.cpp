@@ -40,8 +40,12 @@ std::string ReadText(const std::string& path) {
 bool HaveWebsocketsModule() {
   return system("/usr/bin/python3 -c 'import websockets' >/dev/null 2>&1") == 0;
 }
+// ws from its lock file (npm ci) or, without npm, Debian's node-ws; node finds the latter
+// through NODE_PATH.
 bool HaveNodeWs() {
-  return access((PeerDir() + "node_modules/ws/package.json").c_str(), R_OK) == 0;
+  setenv("NODE_PATH", "/usr/share/nodejs", 0);
+  return access((PeerDir() + "node_modules/ws/package.json").c_str(), R_OK) == 0 ||
+         access("/usr/share/nodejs/ws/package.json", R_OK) == 0;
 }
 
 #define REQUIRE_CONDITION(ok, what)                                         \
