@@ -11,6 +11,7 @@
 #include "engine/http/http_get_file.h"
 #include "engine/http/tests/web_peers.h"
 #include "engine/thread/msg_queue.h"
+#include "engine/thread/tests/thread_test_util.h"
 #include "engine/thread/thread_manager.h"
 #include "engine/thread/thread_wrapper.h"
 
@@ -38,21 +39,10 @@ corvane_test::RangeNginx* Nginx() {
   return g_nginx;
 }
 
-template <class F>
-class CallMsg : public IMsg {
- public:
-  explicit CallMsg(F f) : m_f(std::move(f)) {}
-  int OnMsgHandled() override {
-    m_f();
-    return 0;
-  }
-
- private:
-  F m_f;
-};
+// Runs f on the network thread and waits until it has run.
 template <class F>
 void OnNetworkThread(F f) {
-  CThreadManager::Instance()->GetDefaultNetworkThread()->GetMsgQueue()->Send(new CallMsg<F>(std::move(f)));
+  corvane_test::RunOn(CThreadManager::Instance()->GetDefaultNetworkThread(), std::move(f));
 }
 
 class Done : public IHttpGetFileSink {

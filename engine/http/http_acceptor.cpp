@@ -5,15 +5,12 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
-#include "engine/base/sha1.h"
 #include "engine/base/time_value_wrapper.h"
 #include "engine/base/util_api.h"
 #include "engine/http/http_text.h"
 #include "engine/net/net_address.h"
 #include "engine/net/websocket/websocket_transport.h"
 #include "engine/tp/tp_mgr.h"
-
-const char* const CHttpAcceptor::s_acceptGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 
 int CHttpManager::Server(IHttpAcceptor*& outAcceptor, HTTP_FLAG flag, int threadStrategy) {
   UC_ASSERT(!outAcceptor);
@@ -281,12 +278,7 @@ int CHttpAcceptor::WebSocketHandShake(CDataPackage& content, CHttpServer* server
     server->SetResponseStatus(101, "Switching Protocols");
     server->SetOrAddResponseHeader("Upgrade", "websocket");
     server->SetOrAddResponseHeader("Connection", "Upgrade");
-    const std::string text = key + s_acceptGuid;
-    unsigned char digest[20];
-    sha1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-    std::string accept;
-    CUtilAPI::Base64Encoder(digest, sizeof(digest), accept);
-    server->SetOrAddResponseHeader("Sec-WebSocket-Accept", accept);
+    server->SetOrAddResponseHeader("Sec-WebSocket-Accept", CHttpUpgrade::AcceptFor(key));
     return server->SendData(empty) == 0 ? 0 : RV_ERROR_FAILURE;
   }
   unsigned char answer[16];

@@ -62,7 +62,6 @@ class CHttpAcceptor : public IHttpAcceptor,
  public:
   static constexpr unsigned int FLAG_WEBSOCKET = 2;
   static constexpr unsigned kExpirySeconds = 60;
-  static const char* const s_acceptGuid;
 
   CHttpAcceptor(unsigned int flagAcceptor, ThreadStrategy strategy);
   ~CHttpAcceptor() override;
