@@ -212,6 +212,24 @@ class AccessTest : public WebServiceTest {
   RecordingAccessSink m_sink;
 };
 
+TEST_F(AccessTest, BeforeInitAndIdleTime) {
+  FakeClock clock;
+  CThreadManager::Instance();
+  LogCapture log;
+  EXPECT_EQ(RV_ERROR_FAILURE, m_access->ResetURL("http://127.0.0.1:1/x"));
+  // Calls that go through the owner thread are dropped before there is one.
+  EXPECT_EQ(0, m_access->ReportConfStatus("c", SERVICE_TYPE_NONE, 1, 1));
+  EXPECT_EQ(0, m_access->PendingRequestNum());
+  ASSERT_EQ(0, m_access->Init("http://127.0.0.1:1/x", &m_sink, FALSE, FALSE, 0, FALSE));
+  EXPECT_EQ(0, m_access->ResetURL("http://127.0.0.1:1/x"));  // the same address changes nothing
+  EXPECT_FALSE(m_access->IsTimeOut(10));
+  clock.AdvanceMs(10000);
+  EXPECT_TRUE(m_access->IsTimeOut(10));
+  EXPECT_EQ(0, m_access->SumbitQuestion("c", 1, 2, "q"));
+  EXPECT_FALSE(m_access->IsTimeOut(10));
+  EXPECT_EQ(1, m_access->PendingRequestNum());
+}
+
 TEST_F(AccessTest, PostedMessagesGoOneAtATimeInOrder) {
   CThreadManager::Instance();
   OddHttpPeer peer;
@@ -272,7 +290,7 @@ TEST_F(AccessTest, StatusesClosingAnswersAndPaths) {
   PostLog log(peer);
   ASSERT_EQ(4u, log.posts.size());
   EXPECT_EQ("/echo again", log.posts[3]);
-  EXPECT_NE(log.ports[1], log.ports[2]);   // "Connection: close" was honoured
+  EXPECT_NE(log.ports[1], log.ports[2]);  // "Connection: close" was honoured
   EXPECT_EQ(0, m_access->SendMessageByGet("x"));
   LogCapture capture;
   EXPECT_EQ(RV_ERROR_INVALID_ARG, m_access->SendMessageByGet(""));
