@@ -185,7 +185,7 @@ void CNetHttpRequest::OnConnect(int result, IHttpClient* client) {
   LOG_THIS_INFO("inResult=" << result);
   if (client != m_http_get.Get()) return;  // a client dropped meanwhile
   if (result) {
-    m_http_get = nullptr;
+    DropClient();
     if (m_retries) {
       --m_retries;
       m_watchdogArmed = false;
