@@ -73,6 +73,8 @@ class CHttpClient : public IHttpClient, public CHttpBase, public IAcceptorConnec
   int TransferTransport(ITransport*& out, unsigned char forgetSink);
   int GetSPN(std::string& out);
   bool IsTransportAlive();
+  // The response last delivered is complete (and not just a piece of its body).
+  bool IsResponseComplete() const { return m_parserResponse.IsFinished(); }
 
   // Used by the parser.
   void OnResponseFinished() override { CHttpBase::OnResponseFinished(); }

@@ -4,6 +4,7 @@
 #include "engine/base/result_codes.h"
 #include "engine/http/http_client.h"
 #include "engine/http/http_url.h"
+#include "engine/net/websocket/websocket_transport.h"
 
 CHttpManager CHttpManager::s_httpManagerSingleton;
 
@@ -32,9 +33,13 @@ int CHttpManager::CreateHttpClientViaProxy(IHttpClient*& outClient, CHttpUrl* in
   return 0;
 }
 
-int CHttpManager::WSClient(ITransport*& /*outTransport*/, const std::string& url, unsigned int /*flag*/) {
-  LOG_WARN("no WebSocket transport yet, url=" << url.substr(0, 200));
-  return RV_ERROR_NOT_IMPLEMENTED;
+int CHttpManager::WSClient(ITransport*& outTransport, const std::string& url, unsigned int /*flag*/) {
+  CSmartPointer<CWebSocketTransport> transport(new CWebSocketTransport());
+  int rv = transport->ConnectWS(url);
+  if (rv) return rv;
+  transport->AddReference();
+  outTransport = transport.Get();
+  return 0;
 }
 
 int CHttpManager::Url(CHttpUrl*& outUrl, const std::string& spec) {

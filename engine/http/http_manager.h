@@ -7,6 +7,7 @@
 
 class CHttpProxyInfo;
 class CHttpUrl;
+class IHttpAcceptor;
 class IHttpClient;
 class ITransport;
 
@@ -22,8 +23,11 @@ class CHttpManager {
   int Client(IHttpClient*& outClient, CHttpUrl* inURL, HTTP_FLAG flag);
   // A client that goes through proxy. Always 0.
   int CreateHttpClientViaProxy(IHttpClient*& outClient, CHttpUrl* inURL, CHttpProxyInfo* proxy);
-  // A WebSocket client connection to a "ws://" url (10004 until the WebSocket transport exists).
+  // A WebSocket client connection to a "ws://" url; the handshake goes on after 0 and its end
+  // reaches the sink opened on the transport.
   int WSClient(ITransport*& outTransport, const std::string& url, unsigned int flag);
+  // An HTTP acceptor (http_acceptor.h); flag 2 selects WebSocket mode. Always 0.
+  int Server(IHttpAcceptor*& outAcceptor, HTTP_FLAG flag, int threadStrategy);
   // A parsed URL; 10001 when the text does not parse.
   int Url(CHttpUrl*& outUrl, const std::string& spec);
 

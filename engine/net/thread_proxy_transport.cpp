@@ -195,7 +195,8 @@ int CThreadProxyTransport::SendPending_n() {
   }
   int rv = RV_OK;
   for (CBufferItem& item : items) {
-    if (!IsUsable()) {
+    // Sends the user made before a Disconnect were accepted: they go out ahead of it.
+    if (!m_hasLower.load(std::memory_order_acquire)) {
       item.m_package->DestroyPackage();
       rv = RV_ERROR_CHECK_FAILED;
       continue;

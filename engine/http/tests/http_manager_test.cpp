@@ -36,7 +36,7 @@ TEST(HttpManager, MakesClientsAndUrls) {
   client->ReleaseReference();
   url->ReleaseReference();
   ITransport* ws = nullptr;
-  EXPECT_EQ(manager->WSClient(ws, "ws://h/", 0), RV_ERROR_NOT_IMPLEMENTED);
+  EXPECT_EQ(manager->WSClient(ws, "wss://h/", 0), RV_ERROR_FAILURE);  // the WebSocket tests cover ws://
   EXPECT_EQ(ws, nullptr);
   Settle();
 }
