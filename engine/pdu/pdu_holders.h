@@ -51,28 +51,30 @@ class CPduLinkedBlocks {
   std::vector<std::pair<CDataPackage*, unsigned>> m_chains;
 };
 
-// An array of records with a u16 count. BORROWED: the sender's, never freed here. ADOPTED: a
-// heap array (new[]) handed over by the sender, freed here unless Encode has forgotten it.
-// DECODED: made by Decode, freed here. Encode forgets borrowed and adopted arrays once written.
-template <class R>
+// An array of records with a count of type N (u16 unless a format says otherwise). BORROWED: the sender's,
+// never freed here. ADOPTED: a heap array (new[]) handed over by the sender, freed here unless Encode has
+// forgotten it. DECODED: made by Decode, freed here. Encode forgets borrowed and adopted arrays once written.
+template <class R, class N = uint16>
 class CPduArray {
  public:
   enum Owner : uint8 { BORROWED, ADOPTED, DECODED };
 
   CPduArray() = default;
-  CPduArray(uint16 count, R* records, Owner owner) : m_pRecords(records), m_wCount(count), m_owner(owner) {}
+  CPduArray(N count, R* records, Owner owner) : m_pRecords(records), m_wCount(count), m_owner(owner) {}
   CPduArray(const CPduArray&) = delete;
   CPduArray& operator=(const CPduArray&) = delete;
   ~CPduArray() { Free(); }
 
   R* Get() const { return m_pRecords; }
-  uint16 Count() const { return m_wCount; }
-  void SetCount(uint16 count) { m_wCount = count; }
+  N Count() const { return m_wCount; }
+  // Whether the records are this holder's to free.
+  bool Owns() const { return m_owner != BORROWED && m_pRecords; }
+  void SetCount(N count) { m_wCount = count; }
   void Forget() {
     if (m_owner != DECODED) m_pRecords = nullptr;
   }
   // Count default records of our own (none for 0).
-  R* Make(uint16 count) {
+  R* Make(N count) {
     Free();
     m_pRecords = count ? new R[count] : nullptr;
     m_wCount = count;
@@ -87,7 +89,7 @@ class CPduArray {
   }
 
   R* m_pRecords = nullptr;
-  uint16 m_wCount = 0;
+  N m_wCount = 0;
   Owner m_owner = BORROWED;
 };
 

@@ -91,9 +91,9 @@ int CUcPduBase::PeeksidSendFlag(CDataPackage& aPkg, CUcID& aDst, unsigned short&
 namespace {
 
 const CPduClassIndex<CUcPduBase>& Index() {
-  static const CPduClassIndex<CUcPduBase> index{GetConferencePduClasses(), GetRoomPduClasses(),
-                                                GetRoomTokenPduClasses(), GetSessionPduClasses(),
-                                                GetSessionCachePduClasses()};
+  static const CPduClassIndex<CUcPduBase> index{
+      GetConferencePduClasses(),   GetRoomPduClasses(), GetRoomTokenPduClasses(), GetSessionPduClasses(),
+      GetSessionCachePduClasses(), GetMcuPduClasses(),  GetMcuStatusPduClasses()};
   return index;
 }
 

@@ -16,6 +16,8 @@ std::span<const CUcPduClass> GetRoomPduClasses();
 std::span<const CUcPduClass> GetRoomTokenPduClasses();
 std::span<const CUcPduClass> GetSessionPduClasses();
 std::span<const CUcPduClass> GetSessionCachePduClasses();
+std::span<const CUcPduClass> GetMcuPduClasses();
+std::span<const CUcPduClass> GetMcuStatusPduClasses();
 
 // The class of a type code across those families, or null.
 const CUcPduClass* FindUcPduClass(uint16 type);

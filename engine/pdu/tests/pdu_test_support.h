@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "engine/base/data_package.h"
 #include "engine/base/smart_pointer.h"
 #include "engine/pdu/conference_pdu.h"
+#include "engine/pdu/mcu_pdu.h"
 #include "engine/pdu/pdu_records.h"
 #include "engine/pdu/session_pdu.h"
 #include "engine/pdu/uc_pdu_base.h"
@@ -30,6 +32,7 @@ class Wire {
   Wire& u64(uint64_t v) { return Int(v, 8); }
   Wire& i32(int64_t v) { return Int(static_cast<uint64_t>(v), 4); }
   Wire& i64(int64_t v) { return Int(static_cast<uint64_t>(v), 8); }
+  Wire& f32(float v) { return Int(std::bit_cast<uint32_t>(v), 4); }
   Wire& str(const std::string& s) {
     u16(s.size());
     m_bytes += s;
@@ -173,12 +176,31 @@ struct FieldDump<CPduAs<W, M>> {
     o << static_cast<unsigned long long>(s.*M) << ",";
   }
 };
-template <auto M, bool K>
-struct FieldDump<CPduBool32<M, K>> {
+template <auto M, CPduTruth R, class W>
+struct FieldDump<CPduBool<M, R, W>> {
   template <class S>
   static void Do(std::ostream& o, const S& s) {
     o << "b" << (s.*M ? 1 : 0) << ",";
   }
+};
+template <auto M>
+struct FieldDump<CPduFlagByte<M>> {
+  template <class S>
+  static void Do(std::ostream& o, const S& s) {
+    o << "f" << static_cast<int>(s.*M) << ",";
+  }
+};
+template <auto M>
+struct FieldDump<CPduFloat<M>> {
+  template <class S>
+  static void Do(std::ostream& o, const S& s) {
+    o << s.*M << "f,";
+  }
+};
+template <auto F, auto T>
+struct FieldDump<CPduCopy<F, T>> {
+  template <class S>
+  static void Do(std::ostream&, const S&) {}
 };
 template <auto M>
 struct FieldDump<CPduStr<M>> {
@@ -282,6 +304,13 @@ struct FieldDump<CPduTail<M>> {
   static void Do(std::ostream& o, const S& s) {
     CDataPackage* data = (s.*M).Get();
     o << "tail'" << (data ? data->FlattenPackage() : std::string()) << "'";
+  }
+};
+template <auto R, auto M>
+struct FieldDump<CPduResourcesIfDone<R, M>> {
+  template <class S>
+  static void Do(std::ostream& o, const S& s) {
+    if (s.*R == 0) FieldDump<CPduAttachRecords<M, CPduGoOn>>::Do(o, s);
   }
 };
 template <auto M, auto L>
