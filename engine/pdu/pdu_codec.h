@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/base/byte_stream.h"
@@ -604,6 +605,67 @@ struct CPduTail {
   template <class S>
   static size_t Size(const S&) {
     return 0;
+  }
+};
+
+// Records written and read with the message's own stream, so that a record that fails is the
+// message's failure: a u16 count and that many records, from a CPduArray member (kind
+// CPduInlineArray) or a CPduOwnedList member (CPduInlineList). Reading makes count records and
+// stops at the first failed read; the records behind keep their defaults.
+template <auto M>
+struct CPduInlineArray {
+  template <class S>
+  static int Put(CPduWriter& w, S& s) {
+    auto& list = s.*M;
+    w.os << list.Count();
+    for (uint16 i = 0; list.Get() && i < list.Count(); ++i)
+      CPduCodec::FieldsOf<Record<S>>::Put(w, list.Get()[i]);
+    return 0;
+  }
+  template <class S>
+  static int Get(CPduReader& r, S& s) {
+    uint16 count = 0;
+    r.is >> count;
+    auto* recs = (s.*M).Make(count);
+    for (uint16 i = 0; i < count && r.is.IsGood(); ++i) CPduCodec::FieldsOf<Record<S>>::Get(r, recs[i]);
+    return 0;
+  }
+  template <class S>
+  static size_t Size(const S& s) {
+    return 2 + CPduCodec::RecordsLength((s.*M).Get(), (s.*M).Count());
+  }
+
+ private:
+  template <class S>
+  using Record = std::remove_pointer_t<decltype((std::declval<S&>().*M).Get())>;
+};
+template <auto M>
+struct CPduInlineList {
+  template <class S>
+  static int Put(CPduWriter& w, S& s) {
+    const auto& items = (s.*M).Items();
+    w.os << static_cast<uint16>(items.size());
+    for (auto* rec : items) CPduCodec::FieldsOf<std::remove_pointer_t<decltype(rec)>>::Put(w, *rec);
+    return 0;
+  }
+  template <class S>
+  static int Get(CPduReader& r, S& s) {
+    uint16 count = 0;
+    r.is >> count;
+    auto& list = s.*M;
+    list.Clear();
+    for (uint16 i = 0; i < count; ++i) {
+      auto* rec = list.Add();
+      if (r.is.IsGood()) CPduCodec::FieldsOf<std::remove_pointer_t<decltype(rec)>>::Get(r, *rec);
+    }
+    return 0;
+  }
+  template <class S>
+  static size_t Size(const S& s) {
+    size_t n = 2;
+    for (const auto* rec : (s.*M).Items())
+      n += CPduCodec::FieldsOf<std::remove_pointer_t<decltype(rec)>>::Size(*rec);
+    return n;
   }
 };
 

@@ -91,9 +91,12 @@ int CUcPduBase::PeeksidSendFlag(CDataPackage& aPkg, CUcID& aDst, unsigned short&
 namespace {
 
 const CPduClassIndex<CUcPduBase>& Index() {
+  // One family per line, so that adding one touches one line.
   static const CPduClassIndex<CUcPduBase> index{
-      GetConferencePduClasses(),   GetRoomPduClasses(), GetRoomTokenPduClasses(), GetSessionPduClasses(),
-      GetSessionCachePduClasses(), GetMcuPduClasses(),  GetMcuStatusPduClasses()};
+      GetConferencePduClasses(), GetRoomPduClasses(),         GetRoomTokenPduClasses(),
+      GetSessionPduClasses(),    GetSessionCachePduClasses(), GetMcuPduClasses(),
+      GetMcuStatusPduClasses(),  GetRoomCarrierPduClasses(),  GetRoomTelephonePduClasses(),
+  };
   return index;
 }
 

@@ -18,6 +18,8 @@ std::span<const CUcPduClass> GetSessionPduClasses();
 std::span<const CUcPduClass> GetSessionCachePduClasses();
 std::span<const CUcPduClass> GetMcuPduClasses();
 std::span<const CUcPduClass> GetMcuStatusPduClasses();
+std::span<const CUcPduClass> GetRoomCarrierPduClasses();
+std::span<const CUcPduClass> GetRoomTelephonePduClasses();
 
 // The class of a type code across those families, or null.
 const CUcPduClass* FindUcPduClass(uint16 type);

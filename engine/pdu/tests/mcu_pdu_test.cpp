@@ -108,13 +108,7 @@ TEST(McuPdu, EveryClassMatchesItsFormatAndRoundTrips) {
       Case<CUcSvrMcuNodeDetachRspn>(
           20021, [] { return new CUcSvrMcuNodeDetachRspn(1, 2, -3); }, Wire().u32(1).u32(2).i32(-3)),
   };
-  std::set<uint16_t> covered;
-  for (const auto& c : cases) {
-    CheckCase(c);
-    covered.insert(static_cast<uint16_t>(std::stoi(c.name)));
-  }
-  auto codes = Codes(GetMcuPduClasses());
-  EXPECT_EQ(covered, std::set<uint16_t>(codes.begin(), codes.end()));
+  CheckFamily(cases, GetMcuPduClasses());
 }
 
 TEST(McuPdu, DefaultBuiltLengthsAndValuesAreTheFormats) {

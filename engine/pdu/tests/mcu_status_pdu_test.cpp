@@ -49,13 +49,7 @@ TEST(McuStatusPdu, EveryClassMatchesItsFormatAndRoundTrips) {
       Case<CUcSvrMcuClientSystemInfoReport>(
           122, [] { return new CUcSvrMcuClientSystemInfoReport("sys"); }, Wire().str("sys")),
   };
-  std::set<uint16_t> covered;
-  for (const auto& c : cases) {
-    CheckCase(c);
-    covered.insert(static_cast<uint16_t>(std::stoi(c.name)));
-  }
-  auto codes = Codes(GetMcuStatusPduClasses());
-  EXPECT_EQ(covered, std::set<uint16_t>(codes.begin(), codes.end()));
+  CheckFamily(cases, GetMcuStatusPduClasses());
 }
 
 TEST(McuStatusPdu, DefaultBuiltLengthsAreTheFormats) {

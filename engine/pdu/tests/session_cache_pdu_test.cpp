@@ -44,13 +44,7 @@ TEST(SessionCachePdu, EveryClassMatchesItsFormatAndRoundTrips) {
           1036, [] { return new CUcSvrRequestCacheDataRspnEx(1, 2, 3, 4, "http://x"); },
           Wire().u32(1).u32(2).u32(3).u32(4).str("http://x")),
   };
-  std::set<uint16_t> covered;
-  for (const auto& c : cases) {
-    CheckCase(c);
-    covered.insert(static_cast<uint16_t>(std::stoi(c.name)));
-  }
-  auto codes = Codes(GetSessionCachePduClasses());
-  EXPECT_EQ(covered, std::set<uint16_t>(codes.begin(), codes.end()));
+  CheckFamily(cases, GetSessionCachePduClasses());
 }
 
 TEST(SessionCachePdu, DefaultBuiltLengthsAreTheFormats) {

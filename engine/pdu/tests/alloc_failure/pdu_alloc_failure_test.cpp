@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/pdu/tests/pdu_test_support.h"
+#include "tests/support/log_capture.h"
 
 using namespace corvane_test;
 
@@ -46,4 +47,17 @@ TEST(PduAllocationFailure, GivesTheExceptionResultAndNoMessage) {
   pdu = Decoded(bytes, &rv);
   EXPECT_EQ(rv, RV_ERROR_FAILURE);
   EXPECT_TRUE(pdu);
+}
+
+TEST(PduAllocationFailure, RoomModuleFactoryLogsAndGivesItsExceptionResult) {
+  // A user-join notice announcing 65535 roster updates allocates their array before reading them.
+  BytesPackage in(Wire().u16(1017).u16(0xFFFF).bytes());
+  LogCapture log;
+  g_failAllocationsFrom = 1 << 20;
+  CUcRoomModulePduBase* pdu = nullptr;
+  const int rv = CUcRoomModulePduBase::DecodePdu(in.pkg(), pdu);
+  g_failAllocationsFrom = SIZE_MAX;
+  CSmartPointer<CUcRoomModulePduBase> held(pdu);  // the message may already be there
+  EXPECT_EQ(rv, UC_ROOM_MODULE_DECODE_EXCEPTION);
+  EXPECT_EQ(log.Count("CUcRoomModulePduBase.DecodePdu.catch Error "), 1u);
 }
