@@ -110,7 +110,7 @@ class CPduCodec {
   }
   template <class S>
   static int MessageLength(const S& s) {
-    return Clamp(2 + FieldsOf<S>::Size(s));
+    return Clamp(sizeof(s.GetType()) + FieldsOf<S>::Size(s));
   }
 
   template <int kFail, class R>

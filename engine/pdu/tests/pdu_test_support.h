@@ -16,7 +16,9 @@
 
 #include "engine/base/data_package.h"
 #include "engine/base/smart_pointer.h"
+#include "engine/pdu/av_module_pdu.h"
 #include "engine/pdu/conference_pdu.h"
+#include "engine/pdu/live_on_demand_pdu.h"
 #include "engine/pdu/mcu_pdu.h"
 #include "engine/pdu/pdu_records.h"
 #include "engine/pdu/room_app_pdu.h"
@@ -409,8 +411,29 @@ struct Family<CUcRoomModulePduBase> {
   static Wire Type(uint16_t type) { return Wire().u16(type); }
 };
 
+template <>
+struct Family<CUcAvModulePduBase> {
+  static const CPduClassT<CUcAvModulePduBase>* Find(uint16_t type) { return FindAvModulePduClass(type); }
+  static int DecodePdu(CDataPackage& pkg, CUcAvModulePduBase*& pdu) {
+    return CUcAvModulePduBase::DecodePdu(pkg, pdu);
+  }
+  static Wire Type(uint16_t type) { return Wire().u8(type); }
+};
+template <>
+struct Family<CUcLiveOnDemandBase> {
+  static const CPduClassT<CUcLiveOnDemandBase>* Find(uint16_t type) { return FindLiveOnDemandPduClass(type); }
+  static int DecodePdu(CDataPackage& pkg, CUcLiveOnDemandBase*& pdu) {
+    return CUcLiveOnDemandBase::DecodePdu(pkg, pdu);
+  }
+  static Wire Type(uint16_t type) { return Wire().u16(type); }
+};
+
 template <class T>
-using BaseOf = std::conditional_t<std::is_base_of_v<CUcPduBase, T>, CUcPduBase, CUcRoomModulePduBase>;
+using BaseOf =
+    std::conditional_t<std::is_base_of_v<CUcPduBase, T>, CUcPduBase,
+                       std::conditional_t<std::is_base_of_v<CUcRoomModulePduBase, T>, CUcRoomModulePduBase,
+                                          std::conditional_t<std::is_base_of_v<CUcAvModulePduBase, T>,
+                                                             CUcAvModulePduBase, CUcLiveOnDemandBase>>>;
 
 // Decodes through the family's factory; the message (held) and the result.
 template <class Base>
@@ -476,15 +499,19 @@ void CheckCase(const PduCaseT<Base>& c) {
   EXPECT_EQ(Hex(again.FlattenPackage()), Hex(c.wire));
 }
 
-// Checks every case and that the cases cover exactly the codes of the family's table.
+// Checks every case and that the cases cover exactly the codes of the family's table (but for
+// those the factory does not decode, which their own tests check).
 template <class Base>
-void CheckFamily(const std::vector<PduCaseT<Base>>& cases, std::span<const CPduClassT<Base>> family) {
+void CheckFamily(const std::vector<PduCaseT<Base>>& cases, std::span<const CPduClassT<Base>> family,
+                 const std::set<uint16_t>& undecoded = {}) {
   std::set<uint16_t> covered, codes;
   for (const auto& c : cases) {
     CheckCase(c);
     covered.insert(static_cast<uint16_t>(std::stoi(c.name)));
   }
-  for (const auto& cls : family) codes.insert(cls.wType);
+  for (const auto& cls : family) {
+    if (!undecoded.count(cls.wType)) codes.insert(cls.wType);
+  }
   EXPECT_EQ(covered, codes);
 }
 
