@@ -14,7 +14,11 @@
 #include <vector>
 
 #include "engine/base/smart_pointer.h"
+#include "engine/pdu/av_module_pdu.h"
 #include "engine/pdu/conference_pdu.h"
+#include "engine/pdu/live_on_demand_pdu.h"
+#include "engine/pdu/mcu_pdu.h"
+#include "engine/pdu/room_module_pdu.h"
 #include "engine/pdu/room_pdu.h"
 #include "engine/pdu/room_token_pdu.h"
 #include "engine/pdu/session_pdu.h"
@@ -82,8 +86,14 @@ std::vector<CUCResource*> Pointers(std::vector<CUCResource>& v) {
   return p;
 }
 
+// The factory a builder's messages are decoded with.
+struct Conference {
+  typedef CUcPduBase Base;
+  static int DecodePdu(CDataPackage& pkg, Base*& pdu) { return CUcPduBase::DecodePdu(pkg, pdu); }
+};
+
 // Builders of the measured messages; each keeps what its messages borrow.
-struct JoinRequest {
+struct JoinRequest : Conference {
   std::vector<CUCResource> res = Resources(10);
   CUCRosterInfo roster = Roster(1);
   CUcSvrJoinConfRqst* Make() {
@@ -94,19 +104,19 @@ struct JoinRequest {
   }
 };
 
-struct JoinResponse {
+struct JoinResponse : Conference {
   std::vector<CUCResource> a = Resources(20), b = Resources(20);
   std::vector<CUCResource*> pa = Pointers(a), pb = Pointers(b);
   CUcSvrJoinConfRspn* Make() { return new CUcSvrJoinConfRspn(0, 1, 2, 3, pa, 4, 5, pb, {"zone-a", "svr-7"}); }
 };
 
-struct RegisterConfirm {
+struct RegisterConfirm : Conference {
   std::vector<CUCResource> res = Resources(30);
   std::vector<CUCResource*> p = Pointers(res);
   CUcSvrRegisterRoomRspn* Make() { return new CUcSvrRegisterRoomRspn(1, 2, 0, 3, 4, p, {}); }
 };
 
-struct RosterUpdate {
+struct RosterUpdate : Conference {
   std::unique_ptr<CUCRosterUpdate[]> updates{new CUCRosterUpdate[50]};
   RosterUpdate() {
     for (int i = 0; i < 50; ++i) {
@@ -118,7 +128,7 @@ struct RosterUpdate {
   CUcRosterNotifyRoom* Make() { return new CUcRosterNotifyRoom(1, 2, 50, updates.get()); }
 };
 
-struct TokenList {
+struct TokenList : Conference {
   std::vector<CTokenInfo> tokens;
   std::vector<CTokenInfo*> p;
   TokenList() {
@@ -134,7 +144,7 @@ struct TokenList {
   CUcSvrRoomTokenListNotify* Make() { return new CUcSvrRoomTokenListNotify(1, 2, p); }
 };
 
-struct SessionData {
+struct SessionData : Conference {
   explicit SessionData(size_t n) : payload(static_cast<unsigned>(n)) {
     std::string bytes(n, 'm');
     payload.Write(bytes.data(), static_cast<unsigned>(n));
@@ -143,13 +153,39 @@ struct SessionData {
   CUcSvrSessAppData* Make() { return new CUcSvrSessAppData(1, 2, 0x8001, payload); }
 };
 
+struct McuSync : Conference {
+  std::vector<CUCResource> first = Resources(100), second = Resources(100);
+  CUcMcuConfInfoSync* Make() {
+    return new CUcMcuConfInfoSync(1, 2, 100, first.data(), 100, second.data(), 7, 8, 9, 10);
+  }
+};
+
+struct AvParam {
+  typedef CUcAvModulePduBase Base;
+  static int DecodePdu(CDataPackage& pkg, Base*& pdu) { return CUcAvModulePduBase::DecodePdu(pkg, pdu); }
+  CUcAvModuleVideoParamForce* Make() { return new CUcAvModuleVideoParamForce(9, 640, 480, (2 << 8) | 15); }
+};
+
+struct MediaBlock {
+  typedef CUcLiveOnDemandBase Base;
+  static int DecodePdu(CDataPackage& pkg, Base*& pdu) { return CUcLiveOnDemandBase::DecodePdu(pkg, pdu); }
+  MediaBlock() : payload(4096) {
+    std::string bytes(4096, 'v');
+    payload.Write(bytes.data(), 4096);
+  }
+  CDataPackage payload;
+  CUcLiveOnDemandLocalFileData* Make() { return new CUcLiveOnDemandLocalFileData(payload, 1, 2); }
+};
+
 template <class B>
 std::string EncodedBytes(B& builder) {
-  CSmartPointer<CUcPduBase> pdu(builder.Make());
-  const CUcPduClass* cls = FindUcPduClass(pdu->GetType());
-  CDataPackage pkg(static_cast<unsigned>(cls->pfnGetLength(*pdu)));
-  cls->pfnEncode(*pdu, pkg);
-  return pkg.FlattenPackage();
+  auto* pdu = builder.Make();
+  pdu->AddReference();
+  CDataPackage pkg(static_cast<unsigned>(pdu->GetLength()));
+  pdu->Encode(pkg);
+  std::string bytes = pkg.FlattenPackage();
+  pdu->ReleaseReference();
+  return bytes;
 }
 
 void Report(benchmark::State& state, size_t bytes, long long allocations) {
@@ -197,14 +233,14 @@ void DecodeOurs(benchmark::State& state, B& builder, bool window) {
   held.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
   const long long before = g_allocations.load();
   for (auto _ : state) {
-    CUcPduBase* pdu = nullptr;
+    typename B::Base* pdu = nullptr;
     if (window) {
       CDataPackage wrap(static_cast<unsigned>(bytes.size()), bytes.data(), 0,
                         static_cast<unsigned>(bytes.size()));
-      benchmark::DoNotOptimize(CUcPduBase::DecodePdu(wrap, pdu));
+      benchmark::DoNotOptimize(B::DecodePdu(wrap, pdu));
     } else {
       CDataPackage* in = held.DuplicatePackage();
-      benchmark::DoNotOptimize(CUcPduBase::DecodePdu(*in, pdu));
+      benchmark::DoNotOptimize(B::DecodePdu(*in, pdu));
       in->DestroyPackage();
     }
     pdu->AddReference();
@@ -212,6 +248,93 @@ void DecodeOurs(benchmark::State& state, B& builder, bool window) {
   }
   Report(state, bytes.size(), g_allocations.load() - before);
 }
+
+// A room-module list of 100 entries, sent the way the session layer sends it: encoded, carried
+// by a 3010 message, and decoded from the carrier with the room-module factory.
+struct CarriedSequenceList {
+  std::vector<CSequenceData> entries;
+  std::vector<CSequenceData*> pointers;
+  CarriedSequenceList() {
+    entries.resize(100);
+    for (int i = 0; i < 100; ++i) {
+      entries[i].m_dwUserId = 100000 + i;
+      entries[i].m_strText = "hand up, please";
+      pointers.push_back(&entries[i]);
+    }
+  }
+  CUcRoomModuleSequencePublish* MakeModule() {
+    return new CUcRoomModuleSequencePublish(1, pointers, nullptr, 0, 5);
+  }
+};
+
+void BM_CarriedRoomModuleList100Encode_Ours(benchmark::State& state) {
+  CarriedSequenceList list;
+  size_t bytes = 0;
+  const long long before = g_allocations.load();
+  for (auto _ : state) {
+    CSmartPointer<CUcRoomModulePduBase> module(list.MakeModule());
+    auto* seq = static_cast<CUcRoomModuleSequencePublish*>(module.Get());
+    CDataPackage inner(static_cast<unsigned>(seq->GetLength()));
+    seq->Encode(inner);
+    CUcRoomAppDataBase carrier(5, 77, inner);
+    CDataPackage outer(static_cast<unsigned>(carrier.GetLength()));
+    benchmark::DoNotOptimize(carrier.Encode(outer));
+    bytes = outer.GetPackageLength();
+  }
+  Report(state, bytes, g_allocations.load() - before);
+}
+
+std::string CarriedBytes() {
+  CarriedSequenceList list;
+  CSmartPointer<CUcRoomModulePduBase> module(list.MakeModule());
+  auto* seq = static_cast<CUcRoomModuleSequencePublish*>(module.Get());
+  CDataPackage inner(static_cast<unsigned>(seq->GetLength()));
+  seq->Encode(inner);
+  CUcRoomAppDataBase carrier(5, 77, inner);
+  CDataPackage outer(static_cast<unsigned>(carrier.GetLength()));
+  carrier.Encode(outer);
+  return outer.FlattenPackage();
+}
+
+void BM_CarriedRoomModuleList100Decode_Ours(benchmark::State& state) {
+  const std::string bytes = CarriedBytes();
+  CDataPackage held(static_cast<unsigned>(bytes.size()));
+  held.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+  const long long before = g_allocations.load();
+  for (auto _ : state) {
+    CDataPackage* in = held.DuplicatePackage();
+    CUcPduBase* raw = nullptr;
+    CUcPduBase::DecodePdu(*in, raw);
+    CSmartPointer<CUcPduBase> carrier(raw);
+    CUcRoomModulePduBase* module = nullptr;
+    benchmark::DoNotOptimize(
+        CUcRoomModulePduBase::DecodePdu(*static_cast<CUcRoomAppDataBase*>(raw)->GetData(), module));
+    CSmartPointer<CUcRoomModulePduBase> hold(module);
+    in->DestroyPackage();
+  }
+  Report(state, bytes.size(), g_allocations.load() - before);
+}
+
+void CarriedCopyPeer(benchmark::State& state) {
+  const std::string bytes = CarriedBytes();
+  std::vector<char> out(bytes.size());
+  const long long before = g_allocations.load();
+  for (auto _ : state) {
+    memcpy(out.data(), bytes.data(), bytes.size());
+    benchmark::ClobberMemory();
+  }
+  Report(state, bytes.size(), g_allocations.load() - before);
+}
+void BM_CarriedRoomModuleList100Encode_Peer(benchmark::State& state) {
+  CarriedCopyPeer(state);
+}
+void BM_CarriedRoomModuleList100Decode_Peer(benchmark::State& state) {
+  CarriedCopyPeer(state);
+}
+BENCHMARK(BM_CarriedRoomModuleList100Encode_Ours);
+BENCHMARK(BM_CarriedRoomModuleList100Encode_Peer);
+BENCHMARK(BM_CarriedRoomModuleList100Decode_Ours);
+BENCHMARK(BM_CarriedRoomModuleList100Decode_Peer);
 
 #define PDU_BENCH(Group, Builder)                     \
   void BM_##Group##Encode_Ours(benchmark::State& s) { \
@@ -240,6 +363,9 @@ PDU_BENCH(JoinResponse20x20, JoinResponse)
 PDU_BENCH(RegisterConfirm30, RegisterConfirm)
 PDU_BENCH(RosterUpdate50, RosterUpdate)
 PDU_BENCH(TokenList20, TokenList)
+PDU_BENCH(McuSync100x100, McuSync)
+PDU_BENCH(AvVideoParam, AvParam)
+PDU_BENCH(MediaBlock4K, MediaBlock)
 
 void BM_SessionDataEncode_Ours(benchmark::State& s) {
   SessionData b(static_cast<size_t>(s.range(0)));

@@ -13,10 +13,12 @@
 // Single-threaded: an encode or decode runs on the caller's thread over the caller's package.
 #pragma once
 
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/base/byte_stream.h"
@@ -76,11 +78,13 @@ struct CPduFields {
 // How a list of records reacts to a record that fails (or is missing because the data ended).
 // kEncode / kDecode: 0 stops the list and goes on with the message; otherwise the message ends
 // with that code. bShrink: a failure after the first record shortens the count instead.
-template <int kEncodeFail, int kDecodeFail, bool kShrink = false>
+// kRefuse: the code for a 32-bit count larger than the data left could carry.
+template <int kEncodeFail, int kDecodeFail, bool kShrink = false, int kRefuseCode = RV_ERROR_FAILURE>
 struct CPduListRule {
   static constexpr int kEncode = kEncodeFail;
   static constexpr int kDecode = kDecodeFail;
   static constexpr bool bShrink = kShrink;
+  static constexpr int kRefuse = kRefuseCode;
 };
 using CPduGoOn = CPduListRule<0, 0>;
 using CPduStopFail = CPduListRule<RV_ERROR_FAILURE, RV_ERROR_FAILURE>;
@@ -106,7 +110,7 @@ class CPduCodec {
   }
   template <class S>
   static int MessageLength(const S& s) {
-    return Clamp(2 + FieldsOf<S>::Size(s));
+    return Clamp(sizeof(s.GetType()) + FieldsOf<S>::Size(s));
   }
 
   template <int kFail, class R>
@@ -136,9 +140,9 @@ class CPduCodec {
     return FieldsOf<R>::Get(r, rec) == 0 && r.is.IsGood() && !r.bDamaged;
   }
 
-  template <class Rule, class R>
-  static int PutRecords(CPduWriter& w, R* recs, uint16 count) {
-    for (uint16 i = 0; i < count; ++i) {
+  template <class Rule, class R, class N>
+  static int PutRecords(CPduWriter& w, R* recs, N count) {
+    for (N i = 0; i < count; ++i) {
       if (!PutRecord(recs[i], w.pkg)) {
         w.bDamaged = true;
         return Rule::kEncode;
@@ -150,9 +154,9 @@ class CPduCodec {
   // Decodes up to count records in order. Reading stops at the first record that fails or
   // once the data is exhausted, so a count larger than the data costs no further reads; the
   // records behind keep their defaults. With bShrink the count is cut to the records read.
-  template <class Rule, class R>
-  static int GetRecords(CPduReader& r, R* recs, uint16& count) {
-    for (uint16 i = 0; i < count; ++i) {
+  template <class Rule, class R, class N>
+  static int GetRecords(CPduReader& r, R* recs, N& count) {
+    for (N i = 0; i < count; ++i) {
       if (r.CanRead() && GetRecord(recs[i], r.pkg)) continue;
       r.bDamaged = true;
       if constexpr (Rule::bShrink) {
@@ -229,25 +233,96 @@ struct CPduAs {
   }
 };
 
-// A truth value sent as a u32 holding 1 or 0. On reading, only 1 is true when kOnlyOne,
-// otherwise any value but 0.
-template <auto M, bool kOnlyOne>
-struct CPduBool32 {
+// How a truth value sent as 1 or 0 reads back.
+enum CPduTruth { PDU_NONZERO_IS_TRUE, PDU_ONLY_ONE_IS_TRUE, PDU_POSITIVE_IS_TRUE };
+
+// A truth value sent as a W (u32 unless given) holding 1 or 0, read back by the rule R.
+template <auto M, CPduTruth R, class W = uint32>
+struct CPduBool {
   template <class S>
   static int Put(CPduWriter& w, const S& s) {
-    w.os << static_cast<uint32>(s.*M ? 1 : 0);
+    w.os << static_cast<W>(s.*M ? 1 : 0);
     return 0;
   }
   template <class S>
   static int Get(CPduReader& r, S& s) {
-    uint32 value = 0;
+    W value = 0;
     r.is >> value;
-    if (r.is.IsGood()) s.*M = kOnlyOne ? value == 1 : value != 0;
+    if (!r.is.IsGood()) return 0;
+    if constexpr (R == PDU_ONLY_ONE_IS_TRUE) {
+      s.*M = value == 1;
+    } else if constexpr (R == PDU_POSITIVE_IS_TRUE) {
+      s.*M = static_cast<std::make_signed_t<W>>(value) > 0;
+    } else {
+      s.*M = value != 0;
+    }
+    return 0;
+  }
+  template <class S>
+  static size_t Size(const S&) {
+    return sizeof(W);
+  }
+};
+template <auto M, bool kOnlyOne>
+using CPduBool32 = CPduBool<M, kOnlyOne ? PDU_ONLY_ONE_IS_TRUE : PDU_NONZERO_IS_TRUE>;
+
+// A byte written as held and read back as 1 for any value but 0.
+template <auto M>
+struct CPduFlagByte {
+  template <class S>
+  static int Put(CPduWriter& w, const S& s) {
+    w.os << static_cast<uint8>(s.*M);
+    return 0;
+  }
+  template <class S>
+  static int Get(CPduReader& r, S& s) {
+    uint8 value = 0;
+    r.is >> value;
+    if (r.is.IsGood()) s.*M = value != 0 ? 1 : 0;
+    return 0;
+  }
+  template <class S>
+  static size_t Size(const S&) {
+    return 1;
+  }
+};
+
+// An IEEE 754 single-precision member, as its 32 bits.
+template <auto M>
+struct CPduFloat {
+  template <class S>
+  static int Put(CPduWriter& w, const S& s) {
+    w.os << std::bit_cast<uint32>(s.*M);
+    return 0;
+  }
+  template <class S>
+  static int Get(CPduReader& r, S& s) {
+    uint32 bits = std::bit_cast<uint32>(s.*M);
+    r.is >> bits;
+    s.*M = std::bit_cast<float>(bits);
     return 0;
   }
   template <class S>
   static size_t Size(const S&) {
     return 4;
+  }
+};
+
+// Nothing on the wire; on decoding, member To takes the value read into member From.
+template <auto From, auto To>
+struct CPduCopy {
+  template <class S>
+  static int Put(CPduWriter&, const S&) {
+    return 0;
+  }
+  template <class S>
+  static int Get(CPduReader&, S& s) {
+    s.*To = s.*From;
+    return 0;
+  }
+  template <class S>
+  static size_t Size(const S&) {
+    return 0;
   }
 };
 
@@ -368,7 +443,8 @@ struct CPduOptRecord {
   }
 };
 
-// A u16 count and that many records in place, from a CPduArray member.
+// A count (the CPduArray's count type: u16, or u32 where a format says so) and that many
+// records in place, from a CPduArray member.
 template <auto M, class Rule>
 struct CPduRecords {
   template <class S>
@@ -381,9 +457,14 @@ struct CPduRecords {
   }
   template <class S>
   static int Get(CPduReader& r, S& s) {
-    uint16 count = 0;
-    r.is >> count;
     auto& list = s.*M;
+    decltype(list.Count()) count = 0;
+    r.is >> count;
+    // A 32-bit count could ask for more records than memory holds: no more than the data can carry.
+    if constexpr (sizeof(count) > 2) {
+      using R = std::remove_pointer_t<decltype(list.Get())>;
+      if (count > r.pkg.GetPackageLength() / R::kMinWireLength) return Rule::kRefuse;
+    }
     int rv = CPduCodec::GetRecords<Rule>(r, list.Make(count), count);
     list.SetCount(count);
     return rv;
@@ -391,7 +472,7 @@ struct CPduRecords {
   template <class S>
   static size_t Size(const S& s) {
     const auto& list = s.*M;
-    return 2 + CPduCodec::RecordsLength(list.Get(), list.Count());
+    return sizeof(list.Count()) + CPduCodec::RecordsLength(list.Get(), list.Count());
   }
 };
 
@@ -524,6 +605,67 @@ struct CPduTail {
   template <class S>
   static size_t Size(const S&) {
     return 0;
+  }
+};
+
+// Records written and read with the message's own stream, so that a record that fails is the
+// message's failure: a u16 count and that many records, from a CPduArray member (kind
+// CPduInlineArray) or a CPduOwnedList member (CPduInlineList). Reading makes count records and
+// stops at the first failed read; the records behind keep their defaults.
+template <auto M>
+struct CPduInlineArray {
+  template <class S>
+  static int Put(CPduWriter& w, S& s) {
+    auto& list = s.*M;
+    w.os << list.Count();
+    for (uint16 i = 0; list.Get() && i < list.Count(); ++i)
+      CPduCodec::FieldsOf<Record<S>>::Put(w, list.Get()[i]);
+    return 0;
+  }
+  template <class S>
+  static int Get(CPduReader& r, S& s) {
+    uint16 count = 0;
+    r.is >> count;
+    auto* recs = (s.*M).Make(count);
+    for (uint16 i = 0; i < count && r.is.IsGood(); ++i) CPduCodec::FieldsOf<Record<S>>::Get(r, recs[i]);
+    return 0;
+  }
+  template <class S>
+  static size_t Size(const S& s) {
+    return 2 + CPduCodec::RecordsLength((s.*M).Get(), (s.*M).Count());
+  }
+
+ private:
+  template <class S>
+  using Record = std::remove_pointer_t<decltype((std::declval<S&>().*M).Get())>;
+};
+template <auto M>
+struct CPduInlineList {
+  template <class S>
+  static int Put(CPduWriter& w, S& s) {
+    const auto& items = (s.*M).Items();
+    w.os << static_cast<uint16>(items.size());
+    for (auto* rec : items) CPduCodec::FieldsOf<std::remove_pointer_t<decltype(rec)>>::Put(w, *rec);
+    return 0;
+  }
+  template <class S>
+  static int Get(CPduReader& r, S& s) {
+    uint16 count = 0;
+    r.is >> count;
+    auto& list = s.*M;
+    list.Clear();
+    for (uint16 i = 0; i < count; ++i) {
+      auto* rec = list.Add();
+      if (r.is.IsGood()) CPduCodec::FieldsOf<std::remove_pointer_t<decltype(rec)>>::Get(r, *rec);
+    }
+    return 0;
+  }
+  template <class S>
+  static size_t Size(const S& s) {
+    size_t n = 2;
+    for (const auto* rec : (s.*M).Items())
+      n += CPduCodec::FieldsOf<std::remove_pointer_t<decltype(rec)>>::Size(*rec);
+    return n;
   }
 };
 

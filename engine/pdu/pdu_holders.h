@@ -51,28 +51,30 @@ class CPduLinkedBlocks {
   std::vector<std::pair<CDataPackage*, unsigned>> m_chains;
 };
 
-// An array of records with a u16 count. BORROWED: the sender's, never freed here. ADOPTED: a
-// heap array (new[]) handed over by the sender, freed here unless Encode has forgotten it.
-// DECODED: made by Decode, freed here. Encode forgets borrowed and adopted arrays once written.
-template <class R>
+// An array of records with a count of type N (u16 unless a format says otherwise). BORROWED: the sender's,
+// never freed here. ADOPTED: a heap array (new[]) handed over by the sender, freed here unless Encode has
+// forgotten it. DECODED: made by Decode, freed here. Encode forgets borrowed and adopted arrays once written.
+template <class R, class N = uint16>
 class CPduArray {
  public:
   enum Owner : uint8 { BORROWED, ADOPTED, DECODED };
 
   CPduArray() = default;
-  CPduArray(uint16 count, R* records, Owner owner) : m_pRecords(records), m_wCount(count), m_owner(owner) {}
+  CPduArray(N count, R* records, Owner owner) : m_pRecords(records), m_wCount(count), m_owner(owner) {}
   CPduArray(const CPduArray&) = delete;
   CPduArray& operator=(const CPduArray&) = delete;
   ~CPduArray() { Free(); }
 
   R* Get() const { return m_pRecords; }
-  uint16 Count() const { return m_wCount; }
-  void SetCount(uint16 count) { m_wCount = count; }
+  N Count() const { return m_wCount; }
+  // Whether the records are this holder's to free.
+  bool Owns() const { return m_owner != BORROWED && m_pRecords; }
+  void SetCount(N count) { m_wCount = count; }
   void Forget() {
     if (m_owner != DECODED) m_pRecords = nullptr;
   }
   // Count default records of our own (none for 0).
-  R* Make(uint16 count) {
+  R* Make(N count) {
     Free();
     m_pRecords = count ? new R[count] : nullptr;
     m_wCount = count;
@@ -87,7 +89,7 @@ class CPduArray {
   }
 
   R* m_pRecords = nullptr;
-  uint16 m_wCount = 0;
+  N m_wCount = 0;
   Owner m_owner = BORROWED;
 };
 
@@ -113,16 +115,21 @@ class CPduRecordPtr {
     m_bOwned = true;
     return m_pRecord;
   }
+  // An owned copy of rec.
+  void Copy(const R& rec) { *Make() = rec; }
 
  private:
   R* m_pRecord = nullptr;
   bool m_bOwned = false;
 };
 
-// Records the message owns, one heap object each.
+// A list of records, one heap object each: copies the message owns (of the caller's records,
+// or made by Decode), or, when built with Borrow, the caller's own records, never freed here.
 template <class R>
 class CPduOwnedList {
  public:
+  struct Borrow {};
+
   CPduOwnedList() = default;
   // Copies of the caller's records; the count on the wire is a u16, so at most size mod 65536.
   explicit CPduOwnedList(const std::vector<R*>& records) {
@@ -130,22 +137,31 @@ class CPduOwnedList {
     m_items.reserve(count);
     for (size_t i = 0; i < count; ++i) m_items.push_back(new R(*records[i]));
   }
+  CPduOwnedList(Borrow, const std::vector<R*>& records) : m_items(records), m_bOwned(false) {
+    if (m_items.size() > 0xFFFF) m_items.resize(m_items.size() & 0xFFFF);
+  }
   CPduOwnedList(const CPduOwnedList&) = delete;
   CPduOwnedList& operator=(const CPduOwnedList&) = delete;
   ~CPduOwnedList() { Clear(); }
 
   const std::vector<R*>& Items() const { return m_items; }
   R* Add() {
+    if (!m_bOwned) m_items.clear();  // a borrowed list is never mixed with records of our own
+    m_bOwned = true;
     m_items.push_back(nullptr);  // the slot first, so a failed allocation leaks nothing
     return m_items.back() = new R();
   }
   void Clear() {
-    for (R* rec : m_items) delete rec;
+    if (m_bOwned) {
+      for (R* rec : m_items) delete rec;
+    }
     m_items.clear();
+    m_bOwned = true;
   }
 
  private:
   std::vector<R*> m_items;
+  bool m_bOwned = true;
 };
 
 // Records sent as their cached encodings, linked behind the package (R is CUCResource: it has

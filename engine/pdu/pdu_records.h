@@ -35,6 +35,9 @@ class CUCResource {
   CUCResource& operator=(const CUCResource& other);
   ~CUCResource();
 
+  // The shortest encoding: a number value and an empty description.
+  static constexpr unsigned kMinWireLength = 12;
+
   int Encode(CDataPackage& aPkg) const { return CPduCodec::EncodeRecord<RV_ERROR_FAILURE>(*this, aPkg); }
   int Decode(CDataPackage& aPkg) { return CPduCodec::DecodeRecord<RV_ERROR_FAILURE>(*this, aPkg); }
   int GetLength() const { return CPduCodec::RecordLength(*this); }

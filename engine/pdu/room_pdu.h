@@ -136,33 +136,32 @@ class CUcSvrUnRegisterRoomRspn : public CUcPduBase {
   int m_nSecondCode = 0;
 };
 
-// First id and destination only: 233 and 314 (roster requests). Always succeed.
+// First id and destination only, always succeeding: 233 and 314 (roster requests), and the
+// MCU requests 136, 138 and 20024.
 template <uint16 kType>
-class CUcRoomApplyPdu : public CUcPduBase {
+class CUcIdPairPdu : public CUcPduBase {
  public:
-  CUcRoomApplyPdu() : CUcPduBase(kType) {}
-  CUcRoomApplyPdu(CUcID aFirstId, CUcID aDstId) : CUcPduBase(kType), m_dwFirstId(aFirstId) {
-    m_dstId = aDstId;
-  }
+  CUcIdPairPdu() : CUcPduBase(kType) {}
+  CUcIdPairPdu(CUcID aFirstId, CUcID aDstId) : CUcPduBase(kType), m_dwFirstId(aFirstId) { m_dstId = aDstId; }
   UC_PDU_CODEC(0, 0)
 
   CUcID GetFirstId() const { return m_dwFirstId; }
 
   static constexpr auto Fields() {
-    using S = CUcRoomApplyPdu;
+    using S = CUcIdPairPdu;
     return CPduFields<CPduInt<&S::m_dwFirstId>, CPduInt<&S::m_dstId>>{};
   }
 
  private:
   CUcID m_dwFirstId = 0;
 };
-class CUcSvrRoomRosterApplyRq : public CUcRoomApplyPdu<233> {
+class CUcSvrRoomRosterApplyRq : public CUcIdPairPdu<233> {
  public:
-  using CUcRoomApplyPdu::CUcRoomApplyPdu;
+  using CUcIdPairPdu::CUcIdPairPdu;
 };
-class CUcSvrRoomHighRosterApplyRq : public CUcRoomApplyPdu<314> {
+class CUcSvrRoomHighRosterApplyRq : public CUcIdPairPdu<314> {
  public:
-  using CUcRoomApplyPdu::CUcRoomApplyPdu;
+  using CUcIdPairPdu::CUcIdPairPdu;
 };
 
 // 231. Encode always succeeds; Decode fails only when the first update fails, and a later

@@ -1,9 +1,7 @@
 #include "engine/pdu/uc_pdu_base.h"
 
-#include <algorithm>
 #include <cstring>
 #include <exception>
-#include <vector>
 
 #include "engine/base/log_wrapper.h"
 #include "engine/pdu/uc_pdu_class.h"
@@ -92,31 +90,22 @@ int CUcPduBase::PeeksidSendFlag(CDataPackage& aPkg, CUcID& aDst, unsigned short&
 
 namespace {
 
-std::vector<CUcPduClass> MakeIndex() {
-  std::vector<CUcPduClass> all;
-  for (auto family :
-       {GetConferencePduClasses(), GetRoomPduClasses(), GetRoomTokenPduClasses(), GetSessionPduClasses()}) {
-    all.insert(all.end(), family.begin(), family.end());
-  }
-  std::sort(all.begin(), all.end(),
-            [](const CUcPduClass& a, const CUcPduClass& b) { return a.wType < b.wType; });
-  return all;
-}
-
-const std::vector<CUcPduClass>& Index() {
-  static const std::vector<CUcPduClass> index = MakeIndex();
+const CPduClassIndex<CUcPduBase>& Index() {
+  // One family per line, so that adding one touches one line.
+  static const CPduClassIndex<CUcPduBase> index{
+      GetConferencePduClasses(), GetRoomPduClasses(),         GetRoomTokenPduClasses(),
+      GetSessionPduClasses(),    GetSessionCachePduClasses(), GetMcuPduClasses(),
+      GetMcuStatusPduClasses(),  GetRoomCarrierPduClasses(),  GetRoomTelephonePduClasses(),
+  };
   return index;
 }
 
 }  // namespace
 
 std::span<const CUcPduClass> GetAllUcPduClasses() {
-  return Index();
+  return Index().All();
 }
 
 const CUcPduClass* FindUcPduClass(uint16 type) {
-  const std::vector<CUcPduClass>& index = Index();
-  auto it = std::lower_bound(index.begin(), index.end(), type,
-                             [](const CUcPduClass& c, uint16 t) { return c.wType < t; });
-  return it != index.end() && it->wType == type ? &*it : nullptr;
+  return Index().Find(type);
 }

@@ -157,13 +157,7 @@ TEST(ConferencePdu, EveryClassMatchesItsFormatAndRoundTrips) {
           143, [&] { return new CUcUserReconnectNotify(1, 2, bigI64, 3, "dc"); },
           Wire().u32(1).u32(2).i64(bigI64).i32(3).str("dc")),
   };
-  std::set<uint16_t> covered;
-  for (const auto& c : cases) {
-    CheckCase(c);
-    covered.insert(static_cast<uint16_t>(std::stoi(c.name)));
-  }
-  auto codes = Codes(GetConferencePduClasses());
-  EXPECT_EQ(covered, std::set<uint16_t>(codes.begin(), codes.end()));
+  CheckFamily(cases, GetConferencePduClasses());
 }
 
 TEST(ConferencePdu, DefaultBuiltLengthsAreTheFormats) {

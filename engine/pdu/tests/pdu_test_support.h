@@ -5,16 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/data_package.h"
 #include "engine/base/smart_pointer.h"
+#include "engine/pdu/av_module_pdu.h"
 #include "engine/pdu/conference_pdu.h"
+#include "engine/pdu/live_on_demand_pdu.h"
+#include "engine/pdu/mcu_pdu.h"
 #include "engine/pdu/pdu_records.h"
+#include "engine/pdu/room_app_pdu.h"
+#include "engine/pdu/room_module_pdu.h"
 #include "engine/pdu/session_pdu.h"
 #include "engine/pdu/uc_pdu_base.h"
 #include "engine/pdu/uc_pdu_class.h"
@@ -30,6 +38,7 @@ class Wire {
   Wire& u64(uint64_t v) { return Int(v, 8); }
   Wire& i32(int64_t v) { return Int(static_cast<uint64_t>(v), 4); }
   Wire& i64(int64_t v) { return Int(static_cast<uint64_t>(v), 8); }
+  Wire& f32(float v) { return Int(std::bit_cast<uint32_t>(v), 4); }
   Wire& str(const std::string& s) {
     u16(s.size());
     m_bytes += s;
@@ -173,12 +182,31 @@ struct FieldDump<CPduAs<W, M>> {
     o << static_cast<unsigned long long>(s.*M) << ",";
   }
 };
-template <auto M, bool K>
-struct FieldDump<CPduBool32<M, K>> {
+template <auto M, CPduTruth R, class W>
+struct FieldDump<CPduBool<M, R, W>> {
   template <class S>
   static void Do(std::ostream& o, const S& s) {
     o << "b" << (s.*M ? 1 : 0) << ",";
   }
+};
+template <auto M>
+struct FieldDump<CPduFlagByte<M>> {
+  template <class S>
+  static void Do(std::ostream& o, const S& s) {
+    o << "f" << static_cast<int>(s.*M) << ",";
+  }
+};
+template <auto M>
+struct FieldDump<CPduFloat<M>> {
+  template <class S>
+  static void Do(std::ostream& o, const S& s) {
+    o << s.*M << "f,";
+  }
+};
+template <auto F, auto T>
+struct FieldDump<CPduCopy<F, T>> {
+  template <class S>
+  static void Do(std::ostream&, const S&) {}
 };
 template <auto M>
 struct FieldDump<CPduStr<M>> {
@@ -284,6 +312,50 @@ struct FieldDump<CPduTail<M>> {
     o << "tail'" << (data ? data->FlattenPackage() : std::string()) << "'";
   }
 };
+template <auto R, auto M>
+struct FieldDump<CPduResourcesIfDone<R, M>> {
+  template <class S>
+  static void Do(std::ostream& o, const S& s) {
+    if (s.*R == 0) FieldDump<CPduAttachRecords<M, CPduGoOn>>::Do(o, s);
+  }
+};
+template <auto M>
+struct FieldDump<CPduInlineArray<M>> {
+  template <class S>
+  static void Do(std::ostream& o, const S& s) {
+    DumpRecords(o, (s.*M).Get(), (s.*M).Count());
+  }
+};
+template <auto M>
+struct FieldDump<CPduInlineList<M>> {
+  template <class S>
+  static void Do(std::ostream& o, const S& s) {
+    FieldDump<CPduRecordList<M>>::Do(o, s);
+  }
+};
+template <auto P, bool K>
+struct FieldDump<CPduHeldEntry<P, K>> {
+  template <class S>
+  static void Do(std::ostream& o, const S& s) {
+    DumpRecords(o, (s.*P).Get(), (s.*P).Get() ? 1 : 0);
+  }
+};
+template <auto W, auto P>
+struct FieldDump<CPduWordEntry<W, P>> {
+  template <class S>
+  static void Do(std::ostream& o, const S& s) {
+    o << "w" << s.*W;
+    FieldDump<CPduHeldEntry<P, false>>::Do(o, s);
+  }
+};
+template <auto M, auto R>
+struct FieldDump<CPduSettings<M, R>> {
+  template <class S>
+  static void Do(std::ostream& o, const S& s) {
+    o << "n" << (s.*M).Count();
+    DumpRecords(o, (s.*M).Get(), (s.*M).Get() && (s.*M).Count() > 0 ? (s.*M).Count() : 0);
+  }
+};
 template <auto M, auto L>
 struct FieldDump<CPduRooms<M, L>> {
   template <class S>
@@ -320,29 +392,89 @@ std::string Dump(const S& s) {
 // One class checked against its format: built with its real constructor, the bytes that
 // format gives for those values, and the GetLength the format gives (the bytes' size unless
 // records or a payload travel behind the counted part).
-struct PduCase {
+// What the generic checks need of a family: its base, its factory, its class lookup and the
+// width of its type code.
+template <class Base>
+struct Family;
+template <>
+struct Family<CUcPduBase> {
+  static const CPduClassT<CUcPduBase>* Find(uint16_t type) { return FindUcPduClass(type); }
+  static int DecodePdu(CDataPackage& pkg, CUcPduBase*& pdu) { return CUcPduBase::DecodePdu(pkg, pdu); }
+  static Wire Type(uint16_t type) { return Wire().u16(type); }
+};
+template <>
+struct Family<CUcRoomModulePduBase> {
+  static const CPduClassT<CUcRoomModulePduBase>* Find(uint16_t type) { return FindRoomModulePduClass(type); }
+  static int DecodePdu(CDataPackage& pkg, CUcRoomModulePduBase*& pdu) {
+    return CUcRoomModulePduBase::DecodePdu(pkg, pdu);
+  }
+  static Wire Type(uint16_t type) { return Wire().u16(type); }
+};
+
+template <>
+struct Family<CUcAvModulePduBase> {
+  static const CPduClassT<CUcAvModulePduBase>* Find(uint16_t type) { return FindAvModulePduClass(type); }
+  static int DecodePdu(CDataPackage& pkg, CUcAvModulePduBase*& pdu) {
+    return CUcAvModulePduBase::DecodePdu(pkg, pdu);
+  }
+  static Wire Type(uint16_t type) { return Wire().u8(type); }
+};
+template <>
+struct Family<CUcLiveOnDemandBase> {
+  static const CPduClassT<CUcLiveOnDemandBase>* Find(uint16_t type) { return FindLiveOnDemandPduClass(type); }
+  static int DecodePdu(CDataPackage& pkg, CUcLiveOnDemandBase*& pdu) {
+    return CUcLiveOnDemandBase::DecodePdu(pkg, pdu);
+  }
+  static Wire Type(uint16_t type) { return Wire().u16(type); }
+};
+
+template <class T>
+using BaseOf =
+    std::conditional_t<std::is_base_of_v<CUcPduBase, T>, CUcPduBase,
+                       std::conditional_t<std::is_base_of_v<CUcRoomModulePduBase, T>, CUcRoomModulePduBase,
+                                          std::conditional_t<std::is_base_of_v<CUcAvModulePduBase, T>,
+                                                             CUcAvModulePduBase, CUcLiveOnDemandBase>>>;
+
+// Decodes through the family's factory; the message (held) and the result.
+template <class Base>
+CSmartPointer<Base> DecodedBy(const std::string& bytes, int* rv = nullptr) {
+  BytesPackage in(bytes);
+  Base* pdu = nullptr;
+  int result = Family<Base>::DecodePdu(in.pkg(), pdu);
+  if (rv) *rv = result;
+  return CSmartPointer<Base>(pdu);
+}
+
+// One class checked against its format: built with its real constructor, the bytes that
+// format gives for those values, and the GetLength the format gives (the bytes' size unless
+// records or a payload travel behind the counted part).
+template <class Base>
+struct PduCaseT {
   std::string name;
-  std::function<CUcPduBase*()> build;
-  std::function<std::string(const CUcPduBase&)> dump;
+  std::function<Base*()> build;
+  std::function<std::string(const Base&)> dump;
   std::string wire;
   int length;
 };
+typedef PduCaseT<CUcPduBase> PduCase;
 
 // body: the fields after the type code; length: GetLength when it is not the whole message.
 template <class T, class Build>
-PduCase Case(uint16_t type, Build build, const Wire& body, int length = -1) {
-  const std::string wire = Wire().u16(type).wire(body).bytes();
-  return PduCase{std::to_string(type), [build]() -> CUcPduBase* { return build(); },
-                 [](const CUcPduBase& pdu) { return Dump(static_cast<const T&>(pdu)); }, wire,
-                 length < 0 ? static_cast<int>(wire.size()) : length};
+PduCaseT<BaseOf<T>> Case(uint16_t type, Build build, const Wire& body, int length = -1) {
+  using Base = BaseOf<T>;
+  const std::string wire = Family<Base>::Type(type).wire(body).bytes();
+  return PduCaseT<Base>{std::to_string(type), [build]() -> Base* { return build(); },
+                        [](const Base& pdu) { return Dump(static_cast<const T&>(pdu)); }, wire,
+                        length < 0 ? static_cast<int>(wire.size()) : length};
 }
 
 // Encodes the built message and checks bytes and length against the format, then decodes
 // those bytes through the factory and checks the same class, the same fields and the same bytes.
-inline void CheckCase(const PduCase& c) {
+template <class Base>
+void CheckCase(const PduCaseT<Base>& c) {
   SCOPED_TRACE(c.name);
-  CSmartPointer<CUcPduBase> built(c.build());
-  const CUcPduClass* cls = FindUcPduClass(built->GetType());
+  CSmartPointer<Base> built(c.build());
+  const CPduClassT<Base>* cls = Family<Base>::Find(built->GetType());
   ASSERT_NE(cls, nullptr);
   const std::string fields = c.dump(*built);
   const int length = cls->pfnGetLength(*built);
@@ -356,25 +488,42 @@ inline void CheckCase(const PduCase& c) {
   EXPECT_EQ(Hex(bytes), Hex(c.wire));
 
   int rv = -1;
-  CSmartPointer<CUcPduBase> back = Decoded(bytes, &rv);
+  CSmartPointer<Base> back = DecodedBy<Base>(bytes, &rv);
   ASSERT_EQ(rv, 0);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->GetType(), built->GetType());
-  EXPECT_STREQ(FindUcPduClass(back->GetType())->szName, cls->szName);
+  EXPECT_STREQ(Family<Base>::Find(back->GetType())->szName, cls->szName);
   EXPECT_EQ(c.dump(*back), fields);
   CDataPackage again(static_cast<unsigned>(cls->pfnGetLength(*back)));
   EXPECT_EQ(cls->pfnEncode(*back, again), 0);
   EXPECT_EQ(Hex(again.FlattenPackage()), Hex(c.wire));
 }
 
+// Checks every case and that the cases cover exactly the codes of the family's table (but for
+// those the factory does not decode, which their own tests check).
+template <class Base>
+void CheckFamily(const std::vector<PduCaseT<Base>>& cases, std::span<const CPduClassT<Base>> family,
+                 const std::set<uint16_t>& undecoded = {}) {
+  std::set<uint16_t> covered, codes;
+  for (const auto& c : cases) {
+    CheckCase(c);
+    covered.insert(static_cast<uint16_t>(std::stoi(c.name)));
+  }
+  for (const auto& cls : family) {
+    if (!undecoded.count(cls.wType)) codes.insert(cls.wType);
+  }
+  EXPECT_EQ(covered, codes);
+}
+
 // The default-built message of each code has the format's length, and its encoding goes
 // through the factory and back unchanged.
-inline void CheckDefaultLengths(const std::vector<std::pair<uint16_t, int>>& lengths) {
+template <class Base = CUcPduBase>
+void CheckDefaultLengths(const std::vector<std::pair<uint16_t, int>>& lengths) {
   for (auto [type, expected] : lengths) {
     SCOPED_TRACE(type);
-    const CUcPduClass* cls = FindUcPduClass(type);
+    const CPduClassT<Base>* cls = Family<Base>::Find(type);
     ASSERT_NE(cls, nullptr);
-    CSmartPointer<CUcPduBase> pdu(cls->pfnCreate());
+    CSmartPointer<Base> pdu(cls->pfnCreate());
     EXPECT_EQ(pdu->GetType(), type);
     EXPECT_EQ(cls->pfnGetLength(*pdu), expected);
     CDataPackage pkg(static_cast<unsigned>(expected));
@@ -382,20 +531,13 @@ inline void CheckDefaultLengths(const std::vector<std::pair<uint16_t, int>>& len
     const std::string bytes = pkg.FlattenPackage();
     EXPECT_EQ(bytes.size(), static_cast<size_t>(expected));
     int rv = -1;
-    CSmartPointer<CUcPduBase> back = Decoded(bytes, &rv);
+    CSmartPointer<Base> back = DecodedBy<Base>(bytes, &rv);
     EXPECT_EQ(rv, 0);
     ASSERT_TRUE(back);
     CDataPackage again(static_cast<unsigned>(cls->pfnGetLength(*back)));
     EXPECT_EQ(cls->pfnEncode(*back, again), 0);
     EXPECT_EQ(Hex(again.FlattenPackage()), Hex(bytes));
   }
-}
-
-// The codes of one family's table, to check that a test table covers all of them.
-inline std::vector<uint16_t> Codes(std::span<const CUcPduClass> family) {
-  std::vector<uint16_t> codes;
-  for (const auto& cls : family) codes.push_back(cls.wType);
-  return codes;
 }
 
 }  // namespace corvane_test

@@ -128,13 +128,7 @@ TEST(RoomPdu, EveryClassMatchesItsFormatAndRoundTrips) {
           226, [&] { return new CUcSvrRoomappData(1, 2, 0x8001, payload); },
           Wire().u32(1).u32(2).u16(0x8001).raw("hello"), 12),
   };
-  std::set<uint16_t> covered;
-  for (const auto& c : cases) {
-    CheckCase(c);
-    covered.insert(static_cast<uint16_t>(std::stoi(c.name)));
-  }
-  auto codes = Codes(GetRoomPduClasses());
-  EXPECT_EQ(covered, std::set<uint16_t>(codes.begin(), codes.end()));
+  CheckFamily(cases, GetRoomPduClasses());
 }
 
 TEST(RoomPdu, DefaultBuiltLengthsAreTheFormats) {

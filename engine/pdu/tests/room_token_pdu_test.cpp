@@ -71,13 +71,7 @@ TEST(RoomTokenPdu, EveryClassMatchesItsFormatAndRoundTrips) {
           260, [] { return new CUcSvrRoomRecord_Status(1, 2, STOP, "rtmp://x"); },
           Wire().u32(1).u32(2).u32(2).str("rtmp://x")),
   };
-  std::set<uint16_t> covered;
-  for (const auto& c : cases) {
-    CheckCase(c);
-    covered.insert(static_cast<uint16_t>(std::stoi(c.name)));
-  }
-  auto codes = Codes(GetRoomTokenPduClasses());
-  EXPECT_EQ(covered, std::set<uint16_t>(codes.begin(), codes.end()));
+  CheckFamily(cases, GetRoomTokenPduClasses());
 }
 
 TEST(RoomTokenPdu, DefaultBuiltLengthsAreTheFormats) {

@@ -133,13 +133,7 @@ TEST(SessionPdu, EveryClassMatchesItsFormatAndRoundTrips) {
           1221, [] { return new CUcSvrSpeakerChannNumNotify(1, 2, 3, 4); },
           Wire().u32(1).u32(2).u16(3).u16(4)),
   };
-  std::set<uint16_t> covered;
-  for (const auto& c : cases) {
-    CheckCase(c);
-    covered.insert(static_cast<uint16_t>(std::stoi(c.name)));
-  }
-  auto codes = Codes(GetSessionPduClasses());
-  EXPECT_EQ(covered, std::set<uint16_t>(codes.begin(), codes.end()));
+  CheckFamily(cases, GetSessionPduClasses());
 }
 
 TEST(SessionPdu, DefaultBuiltLengthsAreTheFormats) {

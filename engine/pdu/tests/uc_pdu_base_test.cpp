@@ -141,3 +141,8 @@ TEST(UcPduBase, EveryFactoryClassStartsUncountedWithItsOwnType) {
     pdu->ReleaseReference();
   }
 }
+
+TEST(UcPduBase, TheFactoriesKnowTheirWholeCatalogues) {
+  EXPECT_EQ(GetAllUcPduClasses().size(), 142u);
+  EXPECT_EQ(GetAllRoomModulePduClasses().size(), 38u);
+}

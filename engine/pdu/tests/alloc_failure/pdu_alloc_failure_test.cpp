@@ -10,6 +10,7 @@
 #include <new>
 
 #include "engine/pdu/tests/pdu_test_support.h"
+#include "tests/support/log_capture.h"
 
 using namespace corvane_test;
 
@@ -49,4 +50,32 @@ TEST(PduAllocationFailure, GivesTheExceptionResultAndNoMessage) {
   pdu = Decoded(bytes, &rv);
   EXPECT_EQ(rv, RV_ERROR_FAILURE);
   EXPECT_TRUE(pdu);
+}
+
+TEST(PduAllocationFailure, RoomModuleFactoryLogsAndGivesItsExceptionResult) {
+  // A user-join notice announcing 65535 roster updates allocates their array before reading them.
+  BytesPackage in(Wire().u16(1017).u16(0xFFFF).bytes());
+  LogCapture log;
+  g_failAllocationsFrom = 1 << 20;
+  CUcRoomModulePduBase* pdu = nullptr;
+  const int rv = CUcRoomModulePduBase::DecodePdu(in.pkg(), pdu);
+  g_failAllocationsFrom = SIZE_MAX;
+  CSmartPointer<CUcRoomModulePduBase> held(pdu);  // the message may already be there
+  EXPECT_EQ(rv, UC_ROOM_MODULE_DECODE_EXCEPTION);
+  EXPECT_EQ(log.Count("CUcRoomModulePduBase.DecodePdu.catch Error "), 1u);
+}
+
+TEST(PduAllocationFailure, AvAndMediaFactoriesGiveNoMessage) {
+  BytesPackage av(Wire().u8(13).u32(1).u16(2).u16(3).i32(4).bytes());
+  BytesPackage lod(Wire().u16(2007).u32(1).str("url").bytes());
+  g_failAllocationsFrom = 1;  // every allocation fails
+  CUcAvModulePduBase* avPdu = reinterpret_cast<CUcAvModulePduBase*>(1);
+  const int avRv = CUcAvModulePduBase::DecodePdu(av.pkg(), avPdu);
+  CUcLiveOnDemandBase* lodPdu = reinterpret_cast<CUcLiveOnDemandBase*>(1);
+  const int lodRv = CUcLiveOnDemandBase::DecodePdu(lod.pkg(), lodPdu);
+  g_failAllocationsFrom = SIZE_MAX;
+  EXPECT_EQ(avRv, UC_AV_MODULE_DECODE_FAILURE);
+  EXPECT_EQ(avPdu, nullptr);
+  EXPECT_EQ(lodRv, UC_LIVE_ON_DEMAND_DECODE_EXCEPTION);
+  EXPECT_EQ(lodPdu, nullptr);
 }

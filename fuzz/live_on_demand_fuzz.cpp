@@ -1,0 +1,11 @@
+// The media-on-demand factory over arbitrary module data; see pdu_round_trip.h for the check.
+#include "engine/pdu/live_on_demand_pdu.h"
+#include "fuzz/pdu_round_trip.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 16)) return 0;
+  CDataPackage wire = pdu_fuzz::Window(data, size);
+  pdu_fuzz::RoundTrip<CUcLiveOnDemandBase, &FindLiveOnDemandPduClass, &CUcLiveOnDemandBase::DecodePdu>::Run(
+      wire);
+  return 0;
+}
