@@ -22,6 +22,7 @@
 #include "engine/thread/thread_wrapper.h"
 #include "engine/tp/tcp_tp_client.h"
 #include "engine/tp/tcp_tp_server.h"
+#include "engine/tp/tests/tp_test_support.h"
 
 // ---- heap accounting: every operator new of the process ----
 
@@ -85,50 +86,7 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-class Lower : public ITransport, public CReferenceControlT<CMutexWrapper> {
- public:
-  DWORD AddReference() override { return CReferenceControlT<CMutexWrapper>::AddReference(); }
-  DWORD ReleaseReference() override { return CReferenceControlT<CMutexWrapper>::ReleaseReference(); }
-  int OpenWithSink(ITransportSink* sink) override {
-    m_sink = sink;
-    return 0;
-  }
-  ITransportSink* GetSink() const override { return m_sink; }
-  int SendData(CDataPackage&) override { return 0; }
-  int SetOption(unsigned int, void*) override { return 0; }
-  int GetOption(unsigned int, void*) override { return RV_ERROR_INVALID_ARG; }
-  int Disconnect(int) override {
-    m_sink = nullptr;
-    return 0;
-  }
-  ITransportSink* m_sink = nullptr;
-};
-
-class BaseConnector : public IConnector, public CReferenceControlT<CMutexWrapper> {
- public:
-  DWORD AddReference() override { return CReferenceControlT<CMutexWrapper>::AddReference(); }
-  DWORD ReleaseReference() override { return CReferenceControlT<CMutexWrapper>::ReleaseReference(); }
-  int IsConnector() const override { return 1; }
-  void AsyncConnect(IAcceptorConnectorSink* sink, const CNetAddress&, CTimeValueWrapper*, const std::string&,
-                    CNetAddress*) override {
-    m_sink = sink;
-  }
-  void CancelConnect() override {}
-  IAcceptorConnectorSink* m_sink = nullptr;
-};
-
-class BaseAcceptor : public IAcceptor, public CReferenceControlT<CMutexWrapper> {
- public:
-  DWORD AddReference() override { return CReferenceControlT<CMutexWrapper>::AddReference(); }
-  DWORD ReleaseReference() override { return CReferenceControlT<CMutexWrapper>::ReleaseReference(); }
-  int IsConnector() const override { return 0; }
-  int StartListen(IAcceptorConnectorSink* sink, const CNetAddress&) override {
-    m_sink = sink;
-    return 0;
-  }
-  int StopListen(int) override { return 0; }
-  IAcceptorConnectorSink* m_sink = nullptr;
-};
+typedef corvane_test::NullTransport Lower;
 
 // The user: takes the connection, checks that every block it gets is whole and not empty.
 class User : public IAcceptorConnectorSink, public ITransportSink {
@@ -181,7 +139,7 @@ void RunOne(const uint8_t* data, size_t size) {
   user.m_disconnectOnThird = flags & 4;
   IReferenceControl* keep = nullptr;
   if (server) {
-    BaseAcceptor* base = new BaseAcceptor;
+    corvane_test::FakeAcceptor* base = new corvane_test::FakeAcceptor;
     auto* sink = new CTcpTPServer::Acceptor::Sink;
     sink->AddReference();
     auto* acceptor = new CTcpTPServer::Acceptor(base, sink, 0x10001, LB_CURRENT_THREAD);
@@ -191,7 +149,7 @@ void RunOne(const uint8_t* data, size_t size) {
     base->m_sink->OnConnectIndication(0, lower, base);
     keep = acceptor;
   } else {
-    BaseConnector* base = new BaseConnector;
+    corvane_test::FakeConnector* base = new corvane_test::FakeConnector;
     auto* connector = new CTcpTPClient::Connector(base, 0x10001);
     connector->AddReference();
     connector->AsyncConnect(&user, CNetAddress(), nullptr, "fuzz", nullptr);

@@ -88,14 +88,7 @@ void CTcpTPClient::OnRecvConnResp() {
 }
 
 void CTcpTPClient::OnTimer(CTimerWrapper* timer) {
-  if (timer == &m_bwTimer) {
-    OnBandwidthTimer();
-    return;
-  }
-  if (m_status == CS_OPEN) {
-    OnKeepAliveTimer();
-    return;
-  }
+  if (OnCommonTimer(timer)) return;
   // The handshake did not complete in time.
   m_timer.Cancel();
   if (m_lowerTransport) m_lowerTransport->Disconnect(20005);

@@ -80,14 +80,7 @@ int CTcpTPServer::SendConnResp(int result) {
 }
 
 void CTcpTPServer::OnTimer(CTimerWrapper* timer) {
-  if (timer == &m_bwTimer) {
-    OnBandwidthTimer();
-    return;
-  }
-  if (m_status == CS_OPEN) {
-    OnKeepAliveTimer();
-    return;
-  }
+  if (OnCommonTimer(timer)) return;
   if (!m_bGetConnReq) {
     LOG_THIS_INFO("m_bGetConnReq=" << m_bGetConnReq << " ref=" << GetReference() << " m_status=" << m_status);
     UC_ASSERT(GetReference() == 0);

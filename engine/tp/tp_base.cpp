@@ -394,6 +394,16 @@ void CTPBase::OnKeepAliveTimer() {
   }
 }
 
+bool CTPBase::OnCommonTimer(CTimerWrapper* timer) {
+  if (timer == &m_bwTimer) {
+    OnBandwidthTimer();
+    return true;
+  }
+  if (m_status != CS_OPEN) return false;
+  OnKeepAliveTimer();
+  return true;
+}
+
 void CTPBase::OnBandwidthTimer() {
   m_dwBudget = m_dwBandwidth;
   if (SendData_i() == 0 && m_bNeedOnSend && m_sink) {

@@ -95,6 +95,9 @@ class CTPBase : public ITransport,
 
   // The steps of one keep-alive expiry while open: probe, traffic report, link loss.
   void OnKeepAliveTimer();
+  // The expiries both TCP ends handle alike: the budget refill, and m_timer while open. False
+  // leaves the timer to the subclass (m_timer before the handshake completed).
+  bool OnCommonTimer(CTimerWrapper* timer);
   // One budget refill (the one-second timer of option 1018).
   void OnBandwidthTimer();
   // Starts m_timer repeating with the keep-alive interval in whole seconds.

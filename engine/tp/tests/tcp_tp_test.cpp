@@ -12,31 +12,52 @@
 namespace corvane_test {
 namespace {
 
-// The connection objects belong to the network thread: every step runs there (OnNetwork).
-class TcpTPClientTest : public ::testing::Test {
+// What the fixtures of both ends share. The connection objects belong to the network thread:
+// every step runs there (OnNetwork).
+template <class Base>
+class TcpTPTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    OnNetwork([this] { Build(); });
+    OnNetwork([this] {
+      m_base = new Base;
+      m_base->AddReference();
+      m_lower = new FakeLowerTransport;
+      m_lower->AddReference();
+      m_result.m_open = &m_sink;
+      Build();
+    });
   }
   void TearDown() override {
-    OnNetwork([this] { Teardown(); });
+    OnNetwork([this] {
+      m_result.ReleaseAll();
+      Teardown();
+    });
     PumpNetwork();
     m_base->ReleaseReference();
     m_lower->ReleaseReference();
   }
-  void Build() {
-    m_base = new FakeConnector;
-    m_base->AddReference();
+  virtual void Build() = 0;
+  virtual void Teardown() = 0;
+
+  void Receive(const Bytes& bytes) {
+    ASSERT_NE(nullptr, m_lower->m_sink);
+    Deliver(*m_lower->m_sink, m_lower, bytes, Delivery::kShared);
+  }
+
+  FakeClock m_clock;
+  Base* m_base = nullptr;
+  FakeLowerTransport* m_lower = nullptr;
+  RecordingConnectSink m_result;
+  RecordingSink m_sink;
+};
+
+class TcpTPClientTest : public TcpTPTest<FakeConnector> {
+ protected:
+  void Build() override {
     m_connector = new CTcpTPClient::Connector(m_base, 0x10001);
     m_connector->AddReference();
-    m_lower = new FakeLowerTransport;
-    m_lower->AddReference();
-    m_result.m_open = &m_sink;
   }
-  void Teardown() {
-    m_result.ReleaseAll();
-    m_connector->ReleaseReference();
-  }
+  void Teardown() override { m_connector->ReleaseReference(); }
 
   // Starts an attempt and lets the lower connect succeed.
   void ConnectTcp(const std::string& text = "abc") {
@@ -45,22 +66,13 @@ class TcpTPClientTest : public ::testing::Test {
     EXPECT_EQ(text, m_base->m_text);
     m_base->m_sink->OnConnectIndication(0, m_lower, m_base);
   }
-  void Receive(const Bytes& bytes) {
-    ASSERT_NE(nullptr, m_lower->m_sink);
-    Deliver(*m_lower->m_sink, m_lower, bytes, Delivery::kShared);
-  }
   void Open() {
     ConnectTcp();
     Receive({1, 0, 0, 0, 0});
     ASSERT_EQ(std::vector<int>{0}, m_result.m_results);
   }
 
-  FakeClock m_clock;
-  FakeConnector* m_base = nullptr;
   CTcpTPClient::Connector* m_connector = nullptr;
-  FakeLowerTransport* m_lower = nullptr;
-  RecordingConnectSink m_result;
-  RecordingSink m_sink;
 };
 
 TEST_F(TcpTPClientTest, HandshakeSendsTheRequestAndReportsTheClient) {
@@ -220,32 +232,17 @@ TEST_F(TcpTPClientTest, CancelAfterOpenLeavesTheLinkAlone) {
   });
 }
 
-class TcpTPServerTest : public ::testing::Test {
+class TcpTPServerTest : public TcpTPTest<FakeAcceptor> {
  protected:
-  void SetUp() override {
-    OnNetwork([this] { Build(); });
-  }
-  void TearDown() override {
-    OnNetwork([this] { Teardown(); });
-    PumpNetwork();
-    m_base->ReleaseReference();
-    m_lower->ReleaseReference();
-  }
-  void Build() {
-    m_base = new FakeAcceptor;
-    m_base->AddReference();
+  void Build() override {
     CTcpTPServer::Acceptor::Sink* sink = new CTcpTPServer::Acceptor::Sink;
     sink->AddReference();
     m_acceptor = new CTcpTPServer::Acceptor(m_base, sink, 0x10001, LB_LEAST_LOAD);
     m_acceptor->AddReference();
     sink->ReleaseReference();
     ASSERT_EQ(0, m_acceptor->StartListen(&m_result, CNetAddress()));
-    m_result.m_open = &m_sink;
-    m_lower = new FakeLowerTransport;
-    m_lower->AddReference();
   }
-  void Teardown() {
-    m_result.ReleaseAll();
+  void Teardown() override {
     m_acceptor->StopListen(0);
     m_acceptor->ReleaseReference();
   }
@@ -254,17 +251,8 @@ class TcpTPServerTest : public ::testing::Test {
     m_base->m_sink->OnConnectIndication(0, m_lower, m_base);
     ASSERT_NE(nullptr, m_lower->m_sink);
   }
-  void Receive(const Bytes& bytes) {
-    ASSERT_NE(nullptr, m_lower->m_sink);
-    Deliver(*m_lower->m_sink, m_lower, bytes, Delivery::kShared);
-  }
 
-  FakeClock m_clock;
-  FakeAcceptor* m_base = nullptr;
   CTcpTPServer::Acceptor* m_acceptor = nullptr;
-  FakeLowerTransport* m_lower = nullptr;
-  RecordingConnectSink m_result;
-  RecordingSink m_sink;
 };
 
 TEST_F(TcpTPServerTest, AnswersTheRequestOnceAndReportsTheServer) {

@@ -17,7 +17,6 @@
 
 #include "engine/base/data_package.h"
 #include "engine/net/net_address.h"
-#include "engine/net/tests/loopback_peer.h"
 #include "engine/net/transport.h"
 #include "engine/net/transport_options.h"
 #include "engine/thread/heart_beat.h"
@@ -26,6 +25,7 @@
 #include "engine/tp/tp_options.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/loopback_peer.h"
 
 namespace corvane_test {
 namespace {
@@ -57,6 +57,7 @@ class User : public ITransportSink, public IAcceptorConnectorSink {
     m_results.push_back(result);
     if (transport) {
       m_transport = transport;
+      m_all.push_back(transport);
       transport->OpenWithSink(this);
     }
   }
@@ -103,6 +104,7 @@ class User : public ITransportSink, public IAcceptorConnectorSink {
     if (m_pending) m_pending->DestroyPackage();
     m_pending = nullptr;
     m_transport = nullptr;
+    m_all.clear();
   }
   std::vector<int> Results() {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -113,7 +115,8 @@ class User : public ITransportSink, public IAcceptorConnectorSink {
     return m_disconnects;
   }
 
-  CSmartPointer<ITransport> m_transport;
+  CSmartPointer<ITransport> m_transport;  // the last one connected
+  std::vector<CSmartPointer<ITransport>> m_all;
   std::atomic<unsigned> m_received{0};
   std::atomic<uint64_t> m_receivedBytes{0};
   std::atomic<bool> m_corrupt{false};
@@ -153,7 +156,7 @@ bool PumpUntilTrue(P pred, int seconds = 120) {
   return pred();
 }
 
-CNetAddress Loopback(uint16_t port) {
+CNetAddress ResolvedLoopback(uint16_t port) {
   CNetAddress address(nullptr, port);
   address.SetIpAddr(htonl(INADDR_LOOPBACK));
   return address;
@@ -199,18 +202,20 @@ class TPLoopbackTest : public ::testing::Test {
   void Listen() {
     RunOn(m_serverThread, [this] {
       ASSERT_EQ(0, CTPMgr::Instance()->Listen(0x10001, m_acceptor, TS_USER_THREAD, LB_CURRENT_THREAD));
-      ASSERT_EQ(0, m_acceptor->StartListen(&m_server, Loopback(m_port)));
+      ASSERT_EQ(0, m_acceptor->StartListen(&m_server, ResolvedLoopback(m_port)));
     });
   }
 
   // Starts a connect from the client thread; timeoutSeconds 0 means none.
-  void StartConnect(User& user, const std::string& group, uint16_t port, long timeoutSeconds = 0) {
+  void StartConnect(User& user, const std::string& group, uint16_t port, long timeoutSeconds = 0,
+                    unsigned type = 0x10001) {
     RunOn(m_clientThread, [&] {
       if (m_connector) m_connector->ReleaseReference();
       m_connector = nullptr;
-      ASSERT_EQ(0, CTPMgr::Instance()->Connect(0x10001, m_connector, TS_USER_THREAD));
+      ASSERT_EQ(0, CTPMgr::Instance()->Connect(type, m_connector, TS_USER_THREAD));
       CTimeValueWrapper timeout(timeoutSeconds, 0);
-      m_connector->AsyncConnect(&user, Loopback(port), timeoutSeconds ? &timeout : nullptr, group, nullptr);
+      m_connector->AsyncConnect(&user, ResolvedLoopback(port), timeoutSeconds ? &timeout : nullptr, group,
+                                nullptr);
     });
   }
 
@@ -262,6 +267,16 @@ class TPLoopbackTest : public ::testing::Test {
       m_client.SendMore();
     });
   }
+  // One block of the stream of the given size, sent on the thread the client now belongs to.
+  void SendOneBlock(unsigned size, CThreadWrapper* on) {
+    const unsigned index = FirstOfSize(size);
+    m_server.m_received = index;
+    RunOn(on, [&] {
+      m_client.m_sent = index;
+      m_client.m_sendLimit = size;
+      m_client.SendMore();
+    });
+  }
   template <class T>
   T ClientOption(unsigned id, CThreadWrapper* on = nullptr) {
     T value{};
@@ -297,14 +312,14 @@ TEST_F(TPLoopbackTest, SixtyFourMiBArriveIntactAndInOrderThroughWouldBlock) {
   const uint64_t total = 64ull << 20;
   SendFromClient(total);
   ASSERT_TRUE(WaitFor(
-      [&] { return m_server.m_receivedBytes >= m_client.m_sentBytes && m_client.m_sentBytes >= total; }, 10))
-      << "sent=" << m_client.m_sentBytes << " msgs=" << m_client.m_sent << " wb=" << m_client.m_wouldBlock
-      << " onsend=" << m_client.m_sends << " err=" << m_client.m_sendError
-      << " recv=" << m_server.m_receivedBytes << " rmsgs=" << m_server.m_received;
+      [&] { return m_client.m_sentBytes >= total && m_server.m_receivedBytes >= m_client.m_sentBytes; }));
   EXPECT_FALSE(m_server.m_corrupt);
-  EXPECT_EQ(m_client.m_sent, m_server.m_received);
-  EXPECT_GT(m_client.m_wouldBlock, 0);
-  EXPECT_EQ(0, m_client.m_sendError);
+  // The sender's counts belong to its thread.
+  RunOn(m_clientThread, [&] {
+    EXPECT_EQ(m_client.m_sent, m_server.m_received);
+    EXPECT_GT(m_client.m_wouldBlock, 0);
+    EXPECT_EQ(0, m_client.m_sendError);
+  });
   EXPECT_TRUE(m_client.Disconnects().empty());
   EXPECT_TRUE(m_server.Disconnects().empty());
 }
@@ -361,13 +376,7 @@ TEST_F(TPLoopbackTest, ByteBudgetPacesTheSender) {
   RunOn(m_clientThread, [&] { m_client.m_transport->SetOption(TP_OPT_BANDWIDTH, &budget); });
   // One block of 262144 bytes, 262149 on the wire: the budget at once and at four refills, the
   // last 12149 bytes at the fifth.
-  const unsigned index = FirstOfSize(262144);
-  m_server.m_received = index;
-  RunOn(m_clientThread, [&] {
-    m_client.m_sent = index;
-    m_client.m_sendLimit = 262144;
-    m_client.SendMore();
-  });
+  SendOneBlock(262144, m_clientThread);
   for (int second = 1; second <= 4; ++second) {
     Advance(1000, 1, {m_clientThread});
     Drain(m_serverThread);
@@ -393,13 +402,7 @@ TEST_F(TPLoopbackTest, MovedToAnotherNetworkThread) {
   // From now on the old thread plays no part: keep-alives, budget refills and data all run on the
   // new one.
   Blocked old(m_clientThread);
-  const unsigned index = FirstOfSize(262144);
-  m_server.m_received = index;
-  RunOn(m_serverThread, [&] {
-    m_client.m_sent = index;
-    m_client.m_sendLimit = 262144;
-    m_client.SendMore();
-  });
+  SendOneBlock(262144, m_serverThread);
   Advance(1000, 6, {m_serverThread});
   EXPECT_TRUE(WaitFor([&] { return m_server.m_receivedBytes == 262144; }, 20));
   Advance(10000, 15, {m_serverThread});
@@ -408,6 +411,41 @@ TEST_F(TPLoopbackTest, MovedToAnotherNetworkThread) {
   EXPECT_FALSE(m_server.m_corrupt);
   // The link belongs to the new thread: it is let go there.
   RunOn(m_serverThread, [&] { m_client.Drop(); });
+}
+
+// 0x10021: TP over the proxy, then direct TCP, tried in turn. Without a configured proxy the first
+// attempt fails and the direct one carries the handshake.
+TEST_F(TPLoopbackTest, ProxyThenDirectReachesTheServer) {
+  Listen();
+  StartConnect(m_client, "room-9", m_port, 30, 0x10021);
+  ASSERT_TRUE(WaitFor([this] { return !m_client.Results().empty() && !m_server.Results().empty(); }, 60));
+  EXPECT_EQ(std::vector<int>{0}, m_client.Results());
+  std::string group;
+  RunOn(m_serverThread, [&] { m_server.m_transport->GetOption(TP_OPT_MULTICAST_ID, &group); });
+  EXPECT_EQ("room-9", group);
+  EXPECT_EQ(0x10001u, ClientOption<DWORD>(TP_OPT_TRANSPORT_TYPE));
+  SendFromClient(1 << 20);
+  EXPECT_TRUE(WaitFor([&] { return m_server.m_receivedBytes >= m_client.m_sentBytes; }, 60));
+  EXPECT_FALSE(m_server.m_corrupt);
+}
+
+// Every accepted connection gets a TP server of its own.
+TEST_F(TPLoopbackTest, EachAcceptedConnectionHasItsOwnServer) {
+  Listen();
+  User second;
+  IConnector* connector = nullptr;
+  StartConnect(m_client, "a", m_port);
+  RunOn(m_clientThread, [&] {
+    ASSERT_EQ(0, CTPMgr::Instance()->Connect(0x10001, connector, TS_USER_THREAD));
+    connector->AsyncConnect(&second, ResolvedLoopback(m_port), nullptr, "b", nullptr);
+  });
+  ASSERT_TRUE(WaitFor([&] { return m_client.Results().size() == 1 && second.Results().size() == 1; }, 60));
+  ASSERT_TRUE(WaitFor([&] { return m_server.Results().size() == 2; }, 60));
+  EXPECT_EQ((std::vector<int>{0, 0}), m_server.Results());
+  RunOn(m_clientThread, [&] {
+    second.Drop();
+    connector->ReleaseReference();
+  });
 }
 
 // A peer that accepts TCP and never answers the request: the connect's time limit ends it.
@@ -463,7 +501,7 @@ TEST_F(TPLoopbackTest, MainThreadUserAndNothingSecretInTheLog) {
   IConnector* connector = nullptr;
   User user;
   ASSERT_EQ(0, CTPMgr::Instance()->Connect(0x10001, connector, TS_USER_THREAD));
-  connector->AsyncConnect(&user, Loopback(m_port), nullptr, secret, nullptr);
+  connector->AsyncConnect(&user, ResolvedLoopback(m_port), nullptr, secret, nullptr);
   ASSERT_TRUE(PumpUntilTrue([&] { return !user.Results().empty(); }));
   ASSERT_EQ(std::vector<int>{0}, user.Results());
   std::string group;

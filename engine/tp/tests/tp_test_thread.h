@@ -3,19 +3,25 @@
 // objects bound to the network thread are called through OnNetwork.
 #pragma once
 
-#include "engine/thread/tests/thread_test_util.h"
-#include "engine/thread/thread_manager.h"
-#include "engine/thread/thread_wrapper.h"
+#include "engine/net/tests/net_test_util.h"
+#include "engine/thread/heart_beat.h"
 
 namespace corvane_test {
 
-CThreadWrapper* MainThread();
-CThreadWrapper* NetworkThread();
+inline CThreadWrapper* MainThread() {
+  return CThreadManager::Instance()->GetMainThread();
+}
 
 // Due timers, pending messages, then the deletions those started.
-void PumpMain();
+inline void PumpMain() {
+  HeartBeat();
+  HeartBeat();
+}
+
 // Two full turns of the network thread: what was due has fired, what was posted has run.
-void PumpNetwork();
+inline void PumpNetwork() {
+  Drain(NetworkThread());
+}
 
 // Runs f on the network thread and waits for it.
 template <class F>
