@@ -27,6 +27,7 @@
 #include "engine/thread/thread_manager.h"
 #include "engine/thread/thread_wrapper.h"
 #include "engine/tp/tcp_tp_server.h"
+#include "engine/tp/tests/tp_test_support.h"
 #include "engine/tp/tp_mgr.h"
 
 namespace {
@@ -313,19 +314,6 @@ BENCHMARK(BM_Echo_Peer)->Arg(64)->Arg(1024)->Arg(16384)->Iterations(5)->UseRealT
 
 // ---- parse rate ----
 
-// The lower transport of the parse runs: takes everything, never blocks.
-class NullLower : public ITransport, public CReferenceControlT<CMutexWrapper> {
- public:
-  DWORD AddReference() override { return CReferenceControlT<CMutexWrapper>::AddReference(); }
-  DWORD ReleaseReference() override { return CReferenceControlT<CMutexWrapper>::ReleaseReference(); }
-  int OpenWithSink(ITransportSink*) override { return 0; }
-  ITransportSink* GetSink() const override { return nullptr; }
-  int SendData(CDataPackage&) override { return 0; }
-  int SetOption(unsigned int, void*) override { return 0; }
-  int GetOption(unsigned int, void*) override { return RV_ERROR_INVALID_ARG; }
-  int Disconnect(int) override { return 0; }
-};
-
 // Counts the delivered blocks and those whose bytes are not the fed memory itself.
 class CopyCounter : public ITransportSink {
  public:
@@ -378,7 +366,7 @@ void BM_Parse_Ours(benchmark::State& state) {
   CopyCounter sink;
   sink.m_begin = blob->GetBuf();
   sink.m_end = blob->GetBuf() + blob->GetSize();
-  NullLower* lower = new NullLower;
+  corvane_test::NullTransport* lower = new corvane_test::NullTransport;
   lower->AddReference();
   CTcpTPServer* tp = new CTcpTPServer(nullptr, CThreadManager::Instance()->GetMainThread());
   tp->AddReference();

@@ -86,24 +86,7 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-class Lower : public ITransport, public CReferenceControlT<CMutexWrapper> {
- public:
-  DWORD AddReference() override { return CReferenceControlT<CMutexWrapper>::AddReference(); }
-  DWORD ReleaseReference() override { return CReferenceControlT<CMutexWrapper>::ReleaseReference(); }
-  int OpenWithSink(ITransportSink* sink) override {
-    m_sink = sink;
-    return 0;
-  }
-  ITransportSink* GetSink() const override { return m_sink; }
-  int SendData(CDataPackage&) override { return 0; }
-  int SetOption(unsigned int, void*) override { return 0; }
-  int GetOption(unsigned int, void*) override { return RV_ERROR_INVALID_ARG; }
-  int Disconnect(int) override {
-    m_sink = nullptr;
-    return 0;
-  }
-  ITransportSink* m_sink = nullptr;
-};
+typedef corvane_test::NullTransport Lower;
 
 // The user: takes the connection, checks that every block it gets is whole and not empty.
 class User : public IAcceptorConnectorSink, public ITransportSink {

@@ -45,6 +45,27 @@ unsigned CountBlocks(const CDataPackage& package);
 enum class Delivery { kShared, kBorrowed };
 void Deliver(ITransportSink& sink, ITransport* lower, const Bytes& bytes, Delivery how);
 
+// A lower transport that takes everything at once and keeps only its sink. All inline, so fuzz
+// targets and benchmarks use it without the rest of this file.
+class NullTransport : public ITransport, public CReferenceControlT<CMutexWrapper> {
+ public:
+  DWORD AddReference() override { return CReferenceControlT<CMutexWrapper>::AddReference(); }
+  DWORD ReleaseReference() override { return CReferenceControlT<CMutexWrapper>::ReleaseReference(); }
+  int OpenWithSink(ITransportSink* sink) override {
+    m_sink = sink;
+    return 0;
+  }
+  ITransportSink* GetSink() const override { return m_sink; }
+  int SendData(CDataPackage&) override { return 0; }
+  int SetOption(unsigned int, void*) override { return 0; }
+  int GetOption(unsigned int, void*) override { return RV_ERROR_INVALID_ARG; }
+  int Disconnect(int) override {
+    m_sink = nullptr;
+    return 0;
+  }
+  ITransportSink* m_sink = nullptr;
+};
+
 class FakeLowerTransport : public ITransport, public CReferenceControlT<CMutexWrapper> {
  public:
   DWORD AddReference() override { return CReferenceControlT<CMutexWrapper>::AddReference(); }
