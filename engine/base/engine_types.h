@@ -5,6 +5,7 @@
 
 typedef uint8_t BYTE;
 typedef uint8_t BOOL;  // a truth value: 0 or 1
+typedef uint16_t WORD;
 typedef uint32_t DWORD;
 typedef int32_t INT;
 typedef uint16_t uint16;

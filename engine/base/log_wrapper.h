@@ -109,19 +109,19 @@ class CLogWrapper {
  private:
   CLogWrapper();
 
-  const char* m_pName = "Log";
+  [[maybe_unused]] const char* m_pName = "Log";
   CLogFile* m_pFiles[3] = {nullptr, nullptr, nullptr};
   int m_nPid = 0;
   unsigned char m_bFileEnabled = 1;
-  unsigned char m_bSecondSwitch = 1;
+  [[maybe_unused]] unsigned char m_bSecondSwitch = 1;
   int m_nRecordsPerWrite = 1;
   unsigned long m_nFileLimit = kLogFileLimit;
-  int m_nDay = 0;
-  int m_nMonth = 0;
+  [[maybe_unused]] int m_nDay = 0;
+  [[maybe_unused]] int m_nMonth = 0;
   char m_szLogPath[512] = {};
   CRecursiveMutexWrapper m_mutex;
-  char m_szSection[64] = {};
-  unsigned char m_bShowModuleName = 0;
+  [[maybe_unused]] char m_szSection[64] = {};
+  [[maybe_unused]] unsigned char m_bShowModuleName = 0;
   std::atomic<int> m_nLevel{kMaxLevel};
   unsigned m_nMaxModule = kMaxModule;
   char* m_pLevelNames = nullptr;

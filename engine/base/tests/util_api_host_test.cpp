@@ -251,6 +251,6 @@ TEST(RemoveAllFiles, WhatCannotBeRemovedStaysAndTheResultIsStillZero) {
   });
   if (status == 77) GTEST_SKIP() << "cannot run as an ordinary user";
   EXPECT_EQ(status, 0);
-  chmod((dir + "/ro").c_str(), 0755);
-  CUtilAPI::RemoveAllFiles(dir, TRUE);
+  // The over-long names are beyond the walk itself, so the tree goes with rm.
+  std::system(("rm -rf '" + dir + "'").c_str());
 }

@@ -2,6 +2,9 @@
 // replaces the global allocation functions, which would hide new/delete mismatches elsewhere.
 #include <gtest/gtest.h>
 
+// GCC pairs the replacement operators below with malloc and free, which is what they are.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>

@@ -1,0 +1,29 @@
+// CCondVariableMsgQueue: the queue of the task threads and the main thread. Any thread posts;
+// only the owning thread pops, sleeping on the condition variable while nothing is pending.
+#pragma once
+
+#include "engine/base/condition_var_wrapper.h"
+#include "engine/base/mutex_wrapper.h"
+#include "engine/thread/msg_queue_base.h"
+
+class CCondVariableMsgQueue : public CMsgQueueBase {
+ public:
+  CCondVariableMsgQueue();
+  ~CCondVariableMsgQueue() override;
+
+  int Post(IMsg* msg, IMsgQueue::MsgPriority priority) override;
+
+  // Owner thread. Waits once when nothing is pending: without limit for s_max, else for
+  // waitTime; then takes up to maxCount messages. 0 when some were taken, 10011 otherwise.
+  int PopOrWaitPendingMsgs(CMsgQueueBase::MsgsType& outMsgs, const CTimeValueWrapper& waitTime,
+                           DWORD maxCount);
+
+  // Any thread: refuses further posts.
+  void Stop();
+  // Owner thread, at its loop's end: destroys what is pending, outside the lock.
+  void DestroyPendingLocked();
+
+ private:
+  CMutexWrapper m_mutex;
+  CConditionVarWrapper m_condition;
+};

@@ -1,0 +1,25 @@
+// CNoMallocDataBlock: reads and writes over a buffer that the caller owns and keeps alive;
+// it never allocates. The read and write positions are independent, both bounded by the end
+// of the buffer. One thread at a time.
+#pragma once
+
+#include "engine/base/engine_types.h"
+
+typedef const char* LPCSTR;
+typedef void* LPVOID;
+typedef const void* LPCVOID;
+
+class CNoMallocDataBlock {
+ public:
+  CNoMallocDataBlock(LPCSTR buffer, DWORD length);
+
+  // 10013 when fewer bytes were there than asked for; *done gets the bytes moved.
+  int Read(LPVOID aDst, DWORD length, DWORD* done = nullptr);
+  int Write(LPCVOID aSrc, DWORD length, DWORD* done = nullptr);
+
+ private:
+  char* m_begin;
+  char* m_end;
+  char* m_currentRead;
+  char* m_currentWrite;
+};
