@@ -5,24 +5,15 @@
 #include "engine/base/log_wrapper.h"
 
 int CUcAvModulePduBase::Encode(CDataPackage& aPkg) const {
-  CPduByteStream os(aPkg);
-  os << m_byType;
-  return os.IsGood() ? RV_OK : RV_ERROR_CHECK_FAILED;
+  return CPduCodec::PutType(aPkg, m_byType);
 }
 
 int CUcAvModulePduBase::Decode(CDataPackage& aPkg) {
-  CPduByteStream is(aPkg);
-  is >> m_byType;
-  return is.IsGood() ? RV_OK : RV_ERROR_CHECK_FAILED;
+  return CPduCodec::GetType(aPkg, m_byType);
 }
 
 int CUcAvModulePduBase::PeekType(CDataPackage& aPkg, unsigned char& aType) {
-  unsigned char type = 0;
-  unsigned done = 0;
-  int rv = aPkg.Read(&type, 1, &done, 0);
-  if (rv != RV_OK) return rv;
-  aType = type;
-  return RV_OK;
+  return CPduCodec::PeekType(aPkg, aType);
 }
 
 int CUcAvModulePduBase::DecodePdu(CDataPackage& aPkg, CUcAvModulePduBase*& aPdu) {

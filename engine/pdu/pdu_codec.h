@@ -178,6 +178,33 @@ class CPduCodec {
 
   static int Clamp(size_t n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); }
 
+  // The type code alone, for the family bases: 0, or 10009 when the stream failed.
+  template <class T>
+  static int PutType(CDataPackage& pkg, T type) {
+    CPduByteStream os(pkg);
+    os << type;
+    return os.IsGood() ? RV_OK : RV_ERROR_CHECK_FAILED;
+  }
+  template <class T>
+  static int GetType(CDataPackage& pkg, T& type) {
+    CPduByteStream is(pkg);
+    is >> type;
+    return is.IsGood() ? RV_OK : RV_ERROR_CHECK_FAILED;
+  }
+  // The type code of an encoded message, nothing consumed: 0, or the package's 10013 when it
+  // is shorter than the code (type untouched).
+  template <class T>
+  static int PeekType(CDataPackage& pkg, T& type) {
+    unsigned char bytes[sizeof(T)];
+    unsigned done = 0;
+    const int rv = pkg.Read(bytes, sizeof(T), &done, 0);
+    if (rv != RV_OK) return rv;
+    T value = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) value = static_cast<T>(value | bytes[i] << (8 * i));
+    type = value;
+    return RV_OK;
+  }
+
   static void PutString(CPduByteStream& os, const std::string& text) {
     // A length beyond 32 bits must not wrap into a short valid one.
     os.WriteString(text.data(), text.size() > UINT32_MAX ? UINT32_MAX : static_cast<DWORD>(text.size()));

@@ -6,24 +6,15 @@
 #include "engine/pdu/uc_pdu_class.h"
 
 int CUcRoomModulePduBase::Encode(CDataPackage& aPkg) const {
-  CPduByteStream os(aPkg);
-  os << m_wType;
-  return os.IsGood() ? RV_OK : RV_ERROR_CHECK_FAILED;
+  return CPduCodec::PutType(aPkg, m_wType);
 }
 
 int CUcRoomModulePduBase::Decode(CDataPackage& aPkg) {
-  CPduByteStream is(aPkg);
-  is >> m_wType;
-  return is.IsGood() ? RV_OK : RV_ERROR_CHECK_FAILED;
+  return CPduCodec::GetType(aPkg, m_wType);
 }
 
 int CUcRoomModulePduBase::PeekType(CDataPackage& aPkg, unsigned short& aType) {
-  unsigned char head[2];
-  unsigned done = 0;
-  int rv = aPkg.Read(head, sizeof(head), &done, 0);
-  if (rv != RV_OK) return rv;
-  aType = static_cast<unsigned short>(head[0] | head[1] << 8);
-  return RV_OK;
+  return CPduCodec::PeekType(aPkg, aType);
 }
 
 int CUcRoomModulePduBase::DecodePdu(CDataPackage& aPkg, CUcRoomModulePduBase*& aPdu) {

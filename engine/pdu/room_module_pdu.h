@@ -257,10 +257,13 @@ class CUcSequencePdu : public CUcRoomModulePduBase {
   CUcSequencePdu(int aIndex, const std::string& aText) requires(!kUser && !kValue && kText)
       : CUcRoomModulePduBase(kType), m_nIndex(aIndex), m_strText(aText) {}
   // The second argument is the user (kUser) or the value (kValue).
-  CUcSequencePdu(int aIndex, uint32 aUserOrValue, const std::string& aText)
-    requires((kUser || kValue) && kText)
-      : CUcRoomModulePduBase(kType), m_nIndex(aIndex), m_dwUserId(kUser ? aUserOrValue : 0),
-        m_dwValue(kValue ? aUserOrValue : 0), m_strText(aText) {}
+  CUcSequencePdu(int aIndex, uint32 aUserOrValue,
+                 const std::string& aText) requires((kUser || kValue) && kText)
+      : CUcRoomModulePduBase(kType),
+        m_nIndex(aIndex),
+        m_dwUserId(kUser ? aUserOrValue : 0),
+        m_dwValue(kValue ? aUserOrValue : 0),
+        m_strText(aText) {}
   UC_PDU_CODEC_CONST(RV_ERROR_CHECK_FAILED, RV_ERROR_CHECK_FAILED)
 
   int GetSequenceIndex() const { return m_nIndex; }

@@ -7,15 +7,11 @@
 #include "engine/pdu/uc_pdu_class.h"
 
 int CUcPduBase::Encode(CDataPackage& aPkg) const {
-  CPduByteStream os(aPkg);
-  os << m_wType;
-  return os.IsGood() ? RV_OK : RV_ERROR_CHECK_FAILED;
+  return CPduCodec::PutType(aPkg, m_wType);
 }
 
 int CUcPduBase::Decode(CDataPackage& aPkg) {
-  CPduByteStream is(aPkg);
-  is >> m_wType;
-  return is.IsGood() ? RV_OK : RV_ERROR_CHECK_FAILED;
+  return CPduCodec::GetType(aPkg, m_wType);
 }
 
 int CUcPduBase::DecodePdu(CDataPackage& aPkg, CUcPduBase*& aPdu) {
@@ -59,10 +55,7 @@ T WireAt(const unsigned char* bytes) {
 }  // namespace
 
 int CUcPduBase::PeekType(CDataPackage& aPkg, unsigned short& aType) {
-  unsigned char head[2];
-  if (!PeekBytes(aPkg, head, sizeof(head))) return RV_ERROR_WOULD_BLOCK;
-  aType = WireAt<uint16>(head);
-  return RV_OK;
+  return CPduCodec::PeekType(aPkg, aType);
 }
 
 int CUcPduBase::PeeksidSrc(CDataPackage& aPkg, CUcID& aSrc, CUcID& aDst) {

@@ -218,3 +218,24 @@ TEST(McuPdu, ConfInfoSyncCountsAreBoundedByTheData) {
   EXPECT_EQ(got->GetFirstCount(), 1u);
   EXPECT_EQ(got->GetSecondRecords()[0].m_wType, 1);
 }
+
+// Layouts whose wire order differs from the constructor's, each from its format.
+TEST(McuPdu, ReorderedLayouts) {
+  CUcMcuUserNumNotify users(300, 2, 1);
+  EXPECT_EQ(Hex(Encoded(users)), "31 4E 01 00 00 00 02 00 00 00 2C 01 00 00");
+  EXPECT_EQ(users.GetDstId(), 2u);
+  CUcMcuLicenseUpdateNotify license(5, 6, 2, 1);
+  EXPECT_EQ(Hex(Encoded(license)), "32 4E 01 00 00 00 02 00 00 00 05 00 00 00 06 00 00 00");
+  // 20029 sends its second array before its first.
+  CUCResource first[] = {Resource(1, "first")};
+  CUCResource second[] = {Resource(2, "second")};
+  CUcMcuConfInfoSync sync(1, 2, 1, first, 1, second, 7, 8, 9, 10);
+  int rv = -1;
+  CSmartPointer<CUcPduBase> pdu = Decoded(Encoded(sync), &rv);
+  ASSERT_EQ(rv, 0);
+  auto* back = static_cast<CUcMcuConfInfoSync*>(pdu.Get());
+  EXPECT_EQ(back->GetFirstRecords()[0].m_strDesc, "first");
+  EXPECT_EQ(back->GetSecondRecords()[0].m_strDesc, "second");
+  EXPECT_EQ(Encoded(sync).substr(26, 4), Wire().u32(1).bytes());
+  EXPECT_EQ(Encoded(sync).substr(30, 2), Wire().u16(2).bytes());  // the second array's record first
+}

@@ -119,3 +119,21 @@ TEST(McuStatusPdu, ReportsAndKeepAlivesAlwaysSucceed) {
   Decoded(Wire().u16(20219).u8(1).bytes(), &rv);
   EXPECT_EQ(rv, RV_ERROR_FAILURE);
 }
+
+// Layouts whose wire order differs from the constructor's, each from its format.
+TEST(McuStatusPdu, ReorderedLayouts) {
+  CUcSvrMcuClientBandwidthReport report(7, 1.0f, 2.0f, 3.0f);
+  const std::string bytes = Encoded(report);
+  EXPECT_EQ(bytes, Wire().u16(123).u32(7).f32(3.0f).f32(2.0f).f32(1.0f).bytes());
+  EXPECT_EQ(bytes.size(), 18u);
+  int rv = -1;
+  CSmartPointer<CUcPduBase> pdu = Decoded(bytes, &rv);
+  auto* back = static_cast<CUcSvrMcuClientBandwidthReport*>(pdu.Get());
+  EXPECT_EQ(back->GetValue(), 7u);
+  EXPECT_EQ(back->Get2(), 1.0f);
+  EXPECT_EQ(back->Get3(), 2.0f);
+  EXPECT_EQ(back->Get4(), 3.0f);
+
+  CUcSvrMcurRoomSessQueryUserIdRqst query(10, 11, 12, 1, 2);
+  EXPECT_EQ(Hex(Encoded(query).substr(10)), "02 00 00 00 01 00 00 00 0C 00");
+}
