@@ -30,6 +30,7 @@ class CACEReactorNotifyPipe : public IEventHandler {
   int Notify(IEventHandler* handler, IEventHandler::MASK mask);
 
   OS_HANDLE GetHandle() const override { return m_pipeNotify.GetReadHandle(); }
+  const CPipeWrapper& GetPipe() const { return m_pipeNotify; }
   int OnInput(OS_HANDLE inFd) override;
 
  private:

@@ -29,7 +29,7 @@ class CACEReactorSelect : public CACEReactor {
   // The wait of a turn for the time until the next timer.
   static CTimeValueWrapper ComputeWait(const CTimeValueWrapper& remain);
 
-  OS_HANDLE GetNotifyReadHandle() const { return m_notifyPipe.GetHandle(); }
+  const CPipeWrapper& GetNotifyPipe() const { return m_notifyPipe.GetPipe(); }
 
  private:
   // Fills m_pollFds from the table in ascending handle order; returns the highest handle or -1.

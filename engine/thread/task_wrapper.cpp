@@ -30,6 +30,8 @@ void CTaskWrapper::OnThreadRun() {
   while (!IsFlagStopped()) {
     CTimeValueWrapper wait = CTimeValueWrapper::s_max;
     if (m_timerQueue) m_timerQueue->CheckExpire(&wait);
+    // A timer may have stopped the thread: waiting now could last for ever.
+    if (IsFlagStopped()) break;
     if (m_msgQueue.PopOrWaitPendingMsgs(msgs, wait, std::numeric_limits<DWORD>::max()) == RV_OK) {
       m_msgQueue.ProcessMsgs(msgs);
     }

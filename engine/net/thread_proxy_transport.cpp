@@ -1,0 +1,356 @@
+#include "engine/net/thread_proxy_transport.h"
+
+#include "engine/base/data_package.h"
+#include "engine/base/log_wrapper.h"
+#include "engine/base/result_codes.h"
+#include "engine/net/msg_del.h"
+#include "engine/net/transport_options.h"
+#include "engine/thread/assert_as.h"
+#include "engine/thread/thread_manager.h"
+#include "engine/thread/thread_wrapper.h"
+
+// ---- messages to the network thread ----
+
+class CThreadProxyTransport::CSendDataMsg : public IMsg {
+ public:
+  CSendDataMsg(CThreadProxyTransport* proxy, CDataPackage* package, DataFlag flag, int ttl,
+               unsigned char channel)
+      : m_threadProxy(proxy), m_package(package), m_dataFlag(flag), m_ttl(ttl), m_channel(channel) {}
+  ~CSendDataMsg() override {
+    if (m_package) m_package->DestroyPackage();
+  }
+  int OnMsgHandled() override {
+    UC_ASSERT_AS(m_threadProxy->OnNetworkThread(),
+                 "IsEqualCurrentThread(m_threadProxy->m_networkThread->GetId())");
+    if (!m_threadProxy->IsUsable()) return RV_ERROR_CHECK_FAILED;
+    CDataPackage* package = m_package;
+    m_package = nullptr;
+    return m_threadProxy->SendCopy_n(package, m_dataFlag, m_ttl, m_channel);
+  }
+
+ private:
+  CSmartPointer<CThreadProxyTransport> m_threadProxy;
+  CDataPackage* m_package;
+  DataFlag m_dataFlag;
+  int m_ttl;
+  unsigned char m_channel;
+};
+
+class CThreadProxyTransport::CDisconnectMsg : public IMsg {
+ public:
+  CDisconnectMsg(CThreadProxyTransport* proxy, int reason) : m_threadProxy(proxy), m_reason(reason) {}
+  int OnMsgHandled() override {
+    UC_ASSERT_AS(m_threadProxy->OnNetworkThread(),
+                 "IsEqualCurrentThread(m_threadProxy->m_networkThread->GetId())");
+    ITransport* lower = m_threadProxy->m_lowerTransport.Get();
+    if (!lower) return RV_ERROR_NULL_OBJECT;
+    return lower->Disconnect(m_reason);  // still held until the proxy goes
+  }
+
+ private:
+  CSmartPointer<CThreadProxyTransport> m_threadProxy;
+  int m_reason;
+};
+
+// An option for the lower transport, run on the network thread while the asker waits.
+class CThreadProxyTransport::COptionMsg : public IMsg {
+ public:
+  COptionMsg(CThreadProxyTransport* proxy, bool set, unsigned int id, void* arg)
+      : m_threadProxy(proxy), m_set(set), m_id(id), m_arg(arg) {}
+  int OnMsgHandled() override { return m_threadProxy->Option_n(m_set, m_id, m_arg); }
+
+ private:
+  CSmartPointer<CThreadProxyTransport> m_threadProxy;
+  bool m_set;
+  unsigned int m_id;
+  void* m_arg;
+};
+
+// ---- messages to the user thread ----
+
+class CThreadProxyTransport::COnReceiveMsg : public IMsg {
+ public:
+  COnReceiveMsg(CThreadProxyTransport* proxy, CDataPackage* package)
+      : m_threadProxy(proxy), m_package(package) {}
+  ~COnReceiveMsg() override {
+    if (m_package) m_package->DestroyPackage();
+  }
+  int OnMsgHandled() override {
+    CThreadProxyTransport* proxy = m_threadProxy.Get();
+    if (!proxy->IsFlagStopped() && proxy->m_sink && m_package) proxy->m_sink->OnReceive(*m_package, proxy);
+    return RV_OK;
+  }
+
+ private:
+  CSmartPointer<CThreadProxyTransport> m_threadProxy;
+  CDataPackage* m_package;
+};
+
+class CThreadProxyTransport::COnSendMsg : public IMsg {
+ public:
+  explicit COnSendMsg(CThreadProxyTransport* proxy) : m_threadProxy(proxy) {}
+  int OnMsgHandled() override {
+    CThreadProxyTransport* proxy = m_threadProxy.Get();
+    if (!proxy->IsFlagStopped() && proxy->m_sink) proxy->m_sink->OnSend(proxy);
+    return RV_OK;
+  }
+
+ private:
+  CSmartPointer<CThreadProxyTransport> m_threadProxy;
+};
+
+class CThreadProxyTransport::COnDisconnectMsg : public IMsg {
+ public:
+  COnDisconnectMsg(CThreadProxyTransport* proxy, int reason) : m_threadProxy(proxy), m_reason(reason) {}
+  int OnMsgHandled() override {
+    CThreadProxyTransport* proxy = m_threadProxy.Get();
+    if (proxy->IsFlagStopped()) {
+      LOG_WARN("stopped. proxy=" << static_cast<void*>(proxy));
+      return RV_OK;
+    }
+    proxy->SetStopFlag();
+    if (proxy->m_sink) proxy->m_sink->OnDisconnect(m_reason, proxy);
+    return RV_OK;
+  }
+
+ private:
+  CSmartPointer<CThreadProxyTransport> m_threadProxy;
+  int m_reason;
+};
+
+// ---- the proxy ----
+
+CThreadProxyTransport::CThreadProxyTransport(unsigned int type, ITransport* lower, CThreadWrapper* userThread,
+                                             CThreadWrapper* networkThread)
+    : m_type(type), m_lowerTransport(lower), m_userThread(userThread), m_networkThread(networkThread) {
+  m_lowerRaw.store(lower, std::memory_order_release);
+  m_hasLower.store(lower != nullptr, std::memory_order_release);
+  if (lower) lower->GetOption(TP_OPT_TRANSPORT_PEER_ADDR, &m_peerAddr);
+  if (userThread) Reset2ThreadId(userThread->GetId());
+  SetStartFlag();
+}
+
+CThreadProxyTransport::~CThreadProxyTransport() {
+  UC_ASSERT_AS(OnNetworkThread(), "IsEqualCurrentThread(m_networkThread->GetId())");
+  if (ITransport* lower = m_lowerTransport.Get()) {
+    lower->Disconnect(0);
+    m_lowerTransport = nullptr;
+  }
+  for (CBufferItem& item : m_sendBuffer) item.m_package->DestroyPackage();
+}
+
+bool CThreadProxyTransport::OnNetworkThread() const {
+  return m_networkThread && IsEqualCurrentThread(m_networkThread->GetId());
+}
+
+int CThreadProxyTransport::PostToNetwork(IMsg* msg) {
+  IMsgQueue* queue = m_networkThread ? m_networkThread->GetMsgQueue() : nullptr;
+  if (!queue) {
+    msg->OnDestory();
+    return RV_ERROR_NULL_OBJECT;
+  }
+  return queue->Post(msg, IMsgQueue::MP_NORMAL);
+}
+
+int CThreadProxyTransport::PostToUser(IMsg* msg) {
+  IMsgQueue* queue = m_userThread ? m_userThread->GetMsgQueue() : nullptr;
+  if (!queue) {
+    msg->OnDestory();
+    return RV_ERROR_NULL_OBJECT;
+  }
+  return queue->Post(msg, IMsgQueue::MP_NORMAL);
+}
+
+int CThreadProxyTransport::OpenWithSink(ITransportSink* sink) {
+  UC_ASSERT(sink != nullptr);
+  m_sink = sink;
+  return RV_OK;
+}
+
+int CThreadProxyTransport::SendData(CDataPackage& data) {
+  if (!IsUsable()) return RV_ERROR_CHECK_FAILED;
+  if (m_needOnSend.load(std::memory_order_acquire)) return RV_ERROR_WOULD_BLOCK;
+  if (OnNetworkThread()) return SendToLower(data, DF_PLAIN, -1, 0);
+  CDataPackage* copy = data.DuplicatePackage();
+  if (!copy) return RV_ERROR_NO_MEMORY;
+  return PostToNetwork(new CSendDataMsg(this, copy, DF_PLAIN, -1, 0));
+}
+
+int CThreadProxyTransport::SendDataByUDP(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel) {
+  if (!IsUsable()) return RV_ERROR_CHECK_FAILED;
+  if (flag == DF_RELIABLE && m_needOnSend.load(std::memory_order_acquire)) return RV_ERROR_WOULD_BLOCK;
+  if (flag == DF_PLAIN || (m_type & 1)) return SendData(data);
+  if (OnNetworkThread()) return SendToLower(data, flag, ttl, channel);
+  CDataPackage* copy = data.DuplicatePackage();
+  if (!copy) return RV_ERROR_NO_MEMORY;
+  return PostToNetwork(new CSendDataMsg(this, copy, flag, ttl, channel));
+}
+
+int CThreadProxyTransport::SendToLower(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel) {
+  // The caller's package stays as it is: the lower transport works on a copy.
+  CDataPackage* copy = data.DuplicatePackage();
+  if (!copy) return RV_ERROR_NO_MEMORY;
+  if (!m_sendBuffer.empty()) {
+    // Items left behind by TP_OPT_TRANSPORT_FORCE_SEND go first: sends keep their order.
+    Buffer_n(copy, flag, ttl, channel);
+    return RV_OK;
+  }
+  ITransport* lower = m_lowerTransport.Get();
+  int rv = flag != DF_PLAIN ? lower->SendDataByUDP(*copy, flag, ttl, channel) : lower->SendData(*copy);
+  if (rv == RV_OK) {
+    copy->DestroyPackage();
+    return RV_OK;
+  }
+  m_needOnSend.store(true, std::memory_order_release);
+  if (flag != DF_PLAIN)
+    LOG_THIS_INFO("CThreadProxyTransport::SendDataByUDP, rv =" << rv);
+  else
+    LOG_THIS_INFO("rv =" << rv);
+  if (rv != RV_ERROR_WOULD_BLOCK) {
+    LOG_THIS_ERROR("send data failed! rv=" << rv << " transport=" << static_cast<void*>(lower));
+    copy->DestroyPackage();
+    return rv;
+  }
+  Buffer_n(copy, flag, ttl, channel);
+  return RV_OK;
+}
+
+int CThreadProxyTransport::SendCopy_n(CDataPackage* package, DataFlag flag, int ttl, unsigned char channel) {
+  if (!m_sendBuffer.empty()) {
+    if (!m_needOnSend.load(std::memory_order_acquire)) {
+      UC_ASSERT_AS(false, "m_threadProxy->m_needOnSend");
+      m_needOnSend.store(true, std::memory_order_release);
+    }
+    Buffer_n(package, flag, ttl, channel);
+    return RV_ERROR_WOULD_BLOCK;
+  }
+  ITransport* lower = m_lowerTransport.Get();
+  int rv = flag != DF_PLAIN ? lower->SendDataByUDP(*package, flag, ttl, channel) : lower->SendData(*package);
+  if (rv == RV_OK) {
+    package->DestroyPackage();
+    return RV_OK;
+  }
+  if (!m_needOnSend.exchange(true, std::memory_order_acq_rel))
+    LOG_THIS_INFO("m_threadProxy=" << static_cast<void*>(this) << ", can't send now");
+  if (rv != RV_ERROR_WOULD_BLOCK) {
+    LOG_THIS_ERROR("send data failed! rv=" << rv << " proxy=" << static_cast<void*>(this)
+                                           << " trpt=" << static_cast<void*>(lower));
+    package->DestroyPackage();
+    return rv;
+  }
+  Buffer_n(package, flag, ttl, channel);
+  return RV_ERROR_WOULD_BLOCK;
+}
+
+void CThreadProxyTransport::Buffer_n(CDataPackage* package, DataFlag flag, int ttl, unsigned char channel) {
+  m_sendBuffer.push_back(CBufferItem{package, flag, ttl, channel});
+}
+
+void CThreadProxyTransport::OnSend(ITransport*) {
+  if (IsFlagStopped() || (m_userThread && m_userThread->IsStopped())) return;
+  ITransport* lower = m_lowerTransport.Get();
+  if (!lower) return;
+  while (!m_sendBuffer.empty()) {
+    CBufferItem& item = m_sendBuffer.front();
+    int rv = item.m_dataFlag != DF_PLAIN
+                 ? lower->SendDataByUDP(*item.m_package, item.m_dataFlag, item.m_ttl, item.m_channel)
+                 : lower->SendData(*item.m_package);
+    if (rv != RV_OK) return;  // the item keeps its unsent rest and waits for the next OnSend
+    item.m_package->DestroyPackage();
+    m_sendBuffer.pop_front();
+  }
+  if (m_needOnSend.exchange(false, std::memory_order_acq_rel)) {
+    PostToUser(new COnSendMsg(this));
+    LOG_THIS_INFO("can send now");
+  }
+}
+
+void CThreadProxyTransport::OnReceive(CDataPackage& data, ITransport*) {
+  if (IsFlagStopped() || (m_userThread && m_userThread->IsStopped())) return;
+  // The lower transport lends a buffer that its next read overwrites.
+  CDataPackage* copy = data.DuplicatePackage();
+  if (copy) PostToUser(new COnReceiveMsg(this, copy));
+}
+
+void CThreadProxyTransport::OnDisconnect(int reason, ITransport* from) {
+  bool userStopped = m_userThread && m_userThread->IsStopped();
+  if (IsFlagStopped() || userStopped) {
+    LOG_THIS_INFO("stoppedFlag=" << IsFlagStopped() << " userThread->IsStopped()=" << userStopped);
+    return;
+  }
+  UC_ASSERT_AS(from == m_lowerTransport.Get(), "inTransport == m_lowerTransport.Get()");
+  m_hasLower.store(false, std::memory_order_release);
+  m_lowerRaw.store(nullptr, std::memory_order_release);
+  m_lowerTransport = nullptr;
+  PostToUser(new COnDisconnectMsg(this, reason));
+}
+
+int CThreadProxyTransport::Disconnect(int reason) {
+  UC_ASSERT_AS(m_userThread && IsEqualCurrentThread(m_userThread->GetId()),
+               "IsEqualCurrentThread(m_userThread->GetId())");
+  if (IsFlagStopped()) return RV_OK;
+  SetStopFlag();
+  m_sink = nullptr;
+  LOG_THIS_INFO("CThreadProxyTransport::Disconnect, reason=" << reason << " transport="
+                                                             << static_cast<void*>(m_lowerRaw.load()));
+  return PostToNetwork(new CDisconnectMsg(this, reason));
+}
+
+int CThreadProxyTransport::Option_n(bool set, unsigned int id, void* arg) {
+  ITransport* lower = m_lowerTransport.Get();
+  if (IsFlagStopped() || !lower) return RV_ERROR_CHECK_FAILED;
+  return set ? lower->SetOption(id, arg) : lower->GetOption(id, arg);
+}
+
+int CThreadProxyTransport::SetOption(unsigned int id, void* arg) {
+  if (!IsUsable()) return RV_ERROR_CHECK_FAILED;
+  if (id == TP_OPT_BIND_THREAD) return RV_ERROR_INVALID_ARG;  // the proxy itself never moves
+  if (id == TP_OPT_TRANSPORT_FORCE_SEND) {
+    if (m_needOnSend.exchange(false, std::memory_order_acq_rel)) LOG_THIS_INFO("force send");
+    return RV_OK;
+  }
+  if (OnNetworkThread()) return Option_n(true, id, arg);
+  IMsgQueue* queue = m_networkThread->GetMsgQueue();
+  return queue ? queue->Send(new COptionMsg(this, true, id, arg)) : RV_ERROR_NULL_OBJECT;
+}
+
+int CThreadProxyTransport::GetOption(unsigned int id, void* arg) {
+  if (!IsUsable()) return RV_ERROR_CHECK_FAILED;
+  switch (id) {
+    case TP_OPT_TRANSPORT_PEER_ADDR:
+      *static_cast<CNetAddress*>(arg) = m_peerAddr;
+      return RV_OK;
+    case TP_OPT_TRANSPORT_LOWER:
+      *static_cast<ITransport**>(arg) = m_lowerRaw.load(std::memory_order_acquire);
+      return RV_OK;
+    case TP_OPT_BIND_THREAD:
+      *static_cast<OS_THREAD_ID*>(arg) = m_networkThread->GetId();
+      return RV_OK;
+    default:
+      break;
+  }
+  if (OnNetworkThread()) return Option_n(false, id, arg);
+  IMsgQueue* queue = m_networkThread->GetMsgQueue();
+  return queue ? queue->Send(new COptionMsg(this, false, id, arg)) : RV_ERROR_NULL_OBJECT;
+}
+
+void CThreadProxyTransport::OnReferenceDestory() {
+  SetStopFlag();
+  CThreadManager* manager = CThreadManager::Instance();
+  CThreadWrapper* current = manager ? manager->GetCurrentThread() : nullptr;
+  // Deferred to this thread's next timer pass, so a release from inside our own calls returns
+  // through them first; a thread without timers hands the deletion straight on.
+  if (current && current->GetTimerQueue()) {
+    int rv = m_deleteTimer.Schedule(this, CTimeValueWrapper::s_zero, 1);
+    if (rv == RV_OK || rv == RV_ERROR_FOUND) return;
+  }
+  (new CMsgDelT<CThreadProxyTransport>(this))->Launch(m_networkThread);
+}
+
+void CThreadProxyTransport::OnTimer(CTimerWrapper*) {
+  if (OnNetworkThread()) {
+    delete this;
+    return;
+  }
+  (new CMsgDelT<CThreadProxyTransport>(this))->Launch(m_networkThread);
+}

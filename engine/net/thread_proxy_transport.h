@@ -1,0 +1,98 @@
+// CThreadProxyTransport: a transport for an object on a user thread (the main thread or a task
+// thread) in front of a lower transport that stays on its network thread. The user's calls
+// travel to the network thread as posted messages and the lower transport's events travel back
+// the same way, so the user's sink is called only on the user thread, in the order the events
+// happened. Data the lower transport did not take waits in the proxy's own buffer on the
+// network thread; the user is then owed one OnSend. Reference counted from any thread; always
+// deleted on the network thread, after every message for it has run.
+#pragma once
+
+#include <atomic>
+#include <list>
+
+#include "engine/base/mutex_wrapper.h"
+#include "engine/base/reference_control.h"
+#include "engine/base/smart_pointer.h"
+#include "engine/net/net_address.h"
+#include "engine/net/transport.h"
+#include "engine/thread/stop_flag.h"
+#include "engine/thread/timer_wrapper.h"
+
+class CDataPackage;
+class CThreadWrapper;
+
+class CThreadProxyTransport : public ITransport,
+                              public ITransportSink,
+                              public CReferenceControlT<CMutexWrapper>,
+                              public CStopFlag,
+                              public CTimerWrapperSink {
+ public:
+  // Made on a network thread; lower already has, or is about to get, this proxy as its sink.
+  CThreadProxyTransport(unsigned int type, ITransport* lower, CThreadWrapper* userThread,
+                        CThreadWrapper* networkThread);
+  ~CThreadProxyTransport() override;
+
+  DWORD AddReference() override { return CReferenceControlT<CMutexWrapper>::AddReference(); }
+  DWORD ReleaseReference() override { return CReferenceControlT<CMutexWrapper>::ReleaseReference(); }
+
+  // User thread.
+  int OpenWithSink(ITransportSink* sink) override;
+  ITransportSink* GetSink() const override { return m_sink; }
+  // The caller's package is never changed: the proxy sends copies.
+  int SendData(CDataPackage& data) override;
+  int SendDataByUDP(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel) override;
+  // Ids other than those answered here reach the lower transport on the network thread.
+  int SetOption(unsigned int id, void* arg) override;
+  int GetOption(unsigned int id, void* arg) override;
+  int Disconnect(int reason) override;
+
+  // Network thread: the lower transport's events.
+  void OnReceive(CDataPackage& data, ITransport* from) override;
+  void OnSend(ITransport* from) override;
+  void OnDisconnect(int reason, ITransport* from) override;
+
+  void OnTimer(CTimerWrapper* timer) override;
+
+  CThreadWrapper* GetNetworkThread() const { return m_networkThread; }
+  CThreadWrapper* GetUserThread() const { return m_userThread; }
+
+ protected:
+  void OnReferenceDestory() override;
+
+ private:
+  struct CBufferItem {
+    CDataPackage* m_package;  // owned
+    DataFlag m_dataFlag;
+    int m_ttl;
+    unsigned char m_channel;
+  };
+  class CSendDataMsg;
+  class CDisconnectMsg;
+  class COptionMsg;
+  class COnReceiveMsg;
+  class COnSendMsg;
+  class COnDisconnectMsg;
+
+  bool OnNetworkThread() const;
+  int PostToNetwork(IMsg* msg);
+  int PostToUser(IMsg* msg);
+  // Network thread: one send to the lower transport; what it leaves is buffered.
+  int SendToLower(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel);
+  // Network thread: a copy from the user (taken over) goes behind what waits, or to the lower.
+  int SendCopy_n(CDataPackage* package, DataFlag flag, int ttl, unsigned char channel);
+  void Buffer_n(CDataPackage* package, DataFlag flag, int ttl, unsigned char channel);
+  int Option_n(bool set, unsigned int id, void* arg);
+  bool IsUsable() const { return !IsFlagStopped() && m_hasLower.load(std::memory_order_acquire); }
+
+  ITransportSink* m_sink = nullptr;
+  unsigned int m_type;
+  CSmartPointer<ITransport> m_lowerTransport;  // network thread only
+  std::atomic<ITransport*> m_lowerRaw{nullptr};
+  std::atomic<bool> m_hasLower{false};
+  CThreadWrapper* m_userThread;
+  CThreadWrapper* m_networkThread;
+  CTimerWrapper m_deleteTimer;
+  std::list<CBufferItem> m_sendBuffer;  // network thread only
+  std::atomic<bool> m_needOnSend{false};
+  CNetAddress m_peerAddr;
+};

@@ -1,0 +1,32 @@
+// CTPMgr: the one factory through which the engine opens and accepts network connections. A
+// caller names the kind of connection by a ConnType value and receives a reference-counted
+// connector or acceptor, always behind a thread proxy so that results and transports reach it
+// on its own thread. Process-wide; Connect, Listen and MConnect may be called from any engine
+// thread (they only build objects).
+#pragma once
+
+#include "engine/net/connector.h"
+#include "engine/thread/network_thread_manager.h"
+
+class CTPMgr : public IConnectorFactory {
+ public:
+  static CTPMgr* Instance();
+
+  CTPMgr() = default;
+  virtual ~CTPMgr() = default;
+
+  // out must be null; on success it holds a CThreadProxyConnector with one reference for the
+  // caller. Otherwise the factory's code, out untouched.
+  int Connect(unsigned int type, IConnector*& out, ThreadStrategy strategy) override;
+  // out must be null; on success a CThreadProxyAcceptor with one reference for the caller.
+  int Listen(unsigned int type, IAcceptor*& out, ThreadStrategy threadStrategy, LBStrategy lbStrategy);
+  // A bare detection connector (no thread proxy), one reference for the caller. Always 0.
+  int MConnect(IDetectionConnector*& out);
+
+  // The base step of Connect: 1 and 2 a connector wrapper, 33 a detection connector trying
+  // the proxy and then direct TCP; one reference for the caller.
+  int CreateBaseConnector(unsigned int type, IConnector*& out, ThreadStrategy strategy = TS_USER_THREAD);
+  // The base step of Listen: 1 a TCP acceptor, 2 a UDP acceptor; one reference for the caller.
+  int CreateBaseAcceptor(unsigned int type, IAcceptor*& out, ThreadStrategy threadStrategy = TS_USER_THREAD,
+                         LBStrategy lbStrategy = LB_CURRENT_THREAD);
+};
