@@ -1,0 +1,50 @@
+#include "engine/http/http_manager.h"
+
+#include "engine/base/log_wrapper.h"
+#include "engine/base/result_codes.h"
+#include "engine/http/http_client.h"
+#include "engine/http/http_url.h"
+
+CHttpManager CHttpManager::s_httpManagerSingleton;
+
+int CHttpManager::Client(IHttpClient*& outClient, CHttpUrl* inURL, HTTP_FLAG flag) {
+  if (!inURL) {
+    UC_ASSERT(inURL);
+    return RV_ERROR_INVALID_ARG;
+  }
+  UC_ASSERT(!outClient);
+  if ((flag & FLAG_VIA_PROXY) && inURL->GetScheme() == CHttpUrl::s_schemeHttp) {
+    // The client that falls back to proxies comes with the proxy settings manager.
+    LOG_WARN("no proxy-aware client yet, url=" << inURL->GetAsciiSpecNoPath());
+    return RV_ERROR_NOT_IMPLEMENTED;
+  }
+  CHttpClient* client = new CHttpClient(inURL, flag);
+  client->AddReference();
+  outClient = client;
+  return 0;
+}
+
+int CHttpManager::CreateHttpClientViaProxy(IHttpClient*& outClient, CHttpUrl* inURL, CHttpProxyInfo* proxy) {
+  UC_ASSERT(!outClient);
+  CHttpClient* client = new CHttpClient(inURL, proxy);
+  client->AddReference();
+  outClient = client;
+  return 0;
+}
+
+int CHttpManager::WSClient(ITransport*& /*outTransport*/, const std::string& url, unsigned int /*flag*/) {
+  LOG_WARN("no WebSocket transport yet, url=" << url.substr(0, 200));
+  return RV_ERROR_NOT_IMPLEMENTED;
+}
+
+int CHttpManager::Url(CHttpUrl*& outUrl, const std::string& spec) {
+  UC_ASSERT(!outUrl);
+  CHttpUrl* url = new CHttpUrl();
+  if (!url->Initialize(spec)) {
+    delete url;
+    return RV_ERROR_FAILURE;
+  }
+  url->AddReference();
+  outUrl = url;
+  return 0;
+}

@@ -1,0 +1,32 @@
+// CHttpManager: the engine's one factory of HTTP objects. Each object it makes is handed out
+// with exactly one reference for the caller. It keeps no state; any thread may call it, and the
+// object made then belongs to the caller's thread.
+#pragma once
+
+#include <string>
+
+class CHttpProxyInfo;
+class CHttpUrl;
+class IHttpClient;
+class ITransport;
+
+class CHttpManager {
+ public:
+  typedef unsigned int HTTP_FLAG;
+  static constexpr HTTP_FLAG FLAG_VIA_PROXY = 1;  // the client may fall back to the proxy manager's proxies
+
+  static CHttpManager* Instance() { return &s_httpManagerSingleton; }
+
+  // A CHttpClient for url, or for an "http" url with FLAG_VIA_PROXY the proxy-aware client
+  // (10004 until it exists). 10008 for a null url.
+  int Client(IHttpClient*& outClient, CHttpUrl* inURL, HTTP_FLAG flag);
+  // A client that goes through proxy. Always 0.
+  int CreateHttpClientViaProxy(IHttpClient*& outClient, CHttpUrl* inURL, CHttpProxyInfo* proxy);
+  // A WebSocket client connection to a "ws://" url (10004 until the WebSocket transport exists).
+  int WSClient(ITransport*& outTransport, const std::string& url, unsigned int flag);
+  // A parsed URL; 10001 when the text does not parse.
+  int Url(CHttpUrl*& outUrl, const std::string& spec);
+
+ private:
+  static CHttpManager s_httpManagerSingleton;
+};
