@@ -22,6 +22,10 @@
 #include "engine/net/proxy/get_auth_info.h"
 #include "engine/net/proxy/get_proxy_info.h"
 
+namespace corvane_test {
+class ProxyManagerSlots;
+}
+
 class CProxyManager : public IObserver {
  public:
   static constexpr int kSlots = 3;
@@ -71,6 +75,9 @@ class CProxyManager : public IObserver {
   IGetAuthInfo* GetHttpAuthInfoGetter() const { return m_authGetter.load(std::memory_order_acquire); }
 
  private:
+  // Tests put sources of their own into the slots that no source of this system fills.
+  friend class corvane_test::ProxyManagerSlots;
+
   std::string m_startUpTexts[kSlots];
   CSmartPointer<IGetProxyInfo> m_getters[kSlots];
   bool m_exhausted[kSlots] = {true, true, true};

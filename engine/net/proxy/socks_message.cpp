@@ -18,26 +18,15 @@ bool NameFits(const std::string& name) {
 
 }  // namespace
 
-std::string CSocksMessage::Socks4Connect(uint32_t ipNet, uint16_t portNet, const std::string& hostName) {
-  if (!hostName.empty() && !NameFits(hostName)) return std::string();
+std::string CSocksMessage::Socks4Connect(uint32_t ipNet, uint16_t portNet) {
   std::string out;
-  out.reserve(9 + std::strlen(kUserId) + hostName.size() + 1);
+  out.reserve(9 + std::strlen(kUserId));
   out.push_back(4);
   out.push_back(1);
   PutPort(out, portNet);
-  if (hostName.empty()) {
-    PutAddress(out, ipNet);
-  } else {
-    // 0.0.0.x with x not 0 tells a SOCKS 4a proxy that the name follows.
-    const char marker[4] = {0, 0, 0, 1};
-    out.append(marker, 4);
-  }
+  PutAddress(out, ipNet);
   out.append(kUserId);
   out.push_back(0);
-  if (!hostName.empty()) {
-    out.append(hostName);
-    out.push_back(0);
-  }
   return out;
 }
 

@@ -1,4 +1,4 @@
-// SOCKS 4, 4a and 5 (RFC 1928) messages of the SOCKS proxy connector: the CONNECT requests it
+// SOCKS 4 and 5 (RFC 1928) messages of the SOCKS proxy connector: the CONNECT requests it
 // sends and the replies it reads. Replies come from the network and may arrive in pieces or
 // with the tunnel's first bytes behind them, so CSocksReplyReader collects exactly one reply
 // across reads and says how many of the bytes it was given were the reply's.
@@ -17,9 +17,8 @@ class CSocksMessage {
   static constexpr size_t kMaxHostName = 255;
 
   // CONNECT to an IPv4 address (ip and port in network byte order): 4, 1, port, address, the
-  // user ID and 0. With a host name instead (SOCKS 4a) the address is 0.0.0.1 and the name and a
-  // 0 follow the user ID. Empty when the name is too long or holds a NUL.
-  static std::string Socks4Connect(uint32_t ipNet, uint16_t portNet, const std::string& hostName);
+  // user ID and 0. SOCKS 4 carries no names: a name is resolved first.
+  static std::string Socks4Connect(uint32_t ipNet, uint16_t portNet);
   // The method-selection request offering method 0 (no authentication) only: 5, 1, 0.
   static std::string Socks5MethodRequest();
   // CONNECT: 5, 1, 0, then address type 1 with the IPv4 address, or with a host name address

@@ -2,8 +2,9 @@
 // (RFC 1928, CONNECT only, no authentication method but "none"). It connects to the proxy with
 // its own TCP connector, sends the requests, collects each reply across reads and, when the
 // proxy grants the connection, reports the transport to its owner together with any bytes that
-// followed the reply in the same read (the tunnel's first bytes). A target given by name is
-// sent by name (SOCKS 4a, SOCKS 5 address type 3); a dotted address is sent as the address.
+// followed the reply in the same read (the tunnel's first bytes). A target given by name goes
+// to a SOCKS 5 proxy by name (address type 3) and is resolved first for SOCKS 4, which carries
+// addresses only; a dotted address is sent as the address.
 //
 // Owner: Upper::OnConnectIndication(int result, ITransport* transport, IInternalConnector* from,
 // const std::string* tunnelBytes), at most once per Connect, never after Close. Everything runs
@@ -18,6 +19,8 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/base/smart_pointer.h"
 #include "engine/http/http_proxy_info.h"
+#include "engine/http/http_text.h"
+#include "engine/net/addr_info_list.h"
 #include "engine/net/connector.h"
 #include "engine/net/net_address.h"
 #include "engine/net/proxy/proxy_result_codes.h"
@@ -63,17 +66,8 @@ class CSocksProxyConnectorT : public IInternalConnector, public ITransportSink {
     m_peerName.clear();
     if (peer.IsResolved()) {
       m_peerIp = peer.GetIpAddr();
-    } else {
-      // A dotted address needs no lookup; a name goes to the proxy as it is.
-      in_addr parsed;
-      if (inet_pton(AF_INET, peer.GetHostName().c_str(), &parsed) == 1) {
-        m_peerIp = parsed.s_addr;
-      } else if (peer.GetHostName().size() <= CSocksMessage::kMaxHostName) {
-        m_peerName = peer.GetHostName();
-      } else {
-        LOG_THIS_ERROR("host name too long, len=" << peer.GetHostName().size());
-        return -1;
-      }
+    } else if (!TargetByName(peer)) {
+      return -1;
     }
     CNetAddress proxy(m_proxyInfo->m_proxyHost.c_str(), m_proxyInfo->m_proxyPort);
     return m_connectorTcp.Connect(proxy, nullptr) == 0 ? 0 : -1;
@@ -114,7 +108,7 @@ class CSocksProxyConnectorT : public IInternalConnector, public ITransportSink {
     switch (m_state) {
       case STATE_IDLE:
         if (socks4) {
-          request = CSocksMessage::Socks4Connect(m_peerIp, m_peerPort, m_peerName);
+          request = CSocksMessage::Socks4Connect(m_peerIp, m_peerPort);
           m_reply.Reset(CSocksReplyReader::SOCKS4_CONNECT);
           m_state = STATE_CONNECT_REQUESTED;
         } else {
@@ -184,6 +178,33 @@ class CSocksProxyConnectorT : public IInternalConnector, public ITransportSink {
   int GetState() const { return m_state; }
 
  private:
+  // A dotted address needs no lookup; SOCKS 5 takes a name as it is, SOCKS 4 its first IPv4
+  // address from the engine's address cache (the lookup the TCP connector makes as well).
+  bool TargetByName(const CNetAddress& peer) {
+    const std::string& name = peer.GetHostName();
+    in_addr parsed;
+    if (inet_pton(AF_INET, name.c_str(), &parsed) == 1) {
+      m_peerIp = parsed.s_addr;
+      return true;
+    }
+    if (m_proxyInfo->GetProxyType() != CHttpProxyInfo::SOCK4_PROXY) {
+      if (name.size() <= CSocksMessage::kMaxHostName && name.find('\0') == std::string::npos) {
+        m_peerName = name;
+        return true;
+      }
+      LOG_THIS_ERROR("host name too long, len=" << name.size());
+      return false;
+    }
+    CSmartPointer<CAddrInfoList> list(peer.GetAddrInfo());
+    for (const addrinfo* entry = list ? list->Get() : nullptr; entry; entry = entry->ai_next) {
+      if (entry->ai_family != AF_INET) continue;
+      m_peerIp = reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr;
+      return true;
+    }
+    LOG_THIS_ERROR("no IPv4 address for the target, host=" << CHttpText::LogExcerpt(name, 255));
+    return false;
+  }
+
   void Report(int result) {
     Close();
     m_upper.OnConnectIndication(result, nullptr, this);

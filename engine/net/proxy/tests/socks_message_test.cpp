@@ -1,5 +1,5 @@
-// The SOCKS requests against bytes written out here (RFC 1928 and the SOCKS 4 and 4a
-// protocol texts), and the reply reader on replies whole, in pieces and with bytes behind.
+// The SOCKS requests against bytes written out here (RFC 1928 and the SOCKS 4 protocol
+// text), and the reply reader on replies whole, in pieces and with bytes behind.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
@@ -24,10 +24,8 @@ uint32_t Ip(const char* text) {
 
 TEST(SocksMessage, RequestsHaveTheirWireForm) {
   // 192.168.1.20:8080.
-  EXPECT_EQ(CSocksMessage::Socks4Connect(Ip("192.168.1.20"), htons(8080), ""),
+  EXPECT_EQ(CSocksMessage::Socks4Connect(Ip("192.168.1.20"), htons(8080)),
             Bytes({4, 1, 31, 144, 192, 168, 1, 20, 'v', 'b', 'q', 0}));
-  EXPECT_EQ(CSocksMessage::Socks4Connect(0, htons(80), "example.org"),
-            Bytes({4, 1, 0, 80, 0, 0, 0, 1, 'v', 'b', 'q', 0}) + "example.org" + std::string(1, '\0'));
   EXPECT_EQ(CSocksMessage::Socks5MethodRequest(), Bytes({5, 1, 0}));
   EXPECT_EQ(CSocksMessage::Socks5Connect(Ip("10.0.0.5"), htons(443), ""),
             Bytes({5, 1, 0, 1, 10, 0, 0, 5, 1, 187}));
@@ -35,7 +33,7 @@ TEST(SocksMessage, RequestsHaveTheirWireForm) {
             Bytes({5, 1, 0, 3, 9}) + "localhost" + Bytes({0x20, 0xfb}));
   // A name that cannot be carried gives no request.
   EXPECT_EQ(CSocksMessage::Socks5Connect(0, htons(1), std::string(256, 'a')), "");
-  EXPECT_EQ(CSocksMessage::Socks4Connect(0, htons(1), std::string("a\0b", 3)), "");
+  EXPECT_EQ(CSocksMessage::Socks5Connect(0, htons(1), std::string("a\0b", 3)), "");
   EXPECT_EQ(CSocksMessage::Socks5Connect(0, htons(1), std::string(255, 'a')).size(), 4u + 1 + 255 + 2);
 }
 
