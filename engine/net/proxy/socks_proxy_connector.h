@@ -146,7 +146,8 @@ class CSocksProxyConnectorT : public IInternalConnector, public ITransportSink {
       at += used;
       if (status == CSocksReplyReader::NEED_MORE) return;
       if (status == CSocksReplyReader::REFUSED) {
-        LogRefusal();
+        // What arrived of the reply: the bytes judged and the rest of this read.
+        LogRefusal(m_reply.Collected().size() + (bytes.size() - at));
         Report(RV_ERROR_NETWORK_SOCKET_ERROR);
         return;
       }
@@ -210,8 +211,7 @@ class CSocksProxyConnectorT : public IInternalConnector, public ITransportSink {
     m_upper.OnConnectIndication(result, nullptr, this);
   }
 
-  void LogRefusal() {
-    size_t length = m_reply.Collected().size();
+  void LogRefusal(size_t length) {
     int first = m_reply.Byte(0), second = m_reply.Byte(1);
     if (m_state == STATE_METHOD_REQUESTED) {
       LOG_THIS_ERROR("fail1,len=" << length << ",buf[0]=" << first << ",buf[1]=" << second);

@@ -29,6 +29,16 @@ class ProxyManagerSlots {
   }
 };
 
+// A source in a slot for the life of the guard (the slot is emptied before the source goes).
+class SlotSource {
+ public:
+  SlotSource(int slot, IGetProxyInfo* source) : m_slot(slot) { ProxyManagerSlots::Put(slot, source); }
+  ~SlotSource() { ProxyManagerSlots::Put(m_slot, nullptr); }
+
+ private:
+  int m_slot;
+};
+
 // Offers its proxies one after the other (each through the manager's cache), then NR_END;
 // Reset opens the list again from the start when reopen is set.
 class ListProxySource : public IGetProxyInfo {

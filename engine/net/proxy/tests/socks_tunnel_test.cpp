@@ -1,0 +1,159 @@
+// Connection type 32 through SOCKS proxies: danted (SOCKS 4 and 5 without authentication),
+// microsocks (user name and password only, which the connector does not offer) and a python3
+// SOCKS 5 proxy that answers in pieces with the tunnel's first bytes right behind its answer.
+// The proxies come from a source in one of the proxy manager's free slots.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/net/proxy/proxy_manager.h"
+#include "engine/net/proxy/proxy_result_codes.h"
+#include "engine/net/proxy/tests/proxy_peers.h"
+#include "engine/net/proxy/tests/proxy_test_util.h"
+#include "engine/net/transport_options.h"
+#include "tests/support/log_capture.h"
+
+using namespace corvane_test;
+
+namespace {
+
+std::string Spec(uint16_t port) {
+  return "127.0.0.1:" + std::to_string(port);
+}
+
+// The manager keeps one description per host and port: each SOCKS version gets a danted of
+// its own.
+const CHttpProxyInfo::PROXY_TYPE kVersions[] = {CHttpProxyInfo::SOCK4_PROXY, CHttpProxyInfo::SOCK5_PROXY};
+
+const char* VersionName(CHttpProxyInfo::PROXY_TYPE type) {
+  return type == CHttpProxyInfo::SOCK4_PROXY ? "socks4" : "socks5";
+}
+
+TEST(SocksTunnel, DanteCarriesSocks4AndSocks5ByAddressAndByName) {
+  REQUIRE_PEER("danted");
+  LoopbackPeer target;
+  ASSERT_TRUE(target.StartPython(kTcpEchoScript));
+  for (CHttpProxyInfo::PROXY_TYPE type : kVersions) {
+    SCOPED_TRACE(VersionName(type));
+    ProxyPeer proxy;
+    ASSERT_TRUE(proxy.StartDante());
+    ListProxySource source({{type, Spec(proxy.Port())}});
+    source.reopen = true;
+    SlotSource slot(1, &source);
+    // SOCKS 4 carries no names: the name is resolved here first. SOCKS 5 takes the name
+    // (address type 3) and danted resolves it.
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+      SCOPED_TRACE(host);
+      UserConnect connect(CT_PROXY);
+      ASSERT_TRUE(connect.Connect(CNetAddress(host, target.Port())));
+      ASSERT_EQ(connect.Result(), 0);
+      EXPECT_EQ(connect.Exchange(host, host), host);
+      CNetAddress peer;
+      ASSERT_EQ(connect.Transport()->GetOption(TP_OPT_TRANSPORT_PEER_ADDR, &peer), 0);
+      EXPECT_EQ(peer.GetPort(), target.Port());
+    }
+  }
+}
+
+TEST(SocksTunnel, DanteRefusalsOfABlockedAndAClosedTargetAre20001) {
+  REQUIRE_PEER("danted");
+  LoopbackPeer target;
+  ASSERT_TRUE(target.StartPython(kTcpEchoScript));
+  uint16_t closed = FreeLoopbackPort(SOCK_STREAM);
+  struct RefusalCase {
+    CHttpProxyInfo::PROXY_TYPE type;
+    bool blocked;
+    const char* record;
+  };
+  const RefusalCase cases[] = {
+      {CHttpProxyInfo::SOCK4_PROXY, true, "fail2,len=8, buf[0]=0, buf[1]=91"},
+      {CHttpProxyInfo::SOCK4_PROXY, false, "fail2,len=8, buf[0]=0, buf[1]=91"},
+      // 2: not allowed by the rule set; 5: connection refused.
+      {CHttpProxyInfo::SOCK5_PROXY, true, "fail3,len=10,buf[0]=5, buf[1]=2"},
+      {CHttpProxyInfo::SOCK5_PROXY, false, "fail3,len=10,buf[0]=5, buf[1]=5"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(std::string(VersionName(c.type)) + (c.blocked ? " blocked" : " closed"));
+    ProxyPeer proxy;
+    ASSERT_TRUE(proxy.StartDante(target.Port()));
+    ListProxySource source({{c.type, Spec(proxy.Port())}});
+    SlotSource slot(1, &source);
+    LogCapture log;
+    UserConnect connect(CT_PROXY);
+    ASSERT_TRUE(connect.Connect(CNetAddress("127.0.0.1", c.blocked ? target.Port() : closed)));
+    EXPECT_EQ(connect.Result(), RV_ERROR_NETWORK_SOCKET_ERROR);
+    EXPECT_EQ(log.Count(c.record), 1u) << log.Text();
+    // A failure other than the proxy's server error makes the manager forget its proxies.
+    EXPECT_EQ(source.resets, 1);
+  }
+}
+
+TEST(SocksTunnel, MicrosocksWantsAUserNameAndTheOnlyMethodOfferedIsRefused) {
+  REQUIRE_PEER("microsocks");
+  ProxyPeer proxy;
+  ASSERT_TRUE(proxy.StartMicrosocks());
+  ListProxySource source({{CHttpProxyInfo::SOCK5_PROXY, Spec(proxy.Port())}});
+  SlotSource slot(1, &source);
+  LogCapture log;
+  UserConnect connect(CT_PROXY);
+  ASSERT_TRUE(connect.Connect(CNetAddress("127.0.0.1", 9)));
+  EXPECT_EQ(connect.Result(), RV_ERROR_NETWORK_SOCKET_ERROR);
+  // 255: no acceptable method.
+  EXPECT_EQ(log.Count("fail1,len=2,buf[0]=5,buf[1]=-1"), 1u) << log.Text();
+}
+
+TEST(SocksTunnel, RepliesInPiecesWithTheTunnelsFirstBytesBehindThem) {
+  LoopbackPeer proxy;
+  ASSERT_TRUE(proxy.StartPython(kPiecewiseProxyScript, {"socks5"}));
+  ListProxySource source({{CHttpProxyInfo::SOCK5_PROXY, Spec(proxy.Port())}});
+  SlotSource slot(1, &source);
+  UserConnect connect(CT_PROXY);
+  ASSERT_TRUE(connect.Connect(CNetAddress("example.org", 80)));
+  ASSERT_EQ(connect.Result(), 0);
+  // The name went as a name (address type 3), not as 0.0.0.0.
+  EXPECT_EQ(proxy.ReadLine(), "request 3");
+  EXPECT_EQ(connect.Exchange("echo", "early:echo"), "early:echo");
+}
+
+TEST(ProxyConnector, AProxyThatCannotStartGivesWayToTheNext) {
+  REQUIRE_PEER("danted");
+  ProxyPeer proxy;
+  LoopbackPeer target;
+  ASSERT_TRUE(proxy.StartDante());
+  ASSERT_TRUE(target.StartPython(kTcpEchoScript));
+  // 0.0.0.0 is no address to connect to: the first proxy fails at once.
+  ListProxySource source(
+      {{CHttpProxyInfo::SOCK5_PROXY, "0.0.0.0:1080"}, {CHttpProxyInfo::SOCK5_PROXY, Spec(proxy.Port())}});
+  SlotSource slot(1, &source);
+  UserConnect connect(CT_PROXY);
+  ASSERT_TRUE(connect.Connect(CNetAddress("127.0.0.1", target.Port())));
+  ASSERT_EQ(connect.Result(), 0);
+  EXPECT_EQ(connect.Exchange("second", "second"), "second");
+}
+
+// Offers the same proxy on every call, as the application proxy and the upper layer's source do.
+class SameProxySource : public ListProxySource {
+ public:
+  SameProxySource() : ListProxySource({}) {}
+  NextReturn GetNextProxyInfo(const std::string&, uint16, CHttpProxyInfo*& out) override {
+    ++calls;
+    return CProxyManager::Instance()->CreateProxyInfo("0.0.0.0:1080", CHttpProxyInfo::SOCK5_PROXY, out)
+               ? NR_FOUND
+               : NR_END;
+  }
+  int calls = 0;
+};
+
+TEST(ProxyConnector, AProxyOfferedAgainEndsTheSearch) {
+  SameProxySource source;
+  SlotSource slot(1, &source);
+  LogCapture log;
+  UserConnect connect(CT_PROXY);
+  ASSERT_TRUE(connect.Connect(CNetAddress("127.0.0.1", 9)));
+  // The worker could not start: the wrapper's failure report.
+  EXPECT_EQ(connect.Result(), RV_ERROR_NETWORK_CONNECT_ERROR);
+  EXPECT_EQ(source.calls, 2);
+  EXPECT_EQ(log.Count("proxy tried already, ip=0.0.0.0, port=1080"), 1u);
+}
+
+}  // namespace
