@@ -10,8 +10,8 @@
 #include "engine/net/proxy/proxy_manager.h"
 #include "engine/net/proxy/tcp_proxy_set.h"
 #include "engine/net/proxy/tests/proxy_test_util.h"
-#include "engine/net/tests/loopback_peer.h"
 #include "engine/net/proxy_query.h"
+#include "engine/net/tests/loopback_peer.h"
 #include "tests/support/log_capture.h"
 
 using namespace corvane_test;
@@ -145,7 +145,8 @@ TEST(ProxyManager, ChallengesOfOtherSchemesAreNotAskedAbout) {
   EXPECT_EQ(manager->GetAuthInfoFromDialog("Basic realm=\"x\"", nullptr, nullptr), IGetAuthInfo::GR_FAILED);
   EXPECT_EQ(manager->GetHttpAuthInfoGetter(), nullptr);
   // Lower case is accepted; nobody is registered above, and nothing is stored yet.
-  EXPECT_EQ(manager->GetAuthInfoFromDialog("basic realm=\"corp\"", proxy.Get(), nullptr), IGetAuthInfo::GR_CANCELLED);
+  EXPECT_EQ(manager->GetAuthInfoFromDialog("basic realm=\"corp\"", proxy.Get(), nullptr),
+            IGetAuthInfo::GR_CANCELLED);
   EXPECT_NE(manager->GetHttpAuthInfoGetter(), nullptr);
 }
 
