@@ -134,17 +134,33 @@ def echo(c):
         if not d: break
         c.sendall(d)
 
+def head(c):
+    data = b''
+    while b'\r\n\r\n' not in data:
+        d = c.recv(4096)
+        if not d: return None
+        data += d
+    return data
+
 def serve(c):
     try:
         if MODE == 'refuse':
             c.close(); return
+        if MODE == 'http-close':
+            head(c)
+            c.sendall(b'HTTP/1.1 200 Connection established\r\n\r\n'); c.close(); return
+        if MODE == 'get':
+            while True:
+                h = head(c)
+                if h is None: return
+                lines = h.split(b'\r\n')
+                auth = any(l.lower().startswith(b'proxy-authorization:') for l in lines)
+                print('request ' + lines[0].decode() + (' auth' if auth else ''), flush=True)
+                c.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nvia proxy')
         if MODE == 'http':
-            head = b''
-            while b'\r\n\r\n' not in head:
-                d = c.recv(4096)
-                if not d: return
-                head += d
-            print('head ' + head.split(b'\r\n')[0].decode(), flush=True)
+            h = head(c)
+            if h is None: return
+            print('head ' + h.split(b'\r\n')[0].decode(), flush=True)
             pieces(c, [b'HTTP/1.1 2', b'00 Connection established\r\n', b'\r\n'])
         else:
             c.recv(3)

@@ -54,8 +54,11 @@ class ProxyPeer {
 //           three pieces, the last one followed at once by "early:" and then an echo;
 //   "socks5": a SOCKS 5 proxy with the method reply in two pieces and the connect reply in
 //           three, the last followed at once by "early:" and then an echo.
+//   "http-close": answers CONNECT with 200 and closes at once;
+//   "get": an HTTP proxy answering every request with 200 and the body "via proxy";
 //   "refuse": accepts and closes every connection at once.
-// Each prints its port first and tells on its output what it received of the request head.
+// Each prints its port first and tells on its output the request lines it received ("get"
+// adds " auth" when a Proxy-Authorization came with one).
 extern const char* const kPiecewiseProxyScript;
 
 }  // namespace corvane_test

@@ -82,13 +82,22 @@ class UserConnect {
 
   // Starts the attempt; true once its one result came (bounded).
   bool Connect(const CNetAddress& target, int timeoutSeconds = 20) {
+    if (!Start(target, timeoutSeconds)) return false;
+    PumpUntil([&] { return m_sink.Count() > 0; }, (timeoutSeconds + 5) * 1000);
+    return Collect();
+  }
+  bool Start(const CNetAddress& target, int timeoutSeconds = 20) {
     IConnector* connector = nullptr;
     if (CTPMgr::Instance()->Connect(m_type, connector, TS_USER_THREAD) != 0) return false;
     m_connector = connector;
     connector->ReleaseReference();
     CTimeValueWrapper timeout(timeoutSeconds, 0);
     m_connector->AsyncConnect(&m_sink, target, &timeout, std::string(), nullptr);
-    if (!PumpUntil([&] { return m_sink.Count() > 0; }, (timeoutSeconds + 5) * 1000)) return false;
+    return true;
+  }
+  // Takes the result once it came; false before.
+  bool Collect() {
+    if (m_sink.Count() == 0) return false;
     m_result = m_sink.At(0).result;
     m_transport = m_sink.At(0).transport;
     m_sink.Clear();
