@@ -97,6 +97,7 @@ TEST_F(ViaProxy, TheManagerMakesItForHttpWithTheFlagOnly) {
 }
 
 TEST_F(ViaProxy, AServerThatAnswersDirectlyNeverMeetsAProxy) {
+  REQUIRE_PEER("python3");
   REQUIRE_PEER("nginx");
   NginxPeer server;
   LoopbackPeer proxy;
@@ -159,6 +160,7 @@ TEST_F(ViaProxy, AnUnreachableServerIsReachedThroughTinyproxyAfterItsChallenge) 
 }
 
 TEST_F(ViaProxy, ARefusingProxyGivesWayToTheNextAndNoneLeftIs10011) {
+  REQUIRE_PEER("python3");
   LoopbackPeer proxy;
   ASSERT_TRUE(proxy.StartPython(kPiecewiseProxyScript, {"get"}));
   uint16_t closed = FreeLoopbackPort(SOCK_STREAM);
@@ -192,6 +194,7 @@ TEST_F(ViaProxy, WithoutAnyProxyTheFailedDirectAttemptIs10001) {
 }
 
 TEST_F(ViaProxy, ADirectConnectThatHangsForSixtySecondsMakesWayForTheProxy) {
+  REQUIRE_PEER("python3");
   FakeClock clock;
   LoopbackPeer server, proxy;
   ASSERT_TRUE(server.StartPython(kTcpBacklogScript));

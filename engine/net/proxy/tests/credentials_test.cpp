@@ -209,6 +209,7 @@ TEST(CredentialsAtExit, TheEngineStopsWhileTheNetworkThreadWaitsForCredentials) 
 }
 
 TEST_F(Credentials, TheUserAnswersTinyproxysChallengeWhileTheTunnelWaits) {
+  REQUIRE_PEER("python3");
   REQUIRE_PEER("tinyproxy");
   ProxyPeer proxy;
   LoopbackPeer target;

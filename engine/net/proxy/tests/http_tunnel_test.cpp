@@ -140,6 +140,7 @@ TEST(HttpTunnel, SquidBasicAndDigestAuthentication) {
 }
 
 TEST(HttpTunnel, AnswerInPiecesWithTheTunnelsFirstBytesBehindIt) {
+  REQUIRE_PEER("python3");
   LoopbackPeer proxy;
   ASSERT_TRUE(proxy.StartPython(kPiecewiseProxyScript, {"http"}));
   UseProxy(proxy.Port());

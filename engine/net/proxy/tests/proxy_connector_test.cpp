@@ -27,6 +27,7 @@ void SourceAnswered() {
 }
 
 TEST(ProxyConnectorWait, AnAnswerThatComesLaterStartsTheTunnelThen) {
+  REQUIRE_PEER("python3");
   LoopbackPeer proxy, target;
   ASSERT_TRUE(proxy.StartPython(kPiecewiseProxyScript, {"http"}));
   ListProxySource source({{CHttpProxyInfo::HTTP_PROXY, Spec(proxy.Port())}});
@@ -74,6 +75,7 @@ TEST(ProxyConnectorWait, ACloseSilencesTheWait) {
 }
 
 TEST(ProxyConnector, ATunnelWhosePeerIsGoneBeforeTheHandOverIs20001AndKeepsTheProxies) {
+  REQUIRE_PEER("python3");
   LoopbackPeer proxy;
   ASSERT_TRUE(proxy.StartPython(kPiecewiseProxyScript, {"http-close"}));
   ListProxySource source({{CHttpProxyInfo::HTTP_PROXY, Spec(proxy.Port())}});
@@ -85,6 +87,7 @@ TEST(ProxyConnector, ATunnelWhosePeerIsGoneBeforeTheHandOverIs20001AndKeepsThePr
 }
 
 TEST(ProxyThenDirect, ARefusingProxyGivesWayToTheDirectConnection) {
+  REQUIRE_PEER("python3");
   REQUIRE_PEER("tinyproxy");
   LoopbackPeer target, closing;
   ASSERT_TRUE(target.StartPython(kTcpEchoScript));
@@ -112,6 +115,7 @@ TEST(ProxyThenDirect, ARefusingProxyGivesWayToTheDirectConnection) {
 }
 
 TEST(ProxyThenDirect, AWorkingProxyIsUsedFirst) {
+  REQUIRE_PEER("python3");
   LoopbackPeer proxy, target;
   ASSERT_TRUE(proxy.StartPython(kPiecewiseProxyScript, {"http"}));
   ASSERT_TRUE(target.StartPython(kTcpEchoScript));

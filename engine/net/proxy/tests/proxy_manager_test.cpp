@@ -227,6 +227,7 @@ class RedirectEverything : public IProxyQuery {
 };
 
 TEST(TcpProxySet, EveryConnectGoesWhereTheQuerySends) {
+  REQUIRE_PEER("python3");
   LoopbackPeer target;
   ASSERT_TRUE(target.StartPython(kTcpEchoScript));
   RedirectEverything query(target.Port());

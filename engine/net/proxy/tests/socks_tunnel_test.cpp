@@ -30,6 +30,7 @@ const char* VersionName(CHttpProxyInfo::PROXY_TYPE type) {
 }
 
 TEST(SocksTunnel, DanteCarriesSocks4AndSocks5ByAddressAndByName) {
+  REQUIRE_PEER("python3");
   REQUIRE_PEER("danted");
   LoopbackPeer target;
   ASSERT_TRUE(target.StartPython(kTcpEchoScript));
@@ -56,6 +57,7 @@ TEST(SocksTunnel, DanteCarriesSocks4AndSocks5ByAddressAndByName) {
 }
 
 TEST(SocksTunnel, DanteRefusalsOfABlockedAndAClosedTargetAre20001) {
+  REQUIRE_PEER("python3");
   REQUIRE_PEER("danted");
   LoopbackPeer target;
   ASSERT_TRUE(target.StartPython(kTcpEchoScript));
@@ -103,6 +105,7 @@ TEST(SocksTunnel, MicrosocksWantsAUserNameAndTheOnlyMethodOfferedIsRefused) {
 }
 
 TEST(SocksTunnel, RepliesInPiecesWithTheTunnelsFirstBytesBehindThem) {
+  REQUIRE_PEER("python3");
   LoopbackPeer proxy;
   ASSERT_TRUE(proxy.StartPython(kPiecewiseProxyScript, {"socks5"}));
   ListProxySource source({{CHttpProxyInfo::SOCK5_PROXY, Spec(proxy.Port())}});
@@ -116,6 +119,7 @@ TEST(SocksTunnel, RepliesInPiecesWithTheTunnelsFirstBytesBehindThem) {
 }
 
 TEST(ProxyConnector, AProxyThatCannotStartGivesWayToTheNext) {
+  REQUIRE_PEER("python3");
   REQUIRE_PEER("danted");
   ProxyPeer proxy;
   LoopbackPeer target;
