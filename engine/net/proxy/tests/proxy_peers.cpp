@@ -49,8 +49,9 @@ bool ProxyPeer::StartTinyproxy(Auth auth, uint16_t connectPort) {
   m_port = FreeLoopbackPort(SOCK_STREAM);
   std::ostringstream conf;
   // No ConnectPort line lets CONNECT reach every port; one line limits it to that port.
+  // Its log goes to a file: a pipe nobody reads would fill and stop it.
   conf << "Port " << m_port << "\nListen 127.0.0.1\nTimeout 60\nAllow 127.0.0.1\nLogLevel Info\n"
-       << "PidFile \"" << Dir() << "/tinyproxy.pid\"\n";
+       << "LogFile \"" << Dir() << "/tinyproxy.log\"\nPidFile \"" << Dir() << "/tinyproxy.pid\"\n";
   if (auth == AUTH_BASIC) conf << "BasicAuth " << kProxyUser << " " << kProxyPassword << "\n";
   if (connectPort) conf << "ConnectPort " << connectPort << "\n";
   if (!m_dir.Write("tinyproxy.conf", conf.str())) return false;
@@ -148,6 +149,8 @@ def serve(c):
             c.close(); return
         if MODE == 'http-close':
             head(c)
+            # Corked, the answer and the close leave in one segment: both are there at once.
+            c.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 1)
             c.sendall(b'HTTP/1.1 200 Connection established\r\n\r\n'); c.close(); return
         if MODE == 'get':
             while True:

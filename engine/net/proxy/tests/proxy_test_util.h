@@ -1,6 +1,5 @@
-// Helpers of the proxy tests: sources of proxies put into the proxy manager's free slots,
-// and a connection of some ConnType made from the engine main thread through CTPMgr, with
-// its data exchanged over the transport it brings.
+// Helpers of the proxy tests: a connection of some ConnType made from the engine main thread
+// through CTPMgr, with its data exchanged over the transport it brings.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,66 +12,11 @@
 #include "engine/http/http_proxy_info.h"
 #include "engine/net/net_address.h"
 #include "engine/net/proxy/proxy_manager.h"
+#include "engine/net/proxy/tests/proxy_sources.h"
 #include "engine/net/tests/net_test_util.h"
 #include "engine/tp/tp_mgr.h"
 
 namespace corvane_test {
-
-class ProxyManagerSlots {
- public:
-  // Fills slot 1 or 2 (not owned: the source must outlive the manager's use of it).
-  static void Put(int slot, IGetProxyInfo* source) {
-    CProxyManager* manager = CProxyManager::Instance();
-    CLockObjT<CRecursiveMutexWrapper> guard(manager->m_mutex);
-    manager->m_getters[slot] = source;
-    manager->m_exhausted[slot] = source == nullptr;
-  }
-};
-
-// A source in a slot for the life of the guard (the slot is emptied before the source goes).
-class SlotSource {
- public:
-  SlotSource(int slot, IGetProxyInfo* source) : m_slot(slot) { ProxyManagerSlots::Put(slot, source); }
-  ~SlotSource() { ProxyManagerSlots::Put(m_slot, nullptr); }
-
- private:
-  int m_slot;
-};
-
-// Offers its proxies one after the other (each through the manager's cache), then NR_END;
-// Reset opens the list again from the start when reopen is set.
-class ListProxySource : public IGetProxyInfo {
- public:
-  struct Entry {
-    CHttpProxyInfo::PROXY_TYPE type;
-    std::string spec;  // host:port
-  };
-  explicit ListProxySource(std::vector<Entry> entries) : m_entries(std::move(entries)) {}
-  DWORD AddReference() override { return 1; }
-  DWORD ReleaseReference() override { return 1; }
-  int StartUp(const std::string&) override { return 0; }
-  bool Reset(const std::string&, uint16) override {
-    ++resets;
-    if (reopen) m_next = 0;
-    return reopen;
-  }
-  NextReturn GetNextProxyInfo(const std::string& host, uint16 port, CHttpProxyInfo*& out) override {
-    asked.push_back(host + ":" + std::to_string(port));
-    if (pending) return NR_PENDING;
-    if (m_next >= m_entries.size()) return NR_END;
-    const Entry& entry = m_entries[m_next++];
-    return CProxyManager::Instance()->CreateProxyInfo(entry.spec, entry.type, out) ? NR_FOUND : NR_END;
-  }
-
-  bool reopen = false;
-  bool pending = false;
-  int resets = 0;
-  std::vector<std::string> asked;
-
- private:
-  std::vector<Entry> m_entries;
-  size_t m_next = 0;
-};
 
 // One connection of a ConnType from the main thread, as a user of the engine makes it.
 class UserConnect {

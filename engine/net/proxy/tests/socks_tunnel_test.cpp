@@ -135,21 +135,8 @@ TEST(ProxyConnector, AProxyThatCannotStartGivesWayToTheNext) {
   EXPECT_EQ(connect.Exchange("second", "second"), "second");
 }
 
-// Offers the same proxy on every call, as the application proxy and the upper layer's source do.
-class SameProxySource : public ListProxySource {
- public:
-  SameProxySource() : ListProxySource({}) {}
-  NextReturn GetNextProxyInfo(const std::string&, uint16, CHttpProxyInfo*& out) override {
-    ++calls;
-    return CProxyManager::Instance()->CreateProxyInfo("0.0.0.0:1080", CHttpProxyInfo::SOCK5_PROXY, out)
-               ? NR_FOUND
-               : NR_END;
-  }
-  int calls = 0;
-};
-
 TEST(ProxyConnector, AProxyOfferedAgainEndsTheSearch) {
-  SameProxySource source;
+  FixedProxySource source(CHttpProxyInfo::SOCK5_PROXY, "0.0.0.0:1080");
   SlotSource slot(1, &source);
   LogCapture log;
   UserConnect connect(CT_PROXY);
