@@ -187,6 +187,17 @@ TEST_F(ViaProxy, ARefusingProxyGivesWayToTheNextAndNoneLeftIs10011) {
   }
 }
 
+TEST_F(ViaProxy, ARefusingApplicationProxyIsNotTriedAgainAndAgain) {
+  // The manager offers the application proxy on every call and says another may be left.
+  ASSERT_EQ(
+      CProxyManager::Instance()->SetApplicationProxy("127.0.0.1", FreeLoopbackPort(SOCK_STREAM), "", ""), 0);
+  LogCapture log;
+  RecordingHttpSink sink;
+  ASSERT_TRUE(Get("http://127.0.0.1:" + std::to_string(FreeLoopbackPort(SOCK_STREAM)) + "/", sink));
+  EXPECT_EQ(sink.connects, std::vector<int>{RV_ERROR_NOT_FOUND});
+  EXPECT_EQ(log.Count("proxy tried already"), 1u);
+}
+
 TEST_F(ViaProxy, WithoutAnyProxyTheFailedDirectAttemptIs10001) {
   RecordingHttpSink sink;
   ASSERT_TRUE(Get("http://127.0.0.1:" + std::to_string(FreeLoopbackPort(SOCK_STREAM)) + "/", sink));

@@ -26,36 +26,33 @@ void SourceAnswered() {
   RunOn(NetworkThread(), [] { CProxyManager::Instance()->OnObserve(CProxyManager::kSourceTopic, nullptr); });
 }
 
+// Starts a connect while the source has no answer yet, then lets it answer: the one result.
+int ConnectWhileThePendingSourceAnswers(ListProxySource& source, UserConnect& connect) {
+  source.pending = true;
+  SlotSource slot(1, &source);
+  EXPECT_TRUE(connect.Start(CNetAddress("127.0.0.1", 4000)));
+  PumpUntil([] { return false; }, 100);
+  EXPECT_FALSE(connect.Collect());
+  source.pending = false;
+  SourceAnswered();
+  EXPECT_TRUE(PumpUntil([&] { return connect.Collect(); }));
+  return connect.Result();
+}
+
 TEST(ProxyConnectorWait, AnAnswerThatComesLaterStartsTheTunnelThen) {
   REQUIRE_PEER("python3");
   LoopbackPeer proxy, target;
   ASSERT_TRUE(proxy.StartPython(kPiecewiseProxyScript, {"http"}));
   ListProxySource source({{CHttpProxyInfo::HTTP_PROXY, Spec(proxy.Port())}});
-  source.pending = true;
-  SlotSource slot(1, &source);
   UserConnect connect(CT_PROXY);
-  ASSERT_TRUE(connect.Start(CNetAddress("127.0.0.1", 4000)));
-  PumpUntil([] { return false; }, 100);
-  EXPECT_FALSE(connect.Collect());
-  source.pending = false;
-  SourceAnswered();
-  ASSERT_TRUE(PumpUntil([&] { return connect.Collect(); }));
-  ASSERT_EQ(connect.Result(), 0);
+  ASSERT_EQ(ConnectWhileThePendingSourceAnswers(source, connect), 0);
   EXPECT_EQ(connect.Exchange("later", "early:later"), "early:later");
 }
 
 TEST(ProxyConnectorWait, AnAnswerWithoutAProxyIs20008) {
   ListProxySource source({});
-  source.pending = true;
-  SlotSource slot(1, &source);
   UserConnect connect(CT_PROXY);
-  ASSERT_TRUE(connect.Start(CNetAddress("127.0.0.1", 4000)));
-  PumpUntil([] { return false; }, 100);
-  EXPECT_FALSE(connect.Collect());
-  source.pending = false;
-  SourceAnswered();
-  ASSERT_TRUE(PumpUntil([&] { return connect.Collect(); }));
-  EXPECT_EQ(connect.Result(), RV_ERROR_NETWORK_PROXY_NONE);
+  EXPECT_EQ(ConnectWhileThePendingSourceAnswers(source, connect), RV_ERROR_NETWORK_PROXY_NONE);
 }
 
 TEST(ProxyConnectorWait, ACloseSilencesTheWait) {
