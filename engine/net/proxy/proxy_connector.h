@@ -135,6 +135,7 @@ class CProxyConnectorT : public IInternalConnector, public IObserver {
         m_upper.OnConnectIndication(0, tunnel.Get(), this);
         return 0;
       }
+      transport->Disconnect(0);
     }
     Close();
     int code = result;

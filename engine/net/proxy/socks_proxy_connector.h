@@ -82,7 +82,6 @@ class CSocksProxyConnectorT : public IInternalConnector, public ITransportSink {
     m_proxyInfo = nullptr;
     m_state = STATE_IDLE;
     m_reply.Reset(CSocksReplyReader::SOCKS4_CONNECT);
-    m_tunnelBytes.clear();
     return 0;
   }
 
@@ -162,13 +161,12 @@ class CSocksProxyConnectorT : public IInternalConnector, public ITransportSink {
       m_state = STATE_SUCCESS;
     }
     if (m_state != STATE_SUCCESS) return;
-    m_tunnelBytes.assign(bytes, at, std::string::npos);
-    // The owner takes the socket and closes us; the transport stays alive until we return.
+    std::string tunnelBytes(bytes, at);
+    // The owner takes the socket and closes us, and may delete us: nothing of ours is touched
+    // after the report. The transport stays alive until we return.
     CSmartPointer<UpTrptType> transport(m_transport.Get());
-    std::string tunnelBytes;
-    tunnelBytes.swap(m_tunnelBytes);
-    m_upper.OnConnectIndication(0, transport.Get(), this, &tunnelBytes);
     m_transport = nullptr;
+    m_upper.OnConnectIndication(0, transport.Get(), this, &tunnelBytes);
   }
   void OnSend(ITransport*) override {}
   void OnDisconnect(int reason, ITransport*) override {
@@ -231,5 +229,4 @@ class CSocksProxyConnectorT : public IInternalConnector, public ITransportSink {
   uint16_t m_peerPort = 0;  // network byte order
   std::string m_peerName;   // sent by name when not empty
   CSocksReplyReader m_reply;
-  std::string m_tunnelBytes;
 };

@@ -4,6 +4,7 @@
 // The proxies come from a source in one of the proxy manager's free slots.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "engine/net/proxy/proxy_manager.h"
@@ -11,6 +12,7 @@
 #include "engine/net/proxy/tests/proxy_peers.h"
 #include "engine/net/proxy/tests/proxy_test_util.h"
 #include "engine/net/transport_options.h"
+#include "engine/thread/tests/thread_test_util.h"
 #include "tests/support/log_capture.h"
 
 using namespace corvane_test;
@@ -116,6 +118,51 @@ TEST(SocksTunnel, RepliesInPiecesWithTheTunnelsFirstBytesBehindThem) {
   // The name went as a name (address type 3), not as 0.0.0.0.
   EXPECT_EQ(proxy.ReadLine(), "request 3");
   EXPECT_EQ(connect.Exchange("echo", "early:echo"), "early:echo");
+}
+
+// A user on the network thread that drops its connector as soon as it has the result: the
+// connectors below must not touch themselves after reporting.
+class LettingGo : public IAcceptorConnectorSink {
+ public:
+  void OnConnectIndication(int result, ITransport* transport, IAcceptorConnectorId*) override {
+    m_result = result;
+    m_transport = transport;
+    IConnector* connector = m_connector;
+    m_connector = nullptr;
+    connector->ReleaseReference();
+    m_done = true;
+  }
+  IConnector* m_connector = nullptr;
+  CSmartPointer<ITransport> m_transport;
+  std::atomic<int> m_result{-1};
+  std::atomic<bool> m_done{false};
+};
+
+TEST(ProxyConnector, AUserMayLetGoOfItsConnectorInsideTheResult) {
+  REQUIRE_PEER("python3");
+  for (const char* mode : {"socks5", "http"}) {
+    SCOPED_TRACE(mode);
+    LoopbackPeer proxy;
+    ASSERT_TRUE(proxy.StartPython(kPiecewiseProxyScript, {mode}));
+    ListProxySource source(
+        {{std::string(mode) == "http" ? CHttpProxyInfo::HTTP_PROXY : CHttpProxyInfo::SOCK5_PROXY,
+          Spec(proxy.Port())}});
+    SlotSource slot(1, &source);
+    LettingGo user;
+    RunOn(NetworkThread(), [&] {
+      IConnector* connector = nullptr;
+      ASSERT_EQ(CTPMgr::Instance()->Connect(CT_PROXY, connector, TS_NETWORK_THREAD), 0);
+      user.m_connector = connector;
+      connector->AsyncConnect(&user, CNetAddress("127.0.0.1", 4000), nullptr, std::string(), nullptr);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return user.m_done.load(); }));
+    EXPECT_EQ(user.m_result.load(), 0);
+    RunOn(NetworkThread(), [&] {
+      if (user.m_transport) user.m_transport->Disconnect(0);
+      user.m_transport = nullptr;
+    });
+    Drain(NetworkThread());
+  }
 }
 
 TEST(ProxyConnector, AProxyThatCannotStartGivesWayToTheNext) {
