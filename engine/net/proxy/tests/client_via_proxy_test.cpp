@@ -229,7 +229,7 @@ TEST_F(ViaProxy, ADirectConnectThatHangsForSixtySecondsMakesWayForTheProxy) {
   Wake(NetworkThread());
   PumpUntil([] { return false; }, 50);
   EXPECT_TRUE(sink.connects.empty());
-  EXPECT_TRUE(source.asked.empty());
+  EXPECT_EQ(source.asked.load(), 0);
   clock.AdvanceMs(1000);
   Wake(NetworkThread());
   ASSERT_TRUE(PumpUntil([&] { return FetchDone(sink); }));

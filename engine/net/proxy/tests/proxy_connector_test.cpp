@@ -68,7 +68,7 @@ TEST(ProxyConnectorWait, ACloseSilencesTheWait) {
   PumpUntil([] { return false; }, 100);
   EXPECT_FALSE(cancelled.Collect());
   // The closed connector had left the manager's list: nobody asked again.
-  EXPECT_EQ(source.asked.size(), 1u);
+  EXPECT_EQ(source.asked.load(), 1);
 }
 
 TEST(ProxyConnector, ATunnelWhosePeerIsGoneBeforeTheHandOverIs20001AndKeepsTheProxies) {
@@ -80,7 +80,7 @@ TEST(ProxyConnector, ATunnelWhosePeerIsGoneBeforeTheHandOverIs20001AndKeepsThePr
   UserConnect connect(CT_PROXY);
   ASSERT_TRUE(connect.Connect(CNetAddress("127.0.0.1", 4000)));
   EXPECT_EQ(connect.Result(), RV_ERROR_NETWORK_SOCKET_ERROR);
-  EXPECT_EQ(source.resets, 0);
+  EXPECT_EQ(source.resets.load(), 0);
 }
 
 TEST(ProxyThenDirect, ARefusingProxyGivesWayToTheDirectConnection) {

@@ -69,13 +69,13 @@ TEST(ProxyManager, ASourceWithNothingIsNotAskedAgainAndItsLastProxyStaysUntilCle
   Answer again = Ask();
   EXPECT_EQ(again.rv, IGetProxyInfo::NR_FOUND);
   EXPECT_EQ(again.info.Get(), first.info.Get());
-  EXPECT_EQ(source.asked.size(), 2u);
+  EXPECT_EQ(source.asked.load(), 2);
   // Every slot is exhausted now: the sources are told, and without a reopen nothing is left.
   EXPECT_EQ(manager->ClearCacheProxy("server", 80), 0);
-  EXPECT_EQ(source.resets, 1);
+  EXPECT_EQ(source.resets.load(), 1);
   EXPECT_EQ(Ask().rv, IGetProxyInfo::NR_END);
   EXPECT_EQ(Ask().rv, IGetProxyInfo::NR_END);
-  EXPECT_EQ(source.asked.size(), 2u);
+  EXPECT_EQ(source.asked.load(), 2);
 }
 
 TEST(ProxyManager, ClearingWhileASourceStillHasAProxyReopensNothing) {
@@ -84,7 +84,7 @@ TEST(ProxyManager, ClearingWhileASourceStillHasAProxyReopensNothing) {
   SlotSource slot(1, &source);
   EXPECT_EQ(Ask().info->m_proxyHost, "one");
   EXPECT_EQ(manager->ClearCacheProxy("server", 80), RV_ERROR_FOUND);
-  EXPECT_EQ(source.resets, 0);
+  EXPECT_EQ(source.resets.load(), 0);
   // The second proxy was made while clearing and is the one offered now.
   EXPECT_EQ(Ask().info->m_proxyHost, "two");
 }

@@ -2,6 +2,7 @@
 // slots (1 and 2), which no source of this system fills.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -44,23 +45,24 @@ class ListProxySource : public IGetProxyInfo {
   DWORD AddReference() override { return 1; }
   DWORD ReleaseReference() override { return 1; }
   int StartUp(const std::string&) override { return 0; }
+  // Asked on network threads (under the manager's lock) while a test looks from its own.
   bool Reset(const std::string&, uint16) override {
     ++resets;
     if (reopen) m_next = 0;
     return reopen;
   }
-  NextReturn GetNextProxyInfo(const std::string& host, uint16 port, CHttpProxyInfo*& out) override {
-    asked.push_back(host + ":" + std::to_string(port));
+  NextReturn GetNextProxyInfo(const std::string&, uint16, CHttpProxyInfo*& out) override {
+    ++asked;
     if (pending) return NR_PENDING;
     if (m_next >= m_entries.size()) return NR_END;
     const Entry& entry = m_entries[m_next++];
     return CProxyManager::Instance()->CreateProxyInfo(entry.spec, entry.type, out) ? NR_FOUND : NR_END;
   }
 
-  bool reopen = false;
-  bool pending = false;
-  int resets = 0;
-  std::vector<std::string> asked;
+  std::atomic<bool> reopen{false};
+  std::atomic<bool> pending{false};
+  std::atomic<int> resets{0};
+  std::atomic<int> asked{0};
 
  private:
   std::vector<Entry> m_entries;
@@ -80,7 +82,7 @@ class FixedProxySource : public IGetProxyInfo {
     ++calls;
     return CProxyManager::Instance()->CreateProxyInfo(m_spec, m_type, out) ? NR_FOUND : NR_END;
   }
-  int calls = 0;
+  std::atomic<int> calls{0};
 
  private:
   CHttpProxyInfo::PROXY_TYPE m_type;

@@ -88,7 +88,7 @@ TEST(SocksTunnel, DanteRefusalsOfABlockedAndAClosedTargetAre20001) {
     EXPECT_EQ(connect.Result(), RV_ERROR_NETWORK_SOCKET_ERROR);
     EXPECT_EQ(log.Count(c.record), 1u) << log.Text();
     // A failure other than the proxy's server error makes the manager forget its proxies.
-    EXPECT_EQ(source.resets, 1);
+    EXPECT_EQ(source.resets.load(), 1);
   }
 }
 
@@ -190,7 +190,7 @@ TEST(ProxyConnector, AProxyOfferedAgainEndsTheSearch) {
   ASSERT_TRUE(connect.Connect(CNetAddress("127.0.0.1", 9)));
   // The worker could not start: the wrapper's failure report.
   EXPECT_EQ(connect.Result(), RV_ERROR_NETWORK_CONNECT_ERROR);
-  EXPECT_EQ(source.calls, 2);
+  EXPECT_EQ(source.calls.load(), 2);
   EXPECT_EQ(log.Count("proxy tried already, ip=0.0.0.0, port=1080"), 1u);
 }
 
