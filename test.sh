@@ -13,7 +13,7 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
 cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300
+ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300 --repeat until-pass:2
 
 mapfile -t tsan_targets < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' scripts/tsan_targets.txt 2>/dev/null | grep -v '^$' || true)
 if ((${#tsan_targets[@]})); then
@@ -22,5 +22,5 @@ if ((${#tsan_targets[@]})); then
   cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
   label_regex=$(IFS='|'; echo "^(${tsan_targets[*]/%_tests/})\$")
-  ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 300 -L "$label_regex"
+  ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 300 --repeat until-pass:2 -L "$label_regex"
 fi

@@ -34,7 +34,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 // ---- work items and the three ways to hand them to another thread ----
 
@@ -114,7 +116,8 @@ class DequeTarget : public Target {
 
 class LibeventTarget : public Target {
  public:
-  LibeventTarget() : m_base(event_base_new()), m_thread([this] { event_base_loop(m_base, EVLOOP_NO_EXIT_ON_EMPTY); }) {}
+  LibeventTarget()
+      : m_base(event_base_new()), m_thread([this] { event_base_loop(m_base, EVLOOP_NO_EXIT_ON_EMPTY); }) {}
   ~LibeventTarget() override {
     event_base_loopbreak(m_base);
     m_thread.join();
@@ -223,8 +226,12 @@ void PostLatency(benchmark::State& state, Target* target) {
 }
 
 #define POST_PAIR(group, ours, peer, fn)                                                      \
-  void BM_##group##_Ours(benchmark::State& state) { fn(state, ours()); }                      \
-  void BM_##group##_Peer(benchmark::State& state) { fn(state, peer()); }                      \
+  void BM_##group##_Ours(benchmark::State& state) {                                           \
+    fn(state, ours());                                                                        \
+  }                                                                                           \
+  void BM_##group##_Peer(benchmark::State& state) {                                           \
+    fn(state, peer());                                                                        \
+  }                                                                                           \
   BENCHMARK(BM_##group##_Ours)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond); \
   BENCHMARK(BM_##group##_Peer)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -239,7 +246,9 @@ POST_PAIR(LatencyNetworkVsLibevent, NetworkTarget, LibeventPeer, PostLatency)
 
 // ---- reactor ping-pong ----
 
-void NonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void NonBlocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 void SocketPair(int fds[2]) {
   socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
@@ -374,10 +383,18 @@ void PingPongPeer(benchmark::State& state, void (*make)(int[2])) {
   state.SetItemsProcessed(state.iterations() * kRoundTrips);
 }
 
-void BM_PingPongSocketPair_Ours(benchmark::State& state) { PingPongOurs(state, SocketPair); }
-void BM_PingPongSocketPair_Peer(benchmark::State& state) { PingPongPeer(state, SocketPair); }
-void BM_PingPongTcp_Ours(benchmark::State& state) { PingPongOurs(state, TcpPair); }
-void BM_PingPongTcp_Peer(benchmark::State& state) { PingPongPeer(state, TcpPair); }
+void BM_PingPongSocketPair_Ours(benchmark::State& state) {
+  PingPongOurs(state, SocketPair);
+}
+void BM_PingPongSocketPair_Peer(benchmark::State& state) {
+  PingPongPeer(state, SocketPair);
+}
+void BM_PingPongTcp_Ours(benchmark::State& state) {
+  PingPongOurs(state, TcpPair);
+}
+void BM_PingPongTcp_Peer(benchmark::State& state) {
+  PingPongPeer(state, TcpPair);
+}
 BENCHMARK(BM_PingPongSocketPair_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PingPongSocketPair_Peer)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PingPongTcp_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -445,9 +462,7 @@ BENCHMARK(BM_TimerScheduleCancel_Peer)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)
 // ---- waking an idle thread: the time from the post to the start of the work ----
 
 struct WakeJob : Job {
-  void Run() override {
-    ranAt.store(NowNs(), std::memory_order_release);
-  }
+  void Run() override { ranAt.store(NowNs(), std::memory_order_release); }
   std::atomic<int64_t> ranAt{0};
 };
 
@@ -469,8 +484,12 @@ void WakeIdle(benchmark::State& state, Target* target) {
   state.counters["p50_us"] = samples[samples.size() / 2] / 1000.0;
   state.counters["p99_us"] = samples[samples.size() * 99 / 100] / 1000.0;
 }
-void BM_WakeIdleNetwork_Ours(benchmark::State& state) { WakeIdle(state, NetworkTarget()); }
-void BM_WakeIdleNetwork_Peer(benchmark::State& state) { WakeIdle(state, LibeventPeer()); }
+void BM_WakeIdleNetwork_Ours(benchmark::State& state) {
+  WakeIdle(state, NetworkTarget());
+}
+void BM_WakeIdleNetwork_Peer(benchmark::State& state) {
+  WakeIdle(state, LibeventPeer());
+}
 BENCHMARK(BM_WakeIdleNetwork_Ours)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_WakeIdleNetwork_Peer)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 

@@ -6,40 +6,13 @@
 #include "engine/base/result_codes.h"
 #include "engine/base/smart_pointer.h"
 #include "engine/http/authenticator.h"
-#include "engine/http/http_interfaces.h"
+#include "engine/http/tests/fake_http_channel.h"
 
 namespace {
 
 void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
-
-class Channel : public IHttpClient {
- public:
-  DWORD AddReference() override { return 1; }
-  DWORD ReleaseReference() override { return 1; }
-  int OpenWithSink(ITransportSink*) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  ITransportSink* GetSink() const override { return nullptr; }
-  int SendData(CDataPackage&) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int SetOption(unsigned int, void*) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int GetOption(unsigned int, void*) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int Disconnect(int) override { return 0; }
-  int AsyncOpen(IHttpClientSink*) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int GetUrl(CHttpUrl*&) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int SetOrAddRequestHeader(const std::string&, const std::string&) override { return 0; }
-  int SetRequestMethod(const std::string&) override { return 0; }
-  int SetPath(const std::string&) override { return 0; }
-  int GetRequestMethod(std::string& method) override {
-    method = "GET";
-    return 0;
-  }
-  int GetResponseStatus(int&) override { return RV_ERROR_FAILURE; }
-  int GetResponseHeader(const std::string&, std::string&) override { return RV_ERROR_FAILURE; }
-  int GetRequestUri(std::string& uri) override {
-    uri = "/p?q";
-    return 0;
-  }
-};
 
 }  // namespace
 
@@ -53,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(realm.size() + nonce.size() + opaque.size() <= text.size());
   }
   IAuthenticator::GetRealmFromChallenge(text);
-  Channel channel;
+  CFakeHttpChannel channel("GET", "/p?q");
   for (const char* scheme : {"Basic", "Digest"}) {
     CSmartPointer<IAuthenticator> auth(IAuthenticator::GetAuthenticatorFromScheme(scheme));
     std::string answer = auth->GenerateCredentials(&channel, text.c_str(), "user", "pass");

@@ -113,14 +113,19 @@ std::string CAuthSteps::GenerateCredentials(IHttpClient* channel, const char* ch
   return credentials;
 }
 
-std::string CBasicAuth::do_GenerateCredentials(IHttpClient* aChannel, const char* aChallenge,
-                                               const char* userName, const char* password) {
+bool CAuthSteps::CanAnswer(IHttpClient* aChannel, const char* aChallenge, const char* userName) {
   if (!aChannel || !aChallenge) {
     UC_ASSERT(aChannel && aChallenge);
-    return std::string();
+    return false;
   }
   LOG_THIS_INFO("Username=" << (userName ? userName : ""));
-  if (!userName || !*userName || strncasecmp(aChallenge, s_basicAuth, 5) != 0) return std::string();
+  const char* scheme = GetAuthenticateScheme();
+  return userName && *userName && strncasecmp(aChallenge, scheme, std::strlen(scheme)) == 0;
+}
+
+std::string CBasicAuth::do_GenerateCredentials(IHttpClient* aChannel, const char* aChallenge,
+                                               const char* userName, const char* password) {
+  if (!CanAnswer(aChannel, aChallenge, userName)) return std::string();
   std::string plain = std::string(userName) + ":" + (password ? password : "");
   std::string encoded;
   CUtilAPI::Base64Encoder(reinterpret_cast<const BYTE*>(plain.data()), static_cast<DWORD>(plain.size()),
@@ -188,12 +193,7 @@ std::string CDigestAuth::MakeClientNonce() {
 
 std::string CDigestAuth::do_GenerateCredentials(IHttpClient* aChannel, const char* aChallenge,
                                                 const char* userName, const char* password) {
-  if (!aChannel || !aChallenge) {
-    UC_ASSERT(aChannel && aChallenge);
-    return std::string();
-  }
-  LOG_THIS_INFO("Username=" << (userName ? userName : ""));
-  if (!userName || !*userName || strncasecmp(aChallenge, s_digestAuth, 6) != 0) return std::string();
+  if (!CanAnswer(aChannel, aChallenge, userName)) return std::string();
 
   std::string method;
   std::string uri;

@@ -43,6 +43,8 @@ class CAuthSteps : public IAuthenticator {
  protected:
   virtual std::string do_GenerateCredentials(IHttpClient* channel, const char* challenge,
                                              const char* userName, const char* password) = 0;
+  // The checks both schemes make first: a channel, a challenge of this scheme, a user name.
+  bool CanAnswer(IHttpClient* aChannel, const char* aChallenge, const char* userName);
 
  private:
   unsigned int m_stepsLeft;

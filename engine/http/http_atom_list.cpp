@@ -23,6 +23,16 @@ bool CHttpAtomList::CaseLess::operator()(std::string_view a, std::string_view b)
   return a.size() < b.size();
 }
 
+size_t CHttpAtomList::HashNoCase(std::string_view name) {
+  size_t hash = 2166136261u;
+  for (char ch : name) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 'A' && c <= 'Z') c += 32;
+    hash = (hash ^ c) * 16777619u;
+  }
+  return hash;
+}
+
 CHttpAtomList* CHttpAtomList::Instance() {
   return CSingletonT<CHttpAtomList>::Instance();
 }
@@ -41,6 +51,11 @@ void CHttpAtomList::CreateAtomTable() {
 #define CORVANE_HTTP_ATOM_INSERT(member, text) m_atoms.insert(std::string_view(member.get()));
   CORVANE_HTTP_ATOMS(CORVANE_HTTP_ATOM_INSERT)
 #undef CORVANE_HTTP_ATOM_INSERT
+  for (std::string_view atom : m_atoms) {
+    size_t slot = HashNoCase(atom) & (kInitialSlots - 1);
+    while (!m_initial[slot].empty()) slot = (slot + 1) & (kInitialSlots - 1);
+    m_initial[slot] = atom;
+  }
   m_bTableMade = true;
 }
 
@@ -52,6 +67,11 @@ CHttpAtom CHttpAtomList::ResolveAtom(std::string_view name, unsigned char add) {
   }
   // A name with a NUL would not be the name the table compares.
   if (strValue.find('\0') != std::string_view::npos) return CHttpAtom();
+
+  for (size_t slot = HashNoCase(strValue) & (kInitialSlots - 1); !m_initial[slot].empty();
+       slot = (slot + 1) & (kInitialSlots - 1)) {
+    if (CHttpText::EqualsNoCase(m_initial[slot], strValue)) return CHttpAtom(m_initial[slot].data());
+  }
 
   CLockObjT<CMutexWrapper> guard(m_mutex);
   if (!m_bTableMade) CreateAtomTable();

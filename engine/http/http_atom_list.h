@@ -147,6 +147,11 @@ class CHttpAtomList {
   };
 
   std::set<std::string_view, CaseLess> m_atoms;
+  // The initial atoms in an open-addressed table by a case-blind hash; filled before the table
+  // is published and never changed, so the names of every day are found without the lock.
+  static constexpr size_t kInitialSlots = 256;
+  static size_t HashNoCase(std::string_view name);
+  std::string_view m_initial[kInitialSlots];
   bool m_bTableMade = false;
   std::vector<char*> m_ownedTexts;
   CMutexWrapper m_mutex;

@@ -95,10 +95,9 @@ int CHttpClient::SendData(CDataPackage& data) {
   CDataPackage whole(static_cast<unsigned>(head.size()), head.data(), CDataPackage::DONT_DELETE,
                      static_cast<unsigned>(head.size()));
   CDataPackage* body = data.GetPackageLength() ? data.DuplicatePackage() : nullptr;
-  if (body) {
-    whole.Append(body);
-    if (m_requestBody.empty()) m_requestBody = data.FlattenPackage();
-  }
+  // Kept for a repetition after a challenge: this request's own body, not an earlier one's.
+  m_requestBody = data.FlattenPackage();
+  if (body) whole.Append(body);
   int rv = SendData_i(whole);
   if (body) body->DestroyPackage();
   if (rv) {
@@ -143,6 +142,7 @@ int CHttpClient::GetOption(unsigned int id, void* value) {
 int CHttpClient::Disconnect(int reason) {
   m_sink = nullptr;
   m_requestBody.clear();
+  m_isAuthing = false;  // a credentials answer that comes later is stale
   m_redirectCount = 0;
   return Close_t(reason);
 }
@@ -715,10 +715,10 @@ int CHttpClient::DoAuthorizationOpen_i(bool mayReuse) {
 void CHttpClient::OnObserve(const char* topic, void* data) {
   if (!topic || std::strcmp(topic, kAuthInfoTopic) != 0 || !data) return;
   UC_ASSERT(m_isAuthing);
-  m_isAuthing = false;
   const CAuthInfoAnswer* answer = static_cast<const CAuthInfoAnswer*>(data);
   LOG_THIS_INFO("result=" << answer->result << ", user=" << answer->userName);
-  if (!m_sink) return;  // the owner left meanwhile
+  if (!m_isAuthing || !m_sink) return;  // the owner left meanwhile
+  m_isAuthing = false;
   int rv = RV_ERROR_FAILURE;
   if (answer->result == IHttpAuthInfoSource::GR_OK) {
     m_authenticator = nullptr;

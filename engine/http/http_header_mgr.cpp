@@ -23,12 +23,18 @@ int CHttpHeaderMgr::ParseFirstLine_t(const char* /*line*/) {
 }
 
 CHttpHeaderMgr::CEntry* CHttpHeaderMgr::FindEntry(const CHttpAtom& atom, std::string_view name) const {
-  std::string_view text = atom.empty() ? name : std::string_view(atom.get());
-  if (text.empty()) return nullptr;
+  std::string_view text = name;
+  bool textMade = atom.empty();  // an atom's text is measured only when needed
+  if (atom.empty() && text.empty()) return nullptr;
   for (const CEntry& entry : m_entries) {
     if (!atom.empty() && entry.atom == atom) return const_cast<CEntry*>(&entry);
+    if (!entry.atom.empty()) continue;
     // A field that came in under a name the table did not know matches by its text.
-    if (entry.atom.empty() && CHttpText::EqualsNoCase(entry.name, text)) return const_cast<CEntry*>(&entry);
+    if (!textMade) {
+      text = atom.get();
+      textMade = true;
+    }
+    if (CHttpText::EqualsNoCase(entry.name, text)) return const_cast<CEntry*>(&entry);
   }
   return nullptr;
 }

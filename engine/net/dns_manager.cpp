@@ -10,6 +10,7 @@
 #include "engine/base/result_codes.h"
 #include "engine/base/singleton.h"
 #include "engine/net/net_result_codes.h"
+#include "engine/thread/assert_as.h"
 #include "engine/thread/thread_manager.h"
 #include "engine/thread/thread_wrapper.h"
 
@@ -178,7 +179,8 @@ int CDnsManager::TryAddObserver_l(IObserver* observer, CThreadWrapper* listener,
 }
 
 int CDnsManager::OnMsgHandled() {
-  UC_ASSERT(m_threadDNS && IsEqualCurrentThread(m_threadDNS->GetId()));
+  UC_ASSERT_AS(m_threadDNS && IsEqualCurrentThread(m_threadDNS->GetId()),
+               "IsEqualCurrentThread(m_threadDNS->GetId())");
   CLockObjT<CMutexWrapper> guard(m_Mutex);
   while (!m_PendingRecords.empty()) {
     CSmartPointer<CDnsRecord> record = m_PendingRecords.front();
@@ -189,7 +191,7 @@ int CDnsManager::OnMsgHandled() {
 }
 
 int CDnsManager::DoGetHostByName_l(CDnsRecord* record) {
-  UC_ASSERT(record->m_State == CDnsRecord::RSV_IDLE);
+  UC_ASSERT_AS(record->m_State == CDnsRecord::RSV_IDLE, "inRecord->m_State == CDnsRecord::RSV_IDLE");
   record->m_State = CDnsRecord::RSV_PROCESSING;
   memset(record->m_hostent, 0, sizeof(record->m_hostent));
   std::string canonical;
@@ -210,7 +212,8 @@ int CDnsManager::DoGetHostByName_l(CDnsRecord* record) {
 
 void CDnsManager::Resolved_l(CDnsRecord* record, int result, bool callback) {
   CSmartPointer<CDnsRecord> hold(record);
-  UC_ASSERT(record->m_State == CDnsRecord::RSV_PROCESSING);
+  UC_ASSERT_AS(record->m_State == CDnsRecord::RSV_PROCESSING,
+               "inRecord->m_State == CDnsRecord::RSV_PROCESSING");
   record->m_State = result ? CDnsRecord::RSV_FAILED : CDnsRecord::RSV_SUCCESS;
   record->m_tvStamp = CTimeValueWrapper::TimeOfDay();
   m_CacheRecords[record->m_strHostName] = record;

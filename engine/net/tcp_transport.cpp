@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr unsigned kMaxIov = 64;
 const CTimeValueWrapper kPollInterval(0, 40000);
 
 const char* ErrorText(int error, char* buffer, size_t size) {
@@ -114,11 +113,7 @@ int CTcpTransport::Close_t(int) {
   m_socket.Close();
   m_closeTimer.Cancel();
   StopPoll();
-  if (m_threadLoadCounted) {
-    m_threadLoadCounted = false;
-    CNetworkThreadManager::Instance()->DecreaseThreadLoad(m_loadThreadId, m_lbStrategy, m_groupId, FALSE,
-                                                          FALSE);
-  }
+  ReleaseLoad();
   return RV_OK;
 }
 
@@ -129,17 +124,8 @@ int CTcpTransport::SendData(CDataPackage& data) {
 
   iovec iov[kMaxIov];
   unsigned total = 0;
-  const CDataPackage* rest = nullptr;
-  unsigned count = data.FillIov(iov, kMaxIov, total, rest);
   std::string flat;
-  if (rest) {
-    // A long chain: one contiguous copy so that it still goes out in few calls.
-    flat = data.FlattenPackage();
-    iov[0].iov_base = flat.data();
-    iov[0].iov_len = flat.size();
-    count = 1;
-    total = static_cast<unsigned>(flat.size());
-  }
+  unsigned count = DescribeForSend(data, iov, flat, total);
 
   unsigned sent = 0;
   int error = 0;
@@ -368,13 +354,8 @@ int CTcpTransport::GetOption(unsigned int id, void* arg) {
       *static_cast<int*>(arg) = 0;
       return RV_OK;
     case TP_OPT_TRANSPORT_RECV_RATE:
-      m_recv.Update(get_tick_count(), 1000, false);
-      *static_cast<int*>(arg) = static_cast<int>(m_recv.m_rate);
-      return RV_OK;
     case TP_OPT_TRANSPORT_SEND_RATE:
-      m_send.Update(get_tick_count(), 1000, false);
-      *static_cast<int*>(arg) = static_cast<int>(m_send.m_rate);
-      return RV_OK;
+      return GetRateOption(id, arg);
     default:
       LOG_THIS_WARN("unknown command=" << id << ", arg=" << arg);
       return RV_ERROR_INVALID_ARG;
@@ -391,18 +372,8 @@ int CTcpTransport::BindThread(CBindThreadOptParam* param) {
   CThreadWrapper* target = param->m_thread;
   CThreadWrapper* current = GetOwnerThread();
   if (m_threadLoadCounted && current == target) return RV_OK;
-  CNetworkThreadManager* balancer = CNetworkThreadManager::Instance();
-  int rv = balancer->IncreaseThreadLoad(target->GetId(), param->m_strategy, param->m_groupId, FALSE);
-  if (rv != RV_OK) {
-    LOG_THIS_ERROR("TP_OPT_BIND_THREAD, IncreaseThreadLoad failed! threadid=" << target->GetId());
-    return rv;
-  }
-  if (m_threadLoadCounted)
-    balancer->DecreaseThreadLoad(m_loadThreadId, m_lbStrategy, m_groupId, FALSE, FALSE);
-  m_threadLoadCounted = true;
-  m_loadThreadId = target->GetId();
-  m_lbStrategy = param->m_strategy;
-  m_groupId = param->m_groupId;
+  int rv = CountLoadOn(*param);
+  if (rv != RV_OK) return rv;
   if (current == target) return RV_OK;
 
   // Leave this thread: its reactor, and its timer queue, which must not read us any more.
@@ -410,12 +381,7 @@ int CTcpTransport::BindThread(CBindThreadOptParam* param) {
   m_closeTimer.Reset();
   if (current) current->GetReactor()->RemoveHandler(this, ALL_EVENTS_MASK);
   UseThread(target);
-  COnBindThreadMsg* msg = new COnBindThreadMsg(this, param->m_event, std::move(param->m_msgs));
-  param->m_event = nullptr;
-  param->m_msgs.clear();
-  IMsgQueue* queue = target->GetMsgQueue();
-  rv = queue ? queue->Post(msg, IMsgQueue::MP_NORMAL) : RV_ERROR_NULL_OBJECT;
-  if (!queue) msg->OnDestory();
+  rv = PostBindMsg(*param);
   if (rv != RV_OK) {
     // Not moved: rather than stay in no reactor, close here and tell the sink.
     LOG_THIS_ERROR("TP_OPT_BIND_THREAD, post failed! rv=" << rv);

@@ -67,9 +67,6 @@ class CTcpTransport : public CTransportBase, public CTimerWrapperSink {
   CTcpSocket m_socket;
   bool m_sendBlocked = false;
   CNetAddress m_peerAddr;
-  LBStrategy m_lbStrategy = LB_CURRENT_THREAD;
-  std::string m_groupId;
-  OS_THREAD_ID m_loadThreadId{};  // the thread whose load counts this transport
   CTimerWrapper m_closeTimer;
   CRecursiveMutexWrapper m_bindMutex;
   CTimerWrapper m_pollTimer;

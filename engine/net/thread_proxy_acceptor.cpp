@@ -122,7 +122,7 @@ void CThreadProxyAcceptor::CallSink(int result, ITransport* transport) {
 }
 
 void CThreadProxyAcceptor::OnConnectIndication(int result, ITransport* transport, IAcceptorConnectorId*) {
-  UC_ASSERT(RV_SUCCEEDED(result));
+  UC_ASSERT_AS(RV_SUCCEEDED(result), "RV_SUCCEEDED(inResult)");
   if (!transport) return;
   CSmartPointer<ITransport> hold(transport);
   CThreadWrapper* network = m_networkThread.load(std::memory_order_acquire);

@@ -11,29 +11,18 @@
 
 // ---- messages to the network thread ----
 
+// Carries every send made on other threads since the last one ran: one message for a burst.
 class CThreadProxyTransport::CSendDataMsg : public IMsg {
  public:
-  CSendDataMsg(CThreadProxyTransport* proxy, CDataPackage* package, DataFlag flag, int ttl,
-               unsigned char channel)
-      : m_threadProxy(proxy), m_package(package), m_dataFlag(flag), m_ttl(ttl), m_channel(channel) {}
-  ~CSendDataMsg() override {
-    if (m_package) m_package->DestroyPackage();
-  }
+  explicit CSendDataMsg(CThreadProxyTransport* proxy) : m_threadProxy(proxy) {}
   int OnMsgHandled() override {
     UC_ASSERT_AS(m_threadProxy->OnNetworkThread(),
                  "IsEqualCurrentThread(m_threadProxy->m_networkThread->GetId())");
-    if (!m_threadProxy->IsUsable()) return RV_ERROR_CHECK_FAILED;
-    CDataPackage* package = m_package;
-    m_package = nullptr;
-    return m_threadProxy->SendCopy_n(package, m_dataFlag, m_ttl, m_channel);
+    return m_threadProxy->SendPending_n();
   }
 
  private:
   CSmartPointer<CThreadProxyTransport> m_threadProxy;
-  CDataPackage* m_package;
-  DataFlag m_dataFlag;
-  int m_ttl;
-  unsigned char m_channel;
 };
 
 class CThreadProxyTransport::CDisconnectMsg : public IMsg {
@@ -137,6 +126,7 @@ CThreadProxyTransport::~CThreadProxyTransport() {
     m_lowerTransport = nullptr;
   }
   for (CBufferItem& item : m_sendBuffer) item.m_package->DestroyPackage();
+  for (CBufferItem& item : m_pending) item.m_package->DestroyPackage();
 }
 
 bool CThreadProxyTransport::OnNetworkThread() const {
@@ -162,7 +152,7 @@ int CThreadProxyTransport::PostToUser(IMsg* msg) {
 }
 
 int CThreadProxyTransport::OpenWithSink(ITransportSink* sink) {
-  UC_ASSERT(sink != nullptr);
+  UC_ASSERT_AS(sink != nullptr, "inSink != NULL");
   m_sink = sink;
   return RV_OK;
 }
@@ -171,9 +161,7 @@ int CThreadProxyTransport::SendData(CDataPackage& data) {
   if (!IsUsable()) return RV_ERROR_CHECK_FAILED;
   if (m_needOnSend.load(std::memory_order_acquire)) return RV_ERROR_WOULD_BLOCK;
   if (OnNetworkThread()) return SendToLower(data, DF_PLAIN, -1, 0);
-  CDataPackage* copy = data.DuplicatePackage();
-  if (!copy) return RV_ERROR_NO_MEMORY;
-  return PostToNetwork(new CSendDataMsg(this, copy, DF_PLAIN, -1, 0));
+  return QueueFromUser(data, DF_PLAIN, -1, 0);
 }
 
 int CThreadProxyTransport::SendDataByUDP(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel) {
@@ -181,9 +169,40 @@ int CThreadProxyTransport::SendDataByUDP(CDataPackage& data, DataFlag flag, int 
   if (flag == DF_RELIABLE && m_needOnSend.load(std::memory_order_acquire)) return RV_ERROR_WOULD_BLOCK;
   if (flag == DF_PLAIN || (m_type & 1)) return SendData(data);
   if (OnNetworkThread()) return SendToLower(data, flag, ttl, channel);
+  return QueueFromUser(data, flag, ttl, channel);
+}
+
+int CThreadProxyTransport::QueueFromUser(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel) {
   CDataPackage* copy = data.DuplicatePackage();
   if (!copy) return RV_ERROR_NO_MEMORY;
-  return PostToNetwork(new CSendDataMsg(this, copy, flag, ttl, channel));
+  bool post = false;
+  {
+    CLockObjT<CMutexWrapper> guard(m_pendingMutex);
+    m_pending.push_back(CBufferItem{copy, flag, ttl, channel});
+    post = !m_flushPosted;
+    m_flushPosted = true;
+  }
+  // Every send goes through the one queue in order; a burst travels in one message.
+  return post ? PostToNetwork(new CSendDataMsg(this)) : RV_OK;
+}
+
+int CThreadProxyTransport::SendPending_n() {
+  std::vector<CBufferItem> items;
+  {
+    CLockObjT<CMutexWrapper> guard(m_pendingMutex);
+    items.swap(m_pending);
+    m_flushPosted = false;
+  }
+  int rv = RV_OK;
+  for (CBufferItem& item : items) {
+    if (!IsUsable()) {
+      item.m_package->DestroyPackage();
+      rv = RV_ERROR_CHECK_FAILED;
+      continue;
+    }
+    rv = SendCopy_n(item.m_package, item.m_dataFlag, item.m_ttl, item.m_channel);
+  }
+  return rv;
 }
 
 int CThreadProxyTransport::SendToLower(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel) {

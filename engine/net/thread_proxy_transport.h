@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <list>
+#include <vector>
 
 #include "engine/base/mutex_wrapper.h"
 #include "engine/base/reference_control.h"
@@ -82,6 +83,10 @@ class CThreadProxyTransport : public ITransport,
   int SendCopy_n(CDataPackage* package, DataFlag flag, int ttl, unsigned char channel);
   void Buffer_n(CDataPackage* package, DataFlag flag, int ttl, unsigned char channel);
   int Option_n(bool set, unsigned int id, void* arg);
+  // User thread: a copy joins the sends waiting for the network thread.
+  int QueueFromUser(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel);
+  // Network thread: every waiting send, in order.
+  int SendPending_n();
   bool IsUsable() const { return !IsFlagStopped() && m_hasLower.load(std::memory_order_acquire); }
 
   ITransportSink* m_sink = nullptr;
@@ -94,5 +99,8 @@ class CThreadProxyTransport : public ITransport,
   CTimerWrapper m_deleteTimer;
   std::list<CBufferItem> m_sendBuffer;  // network thread only
   std::atomic<bool> m_needOnSend{false};
+  CMutexWrapper m_pendingMutex;
+  std::vector<CBufferItem> m_pending;  // sends from other threads not yet on the network thread
+  bool m_flushPosted = false;          // a CSendDataMsg is on its way; guarded by m_pendingMutex
   CNetAddress m_peerAddr;
 };

@@ -5,11 +5,18 @@
 // the reference count runs on the owning network thread.
 #pragma once
 
+#include <sys/uio.h>
+
+#include <string>
+
 #include "engine/base/mutex_wrapper.h"
 #include "engine/net/transport.h"
 #include "engine/thread/event_handler.h"
+#include "engine/thread/network_thread_manager.h"
 #include "engine/thread/reference_control_timer_delete.h"
 
+class CBindThreadOptParam;
+class CDataPackage;
 class CSocketWrapper;
 class CThreadWrapper;
 
@@ -63,8 +70,25 @@ class CTransportBase : public ITransport,
     void Update(DWORD now, DWORD minElapsedMs, bool orEqual);
   };
 
+  // TP_OPT_BIND_THREAD's bookkeeping: counts the transport on the parameter's thread (and
+  // uncounts it where it was). 0, or the load balancer's refusal with nothing changed.
+  int CountLoadOn(const CBindThreadOptParam& param);
+  // Uncounts a counted transport (when it closes).
+  void ReleaseLoad();
+  // Finishes the move on the target thread: the parameter's event and messages go with it.
+  int PostBindMsg(CBindThreadOptParam& param);
+  // The unread bytes of data as up to kMaxIov pieces for one sendmsg; a longer chain is copied
+  // into flat first, so that it still goes out in few calls. Returns the piece count.
+  static constexpr unsigned kMaxIov = 64;
+  static unsigned DescribeForSend(const CDataPackage& data, iovec* iov, std::string& flat, unsigned& total);
+  // TP_OPT_TRANSPORT_RECV_RATE and TP_OPT_TRANSPORT_SEND_RATE.
+  int GetRateOption(unsigned int id, void* arg);
+
   ITransportSink* m_sink = nullptr;
   bool m_threadLoadCounted = false;
+  LBStrategy m_lbStrategy = LB_CURRENT_THREAD;
+  std::string m_groupId;
+  OS_THREAD_ID m_loadThreadId{};  // the thread whose load counts this transport
   CRate m_send;
   CRate m_recv;
 };

@@ -239,10 +239,18 @@ CUdpPortManager* CUdpPortManager::Instance() {
   return CSingletonT<CUdpPortManager>::Instance();
 }
 
+CUdpPortManager::CUdpPortManager() {
+  // Made first, so that no singleton is ever created under m_mutex.
+  CNetworkThreadManager::Instance();
+}
+
 CUdpPortManager::~CUdpPortManager() {
-  CLockObjT<CRecursiveMutexWrapper> guard(m_mutex);
-  for (auto& entry : m_ports) entry.second->Close();
-  m_ports.clear();
+  std::multimap<CNetAddress, CSmartPointer<CUdpPort>, CNetAddressCmp> ports;
+  {
+    CLockObjT<CRecursiveMutexWrapper> guard(m_mutex);
+    ports.swap(m_ports);
+  }
+  for (auto& entry : ports) entry.second->Close();
 }
 
 int CUdpPortManager::StartListen(IAcceptor* acceptor, IAcceptorConnectorSink* sink,
@@ -294,7 +302,7 @@ void CUdpPortManager::RemovePort(CUdpPort* port) {
       break;
     }
   }
-  UC_ASSERT(n == 1);
+  UC_ASSERT_AS(n == 1, "n==1");
 }
 
 size_t CUdpPortManager::GetPortCount() {

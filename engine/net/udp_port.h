@@ -99,7 +99,7 @@ class CUdpPortManager {
  public:
   static CUdpPortManager* Instance();
 
-  CUdpPortManager() = default;
+  CUdpPortManager();
   virtual ~CUdpPortManager();
 
   // Network thread, for each of the three.

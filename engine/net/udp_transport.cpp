@@ -21,10 +21,6 @@
 #include "engine/thread/assert_as.h"
 #include "engine/thread/thread_wrapper.h"
 
-namespace {
-constexpr unsigned kMaxIov = 64;
-}
-
 class CUdpTransport::CUdpSendData : public IMsg {
  public:
   CUdpSendData(CUdpTransport* transport, CDataPackage* package)
@@ -93,9 +89,7 @@ CUdpTransport::~CUdpTransport() {
   m_closeTimer.Cancel();
   // The port holds a reference while we sit on it, so we have left it by now.
   UC_ASSERT(!m_port.load(std::memory_order_acquire));
-  if (m_threadLoadCounted)
-    CNetworkThreadManager::Instance()->DecreaseThreadLoad(m_loadThreadId, m_lbStrategy, m_groupId, FALSE,
-                                                          FALSE);
+  ReleaseLoad();
 }
 
 bool CUdpTransport::OnNetworkThread() const {
@@ -130,16 +124,8 @@ int CUdpTransport::SendData_i(CDataPackage& data) {
   }
   iovec iov[kMaxIov];
   unsigned total = 0;
-  const CDataPackage* rest = nullptr;
-  unsigned count = data.FillIov(iov, kMaxIov, total, rest);
   std::string flat;
-  if (rest) {
-    flat = data.FlattenPackage();
-    iov[0].iov_base = flat.data();
-    iov[0].iov_len = flat.size();
-    count = 1;
-    total = static_cast<unsigned>(flat.size());
-  }
+  unsigned count = DescribeForSend(data, iov, flat, total);
   msghdr msg;
   memset(&msg, 0, sizeof(msg));
   msg.msg_iov = iov;
@@ -205,11 +191,7 @@ void CUdpTransport::LeavePort_n() {
 
 int CUdpTransport::Close_t(int) {
   if (!m_port.load(std::memory_order_acquire)) return RV_OK;
-  if (m_threadLoadCounted) {
-    m_threadLoadCounted = false;
-    CNetworkThreadManager::Instance()->DecreaseThreadLoad(m_loadThreadId, m_lbStrategy, m_groupId, FALSE,
-                                                          FALSE);
-  }
+  ReleaseLoad();
   if (OnNetworkThread()) {
     LeavePort_n();
     return RV_OK;
@@ -312,13 +294,8 @@ int CUdpTransport::GetOption_n(unsigned int id, void* arg) {
       *static_cast<OS_THREAD_ID*>(arg) = m_networkThread->GetId();
       return RV_OK;
     case TP_OPT_TRANSPORT_RECV_RATE:
-      m_recv.Update(get_tick_count(), 1000, false);
-      *static_cast<int*>(arg) = static_cast<int>(m_recv.m_rate);
-      return RV_OK;
     case TP_OPT_TRANSPORT_SEND_RATE:
-      m_send.Update(get_tick_count(), 1000, false);
-      *static_cast<int*>(arg) = static_cast<int>(m_send.m_rate);
-      return RV_OK;
+      return GetRateOption(id, arg);
     default:
       LOG_THIS_WARN("unknow inCommand=" << id << ", outArg=" << arg);
       return RV_ERROR_INVALID_ARG;
@@ -334,27 +311,9 @@ int CUdpTransport::BindThread(CBindThreadOptParam* param) {
   CThreadWrapper* target = param->m_thread;
   CThreadWrapper* bound = m_boundThread.load(std::memory_order_acquire);
   if (m_threadLoadCounted && bound == target) return RV_OK;
-  CNetworkThreadManager* balancer = CNetworkThreadManager::Instance();
-  int rv = balancer->IncreaseThreadLoad(target->GetId(), param->m_strategy, param->m_groupId, FALSE);
-  if (rv != RV_OK) {
-    LOG_THIS_ERROR("TP_OPT_BIND_THREAD, IncreaseThreadLoad failed! threadid=" << target->GetId());
-    return rv;
-  }
-  if (m_threadLoadCounted)
-    balancer->DecreaseThreadLoad(m_loadThreadId, m_lbStrategy, m_groupId, FALSE, FALSE);
-  m_threadLoadCounted = true;
-  m_loadThreadId = target->GetId();
-  m_lbStrategy = param->m_strategy;
-  m_groupId = param->m_groupId;
+  int rv = CountLoadOn(*param);
+  if (rv != RV_OK) return rv;
   if (target == bound) return RV_OK;
   m_boundThread.store(target, std::memory_order_release);
-  COnBindThreadMsg* msg = new COnBindThreadMsg(this, param->m_event, std::move(param->m_msgs));
-  param->m_event = nullptr;
-  param->m_msgs.clear();
-  IMsgQueue* queue = target->GetMsgQueue();
-  if (!queue) {
-    msg->OnDestory();
-    return RV_ERROR_NULL_OBJECT;
-  }
-  return queue->Post(msg, IMsgQueue::MP_NORMAL);
+  return PostBindMsg(*param);
 }

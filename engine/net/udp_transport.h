@@ -69,7 +69,4 @@ class CUdpTransport : public CTransportBase, public CTimerWrapperSink {
   CTimerWrapper m_closeTimer;
   CNetAddress m_peerAddr;
   unsigned char m_accepted;
-  LBStrategy m_lbStrategy = LB_CURRENT_THREAD;
-  std::string m_groupId;
-  OS_THREAD_ID m_loadThreadId{};
 };

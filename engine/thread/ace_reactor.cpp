@@ -32,9 +32,13 @@ int CACEReactor::Open(CThreadWrapper* inBindThread) {
   return m_repository.Open();
 }
 
-int CACEReactor::Close() { return m_repository.Close(); }
+int CACEReactor::Close() {
+  return m_repository.Close();
+}
 
-int CACEReactor::GetPendingEventsCount() { return m_msgQueue ? static_cast<int>(m_msgQueue->GetPendingCount()) : 0; }
+int CACEReactor::GetPendingEventsCount() {
+  return m_msgQueue ? static_cast<int>(m_msgQueue->GetPendingCount()) : 0;
+}
 
 int CACEReactor::RegisterHandler(IEventHandler* inEh, IEventHandler::MASK inMask) {
   UC_ASSERT_RETURN(inEh, RV_ERROR_INVALID_ARG);
@@ -85,7 +89,8 @@ int CACEReactor::RemoveHandler_i(IEventHandler* inEh, IEventHandler::MASK inMask
     return bindResult;
   }
   int rv = m_repository.UnBind(handle);
-  if (rv != RV_OK) LOG_THIS_WARN("UnBind() failed! inFd=" << handle << ", inMask=" << inMask << ", rv=" << rv);
+  if (rv != RV_OK)
+    LOG_THIS_WARN("UnBind() failed! inFd=" << handle << ", inMask=" << inMask << ", rv=" << rv);
   OnHandleRemoved(handle);
   if (dropAfterError) inEh->OnClose(handle, registered);
   return RV_OK;
@@ -123,7 +128,8 @@ int CACEReactor::ProcessSocketEvent(OS_HANDLE handle, IEventHandler::MASK inMask
     rv = handler->OnInput(handle);
     inputCalled = true;
   }
-  if ((active & (IEventHandler::CONNECT_MASK | IEventHandler::WRITE_MASK)) && (!inputCalled || rv == 0 || rv == -2)) {
+  if ((active & (IEventHandler::CONNECT_MASK | IEventHandler::WRITE_MASK)) &&
+      (!inputCalled || rv == 0 || rv == -2)) {
     // OnInput may have removed (and freed) the handler; only a handler still in place is called.
     CEventHandlerRepository::CElement* now = inputCalled ? m_repository.Find(handle) : element;
     if (now && now->m_handler == handler) rv = handler->OnOutput(handle);
@@ -139,9 +145,9 @@ int CACEReactor::ProcessSocketEvent(OS_HANDLE handle, IEventHandler::MASK inMask
   }
   DWORD spent = get_tick_count() - start;
   if (spent > kSlowEventMs) {
-    LOG_THIS_WARN("process network event too slowly,network_spend=" << spent << ",inFd=" << handle << ",inMask="
-                                                                     << inMask << "handle="
-                                                                     << static_cast<const void*>(handler));
+    LOG_THIS_WARN("process network event too slowly,network_spend=" << spent << ",inFd=" << handle
+                                                                    << ",inMask=" << inMask << "handle="
+                                                                    << static_cast<const void*>(handler));
   }
   return result;
 }

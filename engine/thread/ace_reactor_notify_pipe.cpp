@@ -9,7 +9,9 @@
 #include "engine/base/result_codes.h"
 #include "engine/thread/ace_reactor.h"
 
-CACEReactorNotifyPipe::~CACEReactorNotifyPipe() { Close(); }
+CACEReactorNotifyPipe::~CACEReactorNotifyPipe() {
+  Close();
+}
 
 int CACEReactorNotifyPipe::Open(CACEReactor* reactor) {
   if (m_reactor) {

@@ -28,7 +28,9 @@ const short kReadyWrite = 2;
 
 }  // namespace
 
-CACEReactorSelect::~CACEReactorSelect() { Close(); }
+CACEReactorSelect::~CACEReactorSelect() {
+  Close();
+}
 
 CTimeValueWrapper CACEReactorSelect::ComputeWait(const CTimeValueWrapper& remain) {
   if (remain >= kLongWaitThreshold) return kIdleWait;
@@ -86,11 +88,14 @@ int CACEReactorSelect::CollectHandles() {
   }
   if (!sorted) {
     // A handler answered another handle than its slot: keep ascending order, one entry per handle.
-    std::sort(m_pollFds.begin(), m_pollFds.end(), [](const pollfd& a, const pollfd& b) { return a.fd < b.fd; });
+    std::sort(m_pollFds.begin(), m_pollFds.end(),
+              [](const pollfd& a, const pollfd& b) { return a.fd < b.fd; });
     size_t out = 0;
     for (size_t i = 0; i < m_pollFds.size(); ++i) {
-      if (out > 0 && m_pollFds[out - 1].fd == m_pollFds[i].fd) m_pollFds[out - 1].events |= m_pollFds[i].events;
-      else m_pollFds[out++] = m_pollFds[i];
+      if (out > 0 && m_pollFds[out - 1].fd == m_pollFds[i].fd)
+        m_pollFds[out - 1].events |= m_pollFds[i].events;
+      else
+        m_pollFds[out++] = m_pollFds[i];
     }
     m_pollFds.resize(out);
   }
@@ -135,9 +140,8 @@ int CACEReactorSelect::RunEventLoop() {
     } else if (n < 0 && errno != EINTR) {
       int err = errno;
       char reason[128];
-      LOG_THIS_ERROR("CACEReactorSelect::RunEventLoop, poll() failed! nMaxFd=" << nMaxFd << " err=" << err
-                                                                               << ",reason="
-                                                                               << strerror_r(err, reason, sizeof(reason)));
+      LOG_THIS_ERROR("CACEReactorSelect::RunEventLoop, poll() failed! nMaxFd="
+                     << nMaxFd << " err=" << err << ",reason=" << strerror_r(err, reason, sizeof(reason)));
     }
   } while (!IsFlagStopped());
   return RV_OK;

@@ -4,7 +4,7 @@
 
 #include "engine/base/log_wrapper.h"
 
-#define UC_ASSERT_AS(cond, text)                                                       \
-  do {                                                                                 \
+#define UC_ASSERT_AS(cond, text)                                                             \
+  do {                                                                                       \
     if (!(cond)) CLogWrapper::WriteAssertion(__PRETTY_FUNCTION__, __LINE__, __FILE__, text); \
   } while (0)

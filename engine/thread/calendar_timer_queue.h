@@ -30,7 +30,8 @@ class CCalendarTimerQueue : public ITimerQueue, public IMsg {
   CCalendarTimerQueue(DWORD intervalMs, DWORD maxIntervalMs, IMsgQueue* inEq);
   ~CCalendarTimerQueue() override;
 
-  int Schedule(ITimerHandler* inEh, void* arg, const CTimeValueWrapper& interval, unsigned int inCount) override;
+  int Schedule(ITimerHandler* inEh, void* arg, const CTimeValueWrapper& interval,
+               unsigned int inCount) override;
   int Cancel(ITimerHandler* inEh) override;
 
   // One step of the wheel; returns how long it took in milliseconds.

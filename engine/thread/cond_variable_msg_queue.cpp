@@ -5,20 +5,24 @@
 
 CCondVariableMsgQueue::CCondVariableMsgQueue() : m_condition(m_mutex) {}
 
-CCondVariableMsgQueue::~CCondVariableMsgQueue() { DestroyPendingLocked(); }
+CCondVariableMsgQueue::~CCondVariableMsgQueue() {
+  DestroyPendingLocked();
+}
 
 int CCondVariableMsgQueue::Post(IMsg* msg, IMsgQueue::MsgPriority) {
   CTimeValueWrapper now = CTimeValueWrapper::TimeOfDay();
   m_mutex.Lock();
   int rv = AppendMsg_l(msg, now);
   m_mutex.Unlock();
-  if (rv == RV_OK) m_condition.Signal();
-  else if (rv == RV_ERROR_NOT_OPEN) RefuseMsg(msg);
+  if (rv == RV_OK)
+    m_condition.Signal();
+  else if (rv == RV_ERROR_NOT_OPEN)
+    RefuseMsg(msg);
   return rv;
 }
 
-int CCondVariableMsgQueue::PopOrWaitPendingMsgs(CMsgQueueBase::MsgsType& outMsgs, const CTimeValueWrapper& waitTime,
-                                                DWORD maxCount) {
+int CCondVariableMsgQueue::PopOrWaitPendingMsgs(CMsgQueueBase::MsgsType& outMsgs,
+                                                const CTimeValueWrapper& waitTime, DWORD maxCount) {
   CLockObjT<CMutexWrapper> guard(m_mutex);
   if (GetPendingCount() == 0) {
     CTimeValueWrapper wait = waitTime;

@@ -15,7 +15,8 @@ class CCondVariableMsgQueue : public CMsgQueueBase {
 
   // Owner thread. Waits once when nothing is pending: without limit for s_max, else for
   // waitTime; then takes up to maxCount messages. 0 when some were taken, 10011 otherwise.
-  int PopOrWaitPendingMsgs(CMsgQueueBase::MsgsType& outMsgs, const CTimeValueWrapper& waitTime, DWORD maxCount);
+  int PopOrWaitPendingMsgs(CMsgQueueBase::MsgsType& outMsgs, const CTimeValueWrapper& waitTime,
+                           DWORD maxCount);
 
   // Any thread: refuses further posts.
   void Stop();

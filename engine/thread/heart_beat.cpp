@@ -13,6 +13,8 @@ void HeartBeat() {
   if (mainThread) mainThread->HeartBeat();
 }
 
-void YwHeartBeat() { HeartBeat(); }
+void YwHeartBeat() {
+  HeartBeat();
+}
 
 }  // extern "C"

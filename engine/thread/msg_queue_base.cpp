@@ -14,7 +14,9 @@ const DWORD kSlowMsgMs = 200;
 
 CMsgQueueBase::CMsgQueueBase() : m_lastCheckTime(CTimeValueWrapper::TimeOfDay()) {}
 
-CMsgQueueBase::~CMsgQueueBase() { DestoryPendingMsgs(); }
+CMsgQueueBase::~CMsgQueueBase() {
+  DestoryPendingMsgs();
+}
 
 int CMsgQueueBase::AppendMsg_l(IMsg* msg, const CTimeValueWrapper& now) {
   if (!msg) return RV_ERROR_INVALID_ARG;
@@ -111,7 +113,8 @@ void CMsgQueueBase::ProcessMsgs(const MsgsType& msgs) {
     ProcessOneMsg(msg);
     DWORD spent = get_tick_count() - start;
     if (spent > kSlowMsgMs) {
-      LOG_INFO("spend too many time=" << spent << ",msgname=" << name << ",pMsg=" << static_cast<const void*>(msg));
+      LOG_INFO("spend too many time=" << spent << ",msgname=" << name
+                                      << ",pMsg=" << static_cast<const void*>(msg));
     }
   }
 }

@@ -3,7 +3,9 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
 
-CMsgQueueByMutex::~CMsgQueueByMutex() { StopAndDestroyPending(); }
+CMsgQueueByMutex::~CMsgQueueByMutex() {
+  StopAndDestroyPending();
+}
 
 int CMsgQueueByMutex::Post(IMsg* msg, IMsgQueue::MsgPriority) {
   CTimeValueWrapper now = CTimeValueWrapper::TimeOfDay();

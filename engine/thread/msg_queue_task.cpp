@@ -10,12 +10,15 @@ void CMsgQueueTask::BindToCurrentThread() {
   SetStartFlag();
 }
 
-void CMsgQueueTask::OnThreadInit() { BindToCurrentThread(); }
+void CMsgQueueTask::OnThreadInit() {
+  BindToCurrentThread();
+}
 
 void CMsgQueueTask::OnThreadRun() {
   CMsgQueueBase::MsgsType msgs;
   while (!IsFlagStopped()) {
-    if (m_msgQueue.PopOrWaitPendingMsgs(msgs, CTimeValueWrapper::s_max, std::numeric_limits<DWORD>::max()) == RV_OK) {
+    if (m_msgQueue.PopOrWaitPendingMsgs(msgs, CTimeValueWrapper::s_max, std::numeric_limits<DWORD>::max()) ==
+        RV_OK) {
       m_msgQueue.ProcessMsgs(msgs);
     }
     msgs.clear();

@@ -17,7 +17,9 @@ CThreadInfo::CThreadInfo(CThreadWrapper* thread)
       m_smallScratch(new char[kSmallScratch]),
       m_receiveScratch(new char[kReceiveScratch]) {}
 
-CNetworkThreadManager* CNetworkThreadManager::Instance() { return CSingletonT<CNetworkThreadManager>::Instance(); }
+CNetworkThreadManager* CNetworkThreadManager::Instance() {
+  return CSingletonT<CNetworkThreadManager>::Instance();
+}
 
 CNetworkThreadManager::CNetworkThreadManager() {
   std::vector<CThreadWrapper*> threads;
@@ -61,7 +63,8 @@ void CNetworkThreadManager::GetThreadOfLeastLoad(OS_THREAD_ID& thread, DWORD* lo
   if (load) *load = static_cast<DWORD>(least->GetLoad());
 }
 
-int CNetworkThreadManager::LoadBalance(CThreadWrapper*& thread, LBStrategy strategy, const std::string& groupId) {
+int CNetworkThreadManager::LoadBalance(CThreadWrapper*& thread, LBStrategy strategy,
+                                       const std::string& groupId) {
   CheckSaveExpire();
   if (strategy == LB_CURRENT_THREAD) {
     CThreadManager* manager = CThreadManager::Instance();
@@ -97,8 +100,8 @@ int CNetworkThreadManager::LoadBalance(CThreadWrapper*& thread, LBStrategy strat
   return RV_OK;
 }
 
-int CNetworkThreadManager::IncreaseThreadLoad(OS_THREAD_ID threadId, LBStrategy strategy, const std::string& groupId,
-                                              BOOL) {
+int CNetworkThreadManager::IncreaseThreadLoad(OS_THREAD_ID threadId, LBStrategy strategy,
+                                              const std::string& groupId, BOOL) {
   CThreadInfo* info = FindThreadInfo(threadId);
   if (!info) {
     LOG_WARN("network thread not found! threadid=" << threadId);
@@ -114,13 +117,14 @@ int CNetworkThreadManager::IncreaseThreadLoad(OS_THREAD_ID threadId, LBStrategy 
     m_groups[groupId] = new CThreadLoad(info->m_thread, 1);
     return RV_OK;
   }
-  UC_ASSERT_AS(IsThreadEqual(mapIt->second->m_thread->GetId(), threadId), "mapIt->second->m_thread->GetId()==inThreadId");
+  UC_ASSERT_AS(IsThreadEqual(mapIt->second->m_thread->GetId(), threadId),
+               "mapIt->second->m_thread->GetId()==inThreadId");
   mapIt->second->Increase();
   return RV_OK;
 }
 
-int CNetworkThreadManager::DecreaseThreadLoad(OS_THREAD_ID threadId, LBStrategy strategy, const std::string& groupId,
-                                              BOOL, BOOL keep) {
+int CNetworkThreadManager::DecreaseThreadLoad(OS_THREAD_ID threadId, LBStrategy strategy,
+                                              const std::string& groupId, BOOL, BOOL keep) {
   CThreadInfo* info = FindThreadInfo(threadId);
   if (!info) {
     LOG_WARN("network thread not found! threadid=" << threadId);
@@ -196,8 +200,10 @@ void CNetworkThreadManager::CheckSaveExpire() {
   CLockObjT<CRecursiveMutexWrapper> guard(m_mutex);
   if (now - m_lastSweepTick < kSweepPeriodMs) return;
   for (auto it = m_keptGroups.begin(); it != m_keptGroups.end();) {
-    if (now - it->second.m_leaveTick >= kKeepMs) it = m_keptGroups.erase(it);
-    else ++it;
+    if (now - it->second.m_leaveTick >= kKeepMs)
+      it = m_keptGroups.erase(it);
+    else
+      ++it;
   }
   m_lastSweepTick = now;
 }

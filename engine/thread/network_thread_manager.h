@@ -74,11 +74,13 @@ class CNetworkThreadManager {
 
   int LoadBalance(CThreadWrapper*& thread, LBStrategy strategy, const std::string& groupId);
   int IncreaseThreadLoad(OS_THREAD_ID thread, LBStrategy strategy, const std::string& groupId, BOOL flag);
-  int DecreaseThreadLoad(OS_THREAD_ID thread, LBStrategy strategy, const std::string& groupId, BOOL flag, BOOL keep);
+  int DecreaseThreadLoad(OS_THREAD_ID thread, LBStrategy strategy, const std::string& groupId, BOOL flag,
+                         BOOL keep);
   int GetThreadLoad(OS_THREAD_ID thread, DWORD& load) const;
   void GetThreadOfLeastLoad(OS_THREAD_ID& thread, DWORD* load) const;
   CThreadInfo* GetThreadOfLeastLoad_i() const;
-  int GetThreadOfLeastLeadWithGroupID(const std::string& groupId, OS_THREAD_ID& thread, BOOL increase, DWORD* load);
+  int GetThreadOfLeastLeadWithGroupID(const std::string& groupId, OS_THREAD_ID& thread, BOOL increase,
+                                      DWORD* load);
   void ResetGroupIDWithThread(const std::string& groupId);
   int GetThreadFromSave(const std::string& groupId, CThreadWrapper*& thread);
   void CheckSaveExpire();

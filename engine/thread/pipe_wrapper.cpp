@@ -10,7 +10,9 @@
 #include "engine/base/result_codes.h"
 
 namespace {
-const char* ErrorText(int err, char* buffer, size_t size) { return strerror_r(err, buffer, size); }
+const char* ErrorText(int err, char* buffer, size_t size) {
+  return strerror_r(err, buffer, size);
+}
 }  // namespace
 
 int CPipeWrapper::Open(unsigned int bufferSize) {
@@ -26,8 +28,10 @@ int CPipeWrapper::Open(unsigned int bufferSize) {
   }
   int size = static_cast<int>(bufferSize > 65535 ? 65535 : bufferSize);
   const char* failed = nullptr;
-  if (setsockopt(m_handles[0], SOL_SOCKET, SO_RCVBUF, &size, sizeof(size)) != 0) failed = "setsockopt(0) failde! err=";
-  else if (setsockopt(m_handles[1], SOL_SOCKET, SO_SNDBUF, &size, sizeof(size)) != 0) failed = "setsockopt(1) failde! err=";
+  if (setsockopt(m_handles[0], SOL_SOCKET, SO_RCVBUF, &size, sizeof(size)) != 0)
+    failed = "setsockopt(0) failde! err=";
+  else if (setsockopt(m_handles[1], SOL_SOCKET, SO_SNDBUF, &size, sizeof(size)) != 0)
+    failed = "setsockopt(1) failde! err=";
   if (failed) {
     int err = errno;
     char reason[128];

@@ -71,4 +71,6 @@ int CReactorThread::Stop(CTimeValueWrapper*) {
   return m_reactor->StopEventLoop();
 }
 
-int CReactorThread::GetThreadLoad(DWORD& load) { return CNetworkThreadManager::Instance()->GetThreadLoad(GetId(), load); }
+int CReactorThread::GetThreadLoad(DWORD& load) {
+  return CNetworkThreadManager::Instance()->GetThreadLoad(GetId(), load);
+}

@@ -6,6 +6,12 @@
 
 typedef pthread_t OS_THREAD_ID;
 
-inline OS_THREAD_ID GetCurrentThreadId() { return pthread_self(); }
-inline bool IsThreadEqual(OS_THREAD_ID a, OS_THREAD_ID b) { return pthread_equal(a, b) != 0; }
-inline bool IsEqualCurrentThread(OS_THREAD_ID id) { return IsThreadEqual(id, GetCurrentThreadId()); }
+inline OS_THREAD_ID GetCurrentThreadId() {
+  return pthread_self();
+}
+inline bool IsThreadEqual(OS_THREAD_ID a, OS_THREAD_ID b) {
+  return pthread_equal(a, b) != 0;
+}
+inline bool IsEqualCurrentThread(OS_THREAD_ID id) {
+  return IsThreadEqual(id, GetCurrentThreadId());
+}

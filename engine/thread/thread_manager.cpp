@@ -9,8 +9,10 @@ int CThreadManager::RegisterThread(CThreadWrapper* inThread) {
   UC_ASSERT_RETURN(inThread, RV_ERROR_INVALID_ARG);
   CLockObjT<CMutexWrapper> guard(m_mutex);
   ThreadsType* threads = nullptr;
-  if (inThread->GetType() == TT_NETWORK) threads = &m_networkThreads;
-  else if (inThread->GetType() == TT_TASK) threads = &m_taskThreads;
+  if (inThread->GetType() == TT_NETWORK)
+    threads = &m_networkThreads;
+  else if (inThread->GetType() == TT_TASK)
+    threads = &m_taskThreads;
   if (!threads) return RV_OK;
   if (!threads->emplace(inThread->GetId(), inThread).second) {
     UC_ASSERT(FALSE);
@@ -66,8 +68,10 @@ CThreadWrapper* CThreadManager::GetNetworkThread(OS_THREAD_ID id) {
     thread = FindIn(m_networkThreads, id);
     size = m_networkThreads.size();
   }
-  if (thread) LOG_INFO("find thread=" << id);
-  else LOG_INFO("can't find thread=" << id << ", size=" << static_cast<unsigned long>(size));
+  if (thread)
+    LOG_INFO("find thread=" << id);
+  else
+    LOG_INFO("can't find thread=" << id << ", size=" << static_cast<unsigned long>(size));
   return thread;
 }
 

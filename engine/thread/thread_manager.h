@@ -43,7 +43,8 @@ class CThreadManager {
 
   // Any engine thread. outThread must be null; on success it holds a started thread that the
   // caller ends with Stop, Join and Destory.
-  int CreateTaskThread(CThreadWrapper*& outThread, BOOL withTimers, ThreadFlag flag = TF_JOINABLE, int cpu = -1);
+  int CreateTaskThread(CThreadWrapper*& outThread, BOOL withTimers, ThreadFlag flag = TF_JOINABLE,
+                       int cpu = -1);
   int StopAllThreads(CTimeValueWrapper* timeout);
   int JoinAllThreads();
   int CreateNetworkThreadPool(WORD count, WORD unused);
@@ -61,7 +62,9 @@ class CThreadManager {
   CThreadWrapper* GetNetworkThread(OS_THREAD_ID id);
   void GetNetworkThreadList(std::vector<CThreadWrapper*>& outThreadList) const;
   CThreadWrapper* GetMainThread() const { return m_mainThread.load(std::memory_order_acquire); }
-  CThreadWrapper* GetDefaultNetworkThread() const { return m_defaultNetworkThread.load(std::memory_order_acquire); }
+  CThreadWrapper* GetDefaultNetworkThread() const {
+    return m_defaultNetworkThread.load(std::memory_order_acquire);
+  }
 
  private:
   typedef std::map<OS_THREAD_ID, CThreadWrapper*> ThreadsType;

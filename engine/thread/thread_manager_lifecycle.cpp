@@ -23,7 +23,9 @@ CThreadManager::CThreadManager() {
   s_threadManagerOnlyOne.store(this, std::memory_order_release);
 }
 
-CThreadManager::~CThreadManager() { Release(nullptr); }
+CThreadManager::~CThreadManager() {
+  Release(nullptr);
+}
 
 CThreadManager* CThreadManager::Instance() {
   CThreadManager* manager = s_threadManagerOnlyOne.load(std::memory_order_acquire);
@@ -35,7 +37,8 @@ CThreadManager* CThreadManager::Instance() {
     return nullptr;
   }
   s_threadManagerOnlyOneByNew = 1;
-  if (atexit(&CThreadManager::Destroy) != 0) LOG_ERROR("CThreadManager::Instance, atexit() failed. err=" << errno);
+  if (atexit(&CThreadManager::Destroy) != 0)
+    LOG_ERROR("CThreadManager::Instance, atexit() failed. err=" << errno);
   return manager;
 }
 
@@ -96,9 +99,12 @@ int CThreadManager::CreateNetworkThreadPool(WORD count, WORD) {
   return RV_OK;
 }
 
-IACEReactor* CThreadManager::CreateNetworkReactor() { return new CACEReactorSelect(); }
+IACEReactor* CThreadManager::CreateNetworkReactor() {
+  return new CACEReactorSelect();
+}
 
-int CThreadManager::CreateReactorThread(ThreadType type, IACEReactor* reactor, int cpu, CThreadWrapper*& outThread) {
+int CThreadManager::CreateReactorThread(ThreadType type, IACEReactor* reactor, int cpu,
+                                        CThreadWrapper*& outThread) {
   if (!reactor) return RV_ERROR_INVALID_ARG;
   CReactorThread* thread = new CReactorThread();
   thread->Initialize(reactor);

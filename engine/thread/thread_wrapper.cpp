@@ -97,7 +97,9 @@ int CThreadWrapper::Stop(CTimeValueWrapper*) {
   return RV_ERROR_NOT_IMPLEMENTED;
 }
 
-int CThreadWrapper::GetThreadLoad(DWORD&) { return RV_ERROR_NOT_IMPLEMENTED; }
+int CThreadWrapper::GetThreadLoad(DWORD&) {
+  return RV_ERROR_NOT_IMPLEMENTED;
+}
 
 int CThreadWrapper::Join(DWORD) {
   if (m_joinThreadId == OS_THREAD_ID{} || IsEqualCurrentThread(m_osThreadId)) return RV_ERROR_FAILURE;

@@ -17,7 +17,8 @@ class ITimerQueue {
   // Fires `interval` after now and then every `interval`, `count` times (0: without limit).
   // 0 when new, 10012 when an older schedule of the handler was replaced, 10008 for a null
   // handler or an interval of zero or less with a count other than 1.
-  virtual int Schedule(ITimerHandler* handler, void* arg, const CTimeValueWrapper& interval, unsigned int count) = 0;
+  virtual int Schedule(ITimerHandler* handler, void* arg, const CTimeValueWrapper& interval,
+                       unsigned int count) = 0;
   // 0, 10011 when not scheduled, 10008 for null.
   virtual int Cancel(ITimerHandler* handler) = 0;
   virtual ~ITimerQueue() = default;

@@ -10,11 +10,14 @@ namespace {
 
 // now + interval without overflowing: an interval beyond the representable range never expires.
 CTimeValueWrapper ExpiryAfter(const CTimeValueWrapper& now, const CTimeValueWrapper& interval) {
-  if (interval.GetSec() >= std::numeric_limits<int64_t>::max() - now.GetSec() - 1) return CTimeValueWrapper::s_max;
+  if (interval.GetSec() >= std::numeric_limits<int64_t>::max() - now.GetSec() - 1)
+    return CTimeValueWrapper::s_max;
   return now + interval;
 }
 
-int64_t TotalMicroseconds(const CTimeValueWrapper& value) { return value.GetSec() * 1000000 + value.GetUsec(); }
+int64_t TotalMicroseconds(const CTimeValueWrapper& value) {
+  return value.GetSec() * 1000000 + value.GetUsec();
+}
 
 }  // namespace
 
@@ -84,7 +87,9 @@ int CTimerQueueBase::CheckExpire(CTimeValueWrapper* remain) {
   m_checkNow = nullptr;
   if (dealCount > 10) {
     int64_t llTime = (CTimeValueWrapper::TimeOfDay() - now).TotalMilliseconds();
-    if (llTime > 1000) LOG_THIS_WARN("SPEND too many time,llTime=" << static_cast<long long>(llTime) << ",dealCount=" << dealCount);
+    if (llTime > 1000)
+      LOG_THIS_WARN("SPEND too many time,llTime=" << static_cast<long long>(llTime)
+                                                  << ",dealCount=" << dealCount);
   }
   return dealCount;
 }

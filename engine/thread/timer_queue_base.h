@@ -19,7 +19,8 @@ class CTimerQueueBase : public ITimerQueue {
     unsigned int count = 0;  // firings still to come; kInfinite: without limit
   };
 
-  int Schedule(ITimerHandler* inTh, void* arg, const CTimeValueWrapper& inInterval, unsigned int inCount) override;
+  int Schedule(ITimerHandler* inTh, void* arg, const CTimeValueWrapper& inInterval,
+               unsigned int inCount) override;
   int Cancel(ITimerHandler* inTh) override;
 
   // Fires every due timer and returns how many fired; *remain gets the time until the next

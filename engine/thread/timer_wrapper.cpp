@@ -6,7 +6,8 @@
 #include "engine/thread/thread_manager.h"
 #include "engine/thread/thread_wrapper.h"
 
-int CTimerWrapper::Schedule(CTimerWrapperSink* inSink, const CTimeValueWrapper& interval, unsigned int count) {
+int CTimerWrapper::Schedule(CTimerWrapperSink* inSink, const CTimeValueWrapper& interval,
+                            unsigned int count) {
   // A firing would call the sink: a null one is refused.
   UC_ASSERT_RETURN(inSink, RV_ERROR_INVALID_ARG);
   CThreadWrapper* owner = GetOwnerThread();
@@ -59,7 +60,8 @@ int CTimerWrapper::Cancel() {
   if (IsEqualCurrentThread(owner->GetId())) return CancelOnOwner(owner);
   // The thread's queue and the node go away with that thread.
   if (owner->IsStopped()) return RV_ERROR_CHECK_FAILED;
-  LOG_THIS_ERROR("thread not match! open threadid=" << owner->GetId() << ", current thread=" << GetCurrentThreadId());
+  LOG_THIS_ERROR("thread not match! open threadid=" << owner->GetId()
+                                                    << ", current thread=" << GetCurrentThreadId());
   IMsgQueue* queue = owner->GetMsgQueue();
   if (!queue) {
     LOG_THIS_ERROR("no msg queue");

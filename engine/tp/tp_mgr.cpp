@@ -40,7 +40,7 @@ int CTPMgr::Connect(unsigned int type, IConnector*& out, ThreadStrategy strategy
 }
 
 int CTPMgr::CreateBaseConnector(unsigned int type, IConnector*& out, ThreadStrategy) {
-  UC_ASSERT(OS_BIT_DISABLED(type, CT_ATTR_MASK));
+  UC_ASSERT_AS(OS_BIT_DISABLED(type, CT_ATTR_MASK), "OS_BIT_DISABLED(inConnType, CT_ATTR_MASK)");
   switch (type) {
     case CT_TCP:
     case CT_UDP:
@@ -108,7 +108,7 @@ int CTPMgr::Listen(unsigned int type, IAcceptor*& out, ThreadStrategy threadStra
 }
 
 int CTPMgr::CreateBaseAcceptor(unsigned int type, IAcceptor*& out, ThreadStrategy, LBStrategy) {
-  UC_ASSERT(OS_BIT_DISABLED(type, CT_ATTR_MASK));
+  UC_ASSERT_AS(OS_BIT_DISABLED(type, CT_ATTR_MASK), "OS_BIT_DISABLED(inConnType, CT_ATTR_MASK)");
   IAcceptor* acceptor = nullptr;
   if (type == CT_TCP) {
     acceptor = new CTcpAcceptor();

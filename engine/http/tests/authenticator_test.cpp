@@ -8,45 +8,14 @@
 #include "engine/base/result_codes.h"
 #include "engine/base/smart_pointer.h"
 #include "engine/base/util_api.h"
-#include "engine/http/http_interfaces.h"
+#include "engine/http/tests/fake_http_channel.h"
 #include "tests/support/log_capture.h"
 
 using corvane_test::LogCapture;
 
 namespace {
 
-// The two things Digest reads of its channel.
-class FakeChannel : public IHttpClient {
- public:
-  FakeChannel(std::string method, std::string uri) : m_method(std::move(method)), m_uri(std::move(uri)) {}
-  DWORD AddReference() override { return 1; }
-  DWORD ReleaseReference() override { return 1; }
-  int OpenWithSink(ITransportSink*) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  ITransportSink* GetSink() const override { return nullptr; }
-  int SendData(CDataPackage&) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int SetOption(unsigned int, void*) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int GetOption(unsigned int, void*) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int Disconnect(int) override { return 0; }
-  int AsyncOpen(IHttpClientSink*) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int GetUrl(CHttpUrl*&) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int SetOrAddRequestHeader(const std::string&, const std::string&) override { return 0; }
-  int SetRequestMethod(const std::string&) override { return 0; }
-  int SetPath(const std::string&) override { return 0; }
-  int GetRequestMethod(std::string& method) override {
-    method = m_method;
-    return 0;
-  }
-  int GetResponseStatus(int&) override { return RV_ERROR_FAILURE; }
-  int GetResponseHeader(const std::string&, std::string&) override { return RV_ERROR_FAILURE; }
-  int GetRequestUri(std::string& uri) override {
-    uri = m_uri;
-    return 0;
-  }
-
- private:
-  std::string m_method;
-  std::string m_uri;
-};
+using FakeChannel = CFakeHttpChannel;
 
 std::string Generate(const std::string& scheme, IHttpClient* channel, const std::string& challenge,
                      const char* user, const char* password) {

@@ -124,10 +124,7 @@ TEST_F(NginxTest, RedirectsAreFollowedWithinBounds) {
 }
 
 TEST_F(NginxTest, BasicAuthenticationWithoutSecretsInTheLog) {
-  FixedCredentials credentials;
-  credentials.user = NginxPeer::kUser;
-  credentials.password = NginxPeer::kPassword;
-  ScopedCredentials installed(&credentials);
+  FixedCredentials credentials(NginxPeer::kUser, NginxPeer::kPassword);
   LogCapture capture;
   RecordingHttpSink sink = Get(m_nginx.Url("/private/secret.txt"), [](IHttpClient* c) {
     EXPECT_EQ(c->SetOrAddRequestHeader("Cookie", "session=CookieValue42"), 0);
@@ -150,10 +147,7 @@ TEST_F(NginxTest, BasicAuthenticationWithoutSecretsInTheLog) {
 }
 
 TEST_F(NginxTest, WrongOrCancelledCredentialsEndTheRequest) {
-  FixedCredentials credentials;
-  credentials.user = NginxPeer::kUser;
-  credentials.password = "wrong";
-  ScopedCredentials installed(&credentials);
+  FixedCredentials credentials(NginxPeer::kUser, "wrong");
   LogCapture capture;
   RecordingHttpSink wrong = Get(m_nginx.Url("/private/secret.txt"));
   EXPECT_EQ(wrong.disconnects, std::vector<int>({RV_ERROR_HTTP_MESSAGE_REFUSED}));
@@ -170,13 +164,12 @@ TEST_F(NginxTest, WrongOrCancelledCredentialsEndTheRequest) {
 }
 
 TEST_F(NginxTest, RedirectElsewhereDropsAuthorizationAndCookie) {
-  FixedCredentials credentials;
-  credentials.user = NginxPeer::kUser;
-  credentials.password = NginxPeer::kPassword;
-  ScopedCredentials installed(&credentials);
+  FixedCredentials credentials(NginxPeer::kUser, NginxPeer::kPassword);
   RecordingHttpSink sink;
   CSmartPointer<IHttpClient> client = MakeClient(m_nginx.Url("/private/secret.txt"));
   EXPECT_EQ(client->SetOrAddRequestHeader("Cookie", "c=1"), 0);
+  // Proxy credentials never go to a server, even when a caller sets them.
+  EXPECT_EQ(client->SetOrAddRequestHeader("Proxy-Authorization", "Basic cHJveHk6cHc="), 0);
   // After the 401 exchange: a redirect within the origin, then one to another origin.
   sink.onReceive = [&](IHttpClient* c, CDataPackage&) {
     const char* next = sink.pieces.size() == 1 ? "/tosame" : sink.pieces.size() == 2 ? "/toother" : nullptr;
@@ -190,7 +183,7 @@ TEST_F(NginxTest, RedirectElsewhereDropsAuthorizationAndCookie) {
   ASSERT_EQ(sink.pieces.size(), 3u);
   EXPECT_EQ(sink.pieces[0], "the secret page\n");
   EXPECT_NE(sink.pieces[1].find("auth=[Basic "), std::string::npos) << sink.pieces[1];
-  EXPECT_NE(sink.pieces[1].find("cookie=[c=1]"), std::string::npos) << sink.pieces[1];
+  EXPECT_NE(sink.pieces[1].find("cookie=[c=1] proxy=[]"), std::string::npos) << sink.pieces[1];
   EXPECT_EQ(sink.pieces[2], "auth=[] cookie=[] proxy=[]");
   EXPECT_EQ(credentials.prompts.size(), 1u);
   client->Disconnect(0);

@@ -83,7 +83,8 @@ TEST_F(PythonPeerTest, NoContentWithLengthThenTheNextRequest) {
       EXPECT_EQ(c->SendData(empty), 0);
     }
   };
-  ASSERT_TRUE(OpenAndWait(m_client.Get(), sink, [&] { return sink.pieces.size() >= 2 || !sink.disconnects.empty(); }));
+  ASSERT_TRUE(OpenAndWait(m_client.Get(), sink,
+                          [&] { return sink.pieces.size() >= 2 || !sink.disconnects.empty(); }));
   EXPECT_EQ(sink.statuses, std::vector<int>({204, 200}));
   EXPECT_EQ(sink.pieces, std::vector<std::string>({"", "helloabcdefghijklmnopqrstuvwxyz"}));
   EXPECT_EQ(sink.connects.size(), 1u);
@@ -125,10 +126,7 @@ TEST_F(PythonPeerTest, HugeHeadIsRefused) {
 }
 
 TEST_F(PythonPeerTest, DigestRfc2617Example) {
-  FixedCredentials credentials;
-  credentials.user = "Mufasa";
-  credentials.password = "Circle Of Life";
-  ScopedCredentials installed(&credentials);
+  FixedCredentials credentials("Mufasa", "Circle Of Life");
   CDigestAuth::SetClientNonceForTest("0a4f113b");
   LogCapture capture;
   RecordingHttpSink sink = Get("/dir/index.html");

@@ -204,6 +204,12 @@ TEST(HttpHeaderMgr, LinesAndBlankLineRules) {
   EXPECT_EQ(capture.Count("no first line!,inLine="), 1u);
   EXPECT_EQ(head.ParseLine("x"), 0);
   EXPECT_EQ(capture.Count("not a line. line=x"), 1u);
+  // Excerpts of bad input are capped and escaped.
+  capture.Clear();
+  EXPECT_EQ(head.ParseLine("\r\n" + std::string(10000, 'z')), 0);
+  ASSERT_EQ(capture.Lines().size(), 2u);  // "not a line", then the first-line parser's own
+  for (const std::string& record : capture.Lines()) EXPECT_LT(record.size(), 300u);
+  EXPECT_NE(capture.Lines()[0].find("not a line. line=\\r\\n...]"), std::string::npos) << capture.Lines()[0];
 
   head.Clear();
   EXPECT_EQ(head.GetContentLength(), -1);

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/base/util_api.h"
+
 namespace corvane_test {
 
 TempDir::TempDir() {
@@ -282,14 +284,80 @@ print(s.server_address[1], flush=True)
 s.serve_forever()
 )";
 
+const char* const kCaptureScript = R"(
+import base64, socket, threading
+mode = sys.argv[1]
+s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(16)
+print(s.getsockname()[1], flush=True)
+lock = threading.Lock()
+def serve(c):
+    n = 0
+    data = b''
+    while True:
+        while b'\r\n\r\n' not in data:
+            d = c.recv(65536)
+            if not d:
+                c.close(); return
+            data += d
+        head, data = data.split(b'\r\n\r\n', 1)
+        length = 0
+        for line in head.split(b'\r\n')[1:]:
+            k, _, v = line.partition(b':')
+            if k.strip().lower() == b'content-length': length = int(v)
+        while len(data) < length:
+            data += c.recv(65536)
+        body, data = data[:length], data[length:]
+        with lock:
+            print(base64.b64encode(head + b'\r\n\r\n' + body).decode(), flush=True)
+        authorized = b'\r\nproxy-authorization:' in head.lower()
+        n += 1
+        if mode == 'wwwauth' and (b'\r\nauthorization:' not in head.lower() or n % 2 == 1):
+            c.sendall(b'HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm="corvane"\r\n'
+                      b'Content-Length: 0\r\n\r\n')
+        elif mode in ('proxy', 'digestproxy') and not authorized:
+            challenge = b'Basic realm="corvane proxy"' if mode == 'proxy' else (
+                b'Digest realm="corvane proxy", nonce="abc123", qop="auth"')
+            c.sendall(b'HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: ' + challenge +
+                      b'\r\nContent-Length: 6\r\n\r\ndenied')
+        elif head.startswith(b'CONNECT '):
+            c.sendall(b'HTTP/1.1 200 Connection established\r\n\r\nTUNNEL')
+            return
+        else:
+            c.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok')
+while True:
+    c, _ = s.accept()
+    threading.Thread(target=serve, args=(c,), daemon=True).start()
+)";
+
 }  // namespace
 
+uint16_t StartPythonPeer(LoopbackPeer& process, const std::string& script,
+                         const std::vector<std::string>& args) {
+  if (!LoopbackPeer::Available("python3")) return 0;
+  if (process.StartPython(script, args)) return process.Port();
+  // A busy machine may need more than the first wait for the interpreter to come up.
+  return static_cast<uint16_t>(std::atoi(process.ReadLine(30000).c_str()));
+}
+
+bool CapturePeer::Start(const std::string& mode) {
+  m_port = StartPythonPeer(m_process, kCaptureScript, {mode});
+  return m_port != 0;
+}
+
+std::string CapturePeer::NextRequest(int timeoutMs) {
+  std::string line = m_process.ReadLine(timeoutMs);
+  std::string request;
+  if (!line.empty()) CUtilAPI::Base64Decoder(line.c_str(), request);
+  return request;
+}
+
 bool PythonHttpPeer::Start() {
-  return LoopbackPeer::Available("python3") && m_process.StartPython(kPythonHttpScript);
+  m_port = StartPythonPeer(m_process, kPythonHttpScript);
+  return m_port != 0;
 }
 
 std::string PythonHttpPeer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(m_process.Port()) + path;
+  return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
 }  // namespace corvane_test

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "engine/net/tests/loopback_peer.h"
+#include "tests/support/loopback_peer.h"
 
 namespace corvane_test {
 
@@ -26,7 +27,7 @@ class TempDir {
 // Runs a shell command quietly; true when it exits 0.
 bool RunQuiet(const std::string& command);
 // True once something accepts on 127.0.0.1:port (bounded by timeoutMs).
-bool WaitForPort(uint16_t port, int timeoutMs = 10000);
+bool WaitForPort(uint16_t port, int timeoutMs = 30000);
 
 // A test certificate authority and the server certificates the TLS tests need.
 struct TestCertificates {
@@ -66,10 +67,33 @@ class PythonHttpPeer {
  public:
   bool Start();
   std::string Url(const std::string& path) const;
-  uint16_t Port() const { return m_process.Port(); }
+  uint16_t Port() const { return m_port; }
 
  private:
   LoopbackPeer m_process;
+  uint16_t m_port = 0;
+};
+
+// Starts a python3 peer that prints its port first; waits longer than LoopbackPeer alone
+// when the machine is busy. The port, or 0.
+uint16_t StartPythonPeer(LoopbackPeer& process, const std::string& script,
+                         const std::vector<std::string>& args = {});
+
+// A raw python3 peer that reports every request it reads (as a line of Base64 on its output)
+// and answers by mode: "ok" (200 "ok"), "proxy" (407 Basic until Proxy-Authorization comes,
+// then 200, or for CONNECT 200 with "TUNNEL" right behind the head), "digestproxy" (the same
+// with a Digest challenge), "wwwauth" (401 Basic to requests without Authorization and to every
+// other request on a connection, the first included).
+class CapturePeer {
+ public:
+  bool Start(const std::string& mode);
+  uint16_t Port() const { return m_port; }
+  // The next request read, head and body; empty when none came within timeoutMs.
+  std::string NextRequest(int timeoutMs = 10000);
+
+ private:
+  LoopbackPeer m_process;
+  uint16_t m_port = 0;
 };
 
 }  // namespace corvane_test

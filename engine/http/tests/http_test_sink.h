@@ -52,7 +52,8 @@ class RecordingHttpSink : public IHttpClientSink {
   int sends = 0;
 };
 
-// Answers every credentials request with the same user name and password (or another answer).
+// Answers every credentials request with the same user name and password (or another answer);
+// installed as the credentials source for its lifetime.
 class FixedCredentials : public IHttpAuthInfoSource {
  public:
   struct Prompt {
@@ -60,6 +61,12 @@ class FixedCredentials : public IHttpAuthInfoSource {
     std::string holder;  // host:port of the description asked for
     bool forServer;
   };
+  FixedCredentials(std::string userName = std::string(), std::string pass = std::string())
+      : user(std::move(userName)), password(std::move(pass)) {
+    IHttpAuthInfoSource::SetInstance(this);
+  }
+  ~FixedCredentials() override { IHttpAuthInfoSource::SetInstance(nullptr); }
+
   int GetAuthInfo(const std::string& challenge, CHttpProxyInfo* holder, bool forServer,
                   IObserver* observer) override {
     prompts.push_back(
@@ -78,13 +85,6 @@ class FixedCredentials : public IHttpAuthInfoSource {
   int answer = GR_OK;
   std::vector<Prompt> prompts;
   IObserver* pendingObserver = nullptr;
-};
-
-// Installs a credentials source for the life of the object.
-class ScopedCredentials {
- public:
-  explicit ScopedCredentials(IHttpAuthInfoSource* source) { IHttpAuthInfoSource::SetInstance(source); }
-  ~ScopedCredentials() { IHttpAuthInfoSource::SetInstance(nullptr); }
 };
 
 inline CSmartPointer<IHttpClient> MakeClient(const std::string& text, CHttpProxyInfo* proxy = nullptr) {

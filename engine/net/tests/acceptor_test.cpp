@@ -14,7 +14,6 @@
 
 #include "engine/net/tcp_acceptor.h"
 #include "engine/net/tcp_transport.h"
-#include "engine/net/tests/loopback_peer.h"
 #include "engine/net/tests/net_test_util.h"
 #include "engine/net/thread_proxy_acceptor.h"
 #include "engine/net/thread_proxy_transport.h"
@@ -23,6 +22,7 @@
 #include "engine/net/udp_port.h"
 #include "engine/thread/timer_wrapper.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/loopback_peer.h"
 
 using namespace corvane_test;
 

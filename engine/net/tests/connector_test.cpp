@@ -7,11 +7,11 @@
 #include "engine/net/connector_wrapper.h"
 #include "engine/net/dns_manager.h"
 #include "engine/net/proxy_query.h"
-#include "engine/net/tests/loopback_peer.h"
 #include "engine/net/tests/net_test_util.h"
 #include "engine/net/transport_options.h"
 #include "engine/net/udp_port.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/loopback_peer.h"
 
 using namespace corvane_test;
 

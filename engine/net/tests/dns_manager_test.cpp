@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -284,6 +285,24 @@ TEST_F(DnsManagerTest, AddressListsUseNumericPortsAndStayValidWhileHeld) {
   EXPECT_FALSE(m_dns->GetAddrInfo(CNetAddress("nowhere", 1)));
   EXPECT_EQ(1u, failures.Count("getaddrinfo() failed! err="));
   EXPECT_EQ(1u, failures.Count(",addr=nowhere:1"));
+}
+
+TEST_F(DnsManagerTest, AnOversizedAnswerIsCutToTheRecord) {
+  std::string longName(3000, 'n');
+  std::vector<uint32> many;
+  for (uint32 i = 1; i <= 1000; ++i) many.push_back(htonl(0x0A000000u + i));
+  {
+    std::lock_guard<std::mutex> guard(g_dns.mutex);
+    g_dns.names[longName] = many;
+  }
+  CDnsRecord* record = nullptr;
+  ASSERT_EQ(0, m_dns->SyncResolve(record, longName, FALSE));
+  std::vector<uint32> kept(record->begin(), record->end());
+  ASSERT_FALSE(kept.empty());
+  EXPECT_LT(kept.size(), many.size());
+  EXPECT_TRUE(std::equal(kept.begin(), kept.end(), many.begin()));  // the first ones, in order
+  EXPECT_EQ(nullptr, record->GetHostent()->h_name);                 // no room for the name
+  record->ReleaseReference();
 }
 
 TEST(DnsManagerExpiry, ResolvedNamesLiveSixHundredSecondsFailedOnesThree) {

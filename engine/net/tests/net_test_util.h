@@ -2,6 +2,7 @@
 // and sinks that record what a transport or connector reported, with the reporting thread.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include "engine/thread/thread_id.h"
 #include "engine/thread/thread_manager.h"
 #include "engine/thread/thread_wrapper.h"
+#include "tests/support/loopback_peer.h"
 
 namespace corvane_test {
 
@@ -188,5 +190,18 @@ class NetworkConnect {
 inline CNetAddress Loopback(uint16_t port) {
   return CNetAddress("127.0.0.1", port);
 }
+
+// A python peer on loopback and a direct connection to it, made on the network thread.
+struct PeerConnection {
+  ::testing::AssertionResult Open(const char* script, const std::vector<std::string>& args = {}) {
+    if (!peer.StartPython(script, args)) return ::testing::AssertionFailure() << "peer did not start";
+    int rv = connect.Connect(Loopback(peer.Port()));
+    if (rv != 0) return ::testing::AssertionFailure() << "connect gave " << rv;
+    return ::testing::AssertionSuccess();
+  }
+  ITransport* Transport() { return connect.Transport(); }
+  LoopbackPeer peer;
+  NetworkConnect connect;
+};
 
 }  // namespace corvane_test

@@ -1,19 +1,22 @@
 #include "engine/net/tcp_transport.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+
+#include <thread>
 
 #include <atomic>
 #include <string>
 
 #include "engine/net/bind_thread_opt_param.h"
 #include "engine/net/net_result_codes.h"
-#include "engine/net/tests/loopback_peer.h"
 #include "engine/net/tests/net_test_util.h"
 #include "engine/net/transport_options.h"
 #include "engine/thread/network_thread_manager.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/loopback_peer.h"
 
 using namespace corvane_test;
 
@@ -65,10 +68,10 @@ int Send(ITransport* transport, const std::string& text) {
 
 TEST(TcpTransport, EchoesAndAnswersItsOptions) {
   REQUIRE_PEER("python3");
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpEchoScript));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpEchoScript));
+  LoopbackPeer& peer = link.peer;
+  NetworkConnect& connect = link.connect;
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink, second;
   ASSERT_EQ(0, RunOn(NetworkThread(), [&] { return transport->OpenWithSink(&sink); }));
@@ -122,19 +125,49 @@ TEST(TcpTransport, EchoesAndAnswersItsOptions) {
     OS_THREAD_ID bound{};
     EXPECT_EQ(0, transport->GetOption(TP_OPT_BIND_THREAD, &bound));
     EXPECT_TRUE(IsThreadEqual(NetworkThread()->GetId(), bound));
+    int fd = -1;
+    EXPECT_EQ(0, transport->GetOption(TP_OPT_TRANSPORT_SOCK_HANDLE, &fd));
+    EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
+    EXPECT_TRUE(fcntl(fd, F_GETFL) & O_NONBLOCK);
   });
   EXPECT_EQ(1u, log.Count("unknown command=1002"));
   EXPECT_EQ(1u, log.Count("inArg"));
   EXPECT_EQ(1u, log.Count("hdNew == OS_INVALID_HANDLE"));
 }
 
+TEST(TcpTransport, ALongChainGoesOutWholeAndInOrder) {
+  REQUIRE_PEER("python3");
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpEchoScript));
+  ITransport* transport = link.Transport();
+  RecordingTransportSink sink;
+  std::string expected;
+  RunOn(NetworkThread(), [&] {
+    transport->OpenWithSink(&sink);
+    // More headers than one sendmsg describes.
+    std::string first = "<0>";
+    CDataPackage head(3, first.data(), CDataPackage::DONT_DELETE, 3);
+    expected = first;
+    for (int i = 1; i < 100; ++i) {
+      std::string piece = "<" + std::to_string(i) + ">";
+      expected += piece;
+      CDataPackage part(static_cast<unsigned>(piece.size()), piece.data(), CDataPackage::DONT_DELETE,
+                        static_cast<unsigned>(piece.size()));
+      head.Append(part.DuplicatePackage());
+    }
+    EXPECT_EQ(0, transport->SendData(head));
+    EXPECT_EQ(expected.size(), head.GetPackageLength());
+    head.GetNext()->DestroyPackage();
+  });
+  EXPECT_TRUE(SpinUntil([&] { return sink.Received() == expected; }));
+}
+
 TEST(TcpTransport, DataThatArrivesBeforeTheSinkIsKept) {
   REQUIRE_PEER("python3");
   FakeClock clock;
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpGreetScript));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpEchoScript, {"hello"}));
+  NetworkConnect& connect = link.connect;
   // Long enough for any input poll to have run many times before anyone listens.
   for (int i = 0; i < 10; ++i) {
     clock.AdvanceMs(100);
@@ -148,10 +181,10 @@ TEST(TcpTransport, DataThatArrivesBeforeTheSinkIsKept) {
 TEST(TcpTransport, BackPressureThenOnSendThenOneDisconnect) {
   REQUIRE_PEER("python3");
   const size_t total = 8 * 1024 * 1024;
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpHoldScript, {std::to_string(total)}));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpHoldScript, {std::to_string(total)}));
+  LoopbackPeer& peer = link.peer;
+  NetworkConnect& connect = link.connect;
   ASSERT_EQ("accepted", peer.ReadLine());
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink;
@@ -185,10 +218,9 @@ TEST(TcpTransport, BackPressureThenOnSendThenOneDisconnect) {
 
 TEST(TcpTransport, ForceSendTriesTheSocketAgain) {
   REQUIRE_PEER("python3");
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpHoldScript, {"100000000"}));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpHoldScript, {"100000000"}));
+  NetworkConnect& connect = link.connect;
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink;
   Streamer streamer(transport, sink, 64 * 1024 * 1024);
@@ -211,10 +243,9 @@ TEST(TcpTransport, ForceSendTriesTheSocketAgain) {
 
 TEST(TcpTransport, HardSendErrorGivesOneDisconnect) {
   REQUIRE_PEER("python3");
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpHoldScript, {"1"}));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpHoldScript, {"1"}));
+  NetworkConnect& connect = link.connect;
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink;
   LogCapture log;
@@ -239,10 +270,9 @@ TEST(TcpTransport, HardSendErrorGivesOneDisconnect) {
 
 TEST(TcpTransport, DisconnectFromInsideOnReceiveIsNotReported) {
   REQUIRE_PEER("python3");
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpEchoScript));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpEchoScript));
+  NetworkConnect& connect = link.connect;
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink;
   std::atomic<int> handleInside{0};
@@ -261,13 +291,28 @@ TEST(TcpTransport, DisconnectFromInsideOnReceiveIsNotReported) {
   EXPECT_EQ(nullptr, transport->GetSink());
 }
 
+TEST(TcpTransport, LastReleaseOffTheEngineThreadsDeletesItOnItsNetworkThread) {
+  REQUIRE_PEER("python3");
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpHoldScript, {"100000000"}));
+  LoopbackPeer& peer = link.peer;
+  NetworkConnect& connect = link.connect;
+  ASSERT_EQ("accepted", peer.ReadLine());
+  ITransport* transport = connect.Transport();
+  transport->AddReference();
+  connect.Release();  // ours is the last reference now
+  // A thread without a timer queue (not even an engine thread) lets go of it.
+  std::thread([transport] { transport->ReleaseReference(); }).join();
+  peer.WriteLine("read");
+  EXPECT_EQ("0", peer.ReadLine());  // the peer saw the socket close: the transport went
+}
+
 TEST(TcpTransport, RatesDoNotOverflowThirtyTwoBits) {
   REQUIRE_PEER("python3");
   FakeClock clock;
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpEchoScript));
-  NetworkConnect connect;
-  ASSERT_EQ(0, connect.Connect(Loopback(peer.Port())));
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpEchoScript));
+  NetworkConnect& connect = link.connect;
   ITransport* transport = connect.Transport();
   RecordingTransportSink sink;
   const size_t total = 8 * 1024 * 1024;  // x 1000 is past 2^32
@@ -388,6 +433,41 @@ TEST(TcpTransportBind, AFailedMoveClosesAndTellsTheSink) {
   DWORD load = 9;
   CNetworkThreadManager::Instance()->GetThreadLoad(threads.other->GetId(), load);
   EXPECT_EQ(0u, load);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TcpTransportBind, ABlockedTransportStillGetsItsOnSendAfterAMove) {
+  REQUIRE_PEER("python3");
+  TwoThreads threads;
+  ASSERT_NE(nullptr, threads.other);
+  const size_t total = 16 * 1024 * 1024;
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpHoldScript, {std::to_string(total)}));
+  ASSERT_EQ("accepted", link.peer.ReadLine());
+  ITransport* transport = link.Transport();
+  RecordingTransportSink sink;
+  Streamer streamer(transport, sink, total);
+  std::atomic<bool> sendOnOther{false};
+  sink.m_onSend = [&] {
+    sendOnOther = IsEqualCurrentThread(threads.other->GetId());
+    streamer.Continue();
+  };
+  RunOn(threads.home, [&] {
+    transport->OpenWithSink(&sink);
+    streamer.Continue();
+    ASSERT_EQ(1, streamer.m_blocked.load());
+    CBindThreadOptParam param(threads.other, LB_CURRENT_THREAD, "");
+    EXPECT_EQ(0, transport->SetOption(TP_OPT_BIND_THREAD, &param));
+  });
+  Drain(threads.other);
+  link.peer.WriteLine("read");
+  ASSERT_TRUE(SpinUntil([&] { return streamer.m_sent == total; }));
+  EXPECT_TRUE(sendOnOther.load());
+  EXPECT_EQ(std::to_string(total), link.peer.ReadLine());
+  RunOn(threads.other, [&] { transport->Disconnect(0); });
 }
 
 }  // namespace

@@ -10,13 +10,13 @@
 #include "engine/net/bind_thread_opt_param.h"
 #include "engine/net/connector_wrapper.h"
 #include "engine/net/tcp_transport.h"
-#include "engine/net/tests/loopback_peer.h"
 #include "engine/net/tests/net_test_util.h"
 #include "engine/net/thread_proxy_connector.h"
 #include "engine/net/thread_proxy_transport.h"
 #include "engine/net/transport_options.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/loopback_peer.h"
 
 using namespace corvane_test;
 

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "engine/net/bind_thread_opt_param.h"
-#include "engine/net/tests/loopback_peer.h"
 #include "engine/net/tests/net_test_util.h"
 #include "engine/net/transport_options.h"
 #include "engine/net/udp_acceptor.h"
@@ -16,6 +15,7 @@
 #include "engine/net/udp_transport.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/loopback_peer.h"
 
 using namespace corvane_test;
 
@@ -272,6 +272,18 @@ TEST(UdpAcceptor, StopListenLeavesClientTransportsOnThePort) {
   });
   Drain(NetworkThread());
   EXPECT_EQ(0u, CUdpPortManager::Instance()->GetPortCount());
+}
+
+TEST(UdpPort, OnlyANetworkThreadMakesPorts) {
+  CThreadManager::Instance();
+  LogCapture log;
+  CUdpTransport* transport = nullptr;
+  // The main thread has no receive buffer to lend a port: refused, nothing filed.
+  EXPECT_EQ(10005, CUdpPortManager::Instance()->Connect(Resolved("127.0.0.1", 9), nullptr, transport));
+  EXPECT_EQ(nullptr, transport);
+  EXPECT_EQ(1u, log.Count("m_networkThread->GetType()==CThreadManager::TT_NETWORK"));
+  EXPECT_EQ(0u, CUdpPortManager::Instance()->GetPortCount());
+  HeartBeat();  // the refused port goes at this thread's next timer pass
 }
 
 TEST(UdpTransport, AFailedSendClosesItOnce) {

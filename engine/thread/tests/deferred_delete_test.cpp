@@ -46,10 +46,12 @@ TEST(DeferredDelete, ReleaseInsideATimerPassDeletesOnAFollowingPass) {
   };
   corvane_test::RunOn(network, [&] { object->ReleaseReference(); });
   // The network thread's next turn deletes it; a round trip after that sees it gone.
-  EXPECT_TRUE(corvane_test::SpinUntil([&] {
-    corvane_test::RunOn(network, [] {});
-    return corvane_test::RunOn(network, [&] { return deleted; }) == 1;
-  }, 1000));
+  EXPECT_TRUE(corvane_test::SpinUntil(
+      [&] {
+        corvane_test::RunOn(network, [] {});
+        return corvane_test::RunOn(network, [&] { return deleted; }) == 1;
+      },
+      1000));
 }
 
 TEST(DeferredDelete, OffAnEngineThreadNothingIsDeleted) {

@@ -178,8 +178,8 @@ TEST_F(QueueFixture, SlowMessageRecordNamesItsClass) {
   std::string level;
   std::string body = LogCapture::Body(records[0], &level);
   EXPECT_EQ("INFO", level);
-  EXPECT_NE(std::string::npos,
-            body.find(std::string("spend too many time=250,msgname=") + typeid(SlowMsg).name() + ",pMsg=" + address));
+  EXPECT_NE(std::string::npos, body.find(std::string("spend too many time=250,msgname=") +
+                                         typeid(SlowMsg).name() + ",pMsg=" + address));
 }
 
 TEST_F(QueueFixture, DestroyingPendingMessagesHandlesNone) {

@@ -74,7 +74,8 @@ TEST_F(LoadBalanceTest, GroupKeepsItsThread) {
 }
 
 TEST_F(LoadBalanceTest, GroupLeavesAtZeroUnlessKept) {
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(RV_OK, manager->IncreaseThreadLoad(high->GetId(), LB_GROUP_ID, "g", FALSE));
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(RV_OK, manager->IncreaseThreadLoad(high->GetId(), LB_GROUP_ID, "g", FALSE));
   EXPECT_EQ(2, manager->GetGroupLoad("g"));
   EXPECT_EQ(2u, Load(high));
   for (int i = 0; i < 2; ++i) {
@@ -137,7 +138,8 @@ TEST_F(LoadBalanceTest, RefusalsStillCountTheThread) {
   EXPECT_EQ(RV_ERROR_FAILURE, manager->LoadBalance(untouched, static_cast<LBStrategy>(3), ""));
   EXPECT_EQ(reinterpret_cast<CThreadWrapper*>(0x1), untouched);
   DWORD load = 5;
-  EXPECT_EQ(RV_ERROR_NOT_FOUND, manager->GetThreadLoad(CThreadManager::Instance()->GetMainThread()->GetId(), load));
+  EXPECT_EQ(RV_ERROR_NOT_FOUND,
+            manager->GetThreadLoad(CThreadManager::Instance()->GetMainThread()->GetId(), load));
   EXPECT_EQ(5u, load);
   EXPECT_EQ(1u, log.Count("network thread not found! threadid="));
 }

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -119,7 +119,8 @@ TEST(ReactorWait, ComputedFromTheNextTimer) {
                         Case{CTimeValueWrapper(1, 10000), CTimeValueWrapper(1, 40000)},
                         Case{CTimeValueWrapper(1, 999999), CTimeValueWrapper(1, 999999)},
                         Case{CTimeValueWrapper(0, 250000), CTimeValueWrapper(0, 250000)}}) {
-    EXPECT_EQ(c.wait, CACEReactorSelect::ComputeWait(c.remain)) << c.remain.GetSec() << "." << c.remain.GetUsec();
+    EXPECT_EQ(c.wait, CACEReactorSelect::ComputeWait(c.remain))
+        << c.remain.GetSec() << "." << c.remain.GetUsec();
   }
 }
 
@@ -178,7 +179,8 @@ TEST_F(ReactorTest, ReadReadinessFirstThenWriteEachInAscendingHandleOrder) {
   });
   ASSERT_TRUE(SpinUntil([&] { return calls == 4; }));
   EXPECT_EQ((Events{"in:2", "in:3", "out:1", "out:2"}), Seen());
-  RunOn(network, [&] { EXPECT_EQ(IEventHandler::READ_MASK, reactor->GetRepository().Find(mine[1])->m_mask); });
+  RunOn(network,
+        [&] { EXPECT_EQ(IEventHandler::READ_MASK, reactor->GetRepository().Find(mine[1])->m_mask); });
 }
 
 TEST_F(ReactorTest, FailingHandlerIsDroppedWithOnClose) {

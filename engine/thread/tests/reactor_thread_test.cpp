@@ -154,4 +154,24 @@ TEST(ReactorThread, StopWakesTheWaitWithABareRecord) {
   thread->Destory(0);
 }
 
+// A wake-up written after the reading side has gone fails with a result, not with SIGPIPE.
+TEST(ReactorThread, NotifyToADeadPipeIsAnErrorNotASignal) {
+  ASSERT_NE(nullptr, CThreadManager::Instance());
+  CReactorThread* thread = StartNetworkThread();
+  auto* reactor = static_cast<CACEReactorSelect*>(thread->GetReactor());
+  BlockingMsg blocker;
+  thread->GetMsgQueue()->Post(&blocker, IMsgQueue::MP_NORMAL);
+  blocker.WaitStarted();
+  ASSERT_EQ(0, shutdown(reactor->GetNotifyPipe().GetReadHandle(), SHUT_RDWR));
+  {
+    LogCapture log;
+    EXPECT_EQ(RV_ERROR_UNEXPECTED, reactor->NotifyHandler(nullptr, IEventHandler::EVENTQUEUE_MASK));
+    EXPECT_EQ(1u, log.Count("sendCount=-1,fd=-1, err=32]"));
+  }
+  thread->Stop(nullptr);
+  blocker.Release();
+  thread->Join(30000);
+  thread->Destory(0);
+}
+
 }  // namespace

@@ -65,7 +65,8 @@ TEST(TaskThread, KeepsEachProducersOrderAndDestroysEveryMessageOnce) {
   std::vector<std::vector<int>> seen(kProducers);  // touched on the task thread only
   std::atomic<int> destroyed{0};
   struct Msg : IMsg {
-    Msg(std::vector<int>* out, int value, std::atomic<int>* destroyed) : m_out(out), m_value(value), m_destroyed(destroyed) {}
+    Msg(std::vector<int>* out, int value, std::atomic<int>* destroyed)
+        : m_out(out), m_value(value), m_destroyed(destroyed) {}
     int OnMsgHandled() override {
       m_out->push_back(m_value);
       return 0;

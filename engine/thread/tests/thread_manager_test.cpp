@@ -49,7 +49,8 @@ TEST(ThreadManager, FirstCallerBecomesTheMainThreadAndOneNetworkThreadStarts) {
   ASSERT_EQ(1u, list.size());
   EXPECT_EQ(manager->GetDefaultNetworkThread(), list[0]);
   EXPECT_EQ(CThreadManager::TT_NETWORK, list[0]->GetType());
-  EXPECT_EQ(1u, log.Count("default network threadid =" + std::to_string(list[0]->GetId()) + ",nAttachCPus=-1]"));
+  EXPECT_EQ(1u,
+            log.Count("default network threadid =" + std::to_string(list[0]->GetId()) + ",nAttachCPus=-1]"));
   EXPECT_EQ(RV_ERROR_FAILURE, mainThread->Join(500));  // the adopted thread has nothing to join
   EXPECT_EQ(RV_ERROR_ALREADY_OPEN, manager->Initialize());
 }
@@ -95,7 +96,8 @@ TEST(ThreadManager, CreateRefusesAnUnknownType) {
   ASSERT_NE(nullptr, CThreadManager::Instance());
   CMsgQueueTask task;
   LogCapture log;
-  EXPECT_EQ(RV_ERROR_UNEXPECTED, task.Create(static_cast<CThreadManager::ThreadType>(3), CThreadManager::TF_JOINABLE, -1));
+  EXPECT_EQ(RV_ERROR_UNEXPECTED,
+            task.Create(static_cast<CThreadManager::ThreadType>(3), CThreadManager::TF_JOINABLE, -1));
   EXPECT_EQ(1u, log.Count("wrong thread type! type =3]"));
   EXPECT_EQ(RV_ERROR_FAILURE, task.Join(500));  // nothing was started
 }

@@ -274,7 +274,9 @@ TEST_F(CalendarTest, IntervalBeyondTheWheelIsClamped) {
   Handler h("h", &fired);
   LogCapture log;
   wheel.Schedule(&h, nullptr, CTimeValueWrapper(5, 0), 1);
-  EXPECT_EQ(1u, log.Count("exceed max interval. interval_s=5, interval_us=0, slotDistance=500, m_maxSlotNumber=19"));
+  EXPECT_EQ(
+      1u,
+      log.Count("exceed max interval. interval_s=5, interval_us=0, slotDistance=500, m_maxSlotNumber=19"));
   EXPECT_EQ(1u, log.Count("Assert failed: FALSE"));
   for (int i = 0; i < 20; ++i) wheel.TimerTick();
   EXPECT_EQ(1u, fired.size());

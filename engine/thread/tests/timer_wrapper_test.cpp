@@ -162,10 +162,10 @@ TEST(TimerWrapper, OwnThreadCancelWorksWhileTheThreadStops) {
     done.Signal();
   };
   ASSERT_EQ(RV_OK, RunOn(task, [&] {
-    // Same expiry; the victim was scheduled first, so it would fire second.
-    victim->timer.Schedule(&victim->sink, kInterval, 1);
-    return stopperTimer.Schedule(&stopper, kInterval, 1);
-  }));
+              // Same expiry; the victim was scheduled first, so it would fire second.
+              victim->timer.Schedule(&victim->sink, kInterval, 1);
+              return stopperTimer.Schedule(&stopper, kInterval, 1);
+            }));
   clock.AdvanceMs(100);
   task->GetMsgQueue()->Post(corvane_test::MakeMsg([] {}), IMsgQueue::MP_NORMAL);
   done.Wait();
@@ -185,7 +185,7 @@ TEST(TimerWrapper, OwnThreadCancelWorksWhileTheThreadStops) {
   EXPECT_TRUE(lateTimer.IsScheduled());
   other->Join(30000);
   EXPECT_EQ(RV_OK, lateTimer.Reset());  // unbinds: the timer must not outlive its thread bound
-  other->Destory(0);  // the node goes with the thread's queue
+  other->Destory(0);                    // the node goes with the thread's queue
   EXPECT_EQ(0, late.count.load());
 }
 

@@ -9,8 +9,8 @@
 #include "engine/net/proxy/proxy_result_codes.h"
 #include "engine/net/proxy/tests/proxy_peers.h"
 #include "engine/net/proxy/tests/proxy_test_util.h"
-#include "engine/net/tests/loopback_peer.h"
 #include "engine/thread/tests/thread_test_util.h"
+#include "tests/support/loopback_peer.h"
 
 using namespace corvane_test;
 

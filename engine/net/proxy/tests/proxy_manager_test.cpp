@@ -11,8 +11,8 @@
 #include "engine/net/proxy/tcp_proxy_set.h"
 #include "engine/net/proxy/tests/proxy_test_util.h"
 #include "engine/net/proxy_query.h"
-#include "engine/net/tests/loopback_peer.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/loopback_peer.h"
 
 using namespace corvane_test;
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/http/tests/http_peers.h"
-#include "engine/net/tests/loopback_peer.h"
+#include "tests/support/loopback_peer.h"
 
 namespace corvane_test {
 

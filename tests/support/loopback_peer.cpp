@@ -1,4 +1,4 @@
-#include "engine/net/tests/loopback_peer.h"
+#include "tests/support/loopback_peer.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -35,7 +35,9 @@ const char* const kTcpEchoScript = R"(
 import socket, threading
 s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(64)
 print(s.getsockname()[1], flush=True)
+greeting = sys.argv[1].encode() if len(sys.argv) > 1 else b''
 def serve(c):
+    c.sendall(greeting)
     while True:
         d = c.recv(65536)
         if not d: break
@@ -69,22 +71,6 @@ import socket
 s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(0)
 print(s.getsockname()[1], flush=True)
 while True: EVENT.wait(); EVENT.clear()
-)";
-
-const char* const kTcpGreetScript = R"(
-import socket, threading
-s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(8)
-print(s.getsockname()[1], flush=True)
-def serve(c):
-    c.sendall(b'hello')
-    while True:
-        d = c.recv(65536)
-        if not d: break
-        c.sendall(d)
-    c.close()
-while True:
-    c, _ = s.accept()
-    threading.Thread(target=serve, args=(c,), daemon=True).start()
 )";
 
 const char* const kTcpClientScript = R"(

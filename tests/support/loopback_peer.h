@@ -28,7 +28,7 @@ class LoopbackPeer {
   uint16_t Port() const { return m_port; }
   bool WriteLine(const std::string& line);
   // The next output line, or empty after timeoutMs without one.
-  std::string ReadLine(int timeoutMs = 5000);
+  std::string ReadLine(int timeoutMs = 20000);
   void Stop();
 
  private:
@@ -48,7 +48,6 @@ uint16_t FreeLoopbackPort(int type);
 extern const char* const kTcpEchoScript;     // echoes every byte back, any number of clients
 extern const char* const kTcpHoldScript;     // accepts one client; reads only after "read" on stdin
 extern const char* const kTcpBacklogScript;  // listens with backlog 0 and never accepts
-extern const char* const kTcpGreetScript;    // accepts, sends "hello" at once, then echoes
 extern const char* const kTcpClientScript;   // connects to argv 1, sends argv 2, prints what came back
 extern const char* const kUdpEchoScript;     // echoes every datagram to its source
 

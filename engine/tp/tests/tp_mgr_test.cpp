@@ -1,0 +1,186 @@
+#include "engine/tp/tp_mgr.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <string>
+
+#include "engine/net/connector_wrapper.h"
+#include "engine/net/detection_connector.h"
+#include "engine/net/tests/net_test_util.h"
+#include "engine/net/thread_proxy_acceptor.h"
+#include "engine/net/thread_proxy_connector.h"
+#include "engine/net/thread_proxy_transport.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/loopback_peer.h"
+
+using namespace corvane_test;
+
+namespace {
+
+// Lets deferred deletions on the main and network threads run before the test ends.
+void Settle() {
+  for (int i = 0; i < 3; ++i) {
+    HeartBeat();
+    Drain(NetworkThread());
+  }
+}
+
+TEST(TPMgr, BuildsTheBaseConnectorsBehindAThreadProxy) {
+  CThreadManager::Instance();
+  CTPMgr* manager = CTPMgr::Instance();
+  EXPECT_EQ(manager, CTPMgr::Instance());
+  struct Case {
+    unsigned type;
+    bool detection;
+  } cases[] = {{CT_TCP, false}, {CT_UDP, false}, {CT_PROXY_THEN_TCP, true}};
+  for (const Case& c : cases) {
+    IConnector* connector = nullptr;
+    ASSERT_EQ(0, manager->Connect(c.type, connector, TS_USER_THREAD)) << c.type;
+    CThreadProxyConnector* proxy = dynamic_cast<CThreadProxyConnector*>(connector);
+    ASSERT_NE(nullptr, proxy);
+    EXPECT_EQ(1, proxy->IsConnector());
+    IConnector* inner = proxy->GetInnerConnector();
+    if (c.detection) {
+      CDetectionConnector* detection = dynamic_cast<CDetectionConnector*>(inner);
+      ASSERT_NE(nullptr, detection);
+      EXPECT_EQ(2u, detection->GetAttemptCount());
+    } else {
+      EXPECT_NE(nullptr, dynamic_cast<CConnectorWrapper*>(inner));
+    }
+    connector->ReleaseReference();
+  }
+  Settle();
+}
+
+TEST(TPMgr, RefusesWhatItCannotMake) {
+  CThreadManager::Instance();
+  CTPMgr* manager = CTPMgr::Instance();
+  LogCapture log;
+  struct Case {
+    unsigned type;
+    const char* record;
+  } cases[] = {{0, "invalid type=0"},
+               {5, "invalid type=5"},
+               {CT_PROXY, "invalid type=32"},  // needs the proxy connector
+               {0x10001, "can't create the connector, type=65537"},
+               {0x10020, "can't create the connector, type=65568"}};
+  for (const Case& c : cases) {
+    IConnector* connector = nullptr;
+    EXPECT_EQ(10008, manager->Connect(c.type, connector, TS_USER_THREAD)) << c.type;
+    EXPECT_EQ(nullptr, connector);
+    EXPECT_EQ(1u, log.Count(c.record)) << c.record;
+  }
+  for (unsigned type :
+       {static_cast<unsigned>(CT_PROXY), static_cast<unsigned>(CT_PROXY_THEN_TCP), 0x10021u, 7u}) {
+    IAcceptor* acceptor = nullptr;
+    EXPECT_EQ(10008, manager->Listen(type, acceptor, TS_USER_THREAD, LB_CURRENT_THREAD)) << type;
+    EXPECT_EQ(nullptr, acceptor);
+  }
+  IConnector* base = nullptr;
+  EXPECT_EQ(10008, manager->CreateBaseConnector(0x10001, base));
+  EXPECT_EQ(1u, log.Count("OS_BIT_DISABLED(inConnType, CT_ATTR_MASK)"));
+}
+
+TEST(TPMgr, DirectTcpFromTheMainThread) {
+  REQUIRE_PEER("python3");
+  LoopbackPeer peer;
+  ASSERT_TRUE(peer.StartPython(kTcpEchoScript));
+  CThreadManager::Instance();
+  for (unsigned type : {static_cast<unsigned>(CT_TCP), static_cast<unsigned>(CT_PROXY_THEN_TCP)}) {
+    IConnector* connector = nullptr;
+    ASSERT_EQ(0, CTPMgr::Instance()->Connect(type, connector, TS_USER_THREAD));
+    RecordingConnectorSink sink;
+    CTimeValueWrapper limit(10, 0);
+    connector->AsyncConnect(&sink, Loopback(peer.Port()), &limit, "", nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return sink.Count() == 1; })) << type;
+    ASSERT_EQ(0, sink.At(0).result) << type;  // type 33: the proxy attempt is refused, direct TCP works
+    EXPECT_TRUE(IsEqualCurrentThread(sink.At(0).thread));
+    ITransport* transport = sink.At(0).transport;
+    EXPECT_NE(nullptr, dynamic_cast<CThreadProxyTransport*>(transport));
+    RecordingTransportSink data;
+    transport->OpenWithSink(&data);
+    std::string text = "type " + std::to_string(type);
+    CDataPackage package(static_cast<unsigned>(text.size()), text.data(), CDataPackage::DONT_DELETE,
+                         static_cast<unsigned>(text.size()));
+    EXPECT_EQ(0, transport->SendData(package));
+    EXPECT_TRUE(PumpUntil([&] { return data.Received() == text; }));
+    transport->Disconnect(0);
+    sink.Clear();
+    connector->ReleaseReference();
+  }
+  Settle();
+}
+
+TEST(TPMgr, DetectionConnectorsMadeForTheCaller) {
+  REQUIRE_PEER("python3");
+  LoopbackPeer peer;
+  ASSERT_TRUE(peer.StartPython(kTcpEchoScript));
+  CThreadManager::Instance();
+  IDetectionConnector* detection = nullptr;
+  ASSERT_EQ(0, CTPMgr::Instance()->MConnect(detection));
+  ASSERT_NE(nullptr, detection);
+  EXPECT_EQ(0u, dynamic_cast<CDetectionConnector*>(detection)->GetAttemptCount());
+  detection->AddConnection(CT_TCP, Loopback(FreeLoopbackPort(SOCK_STREAM)), nullptr);
+  detection->AddConnection(CT_TCP, Loopback(peer.Port()), nullptr);
+  RecordingConnectorSink sink;
+  CTimeValueWrapper total(5, 0);
+  detection->StartDetectionConnect(&sink, &total, "");
+  ASSERT_TRUE(PumpUntil([&] { return sink.Count() == 1; }));
+  EXPECT_EQ(0, sink.At(0).result);
+  EXPECT_EQ(detection, sink.At(0).id);
+  EXPECT_NE(nullptr, dynamic_cast<CThreadProxyTransport*>(sink.At(0).transport));
+  sink.At(0).transport->Disconnect(0);
+  sink.Clear();
+  detection->ReleaseReference();
+  Settle();
+}
+
+TEST(TPMgr, ListensForTcpAndUdp) {
+  REQUIRE_PEER("python3");
+  CThreadManager::Instance();
+  LogCapture log;
+  IAcceptor* tcp = nullptr;
+  ASSERT_EQ(0, CTPMgr::Instance()->Listen(CT_TCP, tcp, TS_USER_THREAD, LB_CURRENT_THREAD));
+  EXPECT_EQ(1u, log.Count("type=1, inThreadStrategy=0, inLBStrategy=0"));
+  ASSERT_NE(nullptr, dynamic_cast<CThreadProxyAcceptor*>(tcp));
+  IAcceptor* udp = nullptr;
+  ASSERT_EQ(0, CTPMgr::Instance()->Listen(CT_UDP, udp, TS_USER_THREAD, LB_CURRENT_THREAD));
+  RecordingConnectorSink accepted;
+  RecordingTransportSink data;
+  accepted.m_onIndication = [&](int, ITransport* transport) { transport->OpenWithSink(&data); };
+  uint16_t port = FreeLoopbackPort(SOCK_STREAM);
+  CNetAddress address(nullptr, port);
+  address.SetIpAddr(inet_addr("127.0.0.1"));
+  ASSERT_EQ(0, tcp->StartListen(&accepted, address));
+  LoopbackPeer client;
+  ASSERT_TRUE(client.StartPython(kTcpClientScript, {std::to_string(port), "listened"}));
+  ASSERT_TRUE(PumpUntil([&] { return data.Received() == "listened"; }));
+  EXPECT_TRUE(IsEqualCurrentThread(accepted.At(0).thread));
+  accepted.At(0).transport->Disconnect(0);
+  EXPECT_EQ("-", client.ReadLine());
+
+  uint16_t udpPort = FreeLoopbackPort(SOCK_DGRAM);
+  CNetAddress udpAddress(nullptr, udpPort);
+  udpAddress.SetIpAddr(inet_addr("127.0.0.1"));
+  ASSERT_EQ(0, udp->StartListen(&accepted, udpAddress));
+  int raw = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in target;
+  memset(&target, 0, sizeof(target));
+  target.sin_family = AF_INET;
+  target.sin_port = htons(udpPort);
+  target.sin_addr.s_addr = inet_addr("127.0.0.1");
+  sendto(raw, "dgram", 5, 0, reinterpret_cast<sockaddr*>(&target), sizeof(target));
+  ASSERT_TRUE(PumpUntil([&] { return data.Received() == "listeneddgram"; }));
+  close(raw);
+
+  tcp->StopListen(0);
+  udp->StopListen(0);
+  accepted.Clear();
+  tcp->ReleaseReference();
+  udp->ReleaseReference();
+  Settle();
+}
+
+}  // namespace
