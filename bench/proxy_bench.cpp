@@ -26,6 +26,7 @@
 #include "engine/net/proxy/tests/proxy_sources.h"
 #include "engine/net/transport.h"
 #include "engine/thread/msg_queue.h"
+#include "engine/thread/tests/thread_test_util.h"
 #include "engine/thread/thread_manager.h"
 #include "engine/thread/thread_wrapper.h"
 #include "engine/tp/tp_mgr.h"
@@ -89,22 +90,8 @@ class CountingTarget {
 };
 
 template <class F>
-class FnMsg : public IMsg {
- public:
-  explicit FnMsg(F f) : m_f(std::move(f)) {}
-  int OnMsgHandled() override {
-    m_f();
-    return 0;
-  }
-
- private:
-  F m_f;
-};
-
-template <class F>
 void OnNetwork(F f) {
-  CThreadWrapper* network = CThreadManager::Instance()->GetDefaultNetworkThread();
-  network->GetMsgQueue()->Send(new FnMsg<F>(std::move(f)));
+  RunOn(CThreadManager::Instance()->GetDefaultNetworkThread(), std::move(f));
 }
 
 // One connection made and used on the network thread, where its transport lives.
