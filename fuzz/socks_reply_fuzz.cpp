@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(whole.status == split.status);
   Check(whole.taken == split.taken);
   if (whole.status == CSocksReplyReader::GRANTED) {
-    size_t expected = kind == CSocksReplyReader::SOCKS4_CONNECT ? 8 : kind == CSocksReplyReader::SOCKS5_METHOD ? 2 : 0;
+    size_t expected = kind == CSocksReplyReader::SOCKS4_CONNECT  ? 8
+                      : kind == CSocksReplyReader::SOCKS5_METHOD ? 2
+                                                                 : 0;
     if (expected) Check(whole.taken == expected);
     Check(static_cast<unsigned char>(input[0]) == (kind == CSocksReplyReader::SOCKS4_CONNECT ? 0 : 5));
   }
