@@ -3,6 +3,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
 #include "engine/http/http_client.h"
+#include "engine/http/http_client_via_proxy.h"
 #include "engine/http/http_url.h"
 #include "engine/net/websocket/websocket_transport.h"
 
@@ -14,12 +15,12 @@ int CHttpManager::Client(IHttpClient*& outClient, CHttpUrl* inURL, HTTP_FLAG fla
     return RV_ERROR_INVALID_ARG;
   }
   UC_ASSERT(!outClient);
+  CHttpClient* client = nullptr;
   if ((flag & FLAG_VIA_PROXY) && inURL->GetScheme() == CHttpUrl::s_schemeHttp) {
-    // The client that falls back to proxies comes with the proxy settings manager.
-    LOG_WARN("no proxy-aware client yet, url=" << inURL->GetAsciiSpecNoPath());
-    return RV_ERROR_NOT_IMPLEMENTED;
+    client = new CHttpClientViaProxy(inURL, flag);
+  } else {
+    client = new CHttpClient(inURL, flag);
   }
-  CHttpClient* client = new CHttpClient(inURL, flag);
   client->AddReference();
   outClient = client;
   return 0;

@@ -18,8 +18,8 @@ class CHttpManager {
 
   static CHttpManager* Instance() { return &s_httpManagerSingleton; }
 
-  // A CHttpClient for url, or for an "http" url with FLAG_VIA_PROXY the proxy-aware client
-  // (10004 until it exists). 10008 for a null url.
+  // A CHttpClient for url, or for an "http" url with FLAG_VIA_PROXY the proxy-aware
+  // CHttpClientViaProxy. 10008 for a null url.
   int Client(IHttpClient*& outClient, CHttpUrl* inURL, HTTP_FLAG flag);
   // A client that goes through proxy. Always 0.
   int CreateHttpClientViaProxy(IHttpClient*& outClient, CHttpUrl* inURL, CHttpProxyInfo* proxy);

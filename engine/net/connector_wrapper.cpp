@@ -6,6 +6,7 @@
 #include "engine/base/result_codes.h"
 #include "engine/net/net_address.h"
 #include "engine/net/net_result_codes.h"
+#include "engine/net/proxy/proxy_connector_factory.h"
 #include "engine/net/proxy_query.h"
 #include "engine/net/tcp_connector.h"
 #include "engine/net/udp_connector.h"
@@ -30,8 +31,10 @@ int CConnectorWrapper::Initialize(ConnType type) {
     case CT_UDP:
       m_connector = new CUdpConnector<CConnectorWrapper, CUdpTransport, CUdpSocket>(*this);
       return RV_OK;
+    case CT_PROXY:
+      m_connector = CreateProxyConnector(*this);
+      return RV_OK;
     default:
-      // Type 32 gets its worker with the proxy connector.
       LOG_THIS_ERROR("invalid type=" << type);
       return RV_ERROR_INVALID_ARG;
   }

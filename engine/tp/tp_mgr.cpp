@@ -7,6 +7,7 @@
 #include "engine/net/connector_wrapper.h"
 #include "engine/net/detection_connector.h"
 #include "engine/net/net_address.h"
+#include "engine/net/proxy/proxy_manager.h"
 #include "engine/net/tcp_acceptor.h"
 #include "engine/net/thread_proxy_acceptor.h"
 #include "engine/net/thread_proxy_connector.h"
@@ -67,6 +68,13 @@ int CTPMgr::CreateBaseConnector(unsigned int type, IConnector*& out, ThreadStrat
       return RV_ERROR_INVALID_ARG;
   }
 }
+
+int CTPMgr::SetProxyInfo(const std::string& host, uint16 port, const std::string& user,
+                         const std::string& password) {
+  return CProxyManager::Instance()->SetApplicationProxy(host, port, user, password);
+}
+
+bool CTPMgr::HaveProxy() { return CProxyManager::Instance()->HaveProxy(); }
 
 int CTPMgr::MConnect(IDetectionConnector*& out) {
   UC_ASSERT_AS(out == nullptr, "outConnector==NULL");

@@ -27,6 +27,10 @@ class CTPMgr : public IConnectorFactory {
   int Connect(unsigned int type, IConnector*& out, ThreadStrategy strategy) override;
   // out must be null; on success a CThreadProxyAcceptor with one reference for the caller.
   int Listen(unsigned int type, IAcceptor*& out, ThreadStrategy threadStrategy, LBStrategy lbStrategy);
+  // The application's proxy (an HTTP proxy with credentials) for every proxied connection;
+  // the proxy manager's answer (0, or 10001 without host or port).
+  int SetProxyInfo(const std::string& host, uint16 port, const std::string& user, const std::string& password);
+  bool HaveProxy();
   // A bare detection connector (no thread proxy), one reference for the caller. Always 0.
   int MConnect(IDetectionConnector*& out);
 

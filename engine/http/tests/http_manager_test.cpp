@@ -4,6 +4,7 @@
 
 #include "engine/base/result_codes.h"
 #include "engine/http/http_client.h"
+#include "engine/http/http_client_via_proxy.h"
 #include "engine/http/http_url.h"
 #include "engine/http/tests/http_test_sink.h"
 
@@ -26,9 +27,11 @@ TEST(HttpManager, MakesClientsAndUrls) {
   EXPECT_EQ(static_cast<CHttpClient*>(client)->GetReference(), 1u);
   client->ReleaseReference();
   client = nullptr;
-  // The proxy-aware client comes with the proxy settings manager.
-  EXPECT_EQ(manager->Client(client, url, CHttpManager::FLAG_VIA_PROXY), RV_ERROR_NOT_IMPLEMENTED);
-  EXPECT_EQ(client, nullptr);
+  // With FLAG_VIA_PROXY an http URL gets the client that falls back to proxies.
+  ASSERT_EQ(manager->Client(client, url, CHttpManager::FLAG_VIA_PROXY), 0);
+  EXPECT_NE(dynamic_cast<CHttpClientViaProxy*>(client), nullptr);
+  client->ReleaseReference();
+  client = nullptr;
   url->ReleaseReference();
   url = nullptr;
   ASSERT_EQ(manager->Url(url, "https://h"), 0);

@@ -190,13 +190,13 @@ TEST(ConnectorWrapper, InitializeOnceForAKnownType) {
   EXPECT_EQ(10003, wrapper->Initialize(CT_UDP));
   EXPECT_EQ(1u, log.Count("m_connector==NULL"));
   wrapper->ReleaseReference();
-  for (unsigned type : {5u, 32u}) {
-    CConnectorWrapper* other = new CConnectorWrapper();
-    other->AddReference();
-    EXPECT_EQ(10008, other->Initialize(type));
-    EXPECT_EQ(1u, log.Count("invalid type=" + std::to_string(type)));
-    other->ReleaseReference();
-  }
+  CConnectorWrapper* other = new CConnectorWrapper();
+  other->AddReference();
+  EXPECT_EQ(10008, other->Initialize(5));
+  EXPECT_EQ(1u, log.Count("invalid type=5"));
+  // Type 32 gets the proxy connector.
+  EXPECT_EQ(0, other->Initialize(32));
+  other->ReleaseReference();
 }
 
 class RedirectQuery : public IProxyQuery {

@@ -66,13 +66,19 @@ TEST(TPMgr, RefusesWhatItCannotMake) {
     const char* record;
   } cases[] = {{0, "invalid type=0"},
                {5, "invalid type=5"},
-               {CT_PROXY, "invalid type=32"}};  // needs the proxy connector
+               {0x10001, "can't create the connector, type=65537"},
+               {0x10020, "can't create the connector, type=65568"}};
   for (const Case& c : cases) {
     IConnector* connector = nullptr;
     EXPECT_EQ(10008, manager->Connect(c.type, connector, TS_USER_THREAD)) << c.type;
     EXPECT_EQ(nullptr, connector);
     EXPECT_EQ(1u, log.Count(c.record)) << c.record;
   }
+  // Type 32 goes through the proxy connector.
+  IConnector* proxied = nullptr;
+  EXPECT_EQ(0, manager->Connect(CT_PROXY, proxied, TS_USER_THREAD));
+  ASSERT_NE(nullptr, proxied);
+  proxied->ReleaseReference();
   for (unsigned type :
        {static_cast<unsigned>(CT_PROXY), static_cast<unsigned>(CT_PROXY_THEN_TCP), 0x10021u, 7u}) {
     IAcceptor* acceptor = nullptr;

@@ -1,0 +1,10 @@
+// SetTcpProxy: the engine library's export that installs the process-wide IProxyQuery every
+// connector asks before it connects; null removes it. The object is not owned and must stay
+// valid while connections may still be made.
+#pragma once
+
+class IProxyQuery;
+
+extern "C" {
+void SetTcpProxy(IProxyQuery* query);
+}
