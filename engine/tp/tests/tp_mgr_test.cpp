@@ -64,10 +64,7 @@ TEST(TPMgr, RefusesWhatItCannotMake) {
   struct Case {
     unsigned type;
     const char* record;
-  } cases[] = {{0, "invalid type=0"},
-               {5, "invalid type=5"},
-               {0x10001, "can't create the connector, type=65537"},
-               {0x10020, "can't create the connector, type=65568"}};
+  } cases[] = {{0, "invalid type=0"}, {5, "invalid type=5"}};
   for (const Case& c : cases) {
     IConnector* connector = nullptr;
     EXPECT_EQ(10008, manager->Connect(c.type, connector, TS_USER_THREAD)) << c.type;
@@ -204,8 +201,7 @@ TEST(TPMgr, TPConnectorTypes) {
       {0x50001, 0, nullptr},  // both TP bits over TCP: TP over TCP
       {0x50021, 0, nullptr},
       {0x10002, 10008, "can't create the connector, type=65538"},
-      {0x10020, 10008,
-       "invalid type=32"},  // TP over the proxy fails at its base until the proxy connector exists
+      {0x10020, 10008, "can't create the connector, type=65568"},  // a proxy without TCP: no TP
       {0x40001, 10008, "can't create the connector, type=262145"},
       {0x40002, 0, nullptr},  // TP over reliable UDP
       {0x50002, 0, nullptr},  // both TP bits over UDP: TP over reliable UDP
