@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -392,17 +393,24 @@ TEST_F(AccessTest, HttpsServiceStaysHttpsWithItsPort) {
   EXPECT_NE(0, m_sink.posts[1].result);
 }
 
+// The dump goes to the home folder, a private one of each test, behind a peer that never answers.
+class DumpTest : public AccessTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(0, chmod(home.Path().c_str(), 0700));
+    setenv("HOME", home.Path().c_str(), 1);
+    if (CConfigReader::GetProcRunHome() != home.Path()) GTEST_SKIP() << "the home was fixed before this test";
+    CThreadManager::Instance();
+    ASSERT_TRUE(peer.Start());
+  }
+  TempDir home;
+  FakeClock clock;
+  OddHttpPeer peer;
+};
+
 // The dump file holds what users wrote: mode 0600, never through a link, never in a folder
 // others may write.
-TEST_F(AccessTest, DumpFileIsPrivate) {
-  TempDir home;
-  ASSERT_EQ(0, chmod(home.Path().c_str(), 0700));
-  setenv("HOME", home.Path().c_str(), 1);
-  FakeClock clock;
-  if (CConfigReader::GetProcRunHome() != home.Path()) GTEST_SKIP() << "the home was fixed before this test";
-  CThreadManager::Instance();
-  OddHttpPeer peer;
-  ASSERT_TRUE(peer.Start());
+TEST_F(DumpTest, DumpFileIsPrivate) {
   ASSERT_EQ(0, m_access->Init(peer.Url("/echo?hang=1"), &m_sink, FALSE, TRUE, 0, FALSE));
   const std::string dump = static_cast<CWebServiceAccess*>(m_access)->GetDumpFile();
   ASSERT_EQ(0u, dump.rfind(home.Path() + "/webaccess_", 0));
@@ -431,6 +439,20 @@ TEST_F(AccessTest, DumpFileIsPrivate) {
   Idle(100);
   EXPECT_NE(0, lstat(dump.c_str(), &st));
   chmod(home.Path().c_str(), 0700);
+}
+
+// Without the dump flag nothing of what users wrote reaches the disk.
+TEST_F(DumpTest, NoDumpFileUnlessAsked) {
+  ASSERT_EQ(0, m_access->Init(peer.Url("/echo?hang=1"), &m_sink, FALSE, FALSE, 0, FALSE));
+  EXPECT_EQ("", static_cast<CWebServiceAccess*>(m_access)->GetDumpFile());
+  m_access->PostMessage("a", "waiting secret", FALSE);
+  Idle(200);
+  clock.AdvanceMs(301000);
+  Idle(100);
+  std::string listing;
+  for (const auto& entry : std::filesystem::directory_iterator(home.Path()))
+    listing += entry.path().filename().string() + " ";
+  EXPECT_EQ("", listing);
 }
 
 // ---- the pool ----

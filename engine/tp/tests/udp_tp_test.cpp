@@ -192,8 +192,10 @@ TEST(UdpTPClient, SendsRefusedForTheirStateOrSize) {
       {0, DF_PLAIN, -1, 0, 10015, 0},
       {10, DF_RELIABLE, 0, 0, 0, 12},
       {0, DF_RELIABLE, -1, 0, 10015, 0},
-      {(16u << 20) + 1, DF_RELIABLE, -1, 0, 10008, 0},  // more than the peer would reassemble {1360, 2, 750,
-                                                        // 1, 0, 1368},     {1361, 2, 750, 1, 10008, 0},
+      // More than the peer would reassemble.
+      {(16u << 20) + 1, DF_RELIABLE, -1, 0, 10008, 0},
+      {1360, 2, 750, 1, 0, 1368},
+      {1361, 2, 750, 1, 10008, 0},
       {10, 2, 750, 0, 10001, 0},
       {0, 2, 750, 1, 10015, 0},
   };
