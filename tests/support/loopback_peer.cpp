@@ -80,7 +80,9 @@ print(0, flush=True)
 c.sendall(sys.argv[2].encode())
 got = b''
 while True:
-    d = c.recv(65536)
+    # Closing with our bytes still unread makes the kernel reset rather than end the stream.
+    try: d = c.recv(65536)
+    except ConnectionResetError: break
     if not d: break
     got += d
 print(got.decode() or '-', flush=True)
