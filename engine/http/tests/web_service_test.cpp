@@ -403,6 +403,12 @@ class DumpTest : public AccessTest {
     CThreadManager::Instance();
     ASSERT_TRUE(peer.Start());
   }
+  // The peer goes first, so the engine has closed its connections before it is torn down.
+  void TearDown() override {
+    peer.Stop();
+    Idle(100);
+    AccessTest::TearDown();
+  }
   TempDir home;
   FakeClock clock;
   OddHttpPeer peer;
