@@ -704,12 +704,17 @@ void CTPBase::OnRecvRTT() {
     QueueAndFlush(out);
     return;
   }
-  const DWORD sample = Now() - rtt.GetTick();
-  // A sample only a little below the current value is noise.
-  if (sample > m_dwCurrentRTT || sample + 20 < m_dwCurrentRTT) {
-    m_dwCurrentRTT = sample;
-    LOG_THIS_INFO("dwCurrentRTT=" << m_dwCurrentRTT);
-  }
+  if (TakeRTTSample(Now() - rtt.GetTick())) LOG_THIS_INFO("dwCurrentRTT=" << m_dwCurrentRTT);
+}
+
+bool CTPBase::TakeRTTSample(DWORD sample) {
+  if (sample <= m_dwCurrentRTT && sample + 20 >= m_dwCurrentRTT) return false;
+  m_dwCurrentRTT = sample;
+  return true;
+}
+
+uint8 CTPBase::LossPercent(DWORD sent, DWORD arrived) {
+  return sent > arrived ? static_cast<uint8>(static_cast<float>(sent - arrived) / sent * 100.0f) : 0;
 }
 
 void CTPBase::OnRecvRTT2(unsigned char type, CDataPackage* buffer) {
@@ -725,13 +730,8 @@ void CTPBase::OnRecvRTT2(unsigned char type, CDataPackage* buffer) {
   const DWORD sample = Now() - rtt.GetTick();
   const DWORD distance = sample > m_dwCurrentRTT ? sample - m_dwCurrentRTT : m_dwCurrentRTT - sample;
   if (distance <= 50) {
-    m_byLossRate = m_dwSendTotal > peer
-                       ? static_cast<uint8>(static_cast<float>(m_dwSendTotal - peer) / m_dwSendTotal * 100.0f)
-                       : 0;
-    const DWORD sent = m_dwSendTotal - m_dwLastSendSample;
-    const DWORD received = peer - m_dwLastPeerRecv;
-    m_byRecentLossRate =
-        sent > received ? static_cast<uint8>(static_cast<float>(sent - received) / sent * 100.0f) : 0;
+    m_byLossRate = LossPercent(m_dwSendTotal, peer);
+    m_byRecentLossRate = LossPercent(m_dwSendTotal - m_dwLastSendSample, peer - m_dwLastPeerRecv);
   }
   m_dwLastSendSample = m_dwSendTotal;
   m_dwLastPeerRecv = peer;

@@ -80,6 +80,11 @@ class CTPBase : public ITransport,
   virtual void OnRecvKeepAlive() {}
   virtual void OnRecvRTT();
   virtual void OnRecvRTT2(unsigned char type, CDataPackage* buffer);
+  // Takes a round-trip sample unless it is only a little below the current value (noise);
+  // true when the current value changed.
+  bool TakeRTTSample(DWORD sample);
+  // The share of sent bytes that did not arrive, in percent (0 when nothing is missing).
+  static uint8 LossPercent(DWORD sent, DWORD arrived);
   virtual int SendKeepAlive();
   virtual int SendRTT();
   virtual int SendRTT2();

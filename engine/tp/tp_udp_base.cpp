@@ -512,12 +512,8 @@ void CTPUdpBase::OnRecvRTT() {
     SendControl(out);
     return;
   }
-  const DWORD sample = Now() - rtt.GetTick();
-  // Decreases of up to 20 ms are noise.
-  if (sample > m_dwCurrentRTT || sample + 20 < m_dwCurrentRTT) {
-    m_dwCurrentRTT = sample;
+  if (TakeRTTSample(Now() - rtt.GetTick()))
     LOG_THIS_INFO("CTPBase::OnRecvRTT, dwCurrentRTT=" << m_dwCurrentRTT);
-  }
 }
 
 void CTPUdpBase::OnRecvRTT2(unsigned char type, CDataPackage* buffer) {
@@ -542,14 +538,8 @@ void CTPUdpBase::OnRecvRTT2(unsigned char type, CDataPackage* buffer) {
   m_nextRTT2Time = now + kRTT2IntervalMs;
   const DWORD previous = m_dwCurrentRTT;
   m_dwCurrentRTT = sample;
-  const uint8 total =
-      m_dwSendTotal > peerRecv
-          ? static_cast<uint8>(static_cast<float>(m_dwSendTotal - peerRecv) / m_dwSendTotal * 100.0f)
-          : 0;
-  const uint8 interval =
-      sendInterval > recvInterval
-          ? static_cast<uint8>(static_cast<float>(sendInterval - recvInterval) / sendInterval * 100.0f)
-          : 0;
+  const uint8 total = LossPercent(m_dwSendTotal, peerRecv);
+  const uint8 interval = LossPercent(sendInterval, recvInterval);
   m_byLossRate = total;
   m_byRecentLossRate = sendInterval >= 40960 ? interval : std::min(total, interval);
   m_dwLastSendSample = m_dwSendTotal;
