@@ -9,6 +9,7 @@
 
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
+#include "engine/tp/tests/tp_test_support.h"
 #include "engine/tp/udp_tp_client.h"
 #include "engine/tp/udp_tp_server.h"
 
@@ -19,26 +20,13 @@ namespace {
 using rudp_fuzz::Check;
 using rudp_fuzz::g_nowUs;
 
-class Lower : public ITransport, public CReferenceControlT<CMutexWrapper> {
+// Checks that no datagram outgrows a packet; otherwise takes everything.
+class Lower : public corvane_test::NullTransport {
  public:
-  DWORD AddReference() override { return CReferenceControlT<CMutexWrapper>::AddReference(); }
-  DWORD ReleaseReference() override { return CReferenceControlT<CMutexWrapper>::ReleaseReference(); }
-  int OpenWithSink(ITransportSink* sink) override {
-    m_sink = sink;
-    return 0;
-  }
-  ITransportSink* GetSink() const override { return m_sink; }
   int SendData(CDataPackage& data) override {
     if (data.GetPackageLength() > 1500) __builtin_trap();  // one datagram never exceeds a packet
     return 0;
   }
-  int SetOption(unsigned int, void*) override { return 0; }
-  int GetOption(unsigned int, void*) override { return RV_ERROR_INVALID_ARG; }
-  int Disconnect(int) override {
-    m_sink = nullptr;
-    return 0;
-  }
-  ITransportSink* m_sink = nullptr;
 };
 
 // The user of the link: takes what arrives and sends a little back on the stream and a channel.
