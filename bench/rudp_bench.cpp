@@ -796,48 +796,24 @@ void BM_ConnectGreetingServer_Ours(benchmark::State& state) {
 
 #define RUDP_SCENARIO(fn) \
   BENCHMARK(fn)->Arg(0)->Arg(2)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond)
+// Ours runs under both pairings so that the ratios print against SRT and ENet.
+#define RUDP_OURS(fn, name) RUDP_SCENARIO(fn)->Name(#name)
 
-// Each ours is registered under both pairings so that the ratios print against SRT and ENet.
-void BM_BulkVsSrt_Ours(benchmark::State& s) {
-  BM_BulkOurs(s);
-}
-void BM_BulkVsEnet_Ours(benchmark::State& s) {
-  BM_BulkOurs(s);
-}
-void BM_PacedVsSrt_Ours(benchmark::State& s) {
-  BM_PacedOurs(s);
-}
-void BM_PacedVsEnet_Ours(benchmark::State& s) {
-  BM_PacedOurs(s);
-}
-void BM_ChannelVsSrt_Ours(benchmark::State& s) {
-  BM_ChannelOurs(s);
-}
-void BM_ChannelVsEnet_Ours(benchmark::State& s) {
-  BM_ChannelOurs(s);
-}
-void BM_ConnectVsSrt_Ours(benchmark::State& s) {
-  BM_ConnectOurs(s);
-}
-void BM_ConnectVsEnet_Ours(benchmark::State& s) {
-  BM_ConnectOurs(s);
-}
-
-RUDP_SCENARIO(BM_BulkVsSrt_Ours);
+RUDP_OURS(BM_BulkOurs, BM_BulkVsSrt_Ours);
 RUDP_SCENARIO(BM_BulkVsSrt_Peer);
-RUDP_SCENARIO(BM_BulkVsEnet_Ours);
+RUDP_OURS(BM_BulkOurs, BM_BulkVsEnet_Ours);
 RUDP_SCENARIO(BM_BulkVsEnet_Peer);
-RUDP_SCENARIO(BM_PacedVsSrt_Ours);
+RUDP_OURS(BM_PacedOurs, BM_PacedVsSrt_Ours);
 RUDP_SCENARIO(BM_PacedVsSrt_Peer);
-RUDP_SCENARIO(BM_PacedVsEnet_Ours);
+RUDP_OURS(BM_PacedOurs, BM_PacedVsEnet_Ours);
 RUDP_SCENARIO(BM_PacedVsEnet_Peer);
-RUDP_SCENARIO(BM_ChannelVsSrt_Ours);
+RUDP_OURS(BM_ChannelOurs, BM_ChannelVsSrt_Ours);
 RUDP_SCENARIO(BM_ChannelVsSrt_Peer);
-RUDP_SCENARIO(BM_ChannelVsEnet_Ours);
+RUDP_OURS(BM_ChannelOurs, BM_ChannelVsEnet_Ours);
 RUDP_SCENARIO(BM_ChannelVsEnet_Peer);
-RUDP_SCENARIO(BM_ConnectVsSrt_Ours);
+RUDP_OURS(BM_ConnectOurs, BM_ConnectVsSrt_Ours);
 RUDP_SCENARIO(BM_ConnectVsSrt_Peer);
-RUDP_SCENARIO(BM_ConnectVsEnet_Ours);
+RUDP_OURS(BM_ConnectOurs, BM_ConnectVsEnet_Ours);
 RUDP_SCENARIO(BM_ConnectVsEnet_Peer);
 RUDP_SCENARIO(BM_ConnectGreetingServer_Ours);
 
