@@ -1,0 +1,30 @@
+// The engine library's entry points as the application sees them, and the interface they give
+// access to. Everything here is called on the application's main thread, which the engine
+// adopts as its main thread: the thread that calls YwHeartBeat.
+#pragma once
+
+#include <string>
+
+#include "routine.h"
+
+extern "C" {
+// The process-wide engine facade as an IRoutine pointer, made on the first call; the argument is
+// not read (pass null).
+void* RoutineInstance(const char* unused);
+// Destroys the facade; the next RoutineInstance makes a new one. The application clears its
+// sinks first and leaves the meeting before. Stops no engine thread.
+void RoutineRelease();
+// One pump of the engine main thread: its due timers, then every message pending for it; never
+// waits. The application calls it every 10 ms.
+void YwHeartBeat();
+// After a change of network: forget the resolved names, so the next connections resolve again.
+void YwNetChangeEx();
+// 0 errors, 1 warnings, 2 information, 3 state; other values are ignored.
+void set_log_level(int level);
+// Empties the audio engine's play-out buffer.
+void clear_audio_playbuffer();
+}
+
+// A name with every encoded surrogate (the six-byte form of a character outside the basic
+// plane, or a lone half) replaced by "*"; everything else unchanged.
+std::string NameStripSpecialEmoji(const std::string& name);

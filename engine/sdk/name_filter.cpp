@@ -1,0 +1,41 @@
+#include <string>
+
+#include "engine/base/export.h"
+#include "engine/sdk/include/corvane.h"
+
+namespace {
+
+// The lead byte 0xED followed by A0..BF starts an encoded surrogate half; ED 80..9F is an
+// ordinary character (U+D000..U+D7FF, among them Hangul syllables) and stays.
+bool IsSurrogateAt(const std::string& text, size_t i) {
+  return i + 1 < text.size() && static_cast<unsigned char>(text[i]) == 0xED &&
+         (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0xA0;
+}
+
+bool IsHighSurrogateAt(const std::string& text, size_t i) {
+  return IsSurrogateAt(text, i) && static_cast<unsigned char>(text[i + 1]) < 0xB0;
+}
+
+bool IsLowSurrogateAt(const std::string& text, size_t i) {
+  return IsSurrogateAt(text, i) && static_cast<unsigned char>(text[i + 1]) >= 0xB0;
+}
+
+}  // namespace
+
+CORVANE_EXPORT std::string NameStripSpecialEmoji(const std::string& name) {
+  std::string out;
+  out.reserve(name.size());
+  size_t i = 0;
+  while (i < name.size()) {
+    if (!IsSurrogateAt(name, i)) {
+      out += name[i++];
+      continue;
+    }
+    out += '*';
+    // A pair of halves is one character outside the basic plane: six bytes, one mark. A half
+    // cut short at the end of the text ends it.
+    const bool pair = IsHighSurrogateAt(name, i) && IsLowSurrogateAt(name, i + 3);
+    i += pair ? 6 : 3;
+  }
+  return out;
+}
