@@ -1,0 +1,271 @@
+// The whole launch against the python3 portal of peers/launch_portal.py on free loopback
+// ports: the launch code, the event-parameter request (the portal checks its body), the launch
+// INI over HTTP and HTTPS (test authority), the version check, the settings push and OnInit;
+// the upgrade notice; a silent portal on the fake clock; the configuration's own downloads.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+
+#include "engine/base/util_api.h"
+#include "engine/http/tests/http_peers.h"
+#include "engine/http/tls_context.h"
+#include "engine/sdk/config.h"
+#include "engine/sdk/corvane_impl.h"
+#include "engine/sdk/include/corvane.h"
+#include "engine/sdk/singleton.h"
+#include "engine/sdk/tests/sdk_test_support.h"
+#include "engine/thread/heart_beat.h"
+#include "engine/thread/thread_manager.h"
+#include "tests/support/fake_clock.h"
+
+using namespace corvane_test;
+
+namespace {
+
+std::string Hex(const std::string& text) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : text) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string Base64(const std::string& text) {
+  std::string out;
+  CUtilAPI::Base64Encoder(reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size()), out);
+  return out;
+}
+
+std::string PortalScript() {
+  std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/engine/sdk/tests/peers/launch_portal.py");
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const char* const kRequest =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><getEventParam os=\"Mac\"><eventId>E&amp;7</eventId>"
+    "<userId>5000000000</userId><siteId>42</siteId></getEventParam>";
+const char* const kParams =
+    "ConfID=9000\nConfName=Physics\nGlobalUserID=5000000000\nOwnerSiteID=42\nUserName=Kim\nUserRole=8\n"
+    "ALBAddress=alb.example:80\nALBAddress2=alb2.example:80\n[IDC]\ncount=1\nid1=bj\nname1=Beijing\n";
+
+class LaunchFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_PEER("python3");
+    REQUIRE_PEER("openssl");
+    CThreadManager::Instance();
+    ASSERT_TRUE(certs.Make(dir.Path()));
+    CTlsContext::SetCaFile(certs.caFile);
+    routine = static_cast<IRoutine*>(RoutineInstance(nullptr));
+    facade = Singleton<CorvaneImpl>::existing();
+    room.textAnswers["app.version"] = "4.6.2";
+    routine->SetRoomEvent(&room);
+  }
+  void TearDown() override {
+    if (routine) {
+      routine->SetRoomEvent(nullptr);
+      RoutineRelease();
+    }
+    for (int i = 0; i < 20; ++i) {
+      HeartBeat();
+      usleep(1000);
+    }
+    portal.Stop();
+    CTlsContext::SetCaFile("");
+  }
+
+  // Writes the portal's files and starts it; the reply names the INI over scheme ("@HTTP@" or
+  // "@HTTPS@").
+  void StartPortal(const std::string& reply, const std::string& ini) {
+    ASSERT_TRUE(dir.Write("expected", kRequest));
+    ASSERT_TRUE(dir.Write("reply", reply));
+    ASSERT_TRUE(dir.Write("launch.ini", ini));
+    ASSERT_NE(0, StartPythonPeer(portal, PortalScript(),
+                                 {dir.Path(), dir.Path() + "/good.pem", dir.Path() + "/good.key"}));
+    httpPort = portal.Port();
+    const std::string tls = portal.ReadLine();
+    ASSERT_EQ(0u, tls.rfind("tls=", 0));
+    httpsPort = static_cast<uint16_t>(atoi(tls.c_str() + 4));
+  }
+  std::string Reply(const std::string& base, bool withParam = true) const {
+    return "<getEventParamResponse><result>ok</result>" +
+           (withParam ? "<param>" + Base64(kParams) + "</param>" : std::string()) + "<iniUrl>" + base +
+           "/files/launch.ini</iniUrl></getEventParamResponse>";
+  }
+  std::string LaunchCode(const std::string& api) const {
+    return Hex("api=" + api + "\nevtID=E&7\nuserID=5000000000\nsiteID=42\nupdateRoot=u\nproductName=p\n"
+               "productLang=zh\n");
+  }
+  // Pumps the main thread with the clock moving stepMs per round until done holds.
+  bool Pump(const std::function<bool()>& done, int64_t stepMs = 0, int rounds = 20000) {
+    for (int i = 0; i < rounds; ++i) {
+      HeartBeat();
+      if (done()) return true;
+      usleep(1000);
+      if (stepMs) clock.AdvanceMs(stepMs);
+    }
+    return done();
+  }
+  bool Ended() const { return !room.events.empty(); }
+
+  FakeClock clock;
+  TempDir dir;
+  TestCertificates certs;
+  LoopbackPeer portal;
+  uint16_t httpPort = 0, httpsPort = 0;
+  IRoutine* routine = nullptr;
+  CorvaneImpl* facade = nullptr;
+  RecordingRoomEvent room;
+};
+
+TEST_F(LaunchFlowTest, LaunchCodeToOnInitOverHttpsAndHttp) {
+  StartPortal(Reply("@HTTPS@"), "[osx]\nVersionRange=4.6.0.0,4.6.9.9\nFile1=https://up.example/p.zip\n");
+  for (const std::string scheme : {"https", "http"}) {
+    room.settings.clear();
+    room.events.clear();
+    const uint16_t port = scheme == "https" ? httpsPort : httpPort;
+    ASSERT_TRUE(routine->Init(LaunchCode(scheme + "://127.0.0.1:" + std::to_string(port) + "/portal")));
+    // Decoding pushes three settings at once.
+    EXPECT_EQ((std::vector<std::string>{"site.id#42", "training.class.id=E&7", "training.user.my.id=5000000000"}),
+              room.settings);
+    ASSERT_TRUE(Pump([&] { return Ended(); })) << scheme;
+    EXPECT_EQ("portal ok", portal.ReadLine()) << scheme;
+    EXPECT_EQ("get launch.ini", portal.ReadLine()) << scheme;
+    EXPECT_EQ((std::vector<std::string>{"OnInit(1)"}), room.events) << scheme;
+    EXPECT_EQ("Physics", room.Setting("training.class.name"));
+    EXPECT_EQ("alb2.example:80", room.Setting("alb.address.2"));
+    std::vector<IDCInfo> idcs;
+    routine->RoomIDCGetList(idcs);
+    ASSERT_EQ(1u, idcs.size());
+    EXPECT_EQ("Beijing", idcs[0].strName);
+  }
+}
+
+TEST_F(LaunchFlowTest, VersionOutsideTheRangeAsksForTheUpdate) {
+  StartPortal(Reply("@HTTP@"), "[osx]\nVersionRange=4.7,4.9\nFile1=https://up.example/p.zip\n");
+  ASSERT_TRUE(routine->Init(LaunchCode("http://127.0.0.1:" + std::to_string(httpPort) + "/portal")));
+  ASSERT_TRUE(Pump([&] { return Ended(); }));
+  EXPECT_EQ((std::vector<std::string>{"OnUpgradeNotify(https://up.example/p.zip)"}), room.events);
+  EXPECT_EQ(0u, room.Count("training.class.name"));
+}
+
+TEST_F(LaunchFlowTest, AnUpdateOfferedOverPlainHttpIsDropped) {
+  StartPortal(Reply("@HTTP@"), "[OSX]\nversionrange=4.7,4.9\nFile1=http://up.example/p.zip\n");
+  ASSERT_TRUE(routine->Init(LaunchCode("http://127.0.0.1:" + std::to_string(httpPort) + "/portal")));
+  ASSERT_TRUE(Pump([&] { return Ended(); }));
+  EXPECT_EQ((std::vector<std::string>{"OnInit(0)"}), room.events);
+  EXPECT_EQ("Error!", room.Setting("launch.failed"));
+}
+
+TEST_F(LaunchFlowTest, WithoutARangeOrAVersionTheLaunchSaysSo) {
+  StartPortal(Reply("@HTTP@"), "[osx]\nFile1=https://up.example/p.zip\n");
+  ASSERT_TRUE(routine->InitWithParam("http://127.0.0.1:" + std::to_string(httpPort) + "/portal", 42, "E&7",
+                                     5000000000LL));
+  ASSERT_TRUE(Pump([&] { return Ended(); }));
+  EXPECT_EQ((std::vector<std::string>{"OnInit(1)"}), room.events);  // no range: no check
+  EXPECT_TRUE(room.settings.size() > 3);
+
+  room.events.clear();
+  room.textAnswers.clear();
+  ASSERT_TRUE(routine->InitWithParam("http://127.0.0.1:" + std::to_string(httpPort) + "/portal", 42, "E&7",
+                                     5000000000LL));
+  ASSERT_TRUE(Pump([&] { return Ended(); }));
+  EXPECT_EQ("WebLaunchParser::OnDownloadResult: application's current version not set!",
+            room.Setting("launch.failed"));
+}
+
+TEST_F(LaunchFlowTest, ThePortalsReasonReachesTheApplication) {
+  StartPortal("<getEventParamResponse><result>fail</result><reason>meeting over</reason></getEventParamResponse>",
+              "");
+  ASSERT_TRUE(routine->Init(LaunchCode("http://127.0.0.1:" + std::to_string(httpPort) + "/portal")));
+  ASSERT_TRUE(Pump([&] { return Ended(); }));
+  EXPECT_EQ((std::vector<std::string>{"OnInit(0)"}), room.events);
+  EXPECT_EQ("meeting over", room.Setting("launch.failed"));
+}
+
+TEST_F(LaunchFlowTest, AReplyWithoutParametersDoesNotReuseTheLastLaunchs) {
+  StartPortal(Reply("@HTTP@"), "");
+  const std::string code = LaunchCode("http://127.0.0.1:" + std::to_string(httpPort) + "/portal");
+  ASSERT_TRUE(routine->Init(code));
+  ASSERT_TRUE(Pump([&] { return Ended(); }));
+  EXPECT_EQ("9000", room.Setting("training.class.id"));
+  ASSERT_TRUE(dir.Write("reply", Reply("@HTTP@", false)));
+  room.settings.clear();
+  room.events.clear();
+  ASSERT_TRUE(routine->Init(code));
+  ASSERT_TRUE(Pump([&] { return Ended(); }));
+  EXPECT_EQ((std::vector<std::string>{"OnInit(1)"}), room.events);
+  EXPECT_EQ("", room.Setting("training.class.name"));
+  EXPECT_EQ("", Singleton<Config>::instance()->m_initParam.strConfId);
+}
+
+TEST_F(LaunchFlowTest, ASilentPortalEndsTheLaunchAtTheTimeLimit) {
+  StartPortal("", "");
+  ASSERT_TRUE(routine->Init(LaunchCode("http://127.0.0.1:" + std::to_string(httpPort) + "/silent")));
+  // The barrier: the portal has the request and will never answer.
+  std::string line;
+  ASSERT_TRUE(Pump([&] { return !(line = portal.ReadLine(1)).empty(); }));
+  EXPECT_EQ("silent", line);
+  clock.AdvanceMs((WebLaunchParser::kReplyLimitSeconds - 1) * 1000);
+  for (int i = 0; i < 50; ++i) HeartBeat();
+  EXPECT_TRUE(room.events.empty());
+  clock.AdvanceMs(1000);
+  ASSERT_TRUE(Pump([&] { return Ended(); }, 0, 2000));
+  EXPECT_EQ((std::vector<std::string>{"OnInit(0)"}), room.events);
+  EXPECT_EQ("Error!", room.Setting("launch.failed"));
+  // Nothing is sent again once the launch has failed.
+  clock.AdvanceMs(120000);
+  for (int i = 0; i < 200; ++i) HeartBeat();
+  EXPECT_EQ("", portal.ReadLine(200));
+  EXPECT_EQ(1u, room.events.size());
+}
+
+class LogoModules : public IAsFeatureSink, public IVideoLogoSink {
+ public:
+  void SetFeature(const AsFeature&) override {}
+  void AsLogoNotity(const std::string& image) override { asLogos.push_back(image); }
+  void VideoLogoNotity(const std::string& image) override { videoLogos.push_back(image); }
+  std::vector<std::string> asLogos, videoLogos;
+};
+
+TEST_F(LaunchFlowTest, TheConfigurationFetchesItsListsAndTheLogoOnce) {
+  StartPortal("", "");
+  ASSERT_TRUE(dir.Write("music.json", "[\"song\"]"));
+  ASSERT_TRUE(dir.Write("logo.png", "\x89PNG-logo"));
+  ASSERT_TRUE(dir.Write("urls.json", "{\"fav\":[]}"));
+  Config* config = Singleton<Config>::instance();
+  LogoModules modules;
+  config->SetAsSink(&modules);
+  config->SetVideoLogoSink(&modules);
+  const std::string base = "https://127.0.0.1:" + std::to_string(httpsPort) + "/files/";
+  ASSERT_TRUE(config->OnConfigUpdate("<conf><music enable=\"true\"><mediaUrl>" + base +
+                                         "music.json</mediaUrl></music><video><logo>" + base +
+                                         "logo.png</logo></video><cobrowse><urllistapi>" + base +
+                                         "urls.json</urllistapi></cobrowse></conf>",
+                                     0));
+  ASSERT_TRUE(Pump([&] { return room.Count("music.list.json") && room.Count("json.of.cobrowse.fav.urls") &&
+                                !modules.asLogos.empty(); }));
+  EXPECT_EQ("[\"song\"]", room.Setting("music.list.json"));
+  EXPECT_EQ("{\"fav\":[]}", config->m_strCobrowseUrls);
+  EXPECT_EQ((std::vector<std::string>{"\x89PNG-logo"}), modules.videoLogos);
+  // A later configuration naming another logo gets the stored image, nothing is fetched.
+  ASSERT_TRUE(config->OnConfigUpdate("<conf><video><logo>" + base + "other.png</logo></video></conf>", 0));
+  EXPECT_EQ(2u, modules.videoLogos.size());
+  EXPECT_EQ(2u, modules.asLogos.size());
+  // A failed download pushes nothing.
+  room.settings.clear();
+  ASSERT_TRUE(config->OnConfigUpdate("<conf><music><mediaUrl>" + base + "missing.json</mediaUrl></music></conf>", 1));
+  for (int i = 0; i < 300; ++i) {
+    HeartBeat();
+    usleep(1000);
+  }
+  EXPECT_EQ(0u, room.Count("music.list.json"));
+  config->SetAsSink(nullptr);
+  config->SetVideoLogoSink(nullptr);
+}
+
+}  // namespace
