@@ -12,7 +12,8 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const EventParamReply reply = EventParamReply::Decode(std::string(reinterpret_cast<const char*>(data), size));
+  const EventParamReply reply =
+      EventParamReply::Decode(std::string(reinterpret_cast<const char*>(data), size));
   Check(reply.usable || (!reply.ok && !reply.hasParam && !reply.hasIniUrl));
   Check(reply.param.size() <= size);
   return 0;

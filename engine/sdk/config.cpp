@@ -78,8 +78,8 @@ std::string Config::MakeUrlParam(const std::string& url) const {
 }
 
 void Config::OnDownloadResult(int nResult, IHttpGetFile* file) {
-  LOG_THIS_INFO("Config::OnDownloadResult, nResult = " << nResult
-                                                       << ", url = " << (file ? file->GetURI(0) : std::string()));
+  LOG_THIS_INFO("Config::OnDownloadResult, nResult = " << nResult << ", url = "
+                                                       << (file ? file->GetURI(0) : std::string()));
   if (nResult != 0 || !file) return;
   CDataPackage* data = file->GetFileData();
   const std::string body = data ? data->FlattenPackage() : std::string();

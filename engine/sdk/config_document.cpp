@@ -80,13 +80,27 @@ void Mask(TiXmlElement* element) {
 
 void VideoSize(int32_t code, int32_t& width, int32_t& height) {
   switch (code) {
-    case 20: width = 320, height = 240; break;
-    case 30: width = 352, height = 288; break;
-    case 40: width = 640, height = 480; break;
-    case 50: width = 720, height = 576; break;
-    case 60: width = 1280, height = 720; break;
-    case 70: width = 1920, height = 1080; break;
-    default: width = 176, height = 144; break;
+    case 20:
+      width = 320, height = 240;
+      break;
+    case 30:
+      width = 352, height = 288;
+      break;
+    case 40:
+      width = 640, height = 480;
+      break;
+    case 50:
+      width = 720, height = 576;
+      break;
+    case 60:
+      width = 1280, height = 720;
+      break;
+    case 70:
+      width = 1920, height = 1080;
+      break;
+    default:
+      width = 176, height = 144;
+      break;
   }
 }
 
@@ -121,7 +135,8 @@ void Config::LogDocument(const TiXmlElement* conf) const {
   std::unique_ptr<TiXmlNode> copy(conf->Clone());
   TiXmlElement* masked = copy->ToElement();
   Mask(masked->FirstChildElement("hostpassword"));
-  if (TiXmlElement* meeting = masked->FirstChildElement("meeting")) Mask(meeting->FirstChildElement("password"));
+  if (TiXmlElement* meeting = masked->FirstChildElement("meeting"))
+    Mask(meeting->FirstChildElement("password"));
   const std::string text = Printed(masked);
   for (size_t at = 0; at < text.size(); at += 500) {
     LOG_THIS_INFO("Config::OnConfigUpdate: xml=" << text.substr(at, 500));
@@ -134,7 +149,8 @@ void Config::ReadAlways(const TiXmlElement* conf) {
     m_bMusicEnable = Flag(music, "enable");
     if (const TiXmlElement* url = Child(music, "mediaUrl")) {
       m_strMusicUrl = Text(url);
-      if (!m_strMusicUrl.empty() && m_pMusicGet) m_pMusicGet->Downlaod(m_strMusicUrl, this, std::string(), 0, 0);
+      if (!m_strMusicUrl.empty() && m_pMusicGet)
+        m_pMusicGet->Downlaod(m_strMusicUrl, this, std::string(), 0, 0);
     }
   }
 }
@@ -144,11 +160,12 @@ void Config::ReadJoinOnly(const TiXmlElement* conf) {
     m_bFakeUser = Flag(conf, "enablefakeuser", true);
     SetInt("fake.user.enable", m_bFakeUser);
   }
-  if (conf->Attribute("defaultPushWebUsercount")) defaultPushWebUsercount = Flag(conf, "defaultPushWebUsercount", true);
-  if (conf->Attribute("defaultPushWebUserList")) defaultPushWebUserList = Flag(conf, "defaultPushWebUserList", true);
-  LOG_THIS_INFO("Config::OnConfigUpdate, defaultPushWebUsercount = " << defaultPushWebUsercount
-                                                                     << ", defaultPushWebUserList = "
-                                                                     << defaultPushWebUserList);
+  if (conf->Attribute("defaultPushWebUsercount"))
+    defaultPushWebUsercount = Flag(conf, "defaultPushWebUsercount", true);
+  if (conf->Attribute("defaultPushWebUserList"))
+    defaultPushWebUserList = Flag(conf, "defaultPushWebUserList", true);
+  LOG_THIS_INFO("Config::OnConfigUpdate, defaultPushWebUsercount = "
+                << defaultPushWebUsercount << ", defaultPushWebUserList = " << defaultPushWebUserList);
   m_bUserNotify = conf->Attribute("usernotify") ? Flag(conf, "usernotify", true) : 1;
   SetInt("user.attendee.push", m_bUserNotify);
   if (const TiXmlElement* name = Child(conf, "name")) {
@@ -173,11 +190,16 @@ void Config::ReadJoinOnly(const TiXmlElement* conf) {
     const char* element;
     const char* key;
   } switches[] = {
-      {"enalbeLocalRecordCast", "lod.enable"}, {"enableSnap", "image.capture.enable"},
-      {"enableDesktopSharing", "as.enable"},   {"enableQuiz", "anwser.card.enable"},
-      {"enableRoll", "rollcall.enable"},       {"enableLuckyDraw", "lottery.enable"},
-      {"enablePublicChat", "chat.public.enable"}, {"enablePrivateChat", "chat.private.enable"},
-      {"enableQa", "qa.enable"},               {"enableRing", "bell.enable"},
+      {"enalbeLocalRecordCast", "lod.enable"},
+      {"enableSnap", "image.capture.enable"},
+      {"enableDesktopSharing", "as.enable"},
+      {"enableQuiz", "anwser.card.enable"},
+      {"enableRoll", "rollcall.enable"},
+      {"enableLuckyDraw", "lottery.enable"},
+      {"enablePublicChat", "chat.public.enable"},
+      {"enablePrivateChat", "chat.private.enable"},
+      {"enableQa", "qa.enable"},
+      {"enableRing", "bell.enable"},
       {"enableTest", "vote.enable"},
   };
   for (const auto& entry : switches) {
@@ -211,11 +233,13 @@ void Config::ReadJoinOnly(const TiXmlElement* conf) {
     SetInt("doc.preview.enable", m_bDocPreview);
     LOG_THIS_INFO("Config::OnConfigUpdate DocServerSaved.clear()");
     DocServerSaved.clear();
-    for (const TiXmlElement* record = Child(docs, "record"); record; record = record->NextSiblingElement("record")) {
+    for (const TiXmlElement* record = Child(docs, "record"); record;
+         record = record->NextSiblingElement("record")) {
       const char* id = record->Attribute("id");
       const std::string key = id ? id : "";
       DocServerSaved[key] = Text(record);
-      LOG_THIS_INFO("Config::OnConfigUpdate DocServerSaved[id] = val; id = " << key << " val = " << Text(record));
+      LOG_THIS_INFO("Config::OnConfigUpdate DocServerSaved[id] = val; id = " << key
+                                                                             << " val = " << Text(record));
     }
   }
   if (const TiXmlElement* audio = Child(conf, "audio")) {
@@ -272,7 +296,8 @@ void Config::ReadJoinOnlyModules(const TiXmlElement* conf) {
   if (const TiXmlElement* vote = Child(conf, "vote")) {
     m_bVoteEnable = Flag(vote, "enable");
     m_voteRecords.clear();
-    for (const TiXmlElement* record = Child(vote, "record"); record; record = record->NextSiblingElement("record")) {
+    for (const TiXmlElement* record = Child(vote, "record"); record;
+         record = record->NextSiblingElement("record")) {
       m_voteRecords.push_back(Text(record));
     }
   }
@@ -281,7 +306,8 @@ void Config::ReadJoinOnlyModules(const TiXmlElement* conf) {
     m_bBroadcastEnable = Flag(broadcast, "enable");
     Number(broadcast, "longDelay", m_broadcastLongDelay);
     m_bBroadcastAutoMode = NumberOrZero(broadcast, "automode") == 1 ? 1 : 0;
-    if (const TiXmlElement* textcast = Child(broadcast, "textcast")) m_bTextcastImmediate = Flag(textcast, "immediate");
+    if (const TiXmlElement* textcast = Child(broadcast, "textcast"))
+      m_bTextcastImmediate = Flag(textcast, "immediate");
     if (const TiXmlElement* url = Child(broadcast, "errReportUrl")) m_strErrReportUrl = Text(url);
   }
   if (const TiXmlElement* tel = Child(conf, "telmeeting")) {
@@ -290,7 +316,8 @@ void Config::ReadJoinOnlyModules(const TiXmlElement* conf) {
   } else {
     m_bTelMeeting = 0;
   }
-  if (const TiXmlElement* privileges = Child(conf, "globalpriviledge")) m_strPrivilegeXml = Printed(privileges);
+  if (const TiXmlElement* privileges = Child(conf, "globalpriviledge"))
+    m_strPrivilegeXml = Printed(privileges);
   const TiXmlElement* chat = Child(conf, "chat");
   m_bChatEnable = Flag(chat, "enable");
   m_bDisableAttendeePrivate = Flag(chat, "disableAttendeePrivate");
@@ -349,13 +376,15 @@ void Config::ReadLodAndRelay(const TiXmlElement* conf, BOOL updateAfter) {
   if (lod) {
     m_bLodEnable = Flag(lod, "enable");
     m_lodRecords.clear();
-    for (const TiXmlElement* record = Child(lod, "record"); record; record = record->NextSiblingElement("record")) {
+    for (const TiXmlElement* record = Child(lod, "record"); record;
+         record = record->NextSiblingElement("record")) {
       LiveOnDemandInfo info;
       info.nCodecType = NumberOrZero(record, "codecType");
       info.strUrl = Text(Child(record, "url"));
       info.strName = Text(Child(record, "name"));
       info.strDesc = Text(Child(record, "desc"));
-      LOG_THIS_INFO("Config::OnConfigUpdate:LiveOD.Records: codec=" << info.nCodecType << ", url=" << info.strUrl);
+      LOG_THIS_INFO("Config::OnConfigUpdate:LiveOD.Records: codec=" << info.nCodecType
+                                                                    << ", url=" << info.strUrl);
       m_lodRecords.push_back(info);
     }
   }
@@ -371,9 +400,9 @@ void Config::ReadLodAndRelay(const TiXmlElement* conf, BOOL updateAfter) {
       info.strSiteId = Text(Child(record, "siteid"));
       info.strName = Text(Child(record, "name"));
       info.strServiceType = Text(Child(record, "servicetype"));
-      LOG_THIS_INFO("Config::OnConfigUpdate:Relay.Records: codec=" << info.nCodecType << ", confid="
-                                                                   << info.strConfId << ", siteid=" << info.strSiteId
-                                                                   << ", servicetype=" << info.strServiceType);
+      LOG_THIS_INFO("Config::OnConfigUpdate:Relay.Records: codec="
+                    << info.nCodecType << ", confid=" << info.strConfId << ", siteid=" << info.strSiteId
+                    << ", servicetype=" << info.strServiceType);
       m_relayRecords.push_back(info);
     }
   }
@@ -450,7 +479,8 @@ void Config::ReadEveryTimeServices(const TiXmlElement* conf) {
     m_bHongbaoEnable = Flag(hongbao, "enable");
     if (const TiXmlElement* api = Child(hongbao, "api")) m_strHongbaoApi = Text(api);
     if (const TiXmlElement* medal = Child(hongbao, "medal")) SetInt("medal.enable", Flag(medal, "enable"));
-    if (const TiXmlElement* praise = Child(hongbao, "praise")) SetInt("praise.enable", Flag(praise, "enable"));
+    if (const TiXmlElement* praise = Child(hongbao, "praise"))
+      SetInt("praise.enable", Flag(praise, "enable"));
     SetInt("hongbao.enable", m_bHongbaoEnable);
   }
   if (const TiXmlElement* dashang = Child(conf, "dashang")) {
@@ -468,7 +498,7 @@ void Config::ReadEveryTimeServices(const TiXmlElement* conf) {
   }
   if (const TiXmlElement* interact = Child(conf, "interactapi")) {
     m_strInteractApi = Text(interact);
-    const std::string& url = !m_strInteractApi.empty() ? m_strInteractApi
+    const std::string& url = !m_strInteractApi.empty()  ? m_strInteractApi
                              : !m_strDashangApi.empty() ? m_strDashangApi
                                                         : m_strHongbaoApi;
     if (!url.empty()) SetText("Interact.url", url);

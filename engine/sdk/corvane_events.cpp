@@ -117,7 +117,8 @@ void CorvaneImpl::OnNetworkBandwidth(unsigned int bpsSend, unsigned int bpsRecv)
   CORVANE_FORWARD(m_pIRoomEvent, OnNetworkBandwidth(bpsSend, bpsRecv));
 }
 void CorvaneImpl::OnLottery(unsigned char type, const std::string& userList) {
-  LOG_THIS_INFO("CorvaneImpl::OnLottery: type=" << type << ", userList=" << userList << ", sink=" << m_pIRoomEvent);
+  LOG_THIS_INFO("CorvaneImpl::OnLottery: type=" << type << ", userList=" << userList
+                                                << ", sink=" << m_pIRoomEvent);
   CORVANE_FORWARD(m_pIRoomEvent, OnLottery(type, userList));
 }
 void CorvaneImpl::OnRoomWebLayoutChange(RT_WEB_LAYOUT layout) {
@@ -141,7 +142,8 @@ void CorvaneImpl::OnRoomLessonTimerStart(unsigned int seconds) {
 void CorvaneImpl::OnRoomRollcallAddNotify() {
   CORVANE_FORWARD(m_pIRoomEvent, OnRoomRollcallAddNotify());
 }
-void CorvaneImpl::OnSetRecordRemindInfo(unsigned char enable, unsigned char assistant, unsigned int interval) {
+void CorvaneImpl::OnSetRecordRemindInfo(unsigned char enable, unsigned char assistant,
+                                        unsigned int interval) {
   CORVANE_FORWARD(m_pIRoomEvent, OnSetRecordRemindInfo(enable, assistant, interval));
 }
 void CorvaneImpl::OnRoomClassAlarm(unsigned int value) {
@@ -162,7 +164,8 @@ void CorvaneImpl::OnChatEmotionIconUpdate(std::string& icons) {
 void CorvaneImpl::OnChatMessage(long long senderId, unsigned int senderRole, const std::string& senderName,
                                 int msgType, const std::string& text, const std::string& richText,
                                 const std::string& msgId) {
-  CORVANE_FORWARD(m_pIChatEvent, OnChatMessage(senderId, senderRole, senderName, msgType, text, richText, msgId));
+  CORVANE_FORWARD(m_pIChatEvent,
+                  OnChatMessage(senderId, senderRole, senderName, msgType, text, richText, msgId));
 }
 void CorvaneImpl::OnChatCensor(long long userId) {
   CORVANE_FORWARD(m_pIChatEvent, OnChatCensor(userId));
@@ -299,7 +302,7 @@ void CorvaneImpl::OnLodPlaying(LiveodItem* item) {
 }
 void CorvaneImpl::OnLodResourceAdd(LiveodItem* item) {
   LOG_THIS_INFO("CorvaneImpl::OnLodResourceAdd: lodId=" << (item ? item->id : std::string())
-                                                         << ", sink=" << m_pILodEvent);
+                                                        << ", sink=" << m_pILodEvent);
   CORVANE_FORWARD(m_pILodEvent, OnLodResourceAdd(item));
 }
 void CorvaneImpl::OnLodResourceRemove(const std::string& id) {
@@ -364,7 +367,8 @@ void CorvaneImpl::OnVideoSyncDisplay(unsigned char on, std::vector<long long>& u
 }
 void CorvaneImpl::OnVideoData4Render(long long userId, int width, int height, unsigned int frameFormat,
                                      float displayRatio, void* data, int len) {
-  CORVANE_FORWARD(m_pIVideoEvent, OnVideoData4Render(userId, width, height, frameFormat, displayRatio, data, len));
+  CORVANE_FORWARD(m_pIVideoEvent,
+                  OnVideoData4Render(userId, width, height, frameFormat, displayRatio, data, len));
 }
 void CorvaneImpl::OnVideoLayersSizeChanged(int a, int b, int c, int d) {
   CORVANE_FORWARD(m_pIVideoEvent, OnVideoLayersSizeChanged(a, b, c, d));
@@ -372,8 +376,8 @@ void CorvaneImpl::OnVideoLayersSizeChanged(int a, int b, int c, int d) {
 void CorvaneImpl::OnVideoPush2Pexip(long long userId) {
   CORVANE_FORWARD(m_pIVideoEvent, OnVideoPush2Pexip(userId));
 }
-int CorvaneImpl::OnVideoStartCaptureVideo(IVideoDataSink* sink, const std::string& uniqueName, int width, int height,
-                                          int fps) {
+int CorvaneImpl::OnVideoStartCaptureVideo(IVideoDataSink* sink, const std::string& uniqueName, int width,
+                                          int height, int fps) {
   return m_pIVideoEvent ? m_pIVideoEvent->OnVideoStartCaptureVideo(sink, uniqueName, width, height, fps) : 0;
 }
 int CorvaneImpl::OnVideoStopCaptureVideo() {
@@ -439,7 +443,8 @@ void CorvaneImpl::OnVotePostUrl(const std::string& url, long long optUser) {
 void CorvaneImpl::OnCardPublish(int type, const std::list<std::pair<int, std::string>>& items, int timeout) {
   CORVANE_FORWARD(m_pIVoteEvent, OnCardPublish(type, items, timeout));
 }
-void CorvaneImpl::OnCardResultPublish(int type, int totalSubmitted, const std::list<std::pair<int, bool>>& items) {
+void CorvaneImpl::OnCardResultPublish(int type, int totalSubmitted,
+                                      const std::list<std::pair<int, bool>>& items) {
   CORVANE_FORWARD(m_pIVoteEvent, OnCardResultPublish(type, totalSubmitted, items));
 }
 void CorvaneImpl::OnCardSubmit(long long userId, const std::list<int>& itemIds) {
@@ -557,7 +562,8 @@ void CorvaneImpl::OnGetPraiseRecvList(int result, const std::string& praiseType,
   CORVANE_FORWARD(m_pIMedalPraiseEvent, OnGetPraiseRecvList(result, praiseType, list));
 }
 void CorvaneImpl::OnSendPraiseNotify(const std::string& praiseType, long long fromUser, long long toUser,
-                                     unsigned int count, const CPraiseUserInfo& from, const CPraiseUserInfo& to,
-                                     const std::string& comment) {
-  CORVANE_FORWARD(m_pIMedalPraiseEvent, OnSendPraiseNotify(praiseType, fromUser, toUser, count, from, to, comment));
+                                     unsigned int count, const CPraiseUserInfo& from,
+                                     const CPraiseUserInfo& to, const std::string& comment) {
+  CORVANE_FORWARD(m_pIMedalPraiseEvent,
+                  OnSendPraiseNotify(praiseType, fromUser, toUser, count, from, to, comment));
 }

@@ -33,7 +33,8 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   // Start, sinks and background (slots 0 to 18).
   BOOL Init(const std::string& launchCode) override;
   BOOL InitWithParam(const std::string& iniText) override;
-  BOOL InitWithParam(const std::string& webApiUrl, LONGLONG siteId, const std::string& eventId, LONGLONG userId) override;
+  BOOL InitWithParam(const std::string& webApiUrl, LONGLONG siteId, const std::string& eventId,
+                     LONGLONG userId) override;
   void SetExtraInitParam(ExtraInitParam* param) override;
   BOOL Join() override;
   BOOL Leave(BOOL bClosed) override;
@@ -116,14 +117,19 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   BOOL DocRemoveAnnotation(DWORD docId, DWORD pageId, RtAnnoBase* anno) override;
   BOOL DocRemoveAllAnnotation(DWORD docId, DWORD pageId) override;
   BOOL DocTranslateBegin(DWORD docId) override;
-  BOOL DocTranslataData(DWORD docId, DWORD pageHandle, DWORD width, DWORD height, int bitCount, std::string& title, std::string& fullText, std::string& aniConfig, std::string& comment, std::string& pageData) override;
+  BOOL DocTranslataData(DWORD docId, DWORD pageHandle, DWORD width, DWORD height, int bitCount,
+                        std::string& title, std::string& fullText, std::string& aniConfig,
+                        std::string& comment, std::string& pageData) override;
   BOOL DocTranslateEnd(DWORD docId, BOOL success) override;
   RtDocument* DocGetCurrentDoc() override;
   BOOL DocRename(DWORD docId, const std::string& name) override;
   // Chat (slots 87 to 92).
-  BOOL ChatWithPersion(const std::string& text, const std::string& richText, LONGLONG receiverId, const std::string& msgId) override;
-  BOOL ChatWithPanelist(const std::string& text, const std::string& richText, const std::string& msgId) override;
-  BOOL ChatWithPublic(const std::string& text, const std::string& richText, const std::string& msgId) override;
+  BOOL ChatWithPersion(const std::string& text, const std::string& richText, LONGLONG receiverId,
+                       const std::string& msgId) override;
+  BOOL ChatWithPanelist(const std::string& text, const std::string& richText,
+                        const std::string& msgId) override;
+  BOOL ChatWithPublic(const std::string& text, const std::string& richText,
+                      const std::string& msgId) override;
   BOOL ChatEnable(LONGLONG userId, BOOL enable) override;
   BOOL ChatSendCensorMsg(LONGLONG userId) override;
   BOOL ChatSendCensorMsg(const std::string& msgId) override;
@@ -140,7 +146,8 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   BOOL AudioSetMicVolume(WORD volume) override;
   WORD AudioGetSpeakerVolume() override;
   BOOL AudioSetSpeakerVolume(WORD volume) override;
-  BOOL AudioStreamPlay(const std::string& file, const std::string& title, BOOL notify, const std::string& cachePath) override;
+  BOOL AudioStreamPlay(const std::string& file, const std::string& title, BOOL notify,
+                       const std::string& cachePath) override;
   BOOL AudioStreamStop() override;
   BOOL SetVadFlag(BOOL on) override;
   BOOL GetVadFlag() override;
@@ -219,8 +226,10 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   BOOL LotteryEnd(const std::string& userList) override;
   BOOL LotteryCancel() override;
   BOOL InitPrvgFromXml(const std::string& xml) override;
-  std::string HongbaoCreateRandom(DWORD sum, DWORD count, DWORD timeLimit, BOOL type, const std::string& comment) override;
-  std::string HongbaoCreateForSomeBody(DWORD sum, DWORD timeLimit, LONGLONG userId, const std::string& userName, const std::string& comment) override;
+  std::string HongbaoCreateRandom(DWORD sum, DWORD count, DWORD timeLimit, BOOL type,
+                                  const std::string& comment) override;
+  std::string HongbaoCreateForSomeBody(DWORD sum, DWORD timeLimit, LONGLONG userId,
+                                       const std::string& userName, const std::string& comment) override;
   BOOL HongbaoGrab(const std::string& id) override;
   BOOL HongbaoQueryGrabList(const std::string& id) override;
   BOOL HongbaoQueryList() override;
@@ -228,7 +237,8 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   BOOL HongbaoQueryBalance() override;
   BOOL SetPraiseInfo(const std::string& praiseType, DWORD total) override;
   BOOL GetPraiseInfo(const std::string& praiseType, LONGLONG userId) override;
-  BOOL SendPraise(const std::string& praiseType, LONGLONG userId, const std::string& userName, const std::string& comment) override;
+  BOOL SendPraise(const std::string& praiseType, LONGLONG userId, const std::string& userName,
+                  const std::string& comment) override;
   BOOL GetPraiseTotal(const std::string& praiseType) override;
   BOOL GetPraiseRecvList(const std::string& praiseType, DWORD max) override;
   BOOL TipQueryTotalAmount() override;
@@ -323,11 +333,12 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   void OnVideoDisplay(UserInfo* user);
   void OnVideoUndisplay(long long userId);
   void OnVideoSyncDisplay(unsigned char on, std::vector<long long>& users);
-  void OnVideoData4Render(long long userId, int width, int height, unsigned int frameFormat, float displayRatio,
-                          void* data, int len);
+  void OnVideoData4Render(long long userId, int width, int height, unsigned int frameFormat,
+                          float displayRatio, void* data, int len);
   void OnVideoLayersSizeChanged(int a, int b, int c, int d);
   void OnVideoPush2Pexip(long long userId);
-  int OnVideoStartCaptureVideo(IVideoDataSink* sink, const std::string& uniqueName, int width, int height, int fps);
+  int OnVideoStartCaptureVideo(IVideoDataSink* sink, const std::string& uniqueName, int width, int height,
+                               int fps);
   int OnVideoStopCaptureVideo();
   int OnVideoNumberOfCaptureDevices();
   unsigned char OnVideoGetDevice(int index, std::string& shortName, std::string& uniqueName);
@@ -348,7 +359,8 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   void OnVoteDeadline(CVoteGroup* group, long long optUser);
   void OnVotePostUrl(const std::string& url, long long optUser);
   virtual void OnCardPublish(int type, const std::list<std::pair<int, std::string>>& items, int timeout);
-  virtual void OnCardResultPublish(int type, int totalSubmitted, const std::list<std::pair<int, bool>>& items);
+  virtual void OnCardResultPublish(int type, int totalSubmitted,
+                                   const std::list<std::pair<int, bool>>& items);
   virtual void OnCardSubmit(long long userId, const std::list<int>& itemIds);
   virtual void OnCardEnd();
   void OnVieToAnswerFirstStart(int a, int b);
@@ -387,8 +399,9 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   void OnSendPraise(int result, const std::string& praiseType, CPraiseUserInfo& info);
   void OnGetPraiseTotal(int result, const std::string& praiseType, unsigned int total);
   void OnGetPraiseRecvList(int result, const std::string& praiseType, const std::list<CPraiseInfo>& list);
-  void OnSendPraiseNotify(const std::string& praiseType, long long fromUser, long long toUser, unsigned int count,
-                          const CPraiseUserInfo& from, const CPraiseUserInfo& to, const std::string& comment);
+  void OnSendPraiseNotify(const std::string& praiseType, long long fromUser, long long toUser,
+                          unsigned int count, const CPraiseUserInfo& from, const CPraiseUserInfo& to,
+                          const std::string& comment);
 
  protected:
   void NotifyUpgrade(const std::string& downloadUrl) override;

@@ -381,7 +381,8 @@ BOOL CorvaneImpl::DocTranslateBegin(DWORD) {
 }
 
 // slot 83
-BOOL CorvaneImpl::DocTranslataData(DWORD, DWORD, DWORD, DWORD, int, std::string&, std::string&, std::string&, std::string&, std::string&) {
+BOOL CorvaneImpl::DocTranslataData(DWORD, DWORD, DWORD, DWORD, int, std::string&, std::string&, std::string&,
+                                   std::string&, std::string&) {
   Waiting(__func__, "document module");
   return FALSE;
 }
@@ -930,7 +931,8 @@ std::string CorvaneImpl::HongbaoCreateRandom(DWORD, DWORD, DWORD, BOOL, const st
 }
 
 // slot 178
-std::string CorvaneImpl::HongbaoCreateForSomeBody(DWORD, DWORD, LONGLONG, const std::string&, const std::string&) {
+std::string CorvaneImpl::HongbaoCreateForSomeBody(DWORD, DWORD, LONGLONG, const std::string&,
+                                                  const std::string&) {
   Waiting(__func__, "room");
   return std::string();
 }

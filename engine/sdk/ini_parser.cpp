@@ -56,7 +56,8 @@ void IniParser::init() {
       if (line.size() >= 2 && line.back() == '\r') line.pop_back();
       at = lf + 1;
     }
-    if (line.size() > 2 && line.front() == '[' && line.back() == ']') section = line.substr(1, line.size() - 2);
+    if (line.size() > 2 && line.front() == '[' && line.back() == ']')
+      section = line.substr(1, line.size() - 2);
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     Item item{Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), section};

@@ -44,15 +44,16 @@ bool parse_param(const std::string& code, std::string& api, std::string& evtID, 
                  std::string& productLang) {
   if (code.size() > kMaxLaunchCodeLength) return false;
   const std::string text = HexDecode(code);
-  return TakeValue(text, "api=", api) && TakeValue(text, "evtID=", evtID) && TakeValue(text, "userID=", userID) &&
-         TakeValue(text, "siteID=", siteID) && TakeValue(text, "updateRoot=", updateRoot) &&
-         TakeValue(text, "productName=", productName) && TakeValue(text, "productLang=", productLang);
+  return TakeValue(text, "api=", api) && TakeValue(text, "evtID=", evtID) &&
+         TakeValue(text, "userID=", userID) && TakeValue(text, "siteID=", siteID) &&
+         TakeValue(text, "updateRoot=", updateRoot) && TakeValue(text, "productName=", productName) &&
+         TakeValue(text, "productLang=", productLang);
 }
 
 bool BuildEventParamRequest(const std::string& eventId, const std::string& userId, const std::string& siteId,
                             std::string& document) {
-  document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><getEventParam os=\"Mac\"><eventId>" + Escape(eventId) +
-             "</eventId><userId>" + Escape(userId) + "</userId><siteId>" + Escape(siteId) +
+  document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><getEventParam os=\"Mac\"><eventId>" +
+             Escape(eventId) + "</eventId><userId>" + Escape(userId) + "</userId><siteId>" + Escape(siteId) +
              "</siteId></getEventParam>";
   return document.size() < kEventParamRequestBuffer;
 }

@@ -172,15 +172,18 @@ void PrvgStrategy::SetPrvg(unsigned int roleSet, long long mask) {
   }
 }
 
-void PrvgStrategy::SetGranted(const std::string& id, unsigned int roleSet, BYTE value) {
+PrvgItem* PrvgStrategy::FindOrAdd(const std::string& id, unsigned int roleSet) {
   PrvgRole* role = FirstSharing(roleSet);
   if (!role) {
     m_roles.emplace_back(roleSet);
     role = &m_roles.back();
   }
   PrvgItem* item = role->GetItemByID(id);
-  if (!item) item = role->AddItem(id);
-  item->m_granted = value;
+  return item ? item : role->AddItem(id);
+}
+
+void PrvgStrategy::SetGranted(const std::string& id, unsigned int roleSet, BYTE value) {
+  FindOrAdd(id, roleSet)->m_granted = value;
 }
 
 BOOL PrvgStrategy::IsGranted(const std::string& id, unsigned int roleSet) {
@@ -193,14 +196,7 @@ BOOL PrvgStrategy::IsGranted(const std::string& id, unsigned int roleSet) {
 }
 
 void PrvgStrategy::SetReadOnly(const std::string& id, unsigned int roleSet, BYTE value) {
-  PrvgRole* role = FirstSharing(roleSet);
-  if (!role) {
-    m_roles.emplace_back(roleSet);
-    role = &m_roles.back();
-  }
-  PrvgItem* item = role->GetItemByID(id);
-  if (!item) item = role->AddItem(id);
-  item->m_readOnly = value;
+  FindOrAdd(id, roleSet)->m_readOnly = value;
 }
 
 BOOL PrvgStrategy::IsReadOnly(const std::string& id, unsigned int roleSet) {

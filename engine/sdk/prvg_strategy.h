@@ -99,6 +99,8 @@ class PrvgStrategy {
   void Report();
   PrvgRole* FirstSharing(unsigned int roleSet);
   PrvgItem* FirstRoleItem(const std::string& id);
+  // The item in the first role sharing a bit with roleSet, added (with the role) when missing.
+  PrvgItem* FindOrAdd(const std::string& id, unsigned int roleSet);
 
   PrvgStrategySink* m_pSink;
   std::list<PrvgRole> m_roles;

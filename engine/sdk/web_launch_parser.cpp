@@ -33,11 +33,13 @@ BOOL WebLaunchParser::ParseWithLaunchCode(const std::string& launchCode) {
   std::string api, evtID, userID, siteID, updateRoot, productName, productLang;
   // The code carries the user's encrypted code: the log says only what was found.
   if (!parse_param(launchCode, api, evtID, userID, siteID, updateRoot, productName, productLang)) {
-    LOG_THIS_WARN("WebLaunchParser::ParseWithLaunchCode: malformed launch code, length=" << launchCode.size());
+    LOG_THIS_WARN(
+        "WebLaunchParser::ParseWithLaunchCode: malformed launch code, length=" << launchCode.size());
     return FALSE;
   }
-  LOG_THIS_INFO("WebLaunchParser::ParseWithLaunchCode: found api, evtID, userID, siteID, updateRoot, "
-                "productName and productLang");
+  LOG_THIS_INFO(
+      "WebLaunchParser::ParseWithLaunchCode: found api, evtID, userID, siteID, updateRoot, "
+      "productName and productLang");
   std::string document;
   if (!BuildEventParamRequest(evtID, userID, siteID, document)) {
     LOG_THIS_WARN("WebLaunchParser::ParseWithLaunchCode: the launch values are too long for the request");
@@ -49,10 +51,10 @@ BOOL WebLaunchParser::ParseWithLaunchCode(const std::string& launchCode) {
   return PostRequest(api, document);
 }
 
-BOOL WebLaunchParser::ParseWithLaunchParam(const std::string& webApi, long long siteId, const std::string& eventId,
-                                           long long userId) {
-  LOG_THIS_INFO("WebLaunchParser::ParseWithLaunchParam: webApi=" << webApi << ", siteId=" << siteId
-                                                                 << ", eventId=" << eventId << ", userId=" << userId);
+BOOL WebLaunchParser::ParseWithLaunchParam(const std::string& webApi, long long siteId,
+                                           const std::string& eventId, long long userId) {
+  LOG_THIS_INFO("WebLaunchParser::ParseWithLaunchParam: webApi="
+                << webApi << ", siteId=" << siteId << ", eventId=" << eventId << ", userId=" << userId);
   std::string document;
   if (!BuildEventParamRequest(eventId, Unsigned(userId), Unsigned(siteId), document)) {
     LOG_THIS_WARN("WebLaunchParser::ParseWithLaunchParam: the launch values are too long for the request");
@@ -82,7 +84,8 @@ void WebLaunchParser::OnPostMessageResult(int nResult, const std::string& strMsg
   if (reply.hasParam) m_strParamIni = reply.param;
   if (!reply.hasIniUrl) return OnWebLaunch(0, kError);
   LOG_THIS_INFO("WebLaunchParser::OnPostMessageResult: iniUrl=" << reply.iniUrl);
-  if (!m_pGetFile || m_pGetFile->Downlaod(reply.iniUrl, this, std::string(), 0, 0) != 0) OnWebLaunch(0, kError);
+  if (!m_pGetFile || m_pGetFile->Downlaod(reply.iniUrl, this, std::string(), 0, 0) != 0)
+    OnWebLaunch(0, kError);
 }
 
 void WebLaunchParser::OnDownloadResult(int result, IHttpGetFile* file) {
@@ -118,8 +121,8 @@ void WebLaunchParser::CheckVersionAndRead(const std::string& iniText) {
   const CVersion version(current.c_str());
   const CVersion lowest(range.substr(0, comma).c_str());
   const CVersion highest(range.substr(comma + 1).c_str());
-  LOG_THIS_INFO("WebLaunchParser::OnDownloadResult: current=" << version.ToString() << ", lowest="
-                                                              << lowest.ToString()
+  LOG_THIS_INFO("WebLaunchParser::OnDownloadResult: current=" << version.ToString()
+                                                              << ", lowest=" << lowest.ToString()
                                                               << ", highest=" << highest.ToString());
   if (lowest <= version && version <= highest) {
     ParseWithINI(m_strParamIni);

@@ -81,7 +81,8 @@ bool XmlBounds::Check(const std::string& text, const XmlLimits& limits, std::str
   return true;
 }
 
-bool XmlBounds::Parse(const std::string& text, const XmlLimits& limits, TiXmlDocument& doc, std::string& why) {
+bool XmlBounds::Parse(const std::string& text, const XmlLimits& limits, TiXmlDocument& doc,
+                      std::string& why) {
   if (!Check(text, limits, &why)) return false;
   doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
   if (doc.Error()) {

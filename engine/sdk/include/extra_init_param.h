@@ -8,12 +8,12 @@
 #include "corvane_types.h"
 
 struct ExtraInitParam {
-  BOOL enablePhoneSupport = 0;   // telephone meeting, when the configuration has "telmeeting"
-  BOOL autoRecordOnServer = 0;   // record on the server automatically
-  int videoMaxWidth = 0;         // largest capture width
-  int videoMaxHeight = 0;        // largest capture height
-  int videoMaxFps = 0;           // largest capture frame rate
-  BOOL videoAutoFps = 0;         // automatic frame-rate adaptation
+  BOOL enablePhoneSupport = 0;  // telephone meeting, when the configuration has "telmeeting"
+  BOOL autoRecordOnServer = 0;  // record on the server automatically
+  int videoMaxWidth = 0;        // largest capture width
+  int videoMaxHeight = 0;       // largest capture height
+  int videoMaxFps = 0;          // largest capture frame rate
+  BOOL videoAutoFps = 0;        // automatic frame-rate adaptation
   int fileshareMaxFileQuantity = 0;
   int fileshareMaxSizePerFile = 0;
 };

@@ -35,7 +35,7 @@ class CQaQuestion {
   BYTE bPushed = 0;
   LONGLONG llAssigneeId = 0;
   std::string strAssigneeName;
-  DWORD dwReplyPhase = 0;  // 0 none, 1 under way, 2 over
+  DWORD dwReplyPhase = 0;         // 0 none, 1 under way, 2 over
   std::list<CQaAnswer*> answers;  // owned, in arrival order
   std::vector<LONGLONG> sameQuestionUsers;
   BYTE m_bTaggedAudio = 0;  // bit 0 answer by voice, bit 1 voice reply over, bit 2 under way

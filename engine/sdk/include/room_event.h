@@ -45,7 +45,8 @@ class IRoomEvent {
   virtual void OnLessonTimerPaused(unsigned char paused) = 0;
   virtual void OnRoomLessonTimerStart(unsigned int seconds) = 0;
   virtual void OnRoomRollcallAddNotify() = 0;
-  virtual void OnSetRecordRemindInfo(unsigned char enable, unsigned char assistant, unsigned int interval) = 0;
+  virtual void OnSetRecordRemindInfo(unsigned char enable, unsigned char assistant,
+                                     unsigned int interval) = 0;
   virtual void OnRoomClassAlarm(unsigned int value) = 0;
 
  protected:

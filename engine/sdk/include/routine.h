@@ -131,7 +131,8 @@ class IRoutine {
                                const std::string& msgId) = 0;
   virtual BOOL ChatWithPanelist(const std::string& text, const std::string& richText,
                                 const std::string& msgId) = 0;
-  virtual BOOL ChatWithPublic(const std::string& text, const std::string& richText, const std::string& msgId) = 0;
+  virtual BOOL ChatWithPublic(const std::string& text, const std::string& richText,
+                              const std::string& msgId) = 0;
   virtual BOOL ChatEnable(LONGLONG userId, BOOL enable) = 0;
   virtual BOOL ChatSendCensorMsg(LONGLONG userId) = 0;
   virtual BOOL ChatSendCensorMsg(const std::string& msgId) = 0;

@@ -28,8 +28,8 @@ class IVideoEvent {
                                   float displayRatio, void* data, int len) = 0;
   virtual void OnVideoLayersSizeChanged(int a, int b, int c, int d) = 0;
   virtual void OnVideoPush2Pexip(long long userId) = 0;
-  virtual int OnVideoStartCaptureVideo(IVideoDataSink* sink, const std::string& uniqueName, int width, int height,
-                                       int fps) = 0;
+  virtual int OnVideoStartCaptureVideo(IVideoDataSink* sink, const std::string& uniqueName, int width,
+                                       int height, int fps) = 0;
   virtual int OnVideoStopCaptureVideo() = 0;
   virtual int OnVideoNumberOfCaptureDevices() = 0;
   // Nonzero when the camera at index exists; both names are filled then.

@@ -10,7 +10,10 @@ using namespace corvane_test;
 
 namespace {
 
-class FakeModules : public IAsFeatureSink, public IFtFeatureSink, public ILodFeatureSink, public IVideoLogoSink {
+class FakeModules : public IAsFeatureSink,
+                    public IFtFeatureSink,
+                    public ILodFeatureSink,
+                    public IVideoLogoSink {
  public:
   void SetFeature(const AsFeature& f) override { as.push_back(f); }
   void AsLogoNotity(const std::string& image) override { asLogos.push_back(image); }
@@ -43,7 +46,8 @@ const char* const kJoinConf =
     "<enableQa>1</enableQa><enableTest>x</enableTest><scene>7</scene>"
     "<meeting><number>8800</number><password>room-pass</password><url>https://play.example/m</url></meeting>"
     "<ipad enable=\"true\" delay=\"12\"/>"
-    "<doc enable=\"TRUE\" maxcount=\"5\" preview=\"TRUE\"><record id=\"d1\">one</record><record>two</record></doc>"
+    "<doc enable=\"TRUE\" maxcount=\"5\" preview=\"TRUE\"><record "
+    "id=\"d1\">one</record><record>two</record></doc>"
     "<audio enable=\"true\" codec=\"3\"/>"
     "<video enable=\"true\" maxcount=\"6\" autofps=\"257\" maxfps=\"15\" maxsize=\"40\">"
     "<logo width=\"10\" height=\"20\"></logo></video>"
@@ -55,7 +59,8 @@ const char* const kJoinConf =
     "<globalpriviledge><priviledge id=\"a\" bit=\"1\"/></globalpriviledge>"
     "<chat enable=\"true\" disableAttendeePrivate=\"true\"><pushUrl>https://chat.example/p</pushUrl></chat>"
     "<clientCloudTranscoding enable=\"true\"/><lockScreen>2</lockScreen>"
-    "<lod enable=\"true\"><record codecType=\"2\"><url>rtmp://v/1</url><name>Intro</name><desc>d</desc></record></lod>"
+    "<lod enable=\"true\"><record "
+    "codecType=\"2\"><url>rtmp://v/1</url><name>Intro</name><desc>d</desc></record></lod>"
     "<phrase><record>hello</record><record>bye</record><record>ok</record></phrase>"
     "<as enable=\"true\" doublestream=\"true\" maxfps=\"8\"/>"
     "<ft enable=\"true\" maxsize=\"1048576.9\" maxcount=\"4\"/>"
@@ -132,7 +137,8 @@ TEST_F(ConfigDocumentTest, TheJoinSetsPushesAndHandsFeaturesToTheModules) {
   ASSERT_EQ(1u, modules.ft.size());
   EXPECT_EQ(4, modules.ft[0].maxCount);
   EXPECT_EQ(1048576u, modules.ft[0].maxSize);
-  EXPECT_EQ("https://leave.example/bye?userid=42&username=a+b&confid=9000", s.Setting("url.popup.before.leaving"));
+  EXPECT_EQ("https://leave.example/bye?userid=42&username=a+b&confid=9000",
+            s.Setting("url.popup.before.leaving"));
   EXPECT_EQ("1", s.Setting("praise.enable"));
   EXPECT_EQ("1", s.Setting("hongbao.enable"));
   EXPECT_EQ("https://gift.example", s.Setting("Interact.url"));
@@ -148,10 +154,11 @@ TEST_F(ConfigDocumentTest, ABroadcastChangesOnlyWhatIsReadEveryTime) {
   ASSERT_TRUE(config.OnConfigUpdate(kJoinConf, 0));
   channel.sink.settings.clear();
   modules.as.clear();
-  ASSERT_TRUE(config.OnConfigUpdate("<conf><name>Renamed</name><video maxsize=\"60\"/>"
-                                    "<relay enable=\"false\"/><as enable=\"true\" autoscale=\"true\">"
-                                    "<composition enable=\"true\" fps=\"5\"/></as></conf>",
-                                    1));
+  ASSERT_TRUE(
+      config.OnConfigUpdate("<conf><name>Renamed</name><video maxsize=\"60\"/>"
+                            "<relay enable=\"false\"/><as enable=\"true\" autoscale=\"true\">"
+                            "<composition enable=\"true\" fps=\"5\"/></as></conf>",
+                            1));
   EXPECT_EQ("Physics 101", config.m_initParam.strConfName);
   EXPECT_EQ(640, config.m_videoWidth);
   EXPECT_EQ(0u, channel.sink.Count("training.class.name"));
@@ -179,9 +186,10 @@ TEST_F(ConfigDocumentTest, TheApplicationsOverridesReplaceTheConfiguration) {
   extra.fileshareMaxSizePerFile = 99;
   config.SetExtraInitParam(&extra);
   extra.videoMaxWidth = 1;  // the engine holds its own copy
-  ASSERT_TRUE(config.OnConfigUpdate("<conf><video maxsize=\"45\" maxfps=\"10\" autofps=\"1\"/>"
-                                    "<record automode=\"1\"/><telmeeting/><ft maxcount=\"3\"/></conf>",
-                                    0));
+  ASSERT_TRUE(
+      config.OnConfigUpdate("<conf><video maxsize=\"45\" maxfps=\"10\" autofps=\"1\"/>"
+                            "<record automode=\"1\"/><telmeeting/><ft maxcount=\"3\"/></conf>",
+                            0));
   EXPECT_EQ("800", channel.sink.Setting("max.video.width"));
   EXPECT_EQ("600", channel.sink.Setting("max.video.height"));
   EXPECT_EQ("25", channel.sink.Setting("max.video.fps"));
@@ -195,8 +203,8 @@ TEST_F(ConfigDocumentTest, TheApplicationsOverridesReplaceTheConfiguration) {
 
 TEST_F(ConfigDocumentTest, VideoSizeCodes) {
   const std::pair<const char*, std::pair<int, int>> codes[] = {
-      {"20", {320, 240}}, {"30", {352, 288}},   {"40", {640, 480}},   {"50", {720, 576}},
-      {"60", {1280, 720}}, {"70", {1920, 1080}}, {"45", {176, 144}},  {"x", {176, 144}},
+      {"20", {320, 240}},  {"30", {352, 288}},   {"40", {640, 480}}, {"50", {720, 576}},
+      {"60", {1280, 720}}, {"70", {1920, 1080}}, {"45", {176, 144}}, {"x", {176, 144}},
   };
   for (const auto& [code, size] : codes) {
     config.m_videoWidth = 0;
@@ -231,7 +239,8 @@ TEST_F(ConfigDocumentTest, UrlParametersAreEncoded) {
     std::string url, name, confId, out;
   } cases[] = {
       {"https://x.example/p", "a b", "9000", "https://x.example/p?userid=42&username=a+b&confid=9000"},
-      {"https://x.example/p?k=1", "a~b.c_d-e", "9000", "https://x.example/p?k=1&userid=42&username=a~b.c_d-e&confid=9000"},
+      {"https://x.example/p?k=1", "a~b.c_d-e", "9000",
+       "https://x.example/p?k=1&userid=42&username=a~b.c_d-e&confid=9000"},
       {"u", "\xE6", "9000", "u?userid=42&username=%E6&confid=9000"},
       {"u", "n", "90&x=1 #", "u?userid=42&username=n&confid=90%26x%3D1+%23"},
       {"", "n", "c", ""},

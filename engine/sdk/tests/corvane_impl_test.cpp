@@ -29,8 +29,9 @@ size_t SlotOf(F member) {
 TEST(RoutineInterface, SlotsStandInTheirFixedPositions) {
   EXPECT_EQ(0u, SlotOf(&IRoutine::Init));
   EXPECT_EQ(1u, SlotOf(static_cast<BOOL (IRoutine::*)(const std::string&)>(&IRoutine::InitWithParam)));
-  EXPECT_EQ(2u, SlotOf(static_cast<BOOL (IRoutine::*)(const std::string&, LONGLONG, const std::string&, LONGLONG)>(
-                    &IRoutine::InitWithParam)));
+  EXPECT_EQ(
+      2u, SlotOf(static_cast<BOOL (IRoutine::*)(const std::string&, LONGLONG, const std::string&, LONGLONG)>(
+              &IRoutine::InitWithParam)));
   EXPECT_EQ(4u, SlotOf(&IRoutine::Join));
   EXPECT_EQ(7u, SlotOf(&IRoutine::SetRoomEvent));
   EXPECT_EQ(17u, SlotOf(&IRoutine::SetMedalPraiseEvent));
@@ -99,7 +100,8 @@ TEST_F(FacadeTest, OneFacadeUntilReleasedThenAFreshOne) {
 }
 
 const std::string kParams =
-    "ClassType=3\nALBAddress=alb.example:80\nIDCId_Top=bj\nConfID=9000\nConfName=Class \xED\xA0\xBD\xED\xB8\x80 A\n"
+    "ClassType=3\nALBAddress=alb.example:80\nIDCId_Top=bj\nConfID=9000\nConfName=Class "
+    "\xED\xA0\xBD\xED\xB8\x80 A\n"
     "ConfPassword=cp\nServiceType=2\nGlobalUserID=5000000000\nOwnerSiteID=4294967297\nNeedPing=256\n"
     "InvisibleUser=1\nUserName=Kim\nUserRole=1\nUserPri=-1\nUserInfo=ud\nHostPassword=hp\n"
     "eventUrl=https://ev.example\nwebApiUrl=https://api.example\n"
@@ -220,7 +222,9 @@ TEST_F(FacadeTest, WithoutARoomOrModuleTheSlotsFailAndSayItOnce) {
 class Hooks : public IModuleHooks {
  public:
   void VideoForceKeyFrame(BYTE) override { calls.push_back("video key"); }
-  void VideoWhenUserJoin(UserInfo* user) override { calls.push_back("video join " + std::to_string(user->llUserID)); }
+  void VideoWhenUserJoin(UserInfo* user) override {
+    calls.push_back("video join " + std::to_string(user->llUserID));
+  }
   void AsForceKey() override { calls.push_back("as key"); }
   std::vector<std::string>& calls;
   explicit Hooks(std::vector<std::string>& log) : calls(log) {}
@@ -275,8 +279,8 @@ TEST_F(FacadeTest, WithARoomTheSlotsAndForwardersReachIt) {
   facade->OnAudioLevelIndication(1, 3, 77);
   facade->OnAudioLevelIndication(0, 3, 0);
   facade->OnAudioLevelIndication(0, 3, 77);
-  EXPECT_EQ((std::vector<std::string>{"mic available", "mic opened", "speaker opened", "mic level", "mixed level",
-                                      "level of 77"}),
+  EXPECT_EQ((std::vector<std::string>{"mic available", "mic opened", "speaker opened", "mic level",
+                                      "mixed level", "level of 77"}),
             audio.calls);
 
   // The own video-active bit: set when the meeting activates us, cleared when another user's is.

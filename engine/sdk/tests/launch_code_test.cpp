@@ -71,8 +71,9 @@ TEST(LaunchCode, TableOfMalformedAndOddCodes) {
 
 TEST(LaunchCode, ByteRulesAndValueEdges) {
   // "4A" is 4 and 0; "a4" is 0xA4: the byte stands in the value unchanged.
-  std::string code = Hex("api=") + "4A" + "a4" + Hex("\nevtID=\r\nuserID=u\nsiteID=x9\nupdateRoot=\n"
-                                                         "productName=p\nproductLang=l\n");
+  std::string code = Hex("api=") + "4A" + "a4" +
+                     Hex("\nevtID=\r\nuserID=u\nsiteID=x9\nupdateRoot=\n"
+                         "productName=p\nproductLang=l\n");
   const Decoded d = Parse(code);
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(std::string("\x40\xA4"), d.api);
@@ -89,7 +90,8 @@ TEST(EventParamRequest, IsTheDocumentWithEscapedValues) {
   std::string doc;
   ASSERT_TRUE(BuildEventParamRequest("E<1>&'\"", "7", "42", doc));
   EXPECT_EQ(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><getEventParam os=\"Mac\"><eventId>E&lt;1&gt;&amp;&apos;&quot;"
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><getEventParam "
+      "os=\"Mac\"><eventId>E&lt;1&gt;&amp;&apos;&quot;"
       "</eventId><userId>7</userId><siteId>42</siteId></getEventParam>",
       doc);
   // 131 bytes of fixed text leave 1916 for the three escaped values.

@@ -97,7 +97,8 @@ class LaunchFlowTest : public ::testing::Test {
            "/files/launch.ini</iniUrl></getEventParamResponse>";
   }
   std::string LaunchCode(const std::string& api) const {
-    return Hex("api=" + api + "\nevtID=E&7\nuserID=5000000000\nsiteID=42\nupdateRoot=u\nproductName=p\n"
+    return Hex("api=" + api +
+               "\nevtID=E&7\nuserID=5000000000\nsiteID=42\nupdateRoot=u\nproductName=p\n"
                "productLang=zh\n");
   }
   // Pumps the main thread with the clock moving stepMs per round until done holds.
@@ -130,8 +131,9 @@ TEST_F(LaunchFlowTest, LaunchCodeToOnInitOverHttpsAndHttp) {
     const uint16_t port = scheme == "https" ? httpsPort : httpPort;
     ASSERT_TRUE(routine->Init(LaunchCode(scheme + "://127.0.0.1:" + std::to_string(port) + "/portal")));
     // Decoding pushes three settings at once.
-    EXPECT_EQ((std::vector<std::string>{"site.id#42", "training.class.id=E&7", "training.user.my.id=5000000000"}),
-              room.settings);
+    EXPECT_EQ(
+        (std::vector<std::string>{"site.id#42", "training.class.id=E&7", "training.user.my.id=5000000000"}),
+        room.settings);
     ASSERT_TRUE(Pump([&] { return Ended(); })) << scheme;
     EXPECT_EQ("portal ok", portal.ReadLine()) << scheme;
     EXPECT_EQ("get launch.ini", portal.ReadLine()) << scheme;
@@ -179,8 +181,9 @@ TEST_F(LaunchFlowTest, WithoutARangeOrAVersionTheLaunchSaysSo) {
 }
 
 TEST_F(LaunchFlowTest, ThePortalsReasonReachesTheApplication) {
-  StartPortal("<getEventParamResponse><result>fail</result><reason>meeting over</reason></getEventParamResponse>",
-              "");
+  StartPortal(
+      "<getEventParamResponse><result>fail</result><reason>meeting over</reason></getEventParamResponse>",
+      "");
   ASSERT_TRUE(routine->Init(LaunchCode("http://127.0.0.1:" + std::to_string(httpPort) + "/portal")));
   ASSERT_TRUE(Pump([&] { return Ended(); }));
   EXPECT_EQ((std::vector<std::string>{"OnInit(0)"}), room.events);
@@ -242,13 +245,14 @@ TEST_F(LaunchFlowTest, TheConfigurationFetchesItsListsAndTheLogoOnce) {
   config->SetAsSink(&modules);
   config->SetVideoLogoSink(&modules);
   const std::string base = "https://127.0.0.1:" + std::to_string(httpsPort) + "/files/";
-  ASSERT_TRUE(config->OnConfigUpdate("<conf><music enable=\"true\"><mediaUrl>" + base +
-                                         "music.json</mediaUrl></music><video><logo>" + base +
-                                         "logo.png</logo></video><cobrowse><urllistapi>" + base +
-                                         "urls.json</urllistapi></cobrowse></conf>",
-                                     0));
-  ASSERT_TRUE(Pump([&] { return room.Count("music.list.json") && room.Count("json.of.cobrowse.fav.urls") &&
-                                !modules.asLogos.empty(); }));
+  ASSERT_TRUE(config->OnConfigUpdate(
+      "<conf><music enable=\"true\"><mediaUrl>" + base + "music.json</mediaUrl></music><video><logo>" + base +
+          "logo.png</logo></video><cobrowse><urllistapi>" + base + "urls.json</urllistapi></cobrowse></conf>",
+      0));
+  ASSERT_TRUE(Pump([&] {
+    return room.Count("music.list.json") && room.Count("json.of.cobrowse.fav.urls") &&
+           !modules.asLogos.empty();
+  }));
   EXPECT_EQ("[\"song\"]", room.Setting("music.list.json"));
   EXPECT_EQ("{\"fav\":[]}", config->m_strCobrowseUrls);
   EXPECT_EQ((std::vector<std::string>{"\x89PNG-logo"}), modules.videoLogos);
@@ -258,7 +262,8 @@ TEST_F(LaunchFlowTest, TheConfigurationFetchesItsListsAndTheLogoOnce) {
   EXPECT_EQ(2u, modules.asLogos.size());
   // A failed download pushes nothing.
   room.settings.clear();
-  ASSERT_TRUE(config->OnConfigUpdate("<conf><music><mediaUrl>" + base + "missing.json</mediaUrl></music></conf>", 1));
+  ASSERT_TRUE(
+      config->OnConfigUpdate("<conf><music><mediaUrl>" + base + "missing.json</mediaUrl></music></conf>", 1));
   for (int i = 0; i < 300; ++i) {
     HeartBeat();
     usleep(1000);

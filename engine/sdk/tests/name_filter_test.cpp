@@ -14,10 +14,10 @@ struct FilterCase {
 };
 
 TEST(NameStripSpecialEmoji, ReplacesOnlyEncodedSurrogates) {
-  const std::string hangul = "\xED\x95\x9C\xEA\xB8\x80";   // U+D55C U+AE00
-  const std::string lastHangul = "\xED\x9E\xA3";           // U+D7A3, the last syllable
-  const std::string pair = "\xED\xA0\xBD\xED\xB8\x80";     // U+1F600 as two encoded halves
-  const std::string emoji = "\xF0\x9F\x98\x80";            // U+1F600 in four bytes
+  const std::string hangul = "\xED\x95\x9C\xEA\xB8\x80";  // U+D55C U+AE00
+  const std::string lastHangul = "\xED\x9E\xA3";          // U+D7A3, the last syllable
+  const std::string pair = "\xED\xA0\xBD\xED\xB8\x80";    // U+1F600 as two encoded halves
+  const std::string emoji = "\xF0\x9F\x98\x80";           // U+1F600 in four bytes
   const FilterCase cases[] = {
       {"ascii", "Alice Smith", "Alice Smith"},
       {"empty", "", ""},
@@ -27,8 +27,14 @@ TEST(NameStripSpecialEmoji, ReplacesOnlyEncodedSurrogates) {
       {"last syllable before the surrogates", lastHangul + "x", lastHangul + "x"},
       {"hangul then a pair then text", hangul + pair + "kim", hangul + "*kim"},
       {"four-byte emoji", "hi " + emoji, "hi " + emoji},
-      {"lone high half", "a\xED\xA0\xBD" "b", "a*b"},
-      {"lone low half", "a\xED\xB8\x80" "b", "a*b"},
+      {"lone high half",
+       "a\xED\xA0\xBD"
+       "b",
+       "a*b"},
+      {"lone low half",
+       "a\xED\xB8\x80"
+       "b",
+       "a*b"},
       {"low before high is two halves", "\xED\xB8\x80\xED\xA0\xBD", "**"},
       {"half cut short at the end", "ab\xED\xA0", "ab*"},
       {"lone lead byte at the end", "ab\xED", "ab\xED"},

@@ -14,7 +14,8 @@ const char* const kTable =
     "<role type=\"2\" granted=\"true\" readonly=\"true\"/><role type=\"8\" granted=\"false\"/></priviledge>"
     "<priviledge id=\"doc\" bit=\"3\"><role type=\"1\" granted=\"true\"/><role type=\"2\" granted=\"TRUE\"/>"
     "<role type=\"8\" granted=\"1\"/></priviledge>"
-    "<priviledge id=\"video\" bit=\"65\"><role type=\"1\" granted=\"true\"/><role type=\"8\" granted=\"true\"/>"
+    "<priviledge id=\"video\" bit=\"65\"><role type=\"1\" granted=\"true\"/><role type=\"8\" "
+    "granted=\"true\"/>"
     "</priviledge>"
     "<priviledge id=\"top\" bit=\"-1\"><role type=\"1\" granted=\"true\"/></priviledge>"
     "</globalpriviledge>";
@@ -49,10 +50,11 @@ TEST(PrvgStrategy, RolesSharingBitsAndRepeatedIds) {
   RecordingPrivileges sink;
   PrvgStrategy strategy(&sink);
   // The first role of type 3 takes the later type 1 and 2 entries; the repeated id updates one item.
-  ASSERT_TRUE(strategy.Load("<globalpriviledge><priviledge id=\"a\" bit=\"1\"><role type=\"3\" granted=\"true\"/>"
-                            "<role type=\"1\" granted=\"false\"/></priviledge>"
-                            "<priviledge id=\"a\" bit=\"2\"><role type=\"2\" granted=\"true\"/></priviledge>"
-                            "</globalpriviledge>"));
+  ASSERT_TRUE(
+      strategy.Load("<globalpriviledge><priviledge id=\"a\" bit=\"1\"><role type=\"3\" granted=\"true\"/>"
+                    "<role type=\"1\" granted=\"false\"/></priviledge>"
+                    "<priviledge id=\"a\" bit=\"2\"><role type=\"2\" granted=\"true\"/></priviledge>"
+                    "</globalpriviledge>"));
   EXPECT_EQ(1, strategy.GetPrvgCount());
   EXPECT_EQ(0x4, strategy.GetPrvg(1));
   EXPECT_EQ(0x4, strategy.GetPrvg(2));

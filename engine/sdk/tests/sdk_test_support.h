@@ -32,8 +32,8 @@ class RecordingRoomEvent : public IRoomEvent {
   }
   size_t Count(const std::string& key) const {
     size_t n = 0;
-    for (const std::string& s : settings) n += s.compare(0, key.size() + 1, key + "=") == 0 ||
-                                               s.compare(0, key.size() + 1, key + "#") == 0;
+    for (const std::string& s : settings)
+      n += s.compare(0, key.size() + 1, key + "=") == 0 || s.compare(0, key.size() + 1, key + "#") == 0;
     return n;
   }
 
@@ -41,7 +41,9 @@ class RecordingRoomEvent : public IRoomEvent {
   void OnRoomJoin(JoinResult, long long, unsigned char) override {}
   void OnRoomLeave(LeaveReason) override {}
   void OnRoomReconnecting() override {}
-  void OnRoomLock(unsigned char locked) override { events.push_back("OnRoomLock(" + std::to_string(locked) + ")"); }
+  void OnRoomLock(unsigned char locked) override {
+    events.push_back("OnRoomLock(" + std::to_string(locked) + ")");
+  }
   void OnRoomPublish(const STATE& state) override {
     events.push_back("OnRoomPublish(" + std::to_string(state) + ")");
   }
@@ -76,7 +78,9 @@ class RecordingRoomEvent : public IRoomEvent {
   void OnSettingSet(const std::string& key, int value) override {
     settings.push_back(key + "#" + std::to_string(value));
   }
-  void OnSettingSet(const std::string& key, const std::string& value) override { settings.push_back(key + "=" + value); }
+  void OnSettingSet(const std::string& key, const std::string& value) override {
+    settings.push_back(key + "=" + value);
+  }
   void OnUpgradeNotify(const std::string& url) override { events.push_back("OnUpgradeNotify(" + url + ")"); }
   void OnNetworkReport(unsigned char) override {}
   void OnLottery(unsigned char, const std::string&) override {}
@@ -96,9 +100,13 @@ class RecordingChannel : public ISettingChannel {
   RecordingChannel() { SetCurrentSettingChannel(this); }
   ~RecordingChannel() { SetCurrentSettingChannel(nullptr); }
   void SettingSet(const std::string& key, int value) override { sink.OnSettingSet(key, value); }
-  void SettingSet(const std::string& key, const std::string& value) override { sink.OnSettingSet(key, value); }
+  void SettingSet(const std::string& key, const std::string& value) override {
+    sink.OnSettingSet(key, value);
+  }
   int SettingQuery(const std::string& key, int& value) override { return sink.OnSettingQuery(key, value); }
-  BOOL SettingQuery(const std::string& key, std::string& value) override { return sink.OnSettingQuery(key, value); }
+  BOOL SettingQuery(const std::string& key, std::string& value) override {
+    return sink.OnSettingQuery(key, value);
+  }
   RecordingRoomEvent sink;
 };
 

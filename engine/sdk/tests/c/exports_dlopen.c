@@ -16,12 +16,12 @@ typedef void* (*PointerSlot)(void* self);
 
 static int failures = 0;
 
-#define CHECK(cond)                                              \
-  do {                                                           \
-    if (!(cond)) {                                               \
+#define CHECK(cond)                                                      \
+  do {                                                                   \
+    if (!(cond)) {                                                       \
       fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                \
-    }                                                            \
+      ++failures;                                                        \
+    }                                                                    \
   } while (0)
 
 static void* Find(void* library, const char* name) {
@@ -61,13 +61,13 @@ int main(int argc, char** argv) {
   void* routine = instance(NULL);
   CHECK(routine != NULL);
   CHECK(instance(NULL) == routine);
-  ((SinkSlot)Slot(routine, 7))(routine, NULL);                 /* SetRoomEvent */
-  CHECK(((BoolSlot)Slot(routine, 4))(routine) == 0);           /* Join: no room yet */
-  CHECK(((BoolByteSlot)Slot(routine, 19))(routine, 1) == 0);   /* RoomLock */
-  CHECK(((LongSlot)Slot(routine, 47))(routine) == 0);          /* RoomDetectToken */
-  CHECK(((PointerSlot)Slot(routine, 85))(routine) == NULL);    /* DocGetCurrentDoc */
-  CHECK(((PointerSlot)Slot(routine, 172))(routine) == NULL);   /* GetMyUserInfo */
-  CHECK(((BoolSlot)Slot(routine, 189))(routine) == 0);         /* TipQueryTotalAmount */
+  ((SinkSlot)Slot(routine, 7))(routine, NULL);               /* SetRoomEvent */
+  CHECK(((BoolSlot)Slot(routine, 4))(routine) == 0);         /* Join: no room yet */
+  CHECK(((BoolByteSlot)Slot(routine, 19))(routine, 1) == 0); /* RoomLock */
+  CHECK(((LongSlot)Slot(routine, 47))(routine) == 0);        /* RoomDetectToken */
+  CHECK(((PointerSlot)Slot(routine, 85))(routine) == NULL);  /* DocGetCurrentDoc */
+  CHECK(((PointerSlot)Slot(routine, 172))(routine) == NULL); /* GetMyUserInfo */
+  CHECK(((BoolSlot)Slot(routine, 189))(routine) == 0);       /* TipQueryTotalAmount */
   heartBeat();
   netChange();
   clearAudio();
