@@ -10,6 +10,7 @@
 
 #include "engine/base/util_api.h"
 #include "engine/http/tests/http_peers.h"
+#include "engine/http/tests/http_test_sink.h"
 #include "engine/http/tls_context.h"
 #include "engine/sdk/config.h"
 #include "engine/sdk/corvane_impl.h"
@@ -66,15 +67,19 @@ class LaunchFlowTest : public ::testing::Test {
     routine->SetRoomEvent(&room);
   }
   void TearDown() override {
+    // The portal goes first, so the engine sees its connections end; then the facade, whose
+    // dropped connections are deleted on the network thread.
+    portal.Stop();
+    Settle();
     if (routine) {
       routine->SetRoomEvent(nullptr);
       RoutineRelease();
     }
-    for (int i = 0; i < 20; ++i) {
-      HeartBeat();
-      usleep(1000);
+    // Some of them go on a timer: let the clock run for it.
+    for (int i = 0; i < 30; ++i) {
+      clock.AdvanceMs(100);
+      Settle();
     }
-    portal.Stop();
     CTlsContext::SetCaFile("");
   }
 

@@ -1,0 +1,32 @@
+// Built with engine/sdk/include as its only project include folder, as the application's build
+// sees the engine: the public headers must stand on their own.
+#include "corvane.h"
+
+namespace {
+
+// Every event interface can be implemented and every record made from these headers alone.
+class Routine final {
+ public:
+  static IRoutine* Get() { return static_cast<IRoutine*>(RoutineInstance(nullptr)); }
+};
+
+[[maybe_unused]] void Use() {
+  IRoutine* routine = Routine::Get();
+  ExtraInitParam extra;
+  routine->SetExtraInitParam(&extra);
+  std::vector<IDCInfo> list;
+  routine->RoomIDCGetList(list);
+  CVoteGroup group;
+  routine->VoteAdd(&group);
+  LiveodItem item("name", "id", 1);
+  CQaQuestion question;
+  CHongbaoInfo gift;
+  UserInfo* me = routine->GetMyUserInfo();
+  (void)me;
+  (void)item;
+  (void)question;
+  (void)gift;
+  RoutineRelease();
+}
+
+}  // namespace
