@@ -5,9 +5,22 @@
 function(corvane_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # *_install.cpp units put a layer behind a lower layer's hook from a static initializer. An
+  # archive member nobody refers to would never be linked, so they are objects that go onto the
+  # link line of every program linking <name>.
+  set(installs ${sources})
+  list(FILTER installs INCLUDE REGEX "_install\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "_install\\.cpp$")
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS} Threads::Threads)
+  if(installs)
+    add_library(${name}_install OBJECT ${installs})
+    target_include_directories(${name}_install PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name}_install PRIVATE ${ARG_DEPENDS} ${ARG_LIBS})
+    target_link_libraries(${name} INTERFACE $<TARGET_OBJECTS:${name}_install>)
+    add_dependencies(${name} ${name}_install)
+  endif()
   set(CORVANE_ENGINE_LIBS ${CORVANE_ENGINE_LIBS} ${name} PARENT_SCOPE)
 
   if(CORVANE_TESTS)

@@ -24,7 +24,7 @@ class CHttpManager {
   // A client that goes through proxy. Always 0.
   int CreateHttpClientViaProxy(IHttpClient*& outClient, CHttpUrl* inURL, CHttpProxyInfo* proxy);
   // A WebSocket client connection to a "ws://" url; the handshake goes on after 0 and its end
-  // reaches the sink opened on the transport.
+  // reaches the sink opened on the transport. 10004 in a program without the WebSocket layer.
   int WSClient(ITransport*& outTransport, const std::string& url, unsigned int flag);
   // An HTTP acceptor (http_acceptor.h); flag 2 selects WebSocket mode. Always 0.
   int Server(IHttpAcceptor*& outAcceptor, HTTP_FLAG flag, int threadStrategy);

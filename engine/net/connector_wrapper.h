@@ -21,7 +21,8 @@ class CConnectorWrapper : public IConnector, public ITimerHandler, public CRefer
   DWORD ReleaseReference() override { return CReferenceControlT<CMutexWrapper>::ReleaseReference(); }
   int IsConnector() const override { return 1; }
 
-  // Once, right after construction: 0; 10003 when a worker exists; 10008 for another type.
+  // Once, right after construction: 0; 10003 when a worker exists; 10008 for another type;
+  // 10004 for type 32 in a program without the proxy connector layer.
   int Initialize(ConnType type);
 
   // timeout and text are not used here (the thread proxy applies the time limit).

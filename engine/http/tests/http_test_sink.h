@@ -10,10 +10,10 @@
 
 #include "engine/base/data_package.h"
 #include "engine/base/smart_pointer.h"
-#include "engine/http/http_auth_info_source.h"
+#include "engine/net/proxy/http_auth_info_source.h"
 #include "engine/http/http_client.h"
 #include "engine/http/http_manager.h"
-#include "engine/http/http_proxy_info.h"
+#include "engine/net/proxy/http_proxy_info.h"
 #include "engine/net/tests/net_test_util.h"
 #include "engine/thread/thread_manager.h"
 

@@ -17,7 +17,7 @@
 
 #include "engine/base/mutex_wrapper.h"
 #include "engine/base/smart_pointer.h"
-#include "engine/http/http_proxy_info.h"
+#include "engine/net/proxy/http_proxy_info.h"
 #include "engine/net/observer.h"
 #include "engine/net/proxy/get_auth_info.h"
 #include "engine/net/proxy/get_proxy_info.h"

@@ -43,8 +43,6 @@ class IHttpUpgradeSink {
 // The client's opening handshake over the engine's HTTP client.
 class CHttpUpgrade : public IHttpClientSink {
  public:
-  static const char* const s_acceptGuid;  // "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
-
   CHttpUpgrade() = default;
   ~CHttpUpgrade() override;
 
@@ -57,8 +55,6 @@ class CHttpUpgrade : public IHttpClientSink {
   void OnSend(ITransport* transport) override;
   void OnDisconnect(int reason, ITransport* transport) override;
 
-  // The Sec-WebSocket-Accept answer to a key (RFC 6455 section 4.2.2).
-  static std::string AcceptFor(const std::string& key);
   const std::string& GetKey() const { return m_key; }
 
  private:
