@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/base/engine_types.h"
+#include "engine/base/export.h"
 
 struct CNotifyFileRecord {
   long long id = 0;
@@ -57,11 +58,12 @@ class CNotifyFile {
 };
 
 extern "C" {
-int Notify2Backsvr(long long id, const std::string& first, const std::string& second, BOOL main);
+CORVANE_EXPORT int Notify2Backsvr(long long id, const std::string& first, const std::string& second,
+                                  BOOL main);
 // Reads the main or backup file and hands nothing back; its first three arguments are not used.
-int ReadFromNotify(std::list<CNotifyFileRecord*>& records, WORD flag, DWORD& count, BOOL main);
+CORVANE_EXPORT int ReadFromNotify(std::list<CNotifyFileRecord*>& records, WORD flag, DWORD& count, BOOL main);
 // Removes every record with this identifier and first text from the backup file.
-int RemoveFromBackNotify(long long id, const std::string& first);
+CORVANE_EXPORT int RemoveFromBackNotify(long long id, const std::string& first);
 // Moves the backup file's records to the end of the main file, then deletes the backup.
-int NotifyAll2Back();
+CORVANE_EXPORT int NotifyAll2Back();
 }
