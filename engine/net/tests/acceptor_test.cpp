@@ -21,6 +21,7 @@
 #include "engine/net/udp_acceptor.h"
 #include "engine/net/udp_port.h"
 #include "engine/thread/timer_wrapper.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_peer.h"
 
@@ -91,6 +92,7 @@ class TimerProbe : public CTimerWrapperSink {
 };
 
 TEST(TcpAcceptor, OutOfDescriptorsBacksOffInsteadOfSpinning) {
+  FakeClock clock;  // the back-off ends only when the test moves time
   CThreadManager::Instance();
   uint16_t port = FreeLoopbackPort(SOCK_STREAM);
   CTcpAcceptor* acceptor = new CTcpAcceptor();
@@ -125,15 +127,24 @@ TEST(TcpAcceptor, OutOfDescriptorsBacksOffInsteadOfSpinning) {
   for (int fd; (fd = dup(client)) >= 0;) fillers.push_back(fd);
   int error = errno;
   connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  // The connection waits while the network thread turns: a few attempts, not one per turn.
-  usleep(350000);
+  // One attempt, then none while the clock stands, however often the network thread turns.
+  const char* const failure = "accept() failed! err=24";
+  ASSERT_TRUE(SpinUntil([&] { return log.Count(failure) >= 1; }));
+  Drain(NetworkThread());
+  EXPECT_EQ(1u, log.Count(failure));
+  // Each back-off period brings one attempt more.
+  clock.AdvanceMs(100);
+  Wake(NetworkThread());
+  ASSERT_TRUE(SpinUntil([&] { return log.Count(failure) >= 2; }));
+  Drain(NetworkThread());
+  EXPECT_EQ(2u, log.Count(failure));
   for (int fd : fillers) close(fd);
   setrlimit(RLIMIT_NOFILE, &saved);
   ASSERT_EQ(EMFILE, error);
-  size_t attempts = log.Count("accept() failed! err=24");
-  EXPECT_GE(attempts, 1u);
-  EXPECT_LE(attempts, 8u);
-  // With descriptors back, the waiting connection is taken.
+  // With descriptors back, the waiting connection is taken after the next back-off.
+  EXPECT_EQ(1u, accepted.Count());
+  clock.AdvanceMs(100);
+  Wake(NetworkThread());
   ASSERT_TRUE(SpinUntil([&] { return accepted.Count() == 2; }));
   RunOn(NetworkThread(), [&] {
     accepted.At(0).transport->Disconnect(0);
