@@ -538,9 +538,9 @@ TEST_F(TPLoopbackTest, MainThreadUserAndNothingSecretInTheLog) {
   EXPECT_TRUE(WaitFor([&] { return !m_server.Disconnects().empty(); }, 20));
   user.Drop();
   connector->ReleaseReference();
-  for (int i = 0; i < 50; ++i) {
+  for (int round = 0; round < 3; ++round) {
     HeartBeat();
-    usleep(1000);
+    Turn();
   }
   EXPECT_EQ(std::string::npos, log.Text().find("Secr3t"));
   EXPECT_NE(0u, log.Lines().size());
