@@ -18,7 +18,7 @@ class CEventWrapper {
   CEventWrapper& operator=(const CEventWrapper&) = delete;
 
   int Wait();
-  int TimedWait(const CTimeValueWrapper& timeout);  // 10014 when the time ran out
+  int TimedWait(const CTimeValueWrapper& timeout);  // RV_ERROR_TIMEOUT when the time ran out
   // Manual reset: signalled, all waiters go. Automatic: one waiter goes, or the next Wait.
   int Signal();
   // Wakes the waiters there are (manual: all, automatic: one); the event ends unsignalled.

@@ -34,6 +34,6 @@ class CFileCompression {
   static std::vector<std::string> ZipArguments(const std::string& file, const std::string& archive);
   static std::vector<std::string> UnzipArguments(const std::string& archive, const std::string& folder);
   // Runs the tool found through the search path with standard input from /dev/null and
-  // waits for it: 0 for an exit status of 0, 10001 otherwise.
+  // waits for it: 0 for an exit status of 0, RV_ERROR_FAILURE otherwise.
   static int RunTool(const std::vector<std::string>& arguments);
 };

@@ -54,7 +54,7 @@ class CTempFileMgr {
   CTempFileMgr& operator=(const CTempFileMgr&) = delete;
 
   // Any thread. Delay 0 removes on the caller's thread and returns the removal's result;
-  // otherwise the removal is scheduled (0). 10001 for an empty name.
+  // otherwise the removal is scheduled (0). RV_ERROR_FAILURE for an empty name.
   int RemoveFile(const std::string& strFileName, BOOL bPath, DWORD dwAfterSecond2Remove);
   // Any thread. Cancels a scheduled removal; for a folder also empties it now, keeping it.
   int UnRemoveFile(const std::string& strFileName, BOOL bPath);

@@ -40,7 +40,7 @@ class CWebRequest : public IHttpClientSink, public CTimerWrapperSink {
   CWebRequest(const CWebRequest&) = delete;
   CWebRequest& operator=(const CWebRequest&) = delete;
 
-  // A POST of body (a GET when it is empty); 10015 while an answer is awaited.
+  // A POST of body (a GET when it is empty); RV_ERROR_WRONG_STATE while an answer is awaited.
   int SendRequest(const std::string& body);
   int SendRequest();
   // Drops the connection and forgets the request under way. Always 0.

@@ -43,7 +43,7 @@ class CDetectionConnector : public IDetectionConnector,
   void CancelConnect() override;
   // Always 0; delay is not used.
   int AddConnection(unsigned int type, const CNetAddress& peer, CTimeValueWrapper* delay) override;
-  // Without attempts the sink hears 10008, once, after the call has returned.
+  // Without attempts the sink hears RV_ERROR_INVALID_ARG, once, after the call has returned.
   void StartDetectionConnect(IAcceptorConnectorSink* sink, CTimeValueWrapper* timeout,
                              const std::string& text) override;
   // Starts the next attempt, as a failed attempt does.

@@ -13,7 +13,7 @@ class CNoMallocDataBlock {
  public:
   CNoMallocDataBlock(LPCSTR buffer, DWORD length);
 
-  // 10013 when fewer bytes were there than asked for; *done gets the bytes moved.
+  // RV_ERROR_WOULD_BLOCK when fewer bytes were there than asked for; *done gets the bytes moved.
   int Read(LPVOID aDst, DWORD length, DWORD* done = nullptr);
   int Write(LPCVOID aSrc, DWORD length, DWORD* done = nullptr);
 

@@ -1,6 +1,7 @@
 #include "engine/tp/tcp_tp_client.h"
 
 #include "engine/base/log_wrapper.h"
+#include "engine/net/net_result_codes.h"
 #include "engine/tp/tp_pdu.h"
 #include "engine/tp/tp_thread.h"
 
@@ -91,9 +92,9 @@ void CTcpTPClient::OnTimer(CTimerWrapper* timer) {
   if (OnCommonTimer(timer)) return;
   // The handshake did not complete in time.
   m_timer.Cancel();
-  if (m_lowerTransport) m_lowerTransport->Disconnect(20005);
+  if (m_lowerTransport) m_lowerTransport->Disconnect(RV_ERROR_NETWORK_CONNECT_TIMEOUT);
   m_status = CS_IDLE;
-  if (!m_bHandShakeCancelled) Indicate(20005);
+  if (!m_bHandShakeCancelled) Indicate(RV_ERROR_NETWORK_CONNECT_TIMEOUT);
 }
 
 void CTcpTPClient::OnDisconnect(int reason, ITransport* lower) {
@@ -103,14 +104,14 @@ void CTcpTPClient::OnDisconnect(int reason, ITransport* lower) {
   }
   m_timer.Cancel();
   m_bwTimer.Cancel();
-  if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
+  if (m_lowerTransport) m_lowerTransport->Disconnect(RV_ERROR_NETWORK_CONNECT_ERROR);
   const bool wasUp = m_status != CS_IDLE;
   ITransportSink* sink = m_sink;
   m_status = CS_IDLE;
   m_sink = nullptr;
   if (m_bHandShakeCancelled) return;
   if (!m_bIndicated) {
-    Indicate(20004);
+    Indicate(RV_ERROR_NETWORK_CONNECT_ERROR);
   } else if (sink && wasUp) {
     sink->OnDisconnect(reason, this);
   }
@@ -128,7 +129,7 @@ void CTcpTPClient::OnRecvDisconn() {
   if (m_bHandShakeCancelled) return;
   // A peer that closes during the handshake still ends the attempt with a result.
   if (!m_bIndicated) {
-    Indicate(20004);
+    Indicate(RV_ERROR_NETWORK_CONNECT_ERROR);
     return;
   }
   if (m_sink) m_sink->OnDisconnect(reason, this);

@@ -2,8 +2,9 @@
 // when the lower TCP connect reports success it sends the connection request and, on the
 // response, tells the connector's sink that the link is ready, giving itself as the transport.
 // Every attempt ends in exactly one report to the connector's sink unless it was cancelled: 0,
-// the lower connect's failure, 20004 (the link dropped, was refused or the peer disconnected
-// during the handshake) or 20005 (the handshake timer of option 1015 ran out).
+// the lower connect's failure, RV_ERROR_NETWORK_CONNECT_ERROR (the link dropped, was refused or the peer
+// disconnected during the handshake) or RV_ERROR_NETWORK_CONNECT_TIMEOUT (the handshake timer of option 1015
+// ran out).
 //
 // Threads: the connector's network thread (later any thread the link is moved to).
 #pragma once

@@ -1,6 +1,7 @@
 #include "engine/tp/tcp_tp_server.h"
 
 #include "engine/base/log_wrapper.h"
+#include "engine/net/net_result_codes.h"
 #include "engine/tp/tp_pdu.h"
 
 namespace {
@@ -97,7 +98,7 @@ void CTcpTPServer::OnDisconnect(int reason, ITransport* lower) {
   }
   m_timer.Cancel();
   m_bwTimer.Cancel();
-  if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
+  if (m_lowerTransport) m_lowerTransport->Disconnect(RV_ERROR_NETWORK_CONNECT_ERROR);
   ITransportSink* sink = m_sink;
   const bool wasOpen = m_status == CS_OPEN;
   m_status = CS_IDLE;

@@ -6,6 +6,7 @@
 #include "engine/base/tick_count.h"
 #include "engine/net/msg_del.h"
 #include "engine/net/net_address.h"
+#include "engine/net/net_result_codes.h"
 #include "engine/tp/tp_pdu.h"
 
 std::atomic<DWORD> CTPBase::s_maxRecvMessage{CTPBase::kDefaultMaxRecvMessage};
@@ -387,10 +388,10 @@ void CTPBase::OnKeepAliveTimer() {
     LOG_THIS_WARN("dwCurrent - m_dwLastRecvTime = " << silence);
     m_timer.Cancel();
     m_status = CS_IDLE;
-    if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
+    if (m_lowerTransport) m_lowerTransport->Disconnect(RV_ERROR_NETWORK_CONNECT_ERROR);
     ITransportSink* sink = m_sink;
     m_sink = nullptr;
-    if (sink) sink->OnDisconnect(20004, this);
+    if (sink) sink->OnDisconnect(RV_ERROR_NETWORK_CONNECT_ERROR, this);
   }
 }
 

@@ -63,10 +63,10 @@ class CTPBase : public ITransport,
   static void SetMaxRecvMessageSize(DWORD bytes) { s_maxRecvMessage.store(bytes, std::memory_order_relaxed); }
   static DWORD GetMaxRecvMessageSize() { return s_maxRecvMessage.load(std::memory_order_relaxed); }
 
-  // Flushes the pending bytes within the budget: 0 when none are left, 10013 when some are,
+  // Flushes the pending bytes within the budget: 0 when none are left, RV_ERROR_WOULD_BLOCK when some are,
   // or the lower transport's failure.
   int SendData_i();
-  // Takes the next received byte as the pending type; 10001 for a type above 15.
+  // Takes the next received byte as the pending type; RV_ERROR_FAILURE for a type above 15.
   int GetPduType();
   int BindNetworkThread(CBindThreadOptParam& param);
 

@@ -5,6 +5,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/base/tick_count.h"
 #include "engine/net/net_address.h"
+#include "engine/net/net_result_codes.h"
 #include "engine/tp/tp_pdu.h"
 
 std::atomic<DWORD> CTPUdpBase::s_udp_num{0};
@@ -599,8 +600,8 @@ void CTPUdpBase::OnPeriodicTimer(bool isClient) {
   SendDisconn(RV_ERROR_TIMEOUT);
   m_timer.Cancel();
   m_status = CS_IDLE;
-  if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
+  if (m_lowerTransport) m_lowerTransport->Disconnect(RV_ERROR_NETWORK_CONNECT_ERROR);
   ITransportSink* sink = m_sink;
   m_sink = nullptr;
-  if (sink) sink->OnDisconnect(20004, this);
+  if (sink) sink->OnDisconnect(RV_ERROR_NETWORK_CONNECT_ERROR, this);
 }

@@ -36,7 +36,7 @@ class CUdpRecvBuffer : public CTimerWrapperSink {
   CUdpRecvBuffer(const CUdpRecvBuffer&) = delete;
   CUdpRecvBuffer& operator=(const CUdpRecvBuffer&) = delete;
 
-  // Takes ownership of a received stream PDU (type 8 or 9); 10008 for none, else 0.
+  // Takes ownership of a received stream PDU (type 8 or 9); RV_ERROR_INVALID_ARG for none, else 0.
   int RecvData(CTPPduRUDPData* pdu);
   // Sends an ACK or a NACK when one is due; force: an ACK also when nothing is missing.
   void CheckRequest(BYTE force);

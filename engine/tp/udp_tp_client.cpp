@@ -1,6 +1,7 @@
 #include "engine/tp/udp_tp_client.h"
 
 #include "engine/base/log_wrapper.h"
+#include "engine/net/net_result_codes.h"
 #include "engine/tp/tp_pdu.h"
 
 CUdpTPClient::CUdpTPClient(Connector* connector, CThreadWrapper* thread, const std::string& multicastId)
@@ -78,8 +79,8 @@ void CUdpTPClient::SendConnReq() {
   if (m_status == CS_OPEN) return;
   if (m_dwConnReqCount >= kMaxConnReq) {
     DropEarly();
-    if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
-    Indicate(20004);
+    if (m_lowerTransport) m_lowerTransport->Disconnect(RV_ERROR_NETWORK_CONNECT_ERROR);
+    Indicate(RV_ERROR_NETWORK_CONNECT_ERROR);
     return;
   }
   if (!CTPPduConnReq::IsValidFirstByte(m_multicastId) || m_multicastId.length() > 0xFF) {
@@ -126,7 +127,7 @@ void CUdpTPClient::OnRecvDisconn() {
     // The server ended the attempt: no more requests, and the connector hears of it now.
     m_handshakeTimer.Cancel();
     m_dwConnReqCount = 0;
-    if (!m_bHandShakeCancelled) Indicate(20004);
+    if (!m_bHandShakeCancelled) Indicate(RV_ERROR_NETWORK_CONNECT_ERROR);
   }
 }
 
@@ -164,13 +165,13 @@ void CUdpTPClient::OnDisconnect(int reason, ITransport* lower) {
   m_timer.Cancel();
   m_handshakeTimer.Cancel();
   DropEarly();
-  if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
+  if (m_lowerTransport) m_lowerTransport->Disconnect(RV_ERROR_NETWORK_CONNECT_ERROR);
   ITransportSink* sink = m_sink;
   m_status = CS_IDLE;
   m_sink = nullptr;
   if (m_bHandShakeCancelled) return;
   if (!m_bIndicated) {
-    Indicate(20004);
+    Indicate(RV_ERROR_NETWORK_CONNECT_ERROR);
   } else if (sink) {
     sink->OnDisconnect(reason, this);
   }

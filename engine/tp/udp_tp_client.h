@@ -2,8 +2,8 @@
 // attempt; once the UDP connect succeeds it sends a connection request every 100 ms, at most 51
 // times, and on the first response reports itself to the connector's sink as the transport.
 // Every attempt ends in one report to the connector's sink unless it was cancelled: 0, the lower
-// connect's failure, or 20004 (no answer, the link lost or ended during the handshake).
-// While open a 5 s timer probes the link and ends it after 120 s without anything received.
+// connect's failure, or RV_ERROR_NETWORK_CONNECT_ERROR (no answer, the link lost or ended during the
+// handshake). While open a 5 s timer probes the link and ends it after 120 s without anything received.
 //
 // Threads: the connector's network thread (later any thread the link is moved to).
 #pragma once

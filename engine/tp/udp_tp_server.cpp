@@ -1,6 +1,7 @@
 #include "engine/tp/udp_tp_server.h"
 
 #include "engine/base/log_wrapper.h"
+#include "engine/net/net_result_codes.h"
 #include "engine/tp/tp_pdu.h"
 
 CUdpTPServer::CUdpTPServer(Acceptor* acceptor, CThreadWrapper* thread)
@@ -111,7 +112,7 @@ void CUdpTPServer::OnDisconnect(int reason, ITransport* lower) {
     return;
   }
   m_timer.Cancel();
-  if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
+  if (m_lowerTransport) m_lowerTransport->Disconnect(RV_ERROR_NETWORK_CONNECT_ERROR);
   ITransportSink* sink = m_sink;
   const bool wasOpen = m_status == CS_OPEN;
   m_status = CS_IDLE;

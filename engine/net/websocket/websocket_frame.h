@@ -45,12 +45,12 @@ class CWebSocketFrame {
   CWebSocketFrame& operator=(const CWebSocketFrame&) = delete;
 
   // Buffers a duplicate of data and decodes. 0: a whole frame is here (fields and payload
-  // describe it, unmasked); 10013: more bytes are needed; 1002: protocol error; 1009: the
-  // payload is longer than the decoder accepts; 10001: broken decoder state. After 1002, 1009
-  // or 10001 the frame is of no further use and the caller closes the connection with it.
+  // describe it, unmasked); RV_ERROR_WOULD_BLOCK: more bytes are needed; 1002: protocol error; 1009: the
+  // payload is longer than the decoder accepts; RV_ERROR_FAILURE: broken decoder state. After 1002, 1009
+  // or RV_ERROR_FAILURE the frame is of no further use and the caller closes the connection with it.
   int Decode(CDataPackage& data);
   // Drops the decoded frame and decodes the next one from the bytes still buffered (results
-  // as Decode; 10013 when nothing is buffered). Called until it no longer returns 0.
+  // as Decode; RV_ERROR_WOULD_BLOCK when nothing is buffered). Called until it no longer returns 0.
   int Continue();
   // The wire form in a new chain given to out, which the caller frees with DestroyPackage.
   // The payload moves into it, so a frame is encoded once. Always 0.

@@ -46,7 +46,7 @@ class CHttpUpgrade : public IHttpClientSink {
   CHttpUpgrade() = default;
   ~CHttpUpgrade() override;
 
-  // url: "ws://" or no scheme. 0 when the connect started; 10001 for another scheme or a URL
+  // url: "ws://" or no scheme. 0 when the connect started; RV_ERROR_FAILURE for another scheme or a URL
   // that does not parse; the client's failure otherwise.
   int Upgrade(const std::string& url, IHttpUpgradeSink* sink);
 
