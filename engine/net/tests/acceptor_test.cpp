@@ -316,7 +316,16 @@ TEST(ThreadProxyAcceptor, RunsItsAcceptorOnTheNetworkThreadAndIsDeletedThere) {
   EXPECT_EQ(0, proxy->StopListen(0));
   Drain(NetworkThread());
   EXPECT_TRUE(IsThreadEqual(NetworkThread()->GetId(), failing->m_stoppedOn.load()));
-  proxy->ReleaseReference();
+  {
+    // Held, the network thread cannot delete anything: not during the release, and not after.
+    BlockingMsg hold;
+    NetworkThread()->GetMsgQueue()->Post(&hold, IMsgQueue::MP_NORMAL);
+    hold.WaitStarted();
+    proxy->ReleaseReference();
+    EXPECT_EQ(OS_THREAD_ID(), deletedOn.load());  // not during the release
+    hold.Release();
+    Drain(NetworkThread());
+  }
   ASSERT_TRUE(SpinUntil([&] { return deletedOn.load() != OS_THREAD_ID(); }));
   EXPECT_TRUE(IsThreadEqual(NetworkThread()->GetId(), deletedOn.load()));
 }
