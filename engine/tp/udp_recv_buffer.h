@@ -15,6 +15,7 @@
 
 #include "engine/base/data_package.h"
 #include "engine/thread/timer_wrapper.h"
+#include "engine/tp/seq_number.h"
 #include "engine/tp/udp_buffer_owner.h"
 
 class CTPPduRUDPData;
@@ -75,7 +76,7 @@ class CUdpRecvBuffer : public CTimerWrapperSink {
   void Duplicate(CTPPduRUDPData* pdu, const char* text);
 
   IUdpBufferOwner* m_pTP;
-  std::map<DWORD, CRecvData> m_held;
+  std::map<DWORD, CRecvData, SeqOrder> m_held;
   DWORD m_dwHeldBytes = 0;
   DWORD m_nCallbackSN = 0;
   CDataPackage* m_large_data = nullptr;  // owned chain

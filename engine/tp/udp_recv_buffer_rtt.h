@@ -12,6 +12,7 @@
 
 #include "engine/base/data_package.h"
 #include "engine/thread/timer_wrapper.h"
+#include "engine/tp/seq_number.h"
 #include "engine/tp/udp_buffer_owner.h"
 
 class CTPPduRUDPChannelData;
@@ -87,7 +88,7 @@ class CUdpRecvBufferRTT : public CTimerWrapperSink {
   bool m_bOrdered = false;
   DWORD m_dwMaxDelay = 1000;
   DWORD m_nCallbackSN = 0;
-  std::map<DWORD, CSaveData> m_records;  // numbers at or above m_nCallbackSN, ascending
+  std::map<DWORD, CSaveData, SeqOrder> m_records;  // numbers at or above m_nCallbackSN, oldest first
   DWORD m_dwRecvNum = 0;
   DWORD m_dwRepeatNum = 0;
   DWORD m_dwMissNum = 0;
