@@ -10,37 +10,18 @@ constexpr DWORD kTcpTPType = 0x10001;
 }
 
 CTcpTPClient::CTcpTPClient(Connector* connector, CThreadWrapper* thread, const std::string& multicastId)
-    : CTPBase(thread, multicastId, 0), m_pConnConnector(connector) {
+    : CTPClientT(connector, thread, multicastId) {
   m_connType = kTcpTPType;
 }
 
 CTcpTPClient::~CTcpTPClient() = default;
-
-void CTcpTPClient::Indicate(int result) {
-  if (m_bIndicated || !m_pConnConnector) return;
-  m_bIndicated = true;
-  IAcceptorConnectorSink* sink = m_pConnConnector->GetSink();
-  if (sink) sink->OnConnectIndication(result, result == 0 ? this : nullptr, m_pConnConnector);
-}
 
 void CTcpTPClient::OnConnectIndication(int result, ITransport* lower, IAcceptorConnectorId* id) {
   if (m_pConnConnector && static_cast<IAcceptorConnectorId*>(m_pConnConnector->GetBaseConnector()) != id) {
     CLogWrapper::WriteAssertion(__PRETTY_FUNCTION__, __LINE__, __FILE__,
                                 "m_pConnConnector->GetBaseConnector() == aRequestId");
   }
-  if (m_bHandShakeCancelled) {
-    if (lower) lower->Disconnect(0);
-    return;
-  }
-  m_lowerTransport = lower;
-  if (result == 0) result = lower ? lower->OpenWithSink(this) : RV_ERROR_NULL_OBJECT;
-  LOG_THIS_INFO("aReason=" << result);
-  if (result != 0) {
-    Indicate(result);
-    return;
-  }
-  m_status = CS_CONNECTED;
-  SendConnReq();
+  CTPClientT::OnConnectIndication(result, lower, id);
 }
 
 void CTcpTPClient::SendConnReq() {

@@ -100,6 +100,11 @@ class CTPBase : public ITransport,
 
   // The steps of one keep-alive expiry while open: probe, traffic report, link loss.
   void OnKeepAliveTimer();
+  // Every kReportIntervalMs, the traffic since the last report goes to the log.
+  void ReportTraffic(DWORD now);
+  // A link silent too long: the timer stops, the lower transport goes, the sink hears
+  // RV_ERROR_NETWORK_CONNECT_ERROR once.
+  void EndSilentLink();
   // The expiries both TCP ends handle alike: the budget refill, and m_timer while open. False
   // leaves the timer to the subclass (m_timer before the handshake completed).
   bool OnCommonTimer(CTimerWrapper* timer);

@@ -580,15 +580,7 @@ void CTPUdpBase::OnPeriodicTimer(bool isClient) {
     if (SendControl(out) == 0) m_dwLastSendTime = now;
   }
 
-  if (static_cast<int32_t>(now - m_dwNextReportTime) > 0) {
-    LOG_THIS_INFO("send=" << (m_dwSendTotal - m_dwReportSend) << ", recv=" << (m_dwRecvTotal - m_dwReportRecv)
-                          << ", total send=" << m_dwSendTotal << ", total recv=" << m_dwRecvTotal
-                          << ", cur=" << now << ", last send=" << m_dwLastSendTime
-                          << ", last recvtime=" << m_dwLastRecvTime);
-    m_dwReportSend = m_dwSendTotal;
-    m_dwReportRecv = m_dwRecvTotal;
-    m_dwNextReportTime = now + kReportIntervalMs;
-  }
+  ReportTraffic(now);
 
   const DWORD silence = now - m_dwLastRecvTime;
   if (isClient) {
@@ -598,10 +590,5 @@ void CTPUdpBase::OnPeriodicTimer(bool isClient) {
     if (silence < kLinkLossMs) return;
   }
   SendDisconn(RV_ERROR_TIMEOUT);
-  m_timer.Cancel();
-  m_status = CS_IDLE;
-  if (m_lowerTransport) m_lowerTransport->Disconnect(RV_ERROR_NETWORK_CONNECT_ERROR);
-  ITransportSink* sink = m_sink;
-  m_sink = nullptr;
-  if (sink) sink->OnDisconnect(RV_ERROR_NETWORK_CONNECT_ERROR, this);
+  EndSilentLink();
 }

@@ -5,7 +5,7 @@
 #include "engine/tp/tp_pdu.h"
 
 CUdpTPClient::CUdpTPClient(Connector* connector, CThreadWrapper* thread, const std::string& multicastId)
-    : CTPUdpBase(thread, multicastId, 0), m_pConnConnector(connector) {
+    : CTPClientT(connector, thread, multicastId) {
   m_keepAliveInterval = 5000;
 }
 
@@ -51,28 +51,6 @@ void CUdpTPClient::ReplayEarly(ITransport* lower) {
 void CUdpTPClient::DropEarly() {
   for (CDataPackage* datagram : m_early) datagram->DestroyPackage();
   m_early.clear();
-}
-
-void CUdpTPClient::Indicate(int result) {
-  if (m_bIndicated) return;
-  m_bIndicated = true;
-  IAcceptorConnectorSink* sink = m_pConnConnector ? m_pConnConnector->GetSink() : nullptr;
-  if (sink) sink->OnConnectIndication(result, result == 0 ? this : nullptr, m_pConnConnector);
-}
-
-void CUdpTPClient::OnConnectIndication(int result, ITransport* lower, IAcceptorConnectorId*) {
-  if (m_bHandShakeCancelled) {
-    if (lower) lower->Disconnect(0);
-    return;
-  }
-  m_lowerTransport = lower;
-  if (result == 0) result = lower ? lower->OpenWithSink(this) : RV_ERROR_NULL_OBJECT;
-  if (result != 0) {
-    Indicate(result);
-    return;
-  }
-  m_status = CS_CONNECTED;
-  SendConnReq();
 }
 
 void CUdpTPClient::SendConnReq() {
