@@ -33,8 +33,8 @@ class CEventWrapper {
 
   mutable CMutexWrapper m_mutex;
   CConditionVarWrapper m_condition;
-  unsigned char m_bManualReset;
-  unsigned char m_bSignaled;
+  unsigned char m_bManualReset = 0;
+  unsigned char m_bSignaled = 0;
   int m_nWaiters = 0;
   // Automatic reset: wake-ups handed to waiters and not yet taken.
   int m_nWakeups = 0;

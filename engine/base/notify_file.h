@@ -54,7 +54,7 @@ class CNotifyFile {
 
  private:
   std::string m_filename;
-  BOOL m_bRead;
+  BOOL m_bRead = FALSE;
 };
 
 extern "C" {

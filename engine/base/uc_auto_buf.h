@@ -28,8 +28,8 @@ class CUCAutoBuf {
   unsigned GetCapacity() const { return m_nCapacity; }
 
  private:
-  char* m_pBuf;
-  unsigned m_nCapacity;
+  char* m_pBuf = nullptr;
+  unsigned m_nCapacity = 0;
   unsigned m_nReadOffset = 0;
   unsigned m_nWriteOffset = 0;
 };

@@ -35,10 +35,10 @@ class CTempFileMgr {
     int OnMsgHandled() override;
 
    private:
-    CTempFileMgr* m_pManager;
+    CTempFileMgr* m_pManager = nullptr;
     std::string m_strName;
-    BOOL m_bPath;
-    DWORD m_dwDelay;
+    BOOL m_bPath = FALSE;
+    DWORD m_dwDelay = 0;
   };
 
   static constexpr time_t kRecentSeconds = 120;  // a file modified this recently is left alone

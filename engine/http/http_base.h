@@ -47,10 +47,10 @@ class CHttpBase : public ITransportSink, public CReferenceControlTimerDeleteT<CS
   int GetOption_i(unsigned int id, void* value);
 
  protected:
-  unsigned char m_isServerSide;
+  unsigned char m_isServerSide = 0;
   CHttpRequestHeaderMgr m_requestHead;
   CHttpResponseHeaderMgr m_responseHead;
-  ITransport* m_transportId;
+  ITransport* m_transportId = nullptr;
   ITransportSink* m_sink = nullptr;
   CSmartPointer<ITransport> m_transport;
   bool m_bSendHead = true;

@@ -245,5 +245,5 @@ class CHttpParserT {
   uint32_t m_contentLength = 0;
   uint32_t m_contentRead = 0;
   uint32_t m_headBytes = 0;
-  HandleType* m_pHandle;
+  HandleType* m_pHandle = nullptr;
 };

@@ -71,5 +71,5 @@ class CDetectionConnector : public IDetectionConnector,
   std::string m_text;
   CTimerWrapper m_timer;  // carries a failure found while starting, after the call returned
   int m_pendingResult = 0;
-  IConnectorFactory* m_factory;
+  IConnectorFactory* m_factory = nullptr;
 };

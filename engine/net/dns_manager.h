@@ -79,10 +79,10 @@ class CDnsManager : public IMsg, public CTimerWrapperSink {
                          const std::string& hostName);
     int OnMsgHandled() override;
 
-    CDnsManager* m_dnsManager;
-    IObserver* m_observer;
-    CThreadWrapper* m_threadListener;
-    int m_nResult;
+    CDnsManager* m_dnsManager = nullptr;
+    IObserver* m_observer = nullptr;
+    CThreadWrapper* m_threadListener = nullptr;
+    int m_nResult = 0;
     std::string m_strHostName;
   };
 

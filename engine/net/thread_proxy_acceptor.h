@@ -56,7 +56,7 @@ class CThreadProxyAcceptor : public IAcceptor,
 
   IAcceptorConnectorSink* m_sink = nullptr;  // guarded by m_sinkMutex
   CRecursiveMutexWrapper m_sinkMutex;
-  unsigned int m_type;
+  unsigned int m_type = 0;
   ThreadStrategy m_threadStrategy;
   LBStrategy m_lbStrategy;
   CSmartPointer<IAcceptor> m_acceptor;

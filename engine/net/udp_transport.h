@@ -69,5 +69,5 @@ class CUdpTransport : public CTransportBase, public CTimerWrapperSink {
   std::atomic<CThreadWrapper*> m_boundThread;
   CTimerWrapper m_closeTimer;
   CNetAddress m_peerAddr;
-  unsigned char m_accepted;
+  unsigned char m_accepted = 0;
 };

@@ -72,8 +72,8 @@ class CSendMsg : public IMsg {
   int WaitResultAndDeleteThis();
 
  private:
-  IMsg* m_msg;
-  CMsgQueueBase* m_targetQueue;
+  IMsg* m_msg = nullptr;
+  CMsgQueueBase* m_targetQueue = nullptr;
   CEventWrapper m_SendMsg;
   bool m_done = false;
   int m_result = RV_ERROR_CHECK_FAILED;

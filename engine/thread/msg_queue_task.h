@@ -41,5 +41,5 @@ class CStopMsgT : public IMsg {
   static int PostStopMsg(TaskType* task) { return task->GetMsgQueue()->Send(new CStopMsgT(task)); }
 
  private:
-  TaskType* m_queue;
+  TaskType* m_queue = nullptr;
 };

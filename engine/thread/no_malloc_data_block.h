@@ -18,8 +18,8 @@ class CNoMallocDataBlock {
   int Write(LPCVOID aSrc, DWORD length, DWORD* done = nullptr);
 
  private:
-  char* m_begin;
-  char* m_end;
-  char* m_currentRead;
-  char* m_currentWrite;
+  char* m_begin = nullptr;
+  char* m_end = nullptr;
+  char* m_currentRead = nullptr;
+  char* m_currentWrite = nullptr;
 };

@@ -49,7 +49,7 @@ class CTimerDeleteT : public ITimerHandler {
   }
 
  private:
-  DeleteType* m_deleteType;
+  DeleteType* m_deleteType = nullptr;
   BYTE m_haveLaunched = 0;
 };
 

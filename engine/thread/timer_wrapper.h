@@ -46,7 +46,7 @@ class CTimerWrapper : public ITimerHandler {
     int OnMsgHandled() override;
 
    private:
-    CTimerWrapper* m_timer;
+    CTimerWrapper* m_timer = nullptr;
   };
 
   int CancelOnOwner(CThreadWrapper* owner);

@@ -132,7 +132,7 @@ class CTPBase : public ITransport,
   DWORD m_recvDataLen = 0;
   uint8 m_recvPduType = 0xFF;
   uint16 m_keepAliveInterval = 10000;
-  bool m_bServer;
+  bool m_bServer = false;
   ITransportSink* m_sink = nullptr;
   CSmartPointer<ITransport> m_lowerTransport;
   DWORD m_status = CS_IDLE;
@@ -149,7 +149,7 @@ class CTPBase : public ITransport,
   uint8 m_byLossRate = 0;
   uint8 m_byRecentLossRate = 0;
   bool m_bRTT2 = false;
-  DWORD m_dwNextReportTime;
+  DWORD m_dwNextReportTime = 0;
   DWORD m_dwReportSend = 0;
   DWORD m_dwReportRecv = 0;
   DWORD m_dwBandwidth = 0xFFFFFFFF;
@@ -207,6 +207,6 @@ class CTPSetBWMsg : public IMsg {
   int OnMsgHandled() override;
 
  private:
-  DWORD m_dwBandwidth;
+  DWORD m_dwBandwidth = 0;
   CSmartPointer<CTPBase> m_tp;
 };

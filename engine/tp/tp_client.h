@@ -48,7 +48,7 @@ class CTPClientT : public Base {
     if (sink) sink->OnConnectIndication(result, result == 0 ? this : nullptr, m_pConnConnector);
   }
 
-  Connector* m_pConnConnector;
+  Connector* m_pConnConnector = nullptr;
   bool m_bConnRespRecved = false;
   bool m_bConnectOnceMade = false;
   bool m_bHandShakeCancelled = false;

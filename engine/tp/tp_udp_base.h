@@ -101,7 +101,7 @@ class CTPUdpBase : public CTPBase, public IUdpBufferOwner {
   CUdpRecvBuffer m_recv_buffer;
   CSendBufferTTL m_send_bufferrtt;
   CUdpRecvBufferRTT m_recv_bufferrtt;
-  DWORD m_nextRTT2Time;
+  DWORD m_nextRTT2Time = 0;
   bool m_bReceived = false;  // m_dwLastRecvTime holds an arrival (a tick of 0 is one too)
 
  private:

@@ -65,8 +65,8 @@ class CUdpRecvBuffer : public CTimerWrapperSink {
 
  private:
   struct CRecvData {
-    CTPPduRUDPData* m_pdu;  // owned
-    DWORD m_tick;           // arrival, later the last request for the gap before it
+    CTPPduRUDPData* m_pdu = nullptr;  // owned
+    DWORD m_tick = 0;                 // arrival, later the last request for the gap before it
   };
 
   // Delivers one in-order PDU and deletes it.
@@ -75,7 +75,7 @@ class CUdpRecvBuffer : public CTimerWrapperSink {
   void DropLarge();
   void Duplicate(CTPPduRUDPData* pdu, const char* text);
 
-  IUdpBufferOwner* m_pTP;
+  IUdpBufferOwner* m_pTP = nullptr;
   std::map<DWORD, CRecvData, SeqOrder> m_held;
   DWORD m_dwHeldBytes = 0;
   DWORD m_nCallbackSN = 0;
@@ -87,7 +87,7 @@ class CUdpRecvBuffer : public CTimerWrapperSink {
   DWORD m_lastArrival = 0;
   DWORD m_dwAckBytes = 0;
   DWORD m_dwReqeustInterval = kMinRequestInterval;
-  DWORD m_nextStatTime;
+  DWORD m_nextStatTime = 0;
   DWORD m_dwDumpRecvNum = 0;
   DWORD m_dwDumpRepeatNum = 0;
   bool m_bGiveUpSet = false;

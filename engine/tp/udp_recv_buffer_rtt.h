@@ -45,10 +45,10 @@ class CUdpRecvBufferRTT : public CTimerWrapperSink {
     CSaveData& operator=(const CSaveData& other);
     CSaveData(const CSaveData&) = delete;
 
-    DWORD m_sn;
-    DWORD m_arrival;
-    DWORD m_lastRequest;
-    CDataPackage* m_data;  // owned duplicate in ordered mode, none in immediate mode
+    DWORD m_sn = 0;
+    DWORD m_arrival = 0;
+    DWORD m_lastRequest = 0;
+    CDataPackage* m_data = nullptr;  // owned duplicate in ordered mode, none in immediate mode
   };
 
   explicit CUdpRecvBufferRTT(IUdpBufferOwner* owner);
@@ -84,7 +84,7 @@ class CUdpRecvBufferRTT : public CTimerWrapperSink {
   // Ordered mode: delivers the records from the front while they follow without a gap.
   void ReleaseInOrder();
 
-  IUdpBufferOwner* m_pTP;
+  IUdpBufferOwner* m_pTP = nullptr;
   bool m_bOrdered = false;
   DWORD m_dwMaxDelay = 1000;
   DWORD m_nCallbackSN = 0;
@@ -94,10 +94,10 @@ class CUdpRecvBufferRTT : public CTimerWrapperSink {
   DWORD m_dwMissNum = 0;
   DWORD m_dwDroppedAhead = 0;
   DWORD m_dwDelay = kMinDelay;
-  DWORD m_nextStatTime;
+  DWORD m_nextStatTime = 0;
   DWORD m_dwDumpRecvNum = 0;
   DWORD m_dwDumpRepeatNum = 0;
-  DWORD m_lastAckTime;
+  DWORD m_lastAckTime = 0;
   bool m_bFirstTaken = false;
   bool m_bTimerStarted = false;
   CTimerWrapper m_timer;
