@@ -117,6 +117,13 @@ TEST(TcpAcceptor, OutOfDescriptorsBacksOffInsteadOfSpinning) {
   ASSERT_TRUE(SpinUntil([&] { return accepted.Count() == 1 && probe.fired == 1; }));
   int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   LogCapture log;  // its file is open before the descriptors run out
+  const char* const failure = "accept() failed! err=24";
+  // So are the paths of the waits below.
+  EXPECT_EQ(0u, log.Count(failure));
+  EXPECT_TRUE(SpinUntil([] { return true; }));
+  clock.AdvanceMs(0);
+  Wake(NetworkThread());
+  Drain(NetworkThread());
 
   rlimit saved;
   getrlimit(RLIMIT_NOFILE, &saved);
@@ -128,7 +135,6 @@ TEST(TcpAcceptor, OutOfDescriptorsBacksOffInsteadOfSpinning) {
   int error = errno;
   connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address));
   // One attempt, then none while the clock stands, however often the network thread turns.
-  const char* const failure = "accept() failed! err=24";
   ASSERT_TRUE(SpinUntil([&] { return log.Count(failure) >= 1; }));
   Drain(NetworkThread());
   EXPECT_EQ(1u, log.Count(failure));
