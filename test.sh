@@ -1,26 +1,91 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test. Thread-heavy tests listed in scripts/tsan_targets.txt run again under
-# ThreadSanitizer.
+# Installs what is missing, checks the include layers, builds everything with AddressSanitizer
+# and UndefinedBehaviorSanitizer and runs every test; the test programs of
+# scripts/tsan_targets.txt (and only what they need) are built and run again under
+# ThreadSanitizer. Every test runs once, except those that start an outside peer process
+# (tests/peer_suites.txt, label <library>_peer): they run in a pass of their own, where a failed
+# one runs a second time, as a loaded machine may time a peer out. The end of the output names
+# each test that needed its second run, and the time of each stage.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
 jobs=$(nproc)
 export CORVANE_REQUIRE_PEERS=1   # a missing outside peer fails its test instead of skipping it
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-  -DCORVANE_SANITIZE=address,undefined -DCORVANE_WERROR=ON >/dev/null
-cmake --build build/asan -j "$jobs"
+stages=()
+second_runs=()
+status=0
+summary() {
+  echo
+  echo "== stages"
+  printf '  %s\n' "${stages[@]}"
+  echo "== tests that needed a second run: ${#second_runs[@]}"
+  ((${#second_runs[@]} == 0)) || printf '  %s\n' "${second_runs[@]}"
+}
+trap summary EXIT
+
+# stage <name> <command...>: runs the command and notes how long it took; a failure is kept.
+stage() {
+  local name=$1 start=$SECONDS rv=0
+  shift
+  "$@" || rv=$?
+  local mark=""
+  ((rv == 0)) || mark="  FAILED"
+  stages+=("$(printf '%-16s %5d s%s' "$name" $((SECONDS - start)) "$mark")")
+  ((rv == 0)) || status=1
+}
+# Ends the run when a stage has failed that what follows needs.
+stop_if_failed() { ((status == 0)) || exit 1; }
+
+# Builds share a compiler cache when ccache is there (scripts/packages.txt installs it).
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=$PWD
+fi
+
+build() {  # <build dir> <sanitizers> [targets...]
+  local dir=$1 sanitize=$2
+  shift 2
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+    -DCORVANE_SANITIZE="$sanitize" -DCORVANE_WERROR=ON "${launcher[@]}" >/dev/null
+  if (($#)); then
+    cmake --build "$dir" -j "$jobs" --target "$@"
+  else
+    cmake --build "$dir" -j "$jobs"
+  fi
+}
+
+# run_tests <build dir> <ctest selection of the tests that run once> <label regex of peer tests>
+run_tests() {
+  local dir=$1 once=$2 peers=$3 rv=0
+  # shellcheck disable=SC2086  # the selection is two words
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 $once || rv=1
+  if ! ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 -L "$peers"; then
+    local failed=()
+    mapfile -t failed < <(sed 's/^[0-9]*://' "$dir/Testing/Temporary/LastTestsFailed.log")
+    second_runs+=("${failed[@]/#/$(basename "$dir"): }")
+    echo "== second run of the failed peer tests: ${failed[*]}"
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 --rerun-failed || rv=1
+  fi
+  return $rv
+}
+
+stage set-up scripts/setup.sh
+stop_if_failed
+stage include-layers python3 scripts/check_includes.py
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 300 --repeat until-pass:2
+stage asan-build build build/asan address,undefined
+stop_if_failed
+stage asan-tests run_tests build/asan "-LE _peer$" '_peer$'
 
 mapfile -t tsan_targets < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' scripts/tsan_targets.txt 2>/dev/null | grep -v '^$' || true)
 if ((${#tsan_targets[@]})); then
-  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-    -DCORVANE_SANITIZE=thread -DCORVANE_WERROR=ON >/dev/null
-  cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  label_regex=$(IFS='|'; echo "^(${tsan_targets[*]/%_tests/})\$")
-  ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 300 --repeat until-pass:2 -L "$label_regex"
+  stage tsan-build build build/tsan thread "${tsan_targets[@]}"
+  stop_if_failed
+  labels=$(IFS='|'; echo "${tsan_targets[*]/%_tests/}")
+  stage tsan-tests run_tests build/tsan "-L ^($labels)\$" "^($labels)_peer\$"
 fi
+exit $status

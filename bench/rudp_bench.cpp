@@ -9,7 +9,8 @@
 //            longest hold.
 //   Connect  200 connects through the relay: time to connected, failure rate. Ours also with a
 //            server that sends a message as soon as it has accepted.
-// The Parts' timers (300 ms NACK interval, 1.5 s resend) are left as they are.
+// Our reliable-UDP timers (the 300 ms NACK interval, the 1.5 s resend) keep their production
+// values here; the peers run with their defaults.
 // RUDP_BENCH_SCALE (default 1) scales the paced and channel durations and the connect count.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>

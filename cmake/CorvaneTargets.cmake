@@ -5,9 +5,22 @@
 function(corvane_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # *_install.cpp units put a layer behind a lower layer's hook from a static initializer. An
+  # archive member nobody refers to would never be linked, so they are objects that go onto the
+  # link line of every program linking <name>.
+  set(installs ${sources})
+  list(FILTER installs INCLUDE REGEX "_install\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "_install\\.cpp$")
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS} Threads::Threads)
+  if(installs)
+    add_library(${name}_install OBJECT ${installs})
+    target_include_directories(${name}_install PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name}_install PRIVATE ${ARG_DEPENDS} ${ARG_LIBS})
+    target_link_libraries(${name} INTERFACE $<TARGET_OBJECTS:${name}_install>)
+    add_dependencies(${name} ${name}_install)
+  endif()
   set(CORVANE_ENGINE_LIBS ${CORVANE_ENGINE_LIBS} ${name} PARENT_SCOPE)
 
   if(CORVANE_TESTS)
@@ -16,8 +29,34 @@ function(corvane_subsystem name)
       add_executable(${name}_tests ${tests})
       target_link_libraries(${name}_tests PRIVATE ${name} corvane_test_support GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${name}_tests PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                           PROPERTIES TIMEOUT 300 LABELS ${name})
+      corvane_discover_tests(${name}_tests ${name})
     endif()
+  endif()
+endfunction()
+
+# The tests that start an outside peer process (tests/peer_suites.txt), as a GoogleTest filter.
+file(STRINGS ${PROJECT_SOURCE_DIR}/tests/peer_suites.txt corvane_peer_entries REGEX "^[A-Za-z_]")
+set(CORVANE_PEER_FILTER)
+foreach(entry ${corvane_peer_entries})
+  string(STRIP "${entry}" entry)
+  if(NOT entry MATCHES "\\.")
+    set(entry "${entry}.*")
+  endif()
+  list(APPEND CORVANE_PEER_FILTER ${entry})
+endforeach()
+list(JOIN CORVANE_PEER_FILTER ":" CORVANE_PEER_FILTER)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/tests/peer_suites.txt)
+
+# corvane_discover_tests(<test program> <label>)
+# One ctest test per GoogleTest case: those of tests/peer_suites.txt labelled <label>_peer and
+# allowed to start peers (CORVANE_PEER_TEST), every other one labelled <label>.
+function(corvane_discover_tests target label)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_own
+                       TEST_FILTER "-${CORVANE_PEER_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${label})
+  if(CORVANE_PEER_FILTER)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_peer
+                         TEST_FILTER "${CORVANE_PEER_FILTER}"
+                         PROPERTIES TIMEOUT 300 LABELS ${label}_peer ENVIRONMENT CORVANE_PEER_TEST=1)
   endif()
 endfunction()

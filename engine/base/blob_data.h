@@ -29,6 +29,6 @@ class CBlobData : public CReferenceControlT<CMutexWrapper> {
   // the memory cannot be had.
   static CBlobData* Allocate(unsigned aSize, const char* aSrc);
 
-  unsigned m_dwSize;
-  char* m_pBuf;
+  unsigned m_dwSize = 0;
+  char* m_pBuf = nullptr;
 };

@@ -199,7 +199,7 @@ class CByteStreamT {
     return *this;
   }
 
-  DataBlock* m_pBlock;
+  DataBlock* m_pBlock = nullptr;
   int m_ResultRead = 0;
   int m_ResultWrite = 0;
 };

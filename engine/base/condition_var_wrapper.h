@@ -18,7 +18,7 @@ class CConditionVarWrapper {
 
   int Signal();
   int Broadcast();
-  // Null: wait without limit. Otherwise a relative time; 10014 when it ran out.
+  // Null: wait without limit. Otherwise a relative time; RV_ERROR_TIMEOUT when it ran out.
   int Wait(CTimeValueWrapper* timeout);
   // Waits until an absolute deadline of MonotonicDeadline.
   int WaitUntil(const timespec& deadline);

@@ -71,7 +71,8 @@ class CDataPackage {
 
   // ---- this header and all behind it ----
   // Takes up to aCount unread bytes in chain order (copied into aDst when given, consumed when
-  // aAdvance is set); 10013 when the chain ended first, with what was there taken all the same.
+  // aAdvance is set); RV_ERROR_WOULD_BLOCK when the chain ended first, with what was there taken all the
+  // same.
   int Read(void* aDst, unsigned aCount, unsigned* aRead = nullptr, unsigned char aAdvance = 1) {
     if (aCount <= GetTopLevelLength()) {
       if (aDst && aCount) memcpy(aDst, m_pReadPtr, aCount);

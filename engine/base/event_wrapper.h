@@ -18,7 +18,7 @@ class CEventWrapper {
   CEventWrapper& operator=(const CEventWrapper&) = delete;
 
   int Wait();
-  int TimedWait(const CTimeValueWrapper& timeout);  // 10014 when the time ran out
+  int TimedWait(const CTimeValueWrapper& timeout);  // RV_ERROR_TIMEOUT when the time ran out
   // Manual reset: signalled, all waiters go. Automatic: one waiter goes, or the next Wait.
   int Signal();
   // Wakes the waiters there are (manual: all, automatic: one); the event ends unsignalled.
@@ -33,8 +33,8 @@ class CEventWrapper {
 
   mutable CMutexWrapper m_mutex;
   CConditionVarWrapper m_condition;
-  unsigned char m_bManualReset;
-  unsigned char m_bSignaled;
+  unsigned char m_bManualReset = 0;
+  unsigned char m_bSignaled = 0;
   int m_nWaiters = 0;
   // Automatic reset: wake-ups handed to waiters and not yet taken.
   int m_nWakeups = 0;

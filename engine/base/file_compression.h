@@ -7,17 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/export.h"
+
 extern "C" {
 // Adds the file to the archive, with the password when it is not empty. 0 or 10001.
-int CompressFile(const std::string& file, const std::string& archive, const std::string& password);
+CORVANE_EXPORT int CompressFile(const std::string& file, const std::string& archive,
+                                const std::string& password);
 // With a password: extracts into the working folder (the second argument is not used).
 // Without one: extracts into the folder named by the second argument; an empty one does
 // nothing. Only files new or newer than those on disk are written. 0 or 10001.
-int DecompressFile(const std::string& archive, const std::string& folder, const std::string& password);
+CORVANE_EXPORT int DecompressFile(const std::string& archive, const std::string& folder,
+                                  const std::string& password);
 // Placeholders: 10004.
-int CompressPath2File(const std::string&, const std::string&, const std::string&);
-int DecompressFile2Path(const std::string&, const std::string&, const std::string&);
-int DecompressOneFile(const std::string&, const std::string&, const std::string&);
+CORVANE_EXPORT int CompressPath2File(const std::string&, const std::string&, const std::string&);
+CORVANE_EXPORT int DecompressFile2Path(const std::string&, const std::string&, const std::string&);
+CORVANE_EXPORT int DecompressOneFile(const std::string&, const std::string&, const std::string&);
 }
 
 class CFileCompression {
@@ -30,6 +34,6 @@ class CFileCompression {
   static std::vector<std::string> ZipArguments(const std::string& file, const std::string& archive);
   static std::vector<std::string> UnzipArguments(const std::string& archive, const std::string& folder);
   // Runs the tool found through the search path with standard input from /dev/null and
-  // waits for it: 0 for an exit status of 0, 10001 otherwise.
+  // waits for it: 0 for an exit status of 0, RV_ERROR_FAILURE otherwise.
   static int RunTool(const std::vector<std::string>& arguments);
 };

@@ -17,7 +17,7 @@ class CJasonEncoder {
   explicit CJasonEncoder(const std::string& callback);
   ~CJasonEncoder() = default;
 
-  // 10001 for an empty key.
+  // RV_ERROR_FAILURE for an empty key.
   int Add(const std::string& key, const std::string& value);
   int Add(const std::string& key, long value);
   int Add(const std::string& key, unsigned int value);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/base/export.h"
 #include "engine/base/mutex_wrapper.h"
 
 class CLogFile {
@@ -75,9 +76,9 @@ class CLogFileMgr {
 };
 
 extern "C" {
-void* OpenLogDev(const char* path, unsigned long maxSize, unsigned char flag);
-void CloseLogDev(void* file);
-void WriteLogDev(void* file, const char* levelName, const char* text1, const char* text2,
-                 unsigned char which);
-long RefreshLogSettings(unsigned long maxSize, int recordsPerWrite);
+CORVANE_EXPORT void* OpenLogDev(const char* path, unsigned long maxSize, unsigned char flag);
+CORVANE_EXPORT void CloseLogDev(void* file);
+CORVANE_EXPORT void WriteLogDev(void* file, const char* levelName, const char* text1, const char* text2,
+                                unsigned char which);
+CORVANE_EXPORT long RefreshLogSettings(unsigned long maxSize, int recordsPerWrite);
 }

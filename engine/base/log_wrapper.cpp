@@ -10,6 +10,7 @@
 
 #include "engine/base/config_reader.h"
 #include "engine/base/log_file.h"
+#include "engine/base/result_codes.h"
 #include "engine/base/time_value_wrapper.h"
 
 std::atomic<CLogWrapper*> CLogWrapper::s_pInstance{nullptr};
@@ -163,7 +164,7 @@ int CLogWrapper::CreateLogFile(void*, unsigned char) {
 }
 
 int CLogWrapper::RegisterModule(unsigned module, const char* name) {
-  if (module == 0 || module > m_nMaxModule) return 10008;
+  if (module == 0 || module > m_nMaxModule) return RV_ERROR_INVALID_ARG;
   char* slot = m_pModuleNames + static_cast<size_t>(module) * kNameSlot;
   memset(slot, 0, kNameSlot);
   if (name) strncpy(slot, name, kNameSlot);

@@ -69,8 +69,8 @@ class CLogWrapper {
     template <class T>
     CRecorder& AppendNumber(const char* decimal, const char* hex, T value);
 
-    char* m_pBuffer;
-    unsigned m_nCapacity;
+    char* m_pBuffer = nullptr;
+    unsigned m_nCapacity = 0;
     unsigned m_nLength = 0;
     unsigned char m_bHex = 0;
   };

@@ -64,6 +64,6 @@ class CLockObjT {
   CLockObjT& operator=(const CLockObjT&) = delete;
 
  private:
-  const LockType* m_pLock;
-  bool m_bHeld;
+  const LockType* m_pLock = nullptr;
+  bool m_bHeld = false;
 };

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/base/engine_types.h"
+#include "engine/base/export.h"
 
 struct CNotifyFileRecord {
   long long id = 0;
@@ -31,15 +32,15 @@ class CNotifyFile {
   // A writer creates a missing file with its header.
   CNotifyFile(const std::string& m_filename, BOOL m_bRead);
 
-  // 0; 10015 for a reader or a file that cannot be opened; 10008 for an empty second text
-  // or a text over 65535 bytes.
+  // 0; RV_ERROR_WRONG_STATE for a reader or a file that cannot be opened; RV_ERROR_INVALID_ARG for an empty
+  // second text or a text over 65535 bytes.
   int WriteRecord(long long id, const std::string& first, const std::string& second);
   // Appends every record of the file, in file order, as new objects the caller frees
   // (FreeRecords). A truncated record at the end is left out. count receives the number of
-  // records appended; the WORD argument is not used. 10015 for a writer; 10001 when the
-  // file is larger than kMaxFileBytes.
+  // records appended; the WORD argument is not used. RV_ERROR_WRONG_STATE for a writer; RV_ERROR_FAILURE when
+  // the file is larger than kMaxFileBytes.
   int ReadRecords(std::list<CNotifyFileRecord*>& records, WORD, DWORD& count);
-  // Exclusive (true) or released (false) whole-file lock; 10008 for a null file.
+  // Exclusive (true) or released (false) whole-file lock; RV_ERROR_INVALID_ARG for a null file.
   int SetLock(FILE* fp, BOOL lock);
 
   // home + "/.notify.svr", followed by ".bak" for the backup.
@@ -53,15 +54,16 @@ class CNotifyFile {
 
  private:
   std::string m_filename;
-  BOOL m_bRead;
+  BOOL m_bRead = FALSE;
 };
 
 extern "C" {
-int Notify2Backsvr(long long id, const std::string& first, const std::string& second, BOOL main);
+CORVANE_EXPORT int Notify2Backsvr(long long id, const std::string& first, const std::string& second,
+                                  BOOL main);
 // Reads the main or backup file and hands nothing back; its first three arguments are not used.
-int ReadFromNotify(std::list<CNotifyFileRecord*>& records, WORD flag, DWORD& count, BOOL main);
+CORVANE_EXPORT int ReadFromNotify(std::list<CNotifyFileRecord*>& records, WORD flag, DWORD& count, BOOL main);
 // Removes every record with this identifier and first text from the backup file.
-int RemoveFromBackNotify(long long id, const std::string& first);
+CORVANE_EXPORT int RemoveFromBackNotify(long long id, const std::string& first);
 // Moves the backup file's records to the end of the main file, then deletes the backup.
-int NotifyAll2Back();
+CORVANE_EXPORT int NotifyAll2Back();
 }

@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "engine/base/export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -17,21 +19,21 @@ typedef struct sha1_state {
   uint8_t opad[64];    // HMAC outer pad (key XOR 0x5C)
 } sha1_state;
 
-void sha1_starts(sha1_state* ctx);
-void sha1_update(sha1_state* ctx, const unsigned char* input, size_t len);
-void sha1_finish(sha1_state* ctx, unsigned char out[20]);
-void sha1(const unsigned char* input, size_t len, unsigned char out[20]);
+CORVANE_EXPORT void sha1_starts(sha1_state* ctx);
+CORVANE_EXPORT void sha1_update(sha1_state* ctx, const unsigned char* input, size_t len);
+CORVANE_EXPORT void sha1_finish(sha1_state* ctx, unsigned char out[20]);
+CORVANE_EXPORT void sha1(const unsigned char* input, size_t len, unsigned char out[20]);
 // 0, or -1 when the file cannot be opened (out untouched) or a read fails (out holds the
 // digest of the bytes read so far).
-int sha1_file(const char* path, unsigned char out[20]);
+CORVANE_EXPORT int sha1_file(const char* path, unsigned char out[20]);
 
-void sha1_hmac_starts(sha1_state* ctx, const unsigned char* key, size_t keylen);
-void sha1_hmac_update(sha1_state* ctx, const unsigned char* input, size_t len);
-void sha1_hmac_finish(sha1_state* ctx, unsigned char out[20]);
+CORVANE_EXPORT void sha1_hmac_starts(sha1_state* ctx, const unsigned char* key, size_t keylen);
+CORVANE_EXPORT void sha1_hmac_update(sha1_state* ctx, const unsigned char* input, size_t len);
+CORVANE_EXPORT void sha1_hmac_finish(sha1_state* ctx, unsigned char out[20]);
 // Starts a new message under the key given to sha1_hmac_starts.
-void sha1_hmac_reset(sha1_state* ctx);
-void sha1_hmac(const unsigned char* key, size_t keylen, const unsigned char* input, size_t len,
-               unsigned char out[20]);
+CORVANE_EXPORT void sha1_hmac_reset(sha1_state* ctx);
+CORVANE_EXPORT void sha1_hmac(const unsigned char* key, size_t keylen, const unsigned char* input, size_t len,
+                              unsigned char out[20]);
 
 #ifdef __cplusplus
 }

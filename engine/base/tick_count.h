@@ -6,11 +6,12 @@
 #include <cstdint>
 
 #include "engine/base/engine_types.h"
+#include "engine/base/export.h"
 
 extern "C" {
-void ResetTickCountBase();
-DWORD get_tick_count();
-void Sleep(DWORD ms);
+CORVANE_EXPORT void ResetTickCountBase();
+CORVANE_EXPORT DWORD get_tick_count();
+CORVANE_EXPORT void Sleep(DWORD ms);
 }
 
 // The time of day in milliseconds through the engine's clock.

@@ -15,7 +15,7 @@ class CUCAutoBuf {
   CUCAutoBuf(const CUCAutoBuf&) = delete;
   CUCAutoBuf& operator=(const CUCAutoBuf&) = delete;
 
-  // Appends aCount bytes; 10007 (reporting 0) when the area cannot grow.
+  // Appends aCount bytes; RV_ERROR_NO_MEMORY (reporting 0) when the area cannot grow.
   int Write(const void* aSrc, unsigned aCount, unsigned* aWritten);
   // Not supported: always 10004.
   int Read(void* aDst, unsigned aCount, unsigned* aRead, unsigned char aAdvance);
@@ -28,8 +28,8 @@ class CUCAutoBuf {
   unsigned GetCapacity() const { return m_nCapacity; }
 
  private:
-  char* m_pBuf;
-  unsigned m_nCapacity;
+  char* m_pBuf = nullptr;
+  unsigned m_nCapacity = 0;
   unsigned m_nReadOffset = 0;
   unsigned m_nWriteOffset = 0;
 };

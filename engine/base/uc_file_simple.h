@@ -15,9 +15,9 @@ class CUCFileSimple : public IUCFile, public CReferenceControlT<CSingleThreadMut
   DWORD ReleaseReference() override { return CReferenceControlT::ReleaseReference(); }
 
   int fopen(const std::string& name, const std::string& mode) override;
-  // 10001 when the stream's last write-out failed; closed either way.
+  // RV_ERROR_FAILURE when the stream's last write-out failed; closed either way.
   int fclose() override;
-  // 10001 when the C library refuses the seek or the flush.
+  // RV_ERROR_FAILURE when the C library refuses the seek or the flush.
   int fseek(long offset, int whence) override;
   int fflush() override;
   size_t fwrite(const BYTE* data, size_t len) override;

@@ -35,10 +35,10 @@ class CTempFileMgr {
     int OnMsgHandled() override;
 
    private:
-    CTempFileMgr* m_pManager;
+    CTempFileMgr* m_pManager = nullptr;
     std::string m_strName;
-    BOOL m_bPath;
-    DWORD m_dwDelay;
+    BOOL m_bPath = FALSE;
+    DWORD m_dwDelay = 0;
   };
 
   static constexpr time_t kRecentSeconds = 120;  // a file modified this recently is left alone
@@ -54,7 +54,7 @@ class CTempFileMgr {
   CTempFileMgr& operator=(const CTempFileMgr&) = delete;
 
   // Any thread. Delay 0 removes on the caller's thread and returns the removal's result;
-  // otherwise the removal is scheduled (0). 10001 for an empty name.
+  // otherwise the removal is scheduled (0). RV_ERROR_FAILURE for an empty name.
   int RemoveFile(const std::string& strFileName, BOOL bPath, DWORD dwAfterSecond2Remove);
   // Any thread. Cancels a scheduled removal; for a folder also empties it now, keeping it.
   int UnRemoveFile(const std::string& strFileName, BOOL bPath);

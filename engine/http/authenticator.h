@@ -47,8 +47,8 @@ class CAuthSteps : public IAuthenticator {
   bool CanAnswer(IHttpClient* aChannel, const char* aChallenge, const char* userName);
 
  private:
-  unsigned int m_stepsLeft;
-  unsigned int m_stepsTotal;
+  unsigned int m_stepsLeft = 0;
+  unsigned int m_stepsTotal = 0;
 };
 
 class CBasicAuth : public CAuthSteps {

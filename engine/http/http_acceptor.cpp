@@ -9,7 +9,8 @@
 #include "engine/base/util_api.h"
 #include "engine/http/http_text.h"
 #include "engine/net/net_address.h"
-#include "engine/net/websocket/websocket_transport.h"
+#include "engine/http/websocket_accept.h"
+#include "engine/http/websocket_hook.h"
 #include "engine/tp/tp_mgr.h"
 
 int CHttpManager::Server(IHttpAcceptor*& outAcceptor, HTTP_FLAG flag, int threadStrategy) {
@@ -179,10 +180,11 @@ void CHttpAcceptor::OnReceive(CDataPackage& content, ITransport* transport) {
   if (!handshake) {
     server->OpenWithSink(nullptr);
     if (m_sink) m_sink->OnHttpConnect(server, &content);
+  } else if (IWebSocketMaker* maker = IWebSocketMaker::Instance(); !maker) {
+    LOG_THIS_ERROR("no WebSocket layer in this program");
   } else if (WebSocketHandShake(content, server) == 0) {
     ITransport* lower = server->GetTcpTransport();
-    CWebSocketTransport* ws =
-        new CWebSocketTransport(lower, Header(server, "sec-websocket-extensions"), Header(server, "cookie"));
+    ITransport* ws = maker->Server(lower, Header(server, "sec-websocket-extensions"), Header(server, "cookie"));
     if (m_sink) m_sink->OnWebSocketConnect(ws);
     server->ForgetTcpTransport();
   }
@@ -278,7 +280,7 @@ int CHttpAcceptor::WebSocketHandShake(CDataPackage& content, CHttpServer* server
     server->SetResponseStatus(101, "Switching Protocols");
     server->SetOrAddResponseHeader("Upgrade", "websocket");
     server->SetOrAddResponseHeader("Connection", "Upgrade");
-    server->SetOrAddResponseHeader("Sec-WebSocket-Accept", CHttpUpgrade::AcceptFor(key));
+    server->SetOrAddResponseHeader("Sec-WebSocket-Accept", WebSocketAcceptFor(key));
     return server->SendData(empty) == 0 ? 0 : RV_ERROR_FAILURE;
   }
   unsigned char answer[16];

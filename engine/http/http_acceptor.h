@@ -98,7 +98,7 @@ class CHttpAcceptor : public IHttpAcceptor,
 
   IHttpAcceptorSink* m_sink = nullptr;
   CSmartPointer<IAcceptor> m_acceptorTcp;
-  unsigned int m_flagAcceptor;
+  unsigned int m_flagAcceptor = 0;
   ThreadStrategy m_threadStrategy;
   CRecursiveMutexWrapper m_mutex;
   std::map<CHttpServer*, int64_t> m_pending;

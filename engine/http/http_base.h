@@ -33,23 +33,24 @@ class CHttpBase : public ITransportSink, public CReferenceControlTimerDeleteT<CS
 
   virtual void OnResponseFinished() { m_bResponseFinished = true; }
   // The derived class's parsing of one read: 0 done (what is left of data goes to the user),
-  // 10013 more bytes needed, anything else closes with that code and reports 10018.
+  // RV_ERROR_WOULD_BLOCK more bytes needed, anything else closes with that code and reports 10018.
   virtual int ParserHttpProtocol_t(CDataPackage& data) = 0;
   // Disconnects and releases the lower transport, forgets the user. The derived classes
   // extend it and call it last.
   virtual int Close_t(int reason);
 
   int SetContentLength_i(CHttpHeaderMgr& head, CDataPackage* data);
-  // 0 taken (sent or queued), 10013 held back until OnSend, 10002 without a lower transport.
+  // 0 taken (sent or queued), RV_ERROR_WOULD_BLOCK held back until OnSend, RV_ERROR_NOT_OPEN without a lower
+  // transport.
   int SendData_i(CDataPackage& data);
   int SetOption_i(unsigned int id, void* value);
   int GetOption_i(unsigned int id, void* value);
 
  protected:
-  unsigned char m_isServerSide;
+  unsigned char m_isServerSide = 0;
   CHttpRequestHeaderMgr m_requestHead;
   CHttpResponseHeaderMgr m_responseHead;
-  ITransport* m_transportId;
+  ITransport* m_transportId = nullptr;
   ITransportSink* m_sink = nullptr;
   CSmartPointer<ITransport> m_transport;
   bool m_bSendHead = true;

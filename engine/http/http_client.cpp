@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/base/log_wrapper.h"
-#include "engine/http/http_auth_info_source.h"
+#include "engine/net/proxy/http_auth_info_source.h"
 #include "engine/http/http_text.h"
 #include "engine/http/tls_connector.h"
 #include "engine/net/net_address.h"

@@ -20,7 +20,7 @@
 #include "engine/http/http_base.h"
 #include "engine/http/http_interfaces.h"
 #include "engine/http/http_parser.h"
-#include "engine/http/http_proxy_info.h"
+#include "engine/net/proxy/http_proxy_info.h"
 #include "engine/http/http_url.h"
 #include "engine/net/connector.h"
 #include "engine/net/observer.h"

@@ -34,7 +34,7 @@ class CHttpClientViaProxy : public CHttpClient, public CTimerWrapperSink {
   int OpenAttempt(IHttpClientSink* sink);
   bool AlreadyTried(const CHttpProxyInfo& info) const;
 
-  CProxyManager* m_proxyManager;
+  CProxyManager* m_proxyManager = nullptr;
   IHttpClientSink* m_sinkTemp = nullptr;
   int m_openCount = 0;
   bool m_connectReported = false;

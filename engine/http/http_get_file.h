@@ -18,6 +18,7 @@
 
 #include "engine/base/data_package.h"
 #include "engine/base/engine_types.h"
+#include "engine/base/export.h"
 #include "engine/base/reference_control.h"
 #include "engine/base/smart_pointer.h"
 #include "engine/http/http_interfaces.h"
@@ -55,7 +56,7 @@ class IHttpGetFile : public IReferenceControl {
   virtual const std::string& GetSaveFileName() = 0;
 };
 
-extern "C" IHttpGetFile* CreateHttpGetFile();
+extern "C" CORVANE_EXPORT IHttpGetFile* CreateHttpGetFile();
 
 class CHttpGetFile : public IHttpGetFile,
                      public IHttpClientSink,

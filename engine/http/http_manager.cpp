@@ -5,7 +5,7 @@
 #include "engine/http/http_client.h"
 #include "engine/http/http_client_via_proxy.h"
 #include "engine/http/http_url.h"
-#include "engine/net/websocket/websocket_transport.h"
+#include "engine/http/websocket_hook.h"
 
 CHttpManager CHttpManager::s_httpManagerSingleton;
 
@@ -35,12 +35,12 @@ int CHttpManager::CreateHttpClientViaProxy(IHttpClient*& outClient, CHttpUrl* in
 }
 
 int CHttpManager::WSClient(ITransport*& outTransport, const std::string& url, unsigned int /*flag*/) {
-  CSmartPointer<CWebSocketTransport> transport(new CWebSocketTransport());
-  int rv = transport->ConnectWS(url);
-  if (rv) return rv;
-  transport->AddReference();
-  outTransport = transport.Get();
-  return 0;
+  IWebSocketMaker* maker = IWebSocketMaker::Instance();
+  if (!maker) {
+    LOG_ERROR("no WebSocket layer in this program");
+    return RV_ERROR_NOT_IMPLEMENTED;
+  }
+  return maker->Client(outTransport, url);
 }
 
 int CHttpManager::Url(CHttpUrl*& outUrl, const std::string& spec) {

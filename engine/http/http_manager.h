@@ -19,16 +19,17 @@ class CHttpManager {
   static CHttpManager* Instance() { return &s_httpManagerSingleton; }
 
   // A CHttpClient for url, or for an "http" url with FLAG_VIA_PROXY the proxy-aware
-  // CHttpClientViaProxy. 10008 for a null url.
+  // CHttpClientViaProxy. RV_ERROR_INVALID_ARG for a null url.
   int Client(IHttpClient*& outClient, CHttpUrl* inURL, HTTP_FLAG flag);
   // A client that goes through proxy. Always 0.
   int CreateHttpClientViaProxy(IHttpClient*& outClient, CHttpUrl* inURL, CHttpProxyInfo* proxy);
   // A WebSocket client connection to a "ws://" url; the handshake goes on after 0 and its end
-  // reaches the sink opened on the transport.
+  // reaches the sink opened on the transport. RV_ERROR_NOT_IMPLEMENTED in a program without the WebSocket
+  // layer.
   int WSClient(ITransport*& outTransport, const std::string& url, unsigned int flag);
   // An HTTP acceptor (http_acceptor.h); flag 2 selects WebSocket mode. Always 0.
   int Server(IHttpAcceptor*& outAcceptor, HTTP_FLAG flag, int threadStrategy);
-  // A parsed URL; 10001 when the text does not parse.
+  // A parsed URL; RV_ERROR_FAILURE when the text does not parse.
   int Url(CHttpUrl*& outUrl, const std::string& spec);
 
  private:

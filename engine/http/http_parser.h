@@ -48,8 +48,8 @@ class CHttpParserT {
   }
 
   // One read of the connection. 0: the message is complete (or, with m_bPartCallback, a piece
-  // of its body is ready); 10013: more bytes are needed; 10001: malformed. The package's read
-  // position moves past the bytes taken; bytes behind a complete message stay in it.
+  // of its body is ready); RV_ERROR_WOULD_BLOCK: more bytes are needed; RV_ERROR_FAILURE: malformed. The
+  // package's read position moves past the bytes taken; bytes behind a complete message stay in it.
   int Analyse(CDataPackage& pkg) {
     if (m_Header.HaveAllHeaders()) return HandleContent(pkg);
     int rv = ParseHead(pkg);
@@ -245,5 +245,5 @@ class CHttpParserT {
   uint32_t m_contentLength = 0;
   uint32_t m_contentRead = 0;
   uint32_t m_headBytes = 0;
-  HandleType* m_pHandle;
+  HandleType* m_pHandle = nullptr;
 };

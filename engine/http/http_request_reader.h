@@ -26,8 +26,8 @@ class CHttpRequestReader {
 
   // Reads from data, consuming what it takes. 0: a request is complete (or, with part
   // callback, a piece of its body is ready): the body is in Content() until the next Read;
-  // 10013: more bytes are needed; 10001: the request is refused (the connection must close).
-  // Bytes behind a complete request stay in data for the next Read.
+  // RV_ERROR_WOULD_BLOCK: more bytes are needed; RV_ERROR_FAILURE: the request is refused (the connection
+  // must close). Bytes behind a complete request stay in data for the next Read.
   int Read(CDataPackage& data);
 
   // The body read for the request (or piece) last reported.

@@ -13,7 +13,7 @@ class CHttpUploadExtractor {
   // The longest file name accepted (a common file-system limit).
   static constexpr size_t kMaxFileName = 255;
 
-  // 0 with fileName and fileData set, or 10001 with a warning record; on failure fileName may
+  // 0 with fileName and fileData set, or RV_ERROR_FAILURE with a warning record; on failure fileName may
   // already hold the name.
   static int GetUploadFileInfo(const std::string& contentType, std::string_view body,
                                const std::string& fieldName, std::string& fileName, std::string& fileData);

@@ -13,6 +13,7 @@
 
 #include "engine/base/data_package.h"
 #include "engine/base/engine_types.h"
+#include "engine/base/export.h"
 #include "engine/base/reference_control.h"
 #include "engine/base/smart_pointer.h"
 #include "engine/http/http_interfaces.h"
@@ -47,7 +48,7 @@ class IHttpRequest : public IReferenceControl {
   virtual const std::string& GetURL() = 0;
 };
 
-extern "C" IHttpRequest* CreateHttpRequest();
+extern "C" CORVANE_EXPORT IHttpRequest* CreateHttpRequest();
 
 class CNetHttpRequest : public IHttpRequest,
                         public CReferenceControlT<CSingleThreadMutexWrapper>,

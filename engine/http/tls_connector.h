@@ -1,7 +1,7 @@
 // CTlsConnector: a connector that makes a TLS connection: the inner connector's TCP connection,
 // then the TLS handshake with the peer verified for host. Its one indication comes only after
-// the handshake: 0 with a CTlsTransport, or 20001 (handshake or verification failed; never a
-// plain connection). The handshake shares the connect's time limit.
+// the handshake: 0 with a CTlsTransport, or RV_ERROR_NETWORK_SOCKET_ERROR (handshake or verification failed;
+// never a plain connection). The handshake shares the connect's time limit.
 //
 // Used on one thread: the thread of its sink, where the inner connector reports. Reference
 // counted; the last release deletes it from a timer of that thread.

@@ -2,7 +2,7 @@
 // without blocking on the thread that receives the lower transport's events. The handshake
 // runs first and reports to its IHandshakeSink; afterwards the transport carries plaintext for
 // its sink. Back-pressure follows the transport rules: a send while ciphertext still waits for
-// the lower transport gives 10013 and one OnSend follows.
+// the lower transport gives RV_ERROR_WOULD_BLOCK and one OnSend follows.
 //
 // One thread: the lower transport's event thread, where every call is made. Reference
 // counted; the last release deletes it from a timer of that thread.
@@ -24,8 +24,8 @@ class CTlsTransport : public ITransport,
  public:
   class IHandshakeSink {
    public:
-    // 0 when the peer is verified and the session stands; 20001 otherwise (the reason is in
-    // the log). Called once.
+    // 0 when the peer is verified and the session stands; RV_ERROR_NETWORK_SOCKET_ERROR otherwise (the reason
+    // is in the log). Called once.
     virtual void OnHandshakeDone(int result) = 0;
 
    protected:
@@ -58,7 +58,7 @@ class CTlsTransport : public ITransport,
   void OnDisconnect(int reason, ITransport* transport) override;
 
  private:
-  // Moves what OpenSSL wrote for the peer to the lower transport. 10013 when some waits.
+  // Moves what OpenSSL wrote for the peer to the lower transport. RV_ERROR_WOULD_BLOCK when some waits.
   int FlushOut();
   void ContinueHandshake();
   void FinishHandshake(int result, const std::string& why);

@@ -40,7 +40,7 @@ class CWebRequest : public IHttpClientSink, public CTimerWrapperSink {
   CWebRequest(const CWebRequest&) = delete;
   CWebRequest& operator=(const CWebRequest&) = delete;
 
-  // A POST of body (a GET when it is empty); 10015 while an answer is awaited.
+  // A POST of body (a GET when it is empty); RV_ERROR_WRONG_STATE while an answer is awaited.
   int SendRequest(const std::string& body);
   int SendRequest();
   // Drops the connection and forgets the request under way. Always 0.
@@ -68,7 +68,7 @@ class CWebRequest : public IHttpClientSink, public CTimerWrapperSink {
   const std::string& GetPath() const { return m_strPath; }
   CHttpUrl* GetUrl() const { return m_url.Get(); }
 
-  IHttpResponse* m_pSink;
+  IHttpResponse* m_pSink = nullptr;
   BYTE m_bSendData = 0;
   BYTE m_bDropOnTimeout = 0;
 
@@ -85,6 +85,6 @@ class CWebRequest : public IHttpClientSink, public CTimerWrapperSink {
   std::string m_strBasePath;
   time_t m_sendTime = 0;
   time_t m_idleSince = 0;
-  DWORD m_requestId;
+  DWORD m_requestId = 0;
   CTimerWrapper m_resendTimer;
 };

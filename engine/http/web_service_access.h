@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/base/engine_types.h"
+#include "engine/base/export.h"
 #include "engine/http/web_request.h"
 #include "engine/thread/msg_queue.h"
 #include "engine/thread/thread_id.h"
@@ -59,8 +60,8 @@ class IWebServiceAccess {
 };
 
 extern "C" {
-IWebServiceAccess* CreateWebAccess();
-void DestroyWebAccess(IWebServiceAccess* access);
+CORVANE_EXPORT IWebServiceAccess* CreateWebAccess();
+CORVANE_EXPORT void DestroyWebAccess(IWebServiceAccess* access);
 }
 
 class CWebServiceAccess : public IWebServiceAccess, public CTimerWrapperSink, public IHttpResponse {

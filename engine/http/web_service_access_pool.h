@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/base/engine_types.h"
+#include "engine/base/export.h"
 #include "engine/base/mutex_wrapper.h"
 #include "engine/http/web_request.h"
 #include "engine/thread/msg_queue.h"
@@ -44,8 +45,8 @@ class IWebServiceAccessPool {
 };
 
 extern "C" {
-IWebServiceAccessPool* CreateWebAccessPool();
-void DestroyWebAccessPool(IWebServiceAccessPool* pool);
+CORVANE_EXPORT IWebServiceAccessPool* CreateWebAccessPool();
+CORVANE_EXPORT void DestroyWebAccessPool(IWebServiceAccessPool* pool);
 }
 
 class CWebServiceAccessPool : public IWebServiceAccessPool, public CTimerWrapperSink, public IHttpResponse {

@@ -21,6 +21,6 @@ class CAddrInfoList : public CReferenceControlT<CMutexWrapper> {
   const addrinfo* Get() const { return m_head; }
 
  private:
-  addrinfo* m_head;
+  addrinfo* m_head = nullptr;
   FreeFunction m_free;
 };

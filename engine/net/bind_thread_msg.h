@@ -21,6 +21,6 @@ class COnBindThreadMsg : public IMsg {
 
  private:
   CSmartPointer<CTransportBase> m_transport;
-  CEventWrapper* m_event;
+  CEventWrapper* m_event = nullptr;
   std::vector<IMsg*> m_msgs;
 };

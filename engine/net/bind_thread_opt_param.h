@@ -22,7 +22,7 @@ class CBindThreadOptParam {
   // A null message is ignored. Messages run on the new thread, the last added first.
   void AddMsg(IMsg* msg);
 
-  CThreadWrapper* m_thread;
+  CThreadWrapper* m_thread = nullptr;
   LBStrategy m_strategy;
   std::string m_groupId;
   CEventWrapper* m_event = nullptr;  // owned until a transport takes it

@@ -21,6 +21,6 @@ class COnConnectIndicationMsgT : public IMsg {
 
  private:
   CSmartPointer<ThreadProxy> m_threadProxy;
-  int m_result;
+  int m_result = 0;
   CSmartPointer<ITransport> m_transport;
 };

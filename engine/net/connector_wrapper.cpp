@@ -6,7 +6,7 @@
 #include "engine/base/result_codes.h"
 #include "engine/net/net_address.h"
 #include "engine/net/net_result_codes.h"
-#include "engine/net/proxy/proxy_connector_factory.h"
+#include "engine/net/proxy_connector_hook.h"
 #include "engine/net/proxy_query.h"
 #include "engine/net/tcp_connector.h"
 #include "engine/net/udp_connector.h"
@@ -32,8 +32,12 @@ int CConnectorWrapper::Initialize(ConnType type) {
       m_connector = new CUdpConnector<CConnectorWrapper, CUdpTransport, CUdpSocket>(*this);
       return RV_OK;
     case CT_PROXY:
-      m_connector = CreateProxyConnector(*this);
-      return RV_OK;
+      if (ProxyConnectorMaker make = g_proxyConnectorMaker.load(std::memory_order_acquire)) {
+        m_connector = make(*this);
+        return RV_OK;
+      }
+      LOG_THIS_ERROR("no proxy connector in this program");
+      return RV_ERROR_NOT_IMPLEMENTED;
     default:
       LOG_THIS_ERROR("invalid type=" << type);
       return RV_ERROR_INVALID_ARG;

@@ -1,7 +1,7 @@
 // CConnectorWrapper: the connector for the base connection types 1 (TCP), 2 (UDP) and 32
 // (through a proxy). It owns one socket-level worker, starts it and passes its one result on;
-// a worker that cannot start is reported as 20004 from a zero-delay timer, after AsyncConnect
-// has returned. AsyncConnect runs on a network thread (one with a reactor and timers); the
+// a worker that cannot start is reported as RV_ERROR_NETWORK_CONNECT_ERROR from a zero-delay timer, after
+// AsyncConnect has returned. AsyncConnect runs on a network thread (one with a reactor and timers); the
 // reference count may be touched from any thread, and the last release deletes at once.
 #pragma once
 
@@ -21,7 +21,8 @@ class CConnectorWrapper : public IConnector, public ITimerHandler, public CRefer
   DWORD ReleaseReference() override { return CReferenceControlT<CMutexWrapper>::ReleaseReference(); }
   int IsConnector() const override { return 1; }
 
-  // Once, right after construction: 0; 10003 when a worker exists; 10008 for another type.
+  // Once, right after construction: 0; RV_ERROR_ALREADY_OPEN when a worker exists; RV_ERROR_INVALID_ARG for
+  // another type; RV_ERROR_NOT_IMPLEMENTED for type 32 in a program without the proxy connector layer.
   int Initialize(ConnType type);
 
   // timeout and text are not used here (the thread proxy applies the time limit).

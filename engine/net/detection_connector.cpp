@@ -27,7 +27,7 @@ class CDetectionConnector::CConnectorItem : public IAcceptorConnectorSink,
   void OnTimer(CTimerWrapper*) override {
     LOG_WARN("connect timeout,address=" << m_address.GetWholeAddress(true, 80));
     if (m_connector) m_connector->CancelConnect();
-    OnConnectIndication(10001, nullptr, m_connector.Get());
+    OnConnectIndication(RV_ERROR_FAILURE, nullptr, m_connector.Get());
   }
 
   void SetConnector(IConnector* connector) {

@@ -43,7 +43,7 @@ class CDetectionConnector : public IDetectionConnector,
   void CancelConnect() override;
   // Always 0; delay is not used.
   int AddConnection(unsigned int type, const CNetAddress& peer, CTimeValueWrapper* delay) override;
-  // Without attempts the sink hears 10008, once, after the call has returned.
+  // Without attempts the sink hears RV_ERROR_INVALID_ARG, once, after the call has returned.
   void StartDetectionConnect(IAcceptorConnectorSink* sink, CTimeValueWrapper* timeout,
                              const std::string& text) override;
   // Starts the next attempt, as a failed attempt does.
@@ -71,5 +71,5 @@ class CDetectionConnector : public IDetectionConnector,
   std::string m_text;
   CTimerWrapper m_timer;  // carries a failure found while starting, after the call returned
   int m_pendingResult = 0;
-  IConnectorFactory* m_factory;
+  IConnectorFactory* m_factory = nullptr;
 };

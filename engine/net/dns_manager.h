@@ -46,13 +46,13 @@ class CDnsManager : public IMsg, public CTimerWrapperSink {
 
   // 0 with a cached record (one reference for the caller in ioRecord); 10010 when a lookup
   // runs and observer (when given) will be told on threadListener (null: the caller's thread);
-  // 10001 when no lookup could start; 10012 when observer already waits for another name and
-  // 10005 when it has no engine thread to be told on: such an observer is not told.
+  // RV_ERROR_FAILURE when no lookup could start; RV_ERROR_FOUND when observer already waits for another name
+  // and RV_ERROR_NULL_OBJECT when it has no engine thread to be told on: such an observer is not told.
   int AsyncResolve(CDnsRecord*& ioRecord, const std::string& hostName, IObserver* observer, BOOL force,
                    CThreadWrapper* threadListener);
-  // 0 when a registration of observer was removed, 10011 when it had none.
+  // 0 when a registration of observer was removed, RV_ERROR_NOT_FOUND when it had none.
   int CancelResolve(IObserver* observer);
-  // Blocks for the lookup: 0 with a record, 20002 when the name did not resolve.
+  // Blocks for the lookup: 0 with a record, RV_ERROR_NETWORK_DNS_FAILURE when the name did not resolve.
   int SyncResolve(CDnsRecord*& ioRecord, const std::string& hostName, BOOL force);
   int RefreshHost(const std::string& hostName);
   int GetLocalIps(CDnsRecord*& ioRecord);
@@ -79,10 +79,10 @@ class CDnsManager : public IMsg, public CTimerWrapperSink {
                          const std::string& hostName);
     int OnMsgHandled() override;
 
-    CDnsManager* m_dnsManager;
-    IObserver* m_observer;
-    CThreadWrapper* m_threadListener;
-    int m_nResult;
+    CDnsManager* m_dnsManager = nullptr;
+    IObserver* m_observer = nullptr;
+    CThreadWrapper* m_threadListener = nullptr;
+    int m_nResult = 0;
     std::string m_strHostName;
   };
 

@@ -60,7 +60,7 @@ class CMsgDelT : public IMsg {
     delete m_deleteType;
   }
 
-  DeleteType* m_deleteType;
+  DeleteType* m_deleteType = nullptr;
   bool m_haveLaunched = false;
   bool m_haveDeleted = false;
 };

@@ -20,9 +20,10 @@ class CNetAddress {
 
   // Null or empty host: resolved any-address; otherwise unresolved. Always 0.
   int Set(const char* host, uint16 port);
-  // "host:port" or an http/https URL; 10008 for null, 10009 for a host part of 256 or more.
+  // "host:port" or an http/https URL; RV_ERROR_INVALID_ARG for null, RV_ERROR_CHECK_FAILED for a host part of
+  // 256 or more.
   int Set(const char* text);
-  // Looks the text up (blocking); 10001 when it does not resolve, nothing changed then.
+  // Looks the text up (blocking); RV_ERROR_FAILURE when it does not resolve, nothing changed then.
   int SetIpAddrByString(const char* text);
   // Resolved form from an IPv4 address in network byte order; the port stays.
   void SetIpAddr(uint32 ip);
@@ -33,7 +34,7 @@ class CNetAddress {
   static std::string IpAddr4BytesToString(uint32 ip);
 
   // Non-blocking resolution through the DNS cache: 0 when resolved now, 10010 when a lookup
-  // was started (call again later), 10001 when it could not start.
+  // was started (call again later), RV_ERROR_FAILURE when it could not start.
   int TryResolve();
   // The DNS manager's cached getaddrinfo list for this end point (may block on first use),
   // held for the caller; null when the name gives none.

@@ -20,7 +20,8 @@ class CTcpAcceptor : public CAcceptorBase, public IEventHandler, public CTimerWr
   CTcpAcceptor() = default;
   ~CTcpAcceptor() override;
 
-  // 0; 10003 while listening; 20001 when the socket cannot be opened, bound or listened on.
+  // 0; RV_ERROR_ALREADY_OPEN while listening; RV_ERROR_NETWORK_SOCKET_ERROR when the socket cannot be opened,
+  // bound or listened on.
   int StartListen(IAcceptorConnectorSink* sink, const CNetAddress& address) override;
   int StopListen(int reason) override;
 

@@ -29,8 +29,9 @@ class CTcpTransport : public CTransportBase, public CTimerWrapperSink {
   explicit CTcpTransport(CThreadWrapper* thread);
   ~CTcpTransport() override;
 
-  // 0: all sent, data untouched. 10013: data holds exactly the unsent rest, OnSend follows.
-  // 10009: no socket. 20001: the socket failed; OnDisconnect(20001) follows.
+  // 0: all sent, data untouched. RV_ERROR_WOULD_BLOCK: data holds exactly the unsent rest, OnSend follows.
+  // RV_ERROR_CHECK_FAILED: no socket. RV_ERROR_NETWORK_SOCKET_ERROR: the socket failed; OnDisconnect(20001)
+  // follows.
   int SendData(CDataPackage& data) override;
   int SetOption(unsigned int id, void* arg) override;
   int GetOption(unsigned int id, void* arg) override;

@@ -115,7 +115,7 @@ void CThreadProxyAcceptor::CallSink(int result, ITransport* transport) {
   CLockObjT<CRecursiveMutexWrapper> guard(m_sinkMutex);
   if (IsFlagStopped() || !m_sink) {
     LOG_THIS_WARN("stopped. m_threadProxy=" << static_cast<void*>(this));
-    if (transport) transport->Disconnect(10002);
+    if (transport) transport->Disconnect(RV_ERROR_NOT_OPEN);
     return;
   }
   m_sink->OnConnectIndication(result, transport, this);

@@ -32,7 +32,7 @@ class CThreadProxyAcceptor : public IAcceptor,
   int IsConnector() const override { return 0; }
 
   // From a thread off the network threads this waits until the network thread has started
-  // the wrapped acceptor. 0, 10003 while listening, or the wrapped acceptor's failure.
+  // the wrapped acceptor. 0, RV_ERROR_ALREADY_OPEN while listening, or the wrapped acceptor's failure.
   int StartListen(IAcceptorConnectorSink* sink, const CNetAddress& address) override;
   int StopListen(int reason) override;
 
@@ -56,7 +56,7 @@ class CThreadProxyAcceptor : public IAcceptor,
 
   IAcceptorConnectorSink* m_sink = nullptr;  // guarded by m_sinkMutex
   CRecursiveMutexWrapper m_sinkMutex;
-  unsigned int m_type;
+  unsigned int m_type = 0;
   ThreadStrategy m_threadStrategy;
   LBStrategy m_lbStrategy;
   CSmartPointer<IAcceptor> m_acceptor;

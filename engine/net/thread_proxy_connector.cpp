@@ -165,7 +165,7 @@ void CThreadProxyConnector::OnConnectIndication(int result, ITransport* transpor
 void CThreadProxyConnector::DeliverIndication(int result, ITransport* transport) {
   if (m_stopped.load(std::memory_order_acquire)) {
     LOG_THIS_WARN("stopped. m_threadProxy=" << static_cast<void*>(this));
-    if (transport) transport->Disconnect(10002);
+    if (transport) transport->Disconnect(RV_ERROR_NOT_OPEN);
     return;
   }
   IAcceptorConnectorSink* sink = m_sink;

@@ -59,7 +59,7 @@ class CThreadProxyConnector : public IConnector,
   void CancelTimer();
 
   IAcceptorConnectorSink* m_sink = nullptr;  // user thread
-  unsigned int m_type;
+  unsigned int m_type = 0;
   ThreadStrategy m_strategy;
   CSmartPointer<IConnector> m_inner;  // network thread
   std::atomic<CThreadWrapper*> m_userThread{nullptr};

@@ -62,10 +62,10 @@ class CThreadProxyTransport : public ITransport,
 
  private:
   struct CBufferItem {
-    CDataPackage* m_package;  // owned
+    CDataPackage* m_package = nullptr;  // owned
     DataFlag m_dataFlag;
-    int m_ttl;
-    unsigned char m_channel;
+    int m_ttl = 0;
+    unsigned char m_channel = 0;
   };
   class CSendDataMsg;
   class CDisconnectMsg;
@@ -90,12 +90,12 @@ class CThreadProxyTransport : public ITransport,
   bool IsUsable() const { return !IsFlagStopped() && m_hasLower.load(std::memory_order_acquire); }
 
   ITransportSink* m_sink = nullptr;
-  unsigned int m_type;
+  unsigned int m_type = 0;
   CSmartPointer<ITransport> m_lowerTransport;  // network thread only
   std::atomic<ITransport*> m_lowerRaw{nullptr};
   std::atomic<bool> m_hasLower{false};
-  CThreadWrapper* m_userThread;
-  CThreadWrapper* m_networkThread;
+  CThreadWrapper* m_userThread = nullptr;
+  CThreadWrapper* m_networkThread = nullptr;
   CTimerWrapper m_deleteTimer;
   std::list<CBufferItem> m_sendBuffer;  // network thread only
   std::atomic<bool> m_needOnSend{false};

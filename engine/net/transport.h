@@ -29,7 +29,7 @@ class ITransport : public IReferenceControl {
   // Attaches the receiver of events and starts delivery; 0 on success.
   virtual int OpenWithSink(ITransportSink* sink) = 0;
   virtual ITransportSink* GetSink() const = 0;
-  // 0 when all was sent; 10013 when the rest is owed and OnSend follows.
+  // 0 when all was sent; RV_ERROR_WOULD_BLOCK when the rest is owed and OnSend follows.
   virtual int SendData(CDataPackage& data) = 0;
   // TP over reliable UDP overrides it; every other transport sends plain data.
   virtual int SendDataByUDP(CDataPackage& data, DataFlag, int, unsigned char) { return SendData(data); }

@@ -36,7 +36,7 @@ class CTransportBase : public ITransport,
   }
 
   // The first sink opens the transport (Open_t); a later one only re-points the events.
-  // 0, 10008 for null, or Open_t's error (the transport is then closed and has no sink).
+  // 0, RV_ERROR_INVALID_ARG for null, or Open_t's error (the transport is then closed and has no sink).
   int OpenWithSink(ITransportSink* sink) override;
   ITransportSink* GetSink() const override { return m_sink; }
   // Closes without telling the sink.

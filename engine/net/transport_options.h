@@ -1,5 +1,5 @@
 // Transport option ids for ITransport::SetOption and GetOption, each with the type its value
-// pointer points to. An id a transport does not know gives 10008; one it cannot serve 10004.
+// pointer points to. An id a transport does not know gives RV_ERROR_INVALID_ARG; one it cannot serve 10004.
 // A wrapping transport answers its own ids and passes the others down.
 #pragma once
 

@@ -13,7 +13,7 @@ class CUdpAcceptor : public CAcceptorBase {
   CUdpAcceptor() = default;
   ~CUdpAcceptor() override;
 
-  // 0; 10003 while listening; otherwise the port's code (the acceptor can be started again).
+  // 0; RV_ERROR_ALREADY_OPEN while listening; otherwise the port's code (the acceptor can be started again).
   int StartListen(IAcceptorConnectorSink* sink, const CNetAddress& address) override;
   // The port disconnects the transports it accepted. Always 0.
   int StopListen(int reason) override;

@@ -108,5 +108,5 @@ class CUdpConnector : public IInternalConnector, public ITimerHandler, public IO
   CNetAddress m_local;
   bool m_hasLocal = false;
   bool m_resolving = false;
-  CUdpPortManager* m_portManager;
+  CUdpPortManager* m_portManager = nullptr;
 };

@@ -30,10 +30,10 @@ struct CUdpAddrPair {
         m_peerPort(peer.GetPort()),
         m_localIp(local.GetIpAddr()),
         m_localPort(local.GetPort()) {}
-  uint32 m_peerIp;
-  uint16 m_peerPort;
-  uint32 m_localIp;
-  uint16 m_localPort;
+  uint32 m_peerIp = 0;
+  uint16 m_peerPort = 0;
+  uint32 m_localIp = 0;
+  uint16 m_localPort = 0;
 };
 
 // All four fields take part, so that two peers never share a key.
@@ -82,8 +82,8 @@ class CUdpPort : public IEventHandler, public CReferenceControlTimerDeleteT<CSin
   friend class CUdpPortManager;
   void Fail(int rv);
 
-  CUdpPortManager* m_manager;
-  CThreadWrapper* m_networkThread;
+  CUdpPortManager* m_manager = nullptr;
+  CThreadWrapper* m_networkThread = nullptr;
   IAcceptor* m_acceptor = nullptr;
   IAcceptorConnectorSink* m_sink = nullptr;
   CUdpSocket m_socket;

@@ -179,7 +179,7 @@ void CUdpTransport::OnRecvData(CDataPackage& data, const CNetAddress& source) {
   }
   LOG_THIS_WARN("wrong ,get from other addr=" << source.GetWholeAddress(true, 80)
                                               << ", normal=" << m_peerAddr.GetWholeAddress(true, 80));
-  if (m_sink) m_sink->OnDisconnect(10001, this);
+  if (m_sink) m_sink->OnDisconnect(RV_ERROR_FAILURE, this);
 }
 
 void CUdpTransport::LeavePort_n() {

@@ -24,8 +24,9 @@ class CUdpTransport : public CTransportBase, public CTimerWrapperSink {
   CUdpTransport(CUdpPort* port, const CNetAddress& peer, unsigned char accepted, CThreadWrapper* thread);
   ~CUdpTransport() override;
 
-  // One datagram of the unread bytes; the package is left as it was. 0, 10002 (no port),
-  // 10013 (would block: dropped), 20001 (failed: OnDisconnect(20001) follows).
+  // One datagram of the unread bytes; the package is left as it was. 0, RV_ERROR_NOT_OPEN (no port),
+  // RV_ERROR_WOULD_BLOCK (would block: dropped), RV_ERROR_NETWORK_SOCKET_ERROR (failed: OnDisconnect(20001)
+  // follows).
   int SendData(CDataPackage& data) override;
   int SetOption(unsigned int id, void* arg) override;
   int GetOption(unsigned int id, void* arg) override;
@@ -68,5 +69,5 @@ class CUdpTransport : public CTransportBase, public CTimerWrapperSink {
   std::atomic<CThreadWrapper*> m_boundThread;
   CTimerWrapper m_closeTimer;
   CNetAddress m_peerAddr;
-  unsigned char m_accepted;
+  unsigned char m_accepted = 0;
 };

@@ -26,7 +26,8 @@ class CACEReactorNotifyPipe : public IEventHandler {
   // Reactor thread.
   int Open(CACEReactor* reactor);
   int Close();
-  // Any thread. 0; 10002 when closed; 10006 when the record could not be sent whole.
+  // Any thread. 0; RV_ERROR_NOT_OPEN when closed; RV_ERROR_UNEXPECTED when the record could not be sent
+  // whole.
   int Notify(IEventHandler* handler, IEventHandler::MASK mask);
 
   OS_HANDLE GetHandle() const override { return m_pipeNotify.GetReadHandle(); }

@@ -48,11 +48,11 @@ class CCalendarTimerQueue : public ITimerQueue, public IMsg {
   bool UnlinkFromSlot(DWORD slotIndex, ITimerHandler* handler);
   static void FreeList(SlotType* head);
 
-  DWORD m_interval;
+  DWORD m_interval = 0;
   std::vector<SlotType*> m_slots;
-  DWORD m_maxSlotNumber;
+  DWORD m_maxSlotNumber = 0;
   DWORD m_currentSlot = 0;
-  IMsgQueue* m_eventQueue;
+  IMsgQueue* m_eventQueue = nullptr;
   SlotType* m_immediate = nullptr;
   SlotType* m_firing = nullptr;  // the immediate entries OnMsgHandled is working through
   std::map<ITimerHandler*, DWORD> m_handlerSlots;

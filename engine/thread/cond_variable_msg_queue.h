@@ -14,7 +14,7 @@ class CCondVariableMsgQueue : public CMsgQueueBase {
   int Post(IMsg* msg, IMsgQueue::MsgPriority priority) override;
 
   // Owner thread. Waits once when nothing is pending: without limit for s_max, else for
-  // waitTime; then takes up to maxCount messages. 0 when some were taken, 10011 otherwise.
+  // waitTime; then takes up to maxCount messages. 0 when some were taken, RV_ERROR_NOT_FOUND otherwise.
   int PopOrWaitPendingMsgs(CMsgQueueBase::MsgsType& outMsgs, const CTimeValueWrapper& waitTime,
                            DWORD maxCount);
 

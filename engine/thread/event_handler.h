@@ -37,9 +37,9 @@ class IACEReactor {
  public:
   // All but NotifyHandler and StopEventLoop run on the reactor's thread.
   virtual int Open(CThreadWrapper* thread) = 0;
-  // Adds the mask's bits: 0 when new or unchanged, 10012 when a registration changed.
+  // Adds the mask's bits: 0 when new or unchanged, RV_ERROR_FOUND when a registration changed.
   virtual int RegisterHandler(IEventHandler* handler, IEventHandler::MASK mask) = 0;
-  // Removes bits: 0 when the handle left the table, 10012 when bits remain. No OnClose.
+  // Removes bits: 0 when the handle left the table, RV_ERROR_FOUND when bits remain. No OnClose.
   virtual int RemoveHandler(IEventHandler* handler, IEventHandler::MASK mask) = 0;
   // Any thread: the reactor's thread processes the mask for the handler as if it were ready,
   // or with a null handler and EVENTQUEUE_MASK drains its message queue.

@@ -26,7 +26,8 @@ class CEventHandlerRepository {
   int GetSize() const { return static_cast<int>(m_handlers.size()); }
   bool IsVaildHandle(OS_HANDLE inFd) const { return inFd >= 0 && inFd < GetSize(); }
 
-  // 0 when the slot was free, 10012 when it had a handler; 10008 / 10002 on errors.
+  // 0 when the slot was free, RV_ERROR_FOUND when it had a handler; RV_ERROR_INVALID_ARG / RV_ERROR_NOT_OPEN
+  // on errors.
   int Bind(OS_HANDLE inFd, const CElement& inEle);
   int UnBind(OS_HANDLE inFd);
   // Null when the handle is out of range, free, or the table is closed.

@@ -3,7 +3,9 @@
 // handles every message pending for it, and never waits. Main thread only.
 #pragma once
 
+#include "engine/base/export.h"
+
 extern "C" {
-void YwHeartBeat();
-void HeartBeat();
+CORVANE_EXPORT void YwHeartBeat();
+CORVANE_EXPORT void HeartBeat();
 }

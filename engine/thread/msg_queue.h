@@ -19,7 +19,7 @@ class IMsgQueue {
   // Accepted and ignored by every queue: neither order nor acceptance depends on it.
   enum MsgPriority { MP_LOW = 0, MP_NORMAL = 1, MP_HIGH = 2 };
 
-  // Any thread. 0, 10008 for a null message, 10002 when the queue is stopped.
+  // Any thread. 0, RV_ERROR_INVALID_ARG for a null message, RV_ERROR_NOT_OPEN when the queue is stopped.
   virtual int Post(IMsg* msg, MsgPriority priority) = 0;
   // Any thread: runs the message on the queue's thread and returns its result, waiting
   // when the caller is another thread. Two threads must not Send to each other at once.

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "engine/base/event_wrapper.h"
+#include "engine/base/result_codes.h"
 #include "engine/base/time_value_wrapper.h"
 #include "engine/thread/msg_queue.h"
 #include "engine/thread/thread_id.h"
@@ -23,7 +24,7 @@ class CMsgQueueBase : public IMsgQueue {
   int Send(IMsg* msg) override;
   DWORD GetPendingCount() override { return m_pendingCount.load(std::memory_order_acquire); }
 
-  // With the derived queue's lock held. 10011 when nothing is pending.
+  // With the derived queue's lock held. RV_ERROR_NOT_FOUND when nothing is pending.
   int PopPendingMsgs(MsgsType& outMsgs, DWORD inMaxCount, DWORD* remaining = nullptr);
   int PopOnePendingMsg(IMsg*& outMsg, DWORD* remaining = nullptr);
   // On the queue's thread, without any lock: handles and destroys each message in order.
@@ -42,8 +43,8 @@ class CMsgQueueBase : public IMsgQueue {
 
  protected:
   // With the derived queue's lock held, at the time of day `now` read before locking:
-  // appends and runs the overload check. 10008 for null, 10002 when stopped; a refused
-  // message is not destroyed here but by RefuseMsg, outside the lock.
+  // appends and runs the overload check. RV_ERROR_INVALID_ARG for null, RV_ERROR_NOT_OPEN when stopped; a
+  // refused message is not destroyed here but by RefuseMsg, outside the lock.
   int AppendMsg_l(IMsg* msg, const CTimeValueWrapper& now);
   static void RefuseMsg(IMsg* msg);
   // With the derived queue's lock held: further posts are refused.
@@ -71,9 +72,9 @@ class CSendMsg : public IMsg {
   int WaitResultAndDeleteThis();
 
  private:
-  IMsg* m_msg;
-  CMsgQueueBase* m_targetQueue;
+  IMsg* m_msg = nullptr;
+  CMsgQueueBase* m_targetQueue = nullptr;
   CEventWrapper m_SendMsg;
   bool m_done = false;
-  int m_result = 10009;
+  int m_result = RV_ERROR_CHECK_FAILED;
 };

@@ -31,5 +31,5 @@ class CMsgQueueReactor : public CMsgQueueByMutex {
   int Send(IMsg* msg) override { return CMsgQueueByMutex::Send(msg); }
 
  private:
-  IACEReactor* m_reactor;
+  IACEReactor* m_reactor = nullptr;
 };

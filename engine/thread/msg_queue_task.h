@@ -13,8 +13,8 @@ class CMsgQueueTask : public CThreadWrapper, public CStopFlag {
   CMsgQueueTask() = default;
   ~CMsgQueueTask() override = default;
 
-  // Any thread but the task's own callers of Send (the stop is a Send). 0; 10015 when stopped
-  // before; 10009 when the stop message was discarded.
+  // Any thread but the task's own callers of Send (the stop is a Send). 0; RV_ERROR_WRONG_STATE when stopped
+  // before; RV_ERROR_CHECK_FAILED when the stop message was discarded.
   int Stop(CTimeValueWrapper* timeout) override;
   void OnThreadInit() override;
   void OnThreadRun() override;
@@ -41,5 +41,5 @@ class CStopMsgT : public IMsg {
   static int PostStopMsg(TaskType* task) { return task->GetMsgQueue()->Send(new CStopMsgT(task)); }
 
  private:
-  TaskType* m_queue;
+  TaskType* m_queue = nullptr;
 };

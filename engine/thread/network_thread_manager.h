@@ -30,7 +30,7 @@ class CThreadLoad : public CReferenceControlT<CMutexWrapper> {
   // A stale read only affects a choice.
   int32_t GetLoad() const { return m_load.load(std::memory_order_relaxed); }
 
-  CThreadWrapper* m_thread;
+  CThreadWrapper* m_thread = nullptr;
 
  private:
   std::atomic<int32_t> m_load;

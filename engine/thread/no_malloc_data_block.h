@@ -13,13 +13,13 @@ class CNoMallocDataBlock {
  public:
   CNoMallocDataBlock(LPCSTR buffer, DWORD length);
 
-  // 10013 when fewer bytes were there than asked for; *done gets the bytes moved.
+  // RV_ERROR_WOULD_BLOCK when fewer bytes were there than asked for; *done gets the bytes moved.
   int Read(LPVOID aDst, DWORD length, DWORD* done = nullptr);
   int Write(LPCVOID aSrc, DWORD length, DWORD* done = nullptr);
 
  private:
-  char* m_begin;
-  char* m_end;
-  char* m_currentRead;
-  char* m_currentWrite;
+  char* m_begin = nullptr;
+  char* m_end = nullptr;
+  char* m_currentRead = nullptr;
+  char* m_currentWrite = nullptr;
 };

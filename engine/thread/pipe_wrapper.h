@@ -11,9 +11,9 @@ class CPipeWrapper {
   CPipeWrapper(const CPipeWrapper&) = delete;
   CPipeWrapper& operator=(const CPipeWrapper&) = delete;
 
-  // 0; -1 when the pair cannot be made; 10009 when a buffer size cannot be set.
+  // 0; -1 when the pair cannot be made; RV_ERROR_CHECK_FAILED when a buffer size cannot be set.
   int Open(unsigned int bufferSize);
-  // 0, or 20001 when closing an end failed.
+  // 0, or RV_ERROR_NETWORK_SOCKET_ERROR when closing an end failed.
   int Close();
   OS_HANDLE GetReadHandle() const { return m_handles[0]; }
   OS_HANDLE GetWriteHandle() const { return m_handles[1]; }

@@ -13,7 +13,7 @@ class CReactorThread : public CThreadWrapper {
   CReactorThread() = default;
   ~CReactorThread() override;
 
-  // Before Create, once. 10003 when given already, 10008 for null.
+  // Before Create, once. RV_ERROR_ALREADY_OPEN when given already, RV_ERROR_INVALID_ARG for null.
   int Initialize(IACEReactor* inReactor);
   int Create(CThreadManager::ThreadType type, CThreadManager::ThreadFlag flag, int cpu) override;
   // Any thread; does not wait for the loop to end.

@@ -24,8 +24,8 @@ class CTimerDeleteT : public ITimerHandler {
   // Does not cancel: the object is deleted only by the firing itself.
   ~CTimerDeleteT() override = default;
 
-  // 0 when scheduled; 10003 when launched before; 10005 off an engine thread with timers
-  // (the object is then never deleted).
+  // 0 when scheduled; RV_ERROR_ALREADY_OPEN when launched before; RV_ERROR_NULL_OBJECT off an engine thread
+  // with timers (the object is then never deleted).
   int Launch() {
     if (m_haveLaunched) {
       UC_ASSERT_AS(false, "!m_haveLaunched");
@@ -49,7 +49,7 @@ class CTimerDeleteT : public ITimerHandler {
   }
 
  private:
-  DeleteType* m_deleteType;
+  DeleteType* m_deleteType = nullptr;
   BYTE m_haveLaunched = 0;
 };
 

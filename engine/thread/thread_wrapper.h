@@ -34,7 +34,7 @@ class CThreadWrapper {
   virtual IACEReactor* GetReactor() { return nullptr; }
   virtual ITimerQueue* GetTimerQueue() { return nullptr; }
 
-  // Blocks until the thread has ended; the time-out does not limit the wait. 10001 for the
+  // Blocks until the thread has ended; the time-out does not limit the wait. RV_ERROR_FAILURE for the
   // adopted main thread, on the thread itself, or when the join fails.
   int Join(DWORD timeoutMs);
   // Unregisters and deletes the object, now or when its detached thread ends. Always 0.

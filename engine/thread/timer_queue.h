@@ -15,11 +15,11 @@ class ITimerHandler {
 class ITimerQueue {
  public:
   // Fires `interval` after now and then every `interval`, `count` times (0: without limit).
-  // 0 when new, 10012 when an older schedule of the handler was replaced, 10008 for a null
-  // handler or an interval of zero or less with a count other than 1.
+  // 0 when new, RV_ERROR_FOUND when an older schedule of the handler was replaced, RV_ERROR_INVALID_ARG for a
+  // null handler or an interval of zero or less with a count other than 1.
   virtual int Schedule(ITimerHandler* handler, void* arg, const CTimeValueWrapper& interval,
                        unsigned int count) = 0;
-  // 0, 10011 when not scheduled, 10008 for null.
+  // 0, RV_ERROR_NOT_FOUND when not scheduled, RV_ERROR_INVALID_ARG for null.
   virtual int Cancel(ITimerHandler* handler) = 0;
   virtual ~ITimerQueue() = default;
 };

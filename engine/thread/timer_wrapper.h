@@ -25,11 +25,11 @@ class CTimerWrapper : public ITimerHandler {
   CTimerWrapper(const CTimerWrapper&) = delete;
   CTimerWrapper& operator=(const CTimerWrapper&) = delete;
 
-  // Owner thread (binds an unbound timer to the caller). count 0: until cancelled. 0 or 10012
-  // when armed; 10005 off an engine thread; 10001 on a thread other than the owner.
+  // Owner thread (binds an unbound timer to the caller). count 0: until cancelled. 0 or RV_ERROR_FOUND
+  // when armed; RV_ERROR_NULL_OBJECT off an engine thread; RV_ERROR_FAILURE on a thread other than the owner.
   int Schedule(CTimerWrapperSink* inSink, const CTimeValueWrapper& interval, unsigned int count = 0);
-  // Any thread. 0 also when not armed. From another thread: 10009 while the owner is stopping,
-  // 10016 when it has no message queue.
+  // Any thread. 0 also when not armed. From another thread: RV_ERROR_CHECK_FAILED while the owner is
+  // stopping, RV_ERROR_NO_MSG_QUEUE when it has no message queue.
   int Cancel();
   // Any thread: disarms and unbinds, so the next Schedule binds to its caller.
   int Reset();
@@ -46,7 +46,7 @@ class CTimerWrapper : public ITimerHandler {
     int OnMsgHandled() override;
 
    private:
-    CTimerWrapper* m_timer;
+    CTimerWrapper* m_timer = nullptr;
   };
 
   int CancelOnOwner(CThreadWrapper* owner);

@@ -41,6 +41,6 @@ class CSendBufferTTL {
   void Clear();
 
  private:
-  IUdpBufferOwner* m_pTP;
+  IUdpBufferOwner* m_pTP = nullptr;
   std::vector<CSaveData> m_ring;
 };

@@ -1,6 +1,7 @@
 #include "engine/tp/tcp_tp_client.h"
 
 #include "engine/base/log_wrapper.h"
+#include "engine/net/net_result_codes.h"
 #include "engine/tp/tp_pdu.h"
 #include "engine/tp/tp_thread.h"
 
@@ -9,37 +10,18 @@ constexpr DWORD kTcpTPType = 0x10001;
 }
 
 CTcpTPClient::CTcpTPClient(Connector* connector, CThreadWrapper* thread, const std::string& multicastId)
-    : CTPBase(thread, multicastId, 0), m_pConnConnector(connector) {
+    : CTPClientT(connector, thread, multicastId) {
   m_connType = kTcpTPType;
 }
 
 CTcpTPClient::~CTcpTPClient() = default;
-
-void CTcpTPClient::Indicate(int result) {
-  if (m_bIndicated || !m_pConnConnector) return;
-  m_bIndicated = true;
-  IAcceptorConnectorSink* sink = m_pConnConnector->GetSink();
-  if (sink) sink->OnConnectIndication(result, result == 0 ? this : nullptr, m_pConnConnector);
-}
 
 void CTcpTPClient::OnConnectIndication(int result, ITransport* lower, IAcceptorConnectorId* id) {
   if (m_pConnConnector && static_cast<IAcceptorConnectorId*>(m_pConnConnector->GetBaseConnector()) != id) {
     CLogWrapper::WriteAssertion(__PRETTY_FUNCTION__, __LINE__, __FILE__,
                                 "m_pConnConnector->GetBaseConnector() == aRequestId");
   }
-  if (m_bHandShakeCancelled) {
-    if (lower) lower->Disconnect(0);
-    return;
-  }
-  m_lowerTransport = lower;
-  if (result == 0) result = lower ? lower->OpenWithSink(this) : RV_ERROR_NULL_OBJECT;
-  LOG_THIS_INFO("aReason=" << result);
-  if (result != 0) {
-    Indicate(result);
-    return;
-  }
-  m_status = CS_CONNECTED;
-  SendConnReq();
+  CTPClientT::OnConnectIndication(result, lower, id);
 }
 
 void CTcpTPClient::SendConnReq() {
@@ -91,9 +73,9 @@ void CTcpTPClient::OnTimer(CTimerWrapper* timer) {
   if (OnCommonTimer(timer)) return;
   // The handshake did not complete in time.
   m_timer.Cancel();
-  if (m_lowerTransport) m_lowerTransport->Disconnect(20005);
+  if (m_lowerTransport) m_lowerTransport->Disconnect(RV_ERROR_NETWORK_CONNECT_TIMEOUT);
   m_status = CS_IDLE;
-  if (!m_bHandShakeCancelled) Indicate(20005);
+  if (!m_bHandShakeCancelled) Indicate(RV_ERROR_NETWORK_CONNECT_TIMEOUT);
 }
 
 void CTcpTPClient::OnDisconnect(int reason, ITransport* lower) {
@@ -103,14 +85,14 @@ void CTcpTPClient::OnDisconnect(int reason, ITransport* lower) {
   }
   m_timer.Cancel();
   m_bwTimer.Cancel();
-  if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
+  if (m_lowerTransport) m_lowerTransport->Disconnect(RV_ERROR_NETWORK_CONNECT_ERROR);
   const bool wasUp = m_status != CS_IDLE;
   ITransportSink* sink = m_sink;
   m_status = CS_IDLE;
   m_sink = nullptr;
   if (m_bHandShakeCancelled) return;
   if (!m_bIndicated) {
-    Indicate(20004);
+    Indicate(RV_ERROR_NETWORK_CONNECT_ERROR);
   } else if (sink && wasUp) {
     sink->OnDisconnect(reason, this);
   }
@@ -128,7 +110,7 @@ void CTcpTPClient::OnRecvDisconn() {
   if (m_bHandShakeCancelled) return;
   // A peer that closes during the handshake still ends the attempt with a result.
   if (!m_bIndicated) {
-    Indicate(20004);
+    Indicate(RV_ERROR_NETWORK_CONNECT_ERROR);
     return;
   }
   if (m_sink) m_sink->OnDisconnect(reason, this);

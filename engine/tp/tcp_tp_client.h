@@ -2,8 +2,9 @@
 // when the lower TCP connect reports success it sends the connection request and, on the
 // response, tells the connector's sink that the link is ready, giving itself as the transport.
 // Every attempt ends in exactly one report to the connector's sink unless it was cancelled: 0,
-// the lower connect's failure, 20004 (the link dropped, was refused or the peer disconnected
-// during the handshake) or 20005 (the handshake timer of option 1015 ran out).
+// the lower connect's failure, RV_ERROR_NETWORK_CONNECT_ERROR (the link dropped, was refused or the peer
+// disconnected during the handshake) or RV_ERROR_NETWORK_CONNECT_TIMEOUT (the handshake timer of option 1015
+// ran out).
 //
 // Threads: the connector's network thread (later any thread the link is moved to).
 #pragma once
@@ -11,12 +12,10 @@
 #include <string>
 
 #include "engine/tp/tp_base.h"
-#include "engine/tp/tp_connector.h"
+#include "engine/tp/tp_client.h"
 
-class CTcpTPClient : public CTPBase {
+class CTcpTPClient : public CTPClientT<CTPBase, CTcpTPClient> {
  public:
-  typedef CTPConnectorT<CTcpTPClient> Connector;
-
   CTcpTPClient(Connector* connector, CThreadWrapper* thread, const std::string& multicastId);
   ~CTcpTPClient() override;
 
@@ -29,8 +28,6 @@ class CTcpTPClient : public CTPBase {
   // The connector abandons the attempt: before the handshake completes the TCP link is closed
   // and nothing more is reported; afterwards it does nothing.
   void CancelHandShake();
-  // The connector lets the client go: the plain pointer back is cleared.
-  void DetachConnector() { m_pConnConnector = nullptr; }
 
   // Runs OnRecvConnResp on the default network thread.
   class COnRecvConnRespMsg : public IMsg {
@@ -50,13 +47,5 @@ class CTcpTPClient : public CTPBase {
   void OnRecvDisconn() override;
 
  private:
-  // Tells the connector's sink how the attempt ended, at most once.
-  void Indicate(int result);
-
-  Connector* m_pConnConnector;
-  bool m_bConnRespRecved = false;
-  bool m_bConnectOnceMade = false;
-  bool m_bHandShakeCancelled = false;
-  bool m_bIndicated = false;
   DWORD m_dwConnReqTime = 0;
 };

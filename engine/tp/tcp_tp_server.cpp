@@ -1,50 +1,20 @@
 #include "engine/tp/tcp_tp_server.h"
 
 #include "engine/base/log_wrapper.h"
+#include "engine/net/net_result_codes.h"
 #include "engine/tp/tp_pdu.h"
 
 namespace {
 constexpr DWORD kTcpTPType = 0x10001;
 }
 
-CTcpTPServer::CTcpTPServer(Acceptor* acceptor, CThreadWrapper* thread)
-    : CTPBase(thread, std::string(), 1), m_acceptor(acceptor) {
+CTcpTPServer::CTcpTPServer(Acceptor* acceptor, CThreadWrapper* thread) : CTPServerT(acceptor, thread) {
   m_connType = kTcpTPType;
 }
 
 CTcpTPServer::~CTcpTPServer() {
   m_status = CS_IDLE;
-  CTcpTPServer::Reset();
-}
-
-void CTcpTPServer::Reset() {
-  m_acceptor = nullptr;
-  CTPBase::Reset();
-}
-
-DWORD CTcpTPServer::GetLBStrategy() const {
-  return m_acceptor ? static_cast<DWORD>(m_acceptor->GetLBStrategy()) : 0;
-}
-
-void CTcpTPServer::ReleaseIfUnheld() {
-  // Once is enough: the deletion it may start runs at the thread's next timer pass.
-  if (m_bReleasedOnce) return;
-  m_bReleasedOnce = true;
-  AddReference();
-  ReleaseReference();
-}
-
-void CTcpTPServer::OnConnectIndication(int, ITransport* lower, IAcceptorConnectorId*) {
-  m_timer.Schedule(this, CTimeValueWrapper(kHandshakeSeconds, 0), 1);
-  m_lowerTransport = lower;
-  if (!lower) return;
-  int rv = lower->OpenWithSink(this);
-  if (rv != 0) {
-    // The 60 s timer ends this server.
-    LOG_THIS_WARN("open the accepted transport failed, rv=" << rv);
-    return;
-  }
-  m_status = CS_CONNECTED;
+  CTPServerT::Reset();
 }
 
 void CTcpTPServer::OnRecvConnReq() {
@@ -97,7 +67,7 @@ void CTcpTPServer::OnDisconnect(int reason, ITransport* lower) {
   }
   m_timer.Cancel();
   m_bwTimer.Cancel();
-  if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
+  if (m_lowerTransport) m_lowerTransport->Disconnect(RV_ERROR_NETWORK_CONNECT_ERROR);
   ITransportSink* sink = m_sink;
   const bool wasOpen = m_status == CS_OPEN;
   m_status = CS_IDLE;

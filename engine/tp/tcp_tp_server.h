@@ -9,20 +9,14 @@
 // deletes itself. It holds a counted reference to its acceptor.
 #pragma once
 
-#include "engine/tp/tp_acceptor.h"
 #include "engine/tp/tp_base.h"
+#include "engine/tp/tp_server.h"
 
-class CTcpTPServer : public CTPBase {
+class CTcpTPServer : public CTPServerT<CTPBase, CTcpTPServer> {
  public:
-  typedef CTPAcceptorT<CTcpTPServer> Acceptor;
-
-  static constexpr long kHandshakeSeconds = 60;
-
   CTcpTPServer(Acceptor* acceptor, CThreadWrapper* thread);
   ~CTcpTPServer() override;
 
-  // From the acceptor's sink, right after construction.
-  void OnConnectIndication(int result, ITransport* lower, IAcceptorConnectorId* id) override;
   void OnDisconnect(int reason, ITransport* lower) override;
   void OnTimer(CTimerWrapper* timer) override;
 
@@ -30,14 +24,4 @@ class CTcpTPServer : public CTPBase {
 
  protected:
   void OnRecvConnReq() override;
-  void Reset() override;
-  DWORD GetLBStrategy() const override;
-
- private:
-  // Takes and drops a reference, so a server that nobody holds deletes itself.
-  void ReleaseIfUnheld();
-
-  CSmartPointer<Acceptor> m_acceptor;
-  bool m_bGetConnReq = false;
-  bool m_bReleasedOnce = false;
 };

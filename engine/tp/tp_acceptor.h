@@ -102,7 +102,7 @@ class CTPAcceptorT : public IAcceptor, public CReferenceControlT<CMutexWrapper> 
   IAcceptorConnectorSink* m_sink = nullptr;
   CSmartPointer<IAcceptor> m_lowerAcceptor;
   CSmartPointer<Sink> m_tpSink;
-  unsigned int m_type;
+  unsigned int m_type = 0;
   LBStrategy m_lbStrategy;
   CThreadWrapper* m_networkThread = nullptr;
 };

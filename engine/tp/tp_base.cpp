@@ -6,6 +6,7 @@
 #include "engine/base/tick_count.h"
 #include "engine/net/msg_del.h"
 #include "engine/net/net_address.h"
+#include "engine/net/net_result_codes.h"
 #include "engine/tp/tp_pdu.h"
 
 std::atomic<DWORD> CTPBase::s_maxRecvMessage{CTPBase::kDefaultMaxRecvMessage};
@@ -372,6 +373,16 @@ void CTPBase::OnKeepAliveTimer() {
     SendKeepAlive();
   }
 
+  ReportTraffic(now);
+
+  const DWORD silence = now - m_dwLastRecvTime;
+  if (silence >= kLinkLossMs) {
+    LOG_THIS_WARN("dwCurrent - m_dwLastRecvTime = " << silence);
+    EndSilentLink();
+  }
+}
+
+void CTPBase::ReportTraffic(DWORD now) {
   if (static_cast<int32_t>(now - m_dwNextReportTime) > 0) {
     LOG_THIS_INFO("send=" << (m_dwSendTotal - m_dwReportSend) << ", recv=" << (m_dwRecvTotal - m_dwReportRecv)
                           << ", total send=" << m_dwSendTotal << ", total recv=" << m_dwRecvTotal
@@ -381,17 +392,15 @@ void CTPBase::OnKeepAliveTimer() {
     m_dwReportRecv = m_dwRecvTotal;
     m_dwNextReportTime = now + kReportIntervalMs;
   }
+}
 
-  const DWORD silence = now - m_dwLastRecvTime;
-  if (silence >= kLinkLossMs) {
-    LOG_THIS_WARN("dwCurrent - m_dwLastRecvTime = " << silence);
-    m_timer.Cancel();
-    m_status = CS_IDLE;
-    if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
-    ITransportSink* sink = m_sink;
-    m_sink = nullptr;
-    if (sink) sink->OnDisconnect(20004, this);
-  }
+void CTPBase::EndSilentLink() {
+  m_timer.Cancel();
+  m_status = CS_IDLE;
+  if (m_lowerTransport) m_lowerTransport->Disconnect(RV_ERROR_NETWORK_CONNECT_ERROR);
+  ITransportSink* sink = m_sink;
+  m_sink = nullptr;
+  if (sink) sink->OnDisconnect(RV_ERROR_NETWORK_CONNECT_ERROR, this);
 }
 
 bool CTPBase::OnCommonTimer(CTimerWrapper* timer) {

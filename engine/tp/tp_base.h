@@ -63,10 +63,10 @@ class CTPBase : public ITransport,
   static void SetMaxRecvMessageSize(DWORD bytes) { s_maxRecvMessage.store(bytes, std::memory_order_relaxed); }
   static DWORD GetMaxRecvMessageSize() { return s_maxRecvMessage.load(std::memory_order_relaxed); }
 
-  // Flushes the pending bytes within the budget: 0 when none are left, 10013 when some are,
+  // Flushes the pending bytes within the budget: 0 when none are left, RV_ERROR_WOULD_BLOCK when some are,
   // or the lower transport's failure.
   int SendData_i();
-  // Takes the next received byte as the pending type; 10001 for a type above 15.
+  // Takes the next received byte as the pending type; RV_ERROR_FAILURE for a type above 15.
   int GetPduType();
   int BindNetworkThread(CBindThreadOptParam& param);
 
@@ -100,6 +100,11 @@ class CTPBase : public ITransport,
 
   // The steps of one keep-alive expiry while open: probe, traffic report, link loss.
   void OnKeepAliveTimer();
+  // Every kReportIntervalMs, the traffic since the last report goes to the log.
+  void ReportTraffic(DWORD now);
+  // A link silent too long: the timer stops, the lower transport goes, the sink hears
+  // RV_ERROR_NETWORK_CONNECT_ERROR once.
+  void EndSilentLink();
   // The expiries both TCP ends handle alike: the budget refill, and m_timer while open. False
   // leaves the timer to the subclass (m_timer before the handshake completed).
   bool OnCommonTimer(CTimerWrapper* timer);
@@ -127,7 +132,7 @@ class CTPBase : public ITransport,
   DWORD m_recvDataLen = 0;
   uint8 m_recvPduType = 0xFF;
   uint16 m_keepAliveInterval = 10000;
-  bool m_bServer;
+  bool m_bServer = false;
   ITransportSink* m_sink = nullptr;
   CSmartPointer<ITransport> m_lowerTransport;
   DWORD m_status = CS_IDLE;
@@ -144,7 +149,7 @@ class CTPBase : public ITransport,
   uint8 m_byLossRate = 0;
   uint8 m_byRecentLossRate = 0;
   bool m_bRTT2 = false;
-  DWORD m_dwNextReportTime;
+  DWORD m_dwNextReportTime = 0;
   DWORD m_dwReportSend = 0;
   DWORD m_dwReportRecv = 0;
   DWORD m_dwBandwidth = 0xFFFFFFFF;
@@ -202,6 +207,6 @@ class CTPSetBWMsg : public IMsg {
   int OnMsgHandled() override;
 
  private:
-  DWORD m_dwBandwidth;
+  DWORD m_dwBandwidth = 0;
   CSmartPointer<CTPBase> m_tp;
 };

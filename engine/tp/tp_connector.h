@@ -75,7 +75,7 @@ class CTPConnectorT : public IConnector, public CReferenceControlT<CMutexWrapper
 
   IAcceptorConnectorSink* m_sink = nullptr;
   CSmartPointer<IConnector> m_lowerConnector;
-  unsigned int m_type;
+  unsigned int m_type = 0;
   CSmartPointer<ClientType> m_client;
   CThreadWrapper* m_networkThread = nullptr;
 };

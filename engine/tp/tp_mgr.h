@@ -28,8 +28,9 @@ class CTPMgr : public IConnectorFactory {
   // out must be null; on success a CThreadProxyAcceptor with one reference for the caller.
   int Listen(unsigned int type, IAcceptor*& out, ThreadStrategy threadStrategy, LBStrategy lbStrategy);
   // The application's proxy (an HTTP proxy with credentials) for every proxied connection;
-  // the proxy manager's answer (0, or 10001 without host or port).
-  int SetProxyInfo(const std::string& host, uint16 port, const std::string& user, const std::string& password);
+  // the proxy manager's answer (0, or RV_ERROR_FAILURE without host or port).
+  int SetProxyInfo(const std::string& host, uint16 port, const std::string& user,
+                   const std::string& password);
   bool HaveProxy();
   // A bare detection connector (no thread proxy), one reference for the caller. Always 0.
   int MConnect(IDetectionConnector*& out);
@@ -56,7 +57,7 @@ class CTPMgr : public IConnectorFactory {
   // Moves the transport to another network thread; msg (may be null) runs there afterwards.
   // Called on the thread the transport is bound to.
   int Rebind(ITransport& transport, OS_THREAD_ID newThread, IMsg* msg);
-  // Network threads only (else 10015).
+  // Network threads only (else RV_ERROR_WRONG_STATE).
   int GetThreadOfLeastLeadWithGroupID(const std::string& groupId, OS_THREAD_ID& id, BOOL increase,
                                       DWORD* load);
   int ResetGroupIDWithThread(const std::string& groupId);

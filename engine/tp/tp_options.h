@@ -11,7 +11,7 @@ enum : unsigned int {
   TP_OPT_MULTICAST_ID = TP_OPT_LB_GROUP_ID,            // get std::string: the group text
   TP_OPT_BANDWIDTH = 1018,                             // set u32 bytes per second, 0xFFFFFFFF unlimited
   TP_OPT_RTT = 1023,                                   // get u32 milliseconds
-  TP_OPT_RESERVED_1025 = 1025,                         // refused with 10004
+  TP_OPT_RESERVED_1025 = 1025,                         // refused with RV_ERROR_NOT_IMPLEMENTED
   TP_OPT_LOSS_RATE = 1026,                             // get u32 percent, round-trip mode only
   TP_OPT_RTT2_ENABLE = 1027,                           // set u8
   TP_OPT_RECENT_LOSS_RATE = 1028,                      // get u32 percent, round-trip mode only

@@ -54,7 +54,7 @@ class CTPPduBase {
   uint8 GetType() const { return m_type; }
 
  protected:
-  uint8 m_type;
+  uint8 m_type = 0;
 };
 
 // Type 0: the client's connection request with its group text behind a u8 length.

@@ -5,6 +5,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/base/tick_count.h"
 #include "engine/net/net_address.h"
+#include "engine/net/net_result_codes.h"
 #include "engine/tp/tp_pdu.h"
 
 std::atomic<DWORD> CTPUdpBase::s_udp_num{0};
@@ -579,15 +580,7 @@ void CTPUdpBase::OnPeriodicTimer(bool isClient) {
     if (SendControl(out) == 0) m_dwLastSendTime = now;
   }
 
-  if (static_cast<int32_t>(now - m_dwNextReportTime) > 0) {
-    LOG_THIS_INFO("send=" << (m_dwSendTotal - m_dwReportSend) << ", recv=" << (m_dwRecvTotal - m_dwReportRecv)
-                          << ", total send=" << m_dwSendTotal << ", total recv=" << m_dwRecvTotal
-                          << ", cur=" << now << ", last send=" << m_dwLastSendTime
-                          << ", last recvtime=" << m_dwLastRecvTime);
-    m_dwReportSend = m_dwSendTotal;
-    m_dwReportRecv = m_dwRecvTotal;
-    m_dwNextReportTime = now + kReportIntervalMs;
-  }
+  ReportTraffic(now);
 
   const DWORD silence = now - m_dwLastRecvTime;
   if (isClient) {
@@ -597,10 +590,5 @@ void CTPUdpBase::OnPeriodicTimer(bool isClient) {
     if (silence < kLinkLossMs) return;
   }
   SendDisconn(RV_ERROR_TIMEOUT);
-  m_timer.Cancel();
-  m_status = CS_IDLE;
-  if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
-  ITransportSink* sink = m_sink;
-  m_sink = nullptr;
-  if (sink) sink->OnDisconnect(20004, this);
+  EndSilentLink();
 }

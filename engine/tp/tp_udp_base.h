@@ -44,8 +44,9 @@ class CTPUdpBase : public CTPBase, public IUdpBufferOwner {
   CTPUdpBase(CThreadWrapper* thread, const std::string& text, BOOL isServer);
   ~CTPUdpBase() override;
 
-  // Unreliable data: one plain data PDU. 10015 for an empty package or a link that is not open,
-  // 10008 for a package not shorter than m_nMaxPackSize; else the lower transport's result.
+  // Unreliable data: one plain data PDU. RV_ERROR_WRONG_STATE for an empty package or a link that is not
+  // open, RV_ERROR_INVALID_ARG for a package not shorter than m_nMaxPackSize; else the lower transport's
+  // result.
   int SendData(CDataPackage& data) override;
   // Flag 0 or ttl 0: unreliable; flag 3: the reliable stream; any other flag: channel data.
   int SendDataByUDP(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel) override;
@@ -55,11 +56,11 @@ class CTPUdpBase : public CTPBase, public IUdpBufferOwner {
   // The receive loop, one datagram per call.
   void OnReceive(CDataPackage& data, ITransport* lower) override;
 
-  // The reliable stream, any length: 0; 10015 when not open or empty; 10013 while the resend
-  // buffer is full (OnSend follows once an acknowledgement makes room).
+  // The reliable stream, any length: 0; RV_ERROR_WRONG_STATE when not open or empty; RV_ERROR_WOULD_BLOCK
+  // while the resend buffer is full (OnSend follows once an acknowledgement makes room).
   int SendReliableData(CDataPackage& data);
-  // One channel PDU, never split: 0; 10015 when not open, 10008 when longer than m_nMaxPackSize.
-  // The caller's package is not consumed.
+  // One channel PDU, never split: 0; RV_ERROR_WRONG_STATE when not open, RV_ERROR_INVALID_ARG when longer
+  // than m_nMaxPackSize. The caller's package is not consumed.
   int SendReliableData(CDataPackage& data, int ttl, BYTE channel);
 
   // IUdpBufferOwner
@@ -100,7 +101,7 @@ class CTPUdpBase : public CTPBase, public IUdpBufferOwner {
   CUdpRecvBuffer m_recv_buffer;
   CSendBufferTTL m_send_bufferrtt;
   CUdpRecvBufferRTT m_recv_bufferrtt;
-  DWORD m_nextRTT2Time;
+  DWORD m_nextRTT2Time = 0;
   bool m_bReceived = false;  // m_dwLastRecvTime holds an arrival (a tick of 0 is one too)
 
  private:

@@ -9,13 +9,13 @@
 class IUdpBufferOwner {
  public:
   // Sends an encoded ACK, NACK or resent PDU over the lower transport (the package is left as
-  // it was); 10015 when the connection is idle.
+  // it was); RV_ERROR_WRONG_STATE when the connection is idle.
   virtual int SendPduData(CDataPackage& pdu) = 0;
   // Hands a complete message to the upper sink, when there is one.
   virtual void DeliverToSink(CDataPackage& payload) = 0;
   // True once the connection has gone idle (after a disconnect or link loss).
   virtual bool IsIdle() const = 0;
-  // The buffers end the link: 20016 for a stream gap open too long, 10009 for a split message
+  // The buffers end the link: 20016 for a stream gap open too long, RV_ERROR_CHECK_FAILED for a split message
   // that breaks its announced total.
   virtual void OnBufferFailure(int reason) = 0;
 

@@ -5,6 +5,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
 #include "engine/base/tick_count.h"
+#include "engine/tp/seq_number.h"
 #include "engine/tp/tp_pdu.h"
 
 CUdpRecvBuffer::CUdpRecvBuffer(IUdpBufferOwner* owner)
@@ -67,7 +68,7 @@ int CUdpRecvBuffer::RecvData(CTPPduRUDPData* pdu) {
       m_held.erase(it);
       Callback(next);
     }
-  } else if (sn < m_nCallbackSN) {
+  } else if (SeqNewer(m_nCallbackSN, sn)) {
     Duplicate(pdu, "re-receive data, sn=");
     return 0;
   } else if (m_held.count(sn)) {
@@ -175,7 +176,7 @@ void CUdpRecvBuffer::CheckRequest(BYTE force) {
     if (list.size() >= kMaxRequestNum) break;
     if (!TickReached(now, rd.m_tick + m_dwReqeustInterval)) break;
     rd.m_tick = now;
-    for (; cursor < sn && list.size() < kMaxRequestNum; ++cursor) list.push_back(cursor);
+    for (; SeqNewer(sn, cursor) && list.size() < kMaxRequestNum; ++cursor) list.push_back(cursor);
     cursor = sn + 1;
   }
   if (list.empty()) {

@@ -15,6 +15,7 @@
 
 #include "engine/base/data_package.h"
 #include "engine/thread/timer_wrapper.h"
+#include "engine/tp/seq_number.h"
 #include "engine/tp/udp_buffer_owner.h"
 
 class CTPPduRUDPData;
@@ -36,7 +37,7 @@ class CUdpRecvBuffer : public CTimerWrapperSink {
   CUdpRecvBuffer(const CUdpRecvBuffer&) = delete;
   CUdpRecvBuffer& operator=(const CUdpRecvBuffer&) = delete;
 
-  // Takes ownership of a received stream PDU (type 8 or 9); 10008 for none, else 0.
+  // Takes ownership of a received stream PDU (type 8 or 9); RV_ERROR_INVALID_ARG for none, else 0.
   int RecvData(CTPPduRUDPData* pdu);
   // Sends an ACK or a NACK when one is due; force: an ACK also when nothing is missing.
   void CheckRequest(BYTE force);
@@ -64,8 +65,8 @@ class CUdpRecvBuffer : public CTimerWrapperSink {
 
  private:
   struct CRecvData {
-    CTPPduRUDPData* m_pdu;  // owned
-    DWORD m_tick;           // arrival, later the last request for the gap before it
+    CTPPduRUDPData* m_pdu = nullptr;  // owned
+    DWORD m_tick = 0;                 // arrival, later the last request for the gap before it
   };
 
   // Delivers one in-order PDU and deletes it.
@@ -74,8 +75,8 @@ class CUdpRecvBuffer : public CTimerWrapperSink {
   void DropLarge();
   void Duplicate(CTPPduRUDPData* pdu, const char* text);
 
-  IUdpBufferOwner* m_pTP;
-  std::map<DWORD, CRecvData> m_held;
+  IUdpBufferOwner* m_pTP = nullptr;
+  std::map<DWORD, CRecvData, SeqOrder> m_held;
   DWORD m_dwHeldBytes = 0;
   DWORD m_nCallbackSN = 0;
   CDataPackage* m_large_data = nullptr;  // owned chain
@@ -86,7 +87,7 @@ class CUdpRecvBuffer : public CTimerWrapperSink {
   DWORD m_lastArrival = 0;
   DWORD m_dwAckBytes = 0;
   DWORD m_dwReqeustInterval = kMinRequestInterval;
-  DWORD m_nextStatTime;
+  DWORD m_nextStatTime = 0;
   DWORD m_dwDumpRecvNum = 0;
   DWORD m_dwDumpRepeatNum = 0;
   bool m_bGiveUpSet = false;

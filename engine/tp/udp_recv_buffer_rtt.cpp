@@ -2,6 +2,7 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/tick_count.h"
+#include "engine/tp/seq_number.h"
 #include "engine/tp/tp_pdu.h"
 
 CUdpRecvBufferRTT::CSaveData& CUdpRecvBufferRTT::CSaveData::operator=(const CSaveData& other) {
@@ -44,7 +45,7 @@ int CUdpRecvBufferRTT::RecvData(const CTPPduRUDPChannelData* pdu) {
   DWORD sn = pdu->GetSeq();
   ++m_dwRecvNum;
   ++m_dwDumpRecvNum;
-  if (sn < m_nCallbackSN) {
+  if (SeqNewer(m_nCallbackSN, sn)) {
     Repeat(sn);
     return 0;
   }
@@ -85,7 +86,7 @@ int CUdpRecvBufferRTT::RecvData(const CTPPduRUDPChannelData* pdu) {
         if (now - first.m_arrival < kWriteOffMs && first.m_sn != m_nCallbackSN) break;
         LOG_WARN("too large,dwCur=" << now << ",recvtime=" << first.m_arrival << ",sdsn=" << first.m_sn
                                     << ",sn=" << sn);
-        if (m_nCallbackSN <= first.m_sn) m_nCallbackSN = first.m_sn + 1;
+        if (SeqNewerOrEqual(first.m_sn, m_nCallbackSN)) m_nCallbackSN = first.m_sn + 1;
         m_records.erase(m_records.begin());
       }
     }
@@ -137,7 +138,7 @@ void CUdpRecvBufferRTT::SendAck(BYTE) {
       continue;
     }
     if (now - rec.m_lastRequest >= m_dwDelay) {
-      for (DWORD n = 0; cursor < sn && n < kMaxGapRequest; ++cursor, ++n) list.push_back(cursor);
+      for (DWORD n = 0; SeqNewer(sn, cursor) && n < kMaxGapRequest; ++cursor, ++n) list.push_back(cursor);
       rec.m_lastRequest = now;
     }
     cursor = sn + 1;

@@ -12,6 +12,7 @@
 
 #include "engine/base/data_package.h"
 #include "engine/thread/timer_wrapper.h"
+#include "engine/tp/seq_number.h"
 #include "engine/tp/udp_buffer_owner.h"
 
 class CTPPduRUDPChannelData;
@@ -44,10 +45,10 @@ class CUdpRecvBufferRTT : public CTimerWrapperSink {
     CSaveData& operator=(const CSaveData& other);
     CSaveData(const CSaveData&) = delete;
 
-    DWORD m_sn;
-    DWORD m_arrival;
-    DWORD m_lastRequest;
-    CDataPackage* m_data;  // owned duplicate in ordered mode, none in immediate mode
+    DWORD m_sn = 0;
+    DWORD m_arrival = 0;
+    DWORD m_lastRequest = 0;
+    CDataPackage* m_data = nullptr;  // owned duplicate in ordered mode, none in immediate mode
   };
 
   explicit CUdpRecvBufferRTT(IUdpBufferOwner* owner);
@@ -83,20 +84,20 @@ class CUdpRecvBufferRTT : public CTimerWrapperSink {
   // Ordered mode: delivers the records from the front while they follow without a gap.
   void ReleaseInOrder();
 
-  IUdpBufferOwner* m_pTP;
+  IUdpBufferOwner* m_pTP = nullptr;
   bool m_bOrdered = false;
   DWORD m_dwMaxDelay = 1000;
   DWORD m_nCallbackSN = 0;
-  std::map<DWORD, CSaveData> m_records;  // numbers at or above m_nCallbackSN, ascending
+  std::map<DWORD, CSaveData, SeqOrder> m_records;  // numbers at or above m_nCallbackSN, oldest first
   DWORD m_dwRecvNum = 0;
   DWORD m_dwRepeatNum = 0;
   DWORD m_dwMissNum = 0;
   DWORD m_dwDroppedAhead = 0;
   DWORD m_dwDelay = kMinDelay;
-  DWORD m_nextStatTime;
+  DWORD m_nextStatTime = 0;
   DWORD m_dwDumpRecvNum = 0;
   DWORD m_dwDumpRepeatNum = 0;
-  DWORD m_lastAckTime;
+  DWORD m_lastAckTime = 0;
   bool m_bFirstTaken = false;
   bool m_bTimerStarted = false;
   CTimerWrapper m_timer;

@@ -2,6 +2,7 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/tick_count.h"
+#include "engine/tp/seq_number.h"
 #include "engine/tp/tp_pdu.h"
 
 CUdpSendBuffer::CUdpSendBuffer(DWORD maxBuffer, IUdpBufferOwner* owner)
@@ -66,16 +67,16 @@ bool CUdpSendBuffer::Ack(const CTPPduNACK* nack) {
   DWORD now = get_tick_count();
   if (nack->GetType() == TP_PDU_ACK) {
     DWORD next = nack->GetSeq();  // the peer's next expected number
-    if (next > 0 && next - 1 > m_dwAckSN) {
+    if (next > 0 && SeqNewer(next - 1, m_dwAckSN)) {
       m_dwAckSN = next - 1;
       m_lastProgressTime = now;
     }
-    if (next > 0 && next - 1 >= m_dwLastSN) {
+    if (next > 0 && SeqNewerOrEqual(next - 1, m_dwLastSN)) {
       while (!m_kept.empty()) FreeFront();
       m_dwCurrentBuffer = 0;
       return true;
     }
-    while (!m_kept.empty() && m_kept.front().m_sn < next) FreeFront();
+    while (!m_kept.empty() && SeqNewer(next, m_kept.front().m_sn)) FreeFront();
     if (nack->GetFlag() == 0) {
       DWORD bytes = 0;
       for (CSaveData& sd : m_kept) {
@@ -94,16 +95,16 @@ bool CUdpSendBuffer::Ack(const CTPPduNACK* nack) {
   const CTPPduNACK::SeqList* seqs = nack->GetSeqs();
   if (!seqs || seqs->empty()) return !IsFull();
   DWORD first = seqs->front();
-  if (first > m_dwAckSN) {
+  if (SeqNewer(first, m_dwAckSN)) {
     m_dwAckSN = first;
     m_lastProgressTime = now;
   }
-  while (!m_kept.empty() && m_kept.front().m_sn < first) FreeFront();
+  while (!m_kept.empty() && SeqNewer(first, m_kept.front().m_sn)) FreeFront();
   auto want = seqs->begin();
   auto kept = m_kept.begin();
   DWORD bytes = 0;
   while (want != seqs->end() && kept != m_kept.end() && bytes < kMaxResendBytes) {
-    if (kept->m_sn < *want) {
+    if (SeqNewer(*want, kept->m_sn)) {
       ++kept;
     } else if (kept->m_sn == *want) {
       LOG_INFO("send again, sn=" << kept->m_sn << ",len=" << kept->m_len << ",m_pTP=" << m_pTP);

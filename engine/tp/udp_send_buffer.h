@@ -48,25 +48,25 @@ class CUdpSendBuffer : public CTimerWrapperSink {
 
  private:
   struct CSaveData {
-    CDataPackage* m_data;  // owned duplicate of the encoded PDU
-    DWORD m_sn;
-    DWORD m_len;
-    DWORD m_sendTime;  // tick of the last sending
+    CDataPackage* m_data = nullptr;  // owned duplicate of the encoded PDU
+    DWORD m_sn = 0;
+    DWORD m_len = 0;
+    DWORD m_sendTime = 0;  // tick of the last sending
   };
 
   // Sends a kept PDU again and leaves it ready for the next time; returns its length.
   DWORD Resend(CSaveData& sd, DWORD now);
   void FreeFront();
 
-  IUdpBufferOwner* m_pTP;
+  IUdpBufferOwner* m_pTP = nullptr;
   std::deque<CSaveData> m_kept;  // in sending order, so ascending numbers
-  DWORD m_dwMaxBuffer;
+  DWORD m_dwMaxBuffer = 0;
   DWORD m_dwCurrentBuffer = 0;
   DWORD m_dwLastSN = 0;
   CTimerWrapper m_timer;
   bool m_bTimerStarted = false;
   DWORD m_dwResendInterval = kResendInterval;
-  DWORD m_lastProgressTime;
+  DWORD m_lastProgressTime = 0;
   DWORD m_dwAckSN = 0;
   DWORD m_dwResendCount = 0;  // PDUs sent again, for the link's statistics
 };

@@ -1,10 +1,11 @@
 #include "engine/tp/udp_tp_client.h"
 
 #include "engine/base/log_wrapper.h"
+#include "engine/net/net_result_codes.h"
 #include "engine/tp/tp_pdu.h"
 
 CUdpTPClient::CUdpTPClient(Connector* connector, CThreadWrapper* thread, const std::string& multicastId)
-    : CTPUdpBase(thread, multicastId, 0), m_pConnConnector(connector) {
+    : CTPClientT(connector, thread, multicastId) {
   m_keepAliveInterval = 5000;
 }
 
@@ -52,34 +53,12 @@ void CUdpTPClient::DropEarly() {
   m_early.clear();
 }
 
-void CUdpTPClient::Indicate(int result) {
-  if (m_bIndicated) return;
-  m_bIndicated = true;
-  IAcceptorConnectorSink* sink = m_pConnConnector ? m_pConnConnector->GetSink() : nullptr;
-  if (sink) sink->OnConnectIndication(result, result == 0 ? this : nullptr, m_pConnConnector);
-}
-
-void CUdpTPClient::OnConnectIndication(int result, ITransport* lower, IAcceptorConnectorId*) {
-  if (m_bHandShakeCancelled) {
-    if (lower) lower->Disconnect(0);
-    return;
-  }
-  m_lowerTransport = lower;
-  if (result == 0) result = lower ? lower->OpenWithSink(this) : RV_ERROR_NULL_OBJECT;
-  if (result != 0) {
-    Indicate(result);
-    return;
-  }
-  m_status = CS_CONNECTED;
-  SendConnReq();
-}
-
 void CUdpTPClient::SendConnReq() {
   if (m_status == CS_OPEN) return;
   if (m_dwConnReqCount >= kMaxConnReq) {
     DropEarly();
-    if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
-    Indicate(20004);
+    if (m_lowerTransport) m_lowerTransport->Disconnect(RV_ERROR_NETWORK_CONNECT_ERROR);
+    Indicate(RV_ERROR_NETWORK_CONNECT_ERROR);
     return;
   }
   if (!CTPPduConnReq::IsValidFirstByte(m_multicastId) || m_multicastId.length() > 0xFF) {
@@ -126,7 +105,7 @@ void CUdpTPClient::OnRecvDisconn() {
     // The server ended the attempt: no more requests, and the connector hears of it now.
     m_handshakeTimer.Cancel();
     m_dwConnReqCount = 0;
-    if (!m_bHandShakeCancelled) Indicate(20004);
+    if (!m_bHandShakeCancelled) Indicate(RV_ERROR_NETWORK_CONNECT_ERROR);
   }
 }
 
@@ -164,13 +143,13 @@ void CUdpTPClient::OnDisconnect(int reason, ITransport* lower) {
   m_timer.Cancel();
   m_handshakeTimer.Cancel();
   DropEarly();
-  if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
+  if (m_lowerTransport) m_lowerTransport->Disconnect(RV_ERROR_NETWORK_CONNECT_ERROR);
   ITransportSink* sink = m_sink;
   m_status = CS_IDLE;
   m_sink = nullptr;
   if (m_bHandShakeCancelled) return;
   if (!m_bIndicated) {
-    Indicate(20004);
+    Indicate(RV_ERROR_NETWORK_CONNECT_ERROR);
   } else if (sink) {
     sink->OnDisconnect(reason, this);
   }

@@ -2,8 +2,8 @@
 // attempt; once the UDP connect succeeds it sends a connection request every 100 ms, at most 51
 // times, and on the first response reports itself to the connector's sink as the transport.
 // Every attempt ends in one report to the connector's sink unless it was cancelled: 0, the lower
-// connect's failure, or 20004 (no answer, the link lost or ended during the handshake).
-// While open a 5 s timer probes the link and ends it after 120 s without anything received.
+// connect's failure, or RV_ERROR_NETWORK_CONNECT_ERROR (no answer, the link lost or ended during the
+// handshake). While open a 5 s timer probes the link and ends it after 120 s without anything received.
 //
 // Threads: the connector's network thread (later any thread the link is moved to).
 #pragma once
@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/tp/tp_connector.h"
+#include "engine/tp/tp_client.h"
 #include "engine/tp/tp_udp_base.h"
 
-class CUdpTPClient : public CTPUdpBase {
+class CUdpTPClient : public CTPClientT<CTPUdpBase, CUdpTPClient> {
  public:
-  typedef CTPConnectorT<CUdpTPClient> Connector;
-
   static constexpr DWORD kConnReqIntervalMs = 100;
   static constexpr int kMaxConnReq = 51;
   // Datagrams of an open link that may arrive before the connect response (the server opened
@@ -27,8 +25,6 @@ class CUdpTPClient : public CTPUdpBase {
   CUdpTPClient(Connector* connector, CThreadWrapper* thread, const std::string& multicastId);
   ~CUdpTPClient() override;
 
-  // From the lower UDP connector.
-  void OnConnectIndication(int result, ITransport* lower, IAcceptorConnectorId* id) override;
   void OnReceive(CDataPackage& data, ITransport* lower) override;
   void OnDisconnect(int reason, ITransport* lower) override;
   void OnTimer(CTimerWrapper* timer) override;
@@ -37,8 +33,6 @@ class CUdpTPClient : public CTPUdpBase {
   // The connector abandons the attempt: before the handshake completes the UDP transport is
   // closed and nothing more is reported; afterwards it does nothing.
   void CancelHandShake();
-  // The connector lets the client go: the plain pointer back is cleared.
-  void DetachConnector() { m_pConnConnector = nullptr; }
 
   int GetConnReqCount() const { return m_dwConnReqCount; }
 
@@ -47,17 +41,10 @@ class CUdpTPClient : public CTPUdpBase {
   void OnRecvDisconn() override;
 
  private:
-  // Tells the connector's sink how the attempt ended, at most once.
-  void Indicate(int result);
   // Runs the datagrams kept during the handshake through the receive loop, in arrival order.
   void ReplayEarly(ITransport* lower);
   void DropEarly();
 
-  Connector* m_pConnConnector;
-  bool m_bConnRespRecved = false;
-  bool m_bConnectOnceMade = false;
-  bool m_bHandShakeCancelled = false;
-  bool m_bIndicated = false;
   CTimerWrapper m_handshakeTimer;
   int m_dwConnReqCount = 0;
   std::vector<CDataPackage*> m_early;  // owned duplicates

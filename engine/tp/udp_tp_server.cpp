@@ -1,43 +1,14 @@
 #include "engine/tp/udp_tp_server.h"
 
 #include "engine/base/log_wrapper.h"
+#include "engine/net/net_result_codes.h"
 #include "engine/tp/tp_pdu.h"
 
-CUdpTPServer::CUdpTPServer(Acceptor* acceptor, CThreadWrapper* thread)
-    : CTPUdpBase(thread, std::string(), 1), m_acceptor(acceptor) {}
+CUdpTPServer::CUdpTPServer(Acceptor* acceptor, CThreadWrapper* thread) : CTPServerT(acceptor, thread) {}
 
 CUdpTPServer::~CUdpTPServer() {
   m_status = CS_IDLE;
-  CUdpTPServer::Reset();
-}
-
-void CUdpTPServer::Reset() {
-  m_acceptor = nullptr;
-  CTPBase::Reset();
-}
-
-DWORD CUdpTPServer::GetLBStrategy() const {
-  return m_acceptor ? static_cast<DWORD>(m_acceptor->GetLBStrategy()) : 0;
-}
-
-void CUdpTPServer::ReleaseIfUnheld() {
-  // Once is enough: the deletion it may start runs at the thread's next timer pass.
-  if (m_bReleasedOnce) return;
-  m_bReleasedOnce = true;
-  AddReference();
-  ReleaseReference();
-}
-
-void CUdpTPServer::OnConnectIndication(int, ITransport* lower, IAcceptorConnectorId*) {
-  m_timer.Schedule(this, CTimeValueWrapper(kHandshakeSeconds, 0), 1);
-  m_lowerTransport = lower;
-  if (!lower) return;
-  int rv = lower->OpenWithSink(this);
-  if (rv != 0) {
-    LOG_THIS_WARN("open the accepted transport failed, rv=" << rv);  // the 60 s timer ends it
-    return;
-  }
-  m_status = CS_CONNECTED;
+  CTPServerT::Reset();
 }
 
 int CUdpTPServer::SendConnResp(int result) {
@@ -111,7 +82,7 @@ void CUdpTPServer::OnDisconnect(int reason, ITransport* lower) {
     return;
   }
   m_timer.Cancel();
-  if (m_lowerTransport) m_lowerTransport->Disconnect(20004);
+  if (m_lowerTransport) m_lowerTransport->Disconnect(RV_ERROR_NETWORK_CONNECT_ERROR);
   ITransportSink* sink = m_sink;
   const bool wasOpen = m_status == CS_OPEN;
   m_status = CS_IDLE;

@@ -10,21 +10,16 @@
 // so one that never opens deletes itself. It holds a counted reference to its acceptor.
 #pragma once
 
-#include "engine/tp/tp_acceptor.h"
+#include "engine/tp/tp_server.h"
 #include "engine/tp/tp_udp_base.h"
 
-class CUdpTPServer : public CTPUdpBase {
+class CUdpTPServer : public CTPServerT<CTPUdpBase, CUdpTPServer> {
  public:
-  typedef CTPAcceptorT<CUdpTPServer> Acceptor;
-
-  static constexpr long kHandshakeSeconds = 60;
   static constexpr DWORD kLateRequestMs = 120000;
 
   CUdpTPServer(Acceptor* acceptor, CThreadWrapper* thread);
   ~CUdpTPServer() override;
 
-  // From the acceptor's sink, right after construction.
-  void OnConnectIndication(int result, ITransport* lower, IAcceptorConnectorId* id) override;
   void OnDisconnect(int reason, ITransport* lower) override;
   void OnTimer(CTimerWrapper* timer) override;
 
@@ -32,16 +27,8 @@ class CUdpTPServer : public CTPUdpBase {
 
  protected:
   void OnRecvConnReq() override;
-  void Reset() override;
-  DWORD GetLBStrategy() const override;
 
  private:
-  // Takes and drops a reference, so a server that nobody holds deletes itself.
-  void ReleaseIfUnheld();
-
-  CSmartPointer<Acceptor> m_acceptor;
-  bool m_bGetConnReq = false;
-  bool m_bReleasedOnce = false;
   bool m_bDeadlineSet = false;
   DWORD m_connReqDeadline = 0;
 };

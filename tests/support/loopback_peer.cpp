@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -118,6 +119,12 @@ bool LoopbackPeer::Available(const std::string& program) {
 }
 
 bool LoopbackPeer::Spawn(const std::vector<std::string>& argv) {
+  // Under ./test.sh only the peer pass may start peers: there a test that a loaded machine timed
+  // out gets its second run, and nowhere else, so its suite must be listed.
+  if (getenv("CORVANE_REQUIRE_PEERS") && !getenv("CORVANE_PEER_TEST")) {
+    fprintf(stderr, "this test starts a peer process: list its suite in tests/peer_suites.txt\n");
+    return false;
+  }
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0) return false;
   if (pipe2(out, O_CLOEXEC) != 0) {

@@ -1,6 +1,10 @@
 #include "engine/base/tick_count.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/time.h>
+
+#include <chrono>
 
 #include "engine/base/relative_time_stamp.h"
 #include "tests/support/fake_clock.h"
@@ -70,8 +74,19 @@ TEST(RelativeTimeStamp, RebasesWhenTheTickCountWraps) {
   CRelativeTimeStamp::DestroyInstance();
 }
 
-TEST(Sleep, ZeroReturnsAtOnce) {
-  Sleep(0);
-  Sleep(2);
-  SUCCEED();
+// Sleep waits at least as long as asked, also when a signal cuts its wait short.
+TEST(Sleep, WaitsTheWholeTimeThroughASignal) {
+  struct sigaction action {};
+  action.sa_handler = [](int) {};  // no SA_RESTART: the signal ends nanosleep with EINTR
+  struct sigaction saved {};
+  ASSERT_EQ(0, sigaction(SIGALRM, &action, &saved));
+  const auto start = std::chrono::steady_clock::now();
+  itimerval alarm{};
+  alarm.it_value.tv_usec = 5000;
+  ASSERT_EQ(0, setitimer(ITIMER_REAL, &alarm, nullptr));
+  Sleep(30);
+  const auto slept = std::chrono::steady_clock::now() - start;
+  sigaction(SIGALRM, &saved, nullptr);
+  EXPECT_GE(slept, std::chrono::milliseconds(30));
+  Sleep(0);  // returns
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/base/sha1.h"
-#include "engine/base/tests/python_peer.h"
 #include "engine/base/util_api.h"
+#include "tests/support/python_script.h"
 
 namespace {
 
@@ -319,7 +319,7 @@ TEST(Digests, AgreeWithPythonOverRandomInputs) {
       "    print(hashlib.md5(d).hexdigest(), hashlib.sha1(d).hexdigest(),\n"
       "          hmac.new(key, d, hashlib.sha1).hexdigest(), base64.b64encode(d).decode() or '-')\n";
   std::string output;
-  if (!corvane_test::RunPython(script, input, output)) GTEST_SKIP() << "python3 is not available";
+  if (!corvane_test::RunPythonScript(script, input, output)) GTEST_SKIP() << "python3 is not available";
   std::istringstream lines(output);
   size_t k = 0;
   for (std::string md5, sha, mac, b64; lines >> md5 >> sha >> mac >> b64; ++k) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/tests/python_peer.h"
 #include "engine/base/util_api.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/python_script.h"
 
 using corvane_test::LogCapture;
 
@@ -240,7 +240,7 @@ TEST(Utf8, AgreesWithPythonCodecs) {
                        "    except UnicodeDecodeError:\n"
                        "        print('bad -')\n";
   std::string output;
-  if (!corvane_test::RunPython(script, input, output)) GTEST_SKIP() << "python3 is not available";
+  if (!corvane_test::RunPythonScript(script, input, output)) GTEST_SKIP() << "python3 is not available";
   std::istringstream lines(output);
   for (DWORD cp : cps) {
     std::string hex;

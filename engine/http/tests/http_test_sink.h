@@ -10,10 +10,10 @@
 
 #include "engine/base/data_package.h"
 #include "engine/base/smart_pointer.h"
-#include "engine/http/http_auth_info_source.h"
+#include "engine/net/proxy/http_auth_info_source.h"
 #include "engine/http/http_client.h"
 #include "engine/http/http_manager.h"
-#include "engine/http/http_proxy_info.h"
+#include "engine/net/proxy/http_proxy_info.h"
 #include "engine/net/tests/net_test_util.h"
 #include "engine/thread/thread_manager.h"
 
@@ -111,15 +111,9 @@ bool OpenAndWait(IHttpClient* client, RecordingHttpSink& sink, Done done, int ro
 }
 
 // Lets the main thread run its zero-delay timers, so that released objects are deleted.
-// The network thread gets its turn too: connections are deleted there.
+// The network threads get their turn too: connections are deleted there.
 inline void Settle() {
-  for (int round = 0; round < 3; ++round) {
-    for (int i = 0; i < 10; ++i) {
-      HeartBeat();
-      usleep(1000);
-    }
-    Drain(NetworkThread());
-  }
+  Drain();
 }
 
 // Pumps until the sink has a complete answer or a failure.

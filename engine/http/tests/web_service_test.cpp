@@ -97,10 +97,6 @@ bool Pump(FakeClock* clock, int64_t stepMs, const std::function<bool()>& done, i
   return PumpClock(clock, stepMs, done, rounds);
 }
 
-void Idle(int rounds) {
-  PumpClock(
-      nullptr, 0, [] { return false; }, rounds);
-}
 
 class WebServiceTest : public ::testing::Test {
  protected:
@@ -143,8 +139,12 @@ TEST_F(WebServiceTest, WebRequestKeepsItsConnectionAndRepairsALostOne) {
   // The connection is cut while the answer is awaited: the same request goes again a second
   // later, and the sink hears only its answer.
   request.SetExPath("?drop=cut");
-  ASSERT_EQ(0, request.SendRequest("four"));
-  Idle(300);
+  {
+    LogCapture cut;
+    ASSERT_EQ(0, request.SendRequest("four"));
+    ASSERT_TRUE(Pump(nullptr, 0, [&] { return cut.Count("CWebRequest::OnDisconnect") >= 1; }));
+  }
+  Drain();
   EXPECT_EQ(3u, sink.responses.size());
   clock.AdvanceMs(1000);
   ASSERT_TRUE(Pump(nullptr, 0, [&] { return sink.responses.size() == 4; }));
@@ -186,13 +186,13 @@ TEST_F(WebServiceTest, WebRequestPathsAddressesAndOverdueAnswers) {
     request.m_bDropOnTimeout = drop;
     const size_t before = sink.responses.size();
     ASSERT_EQ(0, request.SendRequest("late"));
-    Idle(300);
+    Drain();
     EXPECT_FALSE(request.CanSendRequest(0));
     clock.AdvanceMs(61000);
     EXPECT_FALSE(request.CanSendRequest(60));  // overdue: the connection is dropped
     EXPECT_EQ(CWebRequest::ST_NONE, request.GetStatus());
     clock.AdvanceMs(1000);
-    Idle(300);
+    Drain();
     EXPECT_EQ(drop ? CWebRequest::ST_NONE : CWebRequest::ST_SENT, request.GetStatus());
     EXPECT_EQ(before, sink.responses.size());
     if (drop) {
@@ -248,7 +248,7 @@ TEST_F(AccessTest, PostedMessagesGoOneAtATimeInOrder) {
   EXPECT_EQ(5, m_access->PendingRequestNum());  // "early" is on the wire
   ASSERT_TRUE(
       Pump(nullptr, 0, [&] { return m_sink.posts.size() == 5 && m_access->PendingRequestNum() == 0; }));
-  Idle(100);
+  Drain();
   std::vector<std::string> tags;
   for (const PostResult& p : m_sink.posts) {
     tags.push_back(p.tag);
@@ -275,7 +275,7 @@ TEST_F(AccessTest, StatusesClosingAnswersAndPaths) {
     }
     return false;
   }));
-  Idle(50);
+  Drain();
   m_access->PostMessageByPath("?code=500", "bad");
   m_access->PostMessageByPath("?close=1", "closing");
   m_access->PostMessage("after", "next", FALSE);
@@ -315,7 +315,7 @@ TEST_F(AccessTest, ReportsTravelTogetherAndQuestionsFindTheirId) {
   std::thread other([&] { m_access->ReportVodEnd("<vod id=\"2\"/>"); });
   other.join();
   EXPECT_EQ(2, m_access->PendingRequestNum());
-  Idle(50);
+  Drain();
   // The check sends what waits, one document after another; after a question answered without
   // an identifier the next waits for the check after.
   ASSERT_TRUE(Pump(&clock, 20, [&] { return PostLog(peer).posts.size() == 6; }));
@@ -359,7 +359,7 @@ TEST_F(AccessTest, FailuresAreRepeatedUntilTheServiceAnswers) {
   m_access->PostMessage("tag", "body", FALSE);
   m_access->SendMessageByGet("/getter");  // a failed GET is not repeated and blocks nothing
   for (int i = 0; i < 6; ++i) {
-    Idle(100);
+    Drain();
     clock.AdvanceMs(500);
   }
   EXPECT_TRUE(m_sink.posts.empty());
@@ -406,7 +406,7 @@ class DumpTest : public AccessTest {
   // The peer goes first, so the engine has closed its connections before it is torn down.
   void TearDown() override {
     peer.Stop();
-    Idle(100);
+    Drain();
     AccessTest::TearDown();
   }
   TempDir home;
@@ -422,17 +422,17 @@ TEST_F(DumpTest, DumpFileIsPrivate) {
   ASSERT_EQ(0u, dump.rfind(home.Path() + "/webaccess_", 0));
   m_access->PostMessage("a", "on the wire", FALSE);
   m_access->PostMessage("b", "waiting secret", FALSE);
-  Idle(200);
+  Drain();
   // A link planted where the dump goes is not followed.
   const std::string target = home.Path() + "/target";
   ASSERT_TRUE(WriteWholeFile(target, "keep"));
   ASSERT_EQ(0, symlink(target.c_str(), dump.c_str()));
   clock.AdvanceMs(301000);
-  Idle(100);
+  Drain();
   EXPECT_EQ("keep", ReadWholeFile(target));
   unlink(dump.c_str());
   clock.AdvanceMs(301000);
-  Idle(100);
+  Drain();
   struct stat st;
   ASSERT_EQ(0, lstat(dump.c_str(), &st));
   EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -442,7 +442,7 @@ TEST_F(DumpTest, DumpFileIsPrivate) {
   unlink(dump.c_str());
   ASSERT_EQ(0, chmod(home.Path().c_str(), 0777));
   clock.AdvanceMs(301000);
-  Idle(100);
+  Drain();
   EXPECT_NE(0, lstat(dump.c_str(), &st));
   chmod(home.Path().c_str(), 0700);
 }
@@ -452,9 +452,9 @@ TEST_F(DumpTest, NoDumpFileUnlessAsked) {
   ASSERT_EQ(0, m_access->Init(peer.Url("/echo?hang=1"), &m_sink, FALSE, FALSE, 0, FALSE));
   EXPECT_EQ("", static_cast<CWebServiceAccess*>(m_access)->GetDumpFile());
   m_access->PostMessage("a", "waiting secret", FALSE);
-  Idle(200);
+  Drain();
   clock.AdvanceMs(301000);
-  Idle(100);
+  Drain();
   std::string listing;
   for (const auto& entry : std::filesystem::directory_iterator(home.Path()))
     listing += entry.path().filename().string() + " ";
@@ -511,7 +511,7 @@ TEST_F(PoolTest, LimitOrderCancelAndThreads) {
   const unsigned slow = m_pool->Request("?delay=300", &m_sink, "slow");
   const unsigned slow2 = m_pool->Request("?delay=300", &m_sink, "slow2");
   const unsigned next = m_pool->Request("", &m_sink, "next");
-  Idle(50);
+  Drain();
   EXPECT_EQ(0, m_pool->Cancel(slow));
   ASSERT_TRUE(Pump(nullptr, 0, [&] { return m_sink.results.size() == 6; }));
   for (size_t i = 4; i < 6; ++i) {
@@ -523,7 +523,7 @@ TEST_F(PoolTest, LimitOrderCancelAndThreads) {
   // Idle connections are reused, then closed after a minute without use.
   EXPECT_EQ(2u, pool->IdleCount());
   clock.AdvanceMs(75000);
-  Idle(100);
+  Drain();
   EXPECT_EQ(0u, pool->IdleCount());
 }
 
@@ -555,11 +555,11 @@ TEST_F(PoolTest, NoAnswerWithinAMinuteIsSentAgain) {
   ASSERT_TRUE(peer.Start());
   ASSERT_EQ(0, m_pool->Init(peer.Url("/echo"), 0, FALSE));
   m_pool->Request("?hang=1", &m_sink, "quiet");
-  Idle(200);
+  Drain();
   clock.AdvanceMs(60000);
-  Idle(100);
+  Drain();
   clock.AdvanceMs(15000);  // the next check finds it overdue
-  Idle(300);
+  Drain();
   PostLog log(peer);
   EXPECT_EQ(2u, log.posts.size());
   EXPECT_TRUE(m_sink.results.empty());

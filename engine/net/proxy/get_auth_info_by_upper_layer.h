@@ -32,8 +32,8 @@ class CAuthInfoGetterEvent : public IMsg {
   int OnMsgHandled() override;
 
  private:
-  IObserver* m_observer;
-  const char* m_topic;
+  IObserver* m_observer = nullptr;
+  const char* m_topic = nullptr;
   std::string m_text;
 };
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/base/mutex_wrapper.h"
-#include "engine/http/http_proxy_info.h"
+#include "engine/net/proxy/http_proxy_info.h"
 #include "engine/net/proxy/get_proxy_info.h"
 
 class IObserver;

@@ -9,7 +9,7 @@
 #include "engine/base/result_codes.h"
 #include "engine/base/singleton.h"
 #include "engine/base/util_api.h"
-#include "engine/http/http_auth_info_source.h"
+#include "engine/net/proxy/http_auth_info_source.h"
 #include "engine/net/proxy/get_auth_info_by_upper_layer.h"
 #include "engine/net/proxy/get_proxy_info_from_upper_layer.h"
 #include "engine/thread/assert_as.h"

@@ -17,10 +17,10 @@
 
 #include "engine/base/mutex_wrapper.h"
 #include "engine/base/smart_pointer.h"
-#include "engine/http/http_proxy_info.h"
 #include "engine/net/observer.h"
 #include "engine/net/proxy/get_auth_info.h"
 #include "engine/net/proxy/get_proxy_info.h"
+#include "engine/net/proxy/http_proxy_info.h"
 
 namespace corvane_test {
 class ProxyManagerSlots;
@@ -42,7 +42,7 @@ class CProxyManager : public IObserver {
   ~CProxyManager() override;
 
   bool InitGetterArray();
-  // An HTTP proxy with credentials that overrides every source; 0, or 10001 without host or port.
+  // An HTTP proxy with credentials that overrides every source; 0, or RV_ERROR_FAILURE without host or port.
   int SetApplicationProxy(const std::string& host, uint16 port, const std::string& user,
                           const std::string& password);
   bool HaveProxy();
@@ -51,15 +51,15 @@ class CProxyManager : public IObserver {
   // NR_FOUND with out holding one reference (null: no proxy), NR_PENDING (subscribe and ask
   // again when told), NR_END when there is none (left).
   IGetProxyInfo::NextReturn GetProxyInfo(const std::string& host, uint16 port, CHttpProxyInfo*& out);
-  // After the proxies for host and port failed: 0 when every source was reopened, 10012 while
+  // After the proxies for host and port failed: 0 when every source was reopened, RV_ERROR_FOUND while
   // a source still has a proxy to offer.
   int ClearCacheProxy(const std::string& host, uint16 port);
   // For sources: a proxy text ("host" or "host:port") as a shared, cached description.
   bool CreateProxyInfo(const std::string& spec, CHttpProxyInfo::PROXY_TYPE type, CHttpProxyInfo*& out);
 
-  // 0; 10012 when already subscribed; 10008 for null.
+  // 0; RV_ERROR_FOUND when already subscribed; RV_ERROR_INVALID_ARG for null.
   int AddObserver(IObserver* observer);
-  // 0; 10011 when not subscribed; 10008 for null.
+  // 0; RV_ERROR_NOT_FOUND when not subscribed; RV_ERROR_INVALID_ARG for null.
   int RemoveObserver(IObserver* observer);
   // A source's answer is ready: every subscriber is removed and told "HttpProxyManager" once.
   void OnObserve(const char* topic, void* data) override;

@@ -3,8 +3,10 @@
 // valid while connections may still be made.
 #pragma once
 
+#include "engine/base/export.h"
+
 class IProxyQuery;
 
 extern "C" {
-void SetTcpProxy(IProxyQuery* query);
+CORVANE_EXPORT void SetTcpProxy(IProxyQuery* query);
 }

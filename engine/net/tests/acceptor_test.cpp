@@ -21,6 +21,7 @@
 #include "engine/net/udp_acceptor.h"
 #include "engine/net/udp_port.h"
 #include "engine/thread/timer_wrapper.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_peer.h"
 
@@ -91,6 +92,7 @@ class TimerProbe : public CTimerWrapperSink {
 };
 
 TEST(TcpAcceptor, OutOfDescriptorsBacksOffInsteadOfSpinning) {
+  FakeClock clock;  // the back-off ends only when the test moves time
   CThreadManager::Instance();
   uint16_t port = FreeLoopbackPort(SOCK_STREAM);
   CTcpAcceptor* acceptor = new CTcpAcceptor();
@@ -115,6 +117,13 @@ TEST(TcpAcceptor, OutOfDescriptorsBacksOffInsteadOfSpinning) {
   ASSERT_TRUE(SpinUntil([&] { return accepted.Count() == 1 && probe.fired == 1; }));
   int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   LogCapture log;  // its file is open before the descriptors run out
+  const char* const failure = "accept() failed! err=24";
+  // So are the paths of the waits below.
+  EXPECT_EQ(0u, log.Count(failure));
+  EXPECT_TRUE(SpinUntil([] { return true; }));
+  clock.AdvanceMs(0);
+  Wake(NetworkThread());
+  Drain(NetworkThread());
 
   rlimit saved;
   getrlimit(RLIMIT_NOFILE, &saved);
@@ -125,15 +134,23 @@ TEST(TcpAcceptor, OutOfDescriptorsBacksOffInsteadOfSpinning) {
   for (int fd; (fd = dup(client)) >= 0;) fillers.push_back(fd);
   int error = errno;
   connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  // The connection waits while the network thread turns: a few attempts, not one per turn.
-  usleep(350000);
+  // One attempt, then none while the clock stands, however often the network thread turns.
+  ASSERT_TRUE(SpinUntil([&] { return log.Count(failure) >= 1; }));
+  Drain(NetworkThread());
+  EXPECT_EQ(1u, log.Count(failure));
+  // Each back-off period brings one attempt more.
+  clock.AdvanceMs(100);
+  Wake(NetworkThread());
+  ASSERT_TRUE(SpinUntil([&] { return log.Count(failure) >= 2; }));
+  Drain(NetworkThread());
+  EXPECT_EQ(2u, log.Count(failure));
   for (int fd : fillers) close(fd);
   setrlimit(RLIMIT_NOFILE, &saved);
   ASSERT_EQ(EMFILE, error);
-  size_t attempts = log.Count("accept() failed! err=24");
-  EXPECT_GE(attempts, 1u);
-  EXPECT_LE(attempts, 8u);
-  // With descriptors back, the waiting connection is taken.
+  // With descriptors back, the waiting connection is taken after the next back-off.
+  EXPECT_EQ(1u, accepted.Count());
+  clock.AdvanceMs(100);
+  Wake(NetworkThread());
   ASSERT_TRUE(SpinUntil([&] { return accepted.Count() == 2; }));
   RunOn(NetworkThread(), [&] {
     accepted.At(0).transport->Disconnect(0);
@@ -305,7 +322,16 @@ TEST(ThreadProxyAcceptor, RunsItsAcceptorOnTheNetworkThreadAndIsDeletedThere) {
   EXPECT_EQ(0, proxy->StopListen(0));
   Drain(NetworkThread());
   EXPECT_TRUE(IsThreadEqual(NetworkThread()->GetId(), failing->m_stoppedOn.load()));
-  proxy->ReleaseReference();
+  {
+    // Held, the network thread cannot delete anything: not during the release, and not after.
+    BlockingMsg hold;
+    NetworkThread()->GetMsgQueue()->Post(&hold, IMsgQueue::MP_NORMAL);
+    hold.WaitStarted();
+    proxy->ReleaseReference();
+    EXPECT_EQ(OS_THREAD_ID(), deletedOn.load());  // not during the release
+    hold.Release();
+    Drain(NetworkThread());
+  }
   ASSERT_TRUE(SpinUntil([&] { return deletedOn.load() != OS_THREAD_ID(); }));
   EXPECT_TRUE(IsThreadEqual(NetworkThread()->GetId(), deletedOn.load()));
 }

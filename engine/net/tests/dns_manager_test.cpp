@@ -171,7 +171,7 @@ TEST_F(DnsManagerTest, AnObserverWaitsForOneNameAtATime) {
   EXPECT_EQ(10010, m_dns->AsyncResolve(record, "alpha", &observer, FALSE, nullptr));
   g_dns.gate.Signal();
   ASSERT_TRUE(PumpUntil([&] { return observer.Count() >= 1 && m_dns->GetCacheSize() == 2; }));
-  PumpUntil([] { return false; }, 50);
+  corvane_test::Drain();
   EXPECT_EQ(1u, observer.Count());
 }
 
@@ -188,7 +188,7 @@ TEST_F(DnsManagerTest, CancelledAskerIsNeverTold) {
   EXPECT_EQ(10011, m_dns->CancelResolve(&observer));
   g_dns.gate.Signal();
   ASSERT_TRUE(PumpUntil([&] { return m_dns->GetCacheSize() == 1; }));
-  PumpUntil([] { return false; }, 50);
+  corvane_test::Drain();
   EXPECT_EQ(0u, observer.Count());
 }
 

@@ -45,6 +45,19 @@ inline void Drain(CThreadWrapper* thread) {
   RunOn(thread, [] {});
 }
 
+// The barrier that proves nothing more is under way: every network thread runs what it had
+// queued (and its due timers), then the main thread runs what that posted; three rounds, for
+// work that posts work. Call it from the main thread.
+inline void Drain() {
+  std::vector<CThreadWrapper*> threads;
+  if (CThreadManager* manager = CThreadManager::Existing()) manager->GetNetworkThreadList(threads);
+  for (int round = 0; round < 3; ++round) {
+    for (CThreadWrapper* thread : threads)
+      if (!thread->IsStopped()) Drain(thread);
+    HeartBeat();
+  }
+}
+
 // Wakes thread so that it looks at its timers again (after the fake clock moved).
 inline void Wake(CThreadWrapper* thread) {
   Drain(thread);

@@ -142,7 +142,7 @@ TEST(ThreadProxy, SilentPeerRunsOutOfTimeOnTheUsersThread) {
   Drain(NetworkThread());
   clock.AdvanceMs(4999);
   Wake(NetworkThread());
-  PumpUntil([] { return false; }, 20);
+  Drain();
   EXPECT_EQ(0u, limited.m_sink.Count());
   clock.AdvanceMs(1);
   Wake(NetworkThread());
@@ -152,7 +152,7 @@ TEST(ThreadProxy, SilentPeerRunsOutOfTimeOnTheUsersThread) {
   EXPECT_TRUE(IsEqualCurrentThread(limited.m_sink.At(0).thread));
   clock.AdvanceMs(600000);  // no time limit at all for a zero time-out
   Wake(NetworkThread());
-  PumpUntil([] { return false; }, 20);
+  Drain();
   EXPECT_EQ(0u, unlimited.m_sink.Count());
   close(filler);
 }
@@ -257,7 +257,7 @@ TEST(ThreadProxyTransport, BuffersBehindABlockedSocketAndOwesOneOnSend) {
   int dummy = 0;
   peer.WriteLine("read");
   ASSERT_TRUE(PumpUntil([&] { return sink.m_sends.load() == 1; }));
-  PumpUntil([] { return false; }, 50);
+  Drain();
   EXPECT_EQ(1, sink.m_sends.load());
   EXPECT_EQ(1u, log.Count("can send now"));
   EXPECT_EQ(0, transport->SetOption(TP_OPT_TRANSPORT_FORCE_SEND, &dummy));
@@ -279,7 +279,7 @@ TEST(ThreadProxyTransport, PeerCloseIsToldOnceOnTheUsersThread) {
   transport->OpenWithSink(&sink);
   peer.WriteLine("read");
   ASSERT_TRUE(PumpUntil([&] { return !sink.Disconnects().empty(); }));
-  PumpUntil([] { return false; }, 50);
+  Drain();
   EXPECT_EQ(std::vector<int>{20001}, sink.Disconnects());
   EXPECT_TRUE(IsEqualCurrentThread(sink.m_disconnectThread));
   EXPECT_EQ(10009, SendFromMain(transport, "late"));
@@ -300,7 +300,7 @@ TEST(ThreadProxyTransport, LocalDisconnectIsSilentAndStopsDelivery) {
   SendFromMain(transport, "echo me");
   EXPECT_EQ(0, transport->Disconnect(0));
   EXPECT_EQ(0, transport->Disconnect(0));
-  PumpUntil([] { return false; }, 200);
+  Drain();
   EXPECT_EQ("", sink.Received());
   EXPECT_TRUE(sink.Disconnects().empty());
 }
@@ -319,7 +319,7 @@ TEST(ThreadProxyTransport, LastReleaseOnTheUsersThreadClosesTheConnection) {
     SendFromMain(connect.Transport(), "12345");
     connect.m_sink.Clear();  // the last reference goes, on the main thread
   }
-  PumpUntil([] { return false; }, 20);
+  Drain();
   peer.WriteLine("read");
   EXPECT_EQ("5", peer.ReadLine());  // the peer saw the end of the stream
 }

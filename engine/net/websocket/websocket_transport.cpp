@@ -2,31 +2,20 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
-#include "engine/base/sha1.h"
 #include "engine/base/tick_count.h"
 #include "engine/base/util_api.h"
 #include "engine/http/http_client.h"
 #include "engine/http/http_manager.h"
 #include "engine/http/http_text.h"
+#include "engine/http/websocket_accept.h"
 #include "engine/net/transport_options.h"
 #include "engine/net/websocket/websocket_random.h"
 
 // ---- the client's opening handshake ----
 
-const char* const CHttpUpgrade::s_acceptGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-
 CHttpUpgrade::~CHttpUpgrade() {
   if (m_client) m_client->Disconnect(0);
   m_client = nullptr;
-}
-
-std::string CHttpUpgrade::AcceptFor(const std::string& key) {
-  const std::string text = key + s_acceptGuid;
-  unsigned char digest[20];
-  sha1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-  std::string out;
-  CUtilAPI::Base64Encoder(digest, sizeof(digest), out);
-  return out;
 }
 
 int CHttpUpgrade::Upgrade(const std::string& url, IHttpUpgradeSink* sink) {
@@ -112,7 +101,7 @@ void CHttpUpgrade::OnReceive(CDataPackage& data, ITransport* transport) {
   m_client->GetResponseHeader("Sec-WebSocket-Accept", accept);
   const bool accepted =
       status == 101 && CHttpText::EqualsNoCase(CHttpText::TrimmedView(upgrade), "websocket") &&
-      CHttpText::HasToken(connection, "upgrade") && CHttpText::TrimmedView(accept) == AcceptFor(m_key);
+      CHttpText::HasToken(connection, "upgrade") && CHttpText::TrimmedView(accept) == WebSocketAcceptFor(m_key);
   if (!accepted) {
     LOG_THIS_WARN("wrong status=" << status << ", strUpgrade=" << CHttpText::LogExcerpt(upgrade)
                                   << ",strConnect=" << CHttpText::LogExcerpt(connection)

@@ -43,12 +43,10 @@ class IHttpUpgradeSink {
 // The client's opening handshake over the engine's HTTP client.
 class CHttpUpgrade : public IHttpClientSink {
  public:
-  static const char* const s_acceptGuid;  // "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
-
   CHttpUpgrade() = default;
   ~CHttpUpgrade() override;
 
-  // url: "ws://" or no scheme. 0 when the connect started; 10001 for another scheme or a URL
+  // url: "ws://" or no scheme. 0 when the connect started; RV_ERROR_FAILURE for another scheme or a URL
   // that does not parse; the client's failure otherwise.
   int Upgrade(const std::string& url, IHttpUpgradeSink* sink);
 
@@ -57,8 +55,6 @@ class CHttpUpgrade : public IHttpClientSink {
   void OnSend(ITransport* transport) override;
   void OnDisconnect(int reason, ITransport* transport) override;
 
-  // The Sec-WebSocket-Accept answer to a key (RFC 6455 section 4.2.2).
-  static std::string AcceptFor(const std::string& key);
   const std::string& GetKey() const { return m_key; }
 
  private:

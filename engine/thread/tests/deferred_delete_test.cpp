@@ -50,8 +50,7 @@ TEST(DeferredDelete, ReleaseInsideATimerPassDeletesOnAFollowingPass) {
       [&] {
         corvane_test::RunOn(network, [] {});
         return corvane_test::RunOn(network, [&] { return deleted; }) == 1;
-      },
-      1000));
+      }));
 }
 
 TEST(DeferredDelete, OffAnEngineThreadNothingIsDeleted) {

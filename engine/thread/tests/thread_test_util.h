@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -77,14 +78,16 @@ class BlockingMsg : public IMsg {
   CEventWrapper release;
 };
 
-// Waits (yielding, bounded by count) until pred holds; false when it never did.
+// Waits (yielding) until pred holds, as long as limit of real time at most: a bound for a
+// test that went wrong, never a wait for something to happen. False when pred never held.
 template <class P>
-bool SpinUntil(P pred, long rounds = 50000000) {
-  for (long i = 0; i < rounds; ++i) {
-    if (pred()) return true;
+bool SpinUntil(P pred, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= deadline) return pred();
     std::this_thread::yield();
   }
-  return pred();
+  return true;
 }
 
 }  // namespace corvane_test

@@ -21,6 +21,7 @@
 #include "engine/net/transport_options.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/tests/thread_test_util.h"
+#include "engine/tp/tp_base.h"
 #include "engine/tp/tp_mgr.h"
 #include "engine/tp/tp_options.h"
 #include "tests/support/fake_clock.h"
@@ -168,6 +169,11 @@ unsigned FirstOfSize(unsigned size) {
   return i;
 }
 
+// Reads a link's protected state without an accessor of its own in the engine.
+struct PeekTP : CTPBase {
+  static constexpr DWORD CTPBase::*kLastPeerRecv = &PeekTP::m_dwLastPeerRecv;
+};
+
 class TPLoopbackTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -277,6 +283,14 @@ class TPLoopbackTest : public ::testing::Test {
       m_client.SendMore();
     });
   }
+  // The byte total the client last heard from its peer (in the answer to a loss probe).
+  DWORD ClientHeardPeerTotal() {
+    DWORD total = 0;
+    RunOn(m_clientThread, [&] {
+      if (auto* tp = dynamic_cast<CTPBase*>(m_client.m_transport.Get())) total = tp->*PeekTP::kLastPeerRecv;
+    });
+    return total;
+  }
   template <class T>
   T ClientOption(unsigned id, CThreadWrapper* on = nullptr) {
     T value{};
@@ -340,7 +354,8 @@ TEST_F(TPLoopbackTest, RoundTripProbeMeasuresTheDelay) {
   // Bytes went out since the last loss probe: the next expiry asks for the peer's totals.
   SendFromClient(100);
   Advance(10000, 1, {m_clientThread, m_serverThread});
-  usleep(200000);  // the answer crosses the loopback
+  // The answer crosses the loopback: the client has it once it knows what its peer received.
+  EXPECT_TRUE(WaitFor([&] { return ClientHeardPeerTotal() != 0; }, 20));
   Turn();
   EXPECT_EQ(0u, ClientOption<DWORD>(TP_OPT_LOSS_RATE));
   // Idle now: the next expiry sends a round-trip request, answered 200 ms later.
@@ -523,9 +538,9 @@ TEST_F(TPLoopbackTest, MainThreadUserAndNothingSecretInTheLog) {
   EXPECT_TRUE(WaitFor([&] { return !m_server.Disconnects().empty(); }, 20));
   user.Drop();
   connector->ReleaseReference();
-  for (int i = 0; i < 50; ++i) {
+  for (int round = 0; round < 3; ++round) {
     HeartBeat();
-    usleep(1000);
+    Turn();
   }
   EXPECT_EQ(std::string::npos, log.Text().find("Secr3t"));
   EXPECT_NE(0u, log.Lines().size());

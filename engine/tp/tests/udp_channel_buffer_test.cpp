@@ -172,8 +172,11 @@ TEST_F(RecvBufferRTTTest, NumbersBeyondTheSendersRingAreDropped) {
     buffer.SetOrdered(ordered);
     buffer.RecvData(ChannelPdu(0, "a").get());
     buffer.RecvData(ChannelPdu(513, "far").get());  // next expected is 1
-    buffer.RecvData(ChannelPdu(0xFFFFFFF0u, "wild").get());
+    buffer.RecvData(ChannelPdu(0x7FFFFFF0u, "wild").get());
     buffer.RecvData(ChannelPdu(512, "edge").get());
+    EXPECT_EQ(2u, buffer.GetDroppedAhead()) << ordered;
+    // Numbers wrap: one just below the wrap is an old one, not one far ahead.
+    buffer.RecvData(ChannelPdu(0xFFFFFFF0u, "old").get());
     EXPECT_EQ(2u, buffer.GetDroppedAhead()) << ordered;
     EXPECT_EQ(1u, buffer.GetRecordCount()) << ordered;
     const std::vector<std::string> want =

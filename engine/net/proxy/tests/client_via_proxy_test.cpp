@@ -227,7 +227,7 @@ TEST_F(ViaProxy, ADirectConnectThatHangsForSixtySecondsMakesWayForTheProxy) {
   Drain(NetworkThread());
   clock.AdvanceMs(59000);
   Wake(NetworkThread());
-  PumpUntil([] { return false; }, 50);
+  Drain();
   EXPECT_TRUE(sink.connects.empty());
   EXPECT_EQ(source.asked.load(), 0);
   clock.AdvanceMs(1000);

@@ -141,7 +141,7 @@ TEST_F(Credentials, ARequestForAnotherProxyWaitsForItsOwnAnswer) {
   Request second;
   second.Start(kPromptB);
   ASSERT_TRUE(PumpUntil([&] { return m_upper.Count(Asked(kPromptB)) == 1; }));
-  PumpUntil([] { return false; }, 100);
+  Drain();
   EXPECT_FALSE(second.Done());
   // An empty user name is the user's cancel.
   CGetAuthInfoByUpperLayer::Instance()->SetUserNameAndPassword("", "");
@@ -156,7 +156,7 @@ TEST_F(Credentials, AnAnswerGivenBeforeAnyQuestionIsDropped) {
   Request request;
   request.Start(kPromptA);
   ASSERT_TRUE(PumpUntil([&] { return m_upper.Count(Asked(kPromptA)) == 1; }));
-  PumpUntil([] { return false; }, 100);
+  Drain();
   EXPECT_FALSE(request.Done());
   CGetAuthInfoByUpperLayer::Instance()->SetUserNameAndPassword("late", "pw");
   EXPECT_EQ(request.Result(), IGetAuthInfo::GR_OK);
@@ -171,7 +171,7 @@ TEST_F(Credentials, AnInterruptionEndsTheRequestOfItsAskerOnly) {
   request.Start(kPromptA, &asker);
   ASSERT_TRUE(PumpUntil([&] { return m_upper.Count(Asked(kPromptA)) == 1; }));
   CGetAuthInfoByUpperLayer::Instance()->InterruptGetAuthInfoBlocked(&other);
-  PumpUntil([] { return false; }, 100);
+  Drain();
   EXPECT_FALSE(request.Done());
   EXPECT_EQ(CGetAuthInfoByUpperLayer::Instance()->GetWaitingCount(), 1);
   CGetAuthInfoByUpperLayer::Instance()->InterruptGetAuthInfoBlocked(&asker);
@@ -185,7 +185,7 @@ TEST_F(Credentials, TheMainThreadNeverWaits) {
   std::string user, password;
   EXPECT_EQ(CGetAuthInfoByUpperLayer::Instance()->GetAuthInfoBlocked(kPromptA, 0, user, password, nullptr),
             IGetAuthInfo::GR_CANCELLED);
-  PumpUntil([] { return false; }, 50);
+  Drain();
   EXPECT_TRUE(m_upper.told.empty());
 }
 

@@ -31,7 +31,7 @@ int ConnectWhileThePendingSourceAnswers(ListProxySource& source, UserConnect& co
   source.pending = true;
   SlotSource slot(1, &source);
   EXPECT_TRUE(connect.Start(CNetAddress("127.0.0.1", 4000)));
-  PumpUntil([] { return false; }, 100);
+  Drain();
   EXPECT_FALSE(connect.Collect());
   source.pending = false;
   SourceAnswered();
@@ -61,11 +61,11 @@ TEST(ProxyConnectorWait, ACloseSilencesTheWait) {
   SlotSource slot(1, &source);
   UserConnect cancelled(CT_PROXY);
   ASSERT_TRUE(cancelled.Start(CNetAddress("127.0.0.1", 4000)));
-  PumpUntil([] { return false; }, 100);
+  Drain();
   cancelled.Release();
   source.pending = false;
   SourceAnswered();
-  PumpUntil([] { return false; }, 100);
+  Drain();
   EXPECT_FALSE(cancelled.Collect());
   // The closed connector had left the manager's list: nobody asked again.
   EXPECT_EQ(source.asked.load(), 1);

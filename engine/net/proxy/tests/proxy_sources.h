@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/base/mutex_wrapper.h"
-#include "engine/http/http_proxy_info.h"
+#include "engine/net/proxy/http_proxy_info.h"
 #include "engine/net/proxy/proxy_manager.h"
 
 namespace corvane_test {

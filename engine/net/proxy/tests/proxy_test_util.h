@@ -9,7 +9,7 @@
 
 #include "engine/base/smart_pointer.h"
 #include "engine/base/time_value_wrapper.h"
-#include "engine/http/http_proxy_info.h"
+#include "engine/net/proxy/http_proxy_info.h"
 #include "engine/net/net_address.h"
 #include "engine/net/proxy/proxy_manager.h"
 #include "engine/net/proxy/tests/proxy_sources.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/base/result_codes.h"
-#include "engine/net/websocket/tests/python_frames.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/python_script.h"
 
 namespace {
 

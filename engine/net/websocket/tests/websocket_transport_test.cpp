@@ -139,11 +139,7 @@ struct Client {
 };
 
 void Settle() {
-  for (int i = 0; i < 50; ++i) {
-    HeartBeat();
-    usleep(2000);
-  }
-  Drain(NetworkThread());
+  Drain();
 }
 
 class WebSocketTest : public ::testing::Test {
@@ -302,13 +298,13 @@ TEST_F(WebSocketTest, KeepAliveAgainstASilentPeer) {
   int interval = 5;
   ASSERT_EQ(0, client.transport->SetOption(WS_OPT_PING_INTERVAL, &interval));
   clock.AdvanceMs(10000);
-  PumpUntil([] { return false; }, 50);
+  Drain();
   EXPECT_EQ("", server.ReadLine(200));  // 10 s after the last send: no ping yet
   clock.AdvanceMs(5000);
   EXPECT_EQ("frame op=9 fin=1 masked=1 len=0 data=", NextLine(server));
   for (int i = 0; i < 21; ++i) {
     clock.AdvanceMs(5000);
-    PumpUntil([] { return false; }, 20);
+    Drain();
   }
   ASSERT_TRUE(PumpUntil([&] { return !client.sink.disconnects.empty(); }));
   EXPECT_EQ(std::vector<int>{1001}, client.sink.disconnects);

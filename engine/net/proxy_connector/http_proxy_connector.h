@@ -5,8 +5,9 @@
 //
 // Owner: Upper::OnConnectIndication(int result, ITransport* transport, IInternalConnector* from,
 // const std::string* tunnelBytes), at most once per Connect, never after Close. Results: 0, the
-// client's connect or send failure, the connection's reason (20001 for 0), 20007 for a 5xx
-// answer, 10001 for any other answer. Everything runs on the thread that called Connect.
+// client's connect or send failure, the connection's reason (20001 for 0),
+// RV_ERROR_NETWORK_PROXY_SERVER_ERROR for a 5xx answer, RV_ERROR_FAILURE for any other answer. Everything
+// runs on the thread that called Connect.
 #pragma once
 
 #include <cstdio>
@@ -18,13 +19,13 @@
 #include "engine/http/http_atom_list.h"
 #include "engine/http/http_interfaces.h"
 #include "engine/http/http_manager.h"
-#include "engine/http/http_proxy_info.h"
 #include "engine/http/http_text.h"
 #include "engine/http/http_url.h"
 #include "engine/net/connector.h"
 #include "engine/net/net_address.h"
-#include "engine/net/proxy/http_tunnel_client.h"
+#include "engine/net/proxy/http_proxy_info.h"
 #include "engine/net/proxy/proxy_result_codes.h"
+#include "engine/net/proxy_connector/http_tunnel_client.h"
 #include "engine/net/tcp_transport.h"
 #include "engine/thread/assert_as.h"
 

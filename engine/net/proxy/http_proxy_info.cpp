@@ -1,21 +1,36 @@
-#include "engine/http/http_proxy_info.h"
+#include "engine/net/proxy/http_proxy_info.h"
 
-#include <cstdlib>
+#include <climits>
 
 #include "engine/base/result_codes.h"
-#include "engine/http/http_text.h"
+
+namespace {
+
+// atoi's reading of text (blanks, a sign, digits), held within the int range.
+int ReadInt(const char* text) {
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  const bool negative = *text == '-';
+  if (*text == '+' || *text == '-') ++text;
+  long long value = 0;
+  while (*text >= '0' && *text <= '9' && value <= INT_MAX) value = value * 10 + (*text++ - '0');
+  if (value > INT_MAX) value = negative ? INT_MAX + 1LL : INT_MAX;
+  return static_cast<int>(negative ? -value : value);
+}
+
+}  // namespace
 
 int CHttpProxyInfo::Initialize(const std::string& hostAndPort, PROXY_TYPE type) {
   size_t colon = hostAndPort.find(':');
   if (colon == std::string::npos) return Initialize(hostAndPort, 0, type);
   // atoi's reading of the port, kept in 16 bits.
   return Initialize(hostAndPort.substr(0, colon),
-                    static_cast<unsigned short>(CHttpText::SafeAtoi(hostAndPort.c_str() + colon + 1)), type);
+                    static_cast<unsigned short>(ReadInt(hostAndPort.c_str() + colon + 1)), type);
 }
 
 int CHttpProxyInfo::Initialize(const std::string& host, unsigned short port, PROXY_TYPE type) {
-  std::string trimmed = host;
-  CHttpText::TrimSpaces(trimmed);
+  const size_t first = host.find_first_not_of(' ');
+  const std::string trimmed =
+      first == std::string::npos ? std::string() : host.substr(first, host.find_last_not_of(' ') - first + 1);
   m_proxyHost = trimmed;
   if (trimmed.empty()) return RV_ERROR_INVALID_ARG;
   m_proxyType = type;

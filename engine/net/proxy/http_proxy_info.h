@@ -16,10 +16,10 @@ class CHttpProxyInfo : public CReferenceControlT<CMutexWrapper> {
   CHttpProxyInfo() = default;
   ~CHttpProxyInfo() override = default;
 
-  // "host" or "host:port" (no scheme). 0, or 10008 for an empty host.
+  // "host" or "host:port" (no scheme). 0, or RV_ERROR_INVALID_ARG for an empty host.
   int Initialize(const std::string& hostAndPort, PROXY_TYPE type);
   // Blanks trimmed; port 0 takes the type's default (80 for HTTP kinds, 1080 for SOCKS).
-  // Empties m_reuseScheme; the credentials stay. 0, or 10008 for an empty host.
+  // Empties m_reuseScheme; the credentials stay. 0, or RV_ERROR_INVALID_ARG for an empty host.
   int Initialize(const std::string& host, unsigned short port, PROXY_TYPE type);
   // Same object, or the same host text (case counts) and port.
   bool Equal(const CHttpProxyInfo& other) const;

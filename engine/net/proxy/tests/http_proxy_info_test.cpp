@@ -1,4 +1,4 @@
-#include "engine/http/http_proxy_info.h"
+#include "engine/net/proxy/http_proxy_info.h"
 
 #include <gtest/gtest.h>
 

@@ -16,15 +16,15 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/smart_pointer.h"
-#include "engine/http/http_proxy_info.h"
 #include "engine/net/connector.h"
 #include "engine/net/net_address.h"
 #include "engine/net/observer.h"
-#include "engine/net/proxy/http_proxy_connector.h"
+#include "engine/net/proxy/http_proxy_info.h"
 #include "engine/net/proxy/proxy_manager.h"
 #include "engine/net/proxy/proxy_result_codes.h"
-#include "engine/net/proxy/socks_proxy_connector.h"
-#include "engine/net/proxy/tunnel_tcp_transport.h"
+#include "engine/net/proxy_connector/http_proxy_connector.h"
+#include "engine/net/proxy_connector/socks_proxy_connector.h"
+#include "engine/net/proxy_connector/tunnel_tcp_transport.h"
 #include "engine/net/tcp_connector.h"
 #include "engine/net/transport_options.h"
 #include "engine/thread/assert_as.h"
@@ -165,7 +165,7 @@ class CProxyConnectorT : public IInternalConnector, public IObserver {
   CSocksProxyConnectorT<SelfType, UpTrptType, UpSockType> m_connectorSocks;
   CSmartPointer<CHttpProxyInfo> m_proxyInfo;
   CNetAddress m_peerAddr;
-  CProxyManager* m_httpProxyManager;
-  BOOL m_tunnel;
+  CProxyManager* m_httpProxyManager = nullptr;
+  BOOL m_tunnel = FALSE;
   std::vector<CSmartPointer<CHttpProxyInfo>> m_tried;  // for the current Connect
 };

@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Fails when a quoted include goes against the layers of scripts/layers.txt.
+
+Usage: check_includes.py [tree]   (the tree defaults to the one holding this script)
+"""
+import os
+import re
+import sys
+
+FREE = ("tools/", "bench/", "fuzz/", "tests/")  # may include anything
+CHECKED = ("engine/", "app/", "updater/")       # every file below these belongs to a layer
+SOURCE = (".h", ".hpp", ".cpp", ".cc", ".inc")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def read_layers(path):
+    allowed = {}
+    with open(path, encoding="utf-8") as table:
+        for number, line in enumerate(table, 1):
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            name, sep, rest = line.partition(":")
+            if not sep:
+                sys.exit(f"{path}:{number}: expected 'folder: folders it may include'")
+            allowed[name.strip()] = rest.split()
+    return allowed
+
+
+def closure(allowed):
+    """Every layer a layer may include, itself and the layers below its listed ones."""
+    reach = {}
+
+    def visit(layer, seen):
+        if layer in reach:
+            return reach[layer]
+        if layer in seen:
+            sys.exit(f"layers.txt: {layer} is below itself")
+        found = {layer}
+        for lower in allowed.get(layer, []):
+            found |= visit(lower, seen | {layer}) if lower in allowed else {lower}
+        reach[layer] = found
+        return found
+
+    for layer in allowed:
+        visit(layer, set())
+    return reach
+
+
+def layer_of(path, layers):
+    best = None
+    for layer in layers:
+        if path == layer or path.startswith(layer + "/"):
+            if best is None or len(layer) > len(best):
+                best = layer
+    return best
+
+
+def is_free(path):
+    return path.startswith(FREE) or "/tests/" in path
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    tree = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.dirname(here)
+    allowed = read_layers(os.path.join(here, "layers.txt"))
+    reach = closure(allowed)
+    faults = []
+    for top in CHECKED:
+        for folder, dirs, files in os.walk(os.path.join(tree, top)):
+            dirs[:] = [d for d in dirs if d != "node_modules"]
+            for name in files:
+                if not name.endswith(SOURCE):
+                    continue
+                path = os.path.relpath(os.path.join(folder, name), tree)
+                if is_free(path):
+                    continue
+                layer = layer_of(path, allowed)
+                if layer is None:
+                    faults.append(f"{path}: its folder is not in scripts/layers.txt")
+                    continue
+                faults += check_file(tree, path, layer, allowed, reach[layer])
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} include(s) against the layers of scripts/layers.txt")
+        return 1
+    return 0
+
+
+def check_file(tree, path, layer, allowed, reach):
+    faults = []
+    with open(os.path.join(tree, path), encoding="utf-8", errors="replace") as source:
+        for number, line in enumerate(source, 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            target = match.group(1)
+            if not target.startswith(CHECKED + FREE):
+                # Beside the file, or not of this tree (a generated or outside header).
+                near = os.path.normpath(os.path.join(os.path.dirname(path), target))
+                if not os.path.exists(os.path.join(tree, near)):
+                    continue
+                target = near
+            if is_free(target):
+                faults.append(f"{path}:{number}: includes {target}, which is test or tool code")
+                continue
+            if target in reach:
+                continue
+            target_layer = layer_of(target, allowed)
+            if target_layer not in reach:
+                faults.append(f"{path}:{number}: {layer} may not include {target}")
+    return faults
+
+
+if __name__ == "__main__":
+    sys.exit(main())
