@@ -1,7 +1,8 @@
 // The whole launch against the python3 portal of peers/launch_portal.py on free loopback
 // ports: the launch code, the event-parameter request (the portal checks its body), the launch
 // INI over HTTP and HTTPS (test authority), the version check, the settings push and OnInit;
-// the upgrade notice; a silent portal on the fake clock; the configuration's own downloads.
+// the upgrade notice; a silent portal on the fake clock; the configuration's own downloads;
+// what the log of a launch holds of the launch code and of the launch's passwords.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,11 +16,13 @@
 #include "engine/sdk/config.h"
 #include "engine/sdk/corvane_impl.h"
 #include "engine/sdk/include/corvane.h"
+#include "engine/sdk/launch_code.h"
 #include "engine/sdk/singleton.h"
 #include "engine/sdk/tests/sdk_test_support.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
 
 using namespace corvane_test;
 
@@ -269,13 +272,98 @@ TEST_F(LaunchFlowTest, TheConfigurationFetchesItsListsAndTheLogoOnce) {
   room.settings.clear();
   ASSERT_TRUE(
       config->OnConfigUpdate("<conf><music><mediaUrl>" + base + "missing.json</mediaUrl></music></conf>", 1));
-  for (int i = 0; i < 300; ++i) {
-    HeartBeat();
-    usleep(1000);
-  }
-  EXPECT_EQ(0u, room.Count("music.list.json"));
+  // The barrier: one download object fetches one address after another, so the list that
+  // arrives next proves the failed download has ended. The waiting one starts on a timer.
+  ASSERT_TRUE(dir.Write("music2.json", "[\"next\"]"));
+  ASSERT_TRUE(
+      config->OnConfigUpdate("<conf><music><mediaUrl>" + base + "music2.json</mediaUrl></music></conf>", 1));
+  ASSERT_TRUE(Pump([&] { return room.Count("music.list.json") > 0; }, 50));
+  EXPECT_EQ(1u, room.Count("music.list.json"));
+  EXPECT_EQ("[\"next\"]", room.Setting("music.list.json"));
   config->SetAsSink(nullptr);
   config->SetVideoLogoSink(nullptr);
+}
+
+// The launch code carries the user's encrypted code: the log of a whole launch names the keys
+// it found and holds none of the values (the HTTP client names the address it connects to, the
+// decoder does not); a malformed code is logged by its length only.
+TEST_F(LaunchFlowTest, TheLogOfALaunchNamesTheCodesKeysAndHoldsNoneOfItsValues) {
+  StartPortal(Reply("@HTTP@"), "[osx]\nVersionRange=4.6.0.0,4.6.9.9\nFile1=https://up.example/p.zip\n");
+  const std::string api = "http://127.0.0.1:" + std::to_string(httpPort) + "/portal";
+  const std::vector<std::string> values = {
+      "Evt-Qx7", "Usr-Kp3-enc", "Site-Wz9", "https://upd-Rv4.example/", "Prod-Name-Jm2", "lang-Ty8"};
+  std::string expected;
+  ASSERT_TRUE(BuildEventParamRequest(values[0], values[1], values[2], expected));
+  ASSERT_TRUE(dir.Write("expected", expected));
+  const std::string lines = "api=" + api + "\nevtID=" + values[0] + "\nuserID=" + values[1] +
+                            "\nsiteID=" + values[2] + "\nupdateRoot=" + values[3] +
+                            "\nproductName=" + values[4] + "\nproductLang=" + values[5] + "\n";
+  {
+    LogCapture log;
+    ASSERT_TRUE(routine->Init(Hex(lines)));
+    ASSERT_TRUE(Pump([&] { return Ended(); }));
+    Settle();
+    EXPECT_EQ("portal ok", portal.ReadLine());
+    EXPECT_EQ((std::vector<std::string>{"OnInit(1)"}), room.events);
+    const std::string text = log.Text();
+    for (const std::string& value : values) EXPECT_EQ(std::string::npos, text.find(value)) << value;
+    const std::vector<std::string> found = log.Matching("ParseWithLaunchCode: found");
+    ASSERT_EQ(1u, found.size()) << text;
+    for (const char* key : {"api", "evtID", "userID", "siteID", "updateRoot", "productName", "productLang"})
+      EXPECT_NE(std::string::npos, found[0].find(key)) << key;
+    for (const std::string& record : log.Matching("WebLaunchParser"))
+      EXPECT_EQ(std::string::npos, record.find(api)) << record;
+  }
+  // The last line lacks its line feed: the code is malformed, the log says how long it was.
+  room.events.clear();
+  LogCapture log;
+  const std::string malformed = Hex(lines.substr(0, lines.size() - 1));
+  EXPECT_FALSE(routine->Init(malformed));
+  EXPECT_TRUE(room.events.empty());
+  const std::string text = log.Text();
+  EXPECT_EQ(1u, log.Count("malformed launch code, length=" + std::to_string(malformed.size()))) << text;
+  EXPECT_EQ(0u, log.Count("ParseWithLaunchCode: found"));
+  for (const std::string& value : values) EXPECT_EQ(std::string::npos, text.find(value)) << value;
+}
+
+// The passwords of a launch (in the launch INI, in the portal's parameter INI, in the direct
+// launch INI and in the configuration that pushes "host.password") reach Config and the
+// application, never the log.
+TEST_F(LaunchFlowTest, ThePasswordsOfALaunchNeverReachTheLog) {
+  const std::vector<std::string> secrets = {"Conf-Pw-Ah3",     "Host-Pw-Bk5",   "Ini-Pw-Cm7",
+                                            "Ini-Host-Pw-Dn9", "Direct-Pw-Ep2", "Conf-Host-Pw-Fq4",
+                                            "Meet-Pw-Gr6"};
+  const std::string withPasswords =
+      "ConfPassword=" + secrets[0] + "\nHostPassword=" + secrets[1] + "\n" + kParams;
+  const std::string reply = "<getEventParamResponse><result>ok</result><param>" + Base64(withPasswords) +
+                            "</param><iniUrl>@HTTP@/files/launch.ini</iniUrl></getEventParamResponse>";
+  StartPortal(reply, "[osx]\nVersionRange=4.6.0.0,4.6.9.9\nFile1=https://up.example/p.zip\nConfPassword=" +
+                         secrets[2] + "\nHostPassword=" + secrets[3] + "\n");
+  Config* config = Singleton<Config>::instance();
+  LogCapture log;
+  ASSERT_TRUE(routine->Init(LaunchCode("http://127.0.0.1:" + std::to_string(httpPort) + "/portal")));
+  ASSERT_TRUE(Pump([&] { return Ended(); }));
+  EXPECT_EQ((std::vector<std::string>{"OnInit(1)"}), room.events);
+  EXPECT_EQ(secrets[0], config->m_initParam.strConfPassword);
+  EXPECT_EQ(secrets[1], config->m_strHostPassword);
+  // The direct launch with an INI of its own.
+  room.events.clear();
+  ASSERT_TRUE(routine->InitWithParam("ConfID=9001\nConfPassword=" + secrets[4] +
+                                     "\nHostPassword=" + secrets[4] + "\nUserName=Kim\n"));
+  EXPECT_EQ((std::vector<std::string>{"OnInit(1)"}), room.events);
+  EXPECT_EQ(secrets[4], config->m_initParam.strConfPassword);
+  // The configuration that follows the launch pushes the host password to the application.
+  ASSERT_TRUE(config->OnConfigUpdate("<conf><name>Physics</name><hostpassword>" + secrets[5] +
+                                         "</hostpassword><meeting><password>" + secrets[6] +
+                                         "</password></meeting></conf>",
+                                     0));
+  EXPECT_EQ(secrets[5], room.Setting("host.password"));
+  EXPECT_EQ(secrets[6], config->m_strMeetingPassword);
+  Settle();
+  const std::string text = log.Text();
+  EXPECT_NE(std::string::npos, text.find("ParseWithINI")) << "the launch was logged";
+  EXPECT_NE(std::string::npos, text.find("Config::OnConfigUpdate: xml="));
+  for (const std::string& secret : secrets) EXPECT_EQ(std::string::npos, text.find(secret)) << secret;
 }
 
 }  // namespace
