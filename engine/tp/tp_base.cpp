@@ -574,100 +574,138 @@ void CTPBase::OnInvalidPdu(ITransport* lower) {
   OnDisconnect(RV_ERROR_CHECK_FAILED, lower);
 }
 
+CTPBase::RecvStep CTPBase::CurrentRecvStep() const {
+  if (m_recvPduType == 0xFF) return RECV_TYPE;
+  // Types 0, 4 and 5 keep their decoded length across deliveries.
+  return m_recvDataLen != 0 ? RECV_BODY : RECV_HEADER;
+}
+
 bool CTPBase::ParseReceived(ITransport* lower) {
   CThreadWrapper* const thread = GetBindThread();
   while (m_recvBuffer) {
-    if (m_recvPduType == 0xFF) {
-      TrimRecvBuffer();
-      if (!m_recvBuffer) return true;
-      if (GetPduType() != 0) {
-        DropRecvBuffer();
-        ResetParseState();
-        OnDisconnect(RV_ERROR_CHECK_FAILED, lower);
-        return false;
-      }
+    RecvResult rv = RECV_NEXT;
+    switch (CurrentRecvStep()) {
+      case RECV_TYPE:
+        rv = ParseType(lower);
+        break;
+      case RECV_HEADER:
+        rv = ParseHeader(lower, thread);
+        break;
+      case RECV_BODY:
+        rv = ParseBody(lower, thread);
+        break;
     }
-    // Types 0, 4 and 5 keep their decoded length across deliveries; the others wait for their
-    // whole fixed header.
-    const bool decoded = m_recvDataLen != 0;
-    if (!decoded && m_recvBuffer->GetPackageLength() < m_recvPduLen - 1) return true;
-
-    switch (m_recvPduType) {
-      case TP_PDU_CONN_REQ: {
-        if (!m_bServer) return OnInvalidPdu(lower), false;
-        if (!decoded) {
-          CTPPduConnReq req;
-          req.DecodeFixLength(*m_recvBuffer);
-          m_recvDataLen = req.GetIdLength();
-        }
-        if (m_recvBuffer->GetPackageLength() < m_recvDataLen) return true;
-        if (m_recvDataLen != 0) {
-          std::string id(m_recvDataLen, '\0');
-          m_recvBuffer->Read(id.data(), m_recvDataLen);
-          // Once the handshake is done the group text is fixed; a repeated request changes nothing.
-          if (m_status == CS_CONNECTED) m_multicastId = id;
-        }
-        const DWORD before = m_status;
-        ResetParseState();
-        TrimRecvBuffer();
-        // An accepted request may move the connection: what follows it must be its own by then.
-        if (!AdoptBorrowedRest()) return OnInvalidPdu(lower), false;
-        OnRecvConnReq();
-        // An accepted request may move the connection to another thread: the rest waits.
-        if (m_status != before || m_status == CS_IDLE) return false;
-        break;
-      }
-      case TP_PDU_CONN_RESP: {
-        if (m_bServer) return OnInvalidPdu(lower), false;
-        CTPPduConnResp resp;
-        resp.DecodeFixLength(*m_recvBuffer);
-        ResetParseState();
-        OnRecvConnResp();
-        if (m_status == CS_IDLE) return false;
-        break;
-      }
-      case TP_PDU_DISCONN_REQ:
-        OnRecvDisconn();
-        ResetParseState();
-        TrimRecvBuffer();
-        return false;
-      case TP_PDU_KEEPALIVE:
-        OnRecvKeepAlive();
-        ResetParseState();
-        break;
-      case TP_PDU_DATA:
-      case TP_PDU_LARGE_DATA: {
-        if (m_status != CS_OPEN) return OnInvalidPdu(lower), false;
-        if (!decoded) {
-          CTPPduData header(m_recvPduType);
-          header.DecodeFixLength(*m_recvBuffer);
-          m_recvDataLen = header.GetDataLength();
-          if (m_recvDataLen > GetMaxRecvMessageSize()) {
-            LOG_THIS_ERROR("data length above the limit=" << GetMaxRecvMessageSize());
-            return OnInvalidPdu(lower), false;
-          }
-        }
-        if (m_recvBuffer->GetPackageLength() < m_recvDataLen) return true;
-        DeliverData(lower);
-        // The user may have disconnected or moved the connection from its OnReceive.
-        if (m_status != CS_OPEN || GetBindThread() != thread) return false;
-        break;
-      }
-      case TP_PDU_RTT_REQ:
-      case TP_PDU_RTT_RESP:
-        OnRecvRTT();
-        ResetParseState();
-        break;
-      case TP_PDU_RTT2_REQ:
-      case TP_PDU_RTT2_RESP:
-        OnRecvRTT2(m_recvPduType, m_recvBuffer);
-        ResetParseState();
-        break;
-      default:
-        return OnInvalidPdu(lower), false;
-    }
+    if (rv != RECV_NEXT) return rv == RECV_WAIT;
   }
   return true;
+}
+
+CTPBase::RecvResult CTPBase::InvalidReceived(ITransport* lower) {
+  OnInvalidPdu(lower);
+  return RECV_STOP;
+}
+
+CTPBase::RecvResult CTPBase::ParseType(ITransport* lower) {
+  TrimRecvBuffer();
+  if (!m_recvBuffer) return RECV_WAIT;
+  if (GetPduType() != 0) {
+    DropRecvBuffer();
+    ResetParseState();
+    OnDisconnect(RV_ERROR_CHECK_FAILED, lower);
+    return RECV_STOP;
+  }
+  return RECV_NEXT;
+}
+
+CTPBase::RecvResult CTPBase::ParseHeader(ITransport* lower, CThreadWrapper* thread) {
+  if (m_recvBuffer->GetPackageLength() < m_recvPduLen - 1) return RECV_WAIT;
+  switch (m_recvPduType) {
+    case TP_PDU_CONN_REQ: {
+      if (!m_bServer) return InvalidReceived(lower);
+      CTPPduConnReq req;
+      req.DecodeFixLength(*m_recvBuffer);
+      m_recvDataLen = req.GetIdLength();
+      return TakeConnReq(lower);
+    }
+    case TP_PDU_CONN_RESP: {
+      if (m_bServer) return InvalidReceived(lower);
+      CTPPduConnResp resp;
+      resp.DecodeFixLength(*m_recvBuffer);
+      ResetParseState();
+      OnRecvConnResp();
+      return m_status == CS_IDLE ? RECV_STOP : RECV_NEXT;
+    }
+    case TP_PDU_DISCONN_REQ:
+      OnRecvDisconn();
+      ResetParseState();
+      TrimRecvBuffer();
+      return RECV_STOP;
+    case TP_PDU_KEEPALIVE:
+      OnRecvKeepAlive();
+      ResetParseState();
+      return RECV_NEXT;
+    case TP_PDU_DATA:
+    case TP_PDU_LARGE_DATA: {
+      if (m_status != CS_OPEN) return InvalidReceived(lower);
+      CTPPduData header(m_recvPduType);
+      header.DecodeFixLength(*m_recvBuffer);
+      m_recvDataLen = header.GetDataLength();
+      if (m_recvDataLen > GetMaxRecvMessageSize()) {
+        LOG_THIS_ERROR("data length above the limit=" << GetMaxRecvMessageSize());
+        return InvalidReceived(lower);
+      }
+      return TakeData(lower, thread);
+    }
+    case TP_PDU_RTT_REQ:
+    case TP_PDU_RTT_RESP:
+      OnRecvRTT();
+      ResetParseState();
+      return RECV_NEXT;
+    case TP_PDU_RTT2_REQ:
+    case TP_PDU_RTT2_RESP:
+      OnRecvRTT2(m_recvPduType, m_recvBuffer);
+      ResetParseState();
+      return RECV_NEXT;
+    default:
+      return InvalidReceived(lower);
+  }
+}
+
+CTPBase::RecvResult CTPBase::ParseBody(ITransport* lower, CThreadWrapper* thread) {
+  switch (m_recvPduType) {
+    case TP_PDU_CONN_REQ:
+      return m_bServer ? TakeConnReq(lower) : InvalidReceived(lower);
+    case TP_PDU_DATA:
+    case TP_PDU_LARGE_DATA:
+      return m_status == CS_OPEN ? TakeData(lower, thread) : InvalidReceived(lower);
+    default:
+      return InvalidReceived(lower);
+  }
+}
+
+CTPBase::RecvResult CTPBase::TakeConnReq(ITransport* lower) {
+  if (m_recvBuffer->GetPackageLength() < m_recvDataLen) return RECV_WAIT;
+  if (m_recvDataLen != 0) {
+    std::string id(m_recvDataLen, '\0');
+    m_recvBuffer->Read(id.data(), m_recvDataLen);
+    // Once the handshake is done the group text is fixed; a repeated request changes nothing.
+    if (m_status == CS_CONNECTED) m_multicastId = id;
+  }
+  const DWORD before = m_status;
+  ResetParseState();
+  TrimRecvBuffer();
+  // An accepted request may move the connection: what follows it must be its own by then.
+  if (!AdoptBorrowedRest()) return InvalidReceived(lower);
+  OnRecvConnReq();
+  // An accepted request may move the connection to another thread: the rest waits.
+  return m_status != before || m_status == CS_IDLE ? RECV_STOP : RECV_NEXT;
+}
+
+CTPBase::RecvResult CTPBase::TakeData(ITransport* lower, CThreadWrapper* thread) {
+  if (m_recvBuffer->GetPackageLength() < m_recvDataLen) return RECV_WAIT;
+  DeliverData(lower);
+  // The user may have disconnected or moved the connection from its OnReceive.
+  return m_status != CS_OPEN || GetBindThread() != thread ? RECV_STOP : RECV_NEXT;
 }
 
 void CTPBase::DeliverData(ITransport*) {

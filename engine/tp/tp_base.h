@@ -164,6 +164,23 @@ class CTPBase : public ITransport,
   // Runs the receive loop over m_recvBuffer: true when it waits for more bytes, false when it
   // stopped (a connection request taken, the link ended, closed or moved by a callback).
   bool ParseReceived(ITransport* lower);
+  // The steps of taking one message off the stream; the parse state says which is due.
+  enum RecvStep : int32_t {
+    RECV_TYPE = 1,    // the type byte
+    RECV_HEADER = 2,  // the fixed header, then the whole message or its body
+    RECV_BODY = 3,    // the rest of a connection request or data message of decoded length
+  };
+  // What a step leaves the loop to do: go on, or end waiting for bytes (true) or stopped (false).
+  enum RecvResult : int32_t { RECV_NEXT = 1, RECV_WAIT = 2, RECV_STOP = 3 };
+  RecvStep CurrentRecvStep() const;
+  RecvResult ParseType(ITransport* lower);
+  RecvResult ParseHeader(ITransport* lower, CThreadWrapper* thread);
+  RecvResult ParseBody(ITransport* lower, CThreadWrapper* thread);
+  // The body of a connection request and of a data message, once its length is decoded; thread
+  // is the one the loop began on.
+  RecvResult TakeConnReq(ITransport* lower);
+  RecvResult TakeData(ITransport* lower, CThreadWrapper* thread);
+  RecvResult InvalidReceived(ITransport* lower);
   // A delivery onto the lower transport's own memory (valid for the call only).
   void ReceiveLent(CDataPackage& data, ITransport* lower);
   // Bytes the message under way still lacks; 0 when not known.

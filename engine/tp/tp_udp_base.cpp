@@ -296,6 +296,7 @@ void CTPUdpBase::InvalidPdu(ITransport* lower, bool sendDisconn) {
 }
 
 void CTPUdpBase::ParseDatagram(ITransport* lower) {
+  // The type step; the header and body steps follow at once, as the datagram is whole.
   if (GetPduType() != 0) {
     m_recvBuffer->DestroyPackage();
     m_recvBuffer = nullptr;
@@ -303,29 +304,10 @@ void CTPUdpBase::ParseDatagram(ITransport* lower) {
     OnDisconnect(RV_ERROR_CHECK_FAILED, lower);
     return;
   }
-  const uint8 type = m_recvPduType;
-  const DWORD fix = m_recvPduLen;
-  const DWORD left = m_recvBuffer->GetPackageLength();
-  const bool headerComplete = left >= fix - 1;
-
-  switch (type) {
-    case TP_PDU_CONN_REQ: {
-      if (!m_bServer || !headerComplete) return InvalidPdu(lower, false);
-      CTPPduConnReq req;
-      req.DecodeFixLength(*m_recvBuffer);
-      m_recvDataLen = req.GetIdLength();
-      if (m_recvDataLen != m_recvBuffer->GetPackageLength()) {
-        Assertion(__PRETTY_FUNCTION__, __LINE__, "m_recvDataLen == m_recvBuffer->GetPackageLength()");
-        return InvalidPdu(lower, false);
-      }
-      std::string text(m_recvDataLen, '\0');
-      m_recvBuffer->Read(text.data(), m_recvDataLen);
-      // The group text is fixed once the connection has opened.
-      if (m_status == CS_CONNECTED) m_multicastId = text;
-      ResetParseState();
-      OnRecvConnReq();
-      return;
-    }
+  const bool headerComplete = m_recvBuffer->GetPackageLength() >= m_recvPduLen - 1;
+  switch (m_recvPduType) {
+    case TP_PDU_CONN_REQ:
+      return RecvConnReqDatagram(lower, headerComplete);
     case TP_PDU_CONN_RESP:
       if (m_bServer || !headerComplete) return InvalidPdu(lower, false);
       OnRecvConnResp();
@@ -338,31 +320,8 @@ void CTPUdpBase::ParseDatagram(ITransport* lower) {
       OnRecvKeepAlive();
       return;
     case TP_PDU_DATA:
-    case TP_PDU_LARGE_DATA: {
-      if (m_status != CS_OPEN) return InvalidPdu(lower, true);
-      if (!headerComplete) {
-        UC_ASSERT(FALSE);
-        return InvalidPdu(lower, true);
-      }
-      CTPPduData header(type);
-      header.DecodeFixLength(*m_recvBuffer);
-      m_recvDataLen = header.GetDataLength();
-      if (m_recvDataLen != m_recvBuffer->GetPackageLength()) {
-        Assertion(__PRETTY_FUNCTION__, __LINE__, "m_recvDataLen == m_recvBuffer->GetPackageLength()");
-        return InvalidPdu(lower, false);
-      }
-      if (!m_sink) {
-        LOG_THIS_WARN("can't get the sink,discard data, len =" << m_recvDataLen);
-        return;
-      }
-      if (m_recvDataLen == 0) return;
-      CDataPackage* payload = m_recvBuffer;
-      m_recvBuffer = nullptr;
-      ResetParseState();
-      m_sink->OnReceive(*payload, this);
-      payload->DestroyPackage();
-      return;
-    }
+    case TP_PDU_LARGE_DATA:
+      return RecvDataDatagram(lower, headerComplete);
     case TP_PDU_RTT_REQ:
     case TP_PDU_RTT_RESP:
       if (!headerComplete) return InvalidPdu(lower, false);
@@ -373,31 +332,76 @@ void CTPUdpBase::ParseDatagram(ITransport* lower) {
     case TP_PDU_NACK:
     case TP_PDU_ACK:
     case TP_PDU_RUDP_CHANNEL_DATA:
-    case TP_PDU_RUDP_CHANNEL_DATA_SPLIT_FIRST: {
-      if (m_status != CS_OPEN) return InvalidPdu(lower, true);
-      if (!headerComplete) {
-        UC_ASSERT(FALSE);
-        return InvalidPdu(lower, false);
-      }
-      bool valid;
-      if (type == TP_PDU_NACK || type == TP_PDU_ACK) {
-        valid = RecvAck();
-      } else if (type == TP_PDU_RUDP_DATA || type == TP_PDU_RUDP_DATA_SPLIT_FIRST) {
-        valid = RecvStreamData();
-      } else {
-        valid = RecvChannelData();
-      }
-      if (!valid) return InvalidPdu(lower, false);
-      return;
-    }
+    case TP_PDU_RUDP_CHANNEL_DATA_SPLIT_FIRST:
+      return RecvReliableDatagram(lower, headerComplete);
     case TP_PDU_RTT2_REQ:
     case TP_PDU_RTT2_RESP:
       if (!headerComplete) return InvalidPdu(lower, false);
-      OnRecvRTT2(type, m_recvBuffer);
+      OnRecvRTT2(m_recvPduType, m_recvBuffer);
       return;
     default:
       return InvalidPdu(lower, false);
   }
+}
+
+void CTPUdpBase::RecvConnReqDatagram(ITransport* lower, bool headerComplete) {
+  if (!m_bServer || !headerComplete) return InvalidPdu(lower, false);
+  CTPPduConnReq req;
+  req.DecodeFixLength(*m_recvBuffer);
+  m_recvDataLen = req.GetIdLength();
+  if (m_recvDataLen != m_recvBuffer->GetPackageLength()) {
+    Assertion(__PRETTY_FUNCTION__, __LINE__, "m_recvDataLen == m_recvBuffer->GetPackageLength()");
+    return InvalidPdu(lower, false);
+  }
+  std::string text(m_recvDataLen, '\0');
+  m_recvBuffer->Read(text.data(), m_recvDataLen);
+  // The group text is fixed once the connection has opened.
+  if (m_status == CS_CONNECTED) m_multicastId = text;
+  ResetParseState();
+  OnRecvConnReq();
+}
+
+void CTPUdpBase::RecvDataDatagram(ITransport* lower, bool headerComplete) {
+  if (m_status != CS_OPEN) return InvalidPdu(lower, true);
+  if (!headerComplete) {
+    UC_ASSERT(FALSE);
+    return InvalidPdu(lower, true);
+  }
+  CTPPduData header(m_recvPduType);
+  header.DecodeFixLength(*m_recvBuffer);
+  m_recvDataLen = header.GetDataLength();
+  if (m_recvDataLen != m_recvBuffer->GetPackageLength()) {
+    Assertion(__PRETTY_FUNCTION__, __LINE__, "m_recvDataLen == m_recvBuffer->GetPackageLength()");
+    return InvalidPdu(lower, false);
+  }
+  if (!m_sink) {
+    LOG_THIS_WARN("can't get the sink,discard data, len =" << m_recvDataLen);
+    return;
+  }
+  if (m_recvDataLen == 0) return;
+  CDataPackage* payload = m_recvBuffer;
+  m_recvBuffer = nullptr;
+  ResetParseState();
+  m_sink->OnReceive(*payload, this);
+  payload->DestroyPackage();
+}
+
+void CTPUdpBase::RecvReliableDatagram(ITransport* lower, bool headerComplete) {
+  if (m_status != CS_OPEN) return InvalidPdu(lower, true);
+  if (!headerComplete) {
+    UC_ASSERT(FALSE);
+    return InvalidPdu(lower, false);
+  }
+  const uint8 type = m_recvPduType;
+  bool valid;
+  if (type == TP_PDU_NACK || type == TP_PDU_ACK) {
+    valid = RecvAck();
+  } else if (type == TP_PDU_RUDP_DATA || type == TP_PDU_RUDP_DATA_SPLIT_FIRST) {
+    valid = RecvStreamData();
+  } else {
+    valid = RecvChannelData();
+  }
+  if (!valid) InvalidPdu(lower, false);
 }
 
 bool CTPUdpBase::RecvStreamData() {

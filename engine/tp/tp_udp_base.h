@@ -109,6 +109,11 @@ class CTPUdpBase : public CTPBase, public IUdpBufferOwner {
 
   // Parses the one message of a datagram held in m_recvBuffer.
   void ParseDatagram(ITransport* lower);
+  // The messages whose checks and decoding take more than a line; headerComplete: the datagram
+  // holds the type's whole fixed header.
+  void RecvConnReqDatagram(ITransport* lower, bool headerComplete);
+  void RecvDataDatagram(ITransport* lower, bool headerComplete);
+  void RecvReliableDatagram(ITransport* lower, bool headerComplete);
   // Stream data (types 8, 9) and channel data (14, 15); false when the message is invalid.
   bool RecvStreamData();
   bool RecvChannelData();
