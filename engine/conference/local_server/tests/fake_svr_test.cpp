@@ -38,6 +38,7 @@ class FakeSvrTest : public ::testing::Test {
   }
   void TearDown() override {
     net = nullptr;
+    clock.AdvanceMs(1);
     HeartBeat();
   }
   void Tick() {
