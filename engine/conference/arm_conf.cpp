@@ -1,0 +1,421 @@
+#include "engine/conference/arm_conf.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "engine/base/log_wrapper.h"
+#include "engine/base/relative_time_stamp.h"
+#include "engine/base/result_codes.h"
+#include "engine/base/tick_count.h"
+#include "engine/base/time_value_wrapper.h"
+#include "engine/pdu/conference_pdu.h"
+#include "engine/thread/assert_as.h"
+
+namespace {
+
+CTimeValueWrapper Ms(uint32 ms) {
+  return CTimeValueWrapper(ms / 1000, static_cast<long>(ms % 1000) * 1000);
+}
+
+constexpr uint32 kNoSync = 0xFFFFFFFF;
+const char kConfToken[] = "ConfToken_ID_FOR_failOVER";
+
+}  // namespace
+
+CArmConf::CArmConf(IConnectorFactory* pFactory) : m_pFactory(pFactory) {
+  const uint32 now = get_tick_count();
+  m_dwSendStart = m_dwRecvStart = m_dwLastBWLog = now;
+  m_pTimeStamp = CRelativeTimeStamp::Instance();
+}
+
+CArmConf::~CArmConf() {
+  DropNet();
+  m_timerRelease.Cancel();
+  m_timerWaitData.Cancel();
+  m_timerDataRetry.Cancel();
+  m_timerSync.Cancel();
+  for (auto& room : m_rooms) room.second->CloseNotify(0, 0);
+  m_rooms.clear();
+  m_timerJoin.Cancel();
+}
+
+void CArmConf::DropNet() {
+  if (m_net) m_net->RemoveSink();
+  m_net = nullptr;
+}
+
+
+int CArmConf::Init(IGCCSink* pSink, const CConfInitParam& param, const std::list<CIDCPingInfo>* idcList) {
+  if (!pSink) return RV_ERROR_INVALID_ARG;
+  if (m_status > CONF_INITED) {
+    UC_ASSERT_AS(false, "m_status<=CONF_INITED");
+    return RV_ERROR_WRONG_STATE;
+  }
+  m_pSink = pSink;
+  m_param = param;
+  if (m_param.m_strMainIDC.empty()) m_param.m_strMainIDC = m_param.m_strIDCID;
+  SetStatus(CONF_INITED);
+  // The data-centre list belongs to the server choice, which comes with a later layer.
+  if (idcList && !idcList->empty()) m_param.m_strIDCID.clear();
+  return 0;
+}
+
+int CArmConf::Ping() {
+  LOG_THIS_WARN("CConf::Ping, the server choice is not available");
+  return RV_ERROR_NOT_IMPLEMENTED;
+}
+int CArmConf::SetISPNet(const std::string&) {
+  return RV_ERROR_NOT_IMPLEMENTED;
+}
+int CArmConf::GetISPNet(std::string&) {
+  return RV_ERROR_NOT_IMPLEMENTED;
+}
+int CArmConf::GetCurrentISPNet(std::string&) {
+  return RV_ERROR_NOT_IMPLEMENTED;
+}
+int CArmConf::StopPing() {
+  return RV_ERROR_NOT_IMPLEMENTED;
+}
+
+void CArmConf::ReplaceConfRes(uint32 resNum, const CUCResource* res) {
+  auto mgr = std::make_unique<CResourceMgr>();
+  bool haveNotify = false;
+  for (uint32 i = 0; res && i < resNum; ++i) {
+    if (res[i].m_wType == 34) {
+      haveNotify = true;
+      m_bNotifyUser = res[i].m_value.m_dwNumber != 0;
+    }
+    mgr->Add(res[i]);
+  }
+  if (!haveNotify) {
+    CUCResource notify;
+    notify.m_wType = 34;
+    notify.m_dwId = 0xFFFFFFFF;
+    notify.m_value.m_dwNumber = m_bNotifyUser;
+    mgr->Add(notify);
+  }
+  m_pConfRes = std::move(mgr);
+}
+
+void CArmConf::ReplaceDefRoomRes(uint32 defRoomResNum, const CUCResource* defRoomRes) {
+  auto mgr = std::make_unique<CResourceMgr>(defRoomRes, defRoomResNum);
+  CUCResource token;
+  token.m_wType = 4;
+  token.m_dwId = 0xFFFFFFFF;
+  token.m_strDesc = kConfToken;
+  token.m_value.m_dwNumber = static_cast<uint32>(time(nullptr));
+  mgr->Add(token);
+  m_pDefRoomRes = std::move(mgr);
+}
+
+int CArmConf::Join(uint32 resNum, const CUCResource* res, uint32 defRoomResNum, const CUCResource* defRoomRes,
+                   const CUCRosterInfo* userinfo) {
+  if (CheckStatus(CONF_GETSVR) != 0) {
+    UC_ASSERT_AS(false, "RV_SUCCEEDED(CheckStatus(CONF_GETSVR))");
+    return RV_ERROR_WRONG_STATE;
+  }
+  m_timerRelease.Cancel();
+  const bool longVoice = m_param.m_serviceType == 0 || m_param.m_serviceType == 9;
+  m_net = new CArmNet(m_param.m_strConfID, this, longVoice, m_pFactory);
+  m_net->SetNoPaceList(m_bNoPaceList);
+  int rv = m_net->CreateCmdTransport(m_svrAddr, "");
+  if (rv != 0) {
+    LOG_THIS_ERROR("CConf::Join, can't create cmd transport, rv=" << rv);
+    return rv;
+  }
+  ReplaceConfRes(resNum, res);
+  ReplaceDefRoomRes(defRoomResNum, defRoomRes);
+  SetStatus(CONF_CONNECTING);
+  if (userinfo) {
+    if (!m_userinfo) m_userinfo = std::make_unique<CUCRosterInfo>();
+    *m_userinfo = *userinfo;
+  }
+  m_dwLastSyncTick = kNoSync;
+  m_channels.clear();
+  m_timerWaitData.Cancel();
+  m_waitData.clear();
+  return 0;
+}
+
+void CArmConf::SendJoinRequest() {
+  if (m_bClientRejoin && !(m_param.m_dwConfFlag & 0x80000000u)) m_param.m_dwConfFlag |= 0x80000000u;
+  CUcSvrJoinConfRqst rqst(m_param.m_strConfID, m_param.m_strConfName, m_param.m_strConfPass, m_param.m_llSiteID,
+                          m_param.m_dwConfLicense, m_param.m_dwPanelist, m_param.m_llUserID, m_param.m_ipOwner,
+                          m_param.m_serviceType, m_bHaveTopSvr ? m_strTopSvr : std::string(), m_strConnectSvr,
+                          m_param.m_dwStartTime, m_param.m_dwEndTime, m_param.m_dwConfFlag, 100,
+                          m_param.m_wRoomNum, static_cast<uint16>(m_pConfRes->Count()), m_pConfRes->Data(),
+                          static_cast<uint16>(m_pDefRoomRes->Count()), m_pDefRoomRes->Data(), 1, m_userinfo.get());
+  int rv = SendPdu(rqst, ARM_KIND_CMD);
+  UC_ASSERT_AS(RV_SUCCEEDED(rv), "RV_SUCCEEDED(rv)");
+}
+
+void CArmConf::OnTransportReady(int nResult, uint8 bCmd) {
+  CSmartPointer<CArmConf> self(this);
+  if (bCmd) {
+    if (nResult != 0) {
+      DropNet();
+      SetStatus(CONF_GETSVR);
+      m_strCurrentSvr.clear();
+      if (m_pSink) m_pSink->OnJoinConfirm(CONF_REASON_LINK_FAILED, 0, 0, 0, 0, nullptr, 0, 0, nullptr);
+      return;
+    }
+    SetStatus(CONF_CMD_READY);
+    SendJoinRequest();
+    SetStatus(CONF_JOIN_REQUEST);
+    m_timerJoin.Schedule(this, Ms(kJoinTimeoutMs), 1);
+    CheckReportReconnect();
+    return;
+  }
+  if (nResult == 0) {
+    m_wDataTryNum = 0;
+    CUcSvrBindDataChannRqst bind(m_param.m_strConfID, m_nodeID);
+    CDataPackage pkg(static_cast<unsigned>(bind.GetLength()));
+    if (bind.Encode(pkg) == 0 && m_net) m_net->SendData(pkg, ARM_KIND_BIND);
+    m_timerSync.Schedule(this, Ms(kSyncMs), 0);
+    return;
+  }
+  if (m_wDataTryNum <= 2) {
+    m_timerDataRetry.Schedule(this, Ms(kDataRetryMs), 1);
+    return;
+  }
+  LOG_THIS_ERROR("CConf::OnTransportReady,can't create data transport, try number=" << m_wDataTryNum);
+  DropNet();
+  CloseRooms(CONF_REASON_LINK_FAILED);
+  m_strCurrentSvr.clear();
+  if (m_pSink) m_pSink->OnLeaveIndication(CONF_REASON_LINK_FAILED, 0);
+}
+
+void CArmConf::HandleJoinResponse(CUcSvrJoinConfRspn& pdu) {
+  m_timerJoin.Cancel();
+  UC_ASSERT_AS(CheckStatus(CONF_JOIN_REQUEST) == 0, "RV_SUCCEEDED(CheckStatus(CONF_JOIN_REQUEST))");
+  m_bFailover = 0;
+  const int result = pdu.GetResult();
+  if (result != 0) {
+    m_strCurrentSvr.clear();
+    DropNet();
+    SetStatus(CONF_GETSVR);
+  } else {
+    m_timerWaitData.Schedule(this, Ms(kWaitDataMs), 1);
+    m_bClientRejoin = 1;
+    const CUCResource* confRes = pdu.GetdefRes();
+    uint32 rootTime = 0;
+    for (uint16 i = 0; confRes && i < pdu.GetResNum(); ++i)
+      if (confRes[i].m_wType == 9) rootTime = confRes[i].m_value.m_dwNumber;
+    m_dwFirstRTT = m_net ? m_net->GetRTT(1) / 2 : 0;
+    VerifyRootTime2Svr(rootTime, m_dwFirstRTT, 1);
+    SetStatus(CONF_JOINED);
+    if (m_net) m_net->CreateDataTransport(m_svrAddr, "");
+    m_timerDataRetry.Cancel();
+    ++m_wDataTryNum;
+    SetStatus(CONF_DATA_BINDING);
+    m_pConfRes = std::make_unique<CResourceMgr>(confRes, pdu.GetResNum());
+    m_pDefRoomRes = std::make_unique<CResourceMgr>(pdu.GetdefRoomRes(), pdu.GetdefRoomResNum());
+    for (uint32 i = 0; i < m_pDefRoomRes->Count(); ++i) {
+      const CUCResource& res = m_pDefRoomRes->Get()[i];
+      if (res.m_wType != 4) continue;
+      UC_ASSERT_AS(res.m_strDesc == kConfToken, "res.m_strDescription == CONF_TOKEN");
+      const uint32 token = res.m_value.m_dwNumber;
+      m_bFailover = (m_dwLastToken != 0xFFFFFFFF && m_dwLastToken != token) ? 1 : 0;
+      m_dwLastToken = token;
+      LOG_THIS_INFO("CConf::HandleJoinResponse, token=" << token << ", failover=" << static_cast<int>(m_bFailover));
+    }
+    m_nodeID = pdu.GetNodeId();
+    m_dwSvrNodeID = pdu.GetSvrNodeId();
+    m_dwRootSvrID = pdu.GetRootSvrId();
+    JoinChannel(m_nodeID, m_nodeID, std::string(), 0, this, 0);
+    for (uint32 i = 0; i < m_pConfRes->Count(); ++i) {
+      const CUCResource& res = m_pConfRes->Get()[i];
+      if (res.m_wType != 0) continue;
+      if (res.m_strDesc.empty()) {
+        LOG_THIS_WARN("CConf::HandleJoinResponse,wrong channel description, id=" << res.m_value.m_dwNumber);
+        continue;
+      }
+      if (strcasecmp(res.m_strDesc.c_str(), "GEN_CONF_DEF_CHANN") == 0)
+        JoinChannel(m_nodeID, res.m_value.m_dwNumber, res.m_strDesc, 0, this, 1);
+    }
+    m_dwDefRoomID = pdu.GetDefRoomId();
+    uint8 locked = 0;
+    RemoveAroom(m_dwDefRoomID, locked);
+    if (!locked) locked = m_bDefRoomLocked;
+    m_bDefRoomLocked = 0;
+    CSmartPointer<CArmRoom> room(new CArmRoom(m_dwDefRoomID, pdu.GetFurtherId(), 0, pdu.GetdefRoomResNum(),
+                                              pdu.GetdefRoomRes(), this, m_dwRootSvrID));
+    if (locked) room->SetLocked(1);
+    m_rooms[m_dwDefRoomID] = room;
+  }
+  if (m_pSink)
+    m_pSink->OnJoinConfirm(result, pdu.GetNodeId(), pdu.GetSvrNodeId(), pdu.GetRootSvrId(), pdu.GetResNum(),
+                           pdu.GetdefRes(), pdu.GetDefRoomId(), pdu.GetdefRoomResNum(), pdu.GetdefRoomRes());
+}
+
+void CArmConf::HandleBindResponse(CUcSvrBindDataChannRspn& pdu) {
+  if (pdu.GetResult() != 0) {
+    LOG_THIS_ERROR("CConf::HandleBindDataResponse,can't bind the data, result=" << pdu.GetResult());
+    Leave(CONF_REASON_BIND_REFUSED, 0);
+    return;
+  }
+  if (m_status <= CONF_OPEN) SetStatus(CONF_OPEN);
+}
+
+void CArmConf::OnTimer(CTimerWrapper* timer) {
+  CSmartPointer<CArmConf> self(this);
+  if (timer == &m_timerDataRetry) {
+    if (m_net) {
+      m_net->CreateDataTransport(m_svrAddr, "");
+      ++m_wDataTryNum;
+    }
+  } else if (timer == &m_timerJoin) {
+    if (m_net) OnTransportOver(RV_ERROR_FAILURE, 1);
+  } else if (timer == &m_timerSync) {
+    // The load-balancer report comes with the server choice; then the time-sync check.
+    if (m_dwLastSyncTick != kNoSync && get_tick_count() - m_dwLastSyncTick >= 300000) {
+      CUcSvrRealtimeStampSyncCheck check(GetConfTime(), get_tick_count());
+      SendPdu(check, ARM_KIND_CMD);
+      m_dwLastSyncTick = get_tick_count();
+    }
+  } else if (timer == &m_timerWaitData) {
+    m_waitData.clear();
+  } else if (timer == &m_timerRelease) {
+    DropNet();
+  }
+}
+
+int CArmConf::SendData(CDataPackage& pkg, uint16 wFlag) {
+  if (!m_net || m_status > CONF_OPEN) return RV_ERROR_WRONG_STATE;
+  int rv = m_net->SendData(pkg, wFlag);
+  const uint32 now = get_tick_count();
+  if (ArmIsVoice(wFlag)) {
+    if (rv == 0) {
+      m_dwNetBadNotify = 0;
+    } else if (rv == RV_ERROR_NOT_IMPLEMENTED) {
+      if (m_dwNetBadNotify == 0) {
+        m_dwNetBadNotify = now + 5000;
+      } else if (static_cast<int32_t>(now - m_dwNetBadNotify) >= 0) {
+        if (m_pSink) m_pSink->OnNetStatus(IGCCSink::NET_STILL_BAD, 1);
+        m_dwNetBadNotify = now + 5000;
+      }
+    }
+  }
+  if (rv != 0) {
+    m_dwSendFailTick = now;
+    if (!m_bNetBad) {
+      m_bNetBad = 1;
+      if (m_pSink) m_pSink->OnNetStatus(IGCCSink::NET_BAD, 1);
+    }
+    return rv == RV_ERROR_NOT_IMPLEMENTED ? 0 : rv;
+  }
+  CalBW(1, 0);
+  m_dwSendFailTick = 0;
+  return 0;
+}
+
+void CArmConf::CalBW(uint8 bSend, uint8 bForce) {
+  const uint32 now = get_tick_count();
+  if (bSend) {
+    if (m_dwSendStart < now && (bForce || now - m_dwSendStart >= 5000)) {
+      m_dwSendBW = m_net ? static_cast<uint32>(m_net->GetTotalSend() * 8000.0 / (now - m_dwSendStart)) : 0;
+      if (m_net) m_net->ResetTotalSend();
+      m_dwSendStart = now;
+    }
+  } else if (m_dwRecvStart < now && (bForce || now - m_dwRecvStart >= 5000)) {
+    m_dwRecvBW = static_cast<uint32>(m_dwTotalRecv * 8000.0 / (now - m_dwRecvStart));
+    m_dwTotalRecv = 0;
+    m_dwRecvStart = now;
+  }
+  if (now >= m_dwLastBWLog + 5000 && m_net) {
+    LOG_THIS_INFO("CConf::CalBW, send=" << m_dwSendBW << ", recv=" << m_dwRecvBW << ", av=" << m_net->m_dwAVSendNum
+                                        << ", data=" << m_net->m_dwDataSendNum << ", cmd=" << m_net->m_dwCmdSendNum);
+    m_net->m_dwAVSendNum = m_net->m_dwDataSendNum = m_net->m_dwCmdSendNum = 0;
+    m_dwLastBWLog = now;
+  }
+}
+
+void CArmConf::OnSend(uint8 bCmd) {
+  if (m_bNetBad) {
+    m_bNetBad = 0;
+    if (m_pSink) m_pSink->OnNetStatus(IGCCSink::NET_GOOD, 1);
+  }
+  if (bCmd == 0 && !m_bNoPaceList && m_net) {
+    uint32 total = 0, data = 0;
+    if (m_net->GetBW(total, data, 1) == 0) {
+      uint32 pace = total - data;
+      if (pace < 4096) pace = 4096;
+      m_net->SetSendBW(pace, 1);
+    }
+  }
+}
+
+int CArmConf::VerifyRootTime2Svr(uint32 rootTime, uint32 halfRtt, uint8 bForce) {
+  m_dwLastSyncTick = get_tick_count();
+  const uint32 limit = std::max<uint32>(4 * m_dwFirstRTT, 500);
+  if (bForce || halfRtt <= limit) {
+    m_pTimeStamp->SetRootTimestamp(static_cast<int>(rootTime + halfRtt));
+    LOG_THIS_INFO("CConf::VerifyRootTime2Svr, root=" << rootTime << ", half rtt=" << halfRtt);
+  }
+  CUcSvrRealtimeStampSyncCheck check(GetConfTime(), get_tick_count());
+  return SendPdu(check, ARM_KIND_CMD);
+}
+
+void CArmConf::HandleTimeSync(CUcSvrRealtimeStampSyncSet& pdu) {
+  VerifyRootTime2Svr(pdu.GetRootTime(), (get_tick_count() - pdu.GetTick()) / 2, 0);
+}
+
+uint32 CArmConf::GetConfTime() {
+  return m_pTimeStamp->GetRelativeTimeStamp();
+}
+
+int CArmConf::SetOpt(uint32 id, void* value) {
+  if (!value) return RV_ERROR_INVALID_ARG;
+  switch (id) {
+    case 0: {
+      if (!*static_cast<uint8*>(value)) return 0;
+      // Direct-server mode: the load-balancer address is the conference server.
+      m_svrAddr.Set(m_param.m_strAlbAddr.c_str());
+      auto afterScheme = [](const std::string& text) {
+        size_t pos = text.find("://");
+        return pos == std::string::npos ? text : text.substr(pos + 3);
+      };
+      m_strConnectSvr = afterScheme(m_param.m_strAlbAddr);
+      m_strTopSvr = m_param.m_strAlbAddr2.empty() ? m_strConnectSvr : afterScheme(m_param.m_strAlbAddr2);
+      m_bHaveTopSvr = 1;
+      SetStatus(CONF_GETSVR);
+      return 0;
+    }
+    case 2:
+      m_bNoPaceList = *static_cast<uint8*>(value);
+      if (m_net) {
+        m_net->SetNoPaceList(m_bNoPaceList);
+        if (m_bNoPaceList)
+          m_net->SetSendBW(0xFFFFFFFF, 1);
+        else
+          m_net->ClearCache();
+      }
+      return 0;
+    case 261:
+      if (m_net) m_net->SetVoIPDiscard(!*static_cast<uint8*>(value));
+      return 0;
+    default:
+      return RV_ERROR_NOT_IMPLEMENTED;
+  }
+}
+
+int CArmConf::GetOpt(uint32 id, void* out) {
+  if (!out) return RV_ERROR_INVALID_ARG;
+  switch (id) {
+    case 3:
+    case 4: {
+      uint32& bw = id == 3 ? m_dwSendBW : m_dwRecvBW;
+      if (!m_net || m_net->IsFakeSvr()) {
+        *static_cast<uint32*>(out) = 0;
+        return 0;
+      }
+      if (bw == 0) CalBW(id == 3, 1);
+      *static_cast<uint32*>(out) = bw;
+      return 0;
+    }
+    default:
+      return RV_ERROR_NOT_IMPLEMENTED;
+  }
+}

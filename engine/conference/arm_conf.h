@@ -1,0 +1,219 @@
+// CArmConf: the client end of one conference on a conference server. It opens the command link,
+// joins with request 110, opens and binds the data link (119), keeps the rooms and the data
+// channels of the conference, decodes every received conference message once and dispatches it
+// by type and channel, and reports to the meeting facade through IGCCSink.
+//
+// The server choice, the reports to the load balancer and the web, the file-block cache and the
+// jitter buffer come with later layers: their slots answer RV_ERROR_NOT_IMPLEMENTED.
+//
+// Threads: engine main thread only; the links and timers report there. Ownership: the facade
+// holds the reference; the conference holds its links (CArmNet) and its rooms by reference and
+// owns its resource records; sinks and channel receivers are not owned.
+#pragma once
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/base/log_wrapper.h"
+#include "engine/base/mutex_wrapper.h"
+#include "engine/base/result_codes.h"
+#include "engine/base/reference_control.h"
+#include "engine/base/smart_pointer.h"
+#include "engine/conference/arm_net.h"
+#include "engine/conference/arm_room.h"
+#include "engine/conference/gcc_interface.h"
+#include "engine/conference/resource_mgr.h"
+#include "engine/net/net_address.h"
+#include "engine/thread/timer_wrapper.h"
+
+class CRelativeTimeStamp;
+class CUcSvrJoinConfRspn;
+class CUcSvrBindDataChannRspn;
+class CUcSvrLeaveConfRspn;
+class CUcSvrLeaveConfRspnEx;
+class CUcSvrConfCloseNotify;
+class CUcSvrCreateRoomRspn;
+class CUcSvrDestoryRoomRspn;
+class CUcCreateRoomNotify;
+class CUcSvrRealtimeStampSyncSet;
+class CUcUserReconnectNotify;
+class CUcSvrMcuBWReport;
+
+class CArmConf : public IGCCInterface,
+                 public IArmNetSink,
+                 public CTimerWrapperSink,
+                 public IChannelCallback,
+                 public CReferenceControlT<CSingleThreadMutexWrapper> {
+ public:
+  static constexpr uint32 kJoinTimeoutMs = 30000;
+  static constexpr uint32 kDataRetryMs = 1000;
+  static constexpr uint32 kSyncMs = 10000;
+  static constexpr uint32 kWaitDataMs = 20000;
+  static constexpr uint32 kReleaseMs = 3000;
+
+  // A data channel of the conference.
+  struct CSubChannelInfo {
+    uint32 dwUserID = 0;
+    uint8 bConfirmed = 0;
+    uint8 bSvr = 0;
+    uint8 bLeft = 0;
+    IChannelCallback* pCallback = nullptr;
+  };
+
+  // pFactory makes the TP connectors of the links (the TP manager when null); tests pass their own.
+  explicit CArmConf(IConnectorFactory* pFactory = nullptr);
+  ~CArmConf() override;
+
+  DWORD AddReference() override { return CReferenceControlT::AddReference(); }
+  DWORD ReleaseReference() override { return CReferenceControlT::ReleaseReference(); }
+
+  // IGCCInterface
+  int Init(IGCCSink* pSink, const CConfInitParam& param, const std::list<CIDCPingInfo>* idcList) override;
+  int Ping() override;
+  int SetISPNet(const std::string& strIDC) override;
+  int GetISPNet(std::string& strIDC) override;
+  int GetCurrentISPNet(std::string& strIDC) override;
+  int StopPing() override;
+  int Join(uint32 resNum, const CUCResource* res, uint32 defRoomResNum, const CUCResource* defRoomRes,
+           const CUCRosterInfo* userinfo) override;
+  int Leave(uint32 dwReason, uint8 bClose) override;
+  int CreateRoom(uint32 resNum, const CUCResource* res) override;
+  int CloseRoom(uint32 roomId) override;
+  int AttachRoom(uint32 roomId, IUCRoom*& room) override;
+  int SetOpt(uint32 id, void* value) override;
+  int GetOpt(uint32 id, void* out) override;
+  int ICMPPing(const std::string&, void*, uint32, uint32) override { return RV_ERROR_FAILURE; }
+  int ICMPPingStop(const std::string&) override { return RV_ERROR_FAILURE; }
+
+  // IArmNetSink
+  void OnTransportReady(int nResult, uint8 bCmd) override;
+  void OnTransportOver(int nReason, uint8 bCmd) override;
+  void OnReceive(CDataPackage& pkg, uint8 bCmd) override;
+  void OnSend(uint8 bCmd) override;
+
+  void OnTimer(CTimerWrapper* timer) override;
+  // The conference's own channels only log what reaches them.
+  void OnChannelData(CUcPduBase& pdu) override;
+
+  // Sends one encoded conference message (rooms, sessions and the cache use it too).
+  int SendData(CDataPackage& pkg, uint16 wFlag);
+  uint8 CanSend() { return m_net ? m_net->CanSend() : 0; }
+
+  // Rooms and channels (the layer side).
+  int CreateRoom(uint32 roomId, uint32 a, uint32 b, const CUCResource* res, uint32 resNum);
+  CArmRoom* GetDefaultRoom();
+  void RemoveAroom(uint32 roomId, uint8& locked);
+  void CloseRooms(int reason);
+  int CreateChannel(uint32 userId, uint32 channelId, IChannelCallback* cb, uint8 bSvr);
+  int JoinChannel(uint32 userId, uint32 channelId, const std::string& description, CUcID id, IChannelCallback* cb,
+                  uint8 bSvr);
+  int ConfirmChannel(uint32 channelId, int result);
+  int RemoveChannel(uint32 channelId, uint8 bConfirmed);
+  int LeaveChannel(uint32 userId, uint32 channelId, uint8 bSvr, uint8 bRemove);
+  int LeaveAllChannel(uint32 userId);
+  int HandleRoomData(CUcPduBase& pdu, uint8 bFromBuffer);
+  void CheckWaitData();
+
+  // Conference time.
+  int VerifyRootTime2Svr(uint32 rootTime, uint32 halfRtt, uint8 bForce);
+  uint32 GetConfTime();
+
+  // State for the layers above and for tests.
+  ConfStatus GetStatus() const { return m_status; }
+  int CheckStatus(ConfStatus status) const { return m_status == status ? 0 : RV_ERROR_WRONG_STATE; }
+  uint32 GetNodeID() const { return m_nodeID; }
+  uint32 GetSvrNodeID() const { return m_dwSvrNodeID; }
+  uint32 GetRootSvrID() const { return m_dwRootSvrID; }
+  uint8 IsFailover() const { return m_bFailover; }
+  uint32 GetLastToken() const { return m_dwLastToken; }
+  uint32 GetSendFailTick() const { return m_dwSendFailTick; }
+  CArmNet* GetNet() const { return m_net.Get(); }
+  const std::map<uint32, CSubChannelInfo>& GetChannels() const { return m_channels; }
+  size_t RoomCount() const { return m_rooms.size(); }
+  size_t WaitDataCount() const { return m_waitData.size(); }
+  const CConfInitParam& GetParam() const { return m_param; }
+
+ private:
+  void SetStatus(ConfStatus status) { m_status = status; }
+  void DropNet();
+  void SendJoinRequest();
+  void ReplaceConfRes(uint32 resNum, const CUCResource* res);
+  void ReplaceDefRoomRes(uint32 defRoomResNum, const CUCResource* defRoomRes);
+  // Encodes a message into a package of its length and sends it.
+  template <class P>
+  int SendPdu(P& pdu, uint16 wFlag) {
+    CDataPackage pkg(static_cast<unsigned>(pdu.GetLength()));
+    int rv = pdu.Encode(pkg);
+    if (rv != 0) {
+      LOG_THIS_ERROR("CConf::SendPdu, can't encode type=" << pdu.GetType() << ", rv=" << rv);
+      return rv;
+    }
+    return SendData(pkg, wFlag);
+  }
+  void CalBW(uint8 bSend, uint8 bForce);
+
+  // Handlers of received messages.
+  void Dispatch(CUcPduBase& pdu);
+  void HandleJoinResponse(CUcSvrJoinConfRspn& pdu);
+  void HandleBindResponse(CUcSvrBindDataChannRspn& pdu);
+  void HandleLeaveConfirm(CUcSvrLeaveConfRspn& pdu);
+  void HandleLeaveConfirmEx(CUcSvrLeaveConfRspnEx& pdu);
+  void HandleConfClosed(CUcSvrConfCloseNotify& pdu);
+  void HandleRoomCreateConfirm(CUcSvrCreateRoomRspn& pdu);
+  void HandleRoomCreateNotify(CUcCreateRoomNotify& pdu);
+  void HandleRoomDestroyed(CUcSvrDestoryRoomRspn& pdu);
+  void HandleTimeSync(CUcSvrRealtimeStampSyncSet& pdu);
+  int HandleReconnect(CUcUserReconnectNotify& pdu);
+  int HandleBWReport(CUcSvrMcuBWReport& pdu);
+  void HandleRoomRegister(CUcPduBase& pdu);
+  // The reports to the load balancer and after a reconnect come with the server choice.
+  void CheckReportReconnect() {}
+
+  IConnectorFactory* m_pFactory = nullptr;
+  IGCCSink* m_pSink = nullptr;
+  ConfStatus m_status = CONF_NONE;
+  CConfInitParam m_param;
+  CSmartPointer<CArmNet> m_net;
+  uint32 m_dwDefRoomID = 0;
+  std::map<uint32, CSmartPointer<CArmRoom>> m_rooms;
+  CNetAddress m_svrAddr;
+  std::string m_strTopSvr;
+  std::string m_strConnectSvr;
+  uint8 m_bHaveTopSvr = 1;
+  uint32 m_nodeID = 0;
+  uint32 m_dwSvrNodeID = 0;
+  uint32 m_dwRootSvrID = 0;
+  std::unique_ptr<CResourceMgr> m_pConfRes;
+  std::unique_ptr<CResourceMgr> m_pDefRoomRes;
+  uint16 m_wDataTryNum = 0;
+  CTimerWrapper m_timerDataRetry;
+  std::map<uint32, CSubChannelInfo> m_channels;
+  uint8 m_bNoPaceList = 0;
+  uint8 m_bFailover = 0;
+  uint32 m_dwLastToken = 0xFFFFFFFF;
+  CTimerWrapper m_timerSync;
+  CTimerWrapper m_timerJoin;
+  uint32 m_dwSendStart = 0;
+  uint32 m_dwRecvStart = 0;
+  uint32 m_dwLastBWLog = 0;
+  uint32 m_dwTotalRecv = 0;
+  uint32 m_dwSendBW = 0;
+  uint32 m_dwRecvBW = 0;
+  std::unique_ptr<CUCRosterInfo> m_userinfo;
+  uint8 m_bClientRejoin = 0;
+  uint32 m_dwLastSyncTick = 0xFFFFFFFF;
+  uint32 m_dwFirstRTT = 0;
+  uint8 m_bDefRoomLocked = 0;
+  uint8 m_bNetBad = 0;
+  uint32 m_dwSendFailTick = 0;
+  std::string m_strCurrentSvr;
+  CRelativeTimeStamp* m_pTimeStamp = nullptr;
+  uint32 m_dwNetBadNotify = 0;
+  std::list<CSmartPointer<CUcPduBase>> m_waitData;
+  CTimerWrapper m_timerWaitData;
+  CTimerWrapper m_timerRelease;
+  uint8 m_bNotifyUser = 1;
+  uint8 m_bReportReconnect = 0;
+};

@@ -1,0 +1,226 @@
+// A conference joined against the in-process local server, end to end on the fake clock: join,
+// data-link bind, the conference channel and the default room, each step by the server's tick.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/relative_time_stamp.h"
+#include "engine/base/result_codes.h"
+#include "engine/conference/arm_conf.h"
+#include "engine/conference/tests/gcc_sink_recorder.h"
+#include "engine/pdu/session_pdu.h"
+#include "engine/pdu/tests/pdu_test_support.h"
+#include "engine/thread/heart_beat.h"
+#include "engine/thread/thread_manager.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
+
+namespace corvane_test {
+namespace {
+
+class ArmConfLocalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CThreadManager::Instance();
+    conf = new CArmConf;
+    param.m_strConfID = "8830021";
+    param.m_strConfName = "weekly";
+    param.m_strConfPass = "Pw-7f3a9-secret";
+    param.m_strAlbAddr = "http://127.0.0.1:1110";
+    param.m_llUserID = 42;
+    ASSERT_EQ(conf->Init(&sink, param, nullptr), 0);
+    uint8 direct = 1;
+    ASSERT_EQ(conf->SetOpt(0, &direct), 0);
+    ASSERT_EQ(conf->GetStatus(), CONF_GETSVR);
+  }
+  void TearDown() override {
+    conf = nullptr;
+    // What a timer released is deleted on the next timer pass, a moment later.
+    clock.AdvanceMs(1);
+    HeartBeat();
+  }
+  void Tick() {
+    clock.AdvanceMs(500);
+    HeartBeat();
+  }
+
+  FakeClock clock;
+  GccSinkRecorder sink;
+  CConfInitParam param;
+  CSmartPointer<CArmConf> conf;
+};
+
+TEST_F(ArmConfLocalTest, JoinsBindsAndOpensOnTheServersTicks) {
+  LogCapture log;
+  CUCRosterInfo me;
+  me.m_llUserId = 42;
+  me.m_strUserName = "Ann";
+  ASSERT_EQ(conf->Join(0, nullptr, 0, nullptr, &me), 0);
+  EXPECT_EQ(conf->GetStatus(), CONF_CONNECTING);
+  ASSERT_TRUE(conf->GetNet());
+  EXPECT_EQ(conf->GetNet()->IsFakeSvr(), 1);
+  Tick();  // the command link is ready, the join is answered in the same tick
+  ASSERT_EQ(sink.events, std::vector<std::string>{"join 0 node=4194560 res=1 room=4194816 roomres=4"});
+  EXPECT_EQ(conf->GetStatus(), CONF_DATA_BINDING);
+  EXPECT_EQ(conf->GetNodeID(), 0x400100u);
+  ASSERT_TRUE(conf->GetDefaultRoom());
+  EXPECT_EQ(conf->GetDefaultRoom()->GetRoomID(), 0x400200u);
+  // The node's own channel is local; the conference channel waits for the server's confirm.
+  const auto& channels = conf->GetChannels();
+  ASSERT_EQ(channels.count(0x400100), 1u);
+  EXPECT_EQ(channels.at(0x400100).bConfirmed, 1);
+  ASSERT_EQ(channels.count(1), 1u);
+  EXPECT_EQ(channels.at(1).bConfirmed, 1);  // confirmed within the same tick
+  EXPECT_EQ(channels.at(1).bSvr, 1);
+  Tick();  // the data link is ready and bound
+  EXPECT_EQ(conf->GetStatus(), CONF_OPEN);
+  EXPECT_EQ(sink.events.size(), 1u);
+  EXPECT_EQ(conf->IsFailover(), 0);
+  // The password went to the server and never into the log.
+  EXPECT_EQ(log.Text().find(param.m_strConfPass), std::string::npos);
+}
+
+TEST_F(ArmConfLocalTest, LeaveAfterOpenCompletesOnTheNextTick) {
+  ASSERT_EQ(conf->Join(0, nullptr, 0, nullptr, nullptr), 0);
+  Tick();
+  Tick();
+  ASSERT_EQ(conf->GetStatus(), CONF_OPEN);
+  EXPECT_EQ(conf->Leave(0, 1), 0);
+  EXPECT_EQ(conf->GetStatus(), CONF_LEAVING);
+  Tick();
+  EXPECT_EQ(sink.events.back(), "leaveconfirm 0");
+  EXPECT_EQ(conf->GetStatus(), CONF_INITED);
+  EXPECT_FALSE(conf->GetNet());
+  EXPECT_EQ(conf->RoomCount(), 0u);
+}
+
+TEST_F(ArmConfLocalTest, JoinOutsideGetSvrIsRefusedAndMakesNoLinks) {
+  ASSERT_EQ(conf->Join(0, nullptr, 0, nullptr, nullptr), 0);
+  CArmNet* first = conf->GetNet();
+  EXPECT_EQ(conf->Join(0, nullptr, 0, nullptr, nullptr), RV_ERROR_WRONG_STATE);
+  EXPECT_EQ(conf->GetNet(), first);
+  CSmartPointer<CArmConf> fresh(new CArmConf);
+  EXPECT_EQ(fresh->Join(0, nullptr, 0, nullptr, nullptr), RV_ERROR_WRONG_STATE);
+  EXPECT_FALSE(fresh->GetNet());
+  EXPECT_EQ(fresh->Init(nullptr, param, nullptr), RV_ERROR_INVALID_ARG);
+}
+
+}  // namespace
+}  // namespace corvane_test
+
+namespace corvane_test {
+namespace {
+
+// A receiver of channel messages that counts them by type.
+class ChannelRecorder : public IChannelCallback {
+ public:
+  void OnChannelData(CUcPduBase& pdu) override { types.push_back(pdu.GetType()); }
+  std::vector<int> types;
+};
+
+// An open conference on the local server; the test feeds it server messages directly.
+class ArmConfDispatchTest : public ArmConfLocalTest {
+ protected:
+  void SetUp() override {
+    ArmConfLocalTest::SetUp();
+    ASSERT_EQ(conf->Join(0, nullptr, 0, nullptr, nullptr), 0);
+    Tick();
+    Tick();
+    ASSERT_EQ(conf->GetStatus(), CONF_OPEN);
+  }
+  void Feed(const std::string& bytes) {
+    BytesPackage p(bytes);
+    conf->OnReceive(p.pkg(), 1);
+  }
+  static std::string AppData(uint32_t dst) { return Wire().u16(1015).u32(0x400101).u32(dst).u16(1).raw("d").bytes(); }
+};
+
+TEST_F(ArmConfDispatchTest, DataForAnUnknownChannelWaitsTwentySecondsForItsReceiver) {
+  ChannelRecorder rx;
+  Feed(AppData(77));
+  EXPECT_EQ(conf->WaitDataCount(), 1u);
+  clock.AdvanceMs(4000);
+  HeartBeat();
+  EXPECT_EQ(conf->JoinChannel(0x400100, 77, "x", 0, &rx, 0), 0);
+  conf->CheckWaitData();
+  EXPECT_EQ(rx.types, std::vector<int>{1015});
+  EXPECT_EQ(conf->WaitDataCount(), 0u);
+  // After the window a message for a channel that does not exist is dropped with 10011.
+  clock.AdvanceMs(21000);
+  HeartBeat();
+  LogCapture log;
+  Feed(AppData(78));
+  EXPECT_EQ(conf->WaitDataCount(), 0u);
+  EXPECT_EQ(log.Count("CConf::HandleRoomData, can't find the channel, id=78"), 1u);
+  CUcSvrSessAppData direct(1, 78, 1, *std::make_unique<CDataPackage>(1).get());
+  EXPECT_EQ(conf->HandleRoomData(direct, 0), RV_ERROR_NOT_FOUND);
+}
+
+TEST_F(ArmConfDispatchTest, ChannelJoinsConfirmsAndLeaves) {
+  ChannelRecorder rx;
+  EXPECT_EQ(conf->JoinChannel(5, 90, "", 0, &rx, 1), 0);
+  EXPECT_EQ(conf->JoinChannel(5, 90, "", 0, &rx, 1), RV_ERROR_FOUND);  // same bSvr twice
+  EXPECT_EQ(conf->GetChannels().at(90).bConfirmed, 0);
+  // A confirm in the message's own order: channel first, the user as destination.
+  Feed(Wire().u16(20211).u32(90).u32(5).i32(0).bytes());
+  EXPECT_EQ(conf->GetChannels().at(90).bConfirmed, 1);
+  Feed(Wire().u16(20211).u32(90).u32(5).i32(3).bytes());  // a second confirm changes nothing
+  EXPECT_EQ(conf->GetChannels().count(90), 1u);
+  // A leave confirm for a channel not marked left keeps it; after a leave request it goes.
+  Feed(Wire().u16(20213).u32(0).u32(90).i32(0).bytes());
+  EXPECT_EQ(conf->GetChannels().count(90), 1u);
+  EXPECT_EQ(conf->LeaveChannel(5, 90, 1, 1), 0);
+  EXPECT_EQ(conf->JoinChannel(5, 90, "", 0, &rx, 1), 0);  // a left channel may be joined again
+  EXPECT_EQ(conf->LeaveChannel(5, 90, 1, 1), 0);
+  Feed(Wire().u16(20213).u32(0).u32(90).i32(0).bytes());
+  EXPECT_EQ(conf->GetChannels().count(90), 0u);
+  // A refused join removes the channel.
+  conf->JoinChannel(5, 91, "", 0, &rx, 1);
+  Feed(Wire().u16(20211).u32(91).u32(5).i32(7).bytes());
+  EXPECT_EQ(conf->GetChannels().count(91), 0u);
+  EXPECT_EQ(conf->ConfirmChannel(92, 0), RV_ERROR_NOT_FOUND);
+}
+
+TEST_F(ArmConfDispatchTest, RoomsComeAndGoByTheServersMessagesAndCloseInOrder) {
+  const Wire chan = Wire().u16(0).u32(0xFFFFFFFF).str("R").u32(30);
+  Feed(Wire().u16(115).u32(0).u32(0x400100).i32(0).u32(0x400100).u32(0x400500).u32(0x400500).u16(1).wire(chan).bytes());
+  Feed(Wire().u16(130).u32(0).u32(0x400100).u16(1).u32(0x400400).u32(9).u32(0x400101).u16(0).bytes());
+  EXPECT_EQ(conf->RoomCount(), 3u);
+  EXPECT_EQ(sink.With("room"), (std::vector<std::string>{"roomcreated 0 1280", "roomindication 4195328"}));
+  IUCRoom* room = nullptr;
+  ASSERT_EQ(conf->AttachRoom(0x400500, room), 0);
+  EXPECT_EQ(room->GetRoomID(), 0x400500u);
+  room->ReleaseReference();
+  EXPECT_EQ(conf->AttachRoom(0x499999, room), RV_ERROR_NOT_FOUND);
+  EXPECT_EQ(conf->CloseRoom(0x499999), RV_ERROR_NOT_FOUND);
+  // Destroyed by our own request, then by another node.
+  Feed(Wire().u16(117).u32(0).u32(0x400100).u32(0x400100).u32(0x400500).i32(0).bytes());
+  Feed(Wire().u16(117).u32(0).u32(0x400100).u32(0x400777).u32(0x400400).i32(2).bytes());
+  Feed(Wire().u16(117).u32(0).u32(0x400100).u32(0x400777).u32(0x400999).i32(2).bytes());  // unknown: ignored
+  EXPECT_EQ(conf->RoomCount(), 1u);
+  EXPECT_EQ(sink.With("roomclose"),
+            (std::vector<std::string>{"roomclosed 4195584 0", "roomcloseindication 1024 2"}));
+  // The default room's lock flag outlives a close of all rooms.
+  conf->GetDefaultRoom()->SetLocked(1);
+  CSmartPointer<CArmRoom> def(conf->GetDefaultRoom());
+  conf->CloseRooms(8);
+  EXPECT_TRUE(def->IsClosed());
+  EXPECT_EQ(conf->RoomCount(), 0u);
+  EXPECT_TRUE(conf->GetChannels().empty());
+}
+
+TEST_F(ArmConfDispatchTest, BadInputIsDroppedWithOneLogRecordEach) {
+  LogCapture log;
+  Feed(Wire().u16(111).u8(1).bytes());   // cut short
+  Feed(Wire().u16(65000).u32(1).bytes());  // unknown type
+  Feed(std::string(1, '\x6f'));           // not even a type
+  Feed(Wire().u16(211).u32(0).u32(1).i32(0).u32(5).u32(0x499999).u16(0).bytes());  // no such room
+  EXPECT_EQ(log.Count("CConf::OnReceive, can't decode the data,rv ="), 3u);
+  EXPECT_EQ(log.Count("CConf::HandleRoomRegister, can't find the room, id="), 1u);
+  EXPECT_EQ(conf->GetStatus(), CONF_OPEN);
+}
+
+}  // namespace
+}  // namespace corvane_test

@@ -1,0 +1,124 @@
+// CTestConferenceServer: the scripted conference peer for tests and measurements. A TP acceptor
+// that decodes every client message with the project's own codecs and answers from a table of
+// handlers keyed by message type: join 110 -> 111 (root time, fail-over token, the conference
+// channel), bind 119 -> 120, channel join 20210 -> 20211, leave 112 -> 113, time sync 125 ->
+// 126. A test replaces a handler, silences a type, drops the link that sends a type, or stops
+// accepting after a number of connections. It listens on a given address (127.0.0.2 by default),
+// never on the local server's text "127.0.0.1".
+//
+// Threads: created, started, scripted and pumped on the engine main thread; its connections are
+// thread proxies reporting there. Ownership: it holds its acceptor and every accepted
+// connection; handlers are the test's.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/data_package.h"
+#include "engine/base/smart_pointer.h"
+#include "engine/net/connector.h"
+#include "engine/net/net_address.h"
+#include "engine/net/transport.h"
+#include "engine/pdu/pdu_records.h"
+#include "engine/pdu/uc_pdu_base.h"
+
+namespace corvane_test {
+
+class CTestConferenceServer : public IAcceptorConnectorSink {
+ public:
+  // One accepted connection (the command link is usually the first, the data link the second).
+  class Link : public ITransportSink {
+   public:
+    Link(CTestConferenceServer* server, ITransport* transport, int index);
+    ~Link() override;
+    void OnReceive(CDataPackage& data, ITransport*) override;
+    void OnSend(ITransport*) override {}
+    void OnDisconnect(int reason, ITransport*) override;
+    // Sends raw bytes as one TP message; 0 or the transport's code.
+    int SendBytes(const std::string& bytes);
+    template <class P>
+    int Send(P& pdu) {
+      CDataPackage pkg(static_cast<unsigned>(pdu.GetLength()));
+      int rv = pdu.Encode(pkg);
+      return rv ? rv : SendBytes(pkg.FlattenPackage());
+    }
+    void Drop();
+    bool IsOpen() const { return m_transport.Get() != nullptr; }
+    int Index() const { return m_index; }
+
+   private:
+    CTestConferenceServer* m_server = nullptr;
+    CSmartPointer<ITransport> m_transport;
+    int m_index = 0;
+  };
+
+  using Handler = std::function<void(Link&, CUcPduBase&)>;
+
+  struct Received {
+    uint16 type;
+    int link;
+  };
+
+  CTestConferenceServer();
+  ~CTestConferenceServer() override;
+
+  // Listens for TP over TCP on host:port (port 0: a free one). 0 or the failure code.
+  int Start(const std::string& host = "127.0.0.2", uint16 port = 0);
+  void Stop();
+  uint16 Port() const { return m_port; }
+  const std::string& Host() const { return m_host; }
+  // "host:port", the text a client is given as its server.
+  std::string Address() const { return m_host + ":" + std::to_string(m_port); }
+
+  // The script.
+  void On(uint16 type, Handler handler) { m_handlers[type] = std::move(handler); }
+  void Silence(uint16 type) { m_handlers[type] = nullptr; }
+  // The link that sends a message of this type is closed instead of answered.
+  void DropOn(uint16 type);
+  // Stops listening once this many connections were accepted (later connects are refused).
+  void SetAcceptLimit(int n) { m_acceptLimit = n; }
+  void DropAll();
+
+  // Answers of the default script, changeable before the message arrives.
+  int m_joinResult = 0;
+  int m_bindResult = 0;
+  uint32 m_nodeId = 0x400100;
+  uint32 m_svrNodeId = 0x10000000;
+  uint32 m_rootSvrId = 0x10000000;
+  uint32 m_defRoomId = 0x400200;
+  uint32 m_confChannel = 1;
+  uint32 m_rootTime = 123456;
+  uint32 m_token = 777;
+
+  // What arrived: every decoded message's type and link, messages that failed to decode, and
+  // the last join request's password and flags as the server read them.
+  std::vector<Received> m_received;
+  int m_undecodable = 0;
+  std::string m_lastJoinPassword;
+  uint32 m_lastJoinFlag = 0;
+  int m_accepted = 0;
+  int m_disconnects = 0;
+  std::vector<std::unique_ptr<Link>> m_links;
+
+  size_t Count(uint16 type) const;
+
+  // IAcceptorConnectorSink
+  void OnConnectIndication(int result, ITransport* transport, IAcceptorConnectorId* id) override;
+
+ private:
+  friend class Link;
+  void Dispatch(Link& link, CUcPduBase& pdu);
+  void InstallDefaultScript();
+
+  IAcceptor* m_acceptor = nullptr;
+  std::string m_host;
+  uint16 m_port = 0;
+  int m_acceptLimit = -1;
+  std::map<uint16, Handler> m_handlers;
+};
+
+}  // namespace corvane_test
