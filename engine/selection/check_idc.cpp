@@ -36,10 +36,10 @@ CCheckIDC::~CCheckIDC() {
 }
 
 IPOwner CCheckIDC::OwnerOf(uint16_t bits) {
-  if (bits == 128) return 128;
-  for (IPOwner bit : {1u, 2u, 4u})
-    if (bits & bit) return bit;
-  return 0;
+  if (bits == 128) return static_cast<IPOwner>(128);
+  for (uint32 bit : {1u, 2u, 4u})
+    if (bits & bit) return static_cast<IPOwner>(bit);
+  return static_cast<IPOwner>(0);
 }
 
 int CCheckIDC::CheckIDC(const std::list<CIDCPingInfo>* candidates, const std::string& mainIDC) {

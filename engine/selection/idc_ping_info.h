@@ -6,9 +6,7 @@
 #include <string>
 
 #include "engine/base/engine_types.h"
-
-// The ISP owner of a server: 0 none given, else 1, 2, 4 or 128.
-typedef uint32_t IPOwner;
+#include "engine/pdu/pdu_types.h"  // IPOwner: the ISP owner code, 0 none given, else 1, 2, 4 or 128
 
 // One target of the data-centre probe; a plain value.
 struct CIDCPingInfo {

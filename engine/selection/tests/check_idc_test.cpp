@@ -30,7 +30,7 @@ std::string ProbedName(const std::string& line) {
 
 struct Result {
   std::string idc;
-  IPOwner owner;
+  uint32 owner;
   DWORD time;
 };
 
@@ -134,7 +134,7 @@ TEST_F(CheckIdcTest, TheMainDataCentreIsNotProbedAndWinsAboveTheThreshold) {
   struct Case {
     int64_t raceMs;
     const char* chosen;
-    IPOwner owner;
+    uint32 owner;
   };
   for (const Case& c : {Case{2500, "M", 4}, Case{1500, "A", 1}}) {
     SCOPED_TRACE(c.raceMs);
@@ -159,7 +159,7 @@ TEST_F(CheckIdcTest, FewerThanTwoProbesAreDecidedAtOnce) {
     std::list<CIDCPingInfo> candidates;
     std::string main;
     std::string chosen;
-    IPOwner owner;
+    uint32 owner;
   };
   const Case cases[] = {
       {{Dc("M", 2), Dc("A")}, "M", "M", 2},        // the main one and one other
@@ -177,8 +177,8 @@ TEST_F(CheckIdcTest, FewerThanTwoProbesAreDecidedAtOnce) {
     EXPECT_EQ(0u, sink.results[0].time);
     check.reset();
   }
-  EXPECT_EQ(CCheckIDC::OwnerOf(5), 1u);
-  EXPECT_EQ(CCheckIDC::OwnerOf(0), 0u);
+  EXPECT_EQ(1u, CCheckIDC::OwnerOf(5));
+  EXPECT_EQ(0u, CCheckIDC::OwnerOf(0));
 }
 
 TEST_F(CheckIdcTest, FailedProbesLeaveTheRaceToTheOthersAndAllFailedGiveTheMainOne) {
