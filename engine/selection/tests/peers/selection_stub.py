@@ -116,6 +116,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    request_queue_size = 64  # many probes connect at once
 
 
 port = int(sys.argv[1]) if len(sys.argv) > 1 else 0
