@@ -195,7 +195,13 @@ TEST(VoeObjects, EventKeepsASetMadeBeforeTheWaitAndThreadCallsUntilFalse) {
   EXPECT_EQ(voe::EventWrapper::kEventTimeout, event->Wait(0));  // auto-reset
   struct Counter {
     std::atomic<int> n{0};
-    static bool Run(void* o) { return ++static_cast<Counter*>(o)->n < 5; }
+    voe::EventWrapper* done = voe::EventWrapper::Create();
+    static bool Run(void* o) {
+      auto* c = static_cast<Counter*>(o);
+      if (++c->n < 5) return true;
+      c->done->Set();
+      return false;
+    }
   } counter;
   EXPECT_EQ(nullptr, voe::ThreadWrapper::CreateThread(nullptr, &counter));
   voe::ThreadWrapper* thread =
@@ -204,10 +210,13 @@ TEST(VoeObjects, EventKeepsASetMadeBeforeTheWaitAndThreadCallsUntilFalse) {
   ASSERT_TRUE(thread->Start(id));
   EXPECT_NE(0u, id);
   EXPECT_FALSE(thread->Start(id));
+  // The loop ends by itself once the function says false; Stop then only joins.
+  EXPECT_EQ(voe::EventWrapper::kEventSignaled, counter.done->Wait(60000));
   EXPECT_TRUE(thread->Stop());
   EXPECT_EQ(5, counter.n.load());
   delete thread;
   delete event;
+  delete counter.done;
 }
 
 TEST(FrameSlot, HandsOverTheNewestFrameBySwappingBuffers) {
