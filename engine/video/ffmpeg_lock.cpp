@@ -1,0 +1,3 @@
+#include "engine/video/ffmpeg_lock.h"
+
+CMutexWrapper g_lckFfmpeg;
