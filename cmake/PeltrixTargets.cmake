@@ -1,0 +1,142 @@
+# The application's targets (app/, tools/gallery): Qt 6 Widgets, one static library per folder
+# group, and the GUI test harness of tests/support/qt.
+#
+# peltrix_subsystem(<name> [FOLDERS <folder>...] [DEPENDS <libs>...] [QT <components>...] [LIBS <libs>...])
+#   Builds every .cpp of the folders (relative to the calling folder, "." by default) into the
+#   static library <name>, with AUTOMOC and precompiled Qt headers. The tests/*_test.cpp of each
+#   folder become <name>_tests (one folder) or <name>_<folder>_tests (several folders), linked
+#   with peltrix_test_support; every GoogleTest case is its own ctest test in the pinned
+#   environment, labelled with the program's name without "_tests" and "gui". Files named
+#   *_xvfb_test.cpp go into a program of their own, <...>_xvfb_tests, labelled "xvfb" too,
+#   that runs under its own Xvfb with the xcb platform and software OpenGL.
+
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets OpenGLWidgets Network Concurrent Test)
+
+# Precompiled per library: the Qt headers nearly every file of a library includes.
+set(PELTRIX_PCH <QtCore/QObject> <QtCore/QString> <QtCore/QVariant> <QtCore/QList> <QtCore/QPointer>
+    <functional> <memory> <vector>)
+set(PELTRIX_PCH_WIDGETS <QtWidgets/QWidget> <QtGui/QPainter> <QtGui/QImage>)
+
+set(PELTRIX_TEST_ENVIRONMENT
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC QT_SCALE_FACTOR=1 QT_QPA_PLATFORMTHEME=
+    FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/support/qt/fonts.conf
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qt/lsan.supp:print_suppressions=0)
+
+# peltrix_discover_tests(<program> <label>...)
+# One ctest test per GoogleTest case, in the pinned environment; cases named *At2x* run again
+# with QT_SCALE_FACTOR=2 (suffix ".scale2").
+function(peltrix_discover_tests target platform)
+  set(labels ${ARGN})
+  set(env ${PELTRIX_TEST_ENVIRONMENT} QT_QPA_PLATFORM=${platform})
+  if(platform STREQUAL "xcb")
+    list(APPEND env LIBGL_ALWAYS_SOFTWARE=1)
+  endif()
+  list(TRANSFORM env REPLACE "^QT_SCALE_FACTOR=1$" "QT_SCALE_FACTOR=2" OUTPUT_VARIABLE env2x)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_list
+                       PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_2x
+                       TEST_FILTER "*At2x*" TEST_SUFFIX ".scale2" PROPERTIES TIMEOUT 120)
+  # The discovery passes each property value on as one word, so list values (several labels, the
+  # environment) are set by a file of our own that ctest reads after the discovered tests.
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
+  file(WRITE ${file}
+       "foreach(case IN LISTS ${target}_list)\n"
+       "  set_tests_properties(\"\${case}\" PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${env}]==])\n"
+       "endforeach()\n"
+       "foreach(case IN LISTS ${target}_2x)\n"
+       "  set_tests_properties(\"\${case}\" PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${env2x}]==])\n"
+       "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
+# peltrix_test_program(<program> <label> <test folder> <sources>... LINK <libs>...)
+function(peltrix_test_program target label folder)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  set(plain ${ARG_UNPARSED_ARGUMENTS})
+  set(xvfb ${plain})
+  list(FILTER xvfb INCLUDE REGEX "_xvfb_test\\.cpp$")
+  list(FILTER plain EXCLUDE REGEX "_xvfb_test\\.cpp$")
+  if(plain)
+    add_executable(${target}_tests ${plain})
+    peltrix_test_target(${target}_tests ${folder} ${ARG_LINK})
+    peltrix_discover_tests(${target}_tests offscreen ${label} gui)
+  endif()
+  if(xvfb)
+    add_executable(${target}_xvfb_tests ${xvfb})
+    peltrix_test_target(${target}_xvfb_tests ${folder} ${ARG_LINK})
+    # Each run has an X server of its own (tests/support/qt/xvfb_run.sh), so they run in parallel.
+    set_target_properties(${target}_xvfb_tests PROPERTIES
+                          CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/qt/xvfb_run.sh)
+    peltrix_discover_tests(${target}_xvfb_tests xcb ${label} gui xvfb)
+  endif()
+endfunction()
+
+# Ninja's autogen step does not look again at a target whose list of files changed when its glob
+# found a new file: a configure run makes it do so (moc still skips the unchanged files).
+function(peltrix_automoc target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  get_target_property(dir ${target} BINARY_DIR)
+  file(REMOVE ${dir}/${target}_autogen/timestamp)
+endfunction()
+
+function(peltrix_test_target target folder)
+  peltrix_automoc(${target})
+  target_link_libraries(${target} PRIVATE ${ARGN} peltrix_test_support GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE PELTRIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             PELTRIX_TEST_DIR="${folder}")
+endfunction()
+
+function(peltrix_subsystem name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS;QT;LIBS" ${ARGN})
+  if(NOT ARG_FOLDERS)
+    set(ARG_FOLDERS .)
+  endif()
+  set(sources)
+  foreach(folder ${ARG_FOLDERS})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
+  set(qt_libs)
+  foreach(component ${ARG_QT})
+    list(APPEND qt_libs Qt6::${component})
+  endforeach()
+  set(compiled ${sources})
+  list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+  if(NOT compiled)
+    # A folder whose code has not come yet: its users link it already.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPENDS} ${qt_libs} ${ARG_LIBS} Threads::Threads)
+  else()
+    add_library(${name} STATIC ${sources})
+    peltrix_automoc(${name})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${qt_libs} ${ARG_LIBS} Threads::Threads)
+    set(pch ${PELTRIX_PCH})
+    if("Widgets" IN_LIST ARG_QT OR ARG_DEPENDS)
+      list(APPEND pch ${PELTRIX_PCH_WIDGETS})
+    endif()
+    target_precompile_headers(${name} PRIVATE ${pch})
+  endif()
+
+  if(CORVANE_TESTS)
+    list(LENGTH ARG_FOLDERS count)
+    foreach(folder ${ARG_FOLDERS})
+      file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tests/*_test.cpp)
+      if(NOT tests)
+        continue()
+      endif()
+      if(count EQUAL 1)
+        set(program ${name})
+      else()
+        string(REPLACE "/" "_" part ${folder})
+        set(program ${name}_${part})
+      endif()
+      file(RELATIVE_PATH test_dir ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tests)
+      cmake_path(NORMAL_PATH test_dir)
+      string(REGEX REPLACE "/$" "" test_dir ${test_dir})
+      peltrix_test_program(${program} ${program} ${test_dir} ${tests} LINK ${name})
+    endforeach()
+  endif()
+endfunction()

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Peltrix in build/run (RelWithDebInfo, no tests) and starts it.
+# Under Wayland it runs on X11 (xcb). Without any display it starts its own Xvfb with openbox and
+# writes build/run/screenshot.png a few seconds after the start; Ctrl-C ends it.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=$PWD
+fi
+cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_TESTS=OFF "${launcher[@]}" >/dev/null
+cmake --build build/run -j "$(nproc)" --target Peltrix
+program=$PWD/build/run/app/Peltrix
+
+if [[ -n "${WAYLAND_DISPLAY:-}" ]]; then
+  export QT_QPA_PLATFORM=xcb  # X11 first
+fi
+if [[ -n "${DISPLAY:-}" ]]; then
+  exec "$program" "$@"
+fi
+
+echo "No display: starting Peltrix on an Xvfb of its own; build/run/screenshot.png shows the screen."
+dir=$(mktemp -d)
+pids=()
+# shellcheck disable=SC2317  # run by the EXIT trap
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+  done
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+trap "exit 130" INT TERM
+mkfifo "$dir/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 +extension GLX -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+pids+=($!)
+read -r -t 30 number <"$dir/display"
+export DISPLAY=":$number" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+"$program" "$@" &
+app=$!
+pids+=("$app")
+sleep 5
+import -window root build/run/screenshot.png
+echo "Screenshot written to build/run/screenshot.png. Peltrix runs on display $DISPLAY; Ctrl-C ends it."
+rv=0
+wait "$app" || rv=$?
+exit "$rv"

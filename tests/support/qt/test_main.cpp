@@ -1,0 +1,17 @@
+// The main of every application test program: pins the environment, then runs the cases inside
+// one QApplication. Listing the cases (test discovery) needs no display and makes no application.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QApplication>
+
+#include "tests/support/qt/pinned_environment.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (::testing::GTEST_FLAG(list_tests)) {
+    return RUN_ALL_TESTS();
+  }
+  peltrix_test::pinEnvironment();
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

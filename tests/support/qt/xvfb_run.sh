@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# xvfb_run.sh <command...>: runs the command under an X server of its own, found through
+# -displayfd so that parallel runs never race for a display number (xvfb-run -a can).
+# PELTRIX_XVFB_SCREENS replaces the default screen list (for example two screens with
+# "+xinerama"); PELTRIX_XVFB_WM=1 starts openbox first, for tests of window-manager behaviour.
+set -euo pipefail
+read -r -a screens <<<"${PELTRIX_XVFB_SCREENS:--screen 0 1280x800x24}"
+dir=$(mktemp -d)
+wm_pid=
+# shellcheck disable=SC2317  # run by the EXIT trap
+cleanup() {
+  [[ -z "$wm_pid" ]] || kill "$wm_pid" 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$dir"
+}
+mkfifo "$dir/display"
+Xvfb -displayfd 3 "${screens[@]}" +extension GLX -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
+xvfb_pid=$!
+trap cleanup EXIT
+if ! read -r -t 30 number <"$dir/display"; then
+  echo "xvfb_run.sh: Xvfb did not start:" >&2
+  cat "$dir/log" >&2
+  exit 1
+fi
+export DISPLAY=":$number"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+if [[ "${PELTRIX_XVFB_WM:-0}" == 1 ]]; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm_pid=$!
+fi
+rv=0
+"$@" || rv=$?
+exit "$rv"

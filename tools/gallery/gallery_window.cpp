@@ -1,0 +1,70 @@
+#include "tools/gallery/gallery_window.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QStackedWidget>
+
+#include <memory>
+
+namespace gallery {
+
+std::vector<GalleryPage> galleryPages() {
+  std::vector<GalleryPage> pages;
+  return pages;
+}
+
+GalleryWindow::GalleryWindow(QWidget* parent) : QWidget(parent) {
+  setWindowTitle(QStringLiteral("Peltrix — view kit gallery"));
+  auto* layout = new QHBoxLayout(this);
+  list_ = new QListWidget(this);
+  list_->setFixedWidth(180);
+  pages_ = new QStackedWidget(this);
+  layout->addWidget(list_);
+  layout->addWidget(pages_);
+  for (const GalleryPage& page : galleryPages()) {
+    list_->addItem(page.title);
+    QWidget* shown = page.make();
+    shown->setFixedSize(kPageWidth, kPageHeight);
+    pages_->addWidget(shown);
+  }
+  if (pages_->count() == 0) {
+    auto* empty = new QLabel(QStringLiteral("No pages yet."), this);
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setFixedSize(kPageWidth, kPageHeight);
+    pages_->addWidget(empty);
+  }
+  connect(list_, &QListWidget::currentRowChanged, pages_, &QStackedWidget::setCurrentIndex);
+  list_->setCurrentRow(0);
+}
+
+int GalleryWindow::pageCount() const { return list_->count(); }
+
+QWidget* makeGalleryWindow() { return new GalleryWindow(); }
+
+QImage renderPage(const GalleryPage& page) {
+  std::unique_ptr<QWidget> shown(page.make());
+  shown->setFixedSize(kPageWidth, kPageHeight);
+  shown->setAttribute(Qt::WA_DontShowOnScreen);
+  shown->show();
+  return shown->grab().toImage();
+}
+
+bool renderAllPages(const QString& folder, QString* error) {
+  if (!QDir().mkpath(folder)) {
+    *error = QStringLiteral("cannot make %1").arg(folder);
+    return false;
+  }
+  for (const GalleryPage& page : galleryPages()) {
+    const QString path = folder + "/" + page.fileName + ".png";
+    if (!renderPage(page).save(path, "PNG")) {
+      *error = QStringLiteral("cannot write %1").arg(path);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace gallery

@@ -1,0 +1,49 @@
+// The view-kit gallery: one page per group of controls, each showing them at fixed frames in
+// every state. Peltrix opens it until the login window exists; peltrix-gallery --render writes
+// every page as a PNG for review. Main thread only.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <vector>
+
+class QListWidget;
+class QStackedWidget;
+
+namespace gallery {
+
+struct GalleryPage {
+  QString title;     // shown in the page list
+  QString fileName;  // of its PNG, without ".png"
+  std::function<QWidget*()> make;  // a new page, owned by the caller
+};
+
+// Every page, in the order of the list. A view-kit folder adds its page here.
+std::vector<GalleryPage> galleryPages();
+
+// The size every page is drawn at, so that renders are comparable.
+inline constexpr int kPageWidth = 800;
+inline constexpr int kPageHeight = 560;
+
+class GalleryWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit GalleryWindow(QWidget* parent = nullptr);
+  int pageCount() const;
+
+ private:
+  QListWidget* list_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+};
+
+// A new gallery window, owned by the caller (the Peltrix program's start window for now).
+QWidget* makeGalleryWindow();
+
+// Draws one page offscreen at the page size.
+QImage renderPage(const GalleryPage& page);
+// Writes every page to folder/<fileName>.png; false with a message on the first failure.
+bool renderAllPages(const QString& folder, QString* error);
+
+}  // namespace gallery
