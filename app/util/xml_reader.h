@@ -1,0 +1,40 @@
+// QVXMLReader: an XML document in one call as nested dictionaries. An element is a map of its
+// attributes, its children under their names (a name met twice under one parent becomes a list
+// in document order) and its text under "__node_value__"; after reading, an element that holds
+// only text, and is a value of a map, becomes that text. nil (std::nullopt) for a document the
+// parser rejects, with the error record filled when one is given.
+//
+// Outside input reaches neither files nor the network: external entities contribute nothing and
+// DTDs are not fetched, entity expansion keeps QXmlStreamReader's limit, and elements nested
+// deeper than kMaxDepth fail the parse. Stateless; any thread.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <optional>
+
+struct QVXMLError {
+  int code = 0;  // QXmlStreamReader::Error, or kTooDeep
+  qint64 line = 0;
+  qint64 column = 0;
+  QString message;
+  static constexpr int kTooDeep = 100;
+};
+
+class QVXMLReader {
+ public:
+  enum Options {
+    kProcessNamespaces = 1,
+    kReportNamespacePrefixes = 2,
+    kResolveExternalEntities = 4,  // accepted; nothing outside the document is ever read
+  };
+  static constexpr int kMaxDepth = 256;
+  static inline const QString kTextKey = QStringLiteral("__node_value__");
+
+  static std::optional<QVariantMap> dictionaryForXMLData(const QByteArray& data, QVXMLError* error = nullptr);
+  static std::optional<QVariantMap> dictionaryForXMLString(const QString& text, QVXMLError* error = nullptr);
+  static std::optional<QVariantMap> dictionaryForXMLData(const QByteArray& data, int options, QVXMLError* error);
+  static std::optional<QVariantMap> dictionaryForXMLString(const QString& text, int options, QVXMLError* error);
+};
