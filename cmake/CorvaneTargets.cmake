@@ -1,3 +1,34 @@
+# Precompiled headers (CORVANE_PCH): most of a unit's compile time goes to the same outside
+# headers, GoogleTest's above all, so each library and test program parses them once.
+option(CORVANE_PCH "Precompile the standard and GoogleTest headers" ON)
+set(CORVANE_PCH_STD <algorithm> <atomic> <cstdint> <cstring> <list> <map> <memory> <mutex> <string>
+    <string_view> <vector>)
+# ccache caches a unit built on a precompiled header only when told to trust it.
+if(CORVANE_PCH)
+  foreach(lang C CXX)
+    if(CMAKE_${lang}_COMPILER_LAUNCHER MATCHES "ccache$" AND NOT CMAKE_${lang}_COMPILER_LAUNCHER MATCHES "SLOPPINESS")
+      set(CMAKE_${lang}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+          CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+          ${CMAKE_${lang}_COMPILER_LAUNCHER})
+    endif()
+  endforeach()
+endif()
+# corvane_precompile(<target> [TESTS]): the standard headers, with TESTS GoogleTest's too; not for
+# a target of one or two units, where the header costs more than it saves.
+function(corvane_precompile target)
+  get_target_property(units ${target} SOURCES)
+  list(LENGTH units count)
+  if(NOT CORVANE_PCH OR count LESS 3)
+    return()
+  endif()
+  set(headers ${CORVANE_PCH_STD})
+  if(ARGN STREQUAL "TESTS")
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # corvane_subsystem(<name> [DEPENDS <libs>...] [LIBS <system libs>...])
 # Builds every .cpp of the calling folder into the static library <name>, and every
 # tests/*_test.cpp beside it into <name>_tests, one ctest test per GoogleTest case so
@@ -12,6 +43,7 @@ function(corvane_subsystem name)
   list(FILTER installs INCLUDE REGEX "_install\\.cpp$")
   list(FILTER sources EXCLUDE REGEX "_install\\.cpp$")
   add_library(${name} STATIC ${sources})
+  corvane_precompile(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS} Threads::Threads)
   if(installs)
@@ -27,6 +59,7 @@ function(corvane_subsystem name)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(tests)
       add_executable(${name}_tests ${tests})
+      corvane_precompile(${name}_tests TESTS)
       target_link_libraries(${name}_tests PRIVATE ${name} corvane_test_support GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${name}_tests PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
       corvane_discover_tests(${name}_tests ${name})

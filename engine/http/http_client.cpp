@@ -580,6 +580,19 @@ int CHttpClient::AuthorizationStep(bool www, bool complete) {
 }
 
 int CHttpClient::ProcessAuthorization(bool www) {
+  CHttpProxyInfo* holder = TakeAuthHolder(www);
+  int rv = CountAuthAttempt(www, holder);
+  if (rv) return rv;
+  std::string challenge;
+  rv = ChooseChallenge(www, challenge);
+  if (rv) return rv;
+  rv = AnswerChallenge(www, holder, challenge);
+  if (rv && rv != RV_ERROR_NEED_AUTH) m_authenticator = nullptr;
+  LOG_THIS_INFO("CHttpClient::ProcessAuthorization() rv = " << rv);
+  return rv;
+}
+
+CHttpProxyInfo* CHttpClient::TakeAuthHolder(bool www) {
   if (www && !m_serverAuthInfo) {
     if (!m_proxyInfo)
       LOG_THIS_ERROR("there is no proxy, should be www authorization, url=" << UrlText(m_url.Get()));
@@ -595,42 +608,50 @@ int CHttpClient::ProcessAuthorization(bool www) {
     m_authRetries = 3;
     m_firstTryPending = www ? true : holder->m_userName.empty();
   }
-  if (m_authenticator && m_authenticator->HaveAuthenticateComplete()) {
-    holder->m_userName.clear();
-    holder->m_password.clear();
-    bool firstTry = m_firstTryPending && m_authenticator->AllowFirstTryWithoutUserName();
-    m_authenticator = nullptr;
-    m_requestHead.SetHeader(www ? CHttpAtomList::Authorization : CHttpAtomList::Proxy_Authorization, "");
-    m_firstTryPending = false;
-    if (m_authRetries <= 0 && !firstTry) {
-      LOG_THIS_WARN("exceed auth times.");
-      return RV_ERROR_FAILURE;
-    }
-    if (m_authRetries > 0) --m_authRetries;
-  }
+  return holder;
+}
 
+int CHttpClient::CountAuthAttempt(bool www, CHttpProxyInfo* holder) {
+  if (!m_authenticator || !m_authenticator->HaveAuthenticateComplete()) return 0;
+  holder->m_userName.clear();
+  holder->m_password.clear();
+  bool firstTry = m_firstTryPending && m_authenticator->AllowFirstTryWithoutUserName();
+  m_authenticator = nullptr;
+  m_requestHead.SetHeader(www ? CHttpAtomList::Authorization : CHttpAtomList::Proxy_Authorization, "");
+  m_firstTryPending = false;
+  if (m_authRetries <= 0 && !firstTry) {
+    LOG_THIS_WARN("exceed auth times.");
+    return RV_ERROR_FAILURE;
+  }
+  if (m_authRetries > 0) --m_authRetries;
+  return 0;
+}
+
+int CHttpClient::ChooseChallenge(bool www, std::string& challenge) {
   std::string all;
   m_responseHead.GetHeader(www ? CHttpAtomList::WWW_Authenticate : CHttpAtomList::Proxy_Authenticate, all);
-  std::string challenge;
   if (m_authenticator) {
     challenge = all;
-  } else {
-    size_t at = 0;
-    while (at <= all.size() && !m_authenticator) {
-      size_t lf = all.find('\n', at);
-      std::string line = all.substr(at, lf == std::string::npos ? std::string::npos : lf - at);
-      CHttpText::TrimSpaces(line);
-      m_authenticator =
-          IAuthenticator::GetAuthenticatorFromScheme(IAuthenticator::GetSchemeFromChallenge(line));
-      if (m_authenticator) challenge = line;
-      if (lf == std::string::npos) break;
-      at = lf + 1;
-    }
-    if (!m_authenticator) {
-      LOG_THIS_ERROR("unknown strChallengeAll=" << CHttpText::LogExcerpt(all));
-      return RV_ERROR_NOT_FOUND;
-    }
+    return 0;
   }
+  size_t at = 0;
+  while (at <= all.size() && !m_authenticator) {
+    size_t lf = all.find('\n', at);
+    std::string line = all.substr(at, lf == std::string::npos ? std::string::npos : lf - at);
+    CHttpText::TrimSpaces(line);
+    m_authenticator = IAuthenticator::GetAuthenticatorFromScheme(IAuthenticator::GetSchemeFromChallenge(line));
+    if (m_authenticator) challenge = line;
+    if (lf == std::string::npos) break;
+    at = lf + 1;
+  }
+  if (!m_authenticator) {
+    LOG_THIS_ERROR("unknown strChallengeAll=" << CHttpText::LogExcerpt(all));
+    return RV_ERROR_NOT_FOUND;
+  }
+  return 0;
+}
+
+int CHttpClient::AnswerChallenge(bool www, CHttpProxyInfo* holder, const std::string& challenge) {
   m_authScheme = IAuthenticator::GetSchemeFromChallenge(challenge);
   m_authChallenge = challenge;
   if (m_authenticator->AreCredentialsReusable()) holder->m_reuseScheme = m_authScheme;
@@ -641,37 +662,26 @@ int CHttpClient::ProcessAuthorization(bool www) {
     holder->m_userName.clear();
     holder->m_password.clear();
   }
-
-  int rv;
-  if (!holder->m_userName.empty()) {
-    rv = AddAuthInfo(challenge, www);
-  } else if (m_firstTryPending && m_authenticator->AllowFirstTryWithoutUserName()) {
+  if (!holder->m_userName.empty()) return AddAuthInfo(challenge, www);
+  if (m_firstTryPending && m_authenticator->AllowFirstTryWithoutUserName()) {
     LOG_THIS_INFO("First Try Without User Name");
-    rv = AddAuthInfo(challenge, www);
-  } else {
-    LOG_THIS_WARN("need input user name and password.");
-    IHttpAuthInfoSource* source = IHttpAuthInfoSource::Instance();
-    int answer = source ? source->GetAuthInfo(challenge, holder, www, this) : IHttpAuthInfoSource::GR_FAILED;
-    switch (answer) {
-      case IHttpAuthInfoSource::GR_OK:
-        m_authRealm = realm;
-        rv = AddAuthInfo(challenge, www);
-        break;
-      case IHttpAuthInfoSource::GR_CANCELLED:
-        m_authRetries = 0;
-        rv = kGetterCancelled;
-        break;
-      case IHttpAuthInfoSource::GR_PENDING:
-        rv = RV_ERROR_NEED_AUTH;
-        break;
-      default:
-        rv = RV_ERROR_FAILURE;
-        break;
-    }
+    return AddAuthInfo(challenge, www);
   }
-  if (rv && rv != RV_ERROR_NEED_AUTH) m_authenticator = nullptr;
-  LOG_THIS_INFO("CHttpClient::ProcessAuthorization() rv = " << rv);
-  return rv;
+  LOG_THIS_WARN("need input user name and password.");
+  IHttpAuthInfoSource* source = IHttpAuthInfoSource::Instance();
+  int answer = source ? source->GetAuthInfo(challenge, holder, www, this) : IHttpAuthInfoSource::GR_FAILED;
+  switch (answer) {
+    case IHttpAuthInfoSource::GR_OK:
+      m_authRealm = realm;
+      return AddAuthInfo(challenge, www);
+    case IHttpAuthInfoSource::GR_CANCELLED:
+      m_authRetries = 0;
+      return kGetterCancelled;
+    case IHttpAuthInfoSource::GR_PENDING:
+      return RV_ERROR_NEED_AUTH;
+    default:
+      return RV_ERROR_FAILURE;
+  }
 }
 
 int CHttpClient::AddAuthInfo(const std::string& text, bool www) {

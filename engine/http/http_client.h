@@ -93,7 +93,14 @@ class CHttpClient : public IHttpClient, public CHttpBase, public IAcceptorConnec
   int HandleResponse(CDataPackage& data, bool complete);
   int Redirect();
   int AuthorizationStep(bool www, bool complete);
+  // One challenge answered, in four steps: the credentials' holder (server or proxy), the count
+  // of attempts, the challenge line of a scheme we speak, the answer (held credentials, a first
+  // try without them, or the credentials source).
   int ProcessAuthorization(bool www);
+  CHttpProxyInfo* TakeAuthHolder(bool www);
+  int CountAuthAttempt(bool www, CHttpProxyInfo* holder);
+  int ChooseChallenge(bool www, std::string& challenge);
+  int AnswerChallenge(bool www, CHttpProxyInfo* holder, const std::string& challenge);
   int AddAuthInfo(const std::string& text, bool www);
   int DoAuthorizationOpen_i(bool mayReuse);
   bool ResponseAllowsReuse();

@@ -113,7 +113,7 @@ int CHttpGetFile::Start(const CWaitRequest& request) {
   m_lengthKnown = false;
   m_haveAnswer = false;
   m_bSupportContinue = true;
-  m_awaitHead = true;
+  m_receiveStep = STEP_HEAD;
   m_strBuf.clear();
   if (m_fileData) m_fileData->DestroyPackage();
   m_fileData = nullptr;
@@ -187,7 +187,7 @@ void CHttpGetFile::OnConnect(int result, IHttpClient* client) {
     }
     CDataPackage empty(0);
     m_httpclient->SendData(empty);
-    m_awaitHead = true;
+    m_receiveStep = STEP_HEAD;
     m_lastDataTick = TimeOfDayMilliseconds();
     if (!m_watchdog.IsScheduled()) m_watchdog.Schedule(this, CTimeValueWrapper(kWatchdogSeconds, 0), 0);
     return;
@@ -212,80 +212,93 @@ void CHttpGetFile::OnConnect(int result, IHttpClient* client) {
 void CHttpGetFile::OnReceive(CDataPackage& data, ITransport* transport) {
   if (transport != static_cast<ITransport*>(m_httpclient.Get()) || !m_url) return;
   m_lastDataTick = TimeOfDayMilliseconds();
-  CHttpClient* client = dynamic_cast<CHttpClient*>(m_httpclient.Get());
-  if (m_awaitHead) {
-    m_awaitHead = false;
-    int status = -1;
-    m_httpclient->GetResponseStatus(status);
-    if (status == 200 || status == 206) {
-      const bool first = !m_haveAnswer;
-      std::string value;
-      uint64_t start = 0;
-      uint64_t rangeTotal = 0;
-      if (status == 206 && (m_httpclient->GetResponseHeader("Content-Range", value) != 0 ||
-                            !ParseContentRange(value, start, rangeTotal) || start != m_stored)) {
-        // Not the bytes asked for: what is held cannot be joined to them.
-        LOG_THIS_WARN("wrong range=" << CHttpText::LogExcerpt(value)
-                                     << ", have=" << static_cast<unsigned long long>(m_stored));
-        DiscardStored();
-        m_stored = 0;
-        m_haveAnswer = false;
-        m_awaitHead = true;
-        DropClient();
-        m_reconnectTimer.Schedule(this, CTimeValueWrapper(1, 0), 1);
-        return;
-      }
-      if (status == 200 && m_stored) {
-        // The whole resource came in place of the range: it replaces what was held.
-        LOG_THIS_INFO("whole resource for a range, dropping " << static_cast<unsigned long long>(m_stored));
-        DiscardStored();
-        m_stored = 0;
-      }
-      unsigned long long length = 0;
-      m_lengthKnown = m_httpclient->GetResponseHeader("Content-Length", value) == 0 &&
-                      CHttpText::ParseDecimal(value, length);
-      if (m_lengthKnown) {
-        m_total = m_stored + length;
-        if (status == 206 && rangeTotal && rangeTotal != m_total) {
-          LOG_THIS_WARN("Content-Range total " << static_cast<unsigned long long>(rangeTotal) << " against "
-                                               << static_cast<unsigned long long>(m_total));
-        }
-      } else if (status == 206 && rangeTotal) {
-        m_total = rangeTotal;
-        m_lengthKnown = true;
-      }
-      if (status == 206) {
-        m_bSupportContinue = true;
-        LOG_THIS_INFO("CONTINUE range=" << CHttpText::LogExcerpt(value));
-      } else if (m_httpclient->GetResponseHeader("Accept-Ranges", value) == 0) {
-        m_bSupportContinue = !CHttpText::EqualsNoCase(CHttpText::TrimmedView(value), "none");
-      } else {
-        m_bSupportContinue = false;
-      }
-      m_haveAnswer = true;
-      LOG_THIS_INFO("content length=" << (m_lengthKnown ? static_cast<long long>(m_total) : -1LL)
-                                      << ", m_bSupportContinue=" << m_bSupportContinue);
-      if (first && m_sink) m_sink->OnDownloadPercent(0, this);
-    } else if (status == 416 || (status == 404 && m_b404ForceGet)) {
-      LOG_THIS_INFO("get " << status << ", try get it from begin");
-      m_haveAnswer = false;
-      m_lengthKnown = false;
-      DiscardStored();
-      m_stored = 0;
-      m_awaitHead = true;
-      DropClient();
-      m_reconnectTimer.Schedule(this, CTimeValueWrapper(1, 0), 1);
-      return;
-    } else {
-      LOG_THIS_INFO("get wrong status, nStatus=" << status);
-      DropClient();
-      m_watchdog.Cancel();
-      if (status == 404 && m_stored == 0) DiscardStored();
-      Ending(status == 404 ? RV_ERROR_NOT_FOUND : RV_ERROR_FAILURE);
-      return;
-    }
+  if (m_receiveStep == STEP_HEAD) {
+    m_receiveStep = STEP_BODY;
+    if (!TakeHead()) return;
   }
+  TakeBody(data);
+}
 
+bool CHttpGetFile::TakeHead() {
+  int status = -1;
+  m_httpclient->GetResponseStatus(status);
+  if (status == 200 || status == 206) return TakeAnswer(status);
+  if (status == 416 || (status == 404 && m_b404ForceGet)) {
+    LOG_THIS_INFO("get " << status << ", try get it from begin");
+    m_lengthKnown = false;
+    StartAgainFromBeginning();
+    return false;
+  }
+  LOG_THIS_INFO("get wrong status, nStatus=" << status);
+  DropClient();
+  m_watchdog.Cancel();
+  if (status == 404 && m_stored == 0) DiscardStored();
+  Ending(status == 404 ? RV_ERROR_NOT_FOUND : RV_ERROR_FAILURE);
+  return false;
+}
+
+void CHttpGetFile::StartAgainFromBeginning() {
+  DiscardStored();
+  m_stored = 0;
+  m_haveAnswer = false;
+  m_receiveStep = STEP_HEAD;
+  DropClient();
+  m_reconnectTimer.Schedule(this, CTimeValueWrapper(1, 0), 1);
+}
+
+bool CHttpGetFile::TakeAnswer(int status) {
+  const bool first = !m_haveAnswer;
+  std::string value;
+  uint64_t start = 0;
+  uint64_t rangeTotal = 0;
+  if (status == 206 && (m_httpclient->GetResponseHeader("Content-Range", value) != 0 ||
+                        !ParseContentRange(value, start, rangeTotal) || start != m_stored)) {
+    // Not the bytes asked for: what is held cannot be joined to them.
+    LOG_THIS_WARN("wrong range=" << CHttpText::LogExcerpt(value)
+                                 << ", have=" << static_cast<unsigned long long>(m_stored));
+    StartAgainFromBeginning();
+    return false;
+  }
+  if (status == 200 && m_stored) {
+    // The whole resource came in place of the range: it replaces what was held.
+    LOG_THIS_INFO("whole resource for a range, dropping " << static_cast<unsigned long long>(m_stored));
+    DiscardStored();
+    m_stored = 0;
+  }
+  TakeLength(status, rangeTotal, value);
+  if (status == 206) {
+    m_bSupportContinue = true;
+    LOG_THIS_INFO("CONTINUE range=" << CHttpText::LogExcerpt(value));
+  } else if (m_httpclient->GetResponseHeader("Accept-Ranges", value) == 0) {
+    m_bSupportContinue = !CHttpText::EqualsNoCase(CHttpText::TrimmedView(value), "none");
+  } else {
+    m_bSupportContinue = false;
+  }
+  m_haveAnswer = true;
+  LOG_THIS_INFO("content length=" << (m_lengthKnown ? static_cast<long long>(m_total) : -1LL)
+                                  << ", m_bSupportContinue=" << m_bSupportContinue);
+  if (first && m_sink) m_sink->OnDownloadPercent(0, this);
+  return true;
+}
+
+void CHttpGetFile::TakeLength(int status, uint64_t rangeTotal, std::string& value) {
+  unsigned long long length = 0;
+  m_lengthKnown =
+      m_httpclient->GetResponseHeader("Content-Length", value) == 0 && CHttpText::ParseDecimal(value, length);
+  if (m_lengthKnown) {
+    m_total = m_stored + length;
+    if (status == 206 && rangeTotal && rangeTotal != m_total) {
+      LOG_THIS_WARN("Content-Range total " << static_cast<unsigned long long>(rangeTotal) << " against "
+                                           << static_cast<unsigned long long>(m_total));
+    }
+  } else if (status == 206 && rangeTotal) {
+    m_total = rangeTotal;
+    m_lengthKnown = true;
+  }
+}
+
+void CHttpGetFile::TakeBody(CDataPackage& data) {
+  CHttpClient* client = dynamic_cast<CHttpClient*>(m_httpclient.Get());
   for (const CDataPackage* p = &data; p; p = p->GetNext())
     m_strBuf.append(p->GetTopLevelReadPtr(), p->GetTopLevelLength());
   m_stored += data.GetPackageLength();
@@ -390,7 +403,7 @@ void CHttpGetFile::LostConnection(int reason) {
     return;
   }
   if (m_bSupportContinue) {
-    m_awaitHead = true;
+    m_receiveStep = STEP_HEAD;
     m_reconnectTimer.Schedule(this, CTimeValueWrapper(1, 0), 1);
     return;
   }

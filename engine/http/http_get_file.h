@@ -111,6 +111,19 @@ class CHttpGetFile : public IHttpGetFile,
   // Forgets what was stored: frees the memory data or deletes the save file.
   void DiscardStored();
   void LostConnection(int reason);
+  // The steps of one answer: its status and headers come with its first delivery.
+  enum ReceiveStep : int32_t {
+    STEP_HEAD = 1,  // the status and headers, before the first body bytes
+    STEP_BODY = 2,  // body bytes, stored
+  };
+  // The head step: false when the answer ended the transfer or started it again.
+  bool TakeHead();
+  // A 200 or 206 answer: the range it holds and the resource's length.
+  bool TakeAnswer(int status);
+  void TakeLength(int status, uint64_t rangeTotal, std::string& value);
+  void TakeBody(CDataPackage& data);
+  // Forgets what was stored and asks again for the whole resource, in a second.
+  void StartAgainFromBeginning();
   void Ending(int result);
   void Cancel_i(bool discard);
   void ScheduleQueue();
@@ -129,7 +142,7 @@ class CHttpGetFile : public IHttpGetFile,
   bool m_haveAnswer = false;  // an answer of 200 or 206 arrived in this download
   bool m_lengthKnown = false;
   bool m_bSupportContinue = true;
-  bool m_awaitHead = false;
+  int32_t m_receiveStep = STEP_BODY;  // a ReceiveStep; each request begins with the head step
   bool m_retry = false;
   bool m_b404ForceGet = false;
   bool m_memoryMode = true;
