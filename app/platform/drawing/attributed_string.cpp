@@ -56,9 +56,8 @@ Layout layOut(const AttributedString& text, double width, bool leading) {
   result.layout->setTextOption(option);
   result.layout->beginLayout();
   for (QTextLine line = result.layout->createLine(); line.isValid(); line = result.layout->createLine()) {
-    if (width > 0) {
-      line.setLineWidth(width);
-    }
+    // An unwrapped line still needs a width before it lays anything out.
+    line.setLineWidth(width > 0 ? width : 1.0e7);
     line.setLeadingIncluded(leading);
     line.setPosition(QPointF(0, result.height));
     result.height += line.height();

@@ -8,6 +8,9 @@
 namespace platform {
 namespace {
 
+// The width of an unwrapped line (QTextLine lays nothing out until it has one).
+constexpr double kUnlimitedWidth = 1.0e7;
+
 // QTextLayout breaks on U+2028; hard line breaks of the text become that, one for one.
 QString withLineSeparators(QString text) {
   for (QChar& c : text) {
@@ -30,6 +33,7 @@ double naturalWidth(const QString& text, const Font& font) {
   layout.beginLayout();
   double width = 0;
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(kUnlimitedWidth);
     width = std::max(width, line.naturalTextWidth());
   }
   layout.endLayout();
