@@ -78,8 +78,8 @@ void draw(const AttributedString& text, const QRectF& rect, bool truncate_last) 
     return;
   }
   Layout laid = layOut(text, rect.width(), true);
-  const QRectF box = context->toTopDown(rect);
-  QPainter* painter = context->painter();
+  const QRectF box = context->beginRectSpace(rect);
+  QPainter* painter = &context->painter();
   painter->save();
   painter->setClipRect(box, Qt::IntersectClip);
   const TextAttributes first = text.attributesAtIndex(0);
@@ -109,6 +109,7 @@ void draw(const AttributedString& text, const QRectF& rect, bool truncate_last) 
     }
   }
   painter->restore();
+  context->endRectSpace();
 }
 
 }  // namespace

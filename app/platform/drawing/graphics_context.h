@@ -1,57 +1,66 @@
-// The current graphics context of the drawing thread (NSGraphicsContext and its CGContext), in
-// Cocoa space: an unflipped context has its origin at the bottom left and y growing upward; a
-// flipped one has y growing downward. A context wraps a QPainter whose own coordinates are the
-// surface's top-down pixels; rectangles are converted here, in one place. An image's lockFocus
-// pushes an image context; a view's paint pushes the view's painter.
-// Thread: contexts are per thread; push and pop pair up on the thread that draws.
+// platform::GraphicsContext: drawing in Cocoa space over a QPainter. In an unflipped view the
+// painter already maps y upward (translate(0, h) then scale(1, -1)); text and images are drawn
+// upright by flipping them back locally. Main thread (the view's paint).
 #pragma once
 
-#include <QtCore/QRectF>
 #include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
 #include <vector>
 
+#include "app/platform/drawing/compositing.h"
+#include "app/platform/foundation/geometry.h"
+
 namespace platform {
 
-// NSCompositingOperation values the application uses.
-enum class CompositingOperation { kClear = 0, kCopy = 1, kSourceOver = 2, kSourceOut = 19 };
-// NSImageInterpolation values.
-enum class ImageInterpolation { kDefault = 0, kNone = 1, kLow = 2, kHigh = 3 };
+// CGImage stands for an immutable picture; QImage is shared and copied on write.
+using CGImage = QImage;
 
 class GraphicsContext {
  public:
-  // Makes `painter` (not owned, outliving the push) the current context of this thread, for a
-  // surface `height` points high.
-  static void push(QPainter* painter, double height, bool flipped);
-  static void pop();
-  // The current context, or null when nothing draws.
+  GraphicsContext(QPainter& painter, bool flipped);
+  ~GraphicsContext();
+  GraphicsContext(const GraphicsContext&) = delete;
+  GraphicsContext& operator=(const GraphicsContext&) = delete;
+
+  // The context the current drawRect draws into; nullptr outside drawing.
   static GraphicsContext* current();
 
-  QPainter* painter() const { return painter_; }
+  QPainter& painter() { return painter_; }
   bool isFlipped() const { return flipped_; }
-  double height() const { return height_; }
 
-  // A Cocoa rectangle of this context as the painter's top-down rectangle.
-  QRectF toTopDown(const QRectF& cocoa) const;
-  QPointF toTopDown(const QPointF& cocoa) const;
+  void fillRect(const Rect& r, const QColor& color);
+  void strokeRect(const Rect& r, const QColor& color, double width);
+  // The picture upright, scaled into the rectangle.
+  void drawImage(const QImage& image, const Rect& r);
+  // One line of text whose line box starts at `p` (its bottom left when unflipped, its top left
+  // when flipped), upright.
+  void drawText(const QString& text, const Point& p, const QFont& font, const QColor& color);
+  // Text laid out in the rectangle with Qt alignment flags, upright.
+  void drawText(const QString& text, const Rect& r, int flags, const QFont& font, const QColor& color);
 
-  // saveGraphicsState / restoreGraphicsState: fill, stroke, clip, interpolation and alpha.
+  // The graphics state beyond the painter's: fill and stroke colours and the interpolation,
+  // saved and restored with the painter (saveGraphicsState / restoreGraphicsState).
   void saveGraphicsState();
   void restoreGraphicsState();
-
   void setFillColor(const QColor& color) { fill_ = color; }
   void setStrokeColor(const QColor& color) { stroke_ = color; }
   QColor fillColor() const { return fill_; }
   QColor strokeColor() const { return stroke_; }
   void setImageInterpolation(ImageInterpolation interpolation);
   ImageInterpolation imageInterpolation() const { return interpolation_; }
+  // Intersects the clip with a path in Cocoa space.
+  void addClip(const QPainterPath& path);
 
-  // Intersects the clip with a path given in top-down painter coordinates.
-  void addClip(const QPainterPath& top_down_path);
-
-  static QPainter::CompositionMode compositionMode(CompositingOperation operation);
+  // Saves the painter and maps the Cocoa rectangle `r` to (0, 0, width, height) with y growing
+  // downward from its visual top edge, so that pictures and text drawn there stand upright; with
+  // upright false the space is upside down instead (a flipped view's picture drawn without
+  // respecting the flip). Pairs with endRectSpace.
+  QRectF beginRectSpace(const QRectF& r, bool upright = true);
+  void endRectSpace();
 
  private:
   struct Saved {
@@ -59,26 +68,13 @@ class GraphicsContext {
     QColor stroke;
     ImageInterpolation interpolation;
   };
-  GraphicsContext(QPainter* painter, double height, bool flipped)
-      : painter_(painter), height_(height), flipped_(flipped) {}
-  QPainter* painter_ = nullptr;
-  double height_ = 0;
-  bool flipped_ = false;
   QColor fill_ = Qt::black;
   QColor stroke_ = Qt::black;
   ImageInterpolation interpolation_ = ImageInterpolation::kDefault;
   std::vector<Saved> saved_;
-};
-
-// Pushes a context for the lifetime of the guard.
-class ScopedGraphicsContext {
- public:
-  ScopedGraphicsContext(QPainter* painter, double height, bool flipped) {
-    GraphicsContext::push(painter, height, flipped);
-  }
-  ~ScopedGraphicsContext() { GraphicsContext::pop(); }
-  ScopedGraphicsContext(const ScopedGraphicsContext&) = delete;
-  ScopedGraphicsContext& operator=(const ScopedGraphicsContext&) = delete;
+  QPainter& painter_;
+  bool flipped_;
+  GraphicsContext* previous_;
 };
 
 }  // namespace platform

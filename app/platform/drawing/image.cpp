@@ -4,6 +4,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QtMath>
 
+#include "app/platform/drawing/cocoa_painter_scope.h"
+#include "app/platform/drawing/graphics_context.h"
 #include "app/platform/drawing/resource_bundle.h"
 
 namespace platform {
@@ -11,6 +13,7 @@ namespace platform {
 struct Image::Focus {
   QPainter painter;
   QImage scratch;  // the target of an image without room for pixels
+  std::optional<CocoaPainterScope> scope;
 };
 
 ImageRef Image::imageWithSize(const QSizeF& size) {
@@ -127,14 +130,14 @@ void Image::lockFocus() {
   if (target == &pixels_ && size_.width() > 0 && size_.height() > 0) {
     focus_->painter.scale(pixels_.width() / size_.width(), pixels_.height() / size_.height());
   }
-  GraphicsContext::push(&focus_->painter, size_.height(), false);
+  focus_->scope.emplace(&focus_->painter, size_.height(), false);
 }
 
 void Image::unlockFocus() {
   if (!focus_) {
     return;
   }
-  GraphicsContext::pop();
+  focus_->scope.reset();
   focus_->painter.end();
   focus_.reset();
 }
@@ -152,19 +155,14 @@ void Image::drawInRect(const QRectF& rect, const QRectF& from, CompositingOperat
   // Image points (bottom-left origin) to pixel rows counted from the top.
   const QRectF source_px(source.x() * sx, (size_.height() - source.y() - source.height()) * sy,
                          source.width() * sx, source.height() * sy);
-  const QRectF target = context->toTopDown(rect);
-  QPainter* painter = context->painter();
-  painter->save();
-  painter->setCompositionMode(GraphicsContext::compositionMode(operation));
-  painter->setOpacity(fraction);
-  if (context->isFlipped() && !respect_flipped) {
-    painter->translate(target.x(), target.y() + target.height());
-    painter->scale(1, -1);
-    painter->drawImage(QRectF(0, 0, target.width(), target.height()), pixels_, source_px);
-  } else {
-    painter->drawImage(target, pixels_, source_px);
-  }
-  painter->restore();
+  QPainter& painter = context->painter();
+  painter.save();
+  painter.setCompositionMode(compositionMode(operation));
+  painter.setOpacity(fraction);
+  const QRectF target = context->beginRectSpace(rect, !context->isFlipped() || respect_flipped);
+  painter.drawImage(target, pixels_, source_px);
+  context->endRectSpace();
+  painter.restore();
 }
 
 void Image::drawAtPoint(const QPointF& point, const QRectF& from, CompositingOperation operation,

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "app/platform/drawing/graphics_context.h"
+#include "app/platform/drawing/compositing.h"
 
 namespace platform {
 

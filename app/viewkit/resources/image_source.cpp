@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "app/platform/drawing/graphics_context.h"
 #include "app/platform/drawing/resource_bundle.h"
 #include "app/viewkit/resources/image_tool.h"
 
@@ -43,7 +44,8 @@ platform::ImageRef croppedCut(const platform::ImageRef& image, const QRectF& r) 
   if (drawsCut(r) && !crop.isNull()) {
     cut->lockFocus();
     platform::GraphicsContext* context = platform::GraphicsContext::current();
-    context->painter()->drawImage(context->toTopDown(QRectF(0, 0, r.width(), r.height())), crop);
+    context->painter().drawImage(context->beginRectSpace(QRectF(0, 0, r.width(), r.height())), crop);
+    context->endRectSpace();
     cut->unlockFocus();
   }
   return cut;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/platform/drawing/bitmap_context.h"
+#include "app/platform/drawing/graphics_context.h"
 #include "app/platform/drawing/part_image_drawing.h"
 #include "app/viewkit/resources/image_source.h"
 
@@ -184,16 +185,17 @@ ImageRef rounded(const ImageRef& image, double x_radius, double y_radius, bool s
   GraphicsContext* context = GraphicsContext::current();
   context->setImageInterpolation(platform::ImageInterpolation::kHigh);
   QPainterPath path;
-  path.addRoundedRect(context->toTopDown(QRectF(QPointF(0, 0), size)), x_radius, y_radius);
+  // The rounded rectangle is symmetric, so Cocoa space serves as it is.
+  path.addRoundedRect(QRectF(QPointF(0, 0), size), x_radius, y_radius);
   path.setFillRule(stroke ? Qt::WindingFill : Qt::OddEvenFill);
-  context->painter()->setRenderHint(QPainter::Antialiasing, true);
+  context->painter().setRenderHint(QPainter::Antialiasing, true);
   context->addClip(path);
   image->drawAtPoint(QPointF(0, 0), QRectF(QPointF(0, 0), size), CompositingOperation::kSourceOver, 1.0);
   if (stroke) {
     QPen pen(QColor::fromRgbF(33 / 255.0f, 30 / 255.0f, 39 / 255.0f, 1.0f));
     pen.setWidthF(1.0);
     pen.setJoinStyle(Qt::MiterJoin);
-    context->painter()->strokePath(path, pen);
+    context->painter().strokePath(path, pen);
   }
   result->unlockFocus();
   return result;
@@ -230,7 +232,7 @@ void Stretchable::drawInnerShadow(const QRectF& rect) {
   }
   // A black inner shadow, offset (0.1, 0.1), blur radius 2: the outside of the rectangle filled
   // opaque, blurred, and kept only inside the rectangle (source-out of the filled path).
-  const QRectF box = context->toTopDown(rect);
+  const QRectF box = context->beginRectSpace(rect);
   const int margin = 8;
   const QSize layer_size(qCeil(box.width()) + 2 * margin, qCeil(box.height()) + 2 * margin);
   QImage layer(layer_size, QImage::Format_ARGB32_Premultiplied);
@@ -272,9 +274,8 @@ void Stretchable::drawInnerShadow(const QRectF& rect) {
     }
     blurred = next;
   }
-  QPainter* painter = context->painter();
-  painter->save();
-  painter->setClipRect(box, Qt::IntersectClip);
-  painter->drawImage(QPointF(box.x() - margin, box.y() - margin), blurred);
-  painter->restore();
+  QPainter& painter = context->painter();
+  painter.setClipRect(box, Qt::IntersectClip);
+  painter.drawImage(QPointF(box.x() - margin, box.y() - margin), blurred);
+  context->endRectSpace();
 }

@@ -91,9 +91,9 @@ QSizeF QVTextStringDrawing::drawInRect(const QString& text, const QRectF& rect, 
   platform::GraphicsContext* context = platform::GraphicsContext::current();
   if (!lines.empty() && context != nullptr) {
     // Lines run from the rectangle's visual top edge downward, upright in either kind of view.
-    const QRectF box = context->toTopDown(rect);
-    QPainter* painter = context->painter();
     context->saveGraphicsState();
+    const QRectF box = context->beginRectSpace(rect);
+    QPainter* painter = &context->painter();
     painter->setPen(context->fillColor());
     const double flush = alignment == 1 ? 1.0 : (alignment == 2 ? 0.5 : 0.0);
     double line_offset = 0;
@@ -102,6 +102,7 @@ QSizeF QVTextStringDrawing::drawInRect(const QString& text, const QRectF& rect, 
       line.draw(painter, QPointF(box.x() + pen, box.y() + font->ascender() + line_offset));
       line_offset += font->lineHeight();
     }
+    context->endRectSpace();
     context->restoreGraphicsState();
   }
   return QSizeF(used.width(), std::min(used.height(), rect.height()));

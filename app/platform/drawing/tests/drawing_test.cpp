@@ -5,7 +5,7 @@
 
 #include "app/platform/drawing/bitmap_context.h"
 #include "app/platform/drawing/color.h"
-#include "app/platform/drawing/graphics_context.h"
+#include "app/platform/drawing/cocoa_painter_scope.h"
 #include "app/platform/drawing/image.h"
 #include "app/platform/drawing/part_image_drawing.h"
 #include "app/platform/drawing/resource_bundle.h"
@@ -54,7 +54,7 @@ TEST(Drawing, ImageSpaceIsUnflippedAndFlippedContextsDrawUprightOnlyWhenAsked) {
   for (bool respect : {true, false}) {
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
-    platform::ScopedGraphicsContext flipped(&painter, 2, true);
+    platform::CocoaPainterScope flipped(&painter, 2, true);
     source->drawInRect(QRectF(0, 0, 1, 2), QRectF(), CompositingOperation::kCopy, 1.0, respect);
     painter.end();
     // Upside down the picture goes through a smooth transform: a channel may be 1 off.
@@ -75,7 +75,7 @@ TEST(Drawing, NinePartsGoIntoTheirPartsAtTheirSizes) {
   canvas.fill(Qt::transparent);
   {
     QPainter painter(&canvas);
-    platform::ScopedGraphicsContext context(&painter, 10, false);
+    platform::CocoaPainterScope context(&painter, 10, false);
     platform::drawNinePartImage(QRectF(0, 0, 20, 10), pieces[0], pieces[1], pieces[2], pieces[3], pieces[4],
                                 pieces[5], pieces[6], pieces[7], pieces[8], CompositingOperation::kSourceOver, 1.0,
                                 false);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/platform/drawing/graphics_context.h"
+#include "app/platform/drawing/cocoa_painter_scope.h"
 #include "tests/support/qt/golden.h"
 
 namespace {
@@ -143,7 +143,7 @@ TEST(Stretchable, InnerShadowMatchesItsReference) {
   canvas.fill(Qt::white);
   {
     QPainter painter(&canvas);
-    platform::ScopedGraphicsContext context(&painter, 40, false);
+    platform::CocoaPainterScope context(&painter, 40, false);
     Stretchable::drawInnerShadow(QRectF(10, 5, 40, 30));
   }
   EXPECT_EQ(canvas.pixel(5, 5), qRgb(255, 255, 255));  // outside the rectangle

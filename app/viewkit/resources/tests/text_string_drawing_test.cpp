@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/platform/drawing/graphics_context.h"
+#include "app/platform/drawing/cocoa_painter_scope.h"
 #include "app/viewkit/resources/contorl_utility.h"
 
 namespace {
@@ -75,7 +75,7 @@ TEST(StringLayout, MeasuringFollowsTheCapHeightRuleAndDrawingClampsTheHeight) {
   QImage canvas(140, 60, QImage::Format_ARGB32_Premultiplied);
   canvas.fill(Qt::white);
   QPainter painter(&canvas);
-  platform::ScopedGraphicsContext context(&painter, 60, true);
+  platform::CocoaPainterScope context(&painter, 60, true);
   const QSizeF drawn = QVTextStringDrawing::drawInRect(kLongText, QRectF(0, 0, 120, 1.5 * h), font, 0, 0);
   EXPECT_DOUBLE_EQ(drawn.height(), 1.5 * h);
   EXPECT_DOUBLE_EQ(drawn.width(), measured.width());
@@ -113,7 +113,7 @@ QImage drawn(const QString& text, bool flipped, int alignment) {
   QImage canvas(240, 60, QImage::Format_ARGB32_Premultiplied);
   canvas.fill(Qt::white);
   QPainter painter(&canvas);
-  platform::ScopedGraphicsContext context(&painter, 60, flipped);
+  platform::CocoaPainterScope context(&painter, 60, flipped);
   platform::GraphicsContext::current()->setFillColor(Qt::black);
   // The same rectangle, 10 below the top of the canvas, in either space.
   const QRectF rect = flipped ? QRectF(20, 10, 200, 40) : QRectF(20, 60 - 10 - 40, 200, 40);
