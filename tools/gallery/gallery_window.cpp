@@ -1,5 +1,7 @@
 #include "tools/gallery/gallery_window.h"
 
+#include "tools/gallery/resources_page.h"
+
 #include <QtCore/QDir>
 #include <QtGui/QImage>
 #include <QtWidgets/QHBoxLayout>
@@ -13,6 +15,7 @@ namespace gallery {
 
 std::vector<GalleryPage> galleryPages() {
   std::vector<GalleryPage> pages;
+  pages.push_back({QStringLiteral("Resources"), QStringLiteral("resources"), &makeResourcesPage});
   return pages;
 }
 
