@@ -5,8 +5,11 @@
 #include <QtGui/QPainter>
 
 #include <cmath>
+#include <memory>
 
+#include "app/platform/appkit/view.h"
 #include "app/platform/drawing/cocoa_painter_scope.h"
+#include "app/platform/drawing/graphics_context.h"
 #include "app/viewkit/resources/contorl_utility.h"
 
 namespace {
@@ -138,6 +141,33 @@ TEST(StringDrawing, TextStandsUprightWithItsBaselineAnAscenderBelowTheTop) {
     bottom_row += qGray(flipped.pixel(x, ink.bottom)) < 128;
   }
   EXPECT_GT(top_row, bottom_row);
+}
+
+// A view of either kind that draws "THE" 10 points below its visual top.
+class TextView : public platform::View {
+ public:
+  bool flipped = false;
+  bool isFlipped() const override { return flipped; }
+  void drawRect(const platform::Rect&) override {
+    platform::GraphicsContext* context = platform::GraphicsContext::current();
+    context->fillRect(platform::Rect(0, 0, 240, 60), Qt::white);
+    context->setFillColor(Qt::black);
+    const QRectF rect = flipped ? QRectF(20, 10, 200, 40) : QRectF(20, 60 - 10 - 40, 200, 40);
+    QVTextStringDrawing::drawInRect(QStringLiteral("THE"), rect, font13(), 0, 0);
+  }
+};
+
+TEST(StringDrawing, ViewsOfBothKindsShowTheSameUprightText) {
+  QImage shots[2];
+  for (int flipped = 0; flipped < 2; ++flipped) {
+    std::unique_ptr<TextView> view(platform::make<TextView>(platform::Rect(0, 0, 240, 60)));
+    view->flipped = flipped == 1;
+    shots[flipped] = view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  EXPECT_EQ(shots[0], shots[1]);
+  EXPECT_EQ(shots[1], drawn(QStringLiteral("THE"), true, 0));
+  const Ink ink = inkOf(shots[0]);
+  EXPECT_NEAR(ink.bottom + 1, 10 + font13()->ascender(), 1.0);
 }
 
 TEST(StringDrawing, AlignmentPutsTheInkLeftRightOrCentred) {
