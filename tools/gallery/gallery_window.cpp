@@ -9,10 +9,13 @@
 
 #include <memory>
 
+#include "tools/gallery/platform_page.h"
+
 namespace gallery {
 
 std::vector<GalleryPage> galleryPages() {
   std::vector<GalleryPage> pages;
+  pages.push_back({QStringLiteral("Platform"), QStringLiteral("platform"), &makePlatformPage});
   return pages;
 }
 
