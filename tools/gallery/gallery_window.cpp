@@ -1,7 +1,5 @@
 #include "tools/gallery/gallery_window.h"
 
-#include "tools/gallery/resources_page.h"
-
 #include <QtCore/QDir>
 #include <QtGui/QImage>
 #include <QtWidgets/QHBoxLayout>
@@ -11,10 +9,14 @@
 
 #include <memory>
 
+#include "tools/gallery/platform_page.h"
+#include "tools/gallery/resources_page.h"
+
 namespace gallery {
 
 std::vector<GalleryPage> galleryPages() {
   std::vector<GalleryPage> pages;
+  pages.push_back({QStringLiteral("Platform"), QStringLiteral("platform"), &makePlatformPage});
   pages.push_back({QStringLiteral("Resources"), QStringLiteral("resources"), &makeResourcesPage});
   return pages;
 }
