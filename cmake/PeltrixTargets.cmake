@@ -20,7 +20,8 @@ set(PELTRIX_PCH_WIDGETS <QtWidgets/QWidget> <QtGui/QPainter> <QtGui/QImage>)
 set(PELTRIX_TEST_ENVIRONMENT
     LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC QT_SCALE_FACTOR=1 QT_QPA_PLATFORMTHEME=
     FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/support/qt/fonts.conf
-    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qt/lsan.supp:print_suppressions=0)
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qt/lsan.supp:print_suppressions=0
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/qt/tsan.supp)
 
 # peltrix_discover_tests(<program> <label>...)
 # One ctest test per GoogleTest case, in the pinned environment; cases named *At2x* run again

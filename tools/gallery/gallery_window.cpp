@@ -9,10 +9,15 @@
 
 #include <memory>
 
+#include "tools/gallery/platform_page.h"
+#include "tools/gallery/resources_page.h"
+
 namespace gallery {
 
 std::vector<GalleryPage> galleryPages() {
   std::vector<GalleryPage> pages;
+  pages.push_back({QStringLiteral("Platform"), QStringLiteral("platform"), &makePlatformPage});
+  pages.push_back({QStringLiteral("Resources"), QStringLiteral("resources"), &makeResourcesPage});
   return pages;
 }
 

@@ -83,6 +83,9 @@ Application* Application::shared() {
 
 Application* Application::existing() { return g_app; }
 
+Window* Application::keyWindow() const { return key_window_.data(); }
+Window* Application::mainWindow() const { return main_window_.data(); }
+
 std::vector<Window*> Application::windows() const {
   std::vector<Window*> list;
   for (const auto& w : windows_) {

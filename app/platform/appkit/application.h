@@ -38,8 +38,8 @@ class Application : public QObject {
   // The instance if it exists (for destructors at shutdown).
   static Application* existing();
 
-  Window* keyWindow() const { return key_window_.data(); }
-  Window* mainWindow() const { return main_window_.data(); }
+  Window* keyWindow() const;
+  Window* mainWindow() const;
   std::vector<Window*> windows() const;
   void setKeyWindow(Window* window);
 

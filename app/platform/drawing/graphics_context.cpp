@@ -12,6 +12,7 @@ QRectF qt(const Rect& r) { return QRectF(r.origin.x, r.origin.y, r.size.width, r
 GraphicsContext::GraphicsContext(QPainter& painter, bool flipped)
     : painter_(painter), flipped_(flipped), previous_(t_current) {
   t_current = this;
+  painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
 GraphicsContext::~GraphicsContext() { t_current = previous_; }
@@ -68,5 +69,45 @@ void GraphicsContext::drawText(const QString& text, const Rect& r, int flags, co
   }
   painter_.restore();
 }
+
+void GraphicsContext::saveGraphicsState() {
+  saved_.push_back(Saved{fill_, stroke_, interpolation_});
+  painter_.save();
+}
+
+void GraphicsContext::restoreGraphicsState() {
+  if (saved_.empty()) {
+    return;
+  }
+  painter_.restore();
+  fill_ = saved_.back().fill;
+  stroke_ = saved_.back().stroke;
+  interpolation_ = saved_.back().interpolation;
+  saved_.pop_back();
+}
+
+void GraphicsContext::setImageInterpolation(ImageInterpolation interpolation) {
+  interpolation_ = interpolation;
+  painter_.setRenderHint(QPainter::SmoothPixmapTransform, interpolation != ImageInterpolation::kNone);
+}
+
+void GraphicsContext::addClip(const QPainterPath& path) {
+  painter_.setClipPath(path, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+QRectF GraphicsContext::beginRectSpace(const QRectF& r, bool upright) {
+  painter_.save();
+  // The painter maps Cocoa space: y grows upward unless the view is flipped.
+  const bool down = flipped_ == upright;
+  if (down) {
+    painter_.translate(r.x(), r.y());
+  } else {
+    painter_.translate(r.x(), r.y() + r.height());
+    painter_.scale(1, -1);
+  }
+  return QRectF(0, 0, r.width(), r.height());
+}
+
+void GraphicsContext::endRectSpace() { painter_.restore(); }
 
 }  // namespace platform

@@ -7,7 +7,11 @@
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 
+#include <vector>
+
+#include "app/platform/drawing/compositing.h"
 #include "app/platform/foundation/geometry.h"
 
 namespace platform {
@@ -38,7 +42,36 @@ class GraphicsContext {
   // Text laid out in the rectangle with Qt alignment flags, upright.
   void drawText(const QString& text, const Rect& r, int flags, const QFont& font, const QColor& color);
 
+  // The graphics state beyond the painter's: fill and stroke colours and the interpolation,
+  // saved and restored with the painter (saveGraphicsState / restoreGraphicsState).
+  void saveGraphicsState();
+  void restoreGraphicsState();
+  void setFillColor(const QColor& color) { fill_ = color; }
+  void setStrokeColor(const QColor& color) { stroke_ = color; }
+  QColor fillColor() const { return fill_; }
+  QColor strokeColor() const { return stroke_; }
+  void setImageInterpolation(ImageInterpolation interpolation);
+  ImageInterpolation imageInterpolation() const { return interpolation_; }
+  // Intersects the clip with a path in Cocoa space.
+  void addClip(const QPainterPath& path);
+
+  // Saves the painter and maps the Cocoa rectangle `r` to (0, 0, width, height) with y growing
+  // downward from its visual top edge, so that pictures and text drawn there stand upright; with
+  // upright false the space is upside down instead (a flipped view's picture drawn without
+  // respecting the flip). Pairs with endRectSpace.
+  QRectF beginRectSpace(const QRectF& r, bool upright = true);
+  void endRectSpace();
+
  private:
+  struct Saved {
+    QColor fill;
+    QColor stroke;
+    ImageInterpolation interpolation;
+  };
+  QColor fill_ = Qt::black;
+  QColor stroke_ = Qt::black;
+  ImageInterpolation interpolation_ = ImageInterpolation::kDefault;
+  std::vector<Saved> saved_;
   QPainter& painter_;
   bool flipped_;
   GraphicsContext* previous_;

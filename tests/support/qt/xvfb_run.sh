@@ -2,7 +2,9 @@
 # xvfb_run.sh <command...>: runs the command under an X server of its own, found through
 # -displayfd so that parallel runs never race for a display number (xvfb-run -a can).
 # PELTRIX_XVFB_SCREENS replaces the default screen list (for example two screens with
-# "+xinerama"); PELTRIX_XVFB_WM=1 starts openbox first, for tests of window-manager behaviour.
+# "+xinerama"); PELTRIX_XVFB_MONITORS ("name geometry output" entries separated by ';', as
+# xrandr --setmonitor takes them) cuts the screen into monitors before the command starts;
+# PELTRIX_XVFB_WM=1 starts openbox first, for tests of window-manager behaviour.
 set -euo pipefail
 read -r -a screens <<<"${PELTRIX_XVFB_SCREENS:--screen 0 1280x800x24}"
 dir=$(mktemp -d)
@@ -26,6 +28,13 @@ fi
 export DISPLAY=":$number"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+if [[ -n "${PELTRIX_XVFB_MONITORS:-}" ]]; then
+  IFS=';' read -r -a monitors <<<"$PELTRIX_XVFB_MONITORS"
+  for monitor in "${monitors[@]}"; do
+    read -r -a words <<<"$monitor"
+    xrandr --setmonitor "${words[@]}"
+  done
+fi
 if [[ "${PELTRIX_XVFB_WM:-0}" == 1 ]]; then
   openbox --sm-disable >/dev/null 2>&1 &
   wm_pid=$!

@@ -218,6 +218,21 @@ TEST(PlatformGeometry, LayerStandInStacksByZPositionAndFadesOnlyBelowOne) {
   EXPECT_EQ(a->graphicsEffect(), nullptr);
 }
 
+// Runs twice: at scale 1 and, as a case about "@2x", at QT_SCALE_FACTOR=2 (suffix .scale2).
+TEST(PlatformGeometry, PicturesFollowTheScaleFactorAt2x) {
+  const double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
+  ASSERT_TRUE(scale == 1 || scale == 2) << scale;
+  std::unique_ptr<View> view(platform::make<View>(Rect(0, 0, 40, 20)));
+  view->setWantsLayer(true);
+  view->layer()->setBackgroundColor(Qt::green);
+  view->setAttribute(Qt::WA_DontShowOnScreen);
+  view->show();
+  const QImage image = view->grab().toImage();
+  EXPECT_EQ(image.size(), QSize(40, 20) * scale);
+  EXPECT_EQ(view->geometry().size(), QSize(40, 20));  // Cocoa points stay points
+  EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), QColor(Qt::green));
+}
+
 }  // namespace
 
 #include "geometry_test.moc"

@@ -1,0 +1,181 @@
+#include "app/platform/drawing/font.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
+#include <cmath>
+
+namespace platform {
+namespace {
+
+const QString kSystemFamily = QStringLiteral("Noto Sans CJK SC");
+
+// Reads one entry (platform 3 Unicode or platform 1 Roman) of an OpenType "name" table.
+QString nameFromTable(const QByteArray& table, quint16 wanted_id) {
+  const auto* data = reinterpret_cast<const uchar*>(table.constData());
+  const qsizetype size = table.size();
+  auto u16 = [&](qsizetype at) -> quint16 { return static_cast<quint16>(data[at] << 8 | data[at + 1]); };
+  if (size < 6) {
+    return QString();
+  }
+  const quint16 count = u16(2);
+  const quint16 strings = u16(4);
+  QString roman;
+  for (quint16 i = 0; i < count; ++i) {
+    const qsizetype record = 6 + qsizetype(i) * 12;
+    if (record + 12 > size) {
+      break;
+    }
+    const quint16 platform = u16(record);
+    const quint16 id = u16(record + 6);
+    const quint16 length = u16(record + 8);
+    const qsizetype offset = qsizetype(strings) + u16(record + 10);
+    if (id != wanted_id || offset + length > size) {
+      continue;
+    }
+    if (platform == 3 || platform == 0) {
+      QString text;
+      for (quint16 at = 0; at + 1 < length; at += 2) {
+        text.append(QChar(u16(offset + at)));
+      }
+      return text;
+    }
+    if (platform == 1 && roman.isEmpty()) {
+      roman = QString::fromLatin1(table.constData() + offset, length);
+    }
+  }
+  return roman;
+}
+
+struct Face {
+  QString family;
+  QString style;
+};
+
+// PostScript name -> face, and family -> its PostScript names, built once per process.
+struct FaceIndex {
+  QHash<QString, Face> byPostScript;
+  QHash<QString, QStringList> byFamily;
+};
+
+QString postScriptNameOf(const QRawFont& raw) { return nameFromTable(raw.fontTable("name"), 6); }
+
+const FaceIndex& faceIndex() {
+  static const FaceIndex index = [] {
+    FaceIndex built;
+    for (const QString& family : QFontDatabase::families()) {
+      for (const QString& style : QFontDatabase::styles(family)) {
+        QFont face = QFontDatabase::font(family, style, 12);
+        face.setPixelSize(12);
+        const QString name = postScriptNameOf(QRawFont::fromFont(face));
+        if (name.isEmpty()) {
+          continue;
+        }
+        if (!built.byPostScript.contains(name)) {
+          built.byPostScript.insert(name, Face{family, style});
+        }
+        QStringList& names = built.byFamily[family];
+        if (!names.contains(name)) {
+          names.append(name);
+        }
+      }
+    }
+    return built;
+  }();
+  return index;
+}
+
+void setSize(QFont* face, double size) {
+  const double whole = std::round(size);
+  if (std::fabs(whole - size) < 1e-9 && whole >= 1) {
+    face->setPixelSize(static_cast<int>(whole));
+    return;
+  }
+  // A fractional pixel size goes through points at the screen's logical DPI.
+  double dpi = 96.0;
+  if (QGuiApplication::primaryScreen() != nullptr) {
+    dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+  }
+  face->setPointSizeF(size * 72.0 / dpi);
+}
+
+Font systemFace(bool bold, double size) {
+  if (QFontDatabase::families().contains(kSystemFamily)) {
+    QFont face = QFontDatabase::font(kSystemFamily, bold ? QStringLiteral("Bold") : QStringLiteral("Regular"), 12);
+    face.setBold(bold);
+    return Font::fontWithName(postScriptNameOf(QRawFont::fromFont(face)), size);
+  }
+  QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  general.setBold(bold);
+  return Font::fontWithName(general.family(), size);
+}
+
+}  // namespace
+
+Font::Font(const QFont& face, double size) : font_(face), size_(size) {
+  setSize(&font_, size);
+  font_.setKerning(true);
+  font_.setHintingPreference(QFont::PreferNoHinting);
+  raw_ = QRawFont::fromFont(font_);
+  raw_.setPixelSize(size);
+}
+
+Font Font::systemFontOfSize(double size) { return systemFace(false, size); }
+Font Font::boldSystemFontOfSize(double size) { return systemFace(true, size); }
+Font Font::labelFontOfSize(double size) { return systemFontOfSize(size); }
+
+Font Font::fontWithName(const QString& name, double size) {
+  if (name.isEmpty() || !(size > 0)) {
+    return Font();
+  }
+  const FaceIndex& index = faceIndex();
+  auto found = index.byPostScript.constFind(name);
+  QFont face;
+  if (found != index.byPostScript.constEnd()) {
+    face = QFontDatabase::font(found->family, found->style, 12);
+  } else if (QFontDatabase::families().contains(name)) {
+    const QStringList styles = QFontDatabase::styles(name);
+    const QString style = styles.contains(QStringLiteral("Regular")) ? QStringLiteral("Regular")
+                                                                     : (styles.isEmpty() ? QString() : styles.first());
+    face = QFontDatabase::font(name, style, 12);
+  } else {
+    return Font();
+  }
+  Font result(face, size);
+  return result.isNull() ? Font() : result;
+}
+
+QStringList Font::availableFontFamilies() {
+  QStringList families;
+  QSet<QString> seen;
+  for (const QString& family : QFontDatabase::families()) {
+    if (!seen.contains(family)) {
+      seen.insert(family);
+      families.append(family);
+    }
+  }
+  return families;
+}
+
+QStringList Font::fontNamesForFamily(const QString& family) { return faceIndex().byFamily.value(family); }
+
+QString Font::fontName() const { return isNull() ? QString() : postScriptNameOf(raw_); }
+QString Font::familyName() const { return isNull() ? QString() : raw_.familyName(); }
+double Font::ascender() const { return isNull() ? 0 : raw_.ascent(); }
+double Font::descender() const { return isNull() ? 0 : -raw_.descent(); }
+double Font::leading() const { return isNull() ? 0 : raw_.leading(); }
+double Font::capHeight() const { return isNull() ? 0 : raw_.capHeight(); }
+double Font::xHeight() const { return isNull() ? 0 : raw_.xHeight(); }
+
+Font Font::fontWithSize(double size) const {
+  if (isNull() || !(size > 0)) {
+    return Font();
+  }
+  QFont face = font_;
+  return Font(face, size);
+}
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+// The cell-size table: how each of the application's sprite sheets is divided, by picture name
+// (no extension, letter case counts), in pixels; 0 stands for the whole width or height. Plain
+// data, so that tools/placeholder_images draws its placeholders from the same rows.
+#pragma once
+
+#include <cstddef>
+
+struct QVImageCellRow {
+  const char* name;  // UTF-8
+  int cellWidth;
+  int cellHeight;
+};
+
+extern const QVImageCellRow kQVImageCellTable[];
+extern const std::size_t kQVImageCellTableSize;
