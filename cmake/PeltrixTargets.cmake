@@ -23,6 +23,11 @@ set(PELTRIX_TEST_ENVIRONMENT
     LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qt/lsan.supp:print_suppressions=0
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/qt/tsan.supp)
 
+# libxkbcommon-x11, which Qt's xcb platform loads, reads strndup's source past its NUL-less end
+# within the given length: legal, but strict string checks report it, so the Xvfb tier runs
+# without them.
+set(PELTRIX_XCB_ASAN_OPTIONS ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0)
+
 # peltrix_discover_tests(<program> <label>...)
 # One ctest test per GoogleTest case, in the pinned environment; cases named *At2x* run again
 # with QT_SCALE_FACTOR=2 (suffix ".scale2").
@@ -30,7 +35,7 @@ function(peltrix_discover_tests target platform)
   set(labels ${ARGN})
   set(env ${PELTRIX_TEST_ENVIRONMENT} QT_QPA_PLATFORM=${platform})
   if(platform STREQUAL "xcb")
-    list(APPEND env LIBGL_ALWAYS_SOFTWARE=1)
+    list(APPEND env LIBGL_ALWAYS_SOFTWARE=1 ${PELTRIX_XCB_ASAN_OPTIONS})
   endif()
   list(TRANSFORM env REPLACE "^QT_SCALE_FACTOR=1$" "QT_SCALE_FACTOR=2" OUTPUT_VARIABLE env2x)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_list
