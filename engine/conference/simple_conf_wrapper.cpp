@@ -189,6 +189,7 @@ int CSimpleConfWrapper::SetOpt(DWORD option, void* value) {
 }
 
 void CSimpleConfWrapper::OnPingConfirm(int result) {
+  if (!m_conf) return;  // only the connection the facade holds reports here
   if (result == 0) {
     m_dwQueryRetries = 0;
     if (!m_joinRes.empty() && m_joinRes[0].m_value.m_dwNumber == 0) {
@@ -239,6 +240,7 @@ void CSimpleConfWrapper::OnTimer(CTimerWrapper*) {
 void CSimpleConfWrapper::OnJoinConfirm(int result, uint32 nodeId, uint32 svrNodeId, uint32 rootSvrId,
                                        uint32 resNum, const CUCResource*, uint32 defRoomId, uint16,
                                        const CUCResource*) {
+  if (!m_conf) return;
   if (result != 0 && result != 9) {
     UC_ASSERT_AS(resNum == 0, "dwResourceNum == 0");
     if (m_pSink) m_pSink->OnJoinConfirm(result, 0, nullptr);
