@@ -410,6 +410,20 @@ TEST_F(MeetingLocalTest, CommandsNeedTheRoomAndAKnownGlobalId) {
   EXPECT_NE(log.Text().find("CSimpleConfWrapper::EjectUser can not find llGlobalUserID=99"), std::string::npos);
   EXPECT_EQ(meeting->EjectUserEx(99, 1), RV_ERROR_FAILURE);
   EXPECT_EQ(meeting->UpdateResource(nullptr, 0), 0);
+  // The room's data, token, user-data, publishing, recording and telephone slots come with the
+  // room-session layer: the facade passes their refusal on.
+  const BYTE bytes[] = {1, 2};
+  EXPECT_EQ(meeting->Multicast(5, 1, bytes, 2, 1), RV_ERROR_NOT_IMPLEMENTED);
+  EXPECT_EQ(meeting->Send2Svr(1, 1, bytes, 2, 0), RV_ERROR_NOT_IMPLEMENTED);
+  EXPECT_EQ(meeting->Publish(START, 1), RV_ERROR_NOT_IMPLEMENTED);
+  EXPECT_EQ(meeting->Record(START, 1), RV_ERROR_NOT_IMPLEMENTED);
+  EXPECT_EQ(meeting->SetToken("t", 1, "d", 0), RV_ERROR_NOT_IMPLEMENTED);
+  EXPECT_EQ(meeting->SetUserData("k", "v"), RV_ERROR_NOT_IMPLEMENTED);
+  EXPECT_EQ(meeting->SetUserData("k", int64{3}), RV_ERROR_NOT_IMPLEMENTED);
+  EXPECT_EQ(meeting->InvitePhone("n", kBig, "123"), RV_ERROR_NOT_IMPLEMENTED);
+  EXPECT_EQ(meeting->CancelPhone("123"), RV_ERROR_NOT_IMPLEMENTED);
+  EXPECT_EQ(meeting->CreateHongbao("http://h", nullptr), nullptr);
+  EXPECT_EQ(meeting->CreateUploadService("http://u", nullptr), nullptr);
   EXPECT_EQ(meeting->Lock(1), 0);
   EXPECT_EQ(Room()->IsLocked(), 1);
 }
