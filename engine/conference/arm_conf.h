@@ -143,6 +143,8 @@ class CArmConf : public IGCCInterface,
     *m_userinfo = info;
   }
   uint8 IsNotifyUser() const { return m_bNotifyUser; }
+  // The meeting configuration the load balancer delivered (GetOpt 5); the server choice sets it.
+  void SetMeetingConfig(const std::string& text) { m_strMeetingConfig = text; }
 
  private:
   void SetStatus(ConfStatus status) { m_status = status; }
@@ -226,4 +228,5 @@ class CArmConf : public IGCCInterface,
   uint8 m_bNotifyUser = 1;
   uint8 m_bReportReconnect = 0;
   uint32 m_role = 0;
+  std::string m_strMeetingConfig;
 };

@@ -138,15 +138,53 @@ TEST_F(MeetingLocalTest, FailedServerQueriesAreRetriedABoundedNumberOfTimesThenR
   EXPECT_EQ(sink.Last(), "join 4 n=0");
 }
 
+// The configuration names the codec "codec" (as its parser and the audio module read it).
 TEST_F(MeetingLocalTest, TheMeetingConfigurationsCodecGatesTheJoin) {
-  meeting = CreateMeeting(1, 1);
-  param.m_strAlbAddr = "127.0.0.1:1110";
-  ASSERT_EQ(meeting->Init(param, 0, nullptr, me, &sink), 0);
-  // Without a configuration the codec stays 0 and the join goes ahead (to the local server).
-  uint8 direct = 1;
-  Conf()->SetOpt(0, &direct);
-  Facade()->OnPingConfirm(0);
-  EXPECT_EQ(Conf()->GetStatus(), CONF_CONNECTING);
+  struct Case {
+    std::string config;
+    uint8 aac;
+    uint32 presetCodec;
+    bool joins;
+    uint32 codec;
+    uint32 notify;
+  };
+  const std::vector<Case> cases = {
+      {"<conf usernotify=\"false\"><audio codec=\"106\"/></conf>", 0, 0, false, 106, 1},
+      {"<conf usernotify=\"false\"><audio codec=\"106\"/></conf>", 1, 0, true, 106, 0},
+      {"<conf usernotify=\"FALSE\"><audio codec=\"97\"/></conf>", 0, 0, true, 97, 1},
+      {"<conf usernotify=\"false\"><audio codec=\"106\"/></conf>", 0, 97, true, 97, 1},  // preset: not read
+      {"<conf><audio code=\"106\"/></conf>", 0, 0, true, 0, 1},  // no "codec": no gate
+      {"", 0, 0, true, 0, 1},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    meeting = CreateMeeting(1, 1);
+    param.m_strAlbAddr = "127.0.0.1:1110";
+    ASSERT_EQ(meeting->Init(param, 0, nullptr, me, &sink), 0);
+    uint8 aac = cases[i].aac;
+    meeting->SetOpt(MEETING_OPT_SUPPORT_AAC, &aac);
+    if (cases[i].presetCodec) {
+      uint32 preset = cases[i].presetCodec;
+      meeting->SetOpt(MEETING_OPT_AUDIO_CODEC, &preset);
+    }
+    Conf()->SetMeetingConfig(cases[i].config);
+    uint8 direct = 1;
+    Conf()->SetOpt(0, &direct);  // a server is known, as after a successful query
+    sink.events.clear();
+    Facade()->OnPingConfirm(0);
+    if (cases[i].joins) {
+      EXPECT_EQ(Conf()->GetStatus(), CONF_CONNECTING);
+      EXPECT_TRUE(sink.events.empty());
+    } else {
+      EXPECT_EQ(Conf()->GetStatus(), CONF_GETSVR);  // nothing went to the server
+      EXPECT_EQ(sink.events, std::vector<std::string>{"join 17 n=0"});
+    }
+    EXPECT_EQ(Facade()->GetJoinRes()[0].m_value.m_dwNumber, cases[i].codec);
+    EXPECT_EQ(Facade()->GetJoinRes()[1].m_value.m_dwNumber, cases[i].notify);
+    DestroyMeeting(meeting, 0);
+    meeting = nullptr;
+    Tick();
+  }
 }
 
 TEST_F(MeetingLocalTest, DestroyFromAnotherThreadIsHandedToTheOwner) {
