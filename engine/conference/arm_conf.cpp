@@ -415,6 +415,9 @@ int CArmConf::GetOpt(uint32 id, void* out) {
       *static_cast<uint32*>(out) = bw;
       return 0;
     }
+    case 5:
+      *static_cast<std::string*>(out) = m_strMeetingConfig;
+      return 0;
     default:
       return RV_ERROR_NOT_IMPLEMENTED;
   }

@@ -134,6 +134,17 @@ class CArmConf : public IGCCInterface,
   size_t RoomCount() const { return m_rooms.size(); }
   size_t WaitDataCount() const { return m_waitData.size(); }
   const CConfInitParam& GetParam() const { return m_param; }
+  // The own role the rooms keep, the own roster record and the notify-user flag.
+  uint32 GetRole() const { return m_role; }
+  void SetRole(uint32 role) { m_role = role; }
+  const CUCRosterInfo* GetUserInfo() const { return m_userinfo.get(); }
+  void SetUserInfo(const CUCRosterInfo& info) {
+    if (!m_userinfo) m_userinfo = std::make_unique<CUCRosterInfo>();
+    *m_userinfo = info;
+  }
+  uint8 IsNotifyUser() const { return m_bNotifyUser; }
+  // The meeting configuration the load balancer delivered (GetOpt 5); the server choice sets it.
+  void SetMeetingConfig(const std::string& text) { m_strMeetingConfig = text; }
 
  private:
   void SetStatus(ConfStatus status) { m_status = status; }
@@ -216,4 +227,6 @@ class CArmConf : public IGCCInterface,
   CTimerWrapper m_timerRelease;
   uint8 m_bNotifyUser = 1;
   uint8 m_bReportReconnect = 0;
+  uint32 m_role = 0;
+  std::string m_strMeetingConfig;
 };

@@ -1,64 +1,154 @@
-// CArmRoom: one room of a conference as the conference keeps it: its IDs, its resources and its
-// lock flag, and the receiver of its channels' messages. Registration, the roster and the
-// room's own messages come with the room layer; until then its message slots answer failure.
+// CArmRoom: the client end of one room of a conference: registration with its confirm, the
+// room's channels, the roster, roles, privileges, status, order, resources, lock and ejection in
+// both directions, reported to the meeting facade through IUCRoomSink.
 //
-// Threads: engine main thread only. Ownership: the conference's room table holds a reference;
-// the room does not own its conference.
+// Module sessions, room data, tokens, user data, publishing, recording, telephone calls,
+// silencing, request queues and the gifts client come with later layers: their slots answer
+// RV_ERROR_NOT_IMPLEMENTED and their messages are logged and dropped.
+//
+// An ejection addressed to this user is obeyed only when it comes from the conference's server
+// nodes or from a user whom the roster holds as host or presenter; others are logged and dropped.
+//
+// Threads: engine main thread only. Ownership: the conference's room table and the facade hold
+// references; the room does not own its conference or its sink.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "engine/base/mutex_wrapper.h"
 #include "engine/base/reference_control.h"
 #include "engine/conference/gcc_interface.h"
 #include "engine/conference/resource_mgr.h"
+#include "engine/conference/uc_room.h"
 
 class CArmConf;
 class CUcSvrRegisterRoomRspn;
+class CUcSvrUnRegisterRoomRspn;
 
-// A room as the facade sees it.
-class IUCRoom : public IReferenceControl {
+class CArmRoom : public IUCRoom,
+                 public IRoomHelper,
+                 public IChannelCallback,
+                 public CReferenceControlT<CSingleThreadMutexWrapper> {
  public:
-  virtual uint32 GetRoomID() const = 0;
+  enum RoomStatus : int {
+    ROOM_NONE = 0,
+    ROOM_INITED = 1,
+    ROOM_REGISTERING = 2,
+    ROOM_UNREGISTERING = 3,
+    ROOM_REGISTERED = 4,
+  };
+  // Register flags: also join the video channel.
+  static constexpr uint32 kRegisterVideo = 0x10000;
 
- protected:
-  virtual ~IUCRoom() = default;
-};
-
-class CArmRoom : public IUCRoom, public IChannelCallback, public CReferenceControlT<CSingleThreadMutexWrapper> {
- public:
-  CArmRoom(uint32 roomId, uint32 a, uint32 b, uint32 resNum, const CUCResource* res, CArmConf* conf,
+  CArmRoom(uint32 roomId, uint32 roomSvrId, uint32 a, uint32 resNum, const CUCResource* res, CArmConf* conf,
            uint32 rootSvrId);
-  ~CArmRoom() override = default;
+  ~CArmRoom() override;
 
   DWORD AddReference() override { return CReferenceControlT::AddReference(); }
   DWORD ReleaseReference() override { return CReferenceControlT::ReleaseReference(); }
+
+  // IUCRoom
+  int Init(IUCRoomSink* pSink) override;
+  int Register(DWORD dwFlags, const CUCRosterInfo& info) override;
+  int UnRegister(DWORD reason) override;
+  int UpdateRosterInfo(const CUCRosterInfo& info) override;
+  int SetUserRole(UserRole role, DWORD userId) override;
+  int SetUserPriviledge(int64 privilege, DWORD userId) override;
+  int SetStatus(DWORD status, DWORD userId) override;
+  int SetOrder(int64 order, DWORD userId) override;
+  int UpdateResource(const CUCUpdateResource* list, DWORD count) override;
+  int Lock(BOOL lock) override;
+  int Publish(ActionType, DWORD) override { return RV_ERROR_NOT_IMPLEMENTED; }
+  int Record(ActionType, BOOL) override { return RV_ERROR_NOT_IMPLEMENTED; }
+  int SetToken(const std::string&, BOOL, const std::string&, BOOL) override { return RV_ERROR_NOT_IMPLEMENTED; }
+  int SetUserData(const std::string&, const std::string&) override { return RV_ERROR_NOT_IMPLEMENTED; }
+  int SetUserData(const std::string&, int64) override { return RV_ERROR_NOT_IMPLEMENTED; }
+  int EjectUser(DWORD userId) override;
+  int EjectUserEx(DWORD userId, int reason) override;
+  int SendData(DWORD, WORD, CDataPackage&, bool) override { return RV_ERROR_NOT_IMPLEMENTED; }
+  int AttachUser(WORD, IUCSession*& session) override {
+    session = nullptr;
+    return RV_ERROR_NOT_IMPLEMENTED;
+  }
+  int SetOpt(DWORD option, void* value) override;
+  int GetOpt(DWORD option, void* value) override;
+  int AttachRecorder(IUCRecorder*) override { return RV_ERROR_NOT_IMPLEMENTED; }
+  int DetachRecorder() override { return RV_ERROR_NOT_IMPLEMENTED; }
+  int GetRoomHelper(IRoomHelperSink*, IRoomHelper*& helper) override {
+    helper = nullptr;
+    return RV_ERROR_NOT_IMPLEMENTED;
+  }
+  int InvitePhone(const std::string&, int64&, const std::string&) override { return RV_ERROR_NOT_IMPLEMENTED; }
+  int CancelPhone(const std::string&) override { return RV_ERROR_NOT_IMPLEMENTED; }
+  int GetHongbaoAPI(const std::string&, IHongBaoSink*, IHongBao*& api) override {
+    api = nullptr;
+    return RV_ERROR_NOT_IMPLEMENTED;
+  }
   uint32 GetRoomID() const override { return m_dwRoomID; }
 
-  uint32 GetValueA() const { return m_dwA; }
-  uint32 GetValueB() const { return m_dwB; }
-  uint32 GetRootSvrID() const { return m_dwRootSvrID; }
-  const CResourceMgr& GetResources() const { return m_res; }
-  uint8 IsLocked() const { return m_bLocked; }
-  void SetLocked(uint8 b) { m_bLocked = b; }
+  // IRoomHelper
+  int Shutup(DWORD, DWORD) override { return RV_ERROR_NOT_IMPLEMENTED; }
+  int CreateSequenceMgr(CSequenceInfo*, int) override { return RV_ERROR_NOT_IMPLEMENTED; }
+  int Attach2SequenceMgr(ISequenceMgr*& mgr, ISequenceMgrSink*) override {
+    mgr = nullptr;
+    return RV_ERROR_NOT_IMPLEMENTED;
+  }
+  int SavePicture(const std::string&, const std::string&) override { return RV_ERROR_NOT_IMPLEMENTED; }
 
-  // The conference closed the room with reason; bNotify: the room tells its own sink.
-  void CloseNotify(int reason, uint8 bNotify);
-  bool IsClosed() const { return m_bClosed; }
-  int GetCloseReason() const { return m_nCloseReason; }
-
-  // The room layer's slots: RV_ERROR_NOT_IMPLEMENTED until it exists.
-  int HandleRegisterConfirm(CUcSvrRegisterRoomRspn& pdu);
+  // IChannelCallback
   void OnChannelData(CUcPduBase& pdu) override;
 
+  // The conference's side.
+  int HandleRegisterConfirm(CUcSvrRegisterRoomRspn& pdu);
+  // The conference closes the room with reason; bNotify: the sink hears OnUnregisterNotify and
+  // the room may register again.
+  void CloseNotify(int reason, uint8 bNotify);
+  uint8 IsLocked() const { return m_bLock; }
+  void SetLocked(uint8 b) { m_bLock = b; }
+  uint8 IsFailover() const;
+
+  // State for the facade and tests.
+  int GetStatus() const { return m_status; }
+  uint32 GetUserID() const { return m_dwUserID; }
+  uint32 GetChannelAll() const { return m_dwChannelAll; }
+  uint32 GetRoomSvrID() const { return m_dwRoomSvrID; }
+  uint32 GetRootSvrID() const { return m_dwRootSvrID; }
+  uint8 IsRosterReady() const { return m_bRosterReady; }
+  const CResourceMgr& GetResources() const { return *m_pResMgr; }
+  bool IsClosed() const { return m_bClosed; }
+  int GetCloseReason() const { return m_nCloseReason; }
+  // The role the roster holds for a user (by user node: the low byte is ignored); 0 when none.
+  uint32 GetRosterRole(uint32 userId) const;
+
  private:
+  template <class P>
+  int SendPdu(P& pdu, uint16 wFlag = 1);
+  void HandleUnregisterConfirm(CUcSvrUnRegisterRoomRspn& pdu);
+  void KeepRoster(uint16 count, const CUCRosterUpdate* updates);
+  // Whether an ejection from sender addressed to this user may be obeyed.
+  bool MayControlMe(uint32 senderId) const;
+
+  std::unique_ptr<CResourceMgr> m_pResMgr;
   uint32 m_dwRoomID = 0;
+  uint32 m_dwRootRoomId = 0;
+  uint32 m_dwRoomSvrID = 0;
   uint32 m_dwA = 0;
-  uint32 m_dwB = 0;
-  uint32 m_dwRootSvrID = 0;
-  CResourceMgr m_res;
+  uint32 m_dwUserID = 0;
+  uint32 m_dwChannelAll = 0xFFFFFFFF;
+  IUCRoomSink* m_pSink = nullptr;
+  int m_status = ROOM_NONE;
   CArmConf* m_pConf = nullptr;
-  uint8 m_bLocked = 0;
+  uint32 m_dwRootSvrID = 0;
+  uint32 m_dwRegisterFlags = 0;
+  uint32 m_dwType1ResID = 0;
+  uint32 m_dwFileHandle = 0xFFFFFFFF;
+  uint32 m_dwBlockID = 0xFFFFFFFF;
+  uint8 m_bLock = 0;
+  uint8 m_bRosterReady = 0;
+  // The roles of the users the roster announced, by user node.
+  std::map<uint32, uint32> m_rosterRoles;
   bool m_bClosed = false;
   int m_nCloseReason = 0;
 };

@@ -1,0 +1,426 @@
+// The meeting facade: creation, initialisation, the join sequence, leave, options, teardown and
+// the conversion of IDs and records; the exported factory functions.
+#include "engine/conference/simple_conf_wrapper.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/base/log_wrapper.h"
+#include "engine/base/result_codes.h"
+#include "engine/base/util_api.h"
+#include "engine/conference/arm_conf.h"
+#include "engine/conference/wcc_env.h"
+#include "engine/net/dns_manager.h"
+#include "engine/thread/assert_as.h"
+#include "engine/thread/thread_manager.h"
+#include "engine/thread/thread_wrapper.h"
+
+namespace {
+
+void ClearDns() {
+  if (CDnsManager* dns = CDnsManager::Instance()) dns->ClearCache();
+}
+
+CUCResource FixedResource(uint16 type, uint32 value) {
+  CUCResource res;
+  res.m_wType = type;
+  res.m_dwId = 0xFFFFFFFF;
+  res.m_value.m_dwNumber = value;
+  return res;
+}
+
+}  // namespace
+
+IMeeting* CreateMeeting(BOOL bPrivateConf, BOOL bQueryServer) {
+  return new CSimpleConfWrapper(bPrivateConf, bQueryServer);
+}
+
+void DestroyMeeting(IMeeting* pMeeting, BOOL) {
+  if (auto* p = dynamic_cast<CSimpleConfWrapper*>(pMeeting)) p->Clear();
+}
+
+void NetChangeEx() {
+  ClearDns();
+}
+
+CSimpleConfWrapper::CSimpleConfWrapper(BOOL bPrivateConf, BOOL bQueryServer)
+    : m_bPrivateConf(bPrivateConf), m_bQueryServer(bQueryServer) {
+  if (!m_bPrivateConf) InitWCCEnv(nullptr);
+  m_ownerThread = GetCurrentThreadId();
+  CThreadManager* mgr = CThreadManager::Instance();
+  CThreadWrapper* main = mgr->GetMainThread();
+  CThreadWrapper* own = main && IsThreadEqual(main->GetId(), m_ownerThread) ? main : mgr->GetNetworkThread(m_ownerThread);
+  m_pMsgQueue = own ? own->GetMsgQueue() : nullptr;
+  ClearDns();
+}
+
+CSimpleConfWrapper::~CSimpleConfWrapper() {
+  clear_i();
+  m_conf = nullptr;
+  m_joinRes.clear();
+  if (!m_bPrivateConf) ClearWCCEnv();
+}
+
+void CSimpleConfWrapper::Clear() {
+  if (IsEqualCurrentThread(m_ownerThread) || !m_pMsgQueue) {
+    delete this;
+    return;
+  }
+  m_pMsgQueue->Post(new CDestroyMsg(this), IMsgQueue::MP_NORMAL);
+}
+
+void CSimpleConfWrapper::clear_i() {
+  m_room = nullptr;
+  m_mapGlobal2User.clear();
+  m_mapUser2Global.clear();
+  m_mapLeftUser2Global.clear();
+  m_timer.Cancel();
+}
+
+int CSimpleConfWrapper::Init(CMeetInitParam& param, DWORD dwResourceNum, const CSimpleResource* resources,
+                             const CUCRosterInfo& userInfo, IMeetingSink* pSink) {
+  if (m_conf) {
+    UC_ASSERT_AS(false, "m_conf.Get() == NULL");
+    return RV_ERROR_ALREADY_OPEN;
+  }
+  m_initParam.m_strConfID = param.m_strConfID;
+  m_initParam.m_strConfName = param.m_strConfName;
+  m_initParam.m_strConfPass = param.m_strConfPassword;
+  m_initParam.m_serviceType = static_cast<ServiceType>(param.m_serviceType);
+  m_initParam.m_llSiteID = param.m_llSiteID;
+  m_initParam.m_llUserID = param.m_llUserID;
+  m_initParam.m_userRole = param.m_userRole;
+  m_initParam.m_strMainIDC = param.m_strMainIDC;
+  m_initParam.m_strAlbAddr = param.m_strAlbAddr;
+  m_initParam.m_strAlbAddr2 = param.m_strAlbAddr2;
+  m_initParam.m_dwSiteLicense = m_initParam.m_dwConfLicense = m_initParam.m_dwPanelist = 0;
+  m_initParam.m_dwEndTime = m_initParam.m_dwConfFlag = m_initParam.m_dwReserved = 0;
+  m_initParam.m_dwStartTime = static_cast<uint32>(time(nullptr));
+  m_initParam.m_wRoomNum = 1;
+
+  std::list<CIDCPingInfo> idcs;
+  for (const CAccessInfo& a : param.m_idcs) {
+    CIDCPingInfo info;
+    info.m_strUrl = a.url;
+    info.m_strId = a.id;
+    info.m_dwType = static_cast<uint16>(a.type);
+    idcs.push_back(info);
+  }
+
+  if (m_bPrivateConf) {
+    m_conf = new CArmConf;
+  } else {
+    IGCCInterface* conf = nullptr;
+    if (CreateWCC(&conf) != 0 || !conf) return RV_ERROR_FAILURE;
+    m_conf = conf;
+  }
+  int rv = m_conf->Init(this, m_initParam, &idcs);
+  LOG_THIS_INFO("CSimpleConfWrapper::Init, rv=" << rv << ",dwResourceNum=" << dwResourceNum);
+  if (rv != 0) return rv;
+  if (!m_bQueryServer) {
+    uint8 direct = 1;
+    m_conf->SetOpt(0, &direct);
+  }
+  m_userInfo = userInfo;
+  m_joinRes.clear();
+  m_joinRes.push_back(FixedResource(22, 0));
+  m_joinRes.push_back(FixedResource(34, 1));
+  if (resources && dwResourceNum) {
+    m_joinRes.resize(2 + static_cast<size_t>(dwResourceNum));
+    Resource2Platform(resources, dwResourceNum, &m_joinRes[2]);
+  }
+  m_pSink = pSink;
+  return 0;
+}
+
+int CSimpleConfWrapper::Join(UserRole role, BOOL bInvisible) {
+  if (!m_conf) {
+    UC_ASSERT_AS(false, "m_conf.Get()");
+    return RV_ERROR_NOT_OPEN;
+  }
+  m_userInfo.m_dwRole = role;
+  m_bInvisible = bInvisible;
+  m_mapGlobal2User.clear();
+  if (m_bQueryServer) return m_conf->Ping();  // the host and presenter flags travel with the server choice
+  return m_conf->Join(0, nullptr, 0, nullptr, &m_userInfo);
+}
+
+int CSimpleConfWrapper::Leave(BOOL bClose) {
+  if (!m_conf) {
+    UC_ASSERT_AS(false, "m_conf.Get()");
+    return RV_ERROR_NOT_OPEN;
+  }
+  return m_conf->Leave(0, bClose);
+}
+
+DWORD CSimpleConfWrapper::GetConfTimeStamp() {
+  auto* conf = static_cast<CArmConf*>(m_conf.Get());
+  return conf ? conf->GetConfTime() : 0;
+}
+
+int CSimpleConfWrapper::GetMeetingConfig(std::string& config) {
+  if (!m_conf) return RV_ERROR_NOT_OPEN;
+  return m_conf->GetOpt(5, &config);
+}
+
+int CSimpleConfWrapper::GetOpt(DWORD option, void* value) {
+  if (!value) return RV_ERROR_INVALID_ARG;
+  if (option == MEETING_OPT_AUDIO_CODEC) {
+    *static_cast<uint32*>(value) = m_joinRes.empty() ? 0 : m_joinRes[0].m_value.m_dwNumber;
+    return 0;
+  }
+  if (m_conf) m_conf->GetOpt(option, value);
+  return 0;
+}
+
+int CSimpleConfWrapper::SetOpt(DWORD option, void* value) {
+  if (!value) return RV_ERROR_INVALID_ARG;
+  if (option == MEETING_OPT_SUPPORT_AAC) {
+    m_bSupportAAC = *static_cast<uint8*>(value);
+    LOG_THIS_INFO("CSimpleConfWrapper::SetOpt, support aac=" << static_cast<int>(m_bSupportAAC));
+    return 0;
+  }
+  if (option == MEETING_OPT_AUDIO_CODEC) {
+    if (m_joinRes.empty()) return RV_ERROR_WRONG_STATE;
+    m_joinRes[0].m_value.m_dwNumber = *static_cast<uint32*>(value);
+    return 0;
+  }
+  return m_conf ? m_conf->SetOpt(option, value) : 0;
+}
+
+void CSimpleConfWrapper::OnPingConfirm(int result) {
+  if (!m_conf) return;  // only the connection the facade holds reports here
+  if (result == 0) {
+    m_dwQueryRetries = 0;
+    if (!m_joinRes.empty() && m_joinRes[0].m_value.m_dwNumber == 0) {
+      std::string config;
+      m_conf->GetOpt(5, &config);
+      std::string conf;
+      unsigned pos = 0;
+      if (!config.empty()) CUtilAPI::XMLGetElement(config, pos, "conf", conf, 1);
+      if (!conf.empty()) {
+        // The configuration document names the audio codec "codec", as the configuration
+        // parser and the audio module read it.
+        std::string audio, codec;
+        pos = 0;
+        CUtilAPI::XMLGetElement(conf, pos, "audio", audio, 1);
+        if (!audio.empty()) CUtilAPI::XMLGetAttribute(audio, "codec", codec);
+        if (!codec.empty()) {
+          m_joinRes[0].m_value.m_dwNumber = static_cast<uint32>(atol(codec.c_str()));
+          LOG_THIS_INFO("CSimpleConfWrapper::OnPingConfirm,CODEC TYPE =" << m_joinRes[0].m_value.m_dwNumber);
+          if (!m_bSupportAAC && m_joinRes[0].m_value.m_dwNumber != 97) {
+            if (m_pSink) m_pSink->OnJoinConfirm(17, 0, nullptr);
+            return;
+          }
+        }
+        if (m_joinRes.size() >= 2) {
+          std::string notify;
+          CUtilAPI::XMLGetAttribute(conf, "usernotify", notify);
+          m_joinRes[1].m_value.m_dwNumber = notify == "false" ? 0 : 1;
+        }
+      }
+    }
+    m_conf->Join(static_cast<uint32>(m_joinRes.size()), m_joinRes.data(), 0, nullptr, &m_userInfo);
+    return;
+  }
+  if (result == 3 || result == 4 || result == 5 || result == 15 || m_dwQueryRetries >= m_dwQueryRetryLimit) {
+    // A query that keeps failing is reported rather than repeated for ever.
+    m_dwQueryRetries = 0;
+    if (m_pSink) m_pSink->OnJoinConfirm(result, 0, nullptr);
+    return;
+  }
+  ++m_dwQueryRetries;
+  m_timer.Schedule(this, CTimeValueWrapper(kQueryRetryMs / 1000, 0), 1);
+}
+
+void CSimpleConfWrapper::OnTimer(CTimerWrapper*) {
+  Join(static_cast<UserRole>(m_userInfo.m_dwRole), m_bInvisible);
+}
+
+void CSimpleConfWrapper::OnJoinConfirm(int result, uint32 nodeId, uint32 svrNodeId, uint32 rootSvrId,
+                                       uint32 resNum, const CUCResource*, uint32 defRoomId, uint16,
+                                       const CUCResource*) {
+  if (!m_conf) return;
+  if (result != 0 && result != 9) {
+    UC_ASSERT_AS(resNum == 0, "dwResourceNum == 0");
+    if (m_pSink) m_pSink->OnJoinConfirm(result, 0, nullptr);
+    return;
+  }
+  m_dwNodeID = nodeId;
+  m_dwSvrNodeID = svrNodeId;
+  m_dwRootSvrID = rootSvrId;
+  m_userInfo.m_dwFirst = nodeId;
+  IUCRoom* room = nullptr;
+  if (m_conf->AttachRoom(defRoomId, room) != 0 || !room) {
+    LOG_THIS_ERROR("CSimpleConfWrapper::OnJoinConfirm, no default room, id=" << defRoomId);
+    if (m_pSink) m_pSink->OnJoinConfirm(RV_ERROR_NOT_FOUND, 0, nullptr);
+    return;
+  }
+  m_room = room;
+  room->ReleaseReference();  // AttachRoom's reference is now m_room's
+  m_room->Init(this);
+  m_room->Register(m_bInvisible ? 0x20002 : 0x20001, m_userInfo);
+  if (m_pSink) {
+    std::string config;
+    GetMeetingConfig(config);
+    m_pSink->OnBroadConfig(config, 0);
+  }
+}
+
+void CSimpleConfWrapper::OnRegisterConfirm(int result, DWORD userId, DWORD resCount, const CUCResource* res) {
+  if (!m_room) {
+    UC_ASSERT_AS(false, "m_room.Get()");
+    return;
+  }
+  m_dwRoomUserID = userId;
+  LOG_THIS_INFO("CSimpleConfWrapper::OnRegisterConfirm,nResult=" << result << ", sink=" << m_pSink
+                                                                  << ", user=" << userId);
+  if (!m_pSink) return;
+  std::vector<CSimpleResource> list(res ? resCount : 0);
+  if (!list.empty()) Resource2Simple(res, resCount, list.data());
+  m_pSink->OnJoinConfirm(result, static_cast<DWORD>(list.size()), list.empty() ? nullptr : list.data());
+}
+
+void CSimpleConfWrapper::OnUnregisterConfirm(int) {
+  m_room = nullptr;
+}
+
+void CSimpleConfWrapper::OnUnregisterNotify(int, DWORD) {
+  m_room = nullptr;
+}
+
+void CSimpleConfWrapper::OnLeaveConfirm(int result) {
+  clear_i();
+  if (m_pSink) m_pSink->OnLeaveConfirm(result);
+}
+
+void CSimpleConfWrapper::OnLeaveIndication(int reason, uint32) {
+  clear_i();
+  if (m_pSink) m_pSink->OnLeaveIndication(reason);
+}
+
+// ---- IDs and records ----
+
+int64 CSimpleConfWrapper::GetGlobalIDByUserID(DWORD id) const {
+  if (id < 0x1000) return 0;
+  const uint32 node = UserNode(id);
+  auto it = m_mapUser2Global.find(node);
+  if (it != m_mapUser2Global.end()) return it->second;
+  it = m_mapLeftUser2Global.find(node);
+  return it != m_mapLeftUser2Global.end() ? it->second : 0;
+}
+
+DWORD CSimpleConfWrapper::GetUserIDByGlobalID(int64 id) const {
+  auto it = m_mapGlobal2User.find(id);
+  return it == m_mapGlobal2User.end() ? 0 : it->second;
+}
+
+void CSimpleConfWrapper::OnRoster(DWORD count, CUCRosterUpdate* updates) {
+  if (!m_room) {
+    UC_ASSERT_AS(false, "m_room.Get()");
+    return;
+  }
+  std::vector<CUCRosterUpdate> out;
+  out.reserve(count);
+  for (DWORD i = 0; updates && i < count; ++i) {
+    const CUCRosterUpdate& item = updates[i];
+    const int64 g = static_cast<int64>(item.m_roster.m_llUserId);
+    const uint32 u = UserNode(item.m_roster.m_dwFirst);
+    switch (item.m_dwUpdateType) {
+      case 0:
+      case 2: {
+        const bool held = m_mapGlobal2User.count(g) != 0;
+        m_mapGlobal2User[g] = u;
+        m_mapUser2Global[u] = g;
+        if (item.m_dwUpdateType == 2 || !held) out.push_back(item);
+        break;
+      }
+      case 1: {
+        auto it = m_mapUser2Global.find(u);
+        if (it == m_mapUser2Global.end()) break;  // unknown node: the rest of the batch still counts
+        const int64 left = it->second;
+        auto present = m_mapGlobal2User.find(left);
+        if (present != m_mapGlobal2User.end() && present->second == u) {
+          out.push_back(item);
+          m_mapGlobal2User.erase(present);
+        }
+        m_mapLeftUser2Global[u] = left;
+        m_mapUser2Global.erase(it);
+        break;
+      }
+      case 5: {
+        const uint32 node = item.m_roster.m_dwFirst;
+        for (auto it = m_mapUser2Global.begin(); it != m_mapUser2Global.end();) {
+          if ((it->first ^ node) > 0x3FFFFFu) {
+            ++it;
+            continue;
+          }
+          auto present = m_mapGlobal2User.find(it->second);
+          if (present != m_mapGlobal2User.end() && present->second == it->first) m_mapGlobal2User.erase(present);
+          CUCRosterUpdate gone;
+          gone.m_dwUpdateType = 1;
+          gone.m_roster = CUCRosterInfo();
+          gone.m_roster.m_llUserId = static_cast<uint64>(it->second);
+          out.push_back(gone);
+          m_mapLeftUser2Global[it->first] = it->second;
+          it = m_mapUser2Global.erase(it);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (m_pSink) m_pSink->OnRoster(static_cast<DWORD>(out.size()), out.empty() ? nullptr : out.data());
+}
+
+void CSimpleConfWrapper::Resource2Simple(const CUCResource* list, DWORD count, CSimpleResource* out) const {
+  for (DWORD i = 0; list && out && i < count; ++i) {
+    out[i].m_wType = list[i].m_wType;
+    out[i].m_strDesc = list[i].m_strDesc;
+    out[i].m_dwValue = list[i].m_value.m_dwNumber;
+    out[i].m_strValue = list[i].m_value.m_strText;
+    const uint32 id = list[i].m_dwId;
+    out[i].m_llId = (id == 0 || id == 0xFFFFFFFF) ? 0 : GetGlobalIDByUserID(id);
+  }
+}
+
+void CSimpleConfWrapper::Resource2Platform(const CSimpleResource* list, DWORD count, CUCResource* out) const {
+  for (DWORD i = 0; list && out && i < count; ++i) {
+    out[i].m_wType = list[i].m_wType;
+    out[i].m_strDesc = list[i].m_strDesc;
+    out[i].m_value.m_dwNumber = list[i].m_dwValue;
+    out[i].m_value.m_strText = list[i].m_strValue;
+    out[i].m_dwId = list[i].m_llId == 0 ? 0 : GetUserIDByGlobalID(list[i].m_llId);
+  }
+}
+
+void CSimpleConfWrapper::ResourceUpdate2Simple(const CUCUpdateResource* list, DWORD count,
+                                               CUpdateResource* out) const {
+  for (DWORD i = 0; list && out && i < count; ++i) {
+    out[i].m_dwUpdateType = list[i].m_dwUpdateType;
+    const CUCResource& r = list[i].m_resource;
+    CSimpleResource& s = out[i].m_resource;
+    s.m_wType = r.m_wType;
+    s.m_strDesc = r.m_strDesc;
+    s.m_dwValue = r.m_value.m_dwNumber;
+    s.m_strValue = r.m_value.m_strText;
+    s.m_llId = GetGlobalIDByUserID(r.m_dwId);
+    LOG_THIS_INFO("CSimpleConfWrapper::ResourceUpdate2Simple,update type=" << list[i].m_dwUpdateType << ", type="
+                  << r.m_wType << ", user=" << r.m_dwId << ", desc=" << r.m_strDesc << ", global=" << s.m_llId);
+  }
+}
+
+void CSimpleConfWrapper::ResourceUpdate2Platform(const CUpdateResource* list, DWORD count,
+                                                 CUCUpdateResource* out) const {
+  for (DWORD i = 0; list && out && i < count; ++i) {
+    out[i].m_dwUpdateType = list[i].m_dwUpdateType;
+    const CSimpleResource& s = list[i].m_resource;
+    CUCResource& r = out[i].m_resource;
+    r.m_wType = s.m_wType;
+    r.m_strDesc = s.m_strDesc;
+    r.m_value.m_dwNumber = s.m_dwValue;
+    r.m_value.m_strText = s.m_strValue;
+    r.m_dwId = GetUserIDByGlobalID(s.m_llId);
+  }
+}
