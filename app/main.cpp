@@ -5,12 +5,15 @@
 
 #include <memory>
 
+#include "app/util/version_guards.h"
+
 namespace gallery {
 QWidget* makeGalleryWindow();  // tools/gallery/gallery_window.h
 }
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  installVersionGuards();  // before any view exists
   QApplication::setApplicationName(QStringLiteral("Peltrix"));
   QApplication::setOrganizationName(QStringLiteral("Peltrix"));
   std::unique_ptr<QWidget> window(gallery::makeGalleryWindow());

@@ -20,7 +20,8 @@ set(PELTRIX_PCH_WIDGETS <QtWidgets/QWidget> <QtGui/QPainter> <QtGui/QImage>)
 set(PELTRIX_TEST_ENVIRONMENT
     LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC QT_SCALE_FACTOR=1 QT_QPA_PLATFORMTHEME=
     FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/support/qt/fonts.conf
-    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qt/lsan.supp:print_suppressions=0)
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qt/lsan.supp:print_suppressions=0
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/qt/tsan.supp)
 
 # peltrix_discover_tests(<program> <label>...)
 # One ctest test per GoogleTest case, in the pinned environment; cases named *At2x* run again
@@ -33,9 +34,9 @@ function(peltrix_discover_tests target platform)
   endif()
   list(TRANSFORM env REPLACE "^QT_SCALE_FACTOR=1$" "QT_SCALE_FACTOR=2" OUTPUT_VARIABLE env2x)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_list
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 120)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_2x
-                       TEST_FILTER "*At2x*" TEST_SUFFIX ".scale2" PROPERTIES TIMEOUT 300)
+                       TEST_FILTER "*At2x*" TEST_SUFFIX ".scale2" PROPERTIES TIMEOUT 120)
   # The discovery passes each property value on as one word, so list values (several labels, the
   # environment) are set by a file of our own that ctest reads after the discovered tests.
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
@@ -71,8 +72,16 @@ function(peltrix_test_program target label folder)
   endif()
 endfunction()
 
-function(peltrix_test_target target folder)
+# Ninja's autogen step does not look again at a target whose list of files changed when its glob
+# found a new file: a configure run makes it do so (moc still skips the unchanged files).
+function(peltrix_automoc target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  get_target_property(dir ${target} BINARY_DIR)
+  file(REMOVE ${dir}/${target}_autogen/timestamp)
+endfunction()
+
+function(peltrix_test_target target folder)
+  peltrix_automoc(${target})
   target_link_libraries(${target} PRIVATE ${ARGN} peltrix_test_support GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE PELTRIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              PELTRIX_TEST_DIR="${folder}")
@@ -102,7 +111,7 @@ function(peltrix_subsystem name)
     target_link_libraries(${name} INTERFACE ${ARG_DEPENDS} ${qt_libs} ${ARG_LIBS} Threads::Threads)
   else()
     add_library(${name} STATIC ${sources})
-    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    peltrix_automoc(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${qt_libs} ${ARG_LIBS} Threads::Threads)
     set(pch ${PELTRIX_PCH})

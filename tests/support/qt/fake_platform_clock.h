@@ -6,6 +6,9 @@
 #include <QtCore/QtGlobal>
 
 #include <atomic>
+#include <memory>
+
+class QTimer;
 
 #include "app/platform/foundation/clock.h"
 
@@ -21,6 +24,9 @@ class FakePlatformClock : public platform::ClockSource {
 
   void advanceMs(double milliseconds) { advanceNs(static_cast<qint64>(milliseconds * 1e6)); }
   void advanceNs(qint64 nanoseconds);
+  // Moves the clock by `step_ms` at every turn of whichever Qt event loop runs, so that nested
+  // runs (modal panels, menus) that wait for their own timelines come to an end; 0 stops it.
+  void pump(double step_ms);
 
   qint64 steadyNs() const override { return steady_ns_.load(); }
   qint64 wallUs() const override { return wall_us_.load(); }
@@ -28,6 +34,7 @@ class FakePlatformClock : public platform::ClockSource {
  private:
   std::atomic<qint64> steady_ns_{1000LL * 1000 * 1000 * 1000};
   std::atomic<qint64> wall_us_{1781784000LL * 1000 * 1000};
+  std::unique_ptr<QTimer> pump_;
 };
 
 }  // namespace peltrix_test

@@ -8,6 +8,8 @@
 // PELTRIX_UPDATE_GOLDENS=1 (scripts/refresh_goldens.sh) it writes the reference instead.
 #pragma once
 
+#include "tests/support/qt/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QString>

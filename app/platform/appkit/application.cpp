@@ -1,0 +1,373 @@
+#include "app/platform/appkit/application.h"
+
+#include <QtCore/QEventLoop>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/platform/appkit/view.h"
+#include "app/platform/appkit/window.h"
+#include "app/platform/foundation/clock.h"
+#include "app/platform/foundation/run_loop.h"
+
+namespace platform {
+namespace {
+
+Application* g_app = nullptr;
+
+EventType pressType(Qt::MouseButton b) {
+  return b == Qt::LeftButton ? EventType::LeftMouseDown : b == Qt::RightButton ? EventType::RightMouseDown : EventType::OtherMouseDown;
+}
+EventType releaseType(Qt::MouseButton b) {
+  return b == Qt::LeftButton ? EventType::LeftMouseUp : b == Qt::RightButton ? EventType::RightMouseUp : EventType::OtherMouseUp;
+}
+EventType dragType(Qt::MouseButtons b) {
+  if (b & Qt::LeftButton) return EventType::LeftMouseDragged;
+  if (b & Qt::RightButton) return EventType::RightMouseDragged;
+  return b ? EventType::OtherMouseDragged : EventType::MouseMoved;
+}
+
+EventType typeOf(const QMouseEvent* e) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      return pressType(e->button());
+    case QEvent::MouseButtonRelease:
+      return releaseType(e->button());
+    default:
+      return dragType(e->buttons());
+  }
+}
+
+Window* windowOf(QObject* o) {
+  if (!o->isWidgetType()) return nullptr;
+  return qobject_cast<Window*>(static_cast<QWidget*>(o)->window());
+}
+
+void collectViews(View* v, std::vector<QPointer<View>>* out) {
+  if (v == nullptr || v->isHidden()) return;
+  out->push_back(v);
+  for (View* child : v->subviews()) collectViews(child, out);
+}
+
+bool isModifierKey(int key) {
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+         key == Qt::Key_CapsLock || key == Qt::Key_AltGr;
+}
+
+// Keeps the current event while it is dispatched (nested dispatch restores the outer one).
+struct CurrentEvent {
+  CurrentEvent(const Event** slot, const Event* e) : slot_(slot), previous_(*slot) { *slot = e; }
+  ~CurrentEvent() { *slot_ = previous_; }
+  const Event** slot_;
+  const Event* previous_;
+};
+
+}  // namespace
+
+Application::Application() { qApp->installEventFilter(this); }
+
+Application* Application::shared() {
+  if (g_app == nullptr) {
+    g_app = new Application();  // lives to the end of the process
+    g_app->setParent(qApp);
+  }
+  return g_app;
+}
+
+Application* Application::existing() { return g_app; }
+
+Window* Application::keyWindow() const { return key_window_.data(); }
+Window* Application::mainWindow() const { return main_window_.data(); }
+
+std::vector<Window*> Application::windows() const {
+  std::vector<Window*> list;
+  for (const auto& w : windows_) {
+    if (w) list.push_back(w.data());
+  }
+  return list;
+}
+
+void Application::windowCreated(Window* window) { windows_.push_back(window); }
+
+void Application::windowGone(Window* window) {
+  windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
+                                [&](const QPointer<Window>& w) { return w.isNull() || w.data() == window; }),
+                 windows_.end());
+  if (key_window_ == window) key_window_ = nullptr;
+  if (main_window_ == window) main_window_ = nullptr;
+}
+
+void Application::viewGone(View* view) {
+  if (swallowed_ == view) swallowed_ = nullptr;
+}
+
+void Application::setKeyWindow(Window* window) {
+  if (window == key_window_) return;
+  QPointer<Window> old = key_window_;
+  key_window_ = window;
+  if (old) old->becameKey(false);
+  if (window != nullptr) window->becameKey(true);
+  if (window != nullptr && window->canBecomeMainWindow() && main_window_ != window) {
+    QPointer<Window> old_main = main_window_;
+    main_window_ = window;
+    if (old_main) old_main->becameMain(false);
+    window->becameMain(true);
+  }
+}
+
+bool Application::isActive() const {
+  if (active_override_) return *active_override_;
+  return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+qint64 Application::runModalForWindow(Window* window) {
+  if (window == nullptr) return kModalResponseAbort;
+  const Qt::WindowModality old = window->windowModality();
+  if (old != Qt::ApplicationModal) {
+    const bool visible = window->isVisible();
+    if (visible) window->hide();
+    window->setWindowModality(Qt::ApplicationModal);
+  }
+  window->makeKeyAndOrderFront();
+  RunLoop::ModeScope modal(QString::fromLatin1(kModalPanelRunLoopMode), RunLoop::main());
+  QEventLoop loop;
+  modals_.push_back(Modal{window, &loop});
+  const qint64 code = loop.exec();
+  modals_.pop_back();
+  if (window != nullptr && !window->isVisible()) window->setWindowModality(old);
+  return code;
+}
+
+void Application::stopModalWithCode(qint64 code) {
+  if (modals_.empty()) return;
+  // exit() returns from the loop once the event being handled is done.
+  modals_.back().loop->exit(static_cast<int>(code));
+}
+
+Window* Application::modalWindow() const { return modals_.empty() ? nullptr : modals_.back().window.data(); }
+
+int Application::addLocalMonitorForEventsMatchingMask(quint64 mask, LocalHandler handler) {
+  const int id = next_monitor_++;
+  monitors_[id] = Monitor{mask, std::move(handler), nullptr};
+  return id;
+}
+
+int Application::addGlobalMonitorForEventsMatchingMask(quint64 mask, GlobalHandler handler) {
+  const int id = next_monitor_++;
+  monitors_[id] = Monitor{mask, nullptr, std::move(handler)};
+  return id;
+}
+
+void Application::removeMonitor(int id) { monitors_.erase(id); }
+
+bool Application::runLocalMonitors(const Event& e) {
+  if (monitors_.empty()) return true;
+  const quint64 bit = eventMaskFromType(e.type);
+  std::vector<LocalHandler> handlers;
+  for (const auto& [id, m] : monitors_) {
+    if (m.local && (m.mask & bit)) handlers.push_back(m.local);
+  }
+  CurrentEvent current(&current_event_, &e);
+  const Event* passing = &e;
+  for (const LocalHandler& h : handlers) {
+    passing = h(passing);
+    if (passing == nullptr) return false;
+  }
+  return true;
+}
+
+Event Application::mouseEvent(View* target, QMouseEvent* e, EventType type) const {
+  Event ev;
+  ev.type = type;
+  ev.locationInWindow = target->windowLocation(e->position());
+  ev.modifierFlags = modifierFlagsForQt(e->modifiers());
+  ev.clickCount = e->type() == QEvent::MouseButtonDblClick ? 2 : (type == EventType::MouseMoved ? 0 : 1);
+  ev.buttonNumber = e->button() == Qt::LeftButton ? 0 : e->button() == Qt::RightButton ? 1 : 2;
+  ev.timestamp = Clock::steadySeconds();
+  ev.window = target->window();
+  return ev;
+}
+
+void Application::dispatchMouse(View* target, QMouseEvent* e) {
+  const EventType type = typeOf(e);
+  if (type == EventType::MouseMoved) return;  // motion goes to tracking areas and the window
+  const Event ev = mouseEvent(target, e, type);
+  CurrentEvent current(&current_event_, &ev);
+  const bool press = type == EventType::LeftMouseDown || type == EventType::RightMouseDown || type == EventType::OtherMouseDown;
+  if (press) {
+    swallowed_ = nullptr;
+    Window* window = target->window();
+    if (window != nullptr && !window->isKeyWindow() && window->canBecomeKeyWindow()) {
+      const bool first_mouse = target->acceptsFirstMouse(&ev);
+      window->makeKeyAndOrderFront();
+      if (!first_mouse) {
+        swallowed_ = target;  // this click only activates the window
+        return;
+      }
+    }
+  } else if (swallowed_ == target) {
+    if (type == EventType::LeftMouseUp || type == EventType::RightMouseUp || type == EventType::OtherMouseUp) {
+      swallowed_ = nullptr;
+    }
+    return;
+  }
+  switch (type) {
+    case EventType::LeftMouseDown: target->mouseDown(&ev); break;
+    case EventType::LeftMouseUp: target->mouseUp(&ev); break;
+    case EventType::RightMouseDown: target->rightMouseDown(&ev); break;
+    case EventType::RightMouseUp: target->rightMouseUp(&ev); break;
+    case EventType::OtherMouseDown: target->otherMouseDown(&ev); break;
+    case EventType::OtherMouseUp: target->otherMouseUp(&ev); break;
+    case EventType::LeftMouseDragged:
+    case EventType::RightMouseDragged:
+    case EventType::OtherMouseDragged: target->mouseDragged(&ev); break;
+    default: break;
+  }
+}
+
+void Application::dispatchWheel(View* target, QWheelEvent* e) {
+  Event ev;
+  ev.type = EventType::ScrollWheel;
+  ev.locationInWindow = target->windowLocation(e->position());
+  ev.modifierFlags = modifierFlagsForQt(e->modifiers());
+  ev.deltaX = e->angleDelta().x() / 120.0;
+  ev.deltaY = e->angleDelta().y() / 120.0;
+  ev.timestamp = Clock::steadySeconds();
+  ev.window = target->window();
+  CurrentEvent current(&current_event_, &ev);
+  target->scrollWheel(&ev);
+}
+
+void Application::dispatchKey(View* target, QKeyEvent* e, bool down, Window* window) {
+  Window* w = window != nullptr ? window : (target != nullptr ? target->window() : nullptr);
+  Event ev = Event::fromKey(*e, down, w);
+  if (isModifierKey(e->key())) ev.type = EventType::FlagsChanged;
+  CurrentEvent current(&current_event_, &ev);
+  Responder* responder = w != nullptr ? w->firstResponder() : static_cast<Responder*>(target);
+  if (responder == nullptr) return;
+  if (ev.type == EventType::FlagsChanged) {
+    responder->flagsChanged(&ev);
+  } else if (down) {
+    responder->keyDown(&ev);
+  } else {
+    responder->keyUp(&ev);
+  }
+}
+
+void Application::trackMotion(Window* window, const QPointF& global) {
+  const QPointF local = window->mapFromGlobal(global);
+  const Point location{local.x(), window->contentRect().size.height - local.y()};
+  std::vector<QPointer<View>> views;
+  collectViews(window->contentView(), &views);
+  struct Call { QPointer<View> view; std::shared_ptr<TrackingArea> area; EventType type; };
+  std::vector<Call> calls;
+  for (const QPointer<View>& view : views) {
+    for (const auto& area : view->trackingAreas()) {
+      const unsigned options = area->options();
+      const bool active = (options & kTrackingActiveAlways) || window->isKeyWindow() ||
+                          ((options & kTrackingActiveInActiveApp) && isActive());
+      if (!active) continue;
+      const Rect r = view->convertRectToView((options & kTrackingInVisibleRect) ? view->visibleRect() : area->rect(), nullptr);
+      const bool inside = pointInRect(location, r);
+      if (inside != area->inside) {
+        area->inside = inside;
+        if (options & kTrackingMouseEnteredAndExited) {
+          calls.push_back({view, area, inside ? EventType::MouseEntered : EventType::MouseExited});
+        }
+      }
+      if (inside && (options & kTrackingMouseMoved)) calls.push_back({view, area, EventType::MouseMoved});
+    }
+  }
+  for (const Call& c : calls) {
+    if (!c.view) continue;
+    Event ev;
+    ev.type = c.type;
+    ev.locationInWindow = location;
+    ev.window = window;
+    ev.trackingArea = c.area.get();
+    ev.userData = c.area->userInfo();
+    ev.timestamp = Clock::steadySeconds();
+    CurrentEvent current(&current_event_, &ev);
+    if (c.type == EventType::MouseEntered) c.view->mouseEntered(&ev);
+    else if (c.type == EventType::MouseExited) c.view->mouseExited(&ev);
+    else c.view->mouseMoved(&ev);
+  }
+  if (window->acceptsMouseMovedEvents()) {
+    Event ev;
+    ev.type = EventType::MouseMoved;
+    ev.locationInWindow = location;
+    ev.window = window;
+    ev.timestamp = Clock::steadySeconds();
+    CurrentEvent current(&current_event_, &ev);
+    window->mouseMoved(&ev);
+  }
+}
+
+void Application::leaveWindow(Window* window) {
+  // Leaving the window is motion out of every area in it.
+  trackMotion(window, window->mapToGlobal(QPointF(-100000, -100000)));
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+      if (!watched->isWidgetType()) break;
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      auto* widget = static_cast<QWidget*>(watched);
+      Window* window = windowOf(watched);
+      Event ev;
+      ev.type = typeOf(mouse);
+      const QPointF in_top = widget->mapTo(widget->window(), mouse->position());
+      const double height = window != nullptr ? window->contentRect().size.height : widget->window()->height();
+      ev.locationInWindow = Point{in_top.x(), height - in_top.y()};
+      ev.modifierFlags = modifierFlagsForQt(mouse->modifiers());
+      ev.clickCount = event->type() == QEvent::MouseButtonDblClick ? 2 : 1;
+      ev.window = window;
+      ev.timestamp = Clock::steadySeconds();
+      if (!runLocalMonitors(ev)) return true;
+      if (event->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton && window != nullptr) {
+        trackMotion(window, mouse->globalPosition());
+      }
+      break;
+    }
+    case QEvent::Leave:
+      if (auto* window = qobject_cast<Window*>(watched)) leaveWindow(window);
+      break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      if (!watched->isWidgetType()) break;
+      auto* key = static_cast<QKeyEvent*>(event);
+      Event ev = Event::fromKey(*key, event->type() == QEvent::KeyPress, windowOf(watched));
+      if (isModifierKey(key->key())) ev.type = EventType::FlagsChanged;
+      if (!runLocalMonitors(ev)) return true;
+      break;
+    }
+    case QEvent::Show:
+      if (qobject_cast<QMenu*>(watched) != nullptr) {
+        ++menus_open_;
+        RunLoop::main()->pushMode(QString::fromLatin1(kEventTrackingRunLoopMode));
+      }
+      break;
+    case QEvent::Hide:
+      if (qobject_cast<QMenu*>(watched) != nullptr && menus_open_ > 0) {
+        --menus_open_;
+        RunLoop::main()->popMode();
+      }
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace platform

@@ -1,0 +1,114 @@
+// platform::Application: NSApp. Keeps the key and main windows, the active state (through a seam
+// tests can flip), the current event while one is dispatched, the event monitors and the modal
+// sessions. One qApp event filter sees every input event first: local monitors run there before
+// normal dispatch, pointer motion feeds the tracking areas, and open menus put the main run loop
+// in the event-tracking mode. Main thread only.
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "app/platform/appkit/event.h"
+
+class QEventLoop;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+
+namespace platform {
+
+class View;
+class Window;
+
+// Modal responses.
+inline constexpr qint64 kModalResponseStop = -1000;
+inline constexpr qint64 kModalResponseAbort = -1001;
+inline constexpr qint64 kModalResponseContinue = -1002;
+
+class Application : public QObject {
+  Q_OBJECT
+ public:
+  // Made on first use; needs the QApplication.
+  static Application* shared();
+  // The instance if it exists (for destructors at shutdown).
+  static Application* existing();
+
+  Window* keyWindow() const;
+  Window* mainWindow() const;
+  std::vector<Window*> windows() const;
+  void setKeyWindow(Window* window);
+
+  bool isActive() const;
+  // Tests set the active state; nullopt reads Qt's application state again.
+  void setActiveOverride(std::optional<bool> active) { active_override_ = active; }
+
+  // The event being dispatched; nullptr between events.
+  const Event* currentEvent() const { return current_event_; }
+
+  // Modal sessions: runs a nested event loop in the modal-panel mode with the window
+  // application-modal until stopModal (-1000), stopModalWithCode or abortModal (-1001); the stop
+  // takes effect after the event being handled. Runs nest; a stop ends the innermost.
+  qint64 runModalForWindow(Window* window);
+  void stopModal() { stopModalWithCode(kModalResponseStop); }
+  void stopModalWithCode(qint64 code);
+  void abortModal() { stopModalWithCode(kModalResponseAbort); }
+  Window* modalWindow() const;
+
+  // Event monitors. A local handler sees matching events bound for our windows before they are
+  // dispatched and answers the event to pass on, or nullptr to drop it. A global monitor is
+  // accepted but X11 gives it nothing; its handler is never called.
+  using LocalHandler = std::function<const Event*(const Event*)>;
+  using GlobalHandler = std::function<void(const Event*)>;
+  int addLocalMonitorForEventsMatchingMask(quint64 mask, LocalHandler handler);
+  int addGlobalMonitorForEventsMatchingMask(quint64 mask, GlobalHandler handler);
+  void removeMonitor(int id);
+
+  // Dispatch from the views and windows (Qt's propagation is off: the responder chain rules).
+  void dispatchMouse(View* target, QMouseEvent* e);
+  void dispatchWheel(View* target, QWheelEvent* e);
+  void dispatchKey(View* target, QKeyEvent* e, bool down, Window* window = nullptr);
+
+  void windowCreated(Window* window);
+  void windowGone(Window* window);
+  void viewGone(View* view);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Application();
+  Event mouseEvent(View* target, QMouseEvent* e, EventType type) const;
+  // Runs the local monitors; false when one dropped the event.
+  bool runLocalMonitors(const Event& e);
+  void trackMotion(Window* window, const QPointF& global);
+  void leaveWindow(Window* window);
+
+  QPointer<Window> key_window_;
+  QPointer<Window> main_window_;
+  std::vector<QPointer<Window>> windows_;
+  std::optional<bool> active_override_;
+  const Event* current_event_ = nullptr;
+  struct Modal {
+    QPointer<Window> window;
+    QEventLoop* loop = nullptr;
+  };
+  std::vector<Modal> modals_;
+  struct Monitor {
+    quint64 mask = 0;
+    LocalHandler local;
+    GlobalHandler global;
+  };
+  std::map<int, Monitor> monitors_;
+  int next_monitor_ = 1;
+  // The click that activated an inactive window, held back from a view that does not accept
+  // first mouse, with its drags and release.
+  QPointer<View> swallowed_;
+  int menus_open_ = 0;
+};
+
+}  // namespace platform
