@@ -1,12 +1,13 @@
 #include "app/util/host_utility.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QtDebug>
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 
 #include <limits>
+
+#include "app/platform/foundation/log.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ QStringList QVHostUtility::getIPAddress() {
     freeifaddrs(list);
   }
   if (!preferred.isEmpty()) {
-    qInfo("ip: %s", qPrintable(preferred));
+    platform::log("ip: " + preferred);
     return QStringList{preferred};
   }
   return ipv4.isEmpty() ? ipv6 : ipv4;

@@ -3,13 +3,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QtDebug>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
 #include <mutex>
 
+#include "app/platform/foundation/log.h"
 #include "app/util/value_conversions.h"
 
 namespace {
@@ -142,14 +142,14 @@ std::optional<QVariantMap> MyObjectService::objectServiceGetCFProperties() const
 }
 
 QVariant MyObjectService::getProperty(const QString& key) const {
-  qInfo("getProperty %d, %s", static_cast<int>(object_id_), qPrintable(key));
+  platform::log(QString("getProperty %1, %2").arg(object_id_).arg(key));
   const std::optional<QVariantMap> properties = objectServiceGetCFProperties();
   return properties ? properties->value(key) : QVariant();
 }
 
 int32_t MyObjectService::setProperty(const QVariant& value, const QString& key) {
-  qInfo("setProperty %s %s", qPrintable(key), qPrintable(value.toString()));
-  qInfo("setProperty kern_return_t %d", kUnsupported);
+  platform::log(QString("setProperty %1 %2").arg(key, value.toString()));
+  platform::log(QString("setProperty kern_return_t %1").arg(kUnsupported));
   return kUnsupported;
 }
 

@@ -13,6 +13,7 @@
 #include "app/util/domain_resolve.h"
 #include "app/util/host_utility.h"
 #include "app/util/object_service.h"
+#include "tests/support/qt/log_lines.h"
 
 namespace {
 
@@ -60,7 +61,9 @@ TEST(HostUtility, En0IsPreferredAndItsLastAddressAnswers) {
       NetworkNamespace::add("en0") + "ip addr add 192.168.1.5/24 dev en0; ip -6 addr add fe80::5/64 dev en0 nodad;"
       "ip route add default via 10.5.0.2"));
   // getifaddrs lists the IPv4 addresses before the IPv6 ones: en0's link-local address is last.
+  peltrix_test::LogLines log;
   EXPECT_EQ(QVHostUtility::getIPAddress(), QStringList{"fe80::5"});
+  EXPECT_EQ(log.lines(), QStringList{"ip: fe80::5"});
   ASSERT_TRUE(NetworkNamespace::run("ip -6 addr del fe80::5/64 dev en0"));
   EXPECT_EQ(QVHostUtility::getIPAddress(), QStringList{"192.168.1.5"});
 }
@@ -220,7 +223,11 @@ TEST(ObjectService, RegistryEntriesOfASysfsTree) {
   EXPECT_EQ(camera.getProperty("idProduct"), "0825");
   EXPECT_FALSE(camera.getProperty("missing").isValid());
   MyObjectService copy(camera.objectID());
-  EXPECT_EQ(copy.setProperty(QString("x"), "idVendor"), MyObjectService::kUnsupported);
+  {
+    peltrix_test::LogLines log;
+    EXPECT_EQ(copy.setProperty(QString("x"), "idVendor"), MyObjectService::kUnsupported);
+    EXPECT_EQ(log.lines(), (QStringList{"setProperty idVendor x", "setProperty kern_return_t -536870201"}));
+  }
   EXPECT_EQ(copy.getProperty("idVendor"), "046d");
   EXPECT_EQ(MyObjectService::getServicesByOSMetaClass("net")->size(), 1u);
   EXPECT_TRUE(MyObjectService::getServicesByOSMetaClass("nothing")->empty());

@@ -7,6 +7,7 @@
 #include "app/util/json_string_fix.h"
 #include "app/util/transfer_string.h"
 #include "tests/support/python_script.h"
+#include "tests/support/qt/log_lines.h"
 
 namespace {
 
@@ -143,7 +144,10 @@ TEST(FaxExt, ReflectsOwnPropertiesNestedObjectsListsAndCycles) {
 TEST(FaxExt, ReadsJsonTextAndLogsMalformedText) {
   EXPECT_EQ(FaxExt::dictionaryWithJsonString("[1, \"a\"]"), (QVariantList{1, QString("a")}));
   EXPECT_EQ(FaxExt::dictionaryWithJsonString("{\"a\": {\"b\": null}}").toMap()["a"].toMap().size(), 1);
+  peltrix_test::LogLines log;
   EXPECT_FALSE(FaxExt::dictionaryWithJsonString("{\"a\":").isValid());
+  ASSERT_EQ(log.lines().size(), 1);
+  EXPECT_TRUE(log.lines().front().startsWith(QString::fromUtf8("json解析失败："))) << log.lines().front().toStdString();
   EXPECT_FALSE(FaxExt::dictionaryWithJsonString(QString()).isValid());
   EXPECT_FALSE(FaxExt::dictionaryWithJsonString("").isValid());
 }
