@@ -112,6 +112,23 @@ class Empty : public QObject {
   Q_OBJECT
 };
 
+struct Point {
+  Q_GADGET
+  Q_PROPERTY(int x MEMBER x)
+  Q_PROPERTY(QStringList tags MEMBER tags)
+ public:
+  int x = 4;
+  QStringList tags{"a", "b"};
+  bool operator==(const Point&) const = default;
+};
+
+class Holder : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(Point point MEMBER point_)
+ public:
+  Point point_;
+};
+
 TEST(FaxExt, ReflectsOwnPropertiesNestedObjectsListsAndCycles) {
   Empty empty;
   EXPECT_EQ(FaxExt::getDictionaryFromObject_Ext(&empty), QVariantMap());
@@ -139,6 +156,13 @@ TEST(FaxExt, ReflectsOwnPropertiesNestedObjectsListsAndCycles) {
   const QByteArray json = FaxExt::getJSON_Ext(QVariant::fromValue(static_cast<QObject*>(&b)), QJsonDocument::Compact, &error);
   EXPECT_TRUE(error.isEmpty());
   EXPECT_EQ(FaxExt::dictionaryWithJsonString(QString::fromUtf8(json)).toMap()["peer"].toMap()["name"], "leaf");
+}
+
+TEST(FaxExt, GadgetValuesConvertToTheirProperties) {
+  Holder holder;
+  EXPECT_EQ(FaxExt::getDictionaryFromObject_Ext(&holder),
+            (QVariantMap{{"point", QVariantMap{{"x", 4}, {"tags", QVariantList{QString("a"), QString("b")}}}}}));
+  EXPECT_EQ(FaxExt::getObjectInternal_Ext(QVariant::fromValue(Point())).toMap()["x"], 4);
 }
 
 TEST(FaxExt, ReadsJsonTextAndLogsMalformedText) {
