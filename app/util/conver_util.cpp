@@ -29,28 +29,32 @@ QString ConverUtil::base64Encoding(const QByteArray& data) {
   if (data.isEmpty()) return QString("");
   const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
   const qsizetype size = data.size();
-  QByteArray text;
-  text.reserve(size / 3 * 4 + size / 45 + 4);
+  const qsizetype full = size / 3;
+  QString text(full * 4 + full / kGroupsPerSpace + (size % 3 != 0 ? 4 : 0), Qt::Uninitialized);
+  QChar* out = text.data();
   qsizetype i = 0;
-  int groups = 0;
-  for (; size - i >= 3; i += 3) {
+  for (qsizetype group = 1; group <= full; ++group, i += 3) {
     const uint32_t value = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-    text.append(kAlphabet[(value >> 18) & 63]).append(kAlphabet[(value >> 12) & 63]);
-    text.append(kAlphabet[(value >> 6) & 63]).append(kAlphabet[value & 63]);
-    if (++groups == kGroupsPerSpace) {
-      text.append(' ');
-      groups = 0;
-    }
+    *out++ = QLatin1Char(kAlphabet[(value >> 18) & 63]);
+    *out++ = QLatin1Char(kAlphabet[(value >> 12) & 63]);
+    *out++ = QLatin1Char(kAlphabet[(value >> 6) & 63]);
+    *out++ = QLatin1Char(kAlphabet[value & 63]);
+    if (group % kGroupsPerSpace == 0) *out++ = QLatin1Char(' ');
   }
   if (size - i == 2) {
     const uint32_t value = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8);
-    text.append(kAlphabet[(value >> 18) & 63]).append(kAlphabet[(value >> 12) & 63]);
-    text.append(kAlphabet[(value >> 6) & 63]).append('=');
+    *out++ = QLatin1Char(kAlphabet[(value >> 18) & 63]);
+    *out++ = QLatin1Char(kAlphabet[(value >> 12) & 63]);
+    *out++ = QLatin1Char(kAlphabet[(value >> 6) & 63]);
+    *out++ = QLatin1Char('=');
   } else if (size - i == 1) {
     const uint32_t value = uint32_t{bytes[i]} << 16;
-    text.append(kAlphabet[(value >> 18) & 63]).append(kAlphabet[(value >> 12) & 63]).append("==");
+    *out++ = QLatin1Char(kAlphabet[(value >> 18) & 63]);
+    *out++ = QLatin1Char(kAlphabet[(value >> 12) & 63]);
+    *out++ = QLatin1Char('=');
+    *out++ = QLatin1Char('=');
   }
-  return QString::fromLatin1(text);
+  return text;
 }
 
 QString ConverUtil::parseByte2HexString(const char* bytes) {

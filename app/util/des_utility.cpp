@@ -1,11 +1,11 @@
 #include "app/util/des_utility.h"
 
-#include <QtCore/QSettings>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
 #include <memory>
 
+#include "app/platform/foundation/user_defaults.h"
 #include "app/util/value_conversions.h"
 
 namespace peltrix_util {
@@ -52,9 +52,8 @@ QByteArray HexBytes(const QString& text) {
 }  // namespace
 
 QByteArray DesInitializationVector() {
-  // The application's user defaults (IniFormat under the XDG config folder).
-  const QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Peltrix", "Peltrix");
-  const QByteArray configured = HexBytes(settings.value(kDesInitializationVectorKey).toString());
+  const QByteArray configured =
+      HexBytes(platform::UserDefaults::standardUserDefaults().stringForKey(kDesInitializationVectorKey));
   return configured.isEmpty() ? HexBytes(kDesDefaultInitializationVector) : configured;
 }
 

@@ -4,9 +4,9 @@
 #include <QtCore/QMetaProperty>
 #include <QtCore/QObject>
 
-#include <cstdio>
 #include <set>
 
+#include "app/platform/foundation/log.h"
 #include "app/util/value_conversions.h"
 
 namespace {
@@ -101,7 +101,7 @@ QVariant FaxExt::dictionaryWithJsonString(const QString& text) {
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
   if (error.error != QJsonParseError::NoError) {
-    std::fprintf(stderr, "json解析失败：%s\n", error.errorString().toUtf8().constData());
+    platform::log(QString::fromUtf8("json解析失败：") + error.errorString());
     return QVariant();
   }
   return document.toVariant();

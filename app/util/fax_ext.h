@@ -21,6 +21,6 @@ class FaxExt {
   // The JSON of getDictionaryFromObject_Ext; the writer cannot fail on these values, so `error`
   // is only cleared.
   static QByteArray getJSON_Ext(const QVariant& object, QJsonDocument::JsonFormat options, QString* error);
-  // The parsed value (map or list), or an invalid QVariant after logging to standard error.
+  // The parsed value (map or list), or an invalid QVariant after logging the parser's error (platform log).
   static QVariant dictionaryWithJsonString(const QString& text);
 };

@@ -199,7 +199,13 @@ int64_t QVLongLongValue(const QVariant& value) {
 
 QString QVStringFromLongLong(int64_t value) { return QString::number(value); }
 
-float QVFloatValue(const QVariant& value) { return static_cast<float>(QVDoubleValue(value)); }
+float QVFloatValue(const QVariant& value) {
+  // Past the float range the reading is an infinity (a plain cast would be undefined).
+  const double d = QVDoubleValue(value);
+  if (d > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (d < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(d);
+}
 
 QString QVStringFromFloat(float value) {
   return QString::fromStdString(StringFormat("%f", static_cast<double>(value)));

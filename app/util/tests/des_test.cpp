@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
-#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 
+#include "app/platform/foundation/user_defaults.h"
 #include "app/util/conver_util.h"
 #include "app/util/des_manager.h"
 #include "app/util/des_utility.h"
@@ -111,17 +111,14 @@ TEST(Des, LimitsShortKeysWrongKeysAndMalformedInputGiveNil) {
 TEST(Des, TheInitializationVectorIsASetting) {
   const QString key = "k3y!Abcd";
   const QString fixed = *QVDesUtility::encryptUseDES("abc", key);
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Peltrix", "Peltrix");
-  settings.setValue("des.iv", "0011223344556677");
-  settings.sync();
+  platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+  defaults.setObject(QString("0011223344556677"), "des.iv");
   EXPECT_EQ(peltrix_util::DesInitializationVector(), Hex("0011223344556677"));
   const QString other = *QVDesUtility::encryptUseDES("abc", key);
   EXPECT_NE(other, fixed);
-  settings.setValue("des.iv", "not hex");
-  settings.sync();
+  defaults.setObject(QString("not hex"), "des.iv");
   EXPECT_EQ(peltrix_util::DesInitializationVector(), Hex("3A91C40E5BD762F8"));
-  settings.remove("des.iv");
-  settings.sync();
+  defaults.removeObjectForKey("des.iv");
   EXPECT_EQ(*QVDesUtility::encryptUseDES("abc", key), fixed);
 }
 

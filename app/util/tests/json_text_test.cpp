@@ -7,6 +7,7 @@
 #include "app/util/json_string_fix.h"
 #include "app/util/transfer_string.h"
 #include "tests/support/python_script.h"
+#include "tests/support/qt/log_lines.h"
 
 namespace {
 
@@ -111,6 +112,23 @@ class Empty : public QObject {
   Q_OBJECT
 };
 
+struct Point {
+  Q_GADGET
+  Q_PROPERTY(int x MEMBER x)
+  Q_PROPERTY(QStringList tags MEMBER tags)
+ public:
+  int x = 4;
+  QStringList tags{"a", "b"};
+  bool operator==(const Point&) const = default;
+};
+
+class Holder : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(Point point MEMBER point_)
+ public:
+  Point point_;
+};
+
 TEST(FaxExt, ReflectsOwnPropertiesNestedObjectsListsAndCycles) {
   Empty empty;
   EXPECT_EQ(FaxExt::getDictionaryFromObject_Ext(&empty), QVariantMap());
@@ -140,10 +158,20 @@ TEST(FaxExt, ReflectsOwnPropertiesNestedObjectsListsAndCycles) {
   EXPECT_EQ(FaxExt::dictionaryWithJsonString(QString::fromUtf8(json)).toMap()["peer"].toMap()["name"], "leaf");
 }
 
+TEST(FaxExt, GadgetValuesConvertToTheirProperties) {
+  Holder holder;
+  EXPECT_EQ(FaxExt::getDictionaryFromObject_Ext(&holder),
+            (QVariantMap{{"point", QVariantMap{{"x", 4}, {"tags", QVariantList{QString("a"), QString("b")}}}}}));
+  EXPECT_EQ(FaxExt::getObjectInternal_Ext(QVariant::fromValue(Point())).toMap()["x"], 4);
+}
+
 TEST(FaxExt, ReadsJsonTextAndLogsMalformedText) {
   EXPECT_EQ(FaxExt::dictionaryWithJsonString("[1, \"a\"]"), (QVariantList{1, QString("a")}));
   EXPECT_EQ(FaxExt::dictionaryWithJsonString("{\"a\": {\"b\": null}}").toMap()["a"].toMap().size(), 1);
+  peltrix_test::LogLines log;
   EXPECT_FALSE(FaxExt::dictionaryWithJsonString("{\"a\":").isValid());
+  ASSERT_EQ(log.lines().size(), 1);
+  EXPECT_TRUE(log.lines().front().startsWith(QString::fromUtf8("json解析失败："))) << log.lines().front().toStdString();
   EXPECT_FALSE(FaxExt::dictionaryWithJsonString(QString()).isValid());
   EXPECT_FALSE(FaxExt::dictionaryWithJsonString("").isValid());
 }

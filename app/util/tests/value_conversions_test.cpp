@@ -67,6 +67,8 @@ TEST(ValueConversions, IntBoolAndFloatReadingsTable) {
   EXPECT_EQ(QVDoubleValue(QString("-1e999")), -HUGE_VAL);
   EXPECT_EQ(QVDoubleValue(QString("1e-999")), 0.0);
   EXPECT_EQ(QVFloatValue(QString("1e300")), HUGE_VALF);
+  EXPECT_EQ(QVFloatValue(QString("-1e300")), -HUGE_VALF);
+  EXPECT_EQ(QVFloatValue(QVariant(1e300)), HUGE_VALF);
   EXPECT_FLOAT_EQ(QVFloatValue(QVariant(2.5)), 2.5f);
   EXPECT_EQ(QVDoubleValue(QVariantList{}), 0.0);
 }
