@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,6 +234,94 @@ TEST_F(ArmConfReconnectTest, TheClockCheckKeepsItsPeriodWhileTheServerAnswersAtO
   ASSERT_EQ(conf->Leave(0, 0), 0);
   ASSERT_TRUE(Pump([&] { return server.Count(112) == 1; }));
   EXPECT_EQ(server.Count(125), 2u);
+}
+
+TEST_F(ArmConfReconnectTest, AnOpenConferenceWhoseRePingGotADataCentreListCanBeLeft) {
+  Open();
+  sink.events.clear();
+  std::list<CIDCPingInfo> list{{"", "gz", 4}};
+  conf->OnPingInfo(list);  // as the load balancer answers an in-place re-ping
+  ASSERT_EQ(conf->GetStatus(), CONF_PINGING);
+  ASSERT_TRUE(conf->GetNet());
+  ASSERT_EQ(conf->Leave(0, 1), 0);
+  EXPECT_EQ(conf->GetStatus(), CONF_LEAVING);
+  ASSERT_TRUE(PumpEvent("leaveconfirm"));
+  EXPECT_EQ(sink.events, std::vector<std::string>{"leaveconfirm 0"});
+  EXPECT_EQ(conf->GetStatus(), CONF_INITED);
+  EXPECT_EQ(server.Count(112), 1u);
+}
+
+TEST_F(ArmConfReconnectTest, TheCommandLinkSendsAtItsPace) {
+  Open();
+  const uint32 pace = 16384;  // bytes per second
+  ASSERT_EQ(conf->GetNet()->SetSendBW(pace, 1), 0);
+  // A message the server leaves unanswered, about 1 KiB, offered at 40 KiB/s for 30 s.
+  CUcUserReconnectNotify filler(1, 2, 42, 9, std::string(1000, 'x'));
+  const size_t before = server.Count(143);
+  for (int step = 1; step <= 300; ++step) {
+    for (int i = 0; i < 4; ++i) {
+      CDataPackage pkg(static_cast<unsigned>(filler.GetLength()));
+      ASSERT_EQ(filler.Encode(pkg), 0);
+      ASSERT_EQ(conf->SendData(pkg, ARM_KIND_CMD), 0);
+    }
+    SettleEngine(clock, 1, 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SettleEngine(clock, 1, 0);
+  }
+  // What the server read in those 30 s of fake time, against the pace.
+  PumpMain([] { return false; }, 200);
+  const double rate = static_cast<double>(server.Count(143) - before) * filler.GetLength() / 30.0;
+  EXPECT_NEAR(rate, pace, pace * 0.1);
+}
+
+TEST_F(ArmConfReconnectTest, NetworkNoticesAndOptions) {
+  Open();
+  sink.events.clear();
+  // A channel join answered after the server's notices proves they were read.
+  uint32 channel = 90;
+  auto barrier = [&] {
+    ++channel;
+    conf->JoinChannel(0x400100, channel, "x", 0, nullptr, 1);
+    return Pump([&] { return conf->GetChannels().count(channel) && conf->GetChannels().at(channel).bConfirmed; });
+  };
+  auto notice = [&](uint32 bw) {
+    CUcSvrMcuBWReport report(bw, 0xFFFF, 0);
+    server.m_links[static_cast<size_t>(LastCommandLink(server))]->Send(report);
+  };
+  clock.AdvanceMs(5);  // the tick of the bad notice is not 0
+  notice(0x8000);
+  ASSERT_TRUE(barrier());
+  EXPECT_EQ(sink.events, std::vector<std::string>{"net 1 0"});
+  EXPECT_NE(conf->GetBWLowTick(), 0u);
+  notice(0x7FFF);
+  ASSERT_TRUE(barrier());
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"net 1 0", "net 0 0"}));
+  EXPECT_EQ(conf->GetBWLowTick(), 0u);
+  // Without pacing the server's reports are not followed.
+  uint8 on = 1;
+  ASSERT_EQ(conf->SetOpt(2, &on), 0);
+  EXPECT_EQ(conf->GetPaceBW(), 0xFFFFFFFFu);
+  notice(0x9000);
+  ASSERT_TRUE(barrier());
+  EXPECT_EQ(sink.events.size(), 2u);
+
+  // Options: the measured rates (forced while none is measured yet), the configuration text,
+  // and 10004 for the rest.
+  uint32 bits = 1;
+  clock.AdvanceMs(1000);
+  EXPECT_EQ(conf->GetOpt(3, &bits), 0);
+  EXPECT_GT(bits, 0u);
+  EXPECT_EQ(conf->GetOpt(4, &bits), 0);
+  std::string text = "x";
+  EXPECT_EQ(conf->GetOpt(5, &text), 0);
+  EXPECT_EQ(text, "");
+  for (uint32 id : {0u, 2u, 6u, 261u}) EXPECT_EQ(conf->GetOpt(id, &bits), RV_ERROR_NOT_IMPLEMENTED) << id;
+  EXPECT_EQ(conf->SetOpt(9, &on), RV_ERROR_NOT_IMPLEMENTED);
+  EXPECT_EQ(conf->SetOpt(261, &on), 0);
+  EXPECT_EQ(conf->ICMPPing("h", nullptr, 0, 0), RV_ERROR_FAILURE);
+  EXPECT_EQ(conf->ICMPPingStop("h"), RV_ERROR_FAILURE);
+  // The default room has no resource update yet: the pace-list notice answers failure.
+  EXPECT_EQ(conf->Notify2SvrPaceListInfo(), RV_ERROR_NOT_IMPLEMENTED);
 }
 
 // The same peer behind a python3 load-balancer stub, whose request log shows what the
