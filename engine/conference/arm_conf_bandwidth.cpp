@@ -6,15 +6,42 @@
 #include "engine/base/result_codes.h"
 #include "engine/base/tick_count.h"
 #include "engine/conference/arm_conf.h"
+#include "engine/conference/conference_pace.h"
 #include "engine/pdu/conference_pdu.h"
 #include "engine/pdu/mcu_status_pdu.h"
 
-namespace {
+using conference_pace::kUnlimited;
+using conference_pace::kUnlimitedFrom;
 
-constexpr uint32 kUnlimited = 0xFFFFFFFF;
-constexpr uint32 kUnlimitedFrom = 0x20000;
+bool conference_pace::PaceFromReport(uint32 bw, uint16 voiceBW, uint32 dataRate, uint32& lastBW, uint32& pace) {
+  if (bw >= kUnlimitedFrom) {
+    pace = kUnlimited;
+    return true;
+  }
+  if (dataRate <= 512) return false;
+  if (dataRate >= 1.05 * voiceBW) {
+    // The server gets less than the client sends: the command link gives way.
+    if (bw < 4096) return false;
+    lastBW = std::max<uint32>(bw - 4096, 2048);
+  } else {
+    if (lastBW == kUnlimited) return false;
+    lastBW = static_cast<uint32>(lastBW * 1.1);
+  }
+  pace = lastBW;
+  return true;
+}
 
-}  // namespace
+uint32 conference_pace::GrownPace(uint32 pace, uint32 sinceAdjustMs, bool& doubled) {
+  doubled = false;
+  if (pace == kUnlimited) return pace;
+  if (sinceAdjustMs > 60000) {
+    doubled = true;
+    pace = pace >= kUnlimitedFrom ? kUnlimitedFrom : pace * 2;
+  } else {
+    pace = static_cast<uint32>(pace * (pace < 8192 ? 1.2 : 1.1));
+  }
+  return pace >= kUnlimitedFrom ? kUnlimited : pace;
+}
 
 int CArmConf::HandleBWReport(CUcSvrMcuBWReport& pdu) {
   if (m_bNoPaceList || !m_net) return 0;
@@ -31,24 +58,13 @@ int CArmConf::HandleBWReport(CUcSvrMcuBWReport& pdu) {
     }
     return 0;
   }
-  if (bw >= kUnlimitedFrom) {
-    m_net->SetSendBW(kUnlimited, 1);
-    return 0;
-  }
   uint32 total = 0, data = 0;
-  const int rv = m_net->GetBW(total, data, 1);
-  if (rv != 0) return rv;
-  if (data <= 512) return 0;
-  if (data >= 1.05 * pdu.GetVoIPBW()) {
-    // The server gets less than the client sends: the command link gives way.
-    if (bw >= 4096) {
-      m_dwLastBW = std::max<uint32>(bw - 4096, 2048);
-      m_net->SetSendBW(m_dwLastBW, 1);
-    }
-  } else if (m_dwLastBW != kUnlimited) {
-    m_dwLastBW = static_cast<uint32>(m_dwLastBW * 1.1);
-    m_net->SetSendBW(m_dwLastBW, 1);
+  if (bw < kUnlimitedFrom) {
+    const int rv = m_net->GetBW(total, data, 1);
+    if (rv != 0) return rv;
   }
+  uint32 pace = 0;
+  if (conference_pace::PaceFromReport(bw, pdu.GetVoIPBW(), data, m_dwLastBW, pace)) m_net->SetSendBW(pace, 1);
   return 0;
 }
 
@@ -56,13 +72,9 @@ void CArmConf::ReportBW() {
   if (!m_net || m_bNoPaceList || m_dwPaceBW == kUnlimited) return;
   const uint32 now = get_tick_count();
   if (!(now > m_dwLastSendAdjust + 10000)) return;
-  if (now - m_dwLastSendAdjust > 60000) {
-    m_dwPaceBW = m_dwPaceBW > kUnlimitedFrom ? kUnlimitedFrom : m_dwPaceBW * 2;
-    m_dwLastSendAdjust = now;
-  } else {
-    m_dwPaceBW = static_cast<uint32>(m_dwPaceBW * (m_dwPaceBW < 8192 ? 1.2 : 1.1));
-  }
-  if (m_dwPaceBW >= kUnlimitedFrom) m_dwPaceBW = kUnlimited;
+  bool doubled = false;
+  m_dwPaceBW = conference_pace::GrownPace(m_dwPaceBW, now - m_dwLastSendAdjust, doubled);
+  if (doubled) m_dwLastSendAdjust = now;
   m_net->SetSendBW(m_dwPaceBW, 1);
 }
 
