@@ -36,6 +36,10 @@ CArmConf::~CArmConf() {
   m_timerWaitData.Cancel();
   m_timerDataRetry.Cancel();
   m_timerSync.Cancel();
+  if (m_ping) m_ping->Stop(1);
+  m_ping = nullptr;
+  m_pCheckIDC.reset();
+  m_report = nullptr;
   for (auto& room : m_rooms) room.second->CloseNotify(0, 0);
   m_rooms.clear();
   m_timerJoin.Cancel();
@@ -57,26 +61,14 @@ int CArmConf::Init(IGCCSink* pSink, const CConfInitParam& param, const std::list
   m_param = param;
   if (m_param.m_strMainIDC.empty()) m_param.m_strMainIDC = m_param.m_strIDCID;
   SetStatus(CONF_INITED);
-  // The data-centre list belongs to the server choice, which comes with a later layer.
-  if (idcList && !idcList->empty()) m_param.m_strIDCID.clear();
+  m_IPBelong = IPOwner{};
+  if (idcList && !idcList->empty()) {
+    m_param.m_strIDCID.clear();
+    SetPingInfo(*idcList);
+  } else {
+    m_bCheckIDC = 1;
+  }
   return 0;
-}
-
-int CArmConf::Ping() {
-  LOG_THIS_WARN("CConf::Ping, the server choice is not available");
-  return RV_ERROR_NOT_IMPLEMENTED;
-}
-int CArmConf::SetISPNet(const std::string&) {
-  return RV_ERROR_NOT_IMPLEMENTED;
-}
-int CArmConf::GetISPNet(std::string&) {
-  return RV_ERROR_NOT_IMPLEMENTED;
-}
-int CArmConf::GetCurrentISPNet(std::string&) {
-  return RV_ERROR_NOT_IMPLEMENTED;
-}
-int CArmConf::StopPing() {
-  return RV_ERROR_NOT_IMPLEMENTED;
 }
 
 void CArmConf::ReplaceConfRes(uint32 resNum, const CUCResource* res) {
@@ -181,10 +173,31 @@ void CArmConf::OnTransportReady(int nResult, uint8 bCmd) {
     return;
   }
   LOG_THIS_ERROR("CConf::OnTransportReady,can't create data transport, try number=" << m_wDataTryNum);
+  DataLinkFailed(CONF_REASON_LINK_FAILED, 0);
+}
+
+void CArmConf::DataLinkFailed(int reason, uint32 nodeId) {
+  // Back to where the facade's re-join starts (a ping, then a join), so that the reconnect the
+  // report asks for can happen; a conference that cannot bind on three joins in a row is over.
+  CSmartPointer<CArmConf> self(this);
+  m_timerDataRetry.Cancel();
+  m_timerSync.Cancel();
+  m_timerJoin.Cancel();
+  m_dwLastSyncTick = kNoSync;
   DropNet();
-  CloseRooms(CONF_REASON_LINK_FAILED);
+  CloseRooms(reason);
   m_strCurrentSvr.clear();
-  if (m_pSink) m_pSink->OnLeaveIndication(CONF_REASON_LINK_FAILED, 0);
+  SetStatus(CONF_INITED);
+  m_bReportReconnect = 1;
+  int report = reason;
+  if (++m_wRejoinFails >= kMaxRejoinFails) {
+    LOG_THIS_ERROR("CConf::DataLinkFailed, the data link failed on " << m_wRejoinFails << " joins in a row");
+    m_wRejoinFails = 0;
+    report = reason == CONF_REASON_BIND_REFUSED ? CONF_REASON_BIND_REFUSED : CONF_REASON_REJOIN_FAILED;
+  } else if (reason == CONF_REASON_BIND_REFUSED) {
+    report = CONF_REASON_LINK_LOST;  // a reconnect for the facade
+  }
+  if (m_pSink) m_pSink->OnLeaveIndication(report, nodeId);
 }
 
 void CArmConf::HandleJoinResponse(CUcSvrJoinConfRspn& pdu) {
@@ -253,10 +266,13 @@ void CArmConf::HandleJoinResponse(CUcSvrJoinConfRspn& pdu) {
 void CArmConf::HandleBindResponse(CUcSvrBindDataChannRspn& pdu) {
   if (pdu.GetResult() != 0) {
     LOG_THIS_ERROR("CConf::HandleBindDataResponse,can't bind the data, result=" << pdu.GetResult());
-    Leave(CONF_REASON_BIND_REFUSED, 0);
+    if (m_status == CONF_DATA_BINDING) DataLinkFailed(CONF_REASON_BIND_REFUSED, m_nodeID);
     return;
   }
-  if (m_status <= CONF_OPEN) SetStatus(CONF_OPEN);
+  if (m_status <= CONF_OPEN) {
+    SetStatus(CONF_OPEN);
+    m_wRejoinFails = 0;
+  }
 }
 
 void CArmConf::OnTimer(CTimerWrapper* timer) {
@@ -269,16 +285,16 @@ void CArmConf::OnTimer(CTimerWrapper* timer) {
   } else if (timer == &m_timerJoin) {
     if (m_net) OnTransportOver(RV_ERROR_FAILURE, 1);
   } else if (timer == &m_timerSync) {
-    // The load-balancer report comes with the server choice; then the time-sync check.
-    if (m_dwLastSyncTick != kNoSync && get_tick_count() - m_dwLastSyncTick >= 300000) {
-      CUcSvrRealtimeStampSyncCheck check(GetConfTime(), get_tick_count());
-      SendPdu(check, ARM_KIND_CMD);
-      m_dwLastSyncTick = get_tick_count();
+    if (m_bAlbReport && (m_param.m_userRole & 3)) {
+      m_bAlbReport = 0;
+      Notify2Alb();
     }
+    CheckSysc();
+    ReportBW();
   } else if (timer == &m_timerWaitData) {
     m_waitData.clear();
   } else if (timer == &m_timerRelease) {
-    DropNet();
+    LeaveTimedOut();
   }
 }
 
@@ -338,12 +354,12 @@ void CArmConf::OnSend(uint8 bCmd) {
     if (m_pSink) m_pSink->OnNetStatus(IGCCSink::NET_GOOD, 1);
   }
   if (bCmd == 0 && !m_bNoPaceList && m_net) {
+    // The command link is paced at its own current rate; ReportBW lets it grow from there.
+    m_dwLastSendAdjust = get_tick_count();
     uint32 total = 0, data = 0;
-    if (m_net->GetBW(total, data, 1) == 0) {
-      uint32 pace = total - data;
-      if (pace < 4096) pace = 4096;
-      m_net->SetSendBW(pace, 1);
-    }
+    m_net->GetBW(total, data, 1);
+    m_dwPaceBW = std::max<uint32>(total - data, 4096);
+    m_net->SetSendBW(m_dwPaceBW, 1);
   }
 }
 
@@ -359,7 +375,14 @@ int CArmConf::VerifyRootTime2Svr(uint32 rootTime, uint32 halfRtt, uint8 bForce) 
 }
 
 void CArmConf::HandleTimeSync(CUcSvrRealtimeStampSyncSet& pdu) {
-  VerifyRootTime2Svr(pdu.GetRootTime(), (get_tick_count() - pdu.GetTick()) / 2, 0);
+  if (m_dwLastSyncTick == kNoSync) return;  // the checks stopped with the link
+  // The answer sets the clock; the next check waits for its period (CheckSysc), so that a server
+  // answering at once does not keep the link busy with checks.
+  const uint32 halfRtt = (get_tick_count() - pdu.GetTick()) / 2;
+  if (halfRtt <= std::max<uint32>(4 * m_dwFirstRTT, 500)) {
+    m_pTimeStamp->SetRootTimestamp(static_cast<int>(pdu.GetRootTime() + halfRtt));
+    LOG_THIS_INFO("CConf::HandleTimeSync, root=" << pdu.GetRootTime() << ", half rtt=" << halfRtt);
+  }
 }
 
 uint32 CArmConf::GetConfTime() {
@@ -385,6 +408,7 @@ int CArmConf::SetOpt(uint32 id, void* value) {
     }
     case 2:
       m_bNoPaceList = *static_cast<uint8*>(value);
+      if (m_bNoPaceList) m_dwPaceBW = 0xFFFFFFFF;
       if (m_net) {
         m_net->SetNoPaceList(m_bNoPaceList);
         if (m_bNoPaceList)
@@ -416,7 +440,7 @@ int CArmConf::GetOpt(uint32 id, void* out) {
       return 0;
     }
     case 5:
-      *static_cast<std::string*>(out) = m_strMeetingConfig;
+      *static_cast<std::string*>(out) = m_strConfig;
       return 0;
     default:
       return RV_ERROR_NOT_IMPLEMENTED;

@@ -3,8 +3,10 @@
 // channels of the conference, decodes every received conference message once and dispatches it
 // by type and channel, and reports to the meeting facade through IGCCSink.
 //
-// The server choice, the reports to the load balancer and the web, the file-block cache and the
-// jitter buffer come with later layers: their slots answer RV_ERROR_NOT_IMPLEMENTED.
+// Before the join it chooses its server (the data-centre probe and the load-balancer ping of the
+// selection layer, arm_conf_server.cpp), follows the server's reconnect orders and sends the
+// reconnect and load-balancer reports (arm_conf_leave.cpp), and paces and measures its sending
+// (arm_conf_bandwidth.cpp). The file-block cache and the jitter buffer come with later layers.
 //
 // Threads: engine main thread only; the links and timers report there. Ownership: the facade
 // holds the reference; the conference holds its links (CArmNet) and its rooms by reference and
@@ -25,7 +27,11 @@
 #include "engine/conference/arm_room.h"
 #include "engine/conference/gcc_interface.h"
 #include "engine/conference/resource_mgr.h"
+#include "engine/conference/meeting_config.h"
+#include "engine/http/net_http_request.h"
 #include "engine/net/net_address.h"
+#include "engine/selection/arm_ping.h"
+#include "engine/selection/check_idc.h"
 #include "engine/thread/timer_wrapper.h"
 
 class CRelativeTimeStamp;
@@ -45,6 +51,8 @@ class CArmConf : public IGCCInterface,
                  public IArmNetSink,
                  public CTimerWrapperSink,
                  public IChannelCallback,
+                 public IArmPingSink,
+                 public IIDCCheckResult,
                  public CReferenceControlT<CSingleThreadMutexWrapper> {
  public:
   static constexpr uint32 kJoinTimeoutMs = 30000;
@@ -52,6 +60,8 @@ class CArmConf : public IGCCInterface,
   static constexpr uint32 kSyncMs = 10000;
   static constexpr uint32 kWaitDataMs = 20000;
   static constexpr uint32 kReleaseMs = 3000;
+  static constexpr uint32 kSyncPeriodMs = 300000;
+  static constexpr uint16 kMaxRejoinFails = 3;
 
   // A data channel of the conference.
   struct CSubChannelInfo {
@@ -71,10 +81,12 @@ class CArmConf : public IGCCInterface,
 
   // IGCCInterface
   int Init(IGCCSink* pSink, const CConfInitParam& param, const std::list<CIDCPingInfo>* idcList) override;
-  int Ping() override;
-  int SetISPNet(const std::string& strIDC) override;
-  int GetISPNet(std::string& strIDC) override;
-  int GetCurrentISPNet(std::string& strIDC) override;
+  int Ping(uint8 bHost = 0) override;
+  using IGCCInterface::SetISPNet;
+  int SetISPNet(IPOwner owner, const std::string& strIDC) override;
+  IPOwner GetISPNet() override;
+  using IGCCInterface::GetCurrentISPNet;
+  void GetCurrentISPNet(IPOwner& owner, std::string& strIDC) override;
   int StopPing() override;
   int Join(uint32 resNum, const CUCResource* res, uint32 defRoomResNum, const CUCResource* defRoomRes,
            const CUCRosterInfo* userinfo) override;
@@ -84,6 +96,7 @@ class CArmConf : public IGCCInterface,
   int AttachRoom(uint32 roomId, IUCRoom*& room) override;
   int SetOpt(uint32 id, void* value) override;
   int GetOpt(uint32 id, void* out) override;
+  // Not supported here.
   int ICMPPing(const std::string&, void*, uint32, uint32) override { return RV_ERROR_FAILURE; }
   int ICMPPingStop(const std::string&) override { return RV_ERROR_FAILURE; }
 
@@ -92,6 +105,16 @@ class CArmConf : public IGCCInterface,
   void OnTransportOver(int nReason, uint8 bCmd) override;
   void OnReceive(CDataPackage& pkg, uint8 bCmd) override;
   void OnSend(uint8 bCmd) override;
+
+  // The server choice (arm_conf_server.cpp).
+  // The in-place re-ping of an open conference (a server order of type 2).
+  int PingEx();
+  // Keeps the data-centre list and probes it; the probe may answer before this returns.
+  void SetPingInfo(const std::list<CIDCPingInfo>& list);
+  void OnPingResult(int result, const std::string& connectSvr, const std::string& topSvr, IPOwner ipOwner,
+                    const std::string& idcID, const std::string& config, const std::string& hostID) override;
+  void OnPingInfo(std::list<CIDCPingInfo>& list) override;
+  void OnIDCResult(const std::string& idc, IPOwner owner, DWORD spendTime) override;
 
   void OnTimer(CTimerWrapper* timer) override;
   // The conference's own channels only log what reaches them.
@@ -119,6 +142,33 @@ class CArmConf : public IGCCInterface,
   // Conference time.
   int VerifyRootTime2Svr(uint32 rootTime, uint32 halfRtt, uint8 bForce);
   uint32 GetConfTime();
+  // Bandwidth and pacing (arm_conf_bandwidth.cpp).
+  void ReportBW();
+  int Notify2SvrPaceListInfo();
+  void SetSpeakerNum(uint16 n) {
+    if (m_net) m_net->SetSpeakerNum(n);
+  }
+  // Sent after each join request and from the 10 s tick.
+  void CheckReportReconnect();
+  void Notify2Alb();
+  void CheckSysc();
+
+  // The server choice as it stands, for the layers above and for tests.
+  const std::string& GetConfig() const { return m_strConfig; }
+  const std::string& GetCurrentSvr() const { return m_strCurrentSvr; }
+  const std::string& GetConnectSvr() const { return m_strConnectSvr; }
+  const std::string& GetTopSvr() const { return m_strTopSvr; }
+  const std::string& GetHostID() const { return m_strHostID; }
+  const std::string& GetSetting() const { return m_strSetting; }
+  const std::string& GetErrReport() const { return m_strErrReport; }
+  const std::string& GetKeyWordUrl() const { return m_strKeyWordUrl; }
+  uint16 GetAudioCodec() const { return m_wAudioCodec; }
+  uint32 GetSameSvrTryNum() const { return m_dwSameSvrTryNum; }
+  uint8 IsCheckingIDC() const { return !m_bCheckIDC; }
+  CArmPing* GetPing() const { return m_ping.Get(); }
+  uint32 GetPaceBW() const { return m_dwPaceBW; }
+  uint32 GetLastBW() const { return m_dwLastBW; }
+  uint32 GetBWLowTick() const { return m_dwBWLowTick; }
 
   // State for the layers above and for tests.
   ConfStatus GetStatus() const { return m_status; }
@@ -144,7 +194,7 @@ class CArmConf : public IGCCInterface,
   }
   uint8 IsNotifyUser() const { return m_bNotifyUser; }
   // The meeting configuration the load balancer delivered (GetOpt 5); the server choice sets it.
-  void SetMeetingConfig(const std::string& text) { m_strMeetingConfig = text; }
+  void SetMeetingConfig(const std::string& text) { m_strConfig = text; }
 
  private:
   void SetStatus(ConfStatus status) { m_status = status; }
@@ -164,6 +214,15 @@ class CArmConf : public IGCCInterface,
     return SendData(pkg, wFlag);
   }
   void CalBW(uint8 bSend, uint8 bForce);
+  // Reads m_strConfig into the settings; a refused configuration changes none of them.
+  bool ParseCofig();
+  // A new load-balancer ping in m_ping, asking for idc.
+  CSmartPointer<CArmPing> StartPing(std::string idc, uint8 bHost);
+  // A data-link failure of a join: back to a state the re-join starts from; the third in a row
+  // is reported as final.
+  void DataLinkFailed(int reason, uint32 nodeId);
+  // No leave response within the time limit: the leave ends here.
+  void LeaveTimedOut();
 
   // Handlers of received messages.
   void Dispatch(CUcPduBase& pdu);
@@ -179,8 +238,32 @@ class CArmConf : public IGCCInterface,
   int HandleReconnect(CUcUserReconnectNotify& pdu);
   int HandleBWReport(CUcSvrMcuBWReport& pdu);
   void HandleRoomRegister(CUcPduBase& pdu);
-  // The reports to the load balancer and after a reconnect come with the server choice.
-  void CheckReportReconnect() {}
+  // The server choice (Part of the conference's state, kept across re-joins).
+  CSmartPointer<CArmPing> m_ping;
+  std::unique_ptr<CCheckIDC> m_pCheckIDC;
+  uint8 m_bCheckIDC = 1;
+  uint8 m_bPingHost = 0;
+  std::list<CIDCPingInfo> m_idcList;
+  IPOwner m_IPBelong{};
+  std::string m_strIDC;
+  std::string m_strHostID;
+  std::string m_strConfig;
+  std::string m_strSetting;
+  uint32 m_dwSameSvrTryNum = 0;
+  uint8 m_bAlbReport = 0;
+  // The meeting configuration's settings beside m_param's.
+  std::string m_strErrReport;
+  std::string m_strKeyWordUrl;
+  uint16 m_wAudioCodec = 0;
+  // The reports' request (the last one; replaced by the next).
+  CSmartPointer<IHttpRequest> m_report;
+  // Data-link failures of joins in a row since the conference was last open.
+  uint16 m_wRejoinFails = 0;
+  // Pacing.
+  uint32 m_dwLastSendAdjust = 0;
+  uint32 m_dwPaceBW = 0xFFFFFFFF;
+  uint32 m_dwLastBW = 0xFFFFFFFF;
+  uint32 m_dwBWLowTick = 0;
 
   IConnectorFactory* m_pFactory = nullptr;
   IGCCSink* m_pSink = nullptr;
@@ -228,5 +311,4 @@ class CArmConf : public IGCCInterface,
   uint8 m_bNotifyUser = 1;
   uint8 m_bReportReconnect = 0;
   uint32 m_role = 0;
-  std::string m_strMeetingConfig;
 };

@@ -80,11 +80,6 @@ void CArmConf::Dispatch(CUcPduBase& pdu) {
   }
 }
 
-int CArmConf::HandleBWReport(CUcSvrMcuBWReport&) {
-  // Pacing by the server's report comes with the bandwidth layer.
-  return RV_ERROR_NOT_IMPLEMENTED;
-}
-
 void CArmConf::HandleRoomRegister(CUcPduBase& pdu) {
   auto& rspn = static_cast<CUcSvrRegisterRoomRspn&>(pdu);
   auto it = m_rooms.find(rspn.GetRoomId());

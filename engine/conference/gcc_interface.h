@@ -13,6 +13,7 @@
 #include "engine/base/reference_control.h"
 #include "engine/pdu/pdu_records.h"
 #include "engine/pdu/pdu_types.h"
+#include "engine/selection/idc_ping_info.h"
 
 class CUcPduBase;
 class IUCRoom;
@@ -36,6 +37,8 @@ enum : int {
   CONF_REASON_LINK_FAILED = 7,   // the links could not be opened
   CONF_REASON_LINK_LOST = 8,     // a link was lost or the join timed out
   CONF_REASON_BIND_REFUSED = 258,
+  // The data link failed on three re-joins in a row: a final failure, not a reconnect.
+  CONF_REASON_REJOIN_FAILED = 10001,
 };
 
 struct CConfInitParam {
@@ -89,23 +92,21 @@ class IGCCSink {
   ~IGCCSink() = default;
 };
 
-// A data-centre candidate of the server choice (filled by the server-choice layer).
-struct CIDCPingInfo {
-  std::string m_strId;
-  std::string m_strName;
-  std::string m_strUrl;
-  uint32 m_dwType = 0;
-};
-
 class IGCCInterface : public IReferenceControl {
  public:
   virtual ~IGCCInterface() = default;
   virtual int Init(IGCCSink* pSink, const CConfInitParam& param, const std::list<CIDCPingInfo>* idcList) = 0;
-  // The server choice: answered with RV_ERROR_NOT_IMPLEMENTED until it exists.
-  virtual int Ping() = 0;
-  virtual int SetISPNet(const std::string& strIDC) = 0;
-  virtual int GetISPNet(std::string& strIDC) = 0;
-  virtual int GetCurrentISPNet(std::string& strIDC) = 0;
+  // The server choice. bHost: 1 host, 2 presenter, 0 otherwise.
+  virtual int Ping(uint8 bHost = 0) = 0;
+  // Another data centre or ISP line (owner 0: the one the list names).
+  virtual int SetISPNet(IPOwner owner, const std::string& strIDC) = 0;
+  int SetISPNet(const std::string& strIDC) { return SetISPNet(IPOwner{}, strIDC); }
+  virtual IPOwner GetISPNet() = 0;
+  virtual void GetCurrentISPNet(IPOwner& owner, std::string& strIDC) = 0;
+  void GetCurrentISPNet(std::string& strIDC) {
+    IPOwner owner{};
+    GetCurrentISPNet(owner, strIDC);
+  }
   virtual int StopPing() = 0;
   virtual int Join(uint32 resNum, const CUCResource* res, uint32 defRoomResNum, const CUCResource* defRoomRes,
                    const CUCRosterInfo* userinfo) = 0;

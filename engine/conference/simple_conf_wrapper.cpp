@@ -100,11 +100,7 @@ int CSimpleConfWrapper::Init(CMeetInitParam& param, DWORD dwResourceNum, const C
 
   std::list<CIDCPingInfo> idcs;
   for (const CAccessInfo& a : param.m_idcs) {
-    CIDCPingInfo info;
-    info.m_strUrl = a.url;
-    info.m_strId = a.id;
-    info.m_dwType = static_cast<uint16>(a.type);
-    idcs.push_back(info);
+    idcs.emplace_back(a.url, a.id, static_cast<uint16>(a.type));
   }
 
   if (m_bPrivateConf) {

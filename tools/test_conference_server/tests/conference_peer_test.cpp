@@ -16,6 +16,7 @@
 #include "engine/thread/thread_manager.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
+#include "tools/test_conference_server/peer_pump.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
 namespace corvane_test {
@@ -43,28 +44,10 @@ class ConferencePeerTest : public ::testing::Test {
     Settle();
   }
 
-  // Lets the clock run so that released connections are deleted by their timers, on the main
-  // thread and on the network threads (woken to look at their timers again).
-  void Settle() {
-    std::vector<CThreadWrapper*> threads;
-    CThreadManager::Instance()->GetNetworkThreadList(threads);
-    for (int round = 0; round < 10; ++round) {
-      clock.AdvanceMs(100);
-      for (CThreadWrapper* thread : threads) RunOn(thread, [] {});
-      HeartBeat();
-    }
-  }
-
-  // Pumps the main thread until pred holds or ms of real time passed.
+  void Settle() { SettleEngine(clock); }
   template <class P>
   bool Pump(P pred, int ms = 10000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      HeartBeat();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return PumpMain(pred, ms);
   }
   bool PumpUntilReceived(uint16 type, size_t n = 1) {
     return Pump([&] { return server.Count(type) >= n; });
@@ -164,16 +147,18 @@ TEST_F(ConferencePeerTest, TheDataLinkIsTriedThreeTimesOneSecondApart) {
   }
   ASSERT_TRUE(PumpUntilEvents(2));
   EXPECT_EQ(sink.events[1], "leaveindication 7 node=0");
+  EXPECT_EQ(conf->GetStatus(), CONF_INITED);
   EXPECT_FALSE(conf->GetNet());
   EXPECT_EQ(conf->RoomCount(), 0u);
   EXPECT_EQ(server.m_accepted, 1);
 }
 
-TEST_F(ConferencePeerTest, ARefusedBindAbortsTheConference) {
+TEST_F(ConferencePeerTest, ARefusedBindEndsTheConferenceForARejoin) {
   server.m_bindResult = 9;
   Join();
-  ASSERT_TRUE(PumpUntilStatus(CONF_NONE));
+  ASSERT_TRUE(PumpUntilEvents(2));
   EXPECT_EQ(sink.events.back(), "leaveindication 8 node=4194560");
+  EXPECT_EQ(conf->GetStatus(), CONF_INITED);
   EXPECT_FALSE(conf->GetNet());
   EXPECT_EQ(conf->RoomCount(), 0u);
 }
@@ -242,7 +227,7 @@ TEST_F(ConferencePeerTest, LeaveInEachState) {
       {"join request", 110, CONF_JOIN_REQUEST, CONF_GETSVR, ""},
       {"data binding", 119, CONF_DATA_BINDING, CONF_INITED, "leaveconfirm 0"},
       {"open", 0, CONF_OPEN, CONF_INITED, "leaveconfirm 0"},
-      {"leaving, unanswered", 112, CONF_OPEN, CONF_LEAVING, ""},
+      {"leaving, unanswered", 112, CONF_OPEN, CONF_INITED, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,13 +255,14 @@ TEST_F(ConferencePeerTest, LeaveInEachState) {
       EXPECT_EQ(events.events.back(), c.report);
       EXPECT_TRUE(Pump([&] { return peer.Count(112) == 1; }));
     } else if (c.silence == 112) {
-      // A second leave changes nothing; after 3 s the links go without a report.
+      // A second leave changes nothing; after 3 s the leave ends without the server.
       EXPECT_EQ(one->Leave(0, 1), 0);
       ASSERT_TRUE(Pump([&] { return peer.Count(112) == 1; }));
       clock.AdvanceMs(CArmConf::kReleaseMs);
       HeartBeat();
       EXPECT_FALSE(one->GetNet());
-      EXPECT_EQ(events.events.size(), before);
+      EXPECT_EQ(events.events.size(), before + 1);
+      EXPECT_EQ(events.events.back(), "leaveconfirm 10014");
     } else {
       EXPECT_FALSE(one->GetNet());
       EXPECT_EQ(events.events.size(), before);

@@ -1,0 +1,401 @@
+// The ends of a conference against the scripted conference peer on loopback (127.0.0.2): the
+// server's reconnect orders of each type, the loss of either link, a data link that fails on
+// every join (back to a state the re-join starts from, a final failure on the third), the leave
+// time limit, and the conference-clock check kept to its period.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <list>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/result_codes.h"
+#include "engine/conference/arm_conf.h"
+#include "engine/conference/tests/gcc_sink_recorder.h"
+#include "engine/pdu/mcu_status_pdu.h"
+#include "engine/selection/tests/selection_test_support.h"
+#include "engine/thread/heart_beat.h"
+#include "engine/thread/tests/thread_test_util.h"
+#include "engine/thread/thread_manager.h"
+#include "tests/support/fake_clock.h"
+#include "tools/test_conference_server/peer_pump.h"
+#include "tools/test_conference_server/reconnect_orders.h"
+#include "tools/test_conference_server/test_conference_server.h"
+
+namespace corvane_test {
+namespace {
+
+const char kOwnNode[] = "node=4194560";
+
+class ArmConfReconnectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CThreadManager::Instance();
+    ASSERT_EQ(server.Start("127.0.0.2"), 0);
+    param.m_strConfID = "8830021";
+    param.m_strAlbAddr = "http://" + server.Address();
+    param.m_llUserID = 42;
+    me.m_llUserId = 42;
+    me.m_strUserName = "Ann";
+    conf = new CArmConf;
+    ASSERT_EQ(conf->Init(&sink, param, nullptr), 0);
+  }
+  void TearDown() override {
+    conf = nullptr;
+    server.DropAll();
+    server.Stop();
+    SettleEngine(clock);
+  }
+  template <class P>
+  bool Pump(P pred, int ms = 10000) {
+    return PumpMain(pred, ms);
+  }
+  bool PumpEvent(const std::string& prefix) {
+    return Pump([&] { return !sink.With(prefix).empty(); });
+  }
+  // A join in direct-server mode, as the facade does it without a load balancer.
+  void JoinDirect() {
+    uint8 direct = 1;
+    ASSERT_EQ(conf->SetOpt(0, &direct), 0);
+    ASSERT_EQ(conf->Join(0, nullptr, 0, nullptr, &me), 0);
+  }
+  void Open() {
+    JoinDirect();
+    ASSERT_TRUE(Pump([&] { return conf->GetStatus() == CONF_OPEN; }));
+  }
+
+  FakeClock clock;
+  CTestConferenceServer server;
+  GccSinkRecorder sink;
+  CConfInitParam param;
+  CUCRosterInfo me;
+  CSmartPointer<CArmConf> conf;
+};
+
+TEST_F(ArmConfReconnectTest, ServerOrdersOfEachType) {
+  struct Case {
+    const char* name;
+    int type;
+    const char* text;
+    int64 user;
+    bool leaves;          // the order ends the conference for a re-join
+    const char* setting;  // what steers the next server choice
+  };
+  const Case cases[] = {
+      {"reconnect", 0, "", 42, true, ""},
+      {"other data centre without a name", 1, "", 42, false, ""},
+      {"unknown type", 7, "x", 42, false, ""},
+      {"another user's order", 0, "", 43, false, ""},
+      {"new query without a name", 3, "", 42, false, ""},
+      {"other data centre", 1, "h9", 42, true, "h9"},
+      {"new query", 3, "sh_h2", 42, true, "sh_h2"},
+  };
+  uint32 channel = 77;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (conf->GetStatus() != CONF_OPEN) Open();
+    sink.events.clear();
+    ASSERT_EQ(SendReconnectOrder(server, c.type, c.text, c.user), 0);
+    if (c.leaves) {
+      ASSERT_TRUE(PumpEvent("leaveindication"));
+      EXPECT_EQ(sink.events, std::vector<std::string>{std::string("leaveindication 8 ") + kOwnNode});
+      EXPECT_EQ(conf->GetStatus(), CONF_INITED);
+      EXPECT_FALSE(conf->GetNet());
+      EXPECT_EQ(conf->RoomCount(), 0u);
+      EXPECT_EQ(conf->GetCurrentSvr(), "");
+    } else {
+      // Barrier: a channel join sent after the order is answered only after it was read.
+      const size_t before = server.Count(20210);
+      ++channel;
+      conf->JoinChannel(0x400100, channel, "x", 0, nullptr, 1);
+      ASSERT_TRUE(Pump([&] { return server.Count(20210) > before; }));
+      ASSERT_TRUE(
+          Pump([&] { return conf->GetChannels().count(channel) && conf->GetChannels().at(channel).bConfirmed; }));
+      EXPECT_TRUE(sink.events.empty());
+      EXPECT_EQ(conf->GetStatus(), CONF_OPEN);
+    }
+    EXPECT_EQ(conf->GetSetting(), c.setting);
+  }
+}
+
+TEST_F(ArmConfReconnectTest, APingInPlaceKeepsTheLinksAndNamesTheHost) {
+  Open();
+  sink.events.clear();
+  ASSERT_EQ(SendReconnectOrder(server, kReconnectPingInPlace, "h9", 42), 0);
+  ASSERT_TRUE(Pump([&] { return conf->GetPing() != nullptr; }));
+  EXPECT_EQ(conf->GetHostID(), "h9");
+  EXPECT_EQ(conf->GetStatus(), CONF_OPEN);
+  EXPECT_EQ(conf->GetSameSvrTryNum(), 0u);
+  // The host it stays on is no place to move to.
+  ASSERT_EQ(SendReconnectOrder(server, kReconnectOtherIdc, "h9", 42), 0);
+  const size_t before = server.Count(20210);
+  conf->JoinChannel(0x400100, 78, "x", 0, nullptr, 1);
+  ASSERT_TRUE(Pump([&] { return server.Count(20210) > before; }));
+  ASSERT_TRUE(Pump([&] { return conf->GetChannels().count(78) && conf->GetChannels().at(78).bConfirmed; }));
+  EXPECT_TRUE(sink.events.empty());
+}
+
+TEST_F(ArmConfReconnectTest, LosingEitherLinkWhileOpenIsAReconnect) {
+  for (int index : {0, 1}) {
+    SCOPED_TRACE(index);
+    Open();
+    sink.events.clear();
+    ASSERT_TRUE(DropLink(server, LastCommandLink(server) + index));
+    ASSERT_TRUE(PumpEvent("leaveindication"));
+    EXPECT_EQ(sink.events, std::vector<std::string>{std::string("leaveindication 8 ") + kOwnNode});
+    EXPECT_EQ(conf->GetStatus(), CONF_INITED);
+    EXPECT_FALSE(conf->GetNet());
+  }
+}
+
+TEST_F(ArmConfReconnectTest, ARefusedBindAllowsTheRejoinAndTheThirdInARowIsFinal) {
+  server.m_bindResult = 9;
+  const std::vector<std::string> expected = {std::string("leaveindication 8 ") + kOwnNode,
+                                             std::string("leaveindication 8 ") + kOwnNode,
+                                             std::string("leaveindication 258 ") + kOwnNode};
+  for (size_t attempt = 0; attempt < expected.size(); ++attempt) {
+    SCOPED_TRACE(attempt);
+    JoinDirect();
+    ASSERT_TRUE(Pump([&] { return sink.With("leaveindication").size() > attempt; }));
+    EXPECT_EQ(sink.With("leaveindication").back(), expected[attempt]);
+    EXPECT_EQ(conf->GetStatus(), CONF_INITED);
+    EXPECT_FALSE(conf->GetNet());
+    EXPECT_EQ(conf->RoomCount(), 0u);
+  }
+  // The server binds again: the next join opens, and the count starts anew.
+  server.m_bindResult = 0;
+  Open();
+  EXPECT_EQ(sink.With("join 0").size(), 4u);
+}
+
+TEST_F(ArmConfReconnectTest, ADataLinkThatNeverOpensReturnsToAStateTheRejoinStartsFrom) {
+  server.SetAcceptLimit(1);  // only the first command link; every later connect is refused
+  JoinDirect();
+  ASSERT_TRUE(PumpEvent("join 0"));
+  for (int retry = 0; retry < 3 && sink.With("leaveindication").empty(); ++retry) {
+    ASSERT_TRUE(Pump([&] { return !conf->GetNet() || !conf->GetNet()->HasLink(0); }));
+    clock.AdvanceMs(CArmConf::kDataRetryMs);
+    HeartBeat();
+    Pump([&] { return !sink.With("leaveindication").empty(); }, 500);
+  }
+  ASSERT_TRUE(PumpEvent("leaveindication"));
+  EXPECT_EQ(sink.With("leaveindication").back(), "leaveindication 7 node=0");
+  EXPECT_EQ(conf->GetStatus(), CONF_INITED);
+  // From here the re-join starts as the facade does it; it cannot reach the server now.
+  uint8 direct = 1;
+  ASSERT_EQ(conf->SetOpt(0, &direct), 0);
+  ASSERT_EQ(conf->Join(0, nullptr, 0, nullptr, &me), 0);
+  ASSERT_TRUE(PumpEvent("join 7"));
+  EXPECT_EQ(conf->GetStatus(), CONF_GETSVR);
+}
+
+TEST_F(ArmConfReconnectTest, AnUnansweredLeaveEndsByItsTimeLimitAndIsReported) {
+  server.Silence(112);
+  Open();
+  ASSERT_EQ(conf->Leave(0, 1), 0);
+  ASSERT_TRUE(Pump([&] { return server.Count(112) == 1; }));
+  EXPECT_EQ(conf->GetStatus(), CONF_LEAVING);
+  clock.AdvanceMs(CArmConf::kReleaseMs - 1);
+  HeartBeat();
+  EXPECT_EQ(sink.With("leaveconfirm").size(), 0u);
+  clock.AdvanceMs(1);
+  HeartBeat();
+  EXPECT_EQ(sink.With("leaveconfirm"), std::vector<std::string>{"leaveconfirm 10014"});
+  EXPECT_EQ(conf->GetStatus(), CONF_INITED);
+  EXPECT_FALSE(conf->GetNet());
+  EXPECT_EQ(conf->RoomCount(), 0u);
+}
+
+TEST_F(ArmConfReconnectTest, TheClockCheckKeepsItsPeriodWhileTheServerAnswersAtOnce) {
+  // After answering the check the server sends a quality notice: its report is the barrier
+  // that proves the answer was read.
+  server.On(125, [](CTestConferenceServer::Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrRealtimeStampSyncCheck&>(pdu);
+    CUcSvrRealtimeStampSyncSet answer(rq.GetTimeStamp() + 1000, rq.GetTick());
+    link.Send(answer);
+    CUcSvrMcuBWReport notice(0x9000, 0xFFFF, 0);
+    link.Send(notice);
+  });
+  Open();
+  ASSERT_TRUE(PumpEvent("net 1 0"));
+  EXPECT_EQ(server.Count(125), 1u);
+  // Five minutes on, the 10 s tick sends the next one.
+  // In 10 s steps, each let run on every thread, so that the links' keep-alives go on.
+  for (int s = 0; s < 300; s += 10) {
+    SettleEngine(clock, 1, 10000);
+    for (int round = 0; round < 2; ++round) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      SettleEngine(clock, 1, 0);
+    }
+  }
+  ASSERT_TRUE(Pump([&] { return sink.With("net 1 0").size() == 2; }));
+  // A leave is the last thing sent: every check before it has arrived with it.
+  ASSERT_EQ(conf->Leave(0, 0), 0);
+  ASSERT_TRUE(Pump([&] { return server.Count(112) == 1; }));
+  EXPECT_EQ(server.Count(125), 2u);
+}
+
+TEST_F(ArmConfReconnectTest, AnOpenConferenceWhoseRePingGotADataCentreListCanBeLeft) {
+  Open();
+  sink.events.clear();
+  std::list<CIDCPingInfo> list{{"", "gz", 4}};
+  conf->OnPingInfo(list);  // as the load balancer answers an in-place re-ping
+  ASSERT_EQ(conf->GetStatus(), CONF_PINGING);
+  ASSERT_TRUE(conf->GetNet());
+  ASSERT_EQ(conf->Leave(0, 1), 0);
+  EXPECT_EQ(conf->GetStatus(), CONF_LEAVING);
+  ASSERT_TRUE(PumpEvent("leaveconfirm"));
+  EXPECT_EQ(sink.events, std::vector<std::string>{"leaveconfirm 0"});
+  EXPECT_EQ(conf->GetStatus(), CONF_INITED);
+  EXPECT_EQ(server.Count(112), 1u);
+}
+
+TEST_F(ArmConfReconnectTest, TheCommandLinkSendsAtItsPace) {
+  Open();
+  const uint32 pace = 16384;  // bytes per second
+  ASSERT_EQ(conf->GetNet()->SetSendBW(pace, 1), 0);
+  // A message the server leaves unanswered, about 1 KiB, offered at 40 KiB/s for 30 s.
+  CUcUserReconnectNotify filler(1, 2, 42, 9, std::string(1000, 'x'));
+  const size_t before = server.Count(143);
+  for (int step = 1; step <= 300; ++step) {
+    for (int i = 0; i < 4; ++i) {
+      CDataPackage pkg(static_cast<unsigned>(filler.GetLength()));
+      ASSERT_EQ(filler.Encode(pkg), 0);
+      ASSERT_EQ(conf->SendData(pkg, ARM_KIND_CMD), 0);
+    }
+    SettleEngine(clock, 1, 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SettleEngine(clock, 1, 0);
+  }
+  // What the server read in those 30 s of fake time, against the pace.
+  PumpMain([] { return false; }, 200);
+  const double rate = static_cast<double>(server.Count(143) - before) * filler.GetLength() / 30.0;
+  EXPECT_NEAR(rate, pace, pace * 0.1);
+}
+
+TEST_F(ArmConfReconnectTest, NetworkNoticesAndOptions) {
+  Open();
+  sink.events.clear();
+  // A channel join answered after the server's notices proves they were read.
+  uint32 channel = 90;
+  auto barrier = [&] {
+    ++channel;
+    conf->JoinChannel(0x400100, channel, "x", 0, nullptr, 1);
+    return Pump([&] { return conf->GetChannels().count(channel) && conf->GetChannels().at(channel).bConfirmed; });
+  };
+  auto notice = [&](uint32 bw) {
+    CUcSvrMcuBWReport report(bw, 0xFFFF, 0);
+    server.m_links[static_cast<size_t>(LastCommandLink(server))]->Send(report);
+  };
+  clock.AdvanceMs(5);  // the tick of the bad notice is not 0
+  notice(0x8000);
+  ASSERT_TRUE(barrier());
+  EXPECT_EQ(sink.events, std::vector<std::string>{"net 1 0"});
+  EXPECT_NE(conf->GetBWLowTick(), 0u);
+  notice(0x7FFF);
+  ASSERT_TRUE(barrier());
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"net 1 0", "net 0 0"}));
+  EXPECT_EQ(conf->GetBWLowTick(), 0u);
+  // Without pacing the server's reports are not followed.
+  uint8 on = 1;
+  ASSERT_EQ(conf->SetOpt(2, &on), 0);
+  EXPECT_EQ(conf->GetPaceBW(), 0xFFFFFFFFu);
+  notice(0x9000);
+  ASSERT_TRUE(barrier());
+  EXPECT_EQ(sink.events.size(), 2u);
+
+  // Options: the measured rates (forced while none is measured yet), the configuration text,
+  // and 10004 for the rest.
+  uint32 bits = 1;
+  clock.AdvanceMs(1000);
+  EXPECT_EQ(conf->GetOpt(3, &bits), 0);
+  EXPECT_GT(bits, 0u);
+  EXPECT_EQ(conf->GetOpt(4, &bits), 0);
+  std::string text = "x";
+  EXPECT_EQ(conf->GetOpt(5, &text), 0);
+  EXPECT_EQ(text, "");
+  for (uint32 id : {0u, 2u, 6u, 261u}) EXPECT_EQ(conf->GetOpt(id, &bits), RV_ERROR_NOT_IMPLEMENTED) << id;
+  EXPECT_EQ(conf->SetOpt(9, &on), RV_ERROR_NOT_IMPLEMENTED);
+  EXPECT_EQ(conf->SetOpt(261, &on), 0);
+  EXPECT_EQ(conf->ICMPPing("h", nullptr, 0, 0), RV_ERROR_FAILURE);
+  EXPECT_EQ(conf->ICMPPingStop("h"), RV_ERROR_FAILURE);
+  // The default room has no resource update yet: the pace-list notice answers failure.
+  EXPECT_EQ(conf->Notify2SvrPaceListInfo(), RV_ERROR_NOT_IMPLEMENTED);
+}
+
+// The same peer behind a python3 load-balancer stub, whose request log shows what the
+// conference asked and reported.
+class ArmConfReportsTest : public ArmConfReconnectTest {
+ protected:
+  void SetUp() override {
+    REQUIRE_PEER("python3");
+    ArmConfReconnectTest::SetUp();
+    ASSERT_TRUE(stub.Start());
+  }
+  void TearDown() override {
+    ArmConfReconnectTest::TearDown();
+    stub.Stop();
+  }
+  std::string Request(const std::string& fragment) {
+    std::string found;
+    stub.Pump([&] {
+      for (const std::string& r : stub.Requests())
+        if (r.find(fragment) != std::string::npos) found = r;
+      return !found.empty();
+    });
+    return found;
+  }
+  std::string Answer() const {
+    return "<PingResult result=\"succeeded\" connectsvr=\"" + server.Address() +
+           "\" ipowner=\"2\" idcid=\"bj\" hostid=\"h1\"/><conf><broadcast><errReportUrl>" + stub.Url("/err") +
+           "</errReportUrl></broadcast></conf>";
+  }
+  SelectionStub stub;
+};
+
+TEST_F(ArmConfReportsTest, OrdersSteerTheNextQuestionAndTheReportsTravelEncoded) {
+  param.m_strAlbAddr = stub.Url("");
+  param.m_strConfID = "88&x=1";
+  param.m_userRole = 1;
+  param.m_llSiteID = 5;
+  ASSERT_EQ(conf->Init(&sink, param, nullptr), 0);
+  me.m_strUserName = "A&B =#\xC3\xA9";
+  ASSERT_TRUE(stub.Answer(200, Answer()));
+  ASSERT_EQ(conf->Ping(1), 0);
+  ASSERT_TRUE(stub.Pump([&] { return !sink.With("ping 0").empty(); }));
+  ASSERT_EQ(conf->Join(0, nullptr, 0, nullptr, &me), 0);
+  ASSERT_TRUE(stub.Pump([&] { return conf->GetStatus() == CONF_OPEN; }));
+
+  // A host's first 10 s tick tells the load balancer where it went, once.
+  ASSERT_TRUE(stub.Answer(200, "ok"));
+  clock.AdvanceMs(CArmConf::kSyncMs);
+  HeartBeat();
+  const std::string alb = Request("/albcmd/clientreport?");
+  EXPECT_NE(alb.find("/albcmd/clientreport?confid=88%26x%3D1&userid=42&svr=127.0.0.2"), std::string::npos) << alb;
+  EXPECT_NE(alb.find("&role=1&status=0"), std::string::npos) << alb;
+
+  // Moved to host h9 by the server: the next question orders that host in the same data centre.
+  ASSERT_EQ(SendReconnectOrder(server, kReconnectOtherIdc, "h9", 42), 0);
+  ASSERT_TRUE(stub.Pump([&] { return !sink.With("leaveindication 8").empty(); }));
+  ASSERT_TRUE(stub.Answer(200, Answer()));
+  ASSERT_EQ(conf->Ping(1), 0);
+  const std::string ping = Request("&sethostid=");
+  EXPECT_NE(ping.find("&idc=bj&sethostid=h9&"), std::string::npos) << ping;
+  ASSERT_TRUE(stub.Pump([&] { return sink.With("ping 0").size() == 2; }));
+
+  // The re-join's request is followed by the reconnect report, every value encoded.
+  ASSERT_EQ(conf->Join(0, nullptr, 0, nullptr, &me), 0);
+  const std::string report = Request("/err/report?");
+  EXPECT_NE(report.find("/err/report?siteid=5&confid=88%26x%3D1&userid=42&username=A%26B+%3D%23%C3%A9"
+                        "&userrole=1&type=2&servicetype=0"),
+            std::string::npos)
+      << report;
+  ASSERT_TRUE(stub.Pump([&] { return conf->GetStatus() == CONF_OPEN; }));
+  size_t reports = 0;
+  for (const std::string& r : stub.Requests()) reports += r.find("/err/report?") != std::string::npos;
+  EXPECT_EQ(reports, 1u);
+}
+
+}  // namespace
+}  // namespace corvane_test
