@@ -14,6 +14,7 @@
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/tests/thread_test_util.h"
 #include "engine/thread/thread_manager.h"
+#include "engine/tp/tp_mgr.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tools/test_conference_server/peer_pump.h"
@@ -22,12 +23,23 @@
 namespace corvane_test {
 namespace {
 
+// Makes the conference's connectors through the TP manager and counts them: one per connect the
+// conference starts, the command link's first.
+class CountingConnectorFactory : public IConnectorFactory {
+ public:
+  int Connect(unsigned int type, IConnector*& out, ThreadStrategy strategy) override {
+    ++count;
+    return CTPMgr::Instance()->Connect(type, out, strategy);
+  }
+  int count = 0;
+};
+
 class ConferencePeerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CThreadManager::Instance();
     ASSERT_EQ(server.Start("127.0.0.2"), 0);
-    conf = new CArmConf;
+    conf = new CArmConf(&connects);
     param.m_strConfID = "8830021";
     param.m_strConfName = "weekly";
     param.m_strConfPass = "Pw-7f3a9-secret";
@@ -66,6 +78,7 @@ class ConferencePeerTest : public ::testing::Test {
 
   FakeClock clock;
   CTestConferenceServer server;
+  CountingConnectorFactory connects;
   GccSinkRecorder sink;
   CConfInitParam param;
   CSmartPointer<CArmConf> conf;
@@ -135,15 +148,21 @@ TEST_F(ConferencePeerTest, TheDataLinkIsTriedThreeTimesOneSecondApart) {
   Join();
   ASSERT_TRUE(PumpUntilEvents(1));
   ASSERT_EQ(sink.events[0].substr(0, 7), "join 0 ");
+  // A try is seen by its connect: its refusal may be taken in the heartbeat that starts it or in
+  // a later one, so the link's presence right after the timer says nothing.
   for (int attempt = 1; attempt <= 2; ++attempt) {
     SCOPED_TRACE(attempt);
+    // This try was refused: the retry second runs from now.
     ASSERT_TRUE(Pump([&] { return conf->GetNet() && !conf->GetNet()->HasLink(0); }));
+    ASSERT_EQ(connects.count, 1 + attempt);
     clock.AdvanceMs(CArmConf::kDataRetryMs - 1);
     HeartBeat();
-    EXPECT_FALSE(conf->GetNet()->HasLink(0));  // not before the second has passed
+    EXPECT_EQ(connects.count, 1 + attempt);  // not before the second has passed
+    ASSERT_TRUE(conf->GetNet());
+    EXPECT_FALSE(conf->GetNet()->HasLink(0));
     clock.AdvanceMs(1);
     HeartBeat();
-    EXPECT_TRUE(conf->GetNet()->HasLink(0));
+    EXPECT_EQ(connects.count, 2 + attempt);
   }
   ASSERT_TRUE(PumpUntilEvents(2));
   EXPECT_EQ(sink.events[1], "leaveindication 7 node=0");
@@ -151,6 +170,11 @@ TEST_F(ConferencePeerTest, TheDataLinkIsTriedThreeTimesOneSecondApart) {
   EXPECT_FALSE(conf->GetNet());
   EXPECT_EQ(conf->RoomCount(), 0u);
   EXPECT_EQ(server.m_accepted, 1);
+  // The third refusal was the last: no timer tries again.
+  clock.AdvanceMs(3 * CArmConf::kDataRetryMs);
+  HeartBeat();
+  EXPECT_EQ(connects.count, 4);
+  EXPECT_EQ(sink.events.size(), 2u);
 }
 
 TEST_F(ConferencePeerTest, ARefusedBindEndsTheConferenceForARejoin) {
