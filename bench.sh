@@ -7,6 +7,8 @@ scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=ON >/dev/null
 cmake --build build/release -j "$(nproc)"
 mkdir -p build/release/bench-results
+# The application's benchmarks make widgets and fonts without a display.
+export QT_QPA_PLATFORM=offscreen
 for bin in build/release/bench/*_bench; do
   [[ -x "$bin" ]] || continue
   name=$(basename "$bin")

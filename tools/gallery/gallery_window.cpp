@@ -47,7 +47,19 @@ GalleryWindow::GalleryWindow(QWidget* parent) : QWidget(parent) {
 
 int GalleryWindow::pageCount() const { return list_->count(); }
 
-QWidget* makeGalleryWindow() { return new GalleryWindow(); }
+int GalleryWindow::currentPage() const { return list_->currentRow(); }
+
+void GalleryWindow::showPage(int row) {
+  if (row >= 0 && row < list_->count()) {
+    list_->setCurrentRow(row);
+  }
+}
+
+QWidget* makeGalleryWindow() {
+  auto* window = new GalleryWindow();
+  window->showPage(window->pageCount() - 1);
+  return window;
+}
 
 QImage renderPage(const GalleryPage& page) {
   std::unique_ptr<QWidget> shown(page.make());

@@ -32,13 +32,17 @@ class GalleryWindow : public QWidget {
  public:
   explicit GalleryWindow(QWidget* parent = nullptr);
   int pageCount() const;
+  // The shown page's row in the list; showPage selects a row (out of range: nothing changes).
+  int currentPage() const;
+  void showPage(int row);
 
  private:
   QListWidget* list_ = nullptr;
   QStackedWidget* pages_ = nullptr;
 };
 
-// A new gallery window, owned by the caller (the Peltrix program's start window for now).
+// A new gallery window, owned by the caller (the Peltrix program's start window for now). It
+// opens on the last page, the newest one, which is the one under review.
 QWidget* makeGalleryWindow();
 
 // Draws one page offscreen at the page size.

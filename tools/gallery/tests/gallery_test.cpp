@@ -2,6 +2,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QStackedWidget>
+
+#include <memory>
 
 #include "tests/support/qt/fake_screens.h"
 #include "tests/support/qt/golden.h"
@@ -34,6 +37,26 @@ TEST(GalleryPages, PlatformPageColoursSitWhereTheCocoaFramesPutThem) {
   EXPECT_EQ(image.pixelColor(750, 118), QColor(210, 240, 255));
   // The origin marks: bottom left of the unflipped outer view, top left of the flipped one in it.
   EXPECT_EQ(image.pixelColor(22, gallery::kPageHeight - 250 - 3), QColor(200, 30, 30));
+}
+
+TEST(GalleryProgram, PeltrixOpensOnTheNewestPageAndTheListKeepsItsOrder) {
+  auto screens = fixedScreens();
+  const std::vector<gallery::GalleryPage> pages = gallery::galleryPages();
+  ASSERT_GE(pages.size(), 2u);
+  std::unique_ptr<QWidget> made(gallery::makeGalleryWindow());
+  auto* window = qobject_cast<gallery::GalleryWindow*>(made.get());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->currentPage(), int(pages.size()) - 1);
+  auto* stack = window->findChild<QStackedWidget*>();
+  ASSERT_NE(stack, nullptr);
+  EXPECT_EQ(stack->currentIndex(), int(pages.size()) - 1);
+  window->showPage(0);
+  EXPECT_EQ(stack->currentIndex(), 0);
+  window->showPage(int(pages.size()));  // out of range: the shown page stays
+  EXPECT_EQ(window->currentPage(), 0);
+  // peltrix-gallery's own window still opens on the first page.
+  gallery::GalleryWindow plain;
+  EXPECT_EQ(plain.currentPage(), 0);
 }
 
 TEST(GalleryProgram, RendersEveryPageToAFolder) {
