@@ -178,8 +178,13 @@ TEST_F(QueueFixture, SlowMessageRecordNamesItsClass) {
   std::string level;
   std::string body = LogCapture::Body(records[0], &level);
   EXPECT_EQ("INFO", level);
-  EXPECT_NE(std::string::npos, body.find(std::string("spend too many time=250,msgname=") +
-                                         typeid(SlowMsg).name() + ",pMsg=" + address));
+  // Appended step by step: GCC 12 under ThreadSanitizer misreads a chain of + on a temporary as
+  // an out-of-bounds copy (-Warray-bounds).
+  std::string expected = "spend too many time=250,msgname=";
+  expected += typeid(SlowMsg).name();
+  expected += ",pMsg=";
+  expected += address;
+  EXPECT_NE(std::string::npos, body.find(expected));
 }
 
 TEST_F(QueueFixture, DestroyingPendingMessagesHandlesNone) {
