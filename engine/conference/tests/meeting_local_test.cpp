@@ -15,6 +15,7 @@
 #include "engine/conference/simple_conf_wrapper.h"
 #include "engine/conference/tests/meeting_sink_recorder.h"
 #include "engine/conference/wcc_env.h"
+#include "engine/net/tests/net_test_util.h"
 #include "engine/pdu/room_pdu.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
@@ -35,6 +36,7 @@ class MeetingLocalTest : public ::testing::Test {
     if (meeting) DestroyMeeting(meeting, 0);
     meeting = nullptr;
     Tick();
+    Drain();  // closes still queued on the network thread, e.g. of a ping under way, run now
   }
   void Tick() {
     clock.AdvanceMs(500);
@@ -102,7 +104,7 @@ TEST_F(MeetingLocalTest, DirectModeJoinsTheLocalServerLeavesAndDestroys) {
   EXPECT_FALSE(IsWCCEnvReady());
 }
 
-TEST_F(MeetingLocalTest, InitTwiceJoinBeforeInitAndQueryModeWithoutServerChoice) {
+TEST_F(MeetingLocalTest, InitTwiceJoinBeforeInitAndQueryModeStartsTheServerChoice) {
   meeting = CreateMeeting(0, 0);
   EXPECT_EQ(meeting->Join(ROLE_HOST, 0), RV_ERROR_NOT_OPEN);
   EXPECT_EQ(meeting->Leave(0), RV_ERROR_NOT_OPEN);
@@ -116,10 +118,10 @@ TEST_F(MeetingLocalTest, InitTwiceJoinBeforeInitAndQueryModeWithoutServerChoice)
   EXPECT_EQ(codec, 97u);
   DestroyMeeting(meeting, 0);
 
-  // In query mode the join waits for the server choice, which answers failure for now.
+  // In query mode the join starts by asking the load balancer for a server.
   meeting = CreateMeeting(0, 1);
   ASSERT_EQ(meeting->Init(param, 0, nullptr, me, &sink), 0);
-  EXPECT_EQ(meeting->Join(static_cast<UserRole>(0), 0), RV_ERROR_NOT_IMPLEMENTED);
+  EXPECT_EQ(meeting->Join(static_cast<UserRole>(0), 0), 0);
 }
 
 TEST_F(MeetingLocalTest, FailedServerQueriesAreRetriedABoundedNumberOfTimesThenReported) {
