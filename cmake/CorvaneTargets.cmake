@@ -29,12 +29,16 @@ function(corvane_precompile target)
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# corvane_subsystem(<name> [DEPENDS <libs>...] [LIBS <system libs>...])
+# corvane_subsystem(<name> [DEPENDS <libs>...] [LIBS <system libs>...] [SHARED_TEST_UNITS <units>...])
 # Builds every .cpp of the calling folder into the static library <name>, and every
-# tests/*_test.cpp beside it into <name>_tests, one ctest test per GoogleTest case so
+# tests/*.cpp beside it into <name>_tests, one ctest test per GoogleTest case so
 # that each case runs in a fresh process (the engine adopts its first caller as main thread).
+# SHARED_TEST_UNITS names units of tests/ that other test programs use too: they are compiled
+# once, into the object library <name>_test_units, which <name>_tests links and so does every
+# other program that needs them (target_link_libraries). Objects rather than an archive: a
+# unit that only registers something from a static initializer must not be left out.
 function(corvane_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS;SHARED_TEST_UNITS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # *_install.cpp units put a layer behind a lower layer's hook from a static initializer. An
   # archive member nobody refers to would never be linked, so they are objects that go onto the
@@ -57,10 +61,20 @@ function(corvane_subsystem name)
 
   if(CORVANE_TESTS)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    if(ARG_SHARED_TEST_UNITS)
+      list(TRANSFORM ARG_SHARED_TEST_UNITS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/tests/)
+      list(REMOVE_ITEM tests ${ARG_SHARED_TEST_UNITS})
+      add_library(${name}_test_units OBJECT ${ARG_SHARED_TEST_UNITS})
+      target_link_libraries(${name}_test_units PUBLIC ${name} corvane_test_support GTest::gtest GTest::gmock)
+      target_compile_definitions(${name}_test_units PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    endif()
     if(tests)
       add_executable(${name}_tests ${tests})
       corvane_precompile(${name}_tests TESTS)
       target_link_libraries(${name}_tests PRIVATE ${name} corvane_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+      if(ARG_SHARED_TEST_UNITS)
+        target_link_libraries(${name}_tests PRIVATE ${name}_test_units)
+      endif()
       target_compile_definitions(${name}_tests PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
       corvane_discover_tests(${name}_tests ${name})
     endif()

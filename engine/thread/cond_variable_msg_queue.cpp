@@ -39,10 +39,12 @@ void CCondVariableMsgQueue::Stop() {
   SetStopped();
 }
 
-void CCondVariableMsgQueue::DestroyPendingLocked() {
+DWORD CCondVariableMsgQueue::DestroyPendingLocked() {
   MsgsType msgs;
   m_mutex.Lock();
   TakeAllPendingMsgs(msgs);
   m_mutex.Unlock();
+  DWORD count = static_cast<DWORD>(msgs.size());
   DestroyMsgs(msgs);
+  return count;
 }

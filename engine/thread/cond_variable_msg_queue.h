@@ -20,8 +20,8 @@ class CCondVariableMsgQueue : public CMsgQueueBase {
 
   // Any thread: refuses further posts.
   void Stop();
-  // Owner thread, at its loop's end: destroys what is pending, outside the lock.
-  void DestroyPendingLocked();
+  // Owner thread, at its loop's end: destroys what is pending, outside the lock; how many.
+  DWORD DestroyPendingLocked();
 
  private:
   CMutexWrapper m_mutex;

@@ -1,8 +1,16 @@
 #include "engine/thread/reactor_thread.h"
 
+#include <limits>
+
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
 #include "engine/thread/network_thread_manager.h"
+
+namespace {
+// Work that posts work settles in a few rounds; the bound keeps a message that posts itself
+// again, or a timer that reschedules itself, from holding the exit.
+const int kExitRounds = 16;
+}  // namespace
 
 CReactorThread::~CReactorThread() {
   delete m_eventQueue;
@@ -53,9 +61,22 @@ void CReactorThread::OnThreadRun() {
   UC_ASSERT_RETURN_VOID(m_reactor);
   LOG_THIS_INFO("Begin.");
   m_reactor->RunEventLoop();
+  // Sockets are still registered here, so a queued close still closes.
+  RunLeftOver();
   m_reactor->Close();
   OnRelease();
   LOG_THIS_INFO("End.");
+}
+
+void CReactorThread::RunLeftOver() {
+  for (int round = 0; round < kExitRounds; ++round) {
+    CMsgQueueBase::MsgsType msgs;
+    bool ran = m_eventQueue &&
+               m_eventQueue->PopPendingMsgsLocked(msgs, std::numeric_limits<DWORD>::max(), nullptr) == RV_OK;
+    if (ran) m_eventQueue->ProcessMsgs(msgs);
+    int fired = m_timerQueue ? m_timerQueue->CheckExpire() : 0;
+    if (!ran && fired == 0) break;
+  }
 }
 
 void CReactorThread::OnRelease() {

@@ -1,7 +1,8 @@
 // CReactorThread: the network thread. It owns its reactor, its message queue and its timer
 // queue; other threads reach it only through GetMsgQueue()->Post/Send, NotifyHandler and
-// Stop. When its loop ends the queue is stopped and emptied but kept until the object is
-// deleted, so a late post is refused (10002) instead of reaching freed memory.
+// Stop. When its loop ends it runs what was still queued and its due timers (deferred
+// deletions above all) until neither is left; then the queue is stopped and emptied but kept
+// until the object is deleted, so a late post is refused (10002) instead of reaching freed memory.
 #pragma once
 
 #include "engine/thread/msg_queue_reactor.h"
@@ -28,6 +29,8 @@ class CReactorThread : public CThreadWrapper {
 
  private:
   int CreateTimerAndEventQueue();
+  // On this thread, after its loop: bounded in rounds.
+  void RunLeftOver();
 
   IACEReactor* m_reactor = nullptr;
   CMsgQueueReactor* m_eventQueue = nullptr;

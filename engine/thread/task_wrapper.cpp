@@ -8,6 +8,9 @@ namespace {
 const CTimeValueWrapper kHeartBeatWait(0, 30000);
 const CTimeValueWrapper kLongTimer(2, 0);
 const CTimeValueWrapper kOneSecond(1, 0);
+// Deletions that start deletions settle in a few rounds; the bound keeps a timer that
+// reschedules itself from holding the exit.
+const int kExitRounds = 16;
 }  // namespace
 
 CTaskWrapper::~CTaskWrapper() {
@@ -37,7 +40,7 @@ void CTaskWrapper::OnThreadRun() {
     }
     msgs.clear();
   }
-  m_msgQueue.DestroyPendingLocked();
+  RetireOnExit();
   LOG_THIS_INFO("");
 }
 
@@ -52,5 +55,14 @@ void CTaskWrapper::HeartBeat() {
   CMsgQueueBase::MsgsType msgs;
   if (m_msgQueue.PopOrWaitPendingMsgs(msgs, wait, std::numeric_limits<DWORD>::max()) == RV_OK) {
     m_msgQueue.ProcessMsgs(msgs);
+  }
+}
+
+void CTaskWrapper::RetireOnExit() {
+  m_msgQueue.Stop();
+  for (int round = 0; round < kExitRounds; ++round) {
+    DWORD freed = m_msgQueue.DestroyPendingLocked();
+    int fired = m_timerQueue ? m_timerQueue->CheckExpire() : 0;
+    if (freed == 0 && fired == 0) break;
   }
 }

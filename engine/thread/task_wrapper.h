@@ -17,6 +17,11 @@ class CTaskWrapper : public CMsgQueueTask {
   void HeartBeat() override;
   ITimerQueue* GetTimerQueue() override { return m_timerQueue; }
   void OnRelease() override {}
+  // On this thread, when it ends (the main thread: when the engine is torn down). Refuses
+  // further messages, so that no thread can block sending to it and no callback is queued for
+  // it any more, then frees what is pending unhandled and fires its due timers (the deferred
+  // deletions a freed message may have started), until neither is left; bounded in rounds.
+  void RetireOnExit();
 
  private:
   COrderedListTimerQueue* m_timerQueue = nullptr;

@@ -184,6 +184,15 @@ int CThreadManager::Release(CTimeValueWrapper* timeout) {
   LOG_INFO("");
   delete[] m_cpuLoads;
   m_cpuLoads = nullptr;
+  // The main thread first, while the others still run: from now on nothing can block sending
+  // to it and no callback reaches it (what is queued for it is freed, not run: at exit its
+  // users may be gone), and its deferred deletions go ahead. The task threads then run what was
+  // queued before their stop, the network threads what is queued when they stop (the closes of
+  // connections the users dropped), each with its deferred deletions, on their own threads.
+  CThreadWrapper* current = GetMainThread();
+  if (current && IsThreadEqual(current->GetId(), GetCurrentThreadId())) {
+    if (CTaskWrapper* mainTask = dynamic_cast<CTaskWrapper*>(current)) mainTask->RetireOnExit();
+  }
   StopAllThreads(timeout);
   JoinAllThreads();
   LOG_INFO("CleanAll begin.");

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -199,6 +203,28 @@ TEST_F(WebServiceTest, WebRequestPathsAddressesAndOverdueAnswers) {
       EXPECT_TRUE(request.CanSendRequest(0));
     }
   }
+}
+
+// The engine torn down at once after an access with a request on the wire was destroyed, with
+// no drain: the close queued on the network thread still runs there, so the HTTP client and
+// the thread-proxy connection are freed, and the teardown neither hangs nor reaches them freed.
+TEST_F(WebServiceTest, EngineTornDownRightAfterAnAccessWithAnOpenConnection) {
+  CThreadManager::Instance();
+  OddHttpPeer peer;
+  ASSERT_TRUE(peer.Start());
+  {
+    RecordingAccessSink sink;
+    IWebServiceAccess* access = CreateWebAccess();
+    ASSERT_EQ(0, access->Init(peer.Url("/echo?hang=1"), &sink, FALSE, FALSE, 0, FALSE));
+    access->PostMessage("a", "never answered", FALSE);
+    ASSERT_TRUE(Pump(nullptr, 0, [&] { return PostLog(peer).posts.size() == 1; }));
+    DestroyWebAccess(access);
+  }
+  CThreadManager::Destroy();  // what the exit handler runs
+  EXPECT_EQ(nullptr, CThreadManager::Existing());
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_EQ(0, __lsan_do_recoverable_leak_check());
+#endif
 }
 
 // ---- the web-service queue ----
@@ -402,12 +428,6 @@ class DumpTest : public AccessTest {
     if (CConfigReader::GetProcRunHome() != home.Path()) GTEST_SKIP() << "the home was fixed before this test";
     CThreadManager::Instance();
     ASSERT_TRUE(peer.Start());
-  }
-  // The peer goes first, so the engine has closed its connections before it is torn down.
-  void TearDown() override {
-    peer.Stop();
-    Drain();
-    AccessTest::TearDown();
   }
   TempDir home;
   FakeClock clock;

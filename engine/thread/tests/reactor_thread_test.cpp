@@ -59,7 +59,7 @@ TEST(ReactorThread, InitializeRules) {
 }
 
 // After the loop has ended, the queue is stopped and kept: late posts and sends are refused and
-// their messages destroyed once, and messages still pending at the end are destroyed unhandled.
+// their messages destroyed once; messages still pending when the loop ends run before that.
 TEST(ReactorThread, LatePostsAreRefusedByTheStoppedQueue) {
   ASSERT_NE(nullptr, CThreadManager::Instance());
   CReactorThread* thread = StartNetworkThread();
@@ -72,7 +72,8 @@ TEST(ReactorThread, LatePostsAreRefusedByTheStoppedQueue) {
   thread->Stop(nullptr);
   blocker.Release();
   thread->Join(30000);
-  EXPECT_EQ(0, pending.handled);
+  // What was queued when the stop came still runs (a queued close still closes).
+  EXPECT_EQ(1, pending.handled);
   EXPECT_EQ(1, pending.destroyed);
 
   EXPECT_EQ(queue, thread->GetMsgQueue());

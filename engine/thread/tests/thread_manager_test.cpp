@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "engine/thread/ace_reactor_select.h"
 #include "engine/thread/msg_queue_task.h"
 #include "engine/thread/reactor_thread.h"
+#include "engine/thread/reference_control_timer_delete.h"
 #include "engine/thread/tests/thread_test_util.h"
 #include "engine/thread/thread_manager.h"
 #include "tests/support/log_capture.h"
@@ -19,7 +21,9 @@
 using corvane_test::BlockingMsg;
 using corvane_test::LogCapture;
 using corvane_test::MakeMsg;
+using corvane_test::PostTo;
 using corvane_test::RunOn;
+using corvane_test::SpinUntil;
 
 namespace {
 
@@ -227,6 +231,78 @@ TEST(ThreadManager, ExitStopsTasksThenNetworkJoinsCleansNewestFirstAndDeletesMai
   char mainText[32];
   snprintf(mainText, sizeof(mainText), "[this=%p]", mainThread);
   EXPECT_NE(std::string::npos, destroyed.back().find(mainText));
+}
+
+// An object deleted at its thread's next timer pass, as the engine defers the deletion of
+// connections; onDelete runs in its destructor.
+struct Doomed {
+  Doomed(std::string what, std::function<void()> then = {}) : name(std::move(what)), onDelete(std::move(then)) {}
+  ~Doomed() {
+    Record(name + " deleted");
+    if (onDelete) onDelete();
+  }
+  std::string name;
+  std::function<void()> onDelete;
+  CTimerDeleteT<Doomed> deleter{this};
+};
+
+class Probe : public IMsg {
+ public:
+  explicit Probe(std::string name, std::function<void()> work = {}) : m_name(std::move(name)), m_work(std::move(work)) {}
+  ~Probe() override { Record(m_name + " gone"); }
+  int OnMsgHandled() override {
+    Record(m_name + " ran");
+    if (m_work) m_work();
+    return RV_OK;
+  }
+
+ private:
+  std::string m_name;
+  std::function<void()> m_work;
+};
+
+// The engine torn down with work still queued: the close queued on the network thread runs
+// there, with the deletion it defers; the main thread's deferred deletion goes ahead while the
+// network thread can still take what it hands on; callbacks for the main thread are freed, not
+// run, and a send to it is refused instead of waiting for a thread that is tearing down.
+TEST(ThreadManager, ExitRunsTheNetworkQueueAndDeferredDeletionsAndFreesTheMainQueue) {
+  g_order.clear();
+  CThreadManager* manager = CThreadManager::Instance();
+  CThreadWrapper* mainThread = manager->GetMainThread();
+  CThreadWrapper* network = manager->GetDefaultNetworkThread();
+  auto* reactor = dynamic_cast<CACEReactor*>(network->GetReactor());
+  ASSERT_NE(nullptr, reactor);
+  // The network thread is held until its stop is asked; the drain ends with the batch it was
+  // in, so the close behind the fillers is still queued when the loop ends.
+  ASSERT_EQ(RV_OK, PostTo(network, [&] {
+              if (!SpinUntil([&] { return reactor->IsFlagStopped(); }, std::chrono::seconds(30)))
+                Record("gate timed out");
+            }));
+  for (DWORD i = 1; i < CACEReactor::kDrainBatch; ++i) PostTo(network, [] {});
+  int sendResult = RV_OK;
+  ASSERT_EQ(RV_OK, network->GetMsgQueue()->Post(new Probe("close", [&] {
+    (new Doomed("connection"))->deleter.Launch();
+    mainThread->GetMsgQueue()->Post(new Probe("callback"), IMsgQueue::MP_NORMAL);
+    sendResult = mainThread->GetMsgQueue()->Send(new Probe("answer"));
+  }), IMsgQueue::MP_NORMAL));
+  ASSERT_EQ(RV_OK, mainThread->GetMsgQueue()->Post(new Probe("main callback"), IMsgQueue::MP_NORMAL));
+  ASSERT_EQ(RV_OK, (new Doomed("main object", [network] {
+                     network->GetMsgQueue()->Post(new Probe("handed on"), IMsgQueue::MP_NORMAL);
+                   }))->deleter.Launch());
+
+  CThreadManager::Destroy();  // what the exit handler runs, with no drain before it
+
+  EXPECT_EQ(g_order.size(), Where("gate timed out"));
+  EXPECT_LT(Where("close ran"), Where("connection deleted"));
+  EXPECT_LT(Where("connection deleted"), g_order.size());
+  EXPECT_LT(Where("main object deleted"), Where("handed on ran"));
+  EXPECT_LT(Where("handed on ran"), g_order.size());
+  for (const char* callback : {"callback", "answer", "main callback"}) {
+    SCOPED_TRACE(callback);
+    EXPECT_EQ(g_order.size(), Where(std::string(callback) + " ran"));
+    EXPECT_LT(Where(std::string(callback) + " gone"), g_order.size());
+  }
+  EXPECT_EQ(RV_ERROR_WRONG_STATE, sendResult);
 }
 
 }  // namespace
