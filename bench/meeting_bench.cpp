@@ -5,6 +5,8 @@
 // in-process local server first.
 #include <benchmark/benchmark.h>
 
+#include "bench/counting_allocator.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -19,30 +21,6 @@
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-// clang-format off
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-// clang-format on
 
 namespace {
 
@@ -135,12 +113,12 @@ void BM_Roster1000_Ours(benchmark::State& state) {
   auto* facade = static_cast<CSimpleConfWrapper*>(j.meeting);
   std::vector<CUCRosterUpdate> arrive = Batch(0), leave = Batch(1);
   j.sink.reported = 0;
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     facade->OnRoster(kUsers, arrive.data());
     facade->OnRoster(kUsers, leave.data());
   }
-  Report(state, g_allocations.load() - before, kUsers);
+  Report(state, AllocationCount() - before, kUsers);
   if (j.sink.reported != 2LL * kUsers * static_cast<long long>(state.iterations()))
     state.SkipWithError("not every change was reported");
 }
@@ -149,13 +127,13 @@ BENCHMARK(BM_Roster1000_Ours);
 void BM_Roster1000_Peer(benchmark::State& state) {
   std::vector<CUCRosterUpdate> arrive = Batch(0);
   std::unordered_map<int64, CUCRosterUpdate> map;
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     for (const CUCRosterUpdate& u : arrive) map.emplace(static_cast<int64>(u.m_roster.m_llUserId), u);
     for (const CUCRosterUpdate& u : arrive) map.erase(static_cast<int64>(u.m_roster.m_llUserId));
     benchmark::DoNotOptimize(map);
   }
-  Report(state, g_allocations.load() - before, kUsers);
+  Report(state, AllocationCount() - before, kUsers);
 }
 BENCHMARK(BM_Roster1000_Peer);
 
@@ -171,22 +149,22 @@ void BM_CommandToWire_Ours(benchmark::State& state) {
   std::vector<CUCRosterUpdate> one = Batch(0);
   facade->OnRoster(1, one.data());
   const int64 user = static_cast<int64>(one[0].m_roster.m_llUserId);
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   int failed = 0;
   for (auto _ : state) failed += j.meeting->SetOrder(7, user) != 0;
-  Report(state, g_allocations.load() - before, 1);
+  Report(state, AllocationCount() - before, 1);
   if (failed) state.SkipWithError("a command failed");
 }
 BENCHMARK(BM_CommandToWire_Ours);
 
 void BM_CommandToWire_Peer(benchmark::State& state) {
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     CUcSvrSetUserSortRoomRqst rqst(0x400115, 0x400200, 0x500115, 7);
     CDataPackage pkg(static_cast<unsigned>(rqst.GetLength()));
     benchmark::DoNotOptimize(rqst.Encode(pkg));
   }
-  Report(state, g_allocations.load() - before, 1);
+  Report(state, AllocationCount() - before, 1);
 }
 BENCHMARK(BM_CommandToWire_Peer);
 

@@ -5,6 +5,8 @@
 // in the payload size; decoding from a window onto a receive buffer copies the payload once.
 #include <benchmark/benchmark.h>
 
+#include "bench/counting_allocator.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -24,33 +26,6 @@
 #include "engine/pdu/session_pdu.h"
 #include "engine/pdu/uc_pdu_class.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// The counting allocation functions below hand out malloc'd memory and free it again; GCC
-// sees both ends once they are inlined and takes the pair for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-// clang-format off
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-// clang-format on
 
 namespace {
 
@@ -199,7 +174,7 @@ void Report(benchmark::State& state, size_t bytes, long long allocations) {
 template <class B>
 void EncodeOurs(benchmark::State& state, B& builder) {
   const size_t bytes = EncodedBytes(builder).size();
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     auto* pdu = builder.Make();
     pdu->AddReference();
@@ -208,7 +183,7 @@ void EncodeOurs(benchmark::State& state, B& builder) {
     benchmark::DoNotOptimize(pkg.GetTopLevelReadPtr());
     pdu->ReleaseReference();
   }
-  Report(state, bytes, g_allocations.load() - before);
+  Report(state, bytes, AllocationCount() - before);
 }
 
 // The physical limit of an encode: the encoded bytes copied once into a buffer.
@@ -216,12 +191,12 @@ template <class B>
 void CopyPeer(benchmark::State& state, B& builder) {
   const std::string bytes = EncodedBytes(builder);
   std::vector<char> out(bytes.size());
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     memcpy(out.data(), bytes.data(), bytes.size());
     benchmark::ClobberMemory();
   }
-  Report(state, bytes.size(), g_allocations.load() - before);
+  Report(state, bytes.size(), AllocationCount() - before);
 }
 
 // Decode through the factory from a package that shares one block holding the bytes (each
@@ -231,7 +206,7 @@ void DecodeOurs(benchmark::State& state, B& builder, bool window) {
   const std::string bytes = EncodedBytes(builder);
   CDataPackage held(static_cast<unsigned>(bytes.size()));
   held.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     typename B::Base* pdu = nullptr;
     if (window) {
@@ -246,7 +221,7 @@ void DecodeOurs(benchmark::State& state, B& builder, bool window) {
     pdu->AddReference();
     pdu->ReleaseReference();
   }
-  Report(state, bytes.size(), g_allocations.load() - before);
+  Report(state, bytes.size(), AllocationCount() - before);
 }
 
 // A room-module list of 100 entries, sent the way the session layer sends it: encoded, carried
@@ -270,7 +245,7 @@ struct CarriedSequenceList {
 void BM_CarriedRoomModuleList100Encode_Ours(benchmark::State& state) {
   CarriedSequenceList list;
   size_t bytes = 0;
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     CSmartPointer<CUcRoomModulePduBase> module(list.MakeModule());
     auto* seq = static_cast<CUcRoomModuleSequencePublish*>(module.Get());
@@ -281,7 +256,7 @@ void BM_CarriedRoomModuleList100Encode_Ours(benchmark::State& state) {
     benchmark::DoNotOptimize(carrier.Encode(outer));
     bytes = outer.GetPackageLength();
   }
-  Report(state, bytes, g_allocations.load() - before);
+  Report(state, bytes, AllocationCount() - before);
 }
 
 std::string CarriedBytes() {
@@ -300,7 +275,7 @@ void BM_CarriedRoomModuleList100Decode_Ours(benchmark::State& state) {
   const std::string bytes = CarriedBytes();
   CDataPackage held(static_cast<unsigned>(bytes.size()));
   held.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     CDataPackage* in = held.DuplicatePackage();
     CUcPduBase* raw = nullptr;
@@ -312,18 +287,18 @@ void BM_CarriedRoomModuleList100Decode_Ours(benchmark::State& state) {
     CSmartPointer<CUcRoomModulePduBase> hold(module);
     in->DestroyPackage();
   }
-  Report(state, bytes.size(), g_allocations.load() - before);
+  Report(state, bytes.size(), AllocationCount() - before);
 }
 
 void CarriedCopyPeer(benchmark::State& state) {
   const std::string bytes = CarriedBytes();
   std::vector<char> out(bytes.size());
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     memcpy(out.data(), bytes.data(), bytes.size());
     benchmark::ClobberMemory();
   }
-  Report(state, bytes.size(), g_allocations.load() - before);
+  Report(state, bytes.size(), AllocationCount() - before);
 }
 void BM_CarriedRoomModuleList100Encode_Peer(benchmark::State& state) {
   CarriedCopyPeer(state);
