@@ -373,6 +373,9 @@ void CArmRoom::OnChannelData(CUcPduBase& pdu) {
       if (m_pSink) m_pSink->OnEjectUserEx(r.GetFirstId(), r.GetEjectedId(), r.GetReason());
       return;
     }
+    case 3010:
+      m_queues.OnRoomAppData(pdu, nullptr);
+      return;
     case 315: {
       auto& r = static_cast<CUcSvrRoomUserNum&>(pdu);
       if (m_pSink) m_pSink->OnUserNum(r.GetUserNum());

@@ -21,6 +21,7 @@
 #include "engine/base/reference_control.h"
 #include "engine/conference/gcc_interface.h"
 #include "engine/conference/resource_mgr.h"
+#include "engine/conference/room_sequence_queues.h"
 #include "engine/conference/uc_room.h"
 
 class CArmConf;
@@ -90,10 +91,9 @@ class CArmRoom : public IUCRoom,
 
   // IRoomHelper
   int Shutup(DWORD, DWORD) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int CreateSequenceMgr(CSequenceInfo*, int) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int Attach2SequenceMgr(ISequenceMgr*& mgr, ISequenceMgrSink*) override {
-    mgr = nullptr;
-    return RV_ERROR_NOT_IMPLEMENTED;
+  int CreateSequenceMgr(CSequenceInfo* infos, int count) override { return m_queues.CreateSequenceMgr(infos, count); }
+  int Attach2SequenceMgr(ISequenceMgr*& mgr, ISequenceMgrSink* pSink) override {
+    return m_queues.Attach2SequenceMgr(mgr, pSink);
   }
   int SavePicture(const std::string&, const std::string&) override { return RV_ERROR_NOT_IMPLEMENTED; }
 
@@ -108,6 +108,7 @@ class CArmRoom : public IUCRoom,
   uint8 IsLocked() const { return m_bLock; }
   void SetLocked(uint8 b) { m_bLock = b; }
   uint8 IsFailover() const;
+  CRoomSequenceQueues& GetSequenceQueues() { return m_queues; }
 
   // State for the facade and tests.
   int GetStatus() const { return m_status; }
@@ -151,4 +152,6 @@ class CArmRoom : public IUCRoom,
   std::map<uint32, uint32> m_rosterRoles;
   bool m_bClosed = false;
   int m_nCloseReason = 0;
+  // The request queues (room_sequence_queues.h); last, as it reads m_pConf.
+  CRoomSequenceQueues m_queues{this, m_pConf};
 };

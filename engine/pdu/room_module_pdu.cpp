@@ -29,11 +29,15 @@ int CUcRoomModulePduBase::DecodePdu(CDataPackage& aPkg, CUcRoomModulePduBase*& a
     if (!cls) return RV_OK;
     aPdu = cls->pfnCreate();
     const int rv = cls->pfnDecode(*aPdu, aPkg);
-    // A short body is not reported; a settings count the body cannot hold is.
+    // A short body is not reported; a settings or entry count the body cannot hold is.
     if (rv != RV_OK && (type == 11 || type == 12) &&
         static_cast<CUcRoomModuleSequenceSettings*>(aPdu)->IsCountRefused()) {
       return rv;
     }
+    if (rv != RV_OK && type == 31 && static_cast<CUcRoomModuleRegisterSequenceRspn*>(aPdu)->IsCountRefused())
+      return rv;
+    if (rv != RV_OK && type == 32 && static_cast<CUcRoomModuleSequencePublish*>(aPdu)->IsCountRefused())
+      return rv;
     return RV_OK;
   } catch (const std::exception&) {
     LOG_INFO("CUcRoomModulePduBase.DecodePdu.catch Error ");

@@ -60,8 +60,8 @@ class CUcRoomModulePduBase : public CReferenceControlT<CSingleThreadMutexWrapper
 
   // Decodes one room-module message. 0 for every known code whatever its body held (unread
   // fields keep their defaults) and for unknown codes (no message); a sequence settings message
-  // whose count the bytes cannot hold is refused with 10009 (the message is the caller's, not
-  // to be used); 10008 when decoding threw. The caller owns and releases what aPdu holds.
+  // or entry list (11, 12, 31, 32) whose count the bytes cannot hold is refused with 10009 (the
+  // message is the caller's, not to be used); 10008 when decoding threw. The caller owns and releases what aPdu holds.
   static int DecodePdu(CDataPackage& aPkg, CUcRoomModulePduBase*& aPdu);
   static int PeekType(CDataPackage& aPkg, unsigned short& aType);
 
@@ -106,6 +106,8 @@ enum SequenceType : uint32 {};
 // One entry of a queue: 13 bytes and its two texts; only the low byte of the type travels.
 class CSequenceData {
  public:
+  static constexpr unsigned kMinWireLength = 13;
+
   int Encode(CDataPackage& aPkg) const { return CPduCodec::EncodeRecord<RV_ERROR_FAILURE>(*this, aPkg); }
   int Decode(CDataPackage& aPkg) { return CPduCodec::DecodeRecord<RV_ERROR_FAILURE>(*this, aPkg); }
   int GetLength() const { return CPduCodec::RecordLength(*this); }
@@ -205,6 +207,34 @@ struct CPduSettings {
   static size_t Size(const S& s) {
     const auto& list = s.*M;
     return 4 + (list.Get() && list.Count() > 0 ? CSequenceInfo::kMinWireLength * list.Count() : 0);
+  }
+};
+
+// The entries of 31 and 32: a u16 count and that many entries. A count above what the bytes
+// left could hold is refused with 10009 before any entry is made, and remembered, as for the
+// settings.
+template <auto M, auto Refused>
+struct CPduSequenceList {
+  template <class S>
+  static int Put(CPduWriter& w, S& s) {
+    return CPduInlineList<M>::Put(w, s);
+  }
+  template <class S>
+  static int Get(CPduReader& r, S& s) {
+    uint16 count = 0;
+    r.is >> count;
+    auto& list = s.*M;
+    list.Clear();
+    if (count > r.pkg.GetPackageLength() / CSequenceData::kMinWireLength) {
+      s.*Refused = true;
+      return RV_ERROR_CHECK_FAILED;
+    }
+    for (uint16 i = 0; i < count && r.is.IsGood(); ++i) CPduCodec::FieldsOf<CSequenceData>::Get(r, *list.Add());
+    return 0;
+  }
+  template <class S>
+  static size_t Size(const S& s) {
+    return CPduInlineList<M>::Size(s);
   }
 };
 
@@ -512,12 +542,14 @@ class CUcRoomModuleRegisterSequenceRspn : public CUcRoomModulePduBase {
   uint8 GetFlag() const { return m_byFlag; }
   CSequenceData* GetCurrent() const { return m_current.Get(); }
   const std::vector<CSequenceData*>& GetEntries() const { return m_entries.Items(); }
+  // Whether Decode refused an entry count larger than the message could carry.
+  bool IsCountRefused() const { return m_bRefused; }
 
   static constexpr auto Fields() {
     using S = CUcRoomModuleRegisterSequenceRspn;
     return CPduFields<CPduInt<&S::m_nIndex>, CPduInt<&S::m_nResult>,
                       CPduBool<&S::m_byFlag, PDU_NONZERO_IS_TRUE>, CPduHeldEntry<&S::m_current, true>,
-                      CPduInlineList<&S::m_entries>>{};
+                      CPduSequenceList<&S::m_entries, &S::m_bRefused>>{};
   }
 
  private:
@@ -526,6 +558,7 @@ class CUcRoomModuleRegisterSequenceRspn : public CUcRoomModulePduBase {
   uint8 m_byFlag = 0;
   CPduRecordPtr<CSequenceData> m_current;
   CPduOwnedList<CSequenceData> m_entries;
+  bool m_bRefused = false;
 };
 
 // 32: the published queue: index, a value, a user id, the listed entries, then the current
@@ -548,11 +581,13 @@ class CUcRoomModuleSequencePublish : public CUcRoomModulePduBase {
   CUcID GetUserId() const { return m_dwUserId; }
   const std::vector<CSequenceData*>& GetEntries() const { return m_entries.Items(); }
   CSequenceData* GetCurrent() const { return m_current.Get(); }
+  // Whether Decode refused an entry count larger than the message could carry.
+  bool IsCountRefused() const { return m_bRefused; }
 
   static constexpr auto Fields() {
     using S = CUcRoomModuleSequencePublish;
     return CPduFields<CPduInt<&S::m_nIndex>, CPduInt<&S::m_nValue>, CPduInt<&S::m_dwUserId>,
-                      CPduInlineList<&S::m_entries>, CPduHeldEntry<&S::m_current, false>>{};
+                      CPduSequenceList<&S::m_entries, &S::m_bRefused>, CPduHeldEntry<&S::m_current, false>>{};
   }
 
  private:
@@ -561,6 +596,7 @@ class CUcRoomModuleSequencePublish : public CUcRoomModulePduBase {
   CUcID m_dwUserId = 0;
   CPduOwnedList<CSequenceData> m_entries;
   CPduRecordPtr<CSequenceData> m_current;
+  bool m_bRefused = false;
 };
 
 // 110: a broadcast text, every byte to the end of the message (a duplicate the message owns,

@@ -356,6 +356,13 @@ struct FieldDump<CPduSettings<M, R>> {
     DumpRecords(o, (s.*M).Get(), (s.*M).Get() && (s.*M).Count() > 0 ? (s.*M).Count() : 0);
   }
 };
+template <auto M, auto R>
+struct FieldDump<CPduSequenceList<M, R>> {
+  template <class S>
+  static void Do(std::ostream& o, const S& s) {
+    FieldDump<CPduRecordList<M>>::Do(o, s);
+  }
+};
 template <auto M, auto L>
 struct FieldDump<CPduRooms<M, L>> {
   template <class S>

@@ -202,14 +202,12 @@ TEST(RoomModulePdu, ShortBodiesStillGiveTheMessage) {
   auto* rspn = static_cast<CUcRoomModuleRequestSequencerspn*>(pdu.Get());
   EXPECT_EQ(rspn->GetSequenceIndex(), 0);
   EXPECT_EQ(rspn->GetResult(), RV_ERROR_CHECK_FAILED);
-  // An entry list longer than the body keeps its size; reading stops at the first failure.
+  // An entry count the body cannot hold is refused before any entry is made.
   pdu = DecodedBy<RoomModule>(
       Wire().u16(32).u32(1).i32(2).u32(3).u16(0xFFFF).wire(EntryWire(Entry(4, "", "", 0))).bytes(), &rv);
-  EXPECT_EQ(rv, 0);
-  const auto& entries = static_cast<CUcRoomModuleSequencePublish*>(pdu.Get())->GetEntries();
-  ASSERT_EQ(entries.size(), 0xFFFFu);
-  EXPECT_EQ(entries[0]->m_dwUserId, 4u);
-  EXPECT_EQ(entries[1]->m_nParam, -1);
+  EXPECT_EQ(rv, RV_ERROR_CHECK_FAILED);
+  ASSERT_TRUE(pdu);
+  EXPECT_TRUE(static_cast<CUcRoomModuleSequencePublish*>(pdu.Get())->GetEntries().empty());
 }
 
 TEST(RoomModulePdu, EntryWordRules) {
