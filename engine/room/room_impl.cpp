@@ -191,6 +191,8 @@ void RoomImpl::OnJoinConfirm(int result, DWORD count, const CSimpleResource* res
   m_bReconnecting = false;
   for (DWORD i = 0; resources && i < count; ++i) m_resourceMgr.resources.Append(resources[i]);
   m_dwAllChannel = m_resourceMgr.GetRoomAllChannel();
+  // The meeting's privilege table first: the local user's privilege is computed from it.
+  if (!config->m_strPrivilegeXml.empty()) m_facade.InitPrvgFromXml(config->m_strPrivilegeXml);
   UserMgr* users = Singleton<UserMgr>::instance();
   users->AddUser(config->m_myRoster);
   m_dwMyStatus = config->m_myRoster.m_dwStatus;

@@ -178,6 +178,15 @@ TEST_F(RoomJoinTest, AFirstJoinWritesTheRoomDefaultsAndReportsThemInOrder) {
   EXPECT_TRUE(meeting.updates.empty());
 }
 
+TEST_F(RoomJoinTest, AJoinLoadsThePrivilegeTableBeforeTheLocalUserEntersTheList) {
+  Singleton<Config>::instance()->m_strPrivilegeXml =
+      "<globalpriviledge><priviledge id=\"doc\" bit=\"3\"><role type=\"1\" granted=\"true\"/>"
+      "<role type=\"8\" granted=\"false\"/></priviledge></globalpriviledge>";
+  JoinWith(0);
+  EXPECT_EQ(facade->GetMyUserInfo()->llPriviledge, 8);
+  EXPECT_EQ(static_cast<LONGLONG>(Singleton<Config>::instance()->m_myRoster.m_llPrivilege), 8);
+}
+
 TEST_F(RoomJoinTest, TheGiftsClientIsAskedForOnlyWithAnAddress) {
   CountingGifts gifts;
   room->SetGiftsClientMaker(&gifts);
