@@ -11,13 +11,37 @@
 #include "engine/sdk/prvg_strategy.h"
 #include "engine/sdk/singleton.h"
 
+namespace {
+const RoomMaker* g_roomMaker = nullptr;
+}  // namespace
+
+void SetRoomMaker(const RoomMaker* maker) {
+  g_roomMaker = maker;
+}
+const RoomMaker* GetRoomMaker() {
+  return g_roomMaker;
+}
+
 CorvaneImpl::CorvaneImpl() {
   SetCurrentSettingChannel(this);
   LOG_THIS_INFO("CorvaneImpl::CorvaneImpl()");
+  if (g_roomMaker) {
+    m_pRoomMaker = g_roomMaker;
+    m_pOwnRoom = m_pRoomMaker->make(*this);
+    m_pRoom = m_pOwnRoom;
+  }
 }
 
 CorvaneImpl::~CorvaneImpl() {
   LOG_THIS_INFO("CorvaneImpl::~CorvaneImpl()");
+  // The room goes first: it stops its timers and leaves the meeting facade while the
+  // configuration it reads still exists.
+  if (m_pOwnRoom) {
+    IRoomPort* room = m_pOwnRoom;
+    m_pOwnRoom = nullptr;
+    if (m_pRoom == room) m_pRoom = nullptr;
+    m_pRoomMaker->destroy(room);
+  }
   Singleton<Config>::release();
   if (CurrentSettingChannel() == this) SetCurrentSettingChannel(nullptr);
 }

@@ -426,4 +426,7 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   IMedalPraiseEvent* m_pIMedalPraiseEvent = nullptr;
   IRoomPort* m_pRoom = nullptr;
   IModuleHooks* m_pModules = nullptr;
+  // The room made with the installed maker, destroyed with it.
+  const RoomMaker* m_pRoomMaker = nullptr;
+  IRoomPort* m_pOwnRoom = nullptr;
 };

@@ -1,6 +1,7 @@
 // The operations whose callee (the room or a meeting module) comes with a later layer: each
 // answers failure and says once in the log what is missing.
 #include "engine/sdk/corvane_impl.h"
+#include "engine/sdk/include/corvane.h"
 
 // slot 18
 BOOL CorvaneImpl::RoomToBackground(BOOL) {
@@ -112,8 +113,11 @@ BOOL CorvaneImpl::RoomRollcall(int) {
 
 // slot 37
 BOOL CorvaneImpl::RoomRollcallAck() {
-  Waiting(__func__, "room");
-  return FALSE;
+  if (!m_pRoom) {
+    Waiting(__func__, "room");
+    return FALSE;
+  }
+  return m_pRoom->RollcallAck();
 }
 
 // slot 38
@@ -147,9 +151,12 @@ BOOL CorvaneImpl::PushNotSignRollcall(std::set<LONGLONG>) {
 }
 
 // slot 43
-BOOL CorvaneImpl::RoomRename(LONGLONG, const std::string&, const std::string&) {
-  Waiting(__func__, "room");
-  return FALSE;
+BOOL CorvaneImpl::RoomRename(LONGLONG userId, const std::string& name, const std::string& userData) {
+  if (!m_pRoom) {
+    Waiting(__func__, "room");
+    return FALSE;
+  }
+  return m_pRoom->UpdateUser(userId, NameStripSpecialEmoji(name), userData);
 }
 
 // slot 45

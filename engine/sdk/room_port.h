@@ -6,6 +6,7 @@
 
 #include "engine/sdk/include/user_info.h"
 
+class CorvaneImpl;
 class PrvgStrategy;
 
 class IRoomPort {
@@ -21,10 +22,23 @@ class IRoomPort {
   virtual void PushRollCallContent(LONGLONG userId) = 0;
   // The privilege strategy in use, a member of the room.
   virtual PrvgStrategy* Privileges() = 0;
+  // Asks the server to change a user's name and user data; FALSE for a user not in the list.
+  virtual BOOL UpdateUser(LONGLONG userId, const std::string& name, const std::string& userData) = 0;
+  // The local user answers the roll call: the deadline stops, then the answer goes out.
+  virtual BOOL RollcallAck() = 0;
 
  protected:
   ~IRoomPort() = default;
 };
+
+// The room layer installs its maker here (from a static initializer); every facade made
+// afterwards makes its room with it and destroys that room first when it is destroyed.
+struct RoomMaker {
+  IRoomPort* (*make)(CorvaneImpl& facade);
+  void (*destroy)(IRoomPort* room);
+};
+void SetRoomMaker(const RoomMaker* maker);
+const RoomMaker* GetRoomMaker();
 
 class IModuleHooks {
  public:

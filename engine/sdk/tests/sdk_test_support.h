@@ -130,6 +130,8 @@ class FakeRoom : public IRoomPort, public PrvgStrategySink {
   UserInfo* QueryUserById(LONGLONG id) override { return id == me.llUserID ? &me : nullptr; }
   void PushRollCallContent(LONGLONG userId) override { rollCalls.push_back(userId); }
   PrvgStrategy* Privileges() override { return &strategy; }
+  BOOL UpdateUser(LONGLONG, const std::string&, const std::string&) override { return FALSE; }
+  BOOL RollcallAck() override { return FALSE; }
   void OnPriChanged(long long mask) override { me.llPriviledge = mask; }
 
   UserInfo me;

@@ -62,11 +62,11 @@ int main(int argc, char** argv) {
   CHECK(routine != NULL);
   CHECK(instance(NULL) == routine);
   ((SinkSlot)Slot(routine, 7))(routine, NULL);               /* SetRoomEvent */
-  CHECK(((BoolSlot)Slot(routine, 4))(routine) == 0);         /* Join: no room yet */
+  CHECK(((BoolSlot)Slot(routine, 4))(routine) == 0);         /* Join: no launch yet */
   CHECK(((BoolByteSlot)Slot(routine, 19))(routine, 1) == 0); /* RoomLock */
   CHECK(((LongSlot)Slot(routine, 47))(routine) == 0);        /* RoomDetectToken */
   CHECK(((PointerSlot)Slot(routine, 85))(routine) == NULL);  /* DocGetCurrentDoc */
-  CHECK(((PointerSlot)Slot(routine, 172))(routine) == NULL); /* GetMyUserInfo */
+  CHECK(((PointerSlot)Slot(routine, 172))(routine) != NULL); /* GetMyUserInfo: the room's own record */
   CHECK(((BoolSlot)Slot(routine, 189))(routine) == 0);       /* TipQueryTotalAmount */
   heartBeat();
   netChange();

@@ -1,0 +1,527 @@
+#include "engine/room/room_impl.h"
+
+#include <mutex>
+#include <set>
+
+#include "engine/base/log_wrapper.h"
+#include "engine/room/user_mgr.h"
+#include "engine/sdk/config.h"
+#include "engine/sdk/corvane_impl.h"
+#include "engine/sdk/singleton.h"
+
+namespace {
+
+// Room resource keys that the join reads and, when absent, writes with the configured default.
+enum : unsigned short {
+  kKeyWebLayout = 8,
+  kKeyWebUserCount = 10,
+  kKeyWebUserList = 14,
+  kKeyPadFlags = 21,
+  kKeyTelMeeting = 27,
+  kKeyPadDelay = 28,
+  kKeyRecordRemind = 38,
+};
+
+constexpr int kFailoverBit = 0x1000;
+
+// A room step that comes with a later part of the engine: said once in the log.
+void NotYet(const char* step) {
+  static std::mutex mutex;
+  static std::set<std::string> told;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!told.insert(step).second) return;
+  }
+  LOG_WARN("RoomImpl::" << step << ": not handled by this engine yet");
+}
+
+Config* Conf() {
+  return Singleton<Config>::instance();
+}
+
+CMeetInitParam MeetInitParam(const MeetLaunchParam& launch) {
+  CMeetInitParam param;
+  param.m_strConfID = launch.strConfId;
+  param.m_strConfName = launch.strConfName;
+  param.m_strConfPassword = launch.strConfPassword;
+  param.m_serviceType = launch.dwServiceType;
+  param.m_llSiteID = launch.llSiteId;
+  param.m_llUserID = launch.llUserId;
+  param.m_userRole = launch.dwUserRole;
+  param.m_strMainIDC = launch.strTopIdc;
+  param.m_strAlbAddr = launch.strAlbAddress;
+  param.m_strAlbAddr2 = launch.strAlbAddress2;
+  for (const LaunchAccessInfo& idc : launch.idcList)
+    param.m_idcs.push_back(CAccessInfo{idc.strId, idc.strName, idc.nType, idc.strUrl});
+  return param;
+}
+
+}  // namespace
+
+IHongBao* NoGiftsClient::Make(const std::string& address) {
+  NotYet("CreateHongbao");
+  LOG_THIS_INFO("NoGiftsClient::Make: no gifts client for " << address);
+  return nullptr;
+}
+
+RoomImpl::RoomImpl(CorvaneImpl& facade, IMeeting* meeting) : m_facade(facade) {
+  if (meeting) {
+    m_pIMeeting = meeting;
+  } else {
+    m_pIMeeting = CreateMeeting(0, 1);
+    m_ownMeeting = true;
+  }
+  LOG_THIS_INFO("RoomImpl::RoomImpl()");
+}
+
+RoomImpl::~RoomImpl() {
+  LOG_THIS_INFO("RoomImpl::~RoomImpl(): m_pIMeeting=" << m_pIMeeting);
+  m_reactions.StopAll();
+  if (m_pIMeeting && m_ownMeeting) DestroyMeeting(m_pIMeeting, 0);
+  m_pIMeeting = nullptr;
+  Singleton<UserMgr>::release();
+  Singleton<Config>::release();
+}
+
+LONGLONG RoomImpl::ConfiguredUserId() {
+  return static_cast<LONGLONG>(Conf()->m_myRoster.m_llUserId);
+}
+
+// ---- join ----
+
+BOOL RoomImpl::JoinRoom() {
+  Config* config = Conf();
+  const LONGLONG myId = ConfiguredUserId();
+  LOG_THIS_INFO("RoomImpl::JoinRoom() id =" << myId);
+  if (!m_pIMeeting) {
+    LOG_THIS_ERROR("RoomImpl::JoinRoom: no meeting facade");
+    return FALSE;
+  }
+  if (config->m_initParam.strAlbAddress.empty()) {
+    // Without launch parameters there is no server to ask and no meeting to enter.
+    LOG_THIS_ERROR("RoomImpl::JoinRoom: no load-balancer address, the launch has not run");
+    return FALSE;
+  }
+  m_bWantRoom = true;
+  m_bLeaveReported = false;
+  UserMgr* users = Singleton<UserMgr>::instance();
+  users->SetStrategy(&m_prvgStrategy);
+  users->m_myInfo.llUserID = myId;
+  CMeetInitParam param = MeetInitParam(config->m_initParam);
+  m_pIMeeting->Init(param, 0, nullptr, config->m_myRoster, this);
+  if (!m_strCurrentIDC.empty()) m_pIMeeting->SetISPNet(m_strCurrentIDC);
+  const int rv = m_pIMeeting->Join(static_cast<UserRole>(config->m_myRoster.m_dwRole), config->m_bInvisibleUser);
+  if (rv != 0) {
+    LOG_THIS_WARN("RoomImpl::JoinRoom: m_pIMeeting->Join, error=" << rv);
+    return FALSE;
+  }
+  BYTE aac = 1;
+  LOG_THIS_INFO("RoomImpl::SetOpt CONF_OPT_SET_AAC_SUPPORT aac =" << 1);
+  const int opt = m_pIMeeting->SetOpt(MEETING_OPT_SUPPORT_AAC, &aac);
+  if (opt != 0) LOG_THIS_WARN("RoomImpl::SetOpt CONF_OPT_SET_AAC_SUPPORT error =" << opt);
+  return TRUE;
+}
+
+void RoomImpl::StartReconnect() {
+  if (!m_bWantRoom) {
+    // The user left while the link was going: the leave is what happened, not a reconnect.
+    m_bReconnecting = false;
+    if (!m_bLeaveReported) m_reactions.OnRoomLeave(0);
+    m_bLeaveReported = false;
+    return;
+  }
+  m_bReconnecting = true;
+  m_reactions.OnRoomReconnectiong();
+}
+
+void RoomImpl::OnJoinConfirm(int result, DWORD count, const CSimpleResource* resources) {
+  m_bServerFailover = (result & kFailoverBit) != 0;
+  const int code = result & ~kFailoverBit;
+  LOG_THIS_INFO("RoomImpl::OnJoinConfirm: nResult=" << code << ", dwResourceNum=" << count
+                                                    << ", m_bServerFailover=" << static_cast<int>(m_bServerFailover));
+  m_bJoined = false;
+  const bool success = code == 0 || code == 9;
+  if (!m_bWantRoom) {
+    // A join that was under way when the user left: leave it again, report nothing new.
+    LOG_THIS_WARN("RoomImpl::OnJoinConfirm: the user has left meanwhile, code=" << code);
+    if (success && m_pIMeeting && m_pIMeeting->Leave(0) == 0) return;
+    m_bLeaveReported = false;
+    return;
+  }
+  int refusal = -1;
+  switch (code) {
+    case 0:
+    case 9:
+      break;
+    case 15:
+      refusal = 2;
+      break;
+    case 14:
+      refusal = 3;
+      break;
+    case 5:
+      refusal = 4;
+      break;
+    case 17:
+      refusal = 5;
+      break;
+    case 19:
+      refusal = 6;
+      break;
+    case 20:
+      refusal = 7;
+      break;
+    case 3:
+    case 6:
+      refusal = 8;
+      break;
+    default:
+      StartReconnect();
+      return;
+  }
+  Config* config = Conf();
+  if (refusal >= 0) {
+    m_bReconnecting = false;
+    m_bWantRoom = false;
+    m_facade.InitPrvgFromXml(config->m_strPrivilegeXml);
+    m_reactions.OnRoomJoin(refusal, ConfiguredUserId(), m_bServerFailover);
+    return;
+  }
+  m_bJoined = true;
+  m_bReconnecting = false;
+  for (DWORD i = 0; resources && i < count; ++i) m_resourceMgr.resources.Append(resources[i]);
+  m_dwAllChannel = m_resourceMgr.GetRoomAllChannel();
+  // The meeting's privilege table first: the local user's privilege is computed from it.
+  if (!config->m_strPrivilegeXml.empty()) m_facade.InitPrvgFromXml(config->m_strPrivilegeXml);
+  UserMgr* users = Singleton<UserMgr>::instance();
+  users->AddUser(config->m_myRoster);
+  m_dwMyStatus = config->m_myRoster.m_dwStatus;
+  // The gifts client only for a service address: without one there is nothing to reach.
+  const std::string& address = !config->m_strInteractApi.empty() ? config->m_strInteractApi
+                               : !config->m_strHongbaoApi.empty() ? config->m_strHongbaoApi
+                                                                  : config->m_strDashangApi;
+  if (!address.empty()) {
+    IHongBao* made = m_pGifts->Make(address);
+    if (made != m_pHongBao) m_pHongBao = made;
+  }
+  m_reactions.OnRoomJoin(0, users->m_myInfo.llUserID, m_bServerFailover);
+  WriteRoomDefaults();
+  LONGLONG remind = 0;
+  const bool found = m_resourceMgr._getKV(kKeyRecordRemind, remind) != 0;
+  const uint64_t bits = static_cast<uint64_t>(remind);
+  m_facade.OnSetRecordRemindInfo(found ? 1 : 0, found && (bits >> 32) != 0 ? 1 : 0,
+                                 found ? static_cast<unsigned>(bits & 0xFFFFFFFFu) : 0);
+  LOG_THIS_INFO("RoomImpl::OnJoinConfirm, SetAttendeeUserPushState, bAttendeeUserPush =" << static_cast<int>(config->m_bUserNotify));
+}
+
+void RoomImpl::WriteRoomDefaults() {
+  Config* config = Conf();
+  if (!m_resourceMgr.FindKey(kKeyPadFlags))
+    m_resourceMgr._setKV(kKeyPadFlags, static_cast<DWORD>(config->m_padFlags), 0, m_pIMeeting);
+  if (!m_resourceMgr.FindKey(kKeyPadDelay))
+    m_resourceMgr._setKV(kKeyPadDelay, static_cast<DWORD>(config->m_padDelay), 0, m_pIMeeting);
+
+  if (const CSimpleResource* layout = m_resourceMgr.FindKey(kKeyWebLayout)) {
+    m_webLayout = layout->m_dwValue;
+  } else {
+    m_webLayout = config->m_webLayout;
+    m_resourceMgr._setKV(kKeyWebLayout, static_cast<DWORD>(m_webLayout), 0, m_pIMeeting);
+  }
+  m_facade.OnRoomWebLayoutChange(static_cast<RT_WEB_LAYOUT>(m_webLayout));
+
+  if (const CSimpleResource* count = m_resourceMgr.FindKey(kKeyWebUserCount)) {
+    m_bShowWebUsercount = count->m_dwValue != 0;
+  } else {
+    m_bShowWebUsercount = config->defaultPushWebUsercount != 0;
+    const BOOL ret = m_resourceMgr._setKV(kKeyWebUserCount, static_cast<DWORD>(m_bShowWebUsercount ? 1 : 0), 0,
+                                          m_pIMeeting);
+    LOG_THIS_INFO("RoomImpl::OnJoinConfirm, SetPushWebUsercount ret =" << static_cast<int>(ret) << ", m_bShowWebUsercount ="
+                                                                       << m_bShowWebUsercount);
+  }
+  m_facade.OnRoomWebHasUserQuantity(m_bShowWebUsercount ? 1 : 0);
+
+  if (const CSimpleResource* list = m_resourceMgr.FindKey(kKeyWebUserList)) {
+    m_bShowWebUserlist = list->m_dwValue != 0;
+  } else {
+    m_bShowWebUserlist = config->defaultPushWebUserList != 0;
+    const BOOL ret = m_resourceMgr._setKV(kKeyWebUserList, static_cast<DWORD>(m_bShowWebUserlist ? 1 : 0), 0,
+                                          m_pIMeeting);
+    LOG_THIS_INFO("RoomImpl::OnJoinConfirm, SetConfPushUserList ret =" << static_cast<int>(ret) << ", m_bShowWebUserlist ="
+                                                                       << m_bShowWebUserlist);
+  }
+  m_facade.OnRoomWebHasUserlist(m_bShowWebUserlist ? 1 : 0);
+
+  if (!m_resourceMgr.FindKey(kKeyTelMeeting))
+    m_resourceMgr._setKV(kKeyTelMeeting, config->m_strTelMeetingXml, 0, m_pIMeeting);
+}
+
+void RoomImpl::JoinRoomFinished() {
+  const DWORD role = MyUserInfo()->dwRole;
+  if (!m_bJoined || (role & 0x7) == 0) return;
+  if (m_bServerFailover) {
+    if (Running(m_savedPublishState) && !Running(m_publishState)) {
+      LOG_THIS_INFO("RoomImpl::JoinRoomFinished 1, STATE =" << static_cast<int>(m_savedPublishState));
+      Publish(m_savedPublishState);
+      m_dwPublishTime = m_pIMeeting ? m_pIMeeting->GetConfTimeStamp() : 0;
+      SetPublishTime(m_dwPublishTime);
+    }
+    if (Running(m_savedRecordState) && !Running(m_recordState)) Record(m_savedRecordState);
+    if (m_dwLessonStartTime != 0) {
+      m_dwLessonStartTime = m_pIMeeting ? m_pIMeeting->GetConfTimeStamp() : 0;
+      SetLessonTime(m_dwLessonStartTime);
+    }
+    return;
+  }
+  Config* config = Conf();
+  if (config->m_bBroadcastAutoMode && !Running(m_publishState) && (role & 0x1)) {
+    LOG_THIS_INFO("RoomImpl::JoinRoomFinished 2, STATE =" << 1);
+    Publish(1);
+  }
+  if (config->m_bAutoRecord && !Running(m_recordState) && (role & 0x1)) Record(1);
+}
+
+// ---- leave ----
+
+BOOL RoomImpl::LeaveRoom(BOOL bClosed) {
+  LOG_THIS_INFO("RoomImpl::LeaveRoom: bClosed=" << static_cast<int>(bClosed));
+  m_bWantRoom = false;
+  if (!m_bJoined) {
+    if (m_bReconnecting) {
+      // The link was lost and a re-join waits or runs: no more attempts, and the application
+      // hears that it has left.
+      m_reactions.StopRejoin();
+      m_bReconnecting = false;
+      m_bLeaveReported = true;
+      m_reactions.OnRoomLeave(0);
+    }
+    return TRUE;
+  }
+  return m_pIMeeting && m_pIMeeting->Leave(bClosed) == 0 ? TRUE : FALSE;
+}
+
+void RoomImpl::OnLeaveConfirm(int result) {
+  LOG_THIS_INFO("RoomImpl::OnLeaveConfirm: nResult=" << result);
+  m_bJoined = false;
+  if (m_bLeaveReported) {
+    m_bLeaveReported = false;
+    return;
+  }
+  m_reactions.OnRoomLeave(0);
+}
+
+void RoomImpl::Reset() {
+  m_resourceMgr.resources.clear();
+  m_bLocked = false;
+  m_dwAllChannel = 0;
+}
+
+void RoomImpl::OnLeaveIndication(int reason) {
+  LOG_THIS_INFO("RoomImpl::OnLeaveIndication: nReason=" << reason);
+  m_bJoined = false;
+  Reset();
+  switch (reason) {
+    case 7:
+    case 8:
+    case 13:
+      m_savedPublishState = m_publishState;
+      m_savedRecordState = m_recordState;
+      m_publishState = 2;
+      m_recordState = 2;
+      StartReconnect();
+      NotYet("OnUnRegisterByRoom");
+      return;
+    default:
+      break;
+  }
+  m_bWantRoom = false;
+  m_bReconnecting = false;
+  LeaveReason why = 3;
+  if (reason == 10)
+    why = 1;
+  else if (reason == 18)
+    why = 2;
+  else if (reason == 20)
+    why = 4;
+  else if (reason == 11)
+    why = 5;
+  m_reactions.OnRoomLeave(why);
+}
+
+// ---- the user list ----
+
+UserInfo* RoomImpl::MyUserInfo() {
+  return &Singleton<UserMgr>::instance()->m_myInfo;
+}
+
+UserInfo* RoomImpl::QueryUserById(LONGLONG userId) {
+  return Singleton<UserMgr>::instance()->QueryUserById(userId);
+}
+
+void RoomImpl::OnRoster(DWORD count, CUCRosterUpdate* list) {
+  LOG_THIS_INFO("RoomImpl::OnRoster, dwNumber=" << count);
+  if (count == 0 || !list) return;
+  UserMgr* users = Singleton<UserMgr>::instance();
+  for (DWORD i = 0; i < count; ++i) {
+    const CUCRosterInfo& info = list[i].m_roster;
+    const LONGLONG id = static_cast<LONGLONG>(info.m_llUserId);
+    switch (list[i].m_dwUpdateType) {
+      case UT_ADD: {
+        LOG_THIS_INFO("RoomImpl::OnRoster UT_ADD m_dwUserID =" << id << ",UserName =" << info.m_strUserName);
+        m_facade.OnRoomUserJoin(users->AddUser(info));
+        break;
+      }
+      case UT_REMOVE:
+        LOG_THIS_INFO("RoomImpl::OnRoster UT_REMOVE m_dwUserID =" << id << " UserName =" << info.m_strUserName);
+        users->DeleteUser(id);
+        m_facade.OnRoomUserLeave(id);
+        break;
+      case UT_MODIFY: {
+        LOG_THIS_INFO("RoomImpl::OnRoster UT_MODIFY m_dwUserID =" << id << " UserName =" << info.m_strUserName);
+        UserInfo* record = users->UpdateUser(info);
+        if (!record) {
+          // One stale change must not cost the changes after it.
+          LOG_THIS_WARN("RoomImpl::OnRoster UT_MODIFY, user not find, m_dwUserID =" << id);
+          break;
+        }
+        m_facade.OnRoomUserUpdate(record, 0);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+BOOL RoomImpl::UpdateUser(LONGLONG userId, const std::string& name, const std::string& userData) {
+  const UserInfo* record = QueryUserById(userId);
+  if (!record || !m_pIMeeting) return FALSE;
+  CUCRosterInfo info;
+  info.m_llUserId = static_cast<uint64>(record->llUserID);
+  info.m_dwRole = record->dwRole;
+  info.m_llPrivilege = static_cast<uint64>(record->llPriviledge);
+  info.m_dwStatus = record->dwStatus;
+  info.m_dwUserType = record->dwUserType;
+  info.m_llPinOrder = static_cast<uint64>(record->llOrder);
+  info.m_strUserName = name;
+  info.m_strUserData = userData;
+  return m_pIMeeting->UpdateRosterInfo(info) == 0 ? TRUE : FALSE;
+}
+
+void RoomImpl::OnPriChanged(long long mask) {
+  Conf()->m_myRoster.m_llPrivilege = static_cast<uint64>(mask);
+  Singleton<UserMgr>::instance()->SetMyPri(mask);
+}
+
+void RoomImpl::OnResourceUpdate(DWORD count, const CUpdateResource* list) {
+  // The table follows the server; what the keys mean to the room comes with its other parts.
+  m_resourceMgr.resources.Update(count, list);
+  NotYet("OnResourceUpdate");
+}
+
+// ---- steps of other room parts, not in this engine yet ----
+
+BOOL RoomImpl::Publish(BYTE) {
+  NotYet("Publish");
+  return FALSE;
+}
+BOOL RoomImpl::Record(BYTE) {
+  NotYet("Record");
+  return FALSE;
+}
+void RoomImpl::SetPublishTime(DWORD) {
+  NotYet("SetPublishTime");
+}
+void RoomImpl::SetLessonTime(DWORD) {
+  NotYet("SetLessonTime");
+}
+void RoomImpl::SetMyStatus(DWORD) {
+  NotYet("SetMyStatus");
+}
+void RoomImpl::PushRollCallContent(LONGLONG) {
+  NotYet("PushRollCallContent");
+}
+BOOL RoomImpl::RollcallAck() {
+  m_reactions.CancelRollcall();
+  NotYet("RollcallAck");
+  return FALSE;
+}
+void RoomImpl::QueryBandwidth(DWORD& send, DWORD& recv) {
+  send = 0;
+  recv = 0;
+  NotYet("QueryBandwidth");
+}
+void RoomImpl::whenRollcallStarted() {
+  NotYet("whenRollcallStarted");
+}
+void RoomImpl::whenRollcallTimeout() {
+  NotYet("whenRollcallTimeout");
+}
+void RoomImpl::OnSessionIndication(SessType, IMeetingSession*, BOOL) {
+  NotYet("OnSessionIndication");
+}
+void RoomImpl::OnUserRole(int64, UserRole, int64) {
+  NotYet("OnUserRole");
+}
+void RoomImpl::OnUserPriviledge(int64, int64, int64) {
+  NotYet("OnUserPriviledge");
+}
+void RoomImpl::OnStatus(int64, int64, DWORD) {
+  NotYet("OnStatus");
+}
+void RoomImpl::OnOrder(int64, int64, int64) {
+  NotYet("OnOrder");
+}
+void RoomImpl::OnEjectUser(int64, int64) {
+  NotYet("OnEjectUser");
+}
+void RoomImpl::OnEjectUserEx(int64, int64, int) {
+  NotYet("OnEjectUserEx");
+}
+void RoomImpl::OnRoomLock(int64, BOOL) {
+  NotYet("OnRoomLock");
+}
+void RoomImpl::OnUnicast(DATAFLAG, int64, const BYTE*, DWORD) {
+  NotYet("OnUnicast");
+}
+void RoomImpl::OnBroadcast(DATAFLAG, int64, DWORD, const BYTE*, DWORD) {
+  NotYet("OnBroadcast");
+}
+void RoomImpl::OnSvrData(DATAFLAG, const BYTE*, DWORD) {
+  NotYet("OnSvrData");
+}
+void RoomImpl::OnPublish(ActionType, int64) {
+  NotYet("OnPublish");
+}
+void RoomImpl::OnRecord(ActionType, int64, const std::string&, const std::string&) {
+  NotYet("OnRecord");
+}
+void RoomImpl::OnSetUserData(const std::string&, const std::string&) {
+  NotYet("OnSetUserData");
+}
+void RoomImpl::OnSetUserData(const std::string&, int64) {
+  NotYet("OnSetUserData64");
+}
+void RoomImpl::OnTokenSetConfirm(int, const std::string&, const std::string&, BOOL) {
+  NotYet("OnTokenSetConfirm");
+}
+void RoomImpl::OnTokenSetIndication(int64, const std::string&, const std::string&, BOOL) {
+  NotYet("OnTokenSetIndication");
+}
+void RoomImpl::OnBroadConfig(const std::string&, BOOL) {
+  NotYet("OnBroadConfig");
+}
+void RoomImpl::OnTelSysStatus(BOOL) {
+  NotYet("OnTelSysStatus");
+}
+void RoomImpl::OnNetStatus(BYTE, BOOL) {
+  NotYet("OnNetStatus");
+}
+void RoomImpl::OnBroadMsgEx(const std::string&) {
+  NotYet("OnBroadMsgEx");
+}
+void RoomImpl::OnTelCallStatus(const std::string&, int, int) {
+  NotYet("OnTelCallStatus");
+}
+void RoomImpl::OnUserNum(DWORD) {
+  NotYet("OnUserNum");
+}

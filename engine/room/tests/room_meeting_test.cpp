@@ -1,0 +1,154 @@
+// The whole engine in one process through IRoutine: the launch parameters, the load balancer
+// (a python3 stub) naming either the in-process local server or the scripted conference peer
+// on 127.0.0.2, the join, the roster, a lost link with its re-join, and the leave. Every room
+// event arrives on the engine main thread (the test's) in the order the room raises them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/room/room_impl.h"
+#include "engine/room/tests/room_test_support.h"
+#include "engine/sdk/corvane_impl.h"
+#include "engine/sdk/include/corvane.h"
+#include "engine/sdk/singleton.h"
+#include "engine/selection/tests/selection_test_support.h"
+#include "tools/test_conference_server/peer_pump.h"
+#include "tools/test_conference_server/roster_script.h"
+#include "tools/test_conference_server/test_conference_server.h"
+
+namespace corvane_test {
+namespace {
+
+constexpr long long kMe = 5000000000;
+
+std::string LaunchIni(const std::string& alb) {
+  return "ConfID=8830021\nConfName=Physics\nGlobalUserID=" + std::to_string(kMe) +
+         "\nOwnerSiteID=42\nUserName=Kim\nUserRole=1\nALBAddress=" + alb + "\n[IDC]\ncount=0\n";
+}
+
+std::string PingAnswer(const std::string& server) {
+  return "<PingResult result=\"succeeded\" connectsvr=\"" + server +
+         "\" topsvr=\"https://top:443\" ipowner=\"2\" idcid=\"bj\" hostid=\"h1\"/>";
+}
+
+class RoomMeetingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_PEER("python3");
+    CThreadManager::Instance();
+    ASSERT_TRUE(alb.Start());
+    routine = static_cast<IRoutine*>(RoutineInstance(nullptr));
+    routine->SetRoomEvent(&log);
+  }
+  void TearDown() override {
+    if (routine) {
+      routine->SetRoomEvent(nullptr);
+      RoutineRelease();
+    }
+    server.DropAll();
+    server.Stop();
+    SettleEngine(clock, 30);
+    alb.Stop();
+  }
+  bool Pump(const std::function<bool()>& pred) { return alb.Pump(pred, &clock, 100); }
+  bool PumpFor(const std::string& prefix, size_t count = 1) {
+    return Pump([&] { return log.With(prefix).size() >= count; });
+  }
+  std::string Me() const { return std::to_string(kMe); }
+
+  FakeClock clock;
+  SelectionStub alb;
+  CTestConferenceServer server;
+  RoomScript script;
+  RoomEventLog log;
+  IRoutine* routine = nullptr;
+};
+
+TEST_F(RoomMeetingTest, JoinsTheLocalServerThroughTheLoadBalancerAndLeaves) {
+  ASSERT_TRUE(routine->InitWithParam(LaunchIni(alb.Url(""))));
+  ASSERT_TRUE(alb.Answer(200, PingAnswer("127.0.0.1")));
+  ASSERT_TRUE(routine->Join());
+  ASSERT_TRUE(PumpFor("join"));
+  // The local server sends no roster: the local user is in the list from the join itself.
+  const std::vector<std::string> joined = {"OnInit(1)", "join 0 " + Me() + " 0", "layout 0",
+                                           "usercount 0", "userlist 0", "remind 0 0 0"};
+  EXPECT_EQ(log.events, joined);
+  EXPECT_EQ(routine->GetMyUserInfo()->llUserID, kMe);
+  EXPECT_EQ(routine->GetUserInfoByID(kMe), routine->GetMyUserInfo());
+  ASSERT_TRUE(routine->Leave(0));
+  ASSERT_TRUE(PumpFor("leave"));
+  EXPECT_EQ(log.events.back(), "leave 0");
+  EXPECT_EQ(log.With("leave").size(), 1u);
+  for (const std::thread::id& id : log.threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+class RoomPeerTest : public RoomMeetingTest {
+ protected:
+  void SetUp() override {
+    RoomMeetingTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_EQ(server.Start("127.0.0.2"), 0);
+    script.m_roster = {RosterEntry(0, script.m_userId, kMe, "Kim", 1), RosterEntry(0, 0x500101, 7, "Lee"),
+                       RosterEntry(0, 0x600201, -8, "Mo", 2)};
+    script.Install(server);
+    ASSERT_TRUE(routine->InitWithParam(LaunchIni(alb.Url(""))));
+  }
+  void JoinPeer() {
+    ASSERT_TRUE(alb.Answer(200, PingAnswer("tcp://" + server.Address())));
+    ASSERT_TRUE(routine->Join());
+    ASSERT_TRUE(PumpFor("userjoin", 3));
+  }
+};
+
+TEST_F(RoomPeerTest, RostersReachTheApplicationAsUsersJoinChangeAndLeave) {
+  JoinPeer();
+  EXPECT_EQ(log.With("userjoin"),
+            (std::vector<std::string>{"userjoin " + Me() + " Kim", "userjoin 7 Lee", "userjoin -8 Mo"}));
+  // Later notices: a change, an unknown change that costs nothing, a newcomer, a departure.
+  ASSERT_EQ(SendRoster(script, {RosterEntry(2, 0x500101, 7, "Lee B"), RosterEntry(2, 0x700301, 99, "Nobody"),
+                                RosterEntry(0, 0x700401, 11, "Pat")}),
+            0);
+  ASSERT_TRUE(PumpFor("userjoin", 4));
+  ASSERT_EQ(SendRoster(script, {RosterEntry(1, 0x600201, -8, "Mo")}), 0);
+  ASSERT_TRUE(PumpFor("userleave"));
+  EXPECT_EQ(log.With("userupdate"), std::vector<std::string>{"userupdate 7 Lee B 0"});
+  EXPECT_EQ(log.With("userjoin").back(), "userjoin 11 Pat");
+  EXPECT_EQ(log.With("userleave"), std::vector<std::string>{"userleave -8"});
+  EXPECT_EQ(routine->GetUserInfoByID(7)->strUserName, "Lee B");
+  EXPECT_EQ(routine->GetUserInfoByID(-8), nullptr);
+  EXPECT_EQ(routine->GetUserInfoByID(99), nullptr);
+}
+
+TEST_F(RoomPeerTest, ALostLinkReconnectsAndTheRejoinSucceeds) {
+  JoinPeer();
+  ASSERT_TRUE(alb.Answer(200, PingAnswer("tcp://" + server.Address())));
+  server.DropAll();
+  ASSERT_TRUE(PumpFor("reconnecting"));
+  ASSERT_TRUE(PumpFor("join 0", 2));
+  ASSERT_TRUE(PumpFor("userjoin", 6));  // the roster again: everyone announced anew
+  EXPECT_EQ(log.With("reconnecting").size(), 1u);
+  EXPECT_EQ(log.With("leave").size(), 0u);
+  EXPECT_EQ(routine->GetUserInfoByID(7)->strUserName, "Lee");
+  ASSERT_TRUE(routine->Leave(0));
+  ASSERT_TRUE(PumpFor("leave"));
+  EXPECT_EQ(log.events.back(), "leave 0");
+}
+
+TEST_F(RoomPeerTest, ARefusedRejoinIsReportedAndEndsTheAttempts) {
+  JoinPeer();
+  ASSERT_TRUE(alb.Answer(200, PingAnswer("tcp://" + server.Address())));
+  server.m_joinResult = 14;  // the meeting is full now
+  server.DropAll();
+  ASSERT_TRUE(PumpFor("reconnecting"));
+  ASSERT_TRUE(PumpFor("join 3"));
+  const size_t joinsAsked = server.Count(110);
+  SettleEngine(clock, 60);  // six seconds: no attempt follows
+  EXPECT_EQ(server.Count(110), joinsAsked);
+  EXPECT_EQ(log.With("reconnecting").size(), 1u);
+  EXPECT_EQ(log.events.back(), "join 3 " + Me() + " 0");
+}
+
+}  // namespace
+}  // namespace corvane_test
