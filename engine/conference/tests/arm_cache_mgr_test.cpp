@@ -460,6 +460,20 @@ TEST_F(ArmCacheMgrTest, TheLeastRecentlyUsedBlocksThatCanBeFetchedAgainAreEvicte
   EXPECT_EQ(0xFFFFFFFFu, cancel[0]->GetBlockId());
 }
 
+TEST_F(ArmCacheMgrTest, AFailOverQueuesTheIncompleteBlocksOfFetchedFilesUnderTheNewUserId) {
+  for (uint32 b = 0; b < 3; ++b)
+    ASSERT_EQ(RV_ERROR_WOULD_BLOCK, mgr->RequestCacheData(30, 4, b, static_cast<CRPriority>(0), 3, 1));
+  ASSERT_EQ(0, Piece(4, 1, 3, 0, "abc"));
+  mgr->SessionFailover(3, 31, 0);
+  EXPECT_EQ(31u, mgr->GetUserInfo(4)->dwUserID);
+  std::vector<std::pair<uint32, uint32>> queued;
+  for (const auto& r : mgr->GetRequestList().Requests()) queued.emplace_back(r.dwBlockID, r.priority);
+  EXPECT_EQ((std::vector<std::pair<uint32, uint32>>{{0, 2}, {2, 2}}), queued);
+  // Another session type is left alone.
+  mgr->SessionFailover(4, 99, 0);
+  EXPECT_EQ(31u, mgr->GetUserInfo(4)->dwUserID);
+}
+
 // Answers 500 to its first two requests and then the block; prints each request's path.
 const char kFailTwiceScript[] = R"PY(
 import http.server, sys
