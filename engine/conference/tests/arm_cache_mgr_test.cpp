@@ -474,7 +474,8 @@ TEST_F(ArmCacheMgrTest, AFailOverQueuesTheIncompleteBlocksOfFetchedFilesUnderThe
   EXPECT_EQ(31u, mgr->GetUserInfo(4)->dwUserID);
 }
 
-// Answers 500 to its first two requests and then the block; prints each request's path.
+// Answers 500 to its first argv[2] requests and then the block of argv[1] bytes; prints each
+// request's path.
 const char kFailTwiceScript[] = R"PY(
 import http.server, sys
 body = bytes((i * 131 + 5 * 7 + (i >> 8)) & 0xFF for i in range(int(sys.argv[1])))
@@ -485,7 +486,7 @@ class H(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         count[0] += 1
         print(self.path, flush=True)
-        if count[0] <= 2:
+        if count[0] <= int(sys.argv[2]):
             self.send_response(500); self.send_header("Content-Length", "0"); self.end_headers(); return
         self.send_response(200); self.send_header("Content-Length", str(len(body))); self.end_headers()
         self.wfile.write(body)
@@ -497,7 +498,7 @@ s.serve_forever()
 TEST_F(ArmCacheMgrTest, AFailingDownloadIsTriedAgainWithABackOffAndDeliversAsIfTheServerSentIt) {
   REQUIRE_PEER("python3");
   LoopbackPeer stub;
-  const uint16_t port = StartPythonPeer(stub, kFailTwiceScript, {"30000"});
+  const uint16_t port = StartPythonPeer(stub, kFailTwiceScript, {"30000", "2"});
   ASSERT_NE(0, port);
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/blocks/5/0";
   ASSERT_EQ(RV_ERROR_WOULD_BLOCK, mgr->RequestCacheData(30, 5, 0, static_cast<CRPriority>(0), 3, 0));
@@ -536,6 +537,21 @@ TEST_F(ArmCacheMgrTest, AFailingDownloadIsTriedAgainWithABackOffAndDeliversAsIfT
   EXPECT_EQ(1u, mgr->DoneDownloadCount());
   Run(200);
   EXPECT_EQ(0u, mgr->DoneDownloadCount());
+}
+
+TEST_F(ArmCacheMgrTest, ADownloadWithoutDataEndsAndTheBlockIsAskedAgain) {
+  REQUIRE_PEER("python3");
+  LoopbackPeer stub;
+  const uint16_t port = StartPythonPeer(stub, kFailTwiceScript, {"0", "0"});
+  ASSERT_NE(0, port);
+  ASSERT_EQ(RV_ERROR_WOULD_BLOCK, mgr->RequestCacheData(30, 5, 0, static_cast<CRPriority>(0), 3, 0));
+  ASSERT_EQ(0, mgr->HandleCacheURL(5, 0, "http://127.0.0.1:" + std::to_string(port) + "/empty", 30));
+  ASSERT_TRUE(PumpMain([&] { return mgr->DownloadCount() == 0; }));
+  EXPECT_EQ(1u, mgr->DoneDownloadCount());
+  EXPECT_TRUE(conf.delivered.empty());
+  Run(20200);
+  EXPECT_EQ(0u, mgr->DoneDownloadCount());
+  EXPECT_EQ(2u, conf.Count(1035));
 }
 
 TEST_F(ArmCacheMgrTest, ADownloadGivesUpAfterItsTriesAndTheBlockIsAskedAgain) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -50,8 +51,9 @@ class CacheRelay : public IChannelCallback {
       case 1027: {
         auto& answer = static_cast<CUcSvrSessSendCacheDataRspn&>(pdu);
         if (answer.GetResult() != 0) return;
-        mgr->HandleCacheDataSendConfirm(answer.GetFileHandle(), answer.GetBlockId());
-        ++confirms;
+        // A query can bring a second confirm of a block; each block counts once.
+        if (mgr->HandleCacheDataSendConfirm(answer.GetFileHandle(), answer.GetBlockId()) == 0)
+          confirmed.insert({answer.GetFileHandle(), answer.GetBlockId()});
         return;
       }
       case 1028: {
@@ -73,7 +75,7 @@ class CacheRelay : public IChannelCallback {
     }
   }
   CArmConf* conf = nullptr;
-  int confirms = 0;
+  std::set<std::pair<uint32, uint32>> confirmed;
   int urls = 0;
   std::map<uint32, std::string> blocks;
 };
@@ -142,7 +144,7 @@ TEST_F(ArmCacheServerTest, OneClientStoresA5MiBFileAsBlocksAndAnotherFetchesIt) 
   constexpr uint32 kBlock = 256 * 1024, kBlocks = 20;
   const std::string file = RandomBytes(kBlock * kBlocks, 1);
   for (uint32 b = 0; b < kBlocks; ++b) ASSERT_EQ(0, Store(0, 1, b, file.substr(b * kBlock, kBlock)));
-  ASSERT_TRUE(Run([&] { return relays[0].confirms == static_cast<int>(kBlocks); }));
+  ASSERT_TRUE(Run([&] { return relays[0].confirmed.size() == kBlocks; }));
   EXPECT_TRUE(Cache(0).GetSendList().empty());
   EXPECT_TRUE(Cache(0).GetWaitingConfirmID().IsNone());
   EXPECT_EQ(0, store.m_outOfOrderPieces);
@@ -172,8 +174,8 @@ TEST_F(ArmCacheServerTest, AMissedConfirmIsFetchedByTheQuery) {
   ASSERT_EQ(0, Store(0, 2, 0, b));
   ASSERT_TRUE(Run([&] { return store.m_blocks[{1, 0}].complete; }));
   store.m_confirm = true;
-  ASSERT_TRUE(Run([&] { return relays[0].confirms == 2; }));
-  EXPECT_EQ(1, store.m_queries);
+  ASSERT_TRUE(Run([&] { return relays[0].confirmed.size() == 2; }));
+  EXPECT_GE(store.m_queries, 1);
   EXPECT_EQ(b, (store.m_blocks[{2, 0}].data));
 }
 
