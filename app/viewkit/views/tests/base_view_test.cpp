@@ -20,6 +20,8 @@ using platform::Rect;
 using platform::Size;
 using views_fixtures::ShownWindow;
 using views_fixtures::solidImage;
+using views_fixtures::arcsOf;
+using views_fixtures::Arcs;
 
 class CountingBaseView : public QVBaseView {
   Q_OBJECT
@@ -209,35 +211,6 @@ TEST(QVBaseView, HidingClearsHoverAndUnhidingUnderThePointerRestoresIt) {
   view->mouseExited(nullptr);
   EXPECT_FALSE(view->isMouseEnter());
   platform::Event::setMouseLocationOverride(std::nullopt);
-}
-
-// The four arcs' centres, read back from the path: each arc starts at centre + r·(cos a, sin a)
-// for a = 0, 90, 180, 270, at a move or a line, and its curve ends a quarter turn further.
-struct Arcs {
-  std::vector<Point> centres;
-  std::vector<double> radii;
-};
-Arcs arcsOf(const platform::BezierPath& path) {
-  Arcs arcs;
-  Point points[3];
-  Point start;
-  int arc = 0;
-  for (qint64 i = 0; i < path.elementCount(); ++i) {
-    const BezierPathElement type = path.elementAtIndex(i, points);
-    if (type == BezierPathElement::kMoveTo || type == BezierPathElement::kLineTo) {
-      start = points[0];
-    } else if (type == BezierPathElement::kCurveTo) {
-      const double a = arc * M_PI / 2;
-      // start = c + r(cos a, sin a) and end = c + r(cos(a + 90), sin(a + 90)).
-      const double dx = points[2].x - start.x, dy = points[2].y - start.y;
-      const double ex = -std::sin(a) - std::cos(a), ey = std::cos(a) - std::sin(a);
-      const double r = std::fabs(ex) > std::fabs(ey) ? dx / ex : dy / ey;
-      arcs.centres.push_back(Point{start.x - r * std::cos(a), start.y - r * std::sin(a)});
-      arcs.radii.push_back(r);
-      ++arc;
-    }
-  }
-  return arcs;
 }
 
 TEST(QVBaseView, BodyArcsLandOnTheirCentresForEachWidthAndRadius) {

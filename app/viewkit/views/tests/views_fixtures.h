@@ -4,9 +4,12 @@
 
 #include <QtGui/QImage>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "app/platform/appkit/window.h"
+#include "app/platform/drawing/bezier_path.h"
 #include "app/platform/drawing/image.h"
 #include "app/viewkit/resources/image_source.h"
 #include "tests/support/qt/event_helpers.h"
@@ -37,6 +40,35 @@ inline QImage render(QWidget* view) {
   image.fill(Qt::transparent);
   view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
   return image;
+}
+
+// The four arcs' centres, read back from the path: each arc starts at centre + r·(cos a, sin a)
+// for a = 0, 90, 180, 270, at a move or a line, and its curve ends a quarter turn further.
+struct Arcs {
+  std::vector<platform::Point> centres;
+  std::vector<double> radii;
+};
+inline Arcs arcsOf(const platform::BezierPath& path) {
+  Arcs arcs;
+  platform::Point points[3];
+  platform::Point start;
+  int arc = 0;
+  for (qint64 i = 0; i < path.elementCount(); ++i) {
+    const platform::BezierPathElement type = path.elementAtIndex(i, points);
+    if (type == platform::BezierPathElement::kMoveTo || type == platform::BezierPathElement::kLineTo) {
+      start = points[0];
+    } else if (type == platform::BezierPathElement::kCurveTo) {
+      const double a = arc * M_PI / 2;
+      // start = c + r(cos a, sin a) and end = c + r(cos(a + 90), sin(a + 90)).
+      const double dx = points[2].x - start.x, dy = points[2].y - start.y;
+      const double ex = -std::sin(a) - std::cos(a), ey = std::cos(a) - std::sin(a);
+      const double r = std::fabs(ex) > std::fabs(ey) ? dx / ex : dy / ey;
+      arcs.centres.push_back(platform::Point{start.x - r * std::cos(a), start.y - r * std::sin(a)});
+      arcs.radii.push_back(r);
+      ++arc;
+    }
+  }
+  return arcs;
 }
 
 }  // namespace views_fixtures
