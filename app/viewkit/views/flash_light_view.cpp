@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/platform/appkit/animation_context.h"
+#include "app/viewkit/views/corner_arcs.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/viewkit/views/image_color_transform.h"
 
@@ -155,11 +156,7 @@ BezierPath MyFlashLightView::framePath() const {
     const double rx = std::min(half, x_radius_);
     const double ry = std::min(half, y_radius_);
     const Rect c = platform::insetRect(r, rx, ry);
-    path.appendBezierPathWithArcWithCenter({platform::maxX(c), platform::maxY(c)}, rx, 0, 90);
-    path.appendBezierPathWithArcWithCenter({platform::minX(c), platform::maxY(c)}, rx, 90, 180);
-    path.appendBezierPathWithArcWithCenter({platform::minX(c), platform::minY(c)}, rx, 180, 270);
-    path.appendBezierPathWithArcWithCenter({platform::maxX(c), platform::minY(c)}, rx, 270, 360);
-    path.closePath();
+    appendCornerArcs(path, c, rx);
   } else {
     path.appendBezierPathWithRoundedRect(r, x_radius_, y_radius_);
     path.closePath();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/platform/appkit/view.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/drawing/bezier_path.h"
 #include "app/platform/drawing/image.h"
