@@ -28,6 +28,7 @@ CArmConf::CArmConf(IConnectorFactory* pFactory) : m_pFactory(pFactory) {
   const uint32 now = get_tick_count();
   m_dwSendStart = m_dwRecvStart = m_dwLastBWLog = now;
   m_pTimeStamp = CRelativeTimeStamp::Instance();
+  m_cacheMgr = new CArmCacheMgr(this);
 }
 
 CArmConf::~CArmConf() {
@@ -43,6 +44,8 @@ CArmConf::~CArmConf() {
   for (auto& room : m_rooms) room.second->CloseNotify(0, 0);
   m_rooms.clear();
   m_timerJoin.Cancel();
+  if (m_cacheMgr) m_cacheMgr->Clear();
+  m_cacheMgr = nullptr;
 }
 
 void CArmConf::DropNet() {

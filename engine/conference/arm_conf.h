@@ -6,7 +6,8 @@
 // Before the join it chooses its server (the data-centre probe and the load-balancer ping of the
 // selection layer, arm_conf_server.cpp), follows the server's reconnect orders and sends the
 // reconnect and load-balancer reports (arm_conf_leave.cpp), and paces and measures its sending
-// (arm_conf_bandwidth.cpp). The file-block cache and the jitter buffer come with later layers.
+// (arm_conf_bandwidth.cpp). It keeps the conference's file-block cache (CArmCacheMgr) for its
+// sessions and its room. The jitter buffer comes with a later layer.
 //
 // Threads: engine main thread only; the links and timers report there. Ownership: the facade
 // holds the reference; the conference holds its links (CArmNet) and its rooms by reference and
@@ -23,6 +24,7 @@
 #include "engine/base/result_codes.h"
 #include "engine/base/reference_control.h"
 #include "engine/base/smart_pointer.h"
+#include "engine/conference/arm_cache_mgr.h"
 #include "engine/conference/arm_net.h"
 #include "engine/conference/arm_room.h"
 #include "engine/conference/gcc_interface.h"
@@ -53,6 +55,7 @@ class CArmConf : public IGCCInterface,
                  public IChannelCallback,
                  public IArmPingSink,
                  public IIDCCheckResult,
+                 public IArmCacheOwner,
                  public CReferenceControlT<CSingleThreadMutexWrapper> {
  public:
   static constexpr uint32 kJoinTimeoutMs = 30000;
@@ -121,7 +124,7 @@ class CArmConf : public IGCCInterface,
   void OnChannelData(CUcPduBase& pdu) override;
 
   // Sends one encoded conference message (rooms, sessions and the cache use it too).
-  int SendData(CDataPackage& pkg, uint16 wFlag);
+  int SendData(CDataPackage& pkg, uint16 wFlag) override;
   uint8 CanSend() { return m_net ? m_net->CanSend() : 0; }
 
   // Rooms and channels (the layer side).
@@ -136,7 +139,7 @@ class CArmConf : public IGCCInterface,
   int RemoveChannel(uint32 channelId, uint8 bConfirmed);
   int LeaveChannel(uint32 userId, uint32 channelId, uint8 bSvr, uint8 bRemove);
   int LeaveAllChannel(uint32 userId);
-  int HandleRoomData(CUcPduBase& pdu, uint8 bFromBuffer);
+  int HandleRoomData(CUcPduBase& pdu, uint8 bFromBuffer) override;
   void CheckWaitData();
 
   // Conference time.
@@ -178,7 +181,9 @@ class CArmConf : public IGCCInterface,
   uint32 GetRootSvrID() const { return m_dwRootSvrID; }
   uint8 IsFailover() const { return m_bFailover; }
   uint32 GetLastToken() const { return m_dwLastToken; }
-  uint32 GetSendFailTick() const { return m_dwSendFailTick; }
+  uint32 GetSendFailTick() const override { return m_dwSendFailTick; }
+  // The conference's file-block cache; null once the conference has ended.
+  CArmCacheMgr* GetCacheMgr() const { return m_cacheMgr.Get(); }
   CArmNet* GetNet() const { return m_net.Get(); }
   const std::map<uint32, CSubChannelInfo>& GetChannels() const { return m_channels; }
   size_t RoomCount() const { return m_rooms.size(); }
@@ -311,4 +316,5 @@ class CArmConf : public IGCCInterface,
   uint8 m_bNotifyUser = 1;
   uint8 m_bReportReconnect = 0;
   uint32 m_role = 0;
+  CSmartPointer<CArmCacheMgr> m_cacheMgr;
 };

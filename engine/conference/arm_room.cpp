@@ -196,10 +196,11 @@ int CArmRoom::GetOpt(DWORD option, void* value) {
     case ROOM_OPT_TYPE1_RES:
       *static_cast<uint32*>(value) = m_dwType1ResID;
       return 0;
-    case ROOM_OPT_CACHE_DATA:
-      // The file-block cache comes with a later layer: no block is ever whole yet.
-      *static_cast<CDataPackage**>(value) = nullptr;
+    case ROOM_OPT_CACHE_DATA: {
+      CArmCacheMgr* mgr = m_pConf ? m_pConf->GetCacheMgr() : nullptr;
+      *static_cast<CDataPackage**>(value) = mgr ? mgr->GetCacheData(m_dwFileHandle, m_dwBlockID) : nullptr;
       return 0;
+    }
     default:
       return RV_ERROR_NOT_IMPLEMENTED;
   }

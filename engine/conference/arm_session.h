@@ -30,6 +30,7 @@
 
 class CArmRoom;
 class CArmConf;
+class CArmCacheMgr;
 class CUcSvrSessRegisterRspn;
 
 class CArmSession : public IUCSession,
@@ -136,8 +137,11 @@ class CArmSession : public IUCSession,
   // the jitter buffer; until then these only log.
   void SharingChannel(uint32 channel, uint8 bAdd);
   void BufferAV(uint8 bBuffer);
-  // The file-block cache (arm_session_cache.cpp).
+  // The file-block cache (arm_session_cache.cpp); null once the conference has ended.
+  CArmCacheMgr* CacheMgr() const;
   void CacheSessionFailover();
+  // A whole block to the sink, or the assertion when the cache no longer holds it.
+  void DeliverBlock(DWORD fileHandle, DWORD blockId);
   void HandleCacheSendConfirm(CUcPduBase& pdu);
   int HandleCacheData(CUcPduBase& pdu);
   void HandleCacheURL(CUcPduBase& pdu);

@@ -1,5 +1,6 @@
 #include "tools/test_conference_server/session_relay.h"
 
+#include "engine/pdu/room_app_pdu.h"
 #include "engine/pdu/room_token_pdu.h"
 #include "engine/pdu/session_pdu.h"
 
@@ -79,6 +80,11 @@ void SessionRelay::Install(CTestConferenceServer& server) {
     CUcSvrRoomToken_Rspn answer(rq.GetDstId(), rq.GetFirstId(), 0, rq.GetOwnerId(), 0, rq.GetName(), rq.IsSet(),
                                 rq.GetDesc());
     link.Send(answer);
+  });
+  server.On(310, [this](Link&, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrRoomInviteTeleUser&>(pdu);
+    m_commands.push_back("310 " + N(rq.GetFirstId()) + " " + N(rq.GetDstId()) + " " +
+                         std::to_string(rq.GetGlobalUserId()) + " " + rq.GetUserName() + " " + rq.GetPhoneNumber());
   });
   server.On(257, [this](Link& link, CUcPduBase& pdu) {
     auto& rq = static_cast<CUcSvrRoomUserData_Rqst&>(pdu);

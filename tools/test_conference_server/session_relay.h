@@ -2,7 +2,8 @@
 // (227 -> 228) and registration (1011 -> 1012, with the session's own user ID and its
 // "GEN_SESS_DEF_CHANN_A" channel), relays session data (1015) back to its destination as the
 // server would to every member (and keeps what arrived), and answers session and room tokens
-// (1040 -> 1041, 254 -> 255) and user data (1043 -> 1044, 257 -> 258) by echoing them.
+// (1040 -> 1041, 254 -> 255) and user data (1043 -> 1044, 257 -> 258) by echoing them; keeps
+// telephone invitations (310).
 //
 // Threads: the engine main thread, as the server. Ownership: installed into a server that the
 // test owns; the relay must outlive the server's use of it.

@@ -17,8 +17,11 @@
 #include "engine/conference/meeting_session.h"
 #include "engine/conference/simple_conf_wrapper.h"
 #include "engine/conference/tests/meeting_sink_recorder.h"
+#include "engine/pdu/room_module_pdu.h"
+#include "engine/pdu/room_token_pdu.h"
 #include "engine/thread/heart_beat.h"
 #include "tests/support/fake_clock.h"
+#include "tools/test_conference_server/file_block_store.h"
 #include "tools/test_conference_server/peer_pump.h"
 #include "tools/test_conference_server/room_script.h"
 #include "tools/test_conference_server/session_relay.h"
@@ -31,6 +34,7 @@ constexpr int64 kHost = (int64{1} << 60) + 3;
 constexpr int64 kMe = 42;
 constexpr uint32 kHostNode = 0x500101;
 constexpr uint16 kVideo = 7;
+const std::string kRecordId = "01f272a7aa8e79ee8b0866cb1bfe3eac";  // MD5 of "http://rec/1"
 
 std::string S(int64 v) {
   return std::to_string(v);
@@ -41,6 +45,7 @@ class ModuleRecorder : public IMeetingSessionSink, public IFileBlockSink {
  public:
   void OnRegisterConfirm(int result, const CSimpleResource*, DWORD count, IFileBlock* block) override {
     Add("register " + S(result) + " n=" + S(count) + (block ? " block" : ""));
+    fileBlock = block;
   }
   void OnUnRegister(int reason) override { Add("unregister " + S(reason)); }
   void OnUpdateResource(DWORD count, CUpdateResource*) override { Add("resources " + S(count)); }
@@ -64,8 +69,13 @@ class ModuleRecorder : public IMeetingSessionSink, public IFileBlockSink {
   void OnSessionNotify(DWORD kind, void*) override { Add("notify " + S(kind)); }
   void OnSendResult(DWORD ticket, int result) override { results.push_back({ticket, result}); }
   void OnAllocFileHandle(DWORD, DWORD) override {}
-  void OnSendCacheData(DWORD, DWORD, int) override {}
-  void OnRequestCacheData(DWORD, DWORD, const BYTE*, DWORD) override {}
+  void OnSendCacheData(DWORD file, DWORD block, int result) override {
+    Add("stored " + S(file) + ":" + S(block) + " " + S(result));
+  }
+  void OnRequestCacheData(DWORD file, DWORD block, const BYTE* data, DWORD len) override {
+    Add("block " + S(file) + ":" + S(block));
+    blocks.push_back(std::string(reinterpret_cast<const char*>(data), len));
+  }
 
   std::vector<std::string> With(const std::string& prefix) const {
     std::vector<std::string> out;
@@ -76,6 +86,8 @@ class ModuleRecorder : public IMeetingSessionSink, public IFileBlockSink {
 
   std::vector<std::string> events;
   std::vector<std::pair<DWORD, int>> results;
+  std::vector<std::string> blocks;
+  IFileBlock* fileBlock = nullptr;
 
  private:
   void Add(const std::string& e) { events.push_back(e); }
@@ -100,6 +112,7 @@ class SessionPeerTest : public ::testing::Test {
                        RosterUpdate(0, script.m_userId, kMe, ROLE_PRESENTER)};
     script.Install(server);
     relay.Install(server);
+    store.Install(server);
     meeting = CreateMeeting(1, 0);
     CMeetInitParam param;
     param.m_strConfID = "8830021";
@@ -132,6 +145,7 @@ class SessionPeerTest : public ::testing::Test {
   CTestConferenceServer server;
   RoomScript script;
   SessionRelay relay;
+  FileBlockStore store;
   RoomRecorder room;
   ModuleRecorder module;
   IMeeting* meeting = nullptr;
@@ -203,6 +217,66 @@ TEST_F(SessionPeerTest, TokensAndUserDataRoundTrip) {
   // Beyond the signed range the number reads as the nearest limit.
   EXPECT_EQ(room.With("userdata"),
             (std::vector<std::string>{"userdata level=#9223372036854775807", "userdata topic=q"}));
+}
+
+// Room notices and commands beside the sessions: telephone invitations derive their user ID and
+// mask the number, broadcasts are told apart by their element, a stopped recording reports the
+// digest of its address and a stop answer is not reported.
+TEST_F(SessionPeerTest, RoomNoticesAndTelephone) {
+  const uint32 me = script.m_userId, all = script.m_channelAll;
+  auto* arm = static_cast<CArmRoom*>(Facade()->GetRoom());
+  const std::string ph = "0010086", masked = "138****5678";
+  ASSERT_EQ(meeting->InvitePhone(ph, 0, "Bo"), 0);
+  ASSERT_EQ(meeting->InvitePhone("13812345678", 0, ""), 0);
+  ASSERT_EQ(meeting->InvitePhone("+86 0", 0, ""), 0);
+  EXPECT_EQ(meeting->InvitePhone("000", 0, ""), RV_ERROR_FAILURE);
+  EXPECT_EQ(meeting->InvitePhone("", 5, ""), RV_ERROR_FAILURE);
+  ASSERT_TRUE(PumpMain([&] { return relay.m_commands.size() == 3; }));
+  const std::string head = "310 " + S(me) + " " + S(arm->GetRoomSvrID()) + " ";
+  EXPECT_EQ(relay.m_commands, (std::vector<std::string>{head + "10086 Bo 0010086", head + "13812345678 " + masked + " 13812345678",
+                                                        head + "860 +86 0 +86 0"}));
+  auto broadcast = [&](const std::string& text) {
+    CDataPackage body(static_cast<unsigned>(text.size() + 2));
+    const uint16 type = 110;
+    body.Write(&type, 2);
+    body.Write(text.data(), static_cast<unsigned>(text.size()));
+    CUcRoomAppDataBase carrier(0x10000000, all, body);
+    return script.Send(carrier);
+  };
+  ASSERT_EQ(broadcast("<broadmessage>hi</broadmessage>"), 0);
+  ASSERT_EQ(broadcast("<conf a=\"1\"/>"), 0);
+  CUcSvrRoomRecord_Status stopped(0x10000000, all, STOP, "http://rec/1");
+  CUcSvrRoomRecord_Status started(0x10000000, all, START, "http://rec/2");
+  CUcSvrRoomRecord_Rspn recordStop(0x10000000, all, 0x500115, STOP);
+  CUcSvrRoomRecord_Rspn recordStart(0x10000000, all, 0x500115, START);
+  ASSERT_EQ(script.Send(stopped), 0);
+  ASSERT_EQ(script.Send(started), 0);
+  ASSERT_EQ(script.Send(recordStop), 0);
+  ASSERT_EQ(script.Send(recordStart), 0);
+  ASSERT_TRUE(PumpMain([&] { return room.With("record").size() == 2; }));
+  EXPECT_EQ(room.With("broadmsg"), std::vector<std::string>{"broadmsg <broadmessage>hi</broadmessage>"});
+  EXPECT_EQ(room.With("config 1"), std::vector<std::string>{"config 1 <conf a=\"1\"/>"});
+  EXPECT_EQ(room.With("record"), (std::vector<std::string>{"record 2 0 " + kRecordId + " http://rec/1",
+                                                           "record 1 " + S(kHost) + "  "}));
+}
+
+// The session's file-block relays reach the conference's cache: a stored block is confirmed to
+// the module, a requested one arrives whole in its pieces.
+TEST_F(SessionPeerTest, FileBlocksTravelThroughTheSession) {
+  ASSERT_NE(OpenSession(kVideo), nullptr);
+  IFileBlock* blocks = module.fileBlock;
+  ASSERT_NE(blocks, nullptr);
+  std::string page(40000, 'p');
+  for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<char>('a' + i % 26);
+  ASSERT_EQ(blocks->SendCacheData(5, 1, page, 0), 0);
+  ASSERT_TRUE(PumpMain([&] { return !module.With("stored").empty(); }));
+  EXPECT_EQ(module.With("stored"), std::vector<std::string>{"stored 5:1 0"});
+  EXPECT_EQ((store.m_blocks[{5, 1}].data), page);
+  store.Put(6, 1, page + "end");  // a first block is asked for at once
+  ASSERT_EQ(blocks->RequestCacheData(6, 1, CRPriority(2), 1), 0);
+  ASSERT_TRUE(PumpMain([&] { return !module.blocks.empty(); }));
+  EXPECT_EQ(module.With("block"), std::vector<std::string>{"block 6:1"});
+  EXPECT_EQ(module.blocks[0], page + "end");
 }
 
 // Each thread sends kSends messages; every send's result is either returned at once (refused,
