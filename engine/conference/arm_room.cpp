@@ -359,7 +359,10 @@ void CArmRoom::OnChannelData(CUcPduBase& pdu) {
       // The sessions announced before the first roster go to the facade on the next timer turn.
       if (!m_bRosterReady) {
         m_bRosterReady = 1;
-        if (m_sessionnotify && !m_timer.IsScheduled()) m_timer.Schedule(this, CTimeValueWrapper(0, 0), 1);
+        if (m_sessionnotify && !m_timer.IsScheduled()) {
+          const int rv = m_timer.Schedule(this, CTimeValueWrapper(0, 0), 1);
+          if (rv != 0) LOG_THIS_WARN("CArmRoom::OnChannelData, can't schedule the session notice, rv=" << rv);
+        }
       }
       return;
     }
