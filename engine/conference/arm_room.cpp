@@ -41,22 +41,18 @@ CArmRoom::CArmRoom(uint32 roomId, uint32 roomSvrId, uint32 a, uint32 resNum, con
   LOG_THIS_INFO("CArmRoom::CArmRoom, room=" << roomId << ", svr=" << roomSvrId << ", root=" << rootSvrId);
 }
 
-CArmRoom::~CArmRoom() = default;
+CArmRoom::~CArmRoom() {
+  m_timer.Cancel();
+  CloseAllSession();
+  RecorderRoomClose();
+}
 
 uint8 CArmRoom::IsFailover() const {
   return m_pConf ? m_pConf->IsFailover() : 0;
 }
 
-template <class P>
-int CArmRoom::SendPdu(P& pdu, uint16 wFlag) {
-  if (!m_pConf) return RV_ERROR_WRONG_STATE;
-  CDataPackage pkg(static_cast<unsigned>(pdu.GetLength()));
-  int rv = pdu.Encode(pkg);
-  if (rv != 0) {
-    LOG_THIS_ERROR("CArmRoom::SendPdu, can't encode type=" << pdu.GetType() << ", rv=" << rv);
-    return rv;
-  }
-  return m_pConf->SendData(pkg, wFlag);
+void CArmRoom::LogEncodeFailure(uint16 type, int rv) {
+  LOG_THIS_ERROR("CArmRoom::SendPdu, can't encode type=" << type << ", rv=" << rv);
 }
 
 int CArmRoom::Init(IUCRoomSink* pSink) {
@@ -84,12 +80,16 @@ int CArmRoom::Register(DWORD dwFlags, const CUCRosterInfo& info) {
   int rv = SendPdu(rqst);
   if (rv == 0) m_status = ROOM_REGISTERING;
   m_bRosterReady = 0;
+  DropSessionNotice();
   if (m_pConf) m_pConf->SetRole(info.m_dwRole);
   return rv;
 }
 
 int CArmRoom::UnRegister(DWORD reason) {
   if (m_status != ROOM_REGISTERED) return RV_ERROR_WRONG_STATE;
+  m_timer.Cancel();
+  CloseAllSession();
+  RecorderRoomClose();
   CUcSvrUnRegisterRoomRqst rqst(m_dwUserID, m_dwRoomSvrID, m_dwRoomID, static_cast<int>(reason));
   m_status = ROOM_UNREGISTERING;
   return SendPdu(rqst);
@@ -196,10 +196,11 @@ int CArmRoom::GetOpt(DWORD option, void* value) {
     case ROOM_OPT_TYPE1_RES:
       *static_cast<uint32*>(value) = m_dwType1ResID;
       return 0;
-    case ROOM_OPT_CACHE_DATA:
-      // The file-block cache comes with a later layer: no block is ever whole yet.
-      *static_cast<CDataPackage**>(value) = nullptr;
+    case ROOM_OPT_CACHE_DATA: {
+      CArmCacheMgr* mgr = m_pConf ? m_pConf->GetCacheMgr() : nullptr;
+      *static_cast<CDataPackage**>(value) = mgr ? mgr->GetCacheData(m_dwFileHandle, m_dwBlockID) : nullptr;
       return 0;
+    }
     default:
       return RV_ERROR_NOT_IMPLEMENTED;
   }
@@ -251,6 +252,8 @@ int CArmRoom::HandleRegisterConfirm(CUcSvrRegisterRoomRspn& pdu) {
 void CArmRoom::HandleUnregisterConfirm(CUcSvrUnRegisterRoomRspn& pdu) {
   m_status = ROOM_UNREGISTERING;
   if (m_pConf) m_pConf->LeaveAllChannel(m_dwUserID);
+  RecorderRoomClose();
+  CloseAllSession();
   if (!m_pSink) return;
   // Wire order: value A, value B, the result, value C.
   if (m_dwUserID != 0)
@@ -264,8 +267,11 @@ void CArmRoom::CloseNotify(int reason, uint8 bNotify) {
                                                << ", notify=" << static_cast<int>(bNotify));
   m_bClosed = true;
   m_nCloseReason = reason;
+  DropSessionNotice();
+  RecorderRoomClose();
   if (!bNotify) return;
   m_status = ROOM_INITED;
+  CloseAllSession();
   if (m_pSink) m_pSink->OnUnregisterNotify(reason, m_dwUserID);
 }
 
@@ -349,8 +355,15 @@ void CArmRoom::OnChannelData(CUcPduBase& pdu) {
     case 231: {
       auto& r = static_cast<CUcRosterNotifyRoom&>(pdu);
       KeepRoster(r.GetCount(), r.GetUpdates());
-      m_bRosterReady = 1;
       if (m_pSink) m_pSink->OnRoster(r.GetCount(), r.GetUpdates());
+      // The sessions announced before the first roster go to the facade on the next timer turn.
+      if (!m_bRosterReady) {
+        m_bRosterReady = 1;
+        if (m_sessionnotify && !m_timer.IsScheduled()) {
+          const int rv = m_timer.Schedule(this, CTimeValueWrapper(0, 0), 1);
+          if (rv != 0) LOG_THIS_WARN("CArmRoom::OnChannelData, can't schedule the session notice, rv=" << rv);
+        }
+      }
       return;
     }
     case 235: {
@@ -373,15 +386,25 @@ void CArmRoom::OnChannelData(CUcPduBase& pdu) {
       if (m_pSink) m_pSink->OnEjectUserEx(r.GetFirstId(), r.GetEjectedId(), r.GetReason());
       return;
     }
-    case 3010:
-      m_queues.OnRoomAppData(pdu, nullptr);
-      return;
     case 315: {
       auto& r = static_cast<CUcSvrRoomUserNum&>(pdu);
       if (m_pSink) m_pSink->OnUserNum(r.GetUserNum());
       return;
     }
+    case 228:
+      HandleSessionCreateConfirm(pdu);
+      return;
+    case 230:
+      HandleSessionClose(pdu);
+      return;
+    case 232:
+      HandleSessionNotify(static_cast<CUcSvrRoomCreateSessNotify&>(pdu));
+      return;
+    case 1012:
+      HandleSessionRegister(static_cast<CUcSvrSessRegisterRspn&>(pdu));
+      return;
     default:
+      if (HandleAppMessage(pdu)) return;
       UC_ASSERT_AS(false, "FALSE");
       LOG_THIS_WARN("CArmRoom::OnChannelData, type=" << pdu.GetType() << ", dst=" << pdu.GetDstId());
       return;

@@ -1,16 +1,19 @@
 // CArmRoom: the client end of one room of a conference: registration with its confirm, the
 // room's channels, the roster, roles, privileges, status, order, resources, lock and ejection in
-// both directions, reported to the meeting facade through IUCRoomSink.
+// both directions, reported to the meeting facade through IUCRoomSink. It also brings the
+// room's module sessions (CArmSession) into being when the server announces or confirms them
+// and closes them, carries room data, tokens, user data, publishing, recording, telephone
+// invitations, silencing notices and room broadcasts (arm_room_session.cpp, arm_room_app.cpp).
 //
-// Module sessions, room data, tokens, user data, publishing, recording, telephone calls,
-// silencing, request queues and the gifts client come with later layers: their slots answer
+// Request queues and the gifts client come with later layers: their slots answer
 // RV_ERROR_NOT_IMPLEMENTED and their messages are logged and dropped.
 //
 // An ejection addressed to this user is obeyed only when it comes from the conference's server
 // nodes or from a user whom the roster holds as host or presenter; others are logged and dropped.
 //
 // Threads: engine main thread only. Ownership: the conference's room table and the facade hold
-// references; the room does not own its conference or its sink.
+// references; the room holds its sessions and a held session notice by reference; it does not
+// own its conference, its sinks or a recorder.
 #pragma once
 
 #include <map>
@@ -23,14 +26,23 @@
 #include "engine/conference/resource_mgr.h"
 #include "engine/conference/room_sequence_queues.h"
 #include "engine/conference/uc_room.h"
+#include "engine/base/smart_pointer.h"
+#include "engine/conference/arm_session.h"
+#include "engine/conference/uc_session.h"
+#include "engine/pdu/session_pdu.h"
+#include "engine/thread/timer_wrapper.h"
 
 class CArmConf;
 class CUcSvrRegisterRoomRspn;
 class CUcSvrUnRegisterRoomRspn;
+class CArmSession;
+class CUcSvrRoomCreateSessNotify;
+class CUcSvrSessRegisterRspn;
 
 class CArmRoom : public IUCRoom,
                  public IRoomHelper,
                  public IChannelCallback,
+                 public CTimerWrapperSink,
                  public CReferenceControlT<CSingleThreadMutexWrapper> {
  public:
   enum RoomStatus : int {
@@ -61,28 +73,22 @@ class CArmRoom : public IUCRoom,
   int SetOrder(int64 order, DWORD userId) override;
   int UpdateResource(const CUCUpdateResource* list, DWORD count) override;
   int Lock(BOOL lock) override;
-  int Publish(ActionType, DWORD) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int Record(ActionType, BOOL) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int SetToken(const std::string&, BOOL, const std::string&, BOOL) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int SetUserData(const std::string&, const std::string&) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int SetUserData(const std::string&, int64) override { return RV_ERROR_NOT_IMPLEMENTED; }
+  int Publish(ActionType action, DWORD value) override;
+  int Record(ActionType action, BOOL value) override;
+  int SetToken(const std::string& name, BOOL bSetOrRemove, const std::string& desc, BOOL bClientOwner) override;
+  int SetUserData(const std::string& key, const std::string& value) override;
+  int SetUserData(const std::string& key, int64 value) override;
   int EjectUser(DWORD userId) override;
   int EjectUserEx(DWORD userId, int reason) override;
-  int SendData(DWORD, WORD, CDataPackage&, bool) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int AttachUser(WORD, IUCSession*& session) override {
-    session = nullptr;
-    return RV_ERROR_NOT_IMPLEMENTED;
-  }
+  int SendData(DWORD channelId, WORD flag, CDataPackage& data, bool bMark) override;
+  int AttachUser(WORD sessionType, IUCSession*& session) override;
   int SetOpt(DWORD option, void* value) override;
   int GetOpt(DWORD option, void* value) override;
-  int AttachRecorder(IUCRecorder*) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int DetachRecorder() override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int GetRoomHelper(IRoomHelperSink*, IRoomHelper*& helper) override {
-    helper = nullptr;
-    return RV_ERROR_NOT_IMPLEMENTED;
-  }
-  int InvitePhone(const std::string&, int64&, const std::string&) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int CancelPhone(const std::string&) override { return RV_ERROR_NOT_IMPLEMENTED; }
+  int AttachRecorder(IUCRecorder* recorder) override;
+  int DetachRecorder() override;
+  int GetRoomHelper(IRoomHelperSink* pSink, IRoomHelper*& helper) override;
+  int InvitePhone(const std::string& phone, int64& userId, const std::string& name) override;
+  int CancelPhone(const std::string& phone) override;
   int GetHongbaoAPI(const std::string&, IHongBaoSink*, IHongBao*& api) override {
     api = nullptr;
     return RV_ERROR_NOT_IMPLEMENTED;
@@ -90,7 +96,7 @@ class CArmRoom : public IUCRoom,
   uint32 GetRoomID() const override { return m_dwRoomID; }
 
   // IRoomHelper
-  int Shutup(DWORD, DWORD) override { return RV_ERROR_NOT_IMPLEMENTED; }
+  int Shutup(DWORD userId, DWORD value) override;
   int CreateSequenceMgr(CSequenceInfo* infos, int count) override { return m_queues.CreateSequenceMgr(infos, count); }
   int Attach2SequenceMgr(ISequenceMgr*& mgr, ISequenceMgrSink* pSink) override {
     return m_queues.Attach2SequenceMgr(mgr, pSink);
@@ -99,6 +105,18 @@ class CArmRoom : public IUCRoom,
 
   // IChannelCallback
   void OnChannelData(CUcPduBase& pdu) override;
+  // Releases a session notice held back until the first roster.
+  void OnTimer(CTimerWrapper* timer) override;
+
+  // Module sessions (arm_room_session.cpp).
+  int CreateSession(WORD sessionType, const CUCResource* res, WORD count);
+  int CloseSession(WORD sessionType, int reason);
+  // A session's encoded message, to the conference unchanged.
+  int SendData(CDataPackage& data, WORD flag);
+  CArmConf* GetConf() const { return m_pConf; }
+  CArmSession* GetSession(WORD sessionType) const;
+  size_t SessionCount() const { return m_sessions.size(); }
+  bool IsSessionNoticeHeld() const { return m_sessionnotify.Get() != nullptr; }
 
   // The conference's side.
   int HandleRegisterConfirm(CUcSvrRegisterRoomRspn& pdu);
@@ -124,12 +142,36 @@ class CArmRoom : public IUCRoom,
   uint32 GetRosterRole(uint32 userId) const;
 
  private:
+  // Encodes a message into a package of its length and hands it to the conference.
   template <class P>
-  int SendPdu(P& pdu, uint16 wFlag = 1);
+  int SendPdu(P& pdu, uint16 wFlag = 1) {
+    CDataPackage pkg(static_cast<unsigned>(pdu.GetLength()));
+    int rv = pdu.Encode(pkg);
+    if (rv != 0) {
+      LogEncodeFailure(pdu.GetType(), rv);
+      return rv;
+    }
+    return SendData(pkg, wFlag);
+  }
+  void LogEncodeFailure(uint16 type, int rv);
   void HandleUnregisterConfirm(CUcSvrUnRegisterRoomRspn& pdu);
   void KeepRoster(uint16 count, const CUCRosterUpdate* updates);
   // Whether an ejection from sender addressed to this user may be obeyed.
   bool MayControlMe(uint32 senderId) const;
+  // Module sessions.
+  void HandleSessionCreateConfirm(CUcPduBase& pdu);
+  void HandleSessionNotify(CUcSvrRoomCreateSessNotify& pdu);
+  void HandleSessionClose(CUcPduBase& pdu);
+  int HandleSessionRegister(CUcSvrSessRegisterRspn& pdu);
+  void CloseAllSession();
+  void DropSessionNotice();
+  void RecorderRoomClose();
+  // Room application data, tokens, user data, records, telephone, broadcasts (arm_room_app.cpp).
+  // Whether the message was one of theirs.
+  bool HandleAppMessage(CUcPduBase& pdu);
+  void HandleUserData(const std::string& key, const std::string& value);
+  void HandleRoomModuleData(CUcPduBase& pdu);
+  void HandleRoomBroadMsg(const std::string& text);
 
   std::unique_ptr<CResourceMgr> m_pResMgr;
   uint32 m_dwRoomID = 0;
@@ -150,6 +192,11 @@ class CArmRoom : public IUCRoom,
   uint8 m_bRosterReady = 0;
   // The roles of the users the roster announced, by user node.
   std::map<uint32, uint32> m_rosterRoles;
+  std::map<uint32, CSmartPointer<CArmSession>> m_sessions;
+  CSmartPointer<CUcSvrRoomCreateSessNotify> m_sessionnotify;
+  CTimerWrapper m_timer;
+  IUCRecorder* m_pRecorder = nullptr;
+  IRoomHelperSink* m_pHelperSink = nullptr;
   bool m_bClosed = false;
   int m_nCloseReason = 0;
   // The request queues (room_sequence_queues.h); last, as it reads m_pConf.

@@ -68,19 +68,3 @@ int CRoomSequenceQueues::OnRoomModule(CUcRoomModulePduBase& pdu, IRoomHelperSink
   CSmartPointer<CSequenceMgr> mgr = m_mgr;  // a sink may replace or release it meanwhile
   return mgr->OnReceive(&pdu);
 }
-
-int CRoomSequenceQueues::OnRoomAppData(CUcPduBase& pdu, IRoomHelperSink* helperSink) {
-  CDataPackage* data = static_cast<CUcRoomAppDataBase&>(pdu).GetData();
-  if (!data) return 0;
-  uint16 type = 0;
-  if (CUcRoomModulePduBase::PeekType(*data, type) != 0) return 0;
-  if (type == 110) return RV_ERROR_NOT_FOUND;
-  CUcRoomModulePduBase* raw = nullptr;
-  int rv = CUcRoomModulePduBase::DecodePdu(*data, raw);
-  CSmartPointer<CUcRoomModulePduBase> module(raw);
-  if (rv != 0 || !module) {
-    if (rv != 0) LOG_THIS_WARN("CArmRoom::HandleRoomModule, can't decode type=" << type << ", rv=" << rv);
-    return 0;
-  }
-  return OnRoomModule(*module, helperSink);
-}

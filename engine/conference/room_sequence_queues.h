@@ -32,10 +32,6 @@ class CRoomSequenceQueues : public ISequenceRoom {
   // A room-module message of the room's 3010: 12 builds a new manager (helperSink, when set,
   // hears of it), the others go to the manager when there is one. 0, or the manager's result.
   int OnRoomModule(CUcRoomModulePduBase& pdu, IRoomHelperSink* helperSink);
-  // The room's 3010 message: decodes what it carries (a message that does not decode is
-  // dropped) and passes the queue messages to OnRoomModule. RV_ERROR_NOT_FOUND for a
-  // room-module message that is not the queues' (the broadcast 110), which the caller handles.
-  int OnRoomAppData(CUcPduBase& pdu, IRoomHelperSink* helperSink);
 
   CSequenceMgr* GetManager() const { return m_mgr.Get(); }
 

@@ -70,6 +70,11 @@ void CSimpleConfWrapper::Clear() {
 }
 
 void CSimpleConfWrapper::clear_i() {
+  for (CSmartPointer<CSimpleSession>& session : m_sessions) {
+    if (!session) continue;
+    session->Clear();
+    session = nullptr;
+  }
   m_room = nullptr;
   m_mapGlobal2User.clear();
   m_mapUser2Global.clear();

@@ -2,8 +2,8 @@
 // the default room (IUCRoom) and the module sessions behind IMeeting, converts global user IDs
 // and node IDs both ways, and reports to the engine's room through IMeetingSink.
 //
-// The server choice and the module sessions come with later layers: in query mode the join
-// answers the connection's failure; no module-session facade is made yet.
+// Each module session the room announces is wrapped in one CSimpleSession (one per session
+// type, a newer announcement replacing the older) that the engine's room hands to its module.
 //
 // Threads: every operation and event on the creating thread (m_ownerThread); DestroyMeeting may
 // come from any thread and is then handed to the owner through its message queue. Ownership:
@@ -17,6 +17,7 @@
 #include "engine/base/smart_pointer.h"
 #include "engine/conference/gcc_interface.h"
 #include "engine/conference/meeting.h"
+#include "engine/conference/simple_session.h"
 #include "engine/conference/uc_room.h"
 #include "engine/thread/msg_queue.h"
 #include "engine/thread/thread_id.h"
@@ -141,6 +142,7 @@ class CSimpleConfWrapper : public IMeeting, public IGCCSink, public IUCRoomSink,
   size_t PresentCount() const { return m_mapUser2Global.size(); }
   size_t LeftCount() const { return m_mapLeftUser2Global.size(); }
   bool IsRetryScheduled() const { return m_timer.IsScheduled(); }
+  CSimpleSession* GetSession(uint16 type) const { return type < kMaxSessType ? m_sessions[type].Get() : nullptr; }
 
  private:
   class CDestroyMsg : public IMsg {
@@ -182,4 +184,5 @@ class CSimpleConfWrapper : public IMeeting, public IGCCSink, public IUCRoomSink,
   uint8 m_bSupportAAC = 0;
   uint32 m_dwQueryRetryLimit = kDefaultQueryRetries;
   uint32 m_dwQueryRetries = 0;
+  CSmartPointer<CSimpleSession> m_sessions[kMaxSessType];
 };

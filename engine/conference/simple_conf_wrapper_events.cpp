@@ -12,7 +12,7 @@ void CSimpleConfWrapper::OnNetStatus(NetStatus status, uint8 bSend) {
   if (m_pSink) m_pSink->OnNetStatus(quality, bSend);
 }
 
-void CSimpleConfWrapper::OnSessionCreateIndication(WORD sessionType, DWORD, DWORD, BOOL) {
+void CSimpleConfWrapper::OnSessionCreateIndication(WORD sessionType, DWORD, DWORD, BOOL flag) {
   if (!m_room) {
     UC_ASSERT_AS(false, "m_room.Get()");
     return;
@@ -21,8 +21,15 @@ void CSimpleConfWrapper::OnSessionCreateIndication(WORD sessionType, DWORD, DWOR
     UC_ASSERT_AS(false, "inSessType<ST_MAX_SESS_TYPE");
     return;
   }
-  // Module-session facades come with the module-session layer.
-  LOG_THIS_WARN("CSimpleConfWrapper::OnSessionCreateIndication, no module sessions yet, type=" << sessionType);
+  if (!m_pSink) return;
+  IUCSession* raw = nullptr;
+  m_room->AttachUser(sessionType, raw);
+  CSmartPointer<IUCSession> session(raw);
+  if (raw) raw->ReleaseReference();  // the pointer holds the reference AttachUser gave
+  CSmartPointer<CSimpleSession> facade(new CSimpleSession(sessionType, raw, this));
+  // A newer announcement replaces the older facade, which is released, not cleared.
+  m_sessions[sessionType] = facade;
+  m_pSink->OnSessionIndication(sessionType, facade.Get(), flag);
 }
 
 void CSimpleConfWrapper::OnResourceUpdate(DWORD count, const CUCUpdateResource* list) {

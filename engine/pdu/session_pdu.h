@@ -152,7 +152,7 @@ class CUcRoomSvrDestorySessRspn : public CUcPduBase {
 };
 
 // The session records of 232: sent as an encoded package given by the sender (linked, not
-// counted), received into an array. A decoded notice that is sent again encodes its array.
+// counted), received into an array of the records the bytes held. A decoded notice that is sent again encodes its array.
 template <auto C, auto E, auto A>
 struct CPduSessionRecords {
   template <class S>
@@ -167,13 +167,19 @@ struct CPduSessionRecords {
     (s.*E).LinkBehind(w.pkg);
     return 0;
   }
+  // A count is never trusted for sizing: no more records than the bytes left can hold, and the
+  // notice counts the records it holds.
   template <class S>
   static int Get(CPduReader& r, S& s) {
     r.is >> s.*C;
     uint16 count = s.*C;
+    const unsigned most = r.pkg.GetPackageLength() / kSessionInfoWireLength;
+    if (count > most) count = static_cast<uint16>(most);
     CPduCodec::GetRecords<CPduGoOn>(r, (s.*A).Make(count), count);
+    s.*C = count;
     return 0;
   }
+  static constexpr unsigned kSessionInfoWireLength = 14;
   template <class S>
   static size_t Size(const S&) {
     return 2;

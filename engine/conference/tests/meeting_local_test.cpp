@@ -428,8 +428,11 @@ TEST_F(MeetingLocalTest, FacadeEventsOfTheConferenceAndTheRoom) {
   EXPECT_EQ(sink.Last(), "resources 3:4:" + big);
   const size_t before = sink.events.size();
   f->OnSessionCreateIndication(21, 0, 0, 0);
-  f->OnSessionCreateIndication(1, 0, 0, 0);
   EXPECT_EQ(sink.events.size(), before);
+  // A type the room holds no session of still gets its facade, which answers without one.
+  f->OnSessionCreateIndication(1, 0, 0, 0);
+  EXPECT_EQ(sink.Last(), "session 1 0");
+  EXPECT_EQ(sink.events.size(), before + 1);
 }
 
 TEST_F(MeetingLocalTest, CommandsNeedTheRoomAndAKnownGlobalId) {
@@ -450,18 +453,19 @@ TEST_F(MeetingLocalTest, CommandsNeedTheRoomAndAKnownGlobalId) {
   EXPECT_NE(log.Text().find("CSimpleConfWrapper::EjectUser can not find llGlobalUserID=99"), std::string::npos);
   EXPECT_EQ(meeting->EjectUserEx(99, 1), RV_ERROR_FAILURE);
   EXPECT_EQ(meeting->UpdateResource(nullptr, 0), 0);
-  // The room's data, token, user-data, publishing, recording and telephone slots come with the
-  // room-session layer: the facade passes their refusal on.
+  // The room's data, token, user-data, publishing, recording and telephone commands go out.
   const BYTE bytes[] = {1, 2};
-  EXPECT_EQ(meeting->Multicast(5, 1, bytes, 2, 1), RV_ERROR_NOT_IMPLEMENTED);
-  EXPECT_EQ(meeting->Send2Svr(1, 1, bytes, 2, 0), RV_ERROR_NOT_IMPLEMENTED);
-  EXPECT_EQ(meeting->Publish(START, 1), RV_ERROR_NOT_IMPLEMENTED);
-  EXPECT_EQ(meeting->Record(START, 1), RV_ERROR_NOT_IMPLEMENTED);
-  EXPECT_EQ(meeting->SetToken("t", 1, "d", 0), RV_ERROR_NOT_IMPLEMENTED);
-  EXPECT_EQ(meeting->SetUserData("k", "v"), RV_ERROR_NOT_IMPLEMENTED);
-  EXPECT_EQ(meeting->SetUserData("k", int64{3}), RV_ERROR_NOT_IMPLEMENTED);
-  EXPECT_EQ(meeting->InvitePhone("n", kBig, "123"), RV_ERROR_NOT_IMPLEMENTED);
-  EXPECT_EQ(meeting->CancelPhone("123"), RV_ERROR_NOT_IMPLEMENTED);
+  EXPECT_EQ(meeting->Multicast(5, 1, bytes, 2, 1), 0);
+  EXPECT_EQ(meeting->Send2Svr(1, 1, bytes, 2, 0), 0);
+  EXPECT_EQ(meeting->Publish(START, 1), 0);
+  EXPECT_EQ(meeting->Record(START, 1), 0);
+  EXPECT_EQ(meeting->Record(NONE, 1), RV_ERROR_FAILURE);
+  EXPECT_EQ(meeting->SetToken("t", 1, "d", 0), 0);
+  EXPECT_EQ(meeting->SetUserData("k", "v"), 0);
+  EXPECT_EQ(meeting->SetUserData("k", int64{3}), 0);
+  EXPECT_EQ(meeting->InvitePhone("n", kBig, "123"), 0);
+  EXPECT_EQ(meeting->CancelPhone("123"), 0);
+  EXPECT_EQ(meeting->CancelPhone(""), RV_ERROR_FAILURE);
   EXPECT_EQ(meeting->CreateHongbao("http://h", nullptr), nullptr);
   EXPECT_EQ(meeting->CreateUploadService("http://u", nullptr), nullptr);
   EXPECT_EQ(meeting->Lock(1), 0);

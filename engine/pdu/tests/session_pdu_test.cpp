@@ -241,8 +241,10 @@ TEST(SessionPdu, SessionNoticeDecodesItsRecords) {
   CSmartPointer<CUcPduBase> pdu = Decoded(Wire().u16(232).u32(1).u32(2).u16(3).raw(sessions).bytes(), &rv);
   EXPECT_EQ(rv, 0);
   auto* notice = static_cast<CUcSvrRoomCreateSessNotify*>(pdu.Get());
-  ASSERT_EQ(notice->GetCount(), 3);
+  // A count beyond the records the bytes hold is cut to them.
+  ASSERT_EQ(notice->GetCount(), 2);
   EXPECT_EQ(notice->GetSessions()[1].m_dwFirstId, 5u);
   EXPECT_EQ(notice->GetSessions()[1].m_wSessionType, 8);
-  EXPECT_EQ(notice->GetSessions()[2].m_wSessionType, 0);
+  pdu = Decoded(Wire().u16(232).u32(1).u32(2).u16(0xFFFF).raw(sessions.substr(0, 20)).bytes(), &rv);
+  EXPECT_EQ(static_cast<CUcSvrRoomCreateSessNotify*>(pdu.Get())->GetCount(), 1);
 }
