@@ -77,12 +77,8 @@ void BitmapContext::drawImage(const QRectF& rect, const QImage& image) {
   if (reversed) {
     reverseBytes(&target);
   }
-  {
-    QPainter painter(&target);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QRectF top_down(rect.x(), height_ - rect.y() - rect.height(), rect.width(), rect.height());
-    painter.drawImage(top_down, image);
-  }
+  const QRectF top_down(rect.x(), height_ - rect.y() - rect.height(), rect.width(), rect.height());
+  drawImageBlended(&target, top_down, image, blend_);
   if (reversed) {
     reverseBytes(&target);
   }

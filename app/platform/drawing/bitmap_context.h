@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/platform/drawing/blend_mode.h"
+
 namespace platform {
 
 // The bitmap layouts the application makes (colour space, alpha, byte order).
@@ -38,8 +40,11 @@ class BitmapContext {
   int bytesPerRow() const { return bytes_per_row_; }
   uchar* data() { return data_; }
 
-  // Draws a picture into rect (Core Graphics space: origin bottom left), upright, source-over.
+  // Draws a picture into rect (Core Graphics space: origin bottom left), upright, with the
+  // context's blend mode (CGContextSetBlendMode; normal, that is source-over, at first).
   void drawImage(const QRectF& rect, const QImage& image);
+  void setBlendMode(BlendMode mode) { blend_ = mode; }
+  BlendMode blendMode() const { return blend_; }
   // CGBitmapContextCreateImage: a copy of the contents as a picture of its own.
   QImage makeImage() const;
 
@@ -50,6 +55,7 @@ class BitmapContext {
   int height_ = 0;
   int bytes_per_row_ = 0;
   BitmapLayout layout_;
+  BlendMode blend_ = BlendMode::kNormal;
   uchar* data_ = nullptr;
   std::unique_ptr<uchar[]> own_;
 };

@@ -1,5 +1,7 @@
 #include "app/platform/drawing/color.h"
 
+#include "app/platform/drawing/graphics_context.h"
+
 namespace platform {
 namespace {
 
@@ -83,6 +85,19 @@ bool Color::getRed(double* red, double* green, double* blue, double* alpha) cons
   if (blue != nullptr) *blue = blue_;
   if (alpha != nullptr) *alpha = alpha_;
   return true;
+}
+
+void Color::set() const {
+  setFill();
+  setStroke();
+}
+
+void Color::setFill() const {
+  if (GraphicsContext* context = GraphicsContext::current()) context->setFillColor(toQColor());
+}
+
+void Color::setStroke() const {
+  if (GraphicsContext* context = GraphicsContext::current()) context->setStrokeColor(toQColor());
 }
 
 QColor Color::toQColor() const {

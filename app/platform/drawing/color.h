@@ -48,6 +48,12 @@ class Color {
   double alphaComponent() const { return alpha_; }
   QColor toQColor() const;  // transparent for nil
 
+  // NSColor set, setFill, setStroke: the current graphics context's fill and/or stroke colour
+  // (nothing outside drawing; nil sets transparent).
+  void set() const;
+  void setFill() const;
+  void setStroke() const;
+
   // Equal when both are nil, or both are colours with the same components (spaces aside).
   friend bool operator==(const Color& a, const Color& b);
 
