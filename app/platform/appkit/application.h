@@ -49,6 +49,17 @@ class Application : public QObject {
 
   // The event being dispatched; nullptr between events.
   const Event* currentEvent() const { return current_event_; }
+  // Makes a synthetic event the current one while the scope lives (restoring the previous one).
+  class CurrentEventScope {
+   public:
+    explicit CurrentEventScope(const Event* event) : previous_(shared()->current_event_) { shared()->current_event_ = event; }
+    ~CurrentEventScope() { shared()->current_event_ = previous_; }
+    CurrentEventScope(const CurrentEventScope&) = delete;
+    CurrentEventScope& operator=(const CurrentEventScope&) = delete;
+
+   private:
+    const Event* previous_;
+  };
 
   // Modal sessions: runs a nested event loop in the modal-panel mode with the window
   // application-modal until stopModal (-1000), stopModalWithCode or abortModal (-1001); the stop

@@ -94,3 +94,35 @@ Event Event::fromKey(const QKeyEvent& key, bool down, Window* window) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+Event Event::mouseEventWithType(EventType type, const Point& location, quint64 modifierFlags, double timestamp,
+                                Window* window, qint64 eventNumber, qint64 clickCount, double pressure) {
+  Event e;
+  e.type = type;
+  e.locationInWindow = location;
+  e.modifierFlags = modifierFlags;
+  e.timestamp = timestamp;
+  e.window = window;
+  e.eventNumber = eventNumber;
+  e.clickCount = clickCount;
+  e.pressure = pressure;
+  e.buttonNumber = (type == EventType::RightMouseDown || type == EventType::RightMouseUp ||
+                    type == EventType::RightMouseDragged)
+                       ? 1
+                       : (type == EventType::OtherMouseDown || type == EventType::OtherMouseUp ||
+                          type == EventType::OtherMouseDragged)
+                             ? 2
+                             : 0;
+  return e;
+}
+
+Event Event::enterExitEventWithType(EventType type, const Point& location, quint64 modifierFlags, double timestamp,
+                                    Window* window, qint64 eventNumber, qint64 trackingNumber) {
+  Event e = mouseEventWithType(type, location, modifierFlags, timestamp, window, eventNumber, 0, 0);
+  e.userData = QVariant::fromValue(trackingNumber);
+  return e;
+}
+
+}  // namespace platform

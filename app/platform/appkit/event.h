@@ -103,6 +103,15 @@ class Event {
   static void setMouseLocationOverride(std::optional<Point> location);
   // A key event from Qt.
   static Event fromKey(const QKeyEvent& key, bool down, Window* window);
+  // mouseEventWithType:location:modifierFlags:timestamp:windowNumber:context:eventNumber:
+  // clickCount:pressure: — a synthetic mouse event (the window stands for the window number).
+  static Event mouseEventWithType(EventType type, const Point& location, quint64 modifierFlags, double timestamp,
+                                  Window* window, qint64 eventNumber, qint64 clickCount, double pressure);
+  // enterExitEventWithType:… — a synthetic entered or exited event.
+  static Event enterExitEventWithType(EventType type, const Point& location, quint64 modifierFlags, double timestamp,
+                                      Window* window, qint64 eventNumber, qint64 trackingNumber);
+  qint64 eventNumber = 0;
+  double pressure = 0;
 };
 
 class Responder {
@@ -116,6 +125,8 @@ class Responder {
   virtual void mouseDown(const Event* e) { if (Responder* n = nextResponder()) n->mouseDown(e); }
   virtual void mouseUp(const Event* e) { if (Responder* n = nextResponder()) n->mouseUp(e); }
   virtual void mouseDragged(const Event* e) { if (Responder* n = nextResponder()) n->mouseDragged(e); }
+  virtual void rightMouseDragged(const Event* e) { if (Responder* n = nextResponder()) n->rightMouseDragged(e); }
+  virtual void otherMouseDragged(const Event* e) { if (Responder* n = nextResponder()) n->otherMouseDragged(e); }
   virtual void mouseMoved(const Event* e) { if (Responder* n = nextResponder()) n->mouseMoved(e); }
   virtual void mouseEntered(const Event* e) { if (Responder* n = nextResponder()) n->mouseEntered(e); }
   virtual void mouseExited(const Event* e) { if (Responder* n = nextResponder()) n->mouseExited(e); }

@@ -104,6 +104,7 @@ void View::add_setFrame(const Rect& frame) {
   const bool size_changed = frame.size != frame_.size;
   const bool changed = frame != frame_;
   frame_ = frame;
+  cursor_rects_valid_ = false;
   if (size_changed) {
     bounds_.size = frame.size;  // the bounds follow the frame's size (no scaling)
     if (layer_) layer_->add_setBounds(Rect(Point{}, frame.size));
@@ -123,6 +124,7 @@ void View::add_setFrame(const Rect& frame) {
 void View::add_setBounds(const Rect& bounds) {
   const Size old_size = bounds_.size;
   bounds_ = bounds;
+  cursor_rects_valid_ = false;
   if (layer_) layer_->add_setBounds(bounds);
   for (View* child : subviews()) child->updateQtGeometry();
   if (old_size != bounds.size) resizeSubviewsWithOldSize(old_size);
@@ -158,13 +160,14 @@ void View::updateQtGeometry() {
   } else if (parent != nullptr) {
     parent_height = parent->height();
   }
-  const double x = frame_.origin.x - origin.x;
-  const double y = frame_.origin.y - origin.y;
-  const double top = parent_flipped ? y : parent_height - y - frame_.size.height;
+  const Rect drawn = presentation_frame_.value_or(frame_);
+  const double x = drawn.origin.x - origin.x;
+  const double y = drawn.origin.y - origin.y;
+  const double top = parent_flipped ? y : parent_height - y - drawn.size.height;
   const int x0 = roundPixel(x);
   const int y0 = roundPixel(top);
-  const int x1 = roundPixel(x + frame_.size.width);
-  const int y1 = roundPixel(top + frame_.size.height);
+  const int x1 = roundPixel(x + drawn.size.width);
+  const int y1 = roundPixel(top + drawn.size.height);
   if (parent == nullptr) {
     resize(std::max(0, x1 - x0), std::max(0, y1 - y0));
   } else {
@@ -348,12 +351,27 @@ void View::setWantsLayer(bool wants) {
 
 void View::setAlphaValue(double alpha) {
   alpha_ = std::clamp(alpha, 0.0, 1.0);
-  if (alpha_ < 1) {
+  applyOpacity();
+}
+
+void View::setPresentationAlpha(std::optional<double> alpha) {
+  presentation_alpha_ = alpha ? std::optional<double>(std::clamp(*alpha, 0.0, 1.0)) : std::nullopt;
+  applyOpacity();
+}
+
+void View::setPresentationFrame(std::optional<Rect> frame) {
+  presentation_frame_ = frame;
+  updateQtGeometry();
+}
+
+void View::applyOpacity() {
+  const double drawn = presentation_alpha_.value_or(alpha_);
+  if (drawn < 1) {
     if (opacity_ == nullptr) {
       opacity_ = new QGraphicsOpacityEffect(this);
       setGraphicsEffect(opacity_);
     }
-    opacity_->setOpacity(alpha_);
+    opacity_->setOpacity(drawn);
   } else if (opacity_ != nullptr) {
     setGraphicsEffect(nullptr);  // deletes the effect
     opacity_ = nullptr;
@@ -416,6 +434,7 @@ void View::mouseReleaseEvent(QMouseEvent* e) {
 }
 void View::mouseMoveEvent(QMouseEvent* e) {
   e->accept();
+  updateCursorForPoint(convertPointFromView(windowLocation(e->position()), nullptr));
   Application::shared()->dispatchMouse(this, e);
 }
 void View::mouseDoubleClickEvent(QMouseEvent* e) {

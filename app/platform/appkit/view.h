@@ -13,11 +13,14 @@
 #pragma once
 
 #include <QtGui/QColor>
+#include <QtGui/QCursor>
 #include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "app/platform/appkit/event.h"
@@ -200,6 +203,25 @@ class View : public QWidget, public Responder {
   Layer* layer() const { return layer_.get(); }
   double alphaValue() const { return alpha_; }
   void setAlphaValue(double alpha);  // an opacity effect only while below 1
+  // What is drawn while an animator moves the view (animation_context.h): the getters keep
+  // answering the model values; nullopt draws the model again.
+  void setPresentationAlpha(std::optional<double> alpha);
+  std::optional<double> presentationAlpha() const { return presentation_alpha_; }
+  void setPresentationFrame(std::optional<Rect> frame);
+  std::optional<Rect> presentationFrame() const { return presentation_frame_; }
+
+  // Cursor rectangles (cursor_rects.cpp), in bounds space: rebuilt through resetCursorRects when
+  // the pointer next moves over the view after they were invalidated (a geometry change, or
+  // invalidateCursorRects); the pointer over one of them shows its cursor (setCursor), elsewhere
+  // the view's own.
+  virtual void resetCursorRects() {}
+  void addCursorRect(const Rect& rect, const QCursor& cursor);
+  void removeCursorRect(const Rect& rect, const QCursor& cursor);
+  void discardCursorRects();
+  void invalidateCursorRects() { cursor_rects_valid_ = false; }
+  const std::vector<std::pair<Rect, QCursor>>& cursorRects() const { return cursor_rects_; }
+  // Rebuilds the rectangles when needed and sets the cursor for a point in bounds space.
+  void updateCursorForPoint(const Point& p);
 
   // Tracking areas, in this view's bounds space.
   void addTrackingArea(const std::shared_ptr<TrackingArea>& area);
@@ -240,7 +262,13 @@ class View : public QWidget, public Responder {
   unsigned autoresizing_mask_ = 0;
   bool autoresizes_subviews_ = true;
   bool posts_frame_changes_ = false;
+  void applyOpacity();
   double alpha_ = 1;
+  std::optional<double> presentation_alpha_;
+  std::optional<Rect> presentation_frame_;
+  std::vector<std::pair<Rect, QCursor>> cursor_rects_;
+  bool cursor_rects_valid_ = false;
+  bool cursor_from_rect_ = false;
   bool hidden_ = false;
   QGraphicsOpacityEffect* opacity_ = nullptr;
   std::unique_ptr<Layer> layer_;
