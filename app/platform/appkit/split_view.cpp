@@ -1,6 +1,5 @@
 #include "app/platform/appkit/split_view.h"
 
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
 #include <algorithm>
@@ -70,6 +69,7 @@ void SplitView::adjustSubviews() {
     v->setFrame(subviewFrame(pos, std::max(0.0, size)));
     pos += size + thickness;
   }
+  invalidateCursorRects();
   update();
 }
 
@@ -85,6 +85,7 @@ void SplitView::setPositionOfDividerAtIndex(double position, qint64 index) {
   postWillResize();
   a->setFrame(subviewFrame(lo - axisOrigin(bounds()), pos - lo));
   b->setFrame(subviewFrame(pos + thickness - axisOrigin(bounds()), far - pos - thickness));
+  invalidateCursorRects();
   update();
   postDidResize();
 }
@@ -130,7 +131,7 @@ Rect SplitView::dividerRect(qint64 index) const {
 qint64 SplitView::dividerIndexAtPoint(const Point& p) const {
   const qint64 dividers = qint64(subviews().size()) - 1;
   for (qint64 i = 0; i < dividers; ++i) {
-    if (delegate_ != nullptr && delegate_->splitViewShouldHideDividerAtIndex(const_cast<SplitView*>(this), i).value_or(false)) {
+    if (dividerHidden(i)) {
       continue;
     }
     Rect r = dividerRect(i);
@@ -176,9 +177,18 @@ void SplitView::drawDividerInRect(const Rect& rect) {
 void SplitView::drawRect(const Rect&) {
   const qint64 dividers = qint64(subviews().size()) - 1;
   for (qint64 i = 0; i < dividers; ++i) {
-    if (delegate_ != nullptr && delegate_->splitViewShouldHideDividerAtIndex(this, i).value_or(false)) continue;
+    if (dividerHidden(i)) continue;
     drawDividerInRect(dividerRect(i));
   }
+}
+
+bool SplitView::dividerHidden(qint64 index) const {
+  // AppKit asks only about a divider beside a collapsed (or shut) subview.
+  const std::vector<View*> views = subviews();
+  if (delegate_ == nullptr || index < 0 || index + 1 >= qint64(views.size())) return false;
+  auto shut = [&](const View* v) { return isSubviewCollapsed(v) || axisSize(v->frame()) <= 0; };
+  if (!shut(views[size_t(index)]) && !shut(views[size_t(index + 1)])) return false;
+  return delegate_->splitViewShouldHideDividerAtIndex(const_cast<SplitView*>(this), index).value_or(false);
 }
 
 bool SplitView::canCollapse(View* subview) {
@@ -274,17 +284,15 @@ void SplitView::postDidResize() {
   NotificationCenter::defaultCenter().post(n);
 }
 
-void SplitView::updateCursor(const Point& p) {
-  if (dividerIndexAtPoint(p) >= 0) {
-    setCursor(vertical_ ? Qt::SplitHCursor : Qt::SplitVCursor);
-  } else {
-    unsetCursor();
+void SplitView::resetCursorRects() {
+  const qint64 dividers = qint64(subviews().size()) - 1;
+  const QCursor cursor(vertical_ ? Qt::SplitHCursor : Qt::SplitVCursor);
+  for (qint64 i = 0; i < dividers; ++i) {
+    if (dividerHidden(i)) continue;
+    Rect r = dividerRect(i);
+    if (dividerThickness() < 5) r = vertical_ ? insetRect(r, -2, 0) : insetRect(r, 0, -2);
+    addCursorRect(r, cursor);
   }
-}
-
-void SplitView::mouseMoveEvent(QMouseEvent* e) {
-  if (tracking_ < 0) updateCursor(convertPointFromView(windowLocation(e->position()), nullptr));
-  View::mouseMoveEvent(e);
 }
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 // axis among them in proportion to their present sizes. A press on a divider tracks the drag:
 // the proposed limits go through the delegate's constrain calls, a drag past half of a
 // collapsible neighbour's limit collapses it, and a double click asks the delegate whether to
-// collapse. Every resize is announced with splitViewWillResizeSubviews / DidResizeSubviews. The
+// collapse; the delegate may hide a divider beside a collapsed subview. Every resize is announced with splitViewWillResizeSubviews / DidResizeSubviews. The
 // resize cursor shows over dividers. Main thread.
 #pragma once
 
@@ -85,20 +85,21 @@ class SplitView : public View {
   void mouseDragged(const Event* e) override;
   void mouseUp(const Event* e) override;
   void resizeSubviewsWithOldSize(const Size& old_size) override;
+  // The resize cursor over every divider that shows.
+  void resetCursorRects() override;
 
   // Axis helpers: the size and origin of a frame along the axis.
   double axisSize(const Rect& r) const { return vertical_ ? r.size.width : r.size.height; }
   double axisOrigin(const Rect& r) const { return vertical_ ? r.origin.x : r.origin.y; }
 
  protected:
-  void mouseMoveEvent(QMouseEvent* e) override;
   void postWillResize();
   void postDidResize();
 
  private:
   Rect subviewFrame(double origin, double size) const;
   bool canCollapse(View* subview);
-  void updateCursor(const Point& p);
+  bool dividerHidden(qint64 index) const;
 
   bool vertical_ = false;
   int divider_style_ = kSplitViewDividerStyleThick;

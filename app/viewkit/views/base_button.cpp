@@ -42,7 +42,6 @@ void QVBaseButton::initWithFrame(const Rect& frame) {
   setIsAutoUpdateTitleRegion(true);
   setImageRegion(bounds());
   setTitleRegion(bounds());
-  resetCursorRects();
 }
 
 void QVBaseButton::initVariable() {
@@ -200,7 +199,10 @@ bool QVBaseButton::becomeFirstResponder() {
   return platform::Button::becomeFirstResponder();
 }
 
-void QVBaseButton::resetCursorRects() { setCursor(Qt::ArrowCursor); }
+void QVBaseButton::resetCursorRects() {
+  QVButton::resetCursorRects();
+  addCursorRect(bounds(), QCursor(Qt::ArrowCursor));
+}
 
 bool QVBaseButton::hitTestMousePosition(const Point& p) const { return platform::pointInRect(p, bounds()); }
 

@@ -192,7 +192,7 @@ class QVBaseButton : public QVButton {
   bool acceptsFirstResponder() const override { return canBecomeFirstResponder(); }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override { return platform::Button::resignFirstResponder(); }
-  void resetCursorRects();
+  void resetCursorRects() override;
   bool hitTestMousePosition(const platform::Point& p) const;
   bool hitMouseInView() const;
   bool canActionMouseEvents() const;

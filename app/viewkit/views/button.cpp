@@ -66,6 +66,8 @@ void QVButton::route(void (Responder::*handler)(const Event*), const Event* e) {
   if (handler == &Responder::mouseDown) platform::Button::mouseDown(e);
   else if (handler == &Responder::mouseUp) platform::Button::mouseUp(e);
   else if (handler == &Responder::mouseDragged) platform::Button::mouseDragged(e);
+  else if (handler == &Responder::rightMouseDragged) platform::Button::rightMouseDragged(e);
+  else if (handler == &Responder::otherMouseDragged) platform::Button::otherMouseDragged(e);
   else if (handler == &Responder::rightMouseDown) platform::Button::rightMouseDown(e);
   else if (handler == &Responder::rightMouseUp) platform::Button::rightMouseUp(e);
   else if (handler == &Responder::otherMouseDown) platform::Button::otherMouseDown(e);
@@ -84,6 +86,8 @@ void QVButton::rightMouseUp(const Event* e) { route(&Responder::rightMouseUp, e)
 void QVButton::otherMouseUp(const Event* e) { route(&Responder::otherMouseUp, e); }
 void QVButton::mouseMoved(const Event* e) { route(&Responder::mouseMoved, e); }
 void QVButton::mouseDragged(const Event* e) { route(&Responder::mouseDragged, e); }
+void QVButton::rightMouseDragged(const Event* e) { route(&Responder::rightMouseDragged, e); }
+void QVButton::otherMouseDragged(const Event* e) { route(&Responder::otherMouseDragged, e); }
 void QVButton::scrollWheel(const Event* e) { route(&Responder::scrollWheel, e); }
 void QVButton::mouseEntered(const Event* e) { route(&Responder::mouseEntered, e); }
 void QVButton::mouseExited(const Event* e) { route(&Responder::mouseExited, e); }

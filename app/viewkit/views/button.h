@@ -45,6 +45,8 @@ class QVButton : public platform::Button {
   void otherMouseUp(const platform::Event* e) override;
   void mouseMoved(const platform::Event* e) override;
   void mouseDragged(const platform::Event* e) override;
+  void rightMouseDragged(const platform::Event* e) override;
+  void otherMouseDragged(const platform::Event* e) override;
   void scrollWheel(const platform::Event* e) override;
   void mouseEntered(const platform::Event* e) override;
   void mouseExited(const platform::Event* e) override;
