@@ -14,11 +14,10 @@
 
 #include <functional>
 
+#include "app/platform/appkit/view.h"
 #include "app/platform/foundation/geometry.h"
 
 namespace platform {
-
-class View;
 
 class AnimationContext {
  public:

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/platform/drawing/gradient.h"
+#include "app/viewkit/views/corner_arcs.h"
 #include "app/util/qv_core_event_monitor.h"
 #include "app/util/screen_additions.h"
 
@@ -193,11 +194,7 @@ BezierPath QVBaseView::bodyPath() const {
     const double rx = std::min(x_radius_, half);
     const double ry = std::min(y_radius_, half);
     const Rect c = platform::insetRect(r, rx, ry);
-    path.appendBezierPathWithArcWithCenter({platform::maxX(c), platform::maxY(c)}, rx, 0, 90);
-    path.appendBezierPathWithArcWithCenter({platform::minX(c), platform::maxY(c)}, rx, 90, 180);
-    path.appendBezierPathWithArcWithCenter({platform::minX(c), platform::minY(c)}, rx, 180, 270);
-    path.appendBezierPathWithArcWithCenter({platform::maxX(c), platform::minY(c)}, rx, 270, 360);
-    path.closePath();
+    appendCornerArcs(path, c, rx);
   } else {
     path.appendBezierPathWithRoundedRect(b, x_radius_, y_radius_);
     path.closePath();

@@ -9,6 +9,51 @@ using platform::Rect;
 using platform::Responder;
 using platform::Size;
 
+template <class Base>
+void GuardedGeometry<Base>::setFrame(const Rect& frame) {
+  if (QVCheckFloat::errorRect(frame)) return;
+  Base::setFrame(frame);
+  layoutAllSubviews();  // a frame change reaches the size step
+}
+
+template <class Base>
+void GuardedGeometry<Base>::setFrameSize(const Size& size) {
+  if (!QVCheckFloat::errorSize(size)) Base::setFrame(Rect(this->frame().origin, size));
+  layoutAllSubviews();
+}
+
+template <class Base>
+void GuardedGeometry<Base>::setFrameOrigin(const Point& origin) {
+  if (QVCheckFloat::errorPoint(origin)) return;
+  Base::setFrame(Rect(origin, this->frame().size));
+}
+
+template <class Base>
+void GuardedGeometry<Base>::setBounds(const Rect& bounds) {
+  if (QVCheckFloat::errorRect(bounds)) return;
+  Base::setBounds(bounds);
+}
+
+template <class Base>
+void GuardedGeometry<Base>::setBoundsSize(const Size& size) {
+  if (QVCheckFloat::errorSize(size)) return;
+  Base::setBounds(Rect(this->bounds().origin, size));
+}
+
+template <class Base>
+void GuardedGeometry<Base>::setBoundsOrigin(const Point& origin) {
+  if (QVCheckFloat::errorPoint(origin)) return;
+  Base::setBounds(Rect(origin, this->bounds().size));
+}
+
+template <class Base>
+void GuardedGeometry<Base>::setBoundsRotation(double degrees) {
+  if (QVCheckFloat::errorFloat(degrees)) return;
+  bounds_rotation_ = degrees;
+}
+
+template class GuardedGeometry<platform::View>;
+
 void QVView::initWithFrame(const Rect& frame) {
   platform::View::initWithFrame(frame);
   setIsTestWindowActive(false);
@@ -34,42 +79,6 @@ void QVView::setCallNextResponder(Responder* responder) {
   call_next_ = responder;
   call_next_object_ = dynamic_cast<QObject*>(responder);
   call_next_is_object_ = !call_next_object_.isNull();
-}
-
-void QVView::setFrame(const Rect& frame) {
-  if (QVCheckFloat::errorRect(frame)) return;
-  platform::View::setFrame(frame);
-  layoutAllSubviews();  // a frame change reaches the size step
-}
-
-void QVView::setFrameSize(const Size& size) {
-  if (!QVCheckFloat::errorSize(size)) platform::View::setFrame(Rect(frame().origin, size));
-  layoutAllSubviews();
-}
-
-void QVView::setFrameOrigin(const Point& origin) {
-  if (QVCheckFloat::errorPoint(origin)) return;
-  platform::View::setFrame(Rect(origin, frame().size));
-}
-
-void QVView::setBounds(const Rect& bounds) {
-  if (QVCheckFloat::errorRect(bounds)) return;
-  platform::View::setBounds(bounds);
-}
-
-void QVView::setBoundsSize(const Size& size) {
-  if (QVCheckFloat::errorSize(size)) return;
-  platform::View::setBounds(Rect(bounds().origin, size));
-}
-
-void QVView::setBoundsOrigin(const Point& origin) {
-  if (QVCheckFloat::errorPoint(origin)) return;
-  platform::View::setBounds(Rect(origin, bounds().size));
-}
-
-void QVView::setBoundsRotation(double degrees) {
-  if (QVCheckFloat::errorFloat(degrees)) return;
-  bounds_rotation_ = degrees;
 }
 
 Rect QVView::flippedSubviewRectWithFrameRect(const Rect& r) const {
@@ -124,42 +133,6 @@ void QVView::mouseEntered(const Event* e) { route(e, &Responder::mouseEntered, t
 void QVView::mouseExited(const Event* e) { route(e, &Responder::mouseExited, false); }
 
 MyContentView::~MyContentView() { size_delegate_ = nullptr; }
-
-void MyContentView::setFrame(const Rect& frame) {
-  if (QVCheckFloat::errorRect(frame)) return;
-  platform::View::setFrame(frame);
-  layoutAllSubviews();
-}
-
-void MyContentView::setFrameSize(const Size& size) {
-  if (!QVCheckFloat::errorSize(size)) platform::View::setFrame(Rect(frame().origin, size));
-  layoutAllSubviews();
-}
-
-void MyContentView::setFrameOrigin(const Point& origin) {
-  if (QVCheckFloat::errorPoint(origin)) return;
-  platform::View::setFrame(Rect(origin, frame().size));
-}
-
-void MyContentView::setBounds(const Rect& bounds) {
-  if (QVCheckFloat::errorRect(bounds)) return;
-  platform::View::setBounds(bounds);
-}
-
-void MyContentView::setBoundsSize(const Size& size) {
-  if (QVCheckFloat::errorSize(size)) return;
-  platform::View::setBounds(Rect(bounds().origin, size));
-}
-
-void MyContentView::setBoundsOrigin(const Point& origin) {
-  if (QVCheckFloat::errorPoint(origin)) return;
-  platform::View::setBounds(Rect(origin, bounds().size));
-}
-
-void MyContentView::setBoundsRotation(double degrees) {
-  if (QVCheckFloat::errorFloat(degrees)) return;
-  bounds_rotation_ = degrees;
-}
 
 void MyContentView::layoutAllSubviews() {
   if (size_delegate_ != nullptr) size_delegate_->contentViewLayoutAllSubviews(this, bounds());

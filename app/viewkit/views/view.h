@@ -16,7 +16,28 @@
 #include "app/platform/appkit/image_view.h"
 #include "app/platform/appkit/view.h"
 
-class QVView : public platform::View {
+// The guarded geometry setters shared by QVView and MyContentView: each refuses an argument
+// holding NaN or an infinity (the float checks) and otherwise calls the platform's setter;
+// setFrameSize, and a setFrame that passes, then run layoutAllSubviews.
+template <class Base>
+class GuardedGeometry : public Base {
+ public:
+  virtual void layoutAllSubviews() {}
+  void setFrame(const platform::Rect& frame) override;
+  void setFrameSize(const platform::Size& size);
+  void setFrameOrigin(const platform::Point& origin);
+  void setBounds(const platform::Rect& bounds) override;
+  void setBoundsSize(const platform::Size& size);
+  void setBoundsOrigin(const platform::Point& origin);
+  // The rotation is kept (the platform's views draw unrotated).
+  void setBoundsRotation(double degrees);
+  double boundsRotation() const { return bounds_rotation_; }
+
+ private:
+  double bounds_rotation_ = 0;
+};
+
+class QVView : public GuardedGeometry<platform::View> {
   Q_OBJECT
  public:
   void initWithFrame(const platform::Rect& frame) override;
@@ -24,7 +45,7 @@ class QVView : public platform::View {
   // The build steps.
   virtual void initVariable() {}
   virtual void installAllSubviews();
-  virtual void layoutAllSubviews() {}
+  void layoutAllSubviews() override {}
 
   bool isInit() const { return is_init_; }
   void setIsInit(bool on) { is_init_ = on; }
@@ -38,17 +59,6 @@ class QVView : public platform::View {
   void setCallNextResponder(platform::Responder* responder);
   bool isTestWindowActive() const { return is_test_window_active_; }
   void setIsTestWindowActive(bool on) { is_test_window_active_ = on; }
-
-  // The guarded geometry setters; setFrameSize (and a setFrame that passes) lays out.
-  void setFrame(const platform::Rect& frame) override;
-  void setFrameSize(const platform::Size& size);
-  void setFrameOrigin(const platform::Point& origin);
-  void setBounds(const platform::Rect& bounds) override;
-  void setBoundsSize(const platform::Size& size);
-  void setBoundsOrigin(const platform::Point& origin);
-  // The rotation is kept (the platform's views draw unrotated).
-  void setBoundsRotation(double degrees);
-  double boundsRotation() const { return bounds_rotation_; }
 
   // y replaced by bounds height − (y + height), for rectangles given top-down.
   platform::Rect flippedSubviewRectWithFrameRect(const platform::Rect& r) const;
@@ -89,7 +99,6 @@ class QVView : public platform::View {
   platform::Responder* call_next_ = nullptr;
   QPointer<QObject> call_next_object_;  // the responder as a QObject, when it is one
   bool call_next_is_object_ = false;
-  double bounds_rotation_ = 0;
 };
 
 class QVCoreEventView : public QVView {
@@ -109,27 +118,18 @@ class MyContentDelegate {
   }
 };
 
-class MyContentView : public platform::View {
+class MyContentView : public GuardedGeometry<platform::View> {
   Q_OBJECT
  public:
   ~MyContentView() override;
   MyContentDelegate* sizeDelegate() const { return size_delegate_; }
   // Not owned: the delegate clears itself (or outlives the view).
   void setSizeDelegate(MyContentDelegate* delegate) { size_delegate_ = delegate; }
-
-  void setFrame(const platform::Rect& frame) override;
-  void setFrameSize(const platform::Size& size);
-  void setFrameOrigin(const platform::Point& origin);
-  void setBounds(const platform::Rect& bounds) override;
-  void setBoundsSize(const platform::Size& size);
-  void setBoundsOrigin(const platform::Point& origin);
-  void setBoundsRotation(double degrees);
-  double boundsRotation() const { return bounds_rotation_; }
-  void layoutAllSubviews();
+  // Tells the size delegate; never places subviews itself.
+  void layoutAllSubviews() override;
 
  private:
   MyContentDelegate* size_delegate_ = nullptr;
-  double bounds_rotation_ = 0;
 };
 
 class QVImageView : public platform::ImageView {
