@@ -11,6 +11,7 @@
 #include "app/util/screen_additions.h"
 #include "app/viewkit/resources/contorl_utility.h"
 #include "app/viewkit/resources/text_string_drawing.h"
+#include "app/viewkit/views/corner_arcs.h"
 
 using platform::Color;
 using platform::Event;
@@ -329,13 +330,6 @@ void QVBaseButton::drawRect(const Rect& dirty) {
   if (superview() != nullptr && !platform::isEmptyRect(bounds())) drawRectStyle(dirty);
 }
 
-void QVBaseButton::appendCornerArcs(platform::BezierPath* path, const Rect& i, double radius) {
-  path->appendBezierPathWithArcWithCenter(Point{platform::maxX(i), platform::maxY(i)}, radius, 0, 90);
-  path->appendBezierPathWithArcWithCenter(Point{platform::minX(i), platform::maxY(i)}, radius, 90, 180);
-  path->appendBezierPathWithArcWithCenter(Point{platform::minX(i), platform::minY(i)}, radius, 180, 270);
-  path->appendBezierPathWithArcWithCenter(Point{platform::maxX(i), platform::minY(i)}, radius, 270, 360);
-}
-
 platform::BezierPath QVBaseButton::outlinePath() const {
   const Rect b = bounds();
   const double w = currentStrokeWidth();
@@ -348,8 +342,7 @@ platform::BezierPath QVBaseButton::outlinePath() const {
     const double rx = std::isnan(x_radius_) ? half : std::min(x_radius_, half);
     const double ry = std::isnan(y_radius_) ? half : std::min(y_radius_, half);
     const Rect i = platform::insetRect(r, rx, ry);
-    appendCornerArcs(&path, i, rx);
-    path.closePath();
+    appendCornerArcs(path, i, rx);
   } else {
     path.appendBezierPathWithRoundedRect(b, x_radius_, y_radius_);
     path.closePath();

@@ -221,9 +221,6 @@ class QVBaseButton : public QVButton {
   platform::TextAttributes attributeStringInfo() const;
   // The outline of drawRectStyle, as it would be built now.
   platform::BezierPath outlinePath() const;
-  // Four quarter arcs about the corners of `inner`, counter-clockwise from the top right, each
-  // joined to the one before.
-  static void appendCornerArcs(platform::BezierPath* path, const platform::Rect& inner, double radius);
   void updateDrawRegionWhenSetImagePosition(QObject* ignored = nullptr);
   void resizeLabelPlacementOnly();
   void resizeLabelPlacementNone();

@@ -5,6 +5,7 @@
 
 #include "app/platform/drawing/gradient.h"
 #include "app/platform/drawing/graphics_context.h"
+#include "app/viewkit/views/corner_arcs.h"
 
 using platform::Color;
 using platform::Point;
@@ -31,8 +32,7 @@ platform::BezierPath MyStateButton::bezierPathArcWithRect(const Rect& rect) cons
     const double xr = std::isnan(xRadius()) ? half : std::min(half, xRadius());
     const double yr = std::isnan(yRadius()) ? half : std::min(half, yRadius());
     const Rect i = platform::insetRect(r1, xr, yr);
-    appendCornerArcs(&path, i, xr);
-    path.closePath();
+    appendCornerArcs(path, i, xr);
   } else {
     path.appendBezierPathWithRoundedRect(r0, r0_radius, r0_radius);
     path.closePath();
