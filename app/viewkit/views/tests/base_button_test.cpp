@@ -549,6 +549,8 @@ TEST(SmallButtonHelpers, HoverButtonSwapsItsImageAndTitleColourKeepsTheFont) {
   EXPECT_EQ(a.font->fontName(), font.fontName());
   EXPECT_EQ(a.font->pointSize(), 15);
   EXPECT_EQ(*a.foregroundColor, Color::colorWithDeviceRed(1, 0, 0, 1));
+  BTSButton::setTitleColor(b.get(), Color());  // no colour: nothing changes
+  EXPECT_EQ(*b->attributedTitle().attributesAtIndex(0).foregroundColor, Color::colorWithDeviceRed(1, 0, 0, 1));
   EXPECT_EQ(b->title(), QStringLiteral("Join"));
   b->setTitle(QString());
   BTSButton::setTitleColor(b.get(), Color::blackColor());
