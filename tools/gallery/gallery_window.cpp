@@ -11,6 +11,7 @@
 
 #include "tools/gallery/platform_page.h"
 #include "tools/gallery/resources_page.h"
+#include "tools/gallery/views_buttons_page.h"
 
 namespace gallery {
 
@@ -18,6 +19,7 @@ std::vector<GalleryPage> galleryPages() {
   std::vector<GalleryPage> pages;
   pages.push_back({QStringLiteral("Platform"), QStringLiteral("platform"), &makePlatformPage});
   pages.push_back({QStringLiteral("Resources"), QStringLiteral("resources"), &makeResourcesPage});
+  pages.push_back({QStringLiteral("Views and buttons"), QStringLiteral("views_buttons"), &makeViewsButtonsPage});
   return pages;
 }
 

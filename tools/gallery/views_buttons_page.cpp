@@ -1,0 +1,205 @@
+#include "tools/gallery/views_buttons_page.h"
+
+#include <QtGui/QPainter>
+
+#include "app/platform/appkit/view.h"
+#include "app/platform/drawing/graphics_context.h"
+#include "app/viewkit/views/base_button.h"
+#include "app/viewkit/views/base_view.h"
+#include "app/viewkit/views/flash_light_view.h"
+#include "app/viewkit/views/my_state_button.h"
+#include "app/viewkit/views/segmented_control.h"
+#include "app/viewkit/views/split_view.h"
+#include "app/viewkit/views/state_button.h"
+#include "app/viewkit/views/triangle_view.h"
+
+namespace gallery {
+namespace {
+
+using platform::Color;
+using platform::Rect;
+
+// The page's canvas: flipped, so rows go down the page as they are listed, and white.
+class Canvas : public platform::View {
+  Q_OBJECT
+ public:
+  bool isFlipped() const override { return true; }
+  void drawRect(const Rect&) override {
+    platform::GraphicsContext* context = platform::GraphicsContext::current();
+    context->fillRect(bounds(), Qt::white);
+    const QFont font = platform::Font::systemFontOfSize(11).qfont();
+    for (const auto& [at, text] : captions) {
+      context->drawText(text, Rect(at.x, at.y, 600, 14), Qt::AlignLeft | Qt::AlignTop, font, QColor(90, 90, 90));
+    }
+  }
+  std::vector<std::pair<platform::Point, QString>> captions;
+  void caption(double x, double y, const QString& text) { captions.push_back({platform::Point{x, y}, text}); }
+};
+
+Color rgb(int r, int g, int b) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, 1); }
+
+QVImageDataRef icon(QColor colour) {
+  QImage pixels(14, 14, QImage::Format_ARGB32_Premultiplied);
+  pixels.fill(Qt::transparent);
+  QPainter painter(&pixels);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
+  painter.drawEllipse(QRectF(1, 1, 12, 12));
+  painter.end();
+  return QVImageData::imageDataWithImage(platform::Image::imageWithCGImage(pixels, QSizeF(14, 14)));
+}
+
+const char* const kStates[] = {"normal", "over", "down", "checked", "disabled"};
+
+void styleButton(QVBaseButton* b) {
+  b->setIsDrawFill(true);
+  b->setIsDrawStroke(true);
+  b->setXRadius(6);
+  b->setYRadius(6);
+  b->setRectFill(rgb(238, 243, 255));
+  b->setOverFill(rgb(205, 224, 255));
+  b->setDownFill(rgb(153, 184, 242));
+  b->setCheckFill(rgb(90, 140, 230));
+  b->setRectStroke(rgb(77, 102, 153));
+  b->setCheckColor(Color::whiteColor());
+  b->setImageNormal(icon(QColor(40, 140, 60)));
+  b->setImageStateOn(icon(Qt::white));
+  b->setImageDisable(icon(QColor(190, 190, 190)));
+}
+
+void putInState(int state, auto* v) {
+  if (state == 1) v->setIsMouseEnter(true);
+  if (state == 2) {
+    v->setIsMouseEnter(true);
+    v->setIsMouseDown(true);
+  }
+  if (state == 3) v->setState(1);
+  if (state == 4) v->setEnabled(false);
+}
+
+}  // namespace
+
+QWidget* makeViewsButtonsPage() {
+  auto* page = new QWidget();
+  page->resize(800, 560);
+  Canvas* canvas = platform::make<Canvas>(Rect(0, 0, 800, 560), page);
+
+  // State-drawn views.
+  canvas->caption(10, 8, QStringLiteral("QVBaseView: normal, over, down, checked, disabled image"));
+  for (int s = 0; s < 5; ++s) {
+    QVBaseView* v = platform::make<QVBaseView>(Rect(10 + s * 90, 24, 80, 36), canvas);
+    v->setIsDrawFill(true);
+    v->setIsDrawStroke(true);
+    v->setXRadius(8);
+    v->setYRadius(8);
+    v->setRectFill(rgb(245, 240, 230));
+    v->setOverFill(rgb(250, 225, 190));
+    v->setDownFill(rgb(240, 190, 130));
+    v->setCheckFill(rgb(220, 150, 70));
+    v->setRectStroke(rgb(150, 110, 60));
+    v->setImageNormal(icon(QColor(150, 80, 20)));
+    putInState(s, v);
+    v->setNeedsDisplay(true);
+  }
+
+  // Owner-drawn buttons in every state.
+  canvas->caption(10, 70, QStringLiteral("QVBaseButton, image left: normal, over, down, checked, disabled"));
+  for (int s = 0; s < 5; ++s) {
+    QVBaseButton* b = platform::make<QVBaseButton>(Rect(10 + s * 90, 86, 80, 32), canvas);
+    styleButton(b);
+    b->setTitle(QString::fromLatin1(kStates[s]));
+    b->setImagePosition(platform::kImageLeft);
+    putInState(s, b);
+  }
+
+  // Each image position.
+  canvas->caption(10, 128, QStringLiteral("Image positions 0 to 6"));
+  for (int p = 0; p <= 6; ++p) {
+    QVBaseButton* b = platform::make<QVBaseButton>(Rect(10 + p * 78, 144, 70, 48), canvas);
+    styleButton(b);
+    b->setTitle(QStringLiteral("Pos %1").arg(p));
+    b->setImagePosition(p);
+  }
+
+  // Step-space and progress buttons.
+  canvas->caption(10, 202, QStringLiteral("MyStateButton (step space), QVStateButton with its spinner"));
+  for (int s = 0; s < 3; ++s) {
+    MyStateButton* b = platform::make<MyStateButton>(Rect(10 + s * 110, 218, 100, 30), canvas);
+    b->setIsDrawFill(true);
+    b->setIsDrawStroke(true);
+    b->setRectFill(rgb(60, 150, 250));
+    b->setOverFill(rgb(90, 170, 255));
+    b->setRectStroke(rgb(30, 100, 200));
+    b->setFontColor(Color::whiteColor());
+    b->setImagePosition(platform::kNoImage);
+    b->setTitle(s == 2 ? QStringLiteral("Plain") : QStringLiteral("Join"));
+    if (s == 1) b->setIsMouseEnter(true);
+    if (s == 2) b->setIsDrawStepSpace(false);
+  }
+  QVStateButton* progress = platform::make<QVStateButton>(Rect(350, 218, 100, 30), canvas);
+  styleButton(progress);
+  progress->setImagePosition(platform::kNoImage);
+  progress->setProgressDisplayedWhenStopped(true);
+  progress->progressIndicator()->setHidden(false);
+  progress->layoutAllSubviews();
+
+  // Triangles and highlight frames.
+  canvas->caption(10, 258, QStringLiteral("Triangles down, left, right, up; highlight frame lit and unlit"));
+  for (int d = 0; d < 4; ++d) {
+    QVTriangleView* t = platform::make<QVTriangleView>(Rect(10 + d * 40, 276, 30, 20), canvas);
+    t->setIsDrawFill(true);
+    t->setRectFill(rgb(70, 90, 120));
+    t->setArrowDirection(quint64(d));
+    t->setNeedsDisplay(true);
+  }
+  for (int lit = 0; lit < 2; ++lit) {
+    QVBaseView* owner = platform::make<QVBaseView>(Rect(190 + lit * 110, 270, 100, 32), canvas);
+    owner->setIsDrawFill(true);
+    owner->setRectFill(rgb(245, 245, 245));
+    MyFlashLightView* frame = platform::make<MyFlashLightView>(owner->bounds(), owner);
+    frame->setIsDrawStroke(true);
+    frame->setXInsetValue(1);
+    frame->setYInsetValue(1);
+    frame->setStrokeLight(rgb(255, 150, 0));
+    frame->setStrokeLightWidth(2);
+    frame->setXRadius(6);
+    frame->setYRadius(6);
+    frame->setIsFadeOutMode(false);  // lit and unlit by the light state alone
+    frame->setIsLightState(lit == 0);
+    frame->setAlphaValue(1.0);
+    frame->setHidden(false);  // shown as a run shows it, frozen
+    frame->setNeedsDisplay(true);
+  }
+
+  // A segmented control.
+  canvas->caption(10, 316, QStringLiteral("QVSegmentedControl, the second segment selected, the third disabled"));
+  QVSegmentedControl* segments = platform::make<QVSegmentedControl>(Rect(10, 334, 151, 28), canvas);
+  segments->setSegmentCount(3);
+  const QColor colours[] = {QColor(200, 60, 60), QColor(60, 160, 60), QColor(60, 90, 200)};
+  for (int i = 0; i < 3; ++i) segments->setImage(icon(colours[i])->imageData, i);
+  segments->setSelectedSegment(1);
+  segments->setEnabled(false, 2);
+
+  // A split view whose last subview is collapsed.
+  canvas->caption(10, 374, QStringLiteral("QVSplitView: three panes, the last one collapsed"));
+  QVSplitView* split = platform::make<QVSplitView>(Rect(10, 392, 400, 120), canvas);
+  split->setVertical(true);
+  split->setDividerStyle(platform::kSplitViewDividerStyleThick);
+  const Color panes[] = {rgb(230, 240, 250), rgb(250, 240, 230), rgb(235, 250, 235)};
+  for (int i = 0; i < 3; ++i) {
+    QVBaseView* pane = platform::make<QVBaseView>(Rect(i * 130, 0, 120, 120), split);
+    pane->setIsDrawFill(true);
+    pane->setRectFill(panes[i]);
+    pane->setAutoresizingMask(platform::kViewWidthSizable | platform::kViewHeightSizable);
+  }
+  split->setCollapsiblePopupSelection(1);
+  split->resizeAndAdjustSubviews();
+  split->splitViewShouldCollapseSubviewForDoubleClickOnDividerAtIndex(split, split->collapsibleSubview(), 1);
+  split->subviews().back()->setHidden(true);
+  return page;
+}
+
+}  // namespace gallery
+
+#include "views_buttons_page.moc"
