@@ -41,6 +41,12 @@ read -r -t 30 number <"$dir/display"
 export DISPLAY=":$number" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
+# A window mapped while openbox is still taking over the screen stays unmapped: start Peltrix
+# once openbox manages the screen (at most 10 s).
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
 "$program" "$@" &
 app=$!
 pids+=("$app")

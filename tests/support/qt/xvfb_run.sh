@@ -38,6 +38,12 @@ fi
 if [[ "${PELTRIX_XVFB_WM:-0}" == 1 ]]; then
   openbox --sm-disable >/dev/null 2>&1 &
   wm_pid=$!
+  # A window mapped while openbox is still taking over the screen stays unmapped: run the test
+  # once openbox manages the screen (at most 10 s).
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
 fi
 rv=0
 "$@" || rv=$?

@@ -22,11 +22,19 @@ bool xdotool(const QStringList& arguments) {
   return true;
 }
 
+// The window manager has taken the screen once the root window names its check window.
+bool windowManagerRuns() {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+  return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
+}
+
 TEST(QVImageViewXvfb, APressOnThePictureMovesTheWindowThroughTheWindowManager) {
   QProcess wm;
   wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
   ASSERT_TRUE(wm.waitForStarted(10000)) << "openbox is needed (scripts/packages.txt)";
-  peltrix_test::spinUntil([] { return false; }, 500);
+  // A window mapped before openbox has taken the screen stays unmapped.
+  ASSERT_TRUE(peltrix_test::spinUntil(windowManagerRuns, 10000)) << "openbox did not take the screen";
 
   auto window = std::unique_ptr<platform::Window>(platform::make<platform::Window>(Rect(200, 200, 300, 200)));
   auto* view = platform::make<QVImageView>(Rect(0, 0, 300, 200), window->contentView());
