@@ -354,5 +354,16 @@ TEST_F(ArmConfAvBufferTest, ListeningBuffersSessionMediaInTimestampOrderAndSpeak
   EXPECT_TRUE(got.empty());
 }
 
+TEST_F(ArmConfAvBufferTest, ALostLinkDropsTheBufferWithoutHandingBack) {
+  JoinLocally(kListen, "VOIP_LISTEN");
+  Run(CAVBuffer::kPassThroughMs);
+  for (uint32 i = 0; i < 3; ++i) FeedAudio(conf->GetConfTime() + 20 * i);
+  ASSERT_NE(conf->GetAVBuffer(), nullptr);
+  conf->OnTransportOver(RV_ERROR_FAILURE, 1);
+  EXPECT_EQ(conf->GetStatus(), CONF_INITED);
+  EXPECT_EQ(conf->GetAVBuffer(), nullptr);
+  EXPECT_TRUE(got.empty());
+}
+
 }  // namespace
 }  // namespace corvane_test
