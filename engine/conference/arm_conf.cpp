@@ -32,6 +32,7 @@ CArmConf::CArmConf(IConnectorFactory* pFactory) : m_pFactory(pFactory) {
 }
 
 CArmConf::~CArmConf() {
+  m_avSwitch.Drop();
   DropNet();
   m_timerRelease.Cancel();
   m_timerWaitData.Cancel();

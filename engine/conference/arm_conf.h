@@ -7,7 +7,8 @@
 // selection layer, arm_conf_server.cpp), follows the server's reconnect orders and sends the
 // reconnect and load-balancer reports (arm_conf_leave.cpp), and paces and measures its sending
 // (arm_conf_bandwidth.cpp). It keeps the conference's file-block cache (CArmCacheMgr) for its
-// sessions and its room. The jitter buffer comes with a later layer.
+// sessions and its room. While a session asks for it (the local user only listens), session
+// media goes through the audio and video jitter buffer of its CAVBufferSwitch first.
 //
 // Threads: engine main thread only; the links and timers report there. Ownership: the facade
 // holds the reference; the conference holds its links (CArmNet) and its rooms by reference and
@@ -27,6 +28,7 @@
 #include "engine/conference/arm_cache_mgr.h"
 #include "engine/conference/arm_net.h"
 #include "engine/conference/arm_room.h"
+#include "engine/conference/av_buffer_switch.h"
 #include "engine/conference/gcc_interface.h"
 #include "engine/conference/resource_mgr.h"
 #include "engine/conference/meeting_config.h"
@@ -141,6 +143,13 @@ class CArmConf : public IGCCInterface,
   int LeaveAllChannel(uint32 userId);
   int HandleRoomData(CUcPduBase& pdu, uint8 bFromBuffer) override;
   void CheckWaitData();
+  // The desktop-sharing channels (passed by the jitter buffer at once) and the buffer's switch:
+  // on makes the buffer, off has it hand back what it holds first.
+  void ASChannel(uint32 channelId, uint8 bAdd) { m_avSwitch.ASChannel(channelId, bAdd); }
+  uint8 IsASChannel(uint32 channelId) { return m_avSwitch.IsASChannel(channelId); }
+  void BufferAV(uint8 bBuffer) { m_avSwitch.BufferAV(bBuffer); }
+  // The jitter buffer while buffering is on, else null.
+  CAVBuffer* GetAVBuffer() const { return m_avSwitch.GetBuffer(); }
 
   // Conference time.
   int VerifyRootTime2Svr(uint32 rootTime, uint32 halfRtt, uint8 bForce);
@@ -317,4 +326,6 @@ class CArmConf : public IGCCInterface,
   uint8 m_bReportReconnect = 0;
   uint32 m_role = 0;
   CSmartPointer<CArmCacheMgr> m_cacheMgr;
+  // Its buffer hands messages back to this conference: dropped first by the destructor.
+  CAVBufferSwitch m_avSwitch{this};
 };

@@ -95,8 +95,11 @@ void CArmConf::OnChannelData(CUcPduBase& pdu) {
   LOG_THIS_WARN("CConf::OnChannelData,WARONG PDU=" << pdu.GetType());
 }
 
-int CArmConf::HandleRoomData(CUcPduBase& pdu, uint8) {
+int CArmConf::HandleRoomData(CUcPduBase& pdu, uint8 bFromBuffer) {
   if (m_status > CONF_OPEN) return 0;
+  // Session media goes through the jitter buffer first while it is on; it comes back here.
+  int rv = 0;
+  if (m_avSwitch.Take(pdu, bFromBuffer, rv)) return rv;
   auto it = m_channels.find(pdu.GetDstId());
   if (it != m_channels.end()) {
     if (it->second.pCallback) it->second.pCallback->OnChannelData(pdu);

@@ -25,6 +25,7 @@ std::string Encoded(const std::string& text) {
 
 int CArmConf::Leave(uint32 dwReason, uint8 bClose) {
   CSmartPointer<CArmConf> self(this);
+  m_avSwitch.Drop();
   if (dwReason != 0) {
     // Abort: the links go at once and the loss is reported by the state.
     DropNet();
@@ -80,6 +81,7 @@ void CArmConf::OnTransportOver(int nReason, uint8 bCmd) {
     m_timerDataRetry.Cancel();
     CloseRooms(CONF_REASON_LINK_LOST);
     m_strCurrentSvr.clear();
+    m_avSwitch.Drop();
     m_bReportReconnect = 1;
     m_pSink->OnLeaveIndication(CONF_REASON_LINK_LOST, m_nodeID);
   } else if (m_status == CONF_LEAVING) {
@@ -94,6 +96,7 @@ void CArmConf::OnTransportOver(int nReason, uint8 bCmd) {
 void CArmConf::HandleLeaveConfirm(CUcSvrLeaveConfRspn& pdu) {
   if (!m_pSink) return;
   if (pdu.GetLeaveId() != m_nodeID) return;  // another node left
+  m_avSwitch.Drop();
   DropNet();
   const ConfStatus was = m_status;
   SetStatus(CONF_INITED);
@@ -117,6 +120,7 @@ void CArmConf::HandleLeaveConfirmEx(CUcSvrLeaveConfRspnEx& pdu) {
 
 void CArmConf::HandleConfClosed(CUcSvrConfCloseNotify& pdu) {
   m_timerSync.Cancel();
+  m_avSwitch.Drop();
   CloseRooms(pdu.GetReason());
   DropNet();
   const ConfStatus was = m_status;
@@ -140,6 +144,7 @@ void CArmConf::LeaveTimedOut() {
   SetStatus(CONF_INITED);
   CloseRooms(CONF_REASON_LINK_LOST);
   m_strCurrentSvr.clear();
+  m_avSwitch.Drop();
   IGCCSink* sink = m_pSink;
   m_pSink = nullptr;
   if (sink) sink->OnLeaveConfirm(RV_ERROR_TIMEOUT);

@@ -133,8 +133,7 @@ class CArmSession : public IUCSession,
   void HandleUnregister(CUcPduBase& pdu);
   void HandleResourceUpdate(CUcPduBase& pdu);
   void HandleUserData(const std::string& key, const std::string& value);
-  // The conference's desktop-sharing channel list and its jitter-buffer switch: they come with
-  // the jitter buffer; until then these only log.
+  // The conference's desktop-sharing channel list and its jitter-buffer switch.
   void SharingChannel(uint32 channel, uint8 bAdd);
   void BufferAV(uint8 bBuffer);
   // The file-block cache (arm_session_cache.cpp); null once the conference has ended.

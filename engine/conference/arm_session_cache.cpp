@@ -8,11 +8,11 @@
 #include "engine/pdu/session_cache_pdu.h"
 
 void CArmSession::SharingChannel(uint32 channel, uint8 bAdd) {
-  LOG_THIS_INFO("CArmSession::SharingChannel, channel=" << channel << ", add=" << static_cast<int>(bAdd));
+  if (CArmConf* conf = Conf()) conf->ASChannel(channel, bAdd);
 }
 
 void CArmSession::BufferAV(uint8 bBuffer) {
-  LOG_THIS_INFO("CArmSession::BufferAV, buffer=" << static_cast<int>(bBuffer));
+  if (CArmConf* conf = Conf()) conf->BufferAV(bBuffer);
 }
 
 CArmCacheMgr* CArmSession::CacheMgr() const {

@@ -578,7 +578,8 @@ struct CPduStrings {
 };
 
 // A u16 count and that many records from a CPduOwnedList member. Encoding ignores the records'
-// results; decoding appends count records whatever happens, reading until one fails.
+// results. Decoding never trusts the count: it keeps only the records the bytes hold, in order,
+// and stops at the first that fails or is cut short.
 template <auto M>
 struct CPduRecordList {
   template <class S>
@@ -596,13 +597,14 @@ struct CPduRecordList {
     r.is >> count;
     auto& list = s.*M;
     list.Clear();
-    bool reading = true;
+    using R = std::remove_pointer_t<decltype(list.Add())>;
     for (uint16 i = 0; i < count; ++i) {
-      auto* rec = list.Add();
-      if (reading && !(r.CanRead() && CPduCodec::GetRecord(*rec, r.pkg))) {
-        reading = false;
+      R rec;
+      if (!(r.CanRead() && CPduCodec::GetRecord(rec, r.pkg))) {
         r.bDamaged = true;
+        break;
       }
+      *list.Add() = std::move(rec);
     }
     return 0;
   }

@@ -77,7 +77,7 @@ class CUcUserDataPdu : public CUcPduBase {
 };
 
 // A u16 count and that many records (CTokenInfo or CUserDataInfo): 256, 259, 1042, 1045.
-// Records that cannot be read keep their defaults; the result is that of the fixed fields.
+// The list holds only the records the bytes hold; the result is that of the fixed fields.
 template <uint16 kType, class R>
 class CUcRecordListPdu : public CUcPduBase {
  public:

@@ -9,6 +9,8 @@
 #include "engine/base/relative_time_stamp.h"
 #include "engine/base/result_codes.h"
 #include "engine/conference/arm_conf.h"
+#include "engine/conference/arm_session.h"
+#include "engine/conference/av_buffer.h"
 #include "engine/conference/tests/gcc_sink_recorder.h"
 #include "engine/pdu/session_pdu.h"
 #include "engine/pdu/tests/pdu_test_support.h"
@@ -220,6 +222,147 @@ TEST_F(ArmConfDispatchTest, BadInputIsDroppedWithOneLogRecordEach) {
   EXPECT_EQ(log.Count("CConf::OnReceive, can't decode the data,rv ="), 3u);
   EXPECT_EQ(log.Count("CConf::HandleRoomRegister, can't find the room, id="), 1u);
   EXPECT_EQ(conf->GetStatus(), CONF_OPEN);
+}
+
+}  // namespace
+}  // namespace corvane_test
+
+namespace corvane_test {
+namespace {
+
+// A session of an open conference whose user listens to the audio channel: the session's media
+// goes through the conference's jitter buffer, comes out in timestamp order at the pace of its
+// timestamps, is handed back at once when the user speaks, and is dropped when the user leaves.
+class ArmConfAvBufferTest : public ArmConfDispatchTest, public IUCSessionSink {
+ protected:
+  static constexpr uint32 kUser = 0x40011C;
+  static constexpr uint32 kListen = 0x600;
+  static constexpr uint32 kSpeak = 0x601;
+
+  void SetUp() override {
+    ArmConfDispatchTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(conf->GetDefaultRoom());
+    session = new CArmSession(1, conf->GetRootSvrID(), 0x20000009, conf->GetDefaultRoom());
+    ASSERT_EQ(session->Init(this), 0);
+    CUcSvrSessRegisterRspn rspn(0, 0x20000009, 0x400100, kUser, 0x20000009, 0, 1, {});
+    session->HandleSessionRegister(rspn);
+    ASSERT_EQ(session->GetStatus(), CArmSession::SESS_STATUS_OPEN);
+  }
+  void TearDown() override {
+    session = nullptr;
+    clock.AdvanceMs(1);
+    HeartBeat();  // the session's deferred delete, while its room still exists
+    ArmConfDispatchTest::TearDown();
+  }
+  // The module joins a channel of the session locally, as the audio module does.
+  void JoinLocally(uint32 channel, const std::string& name) {
+    CUCUpdateResource update;
+    update.m_dwUpdateType = 3;
+    update.m_resource.m_wType = 0;
+    update.m_resource.m_dwId = kUser;
+    update.m_resource.m_strDesc = name;
+    update.m_resource.m_value.m_dwNumber = channel;
+    ASSERT_EQ(session->UpdateResource(1, &update), 0);
+  }
+  // One audio frame on the listening channel as the link delivers it: an RTP packet.
+  void FeedAudio(uint32 timeStamp) {
+    std::string rtp(32, '\0');
+    rtp[0] = static_cast<char>(0x80);
+    rtp[1] = 96;
+    for (int i = 0; i < 4; ++i) rtp[4 + i] = static_cast<char>(timeStamp >> (24 - 8 * i));
+    Feed(Wire().u16(1015).u32(0x400101).u32(kListen).u16(0x102).raw(rtp).bytes());
+  }
+  void Run(uint32 ms) {
+    for (uint32 done = 0; done < ms; done += 10) {
+      clock.AdvanceMs(10);
+      HeartBeat();
+    }
+  }
+  static std::vector<uint32> Stamps(uint32 base, uint32 step, uint32 n) {
+    std::vector<uint32> out;
+    for (uint32 i = 0; i < n; ++i) out.push_back(base + step * i);
+    return out;
+  }
+
+  // IUCSessionSink: the RTP timestamps of the frames that reached the session's module.
+  void OnReceiveData(DWORD destId, DWORD, WORD, CDataPackage& data) override {
+    const std::string bytes = data.FlattenPackage();
+    if (destId != kListen || bytes.size() < 8) return;
+    uint32 ts = 0;
+    for (int i = 0; i < 4; ++i) ts = ts << 8 | static_cast<uint8>(bytes[4 + i]);
+    got.push_back(ts);
+  }
+  void OnRegisterConfirm(int, DWORD, DWORD, const CUCResource*, DWORD) override {}
+  void OnUnRegister(int) override {}
+  void OnUpdateResource(DWORD, CUCUpdateResource*) override {}
+  void OnQueryUserID(DWORD, DWORD) override {}
+  void OnAllocFileHandle(DWORD, DWORD) override {}
+  void OnSendCacheData(DWORD, DWORD, int) override {}
+  void OnRequestCacheData(DWORD, DWORD, CDataPackage&) override {}
+  void OnSessionNotify(DWORD, void*) override {}
+  void OnSetUserData(const std::string&, const std::string&) override {}
+  void OnSetUserData(const std::string&, long long) override {}
+  void OnTokenSetConfirm(int, const std::string&, const std::string&, BOOL) override {}
+  void OnTokenSetIndication(DWORD, const std::string&, const std::string&, BOOL) override {}
+
+  CSmartPointer<CArmSession> session;
+  std::vector<uint32> got;
+};
+
+TEST_F(ArmConfAvBufferTest, ListeningBuffersSessionMediaInTimestampOrderAndSpeakingHandsItBack) {
+  JoinLocally(kListen, "VOIP_LISTEN");
+  CAVBuffer* buffer = conf->GetAVBuffer();
+  ASSERT_NE(buffer, nullptr);
+  Run(CAVBuffer::kPassThroughMs);
+
+  // Twelve frames 100 ms apart arrive out of order; none reaches the module on arrival.
+  const uint32 base = conf->GetConfTime();
+  for (uint32 i : {0u, 2u, 1u, 3u, 5u, 4u, 6u, 8u, 7u, 9u, 11u, 10u}) FeedAudio(base + 100 * i);
+  EXPECT_TRUE(got.empty());
+  ASSERT_EQ(buffer->GetSize(), 12u);
+  EXPECT_EQ(buffer->IsPlaying(), 1);
+  Run(50);  // one tick: the first frames only
+  EXPECT_FALSE(got.empty());
+  EXPECT_LT(got.size(), 4u);
+  Run(1200);
+  EXPECT_EQ(got, Stamps(base, 100, 12));
+  Run(1500);  // the list stays empty: back to filling
+
+  // Filling again (the list ran dry): five frames are held until the module speaks, which hands
+  // them back at once, in order, and ends the buffering.
+  got.clear();
+  const uint32 next = conf->GetConfTime();
+  for (uint32 i : {1u, 0u, 3u, 2u, 4u}) FeedAudio(next + 20 * i);
+  Run(1000);
+  EXPECT_TRUE(got.empty());
+  JoinLocally(kSpeak, "VOIP_SPEAKER");
+  EXPECT_EQ(conf->GetAVBuffer(), nullptr);
+  EXPECT_EQ(got, Stamps(next, 20, 5));
+  FeedAudio(next + 500);
+  EXPECT_EQ(got.size(), 6u) << "delivered at once with the buffer off";
+
+  // Leaving the conference drops the buffer without handing anything back.
+  got.clear();
+  JoinLocally(kListen, "VOIP_LISTEN");
+  ASSERT_NE(conf->GetAVBuffer(), nullptr);
+  Run(CAVBuffer::kPassThroughMs);
+  for (uint32 i = 0; i < 3; ++i) FeedAudio(conf->GetConfTime() + 20 * i);
+  EXPECT_EQ(conf->GetAVBuffer()->GetSize(), 3u);
+  EXPECT_EQ(conf->Leave(0, 1), 0);
+  EXPECT_EQ(conf->GetAVBuffer(), nullptr);
+  EXPECT_TRUE(got.empty());
+}
+
+TEST_F(ArmConfAvBufferTest, ALostLinkDropsTheBufferWithoutHandingBack) {
+  JoinLocally(kListen, "VOIP_LISTEN");
+  Run(CAVBuffer::kPassThroughMs);
+  for (uint32 i = 0; i < 3; ++i) FeedAudio(conf->GetConfTime() + 20 * i);
+  ASSERT_NE(conf->GetAVBuffer(), nullptr);
+  conf->OnTransportOver(RV_ERROR_FAILURE, 1);
+  EXPECT_EQ(conf->GetStatus(), CONF_INITED);
+  EXPECT_EQ(conf->GetAVBuffer(), nullptr);
+  EXPECT_TRUE(got.empty());
 }
 
 }  // namespace

@@ -108,16 +108,18 @@ TEST(RoomTokenPdu, SetFlagIsWrittenAsOneAndOnlyOneReadsAsSet) {
   EXPECT_EQ(Hex(Encoded(*rspn).substr(14, 4)), "00 00 00 00");
 }
 
-TEST(RoomTokenPdu, TokenListKeepsEveryAnnouncedRecord) {
-  const std::string bytes = Wire().u16(256).u32(1).u32(2).u16(3).str("a").str("b").u32(1).u32(9).bytes();
-  int rv = -1;
-  CSmartPointer<CUcPduBase> pdu = Decoded(bytes, &rv);
-  EXPECT_EQ(rv, 0);
-  const auto& list = static_cast<CUcSvrRoomTokenListNotify*>(pdu.Get())->GetList();
-  ASSERT_EQ(list.size(), 3u);
-  EXPECT_EQ(list[0]->m_dwOwner, 9u);
-  EXPECT_EQ(list[1]->m_strName, "");
-  EXPECT_FALSE(list[2]->m_bFlag);
+TEST(RoomTokenPdu, TokenListKeepsOnlyTheRecordsTheBytesHold) {
+  const Wire one = Wire().u16(256).u32(1).u32(2).u16(3).str("a").str("b").u32(1).u32(9);
+  // A count beyond the data, with nothing or half a record behind the first.
+  for (const std::string& bytes : {one.bytes(), Wire(one).str("c").u8(0).bytes()}) {
+    int rv = -1;
+    CSmartPointer<CUcPduBase> pdu = Decoded(bytes, &rv);
+    EXPECT_EQ(rv, 0);
+    const auto& list = static_cast<CUcSvrRoomTokenListNotify*>(pdu.Get())->GetList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->m_strName, "a");
+    EXPECT_EQ(list[0]->m_dwOwner, 9u);
+  }
 }
 
 TEST(RoomTokenPdu, UserDataListLengthCountsEachEntry) {
