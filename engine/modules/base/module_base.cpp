@@ -21,9 +21,15 @@ ModuleBase::~ModuleBase() {
 
 BOOL ModuleBase::Init(IMeetingSession* pSession, RoomImpl* pRoom, IFileBlockSink* pSink) {
   if (!pSession) return FALSE;
+  // What the former session handed over is not this one's: it comes with the new confirmation.
+  // Its resources go too (a re-join's session may name other channels), unless it is the same
+  // session registering again.
+  if (pSession != m_pSession.Get()) {
+    m_resMgr.resources.clear();
+    m_defChan4All = 0;
+  }
   m_pSession = pSession;
   m_pRoom = pRoom;
-  // What the former session handed over is not this one's: it comes with the new confirmation.
   m_pFileBlock = nullptr;
   m_resMgr.session = nullptr;
   const int rv = m_pSession->Register(this, 1, pSink);

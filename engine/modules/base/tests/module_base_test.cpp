@@ -105,6 +105,34 @@ TEST(ModuleBaseTest, RegistrationMakesTheModuleReadyWithItsDefaultChannel) {
   EXPECT_EQ(module.Broadcast(5, 1, std::string("x"), 0), RV_ERROR_FAILURE);
 }
 
+// A re-join hands the module a new session, which may name another default channel: the
+// module sends on the new one, not on the channel of the session that ended with the link.
+TEST(ModuleBaseTest, ANewSessionReplacesTheResourcesOfTheFormerOne) {
+  RecordingSession before;
+  RecordingSession after;
+  PlainModule module;
+  const CSimpleResource first[] = {Channel("GEN_SESS_DEF_CHANN_A", 0x305), Channel("old only", 1)};
+  ASSERT_TRUE(module.Init(&before, nullptr, nullptr));
+  module.OnRegisterConfirm(0, first, 2, nullptr);
+  ASSERT_EQ(module.DefaultChannel(), 0x305u);
+  // The same session registering again keeps what it has.
+  ASSERT_TRUE(module.Init(&before, nullptr, nullptr));
+  EXPECT_EQ(module.DefaultChannel(), 0x305u);
+  module.OnRegisterConfirm(0, first, 2, nullptr);
+  EXPECT_EQ(module.Resources().resources.size(), 2u);
+
+  const CSimpleResource second[] = {Channel("GEN_SESS_DEF_CHANN_A", 0x3A0)};
+  ASSERT_TRUE(module.Init(&after, nullptr, nullptr));
+  EXPECT_EQ(before.refs, 0u);
+  EXPECT_EQ(module.DefaultChannel(), 0u);
+  module.OnRegisterConfirm(0, second, 1, nullptr);
+  EXPECT_EQ(module.DefaultChannel(), 0x3A0u);
+  EXPECT_EQ(module.Resources().resources.size(), 1u);
+  EXPECT_EQ(module.Broadcast(module.DefaultChannel(), 1, std::string("x"), 0), 0);
+  EXPECT_EQ(after.calls.back(), "multicast 928 1 x 0");
+  EXPECT_EQ(before.calls.size(), 2u);  // its two registrations, nothing sent
+}
+
 TEST(ModuleBaseTest, SendsReachTheSessionWithThePackagesBytes) {
   RecordingSession session;
   PlainModule module;
