@@ -1,6 +1,6 @@
 // The engine's room: a whole join and leave through IRoutine on the in-process local server
-// (the load balancer a python3 stub naming it), wall time and the process's CPU time per
-// round; and record lookups in the room's user list of 1,000 users, by user ID and by the
+// (the load balancer a python3 stub naming it), one engine for all rounds, wall time and the
+// process's CPU time per round; and record lookups in the room's user list of 1,000 users, by user ID and by the
 // conference node (the meeting facade's conversion, then the list), beside std::unordered_map.
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -50,30 +50,32 @@ void BM_JoinThroughRoutine_Ours(benchmark::State& state) {
   }
   const std::string ini = "ConfID=8830021\nGlobalUserID=5000000000\nOwnerSiteID=42\nUserName=Kim\nUserRole=1\n"
                           "ALBAddress=" + alb.Url("") + "\n[IDC]\ncount=0\n";
+  // One engine for every round, launched once: each round is a join and a leave.
+  auto* routine = static_cast<IRoutine*>(RoutineInstance(nullptr));
+  JoinLog log;
+  routine->SetRoomEvent(&log);
+  routine->InitWithParam(ini);
   double cpu = 0;
   for (auto _ : state) {
-    // A fresh engine each round: launch, join, leave, release.
     if (!alb.Answer(200, "<PingResult result=\"succeeded\" connectsvr=\"127.0.0.1\" idcid=\"bj\" hostid=\"h1\"/>")) {
       state.SkipWithError("the stub took no answer");
       break;
     }
+    log.joined = 0;
+    log.left = false;
     const double before = ProcessCpuSeconds();
-    auto* routine = static_cast<IRoutine*>(RoutineInstance(nullptr));
-    JoinLog log;
-    routine->SetRoomEvent(&log);
-    routine->InitWithParam(ini);
     routine->Join();
     const bool joined = alb.Pump([&] { return log.joined != 0; }) && log.joined == 1;
     if (joined) routine->Leave(0);
     const bool left = joined && corvane_test::PumpMain([&] { return log.left; });
-    routine->SetRoomEvent(nullptr);
-    RoutineRelease();
     cpu += ProcessCpuSeconds() - before;
     if (!left) {
       state.SkipWithError(joined ? "no leave" : "no join");
       break;
     }
   }
+  routine->SetRoomEvent(nullptr);
+  RoutineRelease();
   state.counters["cpu_ms/round"] = benchmark::Counter(cpu * 1000.0 / static_cast<double>(state.iterations()));
   alb.Stop();
 }

@@ -184,6 +184,9 @@ class CArmConf : public IGCCInterface,
 
   // State for the layers above and for tests.
   ConfStatus GetStatus() const { return m_status; }
+  // The facade this connection reports to; null once it has let it go (an own leave completed,
+  // the server closed the meeting).
+  IGCCSink* GetSink() const { return m_pSink; }
   int CheckStatus(ConfStatus status) const { return m_status == status ? 0 : RV_ERROR_WRONG_STATE; }
   uint32 GetNodeID() const { return m_nodeID; }
   uint32 GetSvrNodeID() const { return m_dwSvrNodeID; }

@@ -84,6 +84,13 @@ void CSimpleConfWrapper::clear_i() {
 
 int CSimpleConfWrapper::Init(CMeetInitParam& param, DWORD dwResourceNum, const CSimpleResource* resources,
                              const CUCRosterInfo& userInfo, IMeetingSink* pSink) {
+  if (m_conf && ConfEnded()) {
+    // The meeting was left or ended: that connection reports nothing any more, so the next join
+    // takes a new one. A connection that only lost its link is kept for the re-join.
+    LOG_THIS_INFO("CSimpleConfWrapper::Init, the former conference connection has ended, a new one follows");
+    m_conf = nullptr;
+    m_bConfLeft = 0;
+  }
   if (m_conf) {
     UC_ASSERT_AS(false, "m_conf.Get() == NULL");
     return RV_ERROR_ALREADY_OPEN;
@@ -290,7 +297,13 @@ void CSimpleConfWrapper::OnUnregisterNotify(int, DWORD) {
   m_room = nullptr;
 }
 
+bool CSimpleConfWrapper::ConfEnded() const {
+  const auto* conf = static_cast<const CArmConf*>(m_conf.Get());
+  return m_bConfLeft || !conf->GetSink() || conf->GetStatus() == CONF_NONE;
+}
+
 void CSimpleConfWrapper::OnLeaveConfirm(int result) {
+  m_bConfLeft = 1;
   clear_i();
   if (m_pSink) m_pSink->OnLeaveConfirm(result);
 }

@@ -158,6 +158,9 @@ class CSimpleConfWrapper : public IMeeting, public IGCCSink, public IUCRoomSink,
   };
 
   void clear_i();
+  // The connection has ended (own leave confirmed, its sink let go, or no longer initialised)
+  // and cannot carry another join.
+  bool ConfEnded() const;
   // The room, or the assertion and null.
   IUCRoom* Room() const;
   int SendToNode(DWORD node, DATAFLAG flag, const BYTE* data, DWORD len, bool mark);
@@ -182,6 +185,7 @@ class CSimpleConfWrapper : public IMeeting, public IGCCSink, public IUCRoomSink,
   OS_THREAD_ID m_ownerThread{};
   IMsgQueue* m_pMsgQueue = nullptr;
   uint8 m_bSupportAAC = 0;
+  uint8 m_bConfLeft = 0;  // the own leave was confirmed
   uint32 m_dwQueryRetryLimit = kDefaultQueryRetries;
   uint32 m_dwQueryRetries = 0;
   CSmartPointer<CSimpleSession> m_sessions[kMaxSessType];

@@ -12,16 +12,8 @@
 #include <string>
 
 #include "engine/conference/meeting.h"
+#include "engine/conference/meeting_session.h"
 #include "engine/sdk/include/corvane_types.h"
-
-// Where a module's table sends its requests: the module session's resource update.
-class IResourceSession {
- public:
-  virtual int UpdateResource(DWORD count, const CUpdateResource* updates) = 0;
-
- protected:
-  ~IResourceSession() = default;
-};
 
 class ResourceMgr {
  public:
@@ -64,7 +56,8 @@ class ResourceMgr {
   const CSimpleResource* FindKey(unsigned short key) const;
 
   _Resource resources;
-  IResourceSession* session = nullptr;
+  // The module session a module's table sends its requests through; not owned.
+  IMeetingSession* session = nullptr;
 
  private:
   enum Form { kNumber, kText };

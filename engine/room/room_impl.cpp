@@ -4,6 +4,8 @@
 #include <set>
 
 #include "engine/base/log_wrapper.h"
+#include "engine/room/module_features.h"
+#include "engine/room/room_modules.h"
 #include "engine/room/user_mgr.h"
 #include "engine/sdk/config.h"
 #include "engine/sdk/corvane_impl.h"
@@ -16,11 +18,29 @@ enum : unsigned short {
   kKeyWebLayout = 8,
   kKeyWebUserCount = 10,
   kKeyWebUserList = 14,
+  kKeyLocked = 17,
   kKeyPadFlags = 21,
   kKeyTelMeeting = 27,
   kKeyPadDelay = 28,
+  kKeyRoomToken = 30,
   kKeyRecordRemind = 38,
 };
+
+// The module session types and the order in which the room's end deletes their modules.
+enum : SessType {
+  kSessAudio = 1,
+  kSessVideo = 2,
+  kSessDoc = 3,
+  kSessChat = 4,
+  kSessQa = 5,
+  kSessVote = 6,
+  kSessAs = 7,
+  kSessFt = 8,
+  kSessBroadcast = 16,
+  kSessLod = 20,
+};
+constexpr SessType kModuleReleaseOrder[] = {kSessQa,  kSessDoc,       kSessChat,  kSessVote,  kSessLod,
+                                            kSessFt,  kSessBroadcast, kSessAudio, kSessVideo, kSessAs};
 
 constexpr int kFailoverBit = 0x1000;
 
@@ -77,6 +97,7 @@ RoomImpl::RoomImpl(CorvaneImpl& facade, IMeeting* meeting) : m_facade(facade) {
 RoomImpl::~RoomImpl() {
   LOG_THIS_INFO("RoomImpl::~RoomImpl(): m_pIMeeting=" << m_pIMeeting);
   m_reactions.StopAll();
+  ReleaseModules();
   if (m_pIMeeting && m_ownMeeting) DestroyMeeting(m_pIMeeting, 0);
   m_pIMeeting = nullptr;
   Singleton<UserMgr>::release();
@@ -206,12 +227,16 @@ void RoomImpl::OnJoinConfirm(int result, DWORD count, const CSimpleResource* res
   }
   m_reactions.OnRoomJoin(0, users->m_myInfo.llUserID, m_bServerFailover);
   WriteRoomDefaults();
+  ReportRecordRemind();
+  LOG_THIS_INFO("RoomImpl::OnJoinConfirm, SetAttendeeUserPushState, bAttendeeUserPush =" << static_cast<int>(config->m_bUserNotify));
+}
+
+void RoomImpl::ReportRecordRemind() {
   LONGLONG remind = 0;
   const bool found = m_resourceMgr._getKV(kKeyRecordRemind, remind) != 0;
   const uint64_t bits = static_cast<uint64_t>(remind);
   m_facade.OnSetRecordRemindInfo(found ? 1 : 0, found && (bits >> 32) != 0 ? 1 : 0,
                                  found ? static_cast<unsigned>(bits & 0xFFFFFFFFu) : 0);
-  LOG_THIS_INFO("RoomImpl::OnJoinConfirm, SetAttendeeUserPushState, bAttendeeUserPush =" << static_cast<int>(config->m_bUserNotify));
 }
 
 void RoomImpl::WriteRoomDefaults() {
@@ -302,6 +327,9 @@ BOOL RoomImpl::LeaveRoom(BOOL bClosed) {
 void RoomImpl::OnLeaveConfirm(int result) {
   LOG_THIS_INFO("RoomImpl::OnLeaveConfirm: nResult=" << result);
   m_bJoined = false;
+  // The meeting's resources are the server's: a later join starts from what it announces, not
+  // from the channels and keys of the meeting that was left.
+  Reset();
   if (m_bLeaveReported) {
     m_bLeaveReported = false;
     return;
@@ -413,9 +441,165 @@ void RoomImpl::OnPriChanged(long long mask) {
 }
 
 void RoomImpl::OnResourceUpdate(DWORD count, const CUpdateResource* list) {
-  // The table follows the server; what the keys mean to the room comes with its other parts.
-  m_resourceMgr.resources.Update(count, list);
-  NotYet("OnResourceUpdate");
+  const LONGLONG myId = MyUserInfo()->llUserID;
+  for (DWORD i = 0; list && i < count; ++i) {
+    const CUpdateResource& update = list[i];
+    if (update.m_resource.m_wType == kKeyRoomToken) {
+      LOG_THIS_STATE("RoomImpl::OnResourceUpdate mutex, res id =" << update.m_resource.m_llId << ", my id =" << myId);
+      // The room token the local user holds is already as the local user set it.
+      if (update.m_resource.m_llId == myId) continue;
+    }
+    m_resourceMgr.resources.Update(1, &update);
+  }
+  if (const CSimpleResource* lock = m_resourceMgr.FindKey(kKeyLocked)) {
+    const bool locked = lock->m_dwValue != 0;
+    if (locked != m_bLocked) {
+      m_bLocked = locked;
+      m_facade.OnRoomLock(locked ? 1 : 0);
+    }
+  }
+  const CSimpleResource* layout = m_resourceMgr.FindKey(kKeyWebLayout);
+  const DWORD webLayout = layout ? layout->m_dwValue : 0;
+  if (webLayout != m_webLayout) {
+    m_webLayout = webLayout;
+    m_facade.OnRoomWebLayoutChange(static_cast<RT_WEB_LAYOUT>(webLayout));
+  }
+  const CSimpleResource* count10 = m_resourceMgr.FindKey(kKeyWebUserCount);
+  const bool userCount = count10 && count10->m_dwValue != 0;
+  if (userCount != m_bShowWebUsercount) {
+    m_bShowWebUsercount = userCount;
+    m_facade.OnRoomWebHasUserQuantity(userCount ? 1 : 0);
+  }
+  const CSimpleResource* list14 = m_resourceMgr.FindKey(kKeyWebUserList);
+  const bool userList = list14 && list14->m_dwValue != 0;
+  if (userList != m_bShowWebUserlist) {
+    m_bShowWebUserlist = userList;
+    m_facade.OnRoomWebHasUserlist(userList ? 1 : 0);
+  }
+  ReportRecordRemind();
+}
+
+// ---- the meeting modules ----
+
+void RoomImpl::OnSessionIndication(SessType type, IMeetingSession* session, BOOL) {
+  LOG_THIS_INFO("RoomImpl::OnSessionIndication: inSessType=" << type);
+  const Config* config = Conf();
+  bool enabled = false;
+  switch (type) {
+    case kSessAudio:
+      enabled = config->m_bAudioEnable != 0;
+      break;
+    case kSessVideo:
+      enabled = config->m_bVideoEnable != 0;
+      break;
+    case kSessDoc:
+    case kSessChat:
+      enabled = true;
+      break;
+    case kSessQa:
+      enabled = config->m_bQaEnable != 0;
+      break;
+    case kSessVote:
+      enabled = config->m_bVoteEnable != 0;
+      break;
+    case kSessAs:
+      enabled = config->m_bAsEnable != 0;
+      break;
+    case kSessFt:
+      enabled = config->m_bFtEnable != 0;
+      break;
+    case kSessBroadcast:
+      enabled = config->m_bBroadcastEnable != 0;
+      break;
+    case kSessLod:
+      enabled = config->m_bLodEnable != 0;
+      break;
+    default:
+      return;
+  }
+  if (!enabled) return;
+  const RoomModuleEntry* module = GetRoomModule(type);
+  if (!module) {
+    NotYet(("the module of session type " + std::to_string(type)).c_str());
+    return;
+  }
+  const BOOL registered = module->init(session, this);
+  LOG_THIS_INFO("RoomImpl::OnSessionIndication: inSessType=" << type << ", registered=" << static_cast<int>(registered));
+  SetModuleFeature(type, *module);
+}
+
+void RoomImpl::SetModuleFeature(SessType type, const RoomModuleEntry& module) {
+  const Config* config = Conf();
+  switch (type) {
+    case kSessAudio: {
+      AudioFeature feature{static_cast<uint32_t>(config->m_audioCodec)};
+      module.setFeature(&feature);
+      break;
+    }
+    case kSessVideo: {
+      VideoFeature feature;
+      feature.maxFps = static_cast<uint16_t>(config->m_videoMaxFps);
+      feature.maxWidth = static_cast<uint16_t>(config->m_videoWidth);
+      feature.maxHeight = static_cast<uint16_t>(config->m_videoHeight);
+      feature.maxCount = static_cast<uint16_t>(config->m_videoMaxCount);
+      feature.autoFpsOff = config->m_bVideoAutoFps == 0 ? 1 : 0;
+      feature.algorithm = static_cast<uint32_t>(config->m_videoAlgorithm);
+      module.setFeature(&feature);
+      break;
+    }
+    case kSessDoc: {
+      DocFeature feature;
+      feature.maxCount = static_cast<uint16_t>(config->m_docMaxCount);
+      feature.savedOnServer = config->DocServerSaved;
+      module.setFeature(&feature);
+      break;
+    }
+    case kSessChat: {
+      std::string icon = config->m_strIcon;
+      module.setFeature(&icon);
+      break;
+    }
+    case kSessVote: {
+      std::list<std::string> templates = config->m_voteRecords;
+      module.setFeature(&templates);
+      break;
+    }
+    case kSessAs: {
+      AsFeature feature{config->m_bAsDoubleStream, config->m_asMaxFps, config->m_bAsAutoScale,
+                        config->m_bAsComposition, config->m_asCompositionFps};
+      module.setFeature(&feature);
+      break;
+    }
+    case kSessFt: {
+      FtFeature feature{static_cast<uint16_t>(config->m_ftMaxCount), static_cast<uint32_t>(config->m_ftMaxSize)};
+      module.setFeature(&feature);
+      break;
+    }
+    case kSessLod: {
+      LodFeature feature;
+      feature.lods = config->m_lodRecords;
+      feature.relays = config->m_relayRecords;
+      feature.fps = static_cast<uint16_t>(config->m_videoMaxFps);
+      feature.width = static_cast<uint16_t>(config->m_videoWidth);
+      feature.height = static_cast<uint16_t>(config->m_videoHeight);
+      feature.codec = static_cast<uint32_t>(config->m_audioCodec);
+      module.setFeature(&feature);
+      break;
+    }
+    default:
+      break;  // questions and broadcasts take no feature record
+  }
+}
+
+void RoomImpl::ReleaseModules() {
+  for (SessType type : kModuleReleaseOrder)
+    if (const RoomModuleEntry* module = GetRoomModule(type)) module->release();
+  // Modules of other types, if any were registered, after the known ones.
+  for (SessType type = 0; type < kRoomModuleTypes; ++type) {
+    bool listed = false;
+    for (SessType known : kModuleReleaseOrder) listed = listed || known == type;
+    if (const RoomModuleEntry* module = GetRoomModule(type); module && !listed) module->release();
+  }
 }
 
 // ---- steps of other room parts, not in this engine yet ----
@@ -455,9 +639,6 @@ void RoomImpl::whenRollcallStarted() {
 }
 void RoomImpl::whenRollcallTimeout() {
   NotYet("whenRollcallTimeout");
-}
-void RoomImpl::OnSessionIndication(SessType, IMeetingSession*, BOOL) {
-  NotYet("OnSessionIndication");
 }
 void RoomImpl::OnUserRole(int64, UserRole, int64) {
   NotYet("OnUserRole");

@@ -18,6 +18,7 @@
 
 class CorvaneImpl;
 class UserMgr;
+struct RoomModuleEntry;
 
 class RoomImpl : public IMeetingSink, public PrvgStrategySink, public IRoomPort, public IRoomSteps {
  public:
@@ -87,6 +88,7 @@ class RoomImpl : public IMeetingSink, public PrvgStrategySink, public IRoomPort,
   IMeeting* Meeting() const { return m_pIMeeting; }
   bool IsJoined() const { return m_bJoined; }
   bool IsServerFailover() const { return m_bServerFailover; }
+  bool IsLocked() const { return m_bLocked; }
   DWORD AllChannel() const { return m_dwAllChannel; }
 
   // Publish and record states (0 never started, 1 started, 2 stopped, 3 paused).
@@ -107,6 +109,12 @@ class RoomImpl : public IMeetingSink, public PrvgStrategySink, public IRoomPort,
   void SetLessonTime(DWORD time);
   void StartReconnect();
   void WriteRoomDefaults();
+  // Tells the application the record reminder of key 38 (absent: off).
+  void ReportRecordRemind();
+  // The feature record of a session type's module, built from the configuration and handed over.
+  void SetModuleFeature(SessType type, const RoomModuleEntry& module);
+  // Deletes the modules the room made, in the engine's order.
+  void ReleaseModules();
 
   CorvaneImpl& m_facade;
   PrvgStrategy m_prvgStrategy{this};

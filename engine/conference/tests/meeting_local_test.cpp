@@ -104,6 +104,29 @@ TEST_F(MeetingLocalTest, DirectModeJoinsTheLocalServerLeavesAndDestroys) {
   EXPECT_FALSE(IsWCCEnvReady());
 }
 
+// A completed leave ends the connection's part (it lets the facade go): the next Init takes a
+// new connection and the join works again, without the refusal of a second Init.
+TEST_F(MeetingLocalTest, AfterALeaveTheNextInitTakesANewConnectionThatJoins) {
+  LogCapture log;
+  JoinLocal();
+  ASSERT_EQ(meeting->Leave(0), 0);
+  for (int i = 0; i < 6 && sink.With("leaveconfirm").empty(); ++i) Tick();
+  ASSERT_EQ(sink.Last(), "leaveconfirm 0");
+  EXPECT_EQ(Conf()->GetSink(), nullptr);
+  ASSERT_EQ(meeting->Init(param, 0, nullptr, me, &sink), 0);
+  EXPECT_EQ(Conf()->GetSink(), static_cast<IGCCSink*>(Facade()));
+  ASSERT_EQ(meeting->Join(ROLE_HOST, 0), 0);
+  for (int i = 0; i < 6 && sink.With("join").size() < 2; ++i) Tick();
+  EXPECT_EQ(sink.With("join"), (std::vector<std::string>{"join 0 n=4", "join 0 n=4"}));
+  EXPECT_TRUE(Room());
+  EXPECT_EQ(log.Text().find("m_conf.Get() == NULL"), std::string::npos);
+  // In the meeting the connection is alive: Init is refused as before.
+  EXPECT_EQ(meeting->Init(param, 0, nullptr, me, &sink), RV_ERROR_ALREADY_OPEN);
+  ASSERT_EQ(meeting->Leave(0), 0);
+  for (int i = 0; i < 6 && sink.With("leaveconfirm").size() < 2; ++i) Tick();
+  EXPECT_EQ(sink.Last(), "leaveconfirm 0");
+}
+
 TEST_F(MeetingLocalTest, InitTwiceJoinBeforeInitAndQueryModeStartsTheServerChoice) {
   meeting = CreateMeeting(0, 0);
   EXPECT_EQ(meeting->Join(ROLE_HOST, 0), RV_ERROR_NOT_OPEN);

@@ -11,6 +11,7 @@
 #include "engine/base/data_package.h"
 #include "engine/room/pdu_base.h"
 #include "engine/room/resource_mgr.h"
+#include "engine/room/tests/recording_session.h"
 #include "engine/room/tests/room_test_support.h"
 
 namespace corvane_test {
@@ -34,15 +35,7 @@ std::string Dump(const ResourceMgr::_Resource& table) {
   return out;
 }
 
-class FakeSession : public IResourceSession {
- public:
-  int UpdateResource(DWORD count, const CUpdateResource* list) override {
-    sent.insert(sent.end(), list, list + count);
-    return result;
-  }
-  int result = 0;
-  std::vector<CUpdateResource> sent;
-};
+using FakeSession = RecordingSession;
 
 TEST(ResourceTableTest, AddModifyAndRemoveFollowTheirIdentityRules) {
   ResourceMgr mgr;

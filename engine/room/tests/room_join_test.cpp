@@ -232,6 +232,31 @@ TEST_F(RoomJoinTest, LeaveAndTheLeaveReasons) {
   }
 }
 
+// A meeting that was left leaves nothing behind: the next join takes the channels and keys the
+// server announces then, not the ones of the last meeting.
+TEST_F(RoomJoinTest, AJoinAfterALeaveTakesTheChannelsAndKeysAnnouncedAnew) {
+  CSimpleResource all;
+  all.m_wType = 0;
+  all.m_strDesc = "GEN_ROOM_DEF_CHANN_A";
+  all.m_dwValue = 5;
+  CSimpleResource layout;
+  layout.m_wType = 8;
+  layout.m_dwValue = 2;
+  JoinWith(0, {all, layout});
+  EXPECT_EQ(room->AllChannel(), 5u);
+  ASSERT_TRUE(facade->Leave(0));
+  room->OnLeaveConfirm(0);
+  EXPECT_TRUE(room->Resources().resources.empty());
+  all.m_dwValue = 9;
+  layout.m_dwValue = 3;
+  log.events.clear();
+  JoinWith(0, {all, layout});
+  EXPECT_EQ(room->AllChannel(), 9u);
+  ASSERT_NE(room->Resources().FindKey(8), nullptr);
+  EXPECT_EQ(room->Resources().FindKey(8)->m_dwValue, 3u);
+  EXPECT_EQ(log.With("layout"), std::vector<std::string>{"layout 3"});
+}
+
 TEST_F(RoomJoinTest, ALostLinkRejoinsAfterTwoSecondsWithOneTimer) {
   JoinWith(0);
   room->OnLeaveIndication(8);

@@ -84,6 +84,27 @@ TEST_F(RoomMeetingTest, JoinsTheLocalServerThroughTheLoadBalancerAndLeaves) {
   for (const std::thread::id& id : log.threads) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
+// A leave ends the conference connection's part in the meeting; the next Join of the same
+// engine must start over with a new server choice rather than stall on the old connection.
+TEST_F(RoomMeetingTest, JoinsAgainOnTheSameEngineAfterLeaving) {
+  ASSERT_TRUE(routine->InitWithParam(LaunchIni(alb.Url(""))));
+  for (size_t round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(alb.Answer(200, PingAnswer("127.0.0.1")));
+    ASSERT_TRUE(routine->Join());
+    ASSERT_TRUE(PumpFor("join", round));
+    EXPECT_EQ(log.With("join").back(), "join 0 " + Me() + " 0");
+    EXPECT_EQ(routine->GetMyUserInfo()->llUserID, kMe);
+    ASSERT_TRUE(routine->Leave(0));
+    ASSERT_TRUE(PumpFor("leave", round));
+    EXPECT_EQ(log.events.back(), "leave 0");
+  }
+  // Each join asked the load balancer once.
+  EXPECT_EQ(alb.Requests().size(), 2u);
+  EXPECT_EQ(log.With("leave").size(), 2u);
+  EXPECT_EQ(log.With("reconnecting").size(), 0u);
+}
+
 class RoomPeerTest : public RoomMeetingTest {
  protected:
   void SetUp() override {
