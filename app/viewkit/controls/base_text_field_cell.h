@@ -107,6 +107,9 @@ class QVBaseTextFieldCell : public platform::TextFieldCell {
   void endEditing(platform::TextField* view) override;
   // Hits only inside the text rectangle of the frame.
   unsigned hitTestForPoint(const platform::Point& p, const Rect& frame, platform::View* view) const override;
+  // The rounded path of the fill and border: the view's bounds inset by 1, with the border's line
+  // width (1 point, 1.5 on a high-resolution screen).
+  platform::BezierPath borderPath(platform::View* view) const;
   // A pill over the rectangle: fully rounded ends on the shorter side.
   static platform::BezierPath bezierPathArcWithRect(const Rect& q);
 
@@ -114,8 +117,6 @@ class QVBaseTextFieldCell : public platform::TextFieldCell {
   bool showsForMode(const platform::View* view, qint64 mode) const;
   // The border of drawWithFrame and of the focus mask: focus colour or rectStroke.
   void strokeBorder(const platform::BezierPath& path, platform::View* view) const;
-  // The rounded path over the view's bounds inset by 1, with the border's line width.
-  platform::BezierPath borderPath(platform::View* view) const;
 
   double x_radius_ = 4, y_radius_ = 4;
   double top_space_ = 0, left_space_ = 0, right_space_ = 0, bottom_space_ = 0;

@@ -70,6 +70,12 @@ class ActionSink : public QObject {
   }
 };
 
+struct MenuLog : platform::MenuDelegate {
+  QStringList* log = nullptr;
+  void menuWillOpen(platform::Menu*) override { log->append("willOpen"); }
+  void menuDidClose(platform::Menu*) override { log->append("didClose"); }
+};
+
 TEST(QVPopUpButton, AClickAnnouncesThePopUpThenChoosingSelectsAndSends) {
   ShownWindow shown;
   auto* button = platform::make<QVPopUpButton>(Rect(20, 100, 120, 24), shown.content());
@@ -79,6 +85,9 @@ TEST(QVPopUpButton, AClickAnnouncesThePopUpThenChoosingSelectsAndSends) {
   sink.log = &log;
   button->setTarget(&sink);
   button->setAction("changed");
+  MenuLog menu_log;
+  menu_log.log = &log;
+  button->menu()->setDelegate(&menu_log);
   auto notifications =
       controls_fixtures::NotificationLog(&log, button, {{platform::kPopUpButtonWillPopUpNotification, "will-pop-up"}});
   QObject::connect(button->menu()->qMenu(), &QMenu::aboutToShow, [&] {
@@ -91,11 +100,12 @@ TEST(QVPopUpButton, AClickAnnouncesThePopUpThenChoosingSelectsAndSends) {
   button->itemAtIndex(1)->qAction()->trigger();
   button->menu()->cancelTracking();
   peltrix_test::drainEvents();
-  EXPECT_EQ(log, (QStringList{"will-pop-up", QStringLiteral("shown in ") + platform::kEventTrackingRunLoopMode,
-                              "action:second"}));
+  EXPECT_EQ(log, (QStringList{"will-pop-up", "willOpen", QStringLiteral("shown in ") + platform::kEventTrackingRunLoopMode,
+                              "action:second", "didClose"}));
   EXPECT_EQ(button->indexOfSelectedItem(), 1);
   EXPECT_FALSE(button->menu()->isOpen());
   EXPECT_EQ(platform::RunLoop::main()->currentMode(), QString::fromLatin1(platform::kDefaultRunLoopMode));
+  button->menu()->setDelegate(nullptr);
 }
 
 TEST(QVPopUpButton, GoldenRestDisabledEmptyAndHighlighted) {

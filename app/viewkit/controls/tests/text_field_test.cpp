@@ -284,6 +284,16 @@ TEST(QVBaseTextFieldCell, FocusColourOnlyInTheActiveWindow) {
   EXPECT_GT(leftEdge(field).green(), leftEdge(field).red());
 }
 
+// Runs again at QT_SCALE_FACTOR=2, where the screen has twice the resolution.
+TEST(QVBaseTextFieldCell, BorderIsOneAndAHalfPointsOnAHighResolutionScreenAt2x) {
+  const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+  ShownWindow shown;
+  auto* field = platform::make<QVBaseTextField>(Rect(20, 120, 200, 24), shown.content());
+  const platform::BezierPath path = field->baseCell()->borderPath(field);
+  EXPECT_EQ(path.lineWidth(), scale == 2 ? 1.5 : 1.0);
+  EXPECT_EQ(path.bounds(), Rect(1, 1, 198, 22));
+}
+
 TEST(QVBaseTextField, GoldenRestFocusDisabledAndSideViews) {
   QApplication::setCursorFlashTime(0);  // a steady caret in the focused field
   ShownWindow shown(Rect(100, 100, 220, 130));
