@@ -178,6 +178,15 @@ platform::ProgressIndicator* MyCommonView::zorEzizidaraVozu(const Rect& rect) co
   return p;
 }
 
+// Failure until the kit has its text and table controls.
+QVBaseLabel* MyCommonView::titleLabelWithRect(const Rect&, const QString&) { return nullptr; }
+QVBaseLabel* MyCommonView::subTitleLabelWithRect(const Rect&, const QString&) { return nullptr; }
+QVBaseLabel* MyCommonView::stringLabelWithRect(const Rect&, const QString&) { return nullptr; }
+QVBaseTextField* MyCommonView::textFieldWithRect(const Rect&, const QString&) { return nullptr; }
+QVBaseTextField* MyCommonView::selectLabelWithRect(const Rect&, const QString&) { return nullptr; }
+QVPopUpButton* MyCommonView::popupButtonWithRect(const Rect&) { return nullptr; }
+platform::ScrollView* MyCommonView::scrollTableViewWithRect(const Rect&, const QString&) { return nullptr; }
+
 QVStateButton* MyCommonView::imageButtonWithRect(const Rect& rect, const QString& title) {
   auto* b = platform::make<QVStateButton>(rect);
   b->setTitle(title);

@@ -15,8 +15,12 @@
 namespace platform {
 class Button;
 class ProgressIndicator;
+class ScrollView;
 }
 class MyStateButton;
+class QVBaseLabel;
+class QVBaseTextField;
+class QVPopUpButton;
 class QVStateButton;
 
 class MyCommonView {
@@ -40,6 +44,16 @@ class MyCommonView {
   // Spinning indicators, not started.
   platform::ProgressIndicator* nsIndicatorView(const platform::Rect& rect) const;
   platform::ProgressIndicator* zorEzizidaraVozu(const platform::Rect& rect) const;
+
+  // Labels, fields, the pop-up and the single-column table in a scroll view: the text and table
+  // controls are not in the kit yet, so these answer nil for now.
+  static QVBaseLabel* titleLabelWithRect(const platform::Rect& rect, const QString& title);
+  static QVBaseLabel* subTitleLabelWithRect(const platform::Rect& rect, const QString& title);
+  static QVBaseLabel* stringLabelWithRect(const platform::Rect& rect, const QString& title);
+  static QVBaseTextField* textFieldWithRect(const platform::Rect& rect, const QString& placeholder);
+  static QVBaseTextField* selectLabelWithRect(const platform::Rect& rect, const QString& title);
+  static QVPopUpButton* popupButtonWithRect(const platform::Rect& rect);
+  static platform::ScrollView* scrollTableViewWithRect(const platform::Rect& rect, const QString& title);
 
   // An image-only state button; the caller sets its images.
   static QVStateButton* imageButtonWithRect(const platform::Rect& rect, const QString& title);
