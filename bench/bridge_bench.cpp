@@ -59,7 +59,7 @@ void BM_HeartbeatIdleSecond_Peer(benchmark::State& state) {
 class CountingDelegate : public QObject, public YWBroadcastDelegate {
  public:
   long long heard = 0;
-  void didReceiveOtherUser(QVMeetingManager*, const YWUserInfoPtr& user) override { heard += user->userID; }
+  void didReceiveOtherUser(QVMeetingManager*, const YWUserInfoPtr& user) override { heard ^= user->userID; }
 };
 
 UserInfo sampleUser() {
@@ -99,7 +99,7 @@ class DirectSink {
 class CountingSink final : public DirectSink {
  public:
   long long heard = 0;
-  void OnRoomUserJoin(UserInfo* user) override { heard += user->llUserID; }
+  void OnRoomUserJoin(UserInfo* user) override { heard ^= user->llUserID; }
 };
 
 void BM_UserJoinToDelegate_Peer(benchmark::State& state) {
