@@ -216,6 +216,26 @@ class QVMeetingManager {
   bool activateSpeaker();
   bool muteSpeaker(bool mute);
   bool setSpeakerVolume(int64_t volume);
+  // Operations over module wrappers that are not built yet: they log, and answer false or 0
+  // without calling the engine.
+  bool activateMicrophone();
+  bool inactivateMicrophone();
+  bool inactivateSpeaker();
+  bool muteMicrophone(bool mute);
+  bool isMicrophoneMute();
+  bool isSpeakerMute();
+  int64_t microphoneVolume();
+  bool setMicrophoneVolume(int64_t volume);
+  int64_t speakerVolume();
+  bool activateCamera();
+  bool inactivateCamera();
+  bool displayVideo(int64_t userID);
+  bool undisplayVideo(int64_t userID);
+  bool setVideo(int64_t userID, bool active);
+  bool askQuestion(const QString& question);
+  bool answerQuestion(const QString& questionID, const QString& answer);
+  bool setQuestion(const QString& questionID, bool publish);
+  bool setUser(int64_t userID, bool chatEnabled);
   // Engine look-ups, lottery and privileges. The pointers stay the engine's.
   UserInfo* GetUserInfoByID(int64_t userID);
   UserInfo* GetMyUserInfo();

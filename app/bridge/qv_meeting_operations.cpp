@@ -271,3 +271,83 @@ bool QVMeetingManager::setPrivilegeFromXml(const QString& xmlStream) {
   }
   return InitPrvgFromXml(engineText(xmlStream));
 }
+
+// ---- Operations whose module wrappers come later ------------------------------------------------
+
+#define QV_PENDING_MODULE(fallback)                                   \
+  QV_NEED_ROUTINE(fallback);                                          \
+  QV_BRIDGE_LOG("the module's commands are not available yet");       \
+  return fallback
+
+bool QVMeetingManager::activateMicrophone() {
+  QV_BRIDGE_LOG_EMPTY();
+  QV_PENDING_MODULE(false);
+}
+bool QVMeetingManager::inactivateMicrophone() {
+  QV_BRIDGE_LOG_EMPTY();
+  QV_PENDING_MODULE(false);
+}
+bool QVMeetingManager::inactivateSpeaker() {
+  QV_BRIDGE_LOG_EMPTY();
+  QV_PENDING_MODULE(false);
+}
+bool QVMeetingManager::muteMicrophone(bool mute) {
+  QV_BRIDGE_LOG("bMute: %d", mute);
+  QV_PENDING_MODULE(false);
+}
+bool QVMeetingManager::isMicrophoneMute() {
+  QV_BRIDGE_LOG_EMPTY();
+  QV_PENDING_MODULE(false);
+}
+bool QVMeetingManager::isSpeakerMute() {
+  QV_BRIDGE_LOG_EMPTY();
+  QV_PENDING_MODULE(false);
+}
+int64_t QVMeetingManager::microphoneVolume() {
+  QV_BRIDGE_LOG_EMPTY();
+  QV_PENDING_MODULE(0);
+}
+bool QVMeetingManager::setMicrophoneVolume(int64_t volume) {
+  QV_BRIDGE_LOG("vol : %lld", static_cast<long long>(volume));
+  QV_PENDING_MODULE(false);
+}
+int64_t QVMeetingManager::speakerVolume() {
+  QV_BRIDGE_LOG_EMPTY();
+  QV_PENDING_MODULE(0);
+}
+bool QVMeetingManager::activateCamera() {
+  QV_BRIDGE_LOG_EMPTY();
+  QV_PENDING_MODULE(false);
+}
+bool QVMeetingManager::inactivateCamera() {
+  QV_BRIDGE_LOG_EMPTY();
+  QV_PENDING_MODULE(false);
+}
+bool QVMeetingManager::displayVideo(int64_t userID) {
+  QV_BRIDGE_LOG("userID: %lld", static_cast<long long>(userID));
+  QV_PENDING_MODULE(false);
+}
+bool QVMeetingManager::undisplayVideo(int64_t userID) {
+  QV_BRIDGE_LOG("userID: %lld", static_cast<long long>(userID));
+  QV_PENDING_MODULE(false);
+}
+bool QVMeetingManager::setVideo(int64_t userID, bool active) {
+  QV_BRIDGE_LOG("userID:  %lld  active: %d", static_cast<long long>(userID), active);
+  QV_PENDING_MODULE(false);
+}
+bool QVMeetingManager::askQuestion(const QString& question) {
+  QV_BRIDGE_LOG("questionContent : %s", qUtf8Printable(question));
+  QV_PENDING_MODULE(false);
+}
+bool QVMeetingManager::answerQuestion(const QString& questionID, const QString& answer) {
+  QV_BRIDGE_LOG("questionID : %s, answerContent : %s", qUtf8Printable(questionID), qUtf8Printable(answer));
+  QV_PENDING_MODULE(false);
+}
+bool QVMeetingManager::setQuestion(const QString& questionID, bool publish) {
+  QV_BRIDGE_LOG("questionID : %s, isPublished : %d", qUtf8Printable(questionID), publish);
+  QV_PENDING_MODULE(false);
+}
+bool QVMeetingManager::setUser(int64_t userID, bool chatEnabled) {
+  QV_BRIDGE_LOG("userID: %lld, enabled:%d", static_cast<long long>(userID), chatEnabled);
+  QV_PENDING_MODULE(false);
+}

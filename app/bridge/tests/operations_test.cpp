@@ -202,3 +202,37 @@ TEST_F(BridgeTest, PrivilegesMakeTheEngineObjectEvenWhenTheTextIsRefused) {
 
 }  // namespace
 }  // namespace bridge_test
+
+namespace bridge_test {
+namespace {
+
+TEST_F(BridgeTest, OperationsOverModulesNotBuiltYetAnswerNoAndCallNothing) {
+  const std::vector<std::function<long long(QVMeetingManager&)>> operations = {
+      [](QVMeetingManager& m) { return m.activateMicrophone(); },
+      [](QVMeetingManager& m) { return m.inactivateMicrophone(); },
+      [](QVMeetingManager& m) { return m.inactivateSpeaker(); },
+      [](QVMeetingManager& m) { return m.muteMicrophone(true); },
+      [](QVMeetingManager& m) { return m.isMicrophoneMute(); },
+      [](QVMeetingManager& m) { return m.isSpeakerMute(); },
+      [](QVMeetingManager& m) { return m.microphoneVolume(); },
+      [](QVMeetingManager& m) { return m.setMicrophoneVolume(5); },
+      [](QVMeetingManager& m) { return m.speakerVolume(); },
+      [](QVMeetingManager& m) { return m.activateCamera(); },
+      [](QVMeetingManager& m) { return m.inactivateCamera(); },
+      [](QVMeetingManager& m) { return m.displayVideo(7); },
+      [](QVMeetingManager& m) { return m.undisplayVideo(7); },
+      [](QVMeetingManager& m) { return m.setVideo(7, true); },
+      [](QVMeetingManager& m) { return m.askQuestion(QStringLiteral("q")); },
+      [](QVMeetingManager& m) { return m.answerQuestion(QStringLiteral("1"), QStringLiteral("a")); },
+      [](QVMeetingManager& m) { return m.setQuestion(QStringLiteral("1"), true); },
+      [](QVMeetingManager& m) { return m.setUser(7, false); },
+  };
+  for (const auto& run : operations) EXPECT_EQ(run(*manager), 0);
+  connect();
+  for (int slot = 0; slot < 192; ++slot) fake().answer(slot, 1);
+  for (const auto& run : operations) EXPECT_EQ(run(*manager), 0);
+  EXPECT_TRUE(fake().callTexts().empty());
+}
+
+}  // namespace
+}  // namespace bridge_test
