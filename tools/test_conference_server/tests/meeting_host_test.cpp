@@ -309,8 +309,11 @@ TEST_F(MeetingHostTest, BadInputEndsOnlyThatLinkAndTheLogTellsIt) {
   }
   EXPECT_TRUE(a.IsOpen());
   EXPECT_EQ(Texts(a, 231), (std::vector<std::string>{"1:22", "1:33"}));
-  EXPECT_TRUE(Logged("event link=" + std::to_string(b.Index()) + " bad input 10001") ||
-              Logged("event link=" + std::to_string(b.Index()) + " bad input 10011"));
+  for (const Link* bad : {&b, &c}) {
+    bool told = false;
+    for (const auto& r : server.m_logRecords) told = told || (r.link == bad->Index() && r.note.rfind("bad input", 0) == 0);
+    EXPECT_TRUE(told) << bad->Index();
+  }
   EXPECT_EQ(host.Roster(), std::vector<int64>{11});
 
   // Off by default: a fresh server keeps no log.
