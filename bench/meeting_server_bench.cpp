@@ -76,10 +76,13 @@ class Meeting {
     });
   }
   // Room data every client but the first has received, from its "count" answer.
+  // False when they have not within a minute (data lost on the way).
   bool AllReceived(uint64_t n) {
+    const auto end = Clock::now() + std::chrono::seconds(60);
     for (size_t i = 1; i < members.size(); ++i) {
       bool done = false;
       while (!done) {
+        if (Clock::now() > end) return false;
         members[i]->lines.clear();
         members[i]->Send("count");
         if (!Pump([&] { return !members[i]->Last("count ").empty(); })) return false;
@@ -146,7 +149,8 @@ void BM_Relay_Ours(benchmark::State& state) {
     meeting.members[0]->Send("burst " + std::to_string(kMessages) + " " + std::to_string(meeting.host.m_channelAll) +
                              " " + std::to_string(size));
     sent += kMessages;
-    if (!meeting.Pump([&] { return meeting.members[0]->Has("ok burst 0"); }) || !meeting.AllReceived(sent)) {
+    if (!meeting.Pump([&] { return !meeting.members[0]->Last("ok burst").empty(); }, 60) ||
+        !meeting.members[0]->Has("ok burst 0") || !meeting.AllReceived(sent)) {
       state.SkipWithError("the messages did not all arrive");
       break;
     }
