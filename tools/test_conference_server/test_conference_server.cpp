@@ -82,9 +82,19 @@ int CTestConferenceServer::Link::SendBytes(const std::string& bytes) {
     m_sent.push_back(bytes);
     return 0;
   }
+  // A full link keeps the message until it can take it, so that nothing relayed is lost.
+  if (!m_waiting.empty() || Put(bytes) != 0) m_waiting.push_back(bytes);
+  return 0;
+}
+
+int CTestConferenceServer::Link::Put(const std::string& bytes) {
   CDataPackage pkg(static_cast<unsigned>(bytes.size()), bytes.data(), CDataPackage::DONT_DELETE,
                    static_cast<unsigned>(bytes.size()));
   return m_transport->SendData(pkg);
+}
+
+void CTestConferenceServer::Link::OnSend(ITransport*) {
+  while (m_transport && !m_waiting.empty() && Put(m_waiting.front()) == 0) m_waiting.pop_front();
 }
 
 std::string CTestConferenceServer::Text(const LogRecord& r) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,7 +45,8 @@ class CTestConferenceServer : public IAcceptorConnectorSink {
     Link(CTestConferenceServer* server, ITransport* transport, int index);
     ~Link() override;
     void OnReceive(CDataPackage& data, ITransport*) override;
-    void OnSend(ITransport*) override {}
+    // The link can take more: what waited goes out, in order.
+    void OnSend(ITransport*) override;
     void OnDisconnect(int reason, ITransport*) override;
     // Sends raw bytes as one TP message; 0 or the transport's code.
     int SendBytes(const std::string& bytes);
@@ -60,9 +62,13 @@ class CTestConferenceServer : public IAcceptorConnectorSink {
 
     uint32 m_room = 0;                // the room its client registered in, for the log
     std::vector<std::string> m_sent;  // a local link's messages, in order
+    size_t Waiting() const { return m_waiting.size(); }
 
    private:
     void Closed();
+    int Put(const std::string& bytes);
+
+    std::deque<std::string> m_waiting;  // messages a full link has not taken yet
 
     CTestConferenceServer* m_server = nullptr;
     CSmartPointer<ITransport> m_transport;
