@@ -30,7 +30,9 @@ uint16 FreeTcpPort(const std::string& host) {
   return port;
 }
 
-CUCResource Res(uint16 type, const std::string& desc, uint32 value) {
+}  // namespace
+
+CUCResource ServerResource(uint16 type, const std::string& desc, uint32 value) {
   CUCResource r;
   r.m_wType = type;
   r.m_dwId = 0xFFFFFFFF;
@@ -39,43 +41,127 @@ CUCResource Res(uint16 type, const std::string& desc, uint32 value) {
   return r;
 }
 
-}  // namespace
-
 CTestConferenceServer::Link::Link(CTestConferenceServer* server, ITransport* transport, int index)
-    : m_server(server), m_transport(transport), m_index(index) {
-  m_transport->OpenWithSink(this);
+    : m_server(server), m_transport(transport), m_index(index), m_open(true) {
+  if (m_transport) m_transport->OpenWithSink(this);
 }
 
 CTestConferenceServer::Link::~Link() {
-  Drop();
+  if (m_transport) m_transport->Disconnect(0);
+  m_transport = nullptr;
+  m_open = false;
 }
 
 void CTestConferenceServer::Link::Drop() {
+  if (!m_open) return;
   if (m_transport) m_transport->Disconnect(0);
   m_transport = nullptr;
+  Closed();
+}
+
+void CTestConferenceServer::Link::Closed() {
+  m_open = false;
+  m_server->LogEvent(*this, "closed");
+  if (m_server->m_onClosed) m_server->m_onClosed(*this);
 }
 
 void CTestConferenceServer::Link::OnReceive(CDataPackage& data, ITransport*) {
-  CUcPduBase* raw = nullptr;
-  int rv = CUcPduBase::DecodePdu(data, raw);
-  CSmartPointer<CUcPduBase> pdu(raw);
-  if (rv != 0 || !raw) {
-    ++m_server->m_undecodable;
-    return;
-  }
-  m_server->Dispatch(*this, *raw);
+  m_server->Receive(*this, data.FlattenPackage());
 }
 
 void CTestConferenceServer::Link::OnDisconnect(int, ITransport*) {
   ++m_server->m_disconnects;
   m_transport = nullptr;
+  if (m_open) Closed();
 }
 
 int CTestConferenceServer::Link::SendBytes(const std::string& bytes) {
-  if (!m_transport) return RV_ERROR_WRONG_STATE;
+  if (!m_open) return RV_ERROR_WRONG_STATE;
+  m_server->Log(true, *this, bytes);
+  if (!m_transport) {
+    m_sent.push_back(bytes);
+    return 0;
+  }
+  // A full link keeps the message until it can take it, so that nothing relayed is lost.
+  if (!m_waiting.empty() || Put(bytes) != 0) m_waiting.push_back(bytes);
+  return 0;
+}
+
+int CTestConferenceServer::Link::Put(const std::string& bytes) {
   CDataPackage pkg(static_cast<unsigned>(bytes.size()), bytes.data(), CDataPackage::DONT_DELETE,
                    static_cast<unsigned>(bytes.size()));
   return m_transport->SendData(pkg);
+}
+
+void CTestConferenceServer::Link::OnSend(ITransport*) {
+  while (m_transport && !m_waiting.empty() && Put(m_waiting.front()) == 0) m_waiting.pop_front();
+}
+
+std::string CTestConferenceServer::Text(const LogRecord& r) {
+  if (r.type == 0) return "event link=" + std::to_string(r.link) + " " + r.note;
+  return std::string(r.out ? "out" : "in") + " link=" + std::to_string(r.link) + " type=" + std::to_string(r.type) +
+         " room=" + std::to_string(r.room) + " channel=" + std::to_string(r.channel) +
+         " sender=" + std::to_string(r.sender) + " size=" + std::to_string(r.size);
+}
+
+void CTestConferenceServer::Log(bool out, const Link& link, const std::string& bytes) {
+  if (!m_log) return;
+  LogRecord r;
+  r.out = out;
+  r.link = link.Index();
+  r.room = link.m_room;
+  r.size = bytes.size();
+  // Every message begins with its u16 type, most with the u32 sender and u32 destination.
+  auto u16 = [&](size_t at) { return static_cast<uint16>(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
+  auto u32 = [&](size_t at) { return static_cast<uint32>(u16(at) | uint32(u16(at + 2)) << 16); };
+  if (bytes.size() >= 2) r.type = u16(0);
+  if (bytes.size() >= 10) {
+    r.sender = u32(2);
+    r.channel = u32(6);
+  }
+  if (r.type == 0) r.note = "type 0";
+  m_logRecords.push_back(r);
+  if (m_logSink) m_logSink(r);
+}
+
+void CTestConferenceServer::LogEvent(const Link& link, const std::string& note) {
+  if (!m_log) return;
+  LogRecord r;
+  r.link = link.Index();
+  r.room = link.m_room;
+  r.note = note;
+  m_logRecords.push_back(r);
+  if (m_logSink) m_logSink(r);
+}
+
+void CTestConferenceServer::Receive(Link& link, std::string bytes) {
+  Log(false, link, bytes);
+  CDataPackage data(static_cast<unsigned>(bytes.size()), bytes.data(), CDataPackage::DONT_DELETE,
+                    static_cast<unsigned>(bytes.size()));
+  CUcPduBase* raw = nullptr;
+  const int rv = CUcPduBase::DecodePdu(data, raw);
+  CSmartPointer<CUcPduBase> pdu(raw);
+  if (rv != 0 || !raw) {
+    ++m_undecodable;
+    if (m_dropBadInput) {
+      LogEvent(link, "bad input " + std::to_string(rv));
+      link.Drop();
+    }
+    return;
+  }
+  const std::string* outer = m_current;
+  m_current = &bytes;
+  Dispatch(link, *raw);
+  m_current = outer;
+}
+
+void CTestConferenceServer::Feed(Link& link, const std::string& bytes) {
+  if (link.IsOpen()) Receive(link, bytes);
+}
+
+CTestConferenceServer::Link& CTestConferenceServer::AddLocalLink() {
+  m_links.push_back(std::make_unique<Link>(this, nullptr, m_accepted++));
+  return *m_links.back();
 }
 
 CTestConferenceServer::CTestConferenceServer() {
@@ -84,6 +170,8 @@ CTestConferenceServer::CTestConferenceServer() {
 
 CTestConferenceServer::~CTestConferenceServer() {
   Stop();
+  m_onClosed = nullptr;
+  m_logSink = nullptr;
   m_links.clear();
 }
 
@@ -144,9 +232,9 @@ void CTestConferenceServer::InstallDefaultScript() {
     auto& rq = static_cast<CUcSvrJoinConfRqst&>(pdu);
     m_lastJoinPassword = rq.GetConfPass();
     m_lastJoinFlag = rq.GetConfFlag();
-    CUCResource channel = Res(0, "GEN_CONF_DEF_CHANN", m_confChannel);
-    CUCResource root = Res(9, "", m_rootTime);
-    CUCResource token = Res(4, "ConfToken_ID_FOR_failOVER", m_token);
+    CUCResource channel = ServerResource(0, "GEN_CONF_DEF_CHANN", m_confChannel);
+    CUCResource root = ServerResource(9, "", m_rootTime);
+    CUCResource token = ServerResource(4, "ConfToken_ID_FOR_failOVER", m_token);
     CUcSvrJoinConfRspn answer(m_joinResult, m_nodeId, m_svrNodeId, m_rootSvrId, {&channel, &root}, m_defRoomId,
                               m_defRoomId, {&token}, {});
     link.Send(answer);

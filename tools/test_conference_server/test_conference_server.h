@@ -6,12 +6,17 @@
 // accepting after a number of connections. It listens on a given address (127.0.0.2 by default),
 // never on the local server's text "127.0.0.1".
 //
+// It can keep a log of every message in and out (off by default), end the link of a client whose
+// bytes do not decode (off by default), tell a listener when a link closes, and take local links
+// without a socket whose bytes are kept (for fuzzing and for tests of the server's own logic).
+//
 // Threads: created, started, scripted and pumped on the engine main thread; its connections are
 // thread proxies reporting there. Ownership: it holds its acceptor and every accepted
 // connection; handlers are the test's.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,15 +33,20 @@
 
 namespace corvane_test {
 
+// A resource as the server hands it out: a number under a description, with no owner.
+CUCResource ServerResource(uint16 type, const std::string& desc, uint32 value);
+
 class CTestConferenceServer : public IAcceptorConnectorSink {
  public:
   // One accepted connection (the command link is usually the first, the data link the second).
   class Link : public ITransportSink {
    public:
+    // transport null: a local link, whose sent messages are kept in m_sent.
     Link(CTestConferenceServer* server, ITransport* transport, int index);
     ~Link() override;
     void OnReceive(CDataPackage& data, ITransport*) override;
-    void OnSend(ITransport*) override {}
+    // The link can take more: what waited goes out, in order.
+    void OnSend(ITransport*) override;
     void OnDisconnect(int reason, ITransport*) override;
     // Sends raw bytes as one TP message; 0 or the transport's code.
     int SendBytes(const std::string& bytes);
@@ -47,14 +57,41 @@ class CTestConferenceServer : public IAcceptorConnectorSink {
       return rv ? rv : SendBytes(pkg.FlattenPackage());
     }
     void Drop();
-    bool IsOpen() const { return m_transport.Get() != nullptr; }
+    bool IsOpen() const { return m_open; }
     int Index() const { return m_index; }
 
+    uint32 m_room = 0;                // the room its client registered in, for the log
+    std::vector<std::string> m_sent;  // a local link's messages, in order
+    size_t Waiting() const { return m_waiting.size(); }
+
    private:
+    void Closed();
+    int Put(const std::string& bytes);
+
+    std::deque<std::string> m_waiting;  // messages a full link has not taken yet
+
     CTestConferenceServer* m_server = nullptr;
     CSmartPointer<ITransport> m_transport;
     int m_index = 0;
+    bool m_open = false;
   };
+
+  // One message of the log: its direction, link, type, the room of the link, the sender and the
+  // destination (a channel or a user) as the message's header gives them, and its size; or, with
+  // type 0, an event of the link in note ("bad input", "closed", "refused 224").
+  struct LogRecord {
+    bool out = false;
+    int link = 0;
+    uint16 type = 0;
+    uint32 room = 0;
+    uint32 sender = 0;
+    uint32 channel = 0;
+    size_t size = 0;
+    std::string note;
+  };
+  // "in link=1 type=226 room=4194816 channel=1008 sender=4194581 size=21", or
+  // "event link=1 bad input".
+  static std::string Text(const LogRecord& record);
 
   using Handler = std::function<void(Link&, CUcPduBase&)>;
 
@@ -106,13 +143,34 @@ class CTestConferenceServer : public IAcceptorConnectorSink {
 
   size_t Count(uint16 type) const;
 
+  // The log. With m_logSink set every record also goes there as it is made.
+  bool m_log = false;
+  std::vector<LogRecord> m_logRecords;
+  std::function<void(const LogRecord&)> m_logSink;
+  void LogEvent(const Link& link, const std::string& note);
+  // End the link that sends bytes that do not decode.
+  bool m_dropBadInput = false;
+  // Called once when a link closes, by its peer or by the server.
+  std::function<void(Link&)> m_onClosed;
+
+  // A link without a socket, and the bytes of one message arriving on it (or on any link).
+  Link& AddLocalLink();
+  void Feed(Link& link, const std::string& bytes);
+  // The message being dispatched, as it arrived (valid inside a handler).
+  const std::string& CurrentBytes() const { return m_current ? *m_current : m_none; }
+
   // IAcceptorConnectorSink
   void OnConnectIndication(int result, ITransport* transport, IAcceptorConnectorId* id) override;
 
  private:
   friend class Link;
   void Dispatch(Link& link, CUcPduBase& pdu);
+  void Receive(Link& link, std::string bytes);
+  void Log(bool out, const Link& link, const std::string& bytes);
   void InstallDefaultScript();
+
+  const std::string* m_current = nullptr;
+  std::string m_none;
 
   IAcceptor* m_acceptor = nullptr;
   std::string m_host;

@@ -1,0 +1,69 @@
+// The meeting server's input: arbitrary message streams from its clients. Three members join
+// and register first (nodes 0x400100, 0x400200, 0x400300; room users those + 0x15; session
+// type 7 announced), so that the stream reaches the room's handlers in a full room. Input:
+// messages, each a link byte (modulo 4: the three members' links and a fresh one), a u16
+// length (little-endian) and that many bytes. After the stream every member in the roster
+// still has an open command link, and no member is listed twice.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "engine/pdu/conference_pdu.h"
+#include "engine/pdu/room_pdu.h"
+#include "engine/thread/thread_manager.h"
+#include "tools/test_conference_server/meeting_host.h"
+#include "tools/test_conference_server/test_conference_server.h"
+
+namespace {
+
+template <class P>
+std::string Encoded(P& pdu) {
+  CDataPackage pkg(static_cast<unsigned>(pdu.GetLength()));
+  pdu.Encode(pkg);
+  return pkg.FlattenPackage();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = (CThreadManager::Instance(), true);
+  (void)ready;
+  using corvane_test::CTestConferenceServer;
+  CTestConferenceServer server;
+  corvane_test::MeetingHost host;
+  host.m_sessionTypes = {7};
+  host.Install(server);
+  server.m_log = true;
+  CTestConferenceServer::Link* links[4];
+  for (int i = 0; i < 3; ++i) {
+    links[i] = &server.AddLocalLink();
+    const int64 global = 11 * (i + 1);
+    CUcSvrJoinConfRqst join("m", "", "", 0, 0, 0, global, IPOwner{}, ServiceType{}, "", "", 0, 0, 0, 0, 0, 0,
+                            nullptr, 0, nullptr, 0, nullptr);
+    server.Feed(*links[i], Encoded(join));
+    CUCRosterInfo me;
+    me.m_llUserId = static_cast<uint64>(global);
+    me.m_dwRole = i == 0 ? uint32{ROLE_HOST} : 8u;
+    CUcSvrRegisterRoomRqst reg(0x400100u + 0x100u * static_cast<uint32>(i), host.m_roomId,
+                               host.m_roomId, 0, me);
+    server.Feed(*links[i], Encoded(reg));
+  }
+  links[3] = &server.AddLocalLink();
+  for (size_t at = 0; at + 3 <= size;) {
+    CTestConferenceServer::Link& link = *links[data[at] % 4];
+    const size_t len = std::min<size_t>(data[at + 1] | size_t{data[at + 2]} << 8, size - at - 3);
+    server.Feed(link, std::string(reinterpret_cast<const char*>(data) + at + 3, len));
+    at += 3 + len;
+    for (auto* l : links) l->m_sent.clear();
+  }
+  std::set<int64> seen;
+  for (const auto& [node, member] : host.Members()) {
+    if (!member.registered) continue;
+    if (member.command < 0 || !server.m_links[static_cast<size_t>(member.command)]->IsOpen()) abort();
+    if (!seen.insert(member.global).second) abort();
+  }
+  return 0;
+}

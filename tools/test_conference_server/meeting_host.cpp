@@ -1,0 +1,507 @@
+#include "tools/test_conference_server/meeting_host.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/pdu/conference_pdu.h"
+#include "engine/pdu/room_pdu.h"
+#include "engine/pdu/room_token_pdu.h"
+#include "engine/pdu/session_pdu.h"
+
+namespace corvane_test {
+namespace {
+
+constexpr uint32 kFirstUserId = 1023;  // IDs below are channels
+constexpr uint32 kNobody = 0xFFFFFFFF;
+
+
+}  // namespace
+
+template <class P>
+std::string MeetingHost::Encode(P& pdu) {
+  CDataPackage pkg(static_cast<unsigned>(pdu.GetLength()));
+  if (pdu.Encode(pkg) != 0) return std::string();
+  return pkg.FlattenPackage();
+}
+
+const MeetingHost::Member* MeetingHost::Find(int64 global) const {
+  auto node = m_nodes.find(global);
+  if (node == m_nodes.end()) return nullptr;
+  auto it = m_members.find(node->second);
+  return it == m_members.end() ? nullptr : &it->second;
+}
+
+MeetingHost::Member* MeetingHost::ByLink(int link) {
+  for (auto& [node, member] : m_members)
+    if (member.command == link || member.data == link) return &member;
+  return nullptr;
+}
+
+MeetingHost::Member* MeetingHost::ByNode(uint32 id) {
+  auto it = m_members.find(id & 0xFFFFFF00u);
+  return it == m_members.end() ? nullptr : &it->second;
+}
+
+std::vector<int64> MeetingHost::Roster() const {
+  std::vector<int64> out;
+  for (const auto& [node, member] : m_members)
+    if (member.registered) out.push_back(member.global);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+int MeetingHost::SendTo(const Member& member, const std::string& bytes) {
+  if (member.command < 0 || bytes.empty()) return -1;
+  return m_server->m_links[static_cast<size_t>(member.command)]->SendBytes(bytes);
+}
+
+void MeetingHost::Broadcast(const std::string& bytes, uint32 skipNode) {
+  for (const auto& [node, member] : m_members)
+    if (member.registered && node != skipNode) SendTo(member, bytes);
+}
+
+void MeetingHost::SendRosterTo(const Member& member, const std::vector<CUCRosterUpdate>& batch) {
+  auto* updates = new CUCRosterUpdate[batch.empty() ? 1 : batch.size()];
+  for (size_t i = 0; i < batch.size(); ++i) updates[i] = batch[i];
+  CUcRosterNotifyRoom notify(m_svrNodeId, m_channelAll, static_cast<uint16>(batch.size()), updates);
+  SendTo(member, Encode(notify));
+  if (!notify.GetUpdates()) delete[] updates;  // else the message holds them
+}
+
+void MeetingHost::SendRoster(const std::vector<CUCRosterUpdate>& batch, uint32 skipNode) {
+  auto* updates = new CUCRosterUpdate[batch.empty() ? 1 : batch.size()];
+  for (size_t i = 0; i < batch.size(); ++i) updates[i] = batch[i];
+  CUcRosterNotifyRoom notify(m_svrNodeId, m_channelAll, static_cast<uint16>(batch.size()), updates);
+  Broadcast(Encode(notify), skipNode);
+  if (!notify.GetUpdates()) delete[] updates;
+}
+
+namespace {
+CUCRosterUpdate Entry(uint32 kind, const MeetingHost::Member& member) {
+  CUCRosterUpdate u;
+  u.m_dwUpdateType = kind;
+  u.m_roster = member.roster;
+  u.m_roster.m_dwFirst = MeetingHost::RoomUser(member.node);
+  u.m_roster.m_llUserId = static_cast<uint64>(member.global);
+  return u;
+}
+}  // namespace
+
+void MeetingHost::Remove(Member& member) {
+  if (!member.registered) return;
+  member.registered = false;
+  member.sessions.clear();
+  const uint32 user = RoomUser(member.node);
+  // Its tokens go back to the room, which every member is told.
+  for (auto it = m_tokens.begin(); it != m_tokens.end();) {
+    if (it->second.owner != user) {
+      ++it;
+      continue;
+    }
+    CUcSvrRoomToken_Rspn release(m_svrNodeId, m_channelAll, 0, user, 0, it->first, 0, it->second.desc);
+    Broadcast(Encode(release), member.node);
+    it = m_tokens.erase(it);
+  }
+  SendRoster({Entry(1, member)}, member.node);
+}
+
+bool MeetingHost::MayControl(const Member& member) const {
+  return member.registered && (member.roster.m_dwRole == ROLE_HOST || member.roster.m_dwRole == ROLE_PRESENTER);
+}
+
+void MeetingHost::Refuse(Link& link, uint16 type) {
+  m_server->LogEvent(link, "refused " + std::to_string(type));
+}
+
+void MeetingHost::Relay(Member& sender, uint32 dest, uint16 flag, uint16 sessionType, bool session) {
+  const std::string& bytes = m_server->CurrentBytes();
+  auto inAudience = [&](const Member& m) { return m.registered && (!session || m.sessions.count(sessionType)); };
+  if (dest < kFirstUserId) {
+    const bool known = session ? dest == SessionChannel(sessionType) : true;
+    if (!known) return;
+    for (auto& [node, member] : m_members)
+      if (inAudience(member) && (node != sender.node || (flag & 0x8000))) SendTo(member, bytes);
+    return;
+  }
+  Member* target = ByNode(dest);
+  if (target && inAudience(*target)) SendTo(*target, bytes);
+}
+
+template <class Rqst, class Rspn>
+void MeetingHost::SetToken(Link& link, Rqst& rq, std::map<std::string, Token>& tokens,
+                           const std::set<uint32>& audience, uint32 channel) {
+  const uint32 requester = rq.GetFirstId();
+  auto it = tokens.find(rq.GetName());
+  const bool heldByOther = it != tokens.end() && it->second.owner != kNobody && it->second.owner != requester;
+  if (heldByOther) {
+    Rspn refused(rq.GetDstId(), requester, kTokenHeld, requester, 0, rq.GetName(), rq.IsSet(), rq.GetDesc());
+    link.SendBytes(Encode(refused));
+    return;
+  }
+  // A grab by the holder succeeds again: that is how a member tests that it holds the token.
+  if (rq.IsSet())
+    tokens[rq.GetName()] = Token{rq.GetOwnerId() == kNobody ? kNobody : requester, rq.GetDesc()};
+  else if (it != tokens.end())
+    tokens.erase(it);
+  Rspn done(rq.GetDstId(), requester, 0, requester, 0, rq.GetName(), rq.IsSet(), rq.GetDesc());
+  link.SendBytes(Encode(done));
+  // The others hear it on the channel they all listen to: a client takes what is addressed to it
+  // or to a channel of its own.
+  Rspn told(rq.GetDstId(), channel, 0, requester, 0, rq.GetName(), rq.IsSet(), rq.GetDesc());
+  const std::string bytes = Encode(told);
+  for (auto& [node, member] : m_members)
+    if (audience.count(node) && member.command != link.Index()) SendTo(member, bytes);
+}
+
+int MeetingHost::SendReconnect(int64 global, int type, const std::string& name) {
+  const Member* member = Find(global);
+  if (!member || !member->joined) return -1;
+  CUcUserReconnectNotify order(m_svrNodeId, member->node, global, type, name);
+  return SendTo(*member, Encode(order));
+}
+
+bool MeetingHost::DropMember(int64 global) {
+  const Member* member = Find(global);
+  if (!member || member->command < 0) return false;
+  const int command = member->command, data = member->data;
+  if (data >= 0) m_server->m_links[static_cast<size_t>(data)]->Drop();
+  m_server->m_links[static_cast<size_t>(command)]->Drop();
+  return true;
+}
+
+void MeetingHost::Closed(Link& link) {
+  Member* member = ByLink(link.Index());
+  if (!member) return;
+  if (member->data == link.Index()) {
+    member->data = -1;
+    return;
+  }
+  // The command link carries the membership: without it the client is gone.
+  Remove(*member);
+  member->command = -1;
+  member->joined = false;
+  if (member->data >= 0) {
+    const int data = member->data;
+    member->data = -1;
+    m_server->m_links[static_cast<size_t>(data)]->Drop();
+  }
+}
+
+void MeetingHost::Join(Link& link, CUcPduBase& pdu) {
+  auto& rq = static_cast<CUcSvrJoinConfRqst&>(pdu);
+  int result = 0;
+  if ((!m_meetingId.empty() && rq.GetConfId() != m_meetingId) ||
+      (!m_password.empty() && rq.GetConfPass() != m_password))
+    result = kWrongMeeting;
+  uint32 node = 0;
+  if (result == 0) {
+    auto known = m_nodes.find(rq.GetUserId());
+    if (known == m_nodes.end()) {
+      node = m_nextNode;
+      m_nextNode += 0x100;
+      m_nodes[rq.GetUserId()] = node;
+    } else {
+      node = known->second;
+    }
+    // A second join on one link: the link is the new user's, the old one is gone.
+    Member* previous = ByLink(link.Index());
+    if (previous && previous->node != node) {
+      Remove(*previous);
+      previous->command = -1;
+      previous->joined = false;
+    }
+    Member& member = m_members[node];
+    if (member.command >= 0 && member.command != link.Index()) {
+      // The same user on a new link: the old one is stale.
+      const int old = member.command;
+      m_server->m_links[static_cast<size_t>(old)]->Drop();
+    }
+    member.global = rq.GetUserId();
+    member.node = node;
+    member.command = link.Index();
+    member.joined = true;
+  } else {
+    Refuse(link, 110);
+  }
+  CUCResource channel = ServerResource(0, "GEN_CONF_DEF_CHANN", 1);
+  CUCResource root = ServerResource(9, "", m_rootTime);
+  CUCResource token = ServerResource(4, "ConfToken_ID_FOR_failOVER", m_token);
+  CUcSvrJoinConfRspn answer(result, node, m_svrNodeId, m_svrNodeId, {&channel, &root}, m_roomId, m_roomId, {&token},
+                            {});
+  link.SendBytes(Encode(answer));
+}
+
+void MeetingHost::Register(Link& link, CUcPduBase& pdu) {
+  auto& rq = static_cast<CUcSvrRegisterRoomRqst&>(pdu);
+  Member* member = ByLink(link.Index());
+  int result = 0;
+  if (!member || !member->joined) result = RV_ERROR_WRONG_STATE;
+  else if (m_locked && rq.GetRoster().m_dwRole != ROLE_HOST) result = kLocked;
+  if (result) Refuse(link, 210);
+  CUCResource all = ServerResource(0, "GEN_ROOM_DEF_CHANN_A_SVR", m_channelAll);
+  const uint32 user = member ? RoomUser(member->node) : 0;
+  CUcSvrRegisterRoomRspn answer(rq.GetDstId(), rq.GetFirstId(), result, user, rq.GetRoomId(), {&all}, {});
+  link.SendBytes(Encode(answer));
+  if (result) return;
+  const bool again = member->registered;
+  member->roster = rq.GetRoster();
+  member->registered = true;
+  link.m_room = m_roomId;
+  SendRoster({Entry(again ? 2 : 0, *member)}, member->node);
+  member->welcomed = false;
+}
+
+// What the room holds, for a member once it has the roster (so that it knows every owner): its
+// tokens and user data, then its sessions.
+void MeetingHost::Welcome(Member& member) {
+  member.welcomed = true;
+  const uint32 user = RoomUser(member.node);
+  if (!m_tokens.empty()) {
+    std::vector<CTokenInfo> infos;
+    for (const auto& [name, t] : m_tokens) {
+      CTokenInfo info;
+      info.m_strName = name;
+      info.m_strDesc = t.desc;
+      info.m_bFlag = true;
+      info.m_dwOwner = t.owner;
+      infos.push_back(info);
+    }
+    std::vector<CTokenInfo*> list;
+    for (CTokenInfo& info : infos) list.push_back(&info);
+    CUcSvrRoomTokenListNotify notify(m_svrNodeId, user, list);
+    SendTo(member, Encode(notify));
+  }
+  if (!m_userData.empty()) {
+    std::vector<CUserDataInfo> items;
+    for (const auto& [key, value] : m_userData) {
+      CUserDataInfo item;
+      item.m_strKey = key;
+      item.m_strValue = value;
+      items.push_back(item);
+    }
+    std::vector<CUserDataInfo*> list;
+    for (CUserDataInfo& item : items) list.push_back(&item);
+    CUcSvrRoomUserDataListNotify notify(m_svrNodeId, user, list);
+    SendTo(member, Encode(notify));
+  }
+  if (!m_sessionTypes.empty()) {
+    CDataPackage encoded(static_cast<unsigned>(14 * m_sessionTypes.size() + 1));
+    for (uint16 type : m_sessionTypes) {
+      CSessionInfo info(SessionUser(member.node, type), SessionSvrId(type), SessionRootId(type), type);
+      info.Encode(encoded);
+    }
+    CUcSvrRoomCreateSessNotify notify(m_svrNodeId, user, static_cast<uint16>(m_sessionTypes.size()), encoded);
+    SendTo(member, Encode(notify));
+  }
+}
+
+void MeetingHost::Install(CTestConferenceServer& server) {
+  m_server = &server;
+  server.m_dropBadInput = true;
+  server.m_onClosed = [this](Link& link) { Closed(link); };
+  server.On(110, [this](Link& link, CUcPduBase& pdu) { Join(link, pdu); });
+  server.On(119, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrBindDataChannRqst&>(pdu);
+    Member* member = ByNode(rq.GetNodeId());
+    const int result = member && member->joined ? 0 : RV_ERROR_WRONG_STATE;
+    if (result == 0) member->data = link.Index();
+    CUcSvrBindDataChannRspn answer(rq.GetConfId(), rq.GetNodeId(), rq.GetNodeId(), result);
+    link.SendBytes(Encode(answer));
+  });
+  server.On(112, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrLeaveConfRqst&>(pdu);
+    if (Member* member = ByLink(link.Index())) Remove(*member);
+    CUcSvrLeaveConfRspn answer(rq.GetSrcId(), rq.GetSrcId(), 0, 0, rq.GetSrcId(), 0);
+    link.SendBytes(Encode(answer));
+  });
+  server.On(212, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrUnRegisterRoomRqst&>(pdu);
+    if (Member* member = ByLink(link.Index())) Remove(*member);
+    CUcSvrUnRegisterRoomRspn answer(rq.GetDstId(), rq.GetFirstId(), 0, 0, rq.GetFirstId(), rq.GetRoomId());
+    link.SendBytes(Encode(answer));
+  });
+  server.On(210, [this](Link& link, CUcPduBase& pdu) { Register(link, pdu); });
+  auto roster = [this](Link& link, CUcPduBase&) {
+    Member* member = ByLink(link.Index());
+    if (!member || !member->registered) return Refuse(link, 233);
+    std::vector<CUCRosterUpdate> batch;
+    for (const auto& [node, m] : m_members)
+      if (m.registered) batch.push_back(Entry(0, m));
+    SendRosterTo(*member, batch);
+    if (!member->welcomed) Welcome(*member);
+  };
+  server.On(233, roster);
+  server.On(314, roster);
+  server.On(231, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcRosterNotifyRoom&>(pdu);
+    Member* member = ByLink(link.Index());
+    if (!member || !member->registered) return Refuse(link, 231);
+    // A member changes its own entry only; the role stays the server's.
+    for (uint16 i = 0; i < rq.GetCount(); ++i) {
+      if (rq.GetUpdates()[i].m_dwUpdateType != 2) continue;
+      const uint32 role = member->roster.m_dwRole;
+      member->roster = rq.GetUpdates()[i].m_roster;
+      member->roster.m_dwRole = role;
+    }
+    SendRoster({Entry(2, *member)});
+  });
+  server.On(226, [this](Link& link, CUcPduBase& pdu) {
+    auto& d = static_cast<CUcSvrRoomappData&>(pdu);
+    Member* member = ByLink(link.Index());
+    if (!member || !member->registered) return Refuse(link, 226);
+    Relay(*member, d.GetDstId(), d.GetDataFlag(), 0, false);
+  });
+  server.On(1015, [this](Link& link, CUcPduBase& pdu) {
+    auto& d = static_cast<CUcSvrSessAppData&>(pdu);
+    Member* member = ByLink(link.Index());
+    const uint16 type = static_cast<uint16>((d.GetFirstId() & 0xFFu) - 0x15u);
+    if (!member || !member->sessions.count(type)) return Refuse(link, 1015);
+    Relay(*member, d.GetDstId(), d.GetDataFlag(), type, true);
+  });
+  server.On(227, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrRoomCreateSessRqst&>(pdu);
+    const uint16 type = rq.GetSessionType();
+    CUcSvrRoomCreateSessRspn answer(m_svrNodeId, rq.GetFirstId(), rq.GetFirstId(), 0, type, {}, SessionSvrId(type),
+                                    SessionRootId(type));
+    link.SendBytes(Encode(answer));
+    bool known = false;
+    for (uint16 t : m_sessionTypes) known = known || t == type;
+    if (!known) m_sessionTypes.push_back(type);
+  });
+  server.On(1011, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrSessRegistRqst&>(pdu);
+    Member* member = ByLink(link.Index());
+    const uint16 type = static_cast<uint16>(rq.GetDstId() - SessionSvrId(0));
+    const int result = member && member->registered ? 0 : RV_ERROR_WRONG_STATE;
+    if (result == 0) member->sessions.insert(type);
+    CUCResource channel = ServerResource(0, "GEN_SESS_DEF_CHANN_A", SessionChannel(type));
+    const uint32 user = member ? SessionUser(member->node, type) : 0;
+    CUcSvrSessRegisterRspn answer(result, rq.GetDstId(), rq.GetFirstId(), user, rq.GetDstId(), 0, type, {&channel});
+    link.SendBytes(Encode(answer));
+  });
+  server.On(1013, [this](Link& link, CUcPduBase& pdu) {
+    Member* member = ByLink(link.Index());
+    if (member) member->sessions.erase(static_cast<uint16>(pdu.GetDstId() - SessionSvrId(0)));
+  });
+  server.On(254, [this](Link& link, CUcPduBase& pdu) {
+    Member* member = ByLink(link.Index());
+    if (!member || !member->registered) return Refuse(link, 254);
+    std::set<uint32> audience;
+    for (const auto& [node, m] : m_members)
+      if (m.registered) audience.insert(node);
+    SetToken<CUcSvrRoomToken_Rqst, CUcSvrRoomToken_Rspn>(link, static_cast<CUcSvrRoomToken_Rqst&>(pdu), m_tokens,
+                                                         audience, m_channelAll);
+  });
+  server.On(1040, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrSessToken_Rqst&>(pdu);
+    Member* member = ByLink(link.Index());
+    const uint16 type = static_cast<uint16>(rq.GetDstId() - SessionSvrId(0));
+    if (!member || !member->sessions.count(type)) return Refuse(link, 1040);
+    std::set<uint32> audience;
+    for (const auto& [node, m] : m_members)
+      if (m.sessions.count(type)) audience.insert(node);
+    SetToken<CUcSvrSessToken_Rqst, CUcSvrSessToken_Rspn>(link, rq, m_sessionTokens[type], audience,
+                                                         SessionChannel(type));
+  });
+  server.On(257, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrRoomUserData_Rqst&>(pdu);
+    Member* member = ByLink(link.Index());
+    if (!member || !member->registered) return Refuse(link, 257);
+    m_userData[rq.GetKey()] = rq.GetValue();
+    CUcSvrRoomUserData_Rspn answer(rq.GetDstId(), m_channelAll, rq.GetKey(), rq.GetValue());
+    Broadcast(Encode(answer));
+  });
+  server.On(1043, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrSessUserData_Rqst&>(pdu);
+    Member* member = ByLink(link.Index());
+    const uint16 type = static_cast<uint16>(rq.GetDstId() - SessionSvrId(0));
+    if (!member || !member->sessions.count(type)) return Refuse(link, 1043);
+    CUcSvrSessUserData_Rspn answer(rq.GetDstId(), SessionChannel(type), rq.GetKey(), rq.GetValue());
+    const std::string bytes = Encode(answer);
+    for (const auto& [node, m] : m_members)
+      if (m.sessions.count(type)) SendTo(m, bytes);
+  });
+  server.On(250, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrRoomPublish_Rqst&>(pdu);
+    Member* member = ByLink(link.Index());
+    if (!member || !MayControl(*member)) return Refuse(link, 250);
+    CUcSvrRoomPublish_Rspn answer(m_svrNodeId, m_channelAll, rq.GetFirstId(), rq.GetActionType(), 0);
+    Broadcast(Encode(answer));
+  });
+  server.On(252, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrRoomRecord_Rqst&>(pdu);
+    Member* member = ByLink(link.Index());
+    if (!member || !MayControl(*member)) return Refuse(link, 252);
+    CUcSvrRoomRecord_Rspn answer(m_svrNodeId, m_channelAll, rq.GetFirstId(), rq.GetActionType());
+    Broadcast(Encode(answer));
+    if (rq.GetActionType() != STOP) return;
+    CUcSvrRoomRecord_Status done(m_svrNodeId, m_channelAll, STOP,
+                                 "http://" + m_server->Address() + "/records/" + std::to_string(++m_records));
+    Broadcast(Encode(done));
+  });
+  server.On(222, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrRoomLockRqst&>(pdu);
+    Member* member = ByLink(link.Index());
+    if (!member || !MayControl(*member)) return Refuse(link, 222);
+    m_locked = rq.GetLock() != 0;
+    CUcSvrRoomLockRspn answer(rq.GetFirstId(), m_channelAll, rq.GetLock());
+    Broadcast(Encode(answer));
+  });
+  // Ejection: the order goes to the ejected member alone, who then leaves the roster.
+  auto eject = [this](Link& link, uint16 type, uint32 ejected) {
+    Member* member = ByLink(link.Index());
+    Member* target = ByNode(ejected);
+    if (!member || !MayControl(*member) || !target || !target->registered) return Refuse(link, type);
+    SendTo(*target, m_server->CurrentBytes());
+    Remove(*target);
+  };
+  server.On(224, [eject](Link& link, CUcPduBase& pdu) {
+    eject(link, 224, static_cast<CUcRoomEjectUserRqst&>(pdu).GetEjectedId());
+  });
+  server.On(238, [eject](Link& link, CUcPduBase& pdu) {
+    eject(link, 238, static_cast<CUcSvrRoomEjectUser_rqst&>(pdu).GetEjectedId());
+  });
+  server.On(239, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrRoomShutUp_rqst&>(pdu);
+    Member* member = ByLink(link.Index());
+    if (!member || !MayControl(*member)) return Refuse(link, 239);
+    CUcSvrRoomShutUp_Notify notice(rq.GetFirstId(), m_channelAll, rq.GetUserId(), rq.GetValue());
+    Broadcast(Encode(notice));
+  });
+  server.On(214, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrSetUserRoleRoomRqst&>(pdu);
+    Member* member = ByLink(link.Index());
+    Member* target = ByNode(rq.GetUserId());
+    if (!member || !member->registered || member->roster.m_dwRole != ROLE_HOST || !target || !target->registered)
+      return Refuse(link, 214);
+    target->roster.m_dwRole = rq.GetRole();
+    CUcSvrSetUserRoleRoomRspn answer(rq.GetFirstId(), m_channelAll, rq.GetFirstId(), RoomUser(target->node),
+                                     rq.GetRole());
+    Broadcast(Encode(answer));
+  });
+  server.On(216, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrSetUserPriRoomRqst&>(pdu);
+    Member* member = ByLink(link.Index());
+    if (!member || !MayControl(*member)) return Refuse(link, 216);
+    CUcSvrSetUserPriRoomRspn answer(rq.GetFirstId(), m_channelAll, rq.GetUserId(), rq.GetValue());
+    Broadcast(Encode(answer));
+  });
+  server.On(218, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcUserStatusRoomRqst&>(pdu);
+    Member* member = ByLink(link.Index());
+    // Its own status any member may set; another's only a host or presenter.
+    if (!member || !member->registered || (ByNode(rq.GetUserId()) != member && !MayControl(*member)))
+      return Refuse(link, 218);
+    CUcUserStatusRoomRspn answer(rq.GetFirstId(), m_channelAll, rq.GetUserId(), rq.GetValue());
+    Broadcast(Encode(answer));
+  });
+  server.On(234, [this](Link& link, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcSvrSetUserSortRoomRqst&>(pdu);
+    Member* member = ByLink(link.Index());
+    if (!member || !MayControl(*member)) return Refuse(link, 234);
+    CUcSvrSetUserSortRoomRspn answer(rq.GetFirstId(), m_channelAll, rq.GetFirstId(), rq.GetUserId(), rq.GetValue());
+    Broadcast(Encode(answer));
+  });
+}
+
+}  // namespace corvane_test

@@ -1,0 +1,45 @@
+// MeetingScript: scripted behaviours of the meeting server, read from a text file, one command
+// a line ('#' begins a comment):
+//   sessions <type> ...                 session types announced to every member that registers
+//   log                                 keep the message log
+//   at <ms> reconnect <user ID> <type> [name]   a reconnect order to a member
+//   at <ms> drop <user ID>                      the member's links are closed
+// Times count from the start of the server. A step whose member is not there is skipped.
+//
+// Threads: the engine main thread, as the server.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/test_conference_server/meeting_host.h"
+
+namespace corvane_test {
+
+class MeetingScript {
+ public:
+  struct Step {
+    int64_t atMs = 0;
+    bool reconnect = false;  // else a drop
+    int64 user = 0;
+    int type = 0;
+    std::string name;
+  };
+
+  // Reads the script; false with the line and what is wrong in error.
+  bool Parse(const std::string& text, std::string& error);
+  // Sets what is not timed into the host and server.
+  void Apply(MeetingHost& host, CTestConferenceServer& server) const;
+  // Runs the steps due by elapsedMs that have not run; the number run.
+  int Run(MeetingHost& host, int64_t elapsedMs);
+
+  std::vector<uint16> m_sessions;
+  bool m_log = false;
+  std::vector<Step> m_steps;  // in order of time
+
+ private:
+  size_t m_next = 0;
+};
+
+}  // namespace corvane_test

@@ -1,0 +1,123 @@
+// The meeting server as a program, for demonstrations and for tests of other processes:
+//   corvane_meeting_server [--port N] [--bind ADDRESS] [--meeting ID] [--password-file FILE]
+//                          [--script FILE]
+// It listens for TP over TCP (port 0 or none: a free one; address 127.0.0.2 by default), prints
+// "listening <address>:<port>" once, writes the message log to standard error when the script
+// asks for it, and runs until SIGINT or SIGTERM. The password is read from the first line of a
+// file so that it shows in no process list.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "engine/thread/heart_beat.h"
+#include "engine/thread/thread_manager.h"
+#include "tools/test_conference_server/meeting_host.h"
+#include "tools/test_conference_server/meeting_script.h"
+#include "tools/test_conference_server/test_conference_server.h"
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+
+void OnSignal(int) {
+  g_stop = 1;
+}
+
+int Usage(const char* why) {
+  std::fprintf(stderr,
+               "%s\nusage: corvane_meeting_server [--port N] [--bind ADDRESS] [--meeting ID] "
+               "[--password-file FILE] [--script FILE]\n",
+               why);
+  return 2;
+}
+
+bool ReadFile(const std::string& path, std::string& text) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string bind = "127.0.0.2", meeting, passwordFile, scriptFile;
+  long port = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return Usage(("missing value of " + arg).c_str());
+    const std::string value = argv[++i];
+    if (arg == "--port") {
+      char* end = nullptr;
+      port = std::strtol(value.c_str(), &end, 10);
+      if (*end || port < 0 || port > 65535) return Usage("bad port");
+    } else if (arg == "--bind") {
+      bind = value;
+    } else if (arg == "--meeting") {
+      meeting = value;
+    } else if (arg == "--password-file") {
+      passwordFile = value;
+    } else if (arg == "--script") {
+      scriptFile = value;
+    } else {
+      return Usage(("unknown option " + arg).c_str());
+    }
+  }
+  corvane_test::MeetingScript script;
+  if (!scriptFile.empty()) {
+    std::string text, error;
+    if (!ReadFile(scriptFile, text)) return Usage("cannot read the script");
+    if (!script.Parse(text, error)) return Usage(("script " + error).c_str());
+  }
+  std::string password;
+  if (!passwordFile.empty()) {
+    std::string text;
+    if (!ReadFile(passwordFile, text)) return Usage("cannot read the password file");
+    password = text.substr(0, text.find('\n'));
+  }
+
+  signal(SIGINT, OnSignal);
+  signal(SIGTERM, OnSignal);
+  signal(SIGPIPE, SIG_IGN);
+  CThreadManager::Instance();
+  {
+    corvane_test::CTestConferenceServer server;
+    corvane_test::MeetingHost host;
+    host.m_meetingId = meeting;
+    host.m_password = password;
+    host.Install(server);
+    script.Apply(host, server);
+    server.m_logSink = [](const corvane_test::CTestConferenceServer::LogRecord& r) {
+      std::fprintf(stderr, "%s\n", corvane_test::CTestConferenceServer::Text(r).c_str());
+    };
+    if (server.Start(bind, static_cast<uint16>(port)) != 0) {
+      std::fprintf(stderr, "cannot listen on %s:%ld\n", bind.c_str(), port);
+      return 1;
+    }
+    std::printf("listening %s\n", server.Address().c_str());
+    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    while (!g_stop) {
+      HeartBeat();
+      const auto elapsed = std::chrono::steady_clock::now() - start;
+      script.Run(host, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    server.DropAll();
+    server.Stop();
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < end) {
+    HeartBeat();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return 0;
+}

@@ -1,0 +1,253 @@
+// Meetings of several engines, one per process (meeting_client), on the meeting server in this
+// process over TP on loopback: rosters agree everywhere; room data and module session data reach
+// exactly the members named; a killed client leaves every roster; a reconnect order moves a
+// client onto a new link and it comes back with the room's state; twenty clients join and leave.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/thread/thread_manager.h"
+#include "tests/support/fake_clock.h"
+#include "tools/meeting_client/client_process.h"
+#include "tools/test_conference_server/meeting_host.h"
+#include "tools/test_conference_server/peer_pump.h"
+#include "tools/test_conference_server/reconnect_orders.h"
+#include "tools/test_conference_server/test_conference_server.h"
+
+namespace corvane_test {
+namespace {
+
+constexpr uint16 kChat = 7;
+
+class MeetingEnginesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    signal(SIGPIPE, SIG_IGN);
+    CThreadManager::Instance();
+    host.m_meetingId = "8830021";
+    host.m_password = "pw";
+    host.m_sessionTypes = {kChat};
+    host.Install(server);
+    ASSERT_EQ(server.Start("127.0.0.2"), 0);
+  }
+  void TearDown() override {
+    clients.clear();
+    server.DropAll();
+    server.Stop();
+    SettleEngine(clock);
+  }
+  // Starts a client and joins it as user with role.
+  ClientProcess& Client(int64 user, int role) {
+    clients.push_back(std::make_unique<ClientProcess>());
+    ClientProcess& c = *clients.back();
+    EXPECT_TRUE(c.Start(MEETING_CLIENT_PATH));
+    c.Send("join " + server.Address() + " 8830021 " + std::to_string(user) + " u" + std::to_string(user) + " " +
+           std::to_string(role) + " pw");
+    return c;
+  }
+  // Pumps this engine and reads every client until pred holds.
+  bool Until(const std::function<bool()>& pred, int ms = 20000) {
+    return PumpMain(
+        [&] {
+          for (auto& c : clients) c->Read();
+          return pred();
+        },
+        ms);
+  }
+  bool AllSee(const std::vector<ClientProcess*>& who, const std::string& members) {
+    return Until([&] {
+      for (ClientProcess* c : who)
+        if (c->Last("members ") != members) return false;
+      return true;
+    });
+  }
+
+  // The client's last lines, for a failure's message.
+  static std::string Tail(const ClientProcess& c) {
+    std::string out;
+    for (size_t i = c.lines.size() > 25 ? c.lines.size() - 25 : 0; i < c.lines.size(); ++i) out += "\n  " + c.lines[i];
+    return out;
+  }
+
+  FakeClock clock;
+  CTestConferenceServer server;
+  MeetingHost host;
+  std::vector<std::unique_ptr<ClientProcess>> clients;
+};
+
+TEST_F(MeetingEnginesTest, ThreeEnginesAgreeOnTheRosterAndDataReachesExactlyTheMembersNamed) {
+  ClientProcess& a = Client(11, 1);
+  ClientProcess& b = Client(22, 8);
+  ClientProcess& c = Client(33, 8);
+  ASSERT_TRUE(AllSee({&a, &b, &c}, "members 11,22,33"));
+  EXPECT_EQ(host.Roster(), (std::vector<int64>{11, 22, 33}));
+
+  // Room data to the room's channel goes to the others; to one user, to that user alone.
+  const std::string all = std::to_string(host.m_channelAll);
+  a.Send("room " + all + " 4 0 hello all");
+  a.Send("to 33 4 just c");
+  ASSERT_TRUE(Until([&] { return c.Has("ev unicast 4 11 just c"); }));
+  EXPECT_TRUE(c.Has("ev broadcast 4 11 " + all + " hello all"));
+  ASSERT_TRUE(Until([&] { return b.Has("ev broadcast 4 11 " + all + " hello all"); }));
+  // b answers a: once a has it, the server had long passed a's own data on.
+  b.Send("to 11 4 back");
+  ASSERT_TRUE(Until([&] { return a.Has("ev unicast 4 22 back"); }));
+  EXPECT_EQ(a.CountWith("ev broadcast"), 0u);
+  EXPECT_EQ(b.CountWith("ev unicast"), 0u);
+
+  // Session data reaches the session's members only: a and c register, b does not.
+  ASSERT_TRUE(Until([&] { return a.Has("ev session 7 1") && c.Has("ev session 7 1"); }));
+  a.Send("session 7");
+  c.Send("session 7");
+  ASSERT_TRUE(Until([&] { return a.Has("sess 7 register 0") && c.Has("sess 7 register 0"); }));
+  const std::string channel = std::to_string(MeetingHost::SessionChannel(kChat));
+  a.Send("sess 7 " + channel + " 4 0 chat line");
+  ASSERT_TRUE(Until([&] { return c.Has("sess 7 broadcast 4 11 " + channel + " chat line"); }));
+  // Marked, the sender hears its own too.
+  c.Send("sess 7 " + channel + " 4 1 marked");
+  ASSERT_TRUE(Until([&] { return a.Has("sess 7 broadcast 32772 33 " + channel + " marked") &&
+                                 c.Has("sess 7 broadcast 32772 33 " + channel + " marked"); }));
+  // Barrier for b: a room message sent after the session data.
+  a.Send("to 22 4 done");
+  ASSERT_TRUE(Until([&] { return b.Has("ev unicast 4 11 done"); }));
+  EXPECT_EQ(b.CountWith("sess 7 "), 0u);
+  EXPECT_EQ(a.CountWith("sess 7 broadcast 4 11"), 0u);
+}
+
+TEST_F(MeetingEnginesTest, AKilledClientLeavesEveryRoster) {
+  ClientProcess& a = Client(11, 1);
+  ClientProcess& b = Client(22, 8);
+  ClientProcess& c = Client(33, 8);
+  ASSERT_TRUE(AllSee({&a, &b, &c}, "members 11,22,33"));
+  c.Kill(SIGKILL);
+  EXPECT_EQ(c.Wait(5000), -1);
+  ASSERT_TRUE(AllSee({&a, &b}, "members 11,22"));
+  EXPECT_EQ(host.Roster(), (std::vector<int64>{11, 22}));
+}
+
+TEST_F(MeetingEnginesTest, AReconnectOrderMovesAClientAndItRejoinsWithTheRoomsState) {
+  ClientProcess& a = Client(11, 1);
+  ClientProcess& b = Client(22, 8);
+  ClientProcess& c = Client(33, 8);
+  ASSERT_TRUE(AllSee({&a, &b, &c}, "members 11,22,33"));
+  a.Send("userdata topic budget");
+  a.Send("token pen 1 draw");
+  ASSERT_TRUE(Until([&] { return b.Has("ev userdata topic=budget") && b.CountWith("ev token ") > 0; })) << Tail(b) << Tail(a);
+  const int oldLink = host.Find(22)->command;
+  const uint32 node = host.Find(22)->node;
+  ASSERT_EQ(host.SendReconnect(22, kReconnectSame, ""), 0);
+  ASSERT_TRUE(Until([&] { return b.Has("ev rejoining"); }));
+  // Back in, on a new link with its old node, and every roster holds it again.
+  ASSERT_TRUE(Until([&] {
+    const MeetingHost::Member* m = host.Find(22);
+    return m && m->registered && m->command != oldLink;
+  }));
+  EXPECT_EQ(host.Find(22)->node, node);
+  ASSERT_TRUE(AllSee({&a, &b, &c}, "members 11,22,33"));
+  // What the room held reached it on its return: the user data and the token's holder.
+  auto afterRejoin = [&](const std::string& prefix) {
+    size_t from = 0;
+    for (size_t i = 0; i < b.lines.size(); ++i)
+      if (b.lines[i] == "ev rejoining") from = i;
+    for (size_t i = from; i < b.lines.size(); ++i)
+      if (b.lines[i].compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(Until([&] { return afterRejoin("ev userdata topic=budget") && afterRejoin("ev token "); })) << Tail(b);
+  EXPECT_TRUE(afterRejoin("ev token 11 pen draw 1")) << Tail(b);
+  // The others saw it go and come back.
+  EXPECT_TRUE(a.Has("members 11,33"));
+}
+
+// Twenty engines join, all see all, and leave, twice over; the server's roster ends empty.
+TEST_F(MeetingEnginesTest, TwentyClientsJoinAndLeaveInABoundedLoop) {
+  constexpr int kClients = 20;
+  std::string everyone = "members ";
+  for (int i = 0; i < kClients; ++i) everyone += (i ? "," : "") + std::to_string(100 + i);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<ClientProcess*> who;
+    for (int i = 0; i < kClients; ++i) who.push_back(&Client(100 + i, i == 0 ? 1 : 8));
+    ASSERT_TRUE(AllSee(who, everyone)) << who.back()->Last("members ");
+    for (ClientProcess* c : who) c->Send("leave");
+    ASSERT_TRUE(Until([&] { return host.Roster().empty(); }));
+    for (ClientProcess* c : who) c->Send("quit");
+    for (ClientProcess* c : who) EXPECT_EQ(c->Wait(20000), 0);
+    clients.clear();
+  }
+}
+
+// The server as a program: its command line, a password from a file, a script that announces a
+// session, keeps the log on standard error and drops a member at a time.
+TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
+  signal(SIGPIPE, SIG_IGN);
+  const std::string dir = ::testing::TempDir();
+  const std::string script = dir + "/meeting_script.txt", secret = dir + "/meeting_password.txt";
+  {
+    FILE* f = fopen(script.c_str(), "w");
+    ASSERT_TRUE(f);
+    fputs("# demo\nsessions 7\nlog\nat 0 drop 99\n", f);
+    fclose(f);
+    f = fopen(secret.c_str(), "w");
+    ASSERT_TRUE(f);
+    fputs("s3cret\n", f);
+    fclose(f);
+  }
+  ClientProcess server;
+  ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2", "--meeting", "4711", "--password-file", secret,
+                                                 "--script", script},
+                           true));
+  auto until = [](const std::function<bool()>& pred) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!pred()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  };
+  ASSERT_TRUE(until([&] {
+    server.Read();
+    return !server.Last("listening ").empty();
+  }));
+  const std::string address = server.Last("listening ").substr(10);
+  EXPECT_EQ(address.rfind("127.0.0.2:", 0), 0u) << address;
+  ClientProcess a, b, wrong;
+  for (ClientProcess* c : {&a, &b, &wrong}) ASSERT_TRUE(c->Start(MEETING_CLIENT_PATH));
+  a.Send("join " + address + " 4711 11 a 1 s3cret");
+  b.Send("join " + address + " 4711 22 b 8 s3cret");
+  wrong.Send("join " + address + " 4711 33 c 8 guess");
+  auto all = [&] {
+    for (ClientProcess* c : {&server, &a, &b, &wrong}) c->Read();
+  };
+  ASSERT_TRUE(until([&] {
+    all();
+    return a.Last("members ") == "members 11,22" && b.Last("members ") == "members 11,22";
+  }));
+  auto refusedJoin = [&] {
+    for (const std::string& l : server.lines)
+      if (l.size() > 12 && l.compare(l.size() - 12, 12, " refused 110") == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(until([&] {
+    all();
+    return a.Has("ev session 7 1") && refusedJoin();
+  }));
+  // The log names the messages; the wrong password was refused and never reached a roster.
+  EXPECT_GT(server.CountWith("in link="), 0u);
+  EXPECT_GT(server.CountWith("out link="), 0u);
+  EXPECT_EQ(wrong.CountWith("members "), 0u);
+  for (const std::string& line : server.lines) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+  server.Kill(SIGTERM);
+  EXPECT_EQ(server.Wait(10000), 0);
+}
+
+}  // namespace
+}  // namespace corvane_test
