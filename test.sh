@@ -44,13 +44,13 @@ if command -v ccache >/dev/null; then
 fi
 
 build() {  # <build dir> <sanitizers> [targets...]
-  local dir=$1 sanitize=$2 pch=ON
+  local dir=$1 sanitize=$2
   shift 2
-  # GCC 12 under ThreadSanitizer reads the precompiled <string> as out-of-bounds copies
-  # (-Warray-bounds), so that build compiles its headers in every unit.
-  [[ $sanitize != thread ]] || pch=OFF
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-    -DCORVANE_SANITIZE="$sanitize" -DCORVANE_WERROR=ON -DCORVANE_PCH=$pch "${launcher[@]}" >/dev/null
+  # -g1: line tables for the sanitizers' reports, without the local variables' descriptions that
+  # make the objects twice as large and their links slower.
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+    -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DCORVANE_SANITIZE="$sanitize" -DCORVANE_WERROR=ON \
+    -DCORVANE_PCH=ON "${launcher[@]}" >/dev/null
   if (($#)); then
     cmake --build "$dir" -j "$jobs" --target "$@"
   else

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 
+#include "corvane_source_dir.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/base/util_api.h"
 #include "engine/http/tests/http_peers.h"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "corvane_source_dir.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/http/tests/http_peers.h"
 #include "engine/selection/check_idc.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "corvane_source_dir.h"
 #include "engine/http/http_manager.h"
 #include "engine/http/tests/web_peers.h"
 #include "engine/net/websocket/websocket_transport.h"

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "corvane_source_dir.h"
 #include "engine/thread/heart_beat.h"
 
 namespace corvane_test {

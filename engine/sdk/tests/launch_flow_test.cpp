@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "corvane_source_dir.h"
 #include "engine/base/util_api.h"
 #include "engine/http/tests/http_peers.h"
 #include "engine/http/tests/http_test_sink.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "corvane_source_dir.h"
 #include "engine/base/util_api.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"

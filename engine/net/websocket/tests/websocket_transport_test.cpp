@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "corvane_source_dir.h"
 #include "engine/base/util_api.h"
 #include "engine/http/http_acceptor.h"
 #include "engine/http/http_manager.h"
