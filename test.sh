@@ -76,6 +76,7 @@ run_tests() {
 stage set-up scripts/setup.sh
 stop_if_failed
 stage include-layers python3 scripts/check_includes.py
+stage engine-boundary python3 scripts/check_engine_boundary.py
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

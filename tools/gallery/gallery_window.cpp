@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "tools/gallery/controls_page.h"
 #include "tools/gallery/platform_page.h"
 #include "tools/gallery/resources_page.h"
 #include "tools/gallery/views_buttons_page.h"
@@ -20,6 +21,7 @@ std::vector<GalleryPage> galleryPages() {
   pages.push_back({QStringLiteral("Platform"), QStringLiteral("platform"), &makePlatformPage});
   pages.push_back({QStringLiteral("Resources"), QStringLiteral("resources"), &makeResourcesPage});
   pages.push_back({QStringLiteral("Views and buttons"), QStringLiteral("views_buttons"), &makeViewsButtonsPage});
+  pages.push_back({QStringLiteral("Controls"), QStringLiteral("controls"), &makeControlsPage});
   return pages;
 }
 

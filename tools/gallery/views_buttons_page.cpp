@@ -3,7 +3,6 @@
 #include <QtGui/QPainter>
 
 #include "app/platform/appkit/view.h"
-#include "app/platform/drawing/graphics_context.h"
 #include "app/viewkit/views/base_button.h"
 #include "app/viewkit/views/base_view.h"
 #include "app/viewkit/views/flash_light_view.h"
@@ -12,29 +11,13 @@
 #include "app/viewkit/views/split_view.h"
 #include "app/viewkit/views/state_button.h"
 #include "app/viewkit/views/triangle_view.h"
+#include "tools/gallery/gallery_canvas.h"
 
 namespace gallery {
 namespace {
 
 using platform::Color;
 using platform::Rect;
-
-// The page's canvas: flipped, so rows go down the page as they are listed, and white.
-class Canvas : public platform::View {
-  Q_OBJECT
- public:
-  bool isFlipped() const override { return true; }
-  void drawRect(const Rect&) override {
-    platform::GraphicsContext* context = platform::GraphicsContext::current();
-    context->fillRect(bounds(), Qt::white);
-    const QFont font = platform::Font::systemFontOfSize(11).qfont();
-    for (const auto& [at, text] : captions) {
-      context->drawText(text, Rect(at.x, at.y, 600, 14), Qt::AlignLeft | Qt::AlignTop, font, QColor(90, 90, 90));
-    }
-  }
-  std::vector<std::pair<platform::Point, QString>> captions;
-  void caption(double x, double y, const QString& text) { captions.push_back({platform::Point{x, y}, text}); }
-};
 
 Color rgb(int r, int g, int b) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, 1); }
 
@@ -201,5 +184,3 @@ QWidget* makeViewsButtonsPage() {
 }
 
 }  // namespace gallery
-
-#include "views_buttons_page.moc"

@@ -273,6 +273,8 @@ void Application::dispatchKey(View* target, QKeyEvent* e, bool down, Window* win
   if (responder == nullptr) return;
   if (ev.type == EventType::FlagsChanged) {
     responder->flagsChanged(&ev);
+  } else if (down && w != nullptr && w->performKeyEquivalent(&ev)) {
+    return;
   } else if (down) {
     responder->keyDown(&ev);
   } else {

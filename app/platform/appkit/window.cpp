@@ -1,5 +1,7 @@
 #include "app/platform/appkit/window.h"
 
+#include "app/platform/appkit/button.h"
+
 #include <QtGui/QCloseEvent>
 #include <QtGui/QMoveEvent>
 #include <QtGui/QResizeEvent>
@@ -128,6 +130,23 @@ void Window::closeWindow() {
 bool Window::isKeyWindow() const { return Application::shared()->keyWindow() == this; }
 bool Window::isMainWindow() const { return Application::shared()->mainWindow() == this; }
 
+namespace {
+
+bool offerKeyEquivalent(View* view, const Event* e) {
+  if (view == nullptr || view->isHidden()) return false;
+  if (auto* button = qobject_cast<Button*>(view); button != nullptr && button->performKeyEquivalent(e)) return true;
+  for (View* sub : view->subviews()) {
+    if (offerKeyEquivalent(sub, e)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Window::performKeyEquivalent(const Event* e) {
+  return e != nullptr && e->type == EventType::KeyDown && offerKeyEquivalent(content_view_, e);
+}
+
 Responder* Window::firstResponder() const {
   if (first_responder_ != nullptr && first_responder_object_.isNull()) return const_cast<Window*>(this);
   return first_responder_ != nullptr ? first_responder_ : const_cast<Window*>(this);
@@ -137,17 +156,20 @@ bool Window::makeFirstResponder(Responder* responder) {
   Responder* current = firstResponder();
   if (current == responder) return true;
   if (current != this && !current->resignFirstResponder()) return false;
+  first_responder_ = nullptr;
+  first_responder_object_ = nullptr;
   if (responder == nullptr || responder == this) {
     first_responder_ = nullptr;
     first_responder_object_ = nullptr;
     setFocus();
     return true;
   }
-  if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder()) {
-    first_responder_ = nullptr;
-    first_responder_object_ = nullptr;
-    return false;
-  }
+  if (!responder->acceptsFirstResponder()) return false;
+  const quint64 generation = ++first_responder_generation_;
+  if (!responder->becomeFirstResponder()) return false;
+  // A responder that handed first responder on while becoming it (a text field to its field
+  // editor) keeps that choice.
+  if (generation != first_responder_generation_) return true;
   first_responder_ = responder;
   View* view = dynamic_cast<View*>(responder);
   first_responder_object_ = view;

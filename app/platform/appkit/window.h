@@ -109,6 +109,9 @@ class Window : public QWidget, public Responder {
   void setAcceptsMouseMovedEvents(bool on) { accepts_mouse_moved_ = on; }
 
   Responder* firstResponder() const;
+  // NSWindow performKeyEquivalent: offers a key-down event to the shown buttons of the view tree
+  // (depth first); true when one took it as its key equivalent.
+  bool performKeyEquivalent(const Event* e);
   bool makeFirstResponder(Responder* responder);
 
   WindowDelegate* delegate() const { return delegate_; }
@@ -146,6 +149,7 @@ class Window : public QWidget, public Responder {
   View* content_view_ = nullptr;
   Responder* first_responder_ = nullptr;
   QPointer<QObject> first_responder_object_;
+  quint64 first_responder_generation_ = 0;  // counts the makeFirstResponder calls that reach a becomeFirstResponder
   WindowDelegate* delegate_ = nullptr;
   bool accepts_mouse_moved_ = false;
   bool applying_ = false;

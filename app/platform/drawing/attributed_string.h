@@ -24,6 +24,8 @@ enum class TextAlignment { kLeft = 0, kRight = 1, kCenter = 2, kJustified = 3, k
 inline constexpr char kParagraphStyleAttributeName[] = "NSParagraphStyle";
 inline constexpr char kFontAttributeName[] = "NSFont";
 inline constexpr char kForegroundColorAttributeName[] = "NSColor";
+inline constexpr char kLinkAttributeName[] = "NSLink";
+inline constexpr char kUnderlineStyleAttributeName[] = "NSUnderline";
 
 struct ParagraphStyle {
   TextAlignment alignment = TextAlignment::kNatural;
@@ -36,7 +38,12 @@ struct TextAttributes {
   std::optional<ParagraphStyle> paragraphStyle;
   std::optional<Font> font;
   std::optional<Color> foregroundColor;
-  int count() const { return int(paragraphStyle.has_value()) + int(font.has_value()) + int(foregroundColor.has_value()); }
+  std::optional<QString> link;         // the link's text form; text views make it clickable
+  std::optional<int> underlineStyle;   // 1: a single line
+  int count() const {
+    return int(paragraphStyle.has_value()) + int(font.has_value()) + int(foregroundColor.has_value()) +
+           int(link.has_value()) + int(underlineStyle.has_value());
+  }
 };
 
 // NSStringDrawingOptions bits.

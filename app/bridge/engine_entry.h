@@ -1,0 +1,24 @@
+// The engine library's exported entry points that the application calls, as one table. The
+// program binds it to libCorvane.so (corvaneEngineEntry, library peltrix_bridge_corvane); a test
+// binds it to a fake engine. Until something is bound every entry is null and the bridge makes
+// no engine object. Main thread only; bind before the first engine call and not while an engine
+// object exists.
+#pragma once
+
+struct EngineEntry {
+  void* (*RoutineInstance)(const char* unused) = nullptr;
+  void (*RoutineRelease)() = nullptr;
+  void (*YwHeartBeat)() = nullptr;
+  void (*set_log_level)(int level) = nullptr;
+  // The next two may be missing from a library that lacks them; callers skip a null entry.
+  void (*set_qa_history_off)(int off) = nullptr;
+  void (*clear_audio_playbuffer)() = nullptr;
+  void (*set_allow_lod_with_mic)() = nullptr;
+};
+
+// The table in force: the one bound last.
+const EngineEntry& engineEntry();
+// Binds a table (not copied; it must outlive its use); nullptr unbinds.
+void bindEngineEntry(const EngineEntry* entry);
+// The table over libCorvane.so (peltrix_bridge_corvane).
+const EngineEntry& corvaneEngineEntry();

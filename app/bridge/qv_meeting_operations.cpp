@@ -1,0 +1,273 @@
+// The high-level meeting operations of QVMeetingManager: application values in, one log line,
+// the engine check, the conversions, then the module's wrapper (or the engine itself).
+#include "app/bridge/bridge_log.h"
+#include "app/bridge/engine_entry.h"
+#include "app/bridge/qv_meeting_manager.h"
+#include "app/bridge/yw_converter.h"
+#include "app/util/value_conversions.h"
+
+namespace {
+
+std::string engineText(const QString& text) { return text.toStdString(); }
+
+QString strictUtf8(const std::string& bytes) {
+  if (!peltrix_util::IsValidUtf8(bytes.data(), bytes.size())) return QString();
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
+
+#define QV_NEED_ROUTINE(fallback)       \
+  if (routine() == nullptr) {           \
+    QV_BRIDGE_LOG("mRoutine is nil");   \
+    return fallback;                    \
+  }
+
+bool QVMeetingManager::setStatus(int64_t status) {
+  QV_BRIDGE_LOG("status: %ld", static_cast<long>(status));
+  QV_NEED_ROUTINE(false);
+  return RoomPublish(YWConverter::convertFromYWBroadcastStatus(status));
+}
+
+bool QVMeetingManager::setRoomLock(bool isLock) {
+  QV_BRIDGE_LOG("isLock: %d", isLock);
+  QV_NEED_ROUTINE(false);
+  return RoomLock(isLock);
+}
+
+uint32_t QVMeetingManager::broadcastRunningTime() {
+  if (routine() == nullptr) return 0;
+  return RoomPublishTime();
+}
+
+bool QVMeetingManager::setRecordingStatus(int64_t status) {
+  QV_BRIDGE_LOG("status: %ld", static_cast<long>(status));
+  QV_NEED_ROUTINE(false);
+  return RoomRecord(YWConverter::convertFromYWBroadcastStatus(status));
+}
+
+bool QVMeetingManager::setBroadcastInfo(const QString& key, int64_t value) {
+  QV_BRIDGE_LOG("key: %s, value = %lld", qUtf8Printable(key), static_cast<long long>(value));
+  QV_NEED_ROUTINE(false);
+  return RoomSetData(engineText(key), value);
+}
+
+#define QV_USER_OPERATION(operation, wrapper)                                  \
+  bool QVMeetingManager::operation(int64_t userID) {                          \
+    QV_BRIDGE_LOG("userID: %lld", static_cast<long long>(userID));            \
+    QV_NEED_ROUTINE(false);                                                   \
+    return wrapper(userID);                                                   \
+  }
+
+QV_USER_OPERATION(activateUserMicrophone, RoomOpenUserAudio)
+QV_USER_OPERATION(inactivateUserMicrophone, RoomCloseUserAudio)
+QV_USER_OPERATION(activateUserCamera, RoomOpenUserVideo)
+QV_USER_OPERATION(inactivateUserCamera, RoomCloseUserVideo)
+
+#undef QV_USER_OPERATION
+
+bool QVMeetingManager::ejectUser(int64_t userID) {
+  QV_BRIDGE_LOG("userID: %lld", static_cast<long long>(userID));
+  QV_NEED_ROUTINE(false);
+  if (routine()->GetUserInfoByID(userID) == nullptr) return false;
+  // This layer never blocks the user's address.
+  return RoomEjectUser(userID, false);
+}
+
+bool QVMeetingManager::inviteWebUser(int64_t userID, bool toActivateMicrophone) {
+  QV_BRIDGE_LOG("userID: %lld, bOn : %d", static_cast<long long>(userID), toActivateMicrophone);
+  QV_NEED_ROUTINE(false);
+  return RoomInvateUserAudio(userID, toActivateMicrophone);
+}
+
+bool QVMeetingManager::checkinCountDownFrom(int32_t seconds) {
+  QV_BRIDGE_LOG("number: %ld", static_cast<long>(seconds));
+  QV_NEED_ROUTINE(false);
+  return RoomRollcall(seconds);
+}
+
+bool QVMeetingManager::handUp(const QString& extraData) {
+  QV_BRIDGE_LOG("extraData: %s", qUtf8Printable(extraData));
+  QV_NEED_ROUTINE(false);
+  return RoomHandup(engineText(extraData));
+}
+
+bool QVMeetingManager::handDown() {
+  QV_BRIDGE_LOG_EMPTY();
+  QV_NEED_ROUTINE(false);
+  return RoomHanddown();
+}
+
+bool QVMeetingManager::handAllDown() {
+  QV_BRIDGE_LOG_EMPTY();
+  QV_NEED_ROUTINE(false);
+  return RoomHanddown(true);
+}
+
+bool QVMeetingManager::checkin() {
+  QV_BRIDGE_LOG_EMPTY();
+  QV_NEED_ROUTINE(false);
+  return RoomRollcallAck();
+}
+
+bool QVMeetingManager::changeRoomHostWithUserID(int64_t userID) {
+  QV_BRIDGE_LOG("userId: %lld", static_cast<long long>(userID));
+  QV_NEED_ROUTINE(false);
+  return RoomGrantHost(userID);
+}
+
+bool QVMeetingManager::changeRoomPresentorWithUserID(int64_t userID) {
+  QV_BRIDGE_LOG("userId: %lld", static_cast<long long>(userID));
+  QV_NEED_ROUTINE(false);
+  return RoomGrantPresentor(userID);
+}
+
+bool QVMeetingManager::setNameWithUserID(int64_t userID, const QString& name) {
+  QV_BRIDGE_LOG("userId: %lld, newName : %s", static_cast<long long>(userID), qUtf8Printable(name));
+  QV_NEED_ROUTINE(false);
+  return RoomRename(userID, engineText(name));
+}
+
+bool QVMeetingManager::setNameWithUserID(int64_t userID, const QString& name, const QString& strData) {
+  QV_BRIDGE_LOG("userId: %lld, newName : %s, strData : %s", static_cast<long long>(userID), qUtf8Printable(name),
+                qUtf8Printable(strData));
+  QV_NEED_ROUTINE(false);
+  if (routine()->GetUserInfoByID(userID) == nullptr) return false;
+  return RoomRename(userID, engineText(name), engineText(strData));
+}
+
+bool QVMeetingManager::setStrUserDataWithUserID(int64_t userID, const QString& strData) {
+  QV_BRIDGE_LOG("userId: %lld, strData : %s", static_cast<long long>(userID), qUtf8Printable(strData));
+  if (userID == 0) {
+    QV_BRIDGE_LOG("userId is nil");
+    return false;
+  }
+  QV_NEED_ROUTINE(false);
+  const UserInfo* user = routine()->GetUserInfoByID(userID);
+  if (user == nullptr) return false;
+  // Only the data changes: the name goes back as the engine has it.
+  const std::string currentName = user->strUserName;
+  return RoomRename(userID, currentName, engineText(strData));
+}
+
+bool QVMeetingManager::getIDCList(std::optional<QList<YWIDCInfoPtr>>* list) {
+  QV_BRIDGE_LOG_EMPTY();
+  QV_NEED_ROUTINE(false);
+  std::vector<IDCInfo> entries;
+  const bool result = RoomIDCGetList(entries);
+  std::optional<QList<YWIDCInfoPtr>> found;
+  QStringList shown;
+  for (const IDCInfo& entry : entries) {
+    if (!found) found.emplace();
+    auto info = std::make_shared<YWIDCInfo>();
+    info->idcID = strictUtf8(entry.strID);
+    info->idcName = strictUtf8(entry.strName);
+    found->append(info);
+    shown << info->idcID + QStringLiteral(":") + info->idcName;
+  }
+  const QString stars(52, QLatin1Char('*'));
+  bridgeLogPlain(stars);
+  bridgeLogPlain(QStringLiteral("QVMeetingManager ==== getIDCList: ==== tempList = ") +
+                 (found ? QStringLiteral("(") + shown.join(QStringLiteral(", ")) + QStringLiteral(")")
+                        : QStringLiteral("(null)")));
+  bridgeLogPlain(stars);
+  if (list != nullptr) *list = found;
+  return result;
+}
+
+bool QVMeetingManager::getCurrentIDC(QString* idcID) {
+  QV_BRIDGE_LOG_EMPTY();
+  QV_NEED_ROUTINE(false);
+  std::string current;
+  const bool result = RoomIDCGetCurrent(current);
+  if (idcID != nullptr) *idcID = result && !current.empty() ? strictUtf8(current) : QString();
+  return result;
+}
+
+bool QVMeetingManager::setCurrentIDC(const QString& idcID) {
+  QV_BRIDGE_LOG("idcID = %s", qUtf8Printable(idcID));
+  QV_NEED_ROUTINE(false);
+  const std::string copy = engineText(idcID);
+  return RoomIDCSetCurrent(copy);
+}
+
+bool QVMeetingManager::callPhoneNumber(const QString& number) {
+  QV_BRIDGE_LOG("strNumber : %s", qUtf8Printable(number));
+  QV_NEED_ROUTINE(false);
+  if (number.isEmpty()) {
+    QV_BRIDGE_LOG("strNumber is nil or length 0");
+    return false;
+  }
+  return RoomCallPhone(engineText(number));
+}
+
+bool QVMeetingManager::cancelCallPhoneNumber(const QString& number) {
+  QV_BRIDGE_LOG("strNumber : %s", qUtf8Printable(number));
+  QV_NEED_ROUTINE(false);
+  if (number.isEmpty()) {
+    QV_BRIDGE_LOG("strNumber is nil or length 0");
+    return false;
+  }
+  return RoomCancelCalling(engineText(number));
+}
+
+bool QVMeetingManager::activateSpeaker() {
+  QV_BRIDGE_LOG_EMPTY();
+  // Sound left from before must not play when the speaker opens, engine object or not.
+  if (engineEntry().clear_audio_playbuffer != nullptr) engineEntry().clear_audio_playbuffer();
+  QV_NEED_ROUTINE(false);
+  return routine()->AudioOpenSpeaker() != 0;
+}
+
+bool QVMeetingManager::muteSpeaker(bool mute) {
+  QV_BRIDGE_LOG("bMute: %d", mute);
+  QV_NEED_ROUTINE(false);
+  return routine()->AudioMuteSpeaker(mute ? 1 : 0) != 0;
+}
+
+bool QVMeetingManager::setSpeakerVolume(int64_t volume) {
+  QV_BRIDGE_LOG("vol : %lld", static_cast<long long>(volume));
+  QV_NEED_ROUTINE(false);
+  return routine()->AudioSetSpeakerVolume(static_cast<WORD>(volume & 0xFFFF)) != 0;
+}
+
+UserInfo* QVMeetingManager::GetUserInfoByID(int64_t userID) {
+  return routine() != nullptr ? routine()->GetUserInfoByID(userID) : nullptr;
+}
+
+UserInfo* QVMeetingManager::GetMyUserInfo() { return routine() != nullptr ? routine()->GetMyUserInfo() : nullptr; }
+
+bool QVMeetingManager::LotteryBegin() { return routine() != nullptr && routine()->LotteryBegin() != 0; }
+
+bool QVMeetingManager::LotteryEnd(const std::string& result) {
+  return routine() != nullptr && routine()->LotteryEnd(result) != 0;
+}
+
+bool QVMeetingManager::LotteryCancel() { return routine() != nullptr && routine()->LotteryCancel() != 0; }
+
+bool QVMeetingManager::InitPrvgFromXml(const std::string& xml) {
+  return routine() != nullptr && routine()->InitPrvgFromXml(xml) != 0;
+}
+
+YWUserInfoPtr QVMeetingManager::getMyUserInfo() {
+  QV_BRIDGE_LOG_EMPTY();
+  QV_NEED_ROUTINE(nullptr);
+  return YWConverter::convertFromUserInfo(GetMyUserInfo());
+}
+
+YWUserInfoPtr QVMeetingManager::getUserInfoByID(int64_t userID) {
+  QV_BRIDGE_LOG("userID : %lld", static_cast<long long>(userID));
+  QV_NEED_ROUTINE(nullptr);
+  return YWConverter::convertFromUserInfo(GetUserInfoByID(userID));
+}
+
+bool QVMeetingManager::setPrivilegeFromXml(const QString& xmlStream) {
+  QV_BRIDGE_LOG("xmlStream : %s", qUtf8Printable(xmlStream));
+  makeRoutine();
+  QV_NEED_ROUTINE(false);
+  if (xmlStream.isEmpty()) {
+    QV_BRIDGE_LOG("xmlStream is nil");
+    return false;
+  }
+  return InitPrvgFromXml(engineText(xmlStream));
+}

@@ -1,0 +1,150 @@
+#include "app/platform/appkit/text_view.h"
+
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextCharFormat>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/platform/drawing/graphics_context.h"
+
+namespace platform {
+
+namespace {
+
+QTextCharFormat formatOf(const TextAttributes& a) {
+  QTextCharFormat f;
+  if (a.font.has_value() && !a.font->isNull()) f.setFont(a.font->qfont());
+  if (a.foregroundColor.has_value()) f.setForeground(a.foregroundColor->toQColor());
+  if (a.link.has_value()) {
+    f.setAnchor(true);
+    f.setAnchorHref(*a.link);
+  }
+  if (a.underlineStyle.has_value()) f.setFontUnderline(*a.underlineStyle != 0);
+  return f;
+}
+
+}  // namespace
+
+TextView::TextView() : edit_(new QTextEdit(this)) {
+  edit_->setFrameStyle(0);
+  edit_->setAttribute(Qt::WA_TranslucentBackground);
+  edit_->viewport()->setAutoFillBackground(false);
+  edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFocusProxy(edit_);
+  connect(edit_->document(), &QTextDocument::contentsChanged, this, [this] { sizeToFit(); });
+}
+
+void TextView::initWithFrame(const Rect& frame) {
+  View::initWithFrame(frame);
+  edit_->setGeometry(0, 0, width(), height());
+}
+
+void TextView::setFrame(const Rect& frame) {
+  View::setFrame(frame);
+  edit_->setGeometry(0, 0, width(), height());
+  if (width_tracks_) applyWrap();
+}
+
+QString TextView::string() const { return edit_->toPlainText(); }
+
+void TextView::setString(const QString& s) { edit_->setPlainText(s); }
+
+AttributedString TextView::attributedString() const {
+  AttributedString out;
+  for (QTextBlock block = edit_->document()->begin(); block.isValid(); block = block.next()) {
+    if (block != edit_->document()->begin()) out.append(AttributedString(QStringLiteral("\n"), TextAttributes()));
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QTextCharFormat f = fragment.charFormat();
+      TextAttributes a;
+      if (f.hasProperty(QTextFormat::ForegroundBrush)) a.foregroundColor = Color::fromQColor(f.foreground().color());
+      if (f.isAnchor()) a.link = f.anchorHref();
+      if (f.fontUnderline()) a.underlineStyle = 1;
+      out.append(AttributedString(fragment.text(), a));
+    }
+  }
+  return out;
+}
+
+void TextView::setAttributedString(const AttributedString& s) {
+  edit_->clear();
+  insertText(s);
+}
+
+void TextView::insertText(const AttributedString& s) {
+  QTextCursor cursor = edit_->textCursor();
+  for (const AttributedString::Run& run : s.runs()) {
+    cursor.insertText(s.string().mid(run.start, run.length), formatOf(run.attributes));
+  }
+  edit_->setTextCursor(cursor);
+}
+
+void TextView::setEditable(bool on) {
+  edit_->setReadOnly(!on);
+  if (on) selectable_ = true;
+}
+
+void TextView::setSelectable(bool on) {
+  selectable_ = on;
+  edit_->setTextInteractionFlags(on ? (isEditable() ? Qt::TextEditorInteraction
+                                                    : Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse)
+                                    : Qt::NoTextInteraction);
+}
+
+void TextView::setWidthTracksTextView(bool on) {
+  width_tracks_ = on;
+  applyWrap();
+  sizeToFit();
+}
+
+void TextView::setContainerSize(const Size& s) {
+  container_size_ = s;
+  applyWrap();
+  sizeToFit();
+}
+
+void TextView::applyWrap() {
+  if (width_tracks_) {
+    edit_->setLineWrapMode(QTextEdit::WidgetWidth);
+  } else if (container_size_.width >= 1e6) {
+    edit_->setLineWrapMode(QTextEdit::NoWrap);
+  } else {
+    edit_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    edit_->setLineWrapColumnOrWidth(int(container_size_.width));
+  }
+}
+
+void TextView::insertNewlineIgnoringFieldEditor() { edit_->textCursor().insertText(QStringLiteral("\n")); }
+void TextView::insertTabIgnoringFieldEditor() { edit_->textCursor().insertText(QStringLiteral("\t")); }
+
+void TextView::sizeToFit() {
+  if (sizing_ || (!h_resizable_ && !v_resizable_)) return;
+  sizing_ = true;
+  QTextDocument* doc = edit_->document();
+  const double margin = 2 * doc->documentMargin();
+  Size size = frame().size;
+  if (h_resizable_ && !width_tracks_) {
+    doc->adjustSize();
+    const double ideal = std::ceil(doc->idealWidth() + margin);
+    size.width = std::clamp(ideal, min_size_.width, max_size_.width);
+  }
+  if (v_resizable_) {
+    doc->setTextWidth(width_tracks_ ? size.width : -1);
+    size.height = std::clamp(std::ceil(doc->size().height()), min_size_.height, max_size_.height);
+  }
+  if (size != frame().size) setFrameSize(size);
+  sizing_ = false;
+}
+
+void TextView::drawRect(const Rect&) {
+  GraphicsContext* context = GraphicsContext::current();
+  if (context != nullptr && draws_background_ && !background_.isNull()) {
+    context->fillRect(bounds(), background_.toQColor());
+  }
+}
+
+}  // namespace platform
