@@ -14,6 +14,7 @@
 #include "app/platform/appkit/view.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/clock.h"
+#include "app/platform/foundation/notification_center.h"
 #include "app/platform/foundation/run_loop.h"
 
 namespace platform {
@@ -71,7 +72,25 @@ struct CurrentEvent {
 
 }  // namespace
 
-Application::Application() { qApp->installEventFilter(this); }
+Application::Application() {
+  qApp->installEventFilter(this);
+  announced_active_ = isActive();
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { announceActiveState(); });
+}
+
+void Application::setActiveOverride(std::optional<bool> active) {
+  active_override_ = active;
+  announceActiveState();
+}
+
+void Application::announceActiveState() {
+  const bool active = isActive();
+  if (active == announced_active_) return;
+  announced_active_ = active;
+  NotificationCenter::defaultCenter().postNotificationName(
+      QString::fromLatin1(active ? kApplicationDidBecomeActiveNotification : kApplicationDidResignActiveNotification),
+      QVariant::fromValue<QObject*>(this));
+}
 
 Application* Application::shared() {
   if (g_app == nullptr) {

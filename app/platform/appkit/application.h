@@ -30,6 +30,11 @@ inline constexpr qint64 kModalResponseStop = -1000;
 inline constexpr qint64 kModalResponseAbort = -1001;
 inline constexpr qint64 kModalResponseContinue = -1002;
 
+// Posted with the application as object when the active state changes (Qt's state or the
+// tests' override).
+inline constexpr char kApplicationDidBecomeActiveNotification[] = "NSApplicationDidBecomeActiveNotification";
+inline constexpr char kApplicationDidResignActiveNotification[] = "NSApplicationDidResignActiveNotification";
+
 class Application : public QObject {
   Q_OBJECT
  public:
@@ -45,7 +50,7 @@ class Application : public QObject {
 
   bool isActive() const;
   // Tests set the active state; nullopt reads Qt's application state again.
-  void setActiveOverride(std::optional<bool> active) { active_override_ = active; }
+  void setActiveOverride(std::optional<bool> active);
 
   // The event being dispatched; nullptr between events.
   const Event* currentEvent() const { return current_event_; }
@@ -98,6 +103,7 @@ class Application : public QObject {
   bool runLocalMonitors(const Event& e);
   void trackMotion(Window* window, const QPointF& global);
   void leaveWindow(Window* window);
+  void announceActiveState();
 
   QPointer<Window> key_window_;
   QPointer<Window> main_window_;
@@ -120,6 +126,7 @@ class Application : public QObject {
   // first mouse, with its drags and release.
   QPointer<View> swallowed_;
   int menus_open_ = 0;
+  bool announced_active_ = false;
 };
 
 }  // namespace platform
