@@ -39,12 +39,12 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 +extension GLX -nolisten tcp 3>"$dir/dis
 pids+=($!)
 read -r -t 30 number <"$dir/display"
 export DISPLAY=":$number" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
-openbox --sm-disable >/dev/null 2>&1 &
+# A window mapped while openbox is still taking over the screen can stay unmapped: start Peltrix
+# once openbox runs its start-up command, which it does when it manages the screen (at most 30 s).
+openbox --sm-disable --startup "touch $dir/wm-ready" >/dev/null 2>&1 &
 pids+=($!)
-# A window mapped while openbox is still taking over the screen stays unmapped: start Peltrix
-# once openbox manages the screen (at most 10 s).
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+for _ in $(seq 300); do
+  [[ ! -e "$dir/wm-ready" ]] || break
   sleep 0.1
 done
 "$program" "$@" &

@@ -36,12 +36,13 @@ if [[ -n "${PELTRIX_XVFB_MONITORS:-}" ]]; then
   done
 fi
 if [[ "${PELTRIX_XVFB_WM:-0}" == 1 ]]; then
-  openbox --sm-disable >/dev/null 2>&1 &
+  # A window mapped while openbox is still taking over the screen can stay unmapped, and openbox
+  # names its check window on the root before the take-over ends: it runs its start-up command
+  # once it manages the screen, so the test starts after that command (at most 30 s).
+  openbox --sm-disable --startup "touch $dir/wm-ready" >/dev/null 2>&1 &
   wm_pid=$!
-  # A window mapped while openbox is still taking over the screen stays unmapped: run the test
-  # once openbox manages the screen (at most 10 s).
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  for _ in $(seq 300); do
+    [[ ! -e "$dir/wm-ready" ]] || break
     sleep 0.1
   done
 fi

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 
 #include <memory>
 
@@ -22,19 +24,20 @@ bool xdotool(const QStringList& arguments) {
   return true;
 }
 
-// The window manager has taken the screen once the root window names its check window.
-bool windowManagerRuns() {
-  QProcess xprop;
-  xprop.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
-  return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
-}
 
 TEST(QVImageViewXvfb, APressOnThePictureMovesTheWindowThroughTheWindowManager) {
+  // A window mapped while openbox is still taking over the screen can stay unmapped, and the
+  // root window names openbox's check window before that take-over ends: openbox runs its
+  // start-up command only once it manages the screen, so the test waits for that command.
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const QString ready = scratch.filePath(QStringLiteral("ready"));
   QProcess wm;
-  wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+  wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                                       QStringLiteral("touch ") + ready});
   ASSERT_TRUE(wm.waitForStarted(10000)) << "openbox is needed (scripts/packages.txt)";
-  // A window mapped before openbox has taken the screen stays unmapped.
-  ASSERT_TRUE(peltrix_test::spinUntil(windowManagerRuns, 10000)) << "openbox did not take the screen";
+  ASSERT_TRUE(peltrix_test::spinUntil([&] { return QFileInfo::exists(ready); }, 30000))
+      << "openbox did not take the screen";
 
   auto window = std::unique_ptr<platform::Window>(platform::make<platform::Window>(Rect(200, 200, 300, 200)));
   auto* view = platform::make<QVImageView>(Rect(0, 0, 300, 200), window->contentView());
@@ -43,7 +46,8 @@ TEST(QVImageViewXvfb, APressOnThePictureMovesTheWindowThroughTheWindowManager) {
   view->setImage(platform::Image::imageWithCGImage(pixels, QSizeF(30, 20)));
   window->makeKeyAndOrderFront();
   // Managed: the window manager has framed it.
-  ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->isVisible() && window->frameGeometry() != window->geometry(); }));
+  ASSERT_TRUE(peltrix_test::spinUntil(
+      [&] { return window->isVisible() && window->frameGeometry() != window->geometry(); }, 20000));
   peltrix_test::spinUntil([] { return false; }, 300);
   const QPoint before = window->geometry().topLeft();
   const QPoint press = view->mapToGlobal(QPoint(150, 100));
