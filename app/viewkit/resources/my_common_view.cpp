@@ -2,6 +2,12 @@
 
 #include "app/platform/appkit/button.h"
 #include "app/platform/appkit/progress_indicator.h"
+#include "app/platform/appkit/scroll_view.h"
+#include "app/viewkit/controls/base_label.h"
+#include "app/viewkit/controls/base_text_field.h"
+#include "app/viewkit/controls/pop_up_button.h"
+#include "app/viewkit/controls/qv_table_view.h"
+#include "app/viewkit/resources/base_font.h"
 #include "app/viewkit/views/my_state_button.h"
 #include "app/viewkit/views/state_button.h"
 
@@ -20,6 +26,11 @@ struct Style {
   Look normal, over, down, check, disabled;
 };
 
+// Text alignments as the platform numbers them.
+constexpr qint64 kLeftAlignment = 0;
+constexpr qint64 kCentreAlignment = 2;
+
+const Color kDarkText = rgb(51, 51, 51);
 const Color kAccentBlue = rgb(3, 100, 189);
 const Color kLightText = rgb(238, 238, 238);
 const Color kDisabledOutline = rgb(189, 189, 189);
@@ -86,6 +97,16 @@ MyStateButton* pushButton(const Rect& rect, const QString& title, const Style& s
   b->setImagePosition(platform::kNoImage);
   applyStyle(b, style);
   return b;
+}
+
+QVBaseLabel* label(const Rect& rect, const QString& title, const QVBaseFontRef& font, const Color& colour) {
+  auto* l = platform::make<QVBaseLabel>(rect);
+  l->setNumberOfLines(1);
+  l->setFont(font);
+  l->setText(title);
+  l->setTextColor(colour);
+  l->setTextAlignment(kLeftAlignment);
+  return l;
 }
 
 platform::Button* markButton(const Rect& rect, qint64 tag, int type) {
@@ -179,13 +200,101 @@ platform::ProgressIndicator* MyCommonView::zorEzizidaraVozu(const Rect& rect) co
 }
 
 // Failure until the kit has its text and table controls.
-QVBaseLabel* MyCommonView::titleLabelWithRect(const Rect&, const QString&) { return nullptr; }
-QVBaseLabel* MyCommonView::subTitleLabelWithRect(const Rect&, const QString&) { return nullptr; }
-QVBaseLabel* MyCommonView::stringLabelWithRect(const Rect&, const QString&) { return nullptr; }
-QVBaseTextField* MyCommonView::textFieldWithRect(const Rect&, const QString&) { return nullptr; }
-QVBaseTextField* MyCommonView::selectLabelWithRect(const Rect&, const QString&) { return nullptr; }
-QVPopUpButton* MyCommonView::popupButtonWithRect(const Rect&) { return nullptr; }
-platform::ScrollView* MyCommonView::scrollTableViewWithRect(const Rect&, const QString&) { return nullptr; }
+QVBaseLabel* MyCommonView::titleLabelWithRect(const Rect& rect, const QString& title) {
+  return label(rect, title, QVBaseFont::systemFontOfSize(16), kDarkText);
+}
+
+QVBaseLabel* MyCommonView::subTitleLabelWithRect(const Rect& rect, const QString& title) {
+  return label(rect, title, QVBaseFont::boldSystemFontOfSize(14), rgb(153, 153, 153));
+}
+
+QVBaseLabel* MyCommonView::stringLabelWithRect(const Rect& rect, const QString& title) {
+  return label(rect, title, QVBaseFont::systemFontOfSize(13), kDarkText);
+}
+
+QVBaseTextField* MyCommonView::textFieldWithRect(const Rect& rect, const QString& placeholder) {
+  auto* f = platform::make<QVBaseTextField>(rect);
+  const double radius = rect.size.height / 2;  // semicircular ends
+  f->setXRadius(radius);
+  f->setYRadius(radius);
+  f->setBordered(false);
+  f->setIsDrawFill(true);
+  f->setDrawFocusRingMask(true);
+  f->setCanSetFirstResponder(false);
+  f->setRectStroke(Color::colorWithCalibratedWhite(0.444, 1.0));
+  f->setIsDrawStroke(true);
+  f->setBezeled(false);
+  f->setBezelStyle(1);
+  f->setEditable(true);
+  f->setSelectable(true);
+  f->setTextColor(kDarkText);
+  f->setTextAlignment(kLeftAlignment);
+  f->setText(QLatin1String(""));
+  f->setPlaceholder(placeholder.isNull() ? QLatin1String("") : placeholder);
+  f->setFont(QVBaseFont::systemFontOfSize(13));
+  // The field always shows its side views and narrows the text by their widths: these keep the
+  // text 10 points from either end.
+  f->setLeftView(platform::make<platform::View>(Rect(0, 0, 10, 1)));
+  f->setRightView(platform::make<platform::View>(Rect(0, 0, 10, 1)));
+  return f;
+}
+
+// Read-only, selectable text in the field's font; the caller fills it in.
+QVBaseTextField* MyCommonView::selectLabelWithRect(const Rect& rect, const QString&) {
+  auto* f = platform::make<QVBaseTextField>(rect);
+  f->setBordered(false);
+  f->setIsDrawFill(false);
+  f->setDrawFocusRingMask(false);
+  f->setRectStroke(Color::colorWithCalibratedWhite(0.666, 1.0));
+  f->setIsDrawStroke(false);
+  f->setBezeled(false);
+  f->setBezelStyle(1);
+  f->setEditable(false);
+  f->setSelectable(true);
+  f->setTextColor(kDarkText);
+  f->setTextAlignment(kLeftAlignment);
+  f->setFont(QVBaseFont::systemFontOfSize(13));
+  return f;
+}
+
+QVPopUpButton* MyCommonView::popupButtonWithRect(const Rect& rect) {
+  auto* p = platform::make<QVPopUpButton>(rect);
+  p->cell()->setBordered(false);
+  p->setPreferredEdge(1);  // opens below
+  p->cell()->setPullsDown(false);
+  p->cell()->setArrowPosition(0);  // no arrow: the drawn cell paints its own triangle
+  p->cell()->setBezelStyle(platform::kRegularSquareBezelStyle);
+  p->cell()->setAlignment(int(kLeftAlignment));
+  return p;
+}
+
+platform::ScrollView* MyCommonView::scrollTableViewWithRect(const Rect& rect, const QString& title) {
+  auto* scroll = platform::make<platform::ScrollView>(rect);
+  scroll->setBorderType(platform::kNoBorder);
+  scroll->setAutohidesScrollers(true);
+  scroll->setHasVerticalScroller(true);
+  scroll->setHasHorizontalScroller(false);
+  scroll->setDrawsBackground(false);
+  scroll->setBackgroundColor(Color::lightGrayColor());
+
+  auto* table = platform::make<QVTableView>(Rect(0, 0, rect.size.width, rect.size.height));
+  table->setBackgroundColor(Color::clearColor());
+  table->setGridStyleMask(0);
+  table->setGridColor(rgb(196, 194, 200));
+  table->setRowSizeStyle(0);  // the table's own row height
+
+  auto column = std::make_unique<platform::TableColumn>(QStringLiteral("MainCell"));
+  column->setWidth(rect.size.width);
+  column->setHeaderText(title);
+  column->setHeaderAlignment(kCentreAlignment);
+  column->setResizingMask(platform::kTableColumnAutoresizingMask | platform::kTableColumnUserResizingMask);
+  table->addTableColumn(std::move(column));
+  // The column keeps its title, but no header row is shown.
+  table->setHeaderView(nullptr);
+
+  scroll->setDocumentView(table);
+  return scroll;
+}
 
 QVStateButton* MyCommonView::imageButtonWithRect(const Rect& rect, const QString& title) {
   auto* b = platform::make<QVStateButton>(rect);

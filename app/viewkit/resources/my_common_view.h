@@ -45,14 +45,20 @@ class MyCommonView {
   platform::ProgressIndicator* nsIndicatorView(const platform::Rect& rect) const;
   platform::ProgressIndicator* zorEzizidaraVozu(const platform::Rect& rect) const;
 
-  // Labels, fields, the pop-up and the single-column table in a scroll view: the text and table
-  // controls are not in the kit yet, so these answer nil for now.
+  // One-line labels: the title (16 pt, dark), the subtitle (bold 14 pt, grey) and plain text
+  // (13 pt, dark), left aligned.
   static QVBaseLabel* titleLabelWithRect(const platform::Rect& rect, const QString& title);
   static QVBaseLabel* subTitleLabelWithRect(const platform::Rect& rect, const QString& title);
   static QVBaseLabel* stringLabelWithRect(const platform::Rect& rect, const QString& title);
+  // An editable field with semicircular ends, a grey outline and 10-point empty side views; a
+  // null placeholder counts as "". The field does not take first responder from a click.
   static QVBaseTextField* textFieldWithRect(const platform::Rect& rect, const QString& placeholder);
+  // Read-only selectable text without fill or outline; the title is not put in (callers fill it).
   static QVBaseTextField* selectLabelWithRect(const platform::Rect& rect, const QString& title);
+  // A borderless pop-up opening below, drawn by its own cell; the caller adds the items.
   static QVPopUpButton* popupButtonWithRect(const platform::Rect& rect);
+  // A scroll view (vertical scroller only, autohiding, no border or background) holding a
+  // single-column table ("MainCell", the title as header text, no header row) of the rect's size.
   static platform::ScrollView* scrollTableViewWithRect(const platform::Rect& rect, const QString& title);
 
   // An image-only state button; the caller sets its images.

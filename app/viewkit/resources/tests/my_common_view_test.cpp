@@ -1,5 +1,5 @@
 // The standard control factory: named images read afresh, hexStringColor, the mark buttons and
-// indicators, and the push buttons: each style drawn in each state, the three standard names
+// indicators, labels, fields, the pop-up and the scroll table, and the push buttons: each style drawn in each state, the three standard names
 // making equal buttons, and restyling between call and cancel.
 #include "app/viewkit/resources/my_common_view.h"
 
@@ -10,7 +10,13 @@
 
 #include "app/platform/appkit/button.h"
 #include "app/platform/appkit/progress_indicator.h"
+#include "app/platform/appkit/scroll_view.h"
 #include "app/platform/drawing/resource_bundle.h"
+#include "app/viewkit/controls/base_label.h"
+#include "app/viewkit/controls/base_text_field.h"
+#include "app/viewkit/controls/pop_up_button.h"
+#include "app/viewkit/controls/qv_table_view.h"
+#include "app/viewkit/resources/base_font.h"
 #include "app/viewkit/resources/tests/control_fixtures.h"
 #include "app/viewkit/views/my_state_button.h"
 #include "app/viewkit/views/state_button.h"
@@ -114,6 +120,137 @@ TEST(MyCommonViewRecipes, MarkButtonsIndicatorsAndTheImageButton) {
   EXPECT_EQ(image->frame(), Rect(3, 4, 60, 40));
   EXPECT_EQ(image->title(), QStringLiteral("北京"));
   EXPECT_EQ(image->imagePosition(), platform::kImageOnly);
+}
+
+Color rgb(int r, int g, int b) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, 1.0); }
+
+TEST(MyCommonViewRecipes, LabelsTakeTheirFontAndColourAndShowOneLine) {
+  struct Case {
+    QVBaseLabel* (*make)(const Rect&, const QString&);
+    double size;
+    bool bold;
+    Color colour;
+  };
+  const QVBaseFontRef regular = QVBaseFont::systemFontOfSize(14);
+  const QVBaseFontRef bold = QVBaseFont::boldSystemFontOfSize(14);
+  ASSERT_NE(regular->fontName(), bold->fontName());
+  for (const Case& c : {Case{&MyCommonView::titleLabelWithRect, 16, false, rgb(51, 51, 51)},
+                        Case{&MyCommonView::subTitleLabelWithRect, 14, true, rgb(153, 153, 153)},
+                        Case{&MyCommonView::stringLabelWithRect, 13, false, rgb(51, 51, 51)}}) {
+    SCOPED_TRACE(c.size);
+    std::unique_ptr<QVBaseLabel> l(c.make(Rect(5, 6, 200, 20), QStringLiteral("会议 Room")));
+    EXPECT_EQ(l->frame(), Rect(5, 6, 200, 20));
+    EXPECT_EQ(l->text(), QStringLiteral("会议 Room"));
+    EXPECT_EQ(l->numberOfLines(), 1);
+    EXPECT_EQ(l->textAlignment(), 0);
+    EXPECT_EQ(l->textColor(), c.colour);
+    ASSERT_TRUE(l->font());
+    EXPECT_EQ(l->font()->pointSize(), c.size);
+    EXPECT_EQ(l->font()->fontName(), (c.bold ? bold : regular)->fontName());
+  }
+}
+
+TEST(MyCommonViewRecipes, EditableFieldAndSelectableText) {
+  std::unique_ptr<QVBaseTextField> f(MyCommonView::textFieldWithRect(Rect(10, 10, 180, 24), QString()));
+  EXPECT_EQ(f->frame(), Rect(10, 10, 180, 24));
+  EXPECT_EQ(f->xRadius(), 12);
+  EXPECT_EQ(f->yRadius(), 12);
+  EXPECT_FALSE(f->isBordered());
+  EXPECT_FALSE(f->isBezeled());
+  EXPECT_EQ(f->bezelStyle(), 1);
+  EXPECT_TRUE(f->isDrawFill());
+  EXPECT_TRUE(f->isDrawStroke());
+  EXPECT_TRUE(f->drawFocusRingMask());
+  EXPECT_FALSE(f->canSetFirstResponder());
+  EXPECT_EQ(f->rectStroke(), Color::colorWithCalibratedWhite(0.444, 1.0));
+  EXPECT_TRUE(f->isEditable());
+  EXPECT_TRUE(f->isSelectable());
+  EXPECT_EQ(f->textColor(), rgb(51, 51, 51));
+  EXPECT_EQ(f->textAlignment(), 0);
+  ASSERT_TRUE(f->font());
+  EXPECT_EQ(f->font()->pointSize(), 13);
+  // A null placeholder: both texts empty, not null.
+  EXPECT_EQ(f->text(), QString(""));
+  EXPECT_FALSE(f->text().isNull());
+  EXPECT_EQ(f->placeholder(), QString(""));
+  EXPECT_FALSE(f->placeholder().isNull());
+  // The empty side views keep the text 10 points off either end.
+  ASSERT_NE(f->leftView(), nullptr);
+  ASSERT_NE(f->rightView(), nullptr);
+  EXPECT_NE(f->leftView(), f->rightView());
+  EXPECT_EQ(f->leftView()->frame().size, platform::Size(10, 1));
+  EXPECT_EQ(f->rightView()->frame().size, platform::Size(10, 1));
+  const Rect text = f->baseCell()->textDrawingRectForBounds(f->bounds());
+  EXPECT_GE(text.origin.x, 10);
+  EXPECT_LE(text.origin.x + text.size.width, 170);
+
+  std::unique_ptr<QVBaseTextField> p(MyCommonView::textFieldWithRect(Rect(0, 0, 100, 30), QStringLiteral("Name")));
+  EXPECT_EQ(p->placeholder(), QStringLiteral("Name"));
+  EXPECT_EQ(p->xRadius(), 15);
+
+  std::unique_ptr<QVBaseTextField> s(MyCommonView::selectLabelWithRect(Rect(1, 2, 150, 18), QString("")));
+  EXPECT_EQ(s->frame(), Rect(1, 2, 150, 18));
+  EXPECT_FALSE(s->isBordered());
+  EXPECT_FALSE(s->isBezeled());
+  EXPECT_FALSE(s->isDrawFill());
+  EXPECT_FALSE(s->isDrawStroke());
+  EXPECT_FALSE(s->drawFocusRingMask());
+  EXPECT_EQ(s->rectStroke(), Color::colorWithCalibratedWhite(0.666, 1.0));
+  EXPECT_FALSE(s->isEditable());
+  EXPECT_TRUE(s->isSelectable());
+  EXPECT_EQ(s->textColor(), rgb(51, 51, 51));
+  ASSERT_TRUE(s->font());
+  EXPECT_EQ(s->font()->pointSize(), 13);
+  // The class defaults stay: its own side views, radii and first-responder rule.
+  const std::unique_ptr<QVBaseTextField> plain(platform::make<QVBaseTextField>(Rect(1, 2, 150, 18)));
+  ASSERT_NE(s->leftView(), nullptr);
+  ASSERT_NE(s->rightView(), nullptr);
+  EXPECT_EQ(s->leftView()->frame(), plain->leftView()->frame());
+  EXPECT_EQ(s->rightView()->frame(), plain->rightView()->frame());
+  EXPECT_EQ(s->xRadius(), plain->xRadius());
+  EXPECT_EQ(s->canSetFirstResponder(), plain->canSetFirstResponder());
+}
+
+TEST(MyCommonViewRecipes, PopUpOpensBelowWithoutBorderOrArrow) {
+  std::unique_ptr<QVPopUpButton> p(MyCommonView::popupButtonWithRect(Rect(3, 4, 120, 24)));
+  EXPECT_EQ(p->frame(), Rect(3, 4, 120, 24));
+  EXPECT_FALSE(p->cell()->isBordered());
+  EXPECT_EQ(p->preferredEdge(), 1);
+  EXPECT_FALSE(p->pullsDown());
+  EXPECT_EQ(p->cell()->arrowPosition(), 0);
+  EXPECT_EQ(p->cell()->bezelStyle(), platform::kRegularSquareBezelStyle);
+  EXPECT_EQ(p->cell()->alignment(), 0);
+  EXPECT_EQ(p->numberOfItems(), 0);
+  EXPECT_NE(dynamic_cast<QVPopUpButtonCell*>(p->cell()), nullptr);
+}
+
+TEST(MyCommonViewRecipes, ScrollTableHoldsOneHeaderlessColumnOfTheRectsSize) {
+  std::unique_ptr<platform::ScrollView> scroll(
+      MyCommonView::scrollTableViewWithRect(Rect(20, 30, 300, 200), QStringLiteral("Servers")));
+  EXPECT_EQ(scroll->frame(), Rect(20, 30, 300, 200));
+  EXPECT_EQ(scroll->borderType(), platform::kNoBorder);
+  EXPECT_TRUE(scroll->autohidesScrollers());
+  EXPECT_TRUE(scroll->hasVerticalScroller());
+  EXPECT_FALSE(scroll->hasHorizontalScroller());
+  EXPECT_FALSE(scroll->drawsBackground());
+  EXPECT_EQ(scroll->backgroundColor(), Color::lightGrayColor());
+
+  auto* table = dynamic_cast<QVTableView*>(scroll->documentView());
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->frame().origin, platform::Point(0, 0));
+  EXPECT_EQ(table->backgroundColor(), Color::clearColor());
+  EXPECT_EQ(table->gridStyleMask(), 0u);
+  EXPECT_EQ(table->gridColor(), rgb(196, 194, 200));
+  EXPECT_EQ(table->rowSizeStyle(), 0);
+  EXPECT_EQ(table->headerView(), nullptr);
+  ASSERT_EQ(table->tableColumns().size(), 1u);
+  platform::TableColumn* column = table->tableColumns().front();
+  EXPECT_EQ(column->identifier(), QStringLiteral("MainCell"));
+  EXPECT_EQ(table->tableColumnWithIdentifier(QStringLiteral("MainCell")), column);
+  EXPECT_EQ(column->width(), 300);
+  EXPECT_EQ(column->headerText(), QStringLiteral("Servers"));
+  EXPECT_EQ(column->headerAlignment(), 2);
+  EXPECT_EQ(column->resizingMask(), platform::kTableColumnAutoresizingMask | platform::kTableColumnUserResizingMask);
 }
 
 // Every property a push-button recipe sets, for comparing buttons.
