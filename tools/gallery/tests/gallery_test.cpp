@@ -8,6 +8,7 @@
 
 #include "tests/support/qt/fake_screens.h"
 #include "tests/support/qt/golden.h"
+#include "app/viewkit/windows/dismiss_popover_controller.h"
 #include "tools/gallery/gallery_window.h"
 
 namespace {
@@ -37,6 +38,15 @@ TEST(GalleryPages, PlatformPageColoursSitWhereTheCocoaFramesPutThem) {
   EXPECT_EQ(image.pixelColor(750, 118), QColor(210, 240, 255));
   // The origin marks: bottom left of the unflipped outer view, top left of the flipped one in it.
   EXPECT_EQ(image.pixelColor(22, gallery::kPageHeight - 250 - 3), QColor(200, 30, 30));
+}
+
+TEST(GalleryPages, TheControlsPageClosesTheMessageItPictured) {
+  auto screens = fixedScreens();
+  const int before = QVDismissPopoverController::registeredCount();
+  for (const gallery::GalleryPage& page : gallery::galleryPages()) {
+    if (page.fileName == QStringLiteral("controls")) gallery::renderPage(page);
+  }
+  EXPECT_EQ(QVDismissPopoverController::registeredCount(), before);
 }
 
 TEST(GalleryProgram, PeltrixOpensOnTheNewestPageAndTheListKeepsItsOrder) {
