@@ -58,8 +58,11 @@ TEST(FileUtil, FoldersLiveInTheTemporaryHomesXdgFolders) {
 
   ASSERT_TRUE(QVDiskTotalSizeNumber().isValid());
   EXPECT_GT(QVDiskTotalSize(), 0);
+  // Other processes write to the same disk, so two readings of the free space can differ:
+  // each reading is checked against the total instead of against the other.
+  ASSERT_TRUE(QVDiskFreeSizeNumber().isValid());
+  EXPECT_GT(QVDiskFreeSizeNumber().toLongLong(), 0);
   EXPECT_GE(QVDiskTotalSize(), QVDiskFreeSize());
-  EXPECT_EQ(QVDiskFreeSizeNumber().toLongLong(), QVDiskFreeSize());
 }
 
 TEST(FileUtil, HistoryLogsAreThePlainJsonAndLogFiles) {
