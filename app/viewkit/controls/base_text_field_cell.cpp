@@ -73,27 +73,9 @@ Rect QVBaseTextFieldCell::rightViewRectForBounds(const Rect& b) const {
 
 Rect QVBaseTextFieldCell::textDrawingRectForBounds(const Rect& b) const {
   Rect r = border_style_ != 0 ? borderRectForBounds(b) : b;
-  if (top_space_ != 0) r.size.height -= top_space_;
-  if (left_space_ != 0) {
-    r.origin.x += left_space_;
-    r.size.width -= left_space_;
-  }
-  if (right_space_ != 0) r.size.width -= right_space_;
-  if (bottom_space_ != 0) {
-    r.origin.y += bottom_space_;
-    r.size.height -= bottom_space_;
-  }
-  if (_isLeftViewVisible()) {
-    const Rect l = leftViewRectForBounds(b);
-    if (!platform::isEmptyRect(l)) {
-      r.origin.x = l.origin.x + l.size.width;
-      r.size.width -= l.size.width;
-    }
-  }
-  if (_isRightViewVisible()) {
-    const Rect rr = rightViewRectForBounds(b);
-    if (!platform::isEmptyRect(rr)) r.size.width -= rr.size.width;
-  }
+  r = QVInsetBySpacesAndSideViews(r, top_space_, left_space_, right_space_, bottom_space_,
+                                  _isLeftViewVisible() ? leftViewRectForBounds(b) : Rect(),
+                                  _isRightViewVisible() ? rightViewRectForBounds(b) : Rect());
   const QSizeF s = testAttributedString().size();
   if (s.width() != 0 || s.height() != 0) {
     r.origin.y = (r.size.height - s.height()) / 2;

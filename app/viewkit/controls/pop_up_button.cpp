@@ -91,27 +91,9 @@ Rect QVPopUpButtonCell::rightViewRectForBounds(const Rect& b) const {
 
 Rect QVPopUpButtonCell::theDrawingRectForBounds(const Rect& b) const {
   Rect d = b;
-  if (top_space_ != 0) d.size.height -= top_space_;
-  if (left_space_ != 0) {
-    d.origin.x += left_space_;
-    d.size.width -= left_space_;
-  }
-  if (right_space_ != 0) d.size.width -= right_space_;
-  if (bottom_space_ != 0) {
-    d.origin.y += bottom_space_;
-    d.size.height -= bottom_space_;
-  }
-  if (_isLeftViewVisible()) {
-    const Rect l = leftViewRectForBounds(b);
-    if (!platform::isEmptyRect(l)) {
-      d.origin.x = l.origin.x + l.size.width;
-      d.size.width -= l.size.width;
-    }
-  }
-  if (_isRightViewVisible()) {
-    const Rect r = rightViewRectForBounds(b);
-    if (!platform::isEmptyRect(r)) d.size.width -= r.size.width;
-  }
+  d = QVInsetBySpacesAndSideViews(d, top_space_, left_space_, right_space_, bottom_space_,
+                                  _isLeftViewVisible() ? leftViewRectForBounds(b) : Rect(),
+                                  _isRightViewVisible() ? rightViewRectForBounds(b) : Rect());
   return QVIntegralRect(d);
 }
 

@@ -25,3 +25,23 @@ inline void QVDeleteUnplacedSideViews(std::initializer_list<platform::View*> vie
     if (v != nullptr && v->parent() == nullptr) delete v;
   }
 }
+
+// What is left of `r` for a cell's content: the four spaces taken off (y grows downwards from the
+// bottom space), then the side views' rectangles (empty when hidden or absent) cut off: content
+// starts after the left view and stops before the right one.
+inline platform::Rect QVInsetBySpacesAndSideViews(platform::Rect r, double top, double left, double right,
+                                                  double bottom, const platform::Rect& leftView,
+                                                  const platform::Rect& rightView) {
+  r.size.height -= top;
+  r.origin.x += left;
+  r.size.width -= left;
+  r.size.width -= right;
+  r.origin.y += bottom;
+  r.size.height -= bottom;
+  if (!platform::isEmptyRect(leftView)) {
+    r.origin.x = leftView.origin.x + leftView.size.width;
+    r.size.width -= leftView.size.width;
+  }
+  if (!platform::isEmptyRect(rightView)) r.size.width -= rightView.size.width;
+  return r;
+}
