@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -432,7 +433,9 @@ class FakeCollaborators : public YWDocManagerBase,
   }
   void OnAsCaptureDataPerformFromThreadMode() override { QV_NOTE(desktop.capture); }
 
-  void OnAsStreamData(const char* d, uint32_t l, int w, int h) override { QV_NOTE(render.OnAsStreamData, d, l, w, h); }
+  void OnAsStreamData(const char* d, uint32_t l, int w, int h) override {
+    QV_NOTE(render.OnAsStreamData, static_cast<const void*>(d), l, w, h);
+  }
   void OnVideoData4Render(int64_t id, int w, int h, uint32_t f, float r, const void* d, int l) override {
     // The renderer copies what it keeps during the call.
     QV_NOTE(render.OnVideoData4Render, id, w, h, f, r, std::string(static_cast<const char*>(d), static_cast<size_t>(l)));
@@ -463,7 +466,16 @@ class FakeCollaborators : public YWDocManagerBase,
 
 #undef QV_NOTE
 
-// A fixture whose manager has every module delegate and controller set to recorders.
+// One engine event and what the delegate, the raw controller and the collaborators write down.
+struct ModuleEvent {
+  std::function<void(fake_engine::FakeRoutine&)> raise;
+  std::vector<std::string> delegateSees;
+  std::vector<std::string> controllerSees;
+  std::vector<std::string> collaboratorsSee = {};
+};
+
+// A fixture whose manager has every module delegate and controller set to recorders and the
+// later subsystems' collaborators (but the camera's) set to fakes.
 class ModuleTest : public BridgeTest {
  protected:
   void SetUp() override {
@@ -483,6 +495,7 @@ class ModuleTest : public BridgeTest {
     manager->voteController = raw;
     manager->lodController = raw;
     manager->fileController = raw;
+    others.install();
   }
   void TearDown() override {
     BridgeTest::TearDown();
@@ -495,8 +508,24 @@ class ModuleTest : public BridgeTest {
     tick();
   }
 
+  // Raises each event inside a heartbeat; each reaches its listeners there, on the main thread.
+  void checkEvents(const std::vector<ModuleEvent>& cases) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const ModuleEvent& c = cases[i];
+      SCOPED_TRACE("event " + std::to_string(i) + ": " +
+                   (c.controllerSees.empty() ? std::string("(none)") : c.controllerSees.front()));
+      raise(c.raise);
+      for (const Journal* journal : {&delegate.journal, &raw->journal, &others.journal})
+        for (std::thread::id id : journal->threads()) EXPECT_EQ(id, std::this_thread::get_id());
+      EXPECT_EQ(delegate.journal.take(), c.delegateSees);
+      EXPECT_EQ(raw->journal.take(), c.controllerSees);
+      EXPECT_EQ(others.journal.take(), c.collaboratorsSee);
+    }
+  }
+
   ModuleRecorder delegate;
   std::shared_ptr<RawRecorder> raw = std::make_shared<RawRecorder>();
+  FakeCollaborators others;
 };
 
 }  // namespace bridge_test
