@@ -7,6 +7,15 @@
 
 #include "app/bridge/event_adapters.h"
 #include "app/bridge/tests/module_recorders.h"
+#include "app/camera/yw_camera_engine.h"
+#include "app/camera/yw_camera_render.h"
+#include "app/camera/yw_video_render.h"
+#include "app/documents/yw_doc_converter.h"
+#include "app/documents/yw_doc_manager.h"
+#include "app/multimedia/qv_multi_title_view_manage.h"
+#include "app/multimedia/yw_lod_manager.h"
+#include "app/sharing/qv_desktop_engine.h"
+#include "app/sharing/yw_as_stream_render.h"
 
 namespace bridge_test {
 namespace {
@@ -441,6 +450,67 @@ TEST_F(ModuleTest, TheFileTransferAdapterForwardsButIsNeverRegistered) {
   adapter.OnFtUploadProgress(5, 0.5f);
   EXPECT_EQ(raw->journal.take(),
             (std::vector<std::string>{"OnFtJoinConfirm 1", "OnFtNewFile 5 a.txt 10 7", "OnFtUploadProgress 5 0.5"}));
+}
+
+}  // namespace
+}  // namespace bridge_test
+
+namespace bridge_test {
+namespace {
+
+// The later subsystems' classes in their present forms: each installed, each answering that it
+// has nothing (no camera, no picture, no document record) while the events still reach the
+// delegates.
+TEST_F(ModuleTest, TheSubsystemsPresentFormsAnswerThatTheyHaveNothing) {
+  meetingCollaborators() = YWMeetingCollaborators();
+  YWCameraEngine::install();
+  YWCameraRender::install();
+  YWVideoRender::install();
+  YWDocManager::install();
+  YWDocConverter::install();
+  YWLodManager::install();
+  QVMultiTitleViewManage::install();
+  QVDesktopEngine::install();
+  YWASStreamRender::install();
+  const YWMeetingCollaborators& table = meetingCollaborators();
+  for (const void* slot : std::initializer_list<const void*>{
+           table.cameraEngine, table.cameraRender, table.videoRender, table.docManager, table.docConverter,
+           table.annoConverter, table.lodManager, table.titleViewManager, table.desktopEngine, table.asStreamRender})
+    EXPECT_NE(slot, nullptr);
+  EXPECT_EQ(table.meetingCenter, nullptr);  // the meeting state installs its own
+  connect();
+
+  IVideoEvent& video = *fake().sinks.video;
+  EXPECT_EQ(video.OnVideoStartCaptureVideo(nullptr, "cam", 640, 480, 15), 0);
+  EXPECT_FALSE(YWCameraRender::sharedInstance()->isStart);
+  EXPECT_EQ(video.OnVideoNumberOfCaptureDevices(), 0);
+  std::string shortName, uniqueName;
+  EXPECT_EQ(video.OnVideoGetDevice(0, shortName, uniqueName), 0);
+  static char frame[4] = {};
+  video.OnVideoData4Render(7, 2, 1, 6, 1.0f, frame, 4);
+
+  std::string data = "kept";
+  int w = -1, h = -1;
+  EXPECT_EQ(fake().sinks.as->OnAsCaptureData(data, w, h), 0);
+  EXPECT_EQ(data, "kept");
+  EXPECT_EQ(fake().sinks.as->OnAsQueryFps(), 10);
+  QVDesktopEngine::sharedInstance()->captureMode = QVDesktopEngine::kWindow;
+  EXPECT_EQ(fake().sinks.as->OnAsQueryFps(), 6);
+  QVDesktopEngine::sharedInstance()->captureMode = 0;
+
+  static LiveodItem item("Song", "m1", 1);
+  RtDocument* doc = reinterpret_cast<RtDocument*>(uintptr_t{33});
+  raw->journal.take();
+  delegate.journal.take();
+  checkEvents({
+      {[=](FakeRoutine& r) { r.sinks.doc->OnDocOpened(doc); }, {"docOpen (nil)"}, {"OnDocOpened ptr"}},
+      {[](FakeRoutine& r) { r.sinks.as->OnAsBegin(9); }, {"shareOn 9"}, {"OnAsBegin 9"}},
+      {[](FakeRoutine& r) { r.sinks.lod->OnLodStart(&item); }, {"lodStart item[m1 Song type 1 local 1 state 2]"},
+       {"OnLodStart ptr"}},
+  });
+  EXPECT_EQ(QVMultiTitleViewManage::sharedInstance()->viewShowMode() & 8, 8);
+  checkEvents({{[](FakeRoutine& r) { r.sinks.as->OnAsEnd(); }, {"shareOff"}, {"OnAsEnd"}}});
+  EXPECT_EQ(QVMultiTitleViewManage::sharedInstance()->viewShowMode() & 8, 0);
 }
 
 }  // namespace
