@@ -219,12 +219,13 @@ TEST_F(CaptureTest, TheEngineIsToldOfOneCameraAtMostAndAnyIndexOutsideNamesTheFi
 TEST_F(CaptureTest, AStopRacingPacedFramesLetsTheEngineFreeItsSinkAtOnce) {
   cameras.setCameras({"cam-A"});
   std::atomic<bool> running{true};
-  std::atomic<int> delivered{0};
+  std::atomic<int> delivered{0}, looks{0};
   std::thread pacerThread([&] {
     const char frame[4] = {1, 2, 3, 4};
     YWCaptureFrameFormat format;
     while (running.load()) {
       std::lock_guard<std::recursive_mutex> hold(pacer.lock());
+      looks.fetch_add(1);
       if (pacer.isStart && pacer.dataSink != nullptr) {
         pacer.dataSink->OnVideoData(format, frame, 4);
         delivered.fetch_add(1);
@@ -239,8 +240,9 @@ TEST_F(CaptureTest, AStopRacingPacedFramesLetsTheEngineFreeItsSinkAtOnce) {
     ASSERT_EQ(fake().sinks.video->OnVideoStopCaptureVideo(), 1);
     EXPECT_GE(engineSink->frames, 3);
     engineSink.reset();  // the engine frees its sink as soon as the stop returns
-    const int after = delivered.load();
-    for (int spin = 0; spin < 100; ++spin) std::this_thread::yield();
+    // Once the pacer has looked at its state again, twice, nothing more has gone out.
+    const int after = delivered.load(), seen = looks.load();
+    while (looks.load() < seen + 2) std::this_thread::yield();
     EXPECT_EQ(delivered.load(), after);
   }
   running = false;
