@@ -2,8 +2,9 @@
 // the QVMeetingManager handler named like the event, on whatever engine thread called it; none
 // takes a lock. The manager creates, registers, unregisters and then destroys them (the engine
 // keeps only the pointer). The room adapter also answers the engine's setting queries from the
-// user defaults. The other modules' handlers come later: until then their adapters drop every
-// event and answer the engine's requests with "no" (the sharing frame rate with -1, the default).
+// user defaults, and the sharing adapter pulls captured frames itself. With no target an
+// adapter does nothing and answers 0 (the sharing frame rate -1). The file-transfer adapter is
+// made by nobody: the engine's file-transfer events have no sink.
 #pragma once
 
 #include <list>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/sdk/include/ft_event.h"
 #include "engine/sdk/include/routine.h"
 
 class QVMeetingManager;
@@ -62,18 +64,24 @@ class IRoomEventOSX final : public IRoomEvent {
   QVMeetingManager* target_;
 };
 
-// The adapters whose handlers come later. They keep their target for then.
 class IChatEventOSX final : public IChatEvent {
  public:
   explicit IChatEventOSX(QVMeetingManager* target) : target_(target) {}
-  void OnChatJoinConfirm(unsigned char) override {}
-  void OnChatMyselfEnable(unsigned char) override {}
-  void OnChatEmotionIconUpdate(std::string&) override {}
-  void OnChatMessage(long long, unsigned int, const std::string&, int, const std::string&, const std::string&,
-                     const std::string&) override {}
+  ~IChatEventOSX() { target_ = nullptr; }
+  IChatEventOSX(const IChatEventOSX&) = delete;
+  IChatEventOSX& operator=(const IChatEventOSX&) = delete;
+  void OnChatJoinConfirm(unsigned char ok) override;
+  void OnChatMyselfEnable(unsigned char enabled) override;
+  void OnChatEmotionIconUpdate(std::string& icons) override;
+  void OnChatMessage(long long senderId, unsigned int senderRole, const std::string& senderName, int msgType,
+                     const std::string& text, const std::string& richText, const std::string& msgId) override;
+  // Withdrawn users and messages have no effect here.
   void OnChatCensor(long long) override {}
   void OnChatCensor(const std::string&) override {}
-  QVMeetingManager* target() const { return target_; }
+  // Three trailing operations of this client's declaration, never called by the engine.
+  virtual void OnChatWithPersion(UserInfo* user, const std::string& text, const std::string& richText);
+  virtual void OnChatWithPanelist(UserInfo* user, const std::string& text, const std::string& richText);
+  virtual void OnChatWithPublic(UserInfo* user, const std::string& text, const std::string& richText);
 
  private:
   QVMeetingManager* target_;
@@ -82,16 +90,22 @@ class IChatEventOSX final : public IChatEvent {
 class IAsEventOSX final : public IAsEvent {
  public:
   explicit IAsEventOSX(QVMeetingManager* target) : target_(target) {}
-  void OnAsJoinConfirm(unsigned char) override {}
-  void OnAsBegin(long long) override {}
-  void OnAsData(unsigned char*, unsigned int, int, int) override {}
-  void OnAsEnd() override {}
-  int OnAsCaptureData(std::string&, int&, int&) override { return 0; }
-  int OnAsQueryFps() override { return -1; }
+  ~IAsEventOSX() { target_ = nullptr; }
+  IAsEventOSX(const IAsEventOSX&) = delete;
+  IAsEventOSX& operator=(const IAsEventOSX&) = delete;
+  void OnAsJoinConfirm(unsigned char ok) override;
+  void OnAsBegin(long long ownerId) override;
+  // Sharing decode thread.
+  void OnAsData(unsigned char* data, unsigned int len, int width, int height) override;
+  void OnAsEnd() override;
+  // Sharing encode thread: copies the desktop capture engine's newest picture (nonzero when one
+  // was copied).
+  int OnAsCaptureData(std::string& data, int& width, int& height) override;
+  int OnAsQueryFps() override;
+  // Push mode is never enabled.
   int OnAsPushModeBegin(void*) override { return 0; }
   int OnAsPushModeEnd(void*) override { return 0; }
   int OnAsPushModeForceKey(void*) override { return 0; }
-  QVMeetingManager* target() const { return target_; }
 
  private:
   QVMeetingManager* target_;
@@ -100,21 +114,24 @@ class IAsEventOSX final : public IAsEvent {
 class IAudioEventOSX final : public IAudioEvent {
  public:
   explicit IAudioEventOSX(QVMeetingManager* target) : target_(target) {}
-  void OnAudioJoinConfirm(unsigned char) override {}
-  void OnAudioMicAvailable(unsigned char) override {}
-  void OnAudioMicOpened() override {}
-  void OnAudioMicClosed() override {}
-  void OnAudioMicLevel(unsigned short) override {}
-  void OnAudioMicVolume(unsigned short) override {}
-  void OnAudioSpeakerAvailable(unsigned char) override {}
+  ~IAudioEventOSX() { target_ = nullptr; }
+  IAudioEventOSX(const IAudioEventOSX&) = delete;
+  IAudioEventOSX& operator=(const IAudioEventOSX&) = delete;
+  void OnAudioJoinConfirm(unsigned char ok) override;
+  void OnAudioMicAvailable(unsigned char available) override;
+  void OnAudioMicOpened() override;
+  void OnAudioMicClosed() override;
+  void OnAudioMicLevel(unsigned short level) override;
+  void OnAudioMicVolume(unsigned short volume) override;
+  void OnAudioSpeakerAvailable(unsigned char available) override;
+  // The loss of the microphone in use is not reported to the application.
   void OnAudioMicCurUnavailable(unsigned char) override {}
-  void OnAudioSpeakerOpened() override {}
-  void OnAudioSpeakerClosed() override {}
-  void OnAudioSpeakerLevel(unsigned short) override {}
-  void OnAudioSpeakerLevel(unsigned short, long long) override {}
-  void OnAudioSpeakerVolume(unsigned short) override {}
-  void OnAudioStreamPlayStatus(AudioStreamStatus) override {}
-  QVMeetingManager* target() const { return target_; }
+  void OnAudioSpeakerOpened() override;
+  void OnAudioSpeakerClosed() override;
+  void OnAudioSpeakerLevel(unsigned short level) override;
+  void OnAudioSpeakerLevel(unsigned short level, long long userId) override;
+  void OnAudioSpeakerVolume(unsigned short volume) override;
+  void OnAudioStreamPlayStatus(AudioStreamStatus status) override;
 
  private:
   QVMeetingManager* target_;
@@ -123,26 +140,30 @@ class IAudioEventOSX final : public IAudioEvent {
 class IVideoEventOSX final : public IVideoEvent {
  public:
   explicit IVideoEventOSX(QVMeetingManager* target) : target_(target) {}
-  void OnVideoJoinConfirm(unsigned char) override {}
-  void OnVideoCameraAvailiable(unsigned char) override {}
-  void OnVideoCameraOpened() override {}
-  void OnVideoCameraClosed() override {}
+  ~IVideoEventOSX() { target_ = nullptr; }
+  IVideoEventOSX(const IVideoEventOSX&) = delete;
+  IVideoEventOSX& operator=(const IVideoEventOSX&) = delete;
+  void OnVideoJoinConfirm(unsigned char ok) override;
+  void OnVideoCameraAvailiable(unsigned char available) override;
+  void OnVideoCameraOpened() override;
+  void OnVideoCameraClosed() override;
   void OnVideoCameraCurUnavailiable() override {}
-  void OnVideoJoin(UserInfo*) override {}
-  void OnVideoLeave(long long) override {}
-  void OnVideoActived(UserInfo*, unsigned char) override {}
-  void OnVideoDisplay(UserInfo*) override {}
-  void OnVideoUndisplay(long long) override {}
-  void OnVideoSyncDisplay(unsigned char, std::vector<long long>&) override {}
-  void OnVideoData4Render(long long, int, int, unsigned int, float, void*, int) override {}
+  void OnVideoJoin(UserInfo* user) override;
+  void OnVideoLeave(long long userId) override;
+  void OnVideoActived(UserInfo* user, unsigned char active) override;
+  void OnVideoDisplay(UserInfo* user) override;
+  void OnVideoUndisplay(long long userId) override;
+  void OnVideoSyncDisplay(unsigned char on, std::vector<long long>& users) override;
+  // A video decode thread.
+  void OnVideoData4Render(long long userId, int width, int height, unsigned int frameFormat, float displayRatio,
+                          void* data, int len) override;
   void OnVideoLayersSizeChanged(int, int, int, int) override {}
   void OnVideoPush2Pexip(long long) override {}
-  // No capture until the camera path exists: the engine drops the sink at once.
-  int OnVideoStartCaptureVideo(IVideoDataSink*, const std::string&, int, int, int) override { return 0; }
-  int OnVideoStopCaptureVideo() override { return 0; }
-  int OnVideoNumberOfCaptureDevices() override { return 0; }
-  unsigned char OnVideoGetDevice(int, std::string&, std::string&) override { return 0; }
-  QVMeetingManager* target() const { return target_; }
+  int OnVideoStartCaptureVideo(IVideoDataSink* sink, const std::string& uniqueName, int width, int height,
+                               int fps) override;
+  int OnVideoStopCaptureVideo() override;
+  int OnVideoNumberOfCaptureDevices() override;
+  unsigned char OnVideoGetDevice(int index, std::string& shortName, std::string& uniqueName) override;
 
  private:
   QVMeetingManager* target_;
@@ -151,16 +172,18 @@ class IVideoEventOSX final : public IVideoEvent {
 class ILodEventOSX final : public ILodEvent {
  public:
   explicit ILodEventOSX(QVMeetingManager* target) : target_(target) {}
-  void OnLodJoinConfirm(unsigned char) override {}
-  void OnLodFailed(const std::string&) override {}
-  void OnLodStart(LiveodItem*) override {}
-  void OnLodSkip(LiveodItem*) override {}
-  void OnLodPause(LiveodItem*) override {}
-  void OnLodStop(LiveodItem*) override {}
-  void OnLodPlaying(LiveodItem*) override {}
-  void OnLodResourceAdd(LiveodItem*) override {}
-  void OnLodResourceRemove(const std::string&) override {}
-  QVMeetingManager* target() const { return target_; }
+  ~ILodEventOSX() { target_ = nullptr; }
+  ILodEventOSX(const ILodEventOSX&) = delete;
+  ILodEventOSX& operator=(const ILodEventOSX&) = delete;
+  void OnLodJoinConfirm(unsigned char ok) override;
+  void OnLodFailed(const std::string& id) override;
+  void OnLodStart(LiveodItem* item) override;
+  void OnLodSkip(LiveodItem* item) override;
+  void OnLodPause(LiveodItem* item) override;
+  void OnLodStop(LiveodItem* item) override;
+  void OnLodPlaying(LiveodItem* item) override;
+  void OnLodResourceAdd(LiveodItem* item) override;
+  void OnLodResourceRemove(const std::string& id) override;
 
  private:
   QVMeetingManager* target_;
@@ -169,17 +192,23 @@ class ILodEventOSX final : public ILodEvent {
 class IDocEventOSX final : public IDocEvent {
  public:
   explicit IDocEventOSX(QVMeetingManager* target) : target_(target) {}
-  void OnDocJoinConfirm(unsigned char) override {}
-  void OnDocOpened(RtDocument*) override {}
-  void OnDocClosed(unsigned int) override {}
-  void OnDocGotoPage(unsigned int, unsigned int, int) override {}
-  void OnDocSavedOnServer(unsigned int, unsigned char, unsigned char) override {}
-  void OnDocPageReady(unsigned int, RtPage*) override {}
-  void OnDocReceiveAnno(unsigned int, unsigned int, RtAnnoBase*) override {}
-  void OnDocRemoveAnno(unsigned int, unsigned int, long long) override {}
+  ~IDocEventOSX() { target_ = nullptr; }
+  IDocEventOSX(const IDocEventOSX&) = delete;
+  IDocEventOSX& operator=(const IDocEventOSX&) = delete;
+  void OnDocJoinConfirm(unsigned char ok) override;
+  void OnDocOpened(RtDocument* doc) override;
+  void OnDocClosed(unsigned int docId) override;
+  void OnDocGotoPage(unsigned int docId, unsigned int pageId, int step) override;
+  void OnDocSavedOnServer(unsigned int docId, unsigned char ok, unsigned char savedByMyself) override;
+  void OnDocPageReady(unsigned int docId, RtPage* page) override;
+  void OnDocReceiveAnno(unsigned int docId, unsigned int pageId, RtAnnoBase* anno) override;
+  void OnDocRemoveAnno(unsigned int docId, unsigned int pageId, long long annoId) override;
+  // A rename and the engine's page-change report do not reach the application (page changes
+  // come through OnDocGotoPage).
   void OnDocRename(unsigned int, const std::string&) override {}
   void OnPageChanged(unsigned int, unsigned int, unsigned int, unsigned int) override {}
-  QVMeetingManager* target() const { return target_; }
+  // A trailing operation of this client's declaration, never called by the engine.
+  virtual void OnDocReserved() {}
 
  private:
   QVMeetingManager* target_;
@@ -188,10 +217,13 @@ class IDocEventOSX final : public IDocEvent {
 class IQaEventOSX final : public IQaEvent {
  public:
   explicit IQaEventOSX(QVMeetingManager* target) : target_(target) {}
-  void OnQaJoinConfirm(int) override {}
-  void OnQaSettingUpdate(unsigned char, unsigned char, unsigned char) override {}
-  void OnQaQuestion(CQaQuestion*, QA_STATE) override {}
-  QVMeetingManager* target() const { return target_; }
+  ~IQaEventOSX() { target_ = nullptr; }
+  IQaEventOSX(const IQaEventOSX&) = delete;
+  IQaEventOSX& operator=(const IQaEventOSX&) = delete;
+  void OnQaJoinConfirm(int result) override;
+  void OnQaSettingUpdate(unsigned char autoPush, unsigned char autoPublishQuestion, unsigned char qaEnable) override;
+  // The questions thread for changes that came from the meeting.
+  void OnQaQuestion(CQaQuestion* question, QA_STATE state) override;
 
  private:
   QVMeetingManager* target_;
@@ -200,19 +232,40 @@ class IQaEventOSX final : public IQaEvent {
 class IVoteEventOSX final : public IVoteEvent {
  public:
   explicit IVoteEventOSX(QVMeetingManager* target) : target_(target) {}
-  void OnVoteJoinConfirm(unsigned char) override {}
-  void OnVoteAdd(CVoteGroup*, long long) override {}
-  void OnVoteDel(CVoteGroup*, long long) override {}
-  void OnVotePublish(CVoteGroup*, long long) override {}
-  void OnVotePublishResult(CVoteGroup*, long long) override {}
-  void OnVoteSubmit(CVoteGroup*, long long) override {}
-  void OnVoteDeadline(CVoteGroup*, long long) override {}
-  void OnVotePostUrl(const std::string&, long long) override {}
-  void OnCardPublish(int, const std::list<std::pair<int, std::string>>&, int) override {}
-  void OnCardResultPublish(int, int, const std::list<std::pair<int, bool>>&) override {}
-  void OnCardSubmit(long long, const std::list<int>&) override {}
-  void OnCardEnd() override {}
-  QVMeetingManager* target() const { return target_; }
+  ~IVoteEventOSX() { target_ = nullptr; }
+  IVoteEventOSX(const IVoteEventOSX&) = delete;
+  IVoteEventOSX& operator=(const IVoteEventOSX&) = delete;
+  void OnVoteJoinConfirm(unsigned char ok) override;
+  void OnVoteAdd(CVoteGroup* group, long long optUser) override;
+  void OnVoteDel(CVoteGroup* group, long long optUser) override;
+  void OnVotePublish(CVoteGroup* group, long long optUser) override;
+  void OnVotePublishResult(CVoteGroup* group, long long optUser) override;
+  void OnVoteSubmit(CVoteGroup* group, long long optUser) override;
+  void OnVoteDeadline(CVoteGroup* group, long long optUser) override;
+  void OnVotePostUrl(const std::string& url, long long optUser) override;
+  void OnCardPublish(int type, const std::list<std::pair<int, std::string>>& items, int timeout) override;
+  void OnCardResultPublish(int type, int totalSubmitted, const std::list<std::pair<int, bool>>& items) override;
+  void OnCardSubmit(long long userId, const std::list<int>& itemIds) override;
+  void OnCardEnd() override;
+  // The first-to-answer events keep the interface's empty bodies.
+
+ private:
+  QVMeetingManager* target_;
+};
+
+// Complete but never registered: no SetFtEvent call is made, so the engine drops these events.
+class IFileEventOSX final : public IFtEvent {
+ public:
+  explicit IFileEventOSX(QVMeetingManager* target) : target_(target) {}
+  ~IFileEventOSX() { target_ = nullptr; }
+  IFileEventOSX(const IFileEventOSX&) = delete;
+  IFileEventOSX& operator=(const IFileEventOSX&) = delete;
+  void OnFtJoinConfirm(unsigned char ok) override;
+  void OnFtSettingUpdate(unsigned short maxCount, unsigned int maxSingleSize) override;
+  void OnFtNewFile(unsigned int fileId, const std::string& fileName, long long fileSize, long long fileOwner) override;
+  void OnFtRemoveFile(unsigned int fileId) override;
+  void OnFtUploadProgress(unsigned int fileId, float percent) override;
+  void OnFtDownloadProgress(unsigned int fileId, float percent) override;
 
  private:
   QVMeetingManager* target_;

@@ -238,6 +238,8 @@ void QVMeetingManager::invalidate() {
   mAsEvent = nullptr;
   delete mLodEvent;
   mLodEvent = nullptr;
+  // A pacer still armed would hold a sink over one the engine frees with its object.
+  if (captureSink_) armCameraRender(nullptr, false);
   if (mRoutine != nullptr) {
     if (engineEntry().RoutineRelease != nullptr) engineEntry().RoutineRelease();
     mRoutine = nullptr;

@@ -2,13 +2,17 @@
 // the engine check, the conversions, then the module's wrapper (or the engine itself).
 #include "app/bridge/bridge_log.h"
 #include "app/bridge/engine_entry.h"
+#include "app/bridge/engine_handle_casts.h"
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/bridge/yw_converter.h"
 #include "app/util/value_conversions.h"
 
 namespace {
 
-std::string engineText(const QString& text) { return text.toStdString(); }
+// A text's UTF-8 bytes; the empty string for a null text or one with no UTF-8 form.
+std::string engineText(const QString& text) { return QVStdStringFromNSString(text); }
+
+QString shown(const QString& text) { return text.isNull() ? QStringLiteral("(null)") : text; }
 
 QString strictUtf8(const std::string& bytes) {
   if (!peltrix_util::IsValidUtf8(bytes.data(), bytes.size())) return QString();
@@ -211,26 +215,6 @@ bool QVMeetingManager::cancelCallPhoneNumber(const QString& number) {
   return RoomCancelCalling(engineText(number));
 }
 
-bool QVMeetingManager::activateSpeaker() {
-  QV_BRIDGE_LOG_EMPTY();
-  // Sound left from before must not play when the speaker opens, engine object or not.
-  if (engineEntry().clear_audio_playbuffer != nullptr) engineEntry().clear_audio_playbuffer();
-  QV_NEED_ROUTINE(false);
-  return routine()->AudioOpenSpeaker() != 0;
-}
-
-bool QVMeetingManager::muteSpeaker(bool mute) {
-  QV_BRIDGE_LOG("bMute: %d", mute);
-  QV_NEED_ROUTINE(false);
-  return routine()->AudioMuteSpeaker(mute ? 1 : 0) != 0;
-}
-
-bool QVMeetingManager::setSpeakerVolume(int64_t volume) {
-  QV_BRIDGE_LOG("vol : %lld", static_cast<long long>(volume));
-  QV_NEED_ROUTINE(false);
-  return routine()->AudioSetSpeakerVolume(static_cast<WORD>(volume & 0xFFFF)) != 0;
-}
-
 UserInfo* QVMeetingManager::GetUserInfoByID(int64_t userID) {
   return routine() != nullptr ? routine()->GetUserInfoByID(userID) : nullptr;
 }
@@ -272,82 +256,166 @@ bool QVMeetingManager::setPrivilegeFromXml(const QString& xmlStream) {
   return InitPrvgFromXml(engineText(xmlStream));
 }
 
-// ---- Operations whose module wrappers come later ------------------------------------------------
+// ---- Audio --------------------------------------------------------------------------------
 
-#define QV_PENDING_MODULE(fallback)                                   \
-  QV_NEED_ROUTINE(fallback);                                          \
-  QV_BRIDGE_LOG("the module's commands are not available yet");       \
-  return fallback
+#define QV_WRAPPER_OPERATION(result, operation, params, fallback, logCall, call) \
+  result QVMeetingManager::operation params {                                  \
+    logCall;                                                                   \
+    QV_NEED_ROUTINE(fallback);                                                 \
+    return call;                                                               \
+  }
 
-bool QVMeetingManager::activateMicrophone() {
+QV_WRAPPER_OPERATION(bool, activateMicrophone, (), false, QV_BRIDGE_LOG_EMPTY(), AudioOpenMic())
+QV_WRAPPER_OPERATION(bool, inactivateMicrophone, (), false, QV_BRIDGE_LOG_EMPTY(), AudioCloseMic())
+QV_WRAPPER_OPERATION(bool, inactivateSpeaker, (), false, QV_BRIDGE_LOG_EMPTY(), AudioCloseSpeaker())
+QV_WRAPPER_OPERATION(bool, muteMicrophone, (bool mute), false, QV_BRIDGE_LOG("bMute: %d", mute), AudioMuteMic(mute))
+QV_WRAPPER_OPERATION(bool, isMicrophoneMute, (), false, QV_BRIDGE_LOG_EMPTY(), AudioIsMicMute())
+QV_WRAPPER_OPERATION(bool, muteSpeaker, (bool mute), false, QV_BRIDGE_LOG("bMute: %d", mute),
+                     routine()->AudioMuteSpeaker(mute ? 1 : 0) != 0)
+QV_WRAPPER_OPERATION(bool, isSpeakerMute, (), false, QV_BRIDGE_LOG_EMPTY(), AudioIsSpeakerMute())
+QV_WRAPPER_OPERATION(int64_t, microphoneVolume, (), 0, QV_BRIDGE_LOG_EMPTY(), int64_t{AudioGetMicVolume()})
+QV_WRAPPER_OPERATION(bool, setMicrophoneVolume, (int64_t volume), false,
+                     QV_BRIDGE_LOG("vol : %lld", static_cast<long long>(volume)),
+                     AudioSetMicVolume(static_cast<uint16_t>(volume & 0xFFFF)))
+QV_WRAPPER_OPERATION(int64_t, speakerVolume, (), 0, QV_BRIDGE_LOG_EMPTY(), int64_t{AudioGetSpeakerVolume()})
+QV_WRAPPER_OPERATION(bool, setSpeakerVolume, (int64_t volume), false,
+                     QV_BRIDGE_LOG("vol : %lld", static_cast<long long>(volume)),
+                     routine()->AudioSetSpeakerVolume(static_cast<WORD>(volume & 0xFFFF)) != 0)
+
+bool QVMeetingManager::activateSpeaker() {
   QV_BRIDGE_LOG_EMPTY();
-  QV_PENDING_MODULE(false);
+  // Sound left from before must not play when the speaker opens, engine object or not.
+  if (engineEntry().clear_audio_playbuffer != nullptr) engineEntry().clear_audio_playbuffer();
+  QV_NEED_ROUTINE(false);
+  return routine()->AudioOpenSpeaker() != 0;
 }
-bool QVMeetingManager::inactivateMicrophone() {
+
+// ---- Video --------------------------------------------------------------------------------
+
+QV_WRAPPER_OPERATION(bool, activateCamera, (), false, QV_BRIDGE_LOG_EMPTY(), VideoOpenCamera())
+QV_WRAPPER_OPERATION(bool, inactivateCamera, (), false, QV_BRIDGE_LOG_EMPTY(), VideoCloseCamera())
+QV_WRAPPER_OPERATION(bool, displayVideo, (int64_t userID), false,
+                     QV_BRIDGE_LOG("userID: %lld", static_cast<long long>(userID)), VideoDisplayVideo(userID))
+QV_WRAPPER_OPERATION(bool, undisplayVideo, (int64_t userID), false,
+                     QV_BRIDGE_LOG("userID: %lld", static_cast<long long>(userID)), VideoUndisplayVideo(userID))
+QV_WRAPPER_OPERATION(bool, setVideo, (int64_t userID, bool active), false,
+                     QV_BRIDGE_LOG("userID:  %lld  active: %d", static_cast<long long>(userID), active),
+                     VideoActive(userID, active))
+
+// ---- Documents ----------------------------------------------------------------------------
+
+YWDocDocumentPtr QVMeetingManager::openDocumentForPath(const QString& filePath) {
+  QV_BRIDGE_LOG("filePath: %s", qUtf8Printable(shown(filePath)));
+  QV_NEED_ROUTINE(nullptr);
+  RtDocument* doc = DocOpen(engineText(filePath));
+  YWDocConverterBase* converter = meetingCollaborators().docConverter;
+  return converter != nullptr ? converter->convertFromRtDoc(handleOf(doc)) : nullptr;
+}
+
+YWDocDocumentPtr QVMeetingManager::getCurrentDocument() {
   QV_BRIDGE_LOG_EMPTY();
-  QV_PENDING_MODULE(false);
+  QV_NEED_ROUTINE(nullptr);
+  RtDocument* doc = DocGetCurrentDoc();
+  YWDocConverterBase* converter = meetingCollaborators().docConverter;
+  return converter != nullptr ? converter->convertFromRtDoc(handleOf(doc)) : nullptr;
 }
-bool QVMeetingManager::inactivateSpeaker() {
-  QV_BRIDGE_LOG_EMPTY();
-  QV_PENDING_MODULE(false);
+
+QV_WRAPPER_OPERATION(bool, openRemoteDocumentForPath, (const QString& filePath), false,
+                     QV_BRIDGE_LOG("filePath: %s", qUtf8Printable(shown(filePath))),
+                     DocRemoteOpen(engineText(filePath)))
+QV_WRAPPER_OPERATION(bool, createWhiteboardWithDocmentName, (const QString& name, bool once), false,
+                     QV_BRIDGE_LOG("name: %s, once : %d", qUtf8Printable(shown(name)), once),
+                     DocNewWhiteboard(engineText(name), once))
+QV_WRAPPER_OPERATION(bool, gotoDocumentWithDocumentId, (uint32_t docId, uint32_t pageId, bool sync2Other), false,
+                     QV_BRIDGE_LOG("docId: %d, aPageId : %d, sync2Other : %d", static_cast<int>(docId),
+                                   static_cast<int>(pageId), sync2Other),
+                     DocGotoPage(docId, pageId, sync2Other))
+QV_WRAPPER_OPERATION(bool, documentGotoAnimationWithDocumentId,
+                     (uint32_t docId, uint32_t pageId, int32_t step, bool sync2Other), false,
+                     QV_BRIDGE_LOG("docId: %d, aPageId : %d, step : %d, sync2Other : %d", static_cast<int>(docId),
+                                   static_cast<int>(pageId), step, sync2Other),
+                     DocGotoAnimation(docId, pageId, step, sync2Other))
+QV_WRAPPER_OPERATION(bool, saveDocumentToServerWithDocumentId, (uint32_t docId), false,
+                     QV_BRIDGE_LOG("docId: %d", static_cast<int>(docId)), DocSaveToServer(docId))
+QV_WRAPPER_OPERATION(bool, closeDocumentWithDocumentId, (uint32_t docId, bool deleteOnServer), false,
+                     QV_BRIDGE_LOG("docId: %d, isDelete : %d", static_cast<int>(docId), deleteOnServer),
+                     DocClose(docId, deleteOnServer))
+QV_WRAPPER_OPERATION(bool, removeAllAnnotationWithDocumentId, (uint32_t docId, uint32_t pageId), false,
+                     QV_BRIDGE_LOG("docId: %d, aPageId : %d", static_cast<int>(docId), static_cast<int>(pageId)),
+                     DocRemoveAllAnnotation(docId, pageId))
+
+// Decided: an annotation reaches the engine through its engine counterpart (annoPtr); one that
+// has none is refused without calling the engine.
+bool QVMeetingManager::addAnnotationWithDocumentId(uint32_t docId, uint32_t pageId, const YWAnnoBasePtr& annotation) {
+  QV_BRIDGE_LOG("docId: %d, aPageId : %d, eAnnotation : %s", static_cast<int>(docId), static_cast<int>(pageId),
+                annotation ? qUtf8Printable(QString::number(annotation->annoID)) : "(null)");
+  QV_NEED_ROUTINE(false);
+  RtAnnoBase* anno = annotation ? engineAnnotationOf(annotation->annoPtr) : nullptr;
+  if (anno == nullptr) return false;
+  return DocAddAnnotation(docId, pageId, anno);
 }
-bool QVMeetingManager::muteMicrophone(bool mute) {
-  QV_BRIDGE_LOG("bMute: %d", mute);
-  QV_PENDING_MODULE(false);
+
+bool QVMeetingManager::removeAnnotationWithDocumentId(uint32_t docId, uint32_t pageId,
+                                                      const YWAnnoBasePtr& annotation) {
+  QV_BRIDGE_LOG("docId: %d, aPageId : %d, eAnnotation : %s", static_cast<int>(docId), static_cast<int>(pageId),
+                annotation ? qUtf8Printable(QString::number(annotation->annoID)) : "(null)");
+  QV_NEED_ROUTINE(false);
+  RtAnnoBase* anno = annotation ? engineAnnotationOf(annotation->annoPtr) : nullptr;
+  if (anno == nullptr) return false;
+  return DocRemoveAnnotation(docId, pageId, anno);
 }
-bool QVMeetingManager::isMicrophoneMute() {
-  QV_BRIDGE_LOG_EMPTY();
-  QV_PENDING_MODULE(false);
+
+// ---- Questions ----------------------------------------------------------------------------
+
+QV_WRAPPER_OPERATION(bool, askQuestion, (const QString& question), false,
+                     QV_BRIDGE_LOG("questionContent : %s", qUtf8Printable(shown(question))),
+                     QaAddQuestion(engineText(question)))
+QV_WRAPPER_OPERATION(bool, answerQuestion, (const QString& questionID, const QString& answer), false,
+                     QV_BRIDGE_LOG("questionID : %s, answerContent : %s", qUtf8Printable(shown(questionID)),
+                                   qUtf8Printable(shown(answer))),
+                     QaAddAnswer(engineText(questionID), engineText(answer)))
+QV_WRAPPER_OPERATION(bool, setQuestion, (const QString& questionID, bool publish), false,
+                     QV_BRIDGE_LOG("questionID : %s, isPublished : %d", qUtf8Printable(shown(questionID)), publish),
+                     QaPublish(engineText(questionID), publish))
+
+// ---- Chat ---------------------------------------------------------------------------------
+
+namespace {
+QString messageText(const YWChatMessagePtr& message) { return message ? message->text : QString(); }
+QString messageRich(const YWChatMessagePtr& message) { return message ? message->richText : QString(); }
+}  // namespace
+
+QV_WRAPPER_OPERATION(bool, sendMessageToPublic, (const YWChatMessagePtr& message), false,
+                     QV_BRIDGE_LOG("text: %s, richText: %s ", qUtf8Printable(shown(messageText(message))),
+                                   qUtf8Printable(shown(messageRich(message)))),
+                     ChatWithPublic(engineText(messageText(message)), engineText(messageRich(message))))
+QV_WRAPPER_OPERATION(bool, sendMessageToPanelist, (const YWChatMessagePtr& message), false,
+                     QV_BRIDGE_LOG("text: %s, richText: %s ", qUtf8Printable(shown(messageText(message))),
+                                   qUtf8Printable(shown(messageRich(message)))),
+                     ChatWithPanelist(engineText(messageText(message)), engineText(messageRich(message))))
+QV_WRAPPER_OPERATION(bool, sendMessageToPrivate, (const YWChatMessagePtr& message, int64_t userID), false,
+                     QV_BRIDGE_LOG("text: %s, richText: %s ", qUtf8Printable(shown(messageText(message))),
+                                   qUtf8Printable(shown(messageRich(message)))),
+                     ChatWithPersion(engineText(messageText(message)), engineText(messageRich(message)), userID))
+QV_WRAPPER_OPERATION(bool, sendMessage, (const YWChatMessagePtr& message, int64_t toUser), false,
+                     QV_BRIDGE_LOG("text: %s, richText: %s, userID: %lld", qUtf8Printable(shown(messageText(message))),
+                                   qUtf8Printable(shown(messageRich(message))), static_cast<long long>(toUser)),
+                     ChatWithPersion(engineText(messageText(message)), engineText(messageRich(message)), toUser))
+QV_WRAPPER_OPERATION(bool, setUser, (int64_t userID, bool chatEnabled), false,
+                     QV_BRIDGE_LOG("userID: %lld, enabled:%d", static_cast<long long>(userID), chatEnabled),
+                     ChatEnable(userID, chatEnabled))
+
+// ---- Votes --------------------------------------------------------------------------------
+
+bool QVMeetingManager::submitInvestigation(const QString& investigationID,
+                                           const QList<YWInvestigationMyAnswerPtr>& answers) {
+  QV_BRIDGE_LOG("investigationID: %s, answersArrayCount:%lu", qUtf8Printable(shown(investigationID)),
+                static_cast<unsigned long>(answers.size()));
+  QV_NEED_ROUTINE(false);
+  std::list<CVoteResultItem> items;
+  for (const YWInvestigationMyAnswerPtr& answer : answers)
+    items.push_back(YWConverter::convertFromInvestigationMyAnswer(answer.get()));
+  return VoteSubmit(engineText(investigationID), items);
 }
-bool QVMeetingManager::isSpeakerMute() {
-  QV_BRIDGE_LOG_EMPTY();
-  QV_PENDING_MODULE(false);
-}
-int64_t QVMeetingManager::microphoneVolume() {
-  QV_BRIDGE_LOG_EMPTY();
-  QV_PENDING_MODULE(0);
-}
-bool QVMeetingManager::setMicrophoneVolume(int64_t volume) {
-  QV_BRIDGE_LOG("vol : %lld", static_cast<long long>(volume));
-  QV_PENDING_MODULE(false);
-}
-int64_t QVMeetingManager::speakerVolume() {
-  QV_BRIDGE_LOG_EMPTY();
-  QV_PENDING_MODULE(0);
-}
-bool QVMeetingManager::activateCamera() {
-  QV_BRIDGE_LOG_EMPTY();
-  QV_PENDING_MODULE(false);
-}
-bool QVMeetingManager::inactivateCamera() {
-  QV_BRIDGE_LOG_EMPTY();
-  QV_PENDING_MODULE(false);
-}
-bool QVMeetingManager::displayVideo(int64_t userID) {
-  QV_BRIDGE_LOG("userID: %lld", static_cast<long long>(userID));
-  QV_PENDING_MODULE(false);
-}
-bool QVMeetingManager::undisplayVideo(int64_t userID) {
-  QV_BRIDGE_LOG("userID: %lld", static_cast<long long>(userID));
-  QV_PENDING_MODULE(false);
-}
-bool QVMeetingManager::setVideo(int64_t userID, bool active) {
-  QV_BRIDGE_LOG("userID:  %lld  active: %d", static_cast<long long>(userID), active);
-  QV_PENDING_MODULE(false);
-}
-bool QVMeetingManager::askQuestion(const QString& question) {
-  QV_BRIDGE_LOG("questionContent : %s", qUtf8Printable(question));
-  QV_PENDING_MODULE(false);
-}
-bool QVMeetingManager::answerQuestion(const QString& questionID, const QString& answer) {
-  QV_BRIDGE_LOG("questionID : %s, answerContent : %s", qUtf8Printable(questionID), qUtf8Printable(answer));
-  QV_PENDING_MODULE(false);
-}
-bool QVMeetingManager::setQuestion(const QString& questionID, bool publish) {
-  QV_BRIDGE_LOG("questionID : %s, isPublished : %d", qUtf8Printable(questionID), publish);
-  QV_PENDING_MODULE(false);
-}
-bool QVMeetingManager::setUser(int64_t userID, bool chatEnabled) {
-  QV_BRIDGE_LOG("userID: %lld, enabled:%d", static_cast<long long>(userID), chatEnabled);
-  QV_PENDING_MODULE(false);
-}
+
+#undef QV_WRAPPER_OPERATION

@@ -4,13 +4,22 @@
 // owns (nullptr for nullptr).
 #pragma once
 
+#include <QtCore/QString>
+
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "app/bridge/yw_investigation.h"
+#include "app/bridge/yw_question.h"
 #include "app/bridge/yw_user_info.h"
+#include "app/multimedia/yw_liveod_item.h"
 #include "engine/sdk/include/corvane_types.h"
+#include "engine/sdk/include/liveod_item.h"
+#include "engine/sdk/include/qa_records.h"
 #include "engine/sdk/include/user_info.h"
+#include "engine/sdk/include/vote_records.h"
 
 class YWConverter {
  public:
@@ -33,4 +42,27 @@ class YWConverter {
   static STATE convertFromYWBroadcastStatus(int64_t status);
   static int64_t convertFromUserUpdateFlag(int32_t flag);
   static int64_t convertFromState(int32_t qaState);
+
+  // Media items. Texts both ways through the platform bridging (QVNSStringFromStdString,
+  // QVStdStringFromNSString cut at the first zero byte); strUrl comes back null.
+  static YWLiveodItemPtr convertFromLiveodItem(const LiveodItem* item);
+  static std::unique_ptr<LiveodItem> convertFromYWLiveodItem(const YWLiveodItem* item);
+
+  // A question and its answers; texts UTF-8 or null.
+  static YWQuestionPtr convertFromQuestion(const CQaQuestion* question);
+
+  // Votes. From the engine, texts are UTF-8 or null; to the engine, a null record or text gives
+  // the engine's default, and 64-bit counts keep their low 32 bits.
+  static YWInvestigationPtr convertFromVoteGroup(const CVoteGroup* group);
+  static YWInvestigationOptionPtr convertFromVoteAnswer(const CVoteAnwser& answer);
+  static YWInvestigationQuestionPtr convertFromVoteQuestion(const CVoteQuestion& question);
+  static YWInvestigationMyAnswerPtr convertFromVoteResultItem(const CVoteResultItem& item);
+  static CVoteGroup convertFromInvestigation(const YWInvestigation* investigation);
+  static CVoteQuestion convertFromInvestigationQuestion(const YWInvestigationQuestion* question);
+  static CVoteAnwser convertFromInvestigationOption(const YWInvestigationOption* option);
+  static CVoteResultItem convertFromInvestigationMyAnswer(const YWInvestigationMyAnswer* answer);
+
+  // The bytes up to the first zero byte when they are UTF-8 (an empty, not a null, text for
+  // none); a null text otherwise.
+  static QString utf8OrNil(const std::string& bytes);
 };

@@ -7,6 +7,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -127,6 +129,12 @@ class RecordingController : public RoomDelegate {
   }
 };
 
+// One engine wrapper and the call the fake records for it.
+struct WrapperCase {
+  const char* call;
+  std::function<long long(QVMeetingManager&)> run;
+};
+
 class BridgeTest : public ::testing::Test {
  protected:
   void SetUp() override { engine.bind(); }
@@ -146,6 +154,24 @@ class BridgeTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) {
       clock.advanceMs(10);
       peltrix_test::drainEvents();
+    }
+  }
+
+  // Each wrapper answers 0 and calls nothing without an engine object; with one, it makes its
+  // one call and passes the engine's answer (0, then 1) back.
+  void checkWrappers(const std::vector<WrapperCase>& cases) {
+    for (const WrapperCase& c : cases) EXPECT_EQ(c.run(*manager), 0) << c.call;
+    EXPECT_EQ(engine.instancesMade, 0);
+    connect();
+    for (const WrapperCase& c : cases) {
+      SCOPED_TRACE(c.call);
+      const int slot = std::atoi(c.call);
+      for (long long answer : {0LL, 1LL}) {
+        fake().answer(slot, answer);
+        fake().clearCalls();
+        EXPECT_EQ(c.run(*manager), answer);
+        EXPECT_EQ(fake().callTexts(), std::vector<std::string>{c.call});
+      }
     }
   }
 

@@ -1,6 +1,10 @@
 // The high-level meeting operations: each logs its entry line, answers without an engine
 // object, and otherwise reaches its wrapper (or the engine) with converted arguments.
 #include "app/bridge/tests/bridge_fixture.h"
+#include <QtCore/QRegularExpression>
+
+#include "app/chat/yw_chat_message.h"
+#include "app/documents/yw_doc_records.h"
 #include "tests/support/qt/log_lines.h"
 
 namespace bridge_test {
@@ -32,6 +36,27 @@ QStringList entryTexts(const QStringList& lines) {
     if (line.startsWith(QStringLiteral("CorvaneSDK: ")) && end > 0) out << line.mid(end + 2);
   }
   return out;
+}
+
+// Call texts with each fresh chat message ID (an upper-case UUID) written as "UUID".
+std::vector<std::string> withoutMessageIDs(std::vector<std::string> calls) {
+  static const QRegularExpression uuid(QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"));
+  for (std::string& call : calls) call = QString::fromStdString(call).replace(uuid, QStringLiteral("UUID")).toStdString();
+  return calls;
+}
+
+YWAnnoBasePtr engineBackedAnnotation(int64_t id) {
+  auto annotation = std::make_shared<YWAnnoBase>();
+  annotation->annoID = id;
+  annotation->annoPtr = static_cast<YWEngineAnnotation>(0x1000 + id);
+  return annotation;
+}
+
+YWChatMessagePtr chatMessage(const char* text, const char* richText) {
+  auto message = std::make_shared<YWChatMessage>();
+  message->text = QString::fromUtf8(text);
+  message->richText = richText != nullptr ? QString::fromUtf8(richText) : QString();
+  return message;
 }
 
 TEST_F(BridgeTest, EachOperationLogsReachesItsTargetAndAnswersNothingWithoutEngine) {
@@ -78,6 +103,64 @@ TEST_F(BridgeTest, EachOperationLogsReachesItsTargetAndAnswersNothingWithoutEngi
       {nullptr, "174 LotteryEnd(Kim)", [](QVMeetingManager& m) { return m.LotteryEnd("Kim"); }},
       {nullptr, "175 LotteryCancel()", [](QVMeetingManager& m) { return m.LotteryCancel(); }},
       {nullptr, "176 InitPrvgFromXml(<x/>)", [](QVMeetingManager& m) { return m.InitPrvgFromXml("<x/>"); }},
+      // Audio and video.
+      {"", "93 AudioOpenMic()", [](QVMeetingManager& m) { return m.activateMicrophone(); }},
+      {"", "94 AudioCloseMic()", [](QVMeetingManager& m) { return m.inactivateMicrophone(); }},
+      {"", "96 AudioCloseSpeaker()", [](QVMeetingManager& m) { return m.inactivateSpeaker(); }},
+      {"bMute: 1", "97 AudioMuteMic(1)", [](QVMeetingManager& m) { return m.muteMicrophone(true); }},
+      {"", "98 AudioIsMicMute()", [](QVMeetingManager& m) { return m.isMicrophoneMute(); }},
+      {"", "100 AudioIsSpeakerMute()", [](QVMeetingManager& m) { return m.isSpeakerMute(); }},
+      {"", "101 AudioGetMicVolume()", [](QVMeetingManager& m) { return m.microphoneVolume(); }},
+      {"vol : 65537", "102 AudioSetMicVolume(1)", [](QVMeetingManager& m) { return m.setMicrophoneVolume(65537); }},
+      {"", "103 AudioGetSpeakerVolume()", [](QVMeetingManager& m) { return m.speakerVolume(); }},
+      {"", "134 VideoOpenCamera()", [](QVMeetingManager& m) { return m.activateCamera(); }},
+      {"", "135 VideoCloseCamera()", [](QVMeetingManager& m) { return m.inactivateCamera(); }},
+      {"userID: 7", "136 VideoDisplayVideo(7)", [](QVMeetingManager& m) { return m.displayVideo(7); }},
+      {"userID: 7", "137 VideoUndisplayVideo(7)", [](QVMeetingManager& m) { return m.undisplayVideo(7); }},
+      {"userID:  7  active: 1", "138 VideoActive(7, 1)", [](QVMeetingManager& m) { return m.setVideo(7, true); }},
+      // Documents.
+      {"filePath: /d/a.ppt", "71 DocRemoteOpen(/d/a.ppt, )",
+       [](QVMeetingManager& m) { return m.openRemoteDocumentForPath(QStringLiteral("/d/a.ppt")); }},
+      {"name: wb, once : 1", "73 DocNewWhiteboard(wb, 1)",
+       [](QVMeetingManager& m) { return m.createWhiteboardWithDocmentName(QStringLiteral("wb"), true); }},
+      {"docId: 3, aPageId : 4, sync2Other : 1", "74 DocGotoPage(3, 4, 1)",
+       [](QVMeetingManager& m) { return m.gotoDocumentWithDocumentId(3, 4, true); }},
+      {"docId: 3, aPageId : 4, step : -1, sync2Other : 0", "75 DocGotoAnimation(3, 4, -1, 0)",
+       [](QVMeetingManager& m) { return m.documentGotoAnimationWithDocumentId(3, 4, -1, false); }},
+      {"docId: 3", "76 DocSaveToServer(3)", [](QVMeetingManager& m) { return m.saveDocumentToServerWithDocumentId(3); }},
+      {"docId: 3, isDelete : 1", "77 DocClose(3, 1)",
+       [](QVMeetingManager& m) { return m.closeDocumentWithDocumentId(3, true); }},
+      {"docId: 3, aPageId : 4", "81 DocRemoveAllAnnotation(3, 4)",
+       [](QVMeetingManager& m) { return m.removeAllAnnotationWithDocumentId(3, 4); }},
+      {"docId: 3, aPageId : 4, eAnnotation : 12", "78 DocAddAnnotation(3, 4, ptr)",
+       [](QVMeetingManager& m) { return m.addAnnotationWithDocumentId(3, 4, engineBackedAnnotation(12)); }},
+      {"docId: 3, aPageId : 4, eAnnotation : 12", "80 DocRemoveAnnotation(3, 4, ptr)",
+       [](QVMeetingManager& m) { return m.removeAnnotationWithDocumentId(3, 4, engineBackedAnnotation(12)); }},
+      // Questions, chat and votes.
+      {"questionContent : 为什么", "157 QaAddQuestion(为什么)",
+       [](QVMeetingManager& m) { return m.askQuestion(QStringLiteral("为什么")); }},
+      {"questionID : q1, answerContent : ok", "162 QaAddAnswer(q1, ok)",
+       [](QVMeetingManager& m) { return m.answerQuestion(QStringLiteral("q1"), QStringLiteral("ok")); }},
+      {"questionID : q1, isPublished : 0", "163 QaPublish(q1, 0)",
+       [](QVMeetingManager& m) { return m.setQuestion(QStringLiteral("q1"), false); }},
+      {"text: hi, richText: <b>hi</b> ", "89 ChatWithPublic(hi, <b>hi</b>, UUID)",
+       [](QVMeetingManager& m) { return m.sendMessageToPublic(chatMessage("hi", "<b>hi</b>")); }},
+      {"text: hi, richText: (null) ", "89 ChatWithPublic(hi, , UUID)",
+       [](QVMeetingManager& m) { return m.sendMessageToPublic(chatMessage("hi", nullptr)); }},
+      {"text: hi, richText: <b>hi</b> ", "88 ChatWithPanelist(hi, <b>hi</b>, UUID)",
+       [](QVMeetingManager& m) { return m.sendMessageToPanelist(chatMessage("hi", "<b>hi</b>")); }},
+      {"text: hi, richText: <b>hi</b> ", "87 ChatWithPersion(hi, <b>hi</b>, 7, UUID)",
+       [](QVMeetingManager& m) { return m.sendMessageToPrivate(chatMessage("hi", "<b>hi</b>"), 7); }},
+      {"text: hi, richText: <b>hi</b>, userID: 7", "87 ChatWithPersion(hi, <b>hi</b>, 7, UUID)",
+       [](QVMeetingManager& m) { return m.sendMessage(chatMessage("hi", "<b>hi</b>"), 7); }},
+      {"userID: 7, enabled:0", "90 ChatEnable(7, 0)", [](QVMeetingManager& m) { return m.setUser(7, false); }},
+      {"investigationID: g1, answersArrayCount:0", "121 VoteSubmit(g1, [0])",
+       [](QVMeetingManager& m) { return m.submitInvestigation(QStringLiteral("g1"), {}); }},
+      {"investigationID: g1, answersArrayCount:2", "121 VoteSubmit(g1, [2])",
+       [](QVMeetingManager& m) {
+         return m.submitInvestigation(QStringLiteral("g1"), {std::make_shared<YWInvestigationMyAnswer>(),
+                                                             std::make_shared<YWInvestigationMyAnswer>()});
+       }},
   };
   {
     peltrix_test::LogLines log;
@@ -106,7 +189,7 @@ TEST_F(BridgeTest, EachOperationLogsReachesItsTargetAndAnswersNothingWithoutEngi
     fake().clearCalls();
     const int before = entryTexts(log.lines()).size();
     EXPECT_EQ(c.run(*manager), 1);
-    EXPECT_EQ(fake().callTexts(), calls);
+    EXPECT_EQ(withoutMessageIDs(fake().callTexts()), calls);
     const QStringList lines = entryTexts(log.lines()).mid(before);
     if (c.log != nullptr) {
       EXPECT_EQ(lines, QStringList{QString::fromUtf8(c.log)});
@@ -198,40 +281,6 @@ TEST_F(BridgeTest, PrivilegesMakeTheEngineObjectEvenWhenTheTextIsRefused) {
   fake().answer(176, 1);
   EXPECT_TRUE(manager->setPrivilegeFromXml(QStringLiteral("<globalpriviledge/>")));
   EXPECT_EQ(fake().callTexts(), std::vector<std::string>{"176 InitPrvgFromXml(<globalpriviledge/>)"});
-}
-
-}  // namespace
-}  // namespace bridge_test
-
-namespace bridge_test {
-namespace {
-
-TEST_F(BridgeTest, OperationsOverModulesNotBuiltYetAnswerNoAndCallNothing) {
-  const std::vector<std::function<long long(QVMeetingManager&)>> operations = {
-      [](QVMeetingManager& m) { return m.activateMicrophone(); },
-      [](QVMeetingManager& m) { return m.inactivateMicrophone(); },
-      [](QVMeetingManager& m) { return m.inactivateSpeaker(); },
-      [](QVMeetingManager& m) { return m.muteMicrophone(true); },
-      [](QVMeetingManager& m) { return m.isMicrophoneMute(); },
-      [](QVMeetingManager& m) { return m.isSpeakerMute(); },
-      [](QVMeetingManager& m) { return m.microphoneVolume(); },
-      [](QVMeetingManager& m) { return m.setMicrophoneVolume(5); },
-      [](QVMeetingManager& m) { return m.speakerVolume(); },
-      [](QVMeetingManager& m) { return m.activateCamera(); },
-      [](QVMeetingManager& m) { return m.inactivateCamera(); },
-      [](QVMeetingManager& m) { return m.displayVideo(7); },
-      [](QVMeetingManager& m) { return m.undisplayVideo(7); },
-      [](QVMeetingManager& m) { return m.setVideo(7, true); },
-      [](QVMeetingManager& m) { return m.askQuestion(QStringLiteral("q")); },
-      [](QVMeetingManager& m) { return m.answerQuestion(QStringLiteral("1"), QStringLiteral("a")); },
-      [](QVMeetingManager& m) { return m.setQuestion(QStringLiteral("1"), true); },
-      [](QVMeetingManager& m) { return m.setUser(7, false); },
-  };
-  for (const auto& run : operations) EXPECT_EQ(run(*manager), 0);
-  connect();
-  for (int slot = 0; slot < 192; ++slot) fake().answer(slot, 1);
-  for (const auto& run : operations) EXPECT_EQ(run(*manager), 0);
-  EXPECT_TRUE(fake().callTexts().empty());
 }
 
 }  // namespace

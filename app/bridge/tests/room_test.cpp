@@ -10,11 +10,6 @@
 namespace bridge_test {
 namespace {
 
-struct WrapperCase {
-  const char* call;  // what the fake records
-  std::function<long long(QVMeetingManager&)> run;
-};
-
 TEST_F(BridgeTest, EveryRoomWrapperCallsItsSlotAndAnswersTheEnginesAnswerOrNothingWithoutEngine) {
   const std::vector<WrapperCase> cases = {
       {"0 Init(lc)", [](QVMeetingManager& m) { return m.Init("lc"); }},
@@ -62,19 +57,7 @@ TEST_F(BridgeTest, EveryRoomWrapperCallsItsSlotAndAnswersTheEnginesAnswerOrNothi
       {"53 RoomSetFakeUserBaseQuantity(4000000000)",
        [](QVMeetingManager& m) { return m.RoomSetFakeUserBaseQuantity(4000000000u); }},
   };
-  for (const WrapperCase& c : cases) EXPECT_EQ(c.run(*manager), 0) << c.call;  // no engine object
-  EXPECT_EQ(engine.instancesMade, 0);
-  connect();
-  for (const WrapperCase& c : cases) {
-    SCOPED_TRACE(c.call);
-    const int slot = std::atoi(c.call);
-    for (long long answer : {0LL, 1LL}) {
-      fake().answer(slot, answer);
-      fake().clearCalls();
-      EXPECT_EQ(c.run(*manager), answer);
-      EXPECT_EQ(fake().callTexts(), std::vector<std::string>{c.call});
-    }
-  }
+  checkWrappers(cases);
 }
 
 TEST_F(BridgeTest, TheOutParameterWrappersFillWhatTheEngineGives) {

@@ -528,7 +528,7 @@ BOOL FakeRoutine::RoomClassAlarm() {
 
 RtDocument* FakeRoutine::DocOpen(const std::string& path) {
   Record(69, "DocOpen", Args()<< Arg(path));
-  return static_cast<RtDocument*>(nullptr);
+  return openedDocument;
 }
 
 RtDocument* FakeRoutine::DocOpen_server(const std::string& path) {
@@ -608,7 +608,7 @@ BOOL FakeRoutine::DocTranslateEnd(DWORD docId, BOOL success) {
 
 RtDocument* FakeRoutine::DocGetCurrentDoc() {
   Record(85, "DocGetCurrentDoc", Args());
-  return static_cast<RtDocument*>(nullptr);
+  return currentDocument;
 }
 
 BOOL FakeRoutine::DocRename(DWORD docId, const std::string& name) {
@@ -758,6 +758,10 @@ BOOL FakeRoutine::LodRemove(const std::string& id) {
 
 BOOL FakeRoutine::LodGetPlayParam(int& width, int& height, int& fps, BOOL& wideRate) {
   Record(115, "LodGetPlayParam", Args()<< Arg(width) << Arg(height) << Arg(fps) << Arg(wideRate));
+  width = lodPlayParam[0];
+  height = lodPlayParam[1];
+  fps = lodPlayParam[2];
+  wideRate = static_cast<BOOL>(lodPlayParam[3]);
   return static_cast<BOOL>(Answer(115));
 }
 
@@ -813,6 +817,7 @@ BOOL FakeRoutine::VoteImportData(std::list<CVoteGroup>& groups) {
 
 BOOL FakeRoutine::VoteExport(std::string& text) {
   Record(126, "VoteExport", Args()<< Arg(text));
+  text = exportedVotes;
   return static_cast<BOOL>(Answer(126));
 }
 
@@ -893,6 +898,11 @@ BOOL FakeRoutine::VideoSetParam(LONGLONG userId, int width, int height, int fps,
 
 BOOL FakeRoutine::VideoGetParam(LONGLONG userId, int& width, int& height, int& fps, int& quality) {
   Record(142, "VideoGetParam", Args()<< Arg(userId) << Arg(width) << Arg(height) << Arg(fps) << Arg(quality));
+  if (Answer(142) == 0) return 0;
+  width = videoParam[0];
+  height = videoParam[1];
+  fps = videoParam[2];
+  quality = videoParam[3];
   return static_cast<BOOL>(Answer(142));
 }
 

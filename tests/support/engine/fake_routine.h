@@ -281,6 +281,14 @@ class FakeRoutine : public IRoutine {
   std::string currentIdc;
   std::map<LONGLONG, UserInfo> users;
   std::unique_ptr<UserInfo> myUser;
+  // What DocOpen and DocGetCurrentDoc answer (any pointer stands for a document).
+  RtDocument* openedDocument = nullptr;
+  RtDocument* currentDocument = nullptr;
+  // What the out-parameter reads write: VideoGetParam (when it answers nonzero), LodGetPlayParam
+  // and VoteExport.
+  int videoParam[4] = {0, 0, 0, 0};
+  int lodPlayParam[4] = {320, 240, 15, 0};
+  std::string exportedVotes;
 
   // The answer of a slot from now on.
   void answer(int slot, long long value);

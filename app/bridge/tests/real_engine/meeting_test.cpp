@@ -1,12 +1,17 @@
 // The bridge over the real engine library on its in-process local server: a python3 stub of the
 // load balancer names "127.0.0.1", the manager starts the engine from a key/value text, joins,
-// leaves and tears down, pumped only by its own heartbeat on the main run loop.
+// leaves and tears down, pumped only by its own heartbeat on the main run loop. Then a meeting
+// of two processes of the bridge (meeting_member.cpp) on the test conference server's program.
 #include <gtest/gtest.h>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
+#include <functional>
 
 #include <string>
 #include <thread>
@@ -14,6 +19,7 @@
 #include "app/bridge/engine_entry.h"
 #include "app/bridge/tests/bridge_fixture.h"
 #include "tests/support/loopback_peer.h"
+#include "tools/meeting_client/client_process.h"
 
 namespace bridge_test {
 namespace {
@@ -26,19 +32,34 @@ std::string launchText(uint16_t albPort) {
          "\n[IDC]\ncount=0\n";
 }
 
-const char kPingAnswer[] =
-    "<PingResult result=\"succeeded\" connectsvr=\"127.0.0.1\" topsvr=\"https://top:443\" ipowner=\"2\" "
-    "idcid=\"bj\" hostid=\"h1\"/>";
+// The load balancer's answer to a join, naming the conference server to connect to.
+std::string pingAnswer(const std::string& connectServer) {
+  return "<PingResult result=\"succeeded\" connectsvr=\"" + connectServer +
+         "\" topsvr=\"https://top:443\" ipowner=\"2\" idcid=\"bj\" hostid=\"h1\"/>";
+}
+
+void startLoadBalancerStub(corvane_test::LoopbackPeer& alb) {
+  QFile script(QStringLiteral(PELTRIX_SOURCE_DIR "/engine/selection/tests/peers/selection_stub.py"));
+  ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(alb.StartPython(script.readAll().toStdString()));
+  ASSERT_NE(alb.Port(), 0);
+}
+
+// Queues the stub's answer to the next join.
+void answerNextJoin(corvane_test::LoopbackPeer& alb, const std::string& connectServer) {
+  const std::string command = "answer 200 " + QByteArray::fromStdString(pingAnswer(connectServer)).toBase64().toStdString();
+  ASSERT_TRUE(alb.WriteLine(command));
+  for (int i = 0; i < 100; ++i)
+    if (alb.ReadLine(200) == "ok " + command) return;
+  FAIL() << "the stub did not take the answer";
+}
 
 class BridgeRealEngine : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_PEER("python3");
     bindEngineEntry(&corvaneEngineEntry());
-    QFile script(QStringLiteral(PELTRIX_SOURCE_DIR "/engine/selection/tests/peers/selection_stub.py"));
-    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(alb.StartPython(script.readAll().toStdString()));
-    ASSERT_NE(alb.Port(), 0);
+    startLoadBalancerStub(alb);
     manager.setBroadcastDelegate(&room);
   }
   void TearDown() override {
@@ -46,20 +67,13 @@ class BridgeRealEngine : public ::testing::Test {
     bindEngineEntry(nullptr);
     alb.Stop();
   }
-  // Queues the load balancer's answer to the next join.
-  void answerNextJoin() {
-    const std::string command = "answer 200 " + QByteArray(kPingAnswer).toBase64().toStdString();
-    ASSERT_TRUE(alb.WriteLine(command));
-    for (int i = 0; i < 100; ++i)
-      if (alb.ReadLine(200) == "ok " + command) return;
-    FAIL() << "the stub did not take the answer";
-  }
   bool waitFor(const std::string& event) {
     return peltrix_test::spinUntil(
         [&] { return std::find(room.events.begin(), room.events.end(), event) != room.events.end(); }, 30000);
   }
   void meeting() {
-    answerNextJoin();
+    answerNextJoin(alb, "127.0.0.1");
+    if (HasFatalFailure()) return;
     room.events.clear();
     room.onConnect = [&] { manager.join(); };  // as the coordinator does on 0
     ASSERT_TRUE(manager.connectBroadcastWithKeyValueString(QString::fromStdString(launchText(alb.Port()))));
@@ -88,6 +102,66 @@ TEST_F(BridgeRealEngine, ASecondMeetingInTheSameProcess) {
   meeting();
   if (HasFatalFailure()) return;
   meeting();
+}
+
+// Two processes of the bridge join one meeting of the test conference server's program: each
+// is told of the other, and of the other's going when it leaves and ends.
+class BridgeTwoProcesses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_PEER("python3");
+    signal(SIGPIPE, SIG_IGN);
+    ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2"}, true));
+    ASSERT_TRUE(until([&] { return !server.Last("listening ").empty(); }));
+    address = server.Last("listening ").substr(10);
+  }
+  void TearDown() override {
+    for (corvane_test::ClientProcess* member : {&ann, &ben}) member->Stop();
+    server.Kill(SIGTERM);
+    server.Wait(10000);
+    alb.Stop();
+  }
+  // Reads every process until the condition holds.
+  bool until(const std::function<bool()>& done, int ms = 60000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      for (corvane_test::ClientProcess* process : {&server, &ann, &ben}) process->Read();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  static std::string lines(const corvane_test::ClientProcess& process) {
+    std::string out;
+    for (const std::string& line : process.lines) out += "\n  " + line;
+    return out;
+  }
+
+  corvane_test::LoopbackPeer alb;
+  corvane_test::ClientProcess server, ann, ben;
+  std::string address;
+};
+
+TEST_F(BridgeTwoProcesses, EachMemberIsToldOfTheOtherAndOfItsGoing) {
+  startLoadBalancerStub(alb);
+  for (int join = 0; join < 2; ++join) answerNextJoin(alb, "tcp://" + address);
+  if (HasFatalFailure()) return;
+  const std::string url = "http://127.0.0.1:" + std::to_string(alb.Port());
+  ASSERT_TRUE(ann.Start(MEETING_MEMBER_PATH, {url, "5000000001", "Ann"}, true));
+  ASSERT_TRUE(ben.Start(MEETING_MEMBER_PATH, {url, "5000000002", "Ben"}, true));
+  ASSERT_TRUE(until([&] { return ann.Has("user 5000000002 Ben") && ben.Has("user 5000000001 Ann"); }))
+      << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
+  EXPECT_TRUE(ann.Has("join 0 5000000001"));
+  EXPECT_TRUE(ben.Has("join 0 5000000002"));
+
+  ASSERT_TRUE(ben.Send("quit"));
+  ASSERT_TRUE(until([&] { return ann.Has("lost 5000000002"); })) << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
+  EXPECT_EQ(ben.Wait(20000), 0) << lines(ben);
+  EXPECT_TRUE(ben.Has("leave 0"));
+  EXPECT_EQ(ann.CountWith("lost "), 1u);
+
+  ASSERT_TRUE(ann.Send("quit"));
+  EXPECT_EQ(ann.Wait(20000), 0) << lines(ann);
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+#include "app/bridge/meeting_collaborators.h"
+
+YWMeetingCollaborators& meetingCollaborators() {
+  static YWMeetingCollaborators table;
+  return table;
+}
