@@ -386,12 +386,13 @@ TEST_F(MeetingHostTest, BadInputEndsOnlyThatLinkAndTheLogTellsIt) {
 TEST(MeetingScriptTest, ReadsItsCommandsAndNamesTheLineOfAnError) {
   MeetingScript script;
   std::string error;
-  ASSERT_TRUE(script.Parse("# a meeting\nsessions 7 2\n\nat 900 drop 22\nat 100 reconnect -5 1 h9 # moved\nlog\n",
-                           error))
+  ASSERT_TRUE(script.Parse(
+      "# a meeting\nsessions 7 2\n\nat 900 drop 22\nat 100 reconnect -5 1 h9 # moved\nlog\nat 950 move\n", error))
       << error;
   EXPECT_EQ(script.m_sessions, (std::vector<uint16>{7, 2}));
   EXPECT_TRUE(script.m_log);
-  ASSERT_EQ(script.m_steps.size(), 2u);  // in order of time
+  ASSERT_EQ(script.m_steps.size(), 3u);  // in order of time
+  EXPECT_TRUE(script.m_steps[2].move);
   EXPECT_EQ(script.m_steps[0].atMs, 100);
   EXPECT_TRUE(script.m_steps[0].reconnect);
   EXPECT_EQ(script.m_steps[0].user, -5);
@@ -406,6 +407,8 @@ TEST(MeetingScriptTest, ReadsItsCommandsAndNamesTheLineOfAnError) {
       {"at 5 reconnect 2 300", "line 1: bad order type 300"},
       {"at 5 jump 2", "line 1: unknown step jump"},
       {"at 5 drop 2 3", "line 1: unknown step drop"},
+      {"at 5 move 3", "line 1: unknown step move"},
+      {"at x move", "line 1: bad time x"},
       {"listen 1", "line 1: unknown command listen"},
   };
   for (const auto& [text, expected] : bad) {
@@ -421,7 +424,7 @@ TEST_F(MeetingHostTest, ScriptedStepsRunWhenDue) {
   Link& b = Member(22, 8);
   MeetingScript script;
   std::string error;
-  ASSERT_TRUE(script.Parse("at 10 reconnect 11 0\nat 20 drop 22\nat 20 drop 99\n", error));
+  ASSERT_TRUE(script.Parse("at 10 reconnect 11 0\nat 20 drop 22\nat 20 drop 99\nat 70 move\nat 80 drop 11\n", error));
   script.Apply(host, server);
   Take(a);
   EXPECT_EQ(script.Run(host, 5), 0);
@@ -433,6 +436,16 @@ TEST_F(MeetingHostTest, ScriptedStepsRunWhenDue) {
   EXPECT_FALSE(b.IsOpen());
   EXPECT_EQ(script.Run(host, 60), 0);
   EXPECT_EQ(host.Roster(), std::vector<int64>{11});
+  // After the move the steps go to the host that holds the meeting: 11 is not there yet.
+  MeetingHost other;
+  int moves = 0;
+  script.m_onMove = [&] {
+    ++moves;
+    return &other;
+  };
+  EXPECT_EQ(script.Run(host, 80), 2);
+  EXPECT_EQ(moves, 1);
+  EXPECT_TRUE(a.IsOpen());
 }
 
 // Channels: the ones a member is put in may be joined (again) and left; a left channel brings
