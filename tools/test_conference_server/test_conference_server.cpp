@@ -100,7 +100,9 @@ int CTestConferenceServer::Link::SendBytes(const std::string& bytes) {
 int CTestConferenceServer::Link::Put(const std::string& bytes) {
   CDataPackage pkg(static_cast<unsigned>(bytes.size()), bytes.data(), CDataPackage::DONT_DELETE,
                    static_cast<unsigned>(bytes.size()));
-  return m_transport->SendData(pkg);
+  // On reliable UDP, plain data is one unreliable datagram; messages take the reliable stream,
+  // which splits them, as the engine sends its own.
+  return IsUdp() ? m_transport->SendDataByUDP(pkg, DF_RELIABLE, -1, 0) : m_transport->SendData(pkg);
 }
 
 void CTestConferenceServer::Link::OnSend(ITransport*) {

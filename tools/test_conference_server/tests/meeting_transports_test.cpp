@@ -120,6 +120,12 @@ TEST_F(MeetingTransportsTest, AMemberOnReliableUdpMeetsOneOnTcp) {
   EXPECT_TRUE((tcp.blocks[{5, 0}] == page0));
   EXPECT_TRUE((tcp.blocks[{5, 1}] == page1));
   EXPECT_TRUE(host.Waiting().empty());
+  // The other way: stored over TCP, fetched over reliable UDP in pieces longer than a datagram.
+  ASSERT_EQ(tcp.PutBlock(kChat, 6, 0, page1), 0);
+  ASSERT_TRUE(Run([&] { return tcp.Has("sess 7 stored 6 0 0"); })) << Tail(tcp);
+  udp.GetBlock(kChat, 6, 0);
+  ASSERT_TRUE(Run([&] { return udp.blocks.count({6, 0}) == 1; })) << Tail(udp);
+  EXPECT_TRUE((udp.blocks[{6, 0}] == page1));
 }
 
 }  // namespace
