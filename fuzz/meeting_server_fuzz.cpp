@@ -1,9 +1,11 @@
-// The meeting server's input: arbitrary message streams from its clients. Three members join
-// and register first (nodes 0x400100, 0x400200, 0x400300; room users those + 0x15; session
-// type 7 announced), so that the stream reaches the room's handlers in a full room. Input:
-// messages, each a link byte (modulo 4: the three members' links and a fresh one), a u16
-// length (little-endian) and that many bytes. After the stream every member in the roster
-// still has an open command link, and no member is listed twice.
+// The meeting server's input: arbitrary message streams from its clients. Three members join,
+// register in the room, bind a data link and register in session type 7 first (nodes 0x400100,
+// 0x400300, 0x400400, the room ID 0x400200 being skipped; room users those + 0x15, session users
+// those + 0x15 + 7), so that the stream reaches the room's, the session's, the file blocks' and
+// the request queues' handlers in a full room. Input: messages, each a link byte (modulo 7: the
+// three members' command links, their data links and a fresh one), a u16 length (little-endian)
+// and that many bytes. After the stream every member in the roster still has an open command
+// link, and no member is listed twice.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 
 #include "engine/pdu/conference_pdu.h"
 #include "engine/pdu/room_pdu.h"
+#include "engine/pdu/session_pdu.h"
 #include "engine/thread/thread_manager.h"
 #include "tools/test_conference_server/meeting_host.h"
 #include "tools/test_conference_server/test_conference_server.h"
@@ -37,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.m_sessionTypes = {7};
   host.Install(server);
   server.m_log = true;
-  CTestConferenceServer::Link* links[4];
+  CTestConferenceServer::Link* links[7];
   for (int i = 0; i < 3; ++i) {
     links[i] = &server.AddLocalLink();
     const int64 global = 11 * (i + 1);
@@ -47,13 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CUCRosterInfo me;
     me.m_llUserId = static_cast<uint64>(global);
     me.m_dwRole = i == 0 ? uint32{ROLE_HOST} : 8u;
-    CUcSvrRegisterRoomRqst reg(0x400100u + 0x100u * static_cast<uint32>(i), host.m_roomId,
-                               host.m_roomId, 0, me);
+    const uint32 node = host.Find(global)->node;
+    CUcSvrRegisterRoomRqst reg(node, host.m_roomId, host.m_roomId, 0, me);
     server.Feed(*links[i], Encoded(reg));
+    links[3 + i] = &server.AddLocalLink();
+    CUcSvrBindDataChannRqst bind("m", node);
+    server.Feed(*links[3 + i], Encoded(bind));
+    CUcSvrSessRegistRqst session(node, corvane_test::MeetingHost::SessionSvrId(7),
+                                 corvane_test::MeetingHost::SessionRootId(7));
+    server.Feed(*links[i], Encoded(session));
   }
-  links[3] = &server.AddLocalLink();
+  links[6] = &server.AddLocalLink();
   for (size_t at = 0; at + 3 <= size;) {
-    CTestConferenceServer::Link& link = *links[data[at] % 4];
+    CTestConferenceServer::Link& link = *links[data[at] % 7];
     const size_t len = std::min<size_t>(data[at + 1] | size_t{data[at + 2]} << 8, size - at - 3);
     server.Feed(link, std::string(reinterpret_cast<const char*>(data) + at + 3, len));
     at += 3 + len;

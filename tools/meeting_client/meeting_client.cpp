@@ -17,10 +17,17 @@
 //   burst <n> <channel> <size>                n messages of size bytes to a room channel
 //   quiet                                     data is counted, not printed
 //   count                                     "count <room data> <session data>" received
+//   handles <type> <n>                         asks the session for n file handles
+//   putblock <type> <file> <block> <text>      stores a file block through the session
+//   getblock <type> <file> <block> <priority> <direct>   asks for a file block
 //   leave | quit
+// A session's file blocks: "sess <type> handles <first> <n>", "sess <type> stored <file>
+// <block> <result>", and "sess <type> block <file> <block> <length> <FNV-1a of the bytes, hex>".
 //
 // After a leave indication that it did not ask for (a lost link, a reconnect order) the client
-// makes a new facade and joins again with the same launch data ("ev rejoining").
+// makes a new facade and joins again with the same launch data ("ev rejoining"); when the
+// server's order named another server ("tcp://host:port"), it joins there ("ev moved
+// host:port"). Sessions it had registered in are registered again as they are announced.
 //
 // Threads: everything on the main thread, which pumps the engine between reads.
 #include <fcntl.h>
@@ -38,8 +45,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/conference/arm_conf.h"
 #include "engine/conference/meeting.h"
 #include "engine/conference/meeting_session.h"
+#include "engine/conference/simple_conf_wrapper.h"
 #include "engine/conference/tests/meeting_sink_recorder.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
@@ -56,11 +65,20 @@ std::string S(int64 v) {
   return std::to_string(v);
 }
 
+std::string Fnv1a(const BYTE* data, DWORD len) {
+  uint32_t h = 2166136261u;
+  for (DWORD i = 0; i < len; ++i) h = (h ^ data[i]) * 16777619u;
+  char text[9];
+  std::snprintf(text, sizeof(text), "%08x", h);
+  return text;
+}
+
 // A module's view of its session: prints what arrives and counts data.
 class ModuleSink : public IMeetingSessionSink, public IFileBlockSink {
  public:
   explicit ModuleSink(uint16 type) : m_type(type) {}
-  void OnRegisterConfirm(int result, const CSimpleResource*, DWORD, IFileBlock*) override {
+  void OnRegisterConfirm(int result, const CSimpleResource*, DWORD, IFileBlock* blocks) override {
+    fileBlock = blocks;
     Say("register " + S(result));
   }
   void OnUnRegister(int reason) override { Say("unregister " + S(reason)); }
@@ -81,12 +99,17 @@ class ModuleSink : public IMeetingSessionSink, public IFileBlockSink {
     Say("token " + S(owner) + " " + n + " " + d + " " + S(set));
   }
   void OnSessionNotify(DWORD, void*) override {}
-  void OnAllocFileHandle(DWORD, DWORD) override {}
-  void OnSendCacheData(DWORD, DWORD, int) override {}
-  void OnRequestCacheData(DWORD, DWORD, const BYTE*, DWORD) override {}
+  void OnAllocFileHandle(DWORD first, DWORD n) override { Say("handles " + S(first) + " " + S(n)); }
+  void OnSendCacheData(DWORD file, DWORD block, int result) override {
+    Say("stored " + S(file) + " " + S(block) + " " + S(result));
+  }
+  void OnRequestCacheData(DWORD file, DWORD block, const BYTE* data, DWORD len) override {
+    Say("block " + S(file) + " " + S(block) + " " + S(len) + " " + Fnv1a(data, len));
+  }
 
   uint64_t received = 0;
   bool quiet = false;
+  IFileBlock* fileBlock = nullptr;  // the session's, once registered
 
  private:
   void Say(const std::string& e) { Out("sess " + S(m_type) + " " + e); }
@@ -186,6 +209,24 @@ class Client {
                std::chrono::steady_clock::now() < end)
           HeartBeat();
       }
+    } else if (cmd == "handles" || cmd == "putblock" || cmd == "getblock") {
+      int type = 0;
+      DWORD n = 0, file = 0, block = 0;
+      in >> type;
+      auto sink = m_modules.find(static_cast<uint16>(type));
+      IFileBlock* blocks = sink == m_modules.end() ? nullptr : sink->second->fileBlock;
+      if (cmd == "handles") {
+        in >> n;
+        if (blocks) rv = blocks->AllocFileHandle(n);
+      } else if (cmd == "putblock") {
+        in >> file >> block;
+        const std::string text = Rest(in);
+        if (blocks) rv = blocks->SendCacheData(file, block, text, 0);
+      } else {
+        int priority = 0, direct = 0;
+        in >> file >> block >> priority >> direct;
+        if (blocks) rv = blocks->RequestCacheData(file, block, static_cast<CRPriority>(priority), direct);
+      }
     } else if (cmd == "quiet") {
       m_quiet = true;
       for (auto& [type, sink] : m_modules) sink->quiet = true;
@@ -206,11 +247,33 @@ class Client {
     return true;
   }
 
-  // Work between commands: a re-join asked for by the events.
+  // Work between commands: a re-join asked for by the events, and the sessions it had before.
   void Turn() {
+    for (auto it = m_again.begin(); it != m_again.end();) {
+      IMeetingSession* session = Session(*it);
+      if (!session) {
+        ++it;
+        continue;
+      }
+      auto& sink = m_modules[*it];
+      if (!sink) sink = std::make_unique<ModuleSink>(*it);
+      sink->quiet = m_quiet;
+      session->Register(sink.get(), 1, sink.get());
+      it = m_again.erase(it);
+    }
     if (!m_rejoin) return;
     m_rejoin = false;
     Out("ev rejoining");
+    // A server order that names a server (as the conference keeps it) takes the client there.
+    if (auto* facade = dynamic_cast<CSimpleConfWrapper*>(m_meeting)) {
+      auto* conf = static_cast<CArmConf*>(facade->GetConf());
+      const std::string order = conf ? conf->GetSetting() : std::string();
+      if (const size_t scheme = order.find("://"); scheme != std::string::npos) {
+        m_server = order.substr(scheme + 3);
+        Out("ev moved " + m_server);
+      }
+    }
+    for (const auto& [type, sink] : m_modules) m_again.insert(type);
     Close();
     Join();
   }
@@ -302,6 +365,7 @@ class Client {
   IMeeting* m_meeting = nullptr;
   Room m_room;
   std::map<uint16, std::unique_ptr<ModuleSink>> m_modules;
+  std::set<uint16> m_again;  // sessions to register in again after a re-join
   std::string m_server, m_meetingId, m_name, m_password;
   int64 m_user = 0;
   UserRole m_role = static_cast<UserRole>(8);

@@ -47,21 +47,55 @@ void FileBlockStore::Install(CTestConferenceServer& server) {
   });
 }
 
+bool FileBlockStore::Block::Add(uint32_t offset, uint32_t total, const std::string& bytes) {
+  if (offset == 0) {
+    if (total > kMaxLength || bytes.size() > total) return false;
+    *this = Block{};
+    length = total;
+  } else if (complete || offset != data.size() || total != length || bytes.size() > length - data.size()) {
+    return false;
+  }
+  data += bytes;
+  complete = data.size() == length;
+  return true;
+}
+
+std::vector<std::string> BlockAnswers(uint32_t first, uint32_t user, uint32_t file, uint32_t block,
+                                      uint32_t priority, const std::string* data, uint32_t pieceLen) {
+  std::vector<std::string> out;
+  auto encode = [&](CUcSvrRequestCacheDataRspn& answer) {
+    CDataPackage pkg(static_cast<unsigned>(answer.GetLength()));
+    if (answer.Encode(pkg) == 0) out.push_back(pkg.FlattenPackage());
+  };
+  if (!data) {
+    CDataPackage none(0);
+    CUcSvrRequestCacheDataRspn answer(first, user, file, block, 0, 0, none, 1, static_cast<CRPriority>(priority));
+    encode(answer);
+    return out;
+  }
+  if (pieceLen == 0) pieceLen = 1;
+  uint32_t offset = 0;
+  do {
+    const uint32_t len = std::min<uint32_t>(pieceLen, static_cast<uint32_t>(data->size()) - offset);
+    CDataPackage piece(len, data->data() + offset, CDataPackage::DONT_DELETE, len);
+    CUcSvrRequestCacheDataRspn answer(first, user, file, block, offset, static_cast<uint32_t>(data->size()), piece,
+                                      0, static_cast<CRPriority>(priority));
+    encode(answer);
+    offset += len;
+  } while (offset < data->size());
+  return out;
+}
+
 void FileBlockStore::Store(CTestConferenceServer::Link& link, CUcPduBase& pdu) {
   auto& piece = static_cast<CUcSvrSessSendCacheData&>(pdu);
   Block& b = m_blocks[{piece.GetFileHandle(), piece.GetBlockId()}];
   const std::string bytes = piece.GetData() ? piece.GetData()->FlattenPackage() : std::string();
-  if (piece.GetOffset() == 0) {
-    b = Block{};
-    b.length = piece.GetBlockLength();
-    b.owner = piece.GetUserId();
-  } else if (b.complete || piece.GetOffset() != b.data.size() || piece.GetBlockLength() != b.length) {
+  if (!b.Add(piece.GetOffset(), piece.GetBlockLength(), bytes)) {
     ++m_outOfOrderPieces;
     return;
   }
-  b.data += bytes;
-  if (b.data.size() < b.length) return;
-  b.complete = true;
+  if (piece.GetOffset() == 0) b.owner = piece.GetUserId();
+  if (!b.complete) return;
   if (!m_confirm) return;
   CUcSvrSessSendCacheDataRspn answer(0, b.owner, piece.GetFileHandle(), piece.GetBlockId(), 0);
   link.Send(answer);
@@ -71,22 +105,10 @@ void FileBlockStore::Answer(CTestConferenceServer::Link& link, uint32_t user, ui
                             uint32_t priority) {
   ++m_requests;
   auto it = m_blocks.find({file, block});
-  if (it == m_blocks.end() || !it->second.complete) {
-    CDataPackage none(0);
-    CUcSvrRequestCacheDataRspn answer(0, user, file, block, 0, 0, none, 1, static_cast<CRPriority>(priority));
-    link.Send(answer);
-    return;
-  }
-  const std::string& data = it->second.data;
-  uint32_t offset = 0;
-  do {
-    const uint32_t len = std::min<uint32_t>(m_pieceLen, static_cast<uint32_t>(data.size()) - offset);
-    CDataPackage piece(len, data.data() + offset, CDataPackage::DONT_DELETE, len);
-    CUcSvrRequestCacheDataRspn answer(0, user, file, block, offset, static_cast<uint32_t>(data.size()), piece, 0,
-                                      static_cast<CRPriority>(priority));
-    link.Send(answer);
-    offset += len;
-  } while (offset < data.size());
+  const bool whole = it != m_blocks.end() && it->second.complete;
+  for (const std::string& bytes : BlockAnswers(0, user, file, block, priority, whole ? &it->second.data : nullptr,
+                                               m_pieceLen))
+    link.SendBytes(bytes);
 }
 
 }  // namespace corvane_test

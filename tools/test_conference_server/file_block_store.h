@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tools/test_conference_server/test_conference_server.h"
 
@@ -24,6 +25,12 @@ class FileBlockStore {
     uint32_t length = 0;  // the block's total length, as its first piece gave it
     uint32_t owner = 0;   // the user id the pieces came with
     bool complete = false;
+
+    // The largest block kept: a first piece that announces more is refused.
+    static constexpr uint32_t kMaxLength = 64u << 20;
+    // A piece at offset 0 begins the block again; a later one must continue it with the same
+    // total length and stay within it. False, and the block unchanged, for any other piece.
+    bool Add(uint32_t offset, uint32_t total, const std::string& bytes);
   };
   using Key = std::pair<uint32_t, uint32_t>;  // file handle, block id
 
@@ -48,5 +55,10 @@ class FileBlockStore {
   void Store(CTestConferenceServer::Link& link, CUcPduBase& pdu);
   void Answer(CTestConferenceServer::Link& link, uint32_t user, uint32_t file, uint32_t block, uint32_t priority);
 };
+
+// The answers 1028 that carry a block's data to user (from first), cut into pieces of at most
+// pieceLen bytes; for a block that is not there (data null), one answer without data.
+std::vector<std::string> BlockAnswers(uint32_t first, uint32_t user, uint32_t file, uint32_t block,
+                                      uint32_t priority, const std::string* data, uint32_t pieceLen);
 
 }  // namespace corvane_test

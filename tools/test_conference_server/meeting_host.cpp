@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/base/result_codes.h"
 #include "engine/pdu/conference_pdu.h"
+#include "engine/pdu/mcu_pdu.h"
+#include "engine/pdu/room_app_pdu.h"
 #include "engine/pdu/room_pdu.h"
 #include "engine/pdu/room_token_pdu.h"
 #include "engine/pdu/session_pdu.h"
@@ -14,15 +17,13 @@ namespace {
 constexpr uint32 kFirstUserId = 1023;  // IDs below are channels
 constexpr uint32 kNobody = 0xFFFFFFFF;
 
+// Audio, video and the other media kinds travel on the data link, as the client sends them.
+bool IsMediaKind(uint16 flag) {
+  const uint16 kind = flag & 0xFF;
+  return (kind >= 2 && kind <= 5) || (kind >= 8 && kind <= 11);
+}
 
 }  // namespace
-
-template <class P>
-std::string MeetingHost::Encode(P& pdu) {
-  CDataPackage pkg(static_cast<unsigned>(pdu.GetLength()));
-  if (pdu.Encode(pkg) != 0) return std::string();
-  return pkg.FlattenPackage();
-}
 
 const MeetingHost::Member* MeetingHost::Find(int64 global) const {
   auto node = m_nodes.find(global);
@@ -50,9 +51,12 @@ std::vector<int64> MeetingHost::Roster() const {
   return out;
 }
 
-int MeetingHost::SendTo(const Member& member, const std::string& bytes) {
+int MeetingHost::SendTo(const Member& member, const std::string& bytes, uint16 dataFlag) {
   if (member.command < 0 || bytes.empty()) return -1;
-  return m_server->m_links[static_cast<size_t>(member.command)]->SendBytes(bytes);
+  int link = member.command;
+  if (member.data >= 0 && IsMediaKind(dataFlag) && m_server->m_links[static_cast<size_t>(member.data)]->IsOpen())
+    link = member.data;
+  return m_server->m_links[static_cast<size_t>(link)]->SendBytes(bytes);
 }
 
 void MeetingHost::Broadcast(const std::string& bytes, uint32 skipNode) {
@@ -88,9 +92,13 @@ CUCRosterUpdate Entry(uint32 kind, const MeetingHost::Member& member) {
 }  // namespace
 
 void MeetingHost::Remove(Member& member) {
+  DropWaits(member.node, nullptr);
   if (!member.registered) return;
   member.registered = false;
   member.sessions.clear();
+  member.channels.erase(m_channelAll);
+  for (auto it = member.channels.begin(); it != member.channels.end();)
+    it = *it == kConfChannel ? std::next(it) : member.channels.erase(it);
   const uint32 user = RoomUser(member.node);
   // Its tokens go back to the room, which every member is told.
   for (auto it = m_tokens.begin(); it != m_tokens.end();) {
@@ -113,18 +121,86 @@ void MeetingHost::Refuse(Link& link, uint16 type) {
   m_server->LogEvent(link, "refused " + std::to_string(type));
 }
 
+MeetingHost::Member* MeetingHost::Registered(Link& link, uint16 type) {
+  Member* member = ByLink(link.Index());
+  if (member && member->registered) return member;
+  Refuse(link, type);
+  return nullptr;
+}
+
+MeetingHost::Member* MeetingHost::InSession(Link& link, uint32 first, uint16& type, uint16 what) {
+  Member* member = ByLink(link.Index());
+  type = static_cast<uint16>((first & 0xFFu) - 0x15u);
+  if (member && (first & 0xFFu) >= 0x15u && (first & 0xFFFFFF00u) == member->node && member->sessions.count(type))
+    return member;
+  Refuse(link, what);
+  return nullptr;
+}
+
 void MeetingHost::Relay(Member& sender, uint32 dest, uint16 flag, uint16 sessionType, bool session) {
   const std::string& bytes = m_server->CurrentBytes();
   auto inAudience = [&](const Member& m) { return m.registered && (!session || m.sessions.count(sessionType)); };
   if (dest < kFirstUserId) {
-    const bool known = session ? dest == SessionChannel(sessionType) : true;
-    if (!known) return;
     for (auto& [node, member] : m_members)
-      if (inAudience(member) && (node != sender.node || (flag & 0x8000))) SendTo(member, bytes);
+      if (inAudience(member) && member.channels.count(dest) && (node != sender.node || (flag & 0x8000)))
+        SendTo(member, bytes, flag);
     return;
   }
   Member* target = ByNode(dest);
-  if (target && inAudience(*target)) SendTo(*target, bytes);
+  if (target && inAudience(*target)) SendTo(*target, bytes, flag);
+}
+
+bool MeetingHost::MayJoin(const Member& member, uint32 channel) const {
+  if (channel == kConfChannel) return member.joined;
+  if (channel == m_channelAll) return member.registered;
+  for (uint16 type : member.sessions)
+    if (channel == SessionChannel(type)) return true;
+  return false;
+}
+
+void MeetingHost::JoinChannel(Link& link, CUcPduBase& pdu) {
+  auto& rq = static_cast<CUcSvrMcuJoinChannRqst&>(pdu);
+  Member* member = ByLink(link.Index());
+  const bool mine = member && ByNode(rq.GetNodeId()) == member;
+  const int result = mine && MayJoin(*member, rq.GetChannelId()) ? 0 : kNoChannel;
+  if (result == 0)
+    member->channels.insert(rq.GetChannelId());
+  else
+    Refuse(link, 20210);
+  CUcSvrMcuJoinChannRspn answer(rq.GetChannelId(), rq.GetNodeId(), result);
+  link.SendBytes(Encode(answer));
+}
+
+void MeetingHost::LeaveChannel(Link& link, CUcPduBase& pdu) {
+  auto& rq = static_cast<CUcSvrMcuLeaveChannRqst&>(pdu);
+  Member* member = ByLink(link.Index());
+  if (!member || ByNode(rq.GetFirstId()) != member) return Refuse(link, 20212);
+  member->channels.erase(rq.GetDstId());
+  CUcSvrMcuLeaveChannRspn answer(rq.GetFirstId(), rq.GetDstId(), 0);
+  link.SendBytes(Encode(answer));
+}
+
+int MeetingHost::QueueSend(uint32 dst, const std::string& bytes) {
+  if (dst < kFirstUserId) {
+    for (const auto& [node, member] : m_members)
+      if (member.registered && member.channels.count(dst)) SendTo(member, bytes);
+    return 0;
+  }
+  const Member* target = ByNode(dst);
+  return target && target->registered ? SendTo(*target, bytes) : -1;
+}
+
+// The request queues are the room's: only its members use them, each in its own name, and
+// what they send must decode.
+void MeetingHost::RoomModule(Link& link, CUcPduBase& pdu) {
+  auto& carrier = static_cast<CUcRoomAppDataBase&>(pdu);
+  Member* member = Registered(link, 3010);
+  if (!member) return;
+  if (carrier.GetFirstId() != RoomUser(member->node) || carrier.GetDstId() != m_roomId) return Refuse(link, 3010);
+  if (const int rv = m_queues.Receive(carrier.GetFirstId(), carrier)) {
+    m_server->LogEvent(link, "bad input " + std::to_string(rv));
+    link.Drop();
+  }
 }
 
 template <class Rqst, class Rspn>
@@ -151,6 +227,29 @@ void MeetingHost::SetToken(Link& link, Rqst& rq, std::map<std::string, Token>& t
   const std::string bytes = Encode(told);
   for (auto& [node, member] : m_members)
     if (audience.count(node) && member.command != link.Index()) SendTo(member, bytes);
+}
+
+int MeetingHost::MoveTo(MeetingHost& next, const std::string& address, int type) {
+  next.m_meetingId = m_meetingId;
+  next.m_password = m_password;
+  next.m_sessionTypes = m_sessionTypes;
+  next.m_nodes = m_nodes;
+  next.m_nextNode = std::max(next.m_nextNode, m_nextNode);
+  next.m_locked = m_locked;
+  next.m_tokens = m_tokens;
+  next.m_sessionTokens = m_sessionTokens;
+  next.m_userData = m_userData;
+  next.m_records = m_records;
+  next.m_files = m_files;
+  next.m_urls = m_urls;
+  next.m_nextFileHandle = std::max(next.m_nextFileHandle, m_nextFileHandle);
+  next.m_queues.m_queues = m_queues.m_queues;
+  m_movedTo = address;
+  m_moveType = type;
+  int ordered = 0;
+  for (const auto& [node, member] : m_members)
+    if (member.joined && SendReconnect(member.global, type, "tcp://" + address) == 0) ++ordered;
+  return ordered;
 }
 
 int MeetingHost::SendReconnect(int64 global, int type, const std::string& name) {
@@ -180,6 +279,7 @@ void MeetingHost::Closed(Link& link) {
   Remove(*member);
   member->command = -1;
   member->joined = false;
+  member->channels.clear();
   if (member->data >= 0) {
     const int data = member->data;
     member->data = -1;
@@ -197,6 +297,8 @@ void MeetingHost::Join(Link& link, CUcPduBase& pdu) {
   if (result == 0) {
     auto known = m_nodes.find(rq.GetUserId());
     if (known == m_nodes.end()) {
+      // A node never takes the room's ID, which also stands for the room in messages.
+      if (m_nextNode == (m_roomId & 0xFFFFFF00u)) m_nextNode += 0x100;
       node = m_nextNode;
       m_nextNode += 0x100;
       m_nodes[rq.GetUserId()] = node;
@@ -220,15 +322,18 @@ void MeetingHost::Join(Link& link, CUcPduBase& pdu) {
     member.node = node;
     member.command = link.Index();
     member.joined = true;
+    member.channels.insert(kConfChannel);
   } else {
     Refuse(link, 110);
   }
-  CUCResource channel = ServerResource(0, "GEN_CONF_DEF_CHANN", 1);
+  CUCResource channel = ServerResource(0, "GEN_CONF_DEF_CHANN", kConfChannel);
   CUCResource root = ServerResource(9, "", m_rootTime);
   CUCResource token = ServerResource(4, "ConfToken_ID_FOR_failOVER", m_token);
   CUcSvrJoinConfRspn answer(result, node, m_svrNodeId, m_svrNodeId, {&channel, &root}, m_roomId, m_roomId, {&token},
                             {});
   link.SendBytes(Encode(answer));
+  // The meeting is elsewhere now: a client that comes here late is sent on.
+  if (result == 0 && !m_movedTo.empty()) SendReconnect(rq.GetUserId(), m_moveType, "tcp://" + m_movedTo);
 }
 
 void MeetingHost::Register(Link& link, CUcPduBase& pdu) {
@@ -246,6 +351,7 @@ void MeetingHost::Register(Link& link, CUcPduBase& pdu) {
   const bool again = member->registered;
   member->roster = rq.GetRoster();
   member->registered = true;
+  member->channels.insert(m_channelAll);
   link.m_room = m_roomId;
   SendRoster({Entry(again ? 2 : 0, *member)}, member->node);
   member->welcomed = false;
@@ -293,13 +399,20 @@ void MeetingHost::Welcome(Member& member) {
     CUcSvrRoomCreateSessNotify notify(m_svrNodeId, user, static_cast<uint16>(m_sessionTypes.size()), encoded);
     SendTo(member, Encode(notify));
   }
+  m_queues.Announce(user);
 }
 
 void MeetingHost::Install(CTestConferenceServer& server) {
   m_server = &server;
   server.m_dropBadInput = true;
   server.m_onClosed = [this](Link& link) { Closed(link); };
+  m_queues.m_svrId = m_roomId;
+  m_queues.Serve(m_channelAll, [this](uint32 dst, const std::string& bytes) { return QueueSend(dst, bytes); });
   server.On(110, [this](Link& link, CUcPduBase& pdu) { Join(link, pdu); });
+  server.On(20210, [this](Link& link, CUcPduBase& pdu) { JoinChannel(link, pdu); });
+  server.On(20212, [this](Link& link, CUcPduBase& pdu) { LeaveChannel(link, pdu); });
+  server.On(3010, [this](Link& link, CUcPduBase& pdu) { RoomModule(link, pdu); });
+  InstallFiles(server);
   server.On(119, [this](Link& link, CUcPduBase& pdu) {
     auto& rq = static_cast<CUcSvrBindDataChannRqst&>(pdu);
     Member* member = ByNode(rq.GetNodeId());
@@ -322,8 +435,8 @@ void MeetingHost::Install(CTestConferenceServer& server) {
   });
   server.On(210, [this](Link& link, CUcPduBase& pdu) { Register(link, pdu); });
   auto roster = [this](Link& link, CUcPduBase&) {
-    Member* member = ByLink(link.Index());
-    if (!member || !member->registered) return Refuse(link, 233);
+    Member* member = Registered(link, 233);
+    if (!member) return;
     std::vector<CUCRosterUpdate> batch;
     for (const auto& [node, m] : m_members)
       if (m.registered) batch.push_back(Entry(0, m));
@@ -334,8 +447,8 @@ void MeetingHost::Install(CTestConferenceServer& server) {
   server.On(314, roster);
   server.On(231, [this](Link& link, CUcPduBase& pdu) {
     auto& rq = static_cast<CUcRosterNotifyRoom&>(pdu);
-    Member* member = ByLink(link.Index());
-    if (!member || !member->registered) return Refuse(link, 231);
+    Member* member = Registered(link, 231);
+    if (!member) return;
     // A member changes its own entry only; the role stays the server's.
     for (uint16 i = 0; i < rq.GetCount(); ++i) {
       if (rq.GetUpdates()[i].m_dwUpdateType != 2) continue;
@@ -345,18 +458,19 @@ void MeetingHost::Install(CTestConferenceServer& server) {
     }
     SendRoster({Entry(2, *member)});
   });
+  // Relayed bytes name their sender: it must be the member's own user.
   server.On(226, [this](Link& link, CUcPduBase& pdu) {
     auto& d = static_cast<CUcSvrRoomappData&>(pdu);
-    Member* member = ByLink(link.Index());
-    if (!member || !member->registered) return Refuse(link, 226);
+    Member* member = Registered(link, 226);
+    if (!member) return;
+    if (d.GetFirstId() != RoomUser(member->node)) return Refuse(link, 226);
     Relay(*member, d.GetDstId(), d.GetDataFlag(), 0, false);
   });
   server.On(1015, [this](Link& link, CUcPduBase& pdu) {
     auto& d = static_cast<CUcSvrSessAppData&>(pdu);
-    Member* member = ByLink(link.Index());
-    const uint16 type = static_cast<uint16>((d.GetFirstId() & 0xFFu) - 0x15u);
-    if (!member || !member->sessions.count(type)) return Refuse(link, 1015);
-    Relay(*member, d.GetDstId(), d.GetDataFlag(), type, true);
+    uint16 type = 0;
+    if (Member* member = InSession(link, d.GetFirstId(), type, 1015))
+      Relay(*member, d.GetDstId(), d.GetDataFlag(), type, true);
   });
   server.On(227, [this](Link& link, CUcPduBase& pdu) {
     auto& rq = static_cast<CUcSvrRoomCreateSessRqst&>(pdu);
@@ -373,7 +487,10 @@ void MeetingHost::Install(CTestConferenceServer& server) {
     Member* member = ByLink(link.Index());
     const uint16 type = static_cast<uint16>(rq.GetDstId() - SessionSvrId(0));
     const int result = member && member->registered ? 0 : RV_ERROR_WRONG_STATE;
-    if (result == 0) member->sessions.insert(type);
+    if (result == 0) {
+      member->sessions.insert(type);
+      member->channels.insert(SessionChannel(type));
+    }
     CUCResource channel = ServerResource(0, "GEN_SESS_DEF_CHANN_A", SessionChannel(type));
     const uint32 user = member ? SessionUser(member->node, type) : 0;
     CUcSvrSessRegisterRspn answer(result, rq.GetDstId(), rq.GetFirstId(), user, rq.GetDstId(), 0, type, {&channel});
@@ -381,11 +498,17 @@ void MeetingHost::Install(CTestConferenceServer& server) {
   });
   server.On(1013, [this](Link& link, CUcPduBase& pdu) {
     Member* member = ByLink(link.Index());
-    if (member) member->sessions.erase(static_cast<uint16>(pdu.GetDstId() - SessionSvrId(0)));
+    const uint16 type = static_cast<uint16>(pdu.GetDstId() - SessionSvrId(0));
+    if (!member) return;
+    member->sessions.erase(type);
+    member->channels.erase(SessionChannel(type));
   });
+  // A token request names its requester, who must be the member itself.
   server.On(254, [this](Link& link, CUcPduBase& pdu) {
-    Member* member = ByLink(link.Index());
-    if (!member || !member->registered) return Refuse(link, 254);
+    Member* member = Registered(link, 254);
+    if (!member) return;
+    if (static_cast<CUcSvrRoomToken_Rqst&>(pdu).GetFirstId() != RoomUser(member->node))
+      return Refuse(link, 254);
     std::set<uint32> audience;
     for (const auto& [node, m] : m_members)
       if (m.registered) audience.insert(node);
@@ -394,9 +517,10 @@ void MeetingHost::Install(CTestConferenceServer& server) {
   });
   server.On(1040, [this](Link& link, CUcPduBase& pdu) {
     auto& rq = static_cast<CUcSvrSessToken_Rqst&>(pdu);
-    Member* member = ByLink(link.Index());
-    const uint16 type = static_cast<uint16>(rq.GetDstId() - SessionSvrId(0));
-    if (!member || !member->sessions.count(type)) return Refuse(link, 1040);
+    uint16 type = 0;
+    Member* member = InSession(link, rq.GetFirstId(), type, 1040);
+    if (!member) return;
+    if (rq.GetDstId() != SessionSvrId(type)) return Refuse(link, 1040);
     std::set<uint32> audience;
     for (const auto& [node, m] : m_members)
       if (m.sessions.count(type)) audience.insert(node);
@@ -405,8 +529,7 @@ void MeetingHost::Install(CTestConferenceServer& server) {
   });
   server.On(257, [this](Link& link, CUcPduBase& pdu) {
     auto& rq = static_cast<CUcSvrRoomUserData_Rqst&>(pdu);
-    Member* member = ByLink(link.Index());
-    if (!member || !member->registered) return Refuse(link, 257);
+    if (!Registered(link, 257)) return;
     m_userData[rq.GetKey()] = rq.GetValue();
     CUcSvrRoomUserData_Rspn answer(rq.GetDstId(), m_channelAll, rq.GetKey(), rq.GetValue());
     Broadcast(Encode(answer));

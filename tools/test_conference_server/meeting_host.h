@@ -3,26 +3,53 @@
 // that a client that comes back finds its state; binds its data link (119); registers in the
 // one room (210) and is announced to every member with a roster notice (231 add), as are its
 // changes (231 from the client, role changes) and its going (leave, a closed command link,
-// ejection). What members send is relayed by destination: to a channel (below 1023), every
-// member of it but the sender, and the sender too when the data is marked (0x8000); to a user,
-// that user alone. Room data (226) goes to the room's members, session data (1015) to the
-// members registered in that session. Tokens are held by one owner at a time (grab, release;
-// a grab of a token held by another is refused), user data is kept, and both are handed to a
-// member with its first roster after it registers, as are the sessions. Publish and record requests are answered to every member. Lock,
-// ejection, mute and role changes are obeyed only from a member the roster says is host or
-// presenter (role changes: host only); while locked, only a host may register.
+// ejection).
+//
+// Channels: a member is in the conference channel once joined, in the room's common channel once
+// registered and in a session's channel once registered in the session; its channel joins
+// (20210) are confirmed (20211) for those channels and refused for others, and a channel it
+// leaves (20212, answered 20213) no longer brings it data. What members send is relayed by
+// destination: to a channel (below 1023), every member in it but the sender, and the sender too
+// when the data is marked (0x8000); to a user, that user alone. Room data (226) goes to the
+// room's members, session data (1015) to the members registered in that session. Audio, video
+// and other media data go out on the receiver's data link, everything else on its command link.
+//
+// Tokens are held by one owner at a time (grab, release; a grab of a token held by another is
+// refused), user data is kept, and both are handed to a member with its first roster after it
+// registers, as are the sessions and the room's request queues. Publish and record requests are
+// answered to every member. Lock, ejection, mute and role changes are obeyed only from a member
+// the roster says is host or presenter (role changes: host only); while locked, only a host may
+// register.
+//
+// File blocks are kept per session and file: the member that stores a file's first piece (1022)
+// owns it; its blocks are confirmed to it (1027, again on a query 1032) and only it may store more
+// of the file or cancel it (1023). Any member of the session may ask for a block (1024, or 1035,
+// answered with a URL when the test named one): a stored block is sent at once in pieces (1028),
+// a block still missing when it is stored; a member's cancel (1025) or its going drops what it
+// waits for. File handles (1020 -> 1021) are unique in the meeting; a session user ID query
+// (1018) is answered (1019). The request queues of the room (room-module messages in 3010) are
+// kept by a RequestQueueStore: answers go to the asking member, notices and publications to the
+// room's channel.
+//
+// A move hands the meeting to a second host (on another server): what the room holds goes over,
+// and every member is ordered (143) to reconnect there; a client that joins here later is
+// ordered there again.
 //
 // Threads: the engine main thread, as the server. Ownership: installed into a server that the
 // caller owns; the host must outlive the server's use of it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/pdu/pdu_records.h"
+#include "tools/test_conference_server/file_block_store.h"
+#include "tools/test_conference_server/request_queue_store.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
 namespace corvane_test {
@@ -39,16 +66,33 @@ class MeetingHost {
     bool welcomed = false;    // was handed the room's state after its first roster
     CUCRosterInfo roster;
     std::set<uint16> sessions;  // session types it registered in
+    std::set<uint32> channels;  // channels whose data reaches it
   };
   struct Token {
     uint32 owner = 0xFFFFFFFF;  // a room user, or 0xFFFFFFFF: held by the room
     std::string desc;
+  };
+  // A stored file of a session: its owner and its blocks.
+  struct File {
+    uint32 owner = 0;  // the node of the member that stores it
+    std::map<uint32, FileBlockStore::Block> blocks;
+  };
+  using FileKey = std::pair<uint16, uint32>;  // session type, file handle
+  // A block request that waits for the block.
+  struct Wait {
+    uint32 node = 0;
+    uint32 user = 0;  // the session user the block goes to
+    uint32 block = 0;
+    uint32 priority = 0;
+    bool url = false;  // asked with 1035
   };
 
   // Refusal codes the host answers with.
   static constexpr int kWrongMeeting = 10010;  // unknown meeting ID or wrong password
   static constexpr int kLocked = 10016;        // the room is locked
   static constexpr int kTokenHeld = 10017;     // the token is another member's
+  static constexpr int kNoChannel = 10011;     // a channel join the member may not make
+  static constexpr uint32 kConfChannel = 1;    // "GEN_CONF_DEF_CHANN"
 
   // Installs the handlers into server (replacing any of the same types), watches its links and
   // ends the link of a client whose bytes do not decode.
@@ -65,6 +109,7 @@ class MeetingHost {
   uint32 m_channelAll = 0x3F0;
   uint32 m_rootTime = 123456;
   uint32 m_token = 777;
+  uint32 m_pieceLen = 0x4000;  // length of the 1028 pieces sent
 
   // Room users, session users and channels as the clients read them.
   static uint32 RoomUser(uint32 node) { return (node & 0xFFFFFF00u) + 0x15u; }
@@ -83,16 +128,31 @@ class MeetingHost {
   bool Locked() const { return m_locked; }
   const std::map<std::string, Token>& Tokens() const { return m_tokens; }
   const std::map<std::string, std::string>& UserData() const { return m_userData; }
+  const std::map<FileKey, File>& Files() const { return m_files; }
+  const std::map<FileKey, std::vector<Wait>>& Waiting() const { return m_waiting; }
+  RequestQueueStore& Queues() { return m_queues; }
+  // Requests 1035 for this block of any session are answered with the URL.
+  void SetUrl(uint32 file, uint32 block, const std::string& url) { m_urls[{file, block}] = url; }
 
   // Scripted behaviours: a reconnect order (143) to a member, and the loss of its links.
   int SendReconnect(int64 global, int type, const std::string& name);
   bool DropMember(int64 global);
+  // Hands the meeting to next, which serves at address (host:port), and orders every member
+  // there (143 of the given type, named "tcp://" + address); the number of members ordered.
+  int MoveTo(MeetingHost& next, const std::string& address, int type = 1);
+  // Where the meeting went; empty while it is here.
+  const std::string& MovedTo() const { return m_movedTo; }
 
  private:
   using Link = CTestConferenceServer::Link;
   template <class P>
-  static std::string Encode(P& pdu);
-  int SendTo(const Member& member, const std::string& bytes);
+  static std::string Encode(P& pdu) {
+    CDataPackage pkg(static_cast<unsigned>(pdu.GetLength()));
+    if (pdu.Encode(pkg) != 0) return std::string();
+    return pkg.FlattenPackage();
+  }
+  // To the member's command link, or for media data (dataFlag's kind) its data link when bound.
+  int SendTo(const Member& member, const std::string& bytes, uint16 dataFlag = 0);
   // To every registered member but the one of skipNode (0: none).
   void Broadcast(const std::string& bytes, uint32 skipNode = 0);
   void SendRoster(const std::vector<CUCRosterUpdate>& batch, uint32 skipNode = 0);
@@ -102,13 +162,33 @@ class MeetingHost {
   void Relay(Member& sender, uint32 dest, uint16 flag, uint16 sessionType, bool session);
   bool MayControl(const Member& member) const;
   void Refuse(Link& link, uint16 type);
+  // The member that sent on link, when it is in the room (else the refusal of type is logged).
+  Member* Registered(Link& link, uint16 type);
+  // The member that sent on link with a session user ID of its own (first), when it is in that
+  // session; the session's type in type. Else the refusal of what is logged.
+  Member* InSession(Link& link, uint32 first, uint16& type, uint16 what);
   void Join(Link& link, CUcPduBase& pdu);
   void Register(Link& link, CUcPduBase& pdu);
   void Welcome(Member& member);
   void Closed(Link& link);
+  void JoinChannel(Link& link, CUcPduBase& pdu);
+  void LeaveChannel(Link& link, CUcPduBase& pdu);
+  bool MayJoin(const Member& member, uint32 channel) const;
+  void RoomModule(Link& link, CUcPduBase& pdu);
+  int QueueSend(uint32 dst, const std::string& bytes);
   template <class Rqst, class Rspn>
   void SetToken(Link& link, Rqst& rq, std::map<std::string, Token>& tokens, const std::set<uint32>& audience,
                 uint32 channel);
+
+  // File blocks (meeting_host_files.cpp).
+  void InstallFiles(CTestConferenceServer& server);
+  void StorePiece(Link& link, CUcPduBase& pdu);
+  void RequestBlock(Link& link, uint32 first, uint32 file, uint32 block, uint32 priority, bool url, uint16 what);
+  void AnswerBlock(const Member& member, uint16 type, uint32 user, uint32 file, uint32 block, uint32 priority,
+                   bool url);
+  void Confirm(const Member& member, uint16 type, uint32 user, uint32 file, uint32 block);
+  // Drops what the member waits for (of one file, or of all when key is null).
+  void DropWaits(uint32 node, const FileKey* key);
 
   CTestConferenceServer* m_server = nullptr;
   std::map<uint32, Member> m_members;  // by node
@@ -119,6 +199,13 @@ class MeetingHost {
   std::map<uint16, std::map<std::string, Token>> m_sessionTokens;
   std::map<std::string, std::string> m_userData;
   int m_records = 0;
+  std::map<FileKey, File> m_files;
+  std::map<FileKey, std::vector<Wait>> m_waiting;
+  std::map<std::pair<uint32, uint32>, std::string> m_urls;
+  uint32 m_nextFileHandle = 0x1000;
+  RequestQueueStore m_queues;
+  std::string m_movedTo;
+  int m_moveType = 1;
 };
 
 }  // namespace corvane_test

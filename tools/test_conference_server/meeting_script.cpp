@@ -40,6 +40,11 @@ bool MeetingScript::Parse(const std::string& text, std::string& error) {
         if (!Number(words[i], type, 0, 200)) return fail("bad session type " + words[i]);
         m_sessions.push_back(static_cast<uint16>(type));
       }
+    } else if (words[0] == "at" && words.size() == 3 && words[2] == "move") {
+      Step step;
+      if (!Number(words[1], step.atMs, 0, INT64_C(1) << 40)) return fail("bad time " + words[1]);
+      step.move = true;
+      m_steps.push_back(step);
     } else if (words[0] == "at" && words.size() >= 4) {
       Step step;
       if (!Number(words[1], step.atMs, 0, INT64_C(1) << 40)) return fail("bad time " + words[1]);
@@ -73,13 +78,17 @@ void MeetingScript::Apply(MeetingHost& host, CTestConferenceServer& server) cons
 }
 
 int MeetingScript::Run(MeetingHost& host, int64_t elapsedMs) {
+  if (!m_current) m_current = &host;
   int ran = 0;
   for (; m_next < m_steps.size() && m_steps[m_next].atMs <= elapsedMs; ++m_next, ++ran) {
     const Step& step = m_steps[m_next];
-    if (step.reconnect)
-      host.SendReconnect(step.user, step.type, step.name);
-    else
-      host.DropMember(step.user);
+    if (step.move) {
+      if (MeetingHost* next = m_onMove ? m_onMove() : nullptr) m_current = next;
+    } else if (step.reconnect) {
+      m_current->SendReconnect(step.user, step.type, step.name);
+    } else {
+      m_current->DropMember(step.user);
+    }
   }
   return ran;
 }

@@ -4,12 +4,16 @@
 //   log                                 keep the message log
 //   at <ms> reconnect <user ID> <type> [name]   a reconnect order to a member
 //   at <ms> drop <user ID>                      the member's links are closed
-// Times count from the start of the server. A step whose member is not there is skipped.
+//   at <ms> move                                the meeting moves to a second server, which
+//                                               its runner starts (m_onMove)
+// Times count from the start of the server. A step whose member is not there is skipped; later
+// steps go to the host that holds the meeting then.
 //
 // Threads: the engine main thread, as the server.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +25,8 @@ class MeetingScript {
  public:
   struct Step {
     int64_t atMs = 0;
-    bool reconnect = false;  // else a drop
+    bool reconnect = false;  // else a drop or a move
+    bool move = false;
     int64 user = 0;
     int type = 0;
     std::string name;
@@ -34,12 +39,15 @@ class MeetingScript {
   // Runs the steps due by elapsedMs that have not run; the number run.
   int Run(MeetingHost& host, int64_t elapsedMs);
 
+  // Moves the meeting and gives the host that holds it from then on (null: it stays).
+  std::function<MeetingHost*()> m_onMove;
   std::vector<uint16> m_sessions;
   bool m_log = false;
   std::vector<Step> m_steps;  // in order of time
 
  private:
   size_t m_next = 0;
+  MeetingHost* m_current = nullptr;
 };
 
 }  // namespace corvane_test

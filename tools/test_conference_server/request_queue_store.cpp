@@ -27,16 +27,29 @@ void RequestQueueStore::Install(CTestConferenceServer& server, uint32 channelAll
   m_channelAll = channelAll;
   server.On(3010, [this](CTestConferenceServer::Link&, CUcPduBase& pdu) {
     auto& carrier = static_cast<CUcRoomAppDataBase&>(pdu);
-    if (!carrier.GetData()) return;
-    CUcRoomModulePduBase* raw = nullptr;
-    int rv = CUcRoomModulePduBase::DecodePdu(*carrier.GetData(), raw);
-    CSmartPointer<CUcRoomModulePduBase> module(raw);
-    if (rv != 0 || !module) {
-      m_requests.push_back("undecodable " + N(rv));
-      return;
-    }
-    Handle(carrier.GetFirstId(), *module);
+    Receive(carrier.GetFirstId(), carrier);
   });
+}
+
+int RequestQueueStore::Receive(uint32 sender, CUcRoomAppDataBase& carrier) {
+  CUcRoomModulePduBase* raw = nullptr;
+  int rv = carrier.GetData() ? CUcRoomModulePduBase::DecodePdu(*carrier.GetData(), raw) : RV_ERROR_FAILURE;
+  CSmartPointer<CUcRoomModulePduBase> module(raw);
+  if (rv != 0 || !module) {
+    rv = rv ? rv : RV_ERROR_FAILURE;
+    m_requests.push_back("undecodable " + N(rv));
+    return rv;
+  }
+  Handle(sender, *module);
+  return 0;
+}
+
+int RequestQueueStore::Announce(uint32 dst) {
+  if (m_queues.empty()) return -1;
+  std::vector<CSequenceInfo> infos;
+  for (const Queue& q : m_queues) infos.push_back(q.info);
+  CUcRoomModuleCreateSequencenotify notify(static_cast<int>(infos.size()), infos.data());
+  return Send(notify, dst);
 }
 
 RequestQueueStore::Queue* RequestQueueStore::At(int index) {

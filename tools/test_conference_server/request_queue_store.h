@@ -11,10 +11,15 @@
 // not paused and none is current. Entry IDs are "<index>-<n>". A request beyond the limits of a
 // queue is refused (33 with 10001), as is an index out of range.
 //
+// Alone it answers the client of the server's first link; the meeting host gives it m_send, which
+// takes each message to its destination (a user, or every member of the room's channel).
+//
 // Threads: the engine main thread, as the server. Ownership: installed into a server that the
 // test owns; the store must outlive the server's use of it.
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -36,6 +41,11 @@ class RequestQueueStore {
   // Installs the 3010 handler into server (replacing any); channelAll is the room's common
   // channel, where announcements and publications go.
   void Install(CTestConferenceServer& server, uint32 channelAll);
+  // Without a server of its own: messages go out through send (see m_send).
+  void Serve(uint32 channelAll, std::function<int(uint32 dst, const std::string& bytes)> send) {
+    m_channelAll = channelAll;
+    m_send = std::move(send);
+  }
 
   // Sends a room-module message to the client's channel dst inside 3010; 0 or the link's code.
   template <class P>
@@ -43,16 +53,26 @@ class RequestQueueStore {
     CDataPackage body(static_cast<unsigned>(module.GetLength()));
     if (int rv = module.Encode(body)) return rv;
     CUcRoomAppDataBase carrier(m_svrId, dst, body);
+    CDataPackage wire(static_cast<unsigned>(carrier.GetLength()));
+    if (int rv = carrier.Encode(wire)) return rv;
+    if (m_send) return m_send(dst, wire.FlattenPackage());
     if (!m_server || m_server->m_links.empty()) return -1;
-    return m_server->m_links.front()->Send(carrier);
+    return m_server->m_links.front()->SendBytes(wire.FlattenPackage());
   }
   // Publishes queue index to every user.
   void Publish(int index);
+  // Handles the room-module message a 3010 from sender carries: 0, or the code of a message that
+  // does not decode (which is also written out).
+  int Receive(uint32 sender, CUcRoomAppDataBase& carrier);
+  // Announces the queues (12) to dst, as to a user who came after they were made; -1 when there
+  // are none.
+  int Announce(uint32 dst);
 
   uint32 m_svrId = 0x10000000;  // the sender of what the store sends
   std::vector<Queue> m_queues;
   // Each received request as "type sender field..." in the order read.
   std::vector<std::string> m_requests;
+  std::function<int(uint32 dst, const std::string& bytes)> m_send;
 
  private:
   void Handle(uint32 sender, CUcRoomModulePduBase& pdu);

@@ -13,21 +13,31 @@
 namespace corvane_test {
 namespace {
 
-// A TCP port on host that was free a moment ago; 0 when none could be had.
-uint16 FreeTcpPort(const std::string& host) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// Binds a socket of the kind to host:port (port 0: any); the port bound, or 0.
+uint16 BindPort(const std::string& host, int kind, uint16 port) {
+  int fd = socket(AF_INET, kind | SOCK_CLOEXEC, 0);
   if (fd < 0) return 0;
   sockaddr_in a{};
   a.sin_family = AF_INET;
+  a.sin_port = htons(port);
   inet_pton(AF_INET, host.c_str(), &a.sin_addr);
-  uint16 port = 0;
+  uint16 bound = 0;
   if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0) {
     socklen_t len = sizeof(a);
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
+    bound = ntohs(a.sin_port);
   }
   close(fd);
-  return port;
+  return bound;
+}
+
+// A port on host that was free a moment ago for both TCP and UDP; 0 when none could be had.
+uint16 FreeTcpAndUdpPort(const std::string& host) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const uint16 port = BindPort(host, SOCK_STREAM, 0);
+    if (port && BindPort(host, SOCK_DGRAM, port) == port) return port;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -41,8 +51,8 @@ CUCResource ServerResource(uint16 type, const std::string& desc, uint32 value) {
   return r;
 }
 
-CTestConferenceServer::Link::Link(CTestConferenceServer* server, ITransport* transport, int index)
-    : m_server(server), m_transport(transport), m_index(index), m_open(true) {
+CTestConferenceServer::Link::Link(CTestConferenceServer* server, ITransport* transport, int index, bool udp)
+    : m_server(server), m_transport(transport), m_index(index), m_open(true), m_udp(udp) {
   if (m_transport) m_transport->OpenWithSink(this);
 }
 
@@ -90,7 +100,9 @@ int CTestConferenceServer::Link::SendBytes(const std::string& bytes) {
 int CTestConferenceServer::Link::Put(const std::string& bytes) {
   CDataPackage pkg(static_cast<unsigned>(bytes.size()), bytes.data(), CDataPackage::DONT_DELETE,
                    static_cast<unsigned>(bytes.size()));
-  return m_transport->SendData(pkg);
+  // On reliable UDP, plain data is one unreliable datagram; messages take the reliable stream,
+  // which splits them, as the engine sends its own.
+  return IsUdp() ? m_transport->SendDataByUDP(pkg, DF_RELIABLE, -1, 0) : m_transport->SendData(pkg);
 }
 
 void CTestConferenceServer::Link::OnSend(ITransport*) {
@@ -175,29 +187,36 @@ CTestConferenceServer::~CTestConferenceServer() {
   m_links.clear();
 }
 
+int CTestConferenceServer::Listen(unsigned int type, IAcceptor*& acceptor, uint16 port) {
+  int rv = CTPMgr::Instance()->Listen(type, acceptor, TS_USER_THREAD, LB_CURRENT_THREAD);
+  if (rv != 0) return rv;
+  CNetAddress address;
+  address.SetIpAddrByString(m_host.c_str());
+  address.SetPort(port);
+  return acceptor->StartListen(this, address);
+}
+
 int CTestConferenceServer::Start(const std::string& host, uint16 port) {
+  Stop();
   m_host = host;
   int rv = RV_ERROR_FAILURE;
   for (int attempt = 0; attempt < 5 && rv != 0; ++attempt) {
-    m_port = port ? port : FreeTcpPort(host);
-    if (!m_acceptor) {
-      rv = CTPMgr::Instance()->Listen(0x10001, m_acceptor, TS_USER_THREAD, LB_CURRENT_THREAD);
-      if (rv != 0) return rv;
-    }
-    CNetAddress address;
-    address.SetIpAddrByString(host.c_str());
-    address.SetPort(m_port);
-    rv = m_acceptor->StartListen(this, address);
+    m_port = port ? port : FreeTcpAndUdpPort(host);
+    rv = Listen(0x10001, m_acceptor, m_port);
+    if (rv == 0) rv = Listen(0x40002, m_udpAcceptor, m_port);
+    if (rv != 0) Stop();
     if (port) break;
   }
   return rv;
 }
 
 void CTestConferenceServer::Stop() {
-  if (!m_acceptor) return;
-  m_acceptor->StopListen(0);
-  m_acceptor->ReleaseReference();
-  m_acceptor = nullptr;
+  for (IAcceptor** acceptor : {&m_acceptor, &m_udpAcceptor}) {
+    if (!*acceptor) continue;
+    (*acceptor)->StopListen(0);
+    (*acceptor)->ReleaseReference();
+    *acceptor = nullptr;
+  }
 }
 
 void CTestConferenceServer::DropAll() {
@@ -214,9 +233,11 @@ size_t CTestConferenceServer::Count(uint16 type) const {
   return n;
 }
 
-void CTestConferenceServer::OnConnectIndication(int result, ITransport* transport, IAcceptorConnectorId*) {
+void CTestConferenceServer::OnConnectIndication(int result, ITransport* transport, IAcceptorConnectorId* id) {
   if (result != 0 || !transport) return;
-  m_links.push_back(std::make_unique<Link>(this, transport, m_accepted++));
+  const bool udp = id && id == m_udpAcceptor;
+  m_acceptedUdp += udp;
+  m_links.push_back(std::make_unique<Link>(this, transport, m_accepted++, udp));
   if (m_acceptLimit >= 0 && m_accepted >= m_acceptLimit) Stop();
 }
 

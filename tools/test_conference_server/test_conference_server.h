@@ -4,7 +4,8 @@
 // channel), bind 119 -> 120, channel join 20210 -> 20211, leave 112 -> 113, time sync 125 ->
 // 126. A test replaces a handler, silences a type, drops the link that sends a type, or stops
 // accepting after a number of connections. It listens on a given address (127.0.0.2 by default),
-// never on the local server's text "127.0.0.1".
+// never on the local server's text "127.0.0.1", for TP over TCP and TP over reliable UDP on the
+// same port number, so a client reaches it over either as its connection type chooses.
 //
 // It can keep a log of every message in and out (off by default), end the link of a client whose
 // bytes do not decode (off by default), tell a listener when a link closes, and take local links
@@ -42,7 +43,7 @@ class CTestConferenceServer : public IAcceptorConnectorSink {
   class Link : public ITransportSink {
    public:
     // transport null: a local link, whose sent messages are kept in m_sent.
-    Link(CTestConferenceServer* server, ITransport* transport, int index);
+    Link(CTestConferenceServer* server, ITransport* transport, int index, bool udp = false);
     ~Link() override;
     void OnReceive(CDataPackage& data, ITransport*) override;
     // The link can take more: what waited goes out, in order.
@@ -59,6 +60,8 @@ class CTestConferenceServer : public IAcceptorConnectorSink {
     void Drop();
     bool IsOpen() const { return m_open; }
     int Index() const { return m_index; }
+    // Accepted over reliable UDP (else over TCP, or a local link).
+    bool IsUdp() const { return m_udp; }
 
     uint32 m_room = 0;                // the room its client registered in, for the log
     std::vector<std::string> m_sent;  // a local link's messages, in order
@@ -74,6 +77,7 @@ class CTestConferenceServer : public IAcceptorConnectorSink {
     CSmartPointer<ITransport> m_transport;
     int m_index = 0;
     bool m_open = false;
+    bool m_udp = false;
   };
 
   // One message of the log: its direction, link, type, the room of the link, the sender and the
@@ -103,7 +107,8 @@ class CTestConferenceServer : public IAcceptorConnectorSink {
   CTestConferenceServer();
   ~CTestConferenceServer() override;
 
-  // Listens for TP over TCP on host:port (port 0: a free one). 0 or the failure code.
+  // Listens for TP over TCP and over reliable UDP on host:port (port 0: one free for both). 0 or
+  // the failure code; on a failure it listens for neither.
   int Start(const std::string& host = "127.0.0.2", uint16 port = 0);
   void Stop();
   uint16 Port() const { return m_port; }
@@ -138,6 +143,7 @@ class CTestConferenceServer : public IAcceptorConnectorSink {
   std::string m_lastJoinPassword;
   uint32 m_lastJoinFlag = 0;
   int m_accepted = 0;
+  int m_acceptedUdp = 0;  // of m_accepted
   int m_disconnects = 0;
   std::vector<std::unique_ptr<Link>> m_links;
 
@@ -172,7 +178,10 @@ class CTestConferenceServer : public IAcceptorConnectorSink {
   const std::string* m_current = nullptr;
   std::string m_none;
 
-  IAcceptor* m_acceptor = nullptr;
+  int Listen(unsigned int type, IAcceptor*& acceptor, uint16 port);
+
+  IAcceptor* m_acceptor = nullptr;     // TP over TCP
+  IAcceptor* m_udpAcceptor = nullptr;  // TP over reliable UDP
   std::string m_host;
   uint16 m_port = 0;
   int m_acceptLimit = -1;

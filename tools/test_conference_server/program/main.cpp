@@ -1,10 +1,12 @@
 // The meeting server as a program, for demonstrations and for tests of other processes:
 //   corvane_meeting_server [--port N] [--bind ADDRESS] [--meeting ID] [--password-file FILE]
 //                          [--script FILE]
-// It listens for TP over TCP (port 0 or none: a free one; address 127.0.0.2 by default), prints
-// "listening <address>:<port>" once, writes the message log to standard error when the script
-// asks for it, and runs until SIGINT or SIGTERM. The password is read from the first line of a
-// file so that it shows in no process list.
+// It listens for TP over TCP and over reliable UDP on one port (0 or none: a free one; address
+// 127.0.0.2 by default), prints "listening <address>:<port>" once, writes the message log to
+// standard error when the script asks for it, and runs until SIGINT or SIGTERM. A script's move
+// starts a second server on a free port of the same address, hands it the meeting and prints
+// "moved <address>:<port>". The password is read from the first line of a file so that it shows
+// in no process list.
 #include <signal.h>
 
 #include <chrono>
@@ -89,14 +91,28 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   CThreadManager::Instance();
   {
-    corvane_test::CTestConferenceServer server;
-    corvane_test::MeetingHost host;
+    auto logSink = [](const corvane_test::CTestConferenceServer::LogRecord& r) {
+      std::fprintf(stderr, "%s\n", corvane_test::CTestConferenceServer::Text(r).c_str());
+    };
+    corvane_test::CTestConferenceServer server, second;
+    corvane_test::MeetingHost host, secondHost;
     host.m_meetingId = meeting;
     host.m_password = password;
     host.Install(server);
     script.Apply(host, server);
-    server.m_logSink = [](const corvane_test::CTestConferenceServer::LogRecord& r) {
-      std::fprintf(stderr, "%s\n", corvane_test::CTestConferenceServer::Text(r).c_str());
+    server.m_logSink = logSink;
+    script.m_onMove = [&]() -> corvane_test::MeetingHost* {
+      secondHost.Install(second);
+      second.m_log = server.m_log;
+      second.m_logSink = logSink;
+      if (second.Start(bind, 0) != 0) {
+        std::fprintf(stderr, "cannot listen for the move on %s\n", bind.c_str());
+        return nullptr;
+      }
+      host.MoveTo(secondHost, second.Address());
+      std::printf("moved %s\n", second.Address().c_str());
+      std::fflush(stdout);
+      return &secondHost;
     };
     if (server.Start(bind, static_cast<uint16>(port)) != 0) {
       std::fprintf(stderr, "cannot listen on %s:%ld\n", bind.c_str(), port);
@@ -111,8 +127,10 @@ int main(int argc, char** argv) {
       script.Run(host, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    server.DropAll();
-    server.Stop();
+    for (corvane_test::CTestConferenceServer* s : {&server, &second}) {
+      s->DropAll();
+      s->Stop();
+    }
   }
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
   while (std::chrono::steady_clock::now() < end) {

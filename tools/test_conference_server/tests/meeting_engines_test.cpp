@@ -1,7 +1,9 @@
 // Meetings of several engines, one per process (meeting_client), on the meeting server in this
 // process over TP on loopback: rosters agree everywhere; room data and module session data reach
 // exactly the members named; a killed client leaves every roster; a reconnect order moves a
-// client onto a new link and it comes back with the room's state; twenty clients join and leave.
+// client onto a new link and it comes back with the room's state; a move sends every client to
+// a second server, where the meeting goes on with its state and a file block stored before the
+// move is fetched after it; twenty clients join and leave.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -40,8 +42,10 @@ class MeetingEnginesTest : public ::testing::Test {
   }
   void TearDown() override {
     clients.clear();
-    server.DropAll();
-    server.Stop();
+    for (CTestConferenceServer* s : {&server, &second}) {
+      s->DropAll();
+      s->Stop();
+    }
     SettleEngine(clock);
   }
   // Starts a client and joins it as user with role.
@@ -77,11 +81,35 @@ class MeetingEnginesTest : public ::testing::Test {
     return out;
   }
 
+  // The lines of c after its last line that starts with mark; none when no line does.
+  static std::vector<std::string> After(const ClientProcess& c, const std::string& mark) {
+    size_t from = c.lines.size();
+    for (size_t i = 0; i < c.lines.size(); ++i)
+      if (c.lines[i].compare(0, mark.size(), mark) == 0) from = i + 1;
+    return std::vector<std::string>(c.lines.begin() + static_cast<long>(from), c.lines.end());
+  }
+  static bool HasAfter(const ClientProcess& c, const std::string& mark, const std::string& prefix) {
+    for (const std::string& l : After(c, mark))
+      if (l.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+  }
+
   FakeClock clock;
   CTestConferenceServer server;
   MeetingHost host;
+  CTestConferenceServer second;  // where a meeting may move
+  MeetingHost next;
   std::vector<std::unique_ptr<ClientProcess>> clients;
 };
+
+// FNV-1a of bytes, as the client writes it for a fetched block.
+std::string Fnv1a(const std::string& bytes) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : bytes) h = (h ^ c) * 16777619u;
+  char text[9];
+  std::snprintf(text, sizeof(text), "%08x", h);
+  return text;
+}
 
 TEST_F(MeetingEnginesTest, ThreeEnginesAgreeOnTheRosterAndDataReachesExactlyTheMembersNamed) {
   ClientProcess& a = Client(11, 1);
@@ -167,6 +195,47 @@ TEST_F(MeetingEnginesTest, AReconnectOrderMovesAClientAndItRejoinsWithTheRoomsSt
   EXPECT_TRUE(a.Has("members 11,33"));
 }
 
+TEST_F(MeetingEnginesTest, AMoveSendsEveryClientToASecondServerWhereTheMeetingGoesOn) {
+  next.Install(second);
+  ASSERT_EQ(second.Start("127.0.0.2"), 0);
+  ClientProcess& a = Client(11, 1);
+  ClientProcess& b = Client(22, 8);
+  ClientProcess& c = Client(33, 8);
+  ASSERT_TRUE(AllSee({&a, &b, &c}, "members 11,22,33"));
+  ASSERT_TRUE(Until([&] { return b.Has("ev session 7 1") && c.Has("ev session 7 1"); }));
+  b.Send("session 7");
+  c.Send("session 7");
+  ASSERT_TRUE(Until([&] { return b.Has("sess 7 register 0") && c.Has("sess 7 register 0"); }));
+  // b stores a page; the room holds user data and a's token.
+  b.Send("putblock 7 5 0 #40000");
+  a.Send("userdata topic budget");
+  a.Send("token pen 1 draw");
+  ASSERT_TRUE(Until([&] { return b.Has("sess 7 stored 5 0 0") && c.Has("ev userdata topic=budget"); })) << Tail(b);
+  ASSERT_TRUE(Until([&] { return c.CountWith("ev token ") > 0; }));
+
+  EXPECT_EQ(host.MoveTo(next, second.Address()), 3);
+  for (ClientProcess* p : {&a, &b, &c})
+    ASSERT_TRUE(Until([&] { return HasAfter(*p, "ev moved " + second.Address(), "members 11,22,33"); })) << Tail(*p);
+  EXPECT_EQ(next.Roster(), (std::vector<int64>{11, 22, 33}));
+  ASSERT_TRUE(Until([&] { return host.Roster().empty(); }));
+  // The sessions are registered again, the user data and the token's holder are there, and the
+  // page stored before the move is fetched after it.
+  ASSERT_TRUE(Until([&] {
+    return HasAfter(b, "ev moved", "sess 7 register 0") && HasAfter(c, "ev moved", "sess 7 register 0") &&
+           HasAfter(c, "ev moved", "ev userdata topic=budget") && HasAfter(c, "ev moved", "ev token ");
+  })) << Tail(c);
+  // (c may hear of the token before its holder is back in c's roster, so the holder is read
+  // from the server.)
+  ASSERT_TRUE(next.Tokens().count("pen"));
+  EXPECT_EQ(next.Tokens().at("pen").owner, MeetingHost::RoomUser(next.Find(11)->node));
+  c.Send("getblock 7 5 0 0 1");
+  ASSERT_TRUE(Until([&] { return c.Has("sess 7 block 5 0 40000 " + Fnv1a(std::string(40000, 'x'))); })) << Tail(c);
+  // Session data flows on the new server.
+  const std::string channel = std::to_string(MeetingHost::SessionChannel(kChat));
+  b.Send("sess 7 " + channel + " 4 0 after the move");
+  ASSERT_TRUE(Until([&] { return c.Has("sess 7 broadcast 4 22 " + channel + " after the move"); })) << Tail(c);
+}
+
 // Twenty engines join, all see all, and leave, twice over; the server's roster ends empty.
 TEST_F(MeetingEnginesTest, TwentyClientsJoinAndLeaveInABoundedLoop) {
   constexpr int kClients = 20;
@@ -186,7 +255,8 @@ TEST_F(MeetingEnginesTest, TwentyClientsJoinAndLeaveInABoundedLoop) {
 }
 
 // The server as a program: its command line, a password from a file, a script that announces a
-// session, keeps the log on standard error and drops a member at a time.
+// session, keeps the log on standard error, drops a member at a time and moves the meeting to a
+// second server at once, so that the clients that come are sent on there.
 TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   signal(SIGPIPE, SIG_IGN);
   const std::string dir = ::testing::TempDir();
@@ -194,7 +264,7 @@ TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   {
     FILE* f = fopen(script.c_str(), "w");
     ASSERT_TRUE(f);
-    fputs("# demo\nsessions 7\nlog\nat 0 drop 99\n", f);
+    fputs("# demo\nsessions 7\nlog\nat 0 drop 99\nat 0 move\n", f);
     fclose(f);
     f = fopen(secret.c_str(), "w");
     ASSERT_TRUE(f);
@@ -219,6 +289,13 @@ TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   }));
   const std::string address = server.Last("listening ").substr(10);
   EXPECT_EQ(address.rfind("127.0.0.2:", 0), 0u) << address;
+  // The script moves the meeting at once: clients that come to the first server are sent on.
+  ASSERT_TRUE(until([&] {
+    server.Read();
+    return !server.Last("moved ").empty();
+  }));
+  const std::string moved = server.Last("moved ").substr(6);
+  EXPECT_NE(moved, address);
   ClientProcess a, b, wrong;
   for (ClientProcess* c : {&a, &b, &wrong}) ASSERT_TRUE(c->Start(MEETING_CLIENT_PATH));
   a.Send("join " + address + " 4711 11 a 1 s3cret");
@@ -244,6 +321,8 @@ TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   EXPECT_GT(server.CountWith("in link="), 0u);
   EXPECT_GT(server.CountWith("out link="), 0u);
   EXPECT_EQ(wrong.CountWith("members "), 0u);
+  EXPECT_TRUE(a.Has("ev moved " + moved));
+  EXPECT_TRUE(b.Has("ev moved " + moved));
   for (const std::string& line : server.lines) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
   server.Kill(SIGTERM);
   EXPECT_EQ(server.Wait(10000), 0);

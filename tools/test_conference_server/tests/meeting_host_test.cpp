@@ -1,14 +1,20 @@
 // The meeting server's own logic, on local links without sockets: roster notices to every
-// member, relay by destination and mark, tokens with one holder, control by role, the lock,
-// what a member finds when it registers, bad input ending one link, and the message log.
+// member, relay by destination and mark, channels and the link media goes on, tokens with one
+// holder, control by role, the lock, what a member finds when it registers, file blocks and
+// request queues shared by the members, the move to a second server, bad input ending one link,
+// and the message log.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/pdu/conference_pdu.h"
+#include "engine/pdu/mcu_pdu.h"
+#include "engine/pdu/room_module_pdu.h"
 #include "engine/pdu/room_pdu.h"
 #include "engine/pdu/room_token_pdu.h"
+#include "engine/pdu/session_cache_pdu.h"
 #include "engine/pdu/session_pdu.h"
 #include "engine/thread/thread_manager.h"
 #include "tools/test_conference_server/meeting_host.h"
@@ -83,6 +89,37 @@ class MeetingHostTest : public ::testing::Test {
                  std::to_string(t.IsSet());
       } else if (s.type == 211) {
         s.text = std::to_string(static_cast<CUcSvrRegisterRoomRspn&>(*raw).GetResult());
+      } else if (s.type == 20211) {
+        auto& r = static_cast<CUcSvrMcuJoinChannRspn&>(*raw);
+        s.text = std::to_string(r.GetFirstId()) + " " + std::to_string(r.GetResult());
+      } else if (s.type == 20213) {
+        s.text = std::to_string(raw->GetDstId());
+      } else if (s.type == 1027) {
+        auto& r = static_cast<CUcSvrSessSendCacheDataRspn&>(*raw);
+        s.text = std::to_string(r.GetDstId()) + " " + std::to_string(r.GetFileHandle()) + " " +
+                 std::to_string(r.GetBlockId());
+      } else if (s.type == 1028) {
+        auto& r = static_cast<CUcSvrRequestCacheDataRspn&>(*raw);
+        s.text = std::to_string(r.GetDstId()) + " " + std::to_string(r.GetBlockId()) + " " +
+                 std::to_string(r.GetOffset()) + " " + (r.GetData() ? r.GetData()->FlattenPackage() : "-");
+      } else if (s.type == 1036) {
+        s.text = static_cast<CUcSvrRequestCacheDataRspnEx&>(*raw).GetUrl();
+      } else if (s.type == 1021) {
+        auto& r = static_cast<CUcSvrSessAFHandleRspn&>(*raw);
+        s.text = std::to_string(r.GetFirstHandle()) + " " + std::to_string(r.GetHandleNum());
+      } else if (s.type == 1019) {
+        auto& r = static_cast<CUcSvrQueryUserIdRspn&>(*raw);
+        s.text = std::to_string(r.GetQueryId()) + " " + std::to_string(r.GetFoundId());
+      } else if (s.type == 143) {
+        auto& r = static_cast<CUcUserReconnectNotify&>(*raw);
+        s.text = std::to_string(r.GetReconnectType()) + " " + r.GetIdcName();
+      } else if (s.type == 3010) {
+        // The room-module message inside: its type.
+        auto& carrier = static_cast<CUcRoomAppDataBase&>(*raw);
+        CUcRoomModulePduBase* inner = nullptr;
+        if (carrier.GetData()) CUcRoomModulePduBase::DecodePdu(*carrier.GetData(), inner);
+        CSmartPointer<CUcRoomModulePduBase> held(inner);
+        s.text = inner ? std::to_string(inner->GetType()) : "?";
       }
       out.push_back(s);
     }
@@ -109,6 +146,28 @@ class MeetingHostTest : public ::testing::Test {
     for (const auto& r : server.m_logRecords)
       if (CTestConferenceServer::Text(r) == text) return true;
     return false;
+  }
+  // Binds a data link for the member.
+  Link& DataLink(int64 global) {
+    Link& link = server.AddLocalLink();
+    CUcSvrBindDataChannRqst bind("m1", host.Find(global)->node);
+    server.Feed(link, Bytes(bind));
+    return link;
+  }
+  void JoinSession(Link& link, int64 global, uint16 type) {
+    CUcSvrSessRegistRqst reg(host.Find(global)->node, MeetingHost::SessionSvrId(type),
+                             MeetingHost::SessionRootId(type));
+    server.Feed(link, Bytes(reg));
+  }
+  // A member registered in the room and in session 7, with nothing left to read.
+  Link& SessionMember(int64 global, uint32 role = 8) {
+    Link& link = Member(global, role);
+    JoinSession(link, global, 7);
+    Take(link);
+    return link;
+  }
+  uint32 SessUser(int64 global, uint16 type = 7) const {
+    return MeetingHost::SessionUser(host.Find(global)->node, type);
   }
 
   CTestConferenceServer server;
@@ -327,12 +386,13 @@ TEST_F(MeetingHostTest, BadInputEndsOnlyThatLinkAndTheLogTellsIt) {
 TEST(MeetingScriptTest, ReadsItsCommandsAndNamesTheLineOfAnError) {
   MeetingScript script;
   std::string error;
-  ASSERT_TRUE(script.Parse("# a meeting\nsessions 7 2\n\nat 900 drop 22\nat 100 reconnect -5 1 h9 # moved\nlog\n",
-                           error))
+  ASSERT_TRUE(script.Parse(
+      "# a meeting\nsessions 7 2\n\nat 900 drop 22\nat 100 reconnect -5 1 h9 # moved\nlog\nat 950 move\n", error))
       << error;
   EXPECT_EQ(script.m_sessions, (std::vector<uint16>{7, 2}));
   EXPECT_TRUE(script.m_log);
-  ASSERT_EQ(script.m_steps.size(), 2u);  // in order of time
+  ASSERT_EQ(script.m_steps.size(), 3u);  // in order of time
+  EXPECT_TRUE(script.m_steps[2].move);
   EXPECT_EQ(script.m_steps[0].atMs, 100);
   EXPECT_TRUE(script.m_steps[0].reconnect);
   EXPECT_EQ(script.m_steps[0].user, -5);
@@ -347,6 +407,8 @@ TEST(MeetingScriptTest, ReadsItsCommandsAndNamesTheLineOfAnError) {
       {"at 5 reconnect 2 300", "line 1: bad order type 300"},
       {"at 5 jump 2", "line 1: unknown step jump"},
       {"at 5 drop 2 3", "line 1: unknown step drop"},
+      {"at 5 move 3", "line 1: unknown step move"},
+      {"at x move", "line 1: bad time x"},
       {"listen 1", "line 1: unknown command listen"},
   };
   for (const auto& [text, expected] : bad) {
@@ -362,7 +424,7 @@ TEST_F(MeetingHostTest, ScriptedStepsRunWhenDue) {
   Link& b = Member(22, 8);
   MeetingScript script;
   std::string error;
-  ASSERT_TRUE(script.Parse("at 10 reconnect 11 0\nat 20 drop 22\nat 20 drop 99\n", error));
+  ASSERT_TRUE(script.Parse("at 10 reconnect 11 0\nat 20 drop 22\nat 20 drop 99\nat 70 move\nat 80 drop 11\n", error));
   script.Apply(host, server);
   Take(a);
   EXPECT_EQ(script.Run(host, 5), 0);
@@ -374,6 +436,281 @@ TEST_F(MeetingHostTest, ScriptedStepsRunWhenDue) {
   EXPECT_FALSE(b.IsOpen());
   EXPECT_EQ(script.Run(host, 60), 0);
   EXPECT_EQ(host.Roster(), std::vector<int64>{11});
+  // After the move the steps go to the host that holds the meeting: 11 is not there yet.
+  MeetingHost other;
+  int moves = 0;
+  script.m_onMove = [&] {
+    ++moves;
+    return &other;
+  };
+  EXPECT_EQ(script.Run(host, 80), 2);
+  EXPECT_EQ(moves, 1);
+  EXPECT_TRUE(a.IsOpen());
+}
+
+// Channels: the ones a member is put in may be joined (again) and left; a left channel brings
+// no more data; a channel it has no part in is refused. Media go out on the data link.
+TEST_F(MeetingHostTest, ChannelJoinsAndLeavesDecideWhatReachesAMemberAndMediaTakeTheDataLink) {
+  Link& a = Member(11, 8);
+  Link& b = Member(22, 8);
+  Link& bData = DataLink(22);
+  for (Link* l : {&a, &b, &bData}) Take(*l);
+  const uint32 all = host.m_channelAll, nodeB = host.Find(22)->node;
+  struct Join {
+    uint32 id;
+    uint32 channel;
+    const char* answer;
+  };
+  const std::vector<Join> joins = {
+      {User(22), all, "0"},                                // the room's channel
+      {nodeB, MeetingHost::kConfChannel, "0"},             // the conference's
+      {User(22), MeetingHost::SessionChannel(7), "10011"},  // not in that session
+      {User(22), 0x123, "10011"},                          // no such channel
+      {User(11), all, "10011"},                            // in another's name
+  };
+  for (const Join& j : joins) {
+    CUcSvrMcuJoinChannRqst rq(j.id, j.channel);
+    server.Feed(b, Bytes(rq));
+    EXPECT_EQ(Texts(b, 20211), std::vector<std::string>{std::to_string(j.channel) + " " + j.answer}) << j.channel;
+  }
+  EXPECT_TRUE(Logged("event link=" + std::to_string(b.Index()) + " refused 20210"));
+
+  // Media (kind 4) to b on its data link, control data (kind 1) on its command link.
+  RoomData(a, 11, all, 4, "x");
+  RoomData(a, 11, all, 1, "y");
+  EXPECT_EQ(Texts(bData, 226), std::vector<std::string>{"x"});
+  EXPECT_EQ(Texts(b, 226), std::vector<std::string>{"y"});
+
+  CUcSvrMcuLeaveChannRqst leave(User(22), all, 0);
+  server.Feed(b, Bytes(leave));
+  EXPECT_EQ(Texts(b, 20213), std::vector<std::string>{std::to_string(all)});
+  RoomData(a, 11, all, 1, "z");
+  EXPECT_TRUE(Texts(b, 226).empty());
+  // Data to b itself still arrives; joined again, the channel's does too.
+  RoomData(a, 11, User(22), 1, "to b");
+  EXPECT_EQ(Texts(b, 226), std::vector<std::string>{"to b"});
+  CUcSvrMcuJoinChannRqst again(User(22), all);
+  server.Feed(b, Bytes(again));
+  RoomData(a, 11, all, 1, "back");
+  EXPECT_EQ(Texts(b, 226), (std::vector<std::string>{"back"}));
+}
+
+// What a relayed or token message says of its sender is the sending member's own user.
+TEST_F(MeetingHostTest, AMemberCannotSendInAnothersName) {
+  Link& a = SessionMember(11);
+  Link& b = SessionMember(22);
+  Take(a);
+  CDataPackage payload(1, "x", CDataPackage::DONT_DELETE, 1);
+  CUcSvrRoomappData room(User(11), host.m_channelAll, 4, payload);
+  server.Feed(b, Bytes(room));
+  CUcSvrSessAppData session(SessUser(11), MeetingHost::SessionChannel(7), 4, payload);
+  server.Feed(b, Bytes(session));
+  CUcSvrRoomToken_Rqst token(User(11), host.m_svrNodeId, User(11), "pen", true, "d");
+  server.Feed(b, Bytes(token));
+  EXPECT_TRUE(Take(a).empty());
+  EXPECT_TRUE(Take(b).empty());
+  EXPECT_TRUE(host.Tokens().empty());
+  for (const char* type : {"226", "1015", "254"})
+    EXPECT_TRUE(Logged("event link=" + std::to_string(b.Index()) + " refused " + type)) << type;
+}
+
+// File blocks of a session: stored by one member, fetched by the others, with one owner.
+TEST_F(MeetingHostTest, AFileBlockStoredByOneMemberIsFetchedByTheOthers) {
+  Link& a = SessionMember(11);
+  Link& b = SessionMember(22);
+  Link& c = Member(33, 8);
+  for (Link* l : {&a, &b, &c}) Take(*l);
+  host.m_pieceLen = 4;
+  auto piece = [&](Link& from, int64 global, uint32 file, uint32 block, uint32 offset, uint32 total,
+                   const std::string& bytes) {
+    CDataPackage data(static_cast<unsigned>(bytes.size()), bytes.data(), CDataPackage::DONT_DELETE,
+                      static_cast<unsigned>(bytes.size()));
+    CUcSvrSessSendCacheData pdu(SessUser(global), file, block, total, offset, data);
+    server.Feed(from, Bytes(pdu));
+  };
+  auto request = [&](Link& from, int64 global, uint32 file, uint32 block) {
+    CUcSvrRequestCacheDataRqst rq(SessUser(global), file, block, 0, 0, static_cast<CRPriority>(0));
+    server.Feed(from, Bytes(rq));
+  };
+  const std::string ua = std::to_string(SessUser(11)), ub = std::to_string(SessUser(22));
+
+  // b asks before the block is there: it waits, and comes with the confirm of the last piece.
+  request(b, 22, 9, 0);
+  EXPECT_TRUE(Take(b).empty());
+  piece(a, 11, 9, 0, 0, 6, "abc");
+  EXPECT_TRUE(Take(a).empty());
+  piece(a, 11, 9, 0, 3, 6, "def");
+  EXPECT_EQ(Texts(a, 1027), std::vector<std::string>{ua + " 9 0"});
+  EXPECT_EQ(Texts(b, 1028), (std::vector<std::string>{ub + " 0 0 abcd", ub + " 0 4 ef"}));
+  EXPECT_TRUE(host.Waiting().empty());
+  // Asked again, the block comes at once; asked for with a URL named, the URL comes.
+  request(b, 22, 9, 0);
+  EXPECT_EQ(Texts(b, 1028).size(), 2u);
+  host.SetUrl(9, 0, "http://h/p0");
+  CUcSvrRequestCacheDataRqstEx ex(SessUser(22), 9, 0, 0, 0, static_cast<CRPriority>(0), static_cast<BlockType>(1));
+  server.Feed(b, Bytes(ex));
+  EXPECT_EQ(Texts(b, 1036), std::vector<std::string>{"http://h/p0"});
+  // The owner's query is confirmed again.
+  CUcSvrCacheDataQueryRqst query(SessUser(11), 9, 0);
+  server.Feed(a, Bytes(query));
+  EXPECT_EQ(Texts(a, 1027).size(), 1u);
+
+  struct Refused {
+    const char* what;
+    std::function<void()> send;
+    const char* type;
+  };
+  const std::vector<Refused> refused = {
+      {"b stores into a's file", [&] { piece(b, 22, 9, 1, 0, 1, "z"); }, "1022"},
+      {"c asks outside the session", [&] { request(c, 33, 9, 0); }, "1024"},
+      {"b asks in a's name", [&] { request(b, 11, 9, 0); }, "1024"},
+      {"a piece that does not continue its block", [&] { piece(a, 11, 9, 2, 5, 9, "q"); }, "1022"},
+      {"a block larger than the largest kept",
+       [&] { piece(a, 11, 9, 3, 0, FileBlockStore::Block::kMaxLength + 1, "q"); }, "1022"},
+      {"b cancels a's file",
+       [&] {
+         CUcSvrCancelCacheDataRqst cancel(SessUser(22), 9);
+         server.Feed(b, Bytes(cancel));
+       },
+       "1023"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    server.m_logRecords.clear();
+    r.send();
+    for (Link* l : {&a, &b, &c}) EXPECT_TRUE(Take(*l).empty());
+    bool logged = false;
+    for (const auto& rec : server.m_logRecords) logged = logged || rec.note == std::string("refused ") + r.type;
+    EXPECT_TRUE(logged);
+  }
+  EXPECT_EQ(host.Files().at({7, 9}).blocks.size(), 1u);
+
+  // Waits end with the asker's cancel or its going; the owner's cancel ends the file.
+  request(b, 22, 9, 5);
+  request(b, 22, 9, 6);
+  CUcSvrCancelRequestCacheDataRqst stop(SessUser(22), 9, 0xFFFFFFFF);
+  server.Feed(b, Bytes(stop));
+  EXPECT_TRUE(host.Waiting().empty());
+  request(b, 22, 9, 5);
+  b.Drop();
+  EXPECT_TRUE(host.Waiting().empty());
+  CUcSvrCancelCacheDataRqst cancel(SessUser(11), 9);
+  server.Feed(a, Bytes(cancel));
+  EXPECT_TRUE(host.Files().empty());
+}
+
+TEST_F(MeetingHostTest, FileHandlesAreUniqueInTheMeetingAndSessionUsersAreLookedUp) {
+  Link& a = SessionMember(11);
+  Link& b = SessionMember(22);
+  Take(a);
+  CUcSvrSessAFHandleRqst four(SessUser(11), MeetingHost::SessionSvrId(7), 4);
+  server.Feed(a, Bytes(four));
+  CUcSvrSessAFHandleRqst one(SessUser(22), MeetingHost::SessionSvrId(7), 1);
+  server.Feed(b, Bytes(one));
+  EXPECT_EQ(Texts(a, 1021), std::vector<std::string>{"4096 4"});
+  EXPECT_EQ(Texts(b, 1021), std::vector<std::string>{"4100 1"});
+  CUcSvrQueryUserIdRqst who(SessUser(11), MeetingHost::SessionSvrId(7), User(22));
+  server.Feed(a, Bytes(who));
+  CUcSvrQueryUserIdRqst nobody(SessUser(11), MeetingHost::SessionSvrId(7), 0x7F0015);
+  server.Feed(a, Bytes(nobody));
+  EXPECT_EQ(Texts(a, 1019),
+            (std::vector<std::string>{std::to_string(User(22)) + " " + std::to_string(SessUser(22)), "8323093 0"}));
+}
+
+// The room's request queues serve all its members: answers to the asker, notices to the room,
+// and a member that comes later is told of the queues.
+TEST_F(MeetingHostTest, RequestQueuesAreTheRoomsForAllItsMembers) {
+  Link& a = Member(11, ROLE_HOST);
+  Link& b = Member(22, 8);
+  Take(a);
+  Take(b);
+  auto module = [&](Link& from, int64 global, auto& message, uint32 dst = 0) {
+    CDataPackage body(static_cast<unsigned>(message.GetLength()));
+    message.Encode(body);
+    CUcRoomAppDataBase carrier(User(global), dst ? dst : host.m_roomId, body);
+    server.Feed(from, Bytes(carrier));
+  };
+  CSequenceInfo info;
+  info.m_nMaxSequenceNum = 5;
+  info.m_nMaxSequencePerUser = 1;
+  CUcRoomModuleCreateSequenceRqst create(&info, 1);
+  module(a, 11, create);
+  EXPECT_EQ(Texts(a, 3010), std::vector<std::string>{"12"});
+  EXPECT_EQ(Texts(b, 3010), std::vector<std::string>{"12"});
+  CUcRoomModultRegisterSequenceRqst reg(0, User(22));
+  module(b, 22, reg);
+  EXPECT_EQ(Texts(b, 3010), std::vector<std::string>{"31"});
+  EXPECT_TRUE(Take(a).empty());
+  CSequenceData entry;
+  entry.m_dwUserId = User(22);
+  entry.m_strText = "question";
+  CUcRoomModuleReqestforotherSequencerqst ask(0, User(22), entry, 0);
+  module(b, 22, ask);
+  // b hears its answer and the publication; a the publication only.
+  EXPECT_EQ(Texts(b, 3010), (std::vector<std::string>{"33", "32"}));
+  EXPECT_EQ(Texts(a, 3010), std::vector<std::string>{"32"});
+  ASSERT_EQ(host.Queues().m_queues.size(), 1u);
+  ASSERT_EQ(host.Queues().m_queues[0].current.size(), 1u);
+  EXPECT_EQ(host.Queues().m_queues[0].current[0].m_strText, "question");
+
+  // A late member is told of the queues with the rest of the room's state.
+  Link& c = Member(33, 8);
+  CUcSvrRoomRosterApplyRq roster(User(33), host.m_roomId);
+  server.Feed(c, Bytes(roster));
+  EXPECT_EQ(Texts(c, 3010), std::vector<std::string>{"12"});
+
+  // In another's name, or to another destination, nothing is done; a body that does not
+  // decode ends the link.
+  module(c, 22, reg);
+  module(c, 33, reg, 0x12345);
+  EXPECT_TRUE(Take(c).empty());
+  EXPECT_TRUE(Logged("event link=" + std::to_string(c.Index()) + " refused 3010"));
+  CDataPackage junk(1, "\x07", CDataPackage::DONT_DELETE, 1);
+  CUcRoomAppDataBase bad(User(33), host.m_roomId, junk);
+  server.Feed(c, Bytes(bad));
+  EXPECT_FALSE(c.IsOpen());
+  EXPECT_TRUE(a.IsOpen());
+}
+
+// A move hands the room's state to the second host and sends every member there; a client that
+// comes to the first host afterwards is sent on too.
+TEST_F(MeetingHostTest, AMoveHandsTheMeetingToASecondServerAndSendsEveryoneThere) {
+  Link& a = Member(11, ROLE_HOST);
+  Link& b = Member(22, 8);
+  JoinSession(a, 11, 7);
+  Token(a, 11, "pen", true);
+  CUcSvrRoomUserData_Rqst data(User(11), host.m_svrNodeId, "topic", "q");
+  server.Feed(a, Bytes(data));
+  CDataPackage page(4, "page", CDataPackage::DONT_DELETE, 4);
+  CUcSvrSessSendCacheData piece(SessUser(11), 3, 0, 4, 0, page);
+  server.Feed(a, Bytes(piece));
+  Take(a);
+  Take(b);
+  const uint32 nodeA = host.Find(11)->node;
+
+  CTestConferenceServer second;
+  MeetingHost next;
+  next.Install(second);
+  EXPECT_EQ(host.MoveTo(next, "127.0.0.3:4000"), 2);
+  EXPECT_EQ(Texts(a, 143), std::vector<std::string>{"1 tcp://127.0.0.3:4000"});
+  EXPECT_EQ(Texts(b, 143), std::vector<std::string>{"1 tcp://127.0.0.3:4000"});
+  EXPECT_EQ(host.MovedTo(), "127.0.0.3:4000");
+  Link& late = Member(44, 8);
+  std::vector<uint16> types;
+  for (const Seen& seen : Take(late)) types.push_back(seen.type);
+  EXPECT_EQ(types, (std::vector<uint16>{111, 143, 211}));
+
+  // On the second server a keeps its node and finds the token, the user data and its file.
+  Link& there = second.AddLocalLink();
+  CUcSvrJoinConfRqst join("m1", "", "", 0, 0, 0, 11, IPOwner{}, ServiceType{}, "", "", 0, 0, 0, 0, 0, 0, nullptr,
+                          0, nullptr, 0, nullptr);
+  second.Feed(there, Bytes(join));
+  ASSERT_TRUE(next.Find(11));
+  EXPECT_EQ(next.Find(11)->node, nodeA);
+  EXPECT_EQ(next.Tokens().at("pen").owner, MeetingHost::RoomUser(nodeA));
+  EXPECT_EQ(next.UserData().at("topic"), "q");
+  EXPECT_EQ(next.Files().at({7, 3}).blocks.at(0).data, "page");
+  EXPECT_TRUE(next.MovedTo().empty());
 }
 
 }  // namespace
