@@ -89,13 +89,15 @@ class ClientProcess {
   void Kill(int signal) {
     if (m_pid > 0) kill(m_pid, signal);
   }
-  // Waits up to ms for the process to end: its exit status, or -1 (still running or killed).
+  // Waits up to ms for the process to end, then takes the rest of its output: its exit status, or
+  // -1 (still running or killed).
   int Wait(int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (m_pid > 0) {
       int status = 0;
       if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
         m_pid = -1;
+        Read();  // what it wrote before it ended is still in the pipe
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
       if (std::chrono::steady_clock::now() > end) return -1;
