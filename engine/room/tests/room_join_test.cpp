@@ -27,7 +27,7 @@ constexpr LONGLONG kMe = (LONGLONG{1} << 53) + 1;
 
 class CountingGifts : public IGiftsClientMaker {
  public:
-  IHongBao* Make(const std::string& address) override {
+  IGiftsClient* Make(const std::string& address, IGiftsClientSink*) override {
     addresses.push_back(address);
     return nullptr;
   }
