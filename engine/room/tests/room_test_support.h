@@ -3,14 +3,28 @@
 // text, in order, with the thread it came on.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/conference/meeting.h"
+#include "engine/sdk/corvane_impl.h"
+#include "engine/sdk/room_port.h"
 #include "engine/sdk/tests/sdk_test_support.h"
+#include "engine/thread/thread_manager.h"
 
 namespace corvane_test {
+
+// A facade without a room of its own: the test's room goes behind it (SetRoomPort).
+inline std::unique_ptr<CorvaneImpl> FacadeWithoutRoom() {
+  CThreadManager::Instance();
+  const RoomMaker* maker = GetRoomMaker();
+  SetRoomMaker(nullptr);
+  auto facade = std::make_unique<CorvaneImpl>();
+  SetRoomMaker(maker);
+  return facade;
+}
 
 class FakeMeeting : public IMeeting {
  public:
