@@ -1,6 +1,6 @@
 // Publishing (the live broadcast) and server recording: requests to the server, the states its
-// indications set, the elapsed publish time every client reads from one shared base time, and
-// the record reminder resource.
+// indications set, the elapsed publish time every client reads from one shared base time (only a
+// host or presenter publishes, so only they write it), and the record reminder resource.
 #include "engine/base/log_wrapper.h"
 #include "engine/room/room_impl.h"
 #include "engine/sdk/config.h"
@@ -20,7 +20,9 @@ BOOL RoomImpl::Publish(STATE state) {
   if (state == old) return FALSE;
   LOG_THIS_INFO("RoomImpl::Publish: old=" << static_cast<int>(old) << ", new=" << static_cast<int>(state)
                                           << ", m_dwPublishTime=" << m_dwPublishTime << ", now=" << ConfTime());
-  if (!m_pIMeeting) return FALSE;
+  // The shared base time carries no sender a receiver could check: a client that may not
+  // publish must not reset everyone's elapsed time.
+  if (!m_pIMeeting || !MayLead(__func__)) return FALSE;
   const Config* config = Singleton<Config>::instance();
   if (m_pIMeeting->Publish(static_cast<ActionType>(state), static_cast<DWORD>(config->m_broadcastLongDelay)) != 0)
     return FALSE;

@@ -51,6 +51,14 @@ TEST_F(RoomControlTest, ThePublishTimeRunsPausesAndResumesOnTheConferenceClock) 
                                                     "publish 1 0", "data udk.begin.broadcast.time=#200000"}));
 }
 
+TEST_F(RoomControlTest, AnAttendeeMayNotPublish) {
+  Join(8);
+  LogCapture log;
+  EXPECT_FALSE(facade->RoomPublish(1));
+  EXPECT_TRUE(meeting.sent.empty());
+  EXPECT_EQ(log.Count("Publish: only a host or presenter may, refused"), 1u);
+}
+
 TEST_F(RoomControlTest, PublishingAndRecordingFollowTheServer) {
   Config* config = Singleton<Config>::instance();
   config->m_bRecordAutoMode2 = 1;
