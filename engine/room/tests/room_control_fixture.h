@@ -79,13 +79,11 @@ class RoomControlTest : public ::testing::Test {
   // Joins with the local role; the other users of the room follow; what the join sent and
   // reported is forgotten.
   void Join(DWORD role) {
-    Singleton<Config>::instance()->m_myRoster.m_dwRole = role;
-    ASSERT_TRUE(facade->Join());
     CSimpleResource all;
     all.m_wType = 0;
     all.m_strDesc = "GEN_ROOM_DEF_CHANN_A";
     all.m_dwValue = kAll;
-    room->OnJoinConfirm(0, 1, &all);
+    JoinAs(*facade, *room, static_cast<LONGLONG>(Singleton<Config>::instance()->m_myRoster.m_llUserId), role, 1, &all);
     ASSERT_TRUE(room->IsJoined());
     AddUser(kHost, "Hal", 1);
     AddUser(kPresenter, "Pia", 2);
@@ -93,14 +91,7 @@ class RoomControlTest : public ::testing::Test {
     AddUser(kWebUser, "Wes", 8 | 0x10);
     Forget();
   }
-  void AddUser(LONGLONG id, const std::string& name, DWORD role) {
-    CUCRosterUpdate u;
-    u.m_dwUpdateType = UT_ADD;
-    u.m_roster.m_llUserId = static_cast<uint64>(id);
-    u.m_roster.m_strUserName = name;
-    u.m_roster.m_dwRole = role;
-    room->OnRoster(1, &u);
-  }
+  void AddUser(LONGLONG id, const std::string& name, DWORD role) { AddRosterUser(*room, id, name, role); }
   void Forget() {
     meeting.sent.clear();
     meeting.updates.clear();

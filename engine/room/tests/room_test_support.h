@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "engine/conference/meeting.h"
+#include "engine/sdk/config.h"
 #include "engine/sdk/corvane_impl.h"
 #include "engine/sdk/room_port.h"
+#include "engine/sdk/singleton.h"
 #include "engine/sdk/tests/sdk_test_support.h"
 #include "engine/thread/thread_manager.h"
 
@@ -24,6 +26,32 @@ inline std::unique_ptr<CorvaneImpl> FacadeWithoutRoom() {
   auto facade = std::make_unique<CorvaneImpl>();
   SetRoomMaker(maker);
   return facade;
+}
+
+// The room (RoomImpl) behind facade joins as the local user me with role: the configuration
+// names the user and a server, the facade's join goes out and the server's confirm (code 0,
+// with the resources given) comes back.
+template <class Room>
+void JoinAs(CorvaneImpl& facade, Room& room, LONGLONG me, DWORD role, DWORD count = 0,
+            const CSimpleResource* resources = nullptr) {
+  facade.SetRoomPort(&room);
+  Config* config = Singleton<Config>::instance();
+  config->m_myRoster.m_llUserId = static_cast<uint64>(me);
+  config->m_myRoster.m_dwRole = role;
+  if (config->m_initParam.strAlbAddress.empty()) config->m_initParam.strAlbAddress = "alb.example:80";
+  facade.Join();
+  room.OnJoinConfirm(0, count, resources);
+}
+
+// A user joining the room's list, as the server's roster announces it.
+template <class Room>
+void AddRosterUser(Room& room, LONGLONG id, const std::string& name, DWORD role) {
+  CUCRosterUpdate u;
+  u.m_dwUpdateType = UT_ADD;
+  u.m_roster.m_llUserId = static_cast<uint64>(id);
+  u.m_roster.m_strUserName = name;
+  u.m_roster.m_dwRole = role;
+  room.OnRoster(1, &u);
 }
 
 class FakeMeeting : public IMeeting {
