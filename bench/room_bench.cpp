@@ -1,7 +1,10 @@
 // The engine's room: a whole join and leave through IRoutine on the in-process local server
 // (the load balancer a python3 stub naming it), one engine for all rounds, wall time and the
-// process's CPU time per round; and record lookups in the room's user list of 1,000 users, by user ID and by the
-// conference node (the meeting facade's conversion, then the list), beside std::unordered_map.
+// process's CPU time per round; record lookups in the room's user list of 1,000 users, by user ID and by the
+// conference node (the meeting facade's conversion, then the list), beside std::unordered_map; and a
+// roster change of all 500 users of a room, applied to the user list and reported to the
+// application's sink user by user, beside a plain loop that copies the same records into a hash map
+// and calls the same sink.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -13,6 +16,8 @@
 
 #include "engine/conference/simple_conf_wrapper.h"
 #include "engine/conference/tests/meeting_sink_recorder.h"
+#include "engine/room/room_impl.h"
+#include "engine/room/tests/room_test_support.h"
 #include "engine/room/user_mgr.h"
 #include "engine/sdk/include/corvane.h"
 #include "engine/sdk/include/routine.h"
@@ -169,6 +174,74 @@ void BM_UserByNode_Peer(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kUsers);
 }
 BENCHMARK(BM_UserByNode_Peer);
+
+constexpr int kRoomUsers = 500;
+
+// The application's sink: counts the user updates.
+class UpdateCount : public corvane_test::RecordingRoomEvent {
+ public:
+  void OnRoomUserUpdate(UserInfo* user, UserUpdateFlag) override {
+    ++updates;
+    benchmark::DoNotOptimize(user);
+  }
+  long long updates = 0;
+};
+
+// The same change of every user (a new status word each round).
+std::vector<CUCRosterUpdate> RosterChange(uint32 status) {
+  std::vector<CUCRosterUpdate> change(kRoomUsers);
+  for (int i = 0; i < kRoomUsers; ++i) {
+    change[i].m_dwUpdateType = UT_MODIFY;
+    change[i].m_roster.m_llUserId = (uint64{1} << 54) + static_cast<uint64>(i) * 7919;
+    change[i].m_roster.m_strUserName = "user " + std::to_string(i);
+    change[i].m_roster.m_dwRole = 8;
+    change[i].m_roster.m_dwStatus = status;
+  }
+  return change;
+}
+
+void BM_RosterChange500_Ours(benchmark::State& state) {
+  CThreadManager::Instance();
+  corvane_test::FakeMeeting meeting;
+  auto facade = corvane_test::FacadeWithoutRoom();
+  UpdateCount sink;
+  facade->SetRoomEvent(&sink);
+  {
+    RoomImpl room(*facade, &meeting);
+    corvane_test::JoinAs(*facade, room, 42, 1);
+    std::vector<CUCRosterUpdate> arrive = RosterChange(0);
+    for (CUCRosterUpdate& u : arrive) u.m_dwUpdateType = UT_ADD;
+    room.OnRoster(kRoomUsers, arrive.data());
+    std::vector<CUCRosterUpdate> changes[2] = {RosterChange(0x4), RosterChange(0x8004)};
+    uint32 round = 0;
+    for (auto _ : state) room.OnRoster(kRoomUsers, changes[++round & 1].data());
+    if (sink.updates != static_cast<long long>(state.iterations()) * kRoomUsers) state.SkipWithError("updates lost");
+    facade->SetRoomPort(nullptr);
+  }
+  state.SetItemsProcessed(state.iterations() * kRoomUsers);
+}
+BENCHMARK(BM_RosterChange500_Ours);
+
+void BM_RosterChange500_Peer(benchmark::State& state) {
+  std::unordered_map<LONGLONG, UserInfo> users;
+  UpdateCount sink;
+  IRoomEvent* events = &sink;
+  for (const CUCRosterUpdate& u : RosterChange(0))
+    ConvertUser(u.m_roster, users[static_cast<LONGLONG>(u.m_roster.m_llUserId)]);
+  const std::vector<CUCRosterUpdate> changes[2] = {RosterChange(0x4), RosterChange(0x8004)};
+  uint32 round = 0;
+  for (auto _ : state) {
+    for (const CUCRosterUpdate& u : changes[++round & 1]) {
+      auto it = users.find(static_cast<LONGLONG>(u.m_roster.m_llUserId));
+      if (it == users.end()) continue;
+      ConvertUser(u.m_roster, it->second);
+      events->OnRoomUserUpdate(&it->second, 0);
+    }
+  }
+  if (sink.updates != static_cast<long long>(state.iterations()) * kRoomUsers) state.SkipWithError("updates lost");
+  state.SetItemsProcessed(state.iterations() * kRoomUsers);
+}
+BENCHMARK(BM_RosterChange500_Peer);
 
 }  // namespace
 

@@ -150,6 +150,12 @@ int CSimpleConfWrapper::Join(UserRole role, BOOL bInvisible) {
   m_bInvisible = bInvisible;
   m_mapGlobal2User.clear();
   if (m_bQueryServer) return m_conf->Ping();  // the host and presenter flags travel with the server choice
+  // Straight to the server: a conference back at its start after a lost link goes to the same
+  // server again, as the first join did.
+  if (static_cast<CArmConf*>(m_conf.Get())->GetStatus() == CONF_INITED) {
+    uint8 direct = 1;
+    m_conf->SetOpt(0, &direct);
+  }
   return m_conf->Join(0, nullptr, 0, nullptr, &m_userInfo);
 }
 

@@ -24,8 +24,9 @@
 #include "engine/thread/timer_wrapper.h"
 
 typedef int64_t LONGLONG;
-// The service type numbers the caller supplies; written as their numeric value.
-enum ServiceType : uint32_t { SERVICE_TYPE_NONE = 0 };
+// The service type numbers the caller supplies; written as their numeric value. Only declared
+// here, so the meeting records' own declaration of the same type can sit beside it.
+enum ServiceType : uint32_t;
 
 class IWebServiceAccessSink {
  public:

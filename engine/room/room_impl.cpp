@@ -78,9 +78,15 @@ CMeetInitParam MeetInitParam(const MeetLaunchParam& launch) {
 
 }  // namespace
 
-IHongBao* NoGiftsClient::Make(const std::string& address) {
+IGiftsClient* NoGiftsClient::Make(const std::string& address, IGiftsClientSink*) {
   NotYet("CreateHongbao");
   LOG_THIS_INFO("NoGiftsClient::Make: no gifts client for " << address);
+  return nullptr;
+}
+
+IUploadClient* NoUploadClient::Make(IMeeting*, const std::string& url, IUploadClientSink*) {
+  NotYet("CreateUploadService");
+  LOG_THIS_INFO("NoUploadClient::Make: no upload service for " << url);
   return nullptr;
 }
 
@@ -98,6 +104,7 @@ RoomImpl::~RoomImpl() {
   LOG_THIS_INFO("RoomImpl::~RoomImpl(): m_pIMeeting=" << m_pIMeeting);
   m_reactions.StopAll();
   ReleaseModules();
+  ReleaseServices();
   if (m_pIMeeting && m_ownMeeting) DestroyMeeting(m_pIMeeting, 0);
   m_pIMeeting = nullptr;
   Singleton<UserMgr>::release();
@@ -221,9 +228,11 @@ void RoomImpl::OnJoinConfirm(int result, DWORD count, const CSimpleResource* res
   const std::string& address = !config->m_strInteractApi.empty() ? config->m_strInteractApi
                                : !config->m_strHongbaoApi.empty() ? config->m_strHongbaoApi
                                                                   : config->m_strDashangApi;
-  if (!address.empty()) {
-    IHongBao* made = m_pGifts->Make(address);
-    if (made != m_pHongBao) m_pHongBao = made;
+  // A later join replaces the client of the last; a meeting without an address has none.
+  IGiftsClient* made = address.empty() ? nullptr : m_pGiftsMaker->Make(address, this);
+  if (made != m_pGifts) {
+    if (m_pGifts) m_pGifts->Release();
+    m_pGifts = made;
   }
   m_reactions.OnRoomJoin(0, users->m_myInfo.llUserID, m_bServerFailover);
   WriteRoomDefaults();
@@ -291,10 +300,12 @@ void RoomImpl::JoinRoomFinished() {
       SetPublishTime(m_dwPublishTime);
     }
     if (Running(m_savedRecordState) && !Running(m_recordState)) Record(m_savedRecordState);
-    if (m_dwLessonStartTime != 0) {
-      m_dwLessonStartTime = m_pIMeeting ? m_pIMeeting->GetConfTimeStamp() : 0;
+    // The lesson goes on from where it was: the new server learns the start (or the pause)
+    // this client knew, rather than a start of now that would set everyone's clock to 0.
+    if (m_bLessonPaused)
+      PublishLessonValue(1, m_dwLessonPauseTime);
+    else if (m_dwLessonStartTime != 0)
       SetLessonTime(m_dwLessonStartTime);
-    }
     return;
   }
   Config* config = Conf();
@@ -483,6 +494,7 @@ void RoomImpl::OnResourceUpdate(DWORD count, const CUpdateResource* list) {
 
 void RoomImpl::OnSessionIndication(SessType type, IMeetingSession* session, BOOL) {
   LOG_THIS_INFO("RoomImpl::OnSessionIndication: inSessType=" << type);
+  if (type == kSessDoc) m_pDocSession = session;
   const Config* config = Conf();
   bool enabled = false;
   switch (type) {
@@ -602,107 +614,3 @@ void RoomImpl::ReleaseModules() {
   }
 }
 
-// ---- steps of other room parts, not in this engine yet ----
-
-BOOL RoomImpl::Publish(BYTE) {
-  NotYet("Publish");
-  return FALSE;
-}
-BOOL RoomImpl::Record(BYTE) {
-  NotYet("Record");
-  return FALSE;
-}
-void RoomImpl::SetPublishTime(DWORD) {
-  NotYet("SetPublishTime");
-}
-void RoomImpl::SetLessonTime(DWORD) {
-  NotYet("SetLessonTime");
-}
-void RoomImpl::SetMyStatus(DWORD) {
-  NotYet("SetMyStatus");
-}
-void RoomImpl::PushRollCallContent(LONGLONG) {
-  NotYet("PushRollCallContent");
-}
-BOOL RoomImpl::RollcallAck() {
-  m_reactions.CancelRollcall();
-  NotYet("RollcallAck");
-  return FALSE;
-}
-void RoomImpl::QueryBandwidth(DWORD& send, DWORD& recv) {
-  send = 0;
-  recv = 0;
-  NotYet("QueryBandwidth");
-}
-void RoomImpl::whenRollcallStarted() {
-  NotYet("whenRollcallStarted");
-}
-void RoomImpl::whenRollcallTimeout() {
-  NotYet("whenRollcallTimeout");
-}
-void RoomImpl::OnUserRole(int64, UserRole, int64) {
-  NotYet("OnUserRole");
-}
-void RoomImpl::OnUserPriviledge(int64, int64, int64) {
-  NotYet("OnUserPriviledge");
-}
-void RoomImpl::OnStatus(int64, int64, DWORD) {
-  NotYet("OnStatus");
-}
-void RoomImpl::OnOrder(int64, int64, int64) {
-  NotYet("OnOrder");
-}
-void RoomImpl::OnEjectUser(int64, int64) {
-  NotYet("OnEjectUser");
-}
-void RoomImpl::OnEjectUserEx(int64, int64, int) {
-  NotYet("OnEjectUserEx");
-}
-void RoomImpl::OnRoomLock(int64, BOOL) {
-  NotYet("OnRoomLock");
-}
-void RoomImpl::OnUnicast(DATAFLAG, int64, const BYTE*, DWORD) {
-  NotYet("OnUnicast");
-}
-void RoomImpl::OnBroadcast(DATAFLAG, int64, DWORD, const BYTE*, DWORD) {
-  NotYet("OnBroadcast");
-}
-void RoomImpl::OnSvrData(DATAFLAG, const BYTE*, DWORD) {
-  NotYet("OnSvrData");
-}
-void RoomImpl::OnPublish(ActionType, int64) {
-  NotYet("OnPublish");
-}
-void RoomImpl::OnRecord(ActionType, int64, const std::string&, const std::string&) {
-  NotYet("OnRecord");
-}
-void RoomImpl::OnSetUserData(const std::string&, const std::string&) {
-  NotYet("OnSetUserData");
-}
-void RoomImpl::OnSetUserData(const std::string&, int64) {
-  NotYet("OnSetUserData64");
-}
-void RoomImpl::OnTokenSetConfirm(int, const std::string&, const std::string&, BOOL) {
-  NotYet("OnTokenSetConfirm");
-}
-void RoomImpl::OnTokenSetIndication(int64, const std::string&, const std::string&, BOOL) {
-  NotYet("OnTokenSetIndication");
-}
-void RoomImpl::OnBroadConfig(const std::string&, BOOL) {
-  NotYet("OnBroadConfig");
-}
-void RoomImpl::OnTelSysStatus(BOOL) {
-  NotYet("OnTelSysStatus");
-}
-void RoomImpl::OnNetStatus(BYTE, BOOL) {
-  NotYet("OnNetStatus");
-}
-void RoomImpl::OnBroadMsgEx(const std::string&) {
-  NotYet("OnBroadMsgEx");
-}
-void RoomImpl::OnTelCallStatus(const std::string&, int, int) {
-  NotYet("OnTelCallStatus");
-}
-void RoomImpl::OnUserNum(DWORD) {
-  NotYet("OnUserNum");
-}

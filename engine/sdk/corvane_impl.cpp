@@ -206,14 +206,6 @@ BOOL CorvaneImpl::RoomIDCGetList(std::vector<IDCInfo>& list) {
   return TRUE;
 }
 
-BOOL CorvaneImpl::RoomEjectUser(LONGLONG userId, BOOL blockIp) {
-  // Only a host, presenter or panelist may eject.
-  if ((Singleton<Config>::instance()->m_myRoster.m_dwRole & 0x7) == 0) return FALSE;
-  LOG_THIS_INFO("CorvaneImpl::RoomEjectUser: userId=" << userId << ", blockIp=" << blockIp);
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
 UserInfo* CorvaneImpl::GetUserInfoByID(LONGLONG userId) {
   if (!m_pRoom) {
     Waiting(__func__, "room");

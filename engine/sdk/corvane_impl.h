@@ -411,6 +411,8 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   static void Waiting(const char* operation, const char* callee);
   // Sets or clears status bits of the local user through the room.
   void ChangeMyStatus(DWORD bits, bool set);
+  // The room's controls, or null (logged once per operation) while there are none.
+  IRoomControl* RoomControl(const char* operation);
 
   IRoomEvent* m_pIRoomEvent = nullptr;
   IChatEvent* m_pIChatEvent = nullptr;

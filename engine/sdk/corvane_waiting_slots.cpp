@@ -9,108 +9,6 @@ BOOL CorvaneImpl::RoomToBackground(BOOL) {
   return FALSE;
 }
 
-// slot 19
-BOOL CorvaneImpl::RoomLock(BOOL) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 20
-BOOL CorvaneImpl::RoomPublish(STATE) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 21
-DWORD CorvaneImpl::RoomPublishTime() {
-  Waiting(__func__, "room");
-  return 0;
-}
-
-// slot 22
-BOOL CorvaneImpl::RoomRecord(STATE) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 23
-BOOL CorvaneImpl::RoomSetData(const std::string&, LONGLONG) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 24
-BOOL CorvaneImpl::RoomOpenUserAudio(LONGLONG) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 25
-BOOL CorvaneImpl::RoomCloseUserAudio(LONGLONG) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 26
-BOOL CorvaneImpl::RoomOpenUserVideo(LONGLONG) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 27
-BOOL CorvaneImpl::RoomCloseUserVideo(LONGLONG) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 28
-BOOL CorvaneImpl::RoomSetUserTopmost(LONGLONG, BOOL) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 30
-BOOL CorvaneImpl::RoomUpgradeUserClient(LONGLONG) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 31
-BOOL CorvaneImpl::RoomInvateUserAudio(LONGLONG, BOOL) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 32
-BOOL CorvaneImpl::RoomInvateUserVideo(LONGLONG, BOOL) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 33
-BOOL CorvaneImpl::RoomInvateUserAudioVideo(LONGLONG, BOOL) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 34
-BOOL CorvaneImpl::RoomHandup(const std::string&) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 35
-BOOL CorvaneImpl::RoomHanddown(BOOL) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 36
-BOOL CorvaneImpl::RoomRollcall(int) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
 // slot 37
 BOOL CorvaneImpl::RoomRollcallAck() {
   if (!m_pRoom) {
@@ -120,36 +18,6 @@ BOOL CorvaneImpl::RoomRollcallAck() {
   return m_pRoom->RollcallAck();
 }
 
-// slot 38
-BOOL CorvaneImpl::IsRollCalling() {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 39
-BOOL CorvaneImpl::RollCallStart(DWORD) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 40
-BOOL CorvaneImpl::RollCallOver() {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 41
-BOOL CorvaneImpl::RoomSaveRollcallResult() {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 42
-BOOL CorvaneImpl::PushNotSignRollcall(std::set<LONGLONG>) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
 // slot 43
 BOOL CorvaneImpl::RoomRename(LONGLONG userId, const std::string& name, const std::string& userData) {
   if (!m_pRoom) {
@@ -157,150 +25,6 @@ BOOL CorvaneImpl::RoomRename(LONGLONG userId, const std::string& name, const std
     return FALSE;
   }
   return m_pRoom->UpdateUser(userId, NameStripSpecialEmoji(name), userData);
-}
-
-// slot 45
-BOOL CorvaneImpl::RoomIDCGetCurrent(std::string&) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 46
-BOOL CorvaneImpl::RoomIDCSetCurrent(const std::string&) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 47
-LONGLONG CorvaneImpl::RoomDetectToken() {
-  Waiting(__func__, "room");
-  return 0;
-}
-
-// slot 48
-BOOL CorvaneImpl::RoomGetToken(ROOM_TOKEN) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 49
-BOOL CorvaneImpl::RoomReleaseToken() {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 50
-BOOL CorvaneImpl::RoomGrantHost(LONGLONG) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 51
-BOOL CorvaneImpl::RoomGrantPresentor(LONGLONG) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 52
-BOOL CorvaneImpl::RoomSetWebLayout(RT_WEB_LAYOUT) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 53
-BOOL CorvaneImpl::RoomSetFakeUserBaseQuantity(DWORD) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 54
-DWORD CorvaneImpl::RoomGetFakeUserBaseQuantity() {
-  Waiting(__func__, "room");
-  return 0;
-}
-
-// slot 55
-BOOL CorvaneImpl::RoomSetFakeUserBaseAlg(DWORD, int) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 56
-BOOL CorvaneImpl::RoomGetFakeUserBaseAlg(DWORD&, int&) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 57
-BOOL CorvaneImpl::RoomPushUserQuantity2Web(BOOL) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 58
-BOOL CorvaneImpl::RoomPushUserList2Web(BOOL) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 59
-BOOL CorvaneImpl::RoomNotifyBroadcastMsg(const std::string&, BOOL) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 60
-BOOL CorvaneImpl::RoomCallPhone(const std::string&) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 61
-BOOL CorvaneImpl::RoomCancelCalling(const std::string&) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 62
-BOOL CorvaneImpl::RoomStartLessonTimer() {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 63
-DWORD CorvaneImpl::RoomGetLessonTime() {
-  Waiting(__func__, "room");
-  return 0;
-}
-
-// slot 64
-BOOL CorvaneImpl::PauseLessonTimer() {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 65
-BOOL CorvaneImpl::ResumeLessonTimer() {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 66
-BOOL CorvaneImpl::IsLessonTimerPaused() {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 67
-DWORD CorvaneImpl::RoomGetSvrTime() {
-  Waiting(__func__, "room");
-  return 0;
-}
-
-// slot 68
-BOOL CorvaneImpl::RoomClassAlarm() {
-  Waiting(__func__, "room");
-  return FALSE;
 }
 
 // slot 69
@@ -313,18 +37,6 @@ RtDocument* CorvaneImpl::DocOpen(const std::string&) {
 RtDocument* CorvaneImpl::DocOpen_server(const std::string&) {
   Waiting(__func__, "document module");
   return nullptr;
-}
-
-// slot 71
-BOOL CorvaneImpl::DocRemoteOpen(const std::string&, const std::string&) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 72
-BOOL CorvaneImpl::DocRemoteOpen(const std::string&, const std::string&, int) {
-  Waiting(__func__, "room");
-  return FALSE;
 }
 
 // slot 73
@@ -427,12 +139,6 @@ BOOL CorvaneImpl::ChatWithPanelist(const std::string&, const std::string&, const
 // slot 89
 BOOL CorvaneImpl::ChatWithPublic(const std::string&, const std::string&, const std::string&) {
   Waiting(__func__, "chat module");
-  return FALSE;
-}
-
-// slot 90
-BOOL CorvaneImpl::ChatEnable(LONGLONG, BOOL) {
-  Waiting(__func__, "room");
   return FALSE;
 }
 
@@ -748,12 +454,6 @@ BOOL CorvaneImpl::VideoGetParam(LONGLONG, int&, int&, int&, int&) {
   return FALSE;
 }
 
-// slot 143
-BOOL CorvaneImpl::VideoControlDevice(BOOL) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
 // slot 144
 BOOL CorvaneImpl::VideoPush2Pexip(LONGLONG, BOOL) {
   Waiting(__func__, "video module");
@@ -931,93 +631,3 @@ BOOL CorvaneImpl::LotteryCancel() {
   return FALSE;
 }
 
-// slot 177
-std::string CorvaneImpl::HongbaoCreateRandom(DWORD, DWORD, DWORD, BOOL, const std::string&) {
-  Waiting(__func__, "room");
-  return std::string();
-}
-
-// slot 178
-std::string CorvaneImpl::HongbaoCreateForSomeBody(DWORD, DWORD, LONGLONG, const std::string&,
-                                                  const std::string&) {
-  Waiting(__func__, "room");
-  return std::string();
-}
-
-// slot 179
-BOOL CorvaneImpl::HongbaoGrab(const std::string&) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 180
-BOOL CorvaneImpl::HongbaoQueryGrabList(const std::string&) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 181
-BOOL CorvaneImpl::HongbaoQueryList() {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 182
-BOOL CorvaneImpl::HongbaoQuerySelfGrabList() {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 183
-BOOL CorvaneImpl::HongbaoQueryBalance() {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 184
-BOOL CorvaneImpl::SetPraiseInfo(const std::string&, DWORD) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 185
-BOOL CorvaneImpl::GetPraiseInfo(const std::string&, LONGLONG) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 186
-BOOL CorvaneImpl::SendPraise(const std::string&, LONGLONG, const std::string&, const std::string&) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 187
-BOOL CorvaneImpl::GetPraiseTotal(const std::string&) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 188
-BOOL CorvaneImpl::GetPraiseRecvList(const std::string&, DWORD) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 189
-BOOL CorvaneImpl::TipQueryTotalAmount() {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 190
-BOOL CorvaneImpl::TipQueryTopList(int) {
-  Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 191
-BOOL CorvaneImpl::SetRecordRemindInfo(BOOL, DWORD) {
-  Waiting(__func__, "room");
-  return FALSE;
-}

@@ -7,6 +7,7 @@
 #include "engine/sdk/include/user_info.h"
 
 class CorvaneImpl;
+class IRoomControl;
 class PrvgStrategy;
 
 class IRoomPort {
@@ -14,18 +15,21 @@ class IRoomPort {
   // The room's join and leave; their outcomes come back as room events.
   virtual BOOL JoinRoom() = 0;
   virtual BOOL LeaveRoom(BOOL bClosed) = 0;
-  // Stores and sends the local user's whole status word.
-  virtual void SetMyStatus(DWORD status) = 0;
+  // Stores and sends the local user's whole status word; TRUE when it was sent.
+  virtual BOOL SetMyStatus(DWORD status) = 0;
   // The local user's record (never null while the room exists) and any user's, or null.
   virtual UserInfo* MyUserInfo() = 0;
   virtual UserInfo* QueryUserById(LONGLONG userId) = 0;
-  virtual void PushRollCallContent(LONGLONG userId) = 0;
+  // Pushes a roll call's start (0) or one user's answer to the meeting's web page.
+  virtual BOOL PushRollCallContent(LONGLONG userId) = 0;
   // The privilege strategy in use, a member of the room.
   virtual PrvgStrategy* Privileges() = 0;
   // Asks the server to change a user's name and user data; FALSE for a user not in the list.
   virtual BOOL UpdateUser(LONGLONG userId, const std::string& name, const std::string& userData) = 0;
   // The local user answers the roll call: the deadline stops, then the answer goes out.
   virtual BOOL RollcallAck() = 0;
+  // The room's controls and services; null while the room offers none.
+  virtual IRoomControl* Control() { return nullptr; }
 
  protected:
   ~IRoomPort() = default;

@@ -344,8 +344,9 @@ void MeetingHost::Register(Link& link, CUcPduBase& pdu) {
   else if (m_locked && rq.GetRoster().m_dwRole != ROLE_HOST) result = kLocked;
   if (result) Refuse(link, 210);
   CUCResource all = ServerResource(0, "GEN_ROOM_DEF_CHANN_A_SVR", m_channelAll);
+  CUCResource roomAll = ServerResource(0, "GEN_ROOM_DEF_CHANN_A", m_channelAll);  // the room's name for it
   const uint32 user = member ? RoomUser(member->node) : 0;
-  CUcSvrRegisterRoomRspn answer(rq.GetDstId(), rq.GetFirstId(), result, user, rq.GetRoomId(), {&all}, {});
+  CUcSvrRegisterRoomRspn answer(rq.GetDstId(), rq.GetFirstId(), result, user, rq.GetRoomId(), {&all, &roomAll}, {});
   link.SendBytes(Encode(answer));
   if (result) return;
   const bool again = member->registered;

@@ -245,7 +245,7 @@ TEST_F(AccessTest, BeforeInitAndIdleTime) {
   LogCapture log;
   EXPECT_EQ(RV_ERROR_FAILURE, m_access->ResetURL("http://127.0.0.1:1/x"));
   // Calls that go through the owner thread are dropped before there is one.
-  EXPECT_EQ(0, m_access->ReportConfStatus("c", SERVICE_TYPE_NONE, 1, 1));
+  EXPECT_EQ(0, m_access->ReportConfStatus("c", static_cast<ServiceType>(0), 1, 1));
   EXPECT_EQ(0, m_access->PendingRequestNum());
   ASSERT_EQ(0, m_access->Init("http://127.0.0.1:1/x", &m_sink, FALSE, FALSE, 0, FALSE));
   EXPECT_EQ(0, m_access->ResetURL("http://127.0.0.1:1/x"));  // the same address changes nothing

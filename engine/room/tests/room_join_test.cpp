@@ -27,7 +27,7 @@ constexpr LONGLONG kMe = (LONGLONG{1} << 53) + 1;
 
 class CountingGifts : public IGiftsClientMaker {
  public:
-  IHongBao* Make(const std::string& address) override {
+  IGiftsClient* Make(const std::string& address, IGiftsClientSink*) override {
     addresses.push_back(address);
     return nullptr;
   }
@@ -47,12 +47,7 @@ CUCRosterUpdate Roster(uint32 kind, LONGLONG id, const std::string& name, uint32
 class RoomJoinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CThreadManager::Instance();
-    // A facade without a room of its own: the test's room sits behind it.
-    const RoomMaker* maker = GetRoomMaker();
-    SetRoomMaker(nullptr);
-    facade = std::make_unique<CorvaneImpl>();
-    SetRoomMaker(maker);
+    facade = FacadeWithoutRoom();
     facade->SetRoomEvent(&log);
     room = std::make_unique<RoomImpl>(*facade, &meeting);
     facade->SetRoomPort(room.get());

@@ -3,14 +3,56 @@
 // text, in order, with the thread it came on.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/conference/meeting.h"
+#include "engine/sdk/config.h"
+#include "engine/sdk/corvane_impl.h"
+#include "engine/sdk/room_port.h"
+#include "engine/sdk/singleton.h"
 #include "engine/sdk/tests/sdk_test_support.h"
+#include "engine/thread/thread_manager.h"
 
 namespace corvane_test {
+
+// A facade without a room of its own: the test's room goes behind it (SetRoomPort).
+inline std::unique_ptr<CorvaneImpl> FacadeWithoutRoom() {
+  CThreadManager::Instance();
+  const RoomMaker* maker = GetRoomMaker();
+  SetRoomMaker(nullptr);
+  auto facade = std::make_unique<CorvaneImpl>();
+  SetRoomMaker(maker);
+  return facade;
+}
+
+// The room (RoomImpl) behind facade joins as the local user me with role: the configuration
+// names the user and a server, the facade's join goes out and the server's confirm (code 0,
+// with the resources given) comes back.
+template <class Room>
+void JoinAs(CorvaneImpl& facade, Room& room, LONGLONG me, DWORD role, DWORD count = 0,
+            const CSimpleResource* resources = nullptr) {
+  facade.SetRoomPort(&room);
+  Config* config = Singleton<Config>::instance();
+  config->m_myRoster.m_llUserId = static_cast<uint64>(me);
+  config->m_myRoster.m_dwRole = role;
+  if (config->m_initParam.strAlbAddress.empty()) config->m_initParam.strAlbAddress = "alb.example:80";
+  facade.Join();
+  room.OnJoinConfirm(0, count, resources);
+}
+
+// A user joining the room's list, as the server's roster announces it.
+template <class Room>
+void AddRosterUser(Room& room, LONGLONG id, const std::string& name, DWORD role) {
+  CUCRosterUpdate u;
+  u.m_dwUpdateType = UT_ADD;
+  u.m_roster.m_llUserId = static_cast<uint64>(id);
+  u.m_roster.m_strUserName = name;
+  u.m_roster.m_dwRole = role;
+  room.OnRoster(1, &u);
+}
 
 class FakeMeeting : public IMeeting {
  public:
@@ -32,28 +74,75 @@ class FakeMeeting : public IMeeting {
     renames.push_back(info);
     return 0;
   }
-  int SetUserRole(UserRole, int64) override { return 0; }
+  int SetUserRole(UserRole role, int64 user) override {
+    sent.push_back("role " + std::to_string(role) + " " + std::to_string(user));
+    return 0;
+  }
   int SetUserPriviledge(int64, int64) override { return 0; }
-  int SetStatus(DWORD, int64) override { return 0; }
-  int SetOrder(int64, int64) override { return 0; }
-  int Lock(BOOL) override { return 0; }
-  int Publish(ActionType, DWORD) override { return 0; }
-  int Record(ActionType, BOOL) override { return 0; }
-  int SetToken(const std::string&, BOOL, const std::string&, BOOL) override { return 0; }
-  int SetUserData(const std::string&, const std::string&) override { return 0; }
-  int SetUserData(const std::string&, int64) override { return 0; }
-  int EjectUser(int64) override { return 0; }
-  int EjectUserEx(int64, int) override { return 0; }
-  int Unicast(int64, DATAFLAG, const BYTE*, DWORD) override { return 0; }
-  int Multicast(DWORD, DATAFLAG, const BYTE*, DWORD, BOOL) override { return 0; }
+  int SetStatus(DWORD status, int64 user) override {
+    sent.push_back("status " + std::to_string(status) + " " + std::to_string(user));
+    return statusResult;
+  }
+  int SetOrder(int64 order, int64 user) override {
+    sent.push_back("order " + std::to_string(order) + " " + std::to_string(user));
+    return 0;
+  }
+  int Lock(BOOL lock) override {
+    sent.push_back("lock " + std::to_string(lock));
+    return 0;
+  }
+  int Publish(ActionType action, DWORD delay) override {
+    sent.push_back("publish " + std::to_string(action) + " " + std::to_string(delay));
+    return publishResult;
+  }
+  int Record(ActionType action, BOOL flag) override {
+    sent.push_back("record " + std::to_string(action) + " " + std::to_string(flag));
+    return action == 0 ? 10001 : 0;
+  }
+  int SetToken(const std::string& name, BOOL set, const std::string& desc, BOOL owner) override {
+    sent.push_back("token " + name + " " + std::to_string(set) + " " + desc + " " + std::to_string(owner));
+    return 0;
+  }
+  int SetUserData(const std::string& key, const std::string& value) override {
+    sent.push_back("data " + key + "=" + value);
+    return 0;
+  }
+  int SetUserData(const std::string& key, int64 value) override {
+    sent.push_back("data " + key + "=#" + std::to_string(value));
+    return userDataResult;
+  }
+  int EjectUser(int64 user) override {
+    sent.push_back("eject " + std::to_string(user));
+    return 0;
+  }
+  int EjectUserEx(int64 user, int reason) override {
+    sent.push_back("ejectex " + std::to_string(user) + " " + std::to_string(reason));
+    return 0;
+  }
+  int Unicast(int64 user, DATAFLAG flag, const BYTE* data, DWORD len) override {
+    sent.push_back("to " + std::to_string(user) + " " + std::to_string(flag) + " " +
+                   std::string(reinterpret_cast<const char*>(data), len));
+    return user == 0 ? 10011 : unicastResult;
+  }
+  int Multicast(DWORD channel, DATAFLAG flag, const BYTE* data, DWORD len, BOOL mark) override {
+    sent.push_back("all " + std::to_string(channel) + " " + std::to_string(flag) + " " + std::to_string(mark) + " " +
+                   std::string(reinterpret_cast<const char*>(data), len));
+    return multicastResult;
+  }
   int Send2Svr(BOOL, DATAFLAG, const BYTE*, DWORD, BOOL) override { return 0; }
   int UpdateResource(const CUpdateResource* list, DWORD count) override {
     updates.insert(updates.end(), list, list + count);
     return updateResult;
   }
-  int InvitePhone(const std::string&, int64, const std::string&) override { return 0; }
-  int CancelPhone(const std::string&) override { return 0; }
-  DWORD GetConfTimeStamp() override { return 0; }
+  int InvitePhone(const std::string& number, int64 user, const std::string& name) override {
+    sent.push_back("phone " + number + " " + std::to_string(user) + " [" + name + "]");
+    return 0;
+  }
+  int CancelPhone(const std::string& number) override {
+    sent.push_back("hangup " + number);
+    return 0;
+  }
+  DWORD GetConfTimeStamp() override { return confTime; }
   int GetMeetingConfig(std::string&) override { return 0; }
   int SetISPNet(const std::string& idc) override {
     isp = idc;
@@ -63,7 +152,10 @@ class FakeMeeting : public IMeeting {
   IUploadService* CreateUploadService(const std::string&, IUploadServiceSink*) override { return nullptr; }
   void DestroyUploadService(IUploadService*) override {}
   IHongBao* CreateHongbao(const std::string&, IHongBaoSink*) override { return nullptr; }
-  int GetOpt(DWORD, void*) override { return 0; }
+  int GetOpt(DWORD option, void* value) override {
+    if (option == 3 || option == 4) *static_cast<uint32*>(value) = option == 3 ? sendRate : recvRate;
+    return 0;
+  }
   int SetOpt(DWORD option, void* value) override {
     options.push_back(static_cast<int>(option) * 100 + *static_cast<BYTE*>(value));
     return 0;
@@ -76,6 +168,23 @@ class FakeMeeting : public IMeeting {
   int joinResult = 0;
   int leaveResult = 0;
   int updateResult = 0;
+  int statusResult = 0;
+  int publishResult = 0;
+  int userDataResult = 0;
+  int unicastResult = 0;
+  int multicastResult = 0;
+  DWORD confTime = 0;
+  uint32 sendRate = 0;
+  uint32 recvRate = 0;
+  // Every command, text or data sent, as text, in order (bytes as they are).
+  std::vector<std::string> sent;
+  // The sent entries that start with prefix.
+  std::vector<std::string> Sent(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& e : sent)
+      if (e.compare(0, prefix.size(), prefix) == 0) out.push_back(e);
+    return out;
+  }
   std::vector<int> joins;
   std::vector<BOOL> leaves;
   std::vector<CUpdateResource> updates;

@@ -122,13 +122,14 @@ class FakeRoom : public IRoomPort, public PrvgStrategySink {
   FakeRoom() { me.llUserID = 5; }
   BOOL JoinRoom() override { return ++joins, TRUE; }
   BOOL LeaveRoom(BOOL closed) override { return leaves.push_back(closed), TRUE; }
-  void SetMyStatus(DWORD status) override {
+  BOOL SetMyStatus(DWORD status) override {
     me.dwStatus = status;
     statuses.push_back(status);
+    return TRUE;
   }
   UserInfo* MyUserInfo() override { return &me; }
   UserInfo* QueryUserById(LONGLONG id) override { return id == me.llUserID ? &me : nullptr; }
-  void PushRollCallContent(LONGLONG userId) override { rollCalls.push_back(userId); }
+  BOOL PushRollCallContent(LONGLONG userId) override { return rollCalls.push_back(userId), TRUE; }
   PrvgStrategy* Privileges() override { return &strategy; }
   BOOL UpdateUser(LONGLONG, const std::string&, const std::string&) override { return FALSE; }
   BOOL RollcallAck() override { return FALSE; }

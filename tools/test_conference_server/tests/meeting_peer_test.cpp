@@ -174,5 +174,17 @@ TEST_F(MeetingPeerTest, ServerMessagesReachTheSinkAndOnlyHostsMayEjectUs) {
   }
 }
 
+// A facade that goes straight to the server joins the same server again after its link was
+// lost; a server that answers with another conference token is a fail-over.
+TEST_F(MeetingPeerTest, AFacadeStraightToTheServerJoinsAgainAfterALostLink) {
+  server.m_token += 1;
+  server.DropAll();
+  ASSERT_TRUE(Pump([&] { return !sink.With("leaveindication").empty(); }));
+  const size_t rosters = sink.With("roster").size();
+  ASSERT_EQ(meeting->Join(ROLE_PRESENTER, 0), 0);
+  ASSERT_TRUE(Pump([&] { return sink.With("roster").size() > rosters; }));
+  EXPECT_EQ(sink.With("join ").back().substr(0, 10), "join 4096 ");
+}
+
 }  // namespace
 }  // namespace corvane_test

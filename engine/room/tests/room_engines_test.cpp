@@ -1,0 +1,347 @@
+// Meetings of engines with their rooms, one per process (tools/meeting_client/room_client.cpp on
+// its own fake clock), on the meeting server in this process: a host's user control obeyed and
+// an attendee's dropped; hands; lock, role hand-over and ejection; the roll call started,
+// answered and timed out, with its pushes to the Python stub; publishing and recording with the
+// elapsed time; the room token contested; the lesson clock across a fail-over of the server;
+// and the room's broadcasts reaching the other client's application.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "corvane_source_dir.h"
+#include "engine/base/util_api.h"
+#include "engine/http/tests/http_peers.h"
+#include "engine/thread/thread_manager.h"
+#include "room_client_path.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/loopback_peer.h"
+#include "tools/meeting_client/client_process.h"
+#include "tools/test_conference_server/meeting_host.h"
+#include "tools/test_conference_server/peer_pump.h"
+#include "tools/test_conference_server/room_resource_relay.h"
+#include "tools/test_conference_server/test_conference_server.h"
+
+namespace corvane_test {
+namespace {
+
+class RoomEnginesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    signal(SIGPIPE, SIG_IGN);
+    CThreadManager::Instance();
+    host.m_meetingId = "8830021";
+    host.Install(server);
+    relay.Install(server, host);
+    ASSERT_EQ(server.Start("127.0.0.2"), 0);
+  }
+  void TearDown() override {
+    clients.clear();
+    server.DropAll();
+    server.Stop();
+    SettleEngine(clock);
+  }
+  // Starts a client (its log in its output) and joins it as user with role; returns once it
+  // is in the room.
+  ClientProcess& Client(int64 user, int role) {
+    clients.push_back(std::make_unique<ClientProcess>());
+    ClientProcess& c = *clients.back();
+    EXPECT_TRUE(c.Start(ROOM_CLIENT_PATH, {"--fake-clock"}, true));
+    c.Send("join " + server.Address() + " 8830021 " + std::to_string(user) + " u" + std::to_string(user) + " " +
+           std::to_string(role));
+    EXPECT_TRUE(Until([&] { return c.Has("ev join 0 " + std::to_string(user) + " 0"); })) << Tail(c);
+    return c;
+  }
+  // The host 11 and a second client 22 with role, both in the room and seeing each other.
+  struct Two {
+    ClientProcess& a;
+    ClientProcess& b;
+  };
+  Two HostAnd(int role) {
+    ClientProcess& a = Client(11, 1);
+    ClientProcess& b = Client(22, role);
+    EXPECT_TRUE(AllSee({&a, &b}, "members 11,22"));
+    return {a, b};
+  }
+  // Pumps this engine and reads every client until pred holds.
+  bool Until(const std::function<bool()>& pred, int ms = 20000) {
+    return PumpMain(
+        [&] {
+          for (auto& c : clients) c->Read();
+          return pred();
+        },
+        ms);
+  }
+  bool AllSee(const std::vector<ClientProcess*>& who, const std::string& line) {
+    return Until([&] {
+      for (ClientProcess* c : who)
+        if (!c->Has(line)) return false;
+      return true;
+    });
+  }
+  // Sends a command and waits for its answer: the result.
+  std::string Do(ClientProcess& c, const std::string& command) {
+    const std::string name = command.substr(0, command.find(' '));
+    const size_t before = c.CountWith("ok " + name + " ");
+    c.Send(command);
+    if (!Until([&] { return c.CountWith("ok " + name + " ") > before; })) return "(no answer)";
+    return c.Last("ok " + name + " ").substr(4 + name.size());
+  }
+  // The lines holding fragment anywhere.
+  static size_t Containing(const ClientProcess& c, const std::string& fragment) {
+    size_t n = 0;
+    for (const std::string& l : c.lines) n += l.find(fragment) != std::string::npos;
+    return n;
+  }
+  // Every client sees the others' messages up to now: each sends a public message after what
+  // it sent before, and waits for everyone's.
+  void Barrier(const std::string& tag) {
+    for (auto& c : clients) c->Send("bcast 0 barrier " + tag);
+    ASSERT_TRUE(Until([&] {
+      for (auto& c : clients)
+        if (c->CountWith("ev publicmsg barrier " + tag) < clients.size()) return false;
+      return true;
+    }));
+  }
+  static std::string Dump(const ClientProcess& c) {
+    std::string out;
+    for (const std::string& l : c.lines) if (l.find("ok advance") == std::string::npos) out += "\n  " + l;
+    return out;
+  }
+  static std::string Tail(const ClientProcess& c) {
+    std::string out;
+    size_t shown = 0;
+    for (auto it = c.lines.rbegin(); it != c.lines.rend() && shown < 30; ++it)
+      if (it->compare(0, 1, "[") != 0) out = "\n  " + *it + out, ++shown;
+    return out;
+  }
+
+  FakeClock clock;
+  CTestConferenceServer server;
+  MeetingHost host;
+  RoomResourceRelay relay;
+  std::vector<std::unique_ptr<ClientProcess>> clients;
+};
+
+TEST_F(RoomEnginesTest, AHostsControlIsObeyedAndAnAttendeesIsDroppedWithALogRecord) {
+  auto [a, b] = HostAnd(8);
+  EXPECT_EQ(Do(a, "mute 22"), "1");
+  EXPECT_EQ(Do(a, "camon 22"), "1");
+  ASSERT_TRUE(Until([&] { return b.Has("ev camera open"); })) << Tail(b);
+  EXPECT_TRUE(b.Has("ev mic close"));
+  EXPECT_EQ(Do(b, "mute 11"), "1");  // sent: the receiver decides
+  EXPECT_EQ(Do(b, "chat 11 0"), "1");
+  Barrier("1");
+  EXPECT_EQ(a.CountWith("ev mic"), 0u);
+  EXPECT_EQ(a.CountWith("ev chatenable"), 0u);
+  EXPECT_EQ(Containing(a, "a control record from a user who may not send it, dropped, sender=22"), 2u) << Tail(a);
+
+  // Chat and hands: the status word travels through the server to everyone.
+  EXPECT_EQ(Do(a, "chat 22 0"), "1");
+  ASSERT_TRUE(Until([&] { return b.Has("ev chatenable 0"); }));
+  EXPECT_EQ(Do(b, "handup"), "1");
+  ASSERT_TRUE(AllSee({&a, &b}, "ev handup 22 "));
+  EXPECT_EQ(Do(a, "handdown 1"), "1");
+  ASSERT_TRUE(AllSee({&a, &b}, "ev handdown 22"));
+  EXPECT_EQ(Do(b, "status"), "128");  // the hand down, chat still forbidden
+}
+
+TEST_F(RoomEnginesTest, LockRoleHandOverAndEjection) {
+  auto [a, b] = HostAnd(8);
+  EXPECT_EQ(Do(a, "lock 1"), "1");
+  ASSERT_TRUE(AllSee({&a, &b}, "ev lock 1"));
+  EXPECT_TRUE(host.Locked());
+  EXPECT_EQ(Do(b, "lock 0"), "1");  // the server refuses an attendee
+  EXPECT_EQ(Do(a, "lock 0"), "1");
+  ASSERT_TRUE(AllSee({&a, &b}, "ev lock 0"));
+  EXPECT_EQ(a.CountWith("ev lock "), 2u);
+
+  // The attendee becomes presenter: now its command is obeyed.
+  EXPECT_EQ(Do(a, "grant presenter 22"), "1");
+  ASSERT_TRUE(AllSee({&a, &b}, "ev userupdate 22 1 role=2 status=0 order=0 pri=0"));
+  EXPECT_EQ(Do(b, "camoff 11"), "1");
+  ASSERT_TRUE(Until([&] { return a.Has("ev camera close"); })) << Tail(a);
+
+  // An attendee may not eject; the host ejects the presenter, whose client leaves.
+  ClientProcess& c = Client(33, 8);
+  ASSERT_TRUE(AllSee({&a, &b, &c}, "members 11,22,33"));
+  EXPECT_EQ(Do(c, "eject 22 0"), "0");
+  EXPECT_EQ(Do(a, "eject 22 0"), "1");
+  ASSERT_TRUE(Until([&] { return b.Has("ev leave 1"); })) << Tail(b);
+  ASSERT_TRUE(AllSee({&a, &c}, "members 11,33"));
+}
+
+std::string StubScript() {
+  std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/engine/room/tests/peers/rollcall_push_stub.py");
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(RoomEnginesTest, ARollCallIsStartedAnsweredTimedOutAndPushed) {
+  REQUIRE_PEER("python3");
+  LoopbackPeer stub;
+  ASSERT_NE(StartPythonPeer(stub, StubScript()), 0);
+  stub.ReadLine();  // its TLS port
+  auto push = [&] {
+    const std::string line = stub.ReadLine(100);
+    if (line.empty()) return line;
+    std::string body;
+    CUtilAPI::Base64Decoder(line.c_str() + line.rfind(' ') + 1, body);
+    return line.substr(0, line.rfind(' ')) + " " + body;
+  };
+  ClientProcess& a = Client(11, 1);
+  ClientProcess& b = Client(22, 8);
+  ClientProcess& c = Client(33, 8);
+  ASSERT_TRUE(AllSee({&a, &b, &c}, "members 11,22,33"));
+  Do(a, "rollcallurl http://127.0.0.1:" + std::to_string(stub.Port()) + "/push");
+  EXPECT_EQ(Do(a, "rollcall 30"), "1");
+  ASSERT_TRUE(AllSee({&b, &c}, "ev rollcall 30"));
+  EXPECT_TRUE(a.Has("ev rollcalladd"));
+  EXPECT_EQ(a.CountWith("ev rollcall 30"), 0u);
+  std::string pushed;
+  ASSERT_TRUE(Until([&] { return !(pushed = push()).empty(); }));
+  EXPECT_EQ(pushed, "POST http /push?userid=11&confid=8830021 <?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+                    "<rollcall userid=\"11\" type=\"0\" duration=\"30\" classid=\"8830021\" />\n");
+  // Every client learns that a roll call runs; the next one must wait for its end and the grace.
+  ASSERT_TRUE(Until([&] { return Do(b, "rollcalling") == "1" && Do(c, "rollcalling") == "1"; }));
+  EXPECT_EQ(Do(c, "rollcall 10"), "0");
+
+  // b answers; c lets the time run out on its clock.
+  EXPECT_EQ(Do(b, "ack"), "1");
+  ASSERT_TRUE(Until([&] { return a.Has("ev rollcallack 22"); }));
+  ASSERT_TRUE(Until([&] { return !(pushed = push()).empty(); }));
+  EXPECT_NE(pushed.find("<rollcall userid=\"22\" type=\"1\" classid=\"8830021\" />"), std::string::npos) << pushed;
+  EXPECT_EQ(Do(c, "advance 29000"), "0");
+  EXPECT_EQ(Do(c, "status"), "1024");  // still waiting
+  EXPECT_EQ(Do(c, "advance 1500"), "0");
+  ASSERT_TRUE(Until([&] { return a.Has("ev userupdate 33 3 role=8 status=1536 order=0 pri=0"); })) << Tail(a);
+  EXPECT_TRUE(a.Has("ev userupdate 22 3 role=8 status=512 order=0 pri=0"));
+
+  // The host ends it: the result goes to the server, the missing to the web page.
+  EXPECT_EQ(Do(a, "saveresult"), "1");
+  EXPECT_EQ(Do(a, "notsign 33"), "1");
+  ASSERT_TRUE(Until([&] { return !(pushed = push()).empty(); }));
+  EXPECT_NE(pushed.find("<notsignrollcall classid=\"8830021\">\n    <notsign userid=\"33\" />"), std::string::npos)
+      << pushed;
+  EXPECT_EQ(Do(a, "rollcallover"), "1");
+  ASSERT_TRUE(Until([&] { return Do(b, "rollcalling") == "0"; }));
+}
+
+TEST_F(RoomEnginesTest, PublishingAndRecordingWithTheElapsedTimeOnEveryClient) {
+  auto [a, b] = HostAnd(8);
+  auto advanceBoth = [&](int ms) {
+    Do(a, "advance " + std::to_string(ms));
+    Do(b, "advance " + std::to_string(ms));
+  };
+  EXPECT_EQ(Do(b, "publish 1"), "0");  // an attendee's client does not ask
+  EXPECT_EQ(Do(a, "publish 1"), "1");
+  ASSERT_TRUE(AllSee({&a, &b}, "ev publish 1"));
+  EXPECT_EQ(a.CountWith("ev publish "), 1u);
+  advanceBoth(5000);
+  EXPECT_EQ(Do(a, "publishtime"), "5");
+  EXPECT_EQ(Do(b, "publishtime"), "5");
+  EXPECT_EQ(Do(a, "publish 3"), "1");
+  ASSERT_TRUE(AllSee({&a, &b}, "ev publish 3"));
+  advanceBoth(10000);
+  EXPECT_EQ(Do(a, "publishtime"), "5");
+  ASSERT_TRUE(Until([&] { return Do(b, "publishtime") == "5"; }));
+  EXPECT_EQ(Do(a, "publish 1"), "1");
+  ASSERT_TRUE(Until([&] { return b.CountWith("ev publish 1") == 2; }));
+  advanceBoth(2000);
+  EXPECT_EQ(Do(a, "publishtime"), "7");
+  ASSERT_TRUE(Until([&] { return Do(b, "publishtime") == "7"; }));
+  EXPECT_EQ(Do(a, "publish 2"), "1");
+  ASSERT_TRUE(AllSee({&a, &b}, "ev publish 2"));
+  EXPECT_EQ(Do(b, "publishtime"), "0");
+
+  EXPECT_EQ(Do(a, "record 1"), "1");
+  ASSERT_TRUE(AllSee({&a, &b}, "ev record 1 [] []"));
+  EXPECT_EQ(Do(a, "record 3"), "1");
+  ASSERT_TRUE(AllSee({&a, &b}, "ev record 3 [] []"));
+  EXPECT_EQ(Do(a, "record 2"), "1");
+  // The stop names the recording (its ID is the server's) and where it is.
+  const std::string where = "] [http://" + server.Address() + "/records/1]";
+  ASSERT_TRUE(Until([&] {
+    return a.Last("ev record 2 [").find(where) != std::string::npos &&
+           b.Last("ev record 2 [").find(where) != std::string::npos;
+  })) << Tail(b);
+}
+
+TEST_F(RoomEnginesTest, TheRoomTokenHasOneHolderWhenBothClientsWantIt) {
+  auto [a, b] = HostAnd(1);
+  a.Send("token get 1");
+  b.Send("token get 2");
+  std::string held;
+  ASSERT_TRUE(Until([&] {
+    held = Do(a, "token detect");
+    return held != "0" && Do(b, "token detect") == held;
+  })) << Tail(a) << Tail(b);
+  ASSERT_TRUE(held == "1" || held == "2") << held;
+  ClientProcess& holder = held == "1" ? a : b;
+  ClientProcess& other = held == "1" ? b : a;
+  const int64 holderId = held == "1" ? 11 : 22;
+  ASSERT_EQ(host.Tokens().at("room.token").owner, MeetingHost::RoomUser(host.Find(holderId)->node));
+  EXPECT_EQ(Containing(other, "the room token is held by another"), 1u) << Tail(other);
+
+  // The other may not release it; its holder does, and the other takes it.
+  EXPECT_EQ(Do(other, "token release"), "1");
+  Barrier("1");
+  EXPECT_EQ(Do(holder, "token detect"), held);
+  EXPECT_EQ(Containing(other, "the room token is held by another"), 2u);
+  EXPECT_EQ(Do(holder, "token release"), "1");
+  ASSERT_TRUE(Until([&] { return Do(other, "token detect") == "0"; }));
+  EXPECT_EQ(Do(other, "token get 5"), "1");
+  ASSERT_TRUE(Until([&] { return Do(holder, "token detect") == "5"; }));
+}
+
+TEST_F(RoomEnginesTest, TheLessonClockGoesOnAcrossAFailOverOfTheServer) {
+  auto [a, b] = HostAnd(8);
+  EXPECT_EQ(Do(b, "lessonstart"), "0");  // only a host or presenter
+  EXPECT_EQ(Do(a, "lessonstart"), "1");
+  ASSERT_TRUE(AllSee({&a, &b}, "ev lessontime 0"));
+
+  // Another server takes the meeting over: a new token, its conference clock 100 s on.
+  host.m_token += 1;
+  host.m_rootTime += 100000;
+  ASSERT_TRUE(host.DropMember(11));
+  ASSERT_TRUE(host.DropMember(22));
+  // Each client's room joins again on its own timer: each clock moves until it is back.
+  for (auto [c, id] : {std::pair{&a, 11}, std::pair{&b, 22}}) {
+    const std::string back = "ev join 0 " + std::to_string(id) + " 1";
+    ASSERT_TRUE(Until([&] {
+      Do(*c, "advance 500");
+      return c->Has(back);
+    })) << Tail(*c) << Dump(*c);
+  }
+  // The host's client publishes the start it knew once the join has finished.
+  Do(a, "advance 2500");
+  Do(b, "advance 2500");
+  ASSERT_TRUE(Until([&] { return b.CountWith("ev lessontime ") >= 2; })) << Tail(b);
+  const int lesson = std::stoi(b.Last("ev lessontime ").substr(14));
+  EXPECT_GE(lesson, 99);
+  EXPECT_LE(lesson, 104);
+  EXPECT_GE(std::stoi(Do(a, "lessontime")), 99);
+}
+
+TEST_F(RoomEnginesTest, TheRoomsBroadcastsReachTheOtherClientsApplication) {
+  auto [a, b] = HostAnd(8);
+  EXPECT_EQ(Do(a, "bcast 1 hello <all> & you"), "1");
+  EXPECT_EQ(Do(a, "alarm"), "1");
+  EXPECT_EQ(Do(a, "setdata mute.all 1"), "1");
+  EXPECT_EQ(Do(a, "weblayout 2"), "1");
+  EXPECT_EQ(Do(a, "mute 0"), "1");
+  ASSERT_TRUE(Until([&] { return b.Has("ev publicmsg hello <all> & you") && b.CountWith("ev classalarm ") == 1 &&
+                                 b.Has("ev data mute.all=1") && b.Has("ev layout 2") && b.Has("ev mic close"); }))
+      << Tail(b);
+  Barrier("1");
+  EXPECT_EQ(a.CountWith("ev mic close"), 0u);  // the host keeps its microphone
+}
+
+}  // namespace
+}  // namespace corvane_test
