@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/sdk/include/routine.h"
+#include "engine/sdk/doc_port.h"
 #include "engine/sdk/room_port.h"
 #include "engine/sdk/web_launch_parser.h"
 
@@ -411,6 +412,9 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   static void Waiting(const char* operation, const char* callee);
   // Sets or clears status bits of the local user through the room.
   void ChangeMyStatus(DWORD bits, bool set);
+  // The document module's port, made on first use; null (logged once per operation) while no
+  // document module is installed.
+  IDocPort* DocModule(const char* operation);
 
   IRoomEvent* m_pIRoomEvent = nullptr;
   IChatEvent* m_pIChatEvent = nullptr;

@@ -303,18 +303,6 @@ BOOL CorvaneImpl::RoomClassAlarm() {
   return FALSE;
 }
 
-// slot 69
-RtDocument* CorvaneImpl::DocOpen(const std::string&) {
-  Waiting(__func__, "document module");
-  return nullptr;
-}
-
-// slot 70
-RtDocument* CorvaneImpl::DocOpen_server(const std::string&) {
-  Waiting(__func__, "document module");
-  return nullptr;
-}
-
 // slot 71
 BOOL CorvaneImpl::DocRemoteOpen(const std::string&, const std::string&) {
   Waiting(__func__, "room");
@@ -324,91 +312,6 @@ BOOL CorvaneImpl::DocRemoteOpen(const std::string&, const std::string&) {
 // slot 72
 BOOL CorvaneImpl::DocRemoteOpen(const std::string&, const std::string&, int) {
   Waiting(__func__, "room");
-  return FALSE;
-}
-
-// slot 73
-BOOL CorvaneImpl::DocNewWhiteboard(const std::string&, BOOL) {
-  Waiting(__func__, "document module");
-  return FALSE;
-}
-
-// slot 74
-BOOL CorvaneImpl::DocGotoPage(DWORD, DWORD, BOOL) {
-  Waiting(__func__, "document module");
-  return FALSE;
-}
-
-// slot 75
-BOOL CorvaneImpl::DocGotoAnimation(DWORD, DWORD, int, BOOL) {
-  Waiting(__func__, "document module");
-  return FALSE;
-}
-
-// slot 76
-BOOL CorvaneImpl::DocSaveToServer(DWORD) {
-  Waiting(__func__, "document module");
-  return FALSE;
-}
-
-// slot 77
-BOOL CorvaneImpl::DocClose(DWORD, BOOL) {
-  Waiting(__func__, "document module");
-  return FALSE;
-}
-
-// slot 78
-BOOL CorvaneImpl::DocAddAnnotation(DWORD, DWORD, RtAnnoBase*) {
-  Waiting(__func__, "document module");
-  return FALSE;
-}
-
-// slot 79
-BOOL CorvaneImpl::DocAddAnnotationEx(DWORD, DWORD, RtAnnoBase*) {
-  Waiting(__func__, "document module");
-  return FALSE;
-}
-
-// slot 80
-BOOL CorvaneImpl::DocRemoveAnnotation(DWORD, DWORD, RtAnnoBase*) {
-  Waiting(__func__, "document module");
-  return FALSE;
-}
-
-// slot 81
-BOOL CorvaneImpl::DocRemoveAllAnnotation(DWORD, DWORD) {
-  Waiting(__func__, "document module");
-  return FALSE;
-}
-
-// slot 82
-BOOL CorvaneImpl::DocTranslateBegin(DWORD) {
-  Waiting(__func__, "document module");
-  return FALSE;
-}
-
-// slot 83
-BOOL CorvaneImpl::DocTranslataData(DWORD, DWORD, DWORD, DWORD, int, std::string&, std::string&, std::string&,
-                                   std::string&, std::string&) {
-  Waiting(__func__, "document module");
-  return FALSE;
-}
-
-// slot 84
-BOOL CorvaneImpl::DocTranslateEnd(DWORD, BOOL) {
-  Waiting(__func__, "document module");
-  return FALSE;
-}
-
-// slot 85
-RtDocument* CorvaneImpl::DocGetCurrentDoc() {
-  Waiting(__func__, "document module");
-  return nullptr;
-}
-
-// slot 86
-BOOL CorvaneImpl::DocRename(DWORD, const std::string&) {
-  Waiting(__func__, "document module");
   return FALSE;
 }
 
