@@ -22,8 +22,10 @@ void Turn(const double* a, const double* b, double& cos, double& sin) {
   sin = cross / r;
 }
 
+// Plain square root of the sum of squares (not hypot, which makes an infinity of a NaN).
 double Distance(const double* p, const double* q) {
-  return std::hypot(p[0] - q[0], p[1] - q[1]);
+  const double dx = p[0] - q[0], dy = p[1] - q[1];
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 // A double as the nearest float, finite values beyond the float range held at its ends.

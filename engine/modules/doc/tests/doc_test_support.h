@@ -114,6 +114,12 @@ class DocModuleTest : public ::testing::Test {
     session.calls.clear();
     events.clear();
   }
+  // The session dropped the module and the room binds it again: not ready until the next
+  // registration result.
+  void Reconnect() {
+    doc->OnUnRegister(0);
+    ASSERT_TRUE(doc->Init(&session, nullptr, doc));
+  }
   // A record from another member on the session's channel.
   void Hear(const std::string& bytes, long long from = kLee) {
     doc->OnBroadcast(1, from, kDocChannel, reinterpret_cast<const BYTE*>(bytes.data()),
