@@ -19,40 +19,11 @@
 #include "engine/thread/thread_manager.h"
 #include "tests/support/fake_clock.h"
 #include "tools/meeting_client/doc_event_text.h"
+#include "tools/test_conference_server/doc_record_bytes.h"
 
 namespace corvane_test {
 
-// Little-endian bytes, written field by field as the record tables give them.
-struct Wire {
-  std::string b;
-  Wire& u8(uint8_t v) {
-    b.push_back(static_cast<char>(v));
-    return *this;
-  }
-  Wire& u16(uint16_t v) { return u8(static_cast<uint8_t>(v)).u8(static_cast<uint8_t>(v >> 8)); }
-  Wire& u32(uint32_t v) { return u16(static_cast<uint16_t>(v)).u16(static_cast<uint16_t>(v >> 16)); }
-  Wire& u64(uint64_t v) { return u32(static_cast<uint32_t>(v)).u32(static_cast<uint32_t>(v >> 32)); }
-  Wire& f32(float f) {
-    uint32_t u = 0;
-    std::memcpy(&u, &f, 4);
-    return u32(u);
-  }
-  Wire& s16(const std::string& s) {
-    u16(static_cast<uint16_t>(s.size()));
-    b += s;
-    return *this;
-  }
-  Wire& s32(const std::string& s) {
-    u32(static_cast<uint32_t>(s.size()));
-    b += s;
-    return *this;
-  }
-  Wire& head(uint16_t type) { return u8(1).u16(type); }
-  // The part every annotation record but the cleaner begins with.
-  Wire& common(uint16_t type, int64_t id, uint32_t doc, uint32_t page, uint32_t owner) {
-    return head(type).u64(static_cast<uint64_t>(id)).u32(doc).u32(page).u32(owner);
-  }
-};
+using Wire = DocBytes;
 
 // The written bytes of a package and frees it.
 inline std::string Take(CDataPackage* pkg) {
@@ -148,21 +119,7 @@ class DocModuleTest : public ::testing::Test {
         .s16(name)
         .u64(static_cast<uint64_t>(owner));
     w.u32(id).u8(0);
-    for (uint32_t p : pages)
-      w.head(514)
-          .u32(0)
-          .s16("p" + std::to_string(p))
-          .u32(0)
-          .u8(24)
-          .u16(800)
-          .u16(600)
-          .u32(p)
-          .s16("")
-          .s32("")
-          .s32("")
-          .s16("")
-          .s32("")
-          .u32(0);
+    for (uint32_t p : pages) w.page(p, "p" + std::to_string(p), 800, 600);
     return w.b;
   }
   static std::string Command(uint8_t code, uint32_t docId, uint32_t p2, uint32_t p3) {
