@@ -1,8 +1,8 @@
 // The document session's records from another attendee: arbitrary bytes as one message. An
 // annotation record that decodes whole must encode again (unless its text is beyond what a
-// string may carry), decode whole from that encoding and give the same annotation; whatever the
-// bytes, the module that receives them (holding document 1 with pages 1 and 2, with annotations)
-// must neither fault nor leak.
+// string may carry), decode whole from that encoding and give the same annotation (a pen's
+// colour word as it travels); whatever the bytes, the module that receives them (holding document 1 with
+// pages 1 and 2, with annotations) must neither fault nor leak.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,7 +39,14 @@ void RoundTrip(const std::string& input) {
   if (!PeekRecordType(in, type)) return;
   std::unique_ptr<RtAnnoBase> anno = ForRecord(type);
   if (!anno || !decode(anno.get(), in)) return;
-  const std::string first = corvane_test::AnnoText(anno.get());
+  // What comes back: a pen's colour word keeps its low 24 bits and says only whether the stroke
+  // is a highlighter.
+  std::unique_ptr<RtAnnoBase> expected(anno->copy());
+  if (auto* pen = static_cast<RtAnnoFreepen*>(expected->GetInterface(RtAnnoType_Freepen)))
+    pen->color = (pen->color & 0xFFFFFFu) | (pen->highlight ? 0u : 0x01000000u);
+  if (auto* pen = static_cast<RtAnnoFreepenF*>(expected->GetInterface(RtAnnoType_FreepenF)))
+    pen->color = (pen->color & 0xFFFFFFu) | (pen->highlight ? 0u : 0x01000000u);
+  const std::string first = corvane_test::AnnoText(expected.get());
   CDataPackage* out = nullptr;
   if (!encode(anno.get(), out)) {
     auto* text = static_cast<RtAnnoText*>(anno->GetInterface(RtAnnoType_Text));

@@ -47,8 +47,9 @@ Pen* Stored(ModuleDoc& doc, long long id) {
   return nullptr;
 }
 
-bool Same(float a, float b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+// Equal points (finite: -0 and 0 are the same place).
+bool Same(const POINT_F& a, const POINT_F& b) {
+  return a.x == b.x && a.y == b.y;
 }
 
 // What the model expects of a stroke: stored or not, its point count, whether it is whole.
@@ -115,10 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(stroke->points.size() == fl.points);
       Check((stroke->stepType == 0) == fl.whole);
       if (stepType == 2 && n >= 3 && n <= 256 && finite && before) {
-        Check(Same(stroke->points[from].x, step.points.front().x) &&
-              Same(stroke->points[from].y, step.points.front().y));
-        Check(Same(stroke->points.back().x, step.points.back().x) &&
-              Same(stroke->points.back().y, step.points.back().y));
+        Check(Same(stroke->points[from], step.points.front()));
+        Check(Same(stroke->points.back(), step.points.back()));
       }
     } else {
       RtAnnoFreepenEx step;
