@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/sdk/include/routine.h"
+#include "engine/sdk/doc_port.h"
 #include "engine/sdk/room_port.h"
 #include "engine/sdk/web_launch_parser.h"
 
@@ -413,6 +414,9 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   void ChangeMyStatus(DWORD bits, bool set);
   // The room's controls, or null (logged once per operation) while there are none.
   IRoomControl* RoomControl(const char* operation);
+  // The document module's port, made on first use; null (logged once per operation) while no
+  // document module is installed.
+  IDocPort* DocModule(const char* operation);
 
   IRoomEvent* m_pIRoomEvent = nullptr;
   IChatEvent* m_pIChatEvent = nullptr;

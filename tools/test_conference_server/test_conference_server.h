@@ -119,6 +119,11 @@ class CTestConferenceServer : public IAcceptorConnectorSink {
   // The script.
   void On(uint16 type, Handler handler) { m_handlers[type] = std::move(handler); }
   void Silence(uint16 type) { m_handlers[type] = nullptr; }
+  // The handler of a type (null when none), for a script that wraps another.
+  Handler HandlerOf(uint16 type) const {
+    auto it = m_handlers.find(type);
+    return it == m_handlers.end() ? nullptr : it->second;
+  }
   // The link that sends a message of this type is closed instead of answered.
   void DropOn(uint16 type);
   // Stops listening once this many connections were accepted (later connects are refused).

@@ -21,6 +21,13 @@ class Routine final {
   LiveodItem item("name", "id", 1);
   CQaQuestion question;
   CHongbaoInfo gift;
+  // The document model is whole in the headers: documents, pages and every annotation kind.
+  RtDocument doc;
+  doc.pages.push_back(new RtPage);
+  RtAnnoFreepenF pen;
+  pen.points.push_back(POINT_F{1.5f, 2.5f});
+  doc.pages.front()->appendAnno(pen.copy());
+  routine->DocAddAnnotation(doc.id, doc.pages.front()->id, &pen);
   UserInfo* me = routine->GetMyUserInfo();
   (void)me;
   (void)item;

@@ -1,0 +1,282 @@
+// Two whole engines, one per process (doc_client), in one meeting on the meeting server in this
+// process with its file-block store and the document session's root server: the host opens a
+// whiteboard and uploads a document, turns pages and steps, draws every annotation kind and two
+// strokes in steps, erases and clears, saves, renames and closes; the attendee's document events
+// are each of these, in order, with the same content; the attendee's forged close and erase are
+// refused on both sides.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/thread/thread_manager.h"
+#include "tests/support/fake_clock.h"
+#include "tools/meeting_client/client_process.h"
+#include "tools/test_conference_server/doc_root_service.h"
+#include "tools/test_conference_server/file_block_store.h"
+#include "tools/test_conference_server/meeting_host.h"
+#include "tools/test_conference_server/peer_pump.h"
+#include "tools/test_conference_server/test_conference_server.h"
+
+namespace corvane_test {
+namespace {
+
+const std::string kNone = "4294967295";
+
+class DocMeetingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    signal(SIGPIPE, SIG_IGN);
+    CThreadManager::Instance();
+    host.m_meetingId = "5550100";
+    host.m_password = "pw";
+    host.m_sessionTypes = {DocRootService::kDocSession};
+    host.Install(server);
+    store.Install(server);
+    root.Install(server, host);
+    ASSERT_EQ(server.Start("127.0.0.2"), 0);
+  }
+  void TearDown() override {
+    clients.clear();
+    server.DropAll();
+    server.Stop();
+    SettleEngine(clock);
+  }
+  ClientProcess& Client(int64 user, int role) {
+    clients.push_back(std::make_unique<ClientProcess>());
+    ClientProcess& c = *clients.back();
+    EXPECT_TRUE(c.Start(DOC_CLIENT_PATH));
+    c.Send("join " + server.Address() + " 5550100 " + std::to_string(user) + " u" + std::to_string(user) +
+           " " + std::to_string(role) + " pw");
+    return c;
+  }
+  bool Until(const std::function<bool()>& pred, int ms = 20000) {
+    return PumpMain(
+        [&] {
+          for (auto& c : clients) c->Read();
+          return pred();
+        },
+        ms);
+  }
+  // Sends a command and waits for its answer: what follows "ok <command> ".
+  std::string Do(ClientProcess& c, const std::string& command) {
+    const std::string name = command.substr(0, command.find(' '));
+    const size_t before = c.CountWith("ok ");
+    c.Send(command);
+    EXPECT_TRUE(Until([&] { return c.CountWith("ok ") > before; })) << command << Tail(c);
+    const std::string answer = c.Last("ok ");
+    return answer.size() > name.size() + 4 ? answer.substr(name.size() + 4) : "";
+  }
+  // The document events a client printed, without their "doc ".
+  static std::vector<std::string> Events(const ClientProcess& c) {
+    std::vector<std::string> out;
+    for (const std::string& l : c.lines)
+      if (l.compare(0, 4, "doc ") == 0) out.push_back(l.substr(4));
+    return out;
+  }
+  bool Sees(const ClientProcess& c, const std::string& event) {
+    return Until([&] {
+      for (const std::string& e : Events(c))
+        if (e == event) return true;
+      return false;
+    });
+  }
+  static std::string Tail(const ClientProcess& c) {
+    std::string out;
+    for (size_t i = c.lines.size() > 30 ? c.lines.size() - 30 : 0; i < c.lines.size(); ++i)
+      out += "\n  " + c.lines[i];
+    return out;
+  }
+  // The annotation's ID in an annotation text.
+  static std::string IdOf(const std::string& text) {
+    const size_t at = text.find(" id=") + 4;
+    return text.substr(at, text.find(' ', at) - at);
+  }
+  // The stored annotation lines of a page, as the client dumps them.
+  std::vector<std::string> Dump(ClientProcess& c, const std::string& doc, int page) {
+    const size_t from = c.lines.size();
+    Do(c, "dump " + doc + " " + std::to_string(page));
+    std::vector<std::string> out;
+    for (size_t i = from; i < c.lines.size(); ++i)
+      if (c.lines[i].compare(0, 5, "page ") == 0) out.push_back(c.lines[i]);
+    return out;
+  }
+
+  FakeClock clock;
+  CTestConferenceServer server;
+  MeetingHost host;
+  FileBlockStore store;
+  DocRootService root;
+  std::vector<std::unique_ptr<ClientProcess>> clients;
+};
+
+// A pen's text as the others see it: its colour word carries 1 in the top byte when the stroke
+// is no highlighter.
+std::string AsSent(std::string text) {
+  const std::string spaced = " " + text;
+  const bool pen = spaced.find(" k=2 ") != std::string::npos || spaced.find(" k=16 ") != std::string::npos ||
+                   spaced.find(" k=18 ") != std::string::npos;
+  const size_t color = text.find(" color=00");
+  if (pen && text.find(" hl=0 ") != std::string::npos && color != std::string::npos) text[color + 8] = '1';
+  return text;
+}
+
+// An expected event: the whole line, or (loose) a prefix and a part it must hold.
+struct Expect {
+  std::string text;
+  std::string holds;  // empty: text is the whole line
+  bool Matches(const std::string& e) const {
+    return holds.empty() ? e == text
+                         : e.compare(0, text.size(), text) == 0 && e.find(holds) != std::string::npos;
+  }
+};
+
+TEST_F(DocMeetingTest, TheAttendeeSeesEveryDocumentStepOfTheHostInOrderAndCannotForgeAClose) {
+  ClientProcess& a = Client(11, 1);
+  ClientProcess& b = Client(22, 8);
+  ASSERT_TRUE(Sees(a, "joinconfirm 1")) << Tail(a);
+  ASSERT_TRUE(Sees(b, "joinconfirm 1")) << Tail(b);
+  std::vector<Expect> want = {{"joinconfirm 1", ""}};
+
+  // A whiteboard from the server, and an uploaded document whose pages the attendee fetches.
+  ASSERT_EQ(Do(a, "wb board 0"), "1");
+  ASSERT_TRUE(Until([&] { return Events(a).size() >= 2; })) << Tail(a);
+  const std::string board = Events(a)[1];
+  ASSERT_EQ(board.compare(0, 7, "opened "), 0) << board;
+  EXPECT_NE(board.find(" owner=11 saved=0 pages=1 name=board"), std::string::npos) << board;
+  want.push_back({board, ""});
+  const std::string doc = Do(a, "upload deck.ppt 2 3000");
+  ASSERT_NE(doc, "-1") << Tail(a);
+  const std::string opened = "opened " + doc + " type=0 owner=11 saved=0 pages=1,2 name=deck.ppt";
+  ASSERT_TRUE(Sees(b, opened)) << Tail(b);
+  want.push_back({opened, ""});
+  // The content of each page is what the host converted.
+  for (int page = 1; page <= 2; ++page) {
+    std::string ready;
+    for (const std::string& e : Events(a))
+      if (e.compare(0, 12 + doc.size(), "pageready " + doc + " " + std::to_string(page)) == 0) ready = e;
+    ASSERT_FALSE(ready.empty()) << Tail(a);
+    EXPECT_NE(ready.find(" data=3000#"), std::string::npos) << ready;
+    ASSERT_TRUE(Sees(b, ready)) << Tail(b);
+    want.push_back({ready, ""});
+  }
+
+  // Pages and steps shown to everybody.
+  ASSERT_EQ(Do(a, "goto " + doc + " 2 1"), "1");
+  ASSERT_EQ(Do(a, "step " + doc + " 2 3 1"), "1");
+  want.push_back({"pagechanged " + kNone + " " + kNone + " " + doc + " 2", ""});
+  want.push_back({"gotopage " + doc + " 2 0", ""});
+  want.push_back({"pagechanged " + doc + " 2 " + doc + " 2", ""});
+  want.push_back({"gotopage " + doc + " 2 3", ""});
+
+  // Every annotation kind on page 1; the plain pointer mark is not shown to the others.
+  std::map<int, std::string> ids;
+  for (int kind : {1, 2, 4, 5, 6, 7, 8, 9, 17, 19, 20, 21}) {
+    if (kind == 9 || kind == 17) std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    const std::string sent =
+        Do(a, "anno " + doc + " 1 " + std::to_string(kind) + " " + std::to_string(10 * kind) + " 7");
+    ASSERT_EQ(sent.compare(0, 2, "1 "), 0) << kind << " " << sent;
+    ids[kind] = IdOf(sent);
+    if (kind != 1) want.push_back({"anno " + doc + " 1 " + AsSent(sent.substr(2)), ""});
+  }
+  // Strokes in steps: the integer one arrives as it was drawn, the floating-point one thinned
+  // and its add piece smoothed.
+  for (const char* step : {"1 2 0", "2 15 2", "3 1 17"}) {
+    const std::string sent = Do(a, "pen " + doc + " 1 16 " + std::string(step));
+    ASSERT_EQ(sent, "1");
+  }
+  std::string penEx;
+  for (const std::string& line : Dump(a, doc, 1))
+    if (line.find(" k=16 ") != std::string::npos) penEx = line;
+  ASSERT_NE(penEx.find(" step=0 n=18 "), std::string::npos) << penEx;
+  const std::string penExId = IdOf(penEx);
+  const std::string exPrefix = "anno " + doc + " 1 k=16 id=" + penExId;
+  want.push_back({exPrefix, " step=1 n=2 pts=0,0;1,4;"});
+  want.push_back({exPrefix, " step=2 n=15 "});
+  want.push_back({exPrefix, " step=3 n=1 pts=17,"});
+  for (const char* step : {"1 2 100", "2 255 102", "3 1 400"})
+    ASSERT_EQ(Do(a, "pen " + doc + " 1 18 " + std::string(step)), "1");
+  std::string penF;
+  for (const std::string& line : Dump(a, doc, 1))
+    if (line.find(" k=18 ") != std::string::npos) penF = line;
+  ASSERT_FALSE(penF.empty());
+  const std::string fPrefix = "anno " + doc + " 1 k=18 id=" + IdOf(penF);
+  want.push_back({fPrefix, " step=1 delay=0 n=2 "});
+  want.push_back({fPrefix, " step=2 delay="});
+  want.push_back({fPrefix, " step=3 delay="});
+
+  // Erasing one annotation, one by an eraser annotation, and clearing page 2.
+  ASSERT_EQ(Do(a, "erase " + doc + " 1 " + ids[6]), "1");
+  want.push_back({"removeanno " + doc + " 1 " + ids[6], ""});
+  ASSERT_EQ(Do(a, "anno " + doc + " 1 3 " + ids[5] + " 0").compare(0, 2, "1 "), 0);
+  want.push_back({"removeanno " + doc + " 1 " + ids[5], ""});
+  const std::string onTwo = Do(a, "anno " + doc + " 2 4 1 1");
+  want.push_back({"anno " + doc + " 2 " + onTwo.substr(2), ""});
+  ASSERT_EQ(Do(a, "clear " + doc + " 2"), "1");
+  want.push_back({"removeanno " + doc + " 2 0", ""});
+
+  // The attendee forges a close, an erase and a rename; its pointer mark after them shows
+  // the host has had them.
+  ASSERT_EQ(Do(b, "close " + doc + " 1"), "1");
+  ASSERT_EQ(Do(b, "erase " + doc + " 1 " + ids[4]), "1");
+  ASSERT_EQ(Do(b, "rename " + doc + " forged"), "1");
+  ASSERT_EQ(Do(b, "anno " + doc + " 1 9 3 3").compare(0, 2, "1 "), 0);
+  ASSERT_TRUE(Until([&] {
+    for (const std::string& e : Events(a))
+      if (e.compare(0, 15 + doc.size(), "anno " + doc + " 1 k=9 id=") == 0 &&
+          e.find(" owner=22 ") != std::string::npos)
+        return true;
+    return false;
+  })) << Tail(a);
+
+  // Saved, renamed and closed by the host.
+  ASSERT_EQ(Do(a, "save " + doc), "1");
+  want.push_back({"saved " + doc + " 1 0", ""});
+  ASSERT_EQ(Do(a, "rename " + doc + " talks"), "1");
+  want.push_back({"rename " + doc + " talks", ""});
+  ASSERT_TRUE(Sees(b, "rename " + doc + " talks")) << Tail(b);
+  // Both sides still hold what the attendee tried to erase, and the same integer stroke.
+  const auto holds = [&](ClientProcess& c, const std::string& id) {
+    for (const std::string& line : Dump(c, doc, 1))
+      if (IdOf(line) == id) return true;
+    return false;
+  };
+  EXPECT_TRUE(holds(a, ids[4]));
+  EXPECT_TRUE(holds(b, ids[4]));
+  EXPECT_FALSE(holds(b, ids[6]));
+  EXPECT_FALSE(holds(b, ids[5]));
+  std::string penExB, penFB;
+  for (const std::string& line : Dump(b, doc, 1)) {
+    if (line.find(" k=16 ") != std::string::npos) penExB = line;
+    if (line.find(" k=18 ") != std::string::npos) penFB = line;
+  }
+  EXPECT_EQ(penExB, AsSent(penEx));
+  EXPECT_NE(penFB.find(" step=0 delay=0 n=104 "), std::string::npos) << penFB;  // 2 + 101 + 1
+
+  ASSERT_EQ(Do(a, "close " + doc + " 0"), "1");
+  want.push_back({"closed " + doc, ""});
+  ASSERT_TRUE(Sees(b, "closed " + doc)) << Tail(b);
+  ASSERT_TRUE(Sees(a, "closed " + doc)) << Tail(a);
+
+  const std::vector<std::string> got = Events(b);
+  ASSERT_EQ(got.size(), want.size()) << Tail(b);
+  for (size_t i = 0; i < want.size(); ++i)
+    EXPECT_TRUE(want[i].Matches(got[i]))
+        << i << ": " << got[i] << "\n  expected " << want[i].text << " ... " << want[i].holds;
+  // The host was told of its own save and of no close but its own.
+  EXPECT_TRUE(Sees(a, "saved " + doc + " 1 1"));
+  size_t closes = 0;
+  for (const std::string& e : Events(a)) closes += e.compare(0, 7, "closed ") == 0;
+  EXPECT_EQ(closes, 1u);
+  EXPECT_EQ(root.m_requests.back(), "save " + doc);
+}
+
+}  // namespace
+}  // namespace corvane_test
