@@ -79,6 +79,8 @@ class CUploadService : public IUploadService, public IHttpRequestSink, public CT
   bool IsQueryingNode() const { return m_bQuery; }
   size_t QueuedCount() const { return m_queue.size(); }
   CUploadFile* GetCurrentUpload() const { return m_current.Get(); }
+  bool IsPickingNode() const { return m_nodeRequest.Get() != nullptr; }
+  bool IsWaitingToPickAgain() const { return m_retryTimer.IsScheduled(); }
   // For benchmarks: the pacing every later uploader starts with.
   void SetPacing(unsigned blocksPerBurst, unsigned intervalMs);
 

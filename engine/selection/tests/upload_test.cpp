@@ -5,7 +5,11 @@
 #include "engine/selection/upload_service.h"
 
 #include <gtest/gtest.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <functional>
 #include <memory>
@@ -372,3 +376,98 @@ TEST(UploadAddress, TheNodePickUrlAndTheNodeAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+// Inside a namespace of its own the test may bind port 443, where a picked node must listen.
+bool LoopbackUp() {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return false;
+  ifreq request{};
+  strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+  bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+  request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+  up = up && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+  close(fd);
+  return up;
+}
+
+// Runs one test of this program again in a new user and network namespace; its output.
+bool RunInNamespace(const std::string& test, std::string& output) {
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  if (n <= 0) return false;
+  exe[n] = '\0';
+  const std::string command =
+      "CORVANE_IN_NAMESPACE=1 unshare -rn '" + std::string(exe) + "' --gtest_filter=" + test + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return false;
+  char chunk[4096];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof(chunk), p)) > 0) output.append(chunk, got);
+  return pclose(p) == 0;
+}
+
+}  // namespace
+
+TEST(UploadNodePick, ThroughTheLoadBalancerToPort443) {
+  REQUIRE_PEER("unshare");
+  REQUIRE_PEER("python3");
+  if (system("unshare -rn true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no user and network namespaces here";
+  std::string output;
+  EXPECT_TRUE(RunInNamespace("UploadNodePick.InItsOwnNamespace", output)) << output;
+  EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
+}
+
+TEST(UploadNodePick, InItsOwnNamespace) {
+  if (!getenv("CORVANE_IN_NAMESPACE")) GTEST_SKIP() << "run by UploadNodePick.ThroughTheLoadBalancerToPort443";
+  ASSERT_TRUE(LoopbackUp());
+  FakeClock clock;
+  CThreadManager::Instance();
+  SelectionStub stub;
+  ASSERT_TRUE(stub.Start());
+  TestUploadNode node;
+  ASSERT_TRUE(node.Start(443));
+  TempDir dir;
+  ASSERT_TRUE(dir.Write("a.pdf", Pattern(1000)));
+  ASSERT_TRUE(dir.Write("b.pdf", Pattern(2000)));
+  const std::string a = dir.Path() + "/a.pdf", b = dir.Path() + "/b.pdf";
+  Sink sink;
+  {
+    CUploadService svc(&sink, "alb:80", 9, 7, "9000", static_cast<ServiceType>(3),
+                       "http://127.0.0.1:" + std::to_string(stub.Port()));
+    ASSERT_EQ(0, svc.Upload(a, 1, 1, ""));
+    ASSERT_EQ(0, svc.Upload(b, 1, 1, ""));
+    const std::string pick = "GET 127.0.0.1 /nodes/pick?role=ul";
+    ASSERT_TRUE(stub.WaitRequests(1));
+    EXPECT_EQ(pick, stub.Requests()[0]);
+
+    // A failed pick is asked again a second later, not at once.
+    ASSERT_TRUE(stub.Answer(500, "busy"));
+    ASSERT_TRUE(stub.Pump([&] { return svc.IsWaitingToPickAgain(); }));
+    EXPECT_FALSE(svc.IsPickingNode());
+    clock.AdvanceMs(1000);
+    ASSERT_TRUE(stub.WaitRequests(2));
+    EXPECT_EQ(pick, stub.Requests()[1]);
+
+    // The node named by its URL is reached at port 443; b waits for a's end and its own pick.
+    ASSERT_TRUE(stub.Answer(200, "{\"upload_url\": \"http://127.0.0.1:8000/upload/x\"}"));
+    ASSERT_TRUE(stub.Pump([&] { return sink.Ended(a); }, &clock, 100));
+    EXPECT_EQ((Status{a, 2, 100}), sink.statuses.back());
+    EXPECT_EQ(Pattern(1000), node.stored["save1"]);
+    EXPECT_EQ("tcp://127.0.0.1:443", svc.GetCurrentUpload()->GetServer());
+    ASSERT_TRUE(stub.WaitRequests(3));
+    EXPECT_EQ(pick, stub.Requests()[2]);
+
+    // An answer without a node leaves b waiting, and nothing more is asked.
+    ASSERT_TRUE(stub.Answer(200, "{\"node\": \"none\"}"));
+    ASSERT_TRUE(stub.Pump([&] { return !svc.IsPickingNode(); }));
+    DrainEngine();
+    EXPECT_FALSE(svc.IsWaitingToPickAgain());
+    EXPECT_EQ(1u, svc.QueuedCount());
+    EXPECT_TRUE(sink.Of(b).empty());
+  }
+  node.Stop();
+  stub.Stop();
+  DrainEngine();
+}
