@@ -11,34 +11,13 @@
 #include "engine/http/tests/http_peers.h"
 #include "engine/http/tls_context.h"
 #include "engine/selection/tests/selection_test_support.h"
+#include "engine/selection/tests/utf8_text.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/python_script.h"
 
 using namespace corvane_test;
 
 namespace {
-
-std::string Utf8(const std::u32string& text) {
-  std::string out;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | c >> 18);
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 std::string Filtered(CKeyWord& filter, const std::string& in) {
   std::string out = "left over";
@@ -228,15 +207,7 @@ class KeyWordDownloadTest : public ::testing::Test {
     }
   }
   // The fake clock moves on, for the downloader's reconnection delays.
-  bool Pump(const std::function<bool()>& pred) {
-    for (int i = 0; i < 20000; ++i) {
-      HeartBeat();
-      if (pred()) return true;
-      clock.AdvanceMs(100);
-      usleep(500);
-    }
-    return pred();
-  }
+  bool Pump(const std::function<bool()>& pred) { return PumpMain(pred, &clock, 100); }
 
   FakeClock clock;
   NginxPeer nginx;

@@ -91,15 +91,7 @@ class UploadTest : public ::testing::Test {
                                                address);
   }
   // Pumps the main thread until pred holds, the fake clock moving by stepMs a round.
-  bool Pump(const std::function<bool()>& pred, int64_t stepMs = 0) {
-    for (int i = 0; i < 20000; ++i) {
-      HeartBeat();
-      if (pred()) return true;
-      if (stepMs) clock.AdvanceMs(stepMs);
-      usleep(500);
-    }
-    return pred();
-  }
+  bool Pump(const std::function<bool()>& pred, int64_t stepMs = 0) { return PumpMain(pred, &clock, stepMs); }
   bool PumpUntilEnded(const std::string& file) {
     return Pump([&] { return sink.Ended(file); }, 100);
   }

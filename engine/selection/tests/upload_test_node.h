@@ -5,7 +5,6 @@
 // main thread, which the test pumps.
 #pragma once
 
-#include <arpa/inet.h>
 #include <sys/socket.h>
 
 #include <map>
@@ -14,9 +13,8 @@
 #include <vector>
 
 #include "engine/base/smart_pointer.h"
-#include "engine/net/net_address.h"
+#include "engine/selection/tests/tp_loopback.h"
 #include "engine/selection/upload_pdu.h"
-#include "engine/tp/tp_mgr.h"
 #include "tests/support/loopback_peer.h"
 
 namespace corvane_test {
@@ -35,13 +33,7 @@ class TestUploadNode : public IAcceptorConnectorSink, public ITransportSink {
   // port 0: a free one.
   bool Start(uint16_t port = 0) {
     m_port = port ? port : FreeLoopbackPort(SOCK_STREAM);
-    IAcceptor* acceptor = nullptr;
-    if (CTPMgr::Instance()->Listen(0x10001, acceptor, TS_USER_THREAD, LB_CURRENT_THREAD) != 0) return false;
-    m_acceptor = acceptor;
-    acceptor->ReleaseReference();
-    CNetAddress address(nullptr, m_port);
-    address.SetIpAddr(htonl(INADDR_LOOPBACK));
-    return m_acceptor->StartListen(this, address) == 0;
+    return ListenTpOnLoopback(m_acceptor, this, m_port);
   }
   void Stop() {
     for (auto& link : links)
