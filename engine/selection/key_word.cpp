@@ -1,5 +1,7 @@
 #include "engine/selection/key_word.h"
 
+#include <algorithm>
+
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
 #include "engine/base/util_api.h"
@@ -94,6 +96,7 @@ int CKeyWord::Clear() {
   m_roots.clear();
   m_words = 0;
   m_bCountLogged = false;
+  m_bFlatStale = true;
   return RV_OK;
 }
 
@@ -132,6 +135,48 @@ void CKeyWord::Save(const std::string& word) {
   for (size_t k = 1; k < codes.size(); ++k) node = node->NextNode(codes[k], 1);
   if (!node->m_bEnd) ++m_words;
   node->m_bEnd = true;
+  m_bFlatStale = true;
+}
+
+void CKeyWord::Flatten() {
+  m_flat.clear();
+  m_edges.clear();
+  // Numbered in breadth order; a node's edges are written when it is reached.
+  std::vector<const CKeyNode*> order;
+  for (const auto& root : m_roots) {
+    m_edges.push_back({root.first, static_cast<uint32>(order.size())});
+    order.push_back(root.second);
+  }
+  m_rootFirst = 0;
+  m_rootCount = static_cast<uint32>(m_edges.size());
+  m_flat.reserve(order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    const CKeyNode* node = order[i];
+    FlatNode flat{static_cast<uint32>(m_edges.size()), 0, node->m_bEnd};
+    if (node->m_children) {
+      for (const auto& child : *node->m_children) {
+        m_edges.push_back({child.first, static_cast<uint32>(order.size())});
+        order.push_back(child.second);
+      }
+    }
+    flat.count = static_cast<uint32>(m_edges.size()) - flat.first;
+    m_flat.push_back(flat);
+  }
+  for (uint32& root : m_asciiRoots) root = kNone;
+  for (uint32 k = 0; k < m_rootCount && m_edges[k].code < 128; ++k) m_asciiRoots[m_edges[k].code] = m_edges[k].node;
+  m_bFlatStale = false;
+}
+
+uint32 CKeyWord::Lookup(uint32 first, uint32 count, DWORD code) const {
+  const FlatEdge* edge = m_edges.data() + first;
+  const FlatEdge* end = edge + count;
+  if (count > 8) {
+    edge = std::lower_bound(edge, end, code, [](const FlatEdge& e, DWORD c) { return e.code < c; });
+    return edge != end && edge->code == code ? edge->node : kNone;
+  }
+  for (; edge != end; ++edge)
+    if (edge->code == code) return edge->node;
+  return kNone;
 }
 
 bool CKeyWord::IsSkip(DWORD code) {
@@ -162,19 +207,19 @@ int CKeyWord::Filter(const std::string& in, std::string& out) {
     return RV_OK;
   }
   m_out.resize(n);
+  if (m_bFlatStale) Flatten();
   const DWORD* text = m_in.data();
   DWORD* result = m_out.data();
   // The pending run is text[start, i): every character taken since the match began.
-  CKeyNode* node = nullptr;
+  uint32 node = kNone;
   size_t start = 0;
   size_t matchEnd = 0;  // one past the last character of the longest complete match; 0: none
   size_t i = 0;
   for (;;) {
-    if (!node) {
+    if (node == kNone) {
       if (i == n) break;
-      auto root = m_roots.find(text[i]);
-      if (root != m_roots.end()) {
-        node = root->second;
+      node = RootOf(text[i]);
+      if (node != kNone) {
         start = i;
         matchEnd = 0;
       } else {
@@ -183,23 +228,23 @@ int CKeyWord::Filter(const std::string& in, std::string& out) {
       ++i;
       continue;
     }
-    CKeyNode* child = i < n ? node->NextNode(text[i], 0) : nullptr;
-    if (child) {
-      if (child->m_bEnd) matchEnd = i + 1;
+    const uint32 child = i < n ? Lookup(m_flat[node].first, m_flat[node].count, text[i]) : kNone;
+    if (child != kNone) {
+      if (m_flat[child].end) matchEnd = i + 1;
       ++i;
-      if (child->HasChildren()) {
+      if (m_flat[child].count) {
         node = child;
         continue;
       }
       for (size_t k = start; k < i; ++k) result[k] = Mask(text[k]);
-      node = nullptr;
+      node = kNone;
       continue;
     }
     if (i < n && IsSkip(text[i])) {
       ++i;
       continue;
     }
-    node = nullptr;
+    node = kNone;
     if (matchEnd) {
       // The longest match is masked; what followed it is scanned again, at the end of the
       // text as within it.

@@ -1,9 +1,10 @@
 // CKeyWord: the meeting's sensitive-word list and the filter that masks its words in text. The
 // conference layer hands it the list's URL from the meeting configuration (Init); the list, a
 // UTF-8 text of one word a line, is downloaded once into memory (over TLS for an "https" URL)
-// and held as a tree of characters (CKeyNode). Filter then replaces each listed word found in
-// a text, scanning left to right with the longest match, by one "*" per letter or digit;
-// blanks and punctuation inside a match stay, and a match goes on across them.
+// and held as a tree of characters (CKeyNode), laid out flat for the scan. Filter then
+// replaces each listed word found in a text, scanning left to right with the longest match, by
+// one "*" per letter or digit; blanks and punctuation inside a match stay, and a match goes on
+// across them.
 //
 // The list is bounded: at most kMaxWords words of at most kMaxWordLength characters; longer
 // lines and the words beyond the count are left out (and logged).
@@ -77,6 +78,25 @@ class CKeyWord : public IHttpGetFileSink {
  private:
   static DWORD Mask(DWORD code) { return IsSkip(code) ? code : '*'; }
 
+  // The tree laid out flat for Filter, made again from the tree on the first Filter after it
+  // changed: each node's children one sorted run of edges, ASCII first characters by table.
+  static constexpr uint32 kNone = 0xFFFFFFFF;
+  struct FlatEdge {
+    DWORD code;
+    uint32 node;
+  };
+  struct FlatNode {
+    uint32 first;  // its children: m_edges[first, first + count)
+    uint32 count;
+    bool end;
+  };
+  void Flatten();
+  // The node reached by code from the run of edges, or kNone.
+  uint32 Lookup(uint32 first, uint32 count, DWORD code) const;
+  uint32 RootOf(DWORD code) const {
+    return code < 128 ? m_asciiRoots[code] : Lookup(m_rootFirst, m_rootCount, code);
+  }
+
   std::string m_strUrl;
   CSmartPointer<IHttpGetFile> m_file;
   std::map<DWORD, CKeyNode*> m_roots;
@@ -84,4 +104,10 @@ class CKeyWord : public IHttpGetFileSink {
   bool m_bCountLogged = false;
   std::vector<DWORD> m_in;   // the code points of the text being filtered
   std::vector<DWORD> m_out;
+  std::vector<FlatNode> m_flat;
+  std::vector<FlatEdge> m_edges;
+  uint32 m_asciiRoots[128] = {};
+  uint32 m_rootFirst = 0;
+  uint32 m_rootCount = 0;
+  bool m_bFlatStale = true;
 };

@@ -60,6 +60,16 @@ TEST(KeyWord, MasksTheLongestMatchAcrossBlanksAndPunctuation) {
   CKeyWord empty;
   EXPECT_EQ("", Filtered(empty, ""));
   EXPECT_EQ("ab", Filtered(empty, "ab"));
+
+  // A word added after a scan, and a list read again after Clear, count from the next scan on.
+  CKeyWord changed;
+  changed.BuildKeys("ab\n");
+  EXPECT_EQ("** cd", Filtered(changed, "ab cd"));
+  changed.Save("cd");
+  EXPECT_EQ("** **", Filtered(changed, "ab cd"));
+  changed.Clear();
+  changed.BuildKeys("cd\n");
+  EXPECT_EQ("ab **", Filtered(changed, "ab cd"));
 }
 
 TEST(KeyWord, TheListIsReadOnceAndBounded) {
