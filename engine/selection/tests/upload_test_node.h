@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/data_package.h"
 #include "engine/base/smart_pointer.h"
+#include "engine/net/connector.h"
+#include "engine/net/transport.h"
 #include "engine/selection/tests/tp_loopback.h"
 #include "engine/selection/upload_pdu.h"
 #include "tests/support/loopback_peer.h"
@@ -104,7 +107,8 @@ class TestUploadNode : public IAcceptorConnectorSink, public ITransportSink {
       case UPLOAD_SEND_DATA: {
         auto* d = static_cast<CUploadSendData*>(pdu.get());
         dataSizes.push_back(d->GetBlockLength());
-        if (d->GetBlock()) stored[link->saveName] += d->GetBlock()->FlattenPackage();
+        dataBytes += d->GetBlockLength();
+        if (keepData && d->GetBlock()) stored[link->saveName] += d->GetBlock()->FlattenPackage();
         if (++link->dataMessages == dropAfterData && dropsLeft > 0) {
           --dropsLeft;
           link->open = false;
@@ -121,7 +125,7 @@ class TestUploadNode : public IAcceptorConnectorSink, public ITransportSink {
       default:
         break;
     }
-    messages.push_back(std::move(pdu));
+    if (keepData || pdu->GetType() != UPLOAD_SEND_DATA) messages.push_back(std::move(pdu));
   }
   void OnSend(ITransport*) override {}
   void OnDisconnect(int, ITransport* transport) override {
@@ -135,11 +139,13 @@ class TestUploadNode : public IAcceptorConnectorSink, public ITransportSink {
   int endResult = 0;
   size_t dropAfterData = 0;  // drop a link on its n-th data message (0: never)
   int dropsLeft = 1;
+  bool keepData = true;  // false: data is counted, not stored (and not kept in messages)
 
   // What it saw.
   std::vector<std::unique_ptr<Link>> links;
   std::vector<std::unique_ptr<CUpLoadPduBase>> messages;  // data messages included, in order
   std::vector<unsigned> dataSizes;
+  size_t dataBytes = 0;
   std::map<std::string, std::string> stored;  // save name: the bytes received for it
 
  private:
