@@ -28,3 +28,8 @@ void clear_audio_playbuffer();
 // A name with every encoded surrogate (the six-byte form of a character outside the basic
 // plane, or a lone half) replaced by "*"; everything else unchanged.
 std::string NameStripSpecialEmoji(const std::string& name);
+
+// The text with every word of the meeting's sensitive-word list masked, one "*" per letter or
+// digit; the text unchanged while the list has not arrived. On the application's main thread.
+// 0.
+int FilterWord(const std::string& in, std::string& out);

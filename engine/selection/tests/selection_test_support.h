@@ -1,5 +1,6 @@
 // Test support of the server-selection tests: the python3 stub of peers/selection_stub.py with
-// its request log, and pumping of the engine main thread while the stub's lines are read.
+// its request log, pumping of the engine main thread (while the stub's lines are read, or
+// alone).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,6 +37,19 @@ inline void DrainEngine() {
       if (!thread->IsStopped()) RunOn(thread, [] {});
     HeartBeat();
   }
+}
+
+// Pumps the main thread until pred holds, about half a millisecond a round, the fake clock (when
+// given) moving on by stepMs a round; bounded to rounds.
+inline bool PumpMain(const std::function<bool()>& pred, FakeClock* clock = nullptr, int64_t stepMs = 0,
+                     int rounds = 20000) {
+  for (int i = 0; i < rounds; ++i) {
+    HeartBeat();
+    if (pred()) return true;
+    if (clock && stepMs) clock->AdvanceMs(stepMs);
+    usleep(500);
+  }
+  return pred();
 }
 
 class SelectionStub {

@@ -7,10 +7,12 @@
 #   release KEY       lets the requests waiting now answer (later ones wait again)
 #   free KEY          ends the hold
 #   status KEY CODE   requests with that key answer CODE
-#   answer CODE B64   queues one answer (status and Base64 body) for the next /albcmd/ request
-#   answer hold -     the next /albcmd/ request is read and never answered
+#   answer CODE B64   queues one answer (status and Base64 body) for the next scripted request
+#   answer hold -     the next scripted request is read and never answered
+# Scripted requests: those below /albcmd/ (the load balancer), /nodes/ (the upload node pick)
+# and /gifts/ (the gifts, tips and praise service).
 # The key of a request is the NAME of /dc/NAME... and /delay/MS/NAME, otherwise its host.
-# /delay/MS/NAME answers after MS ms; /albcmd/ requests without a queued answer wait for one.
+# /delay/MS/NAME answers after MS ms; scripted requests without a queued answer wait for one.
 import base64
 import http.server
 import socketserver
@@ -89,7 +91,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         host = self.server.server_address[0]
         say("GET %s %s" % (host, self.path))
         parts = self.path.split("?")[0].split("/")
-        if self.path.startswith("/albcmd/"):
+        if self.path.startswith(("/albcmd/", "/nodes/", "/gifts/")):
             with lock:
                 lock.wait_for(lambda: answers, timeout=60)
                 reply = answers.pop(0) if answers else (503, b"no answer queued")
