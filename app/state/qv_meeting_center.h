@@ -248,6 +248,7 @@ class QVMeetingCenter : public QObject {
   bool isUserRoleLecturerByID(int64_t userID) const;
   int64_t getCurrentUserRoleOrganizer() const;
   int64_t getCurrentUserRoleLecturer() const;
+  int64_t lowestActiveHolderOf(int64_t bit) const;
   bool isMyUserOrganizerLoginPassword() const;
   bool broadcastRoomEnablePublicChat() const;
   bool broadcastRoomEnablePrivateChat() const;

@@ -144,6 +144,13 @@ void QVUserSession::cleanStatusGroup(const QString& suffix) {
 
 // ---- Name search ------------------------------------------------------------------------------
 
+namespace {
+
+// Lower case, with composed and decomposed forms of a character alike.
+QString searchForm(const QString& text) { return text.normalized(QString::NormalizationForm_C).toLower(); }
+
+}  // namespace
+
 void QVUserSession::updateUserNamePinyinMap() { updateUserNamePinyinMap(userName()); }
 
 void QVUserSession::updateUserNamePinyinMap(const QString& name) {
@@ -176,27 +183,25 @@ QMap<QString, QStringList> QVUserSession::pinyinMap() const {
 }
 
 void QVUserSession::setPinyinMap(QMap<QString, QStringList> map) {
+  QStringList forms;
+  for (const char* entry : {kPinyinFull, kPinyinFirst})
+    for (const QString& spelling : map.value(QString::fromLatin1(entry))) forms << searchForm(spelling);
   std::lock_guard<std::recursive_mutex> hold(lock_);
   pinyinMap_ = std::move(map);
+  pinyinSearchForms_ = std::move(forms);
 }
 
 QStringList QVUserSession::pinyinFullList() const { return pinyinMap().value(QString::fromLatin1(kPinyinFull)); }
 QStringList QVUserSession::pinyinFirstList() const { return pinyinMap().value(QString::fromLatin1(kPinyinFirst)); }
 
-namespace {
-
-// Lower case, with composed and decomposed forms of a character alike.
-QString searchForm(const QString& text) { return text.normalized(QString::NormalizationForm_C).toLower(); }
-
-}  // namespace
-
 bool QVUserSession::isUserNameHitWithKey(const QString& key) const {
   if (key.isEmpty()) return false;
   const QString wanted = searchForm(key);
-  const QMap<QString, QStringList> map = pinyinMap();
-  for (const char* entry : {kPinyinFull, kPinyinFirst})
-    for (const QString& spelling : map.value(QString::fromLatin1(entry)))
-      if (searchForm(spelling).contains(wanted)) return true;
+  {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    for (const QString& spelling : pinyinSearchForms_)
+      if (spelling.contains(wanted)) return true;
+  }
   if (!userInfo_ || userInfo_->userName.isEmpty()) return false;
   return searchForm(userInfo_->userName).contains(wanted);
 }

@@ -102,6 +102,7 @@ class QVUserSession : public std::enable_shared_from_this<QVUserSession> {
   void cleanStatusGroup(const QString& suffix);
 
   QMap<QString, QStringList> pinyinMap_;
+  QStringList pinyinSearchForms_;  // the full then the initial spellings, as the search compares them
   QStringList charNameList_;
   QStringList characterList_;
   QStringList charPinyinList_;

@@ -24,17 +24,26 @@ bool QVMeetingCenter::isUserRoleLecturerByID(int64_t userID) const { return (get
 bool QVMeetingCenter::isMyUserRoleOrganizer() const { return isUserRoleOrganizerByID(myUserID_); }
 bool QVMeetingCenter::isMyUserRoleLecturer() const { return isUserRoleLecturerByID(myUserID_); }
 
-int64_t QVMeetingCenter::getCurrentUserRoleOrganizer() const {
-  for (const int64_t id : activeUserIDs())
-    if (isUserRoleOrganizerByID(id)) return id;
-  return 0;
+// The lowest present user ID whose session holds `bit`, or 0. Every arrival asks it, so it walks
+// the session table once reading the role bits, and only for a holder asks whether it is present
+// and reads its number.
+int64_t QVMeetingCenter::lowestActiveHolderOf(int64_t bit) const {
+  int64_t lowest = 0;
+  bool found = false;
+  for (auto it = activeUserSessions_.cbegin(); it != activeUserSessions_.cend(); ++it) {
+    const QVUserSession* holder = it.value().get();
+    if (!holder || !holder->userInfo() || (holder->userInfo()->role & bit) == 0) continue;
+    if (!activeUserList_.contains(it.key())) continue;
+    const int64_t id = longlongForString(it.key());
+    if (!found || id < lowest) lowest = id;
+    found = true;
+  }
+  return lowest;
 }
 
-int64_t QVMeetingCenter::getCurrentUserRoleLecturer() const {
-  for (const int64_t id : activeUserIDs())
-    if (isUserRoleLecturerByID(id)) return id;
-  return 0;
-}
+int64_t QVMeetingCenter::getCurrentUserRoleOrganizer() const { return lowestActiveHolderOf(kOrganizer); }
+
+int64_t QVMeetingCenter::getCurrentUserRoleLecturer() const { return lowestActiveHolderOf(kLecturer); }
 
 bool QVMeetingCenter::isMyUserOrganizerLoginPassword() const {
   if (myUserID_ == 0) return false;

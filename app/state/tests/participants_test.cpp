@@ -182,6 +182,7 @@ TEST_F(Participants, TheLecturerLeavingKeepsItsIDAndNamesAreAnnounced) {
 TEST_F(Participants, RoleHolderSearchesWalkTheIDsInOrder) {
   EXPECT_EQ(center()->getCurrentUserRoleOrganizer(), 0);
   center()->activeUserList().insert(QStringLiteral("3"), QStringLiteral("3"));  // present, no session
+  center()->insertOrUpdateUserSessionByInfo(user(1, QStringLiteral("Gone"), 3));  // session, not present
   arrive(user(20, QStringLiteral("B"), 3));
   arrive(user(9, QStringLiteral("A"), 3));
   EXPECT_EQ(center()->getCurrentUserRoleOrganizer(), 9);
