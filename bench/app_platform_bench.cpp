@@ -10,7 +10,6 @@
 #include <QtCore/QMetaObject>
 #include <QtCore/QThreadPool>
 #include <QtGui/QImage>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -240,14 +239,5 @@ BENCHMARK(BM_ResizeViewTree_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResizeViewTree_Peer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BitmapRGB_Ours)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BitmapRGB_Peer)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);  // widgets and the main run loop; offscreen under ./bench.sh
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
 
 #include "app_platform_bench.moc"

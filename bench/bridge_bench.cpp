@@ -6,7 +6,6 @@
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
 
 #include <ctime>
 
@@ -118,12 +117,3 @@ BENCHMARK(BM_HeartbeatIdleSecond_Ours)->UseManualTime()->Iterations(3)->Unit(ben
 BENCHMARK(BM_HeartbeatIdleSecond_Peer)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserJoinToDelegate_Ours);
 BENCHMARK(BM_UserJoinToDelegate_Peer);
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);  // the main run loop; offscreen under ./bench.sh
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

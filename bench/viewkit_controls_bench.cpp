@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
@@ -88,12 +87,3 @@ BENCHMARK(BM_LabelThreeLines_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LabelThreeLines_Peer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextFieldAtRest_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextFieldAtRest_Peer)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);  // widgets without a display under ./bench.sh
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -9,7 +9,6 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/qdrawutil.h>
 
 #include <cstdio>
@@ -217,12 +216,3 @@ BENCHMARK(BM_TextLines_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextLines_Peer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CameraResize_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CameraResize_Peer)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);  // fonts and pixmaps; offscreen under ./bench.sh
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

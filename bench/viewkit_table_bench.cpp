@@ -160,12 +160,3 @@ void BM_TableReloadAndScroll_Peer(benchmark::State& state) {
 
 BENCHMARK(BM_TableReloadAndScroll_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TableReloadAndScroll_Peer)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);  // widgets without a display under ./bench.sh
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -9,7 +9,6 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QApplication>
 
 #include <algorithm>
 #include <cstring>
@@ -120,12 +119,3 @@ BENCHMARK(BM_GradientBody_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GradientBody_Peer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ColorTransform128_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ColorTransform128_Peer)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);  // widgets without a display under ./bench.sh
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -1,0 +1,218 @@
+// QVMeetingDelegate: the meeting coordinator between the engine bridge and the views. The bridge
+// calls its event methods on the main thread with converted records; each queues one block on
+// `delegateQueue` (the main queue, through the main run loop in the common, modal-panel and
+// event-tracking modes, never inline), so blocks run later, one at a time in arrival order, also
+// inside modal panels and menus. A block updates QVMeetingCenter first, then posts the
+// notification named after the event (a new QVariantMap as object, no userInfo), and last queues
+// its banner or alert once more, so observers always find the state updated and no banner of
+// the event comes before them. It also owns the window-controller registry through which every
+// panel and the meeting window are made and found, and the launcher bits of the entry flow.
+//
+// Not a formal conformer: it implements the bridge's nine delegate classes, each with the
+// selectors its Parts give. One process-wide instance, never released. Main thread only, except
+// sharedInstance (safe on first use from any thread).
+#pragma once
+
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+#include <functional>
+#include <memory>
+
+#include "app/bridge/meeting_delegates.h"
+#include "app/platform/appkit/view.h"
+#include "app/platform/appkit/view_controller.h"
+#include "app/platform/appkit/window.h"
+#include "app/coordinator/coordinator_services.h"
+
+class QVDispatchQueue;
+class QVMeetingManager;
+
+namespace platform {
+class View;
+class ViewController;
+class WindowController;
+}  // namespace platform
+
+// The bits of launcherState.
+enum QVLauncherState : int64_t {
+  QVLauncherStateURLSchemes = 0x1,
+  QVLauncherStateConnecting = 0x2,
+  QVLauncherStateJoined = 0x4,
+  QVLauncherStateReserved = 0x20,
+  QVLauncherStateLeft = 0x40,
+};
+
+class QVMeetingDelegate : public QObject,
+                          public YWBroadcastDelegate,
+                          public YWBroadcastChatDelegate,
+                          public YWBroadcastLodDelegate,
+                          public YWBroadcastAudioDelegate,
+                          public YWBroadcastVideoDelegate,
+                          public YWBroadcastDocumentDelegate,
+                          public YWBroadcastASStreamDelegate,
+                          public YWBroadcastQuestionDelegate,
+                          public YWBroadcastInvestigationDelegate {
+  Q_OBJECT
+ public:
+  using WindowControllerRef = std::shared_ptr<platform::WindowController>;
+  using Factory = std::function<WindowControllerRef()>;
+  using AlertCompletion = QVAlertPresenter::Completion;
+
+  static QVMeetingDelegate* sharedInstance();
+  // Tests: a fresh coordinator in place of the shared one.
+  static void resetSharedInstanceForTests();
+  ~QVMeetingDelegate() override;
+
+  QVDispatchQueue* delegateQueue() const { return delegateQueue_; }
+  QVDispatchQueue* dispatchQueue() const { return dispatchQueue_; }
+  // Sets all nine delegates of the shared bridge to `delegate`, unless its room delegate already
+  // is that object; nullptr cuts the coordinator off from every engine event.
+  void installBroadcastManagerEventDelegate(QObject* delegate);
+  // "会议名称：%@  会议密码：%@" when both are known, else the empty text.
+  QString mainWindowTitle() const;
+
+  // ---- Properties --------------------------------------------------------------------------
+  int64_t launcherState() const { return launcherState_; }
+  void setLauncherState(int64_t state) { launcherState_ = state; }
+  // Any of 0x2, 0x4, 0x20, 0x40.
+  bool isMeetingBusy() const;
+  bool isFirstURLSchemes() const { return isFirstURLSchemes_; }
+  void setIsFirstURLSchemes(bool on) { isFirstURLSchemes_ = on; }
+  QString firstURLSchemes() const { return firstURLSchemes_; }
+  void setFirstURLSchemes(const QString& text) { firstURLSchemes_ = text; }
+  QString URLSchemesUserCode() const { return URLSchemesUserCode_; }
+  void setURLSchemesUserCode(const QString& code) { URLSchemesUserCode_ = code; }
+  platform::WindowController* meetingWindowController() const { return meetingWindowController_; }
+  void setMeetingWindowController(platform::WindowController* controller) { meetingWindowController_ = controller; }
+  QObject* normalAlertMain() const { return normalAlertMain_; }
+  void setNormalAlertMain(QObject* banner) { normalAlertMain_ = banner; }
+
+  // ---- Room events (YWBroadcastDelegate) -----------------------------------------------------
+  void didReceiveBroadcastConnectResult(QVMeetingManager* manager, uint64_t code) override;
+  void didReceiveBroadcastJoinResult(QVMeetingManager* manager, int64_t result, int64_t selfUserID,
+                                     bool rootSeverRebooted) override;
+  void didSelfLeaveBroadcastFor(QVMeetingManager* manager, int64_t reason) override;
+  void broadcastManagerWillStartReconnect(QVMeetingManager* manager) override;
+  void didSetLocked(QVMeetingManager* manager, bool locked) override;
+  void didSetStatus(QVMeetingManager* manager, int64_t status) override;
+  void didSetRecordingStatus(QVMeetingManager* manager, int64_t status) override;
+  void didReceiveBroadcastInfoKey(QVMeetingManager* manager, const QString& key, int64_t value) override;
+  void didReceiveOtherUser(QVMeetingManager* manager, const YWUserInfoPtr& user) override;
+  void didUpdateUserInfo(QVMeetingManager* manager, const YWUserInfoPtr& user, int64_t updateFlag) override;
+  void didLoseOtherUser(QVMeetingManager* manager, int64_t userID) override;
+  void handUpUser(QVMeetingManager* manager, int64_t userID, const QString& extraData) override;
+  void handDownUser(QVMeetingManager* manager, int64_t userID) override;
+
+  // Result texts.
+  static QString errorMessageWithConnectResult(uint64_t code);
+  static QString errorMessageWithJoinResult(int64_t code);
+  static QString errorMessageWithLeaveBroadcastFor(int64_t reason);
+
+  // Reactions the meeting state asks for as if the engine had reported them. The video and
+  // desktop-share callbacks come with their issues; until then these change nothing.
+  void didSetVideo(QVMeetingManager* manager, const YWUserInfoPtr& user, bool active);
+  void didUserQuitVideo(QVMeetingManager* manager, int64_t userID);
+  void broadcastManagerDidInactivateDesktopShare(QVMeetingManager* manager);
+
+  // ---- Banners -----------------------------------------------------------------------------
+  // Whether the banner selectors are answered (a banner service is installed).
+  bool answersBanners() const { return banners_ != nullptr; }
+  QObject* showMainWindowAlertMessageNew(const QString& text);
+  QObject* showMainWindowAlertWarningNew(const QString& text);
+  QObject* showMainWindowAlertMessageNew(const QString& text, const QVBaseFontRef& font,
+                                         const platform::Color& textColor, const platform::Color& backColor,
+                                         double verticalAt, double duration_s);
+  void fadeOutAlertNormalMain();
+
+  // ---- Alerts ------------------------------------------------------------------------------
+  void showMainWindowAlertModelMessage(const QString& message, const QString& informative, const QStringList& buttons,
+                                       const AlertCompletion& completion);
+
+  // ---- Window-controller registry ------------------------------------------------------------
+  // The 19 keys, in the order a missing key is matched.
+  static const QStringList& registryKeys();
+  // A later issue's factory for one of the keys (unlisted keys are refused).
+  bool registerWindowControllerFactory(const QString& key, Factory factory);
+  platform::WindowController* getWindowControllerWithKey(const QString& key);
+  bool hasWindowController(const QString& key) const;
+  void removeWindowControllerWithKey(const QString& key);
+  // The four operations of a key: the content view of its window, its view controller (the
+  // controller's invokable "viewController"), the controller, and ordering its window front.
+  platform::View* viewWithKey(const QString& key);
+  platform::ViewController* viewControllerWithKey(const QString& key);
+  void showWindowWithKey(const QString& key);
+#define QV_REGISTRY_ACCESSORS(prefix, Prefix, key)                                               \
+  platform::View* prefix##View() { return viewWithKey(QStringLiteral(key)); }                    \
+  platform::ViewController* prefix##ViewController() { return viewControllerWithKey(QStringLiteral(key)); } \
+  platform::WindowController* prefix##WindowController() { return getWindowControllerWithKey(QStringLiteral(key)); } \
+  void show##Prefix##WindowViewController(bool /*unused*/) { showWindowWithKey(QStringLiteral(key)); }
+  QV_REGISTRY_ACCESSORS(chat, Chat, "MyChatWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(about, About, "MyAboutWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(loginBase, Login, "MyLoginWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(camera, Camera, "MyCameraWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(address, Address, "MyAddressWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(network, Network, "MyNetworkWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(message, Message, "MyMessageWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(setName, SetName, "MySetNameWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(roomHost, RoomHost, "MyRoomHostWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(callPhone, CallPhone, "MyCallPhoneWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(whiteboard, Whiteboard, "MyWhiteboardWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(micphone, Micphone, "MyMicphoneWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(inviteUser, InviteUser, "MyInviteUserWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(leave, Leave, "MyLeaveWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(terminate, Terminate, "MyTerminateWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(shareApp, ShareApp, "MyShareAppWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(asstream, ASStream, "MyASStreamWindowControllerKey")
+  QV_REGISTRY_ACCESSORS(shareData, ShareData, "MyShareDataWindowControllerKey")
+#undef QV_REGISTRY_ACCESSORS
+  // The meeting window's four; its show operation orders meetingWindowController front.
+  platform::View* meetingView() { return viewWithKey(QStringLiteral("MyMeetingWindowControllerKey")); }
+  platform::ViewController* meetingViewController() {
+    return viewControllerWithKey(QStringLiteral("MyMeetingWindowControllerKey"));
+  }
+  platform::WindowController* mainMeetingWindowController() {
+    return getWindowControllerWithKey(QStringLiteral("MyMeetingWindowControllerKey"));
+  }
+  void showMeetingWindowViewController(bool unused);
+
+  // Logs and asks the application to terminate (through the installed handler).
+  Q_INVOKABLE void invokeTerminateApplictaion(const QVariant& sender);
+  // The short meeting link's refresh (its own issue); until installed it does nothing.
+  Q_INVOKABLE void updateJoinWebUrlWithInfo(const QVariant& info);
+
+  // ---- Installed services ------------------------------------------------------------------
+  void setBannerService(QVBannerService* service) { banners_ = service; }
+  void setAlertPresenter(QVAlertPresenter* presenter) { alerts_ = presenter; }
+  void setHandUpNoticeService(QVHandUpNoticeService* service) { handUpNotices_ = service; }
+  void setTerminateHandler(std::function<void(const QVariant& sender)> handler) { terminate_ = std::move(handler); }
+  void setJoinWebUrlHandler(std::function<void(const QVariant& info)> handler) { joinWebUrl_ = std::move(handler); }
+
+ private:
+  QVMeetingDelegate();
+  // Queues `work` on the delegate queue.
+  void queue(std::function<void()> work);
+  // Queues a banner or an alert once more, behind the current block, through a weak reference.
+  void later(std::function<void(QVMeetingDelegate&)> work);
+  void clearLauncherBits(std::initializer_list<int64_t> bits);
+  void modalAlert(const QString& message, const QString& informative);
+
+  QVDispatchQueue* delegateQueue_ = nullptr;
+  QVDispatchQueue* dispatchQueue_ = nullptr;
+  int64_t launcherState_ = 0;
+  bool isFirstURLSchemes_ = false;
+  QString firstURLSchemes_;
+  QString URLSchemesUserCode_;
+  QPointer<platform::WindowController> meetingWindowController_;
+  QPointer<QObject> normalAlertMain_;
+  QMap<QString, WindowControllerRef> windowControllers_;
+  QMap<QString, Factory> factories_;
+  QVBannerService* banners_ = nullptr;
+  QVAlertPresenter* alerts_ = nullptr;
+  QVHandUpNoticeService* handUpNotices_ = nullptr;
+  std::function<void(const QVariant&)> terminate_;
+  std::function<void(const QVariant&)> joinWebUrl_;
+};
