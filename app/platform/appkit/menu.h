@@ -104,6 +104,10 @@ class Menu : public QObject {
 
   // Opens the menu under a widget's bottom-left corner, without waiting.
   void popUpBelow(QWidget* widget);
+  // popUpMenuPositioningItem:atLocation:inView: — opens the menu at a point of the view (its
+  // Cocoa space; the screen's without a view) in a nested event loop and returns once it has
+  // closed: true when an item was chosen. `item` is not used to place the menu.
+  bool popUpMenuPositioningItem(MenuItem* item, const Point& location, View* view);
   bool isOpen() const;
   void cancelTracking();
   QMenu* qMenu() const { return menu_.get(); }
