@@ -55,6 +55,8 @@ void MenuItem::setKeyEquivalent(const QString& key) {
 void MenuItem::setView(QWidget* view) {
   if (view_.data() == view) return;
   view_ = view;
+  // The menu sizes a row from its widget's hints; a view's own size is its frame.
+  if (view != nullptr) view->setMinimumSize(view->size());
   static_cast<QWidgetAction*>(action_object_)->setDefaultWidget(view);  // deletes the previous one
   if (menu_ != nullptr) menu_->rebuild();
 }

@@ -31,7 +31,7 @@ class MenuItem {
  public:
   static std::unique_ptr<MenuItem> separatorItem();
   MenuItem(const QString& title, const QByteArray& action, const QString& key_equivalent);
-  ~MenuItem();
+  virtual ~MenuItem();  // subclasses are owned by their menu as MenuItem
 
   QString title() const;
   void setTitle(const QString& title);
@@ -52,7 +52,8 @@ class MenuItem {
   QString keyEquivalent() const { return key_equivalent_; }
   void setKeyEquivalent(const QString& key);
   bool isSeparatorItem() const { return separator_; }
-  // A custom view drawn in place of the title (the item owns it).
+  // A custom view drawn in place of the title (the item owns it); its row in the menu is at least
+  // the view's size when it is set.
   QWidget* view() const { return view_.data(); }
   void setView(QWidget* view);
   Menu* menu() const { return menu_; }

@@ -94,11 +94,13 @@ std::unique_ptr<QVMenuItem> QVMenuItem::initWithView(View* view) {
 void QVMenuItem::setFrameSize(const platform::Size& size) {
   QWidget* shown = view();
   if (shown == nullptr) return;
+  shown->setMinimumSize(0, 0);
   if (auto* v = qobject_cast<View*>(shown)) {
     v->setFrame(Rect(0, 0, size.width, size.height));
   } else {
     shown->setGeometry(0, 0, int(size.width), int(size.height));
   }
+  shown->setMinimumSize(shown->size());  // the menu's row follows
 }
 
 void QVMenuItemView::initWithFrame(const Rect& frame) {

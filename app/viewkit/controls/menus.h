@@ -52,7 +52,7 @@ class QVMenuItem : public platform::MenuItem {
  public:
   // A null key equivalent is stored as the empty one.
   QVMenuItem(const QString& title, const QByteArray& action, const QString& keyEquivalent);
-  ~QVMenuItem();
+  ~QVMenuItem() override;
   // An item with an empty title, no action and no key equivalent, tag 0, showing the view (the
   // item owns it) and keeping it as its content view.
   static std::unique_ptr<QVMenuItem> initWithView(platform::View* view);

@@ -148,6 +148,21 @@ TEST_F(Menus, ADefaultModePerformWaitsWhileTheMenuIsOpen) {
   EXPECT_EQ(target.fired, 1);
 }
 
+TEST_F(Menus, AnItemWithAViewGetsARowOfTheViewsHeight) {
+  QVMenu menu;
+  auto* title = platform::make<MyMenuTitleView>(Rect(0, 0, 200, 30), nullptr);
+  QVMenuItem* item = static_cast<QVMenuItem*>(menu.addItem(QVMenuItem::initWithView(title)));
+  menu.addItemWithTitle(QStringLiteral("Mute"));
+  item->setFrameSize(Size{220, 36});
+  menu.popUpBelow(anchor);
+  peltrix_test::drainEvents();
+  ASSERT_TRUE(menu.isOpen());
+  EXPECT_EQ(menu.qMenu()->actionGeometry(item->qAction()).height(), 36);
+  EXPECT_GE(menu.qMenu()->actionGeometry(item->qAction()).width(), 220);
+  menu.cancelTracking();
+  peltrix_test::drainEvents();
+}
+
 TEST(MenuItems, ViewsFillTheirItemsAndContainersAndTheTitleSitsInItsBand) {
   // The title row: a 20-point label centred vertically with 10-point margins; grey, and inert.
   auto* title = platform::make<MyMenuTitleView>(Rect(0, 0, 200, 30), nullptr);
