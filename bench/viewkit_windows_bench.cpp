@@ -1,9 +1,10 @@
 // The view kit's windows beside Qt's own. A modal run of a panel (a "QVEventWindow" with its
-// content, shown through the panel base and its runner, closed with -1000 from the run loop)
-// against QDialog::exec ended by accept() from a zero timer; and the meeting alert made and laid
-// out (message, informative text, two buttons; window, view and sizes) and let go, against a
-// QMessageBox with the same texts and buttons laid out and destroyed. Both sides of each pair end
-// with the same turn of the event loop. Runs on Qt's offscreen platform (./bench.sh).
+// content, shown through the panel base and its runner, ended by a queued press of its confirm
+// button) against QDialog::exec ended by a queued press of its accepting button; and the meeting
+// alert made and laid out (a two-line message, informative text, three buttons; window, view and
+// sizes) and let go, against a QMessageBox with the same texts and buttons laid out and
+// destroyed. Both sides of each pair end with the same turn of the event loop. Runs on Qt's
+// offscreen platform (./bench.sh).
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 #include <memory>
 
@@ -19,6 +21,8 @@
 #include "app/platform/appkit/class_registry.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/run_loop.h"
+#include "app/viewkit/resources/my_common_view.h"
+#include "app/viewkit/views/my_state_button.h"
 #include "app/viewkit/windows/alert_window_controller.h"
 #include "app/viewkit/windows/core_controllers.h"
 #include "app/viewkit/windows/event_window.h"
@@ -28,7 +32,7 @@ namespace {
 
 using platform::Rect;
 
-const QString kMessage = QStringLiteral("Leave the meeting?");
+const QString kMessage = QStringLiteral("The connection to the meeting server was lost. Leave the meeting?");
 const QString kInformative = QStringLiteral("The meeting goes on without you; you can join again from the list.");
 
 // One turn: what the step posted runs, and what it let go is deleted.
@@ -37,7 +41,9 @@ void settle() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Its confirm button closes it with -1000, as the panels' confirm buttons do.
 class Panel : public MyMeetingWindowController {
+  Q_OBJECT
  public:
   Panel() {
     platform::Window* w = platform::ClassRegistry::makeWindow(
@@ -46,11 +52,17 @@ class Panel : public MyMeetingWindowController {
     initWithWindow(w);
     w->setDelegate(this);
     auto* content = platform::make<QVView>(Rect(0, 0, 360, 160));
+    confirm = MyCommonView::defualtButtonWithRect(Rect(240, 20, 100, 28), QStringLiteral("OK"));
+    content->addSubview(confirm);
+    confirm->setTarget(this);
+    confirm->setAction("confirmDidPress");
     setContentView(content);
     auto* controller = new QVCoreViewController();
     controller->initWithView(content);
     setViewController(controller);
   }
+  Q_INVOKABLE void confirmDidPress(const QVariant&) { closeWindowByReturnCode(platform::kModalResponseStop); }
+  MyStateButton* confirm = nullptr;
 };
 
 std::unique_ptr<platform::Window> parentWindow() {
@@ -65,7 +77,7 @@ void BM_ModalRun_Ours(benchmark::State& state) {
   Panel panel;
   const QStringList modal{QString::fromLatin1(platform::kModalPanelRunLoopMode)};
   for (auto _ : state) {
-    platform::RunLoop::main()->perform([&panel] { panel.closeWindowByReturnCode(platform::kModalResponseStop); }, modal);
+    platform::RunLoop::main()->perform([&panel] { panel.confirm->performClick(); }, modal);
     benchmark::DoNotOptimize(panel.doModal(parent.get()));
     settle();
   }
@@ -75,8 +87,11 @@ void BM_ModalRun_Peer(benchmark::State& state) {
   auto parent = parentWindow();
   QDialog dialog(parent.get());
   dialog.resize(360, 160);
+  auto* confirm = new QPushButton(QStringLiteral("OK"), &dialog);
+  confirm->setGeometry(240, 112, 100, 28);
+  QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
   for (auto _ : state) {
-    QTimer::singleShot(0, &dialog, &QDialog::accept);
+    QTimer::singleShot(0, confirm, &QPushButton::click);
     benchmark::DoNotOptimize(dialog.exec());
     settle();
   }
@@ -85,7 +100,7 @@ void BM_ModalRun_Peer(benchmark::State& state) {
 void BM_AlertCreateLayout_Ours(benchmark::State& state) {
   for (auto _ : state) {
     QVAlertWindowController* alert = QVAlertWindowController::alertWithMessageText(
-        kMessage, kInformative, QStringLiteral("Leave"), QStringLiteral("Stay"), QString());
+        kMessage, kInformative, QStringLiteral("Leave"), QStringLiteral("Stay"), QStringLiteral("Later"));
     benchmark::DoNotOptimize(alert->contentSize());
     alert->window()->closeWindow();  // the registry lets it go on the next turn
     settle();
@@ -100,6 +115,7 @@ void BM_AlertCreateLayout_Peer(benchmark::State& state) {
       box.setInformativeText(kInformative);
       box.addButton(QStringLiteral("Leave"), QMessageBox::AcceptRole);
       box.addButton(QStringLiteral("Stay"), QMessageBox::RejectRole);
+      box.addButton(QStringLiteral("Later"), QMessageBox::ActionRole);
       box.ensurePolished();
       box.layout()->activate();
       benchmark::DoNotOptimize(box.sizeHint());
@@ -109,6 +125,8 @@ void BM_AlertCreateLayout_Peer(benchmark::State& state) {
 }
 
 }  // namespace
+
+#include "viewkit_windows_bench.moc"
 
 BENCHMARK(BM_ModalRun_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModalRun_Peer)->Unit(benchmark::kMicrosecond);
