@@ -12,7 +12,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export PELTRIX_XVFB_WM=1
 # shellcheck disable=SC2016  # expanded by the inner shell, under the X server
 exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
-  set -euo pipefail
+  set -Eeuo pipefail
+  trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   artifacts=$2
   home=$(mktemp -d)
   trap "kill \$pid 2>/dev/null || true; rm -rf \"\$home\"" EXIT
@@ -45,7 +46,7 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
   pixel() {  # the colour at a screen point of the last shot
     convert "$artifacts/$1.png" -format "%[pixel:p{$2,$3}]" info:
   }
-  shown() { xdotool search --onlyvisible --pid "$pid" --name "" 2>/dev/null | wc -l; }
+  shown() { { xdotool search --onlyvisible --pid "$pid" --name "" 2>/dev/null || true; } | wc -l; }
   test_more() { (( $(shown) > $1 )); }
   test_same() { (( $(shown) == $1 )); }
   within() {  # within $1 s the rest of the line succeeds
