@@ -6,13 +6,17 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
 
 #include <memory>
 
+#include "app/platform/appkit/class_registry.h"
+#include "app/platform/appkit/window.h"
 #include "tools/gallery/controls_page.h"
 #include "tools/gallery/platform_page.h"
 #include "tools/gallery/resources_page.h"
 #include "tools/gallery/views_buttons_page.h"
+#include "tools/gallery/windows_page.h"
 
 namespace gallery {
 
@@ -22,12 +26,16 @@ std::vector<GalleryPage> galleryPages() {
   pages.push_back({QStringLiteral("Resources"), QStringLiteral("resources"), &makeResourcesPage});
   pages.push_back({QStringLiteral("Views and buttons"), QStringLiteral("views_buttons"), &makeViewsButtonsPage});
   pages.push_back({QStringLiteral("Controls"), QStringLiteral("controls"), &makeControlsPage});
+  pages.push_back({QStringLiteral("Windows"), QStringLiteral("windows"), &makeWindowsPage});
   return pages;
 }
 
 GalleryWindow::GalleryWindow(QWidget* parent) : QWidget(parent) {
   setWindowTitle(QStringLiteral("Peltrix — view kit gallery"));
   auto* layout = new QHBoxLayout(this);
+  // No margins: the pages sit right of the list at fixed places (the Xvfb tests click them).
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
   list_ = new QListWidget(this);
   list_->setFixedWidth(180);
   pages_ = new QStackedWidget(this);
@@ -59,9 +67,22 @@ void GalleryWindow::showPage(int row) {
   }
 }
 
-QWidget* makeGalleryWindow() {
-  auto* window = new GalleryWindow();
-  window->showPage(window->pageCount() - 1);
+QWidget* makeGalleryWindow() { return makeGalleryWindowOnPage(-1); }
+
+platform::Window* makeGalleryWindowOnPage(int row) {
+  auto* gallery = new GalleryWindow();
+  gallery->showPage(row < 0 ? gallery->pageCount() - 1 : row);
+  const QSize size = gallery->sizeHint();
+  platform::Window* window = platform::ClassRegistry::makeWindow(
+      QStringLiteral("QVEventWindow"), platform::Rect(0, 0, size.width(), size.height()),
+      platform::kWindowStyleMaskTitled | platform::kWindowStyleMaskClosable | platform::kWindowStyleMaskMiniaturizable |
+          platform::kWindowStyleMaskResizable,
+      platform::kBackingStoreBuffered, true);
+  auto* layout = new QVBoxLayout(window->contentView());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(gallery);
+  window->setTitle(gallery->windowTitle());
+  window->center();
   return window;
 }
 

@@ -10,6 +10,9 @@
 #include <vector>
 
 class QListWidget;
+namespace platform {
+class Window;
+}
 class QStackedWidget;
 
 namespace gallery {
@@ -41,9 +44,12 @@ class GalleryWindow : public QWidget {
   QStackedWidget* pages_ = nullptr;
 };
 
-// A new gallery window, owned by the caller (the Peltrix program's start window for now). It
+// A new gallery window, owned by the caller (the Peltrix program's start window for now): a
+// window of the class "QVEventWindow" holding a GalleryWindow, centred and not yet shown. It
 // opens on the last page, the newest one, which is the one under review.
 QWidget* makeGalleryWindow();
+// The same window opened on a page of the list (-1: the last).
+platform::Window* makeGalleryWindowOnPage(int row);
 
 // Draws one page offscreen at the page size.
 QImage renderPage(const GalleryPage& page);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/platform/appkit/cursor.h"
 #include "app/platform/appkit/view.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/clock.h"
@@ -139,6 +140,14 @@ void Application::setKeyWindow(Window* window) {
     if (old_main) old_main->becameMain(false);
     window->becameMain(true);
   }
+  if (window != nullptr && window->level() <= kNormalWindowLevel) raiseLeveledWindows();
+}
+
+void Application::raiseLeveledWindows() {
+  if (!isActive()) return;
+  for (const auto& w : windows_) {
+    if (w && w->isVisible() && w->level() > kNormalWindowLevel) w->raise();
+  }
 }
 
 bool Application::isActive() const {
@@ -148,29 +157,56 @@ bool Application::isActive() const {
 
 qint64 Application::runModalForWindow(Window* window) {
   if (window == nullptr) return kModalResponseAbort;
+  QPointer<Window> guard(window);
+  const bool was_visible = window->isVisible();
   const Qt::WindowModality old = window->windowModality();
   if (old != Qt::ApplicationModal) {
-    const bool visible = window->isVisible();
-    if (visible) window->hide();
+    if (was_visible) window->hide();  // modality changes only while hidden
     window->setWindowModality(Qt::ApplicationModal);
   }
+  // A window not on screen yet comes up centred.
+  if (!was_visible) window->center();
   window->makeKeyAndOrderFront();
   RunLoop::ModeScope modal(QString::fromLatin1(kModalPanelRunLoopMode), RunLoop::main());
   QEventLoop loop;
-  modals_.push_back(Modal{window, &loop});
-  const qint64 code = loop.exec();
+  const size_t index = modals_.size();
+  modals_.push_back(Modal{window, &loop, false});
+  // A run whose window goes away ends as aborted.
+  QMetaObject::Connection gone = connect(window, &QObject::destroyed, &loop, [&loop] { loop.exit(0); });
+  const int exited = loop.exec();
+  disconnect(gone);
+  const bool stopped = modals_[index].stopped;
   modals_.pop_back();
-  if (window != nullptr && !window->isVisible()) window->setWindowModality(old);
-  return code;
+  if (guard != nullptr && !guard->isVisible()) guard->setWindowModality(old);
+  return stopped ? static_cast<qint64>(exited) : kModalResponseAbort;
 }
 
 void Application::stopModalWithCode(qint64 code) {
   if (modals_.empty()) return;
   // exit() returns from the loop once the event being handled is done.
+  modals_.back().stopped = true;
   modals_.back().loop->exit(static_cast<int>(code));
 }
 
 Window* Application::modalWindow() const { return modals_.empty() ? nullptr : modals_.back().window.data(); }
+
+bool Application::beginSheet(Window* sheet, Window* modalForWindow, QObject* modalDelegate, const char* didEndSelector,
+                             const QVariant& contextInfo) {
+  if (sheet == nullptr || modalForWindow == nullptr) return false;
+  QPointer<QObject> delegate(modalDelegate);
+  QPointer<Window> sheet_window(sheet);
+  const QByteArray name = QByteArray(didEndSelector != nullptr ? didEndSelector : "").split(':').first();
+  return modalForWindow->beginSheet(sheet, [delegate, sheet_window, name, contextInfo](qint64 code) {
+    if (delegate.isNull() || name.isEmpty()) return;
+    QMetaObject::invokeMethod(delegate.data(), name.constData(), Qt::DirectConnection,
+                              Q_ARG(platform::Window*, sheet_window.data()), Q_ARG(qint64, code),
+                              Q_ARG(QVariant, contextInfo));
+  });
+}
+
+void Application::endSheet(Window* sheet, qint64 returnCode) {
+  if (sheet != nullptr && sheet->sheetParent() != nullptr) sheet->sheetParent()->endSheet(sheet, returnCode);
+}
 
 int Application::addLocalMonitorForEventsMatchingMask(quint64 mask, LocalHandler handler) {
   const int id = next_monitor_++;
@@ -214,29 +250,73 @@ Event Application::mouseEvent(View* target, QMouseEvent* e, EventType type) cons
   return ev;
 }
 
+void Application::send(Window* window, const Event& e) {
+  CurrentEvent current(&current_event_, &e);
+  if (window != nullptr) {
+    window->sendEvent(&e);
+  } else {
+    dispatchStandard(nullptr, e);
+  }
+}
+
 void Application::dispatchMouse(View* target, QMouseEvent* e) {
   const EventType type = typeOf(e);
   if (type == EventType::MouseMoved) return;  // motion goes to tracking areas and the window
-  const Event ev = mouseEvent(target, e, type);
-  CurrentEvent current(&current_event_, &ev);
+  Event ev = mouseEvent(target, e, type);
+  ev.hitView = target;
+  send(target->window(), ev);
+}
+
+void Application::dispatchStandard(Window* window, const Event& ev) {
+  QPointer<View> target = ev.hitView;
+  switch (ev.type) {
+    case EventType::KeyDown:
+    case EventType::KeyUp:
+    case EventType::FlagsChanged: {
+      Responder* responder = window != nullptr ? window->firstResponder() : static_cast<Responder*>(target.data());
+      if (responder == nullptr) return;
+      if (ev.type == EventType::FlagsChanged) {
+        responder->flagsChanged(&ev);
+      } else if (ev.type == EventType::KeyDown && window != nullptr && window->performKeyEquivalent(&ev)) {
+        return;
+      } else if (ev.type == EventType::KeyDown) {
+        responder->keyDown(&ev);
+      } else {
+        responder->keyUp(&ev);
+      }
+      return;
+    }
+    default:
+      break;
+  }
+  if (target == nullptr) {
+    // Motion and presses nobody under the pointer took go to the window itself.
+    if (window == nullptr) return;
+    if (ev.type == EventType::MouseMoved) window->mouseMoved(&ev);
+    if (ev.type == EventType::LeftMouseDown) window->mouseDown(&ev);
+    return;
+  }
+  const EventType type = ev.type;
   const bool press = type == EventType::LeftMouseDown || type == EventType::RightMouseDown || type == EventType::OtherMouseDown;
+  const bool release = type == EventType::LeftMouseUp || type == EventType::RightMouseUp || type == EventType::OtherMouseUp;
+  const bool drag = type == EventType::LeftMouseDragged || type == EventType::RightMouseDragged ||
+                    type == EventType::OtherMouseDragged;
   if (press) {
     swallowed_ = nullptr;
-    Window* window = target->window();
-    if (window != nullptr && !window->isKeyWindow() && window->canBecomeKeyWindow()) {
+    Window* w = target->window();
+    if (w != nullptr && !w->isKeyWindow() && w->canBecomeKeyWindow()) {
       const bool first_mouse = target->acceptsFirstMouse(&ev);
-      window->makeKeyAndOrderFront();
+      w->makeKeyAndOrderFront();
       if (!first_mouse) {
-        swallowed_ = target;  // this click only activates the window
+        swallowed_ = target.data();  // this click only activates the window
         return;
       }
     }
-  } else if (swallowed_ == target) {
-    if (type == EventType::LeftMouseUp || type == EventType::RightMouseUp || type == EventType::OtherMouseUp) {
-      swallowed_ = nullptr;
-    }
+  } else if ((release || drag) && swallowed_ == target) {
+    if (release) swallowed_ = nullptr;
     return;
   }
+  if (target == nullptr) return;
   switch (type) {
     case EventType::LeftMouseDown: target->mouseDown(&ev); break;
     case EventType::LeftMouseUp: target->mouseUp(&ev); break;
@@ -247,6 +327,10 @@ void Application::dispatchMouse(View* target, QMouseEvent* e) {
     case EventType::LeftMouseDragged:
     case EventType::RightMouseDragged:
     case EventType::OtherMouseDragged: target->mouseDragged(&ev); break;
+    case EventType::ScrollWheel: target->scrollWheel(&ev); break;
+    case EventType::MouseEntered: target->mouseEntered(&ev); break;
+    case EventType::MouseExited: target->mouseExited(&ev); break;
+    case EventType::MouseMoved: target->mouseMoved(&ev); break;
     default: break;
   }
 }
@@ -260,26 +344,16 @@ void Application::dispatchWheel(View* target, QWheelEvent* e) {
   ev.deltaY = e->angleDelta().y() / 120.0;
   ev.timestamp = Clock::steadySeconds();
   ev.window = target->window();
-  CurrentEvent current(&current_event_, &ev);
-  target->scrollWheel(&ev);
+  ev.hitView = target;
+  send(ev.window, ev);
 }
 
 void Application::dispatchKey(View* target, QKeyEvent* e, bool down, Window* window) {
   Window* w = window != nullptr ? window : (target != nullptr ? target->window() : nullptr);
   Event ev = Event::fromKey(*e, down, w);
   if (isModifierKey(e->key())) ev.type = EventType::FlagsChanged;
-  CurrentEvent current(&current_event_, &ev);
-  Responder* responder = w != nullptr ? w->firstResponder() : static_cast<Responder*>(target);
-  if (responder == nullptr) return;
-  if (ev.type == EventType::FlagsChanged) {
-    responder->flagsChanged(&ev);
-  } else if (down && w != nullptr && w->performKeyEquivalent(&ev)) {
-    return;
-  } else if (down) {
-    responder->keyDown(&ev);
-  } else {
-    responder->keyUp(&ev);
-  }
+  ev.hitView = target;
+  send(w, ev);
 }
 
 void Application::trackMotion(Window* window, const QPointF& global) {
@@ -306,7 +380,9 @@ void Application::trackMotion(Window* window, const QPointF& global) {
       if (inside && (options & kTrackingMouseMoved)) calls.push_back({view, area, EventType::MouseMoved});
     }
   }
+  QPointer<Window> alive(window);
   for (const Call& c : calls) {
+    if (!alive) return;  // a handler closed it
     if (!c.view) continue;
     Event ev;
     ev.type = c.type;
@@ -315,19 +391,16 @@ void Application::trackMotion(Window* window, const QPointF& global) {
     ev.trackingArea = c.area.get();
     ev.userData = c.area->userInfo();
     ev.timestamp = Clock::steadySeconds();
-    CurrentEvent current(&current_event_, &ev);
-    if (c.type == EventType::MouseEntered) c.view->mouseEntered(&ev);
-    else if (c.type == EventType::MouseExited) c.view->mouseExited(&ev);
-    else c.view->mouseMoved(&ev);
+    ev.hitView = c.view.data();
+    send(window, ev);
   }
-  if (window->acceptsMouseMovedEvents()) {
+  if (alive && window->acceptsMouseMovedEvents()) {
     Event ev;
     ev.type = EventType::MouseMoved;
     ev.locationInWindow = location;
     ev.window = window;
     ev.timestamp = Clock::steadySeconds();
-    CurrentEvent current(&current_event_, &ev);
-    window->mouseMoved(&ev);
+    send(window, ev);
   }
 }
 
@@ -356,6 +429,7 @@ bool Application::eventFilter(QObject* watched, QEvent* event) {
       ev.window = window;
       ev.timestamp = Clock::steadySeconds();
       if (!runLocalMonitors(ev)) return true;
+      if (event->type() == QEvent::MouseMove) Cursor::pointerMoved();
       if (event->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton && window != nullptr) {
         trackMotion(window, mouse->globalPosition());
       }

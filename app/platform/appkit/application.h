@@ -68,12 +68,23 @@ class Application : public QObject {
 
   // Modal sessions: runs a nested event loop in the modal-panel mode with the window
   // application-modal until stopModal (-1000), stopModalWithCode or abortModal (-1001); the stop
-  // takes effect after the event being handled. Runs nest; a stop ends the innermost.
+  // takes effect after the event being handled. Runs nest; a stop ends the innermost. A run
+  // that ends otherwise (its window destroyed, the application quitting) answers -1001.
   qint64 runModalForWindow(Window* window);
   void stopModal() { stopModalWithCode(kModalResponseStop); }
   void stopModalWithCode(qint64 code);
   void abortModal() { stopModalWithCode(kModalResponseAbort); }
   Window* modalWindow() const;
+  // How many modal runs are on the stack (tests).
+  int modalDepth() const { return static_cast<int>(modals_.size()); }
+
+  // Sheets. X11 has none: the sheet is a window-modal window over its parent (Window::beginSheet).
+  // The did-end selector is an invokable method of the delegate taking (platform::Window*,
+  // qint64, QVariant), named by the selector's first keyword; it is called once at the end.
+  bool beginSheet(Window* sheet, Window* modalForWindow, QObject* modalDelegate, const char* didEndSelector,
+                  const QVariant& contextInfo);
+  void endSheet(Window* sheet, qint64 returnCode);
+  void endSheet(Window* sheet) { endSheet(sheet, kModalResponseStop); }
 
   // Event monitors. A local handler sees matching events bound for our windows before they are
   // dispatched and answers the event to pass on, or nullptr to drop it. A global monitor is
@@ -85,9 +96,13 @@ class Application : public QObject {
   void removeMonitor(int id);
 
   // Dispatch from the views and windows (Qt's propagation is off: the responder chain rules).
+  // Each event goes to its window's sendEvent, whose default is dispatchStandard.
   void dispatchMouse(View* target, QMouseEvent* e);
   void dispatchWheel(View* target, QWheelEvent* e);
   void dispatchKey(View* target, QKeyEvent* e, bool down, Window* window = nullptr);
+  // The standard dispatch of one event (NSWindow's sendEvent): the activating click, then the
+  // event's hitView (or the window), or for keys the key equivalents and the first responder.
+  void dispatchStandard(Window* window, const Event& e);
 
   void windowCreated(Window* window);
   void windowGone(Window* window);
@@ -104,6 +119,10 @@ class Application : public QObject {
   void trackMotion(Window* window, const QPointF& global);
   void leaveWindow(Window* window);
   void announceActiveState();
+  // Hands the event to its window (or the standard dispatch without one), as the current event.
+  void send(Window* window, const Event& e);
+  // Keeps the windows of level 1 and above over the others while the application is active.
+  void raiseLeveledWindows();
 
   QPointer<Window> key_window_;
   QPointer<Window> main_window_;
@@ -113,6 +132,7 @@ class Application : public QObject {
   struct Modal {
     QPointer<Window> window;
     QEventLoop* loop = nullptr;
+    bool stopped = false;
   };
   std::vector<Modal> modals_;
   struct Monitor {

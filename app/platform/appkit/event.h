@@ -17,6 +17,7 @@ class QKeyEvent;
 namespace platform {
 
 class Window;
+class View;
 class TrackingArea;
 
 enum class EventType : int {
@@ -96,6 +97,9 @@ class Event {
   Window* window = nullptr;
   TrackingArea* trackingArea = nullptr;  // entered and exited events
   QVariant userData;                     // of the tracking area
+  // Not AppKit's: the view Qt delivered the event to (or the tracking area's owner), where the
+  // window's standard dispatch (Window::sendEvent) sends it; nullptr sends it to the window.
+  View* hitView = nullptr;
 
   // The pointer in Cocoa screen space (NSEvent's mouseLocation), through the cursor seam.
   static Point mouseLocation();

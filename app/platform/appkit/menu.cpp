@@ -8,6 +8,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidgetAction>
 
+#include "app/platform/appkit/view.h"
+#include "app/platform/appkit/window.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/platform/foundation/selector.h"
 
@@ -53,6 +55,8 @@ void MenuItem::setKeyEquivalent(const QString& key) {
 void MenuItem::setView(QWidget* view) {
   if (view_.data() == view) return;
   view_ = view;
+  // The menu sizes a row from its widget's hints; a view's own size is its frame.
+  if (view != nullptr) view->setMinimumSize(view->size());
   static_cast<QWidgetAction*>(action_object_)->setDefaultWidget(view);  // deletes the previous one
   if (menu_ != nullptr) menu_->rebuild();
 }
@@ -152,6 +156,22 @@ void Menu::chosen(QAction* action) {
 void Menu::popUpBelow(QWidget* widget) {
   if (minimum_width_ > 0) menu_->setMinimumWidth(int(std::ceil(minimum_width_)));
   menu_->popup(widget != nullptr ? widget->mapToGlobal(QPoint(0, widget->height())) : QCursor::pos());
+}
+
+bool Menu::popUpMenuPositioningItem(MenuItem*, const Point& location, View* view) {
+  if (minimum_width_ > 0) menu_->setMinimumWidth(int(std::ceil(minimum_width_)));
+  QPoint global;
+  if (view != nullptr && view->window() != nullptr) {
+    const Point in_window = view->convertPointToView(location, nullptr);
+    Window* w = view->window();
+    global = w->mapToGlobal(QPoint(int(std::lround(in_window.x)),
+                                   int(std::lround(w->contentRect().size.height - in_window.y))));
+  } else {
+    Rect r;
+    Screen::toQtGlobal(Rect(location, Size{0, 0}), &r.origin.x, &r.origin.y);
+    global = QPoint(int(std::lround(r.origin.x)), int(std::lround(r.origin.y)));
+  }
+  return menu_->exec(global) != nullptr;
 }
 
 bool Menu::isOpen() const { return menu_->isVisible(); }

@@ -31,7 +31,7 @@ class MenuItem {
  public:
   static std::unique_ptr<MenuItem> separatorItem();
   MenuItem(const QString& title, const QByteArray& action, const QString& key_equivalent);
-  ~MenuItem();
+  virtual ~MenuItem();  // subclasses are owned by their menu as MenuItem
 
   QString title() const;
   void setTitle(const QString& title);
@@ -52,7 +52,8 @@ class MenuItem {
   QString keyEquivalent() const { return key_equivalent_; }
   void setKeyEquivalent(const QString& key);
   bool isSeparatorItem() const { return separator_; }
-  // A custom view drawn in place of the title (the item owns it).
+  // A custom view drawn in place of the title (the item owns it); its row in the menu is at least
+  // the view's size when it is set.
   QWidget* view() const { return view_.data(); }
   void setView(QWidget* view);
   Menu* menu() const { return menu_; }
@@ -104,6 +105,10 @@ class Menu : public QObject {
 
   // Opens the menu under a widget's bottom-left corner, without waiting.
   void popUpBelow(QWidget* widget);
+  // popUpMenuPositioningItem:atLocation:inView: — opens the menu at a point of the view (its
+  // Cocoa space; the screen's without a view) in a nested event loop and returns once it has
+  // closed: true when an item was chosen. `item` is not used to place the menu.
+  bool popUpMenuPositioningItem(MenuItem* item, const Point& location, View* view);
   bool isOpen() const;
   void cancelTracking();
   QMenu* qMenu() const { return menu_.get(); }

@@ -58,12 +58,27 @@ void FieldEditor::setFrame(const Rect& frame) {
   line_edit_->setGeometry(0, 0, width(), height());
 }
 
+View* FieldEditor::delegateEditor() const {
+  Window* w = window();
+  View* editor = w != nullptr && client_ != nullptr ? w->fieldEditor(false, client_) : nullptr;
+  return editor != this ? editor : nullptr;
+}
+
 bool FieldEditor::becomeFirstResponder() {
+  if (View* own = delegateEditor(); own != nullptr && !own->becomeFirstResponder()) return false;
   line_edit_->setFocus(Qt::OtherFocusReason);
   return true;
 }
 
-bool FieldEditor::resignFirstResponder() { return client_ == nullptr || client_->editorWillResign(); }
+bool FieldEditor::resignFirstResponder() {
+  if (View* own = delegateEditor(); own != nullptr && !own->resignFirstResponder()) return false;
+  return client_ == nullptr || client_->editorWillResign();
+}
+
+void FieldEditor::insertText(const QString& text) {
+  // As typed: the field hears the change.
+  line_edit_->insert(text);
+}
 
 void FieldEditor::doCommandBySelector(const char* command) {
   if (client_ == nullptr) return;

@@ -2,7 +2,11 @@
 // (platform::TextFieldCell, made by the virtual makeCell, AppKit's cellClass). Editing goes
 // through a field editor (platform::FieldEditor): a frameless, transparent QLineEdit in a view of
 // its own, a child of the field placed at the cell's editing rectangle while editing and hidden
-// otherwise. While editing, the window's first responder is the field editor, not the field.
+// otherwise. While editing, the window's first responder is the field editor, not the field;
+// like AppKit's field, the field resigns first responder as its editor takes over. A window
+// delegate may hand out an editor of its own (Window::fieldEditor): the text still goes through
+// the field's line edit, and that editor takes the responder steps beside it (asked to become
+// and to resign first responder with the line edit's editor, before it).
 //
 // The editing callbacks (NSTextDelegate) are the field's virtual text* functions, called by the
 // editor: textShouldBeginEditing before the first change of a stint (its first textEdited), then
@@ -82,9 +86,15 @@ class FieldEditor : public View {
   void setString(const QString& s) { line_edit_->setText(s); }
   // Runs a command: the delegate first, then the field's own handling.
   void doCommandBySelector(const char* command);
+  // A line break or a tab into the text, as typed, whatever the field-editor role.
+  void insertNewlineIgnoringFieldEditor() { insertText(QStringLiteral("\n")); }
+  void insertTabIgnoringFieldEditor() { insertText(QStringLiteral("\t")); }
+  void insertText(const QString& text);
 
  private:
   void textEdited(const QString& text);
+  // The window delegate's own editor for the client, when it hands out one.
+  View* delegateEditor() const;
   TextField* client_;
   FieldEditorLineEdit* line_edit_;
 };
@@ -140,6 +150,8 @@ class TextField : public View {
 
   // The field editor while editing, else nullptr.
   FieldEditor* currentEditor() const { return editing_ ? editor_ : nullptr; }
+  // The field's own editor, editing or not.
+  FieldEditor* fieldEditor() const { return editor_; }
   // NSControl abortEditing: ends editing without asking; false when not editing.
   bool abortEditing();
 

@@ -50,6 +50,9 @@ class TextView : public View {
   Size containerSize() const { return container_size_; }
   void setContainerSize(const Size& s);
 
+  // The field-editor role (stored: the platform's fields edit in their own line edits).
+  bool isFieldEditor() const { return field_editor_; }
+  void setFieldEditor(bool on) { field_editor_ = on; }
   // A line break or a tab into the text whatever the field-editor role.
   void insertNewlineIgnoringFieldEditor();
   void insertTabIgnoringFieldEditor();
@@ -73,6 +76,7 @@ class TextView : public View {
   bool width_tracks_ = true;
   Size container_size_{1e7, 1e7};
   bool sizing_ = false;
+  bool field_editor_ = false;
 };
 
 }  // namespace platform

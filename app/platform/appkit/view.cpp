@@ -258,16 +258,42 @@ Point View::fromSuperview(const Point& p) const {
   return Point{lx + bounds_.origin.x, ly + bounds_.origin.y};
 }
 
+namespace {
+
+// The plain widget that holds a root view inside a window (a page of widgets in a window's
+// content view), or nullptr when the root sits in the window itself or in no window.
+const QWidget* hostOf(const View* root, const Window* window) {
+  const QWidget* host = root->parentWidget();
+  if (host == nullptr || window == nullptr || host == window) return nullptr;
+  return host;
+}
+
+}  // namespace
+
 Point View::toWindow(const Point& p) const {
   Point q = p;
-  for (const View* v = this; v != nullptr; v = v->superview()) q = v->toSuperview(q);
-  return q;
+  const View* root = this;
+  for (const View* v = this; v != nullptr; v = v->superview()) {
+    q = v->toSuperview(q);
+    root = v;
+  }
+  // The host's own space (unflipped, of its height) to the window's, through Qt's placement.
+  const Window* w = window();
+  const QWidget* host = hostOf(root, w);
+  if (host == nullptr) return q;
+  const QPointF in_top = host->mapTo(w, QPointF(q.x, host->height() - q.y));
+  return Point{in_top.x(), w->contentRect().size.height - in_top.y()};
 }
 
 Point View::fromWindow(const Point& p) const {
   std::vector<const View*> chain;
   for (const View* v = this; v != nullptr; v = v->superview()) chain.push_back(v);
   Point q = p;
+  const Window* w = window();
+  if (const QWidget* host = hostOf(chain.back(), w)) {
+    const QPointF in_host = host->mapFrom(w, QPointF(p.x, w->contentRect().size.height - p.y));
+    q = Point{in_host.x(), host->height() - in_host.y()};
+  }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) q = (*it)->fromSuperview(q);
   return q;
 }

@@ -2,17 +2,33 @@
 // space; its content view is a platform::View filling it. Key and main state are the
 // application's (platform::Application), the delegate hears the window-delegate messages,
 // raised from Qt's events, and the default centre gets the matching notifications with the
-// window as object. Made by platform::make<Window>(contentRect) or new + initWithContentRect.
-// Main thread only.
+// window as object (the delegate first, as AppKit registers it first). X11 announces nothing
+// ahead: moves, resizes, miniaturising and full-screen toggles the application makes itself get
+// their will message before they happen, those the window manager makes get will and did
+// together, and a window-manager resize takes the answer of windowWillResize after the fact.
+//
+// The style mask becomes Qt's window flags (titled, closable 2, miniaturizable 4, resizable 8;
+// borderless 0 is frameless); a window that is not resizable keeps a fixed size. A titled
+// window has the five standard buttons, each with an enabled flag: a disabled close button
+// takes the close hint away and refuses the window manager's close (close() still closes), the
+// other two hints follow miniaturise and zoom. Level 1 and above make the window transient for
+// the main window and keep it above the application's normal windows while it is active.
+// Sheets: a window-modal window placed centred under the parent's top edge; the parent takes no
+// input while it is up. Made by platform::make<Window>(contentRect) or new +
+// initWithContentRect. Main thread only.
 #pragma once
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/platform/appkit/event.h"
 #include "app/platform/appkit/screen.h"
+#include "app/platform/drawing/color.h"
 #include "app/platform/foundation/geometry.h"
 #include "app/platform/foundation/notification_center.h"
 
@@ -20,6 +36,33 @@ namespace platform {
 
 class View;
 class Window;
+
+// NSWindowButton.
+enum WindowButtonType : int {
+  kWindowCloseButton = 0,
+  kWindowMiniaturizeButton = 1,
+  kWindowZoomButton = 2,
+  kWindowToolbarButton = 3,
+  kWindowFullScreenButton = 7,
+};
+
+inline constexpr qint64 kNormalWindowLevel = 0;
+inline constexpr char kWindowWillCloseNotification[] = "NSWindowWillCloseNotification";
+
+// One standard title-bar button: its enabled flag is the window's to apply.
+class WindowButton {
+ public:
+  WindowButton(Window* window, int type, bool enabled) : window_(window), type_(type), enabled_(enabled) {}
+  int type() const { return type_; }
+  Window* window() const { return window_; }
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+
+ private:
+  Window* window_;
+  int type_;
+  bool enabled_;
+};
 
 enum WindowStyleMask : quint64 {
   kWindowStyleMaskBorderless = 0,
@@ -67,6 +110,12 @@ class WindowDelegate {
   virtual void windowWillExitFullScreen(const Notification&) {}
   virtual void windowDidExitFullScreen(const Notification&) {}
   virtual void windowDidFailToExitFullScreen(const Notification&) {}
+  // windowWillReturnFieldEditor:toObject: — the delegate's own field editor for a client, or
+  // nullptr (not implemented) for the window's.
+  virtual View* windowWillReturnFieldEditor(Window*, QObject* client) {
+    (void)client;
+    return nullptr;
+  }
 };
 
 class Window : public QWidget, public Responder {
@@ -86,10 +135,41 @@ class Window : public QWidget, public Responder {
   void setContentRect(const Rect& content);
   void setFrameOrigin(const Point& origin);
   void setContentSize(const Size& size);
+  // With the window manager's frame extents as last seen (none without a window manager).
+  Rect frameRectForContentRect(const Rect& content) const;
+  Rect contentRectForFrameRect(const Rect& frame) const;
+  // setFrame:display: — the frame in Cocoa screen space (the display flag changes nothing here).
+  void setFrame(const Rect& frame, bool display);
+  // Centred on its screen: exactly across, a little above the middle.
+  void center();
   quint64 styleMask() const { return style_mask_; }
   void setStyleMask(quint64 mask);
   QString title() const { return windowTitle(); }
   void setTitle(const QString& title) { setWindowTitle(title); }
+
+  // The look.
+  bool isOpaque() const { return opaque_; }
+  void setOpaque(bool opaque);
+  double alphaValue() const { return alpha_; }
+  void setAlphaValue(double alpha) {
+    alpha_ = alpha;
+    setWindowOpacity(alpha);
+  }
+  Color backgroundColor() const { return background_; }
+  void setBackgroundColor(const Color& color);
+  bool hasShadow() const { return has_shadow_; }  // stored: the window manager draws shadows
+  void setHasShadow(bool on) { has_shadow_ = on; }
+  bool isMovableByWindowBackground() const { return movable_by_background_; }
+  void setMovableByWindowBackground(bool on) { movable_by_background_ = on; }
+  // How many background presses started the window manager's move (tests).
+  int backgroundMovesStarted() const { return background_moves_; }
+  qint64 level() const { return level_; }
+  void setLevel(qint64 level);
+
+  // nullptr for a button the window lacks (every one of a borderless window).
+  WindowButton* standardWindowButton(int type) const;
+  // Called by a button whose enabled flag changed.
+  void standardButtonChanged();
 
   View* contentView() const { return content_view_; }
   void setContentView(View* view);  // the window owns it
@@ -99,6 +179,12 @@ class Window : public QWidget, public Responder {
   void orderOut();
   void performClose();  // asks the delegate, like the close button
   void closeWindow();   // NSWindow close: no question
+  void miniaturize();
+  void deminiaturize();
+  bool isMiniaturized() const { return windowState() & Qt::WindowMinimized; }
+  // toggleFullScreen: — showFullScreen or showNormal, told to the delegate before.
+  virtual void toggleFullScreen(QObject* sender);
+  bool inFullScreen() const { return windowState() & Qt::WindowFullScreen; }
   bool isVisible() const { return QWidget::isVisible(); }
   bool isKeyWindow() const;
   bool isMainWindow() const;
@@ -113,6 +199,24 @@ class Window : public QWidget, public Responder {
   // (depth first); true when one took it as its key equivalent.
   bool performKeyEquivalent(const Event* e);
   bool makeFirstResponder(Responder* responder);
+  // fieldEditor:forObject: — the delegate's editor for the client when it gives one, else a
+  // text field's own editor (every field has one, so `create` changes nothing), else nullptr.
+  View* fieldEditor(bool create, QObject* client);
+
+  // The override point of every event the application hands the window (mouse, key, scroll,
+  // tracking); the default is the standard dispatch: to the event's hitView, or to the first
+  // responder for keys.
+  virtual void sendEvent(const Event* e);
+  // A press nobody took: moves the window when movable by its background.
+  void mouseDown(const Event* e) override;
+
+  // Sheets (the application's beginSheet/endSheet come here too). beginSheet answers false
+  // when a sheet is up already or the sheet is this window; endSheet calls the completion once
+  // with the code and orders the sheet out (nothing for a window that is not this one's sheet).
+  bool beginSheet(Window* sheet, std::function<void(qint64)> completion);
+  void endSheet(Window* sheet, qint64 code);
+  Window* attachedSheet() const { return attached_sheet_.data(); }
+  Window* sheetParent() const { return sheet_parent_.data(); }
 
   WindowDelegate* delegate() const { return delegate_; }
   void setDelegate(WindowDelegate* delegate) { delegate_ = delegate; }  // not owned
@@ -129,6 +233,8 @@ class Window : public QWidget, public Responder {
   void becameMain(bool main);
   // The notification for a delegate message ("NSWindowDidMoveNotification" ...), posted too.
   Notification notify(const char* name);
+  // Tells the delegate (when it has one) and then posts the notification.
+  void tell(const char* name, void (WindowDelegate::*message)(const Notification&));
 
  protected:
   void moveEvent(QMoveEvent* e) override;
@@ -141,7 +247,12 @@ class Window : public QWidget, public Responder {
 
  private:
   void applyQtGeometry();
+  void applyWindowFlags();
+  void applyTransientParent();
+  void placeAsSheet();
   void syncFromQt();
+  void noteFrameExtents() const;
+  Size askWillResize(const Size& content) const;
 
   QString class_name_ = QStringLiteral("Window");
   Rect content_rect_;
@@ -157,6 +268,22 @@ class Window : public QWidget, public Responder {
   bool closing_by_request_ = false;
   int last_screen_ = -1;
   double last_ratio_ = 0;
+  bool opaque_ = true;
+  double alpha_ = 1;
+  Color background_;
+  bool has_shadow_ = true;
+  bool movable_by_background_ = false;
+  int background_moves_ = 0;
+  qint64 level_ = kNormalWindowLevel;
+  std::vector<std::unique_ptr<WindowButton>> buttons_;
+  // The window manager's frame extents (left, top, right, bottom) as last seen while shown.
+  mutable double extents_[4] = {0, 0, 0, 0};
+  // A change the application asked for, whose will message has gone out already.
+  bool will_miniaturize_sent_ = false;
+  bool will_full_screen_sent_ = false;
+  QPointer<Window> attached_sheet_;
+  QPointer<Window> sheet_parent_;
+  std::function<void(qint64)> sheet_completion_;
 };
 
 // NSPanel: a window that counts as active while the application is active.

@@ -8,23 +8,11 @@
 #include <QtCore/QPointer>
 
 #include "app/platform/foundation/notification_center.h"
+#include "app/viewkit/resources/meeting_window_notifications.h"
 #include "app/viewkit/views/base_view.h"
 
 class MyFlashLightView;
 class QVDismissPopoverController;
-
-// The meeting window's notifications a popover host listens to.
-namespace QVMeetingWindowNotif {
-inline constexpr char meetingWindow_windowWillMove_[] = "meetingWindow_windowWillMove:";
-inline constexpr char meetingWindow_windowWillResize_[] = "meetingWindow_windowWillResize:";
-inline constexpr char meetingWindow_windowWillUseStandardFrame_[] = "meetingWindow_windowWillUseStandardFrame:";
-inline constexpr char meetingWindow_windowWillMiniaturize_[] = "meetingWindow_windowWillMiniaturize:";
-inline constexpr char meetingWindow_windowDidDeminiaturize_[] = "meetingWindow_windowDidDeminiaturize:";
-inline constexpr char meetingWindow_viewWillEnterFullScreen_[] = "meetingWindow_viewWillEnterFullScreen:";
-inline constexpr char meetingWindow_viewWillExitFullScreen_[] = "meetingWindow_viewWillExitFullScreen:";
-inline constexpr char meetingWindow_windowWillEnterFullScreen_[] = "meetingWindow_windowWillEnterFullScreen:";
-inline constexpr char meetingWindow_windowWillExitFullScreen_[] = "meetingWindow_windowWillExitFullScreen:";
-}  // namespace QVMeetingWindowNotif
 
 class QVBasePopoverView : public QVBaseView {
   Q_OBJECT

@@ -54,6 +54,20 @@ QVDismissPopoverView::~QVDismissPopoverView() {
   platform::cancelPreviousPerformRequests(this);
 }
 
+QVBaseButton* makeMessageCloseButton(platform::View* parent, double side, const QVImageDataRef& image) {
+  auto* button = platform::make<QVBaseButton>(Rect(0, 0, side, side), parent);
+  button->setImagePosition(1);  // the image only
+  button->setImageNormal(image);
+  button->setImageEnter(image);
+  button->setImageStateOn(image);
+  button->setImagePress(image);
+  button->setImageDisable(image);
+  button->setTarget(parent);
+  button->setAction("closeButtonDidPress");
+  button->setEnabled(true);
+  return button;
+}
+
 void QVDismissPopoverView::initWithFrame(const Rect& frame) {
   QVBaseView::initWithFrame(frame);  // runs initVariable
   installAllSubviews();
@@ -80,17 +94,8 @@ void QVDismissPopoverView::installAllSubviews() {
   text_label_->setText(text_);
   text_label_->setTextColor(text_color_);
   text_label_->setFont(QVBaseFont::boldSystemFontOfSize(13));
-  close_button_ = platform::make<QVBaseButton>(Rect(0, 0, 22, 22), this);
-  close_button_->setImagePosition(1);
-  const QVImageDataRef image = QVImageSource(QString(), QString::fromUtf8(kCloseImage), QStringLiteral("png")).imageDataSource();
-  close_button_->setImageNormal(image);
-  close_button_->setImageEnter(image);
-  close_button_->setImageStateOn(image);
-  close_button_->setImagePress(image);
-  close_button_->setImageDisable(image);
-  close_button_->setTarget(this);
-  close_button_->setAction("closeButtonDidPress");
-  close_button_->setEnabled(true);
+  close_button_ = makeMessageCloseButton(
+      this, 22, QVImageSource(QString(), QString::fromUtf8(kCloseImage), QStringLiteral("png")).imageDataSource());
   layoutAllSubviews();
 }
 

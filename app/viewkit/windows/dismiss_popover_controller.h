@@ -43,6 +43,10 @@ class QVDismissTextView : public QVView {
   QVBaseFontRef font_;
 };
 
+// The close button of a transient message in `parent` (its target): the picture alone, the same
+// in every state, enabled, sending closeButtonDidPress.
+QVBaseButton* makeMessageCloseButton(platform::View* parent, double side, const QVImageDataRef& image);
+
 class QVDismissPopoverView : public QVBaseView {
   Q_OBJECT
  public:

@@ -8,7 +8,9 @@
 
 #include "tests/support/qt/fake_screens.h"
 #include "tests/support/qt/golden.h"
+#include "app/platform/appkit/window.h"
 #include "app/viewkit/windows/dismiss_popover_controller.h"
+#include "app/viewkit/windows/event_window.h"
 #include "tools/gallery/gallery_window.h"
 
 namespace {
@@ -49,13 +51,19 @@ TEST(GalleryPages, TheControlsPageClosesTheMessageItPictured) {
   EXPECT_EQ(QVDismissPopoverController::registeredCount(), before);
 }
 
-TEST(GalleryProgram, PeltrixOpensOnTheNewestPageAndTheListKeepsItsOrder) {
+TEST(GalleryProgram, PeltrixOpensOnTheNewestPageInAnEventWindowAndTheListKeepsItsOrder) {
   auto screens = fixedScreens();
   const std::vector<gallery::GalleryPage> pages = gallery::galleryPages();
   ASSERT_GE(pages.size(), 2u);
+  EXPECT_EQ(pages.back().fileName, QStringLiteral("windows"));
   std::unique_ptr<QWidget> made(gallery::makeGalleryWindow());
-  auto* window = qobject_cast<gallery::GalleryWindow*>(made.get());
+  auto* event_window = qobject_cast<QVEventWindow*>(made.get());
+  ASSERT_NE(event_window, nullptr) << "made from the class name";
+  EXPECT_FALSE(made->isVisible());
+  auto* window = made->findChild<gallery::GalleryWindow*>();
   ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->parentWidget(), event_window->contentView());
+  EXPECT_EQ(event_window->title(), window->windowTitle());
   EXPECT_EQ(window->currentPage(), int(pages.size()) - 1);
   auto* stack = window->findChild<QStackedWidget*>();
   ASSERT_NE(stack, nullptr);
@@ -64,9 +72,9 @@ TEST(GalleryProgram, PeltrixOpensOnTheNewestPageAndTheListKeepsItsOrder) {
   EXPECT_EQ(stack->currentIndex(), 0);
   window->showPage(int(pages.size()));  // out of range: the shown page stays
   EXPECT_EQ(window->currentPage(), 0);
-  // peltrix-gallery's own window still opens on the first page.
-  gallery::GalleryWindow plain;
-  EXPECT_EQ(plain.currentPage(), 0);
+  // peltrix-gallery's own window opens on the first page.
+  std::unique_ptr<platform::Window> first(gallery::makeGalleryWindowOnPage(0));
+  EXPECT_EQ(first->findChild<gallery::GalleryWindow*>()->currentPage(), 0);
 }
 
 TEST(GalleryProgram, RendersEveryPageToAFolder) {

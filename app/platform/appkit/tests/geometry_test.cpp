@@ -83,6 +83,24 @@ TEST(PlatformGeometry, ConversionsBetweenNestedViewsWindowAndTwoScreens) {
   EXPECT_EQ(window->backingScaleFactor(), 2);
 }
 
+TEST(PlatformGeometry, ViewsInAPlainWidgetOfAWindowConvertThroughTheWidgetsPlace) {
+  // A page of widgets inside the content view: its views' window points include the page's place.
+  auto window = std::unique_ptr<platform::Window>(platform::make<platform::Window>(Rect(100, 200, 400, 300)));
+  auto* page = new QWidget(window->contentView());
+  page->setGeometry(180, 20, 200, 250);  // Qt: 20 from the top, so its bottom is 30 above the window's
+  View* root = platform::make<FlippedView>(Rect(0, 0, 200, 250), page);
+  View* button = platform::make<View>(Rect(10, 26, 120, 28), root);
+  EXPECT_EQ(root->convertPointToView(Point{0, 0}, nullptr), (Point{180, 280}));
+  EXPECT_EQ(button->convertPointToView(Point{0, 0}, nullptr), (Point{190, 226}));  // 280 - 26 - 28
+  EXPECT_EQ(button->convertPointFromView(Point{190, 226}, nullptr), (Point{0, 0}));
+  EXPECT_EQ(root->convertPointFromView(Point{200, 270}, nullptr), (Point{20, 10}));
+  // Outside any window the root's frame is the window space, as before.
+  std::unique_ptr<QWidget> loose(new QWidget());
+  loose->resize(200, 250);
+  View* alone = platform::make<View>(Rect(5, 5, 50, 50), loose.get());
+  EXPECT_EQ(alone->convertPointToView(Point{0, 0}, nullptr), (Point{5, 5}));
+}
+
 TEST(PlatformGeometry, AGrowingUnflippedParentKeepsABottomPinnedChildAtTheBottom) {
   std::unique_ptr<View> parent(platform::make<View>(Rect(0, 0, 200, 100)));
   View* pinned = platform::make<View>(Rect(10, 0, 50, 20), parent.get());

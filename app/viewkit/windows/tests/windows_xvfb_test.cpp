@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <QtCore/QPointer>
+
+#include <memory>
+
+#include "app/platform/appkit/window.h"
+#include "app/viewkit/views/my_state_button.h"
+#include "app/viewkit/windows/alert_window_controller.h"
+#include "app/viewkit/windows/tests/windows_fixtures.h"
+#include "tests/support/qt/event_helpers.h"
+#include "tests/support/qt/window_manager.h"
+
+namespace {
+
+using windows_fixtures::after;
+using windows_fixtures::parentWindow;
+using windows_fixtures::TestPanel;
+
+// Framed by the window manager and given the focus.
+bool managed(platform::Window* w) {
+  return peltrix_test::spinUntil(
+      [w] { return w->isVisible() && w->frameGeometry() != w->geometry() && w->isActiveWindow(); }, 20000);
+}
+
+TEST(WindowsXvfb, TheWindowManagersCloseIsRefusedByAModalAlertAndEndsASheetWithItsReturnCode) {
+  peltrix_test::WindowManager wm;
+  ASSERT_TRUE(wm.isReady()) << "openbox is needed (scripts/packages.txt)";
+  std::unique_ptr<platform::Window> parent = parentWindow();
+  ASSERT_TRUE(managed(parent.get()));
+
+  // Alt+F4 is openbox's close of the focused window.
+  QPointer<QVAlertWindowController> alert = QVAlertWindowController::alertWithMessageText(
+      QStringLiteral("Leave the meeting?"), QString(), QStringLiteral("Leave"), QStringLiteral("Stay"), QString());
+  QPointer<QVMeetingAlertView> view = alert->alertView();
+  bool open_after_close = false;
+  after(0.05, [&] {
+    ASSERT_TRUE(managed(alert->window()));
+    ASSERT_TRUE(peltrix_test::xdotool({"key", "alt+F4"}));
+    peltrix_test::spinUntil([] { return false; }, 500);
+    open_after_close = alert->window()->isVisible();
+    view->defaultButton()->performClick();
+  });
+  alert->doModal(parent.get());
+  EXPECT_TRUE(open_after_close);
+  ASSERT_FALSE(view.isNull());
+  EXPECT_EQ(view->responesCode(), -1000);
+
+  TestPanel panel;
+  QList<qint64> codes;
+  ASSERT_EQ(panel.doSheet(parent.get(), [&](qint64 code) { codes << code; }), 1);
+  panel.setReturnCode(3);
+  ASSERT_TRUE(managed(panel.window()));
+  ASSERT_TRUE(peltrix_test::xdotool({"key", "alt+F4"}));
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return !codes.isEmpty(); }, 5000));
+  EXPECT_EQ(codes, (QList<qint64>{3}));
+  EXPECT_EQ(parent->attachedSheet(), nullptr);
+  EXPECT_FALSE(panel.window()->isVisible());
+}
+
+}  // namespace
+
+#include "moc_windows_fixtures.cpp"

@@ -1,0 +1,30 @@
+// Tests of window-manager behaviour under Xvfb: openbox for the test's own display, and
+// xdotool for real input through XTest.
+#pragma once
+
+#include <QtCore/QProcess>
+#include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
+
+namespace peltrix_test {
+
+// Starts openbox and waits until it manages the screen: a window mapped while openbox is still
+// taking over can stay unmapped, and the root names openbox's check window before the take-over
+// ends, so this waits for openbox's start-up command, which it runs once it manages the screen.
+class WindowManager {
+ public:
+  WindowManager();
+  ~WindowManager();
+  // False when openbox is missing or did not take the screen within 30 s.
+  bool isReady() const { return ready_; }
+
+ private:
+  QTemporaryDir scratch_;
+  QProcess process_;
+  bool ready_ = false;
+};
+
+// Runs xdotool with the arguments, then lets Qt see what it did for a moment.
+bool xdotool(const QStringList& arguments);
+
+}  // namespace peltrix_test
