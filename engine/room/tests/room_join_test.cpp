@@ -1,6 +1,6 @@
 // The room over a recording meeting facade on the fake clock: the join as sent, the confirm
 // codes and leave reasons as the application hears them, the room defaults of a first join,
-// the gifts client, the re-join after a lost link (one timer, ended by a leave or by the
+// the gifts service, the re-join after a lost link (one timer, ended by a leave or by the
 // engine's end), ejection, and the roster into the user list.
 #include <gtest/gtest.h>
 
@@ -24,15 +24,6 @@ namespace corvane_test {
 namespace {
 
 constexpr LONGLONG kMe = (LONGLONG{1} << 53) + 1;
-
-class CountingGifts : public IGiftsClientMaker {
- public:
-  IGiftsClient* Make(const std::string& address, IGiftsClientSink*) override {
-    addresses.push_back(address);
-    return nullptr;
-  }
-  std::vector<std::string> addresses;
-};
 
 CUCRosterUpdate Roster(uint32 kind, LONGLONG id, const std::string& name, uint32 role = 8, uint32 status = 0) {
   CUCRosterUpdate u;
@@ -182,20 +173,19 @@ TEST_F(RoomJoinTest, AJoinLoadsThePrivilegeTableBeforeTheLocalUserEntersTheList)
   EXPECT_EQ(static_cast<LONGLONG>(Singleton<Config>::instance()->m_myRoster.m_llPrivilege), 8);
 }
 
-TEST_F(RoomJoinTest, TheGiftsClientIsAskedForOnlyWithAnAddress) {
-  CountingGifts gifts;
-  room->SetGiftsClientMaker(&gifts);
+TEST_F(RoomJoinTest, TheGiftsServiceIsAskedForOnlyWithAnAddress) {
   Config* config = Singleton<Config>::instance();
   JoinWith(0);
-  EXPECT_TRUE(gifts.addresses.empty());
+  EXPECT_TRUE(meeting.services.empty());
   config->m_strDashangApi = "https://tip.example/api";
   JoinWith(0);
   config->m_strHongbaoApi = "https://gift.example/api";
   JoinWith(0);
   config->m_strInteractApi = "https://interact.example/api";
   JoinWith(0);
-  EXPECT_EQ(gifts.addresses, (std::vector<std::string>{"https://tip.example/api", "https://gift.example/api",
-                                                       "https://interact.example/api"}));
+  EXPECT_EQ(meeting.services, (std::vector<std::string>{"gifts https://tip.example/api", "gifts https://gift.example/api",
+                                                        "gifts https://interact.example/api"}));
+  EXPECT_EQ(meeting.giftsSink, static_cast<IHongBaoSink*>(room.get()));
 }
 
 TEST_F(RoomJoinTest, LeaveAndTheLeaveReasons) {
