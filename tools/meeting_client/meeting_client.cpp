@@ -17,6 +17,7 @@
 //   burst <n> <channel> <size>                n messages of size bytes to a room channel
 //   quiet                                     data is counted, not printed
 //   count                                     "count <room data> <session data>" received
+//   links                                     "links <command link> <data link>": tcp, udp or none
 //   handles <type> <n>                         asks the session for n file handles
 //   putblock <type> <file> <block> <text>      stores a file block through the session
 //   getblock <type> <file> <block> <priority> <direct>   asks for a file block
@@ -236,6 +237,9 @@ class Client {
       for (auto& [type, sink] : m_modules) session += sink->received;
       Out("count " + std::to_string(m_room.roomData) + " " + std::to_string(session));
       rv = 0;
+    } else if (cmd == "links") {
+      Out("links " + Links());
+      rv = 0;
     } else if (cmd == "leave" && m_meeting) {
       m_leaving = true;
       rv = m_meeting->Leave(0);
@@ -323,6 +327,18 @@ class Client {
   IMeetingSession* Session(int type) {
     auto it = m_room.sessions.find(static_cast<SessType>(type));
     return it == m_room.sessions.end() ? nullptr : it->second;
+  }
+
+  // What the conference's links run on: "<command link> <data link>".
+  std::string Links() const {
+    auto* facade = dynamic_cast<CSimpleConfWrapper*>(m_meeting);
+    auto* conf = facade ? static_cast<CArmConf*>(facade->GetConf()) : nullptr;
+    CArmNet* net = conf ? conf->GetNet() : nullptr;
+    auto kind = [net](uint8 bCmd) -> std::string {
+      if (!net || !net->GetLink(bCmd)) return "none";
+      return net->IsUdp(bCmd) ? "udp" : "tcp";
+    };
+    return kind(1) + " " + kind(0);
   }
 
   int Join() {

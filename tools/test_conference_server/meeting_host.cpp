@@ -329,8 +329,10 @@ void MeetingHost::Join(Link& link, CUcPduBase& pdu) {
   CUCResource channel = ServerResource(0, "GEN_CONF_DEF_CHANN", kConfChannel);
   CUCResource root = ServerResource(9, "", m_rootTime);
   CUCResource token = ServerResource(4, "ConfToken_ID_FOR_failOVER", m_token);
+  std::vector<std::string> udp;
+  if (result == 0 && (m_udpForAll || m_udpUsers.count(rq.GetUserId()))) udp.push_back(m_server->Address());
   CUcSvrJoinConfRspn answer(result, node, m_svrNodeId, m_svrNodeId, {&channel, &root}, m_roomId, m_roomId, {&token},
-                            {});
+                            udp);
   link.SendBytes(Encode(answer));
   // The meeting is elsewhere now: a client that comes here late is sent on.
   if (result == 0 && !m_movedTo.empty()) SendReconnect(rq.GetUserId(), m_moveType, "tcp://" + m_movedTo);

@@ -150,6 +150,52 @@ TEST_F(MeetingEnginesTest, ThreeEnginesAgreeOnTheRosterAndDataReachesExactlyTheM
   EXPECT_EQ(a.CountWith("sess 7 broadcast 4 11"), 0u);
 }
 
+// The server offers 33 alone its data link on reliable UDP: 33's engine takes it, the others
+// stay on TCP, and media-kind room data (which travels on the data link) reaches every member
+// both ways, long messages in order too.
+TEST_F(MeetingEnginesTest, OneOfThreeEnginesRunsItsDataLinkOnReliableUdp) {
+  host.m_udpUsers = {33};
+  ClientProcess& a = Client(11, 1);
+  ClientProcess& b = Client(22, 8);
+  ClientProcess& c = Client(33, 8);
+  ASSERT_TRUE(AllSee({&a, &b, &c}, "members 11,22,33"));
+  auto links = [&](ClientProcess& p) {
+    const size_t before = p.CountWith("ok links ");
+    p.Send("links");
+    return Until([&] { return p.CountWith("ok links ") > before; }) ? p.Last("links ") : std::string("(no answer)");
+  };
+  ASSERT_TRUE(Until([&] { return links(c) == "links tcp udp"; }, 10000)) << Tail(c);
+  EXPECT_EQ(links(a), "links tcp tcp");
+  EXPECT_EQ(links(b), "links tcp tcp");
+  for (int64 user : {11, 22, 33}) {
+    SCOPED_TRACE(user);
+    ASSERT_TRUE(Until([&] { return host.Find(user)->data >= 0; }));
+    const MeetingHost::Member& m = *host.Find(user);
+    EXPECT_FALSE(server.m_links[static_cast<size_t>(m.command)]->IsUdp());
+    EXPECT_EQ(server.m_links[static_cast<size_t>(m.data)]->IsUdp(), user == 33);
+  }
+
+  const std::string all = std::to_string(host.m_channelAll);
+  c.Send("room " + all + " 4 0 from udp");
+  ASSERT_TRUE(Until([&] { return a.Has("ev broadcast 4 33 " + all + " from udp") &&
+                                 b.Has("ev broadcast 4 33 " + all + " from udp"); }));
+  a.Send("to 33 4 to udp");
+  ASSERT_TRUE(Until([&] { return c.Has("ev unicast 4 11 to udp"); }));
+  // Twenty messages of 5000 bytes, each more than a datagram, from the UDP member and to it.
+  for (ClientProcess* p : {&a, &b, &c}) p->Send("quiet");
+  c.Send("burst 20 " + all + " 5000");
+  a.Send("burst 20 " + all + " 5000");
+  ASSERT_TRUE(Until([&] { return c.Has("ok burst 0") && a.Has("ok burst 0"); })) << Tail(c) << Tail(a);
+  auto count = [&](ClientProcess& p) {
+    const size_t before = p.CountWith("count ");
+    p.Send("count");
+    return Until([&] { return p.CountWith("count ") > before; }) ? p.Last("count ") : std::string("(no answer)");
+  };
+  ASSERT_TRUE(Until([&] { return count(b) == "count 41 0"; }, 20000)) << Tail(b);
+  ASSERT_TRUE(Until([&] { return count(c) == "count 21 0"; }, 20000)) << Tail(c);
+  EXPECT_EQ(count(a), "count 21 0");
+}
+
 TEST_F(MeetingEnginesTest, AKilledClientLeavesEveryRoster) {
   ClientProcess& a = Client(11, 1);
   ClientProcess& b = Client(22, 8);
