@@ -11,16 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
-#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "engine/thread/thread_manager.h"
-#include "tests/support/fake_clock.h"
 #include "tools/meeting_client/client_process.h"
+#include "tools/meeting_client/meeting_processes_fixture.h"
 #include "tools/test_conference_server/meeting_host.h"
-#include "tools/test_conference_server/peer_pump.h"
 #include "tools/test_conference_server/reconnect_orders.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
@@ -29,42 +26,13 @@ namespace {
 
 constexpr uint16 kChat = 7;
 
-class MeetingEnginesTest : public ::testing::Test {
+class MeetingEnginesTest : public MeetingProcessesTest {
  protected:
+  MeetingEnginesTest() : MeetingProcessesTest(MEETING_CLIENT_PATH, "8830021", "pw") { servers.push_back(&second); }
   void SetUp() override {
-    signal(SIGPIPE, SIG_IGN);
-    CThreadManager::Instance();
-    host.m_meetingId = "8830021";
-    host.m_password = "pw";
     host.m_sessionTypes = {kChat};
     host.Install(server);
     ASSERT_EQ(server.Start("127.0.0.2"), 0);
-  }
-  void TearDown() override {
-    clients.clear();
-    for (CTestConferenceServer* s : {&server, &second}) {
-      s->DropAll();
-      s->Stop();
-    }
-    SettleEngine(clock);
-  }
-  // Starts a client and joins it as user with role.
-  ClientProcess& Client(int64 user, int role) {
-    clients.push_back(std::make_unique<ClientProcess>());
-    ClientProcess& c = *clients.back();
-    EXPECT_TRUE(c.Start(MEETING_CLIENT_PATH));
-    c.Send("join " + server.Address() + " 8830021 " + std::to_string(user) + " u" + std::to_string(user) + " " +
-           std::to_string(role) + " pw");
-    return c;
-  }
-  // Pumps this engine and reads every client until pred holds.
-  bool Until(const std::function<bool()>& pred, int ms = 20000) {
-    return PumpMain(
-        [&] {
-          for (auto& c : clients) c->Read();
-          return pred();
-        },
-        ms);
   }
   bool AllSee(const std::vector<ClientProcess*>& who, const std::string& members) {
     return Until([&] {
@@ -72,13 +40,6 @@ class MeetingEnginesTest : public ::testing::Test {
         if (c->Last("members ") != members) return false;
       return true;
     });
-  }
-
-  // The client's last lines, for a failure's message.
-  static std::string Tail(const ClientProcess& c) {
-    std::string out;
-    for (size_t i = c.lines.size() > 25 ? c.lines.size() - 25 : 0; i < c.lines.size(); ++i) out += "\n  " + c.lines[i];
-    return out;
   }
 
   // The lines of c after its last line that starts with mark; none when no line does.
@@ -94,12 +55,8 @@ class MeetingEnginesTest : public ::testing::Test {
     return false;
   }
 
-  FakeClock clock;
-  CTestConferenceServer server;
-  MeetingHost host;
   CTestConferenceServer second;  // where a meeting may move
   MeetingHost next;
-  std::vector<std::unique_ptr<ClientProcess>> clients;
 };
 
 // FNV-1a of bytes, as the client writes it for a fetched block.
@@ -296,7 +253,7 @@ TEST_F(MeetingEnginesTest, TwentyClientsJoinAndLeaveInABoundedLoop) {
     ASSERT_TRUE(Until([&] { return host.Roster().empty(); }));
     for (ClientProcess* c : who) c->Send("quit");
     for (ClientProcess* c : who) EXPECT_EQ(c->Wait(20000), 0);
-    clients.clear();
+    clients.Clear();
   }
 }
 
