@@ -19,6 +19,7 @@
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
 
 namespace corvane_test {
 namespace {
@@ -336,7 +337,25 @@ TEST_F(RoomJoinTest, TheRosterFillsTheUserListAndAStaleChangeCostsNothingElse) {
   log.events.clear();
   std::vector<CUCRosterUpdate> batch = {Roster(0, 7, "A"), Roster(2, 8, "B"), Roster(0, 9, "C"),
                                         Roster(2, 7, "A2"), Roster(1, 12345, ""), Roster(4, 7, "X")};
-  room->OnRoster(static_cast<DWORD>(batch.size()), batch.data());
+  {
+    LogCapture records;
+    room->OnRoster(static_cast<DWORD>(batch.size()), batch.data());
+    // One record for the change and one for each user in it, in these words; the per-user ones
+    // stay although they are most of a large change's cost (bench/room_bench).
+    const std::vector<std::string> expected = {"RoomImpl::OnRoster, dwNumber=6]",
+                                               "RoomImpl::OnRoster UT_ADD m_dwUserID =7,UserName =A]",
+                                               "RoomImpl::OnRoster UT_MODIFY m_dwUserID =8 UserName =B]",
+                                               "RoomImpl::OnRoster UT_MODIFY, user not find, m_dwUserID =8]",
+                                               "RoomImpl::OnRoster UT_ADD m_dwUserID =9,UserName =C]",
+                                               "RoomImpl::OnRoster UT_MODIFY m_dwUserID =7 UserName =A2]",
+                                               "RoomImpl::OnRoster UT_REMOVE m_dwUserID =12345 UserName =]"};
+    std::vector<std::string> got;
+    for (const std::string& line : records.Matching("RoomImpl::OnRoster")) {
+      const std::string body = LogCapture::Body(line);
+      got.push_back(body.substr(body.rfind('[') + 1));
+    }
+    EXPECT_EQ(got, expected);
+  }
   EXPECT_EQ(log.events, (std::vector<std::string>{"userjoin 7 A", "userjoin 9 C", "userupdate 7 A2 0",
                                                    "userleave 12345"}));
   EXPECT_EQ(facade->GetUserInfoByID(9)->strUserName, "C");
