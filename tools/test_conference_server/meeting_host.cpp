@@ -233,6 +233,8 @@ int MeetingHost::MoveTo(MeetingHost& next, const std::string& address, int type)
   next.m_meetingId = m_meetingId;
   next.m_password = m_password;
   next.m_sessionTypes = m_sessionTypes;
+  next.m_udpForAll = m_udpForAll;
+  next.m_udpUsers = m_udpUsers;
   next.m_nodes = m_nodes;
   next.m_nextNode = std::max(next.m_nextNode, m_nextNode);
   next.m_locked = m_locked;

@@ -32,7 +32,7 @@
 // room's channel.
 //
 // A join answer may offer the client its data link on reliable UDP (m_udpForAll, m_udpUsers);
-// the server listens for it on its own port.
+// the server listens for it on its own port, and a move hands the offer on.
 //
 // A move hands the meeting to a second host (on another server): what the room holds goes over,
 // and every member is ordered (143) to reconnect there; a client that joins here later is

@@ -259,7 +259,8 @@ TEST_F(MeetingEnginesTest, TwentyClientsJoinAndLeaveInABoundedLoop) {
 
 // The server as a program: its command line, a password from a file, a script that announces a
 // session, keeps the log on standard error, drops a member at a time and moves the meeting to a
-// second server at once, so that the clients that come are sent on there.
+// second server at once, so that the clients that come are sent on there; the offer of reliable
+// UDP to one user goes over with the meeting.
 TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   signal(SIGPIPE, SIG_IGN);
   const std::string dir = ::testing::TempDir();
@@ -276,7 +277,7 @@ TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   }
   ClientProcess server;
   ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2", "--meeting", "4711", "--password-file", secret,
-                                                 "--script", script},
+                                                 "--script", script, "--offer-udp", "22"},
                            true));
   auto until = [](const std::function<bool()>& pred) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -320,6 +321,21 @@ TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
     all();
     return a.Has("ev session 7 1") && refusedJoin();
   }));
+  // What each client's links run on, asked until it is the expected answer.
+  auto linksAre = [&](ClientProcess& c, const std::string& expected) {
+    return until([&] {
+      const size_t before = c.CountWith("ok links ");
+      c.Send("links");
+      if (!until([&] {
+            all();
+            return c.CountWith("ok links ") > before;
+          }))
+        return false;
+      return c.Last("links ") == expected;
+    });
+  };
+  EXPECT_TRUE(linksAre(b, "links tcp udp")) << b.Last("links ");
+  EXPECT_TRUE(linksAre(a, "links tcp tcp")) << a.Last("links ");
   // The log names the messages; the wrong password was refused and never reached a roster.
   EXPECT_GT(server.CountWith("in link="), 0u);
   EXPECT_GT(server.CountWith("out link="), 0u);
