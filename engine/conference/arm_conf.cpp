@@ -10,8 +10,11 @@
 #include "engine/base/result_codes.h"
 #include "engine/base/tick_count.h"
 #include "engine/base/time_value_wrapper.h"
+#include "engine/conference/arm_transport.h"
 #include "engine/pdu/conference_pdu.h"
 #include "engine/thread/assert_as.h"
+#include "engine/net/proxy_query.h"
+#include "engine/tp/tp_mgr.h"
 
 namespace {
 
@@ -20,6 +23,7 @@ CTimeValueWrapper Ms(uint32 ms) {
 }
 
 constexpr uint32 kNoSync = 0xFFFFFFFF;
+constexpr unsigned int kTpTcpProxyRace = 0x10021;  // TP over TCP, through a proxy and direct
 const char kConfToken[] = "ConfToken_ID_FOR_failOVER";
 
 }  // namespace
@@ -157,6 +161,7 @@ void CArmConf::OnTransportReady(int nResult, uint8 bCmd) {
       if (m_pSink) m_pSink->OnJoinConfirm(CONF_REASON_LINK_FAILED, 0, 0, 0, 0, nullptr, 0, 0, nullptr);
       return;
     }
+    m_dwReadyTick[1] = get_tick_count();
     SetStatus(CONF_CMD_READY);
     SendJoinRequest();
     SetStatus(CONF_JOIN_REQUEST);
@@ -165,6 +170,7 @@ void CArmConf::OnTransportReady(int nResult, uint8 bCmd) {
     return;
   }
   if (nResult == 0) {
+    m_dwReadyTick[0] = get_tick_count();
     m_wDataTryNum = 0;
     CUcSvrBindDataChannRqst bind(m_param.m_strConfID, m_nodeID);
     CDataPackage pkg(static_cast<unsigned>(bind.GetLength()));
@@ -223,7 +229,7 @@ void CArmConf::HandleJoinResponse(CUcSvrJoinConfRspn& pdu) {
     m_dwFirstRTT = m_net ? m_net->GetRTT(1) / 2 : 0;
     VerifyRootTime2Svr(rootTime, m_dwFirstRTT, 1);
     SetStatus(CONF_JOINED);
-    if (m_net) m_net->CreateDataTransport(m_svrAddr, "");
+    if (m_net) m_net->CreateDataTransport(m_svrAddr, DataUdpAddress(pdu));
     m_timerDataRetry.Cancel();
     ++m_wDataTryNum;
     SetStatus(CONF_DATA_BINDING);
@@ -265,6 +271,19 @@ void CArmConf::HandleJoinResponse(CUcSvrJoinConfRspn& pdu) {
   if (m_pSink)
     m_pSink->OnJoinConfirm(result, pdu.GetNodeId(), pdu.GetSvrNodeId(), pdu.GetRootSvrId(), pdu.GetResNum(),
                            pdu.GetdefRes(), pdu.GetDefRoomId(), pdu.GetdefRoomResNum(), pdu.GetdefRoomRes());
+}
+
+std::string CArmConf::DataUdpAddress(const CUcSvrJoinConfRspn& pdu) const {
+  const std::vector<std::string>& udp = pdu.GetStrings();
+  if (udp.empty() || udp.front().empty() || m_wDataTryNum > 2 || !m_bUdpAllowed[0]) return std::string();
+  // A proxy for the TP transport: the application's TCP proxy query, or the proxy manager's
+  // sources where the links may go through them (server ports 80, 443 and 8080). A proxy
+  // carries no UDP.
+  if (IProxyQuery::s_tcp_proxy.load(std::memory_order_acquire)) return std::string();
+  if (CArmTransport::TcpTypeFor(m_svrAddr) == kTpTcpProxyRace && CTPMgr::Instance()->HaveProxy())
+    return std::string();
+  LOG_THIS_INFO("CConf::HandleJoinResponse, the data link may take reliable UDP, udp=" << udp.front());
+  return udp.front();
 }
 
 void CArmConf::HandleBindResponse(CUcSvrBindDataChannRspn& pdu) {

@@ -3,6 +3,11 @@
 // channels of the conference, decodes every received conference message once and dispatches it
 // by type and channel, and reports to the meeting facade through IGCCSink.
 //
+// The command link runs on TP over TCP. The data link races TP over reliable UDP against TCP
+// when the join response names a UDP address of the server, no proxy is set for TP and UDP has
+// not failed this conference (a reliable-UDP link that ends within 300 s three times in a row,
+// or a stalled UDP stream, rules it out); otherwise it runs on TCP as well.
+//
 // Before the join it chooses its server (the data-centre probe and the load-balancer ping of the
 // selection layer, arm_conf_server.cpp), follows the server's reconnect orders and sends the
 // reconnect and load-balancer reports (arm_conf_leave.cpp), and paces and measures its sending
@@ -67,6 +72,12 @@ class CArmConf : public IGCCInterface,
   static constexpr uint32 kReleaseMs = 3000;
   static constexpr uint32 kSyncPeriodMs = 300000;
   static constexpr uint16 kMaxRejoinFails = 3;
+  // Reliable UDP: a link that lived this long counts as sound; this many shorter ones in a row
+  // rule UDP out for the link kind; a lost link with this reason (a stream gap held 120 s) rules
+  // it out for both.
+  static constexpr uint32 kUdpLongLivedMs = 300000;
+  static constexpr uint32 kUdpShortLivedLimit = 3;
+  static constexpr int kUdpStreamStalled = 20016;
 
   // A data channel of the conference.
   struct CSubChannelInfo {
@@ -197,6 +208,9 @@ class CArmConf : public IGCCInterface,
   // The conference's file-block cache; null once the conference has ended.
   CArmCacheMgr* GetCacheMgr() const { return m_cacheMgr.Get(); }
   CArmNet* GetNet() const { return m_net.Get(); }
+  // Whether a link kind (bCmd) may still be offered reliable UDP, and its short-lived count.
+  uint8 IsUdpAllowed(uint8 bCmd) const { return m_bUdpAllowed[bCmd ? 1 : 0]; }
+  uint32 GetUdpLoss(uint8 bCmd) const { return m_dwUdpLoss[bCmd ? 1 : 0]; }
   const std::map<uint32, CSubChannelInfo>& GetChannels() const { return m_channels; }
   size_t RoomCount() const { return m_rooms.size(); }
   size_t WaitDataCount() const { return m_waitData.size(); }
@@ -235,6 +249,11 @@ class CArmConf : public IGCCInterface,
   bool ParseCofig();
   // A new load-balancer ping in m_ping, asking for idc.
   CSmartPointer<CArmPing> StartPing(std::string idc, uint8 bHost);
+  // The second address of the join's data link: the server's UDP address when reliable UDP may
+  // be offered, else empty (TCP only).
+  std::string DataUdpAddress(const CUcSvrJoinConfRspn& pdu) const;
+  // A lost link's part in whether reliable UDP is offered again.
+  void CountUdpLoss(int nReason, uint8 bCmd);
   // A data-link failure of a join: back to a state the re-join starts from; the third in a row
   // is reported as final.
   void DataLinkFailed(int reason, uint32 nodeId);
@@ -300,6 +319,12 @@ class CArmConf : public IGCCInterface,
   std::unique_ptr<CResourceMgr> m_pDefRoomRes;
   uint16 m_wDataTryNum = 0;
   CTimerWrapper m_timerDataRetry;
+  // Reliable UDP for the links: allowed per link kind (data 0, command 1) until it proves
+  // short-lived three times in a row or its stream stalls (20016); the short-lived count and the
+  // tick each link became ready.
+  uint8 m_bUdpAllowed[2] = {1, 1};
+  uint32 m_dwUdpLoss[2] = {0, 0};
+  uint32 m_dwReadyTick[2] = {0, 0};
   std::map<uint32, CSubChannelInfo> m_channels;
   uint8 m_bNoPaceList = 0;
   uint8 m_bFailover = 0;

@@ -2,6 +2,7 @@
 // the server-ordered reconnect, and the reports to the web and the load balancer that follow.
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
+#include "engine/base/tick_count.h"
 #include "engine/base/util_api.h"
 #include "engine/conference/arm_conf.h"
 #include "engine/pdu/conference_pdu.h"
@@ -59,9 +60,26 @@ int CArmConf::Leave(uint32 dwReason, uint8 bClose) {
   return 0;  // CONF_LEAVING
 }
 
+void CArmConf::CountUdpLoss(int nReason, uint8 bCmd) {
+  if (nReason == kUdpStreamStalled) {
+    m_bUdpAllowed[0] = m_bUdpAllowed[1] = 0;
+    return;
+  }
+  const int kind = bCmd ? 1 : 0;
+  if (!m_net || !m_net->IsUdp(bCmd)) return;
+  if (get_tick_count() - m_dwReadyTick[kind] >= kUdpLongLivedMs) {
+    m_dwUdpLoss[kind] = 0;
+  } else if (++m_dwUdpLoss[kind] >= kUdpShortLivedLimit) {
+    LOG_THIS_WARN("CConf::OnTransportOver, reliable UDP ended early " << m_dwUdpLoss[kind]
+                                                                      << " times, no more for cmd=" << kind);
+    m_bUdpAllowed[kind] = 0;
+  }
+}
+
 void CArmConf::OnTransportOver(int nReason, uint8 bCmd) {
   CSmartPointer<CArmConf> self(this);
   m_timerJoin.Cancel();
+  CountUdpLoss(nReason, bCmd);
   m_timerSync.Cancel();
   m_dwLastSyncTick = 0xFFFFFFFF;
   LOG_THIS_INFO("CConf::OnTransportOver, reason=" << nReason << ", cmd=" << static_cast<int>(bCmd)

@@ -6,6 +6,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
 #include "engine/conference/arm_conf.h"
+#include "engine/selection/key_word.h"
 #include "engine/thread/assert_as.h"
 
 namespace {
@@ -26,7 +27,6 @@ bool CArmConf::ParseCofig() {
   CMeetingConfig config;
   config.bNotifyUser = m_bNotifyUser;
   config.strErrReport = m_strErrReport;
-  config.strKeyWordUrl = m_strKeyWordUrl;
   config.wAudioCodec = m_wAudioCodec;
   config.dwSiteLicense = m_param.m_dwSiteLicense;
   config.dwConfLicense = m_param.m_dwConfLicense;
@@ -40,8 +40,11 @@ bool CArmConf::ParseCofig() {
   }
   m_bNotifyUser = config.bNotifyUser;
   m_strErrReport = config.strErrReport;
-  // The sensitive-word filter reads this URL once it exists.
-  m_strKeyWordUrl = config.strKeyWordUrl;
+  // The process-wide sensitive-word filter fetches the list this configuration names.
+  if (!config.strKeyWordUrl.empty()) {
+    m_strKeyWordUrl = config.strKeyWordUrl;
+    CKeyWord::Instance()->Init(m_strKeyWordUrl);
+  }
   m_wAudioCodec = config.wAudioCodec;
   m_param.m_dwSiteLicense = config.dwSiteLicense;
   m_param.m_dwConfLicense = config.dwConfLicense;

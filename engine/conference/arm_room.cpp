@@ -7,6 +7,7 @@
 #include "engine/conference/arm_conf.h"
 #include "engine/pdu/room_pdu.h"
 #include "engine/pdu/uc_pdu_base.h"
+#include "engine/selection/hongbao_imp.h"
 #include "engine/thread/assert_as.h"
 
 namespace {
@@ -39,6 +40,15 @@ CArmRoom::CArmRoom(uint32 roomId, uint32 roomSvrId, uint32 a, uint32 resNum, con
       m_pConf(conf),
       m_dwRootSvrID(rootSvrId) {
   LOG_THIS_INFO("CArmRoom::CArmRoom, room=" << roomId << ", svr=" << roomSvrId << ", root=" << rootSvrId);
+  // The live gifts client goes on in the room that follows it; a client of another meeting or
+  // user would send this meeting's requests under that identity.
+  CHongbaoImp* live = CHongbaoImp::s_instance;
+  if (live && conf) {
+    const CConfInitParam& param = conf->GetParam();
+    if (live->GetConfId() == param.m_strConfID && live->GetSiteId() == param.m_llSiteID &&
+        live->GetUserId() == param.m_llUserID)
+      m_hongbao = live;
+  }
 }
 
 CArmRoom::~CArmRoom() {
@@ -98,6 +108,7 @@ int CArmRoom::UnRegister(DWORD reason) {
 int CArmRoom::UpdateRosterInfo(const CUCRosterInfo& info) {
   if (m_dwChannelAll == 0xFFFFFFFF) return RV_ERROR_WRONG_STATE;
   if (m_pConf) m_pConf->SetUserInfo(info);
+  if (m_hongbao && !info.m_strUserName.empty()) m_hongbao->UpdateUserName(info.m_strUserName);
   AdoptedArray<CUCRosterUpdate> updates(1);
   updates.p[0].m_dwUpdateType = 2;
   updates.p[0].m_roster = info;
@@ -105,6 +116,18 @@ int CArmRoom::UpdateRosterInfo(const CUCRosterInfo& info) {
   int rv = SendPdu(notify, 0x8001);
   updates.After(notify);
   return rv;
+}
+
+int CArmRoom::GetHongbaoAPI(const std::string& address, IHongBaoSink* pSink, IHongBao*& api) {
+  if (!m_hongbao) {
+    CConfInitParam param;
+    if (m_pConf) param = m_pConf->GetParam();
+    const CUCRosterInfo* me = m_pConf ? m_pConf->GetUserInfo() : nullptr;
+    m_hongbao = new CHongbaoImp(address, param.m_strConfID, param.m_llSiteID, param.m_llUserID, param.m_serviceType,
+                                param.m_strAlbAddr, me ? me->m_strUserName : std::string(), pSink);
+  }
+  api = m_hongbao.Get();
+  return 0;
 }
 
 int CArmRoom::SetUserRole(UserRole role, DWORD userId) {

@@ -5,8 +5,9 @@
 // and closes them, carries room data, tokens, user data, publishing, recording, telephone
 // invitations, silencing notices and room broadcasts (arm_room_session.cpp, arm_room_app.cpp).
 //
-// Request queues and the gifts client come with later layers: their slots answer
-// RV_ERROR_NOT_IMPLEMENTED and their messages are logged and dropped.
+// The room makes the meeting's gifts, tips and praise client on the first GetHongbaoAPI and
+// keeps it; a room made later in the same meeting (a fail-over's new default room) takes over
+// the live client, while a room of another meeting or user makes its own.
 //
 // An ejection addressed to this user is obeyed only when it comes from the conference's server
 // nodes or from a user whom the roster holds as host or presenter; others are logged and dropped.
@@ -38,6 +39,7 @@ class CUcSvrUnRegisterRoomRspn;
 class CArmSession;
 class CUcSvrRoomCreateSessNotify;
 class CUcSvrSessRegisterRspn;
+class CHongbaoImp;
 
 class CArmRoom : public IUCRoom,
                  public IRoomHelper,
@@ -89,10 +91,9 @@ class CArmRoom : public IUCRoom,
   int GetRoomHelper(IRoomHelperSink* pSink, IRoomHelper*& helper) override;
   int InvitePhone(const std::string& phone, int64& userId, const std::string& name) override;
   int CancelPhone(const std::string& phone) override;
-  int GetHongbaoAPI(const std::string&, IHongBaoSink*, IHongBao*& api) override {
-    api = nullptr;
-    return RV_ERROR_NOT_IMPLEMENTED;
-  }
+  // api: the room's client, without a reference for the caller; a client the room has already
+  // ignores address and pSink.
+  int GetHongbaoAPI(const std::string& address, IHongBaoSink* pSink, IHongBao*& api) override;
   uint32 GetRoomID() const override { return m_dwRoomID; }
 
   // IRoomHelper
@@ -197,6 +198,7 @@ class CArmRoom : public IUCRoom,
   CTimerWrapper m_timer;
   IUCRecorder* m_pRecorder = nullptr;
   IRoomHelperSink* m_pHelperSink = nullptr;
+  CSmartPointer<CHongbaoImp> m_hongbao;
   bool m_bClosed = false;
   int m_nCloseReason = 0;
   // The request queues (room_sequence_queues.h); last, as it reads m_pConf.

@@ -3,6 +3,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
 #include "engine/conference/simple_conf_wrapper.h"
+#include "engine/selection/upload_service.h"
 #include "engine/thread/assert_as.h"
 
 IUCRoom* CSimpleConfWrapper::Room() const {
@@ -150,13 +151,14 @@ void CSimpleConfWrapper::GetCurrentISPNet(std::string& strIDCID) {
   if (m_conf) m_conf->GetCurrentISPNet(strIDCID);
 }
 
-IUploadService* CSimpleConfWrapper::CreateUploadService(const std::string& url, IUploadServiceSink*) {
-  // The upload service comes with its own layer.
-  LOG_THIS_WARN("CSimpleConfWrapper::CreateUploadService, not available, url=" << url);
-  return nullptr;
+IUploadService* CSimpleConfWrapper::CreateUploadService(const std::string& url, IUploadServiceSink* pSink) {
+  return new CUploadService(pSink, m_initParam.m_strAlbAddr, m_initParam.m_llUserID, m_initParam.m_llSiteID,
+                            m_initParam.m_strConfID, m_initParam.m_serviceType, url);
 }
 
-void CSimpleConfWrapper::DestroyUploadService(IUploadService*) {}
+void CSimpleConfWrapper::DestroyUploadService(IUploadService* service) {
+  delete service;
+}
 
 IHongBao* CSimpleConfWrapper::CreateHongbao(const std::string& strHongBaoServiceAddress, IHongBaoSink* pSink) {
   IUCRoom* room = Room();

@@ -4,15 +4,15 @@
 #include "engine/room/room_impl.h"
 #include "engine/sdk/corvane_impl.h"
 
-IGiftsClient* RoomImpl::Gifts(const char* operation) {
-  if (!m_pGifts) LOG_THIS_WARN("RoomImpl::" << operation << ": no gifts service in this meeting");
-  return m_pGifts;
+IHongBao* RoomImpl::Gifts(const char* operation) {
+  if (!m_pHongBao) LOG_THIS_WARN("RoomImpl::" << operation << ": no gifts service in this meeting");
+  return m_pHongBao.Get();
 }
 
-// The client's answer to one request: TRUE when it queued it.
+// The service's answer to one request: TRUE when it queued it.
 #define ROOM_GIFTS(call)                        \
   do {                                          \
-    IGiftsClient* gifts = Gifts(__func__);      \
+    IHongBao* gifts = Gifts(__func__);          \
     return gifts && gifts->call == 0 ? TRUE : FALSE; \
   } while (0)
 

@@ -78,18 +78,6 @@ CMeetInitParam MeetInitParam(const MeetLaunchParam& launch) {
 
 }  // namespace
 
-IGiftsClient* NoGiftsClient::Make(const std::string& address, IGiftsClientSink*) {
-  NotYet("CreateHongbao");
-  LOG_THIS_INFO("NoGiftsClient::Make: no gifts client for " << address);
-  return nullptr;
-}
-
-IUploadClient* NoUploadClient::Make(IMeeting*, const std::string& url, IUploadClientSink*) {
-  NotYet("CreateUploadService");
-  LOG_THIS_INFO("NoUploadClient::Make: no upload service for " << url);
-  return nullptr;
-}
-
 RoomImpl::RoomImpl(CorvaneImpl& facade, IMeeting* meeting) : m_facade(facade) {
   if (meeting) {
     m_pIMeeting = meeting;
@@ -224,16 +212,14 @@ void RoomImpl::OnJoinConfirm(int result, DWORD count, const CSimpleResource* res
   UserMgr* users = Singleton<UserMgr>::instance();
   users->AddUser(config->m_myRoster);
   m_dwMyStatus = config->m_myRoster.m_dwStatus;
-  // The gifts client only for a service address: without one there is nothing to reach.
+  // The gifts service only for a service address: without one there is nothing to reach (and
+  // the conference room would keep an unusable client for the meeting).
   const std::string& address = !config->m_strInteractApi.empty() ? config->m_strInteractApi
                                : !config->m_strHongbaoApi.empty() ? config->m_strHongbaoApi
                                                                   : config->m_strDashangApi;
-  // A later join replaces the client of the last; a meeting without an address has none.
-  IGiftsClient* made = address.empty() ? nullptr : m_pGiftsMaker->Make(address, this);
-  if (made != m_pGifts) {
-    if (m_pGifts) m_pGifts->Release();
-    m_pGifts = made;
-  }
+  // A later join replaces the service of the last; a meeting without an address has none.
+  IHongBao* made = address.empty() || !m_pIMeeting ? nullptr : m_pIMeeting->CreateHongbao(address, this);
+  if (made != m_pHongBao.Get()) m_pHongBao = made;
   m_reactions.OnRoomJoin(0, users->m_myInfo.llUserID, m_bServerFailover);
   WriteRoomDefaults();
   ReportRecordRemind();

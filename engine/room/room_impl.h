@@ -21,13 +21,13 @@
 #include "engine/conference/meeting.h"
 #include "engine/conference/meeting_session.h"
 #include "engine/http/web_service_access.h"
-#include "engine/room/gifts_client.h"
 #include "engine/room/resource_mgr.h"
 #include "engine/room/room_reactions.h"
-#include "engine/room/upload_client.h"
 #include "engine/sdk/prvg_strategy.h"
 #include "engine/sdk/room_control.h"
 #include "engine/sdk/room_port.h"
+#include "engine/selection/hongbao.h"
+#include "engine/selection/upload_service.h"
 
 class CorvaneImpl;
 class UserMgr;
@@ -38,8 +38,8 @@ class RoomImpl : public IMeetingSink,
                  public IRoomPort,
                  public IRoomSteps,
                  public IRoomControl,
-                 public IGiftsClientSink,
-                 public IUploadClientSink,
+                 public IUploadServiceSink,
+                 public IHongBaoSink,
                  public IWebServiceAccessSink {
  public:
   // meeting null: the room makes its own facade (query mode) and destroys it; a given facade
@@ -170,7 +170,7 @@ class RoomImpl : public IMeetingSink,
   BOOL GetPraiseTotal(const std::string& praiseType) override;
   BOOL GetPraiseRecvList(const std::string& praiseType, DWORD max) override;
 
-  // IGiftsClientSink: the service's answers, handed to the application.
+  // IHongBaoSink: the gifts service's answers, handed to the application.
   void OnQueryBalance(int result, unsigned int balance) override;
   void OnCreateHongbaoResult(int result, const std::string& id) override;
   void OnGrabHongbao(int result, const std::string& id, unsigned int amount) override;
@@ -188,7 +188,7 @@ class RoomImpl : public IMeetingSink,
   void OnSendPraiseNotify(const std::string& praiseType, long long fromUserId, long long toUserId, unsigned int time,
                           const CPraiseUserInfo& from, const CPraiseUserInfo& to, const std::string& comment);
 
-  // IUploadClientSink: progress of a document conversion (logged).
+  // IUploadServiceSink: progress of a document conversion (logged).
   void OnUploadStatus(const std::string& file, int status, int percent) override;
   // IWebServiceAccessSink: the roll-call pushes' outcome (a failure is logged).
   void OnPostMessageResult(int result, const std::string& code, const std::string& message) override;
@@ -199,10 +199,6 @@ class RoomImpl : public IMeetingSink,
   void whenControlUser(BYTE command, LONGLONG target);
   void whenControlUserOld(BYTE command, DWORD target32);
 
-  // The gifts and upload client makers (not owned; null restores the engine's own, which makes
-  // nothing).
-  void SetGiftsClientMaker(IGiftsClientMaker* maker) { m_pGiftsMaker = maker ? maker : &m_noGifts; }
-  void SetUploadClientMaker(IUploadClientMaker* maker) { m_pUploadMaker = maker ? maker : &m_noUpload; }
   RoomReactions& Reactions() { return m_reactions; }
   ResourceMgr& Resources() { return m_resourceMgr; }
   IMeeting* Meeting() const { return m_pIMeeting; }
@@ -253,8 +249,8 @@ class RoomImpl : public IMeetingSink,
   // The roll-call push queue for the configured address (made, re-pointed or dropped).
   void StructureURL();
   BOOL PostRollcall(const std::string& document);
-  // The gifts client of this join, or null (logged) when there is none.
-  IGiftsClient* Gifts(const char* operation);
+  // The gifts service of this join, or null (logged) when there is none.
+  IHongBao* Gifts(const char* operation);
   BOOL UploadDocument(const std::string& file, int kind, const std::string& param);
   void ReleaseServices();
   void StartReconnect();
@@ -271,12 +267,11 @@ class RoomImpl : public IMeetingSink,
   ResourceMgr m_resourceMgr;
   IMeeting* m_pIMeeting = nullptr;
   bool m_ownMeeting = false;
-  IGiftsClient* m_pGifts = nullptr;
-  NoGiftsClient m_noGifts;
-  IGiftsClientMaker* m_pGiftsMaker = &m_noGifts;
-  IUploadClient* m_pUpload = nullptr;
-  NoUploadClient m_noUpload;
-  IUploadClientMaker* m_pUploadMaker = &m_noUpload;
+  // The gifts service of the last join confirmed (the meeting facade's; it answers this room).
+  CSmartPointer<IHongBao> m_pHongBao;
+  // The conversion uploads' service, made by the meeting facade on the first request; freed
+  // through it.
+  IUploadService* m_pUploadService = nullptr;
   IWebServiceAccess* m_pWebAccess = nullptr;
   // The document module's session: its user IDs map the 32-bit targets of record 4097.
   CSmartPointer<IMeetingSession> m_pDocSession;

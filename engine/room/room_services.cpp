@@ -81,12 +81,14 @@ BOOL RoomImpl::CancelCallPhone(const std::string& number) {
 }
 
 BOOL RoomImpl::UploadDocument(const std::string& file, int kind, const std::string& param) {
-  if (!m_pUpload) {
+  if (!m_pUploadService) {
     // Made on the first request; one that cannot be made is asked for again next time.
-    m_pUpload = m_pUploadMaker->Make(m_pIMeeting, Singleton<Config>::instance()->m_strUploadCtrlServerUrl, this);
-    if (!m_pUpload) return FALSE;
+    if (!m_pIMeeting) return FALSE;
+    m_pUploadService =
+        m_pIMeeting->CreateUploadService(Singleton<Config>::instance()->m_strUploadCtrlServerUrl, this);
+    if (!m_pUploadService) return FALSE;
   }
-  return m_pUpload->Upload(file, kind, 1, param) == 0 ? TRUE : FALSE;
+  return m_pUploadService->Upload(file, kind, 1, param) == 0 ? TRUE : FALSE;
 }
 
 BOOL RoomImpl::RemoteProcessDocument(const std::string& file, const std::string& param) {
@@ -110,10 +112,10 @@ void RoomImpl::whenLotteryNotify(unsigned char type, const std::string& users) {
 }
 
 void RoomImpl::ReleaseServices() {
-  if (m_pGifts) m_pGifts->Release();
-  m_pGifts = nullptr;
-  if (m_pUpload) m_pUpload->Release();
-  m_pUpload = nullptr;
+  m_pHongBao = nullptr;
+  // Its uploads report to this room: the service goes first.
+  if (m_pUploadService && m_pIMeeting) m_pIMeeting->DestroyUploadService(m_pUploadService);
+  m_pUploadService = nullptr;
   if (m_pWebAccess) DestroyWebAccess(m_pWebAccess);
   m_pWebAccess = nullptr;
   m_pDocSession = nullptr;

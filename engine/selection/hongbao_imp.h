@@ -87,6 +87,10 @@ class CHongbaoImp : public IHongBao, public IHttpRequestSink, public CReferenceC
   void HandleAnswer(const CRequestInfo& info, const std::string& body);
 
   const std::string& GetAddress() const { return m_strAddress; }
+  // The meeting and user the client was made for.
+  const std::string& GetConfId() const { return m_strConfId; }
+  long long GetSiteId() const { return m_siteId; }
+  long long GetUserId() const { return m_userId; }
   size_t QueuedCount() const { return m_reqList.size(); }
   bool IsRequesting() const { return m_bRequesting; }
 

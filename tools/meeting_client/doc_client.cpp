@@ -22,18 +22,13 @@
 // reads it whenever asked: the engine may free nothing the application may hold.
 //
 // Threads: everything on the main thread, which pumps the engine between reads.
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "engine/conference/meeting.h"
 #include "engine/room/room_impl.h"
@@ -42,15 +37,12 @@
 #include "engine/sdk/singleton.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
+#include "tools/meeting_client/command_loop.h"
 #include "tools/meeting_client/doc_event_text.h"
 
 namespace {
 
-void Out(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
+using corvane_test::Out;
 
 // The events as lines, and the documents the application holds.
 class Events : public corvane_test::DocEventText {
@@ -354,32 +346,9 @@ class Client {
 
 int main() {
   CThreadManager::Instance();
-  fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
   auto client = std::make_unique<Client>();
-  Out("ready");
-  std::string buffer;
-  bool running = true;
-  while (running) {
-    pollfd fd{0, POLLIN, 0};
-    if (poll(&fd, 1, 1) > 0) {
-      char chunk[4096];
-      const ssize_t n = read(0, chunk, sizeof(chunk));
-      if (n == 0) break;  // the driver went away
-      if (n > 0) buffer.append(chunk, static_cast<size_t>(n));
-    }
-    for (size_t end; running && (end = buffer.find('\n')) != std::string::npos;) {
-      const std::string line = buffer.substr(0, end);
-      buffer.erase(0, end + 1);
-      running = client->Command(line);
-    }
-    HeartBeat();
-  }
+  corvane_test::RunCommandLoop([&](const std::string& line) { return client->Command(line); });
   client.reset();
-  // Let released connections go before the process ends.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  while (std::chrono::steady_clock::now() < end) {
-    HeartBeat();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  corvane_test::SettleBeforeExit();
   return 0;
 }

@@ -17,6 +17,7 @@
 //   burst <n> <channel> <size>                n messages of size bytes to a room channel
 //   quiet                                     data is counted, not printed
 //   count                                     "count <room data> <session data>" received
+//   links                                     "links <command link> <data link>": tcp, udp or none
 //   handles <type> <n>                         asks the session for n file handles
 //   putblock <type> <file> <block> <text>      stores a file block through the session
 //   getblock <type> <file> <block> <priority> <direct>   asks for a file block
@@ -30,9 +31,6 @@
 // host:port"). Sessions it had registered in are registered again as they are announced.
 //
 // Threads: everything on the main thread, which pumps the engine between reads.
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -42,7 +40,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/conference/arm_conf.h"
@@ -52,14 +49,11 @@
 #include "engine/conference/tests/meeting_sink_recorder.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
+#include "tools/meeting_client/command_loop.h"
 
 namespace {
 
-void Out(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
+using corvane_test::Out;
 
 std::string S(int64 v) {
   return std::to_string(v);
@@ -236,6 +230,9 @@ class Client {
       for (auto& [type, sink] : m_modules) session += sink->received;
       Out("count " + std::to_string(m_room.roomData) + " " + std::to_string(session));
       rv = 0;
+    } else if (cmd == "links") {
+      Out("links " + Links());
+      rv = 0;
     } else if (cmd == "leave" && m_meeting) {
       m_leaving = true;
       rv = m_meeting->Leave(0);
@@ -325,6 +322,18 @@ class Client {
     return it == m_room.sessions.end() ? nullptr : it->second;
   }
 
+  // What the conference's links run on: "<command link> <data link>".
+  std::string Links() const {
+    auto* facade = dynamic_cast<CSimpleConfWrapper*>(m_meeting);
+    auto* conf = facade ? static_cast<CArmConf*>(facade->GetConf()) : nullptr;
+    CArmNet* net = conf ? conf->GetNet() : nullptr;
+    auto kind = [net](uint8 bCmd) -> std::string {
+      if (!net || !net->GetLink(bCmd)) return "none";
+      return net->IsUdp(bCmd) ? "udp" : "tcp";
+    };
+    return kind(1) + " " + kind(0);
+  }
+
   int Join() {
     m_meeting = CreateMeeting(1, 0);
     if (!m_meeting) return -1;
@@ -379,33 +388,10 @@ class Client {
 
 int main() {
   CThreadManager::Instance();
-  fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
   auto client = std::make_unique<Client>();
-  Out("ready");
-  std::string buffer;
-  bool running = true;
-  while (running) {
-    pollfd fd{0, POLLIN, 0};
-    if (poll(&fd, 1, 1) > 0) {
-      char chunk[4096];
-      const ssize_t n = read(0, chunk, sizeof(chunk));
-      if (n == 0) break;  // the driver went away
-      if (n > 0) buffer.append(chunk, static_cast<size_t>(n));
-    }
-    for (size_t end; running && (end = buffer.find('\n')) != std::string::npos;) {
-      const std::string line = buffer.substr(0, end);
-      buffer.erase(0, end + 1);
-      running = client->Command(line);
-    }
-    HeartBeat();
-    client->Turn();
-  }
+  corvane_test::RunCommandLoop([&](const std::string& line) { return client->Command(line); },
+                               [&] { client->Turn(); });
   client.reset();
-  // Let released connections go before the process ends.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  while (std::chrono::steady_clock::now() < end) {
-    HeartBeat();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  corvane_test::SettleBeforeExit();
   return 0;
 }

@@ -25,9 +25,6 @@
 // With --fake-clock the engine's time stands still but for "advance".
 //
 // Threads: everything on the main thread, which pumps the engine between reads.
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -52,14 +49,11 @@
 #include "engine/thread/tests/thread_test_util.h"
 #include "engine/thread/thread_manager.h"
 #include "tests/support/fake_clock.h"
+#include "tools/meeting_client/command_loop.h"
 
 namespace {
 
-void Out(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
+using corvane_test::Out;
 
 // The room of this process, over a facade that goes to the server named at the join directly.
 RoomImpl* g_room = nullptr;
@@ -260,34 +254,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<corvane_test::FakeClock> clock;
   if (argc > 1 && std::string(argv[1]) == "--fake-clock") clock = std::make_unique<corvane_test::FakeClock>();
   CThreadManager::Instance();
-  fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
   auto client = std::make_unique<Client>(clock.get());
-  Out("ready");
-  std::string buffer;
-  bool running = true;
-  while (running) {
-    pollfd fd{0, POLLIN, 0};
-    if (poll(&fd, 1, 1) > 0) {
-      char chunk[4096];
-      const ssize_t n = read(0, chunk, sizeof(chunk));
-      if (n == 0) break;  // the driver went away
-      if (n > 0) buffer.append(chunk, static_cast<size_t>(n));
-    }
-    for (size_t end; running && (end = buffer.find('\n')) != std::string::npos;) {
-      const std::string line = buffer.substr(0, end);
-      buffer.erase(0, end + 1);
-      running = client->Command(line);
-    }
-    HeartBeat();
-  }
+  corvane_test::RunCommandLoop([&](const std::string& line) { return client->Command(line); });
   client.reset();
-  // Let released connections go before the process ends: on the fake clock their timers need it
-  // to move.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  while (std::chrono::steady_clock::now() < end) {
+  // On the fake clock the released connections' timers need it to move.
+  corvane_test::SettleBeforeExit([&] {
     if (clock) clock->AdvanceMs(20);
-    HeartBeat();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  });
   return 0;
 }

@@ -233,6 +233,8 @@ int MeetingHost::MoveTo(MeetingHost& next, const std::string& address, int type)
   next.m_meetingId = m_meetingId;
   next.m_password = m_password;
   next.m_sessionTypes = m_sessionTypes;
+  next.m_udpForAll = m_udpForAll;
+  next.m_udpUsers = m_udpUsers;
   next.m_nodes = m_nodes;
   next.m_nextNode = std::max(next.m_nextNode, m_nextNode);
   next.m_locked = m_locked;
@@ -329,8 +331,10 @@ void MeetingHost::Join(Link& link, CUcPduBase& pdu) {
   CUCResource channel = ServerResource(0, "GEN_CONF_DEF_CHANN", kConfChannel);
   CUCResource root = ServerResource(9, "", m_rootTime);
   CUCResource token = ServerResource(4, "ConfToken_ID_FOR_failOVER", m_token);
+  std::vector<std::string> udp;
+  if (result == 0 && (m_udpForAll || m_udpUsers.count(rq.GetUserId()))) udp.push_back(m_server->Address());
   CUcSvrJoinConfRspn answer(result, node, m_svrNodeId, m_svrNodeId, {&channel, &root}, m_roomId, m_roomId, {&token},
-                            {});
+                            udp);
   link.SendBytes(Encode(answer));
   // The meeting is elsewhere now: a client that comes here late is sent on.
   if (result == 0 && !m_movedTo.empty()) SendReconnect(rq.GetUserId(), m_moveType, "tcp://" + m_movedTo);

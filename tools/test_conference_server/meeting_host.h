@@ -31,6 +31,9 @@
 // kept by a RequestQueueStore: answers go to the asking member, notices and publications to the
 // room's channel.
 //
+// A join answer may offer the client its data link on reliable UDP (m_udpForAll, m_udpUsers);
+// the server listens for it on its own port, and a move hands the offer on.
+//
 // A move hands the meeting to a second host (on another server): what the room holds goes over,
 // and every member is ordered (143) to reconnect there; a client that joins here later is
 // ordered there again.
@@ -103,6 +106,11 @@ class MeetingHost {
   std::string m_password;
   // Session types announced (232) to each member that registers.
   std::vector<uint16> m_sessionTypes;
+  // Whose join answers name this server's address ("host:port", as the clients were given it)
+  // for a data link on TP over reliable UDP: everyone, or the users listed by global ID. Others
+  // are offered nothing and stay on TCP.
+  bool m_udpForAll = false;
+  std::set<int64> m_udpUsers;
 
   uint32 m_svrNodeId = 0x10000000;
   uint32 m_roomId = 0x400200;

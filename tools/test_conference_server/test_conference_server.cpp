@@ -257,7 +257,7 @@ void CTestConferenceServer::InstallDefaultScript() {
     CUCResource root = ServerResource(9, "", m_rootTime);
     CUCResource token = ServerResource(4, "ConfToken_ID_FOR_failOVER", m_token);
     CUcSvrJoinConfRspn answer(m_joinResult, m_nodeId, m_svrNodeId, m_rootSvrId, {&channel, &root}, m_defRoomId,
-                              m_defRoomId, {&token}, {});
+                              m_defRoomId, {&token}, m_joinUdp);
     link.Send(answer);
   });
   On(119, [this](Link& link, CUcPduBase& pdu) {

@@ -140,6 +140,8 @@ class CTestConferenceServer : public IAcceptorConnectorSink {
   uint32 m_confChannel = 1;
   uint32 m_rootTime = 123456;
   uint32 m_token = 777;
+  // The UDP addresses the join answer names for the data link ("host:port"; none: TCP only).
+  std::vector<std::string> m_joinUdp;
 
   // What arrived: every decoded message's type and link, messages that failed to decode, and
   // the last join request's password and flags as the server read them.

@@ -149,6 +149,46 @@ TEST_F(ArmConfReconnectTest, LosingEitherLinkWhileOpenIsAReconnect) {
   }
 }
 
+// The link that sent the last bind: the data link of the last join.
+int LastDataLink(const CTestConferenceServer& server) {
+  for (auto it = server.m_received.rbegin(); it != server.m_received.rend(); ++it)
+    if (it->type == 119) return it->link;
+  return -1;
+}
+
+// A join answer that names the server's UDP address puts the data link on reliable UDP (the
+// command link stays on TCP); one that ends early three times in a row rules UDP out, and the
+// data link of every later join runs on TCP.
+TEST_F(ArmConfReconnectTest, TheDataLinkTakesOfferedReliableUdpUntilItEndsEarlyThreeTimes) {
+  Open();
+  EXPECT_FALSE(server.m_links[static_cast<size_t>(LastDataLink(server))]->IsUdp());  // nothing offered
+  EXPECT_EQ(conf->GetNet()->IsUdp(0), 0);
+  ASSERT_TRUE(DropLink(server, LastDataLink(server)));
+  ASSERT_TRUE(PumpEvent("leaveindication"));
+  EXPECT_EQ(conf->GetUdpLoss(0), 0u);  // a TCP link counts for nothing
+
+  server.m_joinUdp = {server.Address()};
+  for (uint32 round = 1; round <= CArmConf::kUdpShortLivedLimit; ++round) {
+    SCOPED_TRACE(round);
+    sink.events.clear();
+    Open();
+    const int data = LastDataLink(server);
+    ASSERT_GE(data, 0);
+    EXPECT_TRUE(server.m_links[static_cast<size_t>(data)]->IsUdp());
+    EXPECT_FALSE(server.m_links[static_cast<size_t>(LastCommandLink(server))]->IsUdp());
+    EXPECT_EQ(conf->GetNet()->IsUdp(0), 1);
+    EXPECT_EQ(conf->GetNet()->IsUdp(1), 0);
+    ASSERT_TRUE(DropLink(server, data));
+    ASSERT_TRUE(PumpEvent("leaveindication"));
+    EXPECT_EQ(conf->GetUdpLoss(0), round);
+  }
+  EXPECT_EQ(conf->IsUdpAllowed(0), 0);
+  EXPECT_EQ(conf->IsUdpAllowed(1), 1);
+  Open();
+  EXPECT_FALSE(server.m_links[static_cast<size_t>(LastDataLink(server))]->IsUdp());
+  EXPECT_EQ(conf->GetNet()->IsUdp(0), 0);
+}
+
 TEST_F(ArmConfReconnectTest, ARefusedBindAllowsTheRejoinAndTheThirdInARowIsFinal) {
   server.m_bindResult = 9;
   const std::vector<std::string> expected = {std::string("leaveindication 8 ") + kOwnNode,

@@ -4,6 +4,7 @@
 // conversion; the events of the room's messages, with converted IDs.
 #include <gtest/gtest.h>
 
+#include <list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,10 +14,13 @@
 #include "engine/conference/arm_conf.h"
 #include "engine/conference/meeting.h"
 #include "engine/conference/simple_conf_wrapper.h"
+#include "engine/conference/tests/gcc_sink_recorder.h"
 #include "engine/conference/tests/meeting_sink_recorder.h"
 #include "engine/conference/wcc_env.h"
 #include "engine/net/tests/net_test_util.h"
 #include "engine/pdu/room_pdu.h"
+#include "engine/selection/hongbao_imp.h"
+#include "engine/selection/upload_service.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
 #include "tests/support/fake_clock.h"
@@ -489,10 +493,80 @@ TEST_F(MeetingLocalTest, CommandsNeedTheRoomAndAKnownGlobalId) {
   EXPECT_EQ(meeting->InvitePhone("n", kBig, "123"), 0);
   EXPECT_EQ(meeting->CancelPhone("123"), 0);
   EXPECT_EQ(meeting->CancelPhone(""), RV_ERROR_FAILURE);
-  EXPECT_EQ(meeting->CreateHongbao("http://h", nullptr), nullptr);
-  EXPECT_EQ(meeting->CreateUploadService("http://u", nullptr), nullptr);
   EXPECT_EQ(meeting->Lock(1), 0);
   EXPECT_EQ(Room()->IsLocked(), 1);
+}
+
+// Sinks of the room's services that are never answered here.
+class SilentGifts : public IHongBaoSink {
+ public:
+  void OnQueryBalance(int, unsigned int) override {}
+  void OnCreateHongbaoResult(int, const std::string&) override {}
+  void OnGrabHongbao(int, const std::string&, unsigned int) override {}
+  void OnQueryHongbaoList(const std::list<CHongbaoInfo>&) override {}
+  void OnQueryHongbaoGrabList(const std::string&, const std::list<CGrabInfo>&) override {}
+  void OnQuerySelfGrabList(const std::list<CUserGrabInfo>&) override {}
+  void OnQueryTipTotalAmount(int, unsigned int) override {}
+  void OnQueryTipTopList(int, const std::list<CTipInfo>&) override {}
+  void OnSetPraiseInfo(int, const std::string&, CPraiseUserInfo&) override {}
+  void OnGetPraiseInfo(int, const std::string&, CPraiseUserInfo&) override {}
+  void OnSendPraise(int, const std::string&, CPraiseUserInfo&) override {}
+  void OnGetPraiseTotal(int, const std::string&, unsigned int) override {}
+  void OnGetPraiseRecvList(int, const std::string&, const std::list<CPraiseInfo>&) override {}
+};
+class SilentUploads : public IUploadServiceSink {
+ public:
+  void OnUploadStatus(const std::string&, int, int) override {}
+};
+
+TEST_F(MeetingLocalTest, TheRoomsGiftsClientAndTheUploadServiceCarryTheMeetingsIdentity) {
+  param.m_llSiteID = 42;
+  param.m_serviceType = 3;
+  JoinLocal();
+  if (HasFatalFailure()) return;
+  SilentGifts gifts, other;
+  IHongBao* api = meeting->CreateHongbao("http://gifts.example/api", &gifts);
+  ASSERT_TRUE(api);
+  auto* client = static_cast<CHongbaoImp*>(api);
+  EXPECT_EQ(client->GetAddress(), "http://gifts.example/api/");
+  EXPECT_EQ(client->GetConfId(), "8830021");
+  EXPECT_EQ(client->GetSiteId(), 42);
+  EXPECT_EQ(client->GetUserId(), kBig);
+  // One client for the meeting, whatever is asked next; a room made later in this meeting (a
+  // fail-over's) takes it over, one of another meeting makes its own.
+  EXPECT_EQ(meeting->CreateHongbao("http://elsewhere", &other), api);
+  CSmartPointer<CArmRoom> next(new CArmRoom(9, 9, 0, 0, nullptr, Conf(), 0));
+  IHongBao* adopted = nullptr;
+  EXPECT_EQ(next->GetHongbaoAPI("http://elsewhere", &other, adopted), 0);
+  EXPECT_EQ(adopted, api);
+  GccSinkRecorder gcc;
+  CSmartPointer<CArmConf> otherConf(new CArmConf());
+  CConfInitParam otherParam;
+  otherParam.m_strConfID = "9990001";
+  otherParam.m_llUserID = kBig;
+  ASSERT_EQ(otherConf->Init(&gcc, otherParam, nullptr), 0);
+  {
+    CSmartPointer<CArmRoom> foreign(new CArmRoom(9, 9, 0, 0, nullptr, otherConf.Get(), 0));
+    IHongBao* own = nullptr;
+    EXPECT_EQ(foreign->GetHongbaoAPI("http://gifts.example/api", &other, own), 0);
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, api);
+    EXPECT_EQ(static_cast<CHongbaoImp*>(own)->GetConfId(), "9990001");
+  }
+
+  // The upload service is the caller's, made with the launch identity and the given server.
+  SilentUploads uploads;
+  IUploadService* service = meeting->CreateUploadService("http://up.example:8080", &uploads);
+  ASSERT_TRUE(service);
+  auto* upload = static_cast<CUploadService*>(service);
+  EXPECT_EQ(upload->GetSink(), &uploads);
+  EXPECT_EQ(upload->GetAlbAddress(), "127.0.0.1:1110");
+  EXPECT_EQ(upload->GetUserId(), kBig);
+  EXPECT_EQ(upload->GetSiteId(), 42);
+  EXPECT_EQ(upload->GetConfId(), "8830021");
+  EXPECT_EQ(upload->GetUploadSvr(), "http://up.example:8080/nodes/pick?role=ul");
+  meeting->DestroyUploadService(service);
+  meeting->DestroyUploadService(nullptr);
 }
 
 }  // namespace

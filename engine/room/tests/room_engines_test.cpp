@@ -6,56 +6,38 @@
 // and the room's broadcasts reaching the other client's application.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corvane_source_dir.h"
 #include "engine/base/util_api.h"
 #include "engine/http/tests/http_peers.h"
-#include "engine/thread/thread_manager.h"
 #include "room_client_path.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/loopback_peer.h"
 #include "tools/meeting_client/client_process.h"
+#include "tools/meeting_client/meeting_processes_fixture.h"
 #include "tools/test_conference_server/meeting_host.h"
-#include "tools/test_conference_server/peer_pump.h"
 #include "tools/test_conference_server/room_resource_relay.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
 namespace corvane_test {
 namespace {
 
-class RoomEnginesTest : public ::testing::Test {
+class RoomEnginesTest : public MeetingProcessesTest {
  protected:
+  // Each client's log is in its output.
+  RoomEnginesTest() : MeetingProcessesTest(ROOM_CLIENT_PATH, "8830021", "", {"--fake-clock"}, true) {}
   void SetUp() override {
-    signal(SIGPIPE, SIG_IGN);
-    CThreadManager::Instance();
-    host.m_meetingId = "8830021";
     host.Install(server);
     relay.Install(server, host);
     ASSERT_EQ(server.Start("127.0.0.2"), 0);
   }
-  void TearDown() override {
-    clients.clear();
-    server.DropAll();
-    server.Stop();
-    SettleEngine(clock);
-  }
-  // Starts a client (its log in its output) and joins it as user with role; returns once it
-  // is in the room.
+  // Starts a client and joins it as user with role; returns once it is in the room.
   ClientProcess& Client(int64 user, int role) {
-    clients.push_back(std::make_unique<ClientProcess>());
-    ClientProcess& c = *clients.back();
-    EXPECT_TRUE(c.Start(ROOM_CLIENT_PATH, {"--fake-clock"}, true));
-    c.Send("join " + server.Address() + " 8830021 " + std::to_string(user) + " u" + std::to_string(user) + " " +
-           std::to_string(role));
+    ClientProcess& c = MeetingProcessesTest::Client(user, role);
     EXPECT_TRUE(Until([&] { return c.Has("ev join 0 " + std::to_string(user) + " 0"); })) << Tail(c);
     return c;
   }
@@ -70,29 +52,12 @@ class RoomEnginesTest : public ::testing::Test {
     EXPECT_TRUE(AllSee({&a, &b}, "members 11,22"));
     return {a, b};
   }
-  // Pumps this engine and reads every client until pred holds.
-  bool Until(const std::function<bool()>& pred, int ms = 20000) {
-    return PumpMain(
-        [&] {
-          for (auto& c : clients) c->Read();
-          return pred();
-        },
-        ms);
-  }
   bool AllSee(const std::vector<ClientProcess*>& who, const std::string& line) {
     return Until([&] {
       for (ClientProcess* c : who)
         if (!c->Has(line)) return false;
       return true;
     });
-  }
-  // Sends a command and waits for its answer: the result.
-  std::string Do(ClientProcess& c, const std::string& command) {
-    const std::string name = command.substr(0, command.find(' '));
-    const size_t before = c.CountWith("ok " + name + " ");
-    c.Send(command);
-    if (!Until([&] { return c.CountWith("ok " + name + " ") > before; })) return "(no answer)";
-    return c.Last("ok " + name + " ").substr(4 + name.size());
   }
   // The lines holding fragment anywhere.
   static size_t Containing(const ClientProcess& c, const std::string& fragment) {
@@ -103,10 +68,10 @@ class RoomEnginesTest : public ::testing::Test {
   // Every client sees the others' messages up to now: each sends a public message after what
   // it sent before, and waits for everyone's.
   void Barrier(const std::string& tag) {
-    for (auto& c : clients) c->Send("bcast 0 barrier " + tag);
+    for (auto& c : clients.Owned()) c->Send("bcast 0 barrier " + tag);
     ASSERT_TRUE(Until([&] {
-      for (auto& c : clients)
-        if (c->CountWith("ev publicmsg barrier " + tag) < clients.size()) return false;
+      for (auto& c : clients.Owned())
+        if (c->CountWith("ev publicmsg barrier " + tag) < clients.Owned().size()) return false;
       return true;
     }));
   }
@@ -115,19 +80,8 @@ class RoomEnginesTest : public ::testing::Test {
     for (const std::string& l : c.lines) if (l.find("ok advance") == std::string::npos) out += "\n  " + l;
     return out;
   }
-  static std::string Tail(const ClientProcess& c) {
-    std::string out;
-    size_t shown = 0;
-    for (auto it = c.lines.rbegin(); it != c.lines.rend() && shown < 30; ++it)
-      if (it->compare(0, 1, "[") != 0) out = "\n  " + *it + out, ++shown;
-    return out;
-  }
 
-  FakeClock clock;
-  CTestConferenceServer server;
-  MeetingHost host;
   RoomResourceRelay relay;
-  std::vector<std::unique_ptr<ClientProcess>> clients;
 };
 
 TEST_F(RoomEnginesTest, AHostsControlIsObeyedAndAnAttendeesIsDroppedWithALogRecord) {

@@ -1,6 +1,6 @@
 // The room over a recording meeting facade on the fake clock: the join as sent, the confirm
 // codes and leave reasons as the application hears them, the room defaults of a first join,
-// the gifts client, the re-join after a lost link (one timer, ended by a leave or by the
+// the gifts service, the re-join after a lost link (one timer, ended by a leave or by the
 // engine's end), ejection, and the roster into the user list.
 #include <gtest/gtest.h>
 
@@ -19,20 +19,12 @@
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
 
 namespace corvane_test {
 namespace {
 
 constexpr LONGLONG kMe = (LONGLONG{1} << 53) + 1;
-
-class CountingGifts : public IGiftsClientMaker {
- public:
-  IGiftsClient* Make(const std::string& address, IGiftsClientSink*) override {
-    addresses.push_back(address);
-    return nullptr;
-  }
-  std::vector<std::string> addresses;
-};
 
 CUCRosterUpdate Roster(uint32 kind, LONGLONG id, const std::string& name, uint32 role = 8, uint32 status = 0) {
   CUCRosterUpdate u;
@@ -182,20 +174,19 @@ TEST_F(RoomJoinTest, AJoinLoadsThePrivilegeTableBeforeTheLocalUserEntersTheList)
   EXPECT_EQ(static_cast<LONGLONG>(Singleton<Config>::instance()->m_myRoster.m_llPrivilege), 8);
 }
 
-TEST_F(RoomJoinTest, TheGiftsClientIsAskedForOnlyWithAnAddress) {
-  CountingGifts gifts;
-  room->SetGiftsClientMaker(&gifts);
+TEST_F(RoomJoinTest, TheGiftsServiceIsAskedForOnlyWithAnAddress) {
   Config* config = Singleton<Config>::instance();
   JoinWith(0);
-  EXPECT_TRUE(gifts.addresses.empty());
+  EXPECT_TRUE(meeting.services.empty());
   config->m_strDashangApi = "https://tip.example/api";
   JoinWith(0);
   config->m_strHongbaoApi = "https://gift.example/api";
   JoinWith(0);
   config->m_strInteractApi = "https://interact.example/api";
   JoinWith(0);
-  EXPECT_EQ(gifts.addresses, (std::vector<std::string>{"https://tip.example/api", "https://gift.example/api",
-                                                       "https://interact.example/api"}));
+  EXPECT_EQ(meeting.services, (std::vector<std::string>{"gifts https://tip.example/api", "gifts https://gift.example/api",
+                                                        "gifts https://interact.example/api"}));
+  EXPECT_EQ(meeting.giftsSink, static_cast<IHongBaoSink*>(room.get()));
 }
 
 TEST_F(RoomJoinTest, LeaveAndTheLeaveReasons) {
@@ -346,7 +337,25 @@ TEST_F(RoomJoinTest, TheRosterFillsTheUserListAndAStaleChangeCostsNothingElse) {
   log.events.clear();
   std::vector<CUCRosterUpdate> batch = {Roster(0, 7, "A"), Roster(2, 8, "B"), Roster(0, 9, "C"),
                                         Roster(2, 7, "A2"), Roster(1, 12345, ""), Roster(4, 7, "X")};
-  room->OnRoster(static_cast<DWORD>(batch.size()), batch.data());
+  {
+    LogCapture records;
+    room->OnRoster(static_cast<DWORD>(batch.size()), batch.data());
+    // One record for the change and one for each user in it, in these words; the per-user ones
+    // stay although they are most of a large change's cost (bench/room_bench).
+    const std::vector<std::string> expected = {"RoomImpl::OnRoster, dwNumber=6]",
+                                               "RoomImpl::OnRoster UT_ADD m_dwUserID =7,UserName =A]",
+                                               "RoomImpl::OnRoster UT_MODIFY m_dwUserID =8 UserName =B]",
+                                               "RoomImpl::OnRoster UT_MODIFY, user not find, m_dwUserID =8]",
+                                               "RoomImpl::OnRoster UT_ADD m_dwUserID =9,UserName =C]",
+                                               "RoomImpl::OnRoster UT_MODIFY m_dwUserID =7 UserName =A2]",
+                                               "RoomImpl::OnRoster UT_REMOVE m_dwUserID =12345 UserName =]"};
+    std::vector<std::string> got;
+    for (const std::string& line : records.Matching("RoomImpl::OnRoster")) {
+      const std::string body = LogCapture::Body(line);
+      got.push_back(body.substr(body.rfind('[') + 1));
+    }
+    EXPECT_EQ(got, expected);
+  }
   EXPECT_EQ(log.events, (std::vector<std::string>{"userjoin 7 A", "userjoin 9 C", "userupdate 7 A2 0",
                                                    "userleave 12345"}));
   EXPECT_EQ(facade->GetUserInfoByID(9)->strUserName, "C");

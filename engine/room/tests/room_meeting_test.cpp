@@ -8,12 +8,17 @@
 #include <thread>
 #include <vector>
 
+#include "engine/http/tests/http_peers.h"
 #include "engine/room/room_impl.h"
+#include "engine/room/tests/room_event_text.h"
 #include "engine/room/tests/room_test_support.h"
 #include "engine/sdk/corvane_impl.h"
 #include "engine/sdk/include/corvane.h"
 #include "engine/sdk/singleton.h"
+#include "engine/selection/key_word.h"
 #include "engine/selection/tests/selection_test_support.h"
+#include "engine/selection/tests/upload_test_node.h"
+#include "tests/support/log_capture.h"
 #include "tools/test_conference_server/peer_pump.h"
 #include "tools/test_conference_server/roster_script.h"
 #include "tools/test_conference_server/test_conference_server.h"
@@ -23,14 +28,17 @@ namespace {
 
 constexpr long long kMe = 5000000000;
 
-std::string LaunchIni(const std::string& alb) {
+// more: further launch keys, each ending its line.
+std::string LaunchIni(const std::string& alb, const std::string& more = "") {
   return "ConfID=8830021\nConfName=Physics\nGlobalUserID=" + std::to_string(kMe) +
-         "\nOwnerSiteID=42\nUserName=Kim\nUserRole=1\nALBAddress=" + alb + "\n[IDC]\ncount=0\n";
+         "\nOwnerSiteID=42\nUserName=Kim\nUserRole=1\nALBAddress=" + alb + "\n" + more + "[IDC]\ncount=0\n";
 }
 
-std::string PingAnswer(const std::string& server) {
-  return "<PingResult result=\"succeeded\" connectsvr=\"" + server +
-         "\" topsvr=\"https://top:443\" ipowner=\"2\" idcid=\"bj\" hostid=\"h1\"/>";
+// config: the meeting configuration the answer carries ("<conf>...</conf>"), or none.
+std::string PingAnswer(const std::string& server, const std::string& config = "") {
+  const std::string head = "<PingResult result=\"succeeded\" connectsvr=\"" + server +
+                           "\" topsvr=\"https://top:443\" ipowner=\"2\" idcid=\"bj\" hostid=\"h1\"";
+  return config.empty() ? head + "/>" : head + ">" + config + "</PingResult>";
 }
 
 class RoomMeetingTest : public ::testing::Test {
@@ -63,6 +71,8 @@ class RoomMeetingTest : public ::testing::Test {
   CTestConferenceServer server;
   RoomScript script;
   RoomEventLog log;
+  std::vector<std::string> gifts;
+  RoomEventText giftEvents{[this](const std::string& e) { gifts.push_back(e); }};
   IRoutine* routine = nullptr;
 };
 
@@ -103,6 +113,57 @@ TEST_F(RoomMeetingTest, JoinsAgainOnTheSameEngineAfterLeaving) {
   EXPECT_EQ(alb.Requests().size(), 2u);
   EXPECT_EQ(log.With("leave").size(), 2u);
   EXPECT_EQ(log.With("reconnecting").size(), 0u);
+}
+
+// The meeting's web services as the room reaches them through the facade and the conference:
+// the configuration the load balancer hands over names the word list (the stub's /dc/ answer
+// "ok secret") and the gifts service (the stub's scripted /gifts/); the launch names the upload
+// node. A gift request of the application reaches the service with the meeting's identity and
+// its answer the application; a document goes to the node with it; the word filter masks the
+// listed words.
+TEST_F(RoomMeetingTest, TheMeetingsWebServicesServeTheRoom) {
+  TestUploadNode node;
+  ASSERT_TRUE(node.Start());
+  TempDir dir;
+  ASSERT_TRUE(dir.Write("slides.pdf", "%PDF-1.4 three pages"));
+  routine->SetHongbaoEvent(&giftEvents);
+  const std::string config = "<conf><chat><sensitiveWord>" + alb.Url("/dc/secret") +
+                             "</sensitiveWord></chat><hongbao enable=\"true\"><api>" + alb.Url("/gifts/") +
+                             "</api></hongbao></conf>";
+  ASSERT_TRUE(routine->InitWithParam(LaunchIni(alb.Url(""), "UploadCtrlServerUrl=" + node.Address() + "\n")));
+  ASSERT_TRUE(alb.Answer(200, PingAnswer("127.0.0.1", config)));
+  ASSERT_TRUE(routine->Join());
+  ASSERT_TRUE(PumpFor("join"));
+
+  ASSERT_TRUE(Pump([&] { return CKeyWord::Instance()->WordCount() == 1; }));
+  std::string filtered;
+  EXPECT_EQ(FilterWord("say ok secret, ok?", filtered), 0);
+  EXPECT_EQ(filtered, "say ** ******, ok?");
+
+  ASSERT_TRUE(routine->HongbaoQueryBalance());
+  ASSERT_TRUE(alb.Answer(200, "{\"rc\":0,\"response\":{\"balance\":12}}"));
+  ASSERT_TRUE(Pump([&] { return !gifts.empty(); }));
+  EXPECT_EQ(gifts, std::vector<std::string>{"balance 1 12"});
+  EXPECT_EQ(alb.Requests().back(),
+            "GET 127.0.0.1 /gifts/getConfBalance?siteid=42&confid=8830021&servicetype=0&alb=http%3A%2F%2F127.0.0.1%3A" +
+                std::to_string(alb.Port()));
+
+  LogCapture capture;
+  ASSERT_TRUE(routine->DocRemoteOpen(dir.Path() + "/slides.pdf", "convert"));
+  ASSERT_TRUE(Pump([&] { return capture.Count("RoomImpl::OnUploadStatus: file=" + dir.Path() + "/slides.pdf, status=2, percent=100") == 1; }));
+  ASSERT_EQ(node.Received<CUpLoadRequestExPdu>().size(), 1u);
+  const CUpLoadRequestExPdu& request = *node.Received<CUpLoadRequestExPdu>()[0];
+  EXPECT_EQ(request.siteid, 42);
+  EXPECT_EQ(request.userid, kMe);
+  EXPECT_EQ(request.confid, "8830021");
+  EXPECT_EQ(request.albaddress, alb.Url(""));
+  EXPECT_EQ(request.uploadtype, 0x8001u);  // kind 1, urgent
+  EXPECT_EQ(request.description, "convert");
+  EXPECT_EQ(node.stored["save1"], "%PDF-1.4 three pages");
+
+  ASSERT_TRUE(routine->Leave(0));
+  ASSERT_TRUE(PumpFor("leave"));
+  CKeyWord::Instance()->Clear();
 }
 
 class RoomPeerTest : public RoomMeetingTest {

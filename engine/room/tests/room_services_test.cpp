@@ -1,7 +1,7 @@
 // The room's services over a recording meeting facade: publishing with its elapsed time and
 // recording, the broadcast message of praise, gifts and tips, the public message, the roll call
 // on the host's side and its result record, the room token on the server's token, the small
-// services, the web-page settings and music notices, gifts through the room's client, and the
+// services, the web-page settings and music notices, gifts through the meeting's service, and the
 // lesson clock, also across a fail-over.
 #include <algorithm>
 #include <list>
@@ -265,18 +265,13 @@ TEST_F(RoomControlTest, TheRoomTokenIsHeldThroughTheServersToken) {
   EXPECT_EQ(facade->RoomDetectToken(), 1);
 }
 
-class RecordingUpload : public IUploadClient, public IUploadClientMaker {
+class RecordingUpload : public IUploadService {
  public:
-  IUploadClient* Make(IMeeting*, const std::string& url, IUploadClientSink*) override {
-    calls.push_back("make " + url);
-    return fail ? nullptr : this;
-  }
   int Upload(const std::string& file, int kind, BOOL flag, const std::string& param) override {
     calls.push_back("upload " + file + " " + std::to_string(kind) + " " + std::to_string(flag) + " " + param);
     return 0;
   }
-  void Release() override { calls.push_back("release"); }
-  bool fail = true;
+  int Cancel(const std::string&) override { return 0; }
   std::vector<std::string> calls;
 };
 
@@ -301,20 +296,20 @@ TEST_F(RoomControlTest, RolesDataCentrePhonesRatesAndDocumentConversion) {
   EXPECT_EQ(send, 64000u);
   EXPECT_EQ(recv, 128000u);
 
-  // The conversion client is asked for until one is made, then kept.
+  // The conversion service is asked of the meeting facade until it makes one, then kept.
   RecordingUpload upload;
-  room->SetUploadClientMaker(&upload);
   EXPECT_FALSE(facade->DocRemoteOpen("a.ppt", "p"));
-  upload.fail = false;
+  meeting.upload = &upload;
   EXPECT_TRUE(facade->DocRemoteOpen("a.ppt", "p"));
   EXPECT_TRUE(facade->DocRemoteOpen("b.doc", "q", 1));
   EXPECT_TRUE(facade->DocRemoteOpen("c.doc", "r", 2));
-  EXPECT_EQ(upload.calls, (std::vector<std::string>{"make http://up.example", "make http://up.example",
-                                                    "upload a.ppt 1 1 p", "upload b.doc 16385 1 q",
-                                                    "upload c.doc 1 1 r"}));
+  EXPECT_EQ(meeting.services, (std::vector<std::string>{"upload http://up.example", "upload http://up.example"}));
+  EXPECT_EQ(meeting.uploadSink, static_cast<IUploadServiceSink*>(room.get()));
+  EXPECT_EQ(upload.calls,
+            (std::vector<std::string>{"upload a.ppt 1 1 p", "upload b.doc 16385 1 q", "upload c.doc 1 1 r"}));
   facade->SetRoomPort(nullptr);
   room.reset();
-  EXPECT_EQ(upload.calls.back(), "release");
+  EXPECT_EQ(meeting.services.back(), "destroy upload");
 }
 
 // ---- the web page and music ----
@@ -363,10 +358,13 @@ TEST_F(RoomControlTest, TheMusicNoticesCarryTheLow32BitsOfTheUserId) {
 
 // ---- gifts, tips and praise ----
 
-// Gifts clients that write their requests, in order, into one list.
-class RecordingGifts : public IGiftsClient {
+// A gifts service that writes its requests, in order, into one list, and counts the
+// references the room holds.
+class RecordingGifts : public IHongBao {
  public:
   explicit RecordingGifts(std::vector<std::string>& calls) : m_calls(calls) {}
+  DWORD AddReference() override { return ++refs; }
+  DWORD ReleaseReference() override { return --refs; }
   int QueryBalance() override { return Add("balance"); }
   int CreateRandomHongbao(unsigned sum, unsigned count, unsigned limit, unsigned char type, const std::string& comment,
                           std::string& id) override {
@@ -393,7 +391,7 @@ class RecordingGifts : public IGiftsClient {
   int GetPraiseRecvList(const std::string& type, unsigned max) override {
     return Add("praiselist " + type + " " + N(max));
   }
-  void Release() override { m_calls.push_back("release"); }
+  DWORD refs = 0;
 
  private:
   template <class T>
@@ -407,25 +405,15 @@ class RecordingGifts : public IGiftsClient {
   std::vector<std::string>& m_calls;
 };
 
-class RecordingGiftsMaker : public IGiftsClientMaker {
- public:
-  IGiftsClient* Make(const std::string& address, IGiftsClientSink* s) override {
-    calls.push_back("make " + address);
-    sink = s;
-    clients.emplace_back(calls);
-    return &clients.back();
-  }
-  IGiftsClientSink* sink = nullptr;
+TEST_F(RoomControlTest, GiftRequestsGoToTheJoinsServiceAndItsAnswersToTheApplication) {
   std::vector<std::string> calls;
-  std::list<RecordingGifts> clients;
-};
-
-TEST_F(RoomControlTest, GiftRequestsGoToTheJoinsClientAndItsAnswersToTheApplication) {
-  RecordingGiftsMaker gifts;
-  room->SetGiftsClientMaker(&gifts);
-  EXPECT_FALSE(facade->HongbaoQueryBalance());  // before a join there is no client
+  RecordingGifts gifts(calls), later(calls);
+  meeting.gifts = &gifts;
+  EXPECT_FALSE(facade->HongbaoQueryBalance());  // before a join there is no service
   Singleton<Config>::instance()->m_strHongbaoApi = "https://gift.example/api";
   Join(8);
+  EXPECT_EQ(meeting.services, std::vector<std::string>{"gifts https://gift.example/api"});
+  EXPECT_EQ(gifts.refs, 1u);
   EXPECT_TRUE(facade->HongbaoQueryBalance());
   EXPECT_EQ(facade->HongbaoCreateRandom(100, 5, 60, 1, "luck"), "h7");
   EXPECT_EQ(facade->HongbaoCreateForSomeBody(50, 30, kHost, "Hal", "thanks"), "h8");
@@ -434,29 +422,35 @@ TEST_F(RoomControlTest, GiftRequestsGoToTheJoinsClientAndItsAnswersToTheApplicat
   EXPECT_TRUE(facade->TipQueryTopList(3));
   EXPECT_TRUE(facade->SendPraise("favour", kHost, "Hal", "good"));
   EXPECT_TRUE(facade->GetPraiseRecvList("medal", 10));
-  EXPECT_EQ(gifts.calls, (std::vector<std::string>{"make https://gift.example/api", "balance",
-                                                   "random 100 5 60 1 luck", "for 50 30 11 Hal thanks", "grab h7",
-                                                   "tiptop 3", "praise favour 11 Hal good", "praiselist medal 10"}));
-  ASSERT_NE(gifts.sink, nullptr);
-  gifts.sink->OnQueryBalance(7, 500);
-  gifts.sink->OnQueryBalance(0, 500);
-  gifts.sink->OnGrabHongbao(0, "h7", 20);
-  gifts.sink->OnQueryTipTopList(0, {CTipInfo{}, CTipInfo{}});
+  EXPECT_EQ(calls, (std::vector<std::string>{"balance", "random 100 5 60 1 luck", "for 50 30 11 Hal thanks", "grab h7",
+                                             "tiptop 3", "praise favour 11 Hal good", "praiselist medal 10"}));
+  IHongBaoSink* sink = meeting.giftsSink;
+  ASSERT_EQ(sink, static_cast<IHongBaoSink*>(room.get()));
+  sink->OnQueryBalance(7, 500);
+  sink->OnQueryBalance(0, 500);
+  sink->OnGrabHongbao(0, "h7", 20);
+  sink->OnQueryTipTopList(0, {CTipInfo{}, CTipInfo{}});
   CPraiseUserInfo me;
   me.llUserId = kMe;
   me.strUserName = "Ann";
-  gifts.sink->OnSendPraise(0, "favour", me);
-  gifts.sink->OnGetPraiseTotal(1, "medal", 9);
+  sink->OnSendPraise(0, "favour", me);
+  sink->OnGetPraiseTotal(1, "medal", 9);
   EXPECT_EQ(seen, (std::vector<std::string>{"balance 0 500", "balance 1 500", "giftgrab 0 h7 20", "tiptop 0 2",
                                             "praisesend 0 favour {4711 Ann 0 0 0}", "praisetotal 1 medal 9"}));
-  // A later join replaces the client.
+  // A later join that is handed another service lets the first go; the same one is kept once.
+  room->OnLeaveIndication(10);
+  meeting.gifts = &later;
+  Join(8);
+  EXPECT_EQ(gifts.refs, 0u);
+  EXPECT_EQ(later.refs, 1u);
   room->OnLeaveIndication(10);
   Join(8);
-  EXPECT_EQ(gifts.calls[gifts.calls.size() - 2], "make https://gift.example/api");
-  EXPECT_EQ(gifts.calls.back(), "release");
+  EXPECT_EQ(later.refs, 1u);
+  EXPECT_TRUE(facade->HongbaoQueryList());
+  EXPECT_EQ(calls.back(), "list");
   facade->SetRoomPort(nullptr);
   room.reset();
-  EXPECT_EQ(std::count(gifts.calls.begin(), gifts.calls.end(), "release"), 2);
+  EXPECT_EQ(later.refs, 0u);
 }
 
 // ---- the lesson clock ----

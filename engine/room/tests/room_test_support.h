@@ -13,6 +13,8 @@
 #include "engine/sdk/corvane_impl.h"
 #include "engine/sdk/room_port.h"
 #include "engine/sdk/singleton.h"
+#include "engine/selection/hongbao.h"
+#include "engine/selection/upload_service.h"
 #include "engine/sdk/tests/sdk_test_support.h"
 #include "engine/thread/thread_manager.h"
 
@@ -149,9 +151,19 @@ class FakeMeeting : public IMeeting {
     return 0;
   }
   void GetCurrentISPNet(std::string& idc) override { idc = isp; }
-  IUploadService* CreateUploadService(const std::string&, IUploadServiceSink*) override { return nullptr; }
-  void DestroyUploadService(IUploadService*) override {}
-  IHongBao* CreateHongbao(const std::string&, IHongBaoSink*) override { return nullptr; }
+  IUploadService* CreateUploadService(const std::string& url, IUploadServiceSink* s) override {
+    services.push_back("upload " + url);
+    uploadSink = s;
+    return upload;
+  }
+  void DestroyUploadService(IUploadService* service) override {
+    services.push_back(service && service == upload ? "destroy upload" : "destroy another");
+  }
+  IHongBao* CreateHongbao(const std::string& address, IHongBaoSink* s) override {
+    services.push_back("gifts " + address);
+    giftsSink = s;
+    return gifts;
+  }
   int GetOpt(DWORD option, void* value) override {
     if (option == 3 || option == 4) *static_cast<uint32*>(value) = option == 3 ? sendRate : recvRate;
     return 0;
@@ -191,6 +203,13 @@ class FakeMeeting : public IMeeting {
   std::vector<CUCRosterInfo> renames;
   std::vector<int> options;
   std::string isp;
+  // The services handed out (null: none) and the sinks they were made for; what was asked of
+  // them, in order ("upload <url>", "destroy upload", "gifts <address>").
+  IUploadService* upload = nullptr;
+  IUploadServiceSink* uploadSink = nullptr;
+  IHongBao* gifts = nullptr;
+  IHongBaoSink* giftsSink = nullptr;
+  std::vector<std::string> services;
 };
 
 // Every room event as text; thread ids of the calls.

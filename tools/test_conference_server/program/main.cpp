@@ -1,18 +1,20 @@
 // The meeting server as a program, for demonstrations and for tests of other processes:
 //   corvane_meeting_server [--port N] [--bind ADDRESS] [--meeting ID] [--password-file FILE]
-//                          [--script FILE]
+//                          [--script FILE] [--offer-udp all|ID,ID...]
 // It listens for TP over TCP and over reliable UDP on one port (0 or none: a free one; address
 // 127.0.0.2 by default), prints "listening <address>:<port>" once, writes the message log to
 // standard error when the script asks for it, and runs until SIGINT or SIGTERM. A script's move
 // starts a second server on a free port of the same address, hands it the meeting and prints
 // "moved <address>:<port>". The password is read from the first line of a file so that it shows
-// in no process list.
+// in no process list. --offer-udp names whose join answers (everyone's, or those of the listed
+// global user IDs) offer the data link on reliable UDP; others run both links on TCP.
 #include <signal.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,7 +36,7 @@ void OnSignal(int) {
 int Usage(const char* why) {
   std::fprintf(stderr,
                "%s\nusage: corvane_meeting_server [--port N] [--bind ADDRESS] [--meeting ID] "
-               "[--password-file FILE] [--script FILE]\n",
+               "[--password-file FILE] [--script FILE] [--offer-udp all|ID,ID...]\n",
                why);
   return 2;
 }
@@ -48,11 +50,30 @@ bool ReadFile(const std::string& path, std::string& text) {
   return true;
 }
 
+// "all" or a comma-separated list of global user IDs.
+bool ParseUdpOffer(const std::string& text, bool& all, std::set<int64>& users) {
+  if (text == "all") {
+    all = true;
+    return true;
+  }
+  std::istringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    char* end = nullptr;
+    const long long id = std::strtoll(item.c_str(), &end, 10);
+    if (item.empty() || *end) return false;
+    users.insert(id);
+  }
+  return !users.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string bind = "127.0.0.2", meeting, passwordFile, scriptFile;
   long port = 0;
+  bool udpForAll = false;
+  std::set<int64> udpUsers;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage(("missing value of " + arg).c_str());
@@ -69,6 +90,8 @@ int main(int argc, char** argv) {
       passwordFile = value;
     } else if (arg == "--script") {
       scriptFile = value;
+    } else if (arg == "--offer-udp") {
+      if (!ParseUdpOffer(value, udpForAll, udpUsers)) return Usage("bad --offer-udp");
     } else {
       return Usage(("unknown option " + arg).c_str());
     }
@@ -98,6 +121,8 @@ int main(int argc, char** argv) {
     corvane_test::MeetingHost host, secondHost;
     host.m_meetingId = meeting;
     host.m_password = password;
+    host.m_udpForAll = udpForAll;
+    host.m_udpUsers = udpUsers;
     host.Install(server);
     script.Apply(host, server);
     server.m_logSink = logSink;

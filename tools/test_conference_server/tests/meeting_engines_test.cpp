@@ -11,16 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
-#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "engine/thread/thread_manager.h"
-#include "tests/support/fake_clock.h"
 #include "tools/meeting_client/client_process.h"
+#include "tools/meeting_client/meeting_processes_fixture.h"
 #include "tools/test_conference_server/meeting_host.h"
-#include "tools/test_conference_server/peer_pump.h"
 #include "tools/test_conference_server/reconnect_orders.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
@@ -29,42 +26,13 @@ namespace {
 
 constexpr uint16 kChat = 7;
 
-class MeetingEnginesTest : public ::testing::Test {
+class MeetingEnginesTest : public MeetingProcessesTest {
  protected:
+  MeetingEnginesTest() : MeetingProcessesTest(MEETING_CLIENT_PATH, "8830021", "pw") { servers.push_back(&second); }
   void SetUp() override {
-    signal(SIGPIPE, SIG_IGN);
-    CThreadManager::Instance();
-    host.m_meetingId = "8830021";
-    host.m_password = "pw";
     host.m_sessionTypes = {kChat};
     host.Install(server);
     ASSERT_EQ(server.Start("127.0.0.2"), 0);
-  }
-  void TearDown() override {
-    clients.clear();
-    for (CTestConferenceServer* s : {&server, &second}) {
-      s->DropAll();
-      s->Stop();
-    }
-    SettleEngine(clock);
-  }
-  // Starts a client and joins it as user with role.
-  ClientProcess& Client(int64 user, int role) {
-    clients.push_back(std::make_unique<ClientProcess>());
-    ClientProcess& c = *clients.back();
-    EXPECT_TRUE(c.Start(MEETING_CLIENT_PATH));
-    c.Send("join " + server.Address() + " 8830021 " + std::to_string(user) + " u" + std::to_string(user) + " " +
-           std::to_string(role) + " pw");
-    return c;
-  }
-  // Pumps this engine and reads every client until pred holds.
-  bool Until(const std::function<bool()>& pred, int ms = 20000) {
-    return PumpMain(
-        [&] {
-          for (auto& c : clients) c->Read();
-          return pred();
-        },
-        ms);
   }
   bool AllSee(const std::vector<ClientProcess*>& who, const std::string& members) {
     return Until([&] {
@@ -72,13 +40,6 @@ class MeetingEnginesTest : public ::testing::Test {
         if (c->Last("members ") != members) return false;
       return true;
     });
-  }
-
-  // The client's last lines, for a failure's message.
-  static std::string Tail(const ClientProcess& c) {
-    std::string out;
-    for (size_t i = c.lines.size() > 25 ? c.lines.size() - 25 : 0; i < c.lines.size(); ++i) out += "\n  " + c.lines[i];
-    return out;
   }
 
   // The lines of c after its last line that starts with mark; none when no line does.
@@ -94,12 +55,8 @@ class MeetingEnginesTest : public ::testing::Test {
     return false;
   }
 
-  FakeClock clock;
-  CTestConferenceServer server;
-  MeetingHost host;
   CTestConferenceServer second;  // where a meeting may move
   MeetingHost next;
-  std::vector<std::unique_ptr<ClientProcess>> clients;
 };
 
 // FNV-1a of bytes, as the client writes it for a fetched block.
@@ -148,6 +105,52 @@ TEST_F(MeetingEnginesTest, ThreeEnginesAgreeOnTheRosterAndDataReachesExactlyTheM
   ASSERT_TRUE(Until([&] { return b.Has("ev unicast 4 11 done"); }));
   EXPECT_EQ(b.CountWith("sess 7 "), 0u);
   EXPECT_EQ(a.CountWith("sess 7 broadcast 4 11"), 0u);
+}
+
+// The server offers 33 alone its data link on reliable UDP: 33's engine takes it, the others
+// stay on TCP, and media-kind room data (which travels on the data link) reaches every member
+// both ways, long messages in order too.
+TEST_F(MeetingEnginesTest, OneOfThreeEnginesRunsItsDataLinkOnReliableUdp) {
+  host.m_udpUsers = {33};
+  ClientProcess& a = Client(11, 1);
+  ClientProcess& b = Client(22, 8);
+  ClientProcess& c = Client(33, 8);
+  ASSERT_TRUE(AllSee({&a, &b, &c}, "members 11,22,33"));
+  auto links = [&](ClientProcess& p) {
+    const size_t before = p.CountWith("ok links ");
+    p.Send("links");
+    return Until([&] { return p.CountWith("ok links ") > before; }) ? p.Last("links ") : std::string("(no answer)");
+  };
+  ASSERT_TRUE(Until([&] { return links(c) == "links tcp udp"; }, 10000)) << Tail(c);
+  EXPECT_EQ(links(a), "links tcp tcp");
+  EXPECT_EQ(links(b), "links tcp tcp");
+  for (int64 user : {11, 22, 33}) {
+    SCOPED_TRACE(user);
+    ASSERT_TRUE(Until([&] { return host.Find(user)->data >= 0; }));
+    const MeetingHost::Member& m = *host.Find(user);
+    EXPECT_FALSE(server.m_links[static_cast<size_t>(m.command)]->IsUdp());
+    EXPECT_EQ(server.m_links[static_cast<size_t>(m.data)]->IsUdp(), user == 33);
+  }
+
+  const std::string all = std::to_string(host.m_channelAll);
+  c.Send("room " + all + " 4 0 from udp");
+  ASSERT_TRUE(Until([&] { return a.Has("ev broadcast 4 33 " + all + " from udp") &&
+                                 b.Has("ev broadcast 4 33 " + all + " from udp"); }));
+  a.Send("to 33 4 to udp");
+  ASSERT_TRUE(Until([&] { return c.Has("ev unicast 4 11 to udp"); }));
+  // Twenty messages of 5000 bytes, each more than a datagram, from the UDP member and to it.
+  for (ClientProcess* p : {&a, &b, &c}) p->Send("quiet");
+  c.Send("burst 20 " + all + " 5000");
+  a.Send("burst 20 " + all + " 5000");
+  ASSERT_TRUE(Until([&] { return c.Has("ok burst 0") && a.Has("ok burst 0"); })) << Tail(c) << Tail(a);
+  auto count = [&](ClientProcess& p) {
+    const size_t before = p.CountWith("count ");
+    p.Send("count");
+    return Until([&] { return p.CountWith("count ") > before; }) ? p.Last("count ") : std::string("(no answer)");
+  };
+  ASSERT_TRUE(Until([&] { return count(b) == "count 41 0"; }, 20000)) << Tail(b);
+  ASSERT_TRUE(Until([&] { return count(c) == "count 21 0"; }, 20000)) << Tail(c);
+  EXPECT_EQ(count(a), "count 21 0");
 }
 
 TEST_F(MeetingEnginesTest, AKilledClientLeavesEveryRoster) {
@@ -250,13 +253,14 @@ TEST_F(MeetingEnginesTest, TwentyClientsJoinAndLeaveInABoundedLoop) {
     ASSERT_TRUE(Until([&] { return host.Roster().empty(); }));
     for (ClientProcess* c : who) c->Send("quit");
     for (ClientProcess* c : who) EXPECT_EQ(c->Wait(20000), 0);
-    clients.clear();
+    clients.Clear();
   }
 }
 
 // The server as a program: its command line, a password from a file, a script that announces a
 // session, keeps the log on standard error, drops a member at a time and moves the meeting to a
-// second server at once, so that the clients that come are sent on there.
+// second server at once, so that the clients that come are sent on there; the offer of reliable
+// UDP to one user goes over with the meeting.
 TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   signal(SIGPIPE, SIG_IGN);
   const std::string dir = ::testing::TempDir();
@@ -273,7 +277,7 @@ TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   }
   ClientProcess server;
   ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2", "--meeting", "4711", "--password-file", secret,
-                                                 "--script", script},
+                                                 "--script", script, "--offer-udp", "22"},
                            true));
   auto until = [](const std::function<bool()>& pred) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -317,6 +321,21 @@ TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
     all();
     return a.Has("ev session 7 1") && refusedJoin();
   }));
+  // What each client's links run on, asked until it is the expected answer.
+  auto linksAre = [&](ClientProcess& c, const std::string& expected) {
+    return until([&] {
+      const size_t before = c.CountWith("ok links ");
+      c.Send("links");
+      if (!until([&] {
+            all();
+            return c.CountWith("ok links ") > before;
+          }))
+        return false;
+      return c.Last("links ") == expected;
+    });
+  };
+  EXPECT_TRUE(linksAre(b, "links tcp udp")) << b.Last("links ");
+  EXPECT_TRUE(linksAre(a, "links tcp tcp")) << a.Last("links ");
   // The log names the messages; the wrong password was refused and never reached a roster.
   EXPECT_GT(server.CountWith("in link="), 0u);
   EXPECT_GT(server.CountWith("out link="), 0u);

@@ -10,15 +10,14 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
-
 #include <string>
 #include <thread>
 
 #include "app/bridge/engine_entry.h"
 #include "app/bridge/tests/bridge_fixture.h"
 #include "tests/support/loopback_peer.h"
+#include "tools/meeting_client/client_group.h"
 #include "tools/meeting_client/client_process.h"
 
 namespace bridge_test {
@@ -111,6 +110,7 @@ class BridgeTwoProcesses : public ::testing::Test {
   void SetUp() override {
     REQUIRE_PEER("python3");
     signal(SIGPIPE, SIG_IGN);
+    for (corvane_test::ClientProcess* process : {&server, &ann, &ben}) processes.Watch(*process);
     ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2"}, true));
     ASSERT_TRUE(until([&] { return !server.Last("listening ").empty(); }));
     address = server.Last("listening ").substr(10);
@@ -122,15 +122,7 @@ class BridgeTwoProcesses : public ::testing::Test {
     alb.Stop();
   }
   // Reads every process until the condition holds.
-  bool until(const std::function<bool()>& done, int ms = 60000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-      for (corvane_test::ClientProcess* process : {&server, &ann, &ben}) process->Read();
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
+  bool until(const std::function<bool()>& done, int ms = 60000) { return processes.Until(done, ms); }
   static std::string lines(const corvane_test::ClientProcess& process) {
     std::string out;
     for (const std::string& line : process.lines) out += "\n  " + line;
@@ -139,6 +131,7 @@ class BridgeTwoProcesses : public ::testing::Test {
 
   corvane_test::LoopbackPeer alb;
   corvane_test::ClientProcess server, ann, ben;
+  corvane_test::ClientGroup processes{corvane_test::ClientGroup::Sleep(5)};
   std::string address;
 };
 

@@ -6,23 +6,17 @@
 // refused on both sides.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <chrono>
-#include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/thread/thread_manager.h"
-#include "tests/support/fake_clock.h"
 #include "tools/meeting_client/client_process.h"
+#include "tools/meeting_client/meeting_processes_fixture.h"
 #include "tools/test_conference_server/doc_root_service.h"
 #include "tools/test_conference_server/file_block_store.h"
 #include "tools/test_conference_server/meeting_host.h"
-#include "tools/test_conference_server/peer_pump.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
 namespace corvane_test {
@@ -30,49 +24,15 @@ namespace {
 
 const std::string kNone = "4294967295";
 
-class DocMeetingTest : public ::testing::Test {
+class DocMeetingTest : public MeetingProcessesTest {
  protected:
+  DocMeetingTest() : MeetingProcessesTest(DOC_CLIENT_PATH, "5550100", "pw") {}
   void SetUp() override {
-    signal(SIGPIPE, SIG_IGN);
-    CThreadManager::Instance();
-    host.m_meetingId = "5550100";
-    host.m_password = "pw";
     host.m_sessionTypes = {DocRootService::kDocSession};
     host.Install(server);
     store.Install(server);
     root.Install(server, host);
     ASSERT_EQ(server.Start("127.0.0.2"), 0);
-  }
-  void TearDown() override {
-    clients.clear();
-    server.DropAll();
-    server.Stop();
-    SettleEngine(clock);
-  }
-  ClientProcess& Client(int64 user, int role) {
-    clients.push_back(std::make_unique<ClientProcess>());
-    ClientProcess& c = *clients.back();
-    EXPECT_TRUE(c.Start(DOC_CLIENT_PATH));
-    c.Send("join " + server.Address() + " 5550100 " + std::to_string(user) + " u" + std::to_string(user) +
-           " " + std::to_string(role) + " pw");
-    return c;
-  }
-  bool Until(const std::function<bool()>& pred, int ms = 20000) {
-    return PumpMain(
-        [&] {
-          for (auto& c : clients) c->Read();
-          return pred();
-        },
-        ms);
-  }
-  // Sends a command and waits for its answer: what follows "ok <command> ".
-  std::string Do(ClientProcess& c, const std::string& command) {
-    const std::string name = command.substr(0, command.find(' '));
-    const size_t before = c.CountWith("ok ");
-    c.Send(command);
-    EXPECT_TRUE(Until([&] { return c.CountWith("ok ") > before; })) << command << Tail(c);
-    const std::string answer = c.Last("ok ");
-    return answer.size() > name.size() + 4 ? answer.substr(name.size() + 4) : "";
   }
   // The document events a client printed, without their "doc ".
   static std::vector<std::string> Events(const ClientProcess& c) {
@@ -87,12 +47,6 @@ class DocMeetingTest : public ::testing::Test {
         if (e == event) return true;
       return false;
     });
-  }
-  static std::string Tail(const ClientProcess& c) {
-    std::string out;
-    for (size_t i = c.lines.size() > 30 ? c.lines.size() - 30 : 0; i < c.lines.size(); ++i)
-      out += "\n  " + c.lines[i];
-    return out;
   }
   // The annotation's ID in an annotation text.
   static std::string IdOf(const std::string& text) {
@@ -109,12 +63,8 @@ class DocMeetingTest : public ::testing::Test {
     return out;
   }
 
-  FakeClock clock;
-  CTestConferenceServer server;
-  MeetingHost host;
   FileBlockStore store;
   DocRootService root;
-  std::vector<std::unique_ptr<ClientProcess>> clients;
 };
 
 // A pen's text as the others see it: its colour word carries 1 in the top byte when the stroke
