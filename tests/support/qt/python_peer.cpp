@@ -7,6 +7,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
 
 #include <cstdlib>
 
@@ -35,6 +36,17 @@ bool peersAllowed() {
   if (required() && std::getenv("CORVANE_PEER_TEST") == nullptr) {
     ADD_FAILURE() << "this case starts a peer: list it in tests/peer_suites.txt";
     return false;
+  }
+  return true;
+}
+
+bool runEventsUntil(const std::function<bool()>& done, int timeout_ms) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > timeout_ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
   }
   return true;
 }

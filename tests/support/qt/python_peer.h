@@ -13,6 +13,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace peltrix_test {
@@ -47,6 +48,9 @@ struct TestCertificates {
 // False (with a test failure under CORVANE_REQUIRE_PEERS) when openssl fails.
 bool makeTestCertificates(const QString& folder, const QString& name, const QStringList& alt_names,
                           TestCertificates& out);
+
+// Runs the event loop until `done` answers true or 20 s of real time have passed.
+bool runEventsUntil(const std::function<bool()>& done, int timeout_ms = 20000);
 
 // Whether a test may start outside programs; a failure under CORVANE_REQUIRE_PEERS when not.
 bool peersAllowed();

@@ -91,19 +91,6 @@ void wireOutcome(HTTPRequestOperation& op, Outcome& out) {
       });
 }
 
-// Runs the event loop until `done` or 20 s of real time.
-template <class Pred>
-bool runUntil(Pred done) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done()) {
-    if (waited.elapsed() > 20000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
 class HttpOperationTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -150,7 +137,7 @@ TEST_F(HttpOperationTest, AnswersAsJsonOrBytesWithStatusAndProgress) {
   wireOutcome(get, json);
   get.start();
   get.start();  // once only
-  ASSERT_TRUE(runUntil([&] { return get.isFinished(); }));
+  ASSERT_TRUE(peltrix_test::runEventsUntil([&] { return get.isFinished(); }));
   EXPECT_EQ(json.successes, 1);
   EXPECT_EQ(json.failures, 0);
   EXPECT_EQ(json.status, 200);
@@ -173,7 +160,7 @@ TEST_F(HttpOperationTest, AnswersAsJsonOrBytesWithStatusAndProgress) {
     expected = total_expected;
   });
   post.start();
-  ASSERT_TRUE(runUntil([&] { return post.isFinished(); }));
+  ASSERT_TRUE(peltrix_test::runEventsUntil([&] { return post.isFinished(); }));
   ASSERT_EQ(echoed.successes, 1);
   EXPECT_EQ(uploaded, body.size());
   EXPECT_EQ(last_total, body.size());
@@ -189,7 +176,7 @@ TEST_F(HttpOperationTest, AnswersAsJsonOrBytesWithStatusAndProgress) {
   qint64 received = 0;
   big.setDownloadProgressBlock([&](qint64 bytes, qint64, qint64) { received += bytes; });
   big.start();
-  ASSERT_TRUE(runUntil([&] { return big.isFinished(); }));
+  ASSERT_TRUE(peltrix_test::runEventsUntil([&] { return big.isFinished(); }));
   EXPECT_EQ(downloaded.answer.toByteArray().size(), 1 << 20);
   EXPECT_EQ(received, 1 << 20);
 }
@@ -219,7 +206,7 @@ TEST_F(HttpOperationTest, StatusesAndBodiesDecideTheOutcome) {
     Outcome out;
     wireOutcome(op, out);
     op.start();
-    ASSERT_TRUE(runUntil([&] { return op.isFinished(); }));
+    ASSERT_TRUE(peltrix_test::runEventsUntil([&] { return op.isFinished(); }));
     EXPECT_EQ(out.successes + out.failures, 1);
     EXPECT_EQ(out.successes == 1, c.ok);
     EXPECT_EQ(out.status, c.status);
@@ -240,7 +227,7 @@ TEST_F(HttpOperationTest, ServersOutsideTheTrustedSetFail) {
     Outcome out;
     wireOutcome(op, out);
     op.start();
-    ASSERT_TRUE(runUntil([&] { return op.isFinished(); }));
+    ASSERT_TRUE(peltrix_test::runEventsUntil([&] { return op.isFinished(); }));
     EXPECT_EQ(out.successes, 0);
     EXPECT_EQ(out.failures, 1);
     EXPECT_EQ(out.status, 0);
@@ -257,7 +244,7 @@ TEST_F(HttpOperationTest, CancelAndTimeOutEndInTheFailurePathOnce) {
   cancelled.start();
   ASSERT_EQ(peer.readLine(), "GET /silent");  // the server holds the request
   cancelled.cancel();
-  ASSERT_TRUE(runUntil([&] { return cancelled.isFinished(); }));
+  ASSERT_TRUE(peltrix_test::runEventsUntil([&] { return cancelled.isFinished(); }));
   cancelled.cancel();
   EXPECT_EQ(c.failures, 1);
   EXPECT_EQ(c.successes, 0);
@@ -284,7 +271,7 @@ TEST_F(HttpOperationTest, CancelAndTimeOutEndInTheFailurePathOnce) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(op.isFinished());
     clock_->advanceMs(1);
-    ASSERT_TRUE(runUntil([&] { return op.isFinished(); }));
+    ASSERT_TRUE(peltrix_test::runEventsUntil([&] { return op.isFinished(); }));
     EXPECT_EQ(out.failures, 1);
     EXPECT_EQ(out.error, "timed out");
   }
@@ -295,7 +282,7 @@ TEST_F(HttpOperationTest, CancelAndTimeOutEndInTheFailurePathOnce) {
   owned->setCompletionBlock([&](HTTPRequestOperation&, const QVariant&) { called = true, owned.reset(); },
                             [&](HTTPRequestOperation&, const QString&) { called = true, owned.reset(); });
   owned->start();
-  ASSERT_TRUE(runUntil([&] { return called; }));
+  ASSERT_TRUE(peltrix_test::runEventsUntil([&] { return called; }));
   EXPECT_EQ(owned, nullptr);
   EXPECT_EQ(peer.readLine(), "GET /json");
   auto dropped = std::make_unique<HTTPRequestOperation>(requestTo(peer, "/silent"));
