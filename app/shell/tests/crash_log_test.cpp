@@ -20,7 +20,10 @@
 #include <vector>
 
 #include "app/platform/foundation/log.h"
+#include "app/shell/instance_channel.h"
+#include "app/shell/qv_app_delegate.h"
 #include "app/shell/tests/shell_fakes.h"
+#include <QtCore/QCoreApplication>
 #include "app/shell/yw_diagnosis_info.h"
 #include "app/shell/yw_uncaught_exception_handler.h"
 #include "tests/support/qt/pinned_environment.h"
@@ -38,6 +41,26 @@ TEST(ShellChild, Run) {
   qputenv("XDG_DATA_HOME", qgetenv("PELTRIX_CHILD_DATA"));
   qputenv("XDG_CONFIG_HOME", qgetenv("PELTRIX_CHILD_CONFIG"));
   const std::string m = mode;
+  if (m == "primary") {
+    // A running copy with a visible window: it takes forwarded links and prints them.
+    qputenv("XDG_RUNTIME_DIR", qgetenv("PELTRIX_CHILD_RUNTIME"));
+    if (qEnvironmentVariableIsSet("PELTRIX_CHILD_FOREIGN")) {
+      QVInstanceChannel::setPeerUidSource([](int) { return std::optional<uid_t>(getuid() + 1); });
+    }
+    QVInstanceChannel& channel = QVAppDelegate::shared()->instanceChannel();
+    channel.visibleWindow = [] { return true; };
+    channel.raise = [] { return 0; };
+    channel.linkReceived = [](const QString& link) {
+      std::printf("LINK %s\n", qPrintable(link));
+      std::fflush(stdout);
+      return true;
+    };
+    ASSERT_TRUE(channel.tryBecomePrimary());
+    std::printf("READY\n");
+    std::fflush(stdout);
+    QCoreApplication::exec();
+    std::_Exit(0);
+  }
   if (m == "redirect") {
     const QString path = YWDiagnosisInfo::redirectNSlogToDocumentFolder();
     const char engine[] = "engine line\n";
