@@ -16,6 +16,7 @@
 #include "app/shell/instance_channel.h"
 #include "app/shell/shell_collaborators.h"
 #include "app/util/directory_paths.h"
+#include "app/util/qv_dispatch_thread_help.h"
 
 namespace {
 
@@ -41,6 +42,39 @@ QVAppDelegate* QVAppDelegate::shared() {
 
 QVAppDelegate::QVAppDelegate() = default;
 QVAppDelegate::~QVAppDelegate() = default;
+
+// ---- user notifications ------------------------------------------------------------------------
+
+void QVAppDelegate::installUserNotificationDelegate() {
+  platform::UserNotificationCenter::defaultUserNotificationCenter()->setDelegate(this);
+}
+
+void QVAppDelegate::deliverNotification(const platform::UserNotificationRef& note) {
+  platform::UserNotificationCenter* center = platform::UserNotificationCenter::defaultUserNotificationCenter();
+  if (last_notification_) {
+    center->removeDeliveredNotification(last_notification_);
+    last_notification_.reset();
+  }
+  if (!note) return;
+  center->deliverNotification(note);
+  last_notification_ = note;
+}
+
+void QVAppDelegate::didDeliverNotification(const platform::UserNotificationRef& /*note*/) {
+  platform::log(QStringLiteral("通知已经递交！"));
+}
+
+void QVAppDelegate::didActivateNotification(const platform::UserNotificationRef& /*note*/) {
+  platform::log(QStringLiteral("用户点击了通知！"));
+  QVDispatchThreadHelp::callInMainThread([] {
+    QVShellCollaborators& others = QVShellCollaborators::shared();
+    if (others.myUserID() != 0) {
+      others.showMeetingWindowViewController();
+    } else {
+      others.showLoginWindowViewController();
+    }
+  });
+}
 
 QString QVAppDelegate::bundleIdentifier() const { return QVBundleInfo::bundleIdentifier(); }
 QString QVAppDelegate::bundleVersion() const { return QVBundleInfo::bundleVersion(); }

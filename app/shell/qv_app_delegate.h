@@ -8,6 +8,9 @@
 // executable (/proc/<pid>/exe) and belong to our uid, so a stale lock naming a reused PID never
 // kills an unrelated process.
 //
+// User notifications: at most one of ours stands; delivering another (or nil) withdraws it
+// first. A click on it shows the meeting window in a meeting and the login window outside one.
+//
 // The saved-data store has no entities (nothing stores any): a store folder with an empty XML
 // store file made on first request, and a QUndoStack as the undo manager.
 //
@@ -21,10 +24,12 @@
 #include <memory>
 #include <optional>
 
+#include "app/platform/appkit/user_notification_center.h"
+
 class QUndoStack;
 class QVInstanceChannel;
 
-class QVAppDelegate : public QObject {
+class QVAppDelegate : public QObject, public platform::UserNotificationCenterDelegate {
   Q_OBJECT
  public:
   enum class TerminateReply { kTerminateNow, kTerminateCancel };
@@ -51,6 +56,15 @@ class QVAppDelegate : public QObject {
   // The link of this start, as above (empty when none).
   static QString launchLinkOfThisStart();
 
+  // User notifications (nullptr withdraws the standing one).
+  void deliverNotification(const platform::UserNotificationRef& note);
+  const platform::UserNotificationRef& lastNotification() const { return last_notification_; }
+  // Makes this delegate the default centre's (start-up).
+  void installUserNotificationDelegate();
+  bool userNotificationCenterShouldPresentNotification() const { return true; }
+  void didDeliverNotification(const platform::UserNotificationRef& note) override;
+  void didActivateNotification(const platform::UserNotificationRef& note) override;
+
   // Saved-data store.
   QString applicationDocumentsDirectory() const;
   QString storeFilePath() const;
@@ -65,6 +79,7 @@ class QVAppDelegate : public QObject {
  private:
   QVAppDelegate();
   ~QVAppDelegate() override;
+  platform::UserNotificationRef last_notification_;
   bool store_ready_ = false;
   std::unique_ptr<QUndoStack> undo_;
   std::unique_ptr<QVInstanceChannel> channel_;

@@ -41,6 +41,8 @@ class QVShellCollaborators {
   virtual bool handleURLEvent(const QString& link);
   // Registry: show the login window; false when it could not be shown.
   virtual bool showLoginWindowViewController() { return false; }
+  // Registry: show the meeting window; false when it could not be shown.
+  virtual bool showMeetingWindowViewController() { return false; }
   // Alerts: runs a modal alert and answers its code (-1000 first button, -1001 second, -1002
   // third, 0 Escape); nullopt when no alert could be shown.
   virtual std::optional<qint64> runModalAlert(const QString& message, const QString& informative,
