@@ -44,9 +44,22 @@ bool QVInstanceChannel::tryBecomePrimary() {
   return true;
 }
 
+namespace {
+
+// Until it is a zombie or gone, a dying process may still hold its files and their locks (its
+// executable link goes earlier, with its memory).
+bool stillRunning(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray line = stat.readAll();
+  const qsizetype end = line.lastIndexOf(')');
+  return end >= 0 && end + 2 < line.size() && line[end + 2] != 'Z' && line[end + 2] != 'X';
+}
+
+}  // namespace
+
 bool QVInstanceChannel::takeOverFrom(qint64 pid, int timeout_ms) {
-  const QString exe = QStringLiteral("/proc/%1/exe").arg(pid);
-  for (int waited = 0; !QFile::symLinkTarget(exe).isEmpty(); waited += 10) {
+  for (int waited = 0; stillRunning(pid); waited += 10) {
     if (waited >= timeout_ms) return tryBecomePrimary();
     usleep(10000);
   }

@@ -132,6 +132,49 @@ TEST(SingleInstance, AnotherUsersConnectionIsClosedUnread) {
   EXPECT_FALSE(foreign.process.readAllStandardOutput().contains("LINK"));
 }
 
+TEST(SingleInstance, AProcessOfAnotherUidCannotHandALinkOver) {
+  if (getuid() != 0 || !QFileInfo::exists("/usr/bin/setpriv") || !QFileInfo::exists("/usr/bin/python3")) {
+    GTEST_SKIP() << "switching uids needs root, setpriv and the system python3";
+  }
+  Primary first;
+  ASSERT_TRUE(first.ready);
+  // The folder's and the socket's modes keep other users out; opened up here, so that only the
+  // peer's uid stands between them and the running copy, which closes the connection unread.
+  const QString folder = QVInstanceChannel::runtimeFolder();
+  const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther |
+                   QFile::ExeOther | QFile::ExeGroup;
+  ASSERT_TRUE(QFile::setPermissions(folder, all));
+  // The test's own folders above it (its temporary home) become passable too.
+  for (QString up = QFileInfo(folder).path(); up.startsWith(QDir::tempPath() + "/"); up = QFileInfo(up).path()) {
+    ASSERT_TRUE(QFile::setPermissions(up, QFileInfo(up).permissions() | QFile::ExeOther));
+  }
+  ASSERT_TRUE(QFile::setPermissions(folder + "/instance.sock", all));
+  const char* script =
+      "import socket, sys\n"
+      "s = socket.socket(socket.AF_UNIX)\n"
+      "try:\n"
+      "    s.connect(sys.argv[1])\n"
+      "except OSError:\n"
+      "    print('refused'); sys.exit(0)\n"
+      "try:\n"
+      "    s.sendall(b'link kavrin://x\\n'); s.settimeout(5)\n"
+      "    print('closed' if not s.recv(100) else 'answered')\n"
+      "except OSError:\n"
+      "    print('closed')\n";
+  QProcess other;
+  other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c", script,
+                          folder + "/instance.sock"});
+  ASSERT_TRUE(other.waitForFinished(20000));
+  const QString answer = QString::fromUtf8(other.readAllStandardOutput()).trimmed();
+  EXPECT_EQ(answer, "closed") << other.readAllStandardError().toStdString();
+  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  // The running copy still answers its own user, and took no link.
+  EXPECT_EQ(QVAppDelegate::shared()->instanceChannel().ask("visible").value_or("none"), "1");
+  first.process.kill();
+  first.process.waitForFinished();
+  EXPECT_FALSE(first.process.readAllStandardOutput().contains("LINK"));
+}
+
 TEST(SavedDataStore, MadeOnFirstRequestAndAskedAtQuit) {
   shell_test::FakeCollaborators others;
   QVAppDelegate* delegate = QVAppDelegate::shared();
