@@ -22,6 +22,7 @@
 #include "app/platform/foundation/log.h"
 #include "app/shell/instance_channel.h"
 #include "app/shell/qv_app_delegate.h"
+#include "app/shell/tests/running_copy.h"
 #include "app/shell/tests/shell_fakes.h"
 #include <QtCore/QCoreApplication>
 #include "app/shell/yw_diagnosis_info.h"
@@ -47,17 +48,7 @@ TEST(ShellChild, Run) {
     if (qEnvironmentVariableIsSet("PELTRIX_CHILD_FOREIGN")) {
       QVInstanceChannel::setPeerUidSource([](int) { return std::optional<uid_t>(getuid() + 1); });
     }
-    QVInstanceChannel& channel = QVAppDelegate::shared()->instanceChannel();
-    channel.visibleWindow = [] { return true; };
-    channel.raise = [] { return 0; };
-    channel.linkReceived = [](const QString& link) {
-      std::printf("LINK %s\n", qPrintable(link));
-      std::fflush(stdout);
-      return true;
-    };
-    ASSERT_TRUE(channel.tryBecomePrimary());
-    std::printf("READY\n");
-    std::fflush(stdout);
+    ASSERT_TRUE(shell_test::becomeLinkPrintingCopy());
     QCoreApplication::exec();
     std::_Exit(0);
   }
