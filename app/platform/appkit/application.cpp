@@ -191,7 +191,8 @@ int Application::addGlobalMonitorForEventsMatchingMask(quint64 mask, GlobalHandl
 void Application::removeMonitor(int id) {
   monitors_.erase(id);
   const bool any_global = std::any_of(monitors_.begin(), monitors_.end(), [](const auto& m) { return m.second.global != nullptr; });
-  if (!any_global) global_input_.reset();
+  // Later: a global handler may remove its monitor while the source is handing out events.
+  if (!any_global && global_input_) global_input_.release()->deleteLater();
 }
 
 void Application::runGlobalMonitors(const Event& e) {

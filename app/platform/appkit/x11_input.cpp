@@ -7,7 +7,6 @@
 #include "app/platform/foundation/clock.h"
 
 // After Qt: Xlib's macros (None, Bool, KeyPress, ...) must not reach Qt's headers.
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
