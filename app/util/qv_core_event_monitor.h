@@ -3,7 +3,7 @@
 // mouseUp:, once, before the application dispatches that release the normal way; then the
 // registry is empty. Entries are QPointers: an object destroyed while registered is skipped.
 // X11's implicit pointer grab brings a release outside our windows to us, so the local monitor
-// sees it; the global monitor is installed but X11 leaves it silent. Main thread.
+// sees it; the global monitor sees releases of presses that began outside our windows. Main thread.
 #pragma once
 
 #include <QtCore/QObject>

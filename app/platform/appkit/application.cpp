@@ -14,6 +14,7 @@
 #include "app/platform/appkit/cursor.h"
 #include "app/platform/appkit/view.h"
 #include "app/platform/appkit/window.h"
+#include "app/platform/appkit/x11_input.h"
 #include "app/platform/foundation/clock.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/platform/foundation/run_loop.h"
@@ -72,6 +73,8 @@ struct CurrentEvent {
 };
 
 }  // namespace
+
+Application::~Application() = default;
 
 Application::Application() {
   qApp->installEventFilter(this);
@@ -217,10 +220,25 @@ int Application::addLocalMonitorForEventsMatchingMask(quint64 mask, LocalHandler
 int Application::addGlobalMonitorForEventsMatchingMask(quint64 mask, GlobalHandler handler) {
   const int id = next_monitor_++;
   monitors_[id] = Monitor{mask, nullptr, std::move(handler)};
+  if (!global_input_) global_input_ = X11GlobalInput::open([this](const Event& e) { runGlobalMonitors(e); });
   return id;
 }
 
-void Application::removeMonitor(int id) { monitors_.erase(id); }
+void Application::removeMonitor(int id) {
+  monitors_.erase(id);
+  const bool any_global = std::any_of(monitors_.begin(), monitors_.end(), [](const auto& m) { return m.second.global != nullptr; });
+  // Later: a global handler may remove its monitor while the source is handing out events.
+  if (!any_global && global_input_) global_input_.release()->deleteLater();
+}
+
+void Application::runGlobalMonitors(const Event& e) {
+  const quint64 bit = eventMaskFromType(e.type);
+  std::vector<GlobalHandler> handlers;
+  for (const auto& [id, m] : monitors_) {
+    if (m.global && (m.mask & bit)) handlers.push_back(m.global);
+  }
+  for (const GlobalHandler& h : handlers) h(&e);
+}
 
 bool Application::runLocalMonitors(const Event& e) {
   if (monitors_.empty()) return true;

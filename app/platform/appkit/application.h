@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,7 @@ class QWheelEvent;
 
 namespace platform {
 
+class X11GlobalInput;
 class View;
 class Window;
 
@@ -87,13 +89,17 @@ class Application : public QObject {
   void endSheet(Window* sheet) { endSheet(sheet, kModalResponseStop); }
 
   // Event monitors. A local handler sees matching events bound for our windows before they are
-  // dispatched and answers the event to pass on, or nullptr to drop it. A global monitor is
-  // accepted but X11 gives it nothing; its handler is never called.
+  // dispatched and answers the event to pass on, or nullptr to drop it. A global handler sees
+  // the session's input, bound for any client (on X11 the raw input of x11_input.h, read while
+  // a global monitor is installed).
   using LocalHandler = std::function<const Event*(const Event*)>;
   using GlobalHandler = std::function<void(const Event*)>;
   int addLocalMonitorForEventsMatchingMask(quint64 mask, LocalHandler handler);
   int addGlobalMonitorForEventsMatchingMask(quint64 mask, GlobalHandler handler);
   void removeMonitor(int id);
+  // Hands an event of the session's input to the matching global monitors (the X11 source
+  // calls it; tests too).
+  void runGlobalMonitors(const Event& e);
 
   // Dispatch from the views and windows (Qt's propagation is off: the responder chain rules).
   // Each event goes to its window's sendEvent, whose default is dispatchStandard.
@@ -113,6 +119,7 @@ class Application : public QObject {
 
  private:
   Application();
+  ~Application() override;
   Event mouseEvent(View* target, QMouseEvent* e, EventType type) const;
   // Runs the local monitors; false when one dropped the event.
   bool runLocalMonitors(const Event& e);
@@ -141,6 +148,7 @@ class Application : public QObject {
     GlobalHandler global;
   };
   std::map<int, Monitor> monitors_;
+  std::unique_ptr<X11GlobalInput> global_input_;
   int next_monitor_ = 1;
   // The click that activated an inactive window, held back from a view that does not accept
   // first mouse, with its drags and release.

@@ -1,0 +1,138 @@
+#include "app/platform/appkit/user_notification_center.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingCallWatcher>
+#include <QtDBus/QDBusPendingReply>
+
+#include <algorithm>
+
+#include "app/platform/foundation/log.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kService[] = "org.freedesktop.Notifications";
+constexpr char kPath[] = "/org/freedesktop/Notifications";
+constexpr char kInterface[] = "org.freedesktop.Notifications";
+// The action a click on the notification's body invokes.
+constexpr char kDefaultAction[] = "default";
+
+QDBusMessage call(const char* method) { return desktopServiceCall(kService, method); }
+
+}  // namespace
+
+QDBusMessage desktopServiceCall(const char* service, const char* method) {
+  const QString name = QString::fromLatin1(service);
+  return QDBusMessage::createMethodCall(name, '/' + QString(name).replace('.', '/'), name, QString::fromLatin1(method));
+}
+
+QDBusConnection desktopSessionBus() {
+  static const QString kName = QStringLiteral("peltrix-session-bus");
+  static QString connected_address;
+  const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+  {
+    QDBusConnection current(kName);
+    if (current.isConnected() && address == connected_address) return current;
+  }
+  QDBusConnection::disconnectFromBus(kName);
+  connected_address = address;
+  // An empty address gives a connection that is not connected.
+  return QDBusConnection::connectToBus(address, kName);
+}
+
+UserNotificationCenter* UserNotificationCenter::defaultUserNotificationCenter() {
+  static UserNotificationCenter* center = new UserNotificationCenter;
+  return center;
+}
+
+UserNotificationCenter::UserNotificationCenter() = default;
+
+void UserNotificationCenter::subscribe(QDBusConnection& bus) {
+  if (!bus.isConnected() || bus.baseService() == subscribed_base_) return;
+  subscribed_base_ = bus.baseService();
+  bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+              QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(uint, QString)));
+  bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+              QStringLiteral("NotificationClosed"), this, SLOT(notificationClosed(uint, uint)));
+}
+
+void UserNotificationCenter::deliverNotification(const UserNotificationRef& note) {
+  if (!note) return;
+  QDBusMessage message = call("Notify");
+  const QString app = QCoreApplication::applicationName();
+  message << app << uint{0} << QString() << note->title << note->informativeText
+          << QStringList{QString::fromLatin1(kDefaultAction), QString()} << QVariantMap() << qint32{-1};
+  entries_.push_back(Entry{note, 0, false});
+  QDBusConnection bus = desktopSessionBus();
+  subscribe(bus);
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, note](QDBusPendingCallWatcher* w) {
+    delivered(w, note);
+    w->deleteLater();
+  });
+}
+
+void UserNotificationCenter::delivered(QDBusPendingCallWatcher* call, const UserNotificationRef& note) {
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.note == note && e.id == 0; });
+  QDBusPendingReply<uint> reply = *call;
+  if (reply.isError()) {
+    platform::log(QStringLiteral("user notifications: no notification service (%1)").arg(reply.error().name()));
+    if (it != entries_.end()) entries_.erase(it);
+    return;
+  }
+  if (it == entries_.end()) return;
+  it->id = reply.value();
+  if (it->removed) {
+    // Withdrawn while the service was still answering.
+    closeOnService(it->id);
+    entries_.erase(it);
+    return;
+  }
+  if (delegate_ != nullptr) delegate_->didDeliverNotification(note);
+}
+
+void UserNotificationCenter::removeDeliveredNotification(const UserNotificationRef& note) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->note != note) {
+      ++it;
+    } else if (it->id == 0) {
+      it->removed = true;
+      ++it;
+    } else {
+      closeOnService(it->id);
+      it = entries_.erase(it);
+    }
+  }
+}
+
+std::vector<UserNotificationRef> UserNotificationCenter::deliveredNotifications() const {
+  std::vector<UserNotificationRef> notes;
+  for (const Entry& e : entries_) {
+    if (!e.removed) notes.push_back(e.note);
+  }
+  return notes;
+}
+
+void UserNotificationCenter::closeOnService(uint id) {
+  QDBusMessage message = call("CloseNotification");
+  message << id;
+  desktopSessionBus().asyncCall(message);
+}
+
+void UserNotificationCenter::actionInvoked(uint id, const QString& action) {
+  if (action != QLatin1String(kDefaultAction)) return;
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id && !e.removed; });
+  if (it == entries_.end() || delegate_ == nullptr) return;
+  const UserNotificationRef note = it->note;
+  delegate_->didActivateNotification(note);
+}
+
+void UserNotificationCenter::notificationClosed(uint id, uint /*reason*/) {
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id && id != 0; }),
+                 entries_.end());
+}
+
+}  // namespace platform

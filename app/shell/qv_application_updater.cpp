@@ -1,0 +1,122 @@
+#include "app/shell/qv_application_updater.h"
+
+#include <unistd.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+
+#include "app/platform/foundation/user_defaults.h"
+#include "app/shell/shell_collaborators.h"
+#include "app/util/directory_paths.h"
+#include "app/util/property_list.h"
+
+#ifndef PELTRIX_UPDATER_INSTALL_PATH
+#define PELTRIX_UPDATER_INSTALL_PATH "/usr/local/libexec/peltrix/PeltrixUpdater"
+#endif
+
+namespace {
+constexpr char kPlistName[] = "PeltrixUpdater.plist";
+constexpr char kUpdaterName[] = "PeltrixUpdater";
+
+QString base64(const QString& value) { return QString::fromLatin1(value.toUtf8().toBase64()); }
+}  // namespace
+
+QVApplicationUpdater* QVApplicationUpdater::sharedInstance() {
+  static QVApplicationUpdater* instance = new QVApplicationUpdater();  // lives until exit
+  return instance;
+}
+
+QString QVApplicationUpdater::getUpdaterFolder() {
+  const QString peltrix = QVCachesDirectoryPath() + "/Peltrix";
+  const QString update = peltrix + "/Update";
+  if (!QFileInfo::exists(peltrix)) QDir().mkpath(peltrix);
+  if (!QFileInfo::exists(update)) QDir().mkpath(update);
+  return update;
+}
+
+QString QVApplicationUpdater::bundlePath() const { return QCoreApplication::applicationFilePath(); }
+QString QVApplicationUpdater::bundleName() const { return QStringLiteral("Peltrix"); }
+
+QString QVApplicationUpdater::sourceUpdaterAppBundlePath() const {
+  const QString configured = platform::UserDefaults::standardUserDefaults().stringForKey(kProgramPathKey);
+  return configured.isEmpty() ? QStringLiteral(PELTRIX_UPDATER_INSTALL_PATH) : configured;
+}
+
+QString QVApplicationUpdater::targetUpdaterAppBundlePath() { return getUpdaterFolder() + "/" + kUpdaterName; }
+
+QString QVApplicationUpdater::updaterExecutablePath() { return targetUpdaterAppBundlePath(); }
+
+QStringList QVApplicationUpdater::sessionVariables() {
+  return {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "HOME", "PATH",
+          "LANG"};
+}
+
+std::optional<QVariantMap> QVApplicationUpdater::writePlistFileInLibrary(const QString& download_url,
+                                                                         const QString& launch_code,
+                                                                         const QString& product_path) {
+  const QString folder = getUpdaterFolder();
+  const QString copy = targetUpdaterAppBundlePath();
+  const QString list = folder + "/" + kPlistName;
+  if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink()) QFile::remove(copy);
+  if (!QFileInfo::exists(copy) && QFile::copy(sourceUpdaterAppBundlePath(), copy)) {
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+  }
+  std::optional<QVariantMap> dictionary = QVariantMap{};
+  const bool had_list = QFileInfo::exists(list);
+  if (had_list) dictionary = QVPropertyList::dictionaryWithContentsOfFile(list);
+  if (dictionary.has_value()) {
+    dictionary->insert("launchCode", base64(launch_code));
+    dictionary->insert("bundleName", base64(QStringLiteral("%1.app").arg(bundleName())));
+    dictionary->insert("downloadUrl", base64(download_url));
+    dictionary->insert("productPath", base64(product_path));
+    dictionary->insert("updaterFolder", base64(folder));
+  }
+  if (had_list) QFile::remove(list);
+  if (dictionary.has_value()) QVPropertyList::writeDictionary(*dictionary, list);
+  usleep(1000);
+  return dictionary;
+}
+
+int QVApplicationUpdater::launchUpdaterAppTaskWithPath(const QString& path, const QStringList& arguments,
+                                                       const QVariantMap& environment) {
+  if (path.isNull()) return -1;
+  if (!QFileInfo::exists(path)) return -2;
+  QStringList variables;
+  for (auto it = environment.begin(); it != environment.end(); ++it) variables << it.key() + "=" + it.value().toString();
+  const QProcessEnvironment ours = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : sessionVariables()) {
+    if (ours.contains(name) && !environment.contains(name)) variables << name + "=" + ours.value(name);
+  }
+  if (starter_) return starter_(path, arguments, variables) ? 0 : 1;
+  QProcess process;
+  process.setProgram(path);
+  process.setArguments(arguments);
+  QProcessEnvironment env;
+  for (const QString& v : variables) {
+    const qsizetype eq = v.indexOf('=');
+    env.insert(v.left(eq), v.mid(eq + 1));
+  }
+  process.setProcessEnvironment(env);
+  return process.startDetached() ? 0 : 1;
+}
+
+void QVApplicationUpdater::OnUpgradeNotify(const QString& download_url) {
+  if (download_url.isEmpty()) return;
+  const QString url = download_url;
+  const QString product = bundlePath();
+  const std::optional<QVariantMap> written = writePlistFileInLibrary(url, QString(""), product);
+  const QString executable = updaterExecutablePath();
+  if (!QFileInfo::exists(executable)) return;
+  const int started = launchUpdaterAppTaskWithPath(executable, {}, written.value_or(QVariantMap{}));
+  QVShellCollaborators& others = QVShellCollaborators::shared();
+  if (started == 0) {
+    others.requestTerminate();
+  } else {
+    others.runModalAlert(QStringLiteral("温馨提示"), QStringLiteral("版本更新失败，请到网站手动下载更新程序"),
+                         {QStringLiteral("确定")});
+  }
+}

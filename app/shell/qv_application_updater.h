@@ -1,0 +1,49 @@
+// QVApplicationUpdater: the hand-over to the updater program when the engine reports a newer
+// version. It copies the updater (the user default "updater.programPath", by default the
+// installed libexec/peltrix/PeltrixUpdater) into ~/.cache/Peltrix/Update with its execute bit,
+// writes "PeltrixUpdater.plist" there (each value Base64 of its UTF-8 text; keys of an older list
+// survive), starts the copy detached with the list's entries as its environment, and asks the
+// application to quit.
+//
+// The environment also carries the session variables a graphical program needs (DISPLAY,
+// XAUTHORITY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, HOME, PATH, LANG),
+// those that are set; nothing else of ours is inherited.
+//
+// Main thread.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+#include <functional>
+#include <optional>
+
+class QVApplicationUpdater {
+ public:
+  static constexpr char kProgramPathKey[] = "updater.programPath";
+  static QVApplicationUpdater* sharedInstance();
+
+  void OnUpgradeNotify(const QString& download_url);
+  // The dictionary written (Base64 values), or nullopt when an old list could not be read.
+  std::optional<QVariantMap> writePlistFileInLibrary(const QString& download_url, const QString& launch_code,
+                                                     const QString& product_path);
+  QString getUpdaterFolder();
+  // -1 no path, -2 no file there, 0 started, 1 refused by the system.
+  int launchUpdaterAppTaskWithPath(const QString& path, const QStringList& arguments, const QVariantMap& environment);
+
+  QString bundlePath() const;
+  QString bundleName() const;
+  QString sourceUpdaterAppBundlePath() const;
+  QString targetUpdaterAppBundlePath();
+  QString updaterExecutablePath();
+  static QStringList sessionVariables();
+
+  // Tests replace the process start (program, arguments, environment "NAME=value") -> started.
+  using Starter = std::function<bool(const QString&, const QStringList&, const QStringList&)>;
+  void setStarter(Starter starter) { starter_ = std::move(starter); }
+
+ private:
+  QVApplicationUpdater() = default;
+  Starter starter_;
+};

@@ -1,0 +1,188 @@
+// The updater hand-over with a fake updater program, the configuration defaults and start at login.
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include "app/shell/qv_app_start_at_login.h"
+#include "app/shell/qv_application_config.h"
+#include "app/shell/qv_application_updater.h"
+#include "app/shell/tests/shell_fakes.h"
+#include "app/util/directory_paths.h"
+#include "app/util/property_list.h"
+#include "tests/support/qt/pinned_environment.h"
+
+#include <cmath>
+
+namespace {
+
+QString b64(const QString& text) { return QString::fromLatin1(text.toUtf8().toBase64()); }
+
+QByteArray waitForFile(const QString& path) {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 20000) {
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) {
+      const QByteArray bytes = f.readAll();
+      if (bytes.endsWith("END\n")) return bytes;
+    }
+    QThread::msleep(10);
+  }
+  return {};
+}
+
+class Updater : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QDir(QVCachesDirectoryPath() + "/Peltrix").removeRecursively();
+    program = dir.path() + "/fake-updater";
+    out = dir.path() + "/seen.txt";
+    QFile f(program);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // It records its environment and the property list beside it.
+    f.write(("#!/bin/sh\nenv | sort > " + out + ".part\necho PLIST >> " + out + ".part\n" +
+             "cat \"$(dirname \"$0\")/PeltrixUpdater.plist\" >> " + out + ".part\necho END >> " + out +
+             ".part\nmv " + out + ".part " + out + "\n")
+                .toUtf8());
+    f.close();
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::UserDefaults::standardUserDefaults().setObject(program, QVApplicationUpdater::kProgramPathKey);
+  }
+  void TearDown() override { shell_test::clearDefaults({QVApplicationUpdater::kProgramPathKey}); }
+  QTemporaryDir dir;
+  QString program, out;
+  shell_test::FakeCollaborators others;
+  QVApplicationUpdater* updater = QVApplicationUpdater::sharedInstance();
+};
+
+TEST_F(Updater, TheCopyStartsWithTheListAsItsEnvironmentAndTheApplicationQuits) {
+  const QString folder = QVCachesDirectoryPath() + "/Peltrix/Update";
+  QDir().mkpath(folder);
+  QVPropertyList::writeDictionary({{"channel", b64("beta")}, {"launchCode", b64("old")}}, folder + "/PeltrixUpdater.plist");
+  QFile stale(folder + "/PeltrixUpdater");
+  ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  stale.write("stale copy");
+  stale.close();
+
+  updater->OnUpgradeNotify("https://downloads.test/Peltrix-4.4.zip");
+  EXPECT_EQ(others.terminates, 1);
+  EXPECT_TRUE(others.alerts.isEmpty());
+  // The copy is the configured program again, with its execute bit.
+  QFile copy(folder + "/PeltrixUpdater");
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(copy.readAll().startsWith("#!/bin/sh"));
+  EXPECT_TRUE(QFileInfo(copy).isExecutable());
+
+  const QString seen = QString::fromUtf8(waitForFile(out));
+  ASSERT_FALSE(seen.isEmpty());
+  const QString env = seen.section("PLIST\n", 0, 0);
+  const QStringList expected = {"bundleName=" + b64("Peltrix.app"), "channel=" + b64("beta"),
+                                "downloadUrl=" + b64("https://downloads.test/Peltrix-4.4.zip"), "launchCode=",
+                                "productPath=" + b64(QCoreApplication::applicationFilePath()),
+                                "updaterFolder=" + b64(folder)};
+  const QStringList lines = env.split('\n');
+  for (const QString& line : expected) EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+  // The session's variables come along; nothing else of ours does.
+  EXPECT_TRUE(lines.contains("HOME=" + qEnvironmentVariable("HOME")));
+  EXPECT_FALSE(env.contains("QT_QPA_PLATFORM="));
+  EXPECT_FALSE(env.contains("XDG_CONFIG_HOME="));
+  const std::optional<QVariantMap> list = QVPropertyList::dictionaryWithData(seen.section("PLIST\n", 1).section("END\n", 0, 0).toUtf8());
+  ASSERT_TRUE(list.has_value());
+  EXPECT_EQ(list->value("launchCode").toString(), "");
+  EXPECT_EQ(list->value("channel").toString(), b64("beta"));
+  EXPECT_EQ(list->size(), 6);
+}
+
+TEST_F(Updater, NothingHappensWithoutAUrlOrAProgramAndARefusedStartIsShown) {
+  updater->OnUpgradeNotify("");
+  EXPECT_FALSE(QFileInfo::exists(QVCachesDirectoryPath() + "/Peltrix/Update"));
+  platform::UserDefaults::standardUserDefaults().setObject(dir.path() + "/missing", QVApplicationUpdater::kProgramPathKey);
+  updater->OnUpgradeNotify("https://downloads.test/x.zip");
+  EXPECT_EQ(others.terminates, 0);
+  EXPECT_TRUE(others.alerts.isEmpty());
+  platform::UserDefaults::standardUserDefaults().setObject(program, QVApplicationUpdater::kProgramPathKey);
+  updater->setStarter([](const QString&, const QStringList&, const QStringList&) { return false; });
+  updater->OnUpgradeNotify("https://downloads.test/x.zip");
+  updater->setStarter(nullptr);
+  EXPECT_EQ(others.terminates, 0);
+  ASSERT_EQ(others.alerts.size(), 1);
+  EXPECT_EQ(others.alerts[0], (QStringList{"温馨提示", "版本更新失败，请到网站手动下载更新程序", "确定"}));
+  EXPECT_EQ(updater->launchUpdaterAppTaskWithPath(QString(), {}, {}), -1);
+  EXPECT_EQ(updater->launchUpdaterAppTaskWithPath(dir.path() + "/none", {}, {}), -2);
+}
+
+TEST(ApplicationConfig, SwitchesMigrationResetsAndFont) {
+  shell_test::FakeCollaborators others;
+  const QStringList switches = {"save.msg.notif.user.system", "save.msg.notif.user.handup",
+                                "save.msg.notif.chat.public", "save.msg.notif.chat.private"};
+  shell_test::clearDefaults(switches + QStringList{"ServerIP", "ServerPort"});
+  platform::UserDefaults& d = platform::UserDefaults::standardUserDefaults();
+  QVApplicationConfig* config = QVApplicationConfig::sharedInstance();
+  config->initlizeAllUserDefaultsConfigForKeyValues();
+  for (const QString& key : switches) EXPECT_EQ(d.stringForKey(key), "1") << key.toStdString();
+  EXPECT_FALSE(d.objectForKey("ServerIP").isValid());
+  EXPECT_FALSE(d.objectForKey("ServerPort").isValid());
+
+  d.setObject("0", "save.msg.notif.chat.public");
+  d.setInteger(1, "save.msg.notif.chat.private");
+  d.setObject("other.host", "ServerIP");
+  d.setObject("80", "ServerPort");
+  config->initlizeAllUserDefaultsConfigForKeyValues();
+  EXPECT_EQ(d.stringForKey("save.msg.notif.chat.public"), "0");
+  EXPECT_FALSE(config->isNotifChatPublic());
+  EXPECT_TRUE(config->isNotifChatPrivate());
+  EXPECT_EQ(d.stringForKey("ServerIP"), "other.host");
+  EXPECT_EQ(d.stringForKey("ServerPort"), "80");
+  d.setObject(QVApplicationConfig::oldDefaultServerHost(), "ServerIP");
+  config->initlizeAllUserDefaultsConfigForKeyValues();
+  EXPECT_EQ(d.stringForKey("ServerIP"), QVApplicationConfig::defaultServerHost());
+  EXPECT_EQ(d.stringForKey("ServerPort"), "443");
+  d.setObject(QVariantList{1}, "save.msg.notif.user.system");
+  EXPECT_FALSE(config->isNotifUserSystem());
+
+  config->cleanAllSessivoInfoWhenLogin();
+  EXPECT_EQ(d.stringForKey("save.doc.pageScale.value"), "10");
+  EXPECT_EQ(d.stringForKey("save.doc.annoBrush.lineSize"), "6");
+  EXPECT_EQ(d.stringForKey("save.doc.annoText.fontSize"), "12");
+  EXPECT_EQ(d.stringForKey("save.doc.annoRect.lineColor"), "0");
+
+  for (double size : {0.0, -3.0, std::nan("")}) EXPECT_EQ(config->chatInputFontOfSize(size).pointSizeF(), 12.0);
+  const QFont font = config->chatInputFontOfSize(14);
+  EXPECT_EQ(font.pointSizeF(), 14.0);
+  EXPECT_EQ(font.family(), "Helvetica");
+  EXPECT_FALSE(font.bold());
+  EXPECT_FALSE(font.italic());
+}
+
+TEST(StartAtLogin, OneAutostartEntryMatchedByItsProgram) {
+  QTemporaryDir dir;
+  const QString app = dir.path() + "/Pel trix";
+  QFile(app).open(QIODevice::WriteOnly);
+  const QUrl url = QUrl::fromLocalFile(app);
+  QFile::remove(QVAppStartAtLogin::loginItemPath());
+  EXPECT_FALSE(QVAppStartAtLogin::isAppStartAtLogin(url));
+  EXPECT_EQ(QVAppStartAtLogin::setAppStartAtLogin(QUrl(), true), -1);
+  EXPECT_FALSE(QFileInfo::exists(QVAppStartAtLogin::loginItemPath()));
+  EXPECT_EQ(QVAppStartAtLogin::setAppStartAtLogin(url, true), 0);
+  EXPECT_EQ(QVAppStartAtLogin::setAppStartAtLogin(url, true), 0);
+  EXPECT_TRUE(QVAppStartAtLogin::isAppStartAtLogin(url));
+  EXPECT_EQ(QVAppStartAtLogin::loginItemPath(), peltrix_test::temporaryHome() + "/.config/autostart/peltrix.desktop");
+  EXPECT_FALSE(QVAppStartAtLogin::isAppStartAtLogin(QUrl::fromLocalFile(dir.path() + "/other")));
+  // A target that is gone never matches.
+  QFile::rename(app, app + ".moved");
+  EXPECT_FALSE(QVAppStartAtLogin::isAppStartAtLogin(url));
+  QFile::rename(app + ".moved", app);
+  QVAppStartAtLogin::setStartAtLogin(url, false);
+  EXPECT_FALSE(QFileInfo::exists(QVAppStartAtLogin::loginItemPath()));
+  QVAppStartAtLogin::setStartAtLogin(url, false);  // absent: nothing changes
+  EXPECT_EQ(QVAppStartAtLogin::execProgram("\"/a b/c\\\"d\" %u"), "/a b/c\"d");
+  EXPECT_EQ(QVAppStartAtLogin::execProgram("/usr/bin/peltrix --x"), "/usr/bin/peltrix");
+}
+
+}  // namespace
