@@ -50,6 +50,8 @@ class SendChannelTest : public MainThreadTest {
   uint32_t pushed = 0;
 };
 
+class SendChannelAgainstFfmpeg : public SendChannelTest {};
+
 TEST_F(SendChannelTest, EncodesOnlyTheNewestFrameAtTheRequestedRate) {
   struct Case {
     int fps, cameraFps;
@@ -249,7 +251,7 @@ TEST_F(SendChannelTest, FramePacketAndConfigurationPacketLayouts) {
   EXPECT_EQ(8, sink.packets.back().flag) << "other flags make no packet";
 }
 
-TEST_F(SendChannelTest, FramesAndRecordAreAnH264StreamThatFfprobeAndFfmpegAccept) {
+TEST_F(SendChannelAgainstFfmpeg, FramesAndRecordAreAnH264StreamThatFfprobeAndFfmpegAccept) {
   REQUIRE_PEER("ffprobe");
   REQUIRE_PEER("ffmpeg");
   channel->StartSend(10);
@@ -320,7 +322,7 @@ Framed FrameWithTheKernel(const corvane_test::PreEncodedSource& source) {
   return out;
 }
 
-TEST_F(SendChannelTest, PreEncodedUnitsFromFfmpegBecomeTheEncoderPathsPackets) {
+TEST_F(SendChannelAgainstFfmpeg, PreEncodedUnitsFromFfmpegBecomeTheEncoderPathsPackets) {
   REQUIRE_PEER("ffmpeg");
   corvane_test::PreEncodedSource source;
   ASSERT_TRUE(source.Make(320, 240, 12, 6)) << source.Error();
