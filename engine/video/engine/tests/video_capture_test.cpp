@@ -63,13 +63,6 @@ class CaptureTest : public ::testing::Test {
     spec.name = spec.uniqueId = uniqueId;
     return Camera(spec);
   }
-  static VideoCaptureParam Request(int w, int h, int fps) {
-    VideoCaptureParam p;
-    p.Width = w;
-    p.Height = h;
-    p.Fps = fps;
-    return p;
-  }
 
   corvane_test::SyntheticCameraRig rig;
   corvane_test::TestVideoEngineSink sink{&rig};

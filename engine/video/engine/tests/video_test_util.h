@@ -49,6 +49,15 @@ inline VideoParam I420Param(int width, int height) {
   return p;
 }
 
+// A capture request of the given size and rate.
+inline VideoCaptureParam Request(int w, int h, int fps) {
+  VideoCaptureParam p;
+  p.Width = w;
+  p.Height = h;
+  p.Fps = fps;
+  return p;
+}
+
 inline Bytes Flat(const CDataPackage& package) {
   std::string s = package.FlattenPackage();
   return Bytes(s.begin(), s.end());
