@@ -1,29 +1,6 @@
-// What the reliable-UDP fuzz targets share: a trap for broken invariants and a clock of their
-// own (the engine reads the time of day through CSystemClock), moved by the input.
+// What the reliable-UDP fuzz targets share: the trap and the input-moved clock of fuzz_clock.h.
 #pragma once
 
-#include <cstdint>
+#include "fuzz/fuzz_clock.h"
 
-#include "engine/base/log_wrapper.h"
-#include "engine/base/system_clock.h"
-
-namespace rudp_fuzz {
-
-inline void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-inline int64_t g_nowUs = 1781784000LL * 1000000;
-
-inline void FakeTime(int64_t& seconds, int32_t& microseconds) {
-  seconds = g_nowUs / 1000000;
-  microseconds = static_cast<int32_t>(g_nowUs % 1000000);
-}
-
-// The fake clock on, and only errors logged (records would slow the runs down).
-inline void UseFakeClock() {
-  CSystemClock::SetSource(FakeTime);
-  CLogWrapper::Instance()->SetLogLevel(CLogWrapper::LEVEL_ERROR);
-}
-
-}  // namespace rudp_fuzz
+namespace rudp_fuzz = fuzz_clock;

@@ -1,8 +1,11 @@
-// The records and the frame receiver the whole video path shares: pixel format codes, the
-// frame description, the capture request and the H.264 codec parameters.
+// The records the whole video path shares: pixel format codes, the capture request and the
+// H.264 codec parameters; the frame description and the frame receiver are public
+// (engine/sdk/include/video_data_sink.h), for the application's camera code.
 #pragma once
 
 #include <cstdint>
+
+#include "engine/sdk/include/video_data_sink.h"
 
 enum UCPixFmt : int32_t {
   UCPIXFMT_NONE = -1,
@@ -24,28 +27,8 @@ enum UCPixFmt : int32_t {
   UCPIXFMT_H264_FRAME = 2002,
 };
 
-struct VideoParam {
-  int32_t Width = 0;
-  int32_t Height = 0;  // a negative height counts by its absolute value
-  int32_t PixFmt = -1;
-  int32_t Stride = 0;  // carried; rows are width x bytes per pixel
-  int32_t BitCount = 0;
-  int32_t QpType = 3;
-  int32_t Reserved1 = 0;
-  int32_t Reserved2 = 0;
-};
-
 struct VideoCaptureParam : VideoParam {
   int32_t Fps = 0;
-};
-
-// The receiver of frames; data holds len bytes valid only during the call.
-class IVideoDataSink {
- public:
-  virtual int OnVideoData(const VideoParam& param, void* data, int len) = 0;
-
- protected:
-  ~IVideoDataSink() = default;
 };
 
 struct UcVideoCodecParam {

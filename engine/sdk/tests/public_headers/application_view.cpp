@@ -1,6 +1,7 @@
 // Built with engine/sdk/include as its only project include folder, as the application's build
 // sees the engine: the public headers must stand on their own.
 #include "corvane.h"
+#include "video_data_sink.h"
 
 namespace {
 
@@ -28,6 +29,18 @@ class Routine final {
   pen.points.push_back(POINT_F{1.5f, 2.5f});
   doc.pages.front()->appendAnno(pen.copy());
   routine->DocAddAnnotation(doc.id, doc.pages.front()->id, &pen);
+  // The camera's frames reach the engine through its frame receiver.
+  struct Camera final {
+    int Push(IVideoDataSink* sink) {
+      VideoParam frame;
+      frame.Width = 2;
+      frame.Height = 2;
+      frame.PixFmt = 2;
+      unsigned char pixels[16] = {};
+      return sink->OnVideoData(frame, pixels, sizeof(pixels));
+    }
+  };
+  (void)&Camera::Push;
   UserInfo* me = routine->GetMyUserInfo();
   (void)me;
   (void)item;

@@ -1,0 +1,556 @@
+// The video engine beside what it is built on, in one run:
+// - capture fan-out: a BGRA 1280x720 camera frame to I420 640x480 through the capture and its
+//   one consumer, beside a bare sws_scale of the same frame;
+// - sixteen QVGA tiles: sixteen users' recorded 15 fps streams played in real time to the receive
+//   channels (decode and YUYV on the three decode threads), as process CPU per wall second,
+//   beside ffmpeg -threads 1 -benchmark decoding the same streams to YUYV; with the render
+//   lateness (delivery to renderer) at p95 and the deepest receive queue;
+// - the send path at 640x480 15 fps and 1280x720 30 fps, fed by a camera twice as fast: the
+//   process CPU beside the x264 wrapper alone on the frames the channel encoded, at the same
+//   rate, and the capture-to-packet latency at p50 and p99 (the 50 ms send timer included).
+// The CPU comparisons report CPU seconds as their time, so the ratio is the CPU ratio; ours and
+// the peer run in turn three times and the least CPU of each counts.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "engine/audio/av_util.h"
+#include "engine/base/data_package.h"
+#include "engine/base/log_wrapper.h"
+#include "engine/thread/heart_beat.h"
+#include "engine/thread/thread_manager.h"
+#include "engine/video/engine/video_capture_mgr.h"
+#include "engine/video/engine/video_channel_mgr.h"
+#include "engine/video/engine/video_device.h"
+#include "engine/video/engine/video_send_channel.h"
+#include "engine/video/h264_framing.h"
+#include "engine/video/video_codec.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using SteadyClock = std::chrono::steady_clock;
+
+void Quiet() {
+  CThreadManager::Instance();
+  CLogWrapper::Instance()->SetLogLevel(CLogWrapper::LEVEL_ERROR);
+}
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
+}
+
+// A moving picture: a gradient that slides by frame, with a bright square that walks.
+Bytes MovingI420(int w, int h, int n, int seed) {
+  Bytes b(static_cast<size_t>(w) * h * 3 / 2);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool square = ((x - 3 * n - seed * 7) & 63) < 16 && ((y - n - seed * 5) & 63) < 16;
+      b[static_cast<size_t>(y) * w + x] =
+          square ? 235 : static_cast<unsigned char>((x + 2 * n + seed * 13) * 200 / w + (y % 32));
+    }
+  for (size_t i = static_cast<size_t>(w) * h; i < b.size(); ++i)
+    b[i] = static_cast<unsigned char>(110 + (i / 7 + static_cast<size_t>(n + seed)) % 32);
+  return b;
+}
+
+VideoParam I420Param(int w, int h) {
+  VideoParam p;
+  p.Width = w;
+  p.Height = h;
+  p.PixFmt = UCPIXFMT_I420;
+  p.BitCount = 12;
+  return p;
+}
+
+// ---- capture fan-out ----
+
+constexpr int kCamW = 1280, kCamH = 720, kFanW = 640, kFanH = 480;
+
+Bytes BgraFrame() {
+  Bytes b(static_cast<size_t>(kCamW) * kCamH * 4);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>((i * 7 + (i / 5120) * 3) & 0xFF);
+  return b;
+}
+
+class NullConsumer : public IVideoDataSink {
+ public:
+  int OnVideoData(const VideoParam& param, void* data, int len) override {
+    benchmark::DoNotOptimize(data);
+    last = param;
+    bytes = len;
+    return 0;
+  }
+  VideoParam last;
+  int bytes = 0;
+};
+
+void BM_CaptureFanOut_Ours(benchmark::State& state) {
+  Quiet();
+  Bytes frame = BgraFrame();
+  CVideoDevice device(nullptr);
+  CaptureSink capture(&device);
+  VideoCaptureParam request;
+  request.Width = kFanW;
+  request.Height = kFanH;
+  request.Fps = 30;
+  unsigned char changed = 0;
+  capture.SetParam(request, changed);
+  NullConsumer consumer;
+  capture.AddExternalSink(&consumer);
+  VideoParam param;
+  param.Width = kCamW;
+  param.Height = kCamH;
+  param.PixFmt = UCPIXFMT_BGRA;
+  param.Stride = kCamW * 4;
+  param.BitCount = 32;
+  for (auto _ : state) capture.OnVideoData(param, frame.data(), static_cast<int>(frame.size()));
+  capture.RemoveExternalSink(&consumer);
+  if (consumer.last.Width != kFanW || consumer.bytes != kFanW * kFanH * 3 / 2) state.SkipWithError("wrong output");
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CaptureFanOut_Peer(benchmark::State& state) {
+  Bytes frame = BgraFrame();
+  Bytes out(static_cast<size_t>(kFanW) * kFanH * 3 / 2);
+  SwsContext* sws = sws_getContext(kCamW, kCamH, AV_PIX_FMT_BGRA, kFanW, kFanH, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
+                                   nullptr, nullptr, nullptr);
+  uint8_t* sp[4];
+  int sl[4];
+  uint8_t* dp[4];
+  int dl[4];
+  av_image_fill_arrays(sp, sl, frame.data(), AV_PIX_FMT_BGRA, kCamW, kCamH, 1);
+  av_image_fill_arrays(dp, dl, out.data(), AV_PIX_FMT_YUV420P, kFanW, kFanH, 1);
+  for (auto _ : state) benchmark::DoNotOptimize(sws_scale(sws, sp, sl, 0, kCamH, dp, dl));
+  sws_freeContext(sws);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// ---- sixteen tiles ----
+
+constexpr int kRounds = 3;  // ours and the peer in turn; the least CPU of each counts
+constexpr int kTileW = 320, kTileH = 240, kTileFps = 15, kTileFrames = 90, kUsers = 16;
+
+struct Packet {
+  unsigned short type = 0;
+  Bytes bytes;
+};
+
+// One user's stream as the send channel packs it: the configuration packet, then each frame
+// behind a 12-byte RTP head with its sequence number and millisecond time stamp.
+std::vector<Packet> RecordStream(int seed) {
+  std::vector<Packet> out;
+  CUcH264codec* encoder = CreateH264Codec(VIDEO_CODEC_ENCODER);
+  UcVideoCodecParam param;
+  param.cx = kTileW;
+  param.cy = kTileH;
+  param.m_iKeyInterval = 300;
+  param.m_iMinKeyInterval = 150;
+  param.m_iFps = kTileFps;
+  param.m_iInColorFormat = UCPIXFMT_I420;
+  param.m_iQP = 3;
+  param.bitrate = 500;
+  if (encoder->Init(param) != 0) return out;
+  for (int i = 0; i < kTileFrames; ++i) {
+    Bytes frame = MovingI420(kTileW, kTileH, i, seed);
+    unsigned char* data = nullptr;
+    unsigned int length = 0;
+    const unsigned int stamp = static_cast<unsigned>(i * 1000 / kTileFps);
+    unsigned int codecStamp = stamp;
+    const int type = encoder->EncodeFrame(frame.data(), static_cast<unsigned>(frame.size()), kTileW, kTileH, data,
+                                          length, codecStamp);
+    if (out.empty()) {
+      unsigned char* record = nullptr;
+      unsigned int recordLength = 0;
+      encoder->GetAvgData(record, recordLength);
+      CDataPackage* config = nullptr;
+      CVideoParam::video_avg_encode(config, kTileW, kTileH, static_cast<unsigned short>((3 << 12) | kTileFps),
+                                    std::string(reinterpret_cast<char*>(record), recordLength));
+      const std::string flat = config->FlattenPackage();
+      config->DestroyPackage();
+      out.push_back({8, Bytes(flat.begin(), flat.end())});
+    }
+    if (type == VIDEO_FRAME_NONE || length == 0) continue;
+    const uint16_t seq = static_cast<uint16_t>(out.size());
+    Packet p;
+    p.type = (type == VIDEO_FRAME_KEY || type == VIDEO_FRAME_KEY2) ? 4 : 5;
+    p.bytes = {0x80, 0x62, static_cast<unsigned char>(seq >> 8), static_cast<unsigned char>(seq),
+               static_cast<unsigned char>(stamp >> 24), static_cast<unsigned char>(stamp >> 16),
+               static_cast<unsigned char>(stamp >> 8), static_cast<unsigned char>(stamp), 0, 0, 0,
+               static_cast<unsigned char>(seed)};
+    p.bytes.insert(p.bytes.end(), data, data + length);
+    out.push_back(p);
+  }
+  DestoryH264Codec(encoder);
+  return out;
+}
+
+const std::vector<std::vector<Packet>>& Streams() {
+  static const std::vector<std::vector<Packet>> streams = [] {
+    std::vector<std::vector<Packet>> s;
+    for (int u = 0; u < kUsers; ++u) s.push_back(RecordStream(u));
+    return s;
+  }();
+  return streams;
+}
+
+// Notes when each picture arrives; the n-th picture answers the n-th frame delivered.
+class TileRenderer : public IRenderer {
+ public:
+  int OnVideoData(const VideoDisPlayParam& param, void* data, int size) override {
+    benchmark::DoNotOptimize(data);
+    std::lock_guard<std::mutex> guard(lock);
+    if (param.PixFmt != UCPIXFMT_YUYV || size != kTileW * kTileH * 2) ++odd;
+    shown.push_back(SteadyClock::now());
+    return 0;
+  }
+  std::mutex lock;
+  std::vector<SteadyClock::time_point> delivered;
+  std::vector<SteadyClock::time_point> shown;
+  int odd = 0;
+};
+
+struct TileFigures {
+  double cpu = 0, wall = 0, lateP95 = 0;
+  size_t pictures = 0, frames = 0, deepest = 0;
+  int odd = 0;
+};
+
+TileFigures PlayTiles() {
+  const auto& streams = Streams();
+  TileFigures f;
+  std::vector<TileRenderer> renderers(kUsers);
+  {
+    CUcVideoChannelMgr mgr;
+    mgr.Init();
+    for (int u = 0; u < kUsers; ++u) mgr.BindRender(100 + u, &renderers[static_cast<size_t>(u)], 0);
+    const double cpu0 = ProcessCpuSeconds();
+    const auto start = SteadyClock::now();
+    auto deliver = [&](int u, const Packet& p) {
+      CDataPackage package(static_cast<unsigned>(p.bytes.size()), reinterpret_cast<const char*>(p.bytes.data()), 0,
+                           static_cast<unsigned>(p.bytes.size()));
+      if (p.type != 8) {
+        TileRenderer& r = renderers[static_cast<size_t>(u)];
+        std::lock_guard<std::mutex> guard(r.lock);
+        r.delivered.push_back(SteadyClock::now());
+      }
+      mgr.VideoData(p.type, 100 + u, package);
+    };
+    for (int u = 0; u < kUsers; ++u) deliver(u, streams[static_cast<size_t>(u)][0]);
+    for (size_t i = 1;; ++i) {
+      bool any = false;
+      std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<long>(i - 1) * 1000000 / kTileFps));
+      for (int u = 0; u < kUsers; ++u) {
+        const auto& s = streams[static_cast<size_t>(u)];
+        if (i < s.size()) {
+          deliver(u, s[i]);
+          any = true;
+        }
+      }
+      for (size_t n = 0; n < mgr.ChannelCount(); ++n)
+        if (CUcVideoChannel* c = mgr.GetChannelAndAddRef(static_cast<int>(n))) {
+          f.deepest = std::max(f.deepest, c->QueueLength());
+          c->Release();
+        }
+      if (!any) break;
+    }
+    // Until the last pictures are out, a second at most.
+    for (int k = 0; k < 1000; ++k) {
+      bool done = true;
+      for (TileRenderer& r : renderers) {
+        std::lock_guard<std::mutex> guard(r.lock);
+        done = done && r.shown.size() >= r.delivered.size();
+      }
+      if (done) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    f.cpu = ProcessCpuSeconds() - cpu0;
+    f.wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    for (int u = 0; u < kUsers; ++u) mgr.UnbindRender(100 + u);
+  }
+  std::vector<double> lateness;
+  for (TileRenderer& r : renderers) {
+    std::lock_guard<std::mutex> guard(r.lock);
+    f.frames += r.delivered.size();
+    f.pictures += r.shown.size();
+    f.odd += r.odd;
+    for (size_t k = 0; k < r.shown.size() && k < r.delivered.size(); ++k)
+      lateness.push_back(std::chrono::duration<double, std::milli>(r.shown[k] - r.delivered[k]).count());
+  }
+  f.lateP95 = Percentile(lateness, 0.95);
+  return f;
+}
+
+// ffmpeg's user and system CPU seconds for one stream file, or a negative value.
+double FfmpegCpu(const std::string& file) {
+  const std::string command = "ffmpeg -hide_banner -nostdin -threads 1 -benchmark -f h264 -i " + file +
+                              " -pix_fmt yuyv422 -f null - 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  double utime = -1, stime = 0;
+  char line[1024];
+  while (fgets(line, sizeof(line), pipe)) {
+    const char* at = strstr(line, "bench: utime=");
+    if (at) sscanf(at, "bench: utime=%lfs stime=%lfs", &utime, &stime);
+  }
+  pclose(pipe);
+  return utime < 0 ? -1 : utime + stime;
+}
+
+// ffmpeg's CPU seconds for the sixteen streams, written once as Annex B files; negative when
+// ffmpeg did not report them.
+double FfmpegTiles() {
+  const auto& streams = Streams();
+  char dir[] = "/tmp/video_bench_XXXXXX";
+  if (!mkdtemp(dir)) return -1;
+  std::vector<std::string> files;
+  for (size_t u = 0; u < streams.size(); ++u) {
+    Bytes annexB;
+    for (const Packet& p : streams[u]) {
+      Bytes in = p.type == 8 ? Bytes(p.bytes.begin() + 8, p.bytes.end()) : Bytes(p.bytes.begin() + 12, p.bytes.end());
+      Bytes a(in.size() + 64);
+      const int n = H264ConvMp4ToAnnexBByFrame(reinterpret_cast<const char*>(in.data()), static_cast<int>(in.size()),
+                                               reinterpret_cast<char*>(a.data()), static_cast<int>(a.size()));
+      if (n > 0) annexB.insert(annexB.end(), a.begin(), a.begin() + n);
+    }
+    files.push_back(std::string(dir) + "/user" + std::to_string(u) + ".h264");
+    FILE* f = fopen(files.back().c_str(), "wb");
+    if (f) {
+      fwrite(annexB.data(), 1, annexB.size(), f);
+      fclose(f);
+    }
+  }
+  double cpu = 0;
+  for (const std::string& file : files) {
+    const double c = FfmpegCpu(file);
+    cpu = c < 0 || cpu < 0 ? -1 : cpu + c;
+  }
+  for (const std::string& file : files) unlink(file.c_str());
+  rmdir(dir);
+  return cpu;
+}
+
+// Ours and ffmpeg in turn, three rounds, the least CPU of each: the machine's other load only
+// ever adds.
+struct TileResult {
+  TileFigures ours;
+  double peerCpu = -1;
+};
+
+const TileResult& Tiles() {
+  static const TileResult result = [] {
+    TileResult r;
+    for (int round = 0; round < kRounds; ++round) {
+      TileFigures f = PlayTiles();
+      if (round == 0 || f.cpu < r.ours.cpu) r.ours = f;
+      const double peer = FfmpegTiles();
+      if (peer >= 0 && (r.peerCpu < 0 || peer < r.peerCpu)) r.peerCpu = peer;
+    }
+    return r;
+  }();
+  return result;
+}
+
+void BM_Tiles16_Ours(benchmark::State& state) {
+  Quiet();
+  const TileFigures& f = Tiles().ours;
+  for (auto _ : state) state.SetIterationTime(f.cpu);
+  state.counters["core_share"] = f.cpu / f.wall;
+  state.counters["pictures"] = static_cast<double>(f.pictures);
+  state.counters["frames"] = static_cast<double>(f.frames);
+  state.counters["late_p95_ms"] = f.lateP95;
+  state.counters["queue_max"] = static_cast<double>(f.deepest);
+  if (f.odd) state.SkipWithError("a picture was not YUYV at its size");
+}
+
+void BM_Tiles16_Peer(benchmark::State& state) {
+  Quiet();
+  const double cpu = Tiles().peerCpu;
+  if (cpu < 0) {
+    state.SkipWithError("ffmpeg did not report its time");
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(cpu);
+}
+
+// ---- the send path ----
+
+struct SendCase {
+  int w, h, fps;
+};
+const SendCase kSend[] = {{640, 480, 15}, {1280, 720, 30}};
+constexpr int kSendSeconds = 4;
+constexpr int kPatterns = 30;
+
+class TimedSink : public IUcSendChannelSink {
+ public:
+  int OnEncodedPacket(unsigned short flag, const CDataPackage& package) override {
+    if (flag != 4 && flag != 5) return 0;
+    unsigned char head[8];
+    if (package.Peek(head, sizeof(head), 0) != 0) return 0;
+    const uint32_t ts = (static_cast<uint32_t>(head[4]) << 24) | (static_cast<uint32_t>(head[5]) << 16) |
+                        (static_cast<uint32_t>(head[6]) << 8) | head[7];
+    arrivals.push_back({ts, CUtilFunction::GetRelativeTimeStamp()});
+    return 0;
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> arrivals;  // (encode stamp, arrival), relative ms
+};
+
+std::vector<Bytes> SendPatterns(const SendCase& c) {
+  std::vector<Bytes> frames;
+  for (int i = 0; i < kPatterns; ++i) frames.push_back(MovingI420(c.w, c.h, i, 0));
+  return frames;
+}
+
+struct SendFigures {
+  double cpu = 0, wall = 0, p50 = 0, p99 = 0;
+  size_t encoded = 0;
+  std::vector<size_t> pictures;  // the camera frame each packet holds, by its index
+};
+
+// The channel fed by a camera at twice its rate, its timer run by this thread's heartbeat.
+SendFigures RunSendChannel(const SendCase& c, const std::vector<Bytes>& frames) {
+  SendFigures f;
+  TimedSink sink;
+  std::vector<uint32_t> pushes;  // relative ms of each camera frame
+  {
+    CUcVideoSendChannel channel(&sink);
+    channel.StartSend(c.fps);
+    std::atomic<bool> stop{false};
+    const double cpu0 = ProcessCpuSeconds();
+    const auto start = SteadyClock::now();
+    std::thread camera([&] {
+      const VideoParam param = I420Param(c.w, c.h);
+      for (int i = 0; !stop.load(); ++i) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<long>(i) * 500000 / c.fps));
+        const Bytes& frame = frames[static_cast<size_t>(i) % frames.size()];
+        pushes.push_back(CUtilFunction::GetRelativeTimeStamp());
+        channel.OnVideoData(param, const_cast<unsigned char*>(frame.data()), static_cast<int>(frame.size()));
+      }
+    });
+    while (SteadyClock::now() - start < std::chrono::seconds(kSendSeconds)) {
+      HeartBeat();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    stop.store(true);
+    camera.join();
+    channel.StopSend();
+    f.cpu = ProcessCpuSeconds() - cpu0;
+    f.wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
+  }
+  // A packet's picture is the newest camera frame at its encode stamp.
+  std::vector<double> latency;
+  for (const auto& [ts, arrival] : sink.arrivals) {
+    auto it = std::upper_bound(pushes.begin(), pushes.end(), ts);
+    if (it == pushes.begin()) continue;
+    latency.push_back(static_cast<double>(arrival - *(it - 1)));
+    f.pictures.push_back(static_cast<size_t>(it - 1 - pushes.begin()));
+  }
+  f.encoded = sink.arrivals.size();
+  f.p50 = Percentile(latency, 0.5);
+  f.p99 = Percentile(latency, 0.99);
+  return f;
+}
+
+// The x264 wrapper alone, set up as the send channel sets it up, on the camera frames the
+// channel encoded, at fps.
+double RunWrapper(const SendCase& c, const std::vector<Bytes>& frames, const std::vector<size_t>& pictures) {
+  CUcH264codec* encoder = CreateH264Codec(VIDEO_CODEC_ENCODER);
+  UcVideoCodecParam param;
+  param.cx = c.w;
+  param.cy = c.h;
+  param.m_iKeyInterval = 300;
+  param.m_iMinKeyInterval = 150;
+  param.m_iFps = c.fps;
+  param.m_iInColorFormat = UCPIXFMT_I420;
+  param.m_iQP = 0;
+  param.bitrate = 500;
+  const double cpu0 = ProcessCpuSeconds();
+  encoder->Init(param);
+  bool adjust = true;
+  encoder->SetOption(VIDEO_CODEC_OPT_BANDWIDTH_ADJUST, &adjust);
+  const auto start = SteadyClock::now();
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<long>(i) * 1000000 / c.fps));
+    const Bytes& frame = frames[pictures[i] % frames.size()];
+    unsigned char* out = nullptr;
+    unsigned int length = 0;
+    unsigned int stamp = static_cast<unsigned>(i);
+    encoder->EncodeFrame(const_cast<unsigned char*>(frame.data()), static_cast<unsigned>(frame.size()), c.w, c.h, out, length, stamp);
+    benchmark::DoNotOptimize(out);
+  }
+  DestoryH264Codec(encoder);
+  return ProcessCpuSeconds() - cpu0;
+}
+
+struct SendResult {
+  SendFigures ours;
+  double peerCpu = 0;
+};
+
+const SendResult& Send(int index) {
+  static std::map<int, SendResult> results;
+  auto it = results.find(index);
+  if (it != results.end()) return it->second;
+  const SendCase& c = kSend[index];
+  const std::vector<Bytes> frames = SendPatterns(c);
+  SendResult r;
+  for (int round = 0; round < kRounds; ++round) {
+    SendFigures f = RunSendChannel(c, frames);
+    const double peer = RunWrapper(c, frames, f.pictures);
+    if (round == 0 || f.cpu < r.ours.cpu) r.ours = f;
+    if (round == 0 || peer < r.peerCpu) r.peerCpu = peer;
+  }
+  return results.emplace(index, r).first->second;
+}
+
+void BM_Send_Ours(benchmark::State& state) {
+  Quiet();
+  const SendResult& r = Send(static_cast<int>(state.range(0)));
+  for (auto _ : state) state.SetIterationTime(r.ours.cpu);
+  state.counters["encoded"] = static_cast<double>(r.ours.encoded);
+  state.counters["core_share"] = r.ours.cpu / r.ours.wall;
+  state.counters["latency_p50_ms"] = r.ours.p50;
+  state.counters["latency_p99_ms"] = r.ours.p99;
+}
+
+void BM_Send_Peer(benchmark::State& state) {
+  Quiet();
+  const SendResult& r = Send(static_cast<int>(state.range(0)));
+  for (auto _ : state) state.SetIterationTime(r.peerCpu);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CaptureFanOut_Ours);
+BENCHMARK(BM_CaptureFanOut_Peer);
+BENCHMARK(BM_Tiles16_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tiles16_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Send_Ours)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Send_Peer)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,42 @@
+// PreEncodedSource: H.264 made by ffmpeg with libx264 (testsrc2, baseline, one slice a picture),
+// split into the units a capture source that encodes itself hands on: pixel format 2000 for the
+// parameter sets (SPS and PPS, each behind a 4-byte start code), 2001 for an IDR slice, 2002 for
+// any other slice, each unit behind 00 00 00 01. Also the stream as ffmpeg wrote it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corvane_test {
+
+class PreEncodedSource {
+ public:
+  struct Unit {
+    int format = 0;  // 2000, 2001 or 2002
+    std::vector<uint8_t> bytes;
+  };
+  struct Picture {
+    bool key = false;
+    std::vector<Unit> units;  // the parameter sets first on a key picture
+  };
+
+  // Runs ffmpeg (it must be on the path); false when it fails.
+  bool Make(int width, int height, int frames, int keyInterval, int fps = 15);
+  const std::vector<Picture>& Pictures() const { return m_pictures; }
+  const std::vector<uint8_t>& AnnexB() const { return m_annexB; }
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
+  const std::string& Error() const { return m_error; }
+
+  // The NAL units of an Annex B stream, without start codes.
+  static std::vector<std::vector<uint8_t>> NalUnits(const std::vector<uint8_t>& annexB);
+
+ private:
+  std::vector<Picture> m_pictures;
+  std::vector<uint8_t> m_annexB;
+  int m_width = 0, m_height = 0;
+  std::string m_error;
+};
+
+}  // namespace corvane_test
