@@ -23,20 +23,26 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   HOME=$home XDG_CONFIG_HOME=$home/.config "$1" &
   pid=$!
   fail() { echo "$*"; exit 1; }
-  window=""
+  # The login window: the shown window of the program that is 1008 wide.
+  window="" X=0 Y=0 W=0 H=0
   for _ in $(seq 600); do  # a sanitizer build under load starts slowly
-    window=$(xdotool search --onlyvisible --pid "$pid" --name "" 2>/dev/null | head -n 1 || true)
+    for id in $(xdotool search --onlyvisible --pid "$pid" --name "" 2>/dev/null || true); do
+      info=$(xwininfo -id "$id")
+      w=$(sed -n "s/^ *Width: *//p" <<<"$info")
+      if ((w == 1008)); then
+        window=$id
+        X=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+        Y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
+        W=$w
+        H=$(sed -n "s/^ *Height: *//p" <<<"$info")
+      fi
+    done
     [[ -n "$window" ]] && break
     kill -0 "$pid" 2>/dev/null || fail "Peltrix ended early"
     sleep 0.1
   done
-  [[ -n "$window" ]] || fail "no login window"
-  info=$(xwininfo -id "$window")
-  X=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
-  Y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
-  W=$(sed -n "s/^ *Width: *//p" <<<"$info")
-  H=$(sed -n "s/^ *Height: *//p" <<<"$info")
-  ((W == 1008 && (H == 715 || H == 716))) || fail "the login window is $W x $H"
+  [[ -n "$window" ]] || fail "no login window 1008 wide"
+  ((H == 715 || H == 716)) || fail "the login window is $W x $H"
   shot() {
     sleep 0.8  # let it paint
     import -window root "$artifacts/$1.png"
@@ -44,8 +50,9 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   # The pixels of a field (a window rectangle) that differ between two shots.
   changed() {
     local crop="252x28+$((X + 378))+$((Y + $3))"
-    compare -metric AE <(convert "$artifacts/$1.png" -crop "$crop" png:-) \
-      <(convert "$artifacts/$2.png" -crop "$crop" png:-) null: 2>&1 || true
+    convert "$artifacts/$1.png" -crop "$crop" +repage "$artifacts/field-before.png"
+    convert "$artifacts/$2.png" -crop "$crop" +repage "$artifacts/field-after.png"
+    compare -metric AE "$artifacts/field-before.png" "$artifacts/field-after.png" null: 2>&1 || true
   }
   click() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
 
