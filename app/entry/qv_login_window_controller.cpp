@@ -162,7 +162,10 @@ void QVLoginViewController::animatePane(platform::View* pane, bool show) {
   QPointer<platform::View> weak(pane);
   QVCoreAnimation::animateWithDuration(
       show ? 0.3 : 0.5, [weak, show] { if (weak) platform::ViewAnimator(weak).setAlphaValue(show ? 1.0 : 0.0); },
-      [weak, show](bool) { if (weak) weak->setHidden(!show); });
+      // A later change of the pane (a stop right after a start) overrides this one's end.
+      [weak, show](bool) {
+        if (weak && (weak->alphaValue() > 0.5) == show) weak->setHidden(!show);
+      });
 }
 
 void QVLoginViewController::enableTitleButtons(bool on) {
