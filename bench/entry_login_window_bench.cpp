@@ -22,24 +22,40 @@ void settle() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void loginWindowOnce() {
+  std::shared_ptr<QVLoginWindowController> controller = QVLoginWindowController::createLoginWindowController();
+  benchmark::DoNotOptimize(controller->window()->grab());
+  controller.reset();
+  settle();
+}
+
+void emptyWindowOnce() {
+  auto window = std::make_unique<QWidget>();
+  window->resize(1008, 715);
+  benchmark::DoNotOptimize(window->grab());
+  window.reset();
+  settle();
+}
+
+// The process's first window loads the fonts and the platform plug-in: both sides start warm.
+void warmUp() {
+  static const bool done = [] {
+    platform::CredentialStore::setShared(std::make_shared<platform::MemoryCredentialStore>());
+    loginWindowOnce();
+    emptyWindowOnce();
+    return true;
+  }();
+  (void)done;
+}
+
 void BM_LoginWindowFirstPaint_Ours(benchmark::State& state) {
-  platform::CredentialStore::setShared(std::make_shared<platform::MemoryCredentialStore>());
-  for (auto _ : state) {
-    std::shared_ptr<QVLoginWindowController> controller = QVLoginWindowController::createLoginWindowController();
-    benchmark::DoNotOptimize(controller->window()->grab());
-    controller.reset();
-    settle();
-  }
+  warmUp();
+  for (auto _ : state) loginWindowOnce();
 }
 
 void BM_LoginWindowFirstPaint_Peer(benchmark::State& state) {
-  for (auto _ : state) {
-    auto window = std::make_unique<QWidget>();
-    window->resize(1008, 715);
-    benchmark::DoNotOptimize(window->grab());
-    window.reset();
-    settle();
-  }
+  warmUp();
+  for (auto _ : state) emptyWindowOnce();
 }
 
 }  // namespace
