@@ -1,23 +1,29 @@
-// Peltrix. Until the login window exists it opens the view-kit gallery, which the program links
-// from tools/gallery; the declaration stands here so that no app code includes tool code.
+// Peltrix: starts into its login window, made through the coordinator's registry. A launch link
+// given as the last argument goes to the login window's launch-link entry.
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QWidget>
 
-#include <memory>
-
+#include "app/bridge/engine_entry.h"
+#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/entry/qv_leave_window_controller.h"
+#include "app/entry/qv_login_window_controller.h"
 #include "app/util/version_guards.h"
-
-namespace gallery {
-QWidget* makeGalleryWindow();  // tools/gallery/gallery_window.h
-}
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   installVersionGuards();  // before any view exists
   QApplication::setApplicationName(QStringLiteral("Peltrix"));
   QApplication::setOrganizationName(QStringLiteral("Peltrix"));
-  std::unique_ptr<QWidget> window(gallery::makeGalleryWindow());
-  window->setWindowTitle(QStringLiteral("Peltrix"));
-  window->show();
+  bindEngineEntry(&corvaneEngineEntry());
+  QVLoginWindowController::registerWithCoordinator();
+  QVLeaveWindowController::registerWithCoordinator();
+
+  QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
+  coordinator->showLoginWindowViewController(false);
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() > 1) {
+    if (auto* login = qobject_cast<QVLoginViewController*>(coordinator->loginBaseViewController())) {
+      login->loginButtonDidLauncher(arguments.last());
+    }
+  }
   return QApplication::exec();
 }

@@ -359,6 +359,14 @@ void QVMeetingDelegate::showMainWindowAlertModelMessage(const QString& message, 
   alerts_->showAlert(message, platform::Color(), informative, platform::Color(), buttons, completion, nullptr, false);
 }
 
+void QVMeetingDelegate::showWindowAlertSheetMessage(const QString& message, const QString& informative,
+                                                    const QStringList& buttons, const AlertCompletion& completion,
+                                                    QObject* modalWindow, bool sheetMode) {
+  if (alerts_ == nullptr) return;
+  alerts_->showAlert(message, platform::Color(), informative, platform::Color(), buttons, completion, modalWindow,
+                     sheetMode);
+}
+
 // ---- Termination and the short link -------------------------------------------------------------
 
 void QVMeetingDelegate::invokeTerminateApplictaion(const QVariant& sender) {

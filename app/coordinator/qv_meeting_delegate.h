@@ -131,6 +131,9 @@ class QVMeetingDelegate : public QObject,
   // ---- Alerts ------------------------------------------------------------------------------
   void showMainWindowAlertModelMessage(const QString& message, const QString& informative, const QStringList& buttons,
                                        const AlertCompletion& completion);
+  // The same over `modalWindow` (nullptr: the default window), as a sheet or modally.
+  void showWindowAlertSheetMessage(const QString& message, const QString& informative, const QStringList& buttons,
+                                   const AlertCompletion& completion, QObject* modalWindow, bool sheetMode);
 
   // ---- Window-controller registry ------------------------------------------------------------
   // The 19 keys, in the order a missing key is matched.

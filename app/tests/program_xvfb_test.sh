@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # program_xvfb_test.sh <Peltrix> <artifacts folder>: starts the built program on an X server of
-# its own with a window manager, finds its window by name and checks that a screenshot of the
-# screen is not blank.
+# its own with a window manager. Peltrix opens its login window (1008 x 715 points, no title);
+# xdotool clicks the name field and types a name, clicks the meeting-password field and types a
+# meeting code, and each field's area changes on the screen; then it clicks "快速入会".
+# login.png, typed.png and pressed.png in the artifacts folder show the three steps.
+# Entering the meeting from that click (the joining overlay, the join, the login window gone)
+# waits for the entry flows and the site stub: until they are installed the button starts no
+# flow, so the window stays on its form.
 set -euo pipefail
 program=$1
 artifacts=$2
@@ -10,17 +15,65 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export PELTRIX_XVFB_WM=1
 # shellcheck disable=SC2016  # expanded by the inner shell, under the X server
 exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
-  set -euo pipefail
+  set -Eeuo pipefail
+  trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
+  artifacts=$2
   home=$(mktemp -d)
   trap "kill \$pid 2>/dev/null || true; rm -rf \"\$home\"" EXIT
   HOME=$home XDG_CONFIG_HOME=$home/.config "$1" &
   pid=$!
-  window=$(timeout 30 xdotool search --sync --name "^Peltrix$" | head -n 1)
-  [[ -n "$window" ]] || { echo "no Peltrix window"; exit 1; }
-  sleep 1  # let it paint
-  import -window root "$2/screenshot.png"
-  colours=$(convert "$2/screenshot.png" -format "%k" info:)
-  echo "window $window; screenshot with $colours colours in $2/screenshot.png"
-  ((colours > 1)) || { echo "the screenshot is blank"; exit 1; }
-  kill -0 "$pid" || { echo "Peltrix ended early"; exit 1; }
+  fail() { echo "$*"; exit 1; }
+  # The login window: the shown window of the program that is 1008 wide.
+  window="" X=0 Y=0 W=0 H=0
+  for _ in $(seq 600); do  # a sanitizer build under load starts slowly
+    for id in $(xdotool search --onlyvisible --pid "$pid" --name "" 2>/dev/null || true); do
+      info=$(xwininfo -id "$id")
+      w=$(sed -n "s/^ *Width: *//p" <<<"$info")
+      if ((w == 1008)); then
+        window=$id
+        X=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+        Y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
+        W=$w
+        H=$(sed -n "s/^ *Height: *//p" <<<"$info")
+      fi
+    done
+    [[ -n "$window" ]] && break
+    kill -0 "$pid" 2>/dev/null || fail "Peltrix ended early"
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || fail "no login window 1008 wide"
+  ((H == 715 || H == 716)) || fail "the login window is $W x $H"
+  shot() {
+    sleep 0.8  # let it paint
+    import -window root "$artifacts/$1.png"
+  }
+  # The pixels of a field (a window rectangle) that differ between two shots.
+  changed() {
+    local crop="252x28+$((X + 378))+$((Y + $3))"
+    convert "$artifacts/$1.png" -crop "$crop" +repage "$artifacts/field-before.png"
+    convert "$artifacts/$2.png" -crop "$crop" +repage "$artifacts/field-after.png"
+    compare -metric AE "$artifacts/field-before.png" "$artifacts/field-after.png" null: 2>&1 || true
+  }
+  click() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
+
+  # At s = 0.7 the form is 358.4 x 200 with its top 334 below the window top: the name field at
+  # window rows 354 to 382, the password field at 402 to 430 and the button at 450 to 480, all
+  # 252 wide from x 378.
+  shot login
+  colours=$(convert "$artifacts/login.png" -format "%k" info:)
+  ((colours > 1)) || fail "the screenshot is blank"
+  click 504 368
+  xdotool type --delay 60 "Ann Lee"
+  click 504 416
+  xdotool type --delay 60 "123456"
+  shot typed
+  name=$(changed login typed 354)
+  code=$(changed login typed 402)
+  echo "field pixels changed: name $name, meeting code $code"
+  ((name > 20)) || fail "typing did not reach the name field"
+  ((code > 20)) || fail "typing did not reach the meeting-password field"
+  click 504 465
+  shot pressed
+  kill -0 "$pid" || fail "Peltrix ended after the click"
+  echo "login window $window at $X, $Y ($W x $H); shots in $artifacts"
 ' program_xvfb_test "$program" "$artifacts"

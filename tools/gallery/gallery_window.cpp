@@ -13,6 +13,7 @@
 #include "app/platform/appkit/class_registry.h"
 #include "app/platform/appkit/window.h"
 #include "tools/gallery/controls_page.h"
+#include "tools/gallery/entry_page.h"
 #include "tools/gallery/platform_page.h"
 #include "tools/gallery/resources_page.h"
 #include "tools/gallery/views_buttons_page.h"
@@ -27,6 +28,7 @@ std::vector<GalleryPage> galleryPages() {
   pages.push_back({QStringLiteral("Views and buttons"), QStringLiteral("views_buttons"), &makeViewsButtonsPage});
   pages.push_back({QStringLiteral("Controls"), QStringLiteral("controls"), &makeControlsPage});
   pages.push_back({QStringLiteral("Windows"), QStringLiteral("windows"), &makeWindowsPage});
+  pages.push_back({QStringLiteral("Entry"), QStringLiteral("entry"), &makeEntryPage});
   return pages;
 }
 

@@ -1,5 +1,5 @@
 // The view-kit gallery: one page per group of controls, each showing them at fixed frames in
-// every state. Peltrix opens it until the login window exists; peltrix-gallery --render writes
+// every state. peltrix-gallery shows it; peltrix-gallery --render writes
 // every page as a PNG for review. Main thread only.
 #pragma once
 
@@ -44,7 +44,7 @@ class GalleryWindow : public QWidget {
   QStackedWidget* pages_ = nullptr;
 };
 
-// A new gallery window, owned by the caller (the Peltrix program's start window for now): a
+// A new gallery window, owned by the caller: a
 // window of the class "QVEventWindow" holding a GalleryWindow, centred and not yet shown. It
 // opens on the last page, the newest one, which is the one under review.
 QWidget* makeGalleryWindow();

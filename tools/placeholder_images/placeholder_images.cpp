@@ -50,6 +50,10 @@ constexpr NamedPicture kNamedPictures[] = {
     {"Participants-icon-搜索框-叉子-点击@2x", 28, 28},
     {"LeftToolBar-icon-Logo@2x", 120, 40},
     {"SettingPanel-icon-提示框-叉子-正常2@2x", 28, 28},
+    {"Meeting-login-background@2x", 1440, 1000},
+    {"Meeting-login-logo@2x", 1024, 280},
+    {"Meeting-login-Group@2x", 32, 64},
+    {"login-icon-信息-大图", 64, 64},
 };
 
 // Digits 0-9, 3 x 5 pixels, rows top first, bit 2 the left column.

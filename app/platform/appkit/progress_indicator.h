@@ -53,6 +53,10 @@ class ProgressIndicator : public View {
   bool drawsBackground() const { return draws_background_; }
   void setDrawsBackground(bool on) { draws_background_ = on; update(); }
 
+  // Stored only: the wheel always turns on the main run loop.
+  bool usesThreadedAnimation() const { return threaded_; }
+  void setUsesThreadedAnimation(bool on) { threaded_ = on; }
+
   void startAnimation(QObject* sender = nullptr);
   void stopAnimation(QObject* sender = nullptr);
   bool isAnimating() const { return timer_ != nullptr; }
@@ -74,6 +78,7 @@ class ProgressIndicator : public View {
   Color color_;
   Color background_;
   bool draws_background_ = false;
+  bool threaded_ = true;
   std::shared_ptr<Timer> timer_;
   int phase_ = 0;
 };

@@ -180,6 +180,12 @@ void TextField::startEditing(const Event* event) {
   update();
 }
 
+void TextField::setSecure(bool on) {
+  cell_->setEchosBullets(on);
+  editor_->lineEdit()->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+  update();
+}
+
 void TextField::placeEditor() {
   if (!editing_) return;
   const Rect r = cell_->editingRectForBounds(bounds());

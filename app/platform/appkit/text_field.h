@@ -139,6 +139,9 @@ class TextField : public View {
   void setBezelStyle(int s) { cell_->setBezelStyle(s); }
   bool isEnabled() const { return cell_->isEnabled(); }
   virtual void setEnabled(bool on);
+  // NSSecureTextField: the cell draws bullets and the field editor types in password mode.
+  bool isSecure() const { return cell_->echosBullets(); }
+  void setSecure(bool on);
 
   ControlTextEditingDelegate* delegate() const { return delegate_; }
   void setDelegate(ControlTextEditingDelegate* d) { delegate_ = d; }  // not owned

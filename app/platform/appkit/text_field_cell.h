@@ -60,6 +60,9 @@ class TextFieldCell {
   void setBezelStyle(int s) { bezel_style_ = s; }
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool on) { enabled_ = on; }
+  // NSSecureTextFieldCell's echosBullets: the string is drawn as one bullet per character.
+  bool echosBullets() const { return echos_bullets_; }
+  void setEchosBullets(bool on) { echos_bullets_ = on; }
   bool isHighlighted() const { return highlighted_; }
   void setHighlighted(bool on) { highlighted_ = on; }
 
@@ -106,6 +109,7 @@ class TextFieldCell {
   int bezel_style_ = 0;
   bool enabled_ = true;
   bool highlighted_ = false;
+  bool echos_bullets_ = false;
   TextField* control_view_ = nullptr;
 };
 

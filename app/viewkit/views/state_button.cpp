@@ -16,7 +16,9 @@ void QVStateButton::initWithFrame(const Rect& frame) {
 
 QVStateButton::~QVStateButton() { setFontColor(platform::Color()); }
 
-platform::ProgressIndicator* QVStateButton::indicatorView(const Rect& frame) {
+platform::ProgressIndicator* QVStateButton::indicatorView(const Rect& frame) { return spinningIndicator(frame); }
+
+platform::ProgressIndicator* QVStateButton::spinningIndicator(const Rect& frame) {
   auto* indicator = platform::make<platform::ProgressIndicator>(frame);
   indicator->setIndeterminate(true);
   indicator->setBezeled(true);

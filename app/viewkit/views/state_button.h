@@ -18,6 +18,8 @@ class QVStateButton : public QVBaseButton {
 
   // A new indicator, spinning style, for `frame`; the initialiser asks the button itself.
   virtual platform::ProgressIndicator* indicatorView(const platform::Rect& frame);
+  // The kit's spinning indicator: indeterminate, bezeled, default tint, regular size, 0 to 100 at 50.
+  static platform::ProgressIndicator* spinningIndicator(const platform::Rect& frame);
 
   platform::Color progressColor() const { return progress_color_; }
   void setProgressColor(const platform::Color& c) { progress_color_ = c; }

@@ -1,0 +1,111 @@
+// The login window's views. QVMeetingLoginBaseView fills the window: background picture, logo,
+// certification and copyright lines, the settings button (it asks the coordinator for the
+// server-address panel), the login form and, over everything and hidden at first, the joining
+// pane. Every size follows s = W / 1440 (the design width). QVMeetingLoginView is the form: the
+// attendee-name field, the masked meeting-password field (digits only), pre-filled from the last
+// login ("loginUserName" in the user defaults, "loginPassword" in the credential store, read once
+// at creation), and the "快速入会" button, whose owner re-targets it. Return or keypad Enter on
+// the form, or released in a field, presses the button. The views own their subviews; neither
+// draws anything itself. Main thread only.
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtCore/QVariant>
+
+#include "app/meetingwindow/qv_meeting_base_loading.h"
+#include "app/viewkit/controls/base_label.h"
+#include "app/viewkit/controls/base_text_field.h"
+#include "app/viewkit/views/my_state_button.h"
+#include "app/viewkit/views/state_button.h"
+#include "app/viewkit/views/view.h"
+
+inline constexpr char kLoginUserNameDefault[] = "loginUserName";
+inline constexpr char kLoginPasswordSecret[] = "loginPassword";
+
+class QVMeetingLoginView : public QVView, public QVTextFieldDelegate, public QVTextFieldEventDelegate {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxNameLength = 30;      // UTF-16 units
+  static constexpr int kMaxPasswordDigits = 15;
+
+  ~QVMeetingLoginView() override;
+  void initWithFrame(const platform::Rect& frame) override;
+  void installAllSubviews() override;
+  void layoutAllSubviews() override;
+  bool acceptsFirstResponder() const override { return true; }
+
+  double sizeScale() const { return size_scale_; }
+  void setSizeScale(double s);  // lays the form out again
+
+  // The button's initial action: nothing (the login view controller replaces it).
+  Q_INVOKABLE void loginButtonDidPressed(const QVariant& sender);
+  void keyDown(const platform::Event* e) override;
+  void mouseDown(const platform::Event* e) override;
+  std::optional<bool> textFieldKeyUp(QVBaseTextField* field, const platform::Event* e) override;
+  bool textFieldDidChange(QVBaseTextField* field) override;
+  // The decimal digits of `text`, in order; "" for nothing.
+  static QString getStringIsNumber(const QString& text);
+  // Puts the stored name and password into the fields, each only when stored.
+  Q_INVOKABLE void resetToCachedUserLoginInfo(const QVariant& sender);
+
+  QVBaseTextField* userName() const { return user_name_.data(); }
+  QVBaseTextField* userPassword() const { return user_password_.data(); }
+  MyStateButton* loginButton() const { return login_button_.data(); }
+
+ private:
+  QVBaseTextField* makeField(const platform::Rect& frame, const QString& placeholder, double spacerHeight);
+  double fieldWidth() const;
+
+  double size_scale_ = 0;
+  QPointer<QVBaseTextField> user_name_;
+  QPointer<QVBaseTextField> user_password_;
+  QPointer<MyStateButton> login_button_;
+};
+
+class QVMeetingLoginBaseView : public QVView {
+  Q_OBJECT
+ public:
+  static constexpr double kDesignWidth = 1440;
+
+  void initWithFrame(const platform::Rect& frame) override;
+  void installAllSubviews() override;
+  void layoutAllSubviews() override;
+
+  void installLoginSubviews();
+  void layoutLoginSubviews();
+  QVImageDataRef logoViewImage() const;
+  QVImageDataRef groupViewImage() const;
+  QVImageDataRef backgroundViewImage() const;
+  // Shows the server-address panel through the coordinator.
+  Q_INVOKABLE void settingButtonDidPressed(const QVariant& sender);
+
+  double sizeScale() const { return size_scale_; }
+  void setSizeScale(double s) { size_scale_ = s; }
+  platform::ImageView* backgroundView() const { return background_view_.data(); }
+  platform::ImageView* logoView() const { return logo_view_.data(); }
+  platform::ImageView* groupView() const { return group_view_.data(); }
+  QVBaseLabel* groupLabel() const { return group_label_.data(); }
+  QVBaseLabel* copyrightLabel() const { return copyright_label_.data(); }
+  QVStateButton* settingButton() const { return setting_button_.data(); }
+  QVMeetingLoginView* loginView() const { return login_view_.data(); }
+  QVMeetingJoiningView* joiningView() const { return joining_view_.data(); }
+
+  // The product's copyright notice and the certification line.
+  static QString copyrightText();
+  static QString certificationText() { return QStringLiteral("  网络会议客户端"); }
+
+ private:
+  platform::Rect loginFormFrame() const;
+  // The frames that follow the certification text's width.
+  double certificationWidth() const;
+
+  double size_scale_ = 0;
+  QPointer<platform::ImageView> background_view_;
+  QPointer<platform::ImageView> logo_view_;
+  QPointer<platform::ImageView> group_view_;
+  QPointer<QVBaseLabel> group_label_;
+  QPointer<QVBaseLabel> copyright_label_;
+  QPointer<QVStateButton> setting_button_;
+  QPointer<QVMeetingLoginView> login_view_;
+  QPointer<QVMeetingJoiningView> joining_view_;
+};

@@ -1,0 +1,282 @@
+// The login views and window: the scaled layout and its pictures, the pre-filled masked form and
+// its typing rules, and the view controller's one-flow-at-a-time life cycle with a scripted flow.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+#include <memory>
+
+#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/entry/qv_login_window_controller.h"
+#include "app/platform/foundation/user_defaults.h"
+#include "app/platform/services/credential_store.h"
+#include "app/state/qv_meeting_center.h"
+#include "app/viewkit/views/tests/views_fixtures.h"
+#include "tests/support/qt/event_helpers.h"
+#include "tests/support/qt/fake_platform_clock.h"
+#include "tests/support/qt/fake_screens.h"
+#include "tests/support/qt/golden.h"
+
+namespace {
+
+using platform::Rect;
+
+using views_fixtures::render;
+
+void expectRect(const Rect& actual, const Rect& expected) {
+  EXPECT_NEAR(actual.origin.x, expected.origin.x, 1e-6);
+  EXPECT_NEAR(actual.origin.y, expected.origin.y, 1e-6);
+  EXPECT_NEAR(actual.size.width, expected.size.width, 1e-6);
+  EXPECT_NEAR(actual.size.height, expected.size.height, 1e-6);
+}
+
+// A flow whose answers the test scripts; it records what its owner asked of it.
+class ScriptedFlow : public QVEntryFlow {
+  Q_OBJECT
+ public:
+  bool accept = true;
+  int starts = 0;
+  int cancels = 0;
+  QString name, password, code;
+  bool fastLoginButtonPress(QObject*, const QString& n, const QString& p) override {
+    ++starts;
+    name = n;
+    password = p;
+    return accept;
+  }
+  bool fastLoginWithURLLauncherCode(const QString& c) override {
+    ++starts;
+    code = c;
+    return accept;
+  }
+  void cancelOperations() override { ++cancels; }
+};
+
+class LoginWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::CredentialStore::setShared(std::make_shared<platform::MemoryCredentialStore>());
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey(kLoginUserNameDefault);
+    QVMeetingDelegate::resetSharedInstanceForTests();
+    QVMeetingCenter::resetSharedInstanceForTests();
+    QVLoginWindowController::registerWithCoordinator();
+    QVEntryFlows::setLoginHelperMaker([this] { return makeFlow(); });
+    QVEntryFlows::setLauncherHelperMaker([this] { return makeFlow(); });
+  }
+  void TearDown() override {
+    QVEntryFlows::setLoginHelperMaker(nullptr);
+    QVEntryFlows::setLauncherHelperMaker(nullptr);
+    QVMeetingDelegate::resetSharedInstanceForTests();
+    peltrix_test::drainEvents();
+  }
+  QVEntryFlowRef makeFlow() {
+    auto flow = std::make_shared<ScriptedFlow>();
+    flow->accept = accept;
+    flows.push_back(flow);
+    return flow;
+  }
+  QVLoginWindowController* shownLoginWindow() {
+    auto* controller = qobject_cast<QVLoginWindowController*>(QVMeetingDelegate::sharedInstance()->loginBaseWindowController());
+    if (controller != nullptr) controller->window()->makeKeyAndOrderFront();
+    peltrix_test::drainEvents();
+    return controller;
+  }
+  // Runs the panes' animations to their ends.
+  void settle() {
+    for (int i = 0; i < 10; ++i) {
+      clock.advanceMs(100);
+      peltrix_test::drainEvents();
+    }
+  }
+
+  peltrix_test::FakeScreens screens{{peltrix_test::fakeScreen(0, 0, 1440, 900)}};
+  peltrix_test::FakePlatformClock clock;
+  bool accept = true;
+  std::vector<std::shared_ptr<ScriptedFlow>> flows;
+};
+
+TEST_F(LoginWindow, ContentScalesFromTheDesignWidth) {
+  QVLoginWindowController* controller = shownLoginWindow();
+  ASSERT_NE(controller, nullptr);
+  platform::Window* w = controller->window();
+  EXPECT_DOUBLE_EQ(w->contentRect().size.width, 1007.9999999999999);
+  EXPECT_DOUBLE_EQ(w->contentRect().size.height, 715.4);
+  QVMeetingLoginBaseView* base = controller->loginBaseView();
+  EXPECT_NEAR(base->sizeScale(), 0.7, 1e-12);
+  expectRect(base->logoView()->frame(), Rect((1008 - 358.4) / 2, 715.4 - 98 - 196, 358.4, 98));
+  EXPECT_NEAR(base->loginView()->userName()->frame().size.width, 252, 1e-9);
+  EXPECT_TRUE(base->joiningView()->isHidden());
+  EXPECT_FALSE(base->loginView()->isHidden());
+
+  // At the design width everything takes its design size.
+  std::unique_ptr<QVMeetingLoginBaseView> wide(platform::make<QVMeetingLoginBaseView>(Rect(0, 0, 1440, 1000)));
+  wide->setFrameSize({1440, 1000});
+  EXPECT_DOUBLE_EQ(wide->sizeScale(), 1.0);
+  expectRect(wide->logoView()->frame(), Rect(464, 1000 - 280 - 140, 512, 140));
+  expectRect(wide->loginView()->frame(), Rect(464, 1000 - 460 - 200, 512, 200));
+  expectRect(wide->loginView()->userName()->frame(), Rect(76, 152, 360, 28));
+  expectRect(wide->loginView()->loginButton()->frame(), Rect(76, 54, 360, 30));
+  expectRect(wide->settingButton()->frame(), Rect(1440 - 32 - 80, 1000 - 32 - 80, 32, 32));
+  expectRect(wide->copyrightLabel()->frame(), Rect(0, 50, 1440, 32));
+  EXPECT_EQ(wide->groupLabel()->frame().origin.y, 82);
+  EXPECT_EQ(wide->settingButton()->toolTip(), QStringLiteral("选项"));
+  expectMatchesGolden(render(base), "login_window_default");
+  expectMatchesGolden(render(wide.get()), "login_window_wide");
+}
+
+TEST_F(LoginWindow, FormIsPrefilledFromTheLastLoginWithTheMeetingPasswordMasked) {
+  platform::UserDefaults::standardUserDefaults().setObject(QStringLiteral("王小明"), kLoginUserNameDefault);
+  platform::CredentialStore::shared().setSecret(kLoginPasswordSecret, QStringLiteral("246810"));
+  std::unique_ptr<QVMeetingLoginView> form(platform::make<QVMeetingLoginView>(Rect(0, 0, 358.4, 200)));
+  form->setSizeScale(0.7);
+  EXPECT_EQ(form->userName()->text(), QStringLiteral("王小明"));
+  EXPECT_EQ(form->userPassword()->text(), QStringLiteral("246810"));
+  EXPECT_TRUE(form->userPassword()->isSecure());
+  EXPECT_FALSE(form->userName()->isSecure());
+  EXPECT_EQ(form->userPassword()->fieldEditor()->lineEdit()->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(form->loginButton()->title(), QStringLiteral("快速入会"));
+  expectMatchesGolden(render(form.get()), "login_form_prefilled");
+}
+
+TEST_F(LoginWindow, TypedTextIsCutToThirtyAndThePasswordToFifteenDigits) {
+  std::unique_ptr<QVMeetingLoginView> form(platform::make<QVMeetingLoginView>(Rect(0, 0, 512, 200)));
+  struct Case {
+    bool password;
+    QString typed, kept;
+  };
+  const Case cases[] = {
+      {false, QString(31, QLatin1Char('a')), QString(30, QLatin1Char('a'))},
+      {false, QStringLiteral("会议"), QStringLiteral("会议")},
+      {true, QStringLiteral("1a2b3c"), QStringLiteral("123")},
+      {true, QStringLiteral("12345678901234567890"), QStringLiteral("123456789012345")},
+      {true, QStringLiteral("abc"), QString()},
+  };
+  for (const Case& c : cases) {
+    QVBaseTextField* field = c.password ? form->userPassword() : form->userName();
+    field->setText(c.typed);
+    EXPECT_EQ(field->text(), c.kept) << c.typed.toStdString();
+  }
+  EXPECT_EQ(QVMeetingLoginView::getStringIsNumber(QString()), QString());
+}
+
+TEST_F(LoginWindow, OnePressStartsOneFlowAndTheJoiningPaneLocksTheTitleBar) {
+  QVLoginWindowController* controller = shownLoginWindow();
+  QVLoginViewController* vc = controller->loginViewController();
+  QVMeetingLoginBaseView* base = controller->loginBaseView();
+  base->loginView()->userName()->setText(QStringLiteral("Ann"));
+  base->loginView()->userPassword()->setText(QStringLiteral("1234"));
+  base->loginView()->loginButton()->performClick();
+  base->loginView()->loginButton()->performClick();
+  vc->loginButtonDidLauncher(QStringLiteral("peltrix://ignored"));  // a launch link while joining
+  ASSERT_EQ(flows.size(), 1u);
+  EXPECT_EQ(flows[0]->starts, 1);
+  EXPECT_EQ(flows[0]->name, QStringLiteral("Ann"));
+  EXPECT_EQ(flows[0]->password, QStringLiteral("1234"));
+  EXPECT_EQ(flows[0]->modalWindow(), controller->window());
+  EXPECT_EQ(vc->loginHelper(), flows[0].get());
+  settle();
+  EXPECT_TRUE(base->loginView()->isHidden());
+  EXPECT_FALSE(base->joiningView()->isHidden());
+  EXPECT_TRUE(base->joiningView()->progressIndicator2()->isAnimating());
+  EXPECT_FALSE(controller->windowCloseButton()->isEnabled());
+  EXPECT_FALSE(controller->windowZoomButton()->isEnabled());
+  EXPECT_TRUE(controller->windowMiniaturizeButton()->isEnabled());
+
+  vc->loginEventViewShowWindowStateLabel(flows[0].get(), QStringLiteral("正在加入会议..."), 0);
+  EXPECT_EQ(base->joiningView()->labelState()->text(), QStringLiteral("正在加入会议..."));
+  vc->loginEventViewDidReceiveConnectResult(flows[0].get(), {});  // panes stay
+  settle();
+  EXPECT_FALSE(base->joiningView()->isHidden());
+}
+
+TEST_F(LoginWindow, EscapeOnTheJoiningPaneStopsTheFlowOnce) {
+  QVLoginWindowController* controller = shownLoginWindow();
+  QVLoginViewController* vc = controller->loginViewController();
+  QVMeetingDelegate::sharedInstance()->setLauncherState(QVLauncherStateConnecting);
+  vc->loginButtonDidLauncher(QStringLiteral("peltrix://code"));
+  ASSERT_EQ(flows.size(), 1u);
+  EXPECT_EQ(flows[0]->code, QStringLiteral("peltrix://code"));
+  settle();
+  QTest::keyClick(controller->window(), Qt::Key_Escape);
+  EXPECT_EQ(flows[0]->cancels, 1);
+  EXPECT_EQ(flows[0]->loginDelegate(), nullptr);
+  EXPECT_EQ(vc->launcherHelper(), nullptr);
+  EXPECT_TRUE(QVMeetingCenter::sharedInstance()->cancelLogin());
+  EXPECT_EQ(QVMeetingDelegate::sharedInstance()->launcherState(), 0);
+  settle();
+  EXPECT_FALSE(controller->loginBaseView()->loginView()->isHidden());
+  EXPECT_TRUE(controller->loginBaseView()->joiningView()->isHidden());
+  EXPECT_TRUE(controller->windowCloseButton()->isEnabled());
+  QTest::keyClick(controller->window(), Qt::Key_Escape);  // nothing left to stop
+  EXPECT_EQ(flows[0]->cancels, 1);
+}
+
+TEST_F(LoginWindow, RefusedFlowsAreNotKeptAndAJoinedUserGetsNoNewFlow) {
+  QVLoginWindowController* controller = shownLoginWindow();
+  QVLoginViewController* vc = controller->loginViewController();
+  accept = false;
+  vc->loginButtonDidPressed({});
+  ASSERT_EQ(flows.size(), 1u);
+  EXPECT_EQ(vc->loginHelper(), nullptr);
+  EXPECT_EQ(flows[0]->loginDelegate(), nullptr);
+  settle();
+  EXPECT_FALSE(controller->loginBaseView()->loginView()->isHidden());
+
+  accept = true;
+  QVMeetingCenter::sharedInstance()->setMyUserID(42);
+  vc->loginButtonDidPressed({});
+  vc->stopLoadingButtonDidPress({});  // joined: the stop does nothing
+  EXPECT_EQ(flows.size(), 1u);
+  EXPECT_FALSE(QVMeetingCenter::sharedInstance()->cancelLogin());
+}
+
+TEST_F(LoginWindow, NoFlowStartsWhileTheFlowsAreNotInstalled) {
+  QVEntryFlows::setLoginHelperMaker(nullptr);
+  QVLoginViewController* vc = shownLoginWindow()->loginViewController();
+  EXPECT_FALSE(vc->fastLoginButtonPress(nullptr, QStringLiteral("Ann"), QStringLiteral("1")));
+  EXPECT_EQ(vc->loginHelper(), nullptr);
+}
+
+TEST_F(LoginWindow, FailureReturnsToTheFormAndSuccessClosesTheWindowAndItsRegistryEntry) {
+  QVLoginWindowController* controller = shownLoginWindow();
+  QVLoginViewController* vc = controller->loginViewController();
+  vc->loginButtonDidPressed({});
+  ASSERT_EQ(flows.size(), 1u);
+  vc->loginEventViewFailedHideJoinMeetingView(flows[0].get(), {});
+  EXPECT_EQ(flows[0]->cancels, 1);
+  EXPECT_EQ(vc->loginHelper(), nullptr);
+  settle();
+  EXPECT_FALSE(controller->loginBaseView()->loginView()->isHidden());
+
+  vc->loginButtonDidPressed({});
+  ASSERT_EQ(flows.size(), 2u);
+  QPointer<QVLoginWindowController> alive(controller);
+  vc->loginEventViewSuccessHideJoinMeetingView(flows[1].get(), {});
+  EXPECT_EQ(flows[1]->loginDelegate(), nullptr);
+  EXPECT_FALSE(controller->window()->isVisible());
+  settle();
+  EXPECT_TRUE(alive.isNull());
+  EXPECT_FALSE(QVMeetingDelegate::sharedInstance()->hasWindowController(QString::fromLatin1(kLoginWindowControllerKey)));
+  // Asked again, the registry builds a fresh window with the form up.
+  QVLoginWindowController* fresh = shownLoginWindow();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(fresh->loginBaseView()->loginView()->isHidden());
+  EXPECT_TRUE(fresh->loginBaseView()->joiningView()->isHidden());
+}
+
+TEST_F(LoginWindow, ReturnReleasedInAFieldPressesTheLoginButtonOnce) {
+  QVLoginWindowController* controller = shownLoginWindow();
+  QVMeetingLoginView* form = controller->loginBaseView()->loginView();
+  platform::Event other;
+  other.keyCode = 0;  // "a"
+  EXPECT_EQ(form->textFieldKeyUp(form->userPassword(), &other), std::optional<bool>(true));
+  EXPECT_TRUE(flows.empty());
+  platform::Event ret;
+  ret.keyCode = 36;
+  EXPECT_EQ(form->textFieldKeyUp(form->userPassword(), &ret), std::optional<bool>(false));
+  EXPECT_EQ(flows.size(), 1u);
+}
+
+}  // namespace
+
+#include "login_window_test.moc"
