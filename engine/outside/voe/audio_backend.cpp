@@ -20,25 +20,29 @@ class CPacedBackend : public IVoeBackend {
   explicit CPacedBackend(const VoeSettings& settings)
       : m_settings(settings), m_capturePacer(settings.stepped, true), m_playoutPacer(settings.stepped, false) {}
 
-  bool OpenCapture(const std::string&) override { return true; }
-  void CloseCapture() override {}
-  void BeginCapture() override { m_capturePacer.Begin(); }
+  // The pacer's side is registered here, on the driving thread, so that a step made right
+  // after a start already waits for the new side's block.
+  bool OpenCapture(const std::string&) override {
+    m_capturePacer.Begin();
+    return true;
+  }
+  void CloseCapture() override { m_capturePacer.End(); }
   bool ReadCapture(int16_t* block, const std::atomic<bool>& stop) override {
     if (!m_capturePacer.Wait(stop)) return false;
     Fill(block);
     return true;
   }
   void CaptureDone() override { m_capturePacer.Done(); }
-  void EndCapture() override { m_capturePacer.End(); }
   void WakeCapture() override { m_capturePacer.Wake(); }
 
-  bool OpenPlayout(const std::string&) override { return true; }
-  void ClosePlayout() override {}
-  void BeginPlayout() override { m_playoutPacer.Begin(); }
+  bool OpenPlayout(const std::string&) override {
+    m_playoutPacer.Begin();
+    return true;
+  }
+  void ClosePlayout() override { m_playoutPacer.End(); }
   bool WaitPlayout(const std::atomic<bool>& stop) override { return m_playoutPacer.Wait(stop); }
   void WritePlayout(const int16_t*) override {}
   void PlayoutDone() override { m_playoutPacer.Done(); }
-  void EndPlayout() override { m_playoutPacer.End(); }
   void WakePlayout() override { m_playoutPacer.Wake(); }
 
  protected:
@@ -68,8 +72,8 @@ class CFileBackend : public CPacedBackend {
   explicit CFileBackend(const VoeSettings& settings) : CPacedBackend(settings) {}
   ~CFileBackend() override { m_writer.Close(); }
 
-  bool OpenCapture(const std::string&) override {
-    if (!m_capture.empty()) return true;
+  bool OpenCapture(const std::string& uniqueId) override {
+    if (!m_capture.empty()) return CPacedBackend::OpenCapture(uniqueId);
     WavAudio wav;
     std::string reason;
     if (m_settings.captureFile.empty() || !ReadWavFile(m_settings.captureFile, wav, &reason)) {
@@ -82,16 +86,16 @@ class CFileBackend : public CPacedBackend {
       LOG_ERROR("voe: the capture file holds no audio: " << m_settings.captureFile);
       return false;
     }
-    return true;
+    return CPacedBackend::OpenCapture(uniqueId);
   }
 
-  bool OpenPlayout(const std::string&) override {
+  bool OpenPlayout(const std::string& uniqueId) override {
     if (!m_settings.playoutFile.empty() && !m_writer.IsOpen() &&
         !m_writer.Open(m_settings.playoutFile, kDeviceRate, kDeviceChannels)) {
       LOG_ERROR("voe: the playout file cannot be written: " << m_settings.playoutFile);
       return false;
     }
-    return true;
+    return CPacedBackend::OpenPlayout(uniqueId);
   }
   void WritePlayout(const int16_t* block) override { m_writer.Write(block, kBlockSamples); }
 

@@ -6,7 +6,8 @@
 //   life and closed (its header fixed) when the backend ends.
 // - pulse: a record and a playback stream of a connection of its own; the server sets the pace.
 // Open and Close run on the driving thread while that side's thread is idle; Begin, Read or
-// Wait, Done and End run on the side's thread; Wake on any thread.
+// Wait, Done and End run on the side's thread; Wake on any thread. Every Open that succeeds is
+// followed by a Close before the next Open of that side.
 #pragma once
 
 #include <atomic>

@@ -58,7 +58,7 @@ CVoeProcessing::CVoeProcessing(Processing wanted) : m_kind(wanted) {
       m_apm = nullptr;
     }
     if (m_apm) {
-      m_apm->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kHighSuppression);
+      m_apm->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kModerateSuppression);
       m_apm->noise_suppression()->set_level(webrtc::NoiseSuppression::kModerate);
       m_apm->gain_control()->set_mode(webrtc::GainControl::kAdaptiveDigital);
       m_apm->voice_detection()->set_likelihood(webrtc::VoiceDetection::kModerateLikelihood);

@@ -396,8 +396,15 @@ void CSpeexVoiceEngine::SendSubFrames() {
 
 }  // namespace voe
 
-IVOE_Engine* CreateVOEAudioEngine() { return new voe::CSpeexVoiceEngine(); }
+IVOE_Engine* CreateVOEAudioEngine() {
+  const VoeFactoryMakers makers = voe::CurrentFactoryMakers();
+  if (makers.createEngine) return makers.createEngine();
+  return new voe::CSpeexVoiceEngine();
+}
 
 void DestroyVOEAudioEngine(void* engine) {
+  if (!engine) return;
+  const VoeFactoryMakers makers = voe::CurrentFactoryMakers();
+  if (makers.destroyEngine) return makers.destroyEngine(engine);
   delete static_cast<voe::CSpeexVoiceEngine*>(static_cast<IVOE_Engine*>(engine));
 }

@@ -13,9 +13,9 @@
 //
 // Threads: the IVOE_Engine operations on the driving thread (ReceivedRTPPacket also on a
 // device test's worker); each channel's lock orders its receive side against the playout
-// thread. The engine never drives some slots: gain control on the received audio, the
-// mixer, playout into the microphone or the speaker, recording the speaker and
-// FlashNetBuffer. They answer 0 without effect.
+// thread. The engine never drives some slots: gain control on the received audio is a kept
+// flag; playout into the microphone or the speaker and FlashNetBuffer answer 0 without effect;
+// recording the speaker answers -1 (not available).
 #pragma once
 
 #include <atomic>

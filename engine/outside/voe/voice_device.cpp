@@ -459,4 +459,6 @@ void CVoiceDevice::PlayoutPass(const std::atomic<bool>& stop) {
 
 IVoiceDevice* CreateAudioEngineDevice() { return new voe::CVoiceDevice(); }
 
-void DestroyAudioEngineDevice(void* device) { delete static_cast<voe::CVoiceDevice*>(device); }
+void DestroyAudioEngineDevice(void* device) {
+  if (device) delete static_cast<voe::CVoiceDevice*>(static_cast<IVoiceDevice*>(device));
+}

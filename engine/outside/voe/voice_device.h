@@ -91,7 +91,7 @@ class IVoiceDevice {
   // A per-channel flag, kept and given back.
   virtual int SetRxAgc(int wChannId, unsigned char on) = 0;
   virtual int GetRxAgc(int wChannId, unsigned char& on) = 0;  // 33
-  // Recording the speaker is never driven by the engine: 0 without effect.
+  // Recording the speaker is never driven by the engine: -1, not available.
   virtual int StartRecordSpeaker(int, char*) = 0;  // 34
   virtual int StopRecordSpeaker() = 0;
   virtual bool IsSupportMixer() = 0;  // 36: false, the engine mixes nothing into the microphone

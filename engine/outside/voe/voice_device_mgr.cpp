@@ -65,9 +65,33 @@ class CVoiceDeviceMgr final : public IVoiceDeviceMgr {
 
 }  // namespace voe
 
-IVoiceDeviceMgr* CreateVOEVoiceDeviceMgr() { return new voe::CVoiceDeviceMgr(); }
+IVoiceDeviceMgr* CreateVOEVoiceDeviceMgr() {
+  const VoeFactoryMakers makers = voe::CurrentFactoryMakers();
+  if (makers.createMgr) return makers.createMgr();
+  return new voe::CVoiceDeviceMgr();
+}
 
-void DestroyVOEVoiceDeviceMgr(void* mgr) { delete static_cast<voe::CVoiceDeviceMgr*>(static_cast<IVoiceDeviceMgr*>(mgr)); }
+void DestroyVOEVoiceDeviceMgr(void* mgr) {
+  if (!mgr) return;
+  const VoeFactoryMakers makers = voe::CurrentFactoryMakers();
+  if (makers.destroyMgr) return makers.destroyMgr(mgr);
+  delete static_cast<voe::CVoiceDeviceMgr*>(static_cast<IVoiceDeviceMgr*>(mgr));
+}
+
+namespace {
+std::mutex g_makersMutex;
+VoeFactoryMakers g_makers;
+}  // namespace
+
+void VOESetFactoryMakers(const VoeFactoryMakers& makers) {
+  std::lock_guard<std::mutex> guard(g_makersMutex);
+  g_makers = makers;
+}
+
+VoeFactoryMakers voe::CurrentFactoryMakers() {
+  std::lock_guard<std::mutex> guard(g_makersMutex);
+  return g_makers;
+}
 
 int VOEAddDeviceChangeSink(IVoiceDeviceMgr* mgr, IVoiceDeviceChangeSink* sink) {
   voe::CVoiceDeviceMgr* own = dynamic_cast<voe::CVoiceDeviceMgr*>(mgr);

@@ -144,3 +144,17 @@ void DestroyVOEVoiceDeviceMgr(void* mgr);
 int VOEAddDeviceChangeSink(IVoiceDeviceMgr* mgr, IVoiceDeviceChangeSink* sink);
 int VOERemoveDeviceChangeSink(IVoiceDeviceMgr* mgr, IVoiceDeviceChangeSink* sink);
 }
+
+// For tests: makers of other objects behind the four factories above (a null member leaves
+// ours), so that the audio engine can run over a voice engine or device list a test controls.
+// Change them only while none of their objects lives. Any thread.
+struct VoeFactoryMakers {
+  IVOE_Engine* (*createEngine)() = nullptr;
+  void (*destroyEngine)(void* engine) = nullptr;
+  IVoiceDeviceMgr* (*createMgr)() = nullptr;
+  void (*destroyMgr)(void* mgr) = nullptr;
+};
+void VOESetFactoryMakers(const VoeFactoryMakers& makers);
+namespace voe {
+VoeFactoryMakers CurrentFactoryMakers();
+}

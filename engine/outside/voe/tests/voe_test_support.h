@@ -1,0 +1,69 @@
+// What the voice-engine layer's tests share: a scratch folder, WAV files in and out, and the
+// settings of a file or null backend on the stepped clock.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/outside/voe/voe_clock.h"
+#include "engine/outside/voe/voe_settings.h"
+#include "engine/outside/voe/wav_file.h"
+
+namespace voe_test {
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char pattern[] = "/tmp/corvane-voe-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    m_path = made ? made : "";
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::string File(const std::string& name) const { return m_path + "/" + name; }
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+inline void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int rate, int channels) {
+  voe::CWavWriter writer;
+  ASSERT_TRUE(writer.Open(path, rate, channels)) << path;
+  ASSERT_TRUE(writer.Write(samples.data(), samples.size()));
+  writer.Close();
+}
+
+inline voe::WavAudio ReadWav(const std::string& path) {
+  voe::WavAudio wav;
+  std::string reason;
+  EXPECT_TRUE(voe::ReadWavFile(path, wav, &reason)) << path << ": " << reason;
+  return wav;
+}
+
+// Devices made after this run on the file backend (or null, with no files) at the pace of the
+// stepped clock.
+inline void UseSteppedBackend(const std::string& captureFile, const std::string& playoutFile,
+                              voe::Processing processing = voe::Processing::kWebRtc) {
+  voe::VoeSettings settings;
+  settings.backend = captureFile.empty() && playoutFile.empty() ? voe::Backend::kNull : voe::Backend::kFile;
+  settings.captureFile = captureFile;
+  settings.playoutFile = playoutFile;
+  settings.stepped = true;
+  settings.processing = processing;
+  voe::SetVoeSettings(settings);
+}
+
+inline bool Step(int ticks = 1) { return voe::CVoeSteppedClock::Instance().Step(ticks); }
+
+}  // namespace voe_test
