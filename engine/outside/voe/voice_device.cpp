@@ -22,7 +22,10 @@ int16_t Saturate(int32_t v) { return static_cast<int16_t>(std::max(-32768, std::
 // gain in 1/1000: 1000 leaves the samples as they are.
 void ApplyGain(int16_t* samples, int count, int gain) {
   if (gain == 1000) return;
-  for (int i = 0; i < count; ++i) samples[i] = Saturate((static_cast<int32_t>(samples[i]) * gain + 500) / 1000);
+  for (int i = 0; i < count; ++i) {
+    const int32_t v = static_cast<int32_t>(samples[i]) * gain;
+    samples[i] = Saturate((v >= 0 ? v + 500 : v - 500) / 1000);  // to nearest, either sign alike
+  }
 }
 
 int ClampLevel(int level) { return std::max(0, std::min(100, level)); }
