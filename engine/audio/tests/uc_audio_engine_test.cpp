@@ -3,7 +3,12 @@
 // work-buffer bound, the send path's rewrapping, and device presence with one device.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +25,11 @@ using Bytes = std::vector<uint8_t>;
 
 // Records what reaches it; every other slot answers 0.
 struct FakeVoe final : IVOE_Engine {
-  std::vector<std::pair<int, Bytes>> received;
+  std::vector<std::pair<int, Bytes>> received;  // under mutex: the speaker test feeds from its worker
+  std::mutex mutex;
+  std::condition_variable arrived;
+  bool failStartReader = false;
+  std::vector<int> micSwitches;  // the indexes SetCurrMicphone was given
   int nextWrite = 0;
   unsigned int inputLevel = 4;
   IVOE_EngineSink* sink = nullptr;
@@ -42,7 +51,10 @@ struct FakeVoe final : IVOE_Engine {
   int GetNs(unsigned char&) override { return 0; }
   int SetVad(unsigned char) override { return 0; }
   int GetVad(unsigned char&) override { return 0; }
-  int SetCurrMicphone(int, char*) override { return 0; }
+  int SetCurrMicphone(int index, char*) override {
+    micSwitches.push_back(index);
+    return 0;
+  }
   int SetCurrSpeaker(int, char*) override { return 0; }
   int CreateWriteChann(int& id) override {
     id = nextWrite++;
@@ -54,7 +66,7 @@ struct FakeVoe final : IVOE_Engine {
     return 0;
   }
   int DestroyReaderChann(int) override { return 0; }
-  int StartReader(const int) override { return 0; }
+  int StartReader(const int) override { return failStartReader ? -1 : 0; }
   int PauseReader(const int, BOOL) override { return 0; }
   int StopReader(const int) override { return 0; }
   int StartPlay(const int) override { return 0; }
@@ -73,8 +85,16 @@ struct FakeVoe final : IVOE_Engine {
   }
   int ReceivedRTPPacket(int id, const void* data, unsigned int length) override {
     const uint8_t* p = static_cast<const uint8_t*>(data);
+    std::lock_guard<std::mutex> guard(mutex);
     received.emplace_back(id, Bytes(p, p + length));
+    arrived.notify_all();
     return 0;
+  }
+  // Waits (bounded) until count packets have arrived; gives them.
+  std::vector<std::pair<int, Bytes>> WaitFor(size_t count) {
+    std::unique_lock<std::mutex> lock(mutex);
+    arrived.wait_for(lock, std::chrono::seconds(20), [&] { return received.size() >= count; });
+    return received;
   }
   int SetLocalSSRC(unsigned int) override { return 0; }
   int StartRecordSpeaker(int, char*) override { return -1; }
@@ -333,6 +353,64 @@ TEST_F(UcAudioEngineTest, OneDeviceInAListIsADeviceAndAnEmptyListIsNone) {
     EXPECT_EQ(0, engine->ApplyChange(AudioSettingParam{}));
     EXPECT_EQ(c.notices, sink.notices) << c.mics;
   }
+}
+
+TEST_F(UcAudioEngineTest, TheSpeakerTestPlaysARepeatingReadOnlyFileAsL16OnChannel4) {
+  ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+  // 200 samples, little-endian in the file, so the second packet wraps round to the start.
+  char path[] = "/tmp/corvane-spk-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::vector<int16_t> samples(200);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 300 - 30000);
+  ASSERT_EQ(400, write(fd, samples.data(), 400));
+  close(fd);
+  chmod(path, 0444);
+  EXPECT_FALSE(engine->TestSpeaker(nullptr, path, nullptr));
+  EXPECT_FALSE(engine->TestSpeaker(engine->Device(2, 0), "/nonexistent/file.pcm", nullptr));
+  ASSERT_TRUE(engine->TestSpeaker(engine->Device(2, 0), path, nullptr));
+  EXPECT_EQ(CUcAudioEngine::kSpeakerTest, engine->TestStateNow());
+  std::vector<std::pair<int, Bytes>> got = g_voe->WaitFor(3);
+  EXPECT_TRUE(engine->StopTestSpeaker());
+  EXPECT_EQ(CUcAudioEngine::kNoTest, engine->TestStateNow());
+  unlink(path);
+  ASSERT_GE(got.size(), 3u);
+  // After the first packet only 40 samples are left: too few, so each packet starts again from
+  // the top.
+  for (size_t k = 0; k < 3; ++k) {
+    const auto& [id, p] = got[k];
+    EXPECT_EQ(4, id);
+    ASSERT_EQ(12u + 320u, p.size());
+    EXPECT_EQ(0x80, p[0]);
+    EXPECT_EQ(0x80 | 108, p[1]);  // marker and L16
+    EXPECT_EQ(k, static_cast<size_t>(p[2] << 8 | p[3]));
+    EXPECT_EQ(160u * k, Be32(p, 4));
+    for (size_t i = 0; i < 160; ++i)
+      ASSERT_EQ(samples[i], static_cast<int16_t>(p[12 + 2 * i] << 8 | p[13 + 2 * i])) << k << " " << i;
+  }
+}
+
+struct Levels final : CWaveLevelIndication {
+  void OnMicLevelIndication(WORD) override {}
+  void OnSpeakerLevelIndication(WORD) override {}
+};
+
+TEST_F(UcAudioEngineTest, AMicrophoneTestThatCannotSwitchLeavesNoTestBehind) {
+  Levels levels;
+  g_mics = 2;
+  ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+  ASSERT_EQ(0, engine->StartMic());
+  g_voe->micSwitches.clear();
+  g_voe->failStartReader = true;
+  EXPECT_FALSE(engine->TestMic(engine->Device(1, 1), &levels));
+  EXPECT_EQ(CUcAudioEngine::kNoTest, engine->TestStateNow());
+  // Tried the test microphone, then went back to the active one.
+  EXPECT_EQ((std::vector<int>{1, 0}), g_voe->micSwitches);
+  g_voe->failStartReader = false;
+  EXPECT_TRUE(engine->TestMic(engine->Device(1, 1), &levels));
+  EXPECT_EQ(CUcAudioEngine::kMicTest, engine->TestStateNow());
+  EXPECT_TRUE(engine->StopTestMic());
+  EXPECT_EQ(CUcAudioEngine::kNoTest, engine->TestStateNow());
 }
 
 }  // namespace
