@@ -40,18 +40,10 @@ std::vector<int16_t> Noise(int frames, double rms, uint32_t seed) {
 }
 
 // Plays channel 0 from far (48 kHz stereo), keeps the processed capture.
-struct Sink : IVoiceDeviceSink {
+struct Sink : voe_test::CapturingSink {
   std::vector<int16_t> far;
   size_t at = 0;
   int16_t block[960] = {};
-  std::vector<int16_t> captured;
-  std::mutex mutex;
-  int OnRecord(int, const void* data, int length, unsigned char, unsigned int) override {
-    std::lock_guard<std::mutex> guard(mutex);
-    const int16_t* p = static_cast<const int16_t*>(data);
-    captured.insert(captured.end(), p, p + length / 2);
-    return 0;
-  }
   int OnNeedPlayData(int, void*& data, unsigned int& length, unsigned char& channels, unsigned int& rate) override {
     if (at + 960 > far.size()) return -1;
     std::copy(far.begin() + static_cast<long>(at), far.begin() + static_cast<long>(at + 960), block);

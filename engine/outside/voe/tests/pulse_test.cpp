@@ -32,17 +32,9 @@ using corvane_test::Db;
 using corvane_test::Rms;
 
 // Plays a tone on channel 0; keeps what is captured.
-struct ToneSink : IVoiceDeviceSink {
+struct ToneSink : voe_test::CapturingSink {
   std::vector<int16_t> tone = corvane_test::Tone(1000, 48000, 480 * 100, 0.25, 2);  // 1 s, looped
   size_t at = 0;
-  std::mutex mutex;
-  std::vector<int16_t> captured;
-  int OnRecord(int, const void* data, int length, unsigned char, unsigned int) override {
-    std::lock_guard<std::mutex> guard(mutex);
-    const int16_t* p = static_cast<const int16_t*>(data);
-    captured.insert(captured.end(), p, p + length / 2);
-    return 0;
-  }
   int OnNeedPlayData(int, void*& data, unsigned int& length, unsigned char& channels, unsigned int& rate) override {
     data = tone.data() + at;
     at = (at + 960) % tone.size();

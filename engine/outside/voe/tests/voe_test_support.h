@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/outside/voe/voe_clock.h"
 #include "engine/outside/voe/voe_settings.h"
+#include "engine/outside/voe/voice_device.h"
 #include "engine/outside/voe/wav_file.h"
 
 namespace voe_test {
@@ -63,6 +65,18 @@ inline void UseSteppedBackend(const std::string& captureFile, const std::string&
   settings.processing = processing;
   voe::SetVoeSettings(settings);
 }
+
+// A device sink that keeps every captured block; what it plays is the subclass's.
+struct CapturingSink : IVoiceDeviceSink {
+  std::mutex mutex;
+  std::vector<int16_t> captured;
+  int OnRecord(int, const void* data, int length, unsigned char, unsigned int) override {
+    std::lock_guard<std::mutex> guard(mutex);
+    const int16_t* p = static_cast<const int16_t*>(data);
+    captured.insert(captured.end(), p, p + length / 2);
+    return 0;
+  }
+};
 
 inline bool Step(int ticks = 1) { return voe::CVoeSteppedClock::Instance().Step(ticks); }
 
