@@ -67,6 +67,11 @@ struct Changes : IVoiceDeviceChangeSink {
 class PulsePeer : public testing::Test {
  protected:
   void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+    // libpulse is not instrumented: ThreadSanitizer takes the receive buffers of its two
+    // connections (device list and device) for a race inside the library.
+    GTEST_SKIP() << "libpulse under ThreadSanitizer";
+#endif
     REQUIRE_PEER("pulseaudio");
     // As root too: a user instance (-n: only our configuration) with every folder in ours.
     std::ofstream config(dir.File("default.pa"));
