@@ -112,7 +112,8 @@ TEST_F(AacPathTest, ASweepComesOutWholeAtOneDelayAndItsLevel) {
   EXPECT_LT(lag, 48000 * 250 / 1000);
   RecordProperty("aac_path_delay_ms", std::to_string(lag / 48.0));
   // From 0.6 s on, sample for sample the sweep at that delay, at its level, on both channels.
-  // (The first half second lines up worse: the decoder settles on the implicit SBR there.)
+  // The first half second does not line up with the input yet (correlation 0.2 to 0.9 at this
+  // delay) and is left out here.
   auto part = [&](const std::vector<double>& x, int from) {
     return std::vector<double>(x.begin() + from, x.begin() + from + 48000);
   };
