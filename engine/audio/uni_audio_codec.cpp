@@ -9,9 +9,6 @@
 
 namespace {
 
-const unsigned char kEnergyTable[33] = {0, 1, 2, 3, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 6, 7, 7,
-                                        7, 7, 8, 8, 8, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
-
 const int kRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
 
 int FrequencyIndex(int rate) {
@@ -47,7 +44,7 @@ int CUniAudioCodec::CalcFrameEnergy(unsigned char* samples, unsigned int length,
       memcpy(&s, samples + i, 2);
       loudest = std::max(loudest, std::abs(static_cast<int>(s)));
     }
-    return kEnergyTable[loudest / 1000];
+    return voe::LevelOfPeak(loudest);
   }
   if (bitsPerSample == 8) {
     double sum = 0;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/outside/voe/voe_types.h"
+
 struct _UCAudioCodecInfo {
   virtual ~_UCAudioCodecInfo() = default;
   int sampleRate = 16000;
@@ -13,8 +15,6 @@ struct _UCAudioCodecInfo {
   int bitrate = 23;
   int smft = 1;
 };
-
-enum enctype { ENCTYPE_SPEEX = 97, ENCTYPE_AAC = 105, ENCTYPE_HEAAC = 106 };
 
 enum UC_VOICE_MODE { UC_VOICE_ENCODE = 0, UC_VOICE_DECODE = 1, UC_VOICE_NONE = 2 };
 

@@ -5,7 +5,6 @@
 #include <neaacdec.h>
 
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "engine/audio/uni_aac_codec.h"
+#include "tests/support/audio_signal.h"
 #include "tests/support/log_capture.h"
 #include "tools/media_interop/run_program.h"
 
@@ -85,34 +85,6 @@ Bytes ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::vector<Bytes>& parts) {
   std::ofstream out(path, std::ios::binary);
   for (const Bytes& p : parts) out.write(reinterpret_cast<const char*>(p.data()), static_cast<std::streamsize>(p.size()));
-}
-
-// Magnitudes of a radix-2 FFT of n (a power of 2) samples under a Hann window.
-std::vector<double> Spectrum(const std::vector<double>& x) {
-  size_t n = x.size();
-  std::vector<std::complex<double>> a(n);
-  for (size_t i = 0; i < n; ++i) a[i] = x[i] * (0.5 - 0.5 * std::cos(2 * kPi * static_cast<double>(i) / static_cast<double>(n)));
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    std::complex<double> w(std::cos(2 * kPi / static_cast<double>(len)), -std::sin(2 * kPi / static_cast<double>(len)));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> u(1);
-      for (size_t k = 0; k < len / 2; ++k) {
-        std::complex<double> t = a[i + k + len / 2] * u;
-        a[i + k + len / 2] = a[i + k] - t;
-        a[i + k] += t;
-        u *= w;
-      }
-    }
-  }
-  std::vector<double> mag(n / 2);
-  for (size_t i = 0; i < n / 2; ++i) mag[i] = std::abs(a[i]);
-  return mag;
 }
 
 double Rms(const short* s, size_t n, size_t step) {
@@ -279,7 +251,7 @@ TEST(AacCodec, TonesKeepTheirFrequencyAndLevelThroughOurDecoder) {
     ASSERT_GE(decoded.size(), 2 * (4096 + n)) << hz;
     std::vector<double> left(n);
     for (size_t i = 0; i < n; ++i) left[i] = decoded[2 * (4096 + i)];
-    std::vector<double> mag = Spectrum(left);
+    std::vector<double> mag = corvane_test::Spectrum(left, left.size());
     size_t peak = 1;
     for (size_t i = 1; i < mag.size(); ++i)
       if (mag[i] > mag[peak]) peak = i;

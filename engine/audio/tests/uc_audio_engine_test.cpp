@@ -1,0 +1,416 @@
+// The audio engine over a voice engine and device list of the test's own: Init without them,
+// the receive path's slots, keys, own-packet drop, three-frame split, version-3 undoing and
+// work-buffer bound, the send path's rewrapping, and device presence with one device.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/audio/uc_audio_engine.h"
+#include "engine/thread/thread_manager.h"
+#include "engine/video/av_device_enum.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Records what reaches it; every other slot answers 0.
+struct FakeVoe final : IVOE_Engine {
+  std::vector<std::pair<int, Bytes>> received;  // under mutex: the speaker test feeds from its worker
+  std::mutex mutex;
+  std::condition_variable arrived;
+  bool failStartReader = false;
+  std::vector<int> micSwitches;  // the indexes SetCurrMicphone was given
+  int nextWrite = 0;
+  unsigned int inputLevel = 4;
+  IVOE_EngineSink* sink = nullptr;
+  void SetSink(IVOE_EngineSink* s) override { sink = s; }
+  int SetRecordLevel(int) override { return 0; }
+  int GetRecordLevel() override { return 0; }
+  int SetPlayerLevel(int) override { return 0; }
+  int GetPlayerLevel() override { return 0; }
+  int SetRecordMute(unsigned char) override { return 0; }
+  int SetPlayerMute(unsigned char) override { return 0; }
+  int GetRecordMute(unsigned char&) override { return 0; }
+  int GetPlayerMute(unsigned char&) override { return 0; }
+  int SetRecordingDeviceBoost(unsigned char, int) override { return 0; }
+  int SetEc(unsigned char) override { return 0; }
+  int GetEc(unsigned char&) override { return 0; }
+  int SetAgc(unsigned char) override { return 0; }
+  int GetAgc(unsigned char&) override { return 0; }
+  int SetNs(unsigned char) override { return 0; }
+  int GetNs(unsigned char&) override { return 0; }
+  int SetVad(unsigned char) override { return 0; }
+  int GetVad(unsigned char&) override { return 0; }
+  int SetCurrMicphone(int index, char*) override {
+    micSwitches.push_back(index);
+    return 0;
+  }
+  int SetCurrSpeaker(int, char*) override { return 0; }
+  int CreateWriteChann(int& id) override {
+    id = nextWrite++;
+    return 0;
+  }
+  int DestroyWriteChann(int) override { return 0; }
+  int CreateReaderChann(int& id, enctype, int, int) override {
+    id = 5;
+    return 0;
+  }
+  int DestroyReaderChann(int) override { return 0; }
+  int StartReader(const int) override { return failStartReader ? -1 : 0; }
+  int PauseReader(const int, BOOL) override { return 0; }
+  int StopReader(const int) override { return 0; }
+  int StartPlay(const int) override { return 0; }
+  int StopPlay(const int) override { return 0; }
+  int SetRxNs(int, unsigned char) override { return 0; }
+  int GetRxNs(int, unsigned char&) override { return 0; }
+  int SetRxAgc(int, unsigned char) override { return 0; }
+  int GetRxAgc(int, unsigned char&) override { return 0; }
+  int GetSpeechInputLevel(unsigned int& level) override {
+    level = inputLevel;
+    return 0;
+  }
+  int GetSpeechOutputLevel(int, unsigned int& level) override {
+    level = 0;
+    return 0;
+  }
+  int ReceivedRTPPacket(int id, const void* data, unsigned int length) override {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    std::lock_guard<std::mutex> guard(mutex);
+    received.emplace_back(id, Bytes(p, p + length));
+    arrived.notify_all();
+    return 0;
+  }
+  // Waits (bounded) until count packets have arrived; gives them.
+  std::vector<std::pair<int, Bytes>> WaitFor(size_t count) {
+    std::unique_lock<std::mutex> lock(mutex);
+    arrived.wait_for(lock, std::chrono::seconds(20), [&] { return received.size() >= count; });
+    return received;
+  }
+  int SetLocalSSRC(unsigned int) override { return 0; }
+  int StartRecordSpeaker(int, char*) override { return -1; }
+  int StopRecordSpeaker() override { return 0; }
+  bool IsSupportMixer() override { return false; }
+};
+
+struct FakeMgr final : IVoiceDeviceMgr {
+  int mics = 1, speakers = 1;
+  int GetNumOfPlayoutDevices() override { return speakers; }
+  int GetNumOfRecordingDevices() override { return mics; }
+  int GetRecordingDeviceName(int index, int, char* name, char* id) override {
+    if (index < 0 || index >= mics) return -1;
+    snprintf(name, 300, "Mic %d", index);
+    snprintf(id, 300, "mic-%d", index);
+    return 0;
+  }
+  int GetPlayoutDeviceName(int index, char* name, char* id) override {
+    if (index < 0 || index >= speakers) return -1;
+    snprintf(name, 300, "Speaker %d", index);
+    snprintf(id, 300, "spk-%d", index);
+    return 0;
+  }
+};
+
+FakeVoe* g_voe = nullptr;
+FakeMgr* g_mgr = nullptr;
+bool g_giveVoe = true, g_giveMgr = true;
+int g_mics = 1, g_speakers = 1;  // what the next device list holds
+CUcAudioEngine* g_engine = nullptr;
+
+struct Sink : IAudioEngineSink {
+  std::vector<Bytes> sent;
+  std::vector<std::string> notices;
+  int OnMicData(CDataPackage& packet) override {
+    std::string flat = packet.FlattenPackage();
+    sent.emplace_back(flat.begin(), flat.end());
+    return 0;
+  }
+  void OnMicLevelIndication(WORD) override {}
+  void OnSpeakerLevelIndication(DWORD, WORD) override {}
+  void OnSpeakerAverageLevelIndication(WORD) override {}
+  void OnSpeakerVolumeIndication(WORD) override {}
+  void OnMicVolumeIndication(WORD) override {}
+  void OnSpeakerDeviceStatusNotify(WORD s) override { notices.push_back("speaker " + std::to_string(s)); }
+  void OnMicDeviceStatusNotify(WORD s) override { notices.push_back("mic " + std::to_string(s)); }
+  void OnSaveDefMicDeviceName(std::string) override {}
+  void OnReadDefMicDeviceName(std::string&) override {}
+  void OnSaveDefSpeakerDeviceName(std::string) override {}
+  void OnReadDefSpeakerDeviceName(std::string&) override {}
+  void OnMp3Playing() override {}
+};
+
+// The test's thread is the engine thread; its timers never fire, since nothing runs its loop.
+class UcAudioEngineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(nullptr, CThreadManager::Instance());
+    VoeFactoryMakers makers;
+    makers.createEngine = []() -> IVOE_Engine* { return g_giveVoe ? (g_voe = new FakeVoe()) : nullptr; };
+    makers.destroyEngine = [](void* e) { delete static_cast<FakeVoe*>(static_cast<IVOE_Engine*>(e)); };
+    makers.createMgr = []() -> IVoiceDeviceMgr* {
+      if (!g_giveMgr) return nullptr;
+      g_mgr = new FakeMgr();
+      g_mgr->mics = g_mics;
+      g_mgr->speakers = g_speakers;
+      return g_mgr;
+    };
+    makers.destroyMgr = [](void* m) { delete static_cast<FakeMgr*>(static_cast<IVoiceDeviceMgr*>(m)); };
+    VOESetFactoryMakers(makers);
+    IAvDeviceEnum::Makers enums;
+    enums.create = [](unsigned char kind, IDeviceNotify* notify) -> IAvDeviceEnum* {
+      return g_engine->CreateAudioEnum(kind, notify);
+    };
+    enums.destroy = [](IAvDeviceEnum* e, unsigned char) { g_engine->DeleteAudioEnum(e); };
+    IAvDeviceEnum::SetMakers(enums);
+    engine = new CUcAudioEngine(nullptr, nullptr);
+    g_engine = engine;
+  }
+  void TearDown() override {
+    delete engine;
+    g_engine = nullptr;
+    IAvDeviceEnum::SetMakers({});
+    VOESetFactoryMakers({});
+    g_giveVoe = g_giveMgr = true;
+    g_mics = g_speakers = 1;
+  }
+  int Receive(const Bytes& packet) {
+    CDataPackage package(static_cast<DWORD>(packet.size()), reinterpret_cast<const char*>(packet.data()),
+                         CDataPackage::DONT_DELETE, static_cast<DWORD>(packet.size()));
+    return engine->ReceivedData(0, package);
+  }
+
+  corvane_test::FakeClock clock;
+  Sink sink;
+  CUcAudioEngine* engine = nullptr;
+};
+
+// An RTP header (version 2 unless said), then the word at octet 12, then the body.
+Bytes Packet(uint8_t first, uint8_t type, uint16_t seq, uint32_t ts, uint32_t ssrc, uint32_t word, size_t body,
+             uint8_t fill = 0xA0) {
+  Bytes p = {first, type, static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq)};
+  for (uint32_t v : {ts, ssrc, word})
+    for (int b = 3; b >= 0; --b) p.push_back(static_cast<uint8_t>(v >> (8 * b)));
+  for (size_t i = 0; i < body; ++i) p.push_back(static_cast<uint8_t>(fill + i));
+  return p;
+}
+
+uint32_t Be32(const Bytes& p, size_t at) {
+  return uint32_t{p[at]} << 24 | uint32_t{p[at + 1]} << 16 | uint32_t{p[at + 2]} << 8 | p[at + 3];
+}
+
+TEST_F(UcAudioEngineTest, InitFailsWithoutTheVoiceEngineOrTheDeviceList) {
+  corvane_test::LogCapture log;
+  for (int which = 0; which < 2; ++which) {
+    g_giveVoe = which != 0;
+    g_giveMgr = which == 0;
+    EXPECT_EQ(10001, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16)) << which;
+    EXPECT_FALSE(engine->Initialized());
+    EXPECT_EQ(nullptr, engine->VoeEngine());
+    EXPECT_EQ(10001, Receive(Packet(0x80, 97, 1, 0, 7, 0, 40)));
+    EXPECT_EQ(10001, engine->StartMic());
+    EXPECT_EQ(10001, engine->StartSpeaker());
+  }
+  EXPECT_EQ(1u, log.Count("the voice engine library gave no voice engine"));
+  EXPECT_EQ(1u, log.Count("the voice engine library gave no device list"));
+  // Once both are there, Init succeeds.
+  g_giveVoe = g_giveMgr = true;
+  EXPECT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+}
+
+TEST_F(UcAudioEngineTest, ThreeFramePacketsAreSplitOnAGapFreeClockPerSlot) {
+  ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+  ASSERT_EQ(0, engine->SetSrcId(0x5151));
+  // Our own packet: dropped whatever it holds.
+  EXPECT_EQ(0, Receive(Packet(0x90, 97, 0, 1000, 0x5151, 0, 120)));
+  EXPECT_TRUE(g_voe->received.empty());
+  // A fresh slot's first packet, number 0 at time T: T, T + 640, T + 1280 and 0, 1, 2.
+  const uint32_t block = (120u << 16) | 5;
+  EXPECT_EQ(0, Receive(Packet(0x90, 97, 0, 1000, 0x77, block, 120)));
+  EXPECT_EQ(0, Receive(Packet(0x90, 97, 9, 99999, 0x77, block, 120, 0x10)));  // its own counters go on
+  ASSERT_EQ(6u, g_voe->received.size());
+  for (int k = 0; k < 6; ++k) {
+    const auto& [id, p] = g_voe->received[static_cast<size_t>(k)];
+    EXPECT_EQ(0, id);
+    ASSERT_EQ(52u, p.size()) << k;
+    EXPECT_EQ(0x80, p[0]) << k;  // version 2, no extension
+    EXPECT_EQ(97, p[1]);
+    EXPECT_EQ(k, p[2] << 8 | p[3]) << k;
+    EXPECT_EQ(1000u + 640u * static_cast<unsigned>(k), Be32(p, 4)) << k;
+    EXPECT_EQ(0x77u, Be32(p, 8));
+    // Frame k % 3 of its packet, moved behind the header.
+    const uint8_t fill = k < 3 ? 0xA0 : 0x10;
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(static_cast<uint8_t>(fill + (k % 3) * 40 + i), p[12 + i]) << k;
+  }
+  // A second source with another key takes slot 1, starting from its own packet's clock: with
+  // a number other than 0 the slot's zero counters stand, so it begins at 640 and number 1.
+  g_voe->received.clear();
+  EXPECT_EQ(0, Receive(Packet(0x90, 97, 5, 500, 0x88, block | 0x10000000u, 120)));
+  ASSERT_EQ(3u, g_voe->received.size());
+  EXPECT_EQ(1, g_voe->received[0].first);
+  EXPECT_EQ(640u, Be32(g_voe->received[0].second, 4));
+  EXPECT_EQ(1, g_voe->received[0].second[2] << 8 | g_voe->received[0].second[3]);
+  // Shorter than 20 octets: refused.
+  EXPECT_EQ(-1, Receive(Packet(0x80, 97, 1, 0, 0x99, 0, 3)));
+}
+
+TEST_F(UcAudioEngineTest, KeysBindFourRemoteSlotsAndTheFifthAndSixthAreRefused) {
+  ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+  const uint32_t keys[] = {0x3, 0x0, 0xF, 0x7, 0x9, 0xA};
+  std::vector<int> results;
+  for (uint32_t key : keys) results.push_back(Receive(Packet(0x80, 106, 1, 0, 0x100 + key, key << 28 | 0x00140000u, 20)));
+  EXPECT_EQ((std::vector<int>{0, 0, 0, 0, -1, -1}), results);
+  ASSERT_EQ(4u, g_voe->received.size());
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(i, g_voe->received[static_cast<size_t>(i)].first);
+    EXPECT_EQ(static_cast<int>(keys[i]), engine->Slot(i).key);
+    // Standard AAC packets reach the voice engine as they came.
+    EXPECT_EQ(Packet(0x80, 106, 1, 0, 0x100 + keys[i], keys[i] << 28 | 0x00140000u, 20),
+              g_voe->received[static_cast<size_t>(i)].second);
+  }
+  EXPECT_EQ(-1, engine->Slot(4).key);
+  // A bound key stays bound: key 0xF goes to slot 2 again.
+  EXPECT_EQ(0, Receive(Packet(0x80, 106, 2, 0, 0x555, 0xF0140000u, 20)));
+  EXPECT_EQ(2, g_voe->received.back().first);
+  EXPECT_EQ(0x555u, engine->Slot(2).lastSsrc);
+}
+
+TEST_F(UcAudioEngineTest, VersionThreePacketsLoseTheirBlockAndTimeAndLongOnesAreDropped) {
+  ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+  // 40 octets: the header, the block, 4 octets of time, 20 of audio.
+  Bytes v3 = Packet(0xD0, 106, 3, 77, 0x42, 0x00140000u, 24);
+  EXPECT_EQ(0, Receive(v3));
+  ASSERT_EQ(1u, g_voe->received.size());
+  const Bytes& p = g_voe->received[0].second;
+  ASSERT_EQ(32u, p.size());
+  EXPECT_EQ(0x80, p[0]);
+  EXPECT_TRUE(std::equal(v3.begin() + 1, v3.begin() + 12, p.begin() + 1));
+  EXPECT_TRUE(std::equal(v3.begin() + 20, v3.end(), p.begin() + 12));
+  // Too short once the eight octets are gone: dropped with its log line.
+  corvane_test::LogCapture log;
+  EXPECT_EQ(0, Receive(Packet(0xD0, 106, 4, 77, 0x42, 0x00040000u, 12)));
+  EXPECT_EQ(1u, log.Count("webrtc receive speex len"));
+  EXPECT_EQ(1u, g_voe->received.size());
+  // A standard packet longer than the work buffer: refused.
+  EXPECT_EQ(-1, Receive(Packet(0x80, 106, 5, 0, 0x42, 0x00140000u, 4096)));
+  EXPECT_EQ(1u, g_voe->received.size());
+  EXPECT_EQ(0, Receive(Packet(0x80, 106, 5, 0, 0x42, 0x00140000u, 4096 - 16)));
+  EXPECT_EQ(2u, g_voe->received.size());
+}
+
+TEST_F(UcAudioEngineTest, AacPacketsLeaveAsVersionThreeWithTheirWholeAudio) {
+  ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+  ASSERT_EQ(0, engine->SetSrcId(0xABCDEF01));
+  ASSERT_NE(nullptr, g_voe->sink);
+  // As the AAC path hands it: header, block, then the ADTS frame from octet 16.
+  Bytes frame = {0xFF, 0xF1, 0x50, 0x80, 0x02, 0x1F, 0xFC, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  Bytes in = Packet(0x90, 106, 9, 4410, 0x1234, static_cast<uint32_t>(frame.size()) << 16, 0);
+  in.insert(in.end(), frame.begin(), frame.end());
+  EXPECT_EQ(static_cast<int>(in.size()), g_voe->sink->SendPacket(5, in.data(), static_cast<int>(in.size())));
+  // Speex packets pass as they are; short ones and other payload types stay behind.
+  Bytes speex = Packet(0x90, 97, 1, 1920, 0xABCDEF01, 30u << 16, 30);
+  EXPECT_EQ(static_cast<int>(speex.size()), g_voe->sink->SendPacket(5, speex.data(), static_cast<int>(speex.size())));
+  Bytes other = Packet(0x80, 0, 1, 0, 0, 0, 30);
+  EXPECT_EQ(0, g_voe->sink->SendPacket(5, other.data(), static_cast<int>(other.size())));
+  EXPECT_EQ(24, g_voe->sink->SendPacket(5, speex.data(), 24));
+  ASSERT_EQ(2u, sink.sent.size());
+  const Bytes& out = sink.sent[0];
+  ASSERT_EQ(12u + 4 + 4 + frame.size(), out.size());
+  EXPECT_EQ(0xD0, out[0]);  // version 3 with the block
+  EXPECT_EQ(106, out[1]);
+  EXPECT_EQ(0xABCDEF01u, Be32(out, 8));
+  EXPECT_EQ(frame.size(), Be32(out, 12) >> 16);
+  EXPECT_EQ(4u * 10, (Be32(out, 12) & 0xFFFF) * 10);  // the voice engine's input level
+  EXPECT_TRUE(std::equal(frame.begin(), frame.end(), out.begin() + 20)) << "the ADTS frame whole, from its sync word";
+  EXPECT_EQ(speex, sink.sent[1]);
+}
+
+TEST_F(UcAudioEngineTest, OneDeviceInAListIsADeviceAndAnEmptyListIsNone) {
+  struct Case {
+    int mics, speakers;
+    std::vector<std::string> notices;
+  };
+  const Case cases[] = {
+      {1, 1, {"mic 0", "speaker 0"}},
+      {0, 2, {"mic 1", "speaker 0", "mic 1"}},
+  };
+  for (const Case& c : cases) {
+    TearDown();  // a fresh engine for each list
+    SetUp();
+    sink.notices.clear();
+    g_mics = c.mics;
+    g_speakers = c.speakers;
+    ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+    EXPECT_EQ(c.mics, engine->DeviceCount(1));
+    EXPECT_EQ(0, engine->ApplyChange(AudioSettingParam{}));
+    EXPECT_EQ(c.notices, sink.notices) << c.mics;
+  }
+}
+
+TEST_F(UcAudioEngineTest, TheSpeakerTestPlaysARepeatingReadOnlyFileAsL16OnChannel4) {
+  ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+  // 200 samples, little-endian in the file, so the second packet wraps round to the start.
+  char path[] = "/tmp/corvane-spk-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::vector<int16_t> samples(200);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 300 - 30000);
+  ASSERT_EQ(400, write(fd, samples.data(), 400));
+  close(fd);
+  chmod(path, 0444);
+  EXPECT_FALSE(engine->TestSpeaker(nullptr, path, nullptr));
+  EXPECT_FALSE(engine->TestSpeaker(engine->Device(2, 0), "/nonexistent/file.pcm", nullptr));
+  ASSERT_TRUE(engine->TestSpeaker(engine->Device(2, 0), path, nullptr));
+  EXPECT_EQ(CUcAudioEngine::kSpeakerTest, engine->TestStateNow());
+  std::vector<std::pair<int, Bytes>> got = g_voe->WaitFor(3);
+  EXPECT_TRUE(engine->StopTestSpeaker());
+  EXPECT_EQ(CUcAudioEngine::kNoTest, engine->TestStateNow());
+  unlink(path);
+  ASSERT_GE(got.size(), 3u);
+  // After the first packet only 40 samples are left: too few, so each packet starts again from
+  // the top.
+  for (size_t k = 0; k < 3; ++k) {
+    const auto& [id, p] = got[k];
+    EXPECT_EQ(4, id);
+    ASSERT_EQ(12u + 320u, p.size());
+    EXPECT_EQ(0x80, p[0]);
+    EXPECT_EQ(0x80 | 108, p[1]);  // marker and L16
+    EXPECT_EQ(k, static_cast<size_t>(p[2] << 8 | p[3]));
+    EXPECT_EQ(160u * k, Be32(p, 4));
+    for (size_t i = 0; i < 160; ++i)
+      ASSERT_EQ(samples[i], static_cast<int16_t>(p[12 + 2 * i] << 8 | p[13 + 2 * i])) << k << " " << i;
+  }
+}
+
+struct Levels final : CWaveLevelIndication {
+  void OnMicLevelIndication(WORD) override {}
+  void OnSpeakerLevelIndication(WORD) override {}
+};
+
+TEST_F(UcAudioEngineTest, AMicrophoneTestThatCannotSwitchLeavesNoTestBehind) {
+  Levels levels;
+  g_mics = 2;
+  ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+  ASSERT_EQ(0, engine->StartMic());
+  g_voe->micSwitches.clear();
+  g_voe->failStartReader = true;
+  EXPECT_FALSE(engine->TestMic(engine->Device(1, 1), &levels));
+  EXPECT_EQ(CUcAudioEngine::kNoTest, engine->TestStateNow());
+  // Tried the test microphone, then went back to the active one.
+  EXPECT_EQ((std::vector<int>{1, 0}), g_voe->micSwitches);
+  g_voe->failStartReader = false;
+  EXPECT_TRUE(engine->TestMic(engine->Device(1, 1), &levels));
+  EXPECT_EQ(CUcAudioEngine::kMicTest, engine->TestStateNow());
+  EXPECT_TRUE(engine->StopTestMic());
+  EXPECT_EQ(CUcAudioEngine::kNoTest, engine->TestStateNow());
+}
+
+}  // namespace

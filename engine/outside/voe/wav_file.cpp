@@ -1,0 +1,174 @@
+#include "engine/outside/voe/wav_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "engine/outside/voe/resampler.h"
+
+namespace voe {
+
+namespace {
+
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+bool Fail(std::string* reason, const char* text) {
+  if (reason) *reason = text;
+  return false;
+}
+
+}  // namespace
+
+bool ParseWav(const uint8_t* data, size_t length, WavAudio& out, std::string* reason) {
+  out = WavAudio();
+  if (!data || length < 12 || memcmp(data, "RIFF", 4) != 0 || memcmp(data + 8, "WAVE", 4) != 0)
+    return Fail(reason, "not a RIFF WAVE file");
+  size_t at = 12;
+  bool haveFormat = false;
+  while (at + 8 <= length) {
+    const uint8_t* chunk = data + at;
+    uint64_t size = Le32(chunk + 4);
+    size_t body = at + 8;
+    size_t left = length - body;
+    if (memcmp(chunk, "fmt ", 4) == 0) {
+      if (size < 16 || size > left) return Fail(reason, "short fmt chunk");
+      uint16_t format = Le16(data + body);
+      int channels = Le16(data + body + 2);
+      uint32_t rate = Le32(data + body + 4);
+      int bits = Le16(data + body + 14);
+      if (format == 0xFFFE && size >= 26) format = Le16(data + body + 24);  // the sub-format's tag
+      if (format != 1) return Fail(reason, "not PCM");
+      if (bits != 16) return Fail(reason, "not 16-bit samples");
+      if (channels < 1 || channels > 32 || rate < 1 || rate > 384000) return Fail(reason, "bad rate or channels");
+      out.channels = channels;
+      out.rate = static_cast<int>(rate);
+      haveFormat = true;
+    } else if (memcmp(chunk, "data", 4) == 0) {
+      if (!haveFormat) return Fail(reason, "data before fmt");
+      // Streams written to a pipe carry no true size: take what there is.
+      size_t take = size > left ? left : static_cast<size_t>(size);
+      size_t frames = take / (2u * static_cast<size_t>(out.channels));
+      out.samples.resize(frames * static_cast<size_t>(out.channels));
+      for (size_t i = 0; i < out.samples.size(); ++i) out.samples[i] = static_cast<int16_t>(Le16(data + body + 2 * i));
+      return true;
+    }
+    uint64_t next = body + size + (size & 1);
+    if (next > length) break;
+    at = static_cast<size_t>(next);
+  }
+  return Fail(reason, haveFormat ? "no data chunk" : "no fmt chunk");
+}
+
+bool ReadWavFile(const std::string& path, WavAudio& out, std::string* reason, size_t maxBytes) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "rb"), fclose);
+  if (!file) return Fail(reason, "cannot open");
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[65536];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+    if (bytes.size() + got > maxBytes) return Fail(reason, "too large");
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  return ParseWav(bytes.data(), bytes.size(), out, reason);
+}
+
+std::vector<int16_t> ConvertAudio(const std::vector<int16_t>& in, int inRate, int inChannels, int outRate,
+                                  int outChannels) {
+  if (inRate <= 0 || inChannels <= 0 || outRate <= 0 || outChannels <= 0) return {};
+  size_t frames = in.size() / static_cast<size_t>(inChannels);
+  std::vector<int16_t> mapped;
+  int channels = outChannels;
+  if (inChannels == outChannels) {
+    mapped.assign(in.begin(), in.begin() + static_cast<long>(frames * static_cast<size_t>(inChannels)));
+  } else {
+    // Mono first; spread after resampling, which then runs on one channel.
+    channels = 1;
+    mapped.resize(frames);
+    for (size_t f = 0; f < frames; ++f) {
+      int sum = 0;
+      for (int c = 0; c < inChannels; ++c) sum += in[f * static_cast<size_t>(inChannels) + static_cast<size_t>(c)];
+      mapped[f] = static_cast<int16_t>(sum / inChannels);
+    }
+  }
+  std::vector<int16_t> rated;
+  if (inRate == outRate) {
+    rated.swap(mapped);
+  } else {
+    CSpeexResampler resampler;
+    if (!resampler.Init(channels, inRate, outRate)) return {};
+    resampler.Process(mapped.data(), static_cast<int>(mapped.size() / static_cast<size_t>(channels)), rated);
+    resampler.Flush(rated);
+  }
+  if (channels == outChannels) return rated;
+  std::vector<int16_t> spread(rated.size() * static_cast<size_t>(outChannels));
+  for (size_t f = 0; f < rated.size(); ++f)
+    for (int c = 0; c < outChannels; ++c) spread[f * static_cast<size_t>(outChannels) + static_cast<size_t>(c)] = rated[f];
+  return spread;
+}
+
+bool CWavWriter::Open(const std::string& path, int rate, int channels) {
+  Close();
+  m_file = fopen(path.c_str(), "wb");
+  if (!m_file) return false;
+  m_samples = 0;
+  uint8_t header[44] = {};
+  memcpy(header, "RIFF", 4);
+  Put32(header + 4, 36);
+  memcpy(header + 8, "WAVEfmt ", 8);
+  Put32(header + 16, 16);
+  Put16(header + 20, 1);
+  Put16(header + 22, static_cast<uint16_t>(channels));
+  Put32(header + 24, static_cast<uint32_t>(rate));
+  Put32(header + 28, static_cast<uint32_t>(rate * channels * 2));
+  Put16(header + 32, static_cast<uint16_t>(channels * 2));
+  Put16(header + 34, 16);
+  memcpy(header + 36, "data", 4);
+  Put32(header + 40, 0);
+  if (fwrite(header, 1, sizeof header, m_file) != sizeof header) {
+    fclose(m_file);
+    m_file = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool CWavWriter::Write(const int16_t* samples, size_t count) {
+  if (!m_file) return false;
+  uint8_t bytes[4096];
+  size_t done = 0;
+  while (done < count) {
+    size_t n = std::min<size_t>(count - done, sizeof bytes / 2);
+    for (size_t i = 0; i < n; ++i) Put16(bytes + 2 * i, static_cast<uint16_t>(samples[done + i]));
+    if (fwrite(bytes, 2, n, m_file) != n) return false;
+    done += n;
+  }
+  m_samples += count;
+  return true;
+}
+
+void CWavWriter::Close() {
+  if (!m_file) return;
+  // A RIFF size field holds 32 bits: a longer file keeps the largest size it can name.
+  uint64_t dataBytes = m_samples * 2;
+  uint32_t data = dataBytes > 0xFFFFFFD3u ? 0xFFFFFFD3u : static_cast<uint32_t>(dataBytes);
+  uint8_t field[4];
+  Put32(field, data + 36);
+  fseek(m_file, 4, SEEK_SET);
+  fwrite(field, 1, 4, m_file);
+  Put32(field, data);
+  fseek(m_file, 40, SEEK_SET);
+  fwrite(field, 1, 4, m_file);
+  fclose(m_file);
+  m_file = nullptr;
+}
+
+}  // namespace voe
