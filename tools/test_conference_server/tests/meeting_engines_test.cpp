@@ -150,7 +150,8 @@ TEST_F(MeetingEnginesTest, OneOfThreeEnginesRunsItsDataLinkOnReliableUdp) {
   };
   ASSERT_TRUE(Until([&] { return count(b) == "count 41 0"; }, 20000)) << Tail(b);
   ASSERT_TRUE(Until([&] { return count(c) == "count 21 0"; }, 20000)) << Tail(c);
-  EXPECT_EQ(count(a), "count 21 0");
+  // The UDP member's burst may still be arriving at the first client.
+  ASSERT_TRUE(Until([&] { return count(a) == "count 21 0"; }, 20000)) << Tail(a);
 }
 
 TEST_F(MeetingEnginesTest, AKilledClientLeavesEveryRoster) {
