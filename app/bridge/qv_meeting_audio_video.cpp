@@ -1,11 +1,12 @@
 // The audio and video slices of QVMeetingManager: their wrappers, their event handlers, and the
 // engine's camera requests (capture start and stop, camera count and names).
 #include "app/bridge/bridge_log.h"
-#include "app/bridge/engine_video_sink.h"
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/bridge/yw_converter.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/util/value_conversions.h"
+#include "engine/sdk/include/video_data_sink.h"
+#include "engine/sdk/include/video_event.h"
 
 namespace {
 

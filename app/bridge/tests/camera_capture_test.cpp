@@ -4,9 +4,10 @@
 #include <atomic>
 #include <thread>
 
-#include "app/bridge/engine_video_sink.h"
 #include "app/bridge/tests/module_recorders.h"
 #include "app/platform/foundation/user_defaults.h"
+#include "engine/sdk/include/video_data_sink.h"
+#include "engine/sdk/include/video_event.h"
 #include "tests/support/qt/log_lines.h"
 
 namespace bridge_test {
