@@ -9,6 +9,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <cstdlib>
 
 namespace peltrix_test {
@@ -61,6 +64,9 @@ bool PythonPeer::start(const QString& folder, const QString& script, const QStri
   f.close();
   process_ = std::make_unique<QProcess>();
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // A test that dies without its destructors (a sanitizer halting it) must not leave the peer
+  // holding the test's error stream open, which keeps the test runner waiting for it.
+  process_->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
   process_->start(python(), QStringList{"-u", path} + args);
   if (!process_->waitForStarted(20000)) {
     if (required()) ADD_FAILURE() << "python3 did not start";

@@ -108,6 +108,11 @@ class HttpOperationTest : public ::testing::Test {
   }
 
   void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+    // Qt is not instrumented: ThreadSanitizer takes the network manager's own thread handing
+    // replies to the main thread for races inside Qt.
+    GTEST_SKIP() << "Qt's network thread under ThreadSanitizer";
+#endif
     if (!ok_) GTEST_SKIP() << "no openssl";
     clock_ = std::make_unique<peltrix_test::FakePlatformClock>();
   }
