@@ -38,16 +38,28 @@ function(peltrix_discover_tests target platform)
     list(APPEND env LIBGL_ALWAYS_SOFTWARE=1 ${PELTRIX_XCB_ASAN_OPTIONS})
   endif()
   list(TRANSFORM env REPLACE "^QT_SCALE_FACTOR=1$" "QT_SCALE_FACTOR=2" OUTPUT_VARIABLE env2x)
+  # Cases of tests/peer_suites.txt start outside peers: labelled <label>_peer, allowed to.
+  set(own_filter)
+  if(CORVANE_PEER_FILTER)
+    set(own_filter TEST_FILTER "-${CORVANE_PEER_FILTER}")
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_peer
+                         TEST_FILTER "${CORVANE_PEER_FILTER}" PROPERTIES TIMEOUT 300)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_list
-                       PROPERTIES TIMEOUT 120)
+                       ${own_filter} PROPERTIES TIMEOUT 120)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_2x
                        TEST_FILTER "*At2x*" TEST_SUFFIX ".scale2" PROPERTIES TIMEOUT 120)
   # The discovery passes each property value on as one word, so list values (several labels, the
   # environment) are set by a file of our own that ctest reads after the discovered tests.
+  set(peer_labels ${labels})
+  list(TRANSFORM peer_labels APPEND _peer AT 0)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
   file(WRITE ${file}
        "foreach(case IN LISTS ${target}_list)\n"
        "  set_tests_properties(\"\${case}\" PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${env}]==])\n"
+       "endforeach()\n"
+       "foreach(case IN LISTS ${target}_peer)\n"
+       "  set_tests_properties(\"\${case}\" PROPERTIES LABELS [==[${peer_labels}]==] ENVIRONMENT [==[${env};CORVANE_PEER_TEST=1]==])\n"
        "endforeach()\n"
        "foreach(case IN LISTS ${target}_2x)\n"
        "  set_tests_properties(\"\${case}\" PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${env2x}]==])\n"

@@ -1,0 +1,180 @@
+#include "app/platform/foundation/http_request_operation.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonParseError>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
+
+#include <cstdlib>
+
+#include "app/platform/foundation/log.h"
+#include "app/platform/foundation/run_loop.h"
+
+namespace platform {
+
+namespace {
+constexpr char kTimeoutSelector[] = "timedOut";
+}
+
+HTTPRequestOperation::HTTPRequestOperation(const QNetworkRequest& request, const QByteArray& method,
+                                           const QByteArray& body)
+    : request_(request), method_(method.isEmpty() ? QByteArray("GET") : method), body_to_send_(body) {}
+
+HTTPRequestOperation::~HTTPRequestOperation() {
+  if (reply_ != nullptr) {
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+  }
+  if (RunLoop* loop = RunLoop::main()) loop->cancelPerforms(this, kTimeoutSelector);
+}
+
+void HTTPRequestOperation::setCompletionBlock(Success success, Failure failure) {
+  success_ = std::move(success);
+  failure_ = std::move(failure);
+}
+
+void HTTPRequestOperation::setTimeoutInterval(double seconds) {
+  timeout_s_ = seconds > 0 ? seconds : kDefaultTimeoutSeconds;
+}
+
+QNetworkAccessManager& HTTPRequestOperation::manager() {
+  static QNetworkAccessManager* shared = [] {
+    auto* m = new QNetworkAccessManager();  // lives until exit, as the main thread does
+    m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    return m;
+  }();
+  return *shared;
+}
+
+QSslConfiguration HTTPRequestOperation::sslConfiguration() {
+  static const QSslConfiguration configuration = [] {
+    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+    const char* extra = std::getenv("PELTRIX_EXTRA_CA_FILE");
+    if (extra != nullptr && *extra != '\0') {
+      const QList<QSslCertificate> certificates =
+          QSslCertificate::fromPath(QFile::decodeName(extra), QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+      if (certificates.isEmpty()) {
+        log(QStringLiteral("PELTRIX_EXTRA_CA_FILE holds no certificate: %1").arg(QFile::decodeName(extra)));
+      } else {
+        c.addCaCertificates(certificates);
+      }
+    }
+    return c;
+  }();
+  return configuration;
+}
+
+void HTTPRequestOperation::start() {
+  if (started_) return;
+  started_ = true;
+  QNetworkRequest request = request_;
+  if (request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
+    request.setSslConfiguration(sslConfiguration());
+  }
+  // The time-out runs on the application's clock, so tests move it; Qt's own stays off.
+  request.setTransferTimeout(0);
+  QNetworkReply* reply = body_to_send_.isEmpty() && method_ == "GET"
+                             ? manager().get(request)
+                             : manager().sendCustomRequest(request, method_, body_to_send_);
+  reply_ = reply;
+  connect(reply, &QNetworkReply::uploadProgress, this,
+          [this](qint64 sent, qint64 total) { reportProgress(sent, total, uploaded_, upload_progress_); });
+  connect(reply, &QNetworkReply::downloadProgress, this,
+          [this](qint64 received, qint64 total) { reportProgress(received, total, downloaded_, download_progress_); });
+  connect(reply, &QNetworkReply::finished, this, &HTTPRequestOperation::finishReply);
+  QPointer<HTTPRequestOperation> self(this);
+  RunLoop::main()->perform(
+      [self] {
+        if (self != nullptr) self->timedOut();
+      },
+      handOverModes(), timeout_s_, this, kTimeoutSelector);
+}
+
+bool HTTPRequestOperation::isExecuting() const { return reply_ != nullptr; }
+
+void HTTPRequestOperation::cancel() {
+  if (finished_) return;
+  cancelled_ = true;
+  if (reply_ != nullptr) {
+    reply_->abort();  // finished() follows at once and takes the failure path
+  } else {
+    end(false, QStringLiteral("cancelled"));
+  }
+}
+
+void HTTPRequestOperation::reportProgress(qint64 done, qint64 total, qint64& reported, const Progress& progress) {
+  // Qt ends with a (0, 0) report after the last real one: only growth is progress.
+  const qint64 step = done - reported;
+  if (step <= 0) return;
+  reported = done;
+  if (progress) {
+    const Progress copy = progress;  // the block may replace itself
+    copy(step, done, total);
+  }
+}
+
+void HTTPRequestOperation::timedOut() {
+  if (finished_ || reply_ == nullptr) return;
+  timed_out_ = true;
+  reply_->abort();
+}
+
+QByteArray HTTPRequestOperation::responseHeader(const QByteArray& name) const {
+  for (const auto& [key, value] : headers_) {
+    if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+  }
+  return {};
+}
+
+void HTTPRequestOperation::finishReply() {
+  QNetworkReply* reply = reply_;
+  if (reply == nullptr) return;
+  reply_ = nullptr;
+  reply->disconnect(this);
+  reply->deleteLater();
+  status_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  body_ = reply->readAll();
+  headers_ = reply->rawHeaderPairs();
+  answer_ = body_;
+  if (cancelled_) return end(false, QStringLiteral("cancelled"));
+  if (timed_out_) return end(false, QStringLiteral("timed out"));
+  // An HTTP error status is still an answer: its body goes to the failure path.
+  const QNetworkReply::NetworkError error = reply->error();
+  const bool http_error = error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownServerError;
+  if (error != QNetworkReply::NoError && !(http_error && status_ != 0)) return end(false, reply->errorString());
+  if (status_ < 200 || status_ > 299) return end(false, QStringLiteral("HTTP status %1").arg(status_));
+  if (response_ == Response::kJSON) {
+    QJsonParseError parse{};
+    const QJsonDocument document = QJsonDocument::fromJson(body_, &parse);
+    if (parse.error != QJsonParseError::NoError || document.isNull()) {
+      return end(false, QStringLiteral("JSON: %1").arg(parse.errorString()));
+    }
+    answer_ = document.toVariant();
+  }
+  end(true, {});
+}
+
+void HTTPRequestOperation::end(bool ok, const QString& error) {
+  if (finished_) return;
+  finished_ = true;
+  error_ = error;
+  RunLoop::main()->cancelPerforms(this, kTimeoutSelector);
+  // The callback may destroy this operation: run copies.
+  if (ok) {
+    Success success = std::move(success_);
+    failure_ = nullptr;
+    if (success) success(*this, answer_);
+  } else {
+    Failure failure = std::move(failure_);
+    success_ = nullptr;
+    if (failure) failure(*this, error);
+  }
+}
+
+}  // namespace platform

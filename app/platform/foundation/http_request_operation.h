@@ -1,0 +1,109 @@
+// platform::HTTPRequestOperation: one HTTP request over the main thread's QNetworkAccessManager,
+// with a success and a failure callback, upload and download progress, start and cancel, the
+// response status and the answer as raw bytes or as parsed JSON.
+//
+// Success is a 2xx status (and, for JSON, a body that parses); anything else, a transport error,
+// the time-out (60 s unless the request sets its own, counted on platform::Clock) and cancel end
+// in the failure callback, which still finds the status and the body on the operation. Exactly
+// one of the two callbacks runs, once. HTTPS validates the chain and the host name with Qt's
+// default configuration, never switched off; the PEM certificates of the file named by
+// PELTRIX_EXTRA_CA_FILE are trusted besides the system's (read once per process).
+//
+// Main thread only: made, started, cancelled and destroyed there, and every callback runs there
+// (a callback may drop its operation). The caller owns the operation; destroying a running one
+// cancels it silently (no callback).
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QVariant>
+#include <QtNetwork/QNetworkRequest>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QSslConfiguration;
+
+namespace platform {
+
+class HTTPRequestOperation : public QObject {
+  Q_OBJECT
+ public:
+  enum class Response { kRaw, kJSON };
+  // The answer: the body's bytes (QByteArray) for kRaw, the parsed document (QVariantMap or
+  // QVariantList) for kJSON.
+  using Success = std::function<void(HTTPRequestOperation& operation, const QVariant& answer)>;
+  using Failure = std::function<void(HTTPRequestOperation& operation, const QString& error)>;
+  // Bytes moved since the last report, in all, and expected in all (-1 when unknown).
+  using Progress = std::function<void(qint64 bytes, qint64 total_bytes, qint64 total_bytes_expected)>;
+
+  static constexpr double kDefaultTimeoutSeconds = 60.0;
+
+  // `method` is sent as given ("GET", "POST", ...); `body` goes with it when not empty.
+  explicit HTTPRequestOperation(const QNetworkRequest& request, const QByteArray& method = "GET",
+                                const QByteArray& body = {});
+  ~HTTPRequestOperation() override;
+
+  void setCompletionBlock(Success success, Failure failure);
+  void setUploadProgressBlock(Progress progress) { upload_progress_ = std::move(progress); }
+  void setDownloadProgressBlock(Progress progress) { download_progress_ = std::move(progress); }
+  void setResponse(Response kind) { response_ = kind; }
+  // Seconds; 0 or less restores the default.
+  void setTimeoutInterval(double seconds);
+  double timeoutInterval() const { return timeout_s_; }
+
+  // Sends the request; a second start does nothing.
+  void start();
+  // Aborts a running request; its failure callback runs with "cancelled". Nothing after the end.
+  void cancel();
+
+  bool isExecuting() const;
+  bool isFinished() const { return finished_; }
+  bool isCancelled() const { return cancelled_; }
+  const QNetworkRequest& request() const { return request_; }
+  QByteArray method() const { return method_; }
+  // 0 until an answer with a status came.
+  int statusCode() const { return status_; }
+  QByteArray responseData() const { return body_; }
+  QByteArray responseHeader(const QByteArray& name) const;
+  // The parsed answer of a successful kJSON operation, else the bytes.
+  QVariant responseObject() const { return answer_; }
+  QString errorString() const { return error_; }
+
+  // The shared manager of the main thread.
+  static QNetworkAccessManager& manager();
+  // Qt's default TLS configuration plus the certificates of PELTRIX_EXTRA_CA_FILE.
+  static QSslConfiguration sslConfiguration();
+
+ private:
+  void finishReply();
+  void timedOut();
+  void reportProgress(qint64 done, qint64 total, qint64& reported, const Progress& progress);
+  void end(bool ok, const QString& error);
+
+  QNetworkRequest request_;
+  QByteArray method_;
+  QByteArray body_to_send_;
+  Response response_ = Response::kRaw;
+  double timeout_s_ = kDefaultTimeoutSeconds;
+  Success success_;
+  Failure failure_;
+  Progress upload_progress_;
+  Progress download_progress_;
+  QPointer<QNetworkReply> reply_;
+  qint64 uploaded_ = 0;
+  qint64 downloaded_ = 0;
+  bool started_ = false;
+  bool finished_ = false;
+  bool cancelled_ = false;
+  bool timed_out_ = false;
+  int status_ = 0;
+  QByteArray body_;
+  QList<QPair<QByteArray, QByteArray>> headers_;
+  QVariant answer_;
+  QString error_;
+};
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+// QVPropertyList: dictionaries in the XML property-list form (plist version 1.0), written and
+// read back; shared by the application and the updater. Values: texts (<string>), truth values
+// (<true/>, <false/>), integers (<integer>), floating-point numbers (<real>), bytes (<data>,
+// Base64), dates (<date>, UTC), lists (<array>) and maps (<dict>, keys in order). A value of any
+// other type is left out of the file.
+//
+// Reading is bounded: files above kMaxFileBytes, nesting deeper than kMaxDepth and anything that
+// is not a well-formed property list give nil (std::nullopt), as does a document declaring
+// entities, so nothing outside it is ever read.
+// Stateless; any thread.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <optional>
+
+class QVPropertyList {
+ public:
+  static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+  static constexpr int kMaxDepth = 64;
+
+  static QByteArray dataWithDictionary(const QVariantMap& dictionary);
+  // Atomically: into a temporary file beside the path, then renamed over it.
+  static bool writeDictionary(const QVariantMap& dictionary, const QString& path);
+  // The top-level value must be a dictionary.
+  static std::optional<QVariantMap> dictionaryWithData(const QByteArray& data);
+  static std::optional<QVariantMap> dictionaryWithContentsOfFile(const QString& path);
+};
