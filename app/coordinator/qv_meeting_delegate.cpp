@@ -353,12 +353,6 @@ void QVMeetingDelegate::fadeOutAlertNormalMain() {
   if (banners_ != nullptr && normalAlertMain_) banners_->fadeOutAlertNormalMain(normalAlertMain_);
 }
 
-void QVMeetingDelegate::showMainWindowAlertModelMessage(const QString& message, const QString& informative,
-                                                        const QStringList& buttons, const AlertCompletion& completion) {
-  if (alerts_ == nullptr) return;
-  alerts_->showAlert(message, platform::Color(), informative, platform::Color(), buttons, completion, nullptr, false);
-}
-
 // ---- Termination and the short link -------------------------------------------------------------
 
 void QVMeetingDelegate::invokeTerminateApplictaion(const QVariant& sender) {

@@ -128,8 +128,32 @@ class QVMeetingDelegate : public QObject,
                                          double verticalAt, double duration_s);
   void fadeOutAlertNormalMain();
 
-  // ---- Alerts ------------------------------------------------------------------------------
+  // ---- Alerts (meeting_alerts.cpp) --------------------------------------------------------------
+  // The alert window of the view kit with the first three titles as default, alternate and other
+  // button, over `window` (nullptr: defualtModalWindow), as a sheet (returns at once) or modal
+  // (returns once closed, after the completion ran). The completion gets the alert view's
+  // responesCode: -1000, -1001, -1002 or 0. No window at all: the alert is made, not shown, and
+  // the completion never runs. A nil colour keeps the panel's own.
+  platform::Window* defualtModalWindow();
+  void showWindowAlertSheetMessage(const QString& message, const platform::Color& messageColor,
+                                   const QString& informative, const platform::Color& informativeColor,
+                                   const QStringList& buttons, const AlertCompletion& completion,
+                                   platform::Window* window, bool sheet);
+  void showWindowAlertSheetMessage(const QString& message, const QString& informative, const QStringList& buttons,
+                                   const AlertCompletion& completion, platform::Window* window, bool sheet);
+  // The informative text in (128, 147, 208).
+  void showWindowAlertSheetWarning(const QString& message, const QString& informative, const QStringList& buttons,
+                                   const AlertCompletion& completion, platform::Window* window, bool sheet);
+  // Both texts in (195, 42, 50).
+  void showWindowAlertSheetErrored(const QString& message, const QString& informative, const QStringList& buttons,
+                                   const AlertCompletion& completion, platform::Window* window, bool sheet);
+  void showWindowAlertModelMessage(const QString& message, const QString& informative, const QStringList& buttons,
+                                   const AlertCompletion& completion, platform::Window* window);
+  void showMainWindowAlertSheetMessage(const QString& message, const QString& informative, const QStringList& buttons,
+                                       const AlertCompletion& completion, bool sheet);
   void showMainWindowAlertModelMessage(const QString& message, const QString& informative, const QStringList& buttons,
+                                       const AlertCompletion& completion);
+  void showMainWindowAlertSheetMessage(const QString& message, const QString& informative, const QStringList& buttons,
                                        const AlertCompletion& completion);
 
   // ---- Window-controller registry ------------------------------------------------------------
@@ -186,6 +210,7 @@ class QVMeetingDelegate : public QObject,
 
   // ---- Installed services ------------------------------------------------------------------
   void setBannerService(QVBannerService* service) { banners_ = service; }
+  // Tests: a presenter in place of the alert window (nullptr: the alert window again).
   void setAlertPresenter(QVAlertPresenter* presenter) { alerts_ = presenter; }
   void setHandUpNoticeService(QVHandUpNoticeService* service) { handUpNotices_ = service; }
   void setTerminateHandler(std::function<void(const QVariant& sender)> handler) { terminate_ = std::move(handler); }
