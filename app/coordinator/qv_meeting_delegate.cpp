@@ -7,6 +7,7 @@
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/coordinator/coordinator_notifications.h"
 #include "app/platform/foundation/dispatch_queue.h"
+#include "app/platform/foundation/http_request_operation.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/state/meeting_services.h"
@@ -360,6 +361,4 @@ void QVMeetingDelegate::invokeTerminateApplictaion(const QVariant& sender) {
   if (terminate_) terminate_(sender);
 }
 
-void QVMeetingDelegate::updateJoinWebUrlWithInfo(const QVariant& info) {
-  if (joinWebUrl_) joinWebUrl_(info);
-}
+

@@ -17,10 +17,12 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
+#include <QtCore/QUrl>
 #include <QtCore/QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/bridge/meeting_delegates.h"
 #include "app/platform/appkit/view.h"
@@ -32,6 +34,7 @@ class QVDispatchQueue;
 class QVMeetingManager;
 
 namespace platform {
+class HTTPRequestOperation;
 class View;
 class ViewController;
 class WindowController;
@@ -205,8 +208,22 @@ class QVMeetingDelegate : public QObject,
 
   // Logs and asks the application to terminate (through the installed handler).
   Q_INVOKABLE void invokeTerminateApplictaion(const QVariant& sender);
-  // The short meeting link's refresh (its own issue); until installed it does nothing.
-  Q_INVOKABLE void updateJoinWebUrlWithInfo(const QVariant& info);
+  // ---- The short meeting link (meeting_short_url.cpp) -----------------------------------------
+  // One request at a time to the login server's getShortUrlVellic with the login answer's
+  // "userSign" and "gPcode" (else "pcode"); the link goes into the state and is announced with
+  // "broadcastManager:upgradedMeetingShortUrl:". A transport failure retries every 3 s while no
+  // link is known (waiting while the server is unreachable); an error code does not retry. NO
+  // when no request was started (a request running is cancelled instead, and retried 3 s later).
+  Q_INVOKABLE bool updateJoinWebUrlWithInfo(const QVariant& info);
+  bool updateJoinWebUrlWithPassword(const QString& password, const QString& userSign,
+                                    const QString& version = QStringLiteral("1.0.0"));
+  Q_INVOKABLE void retestMeetingShortUrl();
+  void postMeetingShortUrlUpdate();
+  platform::HTTPRequestOperation* infoOperation() const { return infoOperation_.get(); }
+  // The login server's address for a path ("https://host:port/path"), nil for none; the entry
+  // installs it (until then no request is made).
+  using ServiceUrlProvider = std::function<std::optional<QUrl>(const QString& path)>;
+  void setServiceUrlProvider(ServiceUrlProvider provider) { serviceUrl_ = std::move(provider); }
 
   // ---- Installed services ------------------------------------------------------------------
   void setBannerService(QVBannerService* service) { banners_ = service; }
@@ -214,6 +231,7 @@ class QVMeetingDelegate : public QObject,
   void setAlertPresenter(QVAlertPresenter* presenter) { alerts_ = presenter; }
   void setHandUpNoticeService(QVHandUpNoticeService* service) { handUpNotices_ = service; }
   void setTerminateHandler(std::function<void(const QVariant& sender)> handler) { terminate_ = std::move(handler); }
+  // Tests: a recorder in place of the short-link request.
   void setJoinWebUrlHandler(std::function<void(const QVariant& info)> handler) { joinWebUrl_ = std::move(handler); }
 
  private:
@@ -240,4 +258,6 @@ class QVMeetingDelegate : public QObject,
   QVHandUpNoticeService* handUpNotices_ = nullptr;
   std::function<void(const QVariant&)> terminate_;
   std::function<void(const QVariant&)> joinWebUrl_;
+  std::unique_ptr<platform::HTTPRequestOperation> infoOperation_;
+  ServiceUrlProvider serviceUrl_;
 };

@@ -3,6 +3,7 @@
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QHostInfo>
 
+#include "app/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/http_request_operation.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/user_defaults.h"
@@ -64,7 +65,11 @@ QVMeetingUtility& QVMeetingUtility::sharedUtility() {
 
 QVMeetingUtility::~QVMeetingUtility() { cleanLoginOperation(); }
 
-void QVMeetingUtility::installAsLoginCheck() { QVMeetingServices::setLoginCheck(&sharedUtility()); }
+void QVMeetingUtility::installServices() {
+  QVMeetingServices::setLoginCheck(&sharedUtility());
+  QVMeetingDelegate::sharedInstance()->setServiceUrlProvider(
+      [](const QString& path) { return serviceUrl(serverIPString(), serverPortString(), path); });
+}
 
 void QVMeetingUtility::setHostNameForTests(const QString& name) { hostNameOverride() = name; }
 

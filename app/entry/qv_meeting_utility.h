@@ -75,8 +75,8 @@ class QVMeetingUtility : public QObject, public QVLoginCheckService {
   bool recontentLoginOperation(int64_t clientType, const QString& userName, const QString& password, Success success,
                                Error error, Failure failure) override;
   QString errorMessage(const QVariantMap& answer) override { return errorMessage(QVariant(answer)).value_or(QString()); }
-  // Makes this the meeting state's join check.
-  static void installAsLoginCheck();
+  // Makes this the meeting state's join check and the coordinator's login-server address.
+  static void installServices();
 
   // Tests: the computer's host name (a null text: the real one).
   static void setHostNameForTests(const QString& name);
