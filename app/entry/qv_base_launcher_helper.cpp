@@ -34,6 +34,8 @@ bool isWebUrl(const QString& text) {
 
 }  // namespace
 
+QVBaseLauncherHelper::QVBaseLauncherHelper() = default;
+
 QVBaseLauncherHelper::~QVBaseLauncherHelper() {
   platform::log(QStringLiteral("QVBaseLauncherHelper is dealloc"));
   uninstallLoginTestTimer();

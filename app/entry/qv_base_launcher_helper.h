@@ -62,7 +62,7 @@ class QVBaseLauncherHelper : public QVBaseLoginEvent {
 
  private:
   friend class QVBaseLoginEvent;
-  QVBaseLauncherHelper() = default;
+  QVBaseLauncherHelper();
   void eventParamAnswered(const QByteArray& body, bool failed, int status, platform::HTTPRequestOperation& op);
   void loginAnswered(const QVariant& answer, platform::HTTPRequestOperation& op);
   void loginFailed(const QString& error, platform::HTTPRequestOperation* op);

@@ -12,6 +12,8 @@ using platform::HTTPRequestOperation;
 using platform::Notification;
 using platform::UserDefaults;
 
+QVBaseLoginHelper::QVBaseLoginHelper() = default;
+
 QVBaseLoginHelper::~QVBaseLoginHelper() {
   platform::log(QStringLiteral("QVBaseLoginHelper is dealloc"));
   uninstallLoginTestTimer();

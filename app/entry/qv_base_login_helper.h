@@ -47,7 +47,7 @@ class QVBaseLoginHelper : public QVBaseLoginEvent {
 
  private:
   friend class QVBaseLoginEvent;
-  QVBaseLoginHelper() = default;
+  QVBaseLoginHelper();
   void answered(const QVariant& answer, platform::HTTPRequestOperation* op);
   void failed(const QString& error, platform::HTTPRequestOperation* op);
   void connectSteps(platform::HTTPRequestOperation* op);

@@ -63,6 +63,7 @@ QVMeetingUtility& QVMeetingUtility::sharedUtility() {
   return *instance;
 }
 
+QVMeetingUtility::QVMeetingUtility() = default;
 QVMeetingUtility::~QVMeetingUtility() { cleanLoginOperation(); }
 
 void QVMeetingUtility::installServices() {

@@ -82,7 +82,7 @@ class QVMeetingUtility : public QObject, public QVLoginCheckService {
   static void setHostNameForTests(const QString& name);
 
  private:
-  QVMeetingUtility() = default;
+  QVMeetingUtility();
 
   bool isLoading_ = false;
   std::unique_ptr<platform::HTTPRequestOperation> loginOperation_;

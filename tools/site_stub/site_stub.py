@@ -4,17 +4,18 @@
 # the load balancer's ping. Standard library only; the throwaway CA, the server certificate and
 # the DES texts come from the openssl command-line tool.
 #
-# Prints the HTTP port, then "tls=PORT", then "ca=FILE", then one line per request it handled
-# (the request log), flushed at once.
+# Prints the HTTP port, then "tls=PORT", then (when it made its own) "ca=FILE", then one line per
+# request it handled (the request log), flushed at once.
 #
 #   site_stub.py --dir DIR [--cert PEM --key PEM] [--conference HOST:PORT] [--meeting-code CODE]
 #                [--version-range LOW,HIGH] [--files FOLDER]
+#   site_stub.py FOLDER [CERT KEY]     (--files FOLDER --dir FOLDER [--cert CERT --key KEY])
 #
 # --dir        where the CA, certificate and key are written when none are given
 # --conference the server the load balancer names (default 127.0.0.1, the engine's local server)
 # --files      the fixed-answer portal: FOLDER holds "expected" (the only body accepted),
 #              "reply" (the answer; @HTTP@ and @HTTPS@ become the two base addresses) and the
-#              files served under /files/
+#              files served under /files/; POST /silent logs "silent" and never answers
 #
 # Portal: POST /portal/MODE (any other POST path is mode "ok"), MODE one of
 #   ok          result ok, a param whose "UserName=" names the attendee of the request's userId
@@ -124,7 +125,8 @@ def hex_text(text):
 def launch_link(uid, code):
     lines = ("api=%s/portal/ok\nevtID=%s\nuserID=%d\nsiteID=%s\nupdateRoot=\nproductName=meet\n"
              "productLang=zh_CN\n" % (bases["http"], CONF_ID, uid, SITE_ID))
-    return "kavrin://" + hex_text(lines) + "-" + hex_text(code)
+    # The launch code as the engine takes it: the link's text after "kavrin://".
+    return hex_text(lines) + "-" + hex_text(code)
 
 
 def event_param(uid, name):
@@ -181,6 +183,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/rest/confManage/getShortUrlVellic":
             self.short_url(body)
         elif path == "/silent":
+            say("silent")
             self.silent()
         elif args.files:
             self.fixed_portal(body)
@@ -298,7 +301,12 @@ def main():
     parser.add_argument("--meeting-code", default="8899")
     parser.add_argument("--version-range", default="4.3.0.0,4.3.9.9")
     parser.add_argument("--files")
+    parser.add_argument("positional", nargs="*")
     args = parser.parse_args()
+    if args.positional:
+        args.files = args.dir = args.positional[0]
+    if len(args.positional) == 3:
+        args.cert, args.key = args.positional[1:]
     ca = args.ca
     if not args.cert:
         ca, args.cert, args.key = make_certificates(args.dir)
@@ -312,7 +320,8 @@ def main():
     threading.Thread(target=secure.serve_forever, daemon=True).start()
     say(str(plain.server_address[1]))
     say("tls=%d" % secure.server_address[1])
-    say("ca=" + ca)
+    if ca:
+        say("ca=" + ca)
     plain.serve_forever()
 
 

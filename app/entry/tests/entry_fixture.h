@@ -3,10 +3,10 @@
 // what the flows tell their owner, and launch links built by the test.
 #pragma once
 
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include "app/entry/qv_base_login_event.h"
+#include "app/entry/tests/site_stub_peer.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/state/tests/meeting_fixture.h"
 #include "tests/support/qt/python_peer.h"
@@ -71,17 +71,9 @@ class EntryTest : public meeting_test::MeetingTest {
   void SetUp() override {
     MeetingTest::SetUp();
     if (!certsOk_) GTEST_SKIP() << "openssl";
-    QFile script(QStringLiteral(PELTRIX_SOURCE_DIR "/tools/site_stub/site_stub.py"));
-    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(stub.start(folder_->path(), QString::fromUtf8(script.readAll()),
-                           {"--dir", folder_->path(), "--cert", certs_.cert_file, "--key", certs_.key_file}));
-    const QString tls = stub.readLine();
-    ASSERT_TRUE(tls.startsWith("tls="));
-    tlsPort = tls.mid(4).toUShort();
-    stub.readLine();  // ca=
+    tlsPort = startSiteStub(stub, folder_->path(), certs_);
+    ASSERT_NE(tlsPort, 0);
     platform::UserDefaults& d = platform::UserDefaults::standardUserDefaults();
-    d.setObject(QStringLiteral("localhost"), QStringLiteral("ServerIP"));
-    d.setObject(QString::number(tlsPort), QStringLiteral("ServerPort"));
     for (const char* key : {"testLoginUserName", "loginUserName", "testServerIP", "testServerPort"}) {
       d.removeObjectForKey(QString::fromLatin1(key));
     }
