@@ -314,3 +314,82 @@ TEST_F(Entry, TheLeaveFlow) {
 
 }  // namespace
 }  // namespace entry_test
+
+namespace entry_test {
+namespace {
+
+using JoinTimeout = meeting_test::MeetingTest;
+
+// A flow of the base class as the subclasses drive it.
+class BareFlow : public QVBaseLoginEvent {
+ public:
+  ~BareFlow() override = default;
+
+ private:
+  friend class QVBaseLoginEvent;
+  BareFlow() = default;
+};
+
+TEST_F(JoinTimeout, CountsFromTheLastInstallAndReportsOnlyWithoutANotificationOrOnACancel) {
+  Recorder recorder;
+  recorder.journal = &journal;
+  auto f = QVBaseLoginEvent::create<BareFlow>();
+  f->setLoginDelegate(&recorder);
+  f->setIsCallConnect(true);
+  f->installJoinningTestTimer();
+  advance(30000, 100);
+  f->installJoinningTestTimer();  // one timer, 60 s from now
+  advance(40000, 100);
+  EXPECT_TRUE(journal.isEmpty());
+  advance(21000, 100);
+  const QString text = QStringLiteral("加入会议超时，请检查网络或服务器设置");
+  EXPECT_EQ(journal, (QStringList{text + " (1)", "alert 温馨提示 | " + text + " | 确定", "alert closed"}));
+
+  // A connect failure came: nothing, unless the user cancelled.
+  journal.clear();
+  f->setIsCallConnect(true);
+  f->installJoinningTestTimer();
+  f->didReceiveConnectFailed(platform::Notification{});
+  advance(61000, 500);
+  EXPECT_TRUE(journal.isEmpty());
+  center()->setCancelLogin(true);
+  f->installJoinningTestTimer();
+  // The owner lets go: the timer keeps the flow, and its alert still shows.
+  f->setLoginDelegate(nullptr);
+  std::weak_ptr<QVBaseLoginEvent> weak = f;
+  f.reset();
+  EXPECT_FALSE(weak.expired());
+  advance(61000, 500);
+  EXPECT_EQ(journal, (QStringList{"alert 温馨提示 | 用户取消本次快速入会 | 确定", "alert closed"}));
+  drain();
+  EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(JoinTimeout, ReadingTheEventParameterAnswer) {
+  auto launcher = QVBaseLoginEvent::create<QVBaseLauncherHelper>();
+  auto answer = [](const QString& result, const QString& param) {
+    return "<getEventParamResponse><result>" + result + "</result><param>" +
+           QString::fromLatin1(param.toUtf8().toBase64()) + "</param></getEventParamResponse>";
+  };
+  struct Case {
+    QString text;
+    int result;
+    QString userName;
+  };
+  for (const Case& c : std::vector<Case>{
+           {answer("ok", "ConfID=1\nusername=小王\n"), 1, "小王"},
+           {answer("ok", "ConfID=1\nUserName=Kim"), 0, ""},  // no closing line feed
+           {answer("fail", ""), 0, ""},
+           {answer("maybe", "UserName=Kim\n"), -1, ""},
+           {"<getEventParamResponse><result></result></getEventParamResponse>", -1, ""},
+           {"<other/>", -1, ""},
+           {"not xml", -1, ""},
+           {"", -1, ""}}) {
+    auto fresh = QVBaseLoginEvent::create<QVBaseLauncherHelper>();
+    EXPECT_EQ(fresh->checkResponseXMLString(c.text), c.result) << c.text.toStdString();
+    EXPECT_EQ(fresh->userName(), c.userName) << c.text.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace entry_test
