@@ -58,6 +58,16 @@ class ScriptedFlow : public QVEntryFlow {
   QVLoginEventViewDelegate* delegate = nullptr;
 };
 
+// Alerts recorded instead of run modally.
+class RecordedAlerts : public QVAlertPresenter {
+ public:
+  void showAlert(const QString&, const platform::Color&, const QString& informative, const platform::Color&,
+                 const QStringList&, const Completion&, QObject*, bool) override {
+    informatives << informative;
+  }
+  QStringList informatives;
+};
+
 class LoginWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,6 +75,7 @@ class LoginWindow : public ::testing::Test {
     platform::UserDefaults::standardUserDefaults().removeObjectForKey(kLoginUserNameDefault);
     QVMeetingDelegate::resetSharedInstanceForTests();
     QVMeetingCenter::resetSharedInstanceForTests();
+    QVMeetingDelegate::sharedInstance()->setAlertPresenter(&alerts);
     QVLoginWindowController::registerWithCoordinator();
     QVEntryFlows::setLoginHelperMaker([this] { return makeFlow(); });
     QVEntryFlows::setLauncherHelperMaker([this] { return makeFlow(); });
@@ -99,6 +110,7 @@ class LoginWindow : public ::testing::Test {
   peltrix_test::FakePlatformClock clock;
   bool accept = true;
   std::vector<std::shared_ptr<ScriptedFlow>> flows;
+  RecordedAlerts alerts;
 };
 
 TEST_F(LoginWindow, ContentScalesFromTheDesignWidth) {
@@ -233,6 +245,7 @@ TEST_F(LoginWindow, RefusedFlowsAreNotKeptAndAJoinedUserGetsNoNewFlow) {
   vc->loginButtonDidPressed({});
   vc->stopLoadingButtonDidPress({});  // joined: the stop does nothing
   EXPECT_EQ(flows.size(), 1u);
+  EXPECT_EQ(alerts.informatives, QStringList{QStringLiteral("网络会议已经入会成功")});
   EXPECT_FALSE(QVMeetingCenter::sharedInstance()->cancelLogin());
 }
 
