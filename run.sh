@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Peltrix in build/run (RelWithDebInfo, no tests) and starts it.
-# Under Wayland it runs on X11 (xcb). Without any display it starts its own Xvfb with openbox and
-# writes build/run/screenshot.png a few seconds after the start; Ctrl-C ends it.
+# The site stub (tools/site_stub) plays the quick-login service and the portal: the program runs
+# with the settings folder build/run/config, whose server setting names the stub's HTTPS port,
+# and trusts the stub's throwaway CA; type any name and the meeting code 8899 to join a meeting
+# on the engine's local server. Under Wayland it runs on X11 (xcb). Without any display it starts
+# its own Xvfb with openbox and writes build/run/screenshot.png a few seconds after the start;
+# Ctrl-C ends it.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
@@ -15,14 +19,6 @@ cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_TES
 cmake --build build/run -j "$(nproc)" --target Peltrix
 program=$PWD/build/run/app/Peltrix
 
-if [[ -n "${WAYLAND_DISPLAY:-}" ]]; then
-  export QT_QPA_PLATFORM=xcb  # X11 first
-fi
-if [[ -n "${DISPLAY:-}" ]]; then
-  exec "$program" "$@"
-fi
-
-echo "No display: starting Peltrix on an Xvfb of its own; build/run/screenshot.png shows the screen."
 dir=$(mktemp -d)
 pids=()
 # shellcheck disable=SC2317  # run by the EXIT trap
@@ -34,6 +30,32 @@ cleanup() {
 }
 trap cleanup EXIT
 trap "exit 130" INT TERM
+
+# The site stub prints its HTTP port, "tls=PORT" and "ca=FILE" before its request log.
+mkdir -p build/run/site_stub build/run/config/Peltrix
+python3 tools/site_stub/site_stub.py --dir build/run/site_stub >build/run/site_stub/log 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  ! grep -q "^ca=" build/run/site_stub/log || break
+  sleep 0.1
+done
+tls=$(sed -n "s/^tls=//p" build/run/site_stub/log)
+ca=$(sed -n "s/^ca=//p" build/run/site_stub/log)
+[[ -n "$tls" && -n "$ca" ]] || { cat build/run/site_stub/log; echo "the site stub did not start"; exit 1; }
+printf "[General]\nServerIP=localhost\nServerPort=%s\n" "$tls" >build/run/config/Peltrix/Peltrix.conf
+export XDG_CONFIG_HOME=$PWD/build/run/config PELTRIX_EXTRA_CA_FILE=$ca
+echo "Site stub on https://localhost:$tls (requests in build/run/site_stub/log); meeting code 8899."
+
+if [[ -n "${WAYLAND_DISPLAY:-}" ]]; then
+  export QT_QPA_PLATFORM=xcb  # X11 first
+fi
+if [[ -n "${DISPLAY:-}" ]]; then
+  rv=0
+  "$program" "$@" || rv=$?
+  exit "$rv"
+fi
+
+echo "No display: starting Peltrix on an Xvfb of its own; build/run/screenshot.png shows the screen."
 mkfifo "$dir/display"
 Xvfb -displayfd 3 -screen 0 1280x800x24 +extension GLX -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
 pids+=($!)

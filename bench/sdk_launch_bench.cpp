@@ -51,7 +51,7 @@ struct Portal {
     std::string encoded;
     CUtilAPI::Base64Encoder(reinterpret_cast<const BYTE*>(params.data()), static_cast<DWORD>(params.size()),
                             encoded);
-    std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/engine/sdk/tests/peers/launch_portal.py");
+    std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/tools/site_stub/site_stub.py");
     const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!dir.Write("expected", kRequest) ||
         !dir.Write("reply", "<getEventParamResponse><result>ok</result><param>" + encoded +

@@ -1,9 +1,9 @@
 // What the coordinator shows and hands on through subsystems that later issues build: the
-// banners of the main window, the modal and sheet alerts, the hand-up notices, the short link,
-// and the application's termination. Each is an interface installed on the coordinator; until
-// then the coordinator does not answer the banner selectors, shows no alert (as with no window
-// to attach to: the completion is never called), passes no hand-up notice, fetches no link,
-// and quits the Qt application on termination. Main thread; installed objects are not owned.
+// banners of the main window, the hand-up notices, the short link, and the application's
+// termination. Each is an interface installed on the coordinator; until then the coordinator
+// does not answer the banner selectors, passes no hand-up notice, fetches no link, and quits the
+// Qt application on termination. The alerts are the view kit's alert window; QVAlertPresenter
+// lets tests stand in for it. Main thread; installed objects are not owned.
 #pragma once
 
 #include <QtCore/QObject>
@@ -30,7 +30,7 @@ class QVBannerService {
   virtual void fadeOutAlertNormalMain(QObject* banner) = 0;
 };
 
-// The general alert of the coordinator: message, informative text, up to three buttons, the
+// Tests: the general alert of the coordinator: message, informative text, up to three buttons, the
 // window (nullptr: the default one), sheet or modal. A modal alert returns once closed, after its
 // completion has run with -1000, -1001, -1002 or 0.
 class QVAlertPresenter {

@@ -7,6 +7,7 @@
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/coordinator/coordinator_notifications.h"
 #include "app/platform/foundation/dispatch_queue.h"
+#include "app/platform/foundation/http_request_operation.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/state/meeting_services.h"
@@ -353,20 +354,6 @@ void QVMeetingDelegate::fadeOutAlertNormalMain() {
   if (banners_ != nullptr && normalAlertMain_) banners_->fadeOutAlertNormalMain(normalAlertMain_);
 }
 
-void QVMeetingDelegate::showMainWindowAlertModelMessage(const QString& message, const QString& informative,
-                                                        const QStringList& buttons, const AlertCompletion& completion) {
-  if (alerts_ == nullptr) return;
-  alerts_->showAlert(message, platform::Color(), informative, platform::Color(), buttons, completion, nullptr, false);
-}
-
-void QVMeetingDelegate::showWindowAlertSheetMessage(const QString& message, const QString& informative,
-                                                    const QStringList& buttons, const AlertCompletion& completion,
-                                                    QObject* modalWindow, bool sheetMode) {
-  if (alerts_ == nullptr) return;
-  alerts_->showAlert(message, platform::Color(), informative, platform::Color(), buttons, completion, modalWindow,
-                     sheetMode);
-}
-
 // ---- Termination and the short link -------------------------------------------------------------
 
 void QVMeetingDelegate::invokeTerminateApplictaion(const QVariant& sender) {
@@ -374,6 +361,4 @@ void QVMeetingDelegate::invokeTerminateApplictaion(const QVariant& sender) {
   if (terminate_) terminate_(sender);
 }
 
-void QVMeetingDelegate::updateJoinWebUrlWithInfo(const QVariant& info) {
-  if (joinWebUrl_) joinWebUrl_(info);
-}
+

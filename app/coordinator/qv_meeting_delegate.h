@@ -17,10 +17,12 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
+#include <QtCore/QUrl>
 #include <QtCore/QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/bridge/meeting_delegates.h"
 #include "app/platform/appkit/view.h"
@@ -32,6 +34,7 @@ class QVDispatchQueue;
 class QVMeetingManager;
 
 namespace platform {
+class HTTPRequestOperation;
 class View;
 class ViewController;
 class WindowController;
@@ -128,12 +131,33 @@ class QVMeetingDelegate : public QObject,
                                          double verticalAt, double duration_s);
   void fadeOutAlertNormalMain();
 
-  // ---- Alerts ------------------------------------------------------------------------------
+  // ---- Alerts (meeting_alerts.cpp) --------------------------------------------------------------
+  // The alert window of the view kit with the first three titles as default, alternate and other
+  // button, over `window` (nullptr: defualtModalWindow), as a sheet (returns at once) or modal
+  // (returns once closed, after the completion ran). The completion gets the alert view's
+  // responesCode: -1000, -1001, -1002 or 0. No window at all: the alert is made, not shown, and
+  // the completion never runs. A nil colour keeps the panel's own.
+  platform::Window* defualtModalWindow();
+  void showWindowAlertSheetMessage(const QString& message, const platform::Color& messageColor,
+                                   const QString& informative, const platform::Color& informativeColor,
+                                   const QStringList& buttons, const AlertCompletion& completion,
+                                   platform::Window* window, bool sheet);
+  void showWindowAlertSheetMessage(const QString& message, const QString& informative, const QStringList& buttons,
+                                   const AlertCompletion& completion, platform::Window* window, bool sheet);
+  // The informative text in (128, 147, 208).
+  void showWindowAlertSheetWarning(const QString& message, const QString& informative, const QStringList& buttons,
+                                   const AlertCompletion& completion, platform::Window* window, bool sheet);
+  // Both texts in (195, 42, 50).
+  void showWindowAlertSheetErrored(const QString& message, const QString& informative, const QStringList& buttons,
+                                   const AlertCompletion& completion, platform::Window* window, bool sheet);
+  void showWindowAlertModelMessage(const QString& message, const QString& informative, const QStringList& buttons,
+                                   const AlertCompletion& completion, platform::Window* window);
+  void showMainWindowAlertSheetMessage(const QString& message, const QString& informative, const QStringList& buttons,
+                                       const AlertCompletion& completion, bool sheet);
   void showMainWindowAlertModelMessage(const QString& message, const QString& informative, const QStringList& buttons,
                                        const AlertCompletion& completion);
-  // The same over `modalWindow` (nullptr: the default window), as a sheet or modally.
-  void showWindowAlertSheetMessage(const QString& message, const QString& informative, const QStringList& buttons,
-                                   const AlertCompletion& completion, QObject* modalWindow, bool sheetMode);
+  void showMainWindowAlertSheetMessage(const QString& message, const QString& informative, const QStringList& buttons,
+                                       const AlertCompletion& completion);
 
   // ---- Window-controller registry ------------------------------------------------------------
   // The 19 keys, in the order a missing key is matched.
@@ -184,14 +208,30 @@ class QVMeetingDelegate : public QObject,
 
   // Logs and asks the application to terminate (through the installed handler).
   Q_INVOKABLE void invokeTerminateApplictaion(const QVariant& sender);
-  // The short meeting link's refresh (its own issue); until installed it does nothing.
-  Q_INVOKABLE void updateJoinWebUrlWithInfo(const QVariant& info);
+  // ---- The short meeting link (meeting_short_url.cpp) -----------------------------------------
+  // One request at a time to the login server's getShortUrlVellic with the login answer's
+  // "userSign" and "gPcode" (else "pcode"); the link goes into the state and is announced with
+  // "broadcastManager:upgradedMeetingShortUrl:". A transport failure retries every 3 s while no
+  // link is known (waiting while the server is unreachable); an error code does not retry. NO
+  // when no request was started (a request running is cancelled instead, and retried 3 s later).
+  Q_INVOKABLE bool updateJoinWebUrlWithInfo(const QVariant& info);
+  bool updateJoinWebUrlWithPassword(const QString& password, const QString& userSign,
+                                    const QString& version = QStringLiteral("1.0.0"));
+  Q_INVOKABLE void retestMeetingShortUrl();
+  void postMeetingShortUrlUpdate();
+  platform::HTTPRequestOperation* infoOperation() const { return infoOperation_.get(); }
+  // The login server's address for a path ("https://host:port/path"), nil for none; the entry
+  // installs it (until then no request is made).
+  using ServiceUrlProvider = std::function<std::optional<QUrl>(const QString& path)>;
+  void setServiceUrlProvider(ServiceUrlProvider provider) { serviceUrl_ = std::move(provider); }
 
   // ---- Installed services ------------------------------------------------------------------
   void setBannerService(QVBannerService* service) { banners_ = service; }
+  // Tests: a presenter in place of the alert window (nullptr: the alert window again).
   void setAlertPresenter(QVAlertPresenter* presenter) { alerts_ = presenter; }
   void setHandUpNoticeService(QVHandUpNoticeService* service) { handUpNotices_ = service; }
   void setTerminateHandler(std::function<void(const QVariant& sender)> handler) { terminate_ = std::move(handler); }
+  // Tests: a recorder in place of the short-link request.
   void setJoinWebUrlHandler(std::function<void(const QVariant& info)> handler) { joinWebUrl_ = std::move(handler); }
 
  private:
@@ -218,4 +258,6 @@ class QVMeetingDelegate : public QObject,
   QVHandUpNoticeService* handUpNotices_ = nullptr;
   std::function<void(const QVariant&)> terminate_;
   std::function<void(const QVariant&)> joinWebUrl_;
+  std::unique_ptr<platform::HTTPRequestOperation> infoOperation_;
+  ServiceUrlProvider serviceUrl_;
 };

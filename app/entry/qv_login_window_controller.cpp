@@ -119,7 +119,7 @@ bool QVLoginViewController::startFlow(QVEntryFlowRef& slot, const std::function<
   return accepted;
 }
 
-bool QVLoginViewController::fastLoginButtonPress(QObject* sender, const QString& userName, const QString& userPassword) {
+bool QVLoginViewController::fastLoginButtonPress(QVBaseButton* sender, const QString& userName, const QString& userPassword) {
   return startFlow(login_helper_, &QVEntryFlows::makeLoginHelper, [&](QVEntryFlow& flow) {
     return flow.fastLoginButtonPress(sender, userName, userPassword);
   });
@@ -134,7 +134,7 @@ void QVLoginViewController::dropFlow(QVEntryFlowRef& flow, bool cancel) {
   if (!flow) return;
   QVEntryFlowRef held = std::move(flow);
   flow.reset();
-  if (cancel) held->cancelOperations();
+  if (cancel) held->stopLogin();
   held->setModalWindow(nullptr);
   held->setLoginDelegate(nullptr);
   releaseLater(std::move(held));
@@ -219,18 +219,18 @@ void QVLoginViewController::showWindowAlertModelMessage(const QString& message, 
       message, informative, buttons, completion, owner != nullptr ? owner->window() : nullptr, false);
 }
 
-std::optional<bool> QVLoginViewController::loginEventViewShowWindowStateLabel(QObject*, const QString& text, qint64) {
+std::optional<bool> QVLoginViewController::loginEventViewShowWindowStateLabel(QVBaseLoginEvent*, const QString& text, int64_t) {
   if (QVMeetingLoginBaseView* base = baseView()) base->joiningView()->labelState()->setText(text);
   return true;
 }
 
-std::optional<bool> QVLoginViewController::loginEventViewFailedHideJoinMeetingView(QObject*, const QVariant&) {
+std::optional<bool> QVLoginViewController::loginEventViewFailedHideJoinMeetingView(QVBaseLoginEvent*, const QVariant&) {
   stopLoadingButtonDidPress(QVariant());
   dropFlows(false);
   return true;
 }
 
-std::optional<bool> QVLoginViewController::loginEventViewSuccessHideJoinMeetingView(QObject*, const QVariant&) {
+std::optional<bool> QVLoginViewController::loginEventViewSuccessHideJoinMeetingView(QVBaseLoginEvent*, const QVariant&) {
   dropFlows(false);
   hideUserJoiningView();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
@@ -245,21 +245,21 @@ std::optional<bool> QVLoginViewController::loginEventViewSuccessHideJoinMeetingV
   return true;
 }
 
-std::optional<bool> QVLoginViewController::loginEventViewDidReceiveJoinResultSuccess(QObject*, const platform::Notification&) {
+std::optional<bool> QVLoginViewController::loginEventViewDidReceiveJoinResultSuccess(QVBaseLoginEvent*, const platform::Notification&) {
   dropFlows(false);
   return true;
 }
 
-std::optional<bool> QVLoginViewController::loginEventViewDidSelfLeaveBroadcastFor(QObject*, const platform::Notification&) {
+std::optional<bool> QVLoginViewController::loginEventViewDidSelfLeaveBroadcastFor(QVBaseLoginEvent*, const platform::Notification&) {
   return true;
 }
-std::optional<bool> QVLoginViewController::loginEventViewDidReceiveConnectFailed(QObject*, const platform::Notification&) {
+std::optional<bool> QVLoginViewController::loginEventViewDidReceiveConnectFailed(QVBaseLoginEvent*, const platform::Notification&) {
   return true;
 }
-std::optional<bool> QVLoginViewController::loginEventViewDidReceiveConnectResult(QObject*, const platform::Notification&) {
+std::optional<bool> QVLoginViewController::loginEventViewDidReceiveConnectResult(QVBaseLoginEvent*, const platform::Notification&) {
   return true;
 }
-std::optional<bool> QVLoginViewController::loginEventViewDidReceiveJoinResultFailed(QObject*, const platform::Notification&) {
+std::optional<bool> QVLoginViewController::loginEventViewDidReceiveJoinResultFailed(QVBaseLoginEvent*, const platform::Notification&) {
   return true;
 }
 

@@ -32,7 +32,7 @@ class QVLoginViewController : public QVCoreViewController, public QVLoginEventVi
   // A launch link that arrived while no meeting is joined.
   void loginButtonDidLauncher(const QString& launcherCode);
   Q_INVOKABLE void stopLoadingButtonDidPress(const QVariant& sender);
-  bool fastLoginButtonPress(QObject* sender, const QString& userName, const QString& userPassword);
+  bool fastLoginButtonPress(QVBaseButton* sender, const QString& userName, const QString& userPassword);
   bool fastLoginWithURLLauncherCode(const QString& launcherCode);
 
   void showUserLoginView(const QVariant& sender = {});
@@ -43,14 +43,14 @@ class QVLoginViewController : public QVCoreViewController, public QVLoginEventVi
   void showWindowAlertModelMessage(const QString& message, const QString& informative, const QStringList& buttons,
                                    const std::function<void(qint64)>& completion);
 
-  std::optional<bool> loginEventViewShowWindowStateLabel(QObject* flow, const QString& text, qint64 type) override;
-  std::optional<bool> loginEventViewFailedHideJoinMeetingView(QObject* flow, const QVariant& sender) override;
-  std::optional<bool> loginEventViewSuccessHideJoinMeetingView(QObject* flow, const QVariant& sender) override;
-  std::optional<bool> loginEventViewDidSelfLeaveBroadcastFor(QObject*, const platform::Notification&) override;
-  std::optional<bool> loginEventViewDidReceiveConnectFailed(QObject*, const platform::Notification&) override;
-  std::optional<bool> loginEventViewDidReceiveConnectResult(QObject*, const platform::Notification&) override;
-  std::optional<bool> loginEventViewDidReceiveJoinResultFailed(QObject*, const platform::Notification&) override;
-  std::optional<bool> loginEventViewDidReceiveJoinResultSuccess(QObject* flow, const platform::Notification&) override;
+  std::optional<bool> loginEventViewShowWindowStateLabel(QVBaseLoginEvent* flow, const QString& text, int64_t type) override;
+  std::optional<bool> loginEventViewFailedHideJoinMeetingView(QVBaseLoginEvent* flow, const QVariant& sender) override;
+  std::optional<bool> loginEventViewSuccessHideJoinMeetingView(QVBaseLoginEvent* flow, const QVariant& sender) override;
+  std::optional<bool> loginEventViewDidSelfLeaveBroadcastFor(QVBaseLoginEvent*, const platform::Notification&) override;
+  std::optional<bool> loginEventViewDidReceiveConnectFailed(QVBaseLoginEvent*, const platform::Notification&) override;
+  std::optional<bool> loginEventViewDidReceiveConnectResult(QVBaseLoginEvent*, const platform::Notification&) override;
+  std::optional<bool> loginEventViewDidReceiveJoinResultFailed(QVBaseLoginEvent*, const platform::Notification&) override;
+  std::optional<bool> loginEventViewDidReceiveJoinResultSuccess(QVBaseLoginEvent* flow, const platform::Notification&) override;
 
   void installNotification();
   void uninstallNotification();

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# program_xvfb_test.sh <Peltrix> <artifacts folder>: starts the built program on an X server of
-# its own with a window manager. Peltrix opens its login window (1008 x 715 points, no title);
-# xdotool clicks the name field and types a name, clicks the meeting-password field and types a
-# meeting code, and each field's area changes on the screen; then it clicks "快速入会".
-# login.png, typed.png and pressed.png in the artifacts folder show the three steps.
-# Entering the meeting from that click (the joining overlay, the join, the login window gone)
-# waits for the entry flows and the site stub: until they are installed the button starts no
-# flow, so the window stays on its form.
+# program_xvfb_test.sh <Peltrix> <artifacts folder>: starts the site stub (tools/site_stub, its
+# throwaway CA trusted through PELTRIX_EXTRA_CA_FILE, the program's server setting on the stub's
+# quick-login port), then the built program on an X server of its own with a window manager.
+# Peltrix opens its login window (1008 x 715 points, no title); xdotool clicks the name field and
+# types a name, clicks the meeting-password field and types the stub's meeting code, and each
+# field's area changes on the screen; then it clicks "快速入会". The joining overlay replaces the
+# form, the quick login reaches the stub, and once the meeting is joined on the engine's local
+# server the login window is gone.
+# login.png, typed.png, joining.png and joined.png in the artifacts folder show the steps;
+# site_stub.log is the stub's request log and peltrix.log the program's output.
 set -euo pipefail
 program=$1
 artifacts=$2
@@ -14,15 +16,31 @@ mkdir -p "$artifacts"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export PELTRIX_XVFB_WM=1
 # shellcheck disable=SC2016  # expanded by the inner shell, under the X server
+tools=$here/../../tools
 exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   artifacts=$2
   home=$(mktemp -d)
-  trap "kill \$pid 2>/dev/null || true; rm -rf \"\$home\"" EXIT
-  HOME=$home XDG_CONFIG_HOME=$home/.config "$1" &
-  pid=$!
+  pid="" stub=""
+  trap "kill \$pid \$stub 2>/dev/null || true; rm -rf \"\$home\"" EXIT
   fail() { echo "$*"; exit 1; }
+  # The site stub prints its HTTP port, "tls=PORT" and "ca=FILE", then its request log.
+  mkdir -p "$home/stub"
+  python3 "$3/site_stub/site_stub.py" --dir "$home/stub" >"$artifacts/site_stub.log" 2>&1 &
+  stub=$!
+  for _ in $(seq 300); do
+    grep -q "^ca=" "$artifacts/site_stub.log" && break
+    kill -0 "$stub" 2>/dev/null || fail "the site stub ended early: $(cat "$artifacts/site_stub.log")"
+    sleep 0.1
+  done
+  tls=$(sed -n "s/^tls=//p" "$artifacts/site_stub.log")
+  ca=$(sed -n "s/^ca=//p" "$artifacts/site_stub.log")
+  [[ -n "$tls" && -n "$ca" ]] || fail "the site stub did not start"
+  mkdir -p "$home/.config/Peltrix"
+  printf "[General]\nServerIP=localhost\nServerPort=%s\n" "$tls" >"$home/.config/Peltrix/Peltrix.conf"
+  HOME=$home XDG_CONFIG_HOME=$home/.config PELTRIX_EXTRA_CA_FILE=$ca "$1" >"$artifacts/peltrix.log" 2>&1 &
+  pid=$!
   # The login window: the shown window of the program that is 1008 wide.
   window="" X=0 Y=0 W=0 H=0
   for _ in $(seq 600); do  # a sanitizer build under load starts slowly
@@ -65,7 +83,7 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   click 504 368
   xdotool type --delay 60 "Ann Lee"
   click 504 416
-  xdotool type --delay 60 "123456"
+  xdotool type --delay 60 "8899"  # the meeting code of the stub
   shot typed
   name=$(changed login typed 354)
   code=$(changed login typed 402)
@@ -73,7 +91,24 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   ((name > 20)) || fail "typing did not reach the name field"
   ((code > 20)) || fail "typing did not reach the meeting-password field"
   click 504 465
-  shot pressed
-  kill -0 "$pid" || fail "Peltrix ended after the click"
-  echo "login window $window at $X, $Y ($W x $H); shots in $artifacts"
-' program_xvfb_test "$program" "$artifacts"
+  # The joining overlay replaces the form: the area of the name field changes again.
+  shot joining
+  overlay=$(changed typed joining 354)
+  echo "form area pixels changed by the click: $overlay"
+  ((overlay > 20)) || fail "the joining overlay did not replace the form"
+  # The quick login reaches the stub, the engine joins on its local server and the login window
+  # closes (a failed join brings the form back with an alert instead).
+  gone=0
+  for _ in $(seq 600); do
+    if ! xwininfo -id "$window" 2>/dev/null | grep -q "IsViewable"; then
+      gone=1
+      break
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  shot joined
+  grep -q "^quickLogin username=Ann Lee pCode=8899" "$artifacts/site_stub.log" || fail "the quick login did not reach the stub"
+  ((gone)) || fail "the login window is still shown: $(tail -5 "$artifacts/peltrix.log")"
+  echo "login window $window at $X, $Y ($W x $H) closed after the join; shots in $artifacts"
+' program_xvfb_test "$program" "$artifacts" "$tools"

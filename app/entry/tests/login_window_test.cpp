@@ -32,13 +32,16 @@ void expectRect(const Rect& actual, const Rect& expected) {
 
 // A flow whose answers the test scripts; it records what its owner asked of it.
 class ScriptedFlow : public QVEntryFlow {
-  Q_OBJECT
  public:
   bool accept = true;
   int starts = 0;
   int cancels = 0;
   QString name, password, code;
-  bool fastLoginButtonPress(QObject*, const QString& n, const QString& p) override {
+  platform::Window* modalWindow() const override { return window; }
+  void setModalWindow(platform::Window* w) override { window = w; }
+  QVLoginEventViewDelegate* loginDelegate() const override { return delegate; }
+  void setLoginDelegate(QVLoginEventViewDelegate* d) override { delegate = d; }
+  bool fastLoginButtonPress(QVBaseButton*, const QString& n, const QString& p) override {
     ++starts;
     name = n;
     password = p;
@@ -49,7 +52,20 @@ class ScriptedFlow : public QVEntryFlow {
     code = c;
     return accept;
   }
-  void cancelOperations() override { ++cancels; }
+  void stopLogin() override { ++cancels; }
+
+  platform::Window* window = nullptr;
+  QVLoginEventViewDelegate* delegate = nullptr;
+};
+
+// Alerts recorded instead of run modally.
+class RecordedAlerts : public QVAlertPresenter {
+ public:
+  void showAlert(const QString&, const platform::Color&, const QString& informative, const platform::Color&,
+                 const QStringList&, const Completion&, QObject*, bool) override {
+    informatives << informative;
+  }
+  QStringList informatives;
 };
 
 class LoginWindow : public ::testing::Test {
@@ -59,6 +75,7 @@ class LoginWindow : public ::testing::Test {
     platform::UserDefaults::standardUserDefaults().removeObjectForKey(kLoginUserNameDefault);
     QVMeetingDelegate::resetSharedInstanceForTests();
     QVMeetingCenter::resetSharedInstanceForTests();
+    QVMeetingDelegate::sharedInstance()->setAlertPresenter(&alerts);
     QVLoginWindowController::registerWithCoordinator();
     QVEntryFlows::setLoginHelperMaker([this] { return makeFlow(); });
     QVEntryFlows::setLauncherHelperMaker([this] { return makeFlow(); });
@@ -93,6 +110,7 @@ class LoginWindow : public ::testing::Test {
   peltrix_test::FakePlatformClock clock;
   bool accept = true;
   std::vector<std::shared_ptr<ScriptedFlow>> flows;
+  RecordedAlerts alerts;
 };
 
 TEST_F(LoginWindow, ContentScalesFromTheDesignWidth) {
@@ -182,9 +200,9 @@ TEST_F(LoginWindow, OnePressStartsOneFlowAndTheJoiningPaneLocksTheTitleBar) {
   EXPECT_FALSE(controller->windowZoomButton()->isEnabled());
   EXPECT_TRUE(controller->windowMiniaturizeButton()->isEnabled());
 
-  vc->loginEventViewShowWindowStateLabel(flows[0].get(), QStringLiteral("正在加入会议..."), 0);
+  vc->loginEventViewShowWindowStateLabel(nullptr, QStringLiteral("正在加入会议..."), 0);
   EXPECT_EQ(base->joiningView()->labelState()->text(), QStringLiteral("正在加入会议..."));
-  vc->loginEventViewDidReceiveConnectResult(flows[0].get(), {});  // panes stay
+  vc->loginEventViewDidReceiveConnectResult(nullptr, {});  // panes stay
   settle();
   EXPECT_FALSE(base->joiningView()->isHidden());
 }
@@ -227,6 +245,7 @@ TEST_F(LoginWindow, RefusedFlowsAreNotKeptAndAJoinedUserGetsNoNewFlow) {
   vc->loginButtonDidPressed({});
   vc->stopLoadingButtonDidPress({});  // joined: the stop does nothing
   EXPECT_EQ(flows.size(), 1u);
+  EXPECT_EQ(alerts.informatives, QStringList{QStringLiteral("网络会议已经入会成功")});
   EXPECT_FALSE(QVMeetingCenter::sharedInstance()->cancelLogin());
 }
 
@@ -242,7 +261,7 @@ TEST_F(LoginWindow, FailureReturnsToTheFormAndSuccessClosesTheWindowAndItsRegist
   QVLoginViewController* vc = controller->loginViewController();
   vc->loginButtonDidPressed({});
   ASSERT_EQ(flows.size(), 1u);
-  vc->loginEventViewFailedHideJoinMeetingView(flows[0].get(), {});
+  vc->loginEventViewFailedHideJoinMeetingView(nullptr, {});
   EXPECT_EQ(flows[0]->cancels, 1);
   EXPECT_EQ(vc->loginHelper(), nullptr);
   settle();
@@ -251,7 +270,7 @@ TEST_F(LoginWindow, FailureReturnsToTheFormAndSuccessClosesTheWindowAndItsRegist
   vc->loginButtonDidPressed({});
   ASSERT_EQ(flows.size(), 2u);
   QPointer<QVLoginWindowController> alive(controller);
-  vc->loginEventViewSuccessHideJoinMeetingView(flows[1].get(), {});
+  vc->loginEventViewSuccessHideJoinMeetingView(nullptr, {});
   EXPECT_EQ(flows[1]->loginDelegate(), nullptr);
   EXPECT_FALSE(controller->window()->isVisible());
   settle();
@@ -279,4 +298,3 @@ TEST_F(LoginWindow, ReturnReleasedInAFieldPressesTheLoginButtonOnce) {
 
 }  // namespace
 
-#include "login_window_test.moc"

@@ -1,4 +1,4 @@
-// The whole launch against the python3 portal of peers/launch_portal.py on free loopback
+// The whole launch against the fixed-answer portal of the site stub (tools/site_stub) on free loopback
 // ports: the launch code, the event-parameter request (the portal checks its body), the launch
 // INI over HTTP and HTTPS (test authority), the version check, the settings push and OnInit;
 // the upgrade notice; a silent portal on the fake clock; the configuration's own downloads;
@@ -46,7 +46,7 @@ std::string Base64(const std::string& text) {
 }
 
 std::string PortalScript() {
-  std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/engine/sdk/tests/peers/launch_portal.py");
+  std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/tools/site_stub/site_stub.py");
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
