@@ -25,8 +25,11 @@ set(PELTRIX_TEST_ENVIRONMENT
 
 # libxkbcommon-x11, which Qt's xcb platform loads, reads strndup's source past its NUL-less end
 # within the given length: legal, but strict string checks report it, so the Xvfb tier runs
-# without them.
-set(PELTRIX_XCB_ASAN_OPTIONS ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0)
+# without them. Mesa's drivers have no frame pointers: the fast unwinder stops inside them, and
+# their cached allocations are reported from an unknown module that no suppression can name, so
+# this tier unwinds allocations by the unwind tables.
+set(PELTRIX_XCB_ASAN_OPTIONS
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0:fast_unwind_on_malloc=0)
 
 # peltrix_discover_tests(<program> <label>...)
 # One ctest test per GoogleTest case, in the pinned environment; cases named *At2x* run again

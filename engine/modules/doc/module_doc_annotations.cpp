@@ -67,7 +67,11 @@ const char* Label(const RtAnnoFreepenF&) {
 long long ModuleDoc::NextId(long long& last) {
   long long id = static_cast<long long>(static_cast<unsigned long long>(MyUserId()) << 32) |
                  static_cast<long long>(get_tick_count());
-  if (id == last) ++id;
+  // Several identifiers within one millisecond must still differ: past the last one of the same
+  // user, never back onto it (a bump of one alone gives the third of a millisecond the first's).
+  const bool sameUser = (static_cast<unsigned long long>(id) >> 32) ==
+                        (static_cast<unsigned long long>(last) >> 32);
+  if (sameUser && id <= last) id = last + 1;
   last = id;
   return id;
 }

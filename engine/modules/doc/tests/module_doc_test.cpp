@@ -1024,4 +1024,17 @@ TEST_F(ModuleDocFailoverTest, AnOwedUploadSurvivesTheRegistrationAndIsAnnouncedT
 }
 
 }  // namespace
+TEST_F(ModuleDocTest, IdentifiersMadeWithinOneMillisecondStayDistinctAndRising) {
+  ReadyWithDoc7();
+  // The clock stands still: every identifier below is made in the same millisecond.
+  std::vector<long long> adds;
+  for (int i = 0; i < 5; ++i) adds.push_back(doc->newId());
+  for (size_t i = 1; i < adds.size(); ++i) EXPECT_EQ(adds[i], adds[i - 1] + 1) << i;
+  const long long firstRemove = doc->newDeleteId();
+  EXPECT_EQ(doc->newDeleteId(), firstRemove + 1);
+  EXPECT_EQ(doc->newDeleteId(), firstRemove + 2);
+  // The counters are apart: the adds go on from their own last value.
+  EXPECT_EQ(doc->newId(), adds.back() + 1);
+}
+
 }  // namespace corvane_test
