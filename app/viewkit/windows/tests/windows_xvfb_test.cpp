@@ -17,10 +17,17 @@ using windows_fixtures::after;
 using windows_fixtures::parentWindow;
 using windows_fixtures::TestPanel;
 
-// Framed by the window manager and given the focus.
+// Framed by the window manager and given the focus. The manager may keep the focus on the window
+// a closing alert hands it back to, so a framed window asks for it until it has it.
 bool managed(platform::Window* w) {
   return peltrix_test::spinUntil(
-      [w] { return w->isVisible() && w->frameGeometry() != w->geometry() && w->isActiveWindow(); }, 20000);
+      [w] {
+        if (!w->isVisible() || w->frameGeometry() == w->geometry()) return false;
+        if (w->isActiveWindow()) return true;
+        w->activateWindow();
+        return false;
+      },
+      20000);
 }
 
 TEST(WindowsXvfb, TheWindowManagersCloseIsRefusedByAModalAlertAndEndsASheetWithItsReturnCode) {
