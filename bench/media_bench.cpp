@@ -30,7 +30,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void Quiet() { CLogWrapper::Instance()->SetLogLevel(-1); }
+// Errors only: a negative level would read as the highest and let every record through.
+void Quiet() { CLogWrapper::Instance()->SetLogLevel(CLogWrapper::LEVEL_ERROR); }
 
 Bytes Pattern(size_t n, int seed) {
   Bytes b(n);
