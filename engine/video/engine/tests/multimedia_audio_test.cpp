@@ -12,24 +12,9 @@
 #include "engine/outside/voe/tests/voe_test_support.h"
 #include "engine/video/engine/multimedia_manager.h"
 #include "engine/video/engine/tests/video_test_util.h"
+#include "tests/support/quiet_audio_engine_sink.h"
 
 namespace {
-
-struct AudioSink final : IAudioEngineSink {
-  int OnMicData(CDataPackage&) override { return 0; }
-  void OnMicLevelIndication(WORD) override {}
-  void OnSpeakerLevelIndication(DWORD, WORD) override {}
-  void OnSpeakerAverageLevelIndication(WORD) override {}
-  void OnSpeakerVolumeIndication(WORD) override {}
-  void OnMicVolumeIndication(WORD) override {}
-  void OnSpeakerDeviceStatusNotify(WORD) override {}
-  void OnMicDeviceStatusNotify(WORD) override {}
-  void OnSaveDefMicDeviceName(std::string) override {}
-  void OnReadDefMicDeviceName(std::string&) override {}
-  void OnSaveDefSpeakerDeviceName(std::string) override {}
-  void OnReadDefSpeakerDeviceName(std::string&) override {}
-  void OnMp3Playing() override {}
-};
 
 struct ManagerSink final : IMultimediaManagerSink {
   void OnDeviceAdd(IDevice* device, int count) override { added.emplace_back(device, count); }
@@ -94,7 +79,7 @@ class MultimediaAudioTest : public video_test::MainThreadTest {
 
   voe_test::ScratchDir dir;
   voe::VoeSettings saved;
-  AudioSink audioSink;
+  corvane_test::QuietAudioEngineSink audioSink;
   ManagerSink sink;
   CUcAudioEngine* audio = nullptr;
   IMultimediaManager* facade = nullptr;
