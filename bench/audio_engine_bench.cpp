@@ -32,6 +32,7 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -135,6 +136,11 @@ const Speech& TheSpeech() {
     const char* made = mkdtemp(pattern);
     if (!made) return m;
     m.dir = made;
+    static std::string scratch = m.dir;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(scratch, ignored);
+    });
     const std::string raw = m.dir + "/espeak.wav", looped = m.dir + "/speech16.wav";
     m.wav16 = looped;
     m.wav48 = m.dir + "/speech48.wav";
