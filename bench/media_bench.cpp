@@ -20,6 +20,7 @@ extern "C" {
 #include <x264.h>
 }
 
+#include "bench/bench_support.h"
 #include "engine/audio/uni_aac_codec.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/video/audio_resample.h"
@@ -30,7 +31,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void Quiet() { CLogWrapper::Instance()->SetLogLevel(-1); }
+// Errors only: a negative level would read as the highest and let every record through.
+void Quiet() { CLogWrapper::Instance()->SetLogLevel(CLogWrapper::LEVEL_ERROR); }
 
 Bytes Pattern(size_t n, int seed) {
   Bytes b(n);
@@ -361,14 +363,12 @@ void BM_AacEncode_Ours(benchmark::State& state) {
 
 void BM_AacEncode_Peer(benchmark::State& state) {
   // FFmpeg's AAC encoder fed 1024 planar float samples at 22.05 kHz, as ours feeds it.
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
-  AVCodecContext* ctx = avcodec_alloc_context3(codec);
+  AVCodecContext* ctx = bench_support::OpenAacCoreEncoder();
+  if (!ctx) {
+    state.SkipWithError("FFmpeg's AAC encoder does not open");
+    return;
+  }
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  av_channel_layout_copy(&ctx->ch_layout, &stereo);
-  ctx->sample_rate = 22050;
-  ctx->sample_fmt = AV_SAMPLE_FMT_FLTP;
-  ctx->bit_rate = 48000;
-  avcodec_open2(ctx, codec, nullptr);
   AVFrame* frame = av_frame_alloc();
   frame->nb_samples = 1024;
   frame->format = AV_SAMPLE_FMT_FLTP;

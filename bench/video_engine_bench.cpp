@@ -8,8 +8,10 @@
 // - the send path at 640x480 15 fps and 1280x720 30 fps, fed by a camera twice as fast: the
 //   process CPU beside the x264 wrapper alone on the frames the channel encoded, at the same
 //   rate, and the capture-to-packet latency at p50 and p99 (the 50 ms send timer included).
-// The CPU comparisons report CPU seconds as their time, so the ratio is the CPU ratio; ours and
-// the peer run in turn three times and the least CPU of each counts.
+// The CPU comparisons report CPU seconds as their time, so the ratio is the CPU ratio. For the
+// fan-out and the tiles ours and the peer run in turn three times and the least CPU of each
+// counts; the send path runs five alternating rounds and reports the medians with the spread
+// (the lowest and highest per-round ratio, and each side's range over its median).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -30,6 +32,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "bench/bench_support.h"
 #include "engine/audio/av_util.h"
 #include "engine/base/data_package.h"
 #include "engine/base/log_wrapper.h"
@@ -47,16 +50,8 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using SteadyClock = std::chrono::steady_clock;
 
-void Quiet() {
-  CThreadManager::Instance();
-  CLogWrapper::Instance()->SetLogLevel(CLogWrapper::LEVEL_ERROR);
-}
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
+using bench_support::ProcessCpuSeconds;
+void Quiet() { bench_support::QuietEngine(); }
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -508,9 +503,20 @@ double RunWrapper(const SendCase& c, const std::vector<Bytes>& frames, const std
 }
 
 struct SendResult {
-  SendFigures ours;
-  double peerCpu = 0;
+  SendFigures ours;  // the round of median CPU
+  double peerCpu = 0;  // the median
+  double ratioLow = 0, ratioMedian = 0, ratioHigh = 0;  // per round, ours over the peer
+  double oursRange = 0, peerRange = 0;  // (highest - lowest) / median
 };
+constexpr int kSendRounds = 5;
+
+double Median(std::vector<double> v) { return Percentile(std::move(v), 0.5); }
+
+double RangeOverMedian(const std::vector<double>& v) {
+  const auto [low, high] = std::minmax_element(v.begin(), v.end());
+  const double median = Median(v);
+  return median > 0 ? (*high - *low) / median : 0;
+}
 
 const SendResult& Send(int index) {
   static std::map<int, SendResult> results;
@@ -519,12 +525,24 @@ const SendResult& Send(int index) {
   const SendCase& c = kSend[index];
   const std::vector<Bytes> frames = SendPatterns(c);
   SendResult r;
-  for (int round = 0; round < kRounds; ++round) {
-    SendFigures f = RunSendChannel(c, frames);
-    const double peer = RunWrapper(c, frames, f.pictures);
-    if (round == 0 || f.cpu < r.ours.cpu) r.ours = f;
-    if (round == 0 || peer < r.peerCpu) r.peerCpu = peer;
+  std::vector<SendFigures> ours;
+  std::vector<double> oursCpu, peerCpu, ratios;
+  for (int round = 0; round < kSendRounds; ++round) {
+    ours.push_back(RunSendChannel(c, frames));
+    peerCpu.push_back(RunWrapper(c, frames, ours.back().pictures));
+    oursCpu.push_back(ours.back().cpu);
+    ratios.push_back(peerCpu.back() > 0 ? oursCpu.back() / peerCpu.back() : 0);
   }
+  std::vector<size_t> order(ours.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return oursCpu[a] < oursCpu[b]; });
+  r.ours = ours[order[order.size() / 2]];
+  r.peerCpu = Median(peerCpu);
+  r.ratioMedian = Median(ratios);
+  r.ratioLow = *std::min_element(ratios.begin(), ratios.end());
+  r.ratioHigh = *std::max_element(ratios.begin(), ratios.end());
+  r.oursRange = RangeOverMedian(oursCpu);
+  r.peerRange = RangeOverMedian(peerCpu);
   return results.emplace(index, r).first->second;
 }
 
@@ -536,12 +554,17 @@ void BM_Send_Ours(benchmark::State& state) {
   state.counters["core_share"] = r.ours.cpu / r.ours.wall;
   state.counters["latency_p50_ms"] = r.ours.p50;
   state.counters["latency_p99_ms"] = r.ours.p99;
+  state.counters["round_ratio_median"] = r.ratioMedian;
+  state.counters["round_ratio_low"] = r.ratioLow;
+  state.counters["round_ratio_high"] = r.ratioHigh;
+  state.counters["cpu_range_over_median"] = r.oursRange;
 }
 
 void BM_Send_Peer(benchmark::State& state) {
   Quiet();
   const SendResult& r = Send(static_cast<int>(state.range(0)));
   for (auto _ : state) state.SetIterationTime(r.peerCpu);
+  state.counters["cpu_range_over_median"] = r.peerRange;
 }
 
 }  // namespace

@@ -79,10 +79,12 @@ int SPSParser::_parse_sps(int* width, int* height) {
   _bs_skip(3 + 5);
   _bs_read(8);  // level
   int id = static_cast<int>(_bs_read_ue());
+  unsigned int chroma = 1;  // 4:2:0 unless the high profiles say otherwise
+  bool separatePlanes = false;
   if (profile == 100 || profile == 110 || profile == 122 || profile == 244 || profile == 44 || profile == 83 ||
       profile == 86 || profile == 118 || profile == 128 || profile == 138 || profile == 144) {
-    unsigned int chroma = _bs_read_ue();
-    if (chroma == 3) _bs_read(1);
+    chroma = _bs_read_ue();
+    if (chroma == 3) separatePlanes = _bs_read(1) != 0;
     _bs_read_ue();
     _bs_read_ue();
     _bs_read(1);
@@ -107,10 +109,29 @@ int SPSParser::_parse_sps(int* width, int* height) {
   }
   _bs_read_ue();  // max_num_ref_frames
   _bs_read(1);
-  unsigned int mbs = _bs_read_ue();
-  unsigned int maps = _bs_read_ue();
-  if (width) *width = static_cast<int>(16 * (mbs + 1));
-  if (height) *height = static_cast<int>(16 * (maps + 1));
+  const uint64_t mbs = _bs_read_ue();
+  const uint64_t maps = _bs_read_ue();
+  const unsigned int frameMbsOnly = _bs_read(1);
+  if (!frameMbsOnly) _bs_read(1);  // mb_adaptive_frame_field_flag
+  _bs_read(1);                     // direct_8x8_inference_flag
+  // The picture is the coded frame less its cropping window, counted in the standard's crop
+  // units: chroma samples horizontally, and chroma rows of a frame or field pair vertically.
+  uint64_t w = 16 * (mbs + 1);
+  uint64_t h = 16 * (maps + 1) * (frameMbsOnly ? 1 : 2);
+  if (_bs_read(1)) {
+    const uint64_t left = _bs_read_ue(), right = _bs_read_ue(), top = _bs_read_ue(), bottom = _bs_read_ue();
+    const bool subsampled = chroma != 0 && !separatePlanes;
+    const uint64_t unitX = subsampled && chroma != 3 ? 2 : 1;
+    const uint64_t unitY = (subsampled && chroma == 1 ? 2 : 1) * (frameMbsOnly ? 1 : 2);
+    const uint64_t cropX = unitX * (left + right), cropY = unitY * (top + bottom);
+    // A window as large as the frame is no picture: the frame's own size stands.
+    if (cropX < w && cropY < h) {
+      w -= cropX;
+      h -= cropY;
+    }
+  }
+  if (width) *width = static_cast<int>(w);
+  if (height) *height = static_cast<int>(h);
   return id;
 }
 

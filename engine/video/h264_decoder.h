@@ -19,7 +19,7 @@ class SPSParser {
   SPSParser(const unsigned char* data, int length) : m_pStart(data), m_pCur(data), m_pEnd(data + length),
                                                      m_nLeft(8), m_nLength(length) {}
   // The seq_parameter_set_id, -1 for a unit that does not start as expected, -2 for another
-  // NAL type; width and height in whole macroblocks.
+  // NAL type; width and height of the picture, the coded frame less its cropping window.
   int _parse_sps(int* width, int* height);
   unsigned int _bs_read(int n);
   void _bs_skip(int n);

@@ -4,10 +4,6 @@
 
 std::atomic<CUcMultimediaManager*> CUcMultimediaManager::s_instance{nullptr};
 
-namespace {
-constexpr int kNoAudioEngine = 10001;
-}
-
 CUcMultimediaManager::CUcMultimediaManager() {
   m_VideoSetting.CaptureParam.Width = 352;
   m_VideoSetting.CaptureParam.Height = 288;
@@ -15,11 +11,20 @@ CUcMultimediaManager::CUcMultimediaManager() {
   m_VideoSetting.CaptureParam.PixFmt = 0;
   m_VideoSetting.CaptureParam.QpType = 0;
   m_VideoSetting.DisplayMode = 1;
+  m_AudioSetting.bAgc = 1;
+  m_AudioSetting.bNs = 1;
+  m_AudioSetting.bEc = 1;
+  m_AudioSetting.bVad = 0;
+  m_pAudioEngine = new CUcAudioEngine(this, this);
   m_pVideoEngine = new CUcVideoEngine(this);
 }
 
 CUcMultimediaManager::~CUcMultimediaManager() {
   DestoryVideoEngine();
+  // Its device lists give their enumerators back through Instance() while it goes, so the
+  // manager stays reachable until both engines are gone.
+  delete m_pAudioEngine;
+  m_pAudioEngine = nullptr;
   LOG_THIS_INFO("CUcMultimediaManager::~CUcMultimediaManager");
 }
 
@@ -42,8 +47,8 @@ void CUcMultimediaManager::Destroy(BOOL bVideo) {
     before = manager->m_nRef--;
   }
   if (before <= 1) {
-    s_instance.store(nullptr);
     delete manager;
+    s_instance.store(nullptr);
   }
   LOG_INFO("CUcMultimediaManager::Destroy()");
 }
@@ -77,7 +82,11 @@ void CUcMultimediaManager::DestoryVideoEngine() {
 
 int CUcMultimediaManager::Init(IMultimediaManagerSink* sink) {
   m_pSink = sink;
-  // Without a sink the audio engine's tests would stop here; there is no audio engine yet.
+  if (!sink && m_pAudioEngine) {
+    m_pAudioEngine->StopTestMic();
+    m_pAudioEngine->StopTestSpeaker();
+    m_pAudioEngine->StopTestMicEx();
+  }
   if (m_pVideoEngine) m_pVideoEngine->GetVideoSetting(m_VideoSetting);
   return 1;
 }
@@ -88,22 +97,39 @@ int CUcMultimediaManager::RefreshDevice() {
     const int count = m_pVideoEngine->DeviceCount();
     for (int i = 0; i < count; ++i)
       if (CDevice* device = m_pVideoEngine->Device(i)) m_pSink->OnDeviceAdd(device, count);
-    m_pVideoEngine->GetVideoSetting(m_VideoSetting);
   }
+  if (m_pAudioEngine) {
+    m_pAudioEngine->RefreshDevices();
+    for (BYTE kind : {BYTE{1}, BYTE{2}}) {
+      const int count = m_pAudioEngine->DeviceCount(kind);
+      for (int i = 0; i < count; ++i)
+        if (CDevice* device = m_pAudioEngine->Device(kind, i)) m_pSink->OnDeviceAdd(device, count);
+    }
+  }
+  if (m_pVideoEngine) m_pVideoEngine->GetVideoSetting(m_VideoSetting);
   return 1;
 }
 
-int CUcMultimediaManager::SetMicVolume(unsigned short) { return 0; }
-int CUcMultimediaManager::SetSpeakerVolume(unsigned short) { return 0; }
+int CUcMultimediaManager::SetMicVolume(unsigned short volume) {
+  if (!m_pSink) return 0;
+  if (m_pAudioEngine) m_pAudioEngine->SetMicVolume(volume);
+  return 1;
+}
 
-int CUcMultimediaManager::SetMicAGC(unsigned char on) { return Store(m_AudioSetting.Agc, on); }
-int CUcMultimediaManager::SetMicNs(unsigned char on) { return Store(m_AudioSetting.Ns, on); }
-int CUcMultimediaManager::SetMicEC(unsigned char on) { return Store(m_AudioSetting.Ec, on); }
-int CUcMultimediaManager::SetMicVAD(unsigned char on) { return Store(m_AudioSetting.Vad, on); }
-unsigned char CUcMultimediaManager::GetMicAGC() { return m_pSink ? m_AudioSetting.Agc : 0; }
-unsigned char CUcMultimediaManager::GetMicNs() { return m_pSink ? m_AudioSetting.Ns : 0; }
-unsigned char CUcMultimediaManager::GetMicEC() { return m_pSink ? m_AudioSetting.Ec : 0; }
-unsigned char CUcMultimediaManager::GetMicVAD() { return m_pSink ? m_AudioSetting.Vad : 0; }
+int CUcMultimediaManager::SetSpeakerVolume(unsigned short volume) {
+  if (!m_pSink) return 0;
+  if (m_pAudioEngine) m_pAudioEngine->SetSpeakerVolume(volume);
+  return 1;
+}
+
+int CUcMultimediaManager::SetMicAGC(unsigned char on) { return Store(m_AudioSetting.bAgc, on); }
+int CUcMultimediaManager::SetMicNs(unsigned char on) { return Store(m_AudioSetting.bNs, on); }
+int CUcMultimediaManager::SetMicEC(unsigned char on) { return Store(m_AudioSetting.bEc, on); }
+int CUcMultimediaManager::SetMicVAD(unsigned char on) { return Store(m_AudioSetting.bVad, on); }
+unsigned char CUcMultimediaManager::GetMicAGC() { return m_pSink ? m_AudioSetting.bAgc : 0; }
+unsigned char CUcMultimediaManager::GetMicNs() { return m_pSink ? m_AudioSetting.bNs : 0; }
+unsigned char CUcMultimediaManager::GetMicEC() { return m_pSink ? m_AudioSetting.bEc : 0; }
+unsigned char CUcMultimediaManager::GetMicVAD() { return m_pSink ? m_AudioSetting.bVad : 0; }
 
 int CUcMultimediaManager::SetCameraResolution(unsigned short width, unsigned short height, unsigned short fps) {
   if (!m_pSink) return 0;
@@ -126,13 +152,31 @@ int CUcMultimediaManager::GetCameraBandwidthMode(unsigned char& mode) { return S
 int CUcMultimediaManager::GetCameraPreProcess(unsigned char& on) { return Store(on, m_VideoSetting.PreProcess); }
 int CUcMultimediaManager::GetCameraDisplayRatio(unsigned char& mode) { return Store(mode, m_VideoSetting.DisplayMode); }
 
-// The device tests belong to the audio engine, which this build does not have.
-int CUcMultimediaManager::TestMicEx(IDevice*, IDevice*, int) { return m_pSink ? kNoAudioEngine : 0; }
-int CUcMultimediaManager::StopTestMicEx() { return m_pSink ? kNoAudioEngine : 0; }
-int CUcMultimediaManager::TestMic(IDevice*) { return m_pSink ? kNoAudioEngine : 0; }
-int CUcMultimediaManager::TestSpeaker(IDevice*, const char*) { return m_pSink ? kNoAudioEngine : 0; }
-int CUcMultimediaManager::StopTestMic() { return m_pSink ? kNoAudioEngine : 0; }
-int CUcMultimediaManager::StopTestSpeaker() { return m_pSink ? kNoAudioEngine : 0; }
+// The device tests are the audio engine's; their answers (1 started or stopped, 0 not) pass on.
+int CUcMultimediaManager::TestMicEx(IDevice* mic, IDevice* speaker, int durationMs) {
+  if (!m_pSink || !m_pAudioEngine) return 0;
+  return m_pAudioEngine->TestMicEx(mic, speaker, durationMs, this);
+}
+int CUcMultimediaManager::StopTestMicEx() {
+  if (!m_pSink || !m_pAudioEngine) return 0;
+  return m_pAudioEngine->StopTestMicEx();
+}
+int CUcMultimediaManager::TestMic(IDevice* mic) {
+  if (!m_pSink || !m_pAudioEngine) return 0;
+  return m_pAudioEngine->TestMic(mic, this);
+}
+int CUcMultimediaManager::TestSpeaker(IDevice* speaker, const char* soundFile) {
+  if (!m_pSink || !m_pAudioEngine) return 0;
+  return m_pAudioEngine->TestSpeaker(speaker, soundFile, this);
+}
+int CUcMultimediaManager::StopTestMic() {
+  if (!m_pSink || !m_pAudioEngine) return 0;
+  return m_pAudioEngine->StopTestMic();
+}
+int CUcMultimediaManager::StopTestSpeaker() {
+  if (!m_pSink || !m_pAudioEngine) return 0;
+  return m_pAudioEngine->StopTestSpeaker();
+}
 
 int CUcMultimediaManager::Preview(IDevice* camera, IRenderer* renderer) {
   auto* device = dynamic_cast<CDevice*>(camera);
@@ -182,6 +226,7 @@ int CUcMultimediaManager::SetDeinterlacingParam(int mode, unsigned char first, u
 int CUcMultimediaManager::ApplyChange() {
   if (!m_pSink) return 0;
   if (m_pVideoEngine) m_pVideoEngine->ApplyChange(m_VideoSetting);
+  if (m_pAudioEngine) m_pAudioEngine->ApplyChange(m_AudioSetting);
   return 1;
 }
 
@@ -213,6 +258,18 @@ void CUcMultimediaManager::OnDeviceAdd(CDevice* device, int count) {
 
 void CUcMultimediaManager::OnDeviceRemove(CDevice* device, int count) {
   if (m_pSink) m_pSink->OnDeviceRemove(device, count);
+}
+
+void CUcMultimediaManager::OnTestMicStop() {
+  if (m_pSink) m_pSink->OnTestMicStop();
+}
+
+void CUcMultimediaManager::OnMicLevelIndication(WORD level) {
+  if (m_pSink) m_pSink->OnMicLevel(level);
+}
+
+void CUcMultimediaManager::OnSpeakerLevelIndication(WORD level) {
+  if (m_pSink) m_pSink->OnSpeakerLevel(level);
 }
 
 // ---- factories ----

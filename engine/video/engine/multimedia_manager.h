@@ -2,25 +2,24 @@
 // modules get the engines through CreateAudioEngine and CreateVideoEngine and give them back
 // with DeleteAudioEngine and DeleteVideoEngine; the manager counts these references (and those
 // of CreateMultimediaManager) and the last one deletes it with both engines. It is also the
-// engines' device sink, the camera preview's frame receiver, and the settings facade
-// IMultimediaManager over both engines.
-//
-// The audio engine is not part of this build yet: CreateAudioEngine answers null and every
-// facade operation that needs it answers failure (0, or 10001 where the engine's result is
-// passed on).
+// engines' device sink, the audio engine's test-stop and level receiver, the camera preview's
+// frame receiver, and the settings facade IMultimediaManager over both engines. Neither engine
+// is initialised here: the modules call their Init. The microphone and speaker enumerators
+// (kinds 1 and 2) come from the audio engine once its Init has made its device list.
 //
 // Threads: the factories, Instance and Destroy on the meeting modules' thread, never
-// overlapping; the reference count under its lock; OnVideoData on the camera's capture thread.
+// overlapping; the audio facade operations on the audio engine's thread; the reference count
+// under its lock; OnVideoData on the camera's capture thread; level indications and the
+// test-stop event on the audio engine's thread.
 #pragma once
 
 #include <atomic>
 
 #include "engine/audio/device_manager.h"
+#include "engine/audio/uc_audio_engine.h"
 #include "engine/base/export.h"
 #include "engine/base/mutex_wrapper.h"
 #include "engine/video/engine/video_engine.h"
-
-class IAudioEngine;  // the audio engine's interface, declared by the audio engine
 
 class IMultimediaManagerSink {
  public:
@@ -78,18 +77,11 @@ class IMultimediaManager {
   ~IMultimediaManager() = default;
 };
 
-// The audio settings: 16 bytes, the microphone's gain control, noise suppression, echo
-// cancellation and voice detection flags last.
-struct AudioSettingParam {
-  uint8_t Reserved[12] = {};
-  uint8_t Agc = 1;
-  uint8_t Ns = 1;
-  uint8_t Ec = 1;
-  uint8_t Vad = 0;
-};
-static_assert(sizeof(AudioSettingParam) == 16);
-
-class CUcMultimediaManager final : public IMultimediaManager, public IVideoDataSink, public CUcDeviceManagerSink {
+class CUcMultimediaManager final : public IMultimediaManager,
+                                   public IVideoDataSink,
+                                   public CAudioTestDevEvent,
+                                   public CUcDeviceManagerSink,
+                                   public CWaveLevelIndication {
  public:
   // The one manager, made on first use (without a reference).
   static CUcMultimediaManager* Instance();
@@ -104,7 +96,7 @@ class CUcMultimediaManager final : public IMultimediaManager, public IVideoDataS
   void DestoryVideoEngine();
   void DestoryAudioEngine() {}
   CUcVideoEngine* VideoEngine() const { return m_pVideoEngine; }
-  IAudioEngine* AudioEngine() const { return m_pAudioEngine; }
+  CUcAudioEngine* AudioEngine() const { return m_pAudioEngine; }
   int References();
   const VideoSettingParam& VideoSetting() const { return m_VideoSetting; }
   const AudioSettingParam& AudioSetting() const { return m_AudioSetting; }
@@ -153,6 +145,9 @@ class CUcMultimediaManager final : public IMultimediaManager, public IVideoDataS
   CDevice* CreateDevice(unsigned char) override { return nullptr; }
   void DeleteDevice(CDevice*) override {}
   void OnDeviceCaptureChange(CDevice*) override {}
+  void OnTestMicStop() override;
+  void OnMicLevelIndication(WORD level) override;
+  void OnSpeakerLevelIndication(WORD level) override;
 
  private:
   CUcMultimediaManager();
@@ -167,7 +162,7 @@ class CUcMultimediaManager final : public IMultimediaManager, public IVideoDataS
 
   CMutexWrapper m_refLock;
   int m_nRef = 0;
-  IAudioEngine* m_pAudioEngine = nullptr;
+  CUcAudioEngine* m_pAudioEngine = nullptr;
   CUcVideoEngine* m_pVideoEngine = nullptr;
   std::atomic<IRenderer*> m_pPreviewRender{nullptr};
   IMultimediaManagerSink* m_pSink = nullptr;

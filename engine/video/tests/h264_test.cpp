@@ -3,7 +3,9 @@
 // own decodes of streams ffmpeg made, and the codec object's round trips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -356,9 +358,10 @@ TEST(H264AgainstFfmpeg, DecoderMatchesFfmpegOnItsOwnStreams) {
   REQUIRE_PROGRAM("ffmpeg");
   REQUIRE_PROGRAM("ffprobe");
   media_interop::TempDir dir;
+  // Sizes off the macroblock grid carry a cropping window: the SPS reader gives the picture.
   struct Size {
-    int w, h, spsW, spsH;
-  } sizes[] = {{176, 144, 176, 144}, {640, 480, 640, 480}, {1920, 1080, 1920, 1088}};
+    int w, h;
+  } sizes[] = {{176, 144}, {160, 120}, {168, 100}, {640, 480}, {1920, 1080}};
   for (const Size& s : sizes) {
     media_interop::ProgramResult r = media_interop::RunProgram(
         {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
@@ -377,8 +380,8 @@ TEST(H264AgainstFfmpeg, DecoderMatchesFfmpegOnItsOwnStreams) {
     codec->SetAvgData(stream.record.data(), static_cast<unsigned>(stream.record.size()));
     unsigned short vw = 0, vh = 0;
     codec->GetVideoInfo(vw, vh);
-    EXPECT_EQ(s.spsW, vw);
-    EXPECT_EQ(s.spsH, vh);
+    EXPECT_EQ(s.w, vw) << s.w << "x" << s.h;
+    EXPECT_EQ(s.h, vh) << s.w << "x" << s.h;
     Bytes ours;
     for (size_t i = 0; i < stream.frames.size(); ++i) {
       int w = 0, h = 0;
@@ -395,10 +398,48 @@ TEST(H264AgainstFfmpeg, DecoderMatchesFfmpegOnItsOwnStreams) {
     EXPECT_TRUE(ours == ref) << s.w << "x" << s.h;
     media_interop::ProgramResult probe = media_interop::RunProgram(
         {"ffprobe", "-v", "error", "-show_entries", "stream=height", "-of", "csv=p=0", dir.File("src.h264")});
-    // ffprobe gives the cropped height; the SPS reader whole macroblocks (1080 reads 1088).
-    int probed = atoi(probe.out.c_str());
-    EXPECT_EQ(s.h, probed);
-    EXPECT_EQ((probed + 15) / 16 * 16, s.spsH);
+    EXPECT_EQ(s.h, atoi(probe.out.c_str())) << "ffprobe reads the same cropped height";
+  }
+}
+
+// x264's streams in the chroma formats and the field coding whose crop units differ: the SPS
+// reader gives the size ffprobe reads.
+TEST(H264AgainstFfmpeg, SpsReaderAppliesTheCroppingWindowAsFfprobeDoes) {
+  REQUIRE_PROGRAM("ffmpeg");
+  REQUIRE_PROGRAM("ffprobe");
+  media_interop::TempDir dir;
+  struct Case {
+    const char* size;
+    const char* pixFmt;
+    const char* params;
+  } cases[] = {
+      {"160x120", "yuv420p", "keyint=4"},                 // rows in pairs
+      {"170x98", "yuv444p", "keyint=4"},                  // single columns and rows
+      {"176x130", "yuv422p", "keyint=4"},                 // pairs of columns, single rows
+      {"1920x1080", "yuv420p", "keyint=4:interlaced=1"},  // field pairs: rows in fours
+      {"320x240", "yuv420p", "keyint=4"},                 // no window
+  };
+  for (const Case& c : cases) {
+    const std::string sps = dir.File("sps.h264");
+    media_interop::ProgramResult r = media_interop::RunProgram(
+        {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+         std::string("testsrc2=size=") + c.size + ":rate=25:duration=0.04", "-pix_fmt", c.pixFmt, "-c:v", "libx264",
+         "-threads", "1", "-x264-params", c.params, "-f", "h264", sps});
+    ASSERT_EQ(0, r.status) << c.size << ": " << r.err;
+    media_interop::ProgramResult probe = media_interop::RunProgram(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=width,height", "-of", "csv=p=0", sps});
+    int probedW = 0, probedH = 0;
+    ASSERT_EQ(2, sscanf(probe.out.c_str(), "%d,%d", &probedW, &probedH)) << probe.out;
+    const Bytes stream = ReadFile(sps);
+    const unsigned char spsStart[] = {0, 0, 0, 1, 0x67};
+    auto at = std::search(stream.begin(), stream.end(), std::begin(spsStart), std::end(spsStart));
+    ASSERT_NE(stream.end(), at) << c.size;
+    const Bytes unit(at, stream.end());
+    int w = 0, h = 0;
+    SPSParser parser(unit.data(), static_cast<int>(unit.size()));
+    EXPECT_EQ(0, parser._parse_sps(&w, &h)) << c.size;
+    EXPECT_EQ(probedW, w) << c.size << " " << c.pixFmt;
+    EXPECT_EQ(probedH, h) << c.size << " " << c.pixFmt;
   }
 }
 

@@ -344,12 +344,14 @@ TEST(MultimediaManager, TheLastReferenceDeletesTheManagerWithItsEngines) {
   DeleteAudioEngine(nullptr);  // without a manager nothing happens
   EXPECT_FALSE(CUcMultimediaManager::Exists());
 
-  EXPECT_EQ(nullptr, CreateAudioEngine()) << "this build has no audio engine";
+  IAudioEngine* audio = CreateAudioEngine();
+  ASSERT_NE(nullptr, audio);
   IVideoEngine* video = CreateVideoEngine();
   ASSERT_NE(nullptr, video);
   DeleteAudioEngine(nullptr);
   EXPECT_TRUE(CUcMultimediaManager::Exists());
   EXPECT_EQ(video, CUcMultimediaManager::Instance()->VideoEngine());
+  EXPECT_EQ(audio, CUcMultimediaManager::Instance()->AudioEngine());
   DeleteVideoEngine(nullptr);
   EXPECT_FALSE(CUcMultimediaManager::Exists());
 
@@ -395,7 +397,7 @@ TEST(MultimediaManager, TheFacadeKeepsItsDefaultsWithoutASinkAndStoresWithOne) {
   EXPECT_EQ(20, video.CaptureParam.Fps);
   EXPECT_EQ(1, video.DisplayMode);
   const AudioSettingParam& audio = manager->AudioSetting();
-  EXPECT_EQ((std::vector<int>{1, 1, 1, 0}), (std::vector<int>{audio.Agc, audio.Ns, audio.Ec, audio.Vad}));
+  EXPECT_EQ((std::vector<int>{1, 1, 1, 0}), (std::vector<int>{audio.bAgc, audio.bNs, audio.bEc, audio.bVad}));
 
   // Without the sink test: stored at once.
   EXPECT_EQ(1, facade->SetGamma(7));
@@ -421,7 +423,7 @@ TEST(MultimediaManager, TheFacadeKeepsItsDefaultsWithoutASinkAndStoresWithOne) {
   EXPECT_EQ(1, facade->SetMicVAD(1));
   EXPECT_EQ(1, facade->GetMicVAD());
   EXPECT_EQ(1, facade->GetMicEC());
-  EXPECT_EQ(10001, facade->TestMic(nullptr)) << "no audio engine to test with";
+  EXPECT_EQ(0, facade->TestMic(nullptr)) << "the audio engine's answer: not initialised";
   EXPECT_EQ(1, facade->RefreshDevice());
   EXPECT_TRUE(sink.added.empty()) << "the video engine is not initialised";
   DeleteMultimediaManager(nullptr);

@@ -1,0 +1,612 @@
+// The audio engine beside what it is built on, in one run:
+// - Speex: 60 s of speech (espeak-ng) through the Speex voice engine, its capture side fed the
+//   48 kHz stereo blocks a device gives and its packets played back on channel 4, beside
+//   speexenc --wideband --nframes 2 and speexdec on the same speech at 16 kHz (at our quality
+//   and complexity); CPU seconds, with the real-time factor;
+// - processing: a 10 ms block of 48 kHz stereo through the capture processing with echo
+//   cancellation, noise suppression and gain control (the far end as the reverse stream),
+//   beside the same webrtc-audio-processing calls made bare on the same blocks;
+// - the whole engine in a call on the file devices at real-time pace, for each path: one
+//   sender (its microphone) and four receivers (its own packets back as four other speakers),
+//   as process CPU per wall second, beside the bare codec calls for the same audio (one encode,
+//   four decodes: libspeex; FFmpeg's AAC encoder and faad2);
+// - the latency inside the engine on that call: capture to sent packet to receive to playout,
+//   found by cross-correlating the captured and the played file, beside ITU-T G.114's 150 ms
+//   mouth-to-ear budget.
+// The CPU comparisons report CPU seconds as their time, so the ratio is the CPU ratio. Ours and
+// the peer run in turn five times; the medians count, and the spread is reported beside them
+// (the lowest and highest per-round ratio).
+#include <benchmark/benchmark.h>
+#include <neaacdec.h>
+#include <speex/speex.h>
+#include <stdlib.h>
+#include <webrtc/modules/audio_processing/include/audio_processing.h>
+#include <webrtc/modules/interface/module_common_types.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "engine/audio/uc_audio_engine.h"
+#include "engine/base/log_wrapper.h"
+#include "engine/outside/voe/audio_processing.h"
+#include "engine/outside/voe/speex_engine.h"
+#include "engine/outside/voe/voe_settings.h"
+#include "engine/outside/voe/wav_file.h"
+#include "engine/thread/heart_beat.h"
+#include "engine/thread/thread_manager.h"
+#include "engine/video/engine/multimedia_manager.h"
+#include "tests/support/audio_signal.h"
+#include "tests/support/quiet_audio_engine_sink.h"
+#include "tools/media_interop/run_program.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kRounds = 5;
+constexpr int kSpeechSeconds = 60;
+constexpr int kCallSeconds = 6;
+constexpr int kReceivers = 4;
+constexpr double kG114Seconds = 0.150;
+
+using bench_support::ChildCpuSeconds;
+using bench_support::ProcessCpuSeconds;
+void Quiet() { bench_support::QuietEngine(); }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Per-round figures of ours and the peer: medians and the spread of their ratio.
+struct Paired {
+  std::vector<double> ours, peer;
+  void Add(double o, double p) {
+    ours.push_back(o);
+    peer.push_back(p);
+  }
+  double OursMedian() const { return Median(ours); }
+  double PeerMedian() const { return Median(peer); }
+  std::vector<double> Ratios() const {
+    std::vector<double> r;
+    for (size_t i = 0; i < ours.size(); ++i) r.push_back(peer[i] > 0 ? ours[i] / peer[i] : 0);
+    return r;
+  }
+  void Report(benchmark::State& state) const {
+    const std::vector<double> r = Ratios();
+    if (r.empty()) return;
+    state.counters["round_ratio_median"] = Median(r);
+    state.counters["round_ratio_low"] = *std::min_element(r.begin(), r.end());
+    state.counters["round_ratio_high"] = *std::max_element(r.begin(), r.end());
+  }
+};
+
+// ---- the shared speech ----
+
+struct Speech {
+  std::string dir;
+  std::string wav16;           // 16 kHz mono
+  std::string wav48;           // 48 kHz stereo, as a device captures
+  std::vector<int16_t> pcm16;  // the same, in memory
+  std::vector<int16_t> pcm48;
+  std::vector<int16_t> pcm22;  // 22.05 kHz stereo, the AAC core rate
+  bool ok = false;
+};
+
+bool Run(const std::vector<std::string>& argv) {
+  media_interop::ProgramResult r = media_interop::RunProgram(argv, 300000);
+  if (r.status != 0) fprintf(stderr, "%s failed: %s\n", argv[0].c_str(), r.err.c_str());
+  return r.status == 0;
+}
+
+bool ReadWav(const std::string& path, std::vector<int16_t>& out) {
+  voe::WavAudio wav;
+  std::string reason;
+  if (!voe::ReadWavFile(path, wav, &reason)) {
+    fprintf(stderr, "%s: %s\n", path.c_str(), reason.c_str());
+    return false;
+  }
+  out = std::move(wav.samples);
+  return true;
+}
+
+const Speech& TheSpeech() {
+  static Speech s = [] {
+    Speech m;
+    char pattern[] = "/tmp/corvane-audio-bench-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) return m;
+    m.dir = made;
+    static std::string scratch = m.dir;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(scratch, ignored);
+    });
+    const std::string raw = m.dir + "/espeak.wav", looped = m.dir + "/speech16.wav";
+    m.wav16 = looped;
+    m.wav48 = m.dir + "/speech48.wav";
+    const std::string wav22 = m.dir + "/speech22.wav";
+    const char* text =
+        "The meeting begins at nine. Every participant joins with a microphone and a camera, "
+        "and the presenter shares a document while the others listen, ask questions and vote. "
+        "Audio travels in small packets, one every hundred and twenty milliseconds, and each "
+        "receiver plays what arrives through a buffer that smooths the network's jitter.";
+    m.ok = Run({"espeak-ng", "-w", raw, text}) &&
+           Run({"sox", raw, "-r", "16000", "-c", "1", "-b", "16", looped, "repeat", "20", "trim", "0",
+                std::to_string(kSpeechSeconds)}) &&
+           Run({"sox", looped, "-r", "48000", "-c", "2", m.wav48}) &&
+           Run({"sox", looped, "-r", "22050", "-c", "2", wav22}) && ReadWav(looped, m.pcm16) &&
+           ReadWav(m.wav48, m.pcm48) && ReadWav(wav22, m.pcm22);
+    m.ok = m.ok && m.pcm16.size() >= static_cast<size_t>(16000 * (kSpeechSeconds - 1));
+    return m;
+  }();
+  return s;
+}
+
+// ---- Speex: the voice engine beside speexenc and speexdec ----
+
+struct LoopSink final : IVOE_EngineSink {
+  std::vector<Bytes> packets;
+  int SendPacket(int, const void* data, int length) override {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    packets.emplace_back(p, p + length);
+    return length;
+  }
+  int OnReadPlayoutToMicphone(void*, int) override { return 0; }
+  int OnReadPlayoutToSpeaker(void*, int) override { return 0; }
+};
+
+// Our encode and decode of the speech: the capture side takes each 10 ms block, each packet
+// goes whole to channel 4, which hands out 10 ms of playout per block. The devices stay idle
+// on the stepped clock that nobody steps. Gives CPU seconds; played gets the output's energy.
+double RunOurSpeex(const Speech& s, double& played) {
+  voe::VoeSettings settings;
+  settings.backend = voe::Backend::kNull;
+  settings.stepped = true;
+  voe::SetVoeSettings(settings);
+  auto* engine = static_cast<voe::CSpeexVoiceEngine*>(CreateVOEAudioEngine());
+  LoopSink sink;
+  engine->SetSink(&sink);
+  int reader = -1, id = -1;
+  engine->CreateReaderChann(reader, ENCTYPE_SPEEX, 1, 16000);
+  for (int c = 0; c < 5; ++c) engine->CreateWriteChann(id);
+  engine->StartPlay(4);
+  played = 0;
+  const double cpu0 = ProcessCpuSeconds();
+  const size_t blocks = s.pcm48.size() / voe::kBlockSamples;
+  for (size_t b = 0; b < blocks; ++b) {
+    engine->OnRecord(reader, s.pcm48.data() + b * voe::kBlockSamples, voe::kBlockBytes, 2, 48000);
+    for (const Bytes& p : sink.packets) engine->ReceivedRTPPacket(4, p.data(), static_cast<unsigned>(p.size()));
+    sink.packets.clear();
+    void* data = nullptr;
+    unsigned int length = 0, rate = 0;
+    unsigned char channels = 0;
+    if (engine->OnNeedPlayData(4, data, length, channels, rate) == 0 && data) {
+      const int16_t* pcm = static_cast<const int16_t*>(data);
+      for (unsigned int i = 0; i < length / 2; i += 97) played += std::abs(pcm[i]);
+    }
+  }
+  const double cpu = ProcessCpuSeconds() - cpu0;
+  engine->StopPlay(4);
+  DestroyVOEAudioEngine(engine);
+  return cpu;
+}
+
+double RunSpeexTools(const Speech& s) {
+  const std::string spx = s.dir + "/speech.spx", dec = s.dir + "/speexdec.wav";
+  const double cpu0 = ChildCpuSeconds();
+  Run({"speexenc", "--wideband", "--nframes", "2", "--quality", std::to_string(voe::kSpeexQuality), "--comp", "3",
+       s.wav16, spx});
+  Run({"speexdec", spx, dec});
+  return ChildCpuSeconds() - cpu0;
+}
+
+struct SpeexResult {
+  Paired cpu;
+  double played = 0;
+};
+
+const SpeexResult& SpeexFigures() {
+  static SpeexResult r = [] {
+    SpeexResult m;
+    const Speech& s = TheSpeech();
+    if (!s.ok) return m;
+    for (int round = 0; round < kRounds; ++round) {
+      const double ours = RunOurSpeex(s, m.played);
+      m.cpu.Add(ours, RunSpeexTools(s));
+    }
+    return m;
+  }();
+  return r;
+}
+
+void BM_Speex_Ours(benchmark::State& state) {
+  Quiet();
+  const SpeexResult& r = SpeexFigures();
+  if (r.cpu.ours.empty()) state.SkipWithError("no speech: espeak-ng or sox failed");
+  for (auto _ : state) state.SetIterationTime(r.cpu.OursMedian());
+  state.counters["real_time_factor"] = r.cpu.OursMedian() / kSpeechSeconds;
+  state.counters["played_energy"] = r.played;
+  r.cpu.Report(state);
+}
+
+void BM_Speex_Peer(benchmark::State& state) {
+  Quiet();
+  const SpeexResult& r = SpeexFigures();
+  if (r.cpu.peer.empty()) state.SkipWithError("no speech: espeak-ng or sox failed");
+  for (auto _ : state) state.SetIterationTime(r.cpu.PeerMedian());
+  state.counters["real_time_factor"] = r.cpu.PeerMedian() / kSpeechSeconds;
+}
+
+// ---- processing: ours beside bare webrtc-audio-processing ----
+
+constexpr int kProcessingBlocks = 1000;  // 10 s
+
+// The near end: the speech; the far end: the same speech 1.3 s on, whose echo (delayed 50 ms,
+// at a quarter) the near end also holds.
+struct Blocks {
+  std::vector<int16_t> near, far;
+};
+
+const Blocks& ProcessingBlocks() {
+  static Blocks b = [] {
+    Blocks m;
+    const Speech& s = TheSpeech();
+    const size_t n = static_cast<size_t>(kProcessingBlocks) * voe::kBlockSamples;
+    const size_t farOffset = 48000 * 2 * 13 / 10, echo = 48000 * 2 / 20;
+    if (!s.ok || s.pcm48.size() < n + farOffset + echo) return m;
+    m.far.assign(s.pcm48.begin() + static_cast<long>(farOffset), s.pcm48.begin() + static_cast<long>(farOffset + n));
+    m.near.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const int echoed = i >= echo ? m.far[i - echo] / 4 : 0;
+      m.near[i] = static_cast<int16_t>(std::clamp(s.pcm48[i] / 2 + echoed, -32768, 32767));
+    }
+    return m;
+  }();
+  return b;
+}
+
+double RunOurProcessing(const Blocks& b) {
+  voe::CVoeProcessing processing(voe::Processing::kWebRtc);
+  processing.SetEc(true);
+  processing.SetNs(true);
+  processing.SetAgc(true);
+  std::vector<int16_t> block(voe::kBlockSamples);
+  const double cpu0 = ProcessCpuSeconds();
+  for (int k = 0; k < kProcessingBlocks; ++k) {
+    const size_t at = static_cast<size_t>(k) * voe::kBlockSamples;
+    processing.AnalyzeReverse(b.far.data() + at);
+    memcpy(block.data(), b.near.data() + at, voe::kBlockBytes);
+    processing.ProcessCapture(block.data());
+    benchmark::DoNotOptimize(block.data());
+  }
+  return ProcessCpuSeconds() - cpu0;
+}
+
+void FillFrame(webrtc::AudioFrame& frame, const int16_t* block) {
+  frame.sample_rate_hz_ = voe::kDeviceRate;
+  frame.num_channels_ = 2;
+  frame.samples_per_channel_ = voe::kBlockFrames;
+  memcpy(frame.data_, block, voe::kBlockBytes);
+}
+
+// The library set up as ours sets it up: extended and delay-agnostic echo cancellation at
+// moderate suppression, moderate noise suppression, adaptive digital gain control.
+double RunBareProcessing(const Blocks& b) {
+  webrtc::Config config;
+  config.Set<webrtc::ExtendedFilter>(new webrtc::ExtendedFilter(true));
+  config.Set<webrtc::DelayAgnostic>(new webrtc::DelayAgnostic(true));
+  config.Set<webrtc::ExperimentalAgc>(new webrtc::ExperimentalAgc(false));
+  webrtc::AudioProcessing* apm = webrtc::AudioProcessing::Create(config);
+  apm->Initialize(voe::kDeviceRate, voe::kDeviceRate, voe::kDeviceRate, webrtc::AudioProcessing::kStereo,
+                  webrtc::AudioProcessing::kStereo, webrtc::AudioProcessing::kStereo);
+  apm->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kModerateSuppression);
+  apm->noise_suppression()->set_level(webrtc::NoiseSuppression::kModerate);
+  apm->gain_control()->set_mode(webrtc::GainControl::kAdaptiveDigital);
+  apm->echo_cancellation()->Enable(true);
+  apm->noise_suppression()->Enable(true);
+  apm->gain_control()->Enable(true);
+  webrtc::AudioFrame frame;
+  const double cpu0 = ProcessCpuSeconds();
+  for (int k = 0; k < kProcessingBlocks; ++k) {
+    const size_t at = static_cast<size_t>(k) * voe::kBlockSamples;
+    FillFrame(frame, b.far.data() + at);
+    apm->ProcessReverseStream(&frame);
+    FillFrame(frame, b.near.data() + at);
+    apm->set_stream_delay_ms(0);
+    apm->ProcessStream(&frame);
+    benchmark::DoNotOptimize(frame.data_);
+  }
+  const double cpu = ProcessCpuSeconds() - cpu0;
+  delete apm;
+  return cpu;
+}
+
+const Paired& ProcessingFigures() {
+  static Paired r = [] {
+    Paired m;
+    const Blocks& b = ProcessingBlocks();
+    if (b.near.empty()) return m;
+    for (int round = 0; round < kRounds; ++round) m.Add(RunOurProcessing(b), RunBareProcessing(b));
+    return m;
+  }();
+  return r;
+}
+
+// Time: CPU seconds per 10 ms block.
+void BM_Processing_Ours(benchmark::State& state) {
+  Quiet();
+  const Paired& r = ProcessingFigures();
+  if (r.ours.empty()) state.SkipWithError("no speech");
+  for (auto _ : state) state.SetIterationTime(r.OursMedian() / kProcessingBlocks);
+  state.counters["real_time_share"] = r.OursMedian() / (kProcessingBlocks * 0.010);
+  r.Report(state);
+}
+
+void BM_Processing_Peer(benchmark::State& state) {
+  Quiet();
+  const Paired& r = ProcessingFigures();
+  if (r.peer.empty()) state.SkipWithError("no speech");
+  for (auto _ : state) state.SetIterationTime(r.PeerMedian() / kProcessingBlocks);
+}
+
+// ---- the whole engine in a call, and its latency ----
+
+class CallSink final : public corvane_test::QuietAudioEngineSink {
+ public:
+  int OnMicData(CDataPackage& packet) override {
+    std::string flat = packet.FlattenPackage();
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_packets.emplace_back(flat.begin(), flat.end());
+    return 0;
+  }
+  std::vector<Bytes> Take() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    std::vector<Bytes> out;
+    out.swap(m_packets);
+    return out;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<Bytes> m_packets;
+};
+
+struct CallFigures {
+  double cpu = 0, wall = 0, latency = 0, score = 0;
+  size_t sent = 0;
+};
+
+// One call at real-time pace on the file devices: the engine captures the speech, and every
+// packet it sends comes back as the packets of four other speakers, stamped with their source
+// keys and sources as the conference server would. The engine thread is this thread.
+CallFigures RunCall(const Speech& s, AUDIO_CODEC_PARAM path) {
+  CallFigures f;
+  const std::string out = s.dir + "/played.wav";
+  voe::VoeSettings settings;
+  settings.backend = voe::Backend::kFile;
+  settings.captureFile = s.wav48;
+  settings.playoutFile = out;
+  voe::SetVoeSettings(settings);
+  IAudioEngine* engine = CreateAudioEngine();
+  CallSink sink;
+  if (!engine || engine->Init(&sink, path) != 0) {
+    DeleteAudioEngine(nullptr);
+    return f;
+  }
+  engine->SetSrcId(0x5151);
+  const double cpu0 = ProcessCpuSeconds();
+  const auto start = SteadyClock::now();
+  engine->StartSpeaker();
+  engine->StartMic();
+  while (SteadyClock::now() - start < std::chrono::seconds(kCallSeconds)) {
+    HeartBeat();
+    for (Bytes& p : sink.Take()) {
+      ++f.sent;
+      if (p.size() < 16) continue;
+      for (uint8_t k = 1; k <= kReceivers; ++k) {
+        Bytes copy = p;
+        copy[8] = copy[9] = 0;
+        copy[10] = 0x10;
+        copy[11] = k;
+        copy[12] = static_cast<uint8_t>((copy[12] & 0x0F) | (k << 4));
+        CDataPackage package(static_cast<DWORD>(copy.size()), reinterpret_cast<const char*>(copy.data()),
+                             CDataPackage::DONT_DELETE, static_cast<DWORD>(copy.size()));
+        engine->ReceivedData(0, package);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  engine->StopMic();
+  engine->StopSpeaker();
+  f.cpu = ProcessCpuSeconds() - cpu0;
+  f.wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
+  DeleteAudioEngine(nullptr);  // the last reference: the playout file is closed
+  std::vector<int16_t> played;
+  if (!ReadWav(out, played)) return f;
+  const size_t frames = static_cast<size_t>(48000) * (kCallSeconds - 1);
+  std::vector<double> in = corvane_test::Channel(s.pcm48, 2, 0), heard = corvane_test::Channel(played, 2, 0);
+  in.resize(std::min(in.size(), frames));
+  f.latency = corvane_test::DelayOf(in, heard, 48000, &f.score) / 48000.0;
+  return f;
+}
+
+// The bare codec calls for the same audio: one encode and four decodes of every frame.
+double BareSpeex(const Speech& s, double seconds) {
+  void* encoder = speex_encoder_init(&speex_wb_mode);
+  int quality = voe::kSpeexQuality, complexity = 3, off = 0;
+  speex_encoder_ctl(encoder, SPEEX_SET_VBR, &off);
+  speex_encoder_ctl(encoder, SPEEX_SET_QUALITY, &quality);
+  speex_encoder_ctl(encoder, SPEEX_SET_COMPLEXITY, &complexity);
+  void* decoders[kReceivers];
+  for (void*& d : decoders) {
+    d = speex_decoder_init(&speex_wb_mode);
+    int on = 1;
+    speex_decoder_ctl(d, SPEEX_SET_ENH, &on);
+  }
+  SpeexBits bits, in;
+  speex_bits_init(&bits);
+  speex_bits_init(&in);
+  const size_t frames = static_cast<size_t>(seconds * 50);
+  std::vector<int16_t> frame(320), out(320);
+  char packed[1024];
+  const double cpu0 = ProcessCpuSeconds();
+  for (size_t k = 0; k + 1 < frames; k += 2) {
+    speex_bits_reset(&bits);
+    for (size_t j = 0; j < 2; ++j) {
+      memcpy(frame.data(), s.pcm16.data() + (k + j) * 320, 640);
+      speex_encode_int(encoder, frame.data(), &bits);
+    }
+    const int n = speex_bits_write(&bits, packed, sizeof packed);
+    for (void* d : decoders) {
+      speex_bits_read_from(&in, packed, n);
+      speex_decode_int(d, &in, out.data());
+      speex_decode_int(d, &in, out.data());
+    }
+  }
+  const double cpu = ProcessCpuSeconds() - cpu0;
+  speex_bits_destroy(&bits);
+  speex_bits_destroy(&in);
+  speex_encoder_destroy(encoder);
+  for (void* d : decoders) speex_decoder_destroy(d);
+  return cpu;
+}
+
+double BareAac(const Speech& s, double seconds) {
+  // Raw frames with their configuration apart, as faad2 takes them.
+  AVCodecContext* ctx = bench_support::OpenAacCoreEncoder(AV_CODEC_FLAG_GLOBAL_HEADER);
+  if (!ctx) return 0;
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  NeAACDecHandle decoders[kReceivers];
+  for (NeAACDecHandle& d : decoders) {
+    d = NeAACDecOpen();
+    unsigned long rate = 0;
+    unsigned char channels = 0;
+    NeAACDecInit2(d, ctx->extradata, static_cast<unsigned long>(ctx->extradata_size), &rate, &channels);
+  }
+  AVFrame* frame = av_frame_alloc();
+  frame->nb_samples = ctx->frame_size;
+  frame->format = AV_SAMPLE_FMT_FLTP;
+  frame->sample_rate = 22050;
+  av_channel_layout_copy(&frame->ch_layout, &stereo);
+  av_frame_get_buffer(frame, 0);
+  AVPacket* packet = av_packet_alloc();
+  const size_t frames = static_cast<size_t>(seconds * 22050) / static_cast<size_t>(ctx->frame_size);
+  const double cpu0 = ProcessCpuSeconds();
+  for (size_t k = 0; k < frames; ++k) {
+    av_frame_make_writable(frame);
+    auto* left = reinterpret_cast<float*>(frame->data[0]);
+    auto* right = reinterpret_cast<float*>(frame->data[1]);
+    const int16_t* pcm = s.pcm22.data() + k * static_cast<size_t>(ctx->frame_size) * 2;
+    for (int i = 0; i < ctx->frame_size; ++i) {
+      left[i] = pcm[2 * i] / 32768.0f;
+      right[i] = pcm[2 * i + 1] / 32768.0f;
+    }
+    avcodec_send_frame(ctx, frame);
+    while (avcodec_receive_packet(ctx, packet) == 0) {
+      for (NeAACDecHandle d : decoders) {
+        NeAACDecFrameInfo info{};
+        benchmark::DoNotOptimize(NeAACDecDecode(d, &info, packet->data, static_cast<unsigned long>(packet->size)));
+      }
+      av_packet_unref(packet);
+    }
+  }
+  const double cpu = ProcessCpuSeconds() - cpu0;
+  for (NeAACDecHandle d : decoders) NeAACDecClose(d);
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  avcodec_free_context(&ctx);
+  return cpu;
+}
+
+struct CallResult {
+  Paired cpu;
+  std::vector<double> share, latency, score;
+  double sent = 0;
+};
+
+const CallResult& Call(int path) {
+  static std::map<int, CallResult> results;
+  auto it = results.find(path);
+  if (it != results.end()) return it->second;
+  CallResult r;
+  const Speech& s = TheSpeech();
+  if (s.ok) {
+    for (int round = 0; round < kRounds; ++round) {
+      const CallFigures f = RunCall(s, path == 0 ? AUDIO_CODEC_PARAM_SPEEX16 : AUDIO_CODEC_PARAM_HEAAC44);
+      if (f.wall <= 0) break;
+      const double bare = path == 0 ? BareSpeex(s, f.wall) : BareAac(s, f.wall);
+      r.cpu.Add(f.cpu, bare);
+      r.share.push_back(f.cpu / f.wall);
+      r.latency.push_back(f.latency);
+      r.score.push_back(f.score);
+      r.sent = static_cast<double>(f.sent);
+    }
+  }
+  return results.emplace(path, r).first->second;
+}
+
+// Range 0: the Speex path, 1: the AAC path.
+void BM_Call_Ours(benchmark::State& state) {
+  Quiet();
+  const CallResult& r = Call(static_cast<int>(state.range(0)));
+  if (r.cpu.ours.empty()) state.SkipWithError("the call did not start");
+  for (auto _ : state) state.SetIterationTime(r.cpu.OursMedian());
+  state.counters["core_share"] = Median(r.share);
+  state.counters["packets_sent"] = r.sent;
+  r.cpu.Report(state);
+}
+
+void BM_Call_Peer(benchmark::State& state) {
+  Quiet();
+  const CallResult& r = Call(static_cast<int>(state.range(0)));
+  if (r.cpu.peer.empty()) state.SkipWithError("the call did not start");
+  for (auto _ : state) state.SetIterationTime(r.cpu.PeerMedian());
+}
+
+// Time: seconds from capture to playout, beside the 150 ms budget.
+void BM_Latency_Ours(benchmark::State& state) {
+  Quiet();
+  const CallResult& r = Call(static_cast<int>(state.range(0)));
+  if (r.latency.empty()) state.SkipWithError("the call did not start");
+  for (auto _ : state) state.SetIterationTime(Median(r.latency));
+  state.counters["latency_ms_low"] = 1000 * *std::min_element(r.latency.begin(), r.latency.end());
+  state.counters["latency_ms_high"] = 1000 * *std::max_element(r.latency.begin(), r.latency.end());
+  state.counters["correlation"] = Median(r.score);
+}
+
+void BM_Latency_Peer(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(kG114Seconds);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Speex_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Speex_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Processing_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Processing_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Call_Ours)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Call_Peer)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Latency_Ours)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Latency_Peer)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
