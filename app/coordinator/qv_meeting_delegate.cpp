@@ -328,10 +328,6 @@ void QVMeetingDelegate::handDownUser(QVMeetingManager*, int64_t userID) {
   queue([center, userID] { center->broadcastManagerHandDownUser(userID); });
 }
 
-void QVMeetingDelegate::didSetVideo(QVMeetingManager*, const YWUserInfoPtr&, bool) {}
-void QVMeetingDelegate::didUserQuitVideo(QVMeetingManager*, int64_t) {}
-void QVMeetingDelegate::broadcastManagerDidInactivateDesktopShare(QVMeetingManager*) {}
-
 // ---- Banners and alerts -------------------------------------------------------------------------
 
 QObject* QVMeetingDelegate::showMainWindowAlertMessageNew(const QString& message) {
