@@ -39,8 +39,13 @@
 #include "app/platform/foundation/user_defaults.h"
 #include "app/platform/services/credential_store.h"
 #include "app/state/qv_meeting_center.h"
+#include "bench/run_medians.h"
 
 namespace {
+
+using run_medians::median;
+using run_medians::print;
+using run_medians::report;
 
 constexpr int kJoins = 7;
 using Clock = std::chrono::steady_clock;
@@ -276,16 +281,6 @@ struct Figures {
   bool ok = false;
 };
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void print(const char* what, const std::vector<double>& v) {
-  std::printf("  %-34s median %8.2f ms  (min %.2f, max %.2f, %zu joins)\n", what, median(v),
-              *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()), v.size());
-}
-
 bool runEvents(const std::function<bool()>& done, int timeout_ms) {
   const auto until = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!done()) {
@@ -392,12 +387,6 @@ const Figures& joins() {
     return f;
   }();
   return figures;
-}
-
-void report(benchmark::State& state, const std::vector<double>& ms) {
-  for (auto _ : state) state.SetIterationTime(median(ms) / 1e3);
-  state.counters["min_ms"] = *std::min_element(ms.begin(), ms.end());
-  state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
 }
 
 void BM_EntryJoin_Ours(benchmark::State& state) {

@@ -21,9 +21,15 @@
 #include <thread>
 #include <vector>
 
+#include "bench/run_medians.h"
+
 extern char** environ;
 
 namespace {
+
+using run_medians::median;
+using run_medians::print;
+using run_medians::report;
 
 constexpr int kRuns = 7;
 
@@ -100,16 +106,6 @@ struct Figures {
   bool ok = false;
 };
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void print(const char* what, const std::vector<double>& v) {
-  std::printf("  %-40s median %8.2f ms  (min %.2f, max %.2f, %zu runs)\n", what, median(v),
-              *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()), v.size());
-}
-
 const Figures& starts() {
   static const Figures figures = [] {
     Figures f;
@@ -139,12 +135,6 @@ const Figures& starts() {
     return f;
   }();
   return figures;
-}
-
-void report(benchmark::State& state, const std::vector<double>& ms) {
-  for (auto _ : state) state.SetIterationTime(median(ms) / 1e3);
-  state.counters["min_ms"] = *std::min_element(ms.begin(), ms.end());
-  state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
 }
 
 void BM_StartToLoginWindow_Ours(benchmark::State& state) {
