@@ -8,7 +8,8 @@
 // The stub's latency is taken by a loopback relay in front of it: on each connection, the time
 // from the client's bytes to the stub's last bytes before the client speaks again is the stub's
 // (it answers the quick login after two openssl runs). The part inside the engine's window is
-// the engine's and stays in its figure.
+// the engine's and stays in its figure. The engine logs errors only and the application's log
+// lines are dropped, so neither side's figure holds its logging.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -317,6 +318,8 @@ const Figures& joins() {
     if (!portal.start(stub.httpPort) || !service.start(stub.tlsPort)) return f;
     platform::CredentialStore::setShared(std::make_shared<platform::MemoryCredentialStore>());
     bindEngineEntry(&corvaneEngineEntry());
+    // Both sides log nothing but errors: the application's lines go to an empty sink.
+    QVMeetingManager::sharedMeetingManager()->setLogLevel(0);
     platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
     const QString link =
         hexText(QStringLiteral("api=http://127.0.0.1:%1/portal/ok\nevtID=8830021\nuserID=5000000031\n"
