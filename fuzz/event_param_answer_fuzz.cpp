@@ -9,6 +9,7 @@
 
 #include "app/entry/qv_base_launcher_helper.h"
 #include "app/platform/foundation/log.h"
+#include "app/util/xml_reader.h"
 #include "fuzz/app_fuzz_home.h"
 
 namespace {
@@ -22,13 +23,18 @@ QStringList& logged() {
   return lines;
 }
 
-// The text between the first "<param>" and the next "</param>", as the answer carries it.
-QString paramText(const QString& text) {
-  const qsizetype open = text.indexOf(QLatin1String("<param>"));
-  if (open < 0) return {};
-  const qsizetype start = open + 7;
-  const qsizetype close = text.indexOf(QLatin1String("</param>"), start);
-  return close < 0 ? QString() : text.mid(start, close - start).trimmed();
+// The answer's "param" as the reader gives it; empty when the answer's result or reason, which
+// are logged, hold the same text.
+QString secretParam(const QString& text) {
+  QVXMLError error;
+  const std::optional<QVariantMap> doc = QVXMLReader::dictionaryForXMLString(text, &error);
+  if (!doc) return {};
+  const QVariantMap fields = doc->value(QStringLiteral("getEventParamResponse")).toMap();
+  const QString param = fields.value(QStringLiteral("param")).toString();
+  for (const char* logged : {"result", "reason"}) {
+    if (fields.value(QLatin1String(logged)).toString().contains(param)) return {};
+  }
+  return param;
 }
 
 }  // namespace
@@ -49,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(result >= -1 && result <= 1);
   Check(helper->userName().isEmpty() == (result != 1));
   Check(!helper->userName().contains(QLatin1Char('\n')));
-  const QString param = paramText(text);
+  const QString param = secretParam(text);
   if (param.size() >= 8) {
     for (const QString& line : logged()) Check(!line.contains(param));
   }
