@@ -1,6 +1,7 @@
 #include "app/entry/qv_login_window_controller.h"
 
 #include "app/entry/entry_window_support.h"
+#include "app/entry/first_paint_mark.h"
 
 #include <cmath>
 
@@ -287,6 +288,7 @@ QVLoginWindowController::~QVLoginWindowController() {
 bool QVLoginWindowController::initWithWindowClass(const QString& windowClassName, const Rect& frame) {
   platform::Window* w = entry_windows::makeWindow(windowClassName, frame, defualtRect());
   if (w == nullptr) return false;
+  peltrix_entry::markFirstPaint(w);  // only when a start-up measurement asks
   w->setBackgroundColor(platform::Color::whiteColor());
   initWithWindow(w);
   w->setDelegate(this);

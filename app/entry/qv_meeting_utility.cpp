@@ -3,6 +3,10 @@
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QHostInfo>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "app/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/http_request_operation.h"
 #include "app/platform/foundation/log.h"
@@ -31,6 +35,21 @@ QString memberText(const QVariantMap& answer, const char* key) {
   return v.toString();
 }
 
+// A number from the answer as an integer: truncated, saturating outside int64's range (where the
+// plain cast is undefined), 0 for NaN.
+int64_t saturatedInteger(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
+  if (d <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(d);
+}
+
+// The options record's fields are 32-bit: an answer's larger number is held at their limits.
+int32_t clampedField(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
 // integerValue of an answer member: leading digits of a text, a number truncated, else 0.
 int64_t memberInteger(const QVariantMap& answer, const char* key) {
   const QVariant v = answer.value(QLatin1String(key));
@@ -41,7 +60,8 @@ int64_t memberInteger(const QVariantMap& answer, const char* key) {
     while (end < t.size() && t[end].isDigit()) ++end;
     return t.left(end).toLongLong();
   }
-  if (v.canConvert<double>()) return static_cast<int64_t>(v.toDouble());
+  if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return v.toLongLong();
+  if (v.canConvert<double>()) return saturatedInteger(v.toDouble());
   return 0;
 }
 
@@ -165,10 +185,10 @@ std::optional<YWExtraInitParam> QVMeetingUtility::paramWithObject(const QVariant
   const platform::Size size = videoBestQuality(memberInteger(record, "v"));
   p.videoMaxWidth = static_cast<int32_t>(size.width);
   p.videoMaxHeight = static_cast<int32_t>(size.height);
-  p.videoMaxFps = static_cast<int32_t>(memberInteger(map, "maxFps"));
+  p.videoMaxFps = clampedField(memberInteger(map, "maxFps"));
   p.videoAutoFps = memberInteger(map, "dropFrames") == 0;
-  p.fileshareMaxFileQuantity = static_cast<int32_t>(memberInteger(map, "maxUploadNum"));
-  p.fileshareMaxSizePerFile = static_cast<int32_t>(memberInteger(map, "maxOpenDocument"));
+  p.fileshareMaxFileQuantity = clampedField(memberInteger(map, "maxUploadNum"));
+  p.fileshareMaxSizePerFile = clampedField(memberInteger(map, "maxOpenDocument"));
   return p;
 }
 

@@ -1,6 +1,10 @@
 // The quick-login request bytes, the answer texts, the meeting options and the server settings.
 #include <gtest/gtest.h>
 
+#include <QtCore/QJsonDocument>
+
+#include <limits>
+
 #include "app/entry/qv_meeting_utility.h"
 #include "app/platform/foundation/user_defaults.h"
 
@@ -93,6 +97,16 @@ TEST_F(Utility, VideoSizesAndMeetingOptions) {
             " enablePhoneSupport : 1, autoRecordOnServer : 0, videoMaxWidth : 1280, videoMaxHeight : 720, "
             "videoMaxFps : 15, videoAutoFps : 0, fileshareMaxFileQuantity : -3, fileshareMaxSizePerFile : 20,");
   EXPECT_TRUE(YWExtraInitParamDescription(YWExtraInitParam()).endsWith("fileshareMaxSizePerFile : 0,"));
+
+  // Numbers beyond the fields' range, as a parsed answer carries them, are held at the limits.
+  const QJsonDocument huge = QJsonDocument::fromJson(
+      R"({"maxFps":1e300,"maxUploadNum":-1e300,"maxOpenDocument":9.3e18,"dropFrames":1e19,"bestVideoQuality":1e30})");
+  const YWExtraInitParam q = *utility().paramWithObject(huge.toVariant());
+  EXPECT_EQ(q.videoMaxFps, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(q.fileshareMaxFileQuantity, std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(q.fileshareMaxSizePerFile, std::numeric_limits<int32_t>::max());
+  EXPECT_FALSE(q.videoAutoFps);
+  EXPECT_EQ(q.videoMaxWidth, 320);  // "1e+30" reads as quality 1
 }
 
 TEST_F(Utility, ServerSettingsAndTheShortLinkLoginName) {
