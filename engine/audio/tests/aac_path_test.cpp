@@ -106,25 +106,29 @@ TEST_F(AacPathTest, ASweepComesOutWholeAtOneDelayAndItsLevel) {
   std::vector<double> in = Channel(input, 2, 0), out = Channel(played.samples, 2, 0);
   std::vector<double> outRight = Channel(played.samples, 2, 1);
   const int lag = corvane_test::DelayOf(in, out, 48000 / 2);
-  // Encoder priming, the decoder's first frame (which opens it), the frame being filled and the
-  // 10 ms blocks: about 220 ms from capture to playout with no network.
+  // Encoder priming, the decoder's first frame (which opens it), the frame being filled, the
+  // 20 ms of silence a channel starts behind and the 10 ms blocks: about 230 ms from capture to
+  // playout with no network.
   EXPECT_GT(lag, 48000 * 100 / 1000);
   EXPECT_LT(lag, 48000 * 250 / 1000);
   RecordProperty("aac_path_delay_ms", std::to_string(lag / 48.0));
-  // From 0.6 s on, sample for sample the sweep at that delay, at its level, on both channels.
-  // The first half second does not line up with the input yet (correlation 0.2 to 0.9 at this
-  // delay) and is left out here.
-  auto part = [&](const std::vector<double>& x, int from) {
-    return std::vector<double>(x.begin() + from, x.begin() + from + 48000);
-  };
-  const std::vector<double> steadyIn = part(in, 28800);
+  // Sample for sample the sweep at that one delay from the first window on, at its level, on
+  // both channels: a playout block cut short would shift what follows and break a window. The
+  // last frames stay in the encoder when capture stops, so the final 300 ms are left out.
+  const size_t window = 2400, checked = in.size() - 48000 * 3 / 10;
   for (const std::vector<double>& channel : {out, outRight}) {
-    const std::vector<double> steadyOut = part(channel, 28800 + lag);
-    double dot = 0;
-    for (size_t i = 0; i < steadyIn.size(); ++i) dot += steadyIn[i] * steadyOut[i];
-    const double correlation = dot / (Rms(steadyIn) * Rms(steadyOut) * static_cast<double>(steadyIn.size()));
-    EXPECT_GT(correlation, 0.99) << "lag " << lag;
-    EXPECT_NEAR(0, Db(Rms(steadyOut) / Rms(steadyIn)), 2.0);
+    ASSERT_GE(channel.size(), in.size() + static_cast<size_t>(lag));
+    for (size_t from = 0; from + window <= checked; from += window) {
+      const std::vector<double> x(in.begin() + static_cast<std::ptrdiff_t>(from),
+                                  in.begin() + static_cast<std::ptrdiff_t>(from + window));
+      const auto y0 = channel.begin() + static_cast<std::ptrdiff_t>(from) + lag;
+      const std::vector<double> y(y0, y0 + static_cast<std::ptrdiff_t>(window));
+      double dot = 0;
+      for (size_t i = 0; i < window; ++i) dot += x[i] * y[i];
+      const double correlation = dot / (Rms(x) * Rms(y) * static_cast<double>(window) + 1e-9);
+      EXPECT_GT(correlation, 0.97) << "from " << from * 1000 / 48000 << " ms, lag " << lag;
+      EXPECT_NEAR(0, Db(Rms(y) / Rms(x)), 2.0) << "from " << from * 1000 / 48000 << " ms";
+    }
   }
   fprintf(stderr, "AAC path: delay %.1f ms\n", lag / 48.0);
 }
