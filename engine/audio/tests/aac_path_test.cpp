@@ -60,7 +60,7 @@ class AacPathTest : public testing::Test {
 
   // Captures the input file through the path, loops every sent packet back into write
   // channel `id`, and plays it into the output file; returns what was sent.
-  std::vector<Bytes> RunLoop(const std::vector<int16_t>& input, int extraBlocks = 30) {
+  std::vector<Bytes> RunLoop(const std::vector<int16_t>& input, int extraBlocks = 30, bool loopBack = true) {
     voe_test::WriteWav(dir.File("in.wav"), input, 48000, 2);
     voe_test::UseSteppedBackend(dir.File("in.wav"), dir.File("out.wav"));
     auto* path = new UsAvDeviceSndAac();
@@ -76,7 +76,9 @@ class AacPathTest : public testing::Test {
       EXPECT_TRUE(voe_test::Step(1));
       path->FlushEncoder();
       for (Bytes& p : sink.Take()) {
-        EXPECT_EQ(0, path->ReceivedRTPPacket(id, p.data(), static_cast<unsigned>(p.size())));
+        if (loopBack) {
+          EXPECT_EQ(0, path->ReceivedRTPPacket(id, p.data(), static_cast<unsigned>(p.size())));
+        }
         sent.push_back(std::move(p));
       }
       // The capture file loops: stop it once it has gone round.
@@ -169,6 +171,74 @@ TEST_F(AacPathTest, PacketsOutsideTheBoundsAreRefused) {
   EXPECT_EQ(-1, path.OnRecord(reader, block.data(), 1921, 2, 48000));
   EXPECT_EQ(0, path.OnRecord(reader, block.data(), 1920, 2, 48000));
   path.FlushEncoder();
+}
+
+uint32_t Be32(const Bytes& p, size_t at) {
+  return uint32_t{p[at]} << 24 | uint32_t{p[at + 1]} << 16 | uint32_t{p[at + 2]} << 8 | p[at + 3];
+}
+
+TEST_F(AacPathTest, BlocksCarryLengthAndLevelAndPlayoutGives10msOf48kHzPaddingTheLast) {
+  // Half a second of silence, then a loud tone.
+  std::vector<int16_t> input(48000, 0);
+  const std::vector<int16_t> tone = corvane_test::Tone(1000, 48000, 48000, 0.5, 2);
+  input.insert(input.end(), tone.begin(), tone.end());
+  const std::vector<Bytes> sent = RunLoop(input, 10, false);
+  ASSERT_GT(sent.size(), 22u);
+  // Input frame f holds 44.1 kHz samples 2048 f to 2048 f + 2047, so frames 0 to 9 are silent.
+  // A packet carries the level of the frame just handed to the encoder, which runs two frames
+  // ahead of the numbered packets (the first two give none): packets 0 to 7 carry level 0, sent
+  // as 1, and from packet 9 on every one the tone's level.
+  const uint32_t loud = Be32(sent[11], 12) & 0xFFFF;
+  EXPECT_GT(loud, 1u);
+  for (size_t k = 0; k < sent.size(); ++k) {
+    const Bytes& p = sent[k];
+    EXPECT_EQ(0x90, p[0]) << k;
+    EXPECT_EQ(k, static_cast<size_t>(p[2] << 8 | p[3]));
+    EXPECT_EQ(p.size() - 16, Be32(p, 12) >> 16) << k;
+    if (k < 8) {
+      EXPECT_EQ(1u, Be32(p, 12) & 0xFFFF) << k;
+    } else if (k >= 9 && k < 22) {
+      EXPECT_EQ(loud, Be32(p, 12) & 0xFFFF) << k;
+    }
+  }
+
+  // Twelve of the loud frames into a path whose device never asks for itself (never stepped):
+  // the first opens the decoder, eleven come out as 2048 frames of 44.1 kHz stereo behind the
+  // 20 ms of start silence, 93640 bytes. Each request takes 1764 of them and gives 10 ms of
+  // 48 kHz stereo, so 54 requests, the last with 148 bytes and silence; then nothing.
+  voe_test::UseSteppedBackend("", "");
+  UsAvDeviceSndAac path;
+  int reader = -1, id = -1;
+  ASSERT_EQ(0, path.CreateReaderChann(reader, ENCTYPE_HEAAC, 2, 44100));
+  ASSERT_EQ(0, path.CreateWriteChann(id));
+  ASSERT_EQ(0, path.StartPlay(id));
+  for (size_t k = 11; k < 23; ++k)
+    ASSERT_EQ(0, path.ReceivedRTPPacket(id, const_cast<uint8_t*>(sent[k].data()), static_cast<unsigned>(sent[k].size())));
+  std::vector<int16_t> played;
+  std::vector<unsigned> lengths;
+  for (int request = 0; request < 100; ++request) {
+    void* data = nullptr;
+    unsigned int length = 0, rate = 0;
+    unsigned char channels = 0;
+    if (path.OnNeedPlayData(id, data, length, channels, rate) != 0) {
+      // The first request only opens the decoder.
+      if (request == 0) continue;
+      break;
+    }
+    EXPECT_EQ(48000u, rate);
+    EXPECT_EQ(2, channels);
+    lengths.push_back(length);
+    const int16_t* samples = static_cast<const int16_t*>(data);
+    played.insert(played.end(), samples, samples + length / 2);
+  }
+  ASSERT_EQ(54u, lengths.size());
+  for (size_t r = 1; r < lengths.size(); ++r) EXPECT_NEAR(1920, static_cast<double>(lengths[r]), 8) << r;
+  // The start silence, then the tone at its level, then the padded end.
+  std::vector<double> left = Channel(played, 2, 0);
+  EXPECT_LT(Rms(std::vector<double>(left.begin(), left.begin() + 800)), 1.0);
+  EXPECT_NEAR(0, Db(Rms(std::vector<double>(left.begin() + 4800, left.begin() + 4800 + 16384)) /
+                    (0.5 * 32767 / std::sqrt(2.0))), 2.0);
+  EXPECT_LT(Rms(std::vector<double>(left.end() - 400, left.end())), 100.0);
 }
 
 TEST_F(AacPathTest, FaadAndFfprobeReadTheAdtsFramesItSends) {
