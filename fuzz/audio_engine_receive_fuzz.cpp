@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/tests/quiet_engine_sink.h"
 #include "engine/audio/uc_audio_engine.h"
 #include "engine/base/data_package.h"
 #include "engine/outside/voe/voe_settings.h"
@@ -14,25 +15,9 @@
 
 namespace {
 
-struct QuietSink : IAudioEngineSink {
-  int OnMicData(CDataPackage&) override { return 0; }
-  void OnMicLevelIndication(WORD) override {}
-  void OnSpeakerLevelIndication(DWORD, WORD) override {}
-  void OnSpeakerAverageLevelIndication(WORD) override {}
-  void OnSpeakerVolumeIndication(WORD) override {}
-  void OnMicVolumeIndication(WORD) override {}
-  void OnSpeakerDeviceStatusNotify(WORD) override {}
-  void OnMicDeviceStatusNotify(WORD) override {}
-  void OnSaveDefMicDeviceName(std::string) override {}
-  void OnReadDefMicDeviceName(std::string&) override {}
-  void OnSaveDefSpeakerDeviceName(std::string) override {}
-  void OnReadDefSpeakerDeviceName(std::string&) override {}
-  void OnMp3Playing() override {}
-};
-
 // Ends the engines, and with them the devices' threads, before the stepped clock they wait on.
 struct Engines {
-  QuietSink sink;
+  QuietEngineSink sink;
   CUcAudioEngine* engine[2] = {};
   Engines() {
     CThreadManager::Instance();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/audio/uc_audio_engine.h"
+#include "engine/audio/tests/quiet_engine_sink.h"
 #include "engine/audio/us_av_device_snd_aac.h"
 #include "engine/outside/voe/tests/voe_test_support.h"
 #include "engine/thread/thread_manager.h"
@@ -48,7 +49,7 @@ int LoopbackSocket(uint16_t* port) {
 }
 
 // The sender's sink: every packet the engine hands the meeting goes to the relay.
-struct SendingSink : IAudioEngineSink {
+struct SendingSink : QuietEngineSink {
   int fd = -1;
   sockaddr_in to{};
   std::atomic<int> sent{0};
@@ -58,18 +59,6 @@ struct SendingSink : IAudioEngineSink {
     ++sent;
     return 0;
   }
-  void OnMicLevelIndication(WORD) override {}
-  void OnSpeakerLevelIndication(DWORD, WORD) override {}
-  void OnSpeakerAverageLevelIndication(WORD) override {}
-  void OnSpeakerVolumeIndication(WORD) override {}
-  void OnMicVolumeIndication(WORD) override {}
-  void OnSpeakerDeviceStatusNotify(WORD) override {}
-  void OnMicDeviceStatusNotify(WORD) override {}
-  void OnSaveDefMicDeviceName(std::string) override {}
-  void OnReadDefMicDeviceName(std::string&) override {}
-  void OnSaveDefSpeakerDeviceName(std::string) override {}
-  void OnReadDefSpeakerDeviceName(std::string&) override {}
-  void OnMp3Playing() override {}
 };
 
 // The receive side's loss windows as the jitter buffer counts them, from the sequence numbers

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/tests/quiet_engine_sink.h"
 #include "engine/audio/uc_audio_engine.h"
 #include "engine/thread/thread_manager.h"
 #include "engine/thread/thread_wrapper.h"
@@ -139,7 +140,7 @@ bool g_giveVoe = true, g_giveMgr = true;
 int g_mics = 1, g_speakers = 1;  // what the next device list holds
 CUcAudioEngine* g_engine = nullptr;
 
-struct Sink : IAudioEngineSink {
+struct Sink : QuietEngineSink {
   std::vector<Bytes> sent;
   std::vector<std::string> notices;
   int OnMicData(CDataPackage& packet) override {
@@ -147,18 +148,8 @@ struct Sink : IAudioEngineSink {
     sent.emplace_back(flat.begin(), flat.end());
     return 0;
   }
-  void OnMicLevelIndication(WORD) override {}
-  void OnSpeakerLevelIndication(DWORD, WORD) override {}
-  void OnSpeakerAverageLevelIndication(WORD) override {}
-  void OnSpeakerVolumeIndication(WORD) override {}
-  void OnMicVolumeIndication(WORD) override {}
   void OnSpeakerDeviceStatusNotify(WORD s) override { notices.push_back("speaker " + std::to_string(s)); }
   void OnMicDeviceStatusNotify(WORD s) override { notices.push_back("mic " + std::to_string(s)); }
-  void OnSaveDefMicDeviceName(std::string) override {}
-  void OnReadDefMicDeviceName(std::string&) override {}
-  void OnSaveDefSpeakerDeviceName(std::string) override {}
-  void OnReadDefSpeakerDeviceName(std::string&) override {}
-  void OnMp3Playing() override {}
 };
 
 // The test's thread is the engine thread; its timers never fire, since nothing runs its loop.
