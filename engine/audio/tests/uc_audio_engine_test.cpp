@@ -5,7 +5,15 @@
 
 #include <sys/stat.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -20,6 +28,7 @@
 #include "engine/thread/timer_queue_base.h"
 #include "engine/video/av_device_enum.h"
 #include "tests/support/fake_clock.h"
+#include "tools/media_interop/run_program.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -414,6 +423,102 @@ TEST_F(UcAudioEngineTest, TheSpeakerTestPlaysARepeatingReadOnlyFileAsL16OnChanne
     EXPECT_EQ(0u, Be32(p, 8));
     EXPECT_TRUE(std::equal(first.begin() + 12, first.end(), p.begin() + 12)) << k;
   }
+}
+
+// Whether a UDP socket is bound to the port on this machine (ffmpeg's, once it listens).
+bool UdpPortBound(uint16_t port) {
+  std::ifstream table("/proc/net/udp");
+  std::string line;
+  char wanted[8];
+  snprintf(wanted, sizeof wanted, ":%04X", port);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local;
+    fields >> slot >> local;
+    if (local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0) return true;
+  }
+  return false;
+}
+
+TEST_F(UcAudioEngineTest, SpeakerTestPacketsPlayInFfmpegAsTheSourcePcm) {
+  ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+  media_interop::TempDir dir;
+  // 150 packets of a sum of two tones with a slow ramp, little-endian as the file holds it.
+  const size_t packets = 150;
+  std::vector<int16_t> source(packets * 160);
+  for (size_t i = 0; i < source.size(); ++i)
+    source[i] = static_cast<int16_t>(9000 * std::sin(0.13 * static_cast<double>(i)) +
+                                     5000 * std::sin(0.011 * static_cast<double>(i)) + static_cast<double>(i % 977));
+  const std::string pcm = dir.File("source.pcm");
+  FILE* f = fopen(pcm.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  fwrite(source.data(), 2, source.size(), f);
+  fclose(f);
+  ASSERT_TRUE(engine->TestSpeaker(engine->Device(2, 0), pcm.c_str(), nullptr));
+  std::vector<std::pair<int, Bytes>> got = g_voe->WaitFor(packets);
+  EXPECT_TRUE(engine->StopTestSpeaker());
+  ASSERT_GE(got.size(), packets);
+
+  // An even port for ffmpeg (RTCP takes the next), free a moment ago.
+  int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  uint16_t port = 0;
+  for (uint16_t candidate = 41000; candidate < 42000 && port == 0; candidate += 2) {
+    address.sin_port = htons(candidate);
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) port = candidate;
+  }
+  close(probe);
+  ASSERT_NE(0, port);
+  const std::string sdp = dir.File("l16.sdp"), wav = dir.File("out.wav");
+  f = fopen(sdp.c_str(), "w");
+  ASSERT_NE(nullptr, f);
+  fprintf(f, "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=speaker test\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+             "m=audio %u RTP/AVP 108\r\na=rtpmap:108 L16/16000/1\r\n", port);
+  fclose(f);
+  media_interop::ProgramResult result;
+  std::thread ffmpeg([&] {
+    result = media_interop::RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-protocol_whitelist",
+                                        "file,udp,rtp", "-i", sdp, "-t", "1", "-y", wav},
+                                       30000);
+  });
+  bool listening = false;
+  for (int wait = 0; wait < 10000 && !listening; ++wait) {
+    listening = UdpPortBound(port);
+    if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(listening);
+  int out = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  address.sin_port = htons(port);
+  for (size_t k = 0; k < packets; ++k) {
+    const Bytes& p = got[k].second;
+    sendto(out, p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  close(out);
+  ffmpeg.join();
+  ASSERT_EQ(0, result.status) << result.err;
+  // ffmpeg's file: 16-bit little-endian mono at 16 kHz, the source from its start.
+  std::ifstream in(wav, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t data = bytes.find("data");
+  ASSERT_NE(std::string::npos, data);
+  ASSERT_GT(bytes.size(), 44u);
+  uint32_t rate = 0;
+  uint16_t channels = 0, bits = 0;
+  memcpy(&channels, bytes.data() + 22, 2);
+  memcpy(&rate, bytes.data() + 24, 4);
+  memcpy(&bits, bytes.data() + 34, 2);
+  EXPECT_EQ(1, channels);
+  EXPECT_EQ(16000u, rate);
+  EXPECT_EQ(16, bits);
+  std::vector<int16_t> played((bytes.size() - data - 8) / 2);
+  memcpy(played.data(), bytes.data() + data + 8, played.size() * 2);
+  // At least the second asked for (ffmpeg stops at a packet's end).
+  ASSERT_GE(played.size(), 16000u);
+  ASSERT_LE(played.size(), source.size());
+  EXPECT_TRUE(std::equal(played.begin(), played.end(), source.begin()));
 }
 
 struct Levels final : CWaveLevelIndication {
