@@ -251,6 +251,7 @@ int UsAvDeviceSndAac::StartPlay(const int wChannId) {
   if (wChannId >= 0 && wChannId < kSlots) {
     std::lock_guard<std::mutex> guard(m_playLocks[wChannId]);
     m_pending[wChannId].clear();
+    m_bPrimed[wChannId] = false;
   }
   if (!m_pVoiceDevice) return 0;
   if (m_bRxNs) m_pVoiceDevice->SetRxNs(wChannId, m_bRxNs);
@@ -456,8 +457,15 @@ int UsAvDeviceSndAac::OnNeedPlayData(int channelId, void*& data, unsigned int& l
     _UCPacketData decoded;
     unsigned short level = 0;
     if (m_channels[slot].GetPacket(decoded, level) == 0 && !decoded.data.empty()) {
+      if (!m_bPrimed[channelId]) {
+        pending.append(static_cast<size_t>(kStartBlocks) * block, '\0');
+        m_bPrimed[channelId] = true;
+      }
       pending.append(decoded.data);
       m_levels[channelId].store(level);
+    } else {
+      // Ran dry: the next frame starts behind the silence again.
+      m_bPrimed[channelId] = false;
     }
   }
   if (pending.empty()) return -1;

@@ -6,7 +6,10 @@
 // SendPacket. Receive: ReceivedRTPPacket re-packs an AAC packet as a plain RTP packet for the
 // playout channel's jitter buffer and decoder. Playout: OnNeedPlayData, on the device's playout
 // thread, cuts the channel's decoded PCM into 10 ms and resamples it to 48 kHz stereo; the
-// device mixes the channels.
+// device mixes the channels. Decoded frames (2048 samples, about 46 ms) arrive every fourth or
+// fifth 10 ms block, so a channel starts, and starts again after running dry, behind 20 ms of
+// silence; without it the first frames run out just before the next one comes and each 10 ms
+// block would be cut short with a hole of silence.
 //
 // Bounds: a captured block over 1920 bytes is refused, an encoded frame over 1008 bytes dropped,
 // a received payload longer than 1012 bytes or than what arrived dropped, and StartPlay fails
@@ -55,6 +58,8 @@ class UsAvDeviceSndAac : public IVOE_Engine, public IVoiceDeviceSink, public CZe
   static constexpr unsigned int kMaxFrame = 1008;
   static constexpr unsigned int kMaxReceived = 1012;
   static constexpr unsigned int kScratch = 4000;
+  // Silence ahead of a channel's first decoded frame, in 10 ms blocks.
+  static constexpr unsigned int kStartBlocks = 2;
 
   UsAvDeviceSndAac();
   virtual ~UsAvDeviceSndAac();
@@ -145,7 +150,8 @@ class UsAvDeviceSndAac : public IVOE_Engine, public IVoiceDeviceSink, public CZe
   unsigned char m_playScratch[kSlots][kScratch] = {};
   unsigned char m_encodeScratch[kScratch] = {};
   std::string m_pending[kSlots];
-  std::mutex m_playLocks[kSlots];  // each channel's pending PCM and resampler
+  bool m_bPrimed[kSlots] = {};     // the start silence is in front of the pending PCM
+  std::mutex m_playLocks[kSlots];  // each channel's pending PCM, its primed flag and resampler
   CMutexWrapper m_encodeLock;
   std::atomic<int> m_iDeviceSampleRate{0};
   std::atomic<unsigned int> m_inputLevel{0};

@@ -60,7 +60,7 @@ class AacPathTest : public testing::Test {
 
   // Captures the input file through the path, loops every sent packet back into write
   // channel `id`, and plays it into the output file; returns what was sent.
-  std::vector<Bytes> RunLoop(const std::vector<int16_t>& input, int extraBlocks = 30) {
+  std::vector<Bytes> RunLoop(const std::vector<int16_t>& input, int extraBlocks = 30, bool loopBack = true) {
     voe_test::WriteWav(dir.File("in.wav"), input, 48000, 2);
     voe_test::UseSteppedBackend(dir.File("in.wav"), dir.File("out.wav"));
     auto* path = new UsAvDeviceSndAac();
@@ -76,7 +76,9 @@ class AacPathTest : public testing::Test {
       EXPECT_TRUE(voe_test::Step(1));
       path->FlushEncoder();
       for (Bytes& p : sink.Take()) {
-        EXPECT_EQ(0, path->ReceivedRTPPacket(id, p.data(), static_cast<unsigned>(p.size())));
+        if (loopBack) {
+          EXPECT_EQ(0, path->ReceivedRTPPacket(id, p.data(), static_cast<unsigned>(p.size())));
+        }
         sent.push_back(std::move(p));
       }
       // The capture file loops: stop it once it has gone round.
@@ -106,25 +108,29 @@ TEST_F(AacPathTest, ASweepComesOutWholeAtOneDelayAndItsLevel) {
   std::vector<double> in = Channel(input, 2, 0), out = Channel(played.samples, 2, 0);
   std::vector<double> outRight = Channel(played.samples, 2, 1);
   const int lag = corvane_test::DelayOf(in, out, 48000 / 2);
-  // Encoder priming, the decoder's first frame (which opens it), the frame being filled and the
-  // 10 ms blocks: about 220 ms from capture to playout with no network.
+  // Encoder priming, the decoder's first frame (which opens it), the frame being filled, the
+  // 20 ms of silence a channel starts behind and the 10 ms blocks: about 230 ms from capture to
+  // playout with no network.
   EXPECT_GT(lag, 48000 * 100 / 1000);
   EXPECT_LT(lag, 48000 * 250 / 1000);
   RecordProperty("aac_path_delay_ms", std::to_string(lag / 48.0));
-  // From 0.6 s on, sample for sample the sweep at that delay, at its level, on both channels.
-  // The first half second does not line up with the input yet (correlation 0.2 to 0.9 at this
-  // delay) and is left out here.
-  auto part = [&](const std::vector<double>& x, int from) {
-    return std::vector<double>(x.begin() + from, x.begin() + from + 48000);
-  };
-  const std::vector<double> steadyIn = part(in, 28800);
+  // Sample for sample the sweep at that one delay from the first window on, at its level, on
+  // both channels: a playout block cut short would shift what follows and break a window. The
+  // last frames stay in the encoder when capture stops, so the final 300 ms are left out.
+  const size_t window = 2400, checked = in.size() - 48000 * 3 / 10;
   for (const std::vector<double>& channel : {out, outRight}) {
-    const std::vector<double> steadyOut = part(channel, 28800 + lag);
-    double dot = 0;
-    for (size_t i = 0; i < steadyIn.size(); ++i) dot += steadyIn[i] * steadyOut[i];
-    const double correlation = dot / (Rms(steadyIn) * Rms(steadyOut) * static_cast<double>(steadyIn.size()));
-    EXPECT_GT(correlation, 0.99) << "lag " << lag;
-    EXPECT_NEAR(0, Db(Rms(steadyOut) / Rms(steadyIn)), 2.0);
+    ASSERT_GE(channel.size(), in.size() + static_cast<size_t>(lag));
+    for (size_t from = 0; from + window <= checked; from += window) {
+      const std::vector<double> x(in.begin() + static_cast<std::ptrdiff_t>(from),
+                                  in.begin() + static_cast<std::ptrdiff_t>(from + window));
+      const auto y0 = channel.begin() + static_cast<std::ptrdiff_t>(from) + lag;
+      const std::vector<double> y(y0, y0 + static_cast<std::ptrdiff_t>(window));
+      double dot = 0;
+      for (size_t i = 0; i < window; ++i) dot += x[i] * y[i];
+      const double correlation = dot / (Rms(x) * Rms(y) * static_cast<double>(window) + 1e-9);
+      EXPECT_GT(correlation, 0.97) << "from " << from * 1000 / 48000 << " ms, lag " << lag;
+      EXPECT_NEAR(0, Db(Rms(y) / Rms(x)), 2.0) << "from " << from * 1000 / 48000 << " ms";
+    }
   }
   fprintf(stderr, "AAC path: delay %.1f ms\n", lag / 48.0);
 }
@@ -165,6 +171,74 @@ TEST_F(AacPathTest, PacketsOutsideTheBoundsAreRefused) {
   EXPECT_EQ(-1, path.OnRecord(reader, block.data(), 1921, 2, 48000));
   EXPECT_EQ(0, path.OnRecord(reader, block.data(), 1920, 2, 48000));
   path.FlushEncoder();
+}
+
+uint32_t Be32(const Bytes& p, size_t at) {
+  return uint32_t{p[at]} << 24 | uint32_t{p[at + 1]} << 16 | uint32_t{p[at + 2]} << 8 | p[at + 3];
+}
+
+TEST_F(AacPathTest, BlocksCarryLengthAndLevelAndPlayoutGives10msOf48kHzPaddingTheLast) {
+  // Half a second of silence, then a loud tone.
+  std::vector<int16_t> input(48000, 0);
+  const std::vector<int16_t> tone = corvane_test::Tone(1000, 48000, 48000, 0.5, 2);
+  input.insert(input.end(), tone.begin(), tone.end());
+  const std::vector<Bytes> sent = RunLoop(input, 10, false);
+  ASSERT_GT(sent.size(), 22u);
+  // Input frame f holds 44.1 kHz samples 2048 f to 2048 f + 2047, so frames 0 to 9 are silent.
+  // A packet carries the level of the frame just handed to the encoder, which runs two frames
+  // ahead of the numbered packets (the first two give none): packets 0 to 7 carry level 0, sent
+  // as 1, and from packet 9 on every one the tone's level.
+  const uint32_t loud = Be32(sent[11], 12) & 0xFFFF;
+  EXPECT_GT(loud, 1u);
+  for (size_t k = 0; k < sent.size(); ++k) {
+    const Bytes& p = sent[k];
+    EXPECT_EQ(0x90, p[0]) << k;
+    EXPECT_EQ(k, static_cast<size_t>(p[2] << 8 | p[3]));
+    EXPECT_EQ(p.size() - 16, Be32(p, 12) >> 16) << k;
+    if (k < 8) {
+      EXPECT_EQ(1u, Be32(p, 12) & 0xFFFF) << k;
+    } else if (k >= 9 && k < 22) {
+      EXPECT_EQ(loud, Be32(p, 12) & 0xFFFF) << k;
+    }
+  }
+
+  // Twelve of the loud frames into a path whose device never asks for itself (never stepped):
+  // the first opens the decoder, eleven come out as 2048 frames of 44.1 kHz stereo behind the
+  // 20 ms of start silence, 93640 bytes. Each request takes 1764 of them and gives 10 ms of
+  // 48 kHz stereo, so 54 requests, the last with 148 bytes and silence; then nothing.
+  voe_test::UseSteppedBackend("", "");
+  UsAvDeviceSndAac path;
+  int reader = -1, id = -1;
+  ASSERT_EQ(0, path.CreateReaderChann(reader, ENCTYPE_HEAAC, 2, 44100));
+  ASSERT_EQ(0, path.CreateWriteChann(id));
+  ASSERT_EQ(0, path.StartPlay(id));
+  for (size_t k = 11; k < 23; ++k)
+    ASSERT_EQ(0, path.ReceivedRTPPacket(id, const_cast<uint8_t*>(sent[k].data()), static_cast<unsigned>(sent[k].size())));
+  std::vector<int16_t> played;
+  std::vector<unsigned> lengths;
+  for (int request = 0; request < 100; ++request) {
+    void* data = nullptr;
+    unsigned int length = 0, rate = 0;
+    unsigned char channels = 0;
+    if (path.OnNeedPlayData(id, data, length, channels, rate) != 0) {
+      // The first request only opens the decoder.
+      if (request == 0) continue;
+      break;
+    }
+    EXPECT_EQ(48000u, rate);
+    EXPECT_EQ(2, channels);
+    lengths.push_back(length);
+    const int16_t* samples = static_cast<const int16_t*>(data);
+    played.insert(played.end(), samples, samples + length / 2);
+  }
+  ASSERT_EQ(54u, lengths.size());
+  for (size_t r = 1; r < lengths.size(); ++r) EXPECT_NEAR(1920, static_cast<double>(lengths[r]), 8) << r;
+  // The start silence, then the tone at its level, then the padded end.
+  std::vector<double> left = Channel(played, 2, 0);
+  EXPECT_LT(Rms(std::vector<double>(left.begin(), left.begin() + 800)), 1.0);
+  EXPECT_NEAR(0, Db(Rms(std::vector<double>(left.begin() + 4800, left.begin() + 4800 + 16384)) /
+                    (0.5 * 32767 / std::sqrt(2.0))), 2.0);
+  EXPECT_LT(Rms(std::vector<double>(left.end() - 400, left.end())), 100.0);
 }
 
 TEST_F(AacPathTest, FaadAndFfprobeReadTheAdtsFramesItSends) {

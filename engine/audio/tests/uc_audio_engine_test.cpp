@@ -5,7 +5,15 @@
 
 #include <sys/stat.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -13,10 +21,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/tests/quiet_engine_sink.h"
 #include "engine/audio/uc_audio_engine.h"
 #include "engine/thread/thread_manager.h"
+#include "engine/thread/thread_wrapper.h"
+#include "engine/thread/timer_queue_base.h"
 #include "engine/video/av_device_enum.h"
 #include "tests/support/fake_clock.h"
+#include "tools/media_interop/run_program.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -29,7 +41,9 @@ struct FakeVoe final : IVOE_Engine {
   std::mutex mutex;
   std::condition_variable arrived;
   bool failStartReader = false;
-  std::vector<int> micSwitches;  // the indexes SetCurrMicphone was given
+  std::vector<int> micSwitches;      // the indexes SetCurrMicphone was given
+  std::vector<int> speakerSwitches;  // and SetCurrSpeaker
+  std::vector<std::string> plays;    // "start 4", "stop 4", ...
   int nextWrite = 0;
   unsigned int inputLevel = 4;
   IVOE_EngineSink* sink = nullptr;
@@ -55,7 +69,10 @@ struct FakeVoe final : IVOE_Engine {
     micSwitches.push_back(index);
     return 0;
   }
-  int SetCurrSpeaker(int, char*) override { return 0; }
+  int SetCurrSpeaker(int index, char*) override {
+    speakerSwitches.push_back(index);
+    return 0;
+  }
   int CreateWriteChann(int& id) override {
     id = nextWrite++;
     return 0;
@@ -69,8 +86,14 @@ struct FakeVoe final : IVOE_Engine {
   int StartReader(const int) override { return failStartReader ? -1 : 0; }
   int PauseReader(const int, BOOL) override { return 0; }
   int StopReader(const int) override { return 0; }
-  int StartPlay(const int) override { return 0; }
-  int StopPlay(const int) override { return 0; }
+  int StartPlay(const int id) override {
+    plays.push_back("start " + std::to_string(id));
+    return 0;
+  }
+  int StopPlay(const int id) override {
+    plays.push_back("stop " + std::to_string(id));
+    return 0;
+  }
   int SetRxNs(int, unsigned char) override { return 0; }
   int GetRxNs(int, unsigned char&) override { return 0; }
   int SetRxAgc(int, unsigned char) override { return 0; }
@@ -126,7 +149,7 @@ bool g_giveVoe = true, g_giveMgr = true;
 int g_mics = 1, g_speakers = 1;  // what the next device list holds
 CUcAudioEngine* g_engine = nullptr;
 
-struct Sink : IAudioEngineSink {
+struct Sink : QuietEngineSink {
   std::vector<Bytes> sent;
   std::vector<std::string> notices;
   int OnMicData(CDataPackage& packet) override {
@@ -134,18 +157,8 @@ struct Sink : IAudioEngineSink {
     sent.emplace_back(flat.begin(), flat.end());
     return 0;
   }
-  void OnMicLevelIndication(WORD) override {}
-  void OnSpeakerLevelIndication(DWORD, WORD) override {}
-  void OnSpeakerAverageLevelIndication(WORD) override {}
-  void OnSpeakerVolumeIndication(WORD) override {}
-  void OnMicVolumeIndication(WORD) override {}
   void OnSpeakerDeviceStatusNotify(WORD s) override { notices.push_back("speaker " + std::to_string(s)); }
   void OnMicDeviceStatusNotify(WORD s) override { notices.push_back("mic " + std::to_string(s)); }
-  void OnSaveDefMicDeviceName(std::string) override {}
-  void OnReadDefMicDeviceName(std::string&) override {}
-  void OnSaveDefSpeakerDeviceName(std::string) override {}
-  void OnReadDefSpeakerDeviceName(std::string&) override {}
-  void OnMp3Playing() override {}
 };
 
 // The test's thread is the engine thread; its timers never fire, since nothing runs its loop.
@@ -388,12 +401,203 @@ TEST_F(UcAudioEngineTest, TheSpeakerTestPlaysARepeatingReadOnlyFileAsL16OnChanne
     for (size_t i = 0; i < 160; ++i)
       ASSERT_EQ(samples[i], static_cast<int16_t>(p[12 + 2 * i] << 8 | p[13 + 2 * i])) << k << " " << i;
   }
+  // A file of exactly one packet plays in a loop; slot 4's counters run on from the last test,
+  // one number and 160 samples a packet, and the SSRC is 0.
+  snprintf(path, sizeof path, "/tmp/corvane-spk-XXXXXX");
+  fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(320, write(fd, samples.data(), 320));
+  close(fd);
+  g_voe->received.clear();
+  ASSERT_TRUE(engine->TestSpeaker(engine->Device(2, 0), path, nullptr));
+  got = g_voe->WaitFor(10);
+  EXPECT_TRUE(engine->StopTestSpeaker());
+  unlink(path);
+  ASSERT_GE(got.size(), 10u);
+  const Bytes& first = got[0].second;
+  for (size_t k = 0; k < 10; ++k) {
+    const Bytes& p = got[k].second;
+    ASSERT_EQ(332u, p.size());
+    EXPECT_EQ(static_cast<uint16_t>((first[2] << 8 | first[3]) + k), static_cast<uint16_t>(p[2] << 8 | p[3])) << k;
+    EXPECT_EQ(Be32(first, 4) + 160u * k, Be32(p, 4)) << k;
+    EXPECT_EQ(0u, Be32(p, 8));
+    EXPECT_TRUE(std::equal(first.begin() + 12, first.end(), p.begin() + 12)) << k;
+  }
+}
+
+// Whether a UDP socket is bound to the port on this machine (ffmpeg's, once it listens).
+bool UdpPortBound(uint16_t port) {
+  std::ifstream table("/proc/net/udp");
+  std::string line;
+  char wanted[8];
+  snprintf(wanted, sizeof wanted, ":%04X", port);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local;
+    fields >> slot >> local;
+    if (local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0) return true;
+  }
+  return false;
+}
+
+TEST_F(UcAudioEngineTest, SpeakerTestPacketsPlayInFfmpegAsTheSourcePcm) {
+  ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+  media_interop::TempDir dir;
+  // 150 packets of a sum of two tones with a slow ramp, little-endian as the file holds it.
+  const size_t packets = 150;
+  std::vector<int16_t> source(packets * 160);
+  for (size_t i = 0; i < source.size(); ++i)
+    source[i] = static_cast<int16_t>(9000 * std::sin(0.13 * static_cast<double>(i)) +
+                                     5000 * std::sin(0.011 * static_cast<double>(i)) + static_cast<double>(i % 977));
+  const std::string pcm = dir.File("source.pcm");
+  FILE* f = fopen(pcm.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  fwrite(source.data(), 2, source.size(), f);
+  fclose(f);
+  ASSERT_TRUE(engine->TestSpeaker(engine->Device(2, 0), pcm.c_str(), nullptr));
+  std::vector<std::pair<int, Bytes>> got = g_voe->WaitFor(packets);
+  EXPECT_TRUE(engine->StopTestSpeaker());
+  ASSERT_GE(got.size(), packets);
+
+  // An even port for ffmpeg (RTCP takes the next), free a moment ago.
+  int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  uint16_t port = 0;
+  for (uint16_t candidate = 41000; candidate < 42000 && port == 0; candidate += 2) {
+    address.sin_port = htons(candidate);
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) port = candidate;
+  }
+  close(probe);
+  ASSERT_NE(0, port);
+  const std::string sdp = dir.File("l16.sdp"), wav = dir.File("out.wav");
+  f = fopen(sdp.c_str(), "w");
+  ASSERT_NE(nullptr, f);
+  fprintf(f, "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=speaker test\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+             "m=audio %u RTP/AVP 108\r\na=rtpmap:108 L16/16000/1\r\n", port);
+  fclose(f);
+  media_interop::ProgramResult result;
+  std::thread ffmpeg([&] {
+    result = media_interop::RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-protocol_whitelist",
+                                        "file,udp,rtp", "-i", sdp, "-t", "1", "-y", wav},
+                                       30000);
+  });
+  bool listening = false;
+  for (int wait = 0; wait < 10000 && !listening; ++wait) {
+    listening = UdpPortBound(port);
+    if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(listening);
+  int out = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  address.sin_port = htons(port);
+  for (size_t k = 0; k < packets; ++k) {
+    const Bytes& p = got[k].second;
+    sendto(out, p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  close(out);
+  ffmpeg.join();
+  ASSERT_EQ(0, result.status) << result.err;
+  // ffmpeg's file: 16-bit little-endian mono at 16 kHz, the source from its start.
+  std::ifstream in(wav, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t data = bytes.find("data");
+  ASSERT_NE(std::string::npos, data);
+  ASSERT_GT(bytes.size(), 44u);
+  uint32_t rate = 0;
+  uint16_t channels = 0, bits = 0;
+  memcpy(&channels, bytes.data() + 22, 2);
+  memcpy(&rate, bytes.data() + 24, 4);
+  memcpy(&bits, bytes.data() + 34, 2);
+  EXPECT_EQ(1, channels);
+  EXPECT_EQ(16000u, rate);
+  EXPECT_EQ(16, bits);
+  std::vector<int16_t> played((bytes.size() - data - 8) / 2);
+  memcpy(played.data(), bytes.data() + data + 8, played.size() * 2);
+  // At least the second asked for (ffmpeg stops at a packet's end).
+  ASSERT_GE(played.size(), 16000u);
+  ASSERT_LE(played.size(), source.size());
+  EXPECT_TRUE(std::equal(played.begin(), played.end(), source.begin()));
 }
 
 struct Levels final : CWaveLevelIndication {
   void OnMicLevelIndication(WORD) override {}
   void OnSpeakerLevelIndication(WORD) override {}
 };
+
+struct TestEnd final : CAudioTestDevEvent {
+  int stops = 0;
+  void OnTestMicStop() override { ++stops; }
+};
+
+TEST_F(UcAudioEngineTest, AThreeSecondLoopbackRecordsThenReplaysAPacketATickAndRestoresBothDevices) {
+  TestEnd end;
+  delete engine;
+  engine = g_engine = new CUcAudioEngine(nullptr, &end);
+  g_mics = g_speakers = 2;
+  Levels levels;
+  ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+  auto* timers = dynamic_cast<CTimerQueueBase*>(CThreadManager::Instance()->GetCurrentThread()->GetTimerQueue());
+  ASSERT_NE(nullptr, timers);
+  g_voe->micSwitches.clear();
+  g_voe->speakerSwitches.clear();
+  g_voe->plays.clear();
+  ASSERT_TRUE(engine->TestMicEx(engine->Device(1, 1), engine->Device(2, 1), 3000, &levels));
+  EXPECT_EQ(CUcAudioEngine::kLoopRecording, engine->TestStateNow());
+  // The voice engine sends a 120 ms Speex packet every 120 ms, each numbered in its payload;
+  // the clock moves in 5 ms steps and the engine thread's timers run after each.
+  std::vector<Bytes> recorded;
+  std::vector<int64_t> replayedAt;  // ms since the start, one entry per replayed packet
+  int64_t recordingEnded = -1;
+  for (int64_t t = 0; t <= 6000 && engine->TestStateNow() != CUcAudioEngine::kNoTest; t += 5) {
+    if (t % 120 == 0 && engine->TestStateNow() == CUcAudioEngine::kLoopRecording) {
+      Bytes p = Packet(0x90, 97, static_cast<uint16_t>(recorded.size()), static_cast<uint32_t>(t * 16), 0x5151,
+                       120u << 16 | 3, 120, static_cast<uint8_t>(recorded.size()));
+      EXPECT_EQ(static_cast<int>(p.size()), g_voe->sink->SendPacket(5, p.data(), static_cast<int>(p.size())));
+      recorded.push_back(std::move(p));
+    }
+    clock.AdvanceMs(5);
+    const size_t before = g_voe->received.size();
+    timers->CheckExpire();
+    if (recordingEnded < 0 && engine->TestStateNow() != CUcAudioEngine::kLoopRecording) recordingEnded = t + 5;
+    ASSERT_LE(g_voe->received.size(), before + 1) << "one packet a tick";
+    if (g_voe->received.size() > before) replayedAt.push_back(t + 5);
+  }
+  EXPECT_EQ(CUcAudioEngine::kNoTest, engine->TestStateNow());
+  // Recording ends at the first 55 ms tick past 3 s: 3025 ms, so 26 packets were queued.
+  EXPECT_EQ(3025, recordingEnded);
+  EXPECT_EQ(26u, recorded.size());
+  EXPECT_TRUE(sink.sent.empty()) << "nothing leaves while the test records";
+  // Replayed unsplit on write channel 4, in order, one per tick from the next tick on.
+  ASSERT_EQ(recorded.size(), g_voe->received.size());
+  ASSERT_EQ(recorded.size(), replayedAt.size());
+  for (size_t k = 0; k < recorded.size(); ++k) {
+    EXPECT_EQ(4, g_voe->received[k].first);
+    EXPECT_EQ(recorded[k], g_voe->received[k].second) << k;
+    EXPECT_EQ(3025 + 55 * static_cast<int64_t>(k + 1), replayedAt[k]) << k;
+  }
+  // Then both devices go back to the lists' active ones, playout of channel 4 stops, and the
+  // end is told once.
+  EXPECT_EQ((std::vector<int>{1, 0}), g_voe->micSwitches);
+  EXPECT_EQ((std::vector<int>{1, 0}), g_voe->speakerSwitches);
+  EXPECT_EQ((std::vector<std::string>{"start 4", "stop 4"}), g_voe->plays);
+  EXPECT_EQ(1, end.stops);
+  EXPECT_EQ(0u, engine->LoopbackQueued());
+  // A loopback stopped while it records plays nothing back and ends at the next tick.
+  g_voe->received.clear();
+  ASSERT_TRUE(engine->TestMicEx(engine->Device(1, 1), nullptr, 3000, &levels));
+  Bytes p = Packet(0x90, 97, 0, 0, 0x5151, 120u << 16 | 3, 120);
+  g_voe->sink->SendPacket(5, p.data(), static_cast<int>(p.size()));
+  EXPECT_TRUE(engine->StopTestMicEx());
+  for (int tick = 0; tick < 3; ++tick) {
+    clock.AdvanceMs(55);
+    timers->CheckExpire();
+  }
+  EXPECT_EQ(CUcAudioEngine::kNoTest, engine->TestStateNow());
+  EXPECT_TRUE(g_voe->received.empty());
+  EXPECT_EQ(2, end.stops);
+}
 
 TEST_F(UcAudioEngineTest, AMicrophoneTestThatCannotSwitchLeavesNoTestBehind) {
   Levels levels;

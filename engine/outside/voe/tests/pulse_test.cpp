@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/outside/voe/tests/pulse_server.h"
 #include "engine/outside/voe/tests/voe_test_support.h"
 #include "engine/outside/voe/voice_device.h"
 #include "engine/outside/voe/voice_device_impl.h"
@@ -67,44 +68,13 @@ struct Changes : IVoiceDeviceChangeSink {
 class PulsePeer : public testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_THREAD__)
-    // libpulse is not instrumented: ThreadSanitizer takes the receive buffers of its two
-    // connections (device list and device) for a race inside the library.
-    GTEST_SKIP() << "libpulse under ThreadSanitizer";
-#endif
-    REQUIRE_PEER("pulseaudio");
-    // As root too: a user instance (-n: only our configuration) with every folder in ours.
-    std::ofstream config(dir.File("default.pa"));
-    config << "load-module module-native-protocol-unix socket=" << dir.File("native") << " auth-anonymous=1\n"
-           << "load-module module-null-sink sink_name=room rate=48000 channels=2\n"
-           << "load-module module-null-sink sink_name=far rate=48000 channels=2\n"
-           << "load-module module-remap-source source_name=headset master=far.monitor\n"
-           << "load-module module-remap-source source_name=roomcap master=room.monitor\n";
-    config.close();
-    const std::string home = "HOME=" + dir.Path();
-    ASSERT_TRUE(server.StartProgram({"env", home, "XDG_RUNTIME_DIR=" + dir.Path(), "PULSE_RUNTIME_PATH=" + dir.Path(),
-                                     "PULSE_STATE_PATH=" + dir.Path(), "PULSE_CONFIG_PATH=" + dir.Path(), "pulseaudio",
-                                     "-n", "-F", dir.File("default.pa"), "--daemonize=no", "--exit-idle-time=-1",
-                                     "--use-pid-file=no", "--disable-shm=yes",
-                                     // into a file: a pipe nobody drains would stall the server
-                                     "--log-target=file:" + dir.File("pulse.log"), "--log-level=info"},
-                                    0));
-    address = "unix:" + dir.File("native");
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
-      up = Pactl({"info"}).status == 0;
-      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(up) << "the test's pulseaudio did not answer";
-    voe::VoeSettings settings;
-    settings.backend = voe::Backend::kPulse;
-    settings.pulseServer = address;
-    voe::SetVoeSettings(settings);
+    ASSERT_NO_FATAL_FAILURE(server.Start(dir, {"module-null-sink sink_name=room rate=48000 channels=2",
+                                               "module-null-sink sink_name=far rate=48000 channels=2",
+                                               "module-remap-source source_name=headset master=far.monitor",
+                                               "module-remap-source source_name=roomcap master=room.monitor"}));
   }
-  void TearDown() override { voe::SetVoeSettings(voe::VoeSettings()); }
   media_interop::ProgramResult Pactl(std::vector<std::string> args, const std::string& program = "pactl") {
-    args.insert(args.begin(), {program, "--server=" + address});
-    return media_interop::RunProgram(args, 30000);
+    return server.Pactl(std::move(args), program);
   }
   // The index of uniqueId in the device list, or -1.
   static int IndexOf(IVoiceDeviceMgr* mgr, bool capture, const std::string& uniqueId) {
@@ -118,8 +88,7 @@ class PulsePeer : public testing::Test {
   }
 
   voe_test::ScratchDir dir;
-  corvane_test::LoopbackPeer server;
-  std::string address;
+  voe_test::PulseServer server;
 };
 
 // Waits (bounded) until the device has captured `samples`; gives what it has.
