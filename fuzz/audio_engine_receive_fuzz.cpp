@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/tests/quiet_engine_sink.h"
+#include "tests/support/quiet_audio_engine_sink.h"
 #include "engine/audio/uc_audio_engine.h"
 #include "engine/base/data_package.h"
 #include "engine/outside/voe/voe_settings.h"
@@ -17,7 +17,7 @@ namespace {
 
 // Ends the engines, and with them the devices' threads, before the stepped clock they wait on.
 struct Engines {
-  QuietEngineSink sink;
+  corvane_test::QuietAudioEngineSink sink;
   CUcAudioEngine* engine[2] = {};
   Engines() {
     CThreadManager::Instance();

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/audio/uc_audio_engine.h"
-#include "engine/audio/tests/quiet_engine_sink.h"
+#include "tests/support/quiet_audio_engine_sink.h"
 #include "engine/audio/us_av_device_snd_aac.h"
 #include "engine/outside/voe/tests/voe_test_support.h"
 #include "engine/thread/thread_manager.h"
@@ -49,7 +49,7 @@ int LoopbackSocket(uint16_t* port) {
 }
 
 // The sender's sink: every packet the engine hands the meeting goes to the relay.
-struct SendingSink : QuietEngineSink {
+struct SendingSink : corvane_test::QuietAudioEngineSink {
   int fd = -1;
   sockaddr_in to{};
   std::atomic<int> sent{0};

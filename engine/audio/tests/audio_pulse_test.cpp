@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/tests/quiet_engine_sink.h"
+#include "tests/support/quiet_audio_engine_sink.h"
 #include "engine/audio/uc_audio_engine.h"
 #include "engine/outside/voe/tests/pulse_server.h"
 #include "engine/thread/msg_queue.h"
@@ -37,7 +37,7 @@ class CCallMsg : public IMsg {
 };
 
 // The device states the engine reports, with whether each came on the engine thread.
-struct StatusSink : QuietEngineSink {
+struct StatusSink : corvane_test::QuietAudioEngineSink {
   CThreadWrapper* engineThread = nullptr;
   std::mutex mutex;
   std::condition_variable changed;

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/audio/tests/quiet_engine_sink.h"
+#include "tests/support/quiet_audio_engine_sink.h"
 #include "engine/audio/uc_audio_engine.h"
 #include "engine/thread/thread_manager.h"
 #include "engine/thread/thread_wrapper.h"
@@ -149,7 +149,7 @@ bool g_giveVoe = true, g_giveMgr = true;
 int g_mics = 1, g_speakers = 1;  // what the next device list holds
 CUcAudioEngine* g_engine = nullptr;
 
-struct Sink : QuietEngineSink {
+struct Sink : corvane_test::QuietAudioEngineSink {
   std::vector<Bytes> sent;
   std::vector<std::string> notices;
   int OnMicData(CDataPackage& packet) override {
