@@ -6,6 +6,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 
 #include "app/coordinator/qv_meeting_delegate.h"
@@ -45,6 +46,13 @@ class AlertAnswerer : public QObject {
   AlertAnswerer() {
     timer_.setInterval(5);
     connect(&timer_, &QTimer::timeout, this, [this] {
+      // The button tracks the press in a loop of its own: the release comes on a later tick.
+      if (pressed_ != nullptr) {
+        QPointer<QWidget> button = pressed_;
+        pressed_ = nullptr;
+        QTest::mouseRelease(button, Qt::LeftButton);
+        return;
+      }
       Window* alert = platform::Application::shared()->modalWindow();
       auto* view = alert != nullptr ? qobject_cast<QVMeetingAlertView*>(alert->contentView()) : nullptr;
       if (view == nullptr || view == last_) return;
@@ -54,7 +62,9 @@ class AlertAnswerer : public QObject {
         if (b != nullptr && !b->isHidden()) buttons << b->title();
       }
       shown << QStringList{view->messageView()->text(), view->informativeView()->text(), buttons.join('|')};
-      QTest::mouseClick(view->defaultButton(), Qt::LeftButton);
+      pressed_ = view->defaultButton();
+      QTest::mouseMove(pressed_);
+      QTest::mousePress(pressed_, Qt::LeftButton);
     });
     timer_.start();
   }
@@ -63,6 +73,7 @@ class AlertAnswerer : public QObject {
  private:
   QTimer timer_;
   QPointer<QVMeetingAlertView> last_;
+  QPointer<QWidget> pressed_;
 };
 
 QString md5(const QByteArray& bytes) {
@@ -182,6 +193,7 @@ TEST_F(CrashFeedback, AFailedUploadIsTriedAgainSixtySecondsLaterWhileTheServerIs
   peltrix_test::FakePlatformClock clock;
   const QString path = archive(QStringLiteral("diagnose-mac-fail.zip"), "broken");
   QVMeetingCenter::sharedInstance()->setIsMeetingReach(true);
+  coordinator()->registerFeedbackNotification();
   coordinator()->testNewUploadDiagnosisInfo(path);
   ASSERT_TRUE(hear(1));
   EXPECT_EQ(heard.last(), QVNotif::uploadFailure);
@@ -221,7 +233,7 @@ TEST_F(CrashFeedback, CheckErrorsAlertOnlyDuringTheUsersOwnAttempt) {
   const QString full = archive(QStringLiteral("diagnose-mac-full.zip"), "x");
   coordinator()->testNewUploadDiagnosisInfo(dir.path() + "/missing.zip");  // no file: nothing at all
   coordinator()->testNewUploadDiagnosisInfo(empty);
-  manager->setFeedbackFileUrl(QString());
+  manager->setFeedbackFileUrl(QStringLiteral(""));
   coordinator()->testNewUploadDiagnosisInfo(full);
   coordinator()->realSubmitToFeedbackFile(QString());
   coordinator()->setAlertPresenter(nullptr);
