@@ -1,6 +1,7 @@
 #include "app/shell/startup/qv_application_main.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 
 #include "app/bridge/engine_entry.h"
 #include "app/bridge/qv_meeting_manager.h"
@@ -14,6 +15,7 @@
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/log.h"
+#include "app/platform/foundation/notification_center.h"
 #include "app/shell/qv_app_delegate.h"
 #include "app/shell/qv_application.h"
 #include "app/shell/shell_collaborators.h"
@@ -131,13 +133,18 @@ int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {
   QVApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Peltrix"));
   QApplication::setOrganizationName(QStringLiteral("Peltrix"));
-  // Closing the last window asks the quit decision, as a quit from the menu does.
+  // Closing the last window asks the quit decision, as a quit from the menu does: once the
+  // closed window is gone, no other one is shown, and the delegate agrees.
   QApplication::setQuitOnLastWindowClosed(false);
-  QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [] {
-    if (QVAppDelegate::shared()->applicationShouldTerminateAfterLastWindowClosed()) {
-      QVRequestApplicationTermination();
-    }
-  });
+  platform::NotificationCenter::defaultCenter().addObserver(
+      &app, QString::fromLatin1(platform::kWindowWillCloseNotification), {}, [&app](const platform::Notification&) {
+        QTimer::singleShot(0, &app, [] {
+          if (QVShellCollaborators::shared().hasVisibleWindow()) return;
+          if (QVAppDelegate::shared()->applicationShouldTerminateAfterLastWindowClosed()) {
+            QVRequestApplicationTermination();
+          }
+        });
+      });
   installApplicationWiring(engine);
   QVAppDelegate* delegate = QVAppDelegate::shared();
   delegate->applicationWillFinishLaunching();
