@@ -128,6 +128,11 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
       grep -q "^portal ok eventId=8830021 userId=1 siteId=42" "$artifacts/site_stub.log" || fail "the first copy did not ask the portal"
       after=$(logs)
       ((after == before)) || fail "the second start left a log file ($after)"
+      if [[ $case_name == link ]]; then
+        # It stopped at the single-instance check: no step after it logged.
+        ! grep -q "applicationDidFinishLaunching:" "$artifacts/second.log" || fail "the second start went on"
+        grep -q "^application terminate!" "$artifacts/second.log" || fail "the second start did not terminate"
+      fi
       kill -0 "$first" || fail "the first copy ended"
       echo "the link reached the first copy; the second ended with 0 and no log file"
       ;;

@@ -3,6 +3,11 @@
 // registry and recorders for the entry's launch-link login and banners.
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+
 #include "app/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
@@ -170,6 +175,18 @@ TEST_F(LaunchLinks, ABusyMeetingShowsABannerAndAJoinedOneItsAlert) {
   peltrix_test::drainEvents();
   EXPECT_EQ(alerts.shown, QStringList{"温馨提示|网络会议已经入会成功|确定|modal"});
   EXPECT_TRUE(logins.isEmpty());
+}
+
+// The handler named by the desktop's own tool, as the user's install script registers it.
+TEST_F(LaunchLinks, TheRegisteredHandlerIsReadFromXdgMime) {
+  const QString apps = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+  ASSERT_TRUE(QDir().mkpath(apps));
+  const QString desktop = apps + "/peltrix.desktop";
+  QFile::remove(desktop);
+  ASSERT_TRUE(QFile::copy(PELTRIX_SOURCE_DIR "/packaging/peltrix.desktop", desktop));
+  ASSERT_EQ(QProcess::execute("xdg-mime", {"default", "peltrix.desktop", "x-scheme-handler/kavrin"}), 0);
+  EXPECT_EQ(c()->myAppleEventManagerURLSchemes(), std::optional<QString>(desktop));
+  QFile::remove(desktop);
 }
 
 }  // namespace
