@@ -1,34 +1,14 @@
-// Peltrix: starts into its login window, made through the coordinator's registry, with the entry
-// flows installed behind it. A launch link given as the last argument goes to the login window's
-// launch-link entry.
-#include <QtWidgets/QApplication>
+// Peltrix: the load-time guards first, then the graphics diagnostic variable, then the
+// application delegate's start-up order and the main loop over the engine library.
+#include <QtCore/QtGlobal>
 
 #include "app/bridge/engine_entry.h"
-#include "app/coordinator/qv_meeting_delegate.h"
-#include "app/entry/entry_flows.h"
-#include "app/entry/qv_leave_window_controller.h"
-#include "app/entry/qv_login_window_controller.h"
-#include "app/entry/qv_meeting_utility.h"
+#include "app/shell/startup/qv_application_main.h"
 #include "app/util/version_guards.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  installVersionGuards();  // before any view exists
-  QApplication::setApplicationName(QStringLiteral("Peltrix"));
-  QApplication::setOrganizationName(QStringLiteral("Peltrix"));
-  bindEngineEntry(&corvaneEngineEntry());
-  QVMeetingUtility::installServices();
-  QVEntryFlows::installBaseHelpers();
-  QVLoginWindowController::registerWithCoordinator();
-  QVLeaveWindowController::registerWithCoordinator();
-
-  QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
-  coordinator->showLoginWindowViewController(false);
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() > 1) {
-    if (auto* login = qobject_cast<QVLoginViewController*>(coordinator->loginBaseViewController())) {
-      login->loginButtonDidLauncher(arguments.last());
-    }
-  }
-  return QApplication::exec();
+  installVersionGuards();
+  // Kept for the engine's drawing diagnostics; nothing on this platform reads it.
+  qputenv("CG_CONTEXT_SHOW_BACKTRACE", "YES");
+  return QVApplicationMain(argc, argv, &corvaneEngineEntry());
 }

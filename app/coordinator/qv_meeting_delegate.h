@@ -36,6 +36,8 @@ class QVMeetingViewEvents;
 class YWChatMessageInfo;
 
 namespace platform {
+struct Notification;
+class Timer;
 class HTTPRequestOperation;
 class View;
 class ViewController;
@@ -340,6 +342,67 @@ class QVMeetingDelegate : public QObject,
   using ServiceUrlProvider = std::function<std::optional<QUrl>(const QString& path)>;
   void setServiceUrlProvider(ServiceUrlProvider provider) { serviceUrl_ = std::move(provider); }
 
+  // ---- Launch links (launch_links.cpp) --------------------------------------------------------
+  // The URL event handler: installed from the start of launching until termination (installing
+  // twice registers once). Links reach it from a second start of the program and from the
+  // desktop's scheme handler; none is taken while it is not installed.
+  void installAppleEventManagerURLSchemes();
+  void uninstallAppleEventManagerURLSchemes();
+  static bool isAppleEventManagerURLSchemesInstalled();
+  // A URL event with its direct-object text; false when no handler was installed to take it.
+  bool handleURLEvent(const QString& directObject);
+  // The start-up check: the first link stored (a received one or "launchCode"), else the last
+  // launch argument when it begins "kavrin://".
+  void checkAppleEventManagerURLSchemes(const QVariant& unused = {});
+  // The program registered as the handler of "kavrin://" (xdg-mime); nullopt on an error, which
+  // is written to standard error.
+  std::optional<QString> myAppleEventManagerURLSchemes(const QVariant& unused = {});
+  void actionAppleEventManagerURLSchemes(const QString& parameter);
+  // Queues the decision and answers the shared flag as it stands (always NO to the caller).
+  bool invokeAppleEventManagerURLSchemesByJoinCode(const QString& parameter);
+  bool myTestAppleEventManagerURLSchemesByJoinCode(const QString& parameter);
+  // The text after the last "//" (the whole text without one); nullopt for no text at all.
+  static std::optional<QString> launchParameterOf(const QString& text);
+  // The start-up has created the meeting windows (links are acted on from then on, also while
+  // the meeting window's controller is not registered yet).
+  void setMeetingWindowsCreated(bool created) { meetingWindowsCreated_ = created; }
+  bool meetingWindowsCreated() const { return meetingWindowsCreated_; }
+  // What the entry does with a link: the login view controller's launch-link login, and the
+  // launch code's decoding ("userCode", ...). Installed by the program; until then a link opens
+  // the login window only and a busy meeting reads no user code.
+  using LauncherLogin = std::function<void(platform::ViewController* login, const QString& code)>;
+  using LauncherCodeDecoder = std::function<std::optional<QVariantMap>(const QString& code)>;
+  void setLauncherLogin(LauncherLogin login) { launcherLogin_ = std::move(login); }
+  void setLauncherCodeDecoder(LauncherCodeDecoder decoder) { launcherDecoder_ = std::move(decoder); }
+  // Tests: the program's launch arguments in place of the process's.
+  void setLaunchArgumentsForTests(std::optional<QStringList> arguments) { launchArguments_ = std::move(arguments); }
+
+  // ---- Crash-report feedback (crash_feedback.cpp) ----------------------------------------------
+  // After a crash the next start asks whether to report the recorded archive ("crashFile");
+  // consent uploads it, then a JSON message linking it, through the feedback upload manager. A
+  // failure retries every 60 s (default run-loop mode) without alerts while the program runs.
+  void checkIfNeedUploadFeedbackDiagnosForCrashFile();
+  void registerFeedbackNotification();
+  void unregisterFeedbackNotification();
+  void testNewUploadDiagnosisInfo(const QString& path);
+  void autoTestNewUploadDiagnosisInfo(const QString& path);
+  void retestNewUploadDiagnosisInfo(const QString& path);
+  void cleanNewUploadDiagnosisInfo(const QString& path);
+  void realSubmitToFeedbackFile(const QString& path) { realSubmitToFeedbackFile(path, true); }
+  void realSubmitToFeedbackFile(const QString& path, bool showAlert);
+  void realSubmitToFeedbackCheckUrl() { realSubmitToFeedbackCheckUrl(isCanShowFeedbackAlert_); }
+  void realSubmitToFeedbackCheckUrl(bool showAlert);
+  void feedbackDidUploadSuccess(const platform::Notification& note);
+  void feedbackDidUploadFailure(const platform::Notification& note);
+  void feedbackDidUploadProgress(const platform::Notification& note);
+  bool isCanShowFeedbackAlert() const { return isCanShowFeedbackAlert_; }
+  QString currentUploadString() const { return currentUploadString_; }
+  QString currentUploadID() const { return currentUploadID_; }
+  QString currentUploadLinkUrl() const { return currentUploadLinkUrl_; }
+  QString currentUploadInfoID() const { return currentUploadInfoID_; }
+  // Whether an automatic retry is scheduled.
+  bool hasFeedbackRetry() const;
+
   // ---- Installed services ------------------------------------------------------------------
   // The main window's banners (QVMeetingBanners) from the start; tests may stand in for them.
   void setBannerService(QVBannerService* service) { banners_ = service; }
@@ -390,4 +453,16 @@ class QVMeetingDelegate : public QObject,
   std::function<void(const QVariant&)> joinWebUrl_;
   std::unique_ptr<platform::HTTPRequestOperation> infoOperation_;
   ServiceUrlProvider serviceUrl_;
+  bool meetingWindowsCreated_ = false;
+  LauncherLogin launcherLogin_;
+  LauncherCodeDecoder launcherDecoder_;
+  std::optional<QStringList> launchArguments_;
+  std::shared_ptr<bool> launchDecisionFlag_ = std::make_shared<bool>(false);
+  bool isCanShowFeedbackAlert_ = false;
+  QString currentUploadString_;
+  QString currentUploadID_;
+  QString currentUploadLinkUrl_;
+  QString currentUploadInfoID_;
+  std::shared_ptr<platform::Timer> feedbackRetry_;
+  void feedbackAlert(bool warning, const QString& informative);
 };

@@ -1,6 +1,7 @@
-// QVAppDelegate: the application delegate's shell services that need no login window: the
-// single-instance check with its process operations, and the saved-data store. (The start-up
-// sequence and the quit decision come with the program's entry point.)
+// QVAppDelegate: the application delegate: the start-up sequence in its fixed order, the quit
+// decision, the single-instance check with its process operations, the user notifications and
+// the saved-data store. What the sequence starts above the shell is reached through
+// QVShellCollaborators, whose built-in answers say "not there", and the sequence goes on.
 //
 // Running copies: the copy that holds the instance lock is the one other copy there can be; the
 // process records come from /proc. Bringing a copy to the front and asking for its visible
@@ -21,6 +22,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -64,6 +66,38 @@ class QVAppDelegate : public QObject, public platform::UserNotificationCenterDel
   bool userNotificationCenterShouldPresentNotification() const { return true; }
   void didDeliverNotification(const platform::UserNotificationRef& note) override;
   void didActivateNotification(const platform::UserNotificationRef& note) override;
+
+  // Start-up: the URL event handler, before launching completes.
+  void applicationWillFinishLaunching();
+  // The start-up sequence, steps 1 to 19 in order; false when the single-instance check says
+  // this copy must stop (the caller ends the process with status 0; nothing else has run).
+  bool applicationDidFinishLaunching();
+  // Each step of the sequence is announced before it runs (number, name); tests record the
+  // order and may answer false to leave a step's work out. nullptr removes the observer.
+  using LaunchStepObserver = std::function<bool(int step, const QString& name)>;
+  static void setLaunchStepObserver(LaunchStepObserver observer);
+
+  // The quit decision: leaving called, or the server unreachable: now; in a meeting: the meeting
+  // window's close button is pressed and the quit cancelled; else the store's answer.
+  TerminateReply applicationShouldTerminate();
+  // Quits through the quit decision: true when the application is to end now (the caller then
+  // runs applicationWillTerminate and leaves the event loop).
+  bool applicationShouldTerminateAfterLastWindowClosed();
+  void applicationWillTerminate();
+  // Reopen: the meeting window in a meeting, else the login window; the flag is ignored.
+  bool applicationShouldHandleReopen(bool hasVisibleWindows);
+  // The environment variable's value as UTF-8; a null string for an empty name, a missing or
+  // an empty variable.
+  static QString stringWithEnvironmentKey(const QString& name);
+
+  // Menu actions.
+  void showHelp();
+  void aboutDockAction() { orderFrontStandardAboutPanel(); }
+  void orderFrontStandardAboutPanel();
+  void meetingOpenMessageSetting();
+  void meetingOpenAddressSetting();
+  // The user default naming the user guide (a PDF document's web address).
+  static constexpr char kHelpAddressKey[] = "help.documentUrl";
 
   // Saved-data store.
   QString applicationDocumentsDirectory() const;

@@ -1,6 +1,8 @@
 #include "app/shell/shell_collaborators.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
 
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/user_defaults.h"
@@ -52,4 +54,24 @@ void QVShellCollaborators::requestTerminate() { QCoreApplication::quit(); }
 bool QVShellCollaborators::presentError(const QString& description, const QString& reason) {
   platform::log(description + ": " + reason);
   return false;
+}
+
+bool QVShellCollaborators::hasVisibleWindow() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return false;
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->isVisible()) return true;
+  }
+  return false;
+}
+
+bool QVShellCollaborators::raiseVisibleWindow() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return false;
+  bool raised = false;
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (!window->isVisible()) continue;
+    window->raise();
+    window->requestActivate();
+    raised = true;
+  }
+  return raised;
 }

@@ -51,4 +51,40 @@ class QVShellCollaborators {
   virtual void requestTerminate();
   // The application's error presentation; true when the user resolved the error.
   virtual bool presentError(const QString& description, const QString& reason);
+
+  // ---- What the start-up sequence and the quit decision ask (the built-in answers: none) ----
+  // Coordinator: the URL event handler, installed before launching completes and removed at
+  // termination.
+  virtual void installAppleEventManagerURLSchemes() {}
+  virtual void uninstallAppleEventManagerURLSchemes() {}
+  // Engine bridge: made (no engine started); false when there is none.
+  virtual bool createMeetingManager() { return false; }
+  // Coordinator: the crash-report question at start; the feedback observers at termination.
+  virtual void checkIfNeedUploadFeedbackDiagnosForCrashFile() {}
+  virtual void unregisterFeedbackNotification() {}
+  // Meeting state: the video defaults.
+  virtual void checkDefaultsVideoAttributesSetting() {}
+  // The hand-up notice controller; false (nil) until it exists.
+  virtual bool createHandUpViewController() { return false; }
+  // Reachability monitor pointed at the default meeting host; false when there is none.
+  virtual bool resetReachability() { return false; }
+  // Registry: the detached chat window's controller and the meeting window controller (each
+  // nil until registered); false when neither exists.
+  virtual bool createMeetingWindows() { return false; }
+  // Coordinator: the first launch link; the start-up check of launch links.
+  virtual void setFirstURLSchemes(const QString&) {}
+  virtual void checkAppleEventManagerURLSchemes() {}
+  // Meeting state: leaving was called; the meeting server is reachable (not there: unreachable,
+  // so a quit is never held up).
+  virtual bool isCallLeaved() { return false; }
+  virtual bool isMeetingReach() { return false; }
+  // The meeting window's close button pressed (its action sent); false when there is no window.
+  virtual bool clickMeetingWindowCloseButton() { return false; }
+  // The running copy's answers to a later start: whether one of its windows is shown, and
+  // raising and activating the shown ones (false when none is shown). Built in: Qt's windows.
+  virtual bool hasVisibleWindow();
+  virtual bool raiseVisibleWindow();
+  // Registry: shows the window of a registry key ("MyAboutWindowControllerKey", ...); false when
+  // it could not be shown.
+  virtual bool showWindowWithKey(const QString&) { return false; }
 };

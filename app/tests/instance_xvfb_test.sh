@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# instance_xvfb_test.sh <case> <Peltrix> <artifacts folder>: one copy per user with real
+# processes, on an X server of its own with a window manager, beside the site stub. Each copy
+# runs with the same temporary home, data, cache and runtime folders. Cases:
+#   link       a second Peltrix started with a launch link hands it to the first, whose login
+#              flow asks the portal (the stub logs its getEventParam); the second ends with 0
+#              and leaves no log file
+#   xdg-open   the same through the desktop's scheme handler: the desktop file installed into a
+#              temporary XDG_DATA_HOME, then xdg-open with the link
+#   close      the first copy stopped (SIGSTOP): the second asks "… 正在运行，是否关闭已经运行的
+#              程序？"; "关闭运行程序" kills the first and the second goes on into its login window
+#   cancel     the same alert answered "取消": the second ends with 0, the first stays
+#   stale      the lock names a sleep process of the test: the alert's "关闭运行程序" signals
+#              nothing, the sleep survives, and Peltrix goes on
+#   last       closing the login window outside a meeting ends Peltrix through its quit decision
+set -euo pipefail
+case_name=$1
+program=$2
+artifacts=$3/$case_name
+mkdir -p "$artifacts"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export PELTRIX_XVFB_WM=1
+# shellcheck disable=SC2016  # expanded by the inner shell, under the X server
+exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
+  set -Eeuo pipefail
+  trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
+  case_name=$1 program=$2 artifacts=$3 source=$4
+  home=$(mktemp -d)
+  pids=()
+  trap "kill -CONT \${pids[*]} 2>/dev/null || true; kill -9 \${pids[*]} 2>/dev/null || true; rm -rf \"\$home\"" EXIT
+  fail() { echo "FAIL: $*"; for f in "$artifacts"/*.log; do echo "== $f"; tail -20 "$f"; done; exit 1; }
+  mkdir -p "$home/stub"
+  python3 "$source/tools/site_stub/site_stub.py" --dir "$home/stub" >"$artifacts/site_stub.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 300); do
+    grep -q "^ca=" "$artifacts/site_stub.log" && break
+    sleep 0.1
+  done
+  http=$(head -1 "$artifacts/site_stub.log")
+  tls=$(sed -n "s/^tls=//p" "$artifacts/site_stub.log")
+  ca=$(sed -n "s/^ca=//p" "$artifacts/site_stub.log")
+  [[ -n "$tls" && -n "$ca" ]] || fail "the site stub did not start"
+  mkdir -p "$home/.config/Peltrix" "$home/.local/share" "$home/.cache"
+  mkdir -m 0700 "$home/run"
+  printf "[General]\nServerIP=localhost\nServerPort=%s\n" "$tls" >"$home/.config/Peltrix/Peltrix.conf"
+  export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
+  export XDG_RUNTIME_DIR=$home/run PELTRIX_EXTRA_CA_FILE=$ca
+  diagnosis=$XDG_DATA_HOME/Peltrix/Diagnosis
+  logs() { find "$diagnosis" -name "app-*.log" 2>/dev/null | wc -l; }
+  # A launch link of the stub s portal for user 1 with the meeting code.
+  link=kavrin://$(python3 -c "import binascii,sys; h=lambda t: binascii.hexlify(t.encode()).decode(); print(h(\"api=http://127.0.0.1:%s/portal/ok\nevtID=8830021\nuserID=1\nsiteID=42\nupdateRoot=\nproductName=meet\nproductLang=zh_CN\n\" % sys.argv[1]) + \"-\" + h(\"8899\"))" "$http")
+
+  # window <pid> <"login"|"other">: the id, x, y, width and height of a shown window of the
+  # process (the login window is 1008 wide), empty after 60 s without one.
+  window() {
+    for _ in $(seq 600); do
+      for id in $(xdotool search --onlyvisible --pid "$1" --name "" 2>/dev/null || true); do
+        info=$(xwininfo -id "$id" 2>/dev/null) || continue
+        w=$(sed -n "s/^ *Width: *//p" <<<"$info")
+        h=$(sed -n "s/^ *Height: *//p" <<<"$info")
+        if [[ ( $2 == login && $w == 1008 ) || ( $2 == other && $w -gt 200 && $w -lt 1000 && $h -gt 100 ) ]]; then
+          echo "$id $(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info") $(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info") $w $(sed -n "s/^ *Height: *//p" <<<"$info")"
+          return
+        fi
+      done
+      kill -0 "$1" 2>/dev/null || return 0
+      sleep 0.1
+    done
+  }
+  # ended <pid> <seconds>: waits for the process to end; status is its exit status, or
+  # "running".
+  ended() {
+    status=0
+    for _ in $(seq $(($2 * 10))); do
+      kill -0 "$1" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$1" 2>/dev/null; then
+      status=running
+      return
+    fi
+    wait "$1" || status=$?
+  }
+  start_first() {
+    "$program" >"$artifacts/first.log" 2>&1 &
+    first=$!
+    pids+=("$first")
+    [[ -n "$(window "$first" login)" ]] || fail "the first copy shows no login window"
+  }
+  # The alert of the second copy: its first (default) button is the rightmost, the second the
+  # 100-point one 40 to its left, both 24 above the bottom edge.
+  answer_alert() {
+    read -r id x y w h <<<"$(window "$second" other)"
+    [[ -n "${id:-}" ]] || fail "the second copy shows no alert"
+    sleep 1  # let it paint
+    import -window root "$artifacts/alert.png"
+    echo "alert window $id at $x,$y $w x $h" >"$artifacts/alert.txt"
+    xdotool windowactivate --sync "$id" 2>/dev/null || true
+    if [[ $1 == first ]]; then
+      xdotool mousemove --sync $((x + w - 100)) $((y + h - 37)) click 1
+    else
+      xdotool mousemove --sync $((x + w - 250)) $((y + h - 37)) click 1
+    fi
+  }
+
+  case $case_name in
+    link|xdg-open)
+      start_first
+      before=$(logs)
+      ((before == 1)) || fail "the first copy made $before log files"
+      if [[ $case_name == link ]]; then
+        "$program" "$link" >"$artifacts/second.log" 2>&1 &
+        second=$!
+      else
+        bash "$source/scripts/install-desktop.sh" "$program" >"$artifacts/install.log" 2>&1
+        [[ $(xdg-mime query default x-scheme-handler/kavrin) == peltrix.desktop ]] || fail "the handler is not registered"
+        grep -q "^MimeType=x-scheme-handler/kavrin;" "$XDG_DATA_HOME/applications/peltrix.desktop" || fail "no MimeType"
+        xdg-open "$link" >"$artifacts/second.log" 2>&1 &
+        second=$!
+      fi
+      pids+=("$second")
+      ended "$second" 60
+      [[ $status == 0 ]] || fail "the second start ended with $status"
+      for _ in $(seq 300); do
+        grep -q "^portal ok eventId=8830021 userId=1 siteId=42" "$artifacts/site_stub.log" && break
+        sleep 0.1
+      done
+      grep -q "^portal ok eventId=8830021 userId=1 siteId=42" "$artifacts/site_stub.log" || fail "the first copy did not ask the portal"
+      after=$(logs)
+      ((after == before)) || fail "the second start left a log file ($after)"
+      if [[ $case_name == link ]]; then
+        # It stopped at the single-instance check: no step after it logged.
+        ! grep -q "applicationDidFinishLaunching:" "$artifacts/second.log" || fail "the second start went on"
+        grep -q "^application terminate!" "$artifacts/second.log" || fail "the second start did not terminate"
+      fi
+      kill -0 "$first" || fail "the first copy ended"
+      echo "the link reached the first copy; the second ended with 0 and no log file"
+      ;;
+    close|cancel)
+      start_first
+      kill -STOP "$first"
+      "$program" >"$artifacts/second.log" 2>&1 &
+      second=$!
+      pids+=("$second")
+      if [[ $case_name == close ]]; then
+        answer_alert first
+        ended "$first" 20
+        [[ $status != running ]] || fail "the first copy still runs"
+        [[ -n "$(window "$second" login)" ]] || fail "the second copy shows no login window"
+        kill -0 "$second" || fail "the second copy ended"
+        echo "the stopped copy was closed and the second went on"
+      else
+        answer_alert second
+        ended "$second" 30
+        [[ $status == 0 ]] || fail "the second copy ended with $status"
+        kill -0 "$first" || fail "the first copy ended"
+        echo "the second copy ended with 0; the stopped one stays"
+      fi
+      ;;
+    stale)
+      sleep 600 &
+      sleeper=$!
+      pids+=("$sleeper")
+      mkdir -m 0700 -p "$XDG_RUNTIME_DIR/peltrix"
+      printf "%s\nsleep\n%s\n" "$sleeper" "$(hostname)" >"$XDG_RUNTIME_DIR/peltrix/instance.lock"
+      "$program" >"$artifacts/second.log" 2>&1 &
+      second=$!
+      pids+=("$second")
+      read -r id _ <<<"$(window "$second" other)"
+      if [[ -n "${id:-}" ]]; then
+        answer_alert first
+      fi
+      [[ -n "$(window "$second" login)" ]] || fail "Peltrix shows no login window"
+      kill -0 "$sleeper" || fail "the sleep process was signalled"
+      echo "the sleep named by the lock survived; Peltrix went on (alert shown: ${id:-no})"
+      ;;
+    last)
+      start_first
+      read -r id _ <<<"$(window "$first" login)"
+      xdotool windowactivate --sync "$id"
+      xdotool key --clearmodifiers alt+F4
+      ended "$first" 30
+      [[ $status == 0 ]] || fail "Peltrix ended with $status after its last window closed"
+      echo "closing the login window ended Peltrix with 0"
+      ;;
+    *) fail "unknown case $case_name" ;;
+  esac
+' instance_xvfb_test "$case_name" "$program" "$artifacts" "$here/../.."
