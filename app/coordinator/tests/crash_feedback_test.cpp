@@ -83,6 +83,11 @@ QString md5(const QByteArray& bytes) {
 class CrashFeedback : public ::testing::Test {
  protected:
   void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+    // The uploads go through Qt's network thread, which is not instrumented, and a child process
+    // of the flow starts threads after the fork, which ThreadSanitizer does not support.
+    GTEST_SKIP() << "Qt's network thread and a forked child under ThreadSanitizer";
+#endif
     QVMeetingCenter::resetSharedInstanceForTests();
     QVMeetingDelegate::resetSharedInstanceForTests();
     coordinator()->registerWindowControllerFactory(QStringLiteral("MyLoginWindowControllerKey"), [] {

@@ -8,6 +8,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -580,7 +581,13 @@ TEST_F(PoolTest, NoAnswerWithinAMinuteIsSentAgain) {
   Drain();
   clock.AdvanceMs(15000);  // the next check finds it overdue
   Drain();
+  // Nothing answers a hanging request, so the peer's log is the only sign the second one
+  // arrived: read it until it does, for a bounded time.
   PostLog log(peer);
+  for (int i = 0; i < 500 && log.posts.size() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    log = PostLog(peer);
+  }
   EXPECT_EQ(2u, log.posts.size());
   EXPECT_TRUE(m_sink.results.empty());
 }
