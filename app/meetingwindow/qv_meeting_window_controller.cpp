@@ -109,6 +109,8 @@ void QVMeetingWindowController::windowDidLoad() {
 
 QVEventWindow* QVMeetingWindowController::eventWindow() const { return qobject_cast<QVEventWindow*>(window()); }
 
+QVMeetingWindowView2* QVMeetingWindowController::contentView() const { return content_view_.data(); }
+
 QObject* QVMeetingWindowController::viewController() const { return view_controller_.get(); }
 
 bool QVMeetingWindowController::windowVisible() const { return window() != nullptr && window()->isVisible(); }

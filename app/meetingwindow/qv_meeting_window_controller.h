@@ -65,7 +65,7 @@ class QVMeetingWindowController : public platform::WindowController,
   void windowDidLoad() override;
 
   QVEventWindow* eventWindow() const;
-  QVMeetingWindowView2* contentView() const { return content_view_.data(); }
+  QVMeetingWindowView2* contentView() const;
   Q_INVOKABLE QObject* viewController() const;
   QVMeetingViewController* meetingViewController() const { return view_controller_.get(); }
 
