@@ -6,6 +6,7 @@
 
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/coordinator/coordinator_notifications.h"
+#include "app/coordinator/meeting_banners.h"
 #include "app/platform/foundation/dispatch_queue.h"
 #include "app/platform/foundation/http_request_operation.h"
 #include "app/platform/foundation/log.h"
@@ -47,6 +48,7 @@ QVMeetingDelegate::QVMeetingDelegate() {
   dispatchQueue_->setParent(this);
   dispatchQueue_->setDispatchQueue(dispatchQueue_->defualtDispatchQueue());
   terminate_ = [](const QVariant&) { QCoreApplication::quit(); };
+  banners_ = &QVMeetingBanners::shared();
 }
 
 QVMeetingDelegate::~QVMeetingDelegate() = default;

@@ -226,6 +226,7 @@ class QVMeetingDelegate : public QObject,
   void setServiceUrlProvider(ServiceUrlProvider provider) { serviceUrl_ = std::move(provider); }
 
   // ---- Installed services ------------------------------------------------------------------
+  // The main window's banners (QVMeetingBanners) from the start; tests may stand in for them.
   void setBannerService(QVBannerService* service) { banners_ = service; }
   // Tests: a presenter in place of the alert window (nullptr: the alert window again).
   void setAlertPresenter(QVAlertPresenter* presenter) { alerts_ = presenter; }

@@ -1,7 +1,7 @@
 // The window-controller registry of QVMeetingDelegate.
-#include <QtCore/QMetaMethod>
 
 #include "app/coordinator/qv_meeting_delegate.h"
+#include "app/coordinator/object_answer.h"
 #include "app/platform/appkit/screen.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
@@ -35,24 +35,6 @@ void place(const QString& key, platform::Window* window) {
   const platform::Rect frame = window->frame();
   window->setFrameOrigin({screen.origin.x + screen.size.width - frame.size.width - 60,
                           screen.origin.y + screen.size.height - frame.size.height - 80});
-}
-
-// The controller's view controller: its property or its invokable method "viewController", of any
-// pointer-to-QObject type.
-QObject* viewControllerOf(QObject* controller) {
-  const QVariant property = controller->property("viewController");
-  if (property.metaType().flags() & QMetaType::PointerToQObject) return property.value<QObject*>();
-  const QMetaObject* meta = controller->metaObject();
-  for (int i = 0; i < meta->methodCount(); ++i) {
-    const QMetaMethod method = meta->method(i);
-    if (method.name() != "viewController" || method.parameterCount() != 0) continue;
-    if (!(method.returnMetaType().flags() & QMetaType::PointerToQObject)) continue;
-    QObject* answer = nullptr;
-    if (method.invoke(controller, Qt::DirectConnection, QGenericReturnArgument(method.typeName(), &answer))) {
-      return answer;
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -116,7 +98,7 @@ platform::View* QVMeetingDelegate::viewWithKey(const QString& key) {
 platform::ViewController* QVMeetingDelegate::viewControllerWithKey(const QString& key) {
   platform::WindowController* controller = getWindowControllerWithKey(key);
   if (controller == nullptr) return nullptr;
-  return qobject_cast<platform::ViewController*>(viewControllerOf(controller));
+  return qobject_cast<platform::ViewController*>(objectAnswerOf(controller, "viewController"));
 }
 
 void QVMeetingDelegate::showWindowWithKey(const QString& key) {

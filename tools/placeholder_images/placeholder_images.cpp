@@ -54,6 +54,10 @@ constexpr NamedPicture kNamedPictures[] = {
     {"Meeting-login-logo@2x", 1024, 280},
     {"Meeting-login-Group@2x", 32, 64},
     {"login-icon-信息-大图", 64, 64},
+    {"Settings-更多-录制-开始录制@2x", 72, 72},
+    {"Settings-更多-录制-暂停@2x", 28, 28},
+    {"Settings-更多-录制-停止可用@2x", 28, 28},
+    {"Settings-更多-录制-停止不可用@2x", 28, 28},
 };
 
 // Digits 0-9, 3 x 5 pixels, rows top first, bit 2 the left column.
