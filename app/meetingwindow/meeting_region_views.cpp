@@ -28,7 +28,6 @@ QVMeetingRegionFactory QVMeetingRegionFactory::defaults() {
   f.makeMultiMediaView = [](const platform::Rect& frame) {
     return QVRegionView<QVMultiMediaHooks>{emptyContainer(frame), nullptr};
   };
-  f.makeRecorderView = emptyContainer;
   f.makeBytesPopover = [](platform::View*) -> QObject* { return nullptr; };
   return f;
 }
@@ -42,7 +41,6 @@ void QVMeetingRegionFactory::install(const QVMeetingRegionFactory& factory) {
   if (!merged.makeVideoPanel) merged.makeVideoPanel = fallback.makeVideoPanel;
   if (!merged.makeContactView) merged.makeContactView = fallback.makeContactView;
   if (!merged.makeMultiMediaView) merged.makeMultiMediaView = fallback.makeMultiMediaView;
-  if (!merged.makeRecorderView) merged.makeRecorderView = fallback.makeRecorderView;
   if (!merged.makeBytesPopover) merged.makeBytesPopover = fallback.makeBytesPopover;
   installedFactory() = merged;
 }

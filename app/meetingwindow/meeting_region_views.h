@@ -110,8 +110,6 @@ struct QVMeetingRegionFactory {
   std::function<QVVideoPanelView(const platform::Rect&)> makeVideoPanel;
   std::function<platform::View*(const platform::Rect&)> makeContactView;
   std::function<QVRegionView<QVMultiMediaHooks>(const platform::Rect&)> makeMultiMediaView;
-  // The recording strip (QVMeetingRecorderView), empty until its subsystem installs it.
-  std::function<platform::View*(const platform::Rect&)> makeRecorderView;
   // The rate popover's own object (QVLeftBytesStatePopover), kept by the layout; nullptr: none.
   std::function<QObject*(platform::View* anchor)> makeBytesPopover;
 

@@ -294,8 +294,7 @@ void QVMeetingWindowView2::installMultiRegionAllSubviews() {
   multi_media_view_ = media.view;
   multi_media_hooks_ = media.hooks != nullptr ? media.hooks : new EmptyMultiMedia(media.view);
 
-  platform::View* strip = factory.makeRecorderView(kRecorderFrame);
-  if (strip == nullptr) return;
+  auto* strip = platform::make<QVMeetingRecorderView>(kRecorderFrame);
   platform::View* holder = multiMedia().multiContainer();
   (holder != nullptr ? holder : media.view)->addSubview(strip);
   recorder_view_ = strip;

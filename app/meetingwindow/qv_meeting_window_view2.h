@@ -3,7 +3,8 @@
 // the centre multimedia area (multimedia view and recording strip, three edge shadows) and the
 // right column (396 wide: video panel over the attendee panel), with an 8-point strip at the
 // right column's left edge that folds the column away and back in a 0.3 s animation, and the
-// leaving overlay over everything. The region views come from QVMeetingRegionFactory.
+// leaving overlay over everything. The views of later subsystems come from
+// QVMeetingRegionFactory; the recording strip is this subsystem's own.
 //
 // Layout modes: normal, the multimedia area filling the view (view full screen with state 1)
 // and the video panel filling it (state 2); the other regions are moved out of sight, never
@@ -17,6 +18,7 @@
 
 #include "app/meetingwindow/meeting_region_views.h"
 #include "app/meetingwindow/qv_meeting_base_loading.h"
+#include "app/meetingwindow/qv_meeting_recorder_view.h"
 #include "app/platform/drawing/color.h"
 #include "app/viewkit/views/base_view.h"
 #include "app/viewkit/views/edge_shadow_view.h"
@@ -100,7 +102,8 @@ class QVMeetingWindowView2 : public QVView {
 
   // Containers and regions (nullptr before building).
   MyBaseView* leftContainer() const { return left_container_.data(); }
-  MyBaseView* multiContainer() const { return multi_container_.data(); }
+  // Invokable: the coordinator's banners find the centre container by name.
+  Q_INVOKABLE MyBaseView* multiContainer() const { return multi_container_.data(); }
   MyBaseView* rightContainer() const { return right_container_.data(); }
   MyBaseView* topShadowView() const { return top_shadow_view_.data(); }
   MyBaseView* leftShadowView() const { return left_shadow_view_.data(); }
@@ -111,7 +114,7 @@ class QVMeetingWindowView2 : public QVView {
   platform::View* leftToolbar() const { return left_toolbar_.data(); }
   QObject* leftBytesPopover() const { return left_bytes_popover_.data(); }
   platform::View* multiMediaView() const { return multi_media_view_.data(); }
-  platform::View* recorderView() const { return recorder_view_.data(); }
+  QVMeetingRecorderView* recorderView() const { return recorder_view_.data(); }
   platform::View* videoContainer() const { return video_container_.data(); }
   platform::View* videoView() const { return video_view_.data(); }
   platform::View* contactView() const { return contact_view_.data(); }
@@ -155,7 +158,7 @@ class QVMeetingWindowView2 : public QVView {
   QPointer<platform::View> left_toolbar_;
   QPointer<QObject> left_bytes_popover_;
   QPointer<platform::View> multi_media_view_;
-  QPointer<platform::View> recorder_view_;
+  QPointer<QVMeetingRecorderView> recorder_view_;
   QPointer<platform::View> video_container_;
   QPointer<platform::View> video_view_;
   QPointer<platform::View> contact_view_;

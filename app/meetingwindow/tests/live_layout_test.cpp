@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "app/coordinator/object_answer.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/platform/appkit/animation_context.h"
 #include "app/platform/appkit/window.h"
@@ -158,6 +159,9 @@ TEST_F(LiveLayoutTest, BuildsOnceWithItsTreeHiddenOverlayAndEmptyTitle) {
   EXPECT_EQ(view->rightHideButton()->superview(), view->rightContainer());
   EXPECT_EQ(view->rightHideButton()->layer()->zPosition(), 999);
   EXPECT_EQ(view->topShadowView()->layer()->zPosition(), 1001);
+  EXPECT_EQ(objectAnswerOf(view, "multiContainer"), view->multiContainer());
+  // The strip sits in the multimedia view, above its documents, shares and media items.
+  EXPECT_EQ(view->recorderView()->superview(), view->multiMediaView());
   EXPECT_TRUE(view->recorderView()->isHidden());
   EXPECT_EQ(view->recorderView()->layer()->zPosition(), 600);
   // The video panel starts hidden behind the attendee panel, which is added after it.
