@@ -1,8 +1,9 @@
 // What the coordinator shows and hands on through other subsystems: the banners of the main
-// window, the hand-up notices, the short link, and the application's termination. Each is an
-// interface installed on the coordinator. The banners are QVMeetingBanners from the start (tests
-// may stand in for them); until the others are installed the coordinator passes no hand-up
-// notice, fetches no link, and quits the Qt application on termination. The alerts are the view kit's alert window; QVAlertPresenter
+// window, the hand-up notices, the chat mark-up parser, the short link, and the application's
+// termination. Each is an interface installed on the coordinator. The banners are
+// QVMeetingBanners from the start (tests may stand in for them); until the others are installed
+// the coordinator passes no hand-up notice, fetches no link, and quits the Qt application on
+// termination. The alerts are the view kit's alert window; QVAlertPresenter
 // lets tests stand in for it. Main thread; installed objects are not owned.
 #pragma once
 
@@ -40,6 +41,17 @@ class QVAlertPresenter {
   virtual void showAlert(const QString& message, const platform::Color& messageColor, const QString& informative,
                          const platform::Color& informativeColor, const QStringList& buttons,
                          const Completion& completion, QObject* window, bool sheet) = 0;
+};
+
+// The chat mark-up parser of the chat model (YWRichParserEvent): the runs a listed message draws.
+// Until the chat model installs one, a message gets no runs.
+class QVChatRichParser {
+ public:
+  virtual ~QVChatRichParser() = default;
+  // Text and emotion-image runs.
+  virtual QVariantList getChatParserRichText(const QString& markup) = 0;
+  // Style runs of the SPAN elements.
+  virtual QVariantList getChatContentStyle(const QString& markup) = 0;
 };
 
 // QVHandUpViewController's updateHandUpInfoWithDictionary:.

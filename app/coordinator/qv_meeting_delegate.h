@@ -32,6 +32,8 @@
 
 class QVDispatchQueue;
 class QVMeetingManager;
+class QVMeetingViewEvents;
+class YWChatMessageInfo;
 
 namespace platform {
 class HTTPRequestOperation;
@@ -115,11 +117,124 @@ class QVMeetingDelegate : public QObject,
   static QString errorMessageWithJoinResult(int64_t code);
   static QString errorMessageWithLeaveBroadcastFor(int64_t reason);
 
-  // Reactions the meeting state asks for as if the engine had reported them. The video and
-  // desktop-share callbacks come with their issues; until then these change nothing.
-  void didSetVideo(QVMeetingManager* manager, const YWUserInfoPtr& user, bool active);
-  void didUserQuitVideo(QVMeetingManager* manager, int64_t userID);
-  void broadcastManagerDidInactivateDesktopShare(QVMeetingManager* manager);
+  // ---- Room services (room_service_callbacks.cpp) -------------------------------------------
+  void broadcastMessage(QVMeetingManager* manager, const QString& message) override;
+  void checkinRequestCountingDownFrom(QVMeetingManager* manager, int64_t seconds) override;
+  void checkinRequestResponsedUser(QVMeetingManager* manager, int64_t userID) override;
+  void phoneServiceStatus(QVMeetingManager* manager, bool available) override;
+  void OnRoomPhoneCallingStatus(QVMeetingManager* manager, const QString& number, int32_t reason,
+                                int32_t status) override;
+  void querySettingsInfoKey(QVMeetingManager* manager, const QString& key, const QString& strValue) override;
+  void querySettingsInfoKey(QVMeetingManager* manager, const QString& key, int32_t numberValue) override;
+  void saveSettingsInfoKey(QVMeetingManager* manager, const QString& key, const QString& strValue) override;
+  void saveSettingsInfoKey(QVMeetingManager* manager, const QString& key, int32_t numberValue) override;
+  void upgradedAppDownLoadUrl(QVMeetingManager* manager, const QString& url) override;
+  void networkStatus(QVMeetingManager* manager, uint8_t level) override;
+  void bytesSend(QVMeetingManager* manager, uint32_t bytesSend, uint32_t bytesRecv) override;
+  void lotteryType(QVMeetingManager* manager, int64_t type, const QString& userNames) override;
+  void didPushUserList2WebChange(QVMeetingManager* manager, bool on) override;
+  void didPushUserQuantity2WebChange(QVMeetingManager* manager, bool on) override;
+  // The call-progress texts: status 3 is connecting, otherwise "errorMessage" by the reason.
+  static QString phoneCallingErrorMessage(int32_t reason, int32_t status);
+
+  // ---- Audio (audio_callbacks.cpp) -------------------------------------------------------------
+  void didReceiveAudioModuleInitResult(QVMeetingManager* manager, bool success) override;
+  void isMicrophoneAvailable(QVMeetingManager* manager, bool available) override;
+  void isSpeakerAvailable(QVMeetingManager* manager, bool available) override;
+  void broadcastManagerDidActivateMicrophone(QVMeetingManager* manager) override;
+  void broadcastManagerDidInactivateMicrophone(QVMeetingManager* manager) override;
+  void broadcastManagerDidActivateSpeaker(QVMeetingManager* manager) override;
+  void broadcastManagerDidInactivateSpeaker(QVMeetingManager* manager) override;
+  void microphoneAudioWaveValue(QVMeetingManager* manager, int64_t level) override;
+  void speakerAudioWaveValue(QVMeetingManager* manager, int64_t level) override;
+  void speakerAudioWaveValue(QVMeetingManager* manager, int64_t level, int64_t userID) override;
+  void didSetMicrophoneVolume(QVMeetingManager* manager, int64_t volume) override;
+  void didSetSpeakerVolume(QVMeetingManager* manager, int64_t volume) override;
+  void didSetAudioStreamPlayStatus(QVMeetingManager* manager, int64_t status) override;
+
+  // ---- Video (video_callbacks.cpp) -------------------------------------------------------------
+  // The meeting state also calls didUserQuitVideo (a user left) and didSetVideo (the room key
+  // "room.video.active" names a user).
+  void didReceiveVideoModuleInitResult(QVMeetingManager* manager, bool result) override;
+  void isCameraAvailable(QVMeetingManager* manager, bool available) override;
+  void broadcastManagerDidActivateCamera(QVMeetingManager* manager) override;
+  void broadcastManagerDidInactivateCamera(QVMeetingManager* manager) override;
+  void didUserJoinVideo(QVMeetingManager* manager, const YWUserInfoPtr& user) override;
+  void didUserQuitVideo(QVMeetingManager* manager, int64_t userID) override;
+  void didSetVideo(QVMeetingManager* manager, const YWUserInfoPtr& user, bool active) override;
+  void didDisplayVideo(QVMeetingManager* manager, const YWUserInfoPtr& user) override;
+  void didUndisplayVideo(QVMeetingManager* manager, int64_t userID) override;
+  void didVideoSyncDisplay(QVMeetingManager* manager, bool autoSync, const QStringList& users) override;
+  // Always YES: capture may start.
+  std::optional<bool> broadcastManagerDidStartCaptureVideo(QVMeetingManager* manager) override;
+  // Any thread: routed at once on the main thread, else queued to it.
+  void userIDRenderVideoFrame(QVMeetingManager* manager, int64_t userID, const YWVideoFramePtr& frame) override;
+
+  // ---- Desktop sharing (share_callbacks.cpp) ---------------------------------------------------
+  // The meeting state also calls broadcastManagerDidInactivateDesktopShare when the sharer leaves.
+  void didReceiveDesktopShareModuleInitResult(QVMeetingManager* manager, bool result) override;
+  void didActivateDesktopShare(QVMeetingManager* manager, int64_t sharer) override;
+  void broadcastManagerDidInactivateDesktopShare(QVMeetingManager* manager) override;
+  // Any thread: delivered at once on the main thread, else queued to it.
+  void renderDesktopShareFrame(QVMeetingManager* manager, const YWASStreamFramePtr& frame) override;
+  void renderDesktopShareFrameYUV(QVMeetingManager* manager, const YWASStreamFramePtr& frame) override;
+  void renderDesktopShareFrameRGB(QVMeetingManager* manager, const YWASStreamFramePtr& frame) override;
+
+  // ---- Media on demand (media_callbacks.cpp) ---------------------------------------------------
+  void didReceiveLodModuleInitResult(QVMeetingManager* manager, bool result) override;
+  void didLodStart(QVMeetingManager* manager, const YWLiveodItemPtr& item) override;
+  void didLodFailed(QVMeetingManager* manager, const QString& strID) override;
+  void didLodPlaying(QVMeetingManager* manager, const YWLiveodItemPtr& item) override;
+  void didLodSkip(QVMeetingManager* manager, const YWLiveodItemPtr& item) override;
+  void didLodPause(QVMeetingManager* manager, const YWLiveodItemPtr& item) override;
+  void didLodStop(QVMeetingManager* manager, const YWLiveodItemPtr& item) override;
+  void didLodResourceAdd(QVMeetingManager* manager, const YWLiveodItemPtr& item) override;
+  void didLodResourceRemove(QVMeetingManager* manager, const QString& strID) override;
+
+  // ---- Documents (document_callbacks.cpp) ------------------------------------------------------
+  void didReceiveDocModuleInitResult(QVMeetingManager* manager, bool result) override;
+  void didOpenDocument(QVMeetingManager* manager, const YWDocDocumentPtr& document) override;
+  void didCloseDocument(QVMeetingManager* manager, uint64_t docID) override;
+  void didSlideToPage(QVMeetingManager* manager, uint64_t pageID, uint64_t docID, int step) override;
+  void didGotoAnimation(QVMeetingManager* manager, uint64_t pageID, uint64_t docID, int step) override;
+  void docSavedOnServer(QVMeetingManager* manager, uint64_t docID, bool saved, bool bySelf) override;
+  void didFinishLoadingPage(QVMeetingManager* manager, const YWDocPagePtr& page, uint64_t docID) override;
+  void didReceiveAnno(QVMeetingManager* manager, const YWAnnoBasePtr& anno, uint64_t pageID, uint64_t docID) override;
+  void didRemoveAnno(QVMeetingManager* manager, int64_t annoID, uint64_t pageID, uint64_t docID) override;
+
+  // ---- Chat (chat_callbacks.cpp) ---------------------------------------------------------------
+  void didReceiveChatModuleInitResult(QVMeetingManager* manager, bool result) override;
+  void didSetChattingEnabled(QVMeetingManager* manager, bool enabled) override;
+  void didChatEmotionIconUpdate(QVMeetingManager* manager, const QString& iconUrl) override;
+  void didReceivePublicMessage(QVMeetingManager* manager, const YWChatMessagePtr& message,
+                               const YWUserInfoPtr& from) override;
+  void didReceivePrivateMessage(QVMeetingManager* manager, const YWChatMessagePtr& message,
+                                const YWUserInfoPtr& from) override;
+  void didReceivePanelistMessage(QVMeetingManager* manager, const YWChatMessagePtr& message,
+                                 const YWUserInfoPtr& from) override;
+  // The chat panel's record of a message of type 1 to 5 (YWChatMessageInfo's kinds), else
+  // nullptr. A message among panelists is filed like a private one: to the local user.
+  std::shared_ptr<YWChatMessageInfo> receiveChatMessage(const YWChatMessagePtr& message, const YWUserInfoPtr& from,
+                                                        const YWUserInfoPtr& to, int64_t messageType);
+
+  // ---- Questions and votes (question_vote_callbacks.cpp) ---------------------------------------
+  // Only whether the two modules started is recorded, at once; the rest is accepted and dropped.
+  void didReceiveQaModuleInitResult(QVMeetingManager* manager, bool ready) override;
+  void didSetQaEnabled(QVMeetingManager* manager, bool enabled, bool autoDispatch, bool autoPublish) override;
+  void questionUpdatesOnStatus(QVMeetingManager* manager, const YWQuestionPtr& question, int64_t status) override;
+  void didReceiveInvestigationModuleInitResult(QVMeetingManager* manager, bool ready) override;
+  void didAddNewInvestigation(QVMeetingManager* manager, const YWInvestigationPtr& vote) override;
+  void didRemoveInvestigation(QVMeetingManager* manager, const YWInvestigationPtr& vote) override;
+  void didPublishInvestigation(QVMeetingManager* manager, const YWInvestigationPtr& vote) override;
+  void didPublishInvestigationResult(QVMeetingManager* manager, const YWInvestigationPtr& vote) override;
+  void didSubmitInvestigation(QVMeetingManager* manager, const YWInvestigationPtr& vote) override;
+  void didTerminateInvestigation(QVMeetingManager* manager, const YWInvestigationPtr& vote) override;
+  void didPostInvestigationURL(QVMeetingManager* manager, const QString& url) override;
+  void didOnCardPublish(QVMeetingManager* manager, const QMap<QString, QString>& items, uint64_t type) override;
+  void didOnCardResultPublish(QVMeetingManager* manager, const QList<YWCardAnswerInfoPtr>& results, uint64_t type,
+                              int totalSubmitted) override;
+  void didOnCardSubmit(QVMeetingManager* manager, const QStringList& itemIds, int64_t userId) override;
+  void didOnCardEnd(QVMeetingManager* manager, QVMeetingManager* again) override;
 
   // ---- Banners -----------------------------------------------------------------------------
   // Whether the banner selectors are answered (a banner service is installed).
@@ -231,6 +346,10 @@ class QVMeetingDelegate : public QObject,
   // Tests: a presenter in place of the alert window (nullptr: the alert window again).
   void setAlertPresenter(QVAlertPresenter* presenter) { alerts_ = presenter; }
   void setHandUpNoticeService(QVHandUpNoticeService* service) { handUpNotices_ = service; }
+  void setChatRichParser(QVChatRichParser* parser) { chatParser_ = parser; }
+  // The updater hand-over for an upgrade notice (by default QVApplicationUpdater's
+  // OnUpgradeNotify); tests record it instead.
+  void setUpgradeHandOver(std::function<void(const QString& url)> handOver) { upgradeHandOver_ = std::move(handOver); }
   void setTerminateHandler(std::function<void(const QVariant& sender)> handler) { terminate_ = std::move(handler); }
   // Tests: a recorder in place of the short-link request.
   void setJoinWebUrlHandler(std::function<void(const QVariant& info)> handler) { joinWebUrl_ = std::move(handler); }
@@ -243,6 +362,14 @@ class QVMeetingDelegate : public QObject,
   void later(std::function<void(QVMeetingDelegate&)> work);
   void clearLauncherBits(std::initializer_list<int64_t> bits);
   void modalAlert(const QString& message, const QString& informative);
+  // The registry's meeting view controller, when it takes the coordinator's view events.
+  QVMeetingViewEvents* meetingViewEvents();
+  // resetVideoItemPlayMode on the meeting view controller 0.05 s later (default mode).
+  void resetVideoItemPlayModeLater();
+  // Video frame routing and share frame delivery, on the main thread.
+  void routeVideoFrame(int64_t userID, const YWVideoFramePtr& frame);
+  void deliverShareFrame(int kind, const YWASStreamFramePtr& frame);
+  void postChatMessage(const char* name, const YWChatMessagePtr& message, const YWUserInfoPtr& from, int64_t type);
 
   QVDispatchQueue* delegateQueue_ = nullptr;
   QVDispatchQueue* dispatchQueue_ = nullptr;
@@ -257,6 +384,8 @@ class QVMeetingDelegate : public QObject,
   QVBannerService* banners_ = nullptr;
   QVAlertPresenter* alerts_ = nullptr;
   QVHandUpNoticeService* handUpNotices_ = nullptr;
+  QVChatRichParser* chatParser_ = nullptr;
+  std::function<void(const QString&)> upgradeHandOver_;
   std::function<void(const QVariant&)> terminate_;
   std::function<void(const QVariant&)> joinWebUrl_;
   std::unique_ptr<platform::HTTPRequestOperation> infoOperation_;

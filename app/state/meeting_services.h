@@ -51,11 +51,11 @@ class QVDesktopEngineService {
   virtual bool stopCaptureASStream() = 0;
 };
 
-// The parts of the meeting window the state speaks to: the tool bar's audio and hand items and
-// the recording strip. Each call does nothing when its view does not exist.
+// The parts of the meeting window the state and the coordinator speak to: the tool bar's audio,
+// hand, video and chat items and the recording strip. Each call does nothing when its view does not exist.
 class QVMeetingViewHooks {
  public:
-  enum class ToolItem { Audio, HandUp };
+  enum class ToolItem { Audio, HandUp, Video, Chat };
   virtual ~QVMeetingViewHooks() = default;
   // showDismissPopoverNormalMessage:arrowDirection: of the item.
   virtual void showToolItemMessage(ToolItem item, const QString& text, int arrowDirection) = 0;

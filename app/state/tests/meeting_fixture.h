@@ -133,7 +133,8 @@ class FakeServices : public QVLoginCheckService,
     return true;
   }
   void showToolItemMessage(ToolItem item, const QString& text, int arrow) override {
-    *journal_ << QStringLiteral("%1 item %2 (%3)").arg(item == ToolItem::Audio ? "audio" : "hand", text).arg(arrow);
+    const char* names[] = {"audio", "hand", "video", "chat"};
+    *journal_ << QStringLiteral("%1 item %2 (%3)").arg(names[static_cast<int>(item)], text).arg(arrow);
   }
   void showHandDownPopover(const QString& text, uint32_t color, int arrow, double duration_s) override {
     *journal_ << QStringLiteral("hand popover %1 %2 %3 %4s").arg(text).arg(color, 8, 16, QLatin1Char('0')).arg(arrow).arg(duration_s);
