@@ -18,12 +18,8 @@
 #include <memory>
 
 #include "app/platform/appkit/view.h"
-#include "app/platform/drawing/image.h"
 
-class YWVideoFrame;
-class YWASStreamFrame;
-using YWVideoFramePtr = std::shared_ptr<YWVideoFrame>;
-using YWASStreamFramePtr = std::shared_ptr<YWASStreamFrame>;
+#include "app/bridge/meeting_delegates.h"
 
 // QVVideoItemInfo: one tile record.
 class QVVideoItemInfoHooks {
@@ -58,9 +54,11 @@ class QVMediaStreamViewHooks {
   virtual void resetUserID(int64_t userID) = 0;
   virtual void cleanRenderFrame() = 0;
   virtual void cleanRenderImage() = 0;
+  // A media item's frame.
   virtual void renderVideoFrame(const YWVideoFramePtr& frame) = 0;
-  virtual void renderVideoFrameRGB(const YWASStreamFramePtr& frame) = 0;
-  virtual void renderAsVideoByImage(const platform::ImageRef& image) = 0;
+  // The desktop share's frame and picture, as its renderer gives them.
+  virtual void renderShareFrame(const YWASStreamFramePtr& frame) = 0;
+  virtual void renderAsVideoByImage(const YWASStreamFramePtr& image) = 0;
 };
 
 // QVMeetingMultiMediaView: the multimedia area.

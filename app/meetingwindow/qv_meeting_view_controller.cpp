@@ -220,18 +220,18 @@ void QVMeetingViewController::didInactivateDesktopShare(int64_t userID) {
   resetRegionPlayModeLater();
 }
 
-void QVMeetingViewController::didRenderDesktopShareImage(int64_t userID, const platform::ImageRef& image) {
+void QVMeetingViewController::didRenderDesktopShareImage(int64_t userID, const YWASStreamFramePtr& image) {
   QVMeetingWindowView2* v = meetingView();
   if (v == nullptr || userID == 0) return;
   QVMediaStreamViewHooks* share = v->multiMedia().asstreamMedia();
   if (share != nullptr && share->userID() == userID) share->renderAsVideoByImage(image);
 }
 
-void QVMeetingViewController::didRenderDesktopShareFrame(int64_t userID, const YWVideoFramePtr& frame) {
+void QVMeetingViewController::didRenderDesktopShareFrame(int64_t userID, const YWASStreamFramePtr& frame) {
   QVMeetingWindowView2* v = meetingView();
   if (v == nullptr || userID == 0) return;
   QVMediaStreamViewHooks* share = v->multiMedia().asstreamMedia();
-  if (share != nullptr && share->userID() == userID) share->renderVideoFrame(frame);
+  if (share != nullptr && share->userID() == userID) share->renderShareFrame(frame);
 }
 
 void QVMeetingViewController::didRenderDesktopShareFrameRGB(int64_t, const YWASStreamFramePtr&) {}

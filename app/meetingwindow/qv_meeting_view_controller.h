@@ -15,16 +15,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/coordinator/meeting_view_events.h"
 #include "app/meetingwindow/meeting_region_views.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/viewkit/windows/core_controllers.h"
 
 class QVMeetingWindowView2;
 class QVBaseLeaveHelper;
-class YWLiveodItem;
-using YWLiveodItemPtr = std::shared_ptr<YWLiveodItem>;
-
-class QVMeetingViewController : public QVCoreViewController {
+class QVMeetingViewController : public QVCoreViewController, public QVMeetingViewEvents {
   Q_OBJECT
  public:
   // The coordinator's delay before resetVideoItemPlayMode after a video join or quit.
@@ -44,26 +42,27 @@ class QVMeetingViewController : public QVCoreViewController {
   void setLeaveHelper(std::shared_ptr<QVBaseLeaveHelper> helper) { leave_helper_ = std::move(helper); }
 
   // ---- Routed events (called by the coordinator) --------------------------------------------
-  void networkStatus(uint8_t level);
-  void bytesSend(uint32_t bytesSend, uint32_t bytesRecv);
-  void didUserJoinVideo(int64_t userID);
-  void didUserQuitVideo(int64_t userID);
-  void didSetVideo(int64_t userID, bool active);
-  void didRenderVideo(int64_t userID, const YWVideoFramePtr& frame);
+  void networkStatus(uint8_t level) override;
+  void bytesSend(uint32_t bytesSend, uint32_t bytesRecv) override;
+  void didUserJoinVideo(int64_t userID) override;
+  void didUserQuitVideo(int64_t userID) override;
+  void didSetVideo(int64_t userID, bool active) override;
+  void didRenderVideo(int64_t userID, const YWVideoFramePtr& frame) override;
   void didRenderVideoRGB(int64_t userID, const YWASStreamFramePtr& frame);
-  void didUserJoinLodVideo(int64_t userID);
-  void didUserQuitLodVideo(int64_t userID);
-  void didRenderLodVideo(int64_t userID, const YWVideoFramePtr& frame);
+  void didUserJoinLodVideo(int64_t userID) override;
+  void didUserQuitLodVideo(int64_t userID) override;
+  void didRenderLodVideo(int64_t userID, const YWVideoFramePtr& frame) override;
   void didRenderLodVideoRGB(int64_t userID, const YWASStreamFramePtr& frame);
-  void didUserLodPlay(const YWLiveodItemPtr& item);
-  void didUserLodPause(const YWLiveodItemPtr& item);
-  void didUserLodStop(const YWLiveodItemPtr& item);
-  void didActivateDesktopShare(int64_t userID);
-  void didInactivateDesktopShare(int64_t userID);
-  void didRenderDesktopShareImage(int64_t userID, const platform::ImageRef& image);
-  void didRenderDesktopShareFrame(int64_t userID, const YWVideoFramePtr& frame);
-  void didRenderDesktopShareFrameRGB(int64_t userID, const YWASStreamFramePtr& frame);
-  void resetDocumentViewStateByVideoJoin(int64_t userID);
+  void didUserLodPlay(const YWLiveodItemPtr& item) override;
+  void didUserLodPause(const YWLiveodItemPtr& item) override;
+  void didUserLodStop(const YWLiveodItemPtr& item) override;
+  void didActivateDesktopShare(int64_t userID) override;
+  void didInactivateDesktopShare(int64_t userID) override;
+  // The share renderer's picture and frames.
+  void didRenderDesktopShareImage(int64_t userID, const YWASStreamFramePtr& image) override;
+  void didRenderDesktopShareFrame(int64_t userID, const YWASStreamFramePtr& frame) override;
+  void didRenderDesktopShareFrameRGB(int64_t userID, const YWASStreamFramePtr& frame) override;
+  void resetDocumentViewStateByVideoJoin(int64_t userID) override;
   void resetDocumentViewStateByVideoQuit(int64_t userID);
   // The document interface: nothing calls these, and they do nothing.
   void didCloseDocument(uint32_t docID);
@@ -75,7 +74,7 @@ class QVMeetingViewController : public QVCoreViewController {
   void reloadDocumentListData();
 
   // ---- Video play modes ---------------------------------------------------------------------
-  Q_INVOKABLE void resetVideoItemPlayMode();
+  Q_INVOKABLE void resetVideoItemPlayMode() override;
   void resetVideoItemPlayModeByViewStateChange();
   void resetVideoItemPlayModeByReachabilityChanged();
 

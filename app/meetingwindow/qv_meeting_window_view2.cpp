@@ -53,8 +53,8 @@ class EmptyStreamView final : public QVMediaStreamViewHooks {
   void cleanRenderFrame() override {}
   void cleanRenderImage() override {}
   void renderVideoFrame(const YWVideoFramePtr&) override {}
-  void renderVideoFrameRGB(const YWASStreamFramePtr&) override {}
-  void renderAsVideoByImage(const platform::ImageRef&) override {}
+  void renderShareFrame(const YWASStreamFramePtr&) override {}
+  void renderAsVideoByImage(const YWASStreamFramePtr&) override {}
 
  private:
   int64_t user_ = 0;

@@ -13,6 +13,7 @@
 #include "app/camera/yw_video_frame.h"
 #include "app/meetingwindow/meeting_region_views.h"
 #include "app/meetingwindow/qv_meeting_view_controller.h"
+#include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/platform/appkit/animation_context.h"
 #include "app/state/tests/meeting_fixture.h"
@@ -70,8 +71,8 @@ class StandInStream : public QVMediaStreamViewHooks {
   void cleanRenderFrame() override { *journal_ << name_ + " clean frame"; }
   void cleanRenderImage() override { *journal_ << name_ + " clean image"; }
   void renderVideoFrame(const YWVideoFramePtr&) override { *journal_ << name_ + " frame"; }
-  void renderVideoFrameRGB(const YWASStreamFramePtr&) override { *journal_ << name_ + " rgb"; }
-  void renderAsVideoByImage(const platform::ImageRef&) override { *journal_ << name_ + " image"; }
+  void renderShareFrame(const YWASStreamFramePtr&) override { *journal_ << name_ + " share frame"; }
+  void renderAsVideoByImage(const YWASStreamFramePtr&) override { *journal_ << name_ + " image"; }
   int64_t user_ = 0;
 
  private:
@@ -249,10 +250,11 @@ TEST_F(MeetingViewControllerTest, FramesReachOnlyTheViewThatShowsTheirUser) {
   controller->didActivateDesktopShare(41);
   take();
   controller->didRenderDesktopShareImage(41, nullptr);
-  controller->didRenderDesktopShareFrame(41, frame);
+  controller->didRenderDesktopShareFrame(41, nullptr);
   controller->didRenderDesktopShareImage(42, nullptr);
-  controller->didRenderDesktopShareFrame(0, frame);
-  EXPECT_EQ(take(), (QStringList{"share image", "share frame"}));
+  controller->didRenderDesktopShareFrame(0, nullptr);
+  controller->didRenderDesktopShareFrameRGB(41, nullptr);
+  EXPECT_EQ(take(), (QStringList{"share image", "share share frame"}));
 }
 
 TEST_F(MeetingViewControllerTest, AMediaItemUserReplacesAnotherAndStopsTheDesktopShare) {
@@ -389,6 +391,27 @@ TEST_F(MeetingViewControllerTest, LayoutChangesReDecideOnlyTheTilesAndTheLevelRe
   controller->bytesSend(4294967295u, 1);
   controller->didSetVideo(21, true);
   EXPECT_EQ(take(), QStringList{"net level 3"});
+}
+
+}  // namespace
+
+namespace {
+
+// The coordinator reaches the controller of the window its registry made.
+TEST_F(MeetingViewControllerTest, TheCoordinatorsVideoEventsReachTheMeetingWindow) {
+  QVMeetingWindowController::resetSharedForTests();
+  ASSERT_TRUE(QVMeetingWindowController::registerMeetingWindowControllerFactory());
+  auto* windowView = qobject_cast<QVMeetingWindowView2*>(coordinator()->meetingView());
+  ASSERT_NE(windowView, nullptr);
+  windowView->setIsHideVideoContainer(false);
+  coordinator()->didUserJoinVideo(manager(), meeting_test::user(8, QStringLiteral("Bo")));
+  EXPECT_TRUE(take().isEmpty());  // queued by the coordinator
+  drain();
+  EXPECT_EQ(take(), (QStringList{"VideoDisplayVideo(8)", "region join 8", "tile 8 frame nil", "tile 8 rgb nil"}));
+  advance(60);
+  EXPECT_EQ(take(), QStringList{"region reset"});
+  coordinator()->removeWindowControllerWithKey(QStringLiteral("MyMeetingWindowControllerKey"));
+  QVMeetingWindowController::resetSharedForTests();
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ TEST_F(MeetingWindowControllerTest, RegistryMakesOneCentredUnshownWindowWithItsL
   auto* viewController = qobject_cast<QVMeetingViewController*>(coordinator->meetingViewController());
   ASSERT_NE(viewController, nullptr);
   EXPECT_EQ(viewController, made->meetingViewController());
+  // The coordinator routes its events to it.
+  EXPECT_EQ(dynamic_cast<QVMeetingViewEvents*>(coordinator->meetingViewController()), viewController);
   EXPECT_EQ(viewController->meetingView(), view);
   EXPECT_EQ(viewController->windowController(), made);
   EXPECT_TRUE(viewController->isCallViewDidLoad());
