@@ -32,7 +32,10 @@ int main(int argc, char** argv) {
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() > 1) {
     if (auto* login = qobject_cast<QVLoginViewController*>(coordinator->loginBaseViewController())) {
-      login->loginButtonDidLauncher(arguments.last());
+      // The engine takes a link's code without its scheme, as the coordinator hands links on.
+      QString link = arguments.last();
+      if (link.startsWith(QLatin1String("kavrin://"))) link.remove(0, static_cast<int>(qstrlen("kavrin://")));
+      login->loginButtonDidLauncher(link);
     }
   }
   return QApplication::exec();
