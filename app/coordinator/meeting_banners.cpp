@@ -45,8 +45,8 @@ QVDismissAlertView* QVMeetingBanners::showMainWindowAlertMessage(const QString& 
   return showMainWindowAlertMessage(message, kDefaultDuration_s);
 }
 
+// Not a short form: an empty message still closes the slot's banner.
 QVDismissAlertView* QVMeetingBanners::showMainWindowAlertMessage(const QString& message, double duration_s) {
-  if (message.isEmpty()) return nullptr;
   return showMainWindowAlertMessage(message, bannerTextColor(), messageFill(), duration_s);
 }
 
@@ -115,9 +115,11 @@ QVDismissAlertView* QVMeetingBanners::showMainWindowAlertMessageNew(const QStrin
                                                                     const Color& backColor, double topSpace,
                                                                     bool isBottomMode, double duration_s) {
   if (message.isEmpty()) return nullptr;
-  // No font: the controller's 19-point default.
-  return QVDismissMainController::showDismissAlertMessageTopSpace(message, nullptr, textColor, backColor, controlView(),
-                                                                  topSpace, isBottomMode, duration_s);
+  // The controller's 19-point default, given outright: without a font the view kit measures the
+  // band for 19 points but draws its text at its own 13.
+  return QVDismissMainController::showDismissAlertMessageTopSpace(message, QVBaseFont::systemFontOfSize(19), textColor,
+                                                                  backColor, controlView(), topSpace, isBottomMode,
+                                                                  duration_s);
 }
 
 // ---- vertical positions ----

@@ -1,12 +1,13 @@
 #include "tools/gallery/meeting_window_page.h"
 
-#include <QtGui/QImage>
+#include <QtCore/QPointer>
 
-#include <memory>
-
+#include "app/coordinator/meeting_banners.h"
 #include "app/meetingwindow/qv_meeting_recorder_view.h"
-#include "app/meetingwindow/qv_meeting_window_view2.h"
+#include "app/platform/drawing/graphics_context.h"
 #include "app/state/qv_meeting_center.h"
+#include "app/viewkit/resources/my_common_view.h"
+#include "app/viewkit/views/my_state_button.h"
 #include "tools/gallery/gallery_canvas.h"
 #include "tools/gallery/gallery_window.h"
 
@@ -14,63 +15,80 @@ namespace gallery {
 
 namespace {
 
+using platform::Color;
 using platform::Rect;
 
-// A picture scaled into its frame.
-class Picture : public platform::View {
+// The meeting window's centre area, in the white it shows through.
+class CentreStage : public platform::View {
   Q_OBJECT
  public:
-  void drawRect(const platform::Rect&) override { platform::GraphicsContext::current()->drawImage(image, bounds()); }
-  QImage image;
+  void drawRect(const Rect&) override {
+    platform::GraphicsContext::current()->fillRect(bounds(), QColor(238, 240, 244));
+  }
 };
-
-// The layout of a window of the size, built and laid out, drawn at full size; the column
-// folded when asked (the fold's final frames are set at once, so no animation has to run).
-QImage layoutPicture(double w, double h, bool folded) {
-  std::unique_ptr<QVMeetingWindowView2> view(platform::make<QVMeetingWindowView2>(Rect(0, 0, w, h)));
-  view->installAllSubviews();
-  view->layoutAllSubviews();
-  if (folded) view->rightContainerShowToggleCollapse();
-  QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  return image;
-}
 
 class MeetingWindowCanvas : public Canvas {
   Q_OBJECT
  public:
   void build() {
-    struct Shown {
-      double w, h;
-      bool folded;
-      Rect at;
-      const char* caption;
-    };
-    const Shown shown[] = {
-        {1280, 800, false, Rect(20, 18, 368, 230), "1280 x 800, right column expanded"},
-        {1280, 800, true, Rect(410, 18, 368, 230), "1280 x 800, right column folded to its strip"},
-        {1600, 900, false, Rect(20, 270, 368, 207), "1600 x 900, expanded"},
-        {1600, 900, true, Rect(410, 270, 368, 207), "1600 x 900, folded"},
-    };
-    for (const Shown& s : shown) {
-      caption(s.at.origin.x, s.at.origin.y - 16, QString::fromUtf8(s.caption));
-      auto* picture = platform::make<Picture>(s.at, this);
-      picture->image = layoutPicture(s.w, s.h, s.folded);
-    }
-    caption(20, 486, QStringLiteral("Recording strip: none, recording, paused"));
-    const int64_t before = QVMeetingCenter::sharedInstance()->recordingStatus();
-    const int64_t statuses[] = {0, 1, 2};
+    // Each strip shows the state's recording status when it is made; the state is put back.
+    QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+    const int64_t saved = center->recordingStatus();
+    const std::pair<int64_t, const char*> states[] = {{0, "Recording strip: none"},
+                                                      {1, "recording"},
+                                                      {2, "paused (the start button resumes)"}};
     double x = 20;
-    for (const int64_t status : statuses) {
-      QVMeetingCenter::sharedInstance()->setRecordingStatus(status);
-      auto* strip = platform::make<QVMeetingRecorderView>(Rect(x, 504, 180, 42), this);
-      strip->updateRecorderButtonShowState();
+    for (const auto& [status, title] : states) {
+      caption(x, 8, QString::fromUtf8(title));
+      center->setRecordingStatus(status);
+      auto* strip = platform::make<QVMeetingRecorderView>(Rect(x, 26, 180, 42), this);
       strip->setAlphaValue(1.0);
-      x += 200;
+      x += 240;
     }
-    QVMeetingCenter::sharedInstance()->setRecordingStatus(before);
+    center->setRecordingStatus(saved);
+
+    caption(20, 90, QStringLiteral("Banners over the centre container (each replaces the last of its kind)"));
+    const char* actions[] = {"plainMessage", "plainWarning", "newMessage", "newWarning", "verticalNotice"};
+    const char* titles[] = {"Plain message", "Plain warning", "New message", "New warning", "At 0.5"};
+    for (int i = 0; i < 5; ++i) {
+      MyStateButton* b = MyCommonView::normalButtonWithRect(Rect(20 + i * 130, 108, 120, 28), QString::fromUtf8(titles[i]));
+      addSubview(b);
+      b->setTarget(this);
+      b->setAction(actions[i]);
+    }
+    stage_ = platform::make<CentreStage>(Rect(20, 146, 760, 394), this);
   }
+
+  Q_INVOKABLE void plainMessage(const QVariant&) {
+    onStage([] { QVMeetingBanners::shared().showMainWindowAlertMessage(QStringLiteral("主持人已打开会议锁定")); });
+  }
+  Q_INVOKABLE void plainWarning(const QVariant&) {
+    onStage([] { QVMeetingBanners::shared().showMainWindowAlertWarning(QStringLiteral("本机网络连接已断开")); });
+  }
+  Q_INVOKABLE void newMessage(const QVariant&) {
+    onStage([] { QVMeetingBanners::shared().showMainWindowAlertMessageNew(QStringLiteral("成功连接至网络会议！")); });
+  }
+  Q_INVOKABLE void newWarning(const QVariant&) {
+    onStage([] { QVMeetingBanners::shared().showMainWindowAlertWarningNew(QStringLiteral("本次操作不成功")); });
+  }
+  Q_INVOKABLE void verticalNotice(const QVariant&) {
+    onStage([] {
+      QVMeetingBanners::shared().showMainWindowAlertMessageNew(
+          QStringLiteral("王小明成为主讲人"), QVBaseFont::systemFontOfSize(28),
+          Color::colorWithDeviceRed(254 / 255.0, 254 / 255.0, 254 / 255.0, 224 / 255.0),
+          Color::colorWithDeviceRed(0, 0, 0, 166 / 255.0), 0.5, 5.0);
+    });
+  }
+
+ private:
+  // The banners go over the stage for this one show, then over the meeting window again.
+  void onStage(const std::function<void()>& show) {
+    QPointer<platform::View> stage(stage_);
+    QVMeetingBanners::shared().setControlViewProvider([stage] { return stage.data(); });
+    show();
+    QVMeetingBanners::shared().setControlViewProvider(nullptr);
+  }
+  CentreStage* stage_ = nullptr;
 };
 
 }  // namespace

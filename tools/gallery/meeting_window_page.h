@@ -1,5 +1,6 @@
-// The gallery's "Meeting window" page: the meeting window's live layout at two window sizes,
-// with the right column expanded and folded, and the recording strip's three states. Main thread.
+// The gallery's "Meeting window" page: the recording strip in its three states (none, recording,
+// paused) and a stand-in centre container on which buttons put up each family of the main
+// window's banners. Main thread.
 #pragma once
 
 #include <QtWidgets/QWidget>

@@ -10,6 +10,8 @@
 
 #include "app/coordinator/coordinator_notifications.h"
 #include "app/meetingwindow/qv_meeting_recorder_view.h"
+#include "app/meetingwindow/qv_meeting_window_hooks.h"
+#include "app/platform/appkit/window.h"
 #include "app/state/state_notifications.h"
 #include "app/state/tests/meeting_fixture.h"
 #include "app/viewkit/controls/base_label.h"
@@ -27,6 +29,20 @@ using platform::Rect;
 
 const Color kBlue = Color::colorWithDeviceRed(121 / 255.0, 147 / 255.0, 231 / 255.0, 239 / 255.0);
 const Color kRed = Color::colorWithDeviceRed(236 / 255.0, 43 / 255.0, 61 / 255.0, 239 / 255.0);
+
+// A meeting window whose content view holds a strip somewhere inside it.
+class StandInMeetingWindow : public platform::WindowController {
+  Q_OBJECT
+ public:
+  StandInMeetingWindow() {
+    initWithWindow(platform::make<platform::Window>(Rect(0, 0, 640, 400)));
+    window()->setContentView(platform::make<platform::View>(Rect(0, 0, 640, 400)));
+    auto* centre = platform::make<platform::View>(Rect(120, 0, 400, 400), window()->contentView());
+    strip = platform::make<QVMeetingRecorderView>(Rect(45, 45, 180, 42), centre);
+    strip->setHidden(true);
+  }
+  QPointer<QVMeetingRecorderView> strip;
+};
 
 class RecorderStrip : public MeetingTest {
  protected:
@@ -272,6 +288,36 @@ TEST_F(RecorderStrip, ShowAndHideFadeOverTheirDurations) {
   EXPECT_DOUBLE_EQ(strip->alphaValue(), 0);
 }
 
+TEST_F(RecorderStrip, TheCoordinatorAndTheStateShowTheMeetingWindowsStrip) {
+  QVMeetingWindowHooks::install();
+  QVMeetingViewHooks& hooks = QVMeetingServices::meetingView();
+  EXPECT_FALSE(hooks.hasRecorderView());  // no meeting window yet
+  EXPECT_FALSE(hooks.isShowRecorderView());
+  hooks.showRecorderView();  // nothing to show
+  StandInMeetingWindow* made = nullptr;
+  coordinator()->registerWindowControllerFactory(QStringLiteral("MyMeetingWindowControllerKey"), [&made] {
+    made = new StandInMeetingWindow();
+    return QVMeetingDelegate::WindowControllerRef(made, [](platform::WindowController* c) { c->deleteLater(); });
+  });
+  ASSERT_TRUE(hooks.hasRecorderView());
+  QPointer<QVMeetingRecorderView> windowStrip = made->strip;
+  EXPECT_FALSE(hooks.isShowRecorderView());
+
+  // An attendee's recording event shows nothing; the host's start does.
+  meAs(0);
+  coordinator()->didSetRecordingStatus(manager(), 1);
+  drain();
+  EXPECT_TRUE(windowStrip->isHidden());
+  meAs(1);
+  coordinator()->didSetRecordingStatus(manager(), 1);
+  drain();
+  EXPECT_TRUE(hooks.isShowRecorderView());
+  EXPECT_FALSE(windowStrip->isHidden());
+  EXPECT_EQ(windowStrip->statusTextLabel()->text(), QStringLiteral("录制中"));
+  // The tool bar's messages wait for the tool bar.
+  hooks.showToolItemMessage(QVMeetingViewHooks::ToolItem::Audio, QStringLiteral("x"), 1);
+}
+
 TEST_F(RecorderStrip, GoldensOfTheThreeStates) {
   strip->setAlphaValue(1.0);
   const std::pair<int64_t, const char*> states[] = {{0, "recorder_idle"}, {1, "recorder_recording"},
@@ -286,3 +332,5 @@ TEST_F(RecorderStrip, GoldensOfTheThreeStates) {
 
 }  // namespace
 }  // namespace meeting_test
+
+#include "recorder_view_test.moc"
