@@ -10,6 +10,7 @@
 #include "app/entry/qv_login_window_controller.h"
 #include "app/entry/qv_meeting_utility.h"
 #include "app/meetingwindow/qv_meeting_window_controller.h"
+#include "app/meetingwindow/qv_meeting_window_hooks.h"
 #include "app/util/version_guards.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   QVLoginWindowController::registerWithCoordinator();
   QVLeaveWindowController::registerWithCoordinator();
   QVMeetingWindowController::registerMeetingWindowControllerFactory();
+  QVMeetingWindowHooks::install();
 
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   // The meeting window is made (unshown) before the login window, so a successful join only
