@@ -52,6 +52,8 @@ void QVMeetingWindowController::resetSharedForTests() {
   sharedController().reset();
 }
 
+QVMeetingWindowController::QVMeetingWindowController() = default;
+
 QVMeetingWindowController::~QVMeetingWindowController() {
   if (platform::Window* w = window()) {
     if (w->delegate() == this) w->setDelegate(nullptr);

@@ -57,7 +57,7 @@ class QVMeetingWindowController : public platform::WindowController,
   // Tests: forget the shared controller (the registry keeps its own reference until reset).
   static void resetSharedForTests();
 
-  QVMeetingWindowController() = default;
+  QVMeetingWindowController();
   ~QVMeetingWindowController() override;
   // false when the window class cannot be made. An empty rectangle means 1280 by 800.
   bool initWithWindowClass(const QString& className, const platform::Rect& contentRect);
