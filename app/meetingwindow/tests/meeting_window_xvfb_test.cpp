@@ -4,6 +4,8 @@
 // the screen wins).
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
 #include <QtCore/QStringList>
 
 #include "app/coordinator/qv_meeting_delegate.h"
@@ -72,6 +74,52 @@ TEST(MeetingWindowXvfb, WindowManagerMovesResizesAndMiniaturisingArePostedAndRes
   QVMeetingDelegate::sharedInstance()->removeWindowControllerWithKey(QStringLiteral("MyMeetingWindowControllerKey"));
   QVMeetingWindowController::resetSharedForTests();
   peltrix_test::drainEvents();
+}
+
+// Two monitors side by side: the window moved onto the second one posts the screen change with
+// the controller alone in its dictionary.
+TEST(MeetingWindowXvfb, MovingOntoTheSecondMonitorPostsTheScreenChange) {
+  if (qEnvironmentVariableIsSet("PELTRIX_MEETING_TWO_MONITORS_CHILD")) {
+    QVMeetingDelegate::resetSharedInstanceForTests();
+    QVMeetingCenter::resetSharedInstanceForTests();
+    QVMeetingWindowController::resetSharedForTests();
+    ASSERT_TRUE(QVMeetingWindowController::registerMeetingWindowControllerFactory());
+    auto* made =
+        qobject_cast<QVMeetingWindowController*>(QVMeetingDelegate::sharedInstance()->mainMeetingWindowController());
+    ASSERT_NE(made, nullptr);
+    platform::Window* window = made->window();
+    window->setFrameOrigin({20, 40});
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->isVisible(); }, 10000));
+    peltrix_test::drainEvents();
+    WindowNames seen;
+    window->setFrameOrigin({1700, 40});
+    EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowDidChangeScreen); }, 5000))
+        << seen.names.join(QLatin1Char(' ')).toStdString();
+    for (int i = 0; i < seen.names.size(); ++i) {
+      if (seen.names[i] != QLatin1String(QVMeetingWindowNotifNames::windowDidChangeScreen)) continue;
+      EXPECT_EQ(seen.objects[i].keys(), QStringList{QStringLiteral("windowController")});
+    }
+    QVMeetingDelegate::sharedInstance()->removeWindowControllerWithKey(QStringLiteral("MyMeetingWindowControllerKey"));
+    QVMeetingWindowController::resetSharedForTests();
+    peltrix_test::drainEvents();
+    return;
+  }
+  // This program's own server has one monitor: run the case again on a server with two.
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PELTRIX_MEETING_TWO_MONITORS_CHILD", "1");
+  env.insert("PELTRIX_XVFB_SCREENS", "-screen 0 3200x900x24");
+  env.insert("PELTRIX_XVFB_MONITORS", "left 1600/423x900/238+0+0 screen;right 1600/423x900/238+1600+0 none");
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QStringLiteral(PELTRIX_SOURCE_DIR "/tests/support/qt/xvfb_run.sh"),
+              {QCoreApplication::applicationFilePath(),
+               "--gtest_filter=MeetingWindowXvfb.MovingOntoTheSecondMonitorPostsTheScreenChange"});
+  ASSERT_TRUE(child.waitForFinished(90000));
+  const QByteArray output = child.readAll();
+  EXPECT_EQ(child.exitCode(), 0) << output.constData();
+  EXPECT_NE(output.indexOf("[  PASSED  ] 1 test"), -1) << output.constData();
 }
 
 }  // namespace
