@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/platform/appkit/animation_context.h"
 #include "app/platform/appkit/window.h"
 #include "app/state/qv_meeting_center.h"
 #include "app/util/qv_dispatch_thread_help.h"
@@ -229,8 +230,8 @@ void QVMeetingWindowView2::installToolBarAllSubviews() {
 void QVMeetingWindowView2::layoutToolBarAllSubviews() {
   if (left_container_.isNull()) return;
   const double hl = left_container_->frame().size.height;
-  if (left_main_logo_) left_main_logo_->setFrame(Rect(0, hl - kLogoHeight, kLogoWidth, kLogoHeight));
-  if (left_toolbar_) left_toolbar_->setFrame(Rect(0, 0, kLeftColumnWidth, hl - kLogoHeight));
+  place(left_main_logo_, Rect(0, hl - kLogoHeight, kLogoWidth, kLogoHeight));
+  place(left_toolbar_, Rect(0, 0, kLeftColumnWidth, hl - kLogoHeight));
 }
 
 platform::Rect QVMeetingWindowView2::videoPanelFrame() const {
@@ -265,7 +266,7 @@ void QVMeetingWindowView2::layoutVideoRegionAllSubviews() {
     const Rect column = right_container_->frame();
     frame = Rect(kCollapseStripWidth, 0, column.size.width - kCollapseStripWidth, column.size.height);
   }
-  video_container_->setFrame(frame);
+  place(video_container_, frame);
 }
 
 void QVMeetingWindowView2::installUserContactAllSubviews() {
@@ -280,7 +281,7 @@ void QVMeetingWindowView2::layoutUserContactAllSubviews() {
   if (contact_view_.isNull()) return;
   Rect frame = contactFrame();
   if (isWantsFullScreenStateVideo()) frame.origin.y = -(frame.size.height + kContactFullScreenDrop);
-  contact_view_->setFrame(frame);
+  place(contact_view_, frame);
 }
 
 void QVMeetingWindowView2::installMultiRegionAllSubviews() {
@@ -307,8 +308,8 @@ void QVMeetingWindowView2::installMultiRegionAllSubviews() {
 void QVMeetingWindowView2::layoutMultiRegionAllSubviews() {
   if (multi_container_.isNull()) return;
   const Rect area = multi_container_->frame();
-  if (multi_media_view_) multi_media_view_->setFrame(Rect(0, 0, area.size.width, area.size.height));
-  if (recorder_view_) recorder_view_->setFrame(kRecorderFrame);
+  place(multi_media_view_, Rect(0, 0, area.size.width, area.size.height));
+  place(recorder_view_, kRecorderFrame);
 }
 
 QVToolBarHooks& QVMeetingWindowView2::toolBar() const {
@@ -341,11 +342,22 @@ void QVMeetingWindowView2::layoutContainerAllSubviews() {
   }
 }
 
+// Inside the collapse animation a frame goes through the view's animator: the model takes the
+// target at once, the picture moves there over the animation.
+void QVMeetingWindowView2::place(platform::View* view, const platform::Rect& frame) {
+  if (view == nullptr) return;
+  if (animating_layout_) {
+    platform::ViewAnimator(view).setFrame(frame);
+  } else {
+    view->setFrame(frame);
+  }
+}
+
 void QVMeetingWindowView2::placeContainers(const Rect& left, const Rect& right, const Rect& multi) {
-  if (left_container_) left_container_->setFrame(left);
-  if (right_container_) right_container_->setFrame(right);
-  if (right_hide_button_) right_hide_button_->setFrame(Rect(0, 0, kCollapseStripWidth, right.size.height));
-  if (multi_container_) multi_container_->setFrame(multi);
+  place(left_container_, left);
+  place(right_container_, right);
+  place(right_hide_button_, Rect(0, 0, kCollapseStripWidth, right.size.height));
+  place(multi_container_, multi);
   layoutContainerOtherSubviews();
 }
 
@@ -383,9 +395,9 @@ void QVMeetingWindowView2::layoutContainerShadowViews() {
   if (multi_container_.isNull()) return;
   const double wm = multi_container_->frame().size.width;
   const double hm = multi_container_->frame().size.height;
-  if (top_shadow_view_) top_shadow_view_->setFrame(Rect(1, hm - kTopShadowDrop, wm - 2, kShadowThickness));
-  if (left_shadow_view_) left_shadow_view_->setFrame(Rect(0, 0, kShadowThickness, hm));
-  if (right_shadow_view_) right_shadow_view_->setFrame(Rect(wm - kShadowThickness, 0, kShadowThickness, hm));
+  place(top_shadow_view_, Rect(1, hm - kTopShadowDrop, wm - 2, kShadowThickness));
+  place(left_shadow_view_, Rect(0, 0, kShadowThickness, hm));
+  place(right_shadow_view_, Rect(wm - kShadowThickness, 0, kShadowThickness, hm));
 }
 
 // ---- State tests -----------------------------------------------------------------------------
@@ -468,7 +480,13 @@ void QVMeetingWindowView2::rightContainerShowToggleCollapse(const QVariant& send
   const bool collapse = !is_hide_right_container_;
   is_hide_right_container_ = collapse;
   QVCoreAnimation::animateWithDuration(
-      kCollapseDuration_s, [self] { if (self) self->layoutAllSubviews(); },
+      kCollapseDuration_s,
+      [self] {
+        if (self.isNull()) return;
+        self->animating_layout_ = true;
+        self->layoutAllSubviews();
+        self->animating_layout_ = false;
+      },
       [self, strip, collapse](bool) {
         if (self.isNull()) return;
         if (collapse) {

@@ -129,6 +129,7 @@ class QVMeetingWindowView2 : public QVView {
  private:
   // The frame of each container in the current mode, for bounds (w, h).
   void placeContainers(const platform::Rect& left, const platform::Rect& right, const platform::Rect& multi);
+  void place(platform::View* view, const platform::Rect& frame);
   platform::Rect videoPanelFrame() const;
   platform::Rect contactFrame() const;
   void finishCollapse(QVStateButton* sender);
@@ -143,6 +144,7 @@ class QVMeetingWindowView2 : public QVView {
   bool is_forbid_render_swf_ = false;
   bool is_hide_right_container_ = false;
   bool is_hide_video_container_ = false;
+  bool animating_layout_ = false;
   platform::Color left_background_color_;
   platform::Color right_background_shadow_color_;
 

@@ -50,9 +50,11 @@ bool samePicture(const QVImageDataRef& a, const QVImageDataRef& b) {
   return a->imageData->representation() == b->imageData->representation();
 }
 
-// Runs the fake clock on until no animation group is waiting.
+// Runs the fake clock on until no animation moves and no group is waiting.
 void finishAnimations(peltrix_test::FakePlatformClock& clock) {
-  for (int i = 0; i < 200 && platform::AnimationContext::pendingGroupCount() > 0; ++i) {
+  for (int i = 0; i < 200 && (platform::AnimationContext::pendingGroupCount() > 0 ||
+                              platform::AnimationContext::runningAnimationCount() > 0);
+       ++i) {
     clock.advanceMs(20);
     peltrix_test::drainEvents();
   }
@@ -225,11 +227,18 @@ TEST_F(LiveLayoutTest, CollapseAnimatesRestylesAtItsEndAndPostsAfterTheToggleRet
   peltrix_test::drainEvents();
   EXPECT_EQ(log.lines, QStringList{"notification.rightcontainer.container.hidden showState=0"});
 
-  clock.advanceMs(250);
-  peltrix_test::drainEvents();
+  // What is drawn moves there over the 0.3 s.
+  for (int step = 0; step < 8; ++step) {
+    clock.advanceMs(20);
+    peltrix_test::drainEvents();
+  }
+  ASSERT_TRUE(view->rightContainer()->presentationFrame().has_value());
+  EXPECT_GT(view->rightContainer()->presentationFrame()->origin.x, 884);
+  EXPECT_LT(view->rightContainer()->presentationFrame()->origin.x, 1272);
   EXPECT_FALSE(view->rightShadowView()->isHidden());
   finishAnimations(clock);
   EXPECT_TRUE(view->rightShadowView()->isHidden());
+  EXPECT_FALSE(view->rightContainer()->presentationFrame().has_value());
   EXPECT_TRUE(view->rightContainer()->isShadowLeft());
   EXPECT_EQ(view->rightContainer()->shadowSizeLeft(), 8.5);
   EXPECT_FALSE(view->rightContainer()->isImageShadowMode());
