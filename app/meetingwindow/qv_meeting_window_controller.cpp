@@ -119,7 +119,12 @@ bool QVMeetingWindowController::windowVisible() const { return window() != nullp
 
 void QVMeetingWindowController::postLater(const char* name, bool withView, const QString& key, const QString& value) {
   QPointer<QObject> meeting_view;
-  if (withView) meeting_view = QVMeetingDelegate::sharedInstance()->meetingView();
+  // Only a registered window's view: asking the registry while it makes this controller would
+  // make it again.
+  QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
+  if (withView && coordinator->hasWindowController(QString::fromLatin1(kRegistryKey))) {
+    meeting_view = coordinator->meetingView();
+  }
   QPointer<QVMeetingWindowController> self(this);
   const QString notification = QString::fromLatin1(name);
   QVDispatchThreadHelp::callInMainThread([meeting_view, self, notification, withView, key, value] {

@@ -106,6 +106,20 @@ TEST_F(MeetingWindowControllerTest, RegistryMakesOneCentredUnshownWindowWithItsL
   ASSERT_NE(made->windowZoomButton(), nullptr);
 }
 
+TEST_F(MeetingWindowControllerTest, WithoutARegisteredWindowTheMeetingViewIsLeftOutAndNothingIsMade) {
+  // A controller the registry did not make: its posts neither name a meeting view nor ask the
+  // registry to make one (which, inside the registry's own factory, would make it twice).
+  QVMeetingWindowController plain;
+  ASSERT_TRUE(plain.initWithWindowClass(QStringLiteral("QVEventWindow"), Rect()));
+  plain.windowWillMiniaturize({});
+  plain.windowWillResize(plain.window(), Size(2000, 2000));
+  peltrix_test::drainEvents();
+  EXPECT_FALSE(QVMeetingDelegate::sharedInstance()->hasWindowController(QStringLiteral("MyMeetingWindowControllerKey")));
+  ASSERT_EQ(log.lines.size(), 2);
+  EXPECT_EQ(log.lines[0], QStringLiteral("meetingWindow_windowWillMiniaturize: windowController"));
+  EXPECT_TRUE(log.lines[1].startsWith(QStringLiteral("meetingWindow_windowWillResize: frameSize,windowController | ")));
+}
+
 TEST_F(MeetingWindowControllerTest, AnEmptyRectangleGivesTheDefaultContent) {
   QVMeetingWindowController plain;
   ASSERT_TRUE(plain.initWithWindowClass(QStringLiteral("QVEventWindow"), Rect()));
