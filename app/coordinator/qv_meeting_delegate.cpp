@@ -7,12 +7,10 @@
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/coordinator/coordinator_notifications.h"
 #include "app/coordinator/meeting_banners.h"
-#include "app/coordinator/meeting_view_events.h"
 #include "app/platform/foundation/dispatch_queue.h"
 #include "app/platform/foundation/http_request_operation.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
-#include "app/shell/qv_application_updater.h"
 #include "app/state/meeting_services.h"
 #include "app/state/qv_meeting_center.h"
 #include "app/util/file_util.h"
@@ -51,7 +49,6 @@ QVMeetingDelegate::QVMeetingDelegate() {
   dispatchQueue_->setDispatchQueue(dispatchQueue_->defualtDispatchQueue());
   terminate_ = [](const QVariant&) { QCoreApplication::quit(); };
   banners_ = &QVMeetingBanners::shared();
-  upgradeHandOver_ = [](const QString& url) { QVApplicationUpdater::sharedInstance()->OnUpgradeNotify(url); };
 }
 
 QVMeetingDelegate::~QVMeetingDelegate() = default;
@@ -88,22 +85,6 @@ void QVMeetingDelegate::later(std::function<void(QVMeetingDelegate&)> work) {
   QVDispatchThreadHelp::callInMainThread([weak, work] {
     if (weak) work(*weak);
   });
-}
-
-QVMeetingViewEvents* QVMeetingDelegate::meetingViewEvents() {
-  return dynamic_cast<QVMeetingViewEvents*>(meetingViewController());
-}
-
-void QVMeetingDelegate::resetVideoItemPlayModeLater() {
-  platform::ViewController* controller = meetingViewController();
-  if (dynamic_cast<QVMeetingViewEvents*>(controller) == nullptr) return;
-  // Each join and quit schedules its own; none is cancelled.
-  QPointer<platform::ViewController> weak(controller);
-  platform::RunLoop::main()->perform(
-      [weak] {
-        if (auto* events = dynamic_cast<QVMeetingViewEvents*>(weak.data())) events->resetVideoItemPlayMode();
-      },
-      {QString::fromLatin1(platform::kDefaultRunLoopMode)}, 0.05, controller, "resetVideoItemPlayMode");
 }
 
 void QVMeetingDelegate::clearLauncherBits(std::initializer_list<int64_t> bits) {

@@ -347,8 +347,8 @@ class QVMeetingDelegate : public QObject,
   void setAlertPresenter(QVAlertPresenter* presenter) { alerts_ = presenter; }
   void setHandUpNoticeService(QVHandUpNoticeService* service) { handUpNotices_ = service; }
   void setChatRichParser(QVChatRichParser* parser) { chatParser_ = parser; }
-  // The updater hand-over for an upgrade notice (by default QVApplicationUpdater's
-  // OnUpgradeNotify); tests record it instead.
+  // The updater hand-over for an upgrade notice (unset: QVApplicationUpdater's OnUpgradeNotify);
+  // tests record it instead.
   void setUpgradeHandOver(std::function<void(const QString& url)> handOver) { upgradeHandOver_ = std::move(handOver); }
   void setTerminateHandler(std::function<void(const QVariant& sender)> handler) { terminate_ = std::move(handler); }
   // Tests: a recorder in place of the short-link request.

@@ -6,6 +6,7 @@
 #include "app/coordinator/meeting_view_events.h"
 #include "app/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/user_defaults.h"
+#include "app/shell/qv_application_updater.h"
 
 using qv_callbacks::post;
 using qv_callbacks::text;
@@ -90,7 +91,11 @@ void QVMeetingDelegate::upgradedAppDownLoadUrl(QVMeetingManager*, const QString&
   const QString copied = url;
   queue([this, copied] {
     post(QVNotif::broadcastManager_upgradedAppDownLoadUrl_, {{QStringLiteral("urlString"), copied}});
-    if (upgradeHandOver_) upgradeHandOver_(copied);
+    if (upgradeHandOver_) {
+      upgradeHandOver_(copied);
+    } else {
+      QVApplicationUpdater::sharedInstance()->OnUpgradeNotify(copied);
+    }
   });
 }
 

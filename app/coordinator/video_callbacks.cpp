@@ -6,6 +6,7 @@
 #include "app/coordinator/meeting_view_events.h"
 #include "app/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/log.h"
+#include "app/platform/foundation/run_loop.h"
 #include "app/platform/foundation/thread.h"
 #include "app/state/meeting_services.h"
 
@@ -23,6 +24,22 @@ void cameraNotice(const QString& message) {
 }
 
 }  // namespace
+
+QVMeetingViewEvents* QVMeetingDelegate::meetingViewEvents() {
+  return dynamic_cast<QVMeetingViewEvents*>(meetingViewController());
+}
+
+void QVMeetingDelegate::resetVideoItemPlayModeLater() {
+  platform::ViewController* controller = meetingViewController();
+  if (dynamic_cast<QVMeetingViewEvents*>(controller) == nullptr) return;
+  // Each join and quit schedules its own; none is cancelled.
+  QPointer<platform::ViewController> weak(controller);
+  platform::RunLoop::main()->perform(
+      [weak] {
+        if (auto* events = dynamic_cast<QVMeetingViewEvents*>(weak.data())) events->resetVideoItemPlayMode();
+      },
+      {QString::fromLatin1(platform::kDefaultRunLoopMode)}, 0.05, controller, "resetVideoItemPlayMode");
+}
 
 void QVMeetingDelegate::didReceiveVideoModuleInitResult(QVMeetingManager*, bool result) {
   QVMeetingCenter::sharedInstance()->setModuleInitVideo(result);

@@ -134,6 +134,9 @@ TEST_F(MeetingRealEngine, TheCoordinatorJoinsAndTheSupervisedLeaveEndsClean) {
   // The speaker is opened and the microphone mute lifted through the bridge.
   EXPECT_FALSE(log.lines().filter(QStringLiteral("QVMeetingManager::activateSpeaker")).isEmpty());
   EXPECT_FALSE(log.lines().filter(QStringLiteral("QVMeetingManager::muteMicrophone")).filter(QStringLiteral("bMute: 0")).isEmpty());
+  // The engine hands its settings over as it starts; the coordinator re-posts each of them.
+  EXPECT_TRUE(posts.contains(QStringLiteral("broadcastManager:saveSettingsInfoKey:strValue:")));
+  EXPECT_TRUE(posts.contains(QStringLiteral("broadcastManager:saveSettingsInfoKey:numberValue:")));
 
   posts.clear();
   EXPECT_TRUE(center()->leaveAndShouldTerminateBroadcast(false));
