@@ -281,6 +281,11 @@ TEST_F(LiveLayoutTest, SecondPressDuringTheAnimationWinsWithTwoPostsInOrder) {
 
 TEST_F(LiveLayoutTest, FullScreenIgnoresTheCollapseUntilTheNextNormalLayout) {
   auto view = builtLayout(1280, 800);
+  // A region state without the view's full-screen mode lays out normally.
+  view->setTheFullScreenState(2);
+  view->layoutAllSubviews();
+  EXPECT_EQ(view->rightContainer()->frame(), Rect(884, 0, 396, 800));
+  EXPECT_EQ(view->videoContainer()->frame(), Rect(0, 462, 395, 338));
   view->setIsFullScreenViewMode(true);
   view->setTheFullScreenState(1);
   view->rightContainerShowToggleCollapse();
