@@ -45,7 +45,11 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   hex() { od -An -tx1 -v | tr -d " \n"; }
   code=$(printf "api=http://127.0.0.1:%s/portal/ok\nevtID=8830021\nuserID=5000000031\nsiteID=42\nupdateRoot=\nproductName=meet\nproductLang=zh_CN\n" "$http" | hex)
   link="kavrin://$code-$(printf 8899 | hex)"
-  HOME=$home XDG_CONFIG_HOME=$home/.config PELTRIX_EXTRA_CA_FILE=$ca "$1" "$link" >"$artifacts/peltrix.log" 2>&1 &
+  # A runtime folder of its own: the one-copy-per-user lock lives there, and other tests start
+  # Peltrix at the same time.
+  mkdir -m 0700 -p "$home/run"
+  HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache \
+    XDG_RUNTIME_DIR=$home/run PELTRIX_EXTRA_CA_FILE=$ca "$1" "$link" >"$artifacts/peltrix.log" 2>&1 &
   pid=$!
 
   # The meeting window: the shown window of the program that is 1290 or 1291 wide.
