@@ -39,7 +39,11 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   [[ -n "$tls" && -n "$ca" ]] || fail "the site stub did not start"
   mkdir -p "$home/.config/Peltrix"
   printf "[General]\nServerIP=localhost\nServerPort=%s\n" "$tls" >"$home/.config/Peltrix/Peltrix.conf"
-  HOME=$home XDG_CONFIG_HOME=$home/.config PELTRIX_EXTRA_CA_FILE=$ca "$1" >"$artifacts/peltrix.log" 2>&1 &
+  # A runtime folder of its own: the one-copy-per-user lock lives there, and other tests start
+  # Peltrix at the same time.
+  mkdir -m 0700 -p "$home/run"
+  HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache \
+    XDG_RUNTIME_DIR=$home/run PELTRIX_EXTRA_CA_FILE=$ca "$1" >"$artifacts/peltrix.log" 2>&1 &
   pid=$!
   # The login window: the shown window of the program that is 1008 wide.
   window="" X=0 Y=0 W=0 H=0

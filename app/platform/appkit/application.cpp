@@ -74,7 +74,11 @@ struct CurrentEvent {
 
 }  // namespace
 
-Application::~Application() = default;
+Application::~Application() {
+  // qApp deletes its children before the process ends: windows that outlive it must not reach
+  // this object through existing().
+  if (g_app == this) g_app = nullptr;
+}
 
 Application::Application() {
   qApp->installEventFilter(this);

@@ -11,6 +11,7 @@
 #include "app/entry/qv_login_window_controller.h"
 #include "app/entry/qv_meeting_utility.h"
 #include "app/entry/qv_url_schemes_utility.h"
+#include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meetingwindow/qv_meeting_window_hooks.h"
 #include "app/meetingwindow/reachability/qv_network_reachability.h"
 #include "app/platform/appkit/view_controller.h"
@@ -123,6 +124,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVEntryFlows::installBaseHelpers();
   QVLoginWindowController::registerWithCoordinator();
   QVLeaveWindowController::registerWithCoordinator();
+  QVMeetingWindowController::registerMeetingWindowControllerFactory();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->setLauncherLogin([](platform::ViewController* login, const QString& code) {
     if (auto* controller = qobject_cast<QVLoginViewController*>(login)) controller->loginButtonDidLauncher(code);

@@ -6,6 +6,7 @@
 
 #include <QtCore/QMap>
 
+#include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
@@ -50,6 +51,7 @@ class LaunchSequence : public ::testing::Test {
     qunsetenv("launchCode");
     QVMeetingDelegate::resetSharedInstanceForTests();
     QVMeetingCenter::resetSharedInstanceForTests();
+    QVMeetingWindowController::resetSharedForTests();
     peltrix_test::drainEvents();
   }
   static QVMeetingDelegate* coordinator() { return QVMeetingDelegate::sharedInstance(); }
