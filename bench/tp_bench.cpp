@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/loopback_port.h"
 #include "engine/base/blob_data.h"
 #include "engine/base/data_package.h"
 #include "engine/net/connector.h"
@@ -47,18 +48,6 @@ void StartEngine() {
   CThreadManager::Instance()->GetNetworkThreadList(threads);
   g_serverThread = CThreadManager::Instance()->GetDefaultNetworkThread();
   g_clientThread = threads[0] == g_serverThread ? threads[1] : threads[0];
-}
-
-uint16_t FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  socklen_t n = sizeof(a);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  close(fd);
-  return ntohs(a.sin_port);
 }
 
 CNetAddress Loopback(uint16_t port) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/loopback_port.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/net/connector.h"
 #include "engine/net/net_address.h"
@@ -35,18 +36,6 @@ constexpr int kIdleSeconds = 3;
 
 CThreadWrapper* Network() {
   return CThreadManager::Instance()->GetDefaultNetworkThread();
-}
-
-uint16_t FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  socklen_t n = sizeof(a);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  close(fd);
-  return ntohs(a.sin_port);
 }
 
 // Heap bytes in use: exact however the allocator reuses what an earlier run freed.
