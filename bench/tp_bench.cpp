@@ -1,7 +1,7 @@
 // TP over TCP on loopback beside the bare TCP transport and plain POSIX sockets: throughput of
 // 64 MiB per run at five message sizes, echo round trips (p50/p99), and the receive loop's parse
 // rate over 1 MiB of mixed messages cut into chunks, beside a plain copy of the same chunks.
-// Each side of a link runs on its own network thread.
+// Each side of a link runs on its own network thread. Records are logged at ERROR only.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -20,6 +20,7 @@
 #include "bench/loopback_port.h"
 #include "engine/base/blob_data.h"
 #include "engine/base/data_package.h"
+#include "engine/base/log_wrapper.h"
 #include "engine/net/connector.h"
 #include "engine/net/net_address.h"
 #include "engine/net/transport.h"
@@ -410,6 +411,9 @@ BENCHMARK(BM_Parse_Peer)->ArgsProduct({{1, 7, 1460, 65536}, {0, 1}});
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As in the transport benchmark: records at ERROR only, so neither side formats a line per
+  // blocked send and the POSIX loop, which logs nothing, is a fair limit.
+  CLogWrapper::Instance()->SetLogLevel(CLogWrapper::LEVEL_ERROR);
   StartEngine();  // this thread becomes the engine main thread
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
