@@ -1,7 +1,8 @@
-// TP over TCP on loopback beside the bare TCP transport and plain POSIX sockets: throughput of
-// 64 MiB per run at five message sizes, echo round trips (p50/p99), and the receive loop's parse
+// TP over TCP on loopback beside the bare TCP transport and plain POSIX sockets (with the
+// kernel's own socket buffers, and with the TCP transport's): throughput of 64 MiB per run at
+// five message sizes, echo round trips (p50/p99), and the receive loop's parse
 // rate over 1 MiB of mixed messages cut into chunks, beside a plain copy of the same chunks.
-// Each side of a link runs on its own network thread.
+// Each side of a link runs on its own network thread. Records are logged at ERROR only.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -17,10 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/loopback_port.h"
 #include "engine/base/blob_data.h"
 #include "engine/base/data_package.h"
+#include "engine/base/log_wrapper.h"
 #include "engine/net/connector.h"
 #include "engine/net/net_address.h"
+#include "engine/net/tcp_transport.h"
 #include "engine/net/transport.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/tests/thread_test_util.h"
@@ -47,18 +51,6 @@ void StartEngine() {
   CThreadManager::Instance()->GetNetworkThreadList(threads);
   g_serverThread = CThreadManager::Instance()->GetDefaultNetworkThread();
   g_clientThread = threads[0] == g_serverThread ? threads[1] : threads[0];
-}
-
-uint16_t FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  socklen_t n = sizeof(a);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  close(fd);
-  return ntohs(a.sin_port);
 }
 
 CNetAddress Loopback(uint16_t port) {
@@ -223,7 +215,8 @@ void Throughput(benchmark::State& state, unsigned type) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kRunBytes));
 }
 
-void PosixThroughput(benchmark::State& state) {
+// bufferSize 0: the kernel's own socket buffers (autotuned); else both ends get that size.
+void PosixThroughput(benchmark::State& state, int bufferSize = 0) {
   const unsigned size = static_cast<unsigned>(state.range(0));
   int listener = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -238,6 +231,11 @@ void PosixThroughput(benchmark::State& state) {
   int server = accept(listener, nullptr, nullptr);
   int one = 1;
   setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+  for (int fd : {client, server}) {
+    if (bufferSize == 0) break;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bufferSize, sizeof(bufferSize));
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof(bufferSize));
+  }
   const std::string message(size, 'm');
   std::vector<char> buffer(131072);
   for (auto _ : state) {
@@ -277,11 +275,21 @@ void BM_ThroughputPosix_Peer(benchmark::State& state) {
   PosixThroughput(state);
 }
 
+// The same loop with the socket buffers the TCP transport sets on its sockets at open.
+void BM_ThroughputPosixTransportBuffers_Ours(benchmark::State& state) {
+  Throughput(state, 0x10001);
+}
+void BM_ThroughputPosixTransportBuffers_Peer(benchmark::State& state) {
+  PosixThroughput(state, CTcpTransport::kSocketBufferSize);
+}
+
 #define SIZES ->Arg(64)->Arg(1024)->Arg(16384)->Arg(262144)->Arg(1048576)->Iterations(3)->UseRealTime()
 BENCHMARK(BM_Throughput_Ours) SIZES;
 BENCHMARK(BM_Throughput_Peer) SIZES;
 BENCHMARK(BM_ThroughputPosix_Ours) SIZES;
 BENCHMARK(BM_ThroughputPosix_Peer) SIZES;
+BENCHMARK(BM_ThroughputPosixTransportBuffers_Ours) SIZES;
+BENCHMARK(BM_ThroughputPosixTransportBuffers_Peer) SIZES;
 
 // ---- echo latency ----
 
@@ -421,6 +429,9 @@ BENCHMARK(BM_Parse_Peer)->ArgsProduct({{1, 7, 1460, 65536}, {0, 1}});
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As in the transport benchmark: records at ERROR only, so neither side formats a line per
+  // blocked send and the POSIX loop, which logs nothing, is a fair limit.
+  CLogWrapper::Instance()->SetLogLevel(CLogWrapper::LEVEL_ERROR);
   StartEngine();  // this thread becomes the engine main thread
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

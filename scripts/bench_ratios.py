@@ -23,6 +23,10 @@ def main(path):
         for rate in ("bytes_per_second", "items_per_second"):
             if rate in ours and rate in peer and peer[rate]:
                 row.append(f"{rate} ours/peer {ours[rate] / peer[rate]:.3f}")
+        # Latencies and memory a benchmark reports as counters: above 1, ours is slower or larger.
+        for counter in ("p50_us", "p99_us", "kib_per_link"):
+            if counter in ours and counter in peer and peer[counter]:
+                row.append(f"{counter} ours/peer {ours[counter] / peer[counter]:.3f}")
         rows.append(row)
     for row in rows:
         print("  ratio", " | ".join(row))

@@ -102,19 +102,26 @@ int CMsgQueueBase::PopOnePendingMsg(IMsg*& outMsg, DWORD* remaining) {
 }
 
 void CMsgQueueBase::ProcessMsgs(const MsgsType& msgs) {
+  if (msgs.empty()) return;
+  // One clock read per message: a message's end is the next one's start.
+  DWORD start = get_tick_count();
   for (IMsg* msg : msgs) {
     if (!msg) {
       ProcessOneMsg(msg);
+      start = get_tick_count();
       continue;
     }
-    DWORD start = get_tick_count();
     // The message is gone afterwards; keep its name for the record.
     const char* name = typeid(*msg).name();
     ProcessOneMsg(msg);
-    DWORD spent = get_tick_count() - start;
+    const DWORD end = get_tick_count();
+    const DWORD spent = end - start;
     if (spent > kSlowMsgMs) {
       LOG_INFO("spend too many time=" << spent << ",msgname=" << name
                                       << ",pMsg=" << static_cast<const void*>(msg));
+      start = get_tick_count();  // the record's own writing is no part of the next message
+    } else {
+      start = end;
     }
   }
 }

@@ -187,6 +187,19 @@ TEST_F(QueueFixture, SlowMessageRecordNamesItsClass) {
   EXPECT_NE(std::string::npos, body.find(expected));
 }
 
+// In one batch each message is timed alone: neither its predecessors' time nor a record's
+// writing counts towards it.
+TEST_F(QueueFixture, EachMessageOfABatchIsTimedAlone) {
+  FakeClock clock;
+  LogCapture log;
+  for (int ms : {150, 150, 250, 10, 201}) queue.Post(new SlowMsg(clock, ms), IMsgQueue::MP_NORMAL);
+  Drain();
+  auto records = log.Matching("spend too many time=");
+  ASSERT_EQ(2u, records.size());
+  EXPECT_NE(std::string::npos, LogCapture::Body(records[0]).find("spend too many time=250,"));
+  EXPECT_NE(std::string::npos, LogCapture::Body(records[1]).find("spend too many time=201,"));
+}
+
 TEST_F(QueueFixture, DestroyingPendingMessagesHandlesNone) {
   CountingMsg a, b;
   queue.Post(&a, IMsgQueue::MP_NORMAL);

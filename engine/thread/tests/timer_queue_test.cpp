@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,97 @@ TEST_F(TimerQueueTest, SlowPassIsLogged) {
   std::string level;
   EXPECT_NE(std::string::npos, LogCapture::Body(records[0], &level).find("llTime=1100,dealCount=11]"));
   EXPECT_EQ("WARN", level);
+}
+
+// The plain storage the queue must agree with: a sorted map and an index beside it.
+class MapStorageQueue : public CTimerQueueBase {
+ protected:
+  int PushNode_l(const CNode& node) override {
+    int found = EraseNode_l(node.handler) == 0 ? 1 : 0;
+    Insert(node);
+    return found;
+  }
+  int EraseNode_l(ITimerHandler* handler) override {
+    auto it = m_index.find(handler);
+    if (it == m_index.end()) return 1;
+    m_nodes.erase(it->second);
+    m_index.erase(it);
+    return 0;
+  }
+  int RePushNode_l(const CNode& node) override {
+    Insert(node);
+    return 0;
+  }
+  int PopFirstNode_l(CNode& node) override {
+    node = m_nodes.begin()->second;
+    m_index.erase(node.handler);
+    m_nodes.erase(m_nodes.begin());
+    return 0;
+  }
+  int GetEarliestTime_l(CTimeValueWrapper& time) const override {
+    if (m_nodes.empty()) return -1;
+    time = m_nodes.begin()->first.first;
+    return 0;
+  }
+
+ private:
+  typedef std::map<std::pair<CTimeValueWrapper, uint64_t>, CNode> Nodes;
+  void Insert(const CNode& node) { m_index[node.handler] = m_nodes.emplace(std::make_pair(node.expiry, m_order--), node).first; }
+  Nodes m_nodes;
+  std::map<ITimerHandler*, Nodes::iterator> m_index;
+  uint64_t m_order = UINT64_MAX;
+};
+
+// Random schedules, reschedules, cancels and passes on both queues, on a coarse grid so that
+// equal expiries are common; handlers cancel or reschedule others from inside their call.
+TEST_F(TimerQueueTest, AgreesWithAPlainSortedMapUnderRandomOperations) {
+  MapStorageQueue reference;
+  struct Recorder : ITimerHandler {
+    void OnTimeout(const CTimeValueWrapper& now, void*) override {
+      log->push_back(id * 1000003 + now.TotalMilliseconds());
+      if (peerToCancel) queue->Cancel(peerToCancel);
+    }
+    int id = 0;
+    std::vector<int64_t>* log = nullptr;
+    CTimerQueueBase* queue = nullptr;
+    ITimerHandler* peerToCancel = nullptr;
+  };
+  const int kHandlers = 200;
+  std::vector<int64_t> logs[2];
+  std::vector<Recorder> handlers[2];
+  CTimerQueueBase* queues[2] = {&queue, &reference};
+  for (int q = 0; q < 2; ++q) {
+    handlers[q].resize(kHandlers);
+    for (int i = 0; i < kHandlers; ++i) {
+      handlers[q][i].id = i;
+      handlers[q][i].log = &logs[q];
+      handlers[q][i].queue = queues[q];
+      if (i % 17 == 0) handlers[q][i].peerToCancel = &handlers[q][(i * 7 + 3) % kHandlers];
+    }
+  }
+  std::mt19937 random(11);
+  for (int step = 0; step < 20000; ++step) {
+    const int op = static_cast<int>(random() % 10);
+    const int who = static_cast<int>(random() % kHandlers);
+    const CTimeValueWrapper interval(0, static_cast<int64_t>(random() % 8) * 1000);
+    const unsigned count = interval == CTimeValueWrapper::s_zero ? 1 : random() % 4;
+    int results[2];
+    for (int q = 0; q < 2; ++q) {
+      if (op < 6)
+        results[q] = queues[q]->Schedule(&handlers[q][who], nullptr, interval, count);
+      else if (op < 8)
+        results[q] = queues[q]->Cancel(&handlers[q][who]);
+      else
+        results[q] = queues[q]->CheckExpire();
+    }
+    ASSERT_EQ(results[0], results[1]) << "step " << step;
+    if (op >= 8) clock.AdvanceMs(static_cast<int64_t>(random() % 5));
+    ASSERT_EQ(logs[0], logs[1]) << "step " << step;
+    ASSERT_EQ(queue.GetEarliestTime(), reference.GetEarliestTime()) << "step " << step;
+  }
+  EXPECT_GT(logs[0].size(), 1000u);
+  for (int i = 0; i < kHandlers; ++i) queue.Cancel(&handlers[0][i]);
+  EXPECT_EQ(0u, queue.GetCount());
 }
 
 // ---- the timing wheel ----
