@@ -67,7 +67,7 @@ class CFilePlayer final : public IFilePlayer {
   bool HandleVideo(AVFrame* frame);
   bool HandleAudio(AVFrame* frame);
   bool DeliverPcm(bool final);
-  double FrameMs(const AVFrame* frame, const AVStream* stream) const;
+  double FrameMs(const AVFrame* frame, AVRational timeBase) const;
   void Report(long long position);
 
   UcFilePlayerSink* m_sink = nullptr;
@@ -83,6 +83,9 @@ class CFilePlayer final : public IFilePlayer {
   AVFrame* m_frame = nullptr;
   _UcMultiMediafileInfo m_info;
   bool m_opened = false;
+  bool m_broken = false;      // the file could not be read again: play ends at once
+  AVRational m_vtb{1, 1000};  // the streams' time bases, kept should the demuxer be opened again
+  AVRational m_atb{1, 1000};
   long long m_startUs = 0;  // the container's start time, subtracted from every stamp
   int m_outW = 0;
   int m_outH = 0;
@@ -178,6 +181,9 @@ bool CFilePlayer::Open(const std::string& path) {
     return false;
   }
   m_startUs = m_fmt->start_time != AV_NOPTS_VALUE ? m_fmt->start_time : 0;
+  if (video) m_vtb = m_fmt->streams[m_vidx]->time_base;
+  if (audio) m_atb = m_fmt->streams[m_aidx]->time_base;
+  m_broken = false;
   m_info = _UcMultiMediafileInfo();
   m_info.m_strFile = path;
   m_info.bHaveVideo = video;
@@ -328,7 +334,17 @@ CFilePlayer::Wait CFilePlayer::WaitFor(double position) {
 // Worker (or the owner once the worker has ended), under m_mutex.
 void CFilePlayer::DoSeek(long long target) {
   long long ts = target * 1000 + m_startUs;
-  avformat_seek_file(m_fmt, -1, INT64_MIN, ts, ts, 0);
+  if (!m_fmt || avformat_seek_file(m_fmt, -1, INT64_MIN, ts, ts, 0) < 0) {
+    // A file without an index (a cut-off tail) may refuse to seek and leave the demuxer at its
+    // end: read it again from the start, and the frames before the target are dropped.
+    avformat_close_input(&m_fmt);
+    if (avformat_open_input(&m_fmt, m_path.c_str(), nullptr, nullptr) != 0 ||
+        avformat_find_stream_info(m_fmt, nullptr) < 0 || (m_vidx >= 0 && m_vidx >= static_cast<int>(m_fmt->nb_streams)) ||
+        (m_aidx >= 0 && m_aidx >= static_cast<int>(m_fmt->nb_streams))) {
+      avformat_close_input(&m_fmt);
+    }
+  }
+  m_broken = m_fmt == nullptr;
   if (m_vdec) avcodec_flush_buffers(m_vdec);
   if (m_adec) {
     avcodec_flush_buffers(m_adec);
@@ -341,10 +357,10 @@ void CFilePlayer::DoSeek(long long target) {
   m_lastReported = target;
 }
 
-double CFilePlayer::FrameMs(const AVFrame* frame, const AVStream* stream) const {
+double CFilePlayer::FrameMs(const AVFrame* frame, AVRational timeBase) const {
   int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
   if (pts == AV_NOPTS_VALUE) return -1;
-  return static_cast<double>(av_rescale_q(pts, stream->time_base, AVRational{1, 1000000}) - m_startUs) / 1000.0;
+  return static_cast<double>(av_rescale_q(pts, timeBase, AVRational{1, 1000000}) - m_startUs) / 1000.0;
 }
 
 void CFilePlayer::Report(long long position) {
@@ -357,7 +373,7 @@ void CFilePlayer::Report(long long position) {
 }
 
 bool CFilePlayer::HandleVideo(AVFrame* frame) {
-  double t = FrameMs(frame, m_fmt->streams[m_vidx]);
+  double t = FrameMs(frame, m_vtb);
   if (t < 0) t = m_lastReported > 0 ? static_cast<double>(m_lastReported) : 0;
   if (m_dropVideoBeforeMs >= 0 && t + 0.5 < m_dropVideoBeforeMs) return true;
   Wait w = WaitFor(t);
@@ -381,7 +397,7 @@ bool CFilePlayer::HandleVideo(AVFrame* frame) {
 }
 
 bool CFilePlayer::HandleAudio(AVFrame* frame) {
-  double t = FrameMs(frame, m_fmt->streams[m_aidx]);
+  double t = FrameMs(frame, m_atb);
   int rate = m_adec->sample_rate;
   int skip = 0;
   if (t >= 0 && m_dropAudioBeforeMs >= 0 && t < m_dropAudioBeforeMs) {
@@ -455,7 +471,7 @@ void CFilePlayer::Run() {
       m_cv.wait(lock, [this] { return m_stop || m_seekTarget >= 0; });
       continue;
     }
-    int rc = av_read_frame(m_fmt, m_pkt);
+    int rc = m_broken ? AVERROR_EOF : av_read_frame(m_fmt, m_pkt);
     if (rc < 0) {
       // End of the file (or of what can be read of it): drain the decoders, the last PCM, and
       // report the total once the clock gets there.

@@ -96,6 +96,8 @@ int CUcLocalFilePlayer::StartPlayer() {
   LOG_THIS_INFO("CUcLocalFilePlayer::StartPlayer() samplerate=" << m_codec_info.sampleRate
                                                                 << ",sndfmt.Channel=" << m_codec_info.channels);
   if (m_fileInfo.m_iWide == 1) m_videoCodecParam.cy = (9 * m_videoCodecParam.cx / 16 + 15) / 16 * 16;
+  m_iOutputWidth = m_videoCodecParam.cx;
+  m_iOutputHeight = m_videoCodecParam.cy;
   int32_t output[8] = {m_videoCodecParam.cx, m_videoCodecParam.cy, -1, 0, 0, 3, 0, 0};
   m_pFilePlayer->Start(3, output);
   if (!m_pFilePlayer->IsPlaying()) {

@@ -240,6 +240,10 @@ class CUcLocalFilePlayer : public CTimerWrapperSink,
   unsigned int m_dwEncodeInterval = 66;
   unsigned int m_dwEncodeDelay = 0;
   IAudioResample* m_pAudioResample = nullptr;
+  // The frame size the library was started with; the encoder takes it even when the owner's
+  // video parameters change after the start.
+  int m_iOutputWidth = 0;
+  int m_iOutputHeight = 0;
   CRelativeTimeStamp* m_pClock = nullptr;
   LibraryFactory m_library;
 };

@@ -1,5 +1,6 @@
 // The local file player's video half: the raw frame ring, the paced encode step with its forced
 // key frames, and the send list with its 30 ms send step.
+#include <cstdint>
 #include <cstring>
 
 #include "engine/base/log_wrapper.h"
@@ -93,6 +94,10 @@ int CUcLocalFilePlayer::EncodeBlock_t(CTimeValueWrapper& wait) {
       }
       m_videoCodecParam.m_iInColorFormat = UCPIXFMT_BGRA;
       UcVideoCodecParam param = m_videoCodecParam;
+      if (m_iOutputWidth > 0 && m_iOutputHeight > 0) {
+        param.cx = m_iOutputWidth;
+        param.cy = m_iOutputHeight;
+      }
       m_iEncodeWidth = param.cx;
       m_iEncodeHeight = param.cy;
       int rv = m_pVideoCodec->Init(param);
@@ -124,9 +129,12 @@ int CUcLocalFilePlayer::EncodeBlock_t(CTimeValueWrapper& wait) {
   unsigned int outLength = 0;
   {
     CPlayerLock lock(m_codecLock);
-    if (m_pVideoCodec) {
+    CDataPackage* frame = raw->m_pData;
+    // A frame smaller than the encoder's picture would be read past its end.
+    bool whole = frame && static_cast<uint64_t>(frame->GetTopLevelLength()) >=
+                              static_cast<uint64_t>(m_iEncodeWidth) * static_cast<uint64_t>(m_iEncodeHeight) * 4;
+    if (m_pVideoCodec && whole) {
       unsigned int time = Now();
-      CDataPackage* frame = raw->m_pData;
       type = m_pVideoCodec->EncodeFrame(reinterpret_cast<unsigned char*>(frame->GetTopLevelReadPtr()),
                                         frame->GetTopLevelLength(), m_iEncodeWidth, m_iEncodeHeight, out,
                                         outLength, time);

@@ -96,6 +96,8 @@ class MediaPlayerAgainstFfmpeg : public ::testing::Test {
     return record;
   }
 
+  void SeekOnce(const std::string& path);
+
   media_interop::TempDir m_dir;
 };
 
@@ -235,7 +237,8 @@ TEST_F(MediaPlayerAgainstFfmpeg, PcmMatchesFfmpegsConversion) {
     Kind kind;
     int rate, channels;
   };
-  const Case cases[] = {{Kind::kMp4, 44100, 2}, {Kind::kMkvMono48k, 48000, 1}, {Kind::kMp3, 44100, 2}};
+  const Case cases[] = {
+      {Kind::kMp4, 44100, 2}, {Kind::kMkvMono48k, 48000, 1}, {Kind::kMp3, 44100, 2}, {Kind::kTruncated, 44100, 1}};
   for (const Case& c : cases) {
     std::string path = test_media::Make(m_dir, c.kind, 3);
     ASSERT_FALSE(path.empty());
@@ -277,7 +280,14 @@ TEST_F(MediaPlayerAgainstFfmpeg, PcmMatchesFfmpegsConversion) {
 // A seek lands within one frame interval of its target, also while paused; a second resume does
 // no harm.
 TEST_F(MediaPlayerAgainstFfmpeg, SeekLandsOnItsTarget) {
-  std::string path = test_media::Make(m_dir, Kind::kMp4, 10);
+  // The cut file has no index to seek by: it is read again from its start.
+  for (Kind kind : {Kind::kMp4, Kind::kTruncated}) {
+    SeekOnce(test_media::Make(m_dir, kind, 10));
+  }
+}
+
+void MediaPlayerAgainstFfmpeg::SeekOnce(const std::string& path) {
+  SCOPED_TRACE(path);
   ASSERT_FALSE(path.empty());
   RecordingSink sink;
   IFilePlayer* player = CreatePlayer(&sink);
@@ -286,27 +296,27 @@ TEST_F(MediaPlayerAgainstFfmpeg, SeekLandsOnItsTarget) {
   int32_t record[8];
   player->Start(3, Output(record, 320, 192));
   player->Pause(true);
-  player->Seek(6500);
+  player->Seek(3500);
   sink.Clear();
   player->Pause(false);
   player->Pause(false);
   ASSERT_TRUE(sink.WaitUntil([](RecordingSink& s) {
     bool video = false, audio = false;
-    for (const Block& b : s.blocks) (b.audio ? audio : video) = b.time >= 6500;
+    for (const Block& b : s.blocks) (b.audio ? audio : video) = b.time >= 3500;
     return video && audio;
   }));
   player->Stop();
   unsigned firstVideo = 0, firstAudio = 0;
   bool seenVideo = false, seenAudio = false;
   for (const Block& b : sink.blocks) {
-    if (b.time < 6000) continue;  // what the worker had in hand before the seek
+    if (b.time < 3000) continue;  // what the worker had in hand before the seek
     if (!b.audio && !seenVideo) firstVideo = b.time, seenVideo = true;
     if (b.audio && !seenAudio) firstAudio = b.time, seenAudio = true;
   }
-  EXPECT_GE(firstVideo, 6500u);
-  EXPECT_LT(firstVideo, 6534u);
-  EXPECT_GE(firstAudio, 6490u);
-  EXPECT_LT(firstAudio, 6534u);
+  EXPECT_GE(firstVideo, 3500u);
+  EXPECT_LT(firstVideo, 3534u);
+  EXPECT_GE(firstAudio, 3490u);
+  EXPECT_LT(firstAudio, 3534u);
   DestoryPlayer(player);
 }
 

@@ -146,13 +146,14 @@ TEST_F(LocalFilePlayerTest, WideFilesGetSixteenByNineHeights) {
 }
 
 // Configuration record first (stamp 0), then a key frame; about 15 frames a second from a faster
-// source; key frames forced every 7 s up to 640 wide and every 14 s beyond.
+// source; key frames forced every 7 s up to 640 wide and every 14 s beyond (the fake clock runs the
+// steps, so a loaded machine changes nothing).
 TEST_F(LocalFilePlayerTest, VideoUnitsArePacedAndKeyFramesForced) {
   struct Case {
     int cx;
     int keys;
   };
-  const Case cases[] = {{640, 3}, {1280, 2}};
+  const Case cases[] = {{640, 3}, {648, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cx);
     sink.units.clear();
