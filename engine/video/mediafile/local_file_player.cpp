@@ -95,10 +95,13 @@ int CUcLocalFilePlayer::StartPlayer() {
   StartAudioEncode();
   LOG_THIS_INFO("CUcLocalFilePlayer::StartPlayer() samplerate=" << m_codec_info.sampleRate
                                                                 << ",sndfmt.Channel=" << m_codec_info.channels);
-  if (m_fileInfo.m_iWide == 1) m_videoCodecParam.cy = (9 * m_videoCodecParam.cx / 16 + 15) / 16 * 16;
-  m_iOutputWidth = m_videoCodecParam.cx;
-  m_iOutputHeight = m_videoCodecParam.cy;
-  int32_t output[8] = {m_videoCodecParam.cx, m_videoCodecParam.cy, -1, 0, 0, 3, 0, 0};
+  int32_t output[8] = {0, 0, -1, 0, 0, 3, 0, 0};
+  {
+    CPlayerLock lock(m_codecLock);
+    if (m_fileInfo.m_iWide == 1) m_videoCodecParam.cy = (9 * m_videoCodecParam.cx / 16 + 15) / 16 * 16;
+    m_iOutputWidth = output[0] = m_videoCodecParam.cx;
+    m_iOutputHeight = output[1] = m_videoCodecParam.cy;
+  }
   m_pFilePlayer->Start(3, output);
   if (!m_pFilePlayer->IsPlaying()) {
     LOG_THIS_ERROR(" CUcLocalFilePlayer::StartPlayer file Error " << 0);
@@ -158,6 +161,8 @@ int CUcLocalFilePlayer::SetOpt(MULTIFILE_OPT_TYPE option, void* value) {
         LOG_THIS_ERROR("CUcLocalFilePlayer::SetOpt opt_type " << static_cast<int>(option) << " error inavlid ");
         return 0;
       } else {
+        // The library's thread reads the settings when it makes the codec.
+        CPlayerLock lock(m_audioLock);
         const _UCAudioCodecInfo* info = static_cast<const _UCAudioCodecInfo*>(value);
         m_codec_info.sampleRate = info->sampleRate;
         m_codec_info.codecType = info->codecType;
@@ -172,8 +177,12 @@ int CUcLocalFilePlayer::SetOpt(MULTIFILE_OPT_TYPE option, void* value) {
                                                               << " error inavlid video Param ");
         return 0;
       }
-      m_videoCodecParam = *static_cast<const UcVideoCodecParam*>(value);
-      if (m_videoCodecParam.m_iFps == 0) m_videoCodecParam.m_iFps = 20;
+      {
+        // The encode thread reads them when it makes the codec.
+        CPlayerLock lock(m_codecLock);
+        m_videoCodecParam = *static_cast<const UcVideoCodecParam*>(value);
+        if (m_videoCodecParam.m_iFps == 0) m_videoCodecParam.m_iFps = 20;
+      }
       return 0;
     default:
       LOG_THIS_ERROR("CUcLocalFilePlayer::SetOpt opt_type is invalid.");
@@ -243,18 +252,18 @@ void CUcLocalFilePlayer::StopAudioEncode() {
   LOG_THIS_INFO("CUcLocalFilePlayer::StopAudioEncode()");
 }
 
-void CUcLocalFilePlayer::CreateCodec() {
+void CUcLocalFilePlayer::CreateCodec(const _UCAudioCodecInfo& info) {
   ReleaseAudioCodec();
-  m_pAudioCodec = CreateUniAudioCodec(m_codec_info, UC_VOICE_ENCODE);
+  m_pAudioCodec = CreateUniAudioCodec(info, UC_VOICE_ENCODE);
   if (m_pAudioCodec && m_pAudioCodec->GetMode() != UC_VOICE_ENCODE) ReleaseAudioCodec();  // Init failed
   m_pcmBuffer.clear();
   DestoryAudioResample(m_pAudioResample);
   m_pAudioResample = nullptr;
   int outChannels = 0, outRate = 0;
-  if (m_codec_info.codecType == 105 || m_codec_info.codecType == 106) {
+  if (info.codecType == 105 || info.codecType == 106) {
     outChannels = 2;
     outRate = 44100;
-  } else if (m_codec_info.codecType == 97) {
+  } else if (info.codecType == 97) {
     outChannels = 1;
     outRate = 16000;
   }
@@ -266,10 +275,10 @@ void CUcLocalFilePlayer::CreateCodec() {
       m_pAudioResample = nullptr;
     }
   }
-  LOG_THIS_INFO("CUcLocalFilePlayer::CreateCodec() m_codec_info.bitrate="
-                << m_codec_info.bitrate << ",sampleRate=" << m_codec_info.sampleRate
-                << ",codecType=" << m_codec_info.codecType << ",channels=" << m_codec_info.channels
-                << ",smft=" << m_codec_info.smft << ",m_fileInfo.m_iAudioSampleRate=" << m_fileInfo.m_iAudioSampleRate);
+  LOG_THIS_INFO("CUcLocalFilePlayer::CreateCodec() info.bitrate="
+                << info.bitrate << ",sampleRate=" << info.sampleRate
+                << ",codecType=" << info.codecType << ",channels=" << info.channels
+                << ",smft=" << info.smft << ",m_fileInfo.m_iAudioSampleRate=" << m_fileInfo.m_iAudioSampleRate);
 }
 
 void CUcLocalFilePlayer::OnDataIndation(unsigned char* data, unsigned int len, bool audio, unsigned int) {
@@ -284,8 +293,13 @@ void CUcLocalFilePlayer::OnDataIndation(unsigned char* data, unsigned int len, b
     return;
   }
   if (!m_bAudioEncoding) return;
+  _UCAudioCodecInfo info;
+  {
+    CPlayerLock lock(m_audioLock);
+    info = m_codec_info;
+  }
   if (!m_pAudioCodec) {
-    CreateCodec();
+    CreateCodec(info);
     if (!m_pAudioCodec || !m_bAudioEncoding) return;
   }
   if (!data) return;
@@ -303,11 +317,11 @@ void CUcLocalFilePlayer::OnDataIndation(unsigned char* data, unsigned int len, b
                   << length << ",m_pAudioResample=" << static_cast<void*>(m_pAudioResample));
     return;
   }
-  EncodeAudio(bytes, static_cast<size_t>(length), stamp);
+  EncodeAudio(bytes, static_cast<size_t>(length), stamp, info.sampleRate);
 }
 
 // The library's thread: whole encoder frames of the buffered PCM, stamped 110 ms apart.
-void CUcLocalFilePlayer::EncodeAudio(const unsigned char* data, size_t length, unsigned int stamp) {
+void CUcLocalFilePlayer::EncodeAudio(const unsigned char* data, size_t length, unsigned int stamp, int sampleRate) {
   m_pcmBuffer.append(reinterpret_cast<const char*>(data), length);
   size_t frame = static_cast<size_t>(m_pAudioCodec->GetPerPacketLen()) * m_pAudioCodec->GetPerPacketNum();
   if (frame == 0 || m_pcmBuffer.size() < frame) return;
@@ -317,7 +331,7 @@ void CUcLocalFilePlayer::EncodeAudio(const unsigned char* data, size_t length, u
     unsigned int outLength = 0;
     unsigned short unused = 0;
     m_pAudioCodec->EncodeBuff(reinterpret_cast<unsigned char*>(&m_pcmBuffer[k * frame]),
-                              static_cast<unsigned int>(frame), out, outLength, unused, m_codec_info.sampleRate);
+                              static_cast<unsigned int>(frame), out, outLength, unused, sampleRate);
     if (out && outLength > 0 && m_pSink) {
       CDataPackage unit(outLength, reinterpret_cast<const char*>(out), CDataPackage::DONT_DELETE, outLength);
       unsigned short type = 2;
@@ -347,10 +361,15 @@ int CUcLocalFilePlayer::EncodeAudioBlock_t(CTimeValueWrapper& wait) {
   }
   CDataPackage* raw = m_audioRawList.front();
   m_audioRawList.pop_front();
-  if (m_bAudioEncoding && !m_pAudioCodec) CreateCodec();
+  _UCAudioCodecInfo info;
+  {
+    CPlayerLock lock(m_audioLock);
+    info = m_codec_info;
+  }
+  if (m_bAudioEncoding && !m_pAudioCodec) CreateCodec(info);
   if (m_bAudioEncoding && m_pAudioCodec) {
     std::string bytes = raw->FlattenPackage();
-    EncodeAudio(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), Now());
+    EncodeAudio(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), Now(), info.sampleRate);
     wait.Set(0, 1000);
   }
   raw->DestroyPackage();

@@ -191,8 +191,10 @@ class CUcLocalFilePlayer : public CTimerWrapperSink,
 
   int State() const { return m_file_state; }
   size_t SendListSize();
-  const UcVideoCodecParam& VideoCodecParam() const { return m_videoCodecParam; }
-  const _UCAudioCodecInfo& AudioCodecInfo() const { return m_codec_info; }
+  UcVideoCodecParam VideoCodecParam() {
+    CPlayerLock lock(m_codecLock);
+    return m_videoCodecParam;
+  }
 
  private:
   int StartVideoEncode();
@@ -202,9 +204,9 @@ class CUcLocalFilePlayer : public CTimerWrapperSink,
   void PacketRTPPacket(unsigned short type, unsigned char* data, unsigned int length, unsigned int timeStamp);
   void StartAudioEncode();
   void StopAudioEncode();
-  void CreateCodec();
+  void CreateCodec(const _UCAudioCodecInfo& info);
   void ReleaseAudioCodec();
-  void EncodeAudio(const unsigned char* data, size_t length, unsigned int stamp);
+  void EncodeAudio(const unsigned char* data, size_t length, unsigned int stamp, int sampleRate);
   unsigned int Now();
 
   IFilePlayer* m_pFilePlayer = nullptr;
