@@ -48,6 +48,19 @@ TEST(EarlierLayout, BuiltAt1280x800MatchesItsPictureAndShowsTheDocumentAndAttend
   EXPECT_EQ(layout->subviews().size(), before);
 }
 
+TEST(EarlierLayout, TheStartPageShowsTheMeetingAndItsThreeButtons) {
+  auto layout = makeLayout(1280, 800);
+  layout->leftTabView()->selectTabViewItemAtIndex(0);
+  EXPECT_EQ(layout->leftTabBar()->tabBar()->currentIndex(), 0);
+  EXPECT_TRUE(layout->multiMediaView()->superview()->superview()->isHidden());
+  layout->meetingInfoView()->setMeetingName(QStringLiteral("产品周会"));
+  layout->meetingInfoView()->setMeetingPassword(QStringLiteral("123456"));
+  EXPECT_EQ(layout->selectInvite()->bottomButton()->title(), QStringLiteral("复制会议地址"));
+  EXPECT_EQ(layout->selectAudio()->topButton()->title(), QStringLiteral("计算机音频"));
+  EXPECT_EQ(layout->selectAudio()->delegate(), nullptr);
+  expectMatchesGolden(views_fixtures::render(layout.get()), "earlier_layout_start");
+}
+
 TEST(EarlierLayout, RegionFramesFollowTheBounds) {
   auto layout = makeLayout(1280, 800);
   EXPECT_EQ(layout->logoBar()->frame(), Rect(10, 10, 134, 12));
