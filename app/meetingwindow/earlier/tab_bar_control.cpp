@@ -7,6 +7,7 @@
 
 #include "app/platform/appkit/menu.h"
 #include "app/platform/foundation/clock.h"
+#include "app/platform/foundation/selector.h"
 
 namespace earlier {
 
@@ -94,9 +95,10 @@ void TabBarControl::setAddTabButtonTarget(QObject* target, const QByteArray& act
 }
 
 void TabBarControl::addTabButtonPressed() {
-  if (!add_target_ || add_action_.isEmpty()) return;
-  QMetaObject::invokeMethod(add_target_.data(), add_action_.constData(), Qt::DirectConnection,
-                            Q_ARG(QVariant, QVariant::fromValue<QObject*>(add_button_)));
+  if (!add_target_ || add_action_.isEmpty() || !platform::respondsToSelector(add_target_.data(), add_action_.constData())) {
+    return;
+  }
+  platform::performSelector(add_target_.data(), add_action_.constData(), QVariant::fromValue<QObject*>(add_button_));
 }
 
 void TabBarControl::tabViewDidSelectTabViewItem(TabView* view, TabViewItem* item) {
