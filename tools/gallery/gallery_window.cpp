@@ -13,6 +13,7 @@
 #include "app/platform/appkit/class_registry.h"
 #include "app/platform/appkit/window.h"
 #include "tools/gallery/controls_page.h"
+#include "tools/gallery/earlier_layout_page.h"
 #include "tools/gallery/entry_page.h"
 #include "tools/gallery/meeting_layout_page.h"
 #include "tools/gallery/meeting_window_page.h"
@@ -33,6 +34,7 @@ std::vector<GalleryPage> galleryPages() {
   pages.push_back({QStringLiteral("Entry"), QStringLiteral("entry"), &makeEntryPage});
   pages.push_back({QStringLiteral("Meeting window"), QStringLiteral("meeting_window"), &makeMeetingWindowPage});
   pages.push_back({QStringLiteral("Meeting window layout"), QStringLiteral("meeting_layout"), &makeMeetingLayoutPage});
+  pages.push_back({QStringLiteral("Earlier layout"), QStringLiteral("earlier_layout"), &makeEarlierLayoutPage});
   return pages;
 }
 
