@@ -5,6 +5,7 @@
 #include "app/toolbar/toolbar_notifications.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/util/value_conversions.h"
+#include "app/viewkit/resources/meeting_window_notifications.h"
 #include "app/viewkit/views/base_button.h"
 #include "app/viewkit/views/base_view.h"
 #include "app/viewkit/views/flash_light_view.h"
@@ -350,9 +351,16 @@ void QVLeftToolBarItemView::closeOldEnteredView(const platform::Event*) {
 }
 
 void QVLeftToolBarItemView::installNotification() {
-  platform::NotificationCenter::defaultCenter().addObserver(
-      this, &QVLeftToolBarItemView::leftToolBarResetNetStateImage,
-      QString::fromLatin1(QVToolBarNotif::leftToolBarItem_resetNetStateImage_));
+  platform::NotificationCenter& centre = platform::NotificationCenter::defaultCenter();
+  centre.addObserver(this, &QVLeftToolBarItemView::leftToolBarResetNetStateImage,
+                     QString::fromLatin1(QVToolBarNotif::leftToolBarItem_resetNetStateImage_));
+  using namespace QVMeetingWindowNotif;
+  for (const char* name : {meetingWindow_windowWillMove_, meetingWindow_windowWillResize_,
+                           meetingWindow_windowWillUseStandardFrame_, meetingWindow_windowWillMiniaturize_,
+                           meetingWindow_windowDidDeminiaturize_, meetingWindow_viewWillEnterFullScreen_,
+                           meetingWindow_viewWillExitFullScreen_, meetingWindow_windowWillEnterFullScreen_,
+                           meetingWindow_windowWillExitFullScreen_})
+    centre.addObserver(this, &QVLeftToolBarItemView::meetingWindowEventDidHappen, QString::fromLatin1(name));
 }
 
 void QVLeftToolBarItemView::uninstallNotification() {

@@ -11,7 +11,10 @@
 
 #include <QtCore/QPointer>
 
+#include <functional>
+
 #include "app/platform/foundation/notification_center.h"
+#include "app/platform/drawing/color.h"
 #include "app/viewkit/resources/image_source.h"
 #include "app/viewkit/views/view.h"
 #include "app/viewkit/windows/dismiss_popover_controller.h"
@@ -93,7 +96,29 @@ class QVLeftToolBarItemView : public QVView {
   void uninstallNotification();
   void leftToolBarResetNetStateImage(const platform::Notification& n);
 
+  // Messages at the item (at most one at a time, 3.0 s, the frame blinking in the border
+  // colour): notices blue, errors red, warnings translucent black. An empty text, an item not in
+  // a visible window or hidden, or the video area shown full screen shows nothing and leaves the
+  // current message.
+  void showDismissPopoverNormalMessage(const QString& text, quint64 arrowDirection);
+  void showDismissPopoverErrorsMessage(const QString& text, quint64 arrowDirection);
+  void showDismissPopoverForciblyMessage(const QString& text, quint64 arrowDirection);
+  // Replaces the current message with `shown`, handing it the blinking frame in `border`.
+  void adoptPopoverController(QVDismissPopoverController* shown, const platform::Color& border);
+  void closePopoverIfNeeded(const QVariant& unused = {});
+  // One of the meeting window's nine window events: closes the message when its "meetingView"
+  // lies in the item's window.
+  void meetingWindowEventDidHappen(const platform::Notification& n);
+
+  // The meeting view's full-screen area as the messages need it: 0 none, 1 the document area,
+  // 2 the video area. The meeting window installs the reader; without one nothing is full screen.
+  using FullScreenReader = std::function<int64_t()>;
+  static void setFullScreenStateReader(FullScreenReader reader);
+  static int64_t fullScreenState();
+
  private:
+  void showMessage(const QString& text, quint64 arrowDirection, const platform::Color& back,
+                   const platform::Color& border);
   void postItemNotification(const char* name, QObject* sender);
   void setMainImagesForState(QVLeftToolBarItemInfo* info);
   void setTriangleNormalImage(QVLeftToolBarItemInfo* triangle);
