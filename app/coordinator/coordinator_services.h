@@ -1,8 +1,9 @@
 // What the coordinator shows and hands on through other subsystems: the banners of the main
-// window, the hand-up notices, the short link, and the application's termination. Each is an
-// interface installed on the coordinator. The banners are QVMeetingBanners from the start (tests
-// may stand in for them); until the others are installed the coordinator passes no hand-up
-// notice, fetches no link, and quits the Qt application on termination. The alerts are the view kit's alert window; QVAlertPresenter
+// window, the hand-up notices, the short link, and the application's termination.
+// Each is an interface installed on the coordinator. The banners are
+// QVMeetingBanners from the start (tests may stand in for them); until the others are installed
+// the coordinator passes no hand-up notice, fetches no link, and quits the Qt application on
+// termination. The alerts are the view kit's alert window; QVAlertPresenter
 // lets tests stand in for it. Main thread; installed objects are not owned.
 #pragma once
 

@@ -14,6 +14,7 @@
 #include "app/platform/appkit/window.h"
 #include "tools/gallery/controls_page.h"
 #include "tools/gallery/entry_page.h"
+#include "tools/gallery/meeting_layout_page.h"
 #include "tools/gallery/meeting_window_page.h"
 #include "tools/gallery/platform_page.h"
 #include "tools/gallery/resources_page.h"
@@ -31,6 +32,7 @@ std::vector<GalleryPage> galleryPages() {
   pages.push_back({QStringLiteral("Windows"), QStringLiteral("windows"), &makeWindowsPage});
   pages.push_back({QStringLiteral("Entry"), QStringLiteral("entry"), &makeEntryPage});
   pages.push_back({QStringLiteral("Meeting window"), QStringLiteral("meeting_window"), &makeMeetingWindowPage});
+  pages.push_back({QStringLiteral("Meeting window layout"), QStringLiteral("meeting_layout"), &makeMeetingLayoutPage});
   return pages;
 }
 

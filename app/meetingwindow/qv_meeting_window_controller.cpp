@@ -1,0 +1,212 @@
+#include "app/meetingwindow/qv_meeting_window_controller.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meetingwindow/qv_meeting_view_controller.h"
+#include "app/meetingwindow/qv_meeting_window_view2.h"
+#include "app/platform/appkit/class_registry.h"
+#include "app/platform/foundation/run_loop.h"
+#include "app/util/qv_dispatch_thread_help.h"
+
+namespace {
+
+using platform::Rect;
+using platform::Size;
+
+std::mutex& sharedLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::shared_ptr<QVMeetingWindowController>& sharedController() {
+  static std::shared_ptr<QVMeetingWindowController> controller;
+  return controller;
+}
+
+constexpr char kRegistryKey[] = "MyMeetingWindowControllerKey";
+
+}  // namespace
+
+std::shared_ptr<QVMeetingWindowController> QVMeetingWindowController::shareMeetingWindowController() {
+  std::lock_guard<std::mutex> hold(sharedLock());
+  std::shared_ptr<QVMeetingWindowController>& shared = sharedController();
+  if (!shared) {
+    auto made = std::make_shared<QVMeetingWindowController>();
+    if (made->initWithWindowClass(QStringLiteral("QVEventWindow"), Rect(0, 0, kContentWidth, kContentHeight))) {
+      shared = made;
+    }
+  }
+  return shared;
+}
+
+bool QVMeetingWindowController::registerMeetingWindowControllerFactory() {
+  return QVMeetingDelegate::sharedInstance()->registerWindowControllerFactory(
+      QString::fromLatin1(kRegistryKey),
+      []() -> QVMeetingDelegate::WindowControllerRef { return shareMeetingWindowController(); });
+}
+
+void QVMeetingWindowController::resetSharedForTests() {
+  std::lock_guard<std::mutex> hold(sharedLock());
+  sharedController().reset();
+}
+
+QVMeetingWindowController::QVMeetingWindowController() = default;
+
+QVMeetingWindowController::~QVMeetingWindowController() {
+  if (platform::Window* w = window()) {
+    if (w->delegate() == this) w->setDelegate(nullptr);
+  }
+}
+
+bool QVMeetingWindowController::initWithWindowClass(const QString& className, const platform::Rect& contentRect) {
+  const Rect rect = platform::isEmptyRect(contentRect) ? Rect(0, 0, 1280, 800) : contentRect;
+  platform::Window* window =
+      platform::ClassRegistry::makeWindow(className, rect, kStyleMask, platform::kBackingStoreBuffered, true);
+  if (window == nullptr) return false;
+  window->setOpaque(false);
+  window->setAlphaValue(1.0);
+  window->setBackgroundColor(platform::Color::whiteColor());
+  initWithWindow(window);
+  window->setDelegate(this);
+  awakeFromNib(window);
+  platform::RunLoop::main()->performOnThread([this] { windowDidLoad(); }, platform::handOverModes(), true);
+  window->setAcceptsMouseMovedEvents(true);
+  if (QVEventWindow* events = eventWindow()) {
+    events->setFullDelegate(this);
+    events->setMouseController(this);
+  }
+  window->center();
+  return true;
+}
+
+void QVMeetingWindowController::awakeFromNib(platform::Window* window) {
+  if (window == nullptr) return;
+  const Rect content = window->contentRectForFrameRect(window->frame());
+  auto* view = platform::make<QVMeetingWindowView2>(Rect(0, 0, content.size.width, content.size.height));
+  window->setContentView(view);
+  view->setAutoresizesSubviews(true);
+  view->setAutoresizingMask(platform::kViewWidthSizable | platform::kViewHeightSizable);
+  auto controller = std::make_unique<QVMeetingViewController>();
+  controller->setView(view);
+  controller->setWindowController(this);
+  view->installAllSubviewsWhenHasParentWindow();
+  content_view_ = view;
+  view_controller_ = std::move(controller);
+  if (QVEventWindow* events = eventWindow()) events->setFullDelegate(this);
+}
+
+void QVMeetingWindowController::windowDidLoad() {
+  platform::WindowController::windowDidLoad();
+  // The mouse-moved monitors of idle hiding come with that feature.
+  platform::Window* w = window();
+  if (w == nullptr) return;
+  zoom_button_ = w->standardWindowButton(platform::kWindowZoomButton);
+  close_button_ = w->standardWindowButton(platform::kWindowCloseButton);
+  toolbar_button_ = w->standardWindowButton(platform::kWindowToolbarButton);
+  full_screen_button_ = w->standardWindowButton(platform::kWindowFullScreenButton);
+  miniaturize_button_ = w->standardWindowButton(platform::kWindowMiniaturizeButton);
+}
+
+QVEventWindow* QVMeetingWindowController::eventWindow() const { return qobject_cast<QVEventWindow*>(window()); }
+
+QVMeetingWindowView2* QVMeetingWindowController::contentView() const { return content_view_.data(); }
+
+QObject* QVMeetingWindowController::viewController() const { return view_controller_.get(); }
+
+bool QVMeetingWindowController::windowVisible() const { return window() != nullptr && window()->isVisible(); }
+
+void QVMeetingWindowController::postLater(const char* name, bool withView, const QString& key, const QString& value) {
+  QPointer<QObject> meeting_view;
+  // Only a registered window's view: asking the registry while it makes this controller would
+  // make it again.
+  QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
+  if (withView && coordinator->hasWindowController(QString::fromLatin1(kRegistryKey))) {
+    meeting_view = coordinator->meetingView();
+  }
+  QPointer<QVMeetingWindowController> self(this);
+  const QString notification = QString::fromLatin1(name);
+  QVDispatchThreadHelp::callInMainThread([meeting_view, self, notification, withView, key, value] {
+    QVariantMap object;
+    // A key whose value is absent is left out.
+    if (withView && meeting_view) object.insert(QStringLiteral("meetingView"), QVariant::fromValue<QObject*>(meeting_view.data()));
+    if (self) object.insert(QStringLiteral("windowController"), QVariant::fromValue<QObject*>(self.data()));
+    if (!key.isEmpty()) object.insert(key, value);
+    QVDispatchThreadHelp::sharedInstance()->postNotificationOnMainThread(notification, object, {}, false);
+  });
+}
+
+void QVMeetingWindowController::windowWillMove(const platform::Notification&) {
+  if (windowVisible()) postLater(QVMeetingWindowNotifNames::windowWillMove, true);
+}
+
+void QVMeetingWindowController::windowDidMove(const platform::Notification&) {
+  if (windowVisible()) postLater(QVMeetingWindowNotifNames::windowDidMove, true);
+}
+
+platform::Size QVMeetingWindowController::clampedFrameSize(const platform::Size& proposed) const {
+  platform::Window* w = window();
+  Size minimum(kContentWidth, kContentHeight);
+  if (w != nullptr) minimum = w->frameRectForContentRect(Rect(0, 0, kContentWidth, kContentHeight)).size;
+  Size size = proposed;
+  if (std::isnan(size.width) || size.width < minimum.width) size.width = minimum.width;
+  if (std::isnan(size.height) || size.height < minimum.height) size.height = minimum.height;
+  if (w != nullptr) {
+    if (const std::optional<platform::Screen> screen = w->screen()) {
+      const Rect visible = screen->visibleFrame();
+      if (!platform::isEmptyRect(visible)) {
+        // The screen wins over the minimum.
+        size.width = std::min(size.width, visible.size.width);
+        size.height = std::min(size.height, visible.size.height);
+      }
+    }
+  }
+  return size;
+}
+
+std::optional<platform::Size> QVMeetingWindowController::windowWillResize(platform::Window*, const platform::Size& size) {
+  const Size clamped = clampedFrameSize(size);
+  postLater(QVMeetingWindowNotifNames::windowWillResize, true, QStringLiteral("frameSize"), platform::stringFromSize(clamped));
+  return clamped;
+}
+
+std::optional<platform::Rect> QVMeetingWindowController::windowWillUseStandardFrame(platform::Window*,
+                                                                                   const platform::Rect& frame) {
+  postLater(QVMeetingWindowNotifNames::windowWillUseStandardFrame, true, QStringLiteral("newFrame"),
+            platform::stringFromRect(frame));
+  return frame;
+}
+
+std::optional<bool> QVMeetingWindowController::windowShouldZoom(platform::Window*, const platform::Rect&) { return true; }
+
+void QVMeetingWindowController::windowWillMiniaturize(const platform::Notification&) {
+  postLater(QVMeetingWindowNotifNames::windowWillMiniaturize, true);
+}
+
+void QVMeetingWindowController::windowDidDeminiaturize(const platform::Notification&) {
+  postLater(QVMeetingWindowNotifNames::windowDidDeminiaturize, true);
+}
+
+void QVMeetingWindowController::windowDidChangeScreen(const platform::Notification&) {
+  if (windowVisible()) postLater(QVMeetingWindowNotifNames::windowDidChangeScreen, false);
+}
+
+std::optional<platform::Size> QVMeetingWindowController::windowWillUseFullScreenContentSize(platform::Window*,
+                                                                                           const platform::Size& size) {
+  return size;
+}
+
+std::optional<quint64> QVMeetingWindowController::windowWillUseFullScreenPresentationOptions(platform::Window*,
+                                                                                            quint64 options) {
+  return options;
+}
+
+std::optional<platform::Rect> QVMeetingWindowController::windowWillPositionSheet(platform::Window*, platform::Window*,
+                                                                                const platform::Rect& rect) {
+  return rect;
+}
+
+std::optional<bool> QVMeetingWindowController::windowShouldPopUpDocumentPathMenu(platform::Window*, QObject*) {
+  return true;
+}

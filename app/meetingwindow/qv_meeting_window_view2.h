@@ -1,0 +1,170 @@
+// QVMeetingWindowView2: the live layout, the content view of the one meeting window. Three
+// columns in Cocoa space (unflipped, y upwards): the left column (120 wide: logo and tool bar),
+// the centre multimedia area (multimedia view and recording strip, three edge shadows) and the
+// right column (396 wide: video panel over the attendee panel), with an 8-point strip at the
+// right column's left edge that folds the column away and back in a 0.3 s animation, and the
+// leaving overlay over everything. The views of later subsystems come from
+// QVMeetingRegionFactory; the recording strip is this subsystem's own.
+//
+// Layout modes: normal, the multimedia area filling the view (view full screen with state 1)
+// and the video panel filling it (state 2); the other regions are moved out of sight, never
+// hidden. The three state tests tell the meeting view controller which streams can be shown.
+//
+// Made by the meeting window controller, which owns it through the window; built once by
+// installAllSubviewsWhenHasParentWindow. Main thread only.
+#pragma once
+
+#include <QtCore/QPointer>
+
+#include "app/meetingwindow/meeting_region_views.h"
+#include "app/meetingwindow/qv_meeting_base_loading.h"
+#include "app/meetingwindow/qv_meeting_recorder_view.h"
+#include "app/platform/drawing/color.h"
+#include "app/viewkit/views/base_view.h"
+#include "app/viewkit/views/edge_shadow_view.h"
+#include "app/viewkit/views/state_button.h"
+#include "app/viewkit/views/view.h"
+
+class QVMeetingWindowView2 : public QVView {
+  Q_OBJECT
+ public:
+  static constexpr double kLeftColumnWidth = 120;
+  static constexpr double kRightColumnWidth = 396;
+  static constexpr double kCollapseStripWidth = 8;
+  static constexpr double kVideoPanelHeight = 338;
+  static constexpr double kLogoWidth = 116;
+  static constexpr double kLogoHeight = 88;
+  static constexpr double kVideoFullScreenMultiWidth = 1024;
+  static constexpr double kCollapseDuration_s = 0.3;
+
+  void initWithFrame(const platform::Rect& frame) override;
+  ~QVMeetingWindowView2() override;
+  void initVariable() override;
+  void initAllViewVariable();
+
+  // Building (once).
+  void installAllSubviewsWhenHasParentWindow();
+  void installAllSubviews() override;
+  void installContainerAllSubviews();
+  void installContainerShadowViews();
+  void installContainerOtherSubviews();
+  void installContainerHideButtonSubviews();
+  // The regions.
+  void installToolBarAllSubviews();
+  void installVideoRegionAllSubviews();
+  void installUserContactAllSubviews();
+  void installMultiRegionAllSubviews();
+
+  // Layout.
+  void layoutAllSubviews() override;
+  void layoutContainerAllSubviews();
+  void layoutContainerNormalAllSubviews();
+  void layoutContainerMultiFullScreen();
+  void layoutContainerVideoFullScreen();
+  void layoutContainerOtherSubviews();
+  void layoutContainerShadowViews();
+  void layoutToolBarAllSubviews();
+  void layoutVideoRegionAllSubviews();
+  void layoutUserContactAllSubviews();
+  void layoutMultiRegionAllSubviews();
+
+  // The state tests.
+  bool isWantsFullScreenStateMulti() const;
+  bool isWantsFullScreenStateVideo() const;
+  bool isViewFullScreenStateMulti() const;
+  bool isViewFullScreenStateVideo() const;
+  bool isCanDisplayVideoState() const;
+  bool isCanDisplayASStreamState() const;
+  bool isCanDisplayLiveodItemState() const;
+
+  // The collapse strip.
+  QVStateButton* hideButtonWithRect(const platform::Rect& rect);
+  Q_INVOKABLE void rightContainerShowToggleCollapse(const QVariant& sender = {});
+
+  // State.
+  int64_t theFullScreenState() const { return the_full_screen_state_; }
+  void setTheFullScreenState(int64_t state) { the_full_screen_state_ = state; }
+  platform::View* theFullScreeanView() const { return the_full_screean_view_.data(); }
+  void setTheFullScreeanView(platform::View* view) { the_full_screean_view_ = view; }
+  bool isFullScreenViewMode() const { return is_full_screen_view_mode_; }
+  void setIsFullScreenViewMode(bool on) { is_full_screen_view_mode_ = on; }
+  bool isFullScreenMode() const { return is_full_screen_mode_; }
+  void setIsFullScreenMode(bool on) { is_full_screen_mode_ = on; }
+  bool isForbidRenderSwf() const { return is_forbid_render_swf_; }
+  void setIsForbidRenderSwf(bool on) { is_forbid_render_swf_ = on; }
+  bool isHideRightContainer() const { return is_hide_right_container_; }
+  bool isHideVideoContainer() const { return is_hide_video_container_; }
+  void setIsHideVideoContainer(bool on) { is_hide_video_container_ = on; }
+
+  // Colours.
+  platform::Color leftBackgroundColor() const { return left_background_color_; }
+  platform::Color rightBackgroundShadowColor() const { return right_background_shadow_color_; }
+
+  // Containers and regions (nullptr before building).
+  MyBaseView* leftContainer() const { return left_container_.data(); }
+  // Invokable: the coordinator's banners find the centre container by name.
+  Q_INVOKABLE MyBaseView* multiContainer() const { return multi_container_.data(); }
+  MyBaseView* rightContainer() const { return right_container_.data(); }
+  MyBaseView* topShadowView() const { return top_shadow_view_.data(); }
+  MyBaseView* leftShadowView() const { return left_shadow_view_.data(); }
+  MyBaseView* rightShadowView() const { return right_shadow_view_.data(); }
+  QVStateButton* rightHideButton() const { return right_hide_button_.data(); }
+  QVMeetingBaseLoading* leaveingView() const { return leaveing_view_.data(); }
+  QVBaseView* leftMainLogo() const { return left_main_logo_.data(); }
+  platform::View* leftToolbar() const { return left_toolbar_.data(); }
+  QObject* leftBytesPopover() const { return left_bytes_popover_.data(); }
+  platform::View* multiMediaView() const { return multi_media_view_.data(); }
+  QVMeetingRecorderView* recorderView() const { return recorder_view_.data(); }
+  platform::View* videoContainer() const { return video_container_.data(); }
+  platform::View* videoView() const { return video_view_.data(); }
+  platform::View* contactView() const { return contact_view_.data(); }
+
+  // The regions' hooks: the empty default's while a region has none, so callers never test.
+  QVToolBarHooks& toolBar() const;
+  QVVideoRegionHooks& videoRegion() const;
+  QVMultiMediaHooks& multiMedia() const;
+  bool hasVideoRegion() const { return !video_view_.isNull(); }
+  bool hasMultiMediaView() const { return !multi_media_view_.isNull(); }
+
+ private:
+  // The frame of each container in the current mode, for bounds (w, h).
+  void placeContainers(const platform::Rect& left, const platform::Rect& right, const platform::Rect& multi);
+  void place(platform::View* view, const platform::Rect& frame);
+  platform::Rect videoPanelFrame() const;
+  platform::Rect contactFrame() const;
+  void finishCollapse(QVStateButton* sender);
+  void finishExpand(QVStateButton* sender);
+  void setStripImages(QVStateButton* strip, bool collapsed);
+  void postRightContainerState(bool shown);
+
+  int64_t the_full_screen_state_ = 0;
+  QPointer<platform::View> the_full_screean_view_;
+  bool is_full_screen_view_mode_ = false;
+  bool is_full_screen_mode_ = false;
+  bool is_forbid_render_swf_ = false;
+  bool is_hide_right_container_ = false;
+  bool is_hide_video_container_ = false;
+  bool animating_layout_ = false;
+  platform::Color left_background_color_;
+  platform::Color right_background_shadow_color_;
+
+  QPointer<MyBaseView> left_container_;
+  QPointer<MyBaseView> multi_container_;
+  QPointer<MyBaseView> right_container_;
+  QPointer<MyBaseView> top_shadow_view_;
+  QPointer<MyBaseView> left_shadow_view_;
+  QPointer<MyBaseView> right_shadow_view_;
+  QPointer<QVStateButton> right_hide_button_;
+  QPointer<QVMeetingBaseLoading> leaveing_view_;
+  QPointer<QVBaseView> left_main_logo_;
+  QPointer<platform::View> left_toolbar_;
+  QPointer<QObject> left_bytes_popover_;
+  QPointer<platform::View> multi_media_view_;
+  QPointer<QVMeetingRecorderView> recorder_view_;
+  QPointer<platform::View> video_container_;
+  QPointer<platform::View> video_view_;
+  QPointer<platform::View> contact_view_;
+  QVToolBarHooks* tool_bar_hooks_ = nullptr;
+  QVVideoRegionHooks* video_region_hooks_ = nullptr;
+  QVMultiMediaHooks* multi_media_hooks_ = nullptr;
+};

@@ -1,0 +1,125 @@
+// The meeting window under a real window manager: xdotool's moves, resizes and miniaturising
+// reach the controller as "meetingWindow_" notifications, and a window-manager resize below the
+// minimum is clamped after the fact (here the 1280 x 800 screen is narrower than the minimum, so
+// the screen wins).
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+#include <QtCore/QStringList>
+
+#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meetingwindow/qv_meeting_window_controller.h"
+#include "app/meetingwindow/qv_meeting_window_view2.h"
+#include "app/platform/foundation/notification_center.h"
+#include "app/state/qv_meeting_center.h"
+#include "tests/support/qt/event_helpers.h"
+#include "tests/support/qt/window_manager.h"
+
+namespace {
+
+class WindowNames : public QObject {
+ public:
+  WindowNames() {
+    platform::NotificationCenter::defaultCenter().addObserver(this, QString(), {}, [this](const platform::Notification& n) {
+      if (!n.name.startsWith(QLatin1String("meetingWindow_"))) return;
+      names << n.name;
+      objects << n.object.toMap();
+    });
+  }
+  bool saw(const char* name) const { return names.contains(QString::fromLatin1(name)); }
+  QStringList names;
+  QList<QVariantMap> objects;
+};
+
+QString id(platform::Window* w) { return QString::number(w->winId()); }
+
+TEST(MeetingWindowXvfb, WindowManagerMovesResizesAndMiniaturisingArePostedAndResizesClamped) {
+  peltrix_test::WindowManager wm;
+  ASSERT_TRUE(wm.isReady()) << "openbox is needed (scripts/packages.txt)";
+  QVMeetingDelegate::resetSharedInstanceForTests();
+  QVMeetingCenter::resetSharedInstanceForTests();
+  QVMeetingWindowController::resetSharedForTests();
+  ASSERT_TRUE(QVMeetingWindowController::registerMeetingWindowControllerFactory());
+  auto* made = qobject_cast<QVMeetingWindowController*>(QVMeetingDelegate::sharedInstance()->mainMeetingWindowController());
+  ASSERT_NE(made, nullptr);
+  platform::Window* window = made->window();
+  window->makeKeyAndOrderFront();
+  ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->isVisible() && window->frameGeometry() != window->geometry(); },
+                                      20000));
+  WindowNames seen;
+
+  ASSERT_TRUE(peltrix_test::xdotool({"windowmove", id(window), "40", "30"}));
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowDidMove); }, 5000));
+  EXPECT_TRUE(seen.saw(QVMeetingWindowNotifNames::windowWillMove));
+  for (const QVariantMap& object : seen.objects) {
+    EXPECT_EQ(object.value(QStringLiteral("windowController")).value<QObject*>(), made);
+    EXPECT_EQ(object.value(QStringLiteral("meetingView")).value<QObject*>(), made->contentView());
+  }
+
+  seen.names.clear();
+  ASSERT_TRUE(peltrix_test::xdotool({"windowsize", id(window), "900", "500"}));
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowWillResize); }, 5000));
+  // The minimum content (1290.24 wide) does not fit the 1280-wide screen: the screen's width.
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return window->frame().size.width == 1280; }, 5000))
+      << window->frame().size.width << " x " << window->frame().size.height;
+  EXPECT_GE(window->contentRect().size.height, 500);
+
+  seen.names.clear();
+  ASSERT_TRUE(peltrix_test::xdotool({"windowminimize", id(window)}));
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowWillMiniaturize); }, 5000));
+  window->deminiaturize();
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowDidDeminiaturize); }, 5000));
+
+  QVMeetingDelegate::sharedInstance()->removeWindowControllerWithKey(QStringLiteral("MyMeetingWindowControllerKey"));
+  QVMeetingWindowController::resetSharedForTests();
+  peltrix_test::drainEvents();
+}
+
+// Two monitors side by side: the window moved onto the second one posts the screen change with
+// the controller alone in its dictionary.
+TEST(MeetingWindowXvfb, MovingOntoTheSecondMonitorPostsTheScreenChange) {
+  if (qEnvironmentVariableIsSet("PELTRIX_MEETING_TWO_MONITORS_CHILD")) {
+    QVMeetingDelegate::resetSharedInstanceForTests();
+    QVMeetingCenter::resetSharedInstanceForTests();
+    QVMeetingWindowController::resetSharedForTests();
+    ASSERT_TRUE(QVMeetingWindowController::registerMeetingWindowControllerFactory());
+    auto* made =
+        qobject_cast<QVMeetingWindowController*>(QVMeetingDelegate::sharedInstance()->mainMeetingWindowController());
+    ASSERT_NE(made, nullptr);
+    platform::Window* window = made->window();
+    window->setFrameOrigin({20, 40});
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->isVisible(); }, 10000));
+    peltrix_test::drainEvents();
+    WindowNames seen;
+    window->setFrameOrigin({1700, 40});
+    EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowDidChangeScreen); }, 5000))
+        << seen.names.join(QLatin1Char(' ')).toStdString();
+    for (int i = 0; i < seen.names.size(); ++i) {
+      if (seen.names[i] != QLatin1String(QVMeetingWindowNotifNames::windowDidChangeScreen)) continue;
+      EXPECT_EQ(seen.objects[i].keys(), QStringList{QStringLiteral("windowController")});
+    }
+    QVMeetingDelegate::sharedInstance()->removeWindowControllerWithKey(QStringLiteral("MyMeetingWindowControllerKey"));
+    QVMeetingWindowController::resetSharedForTests();
+    peltrix_test::drainEvents();
+    return;
+  }
+  // This program's own server has one monitor: run the case again on a server with two.
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PELTRIX_MEETING_TWO_MONITORS_CHILD", "1");
+  env.insert("PELTRIX_XVFB_SCREENS", "-screen 0 3200x900x24");
+  env.insert("PELTRIX_XVFB_MONITORS", "left 1600/423x900/238+0+0 screen;right 1600/423x900/238+1600+0 none");
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QStringLiteral(PELTRIX_SOURCE_DIR "/tests/support/qt/xvfb_run.sh"),
+              {QCoreApplication::applicationFilePath(),
+               "--gtest_filter=MeetingWindowXvfb.MovingOntoTheSecondMonitorPostsTheScreenChange"});
+  ASSERT_TRUE(child.waitForFinished(90000));
+  const QByteArray output = child.readAll();
+  EXPECT_EQ(child.exitCode(), 0) << output.constData();
+  EXPECT_NE(output.indexOf("[  PASSED  ] 1 test"), -1) << output.constData();
+}
+
+}  // namespace

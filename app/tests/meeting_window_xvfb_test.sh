@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# meeting_window_xvfb_test.sh <Peltrix> <artifacts folder> <golden folder>: starts the site stub
+# (its throwaway CA trusted through PELTRIX_EXTRA_CA_FILE), then the built program with a launch
+# link ("kavrin://" and the link's code, as a browser hands it on) on an X server of its own with
+# a window manager. The link's portal, quick login and the engine's local server join the
+# meeting; the login window closes and the meeting window shows (1290 points wide). Its picture
+# must match meeting_window.png: three columns, the logo, the right column with its empty video
+# and attendee containers, the multimedia area, no overlay. A click on the collapse strip folds
+# the right column to its 8-point strip, and the picture must match meeting_window_collapsed.png.
+# With PELTRIX_UPDATE_GOLDENS=1 the pictures become the references instead.
+# Pictures, the stub's request log and the program's output go to the artifacts folder.
+set -euo pipefail
+program=$1
+artifacts=$2
+golden=$3
+mkdir -p "$artifacts"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export PELTRIX_XVFB_WM=1
+# The meeting window is wider than the default screen.
+export PELTRIX_XVFB_SCREENS="-screen 0 1600x1000x24"
+tools=$here/../../tools
+# shellcheck disable=SC2016  # expanded by the inner shell, under the X server
+exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
+  set -Eeuo pipefail
+  trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
+  artifacts=$2 golden=$4
+  home=$(mktemp -d)
+  pid="" stub=""
+  trap "kill \$pid \$stub 2>/dev/null || true; rm -rf \"\$home\"" EXIT
+  fail() { echo "$*"; exit 1; }
+  mkdir -p "$home/stub"
+  python3 "$3/site_stub/site_stub.py" --dir "$home/stub" >"$artifacts/site_stub.log" 2>&1 &
+  stub=$!
+  for _ in $(seq 300); do
+    grep -q "^ca=" "$artifacts/site_stub.log" && break
+    kill -0 "$stub" 2>/dev/null || fail "the site stub ended early: $(cat "$artifacts/site_stub.log")"
+    sleep 0.1
+  done
+  http=$(head -1 "$artifacts/site_stub.log")
+  tls=$(sed -n "s/^tls=//p" "$artifacts/site_stub.log")
+  ca=$(sed -n "s/^ca=//p" "$artifacts/site_stub.log")
+  [[ -n "$http" && -n "$tls" && -n "$ca" ]] || fail "the site stub did not start"
+  mkdir -p "$home/.config/Peltrix"
+  printf "[General]\nServerIP=localhost\nServerPort=%s\n" "$tls" >"$home/.config/Peltrix/Peltrix.conf"
+  hex() { od -An -tx1 -v | tr -d " \n"; }
+  code=$(printf "api=http://127.0.0.1:%s/portal/ok\nevtID=8830021\nuserID=5000000031\nsiteID=42\nupdateRoot=\nproductName=meet\nproductLang=zh_CN\n" "$http" | hex)
+  link="kavrin://$code-$(printf 8899 | hex)"
+  HOME=$home XDG_CONFIG_HOME=$home/.config PELTRIX_EXTRA_CA_FILE=$ca "$1" "$link" >"$artifacts/peltrix.log" 2>&1 &
+  pid=$!
+
+  # The meeting window: the shown window of the program that is 1290 or 1291 wide.
+  window="" W=0 H=0
+  for _ in $(seq 900); do  # a sanitizer build under load joins slowly
+    for id in $(xdotool search --onlyvisible --pid "$pid" --name "" 2>/dev/null || true); do
+      info=$(xwininfo -id "$id" 2>/dev/null) || continue
+      w=$(sed -n "s/^ *Width: *//p" <<<"$info")
+      if ((w == 1290 || w == 1291)); then
+        window=$id
+        W=$w
+        H=$(sed -n "s/^ *Height: *//p" <<<"$info")
+      fi
+    done
+    [[ -n "$window" ]] && break
+    kill -0 "$pid" 2>/dev/null || fail "Peltrix ended early: $(tail -5 "$artifacts/peltrix.log")"
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || fail "no meeting window: $(tail -5 "$artifacts/peltrix.log")"
+  ((H == 756 || H == 757)) || fail "the meeting window is $W x $H"
+  for id in $(xdotool search --onlyvisible --pid "$pid" --name "" 2>/dev/null || true); do
+    w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
+    ((w != 1008)) || fail "the login window is still shown beside the meeting window"
+  done
+  grep -q "^quickLogin username=" "$artifacts/site_stub.log" || fail "the launch link did not reach the quick login"
+
+  # The window'"'"'s contents only, cut from the screen (no frame of the window manager).
+  shot() {
+    sleep 1.0  # the collapse runs 0.3 s; let everything paint
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root "$artifacts/screen.png"
+    convert "$artifacts/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage "$artifacts/$1.png"
+  }
+  # Matches the golden, or becomes it.
+  matches() {
+    if [[ "${PELTRIX_UPDATE_GOLDENS:-}" == 1 ]]; then
+      cp "$artifacts/$1.png" "$golden/$1.png"
+      return 0
+    fi
+    [[ -f "$golden/$1.png" ]] || fail "no reference $golden/$1.png"
+    local size differ
+    size=$(identify -format "%wx%h" "$artifacts/$1.png")
+    [[ "$size" == "$(identify -format "%wx%h" "$golden/$1.png")" ]] || fail "$1 is $size"
+    differ=$(compare -metric AE -fuzz 4% "$golden/$1.png" "$artifacts/$1.png" "$artifacts/$1.diff.png" 2>&1 || true)
+    echo "$1: $differ pixels differ"
+    # Half a percent of the pixels, as the other goldens allow.
+    ((differ < W * H / 200)) || fail "$1 does not match its reference ($differ pixels differ)"
+  }
+  sleep 4  # the join banner fades after its 3 s
+  shot meeting_window
+  matches meeting_window
+  # The collapse strip: the left 8 points of the right column, 396 from the right edge.
+  xdotool mousemove --sync $((X + W - 396 + 4)) $((Y + H / 2)) click 1
+  xdotool mousemove --sync $((X + 400)) $((Y + H / 2))  # off the strip: no hover colour
+  shot meeting_window_collapsed
+  matches meeting_window_collapsed
+  changed=$(compare -metric AE "$artifacts/meeting_window.png" "$artifacts/meeting_window_collapsed.png" null: 2>&1 || true)
+  ((changed > 1000)) || fail "the click did not fold the right column"
+  echo "meeting window $window ($W x $H) shown after the launch link, folded by its strip"
+' meeting_window_xvfb_test "$program" "$artifacts" "$tools" "$golden"
