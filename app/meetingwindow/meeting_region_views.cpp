@@ -1,5 +1,12 @@
 #include "app/meetingwindow/meeting_region_views.h"
 
+#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meetingwindow/qv_meeting_window_view2.h"
+#include "app/toolbar/qv_left_bytes_state.h"
+#include "app/toolbar/qv_left_tool_bar_info.h"
+#include "app/toolbar/qv_left_tool_bar_item_view.h"
+#include "app/toolbar/qv_left_tool_bar_view.h"
+#include "app/viewkit/views/base_button.h"
 #include "app/viewkit/views/view.h"
 
 namespace {
@@ -11,11 +18,38 @@ QVMeetingRegionFactory& installedFactory() {
 
 platform::View* emptyContainer(const platform::Rect& frame) { return platform::make<QVView>(frame); }
 
+// The layout's way to the tool bar; lives as the tool bar's child.
+class LeftToolBarHooks : public QObject, public QVToolBarHooks {
+ public:
+  explicit LeftToolBarHooks(QVLeftToolBarView* bar) : QObject(bar), bar_(bar) {}
+  void resetNetStateImageFileWithLevel(uint8_t level) override {
+    QVLeftToolBarInfo::sharedInstance()->resetNetStateImageFileWithLevel(level);
+  }
+  platform::View* netStateAnchorView() override { return bar_->toolNetState()->leftBaseButton(); }
+  void freeNetStateFromWindowActiveTest() override {
+    bar_->toolNetState()->setIsTestWindowActive(false);
+    bar_->toolNetState()->leftBaseButton()->setIsTestWindowActive(false);
+  }
+
+ private:
+  QVLeftToolBarView* bar_;
+};
+
+// Which area of the meeting view is full screen, for the messages at the tool-bar items.
+int64_t meetingFullScreenState() {
+  auto* view = qobject_cast<QVMeetingWindowView2*>(QVMeetingDelegate::sharedInstance()->meetingView());
+  return view != nullptr && view->isFullScreenViewMode() ? view->theFullScreenState() : 0;
+}
+
 }  // namespace
 
 QVMeetingRegionFactory QVMeetingRegionFactory::defaults() {
   QVMeetingRegionFactory f;
-  f.makeToolBar = [](const platform::Rect& frame) { return QVRegionView<QVToolBarHooks>{emptyContainer(frame), nullptr}; };
+  f.makeToolBar = [](const platform::Rect& frame) {
+    QVLeftToolBarItemView::setFullScreenStateReader(meetingFullScreenState);
+    auto* bar = platform::make<QVLeftToolBarView>(frame);
+    return QVRegionView<QVToolBarHooks>{bar, new LeftToolBarHooks(bar)};
+  };
   f.makeVideoPanel = [](const platform::Rect& frame) {
     QVVideoPanelView panel;
     panel.view = emptyContainer(frame);
@@ -28,7 +62,12 @@ QVMeetingRegionFactory QVMeetingRegionFactory::defaults() {
   f.makeMultiMediaView = [](const platform::Rect& frame) {
     return QVRegionView<QVMultiMediaHooks>{emptyContainer(frame), nullptr};
   };
-  f.makeBytesPopover = [](platform::View*) -> QObject* { return nullptr; };
+  f.makeBytesPopover = [](platform::View* anchor) -> QObject* {
+    auto* popover = new QVLeftBytesStatePopover();
+    popover->leftBytesState()->setCanHideLabelState(false);
+    popover->resetPositionView(anchor);
+    return popover;
+  };
   return f;
 }
 

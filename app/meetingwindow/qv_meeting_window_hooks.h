@@ -1,7 +1,6 @@
 // The meeting state's and the coordinator's way to the meeting window's own views: the recording
-// strip of the meeting window (its content view's QVMeetingRecorderView), shown on request. The
-// tool-bar items come with the tool bar; until then their messages and popovers show nowhere, as
-// with no meeting window. Install once from the main thread (the program does, before any
+// strip of the meeting window (its content view's QVMeetingRecorderView), shown on request, and
+// the messages at the tool bar's items; without a meeting window they show nowhere. Install once from the main thread (the program does, before any
 // meeting). Main thread only.
 #pragma once
 

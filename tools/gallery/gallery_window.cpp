@@ -19,6 +19,7 @@
 #include "tools/gallery/meeting_window_page.h"
 #include "tools/gallery/platform_page.h"
 #include "tools/gallery/resources_page.h"
+#include "tools/gallery/tool_bar_page.h"
 #include "tools/gallery/views_buttons_page.h"
 #include "tools/gallery/windows_page.h"
 
@@ -35,6 +36,7 @@ std::vector<GalleryPage> galleryPages() {
   pages.push_back({QStringLiteral("Meeting window"), QStringLiteral("meeting_window"), &makeMeetingWindowPage});
   pages.push_back({QStringLiteral("Meeting window layout"), QStringLiteral("meeting_layout"), &makeMeetingLayoutPage});
   pages.push_back({QStringLiteral("Earlier layout"), QStringLiteral("earlier_layout"), &makeEarlierLayoutPage});
+  pages.push_back({QStringLiteral("Tool bar"), QStringLiteral("tool_bar"), &makeToolBarPage});
   return pages;
 }
 

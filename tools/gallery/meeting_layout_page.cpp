@@ -32,12 +32,11 @@ QImage layoutPicture(double w, double h, bool folded) {
   std::unique_ptr<QVMeetingWindowView2> view(platform::make<QVMeetingWindowView2>(Rect(0, 0, w, h)));
   view->installAllSubviews();
   view->layoutAllSubviews();
-  if (folded) {
-    view->rightContainerShowToggleCollapse();
-    for (int turn = 0; turn < 300 && platform::AnimationContext::pendingGroupCount() > 0; ++turn) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      QThread::msleep(5);
-    }
+  if (folded) view->rightContainerShowToggleCollapse();
+  // The fold, and the rate view's first fade-out, run out before the picture.
+  for (int turn = 0; turn < 300 && platform::AnimationContext::pendingGroupCount() > 0; ++turn) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
   }
   QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);

@@ -85,7 +85,9 @@ Menu::~Menu() {
   if (tracking_mode_) RunLoop::main()->popMode();
   menu_->disconnect(this);
   menu_->clear();
-  // QWidgetAction keeps its default widget; the items delete both.
+  // QWidgetAction keeps its default widget; the items delete both. Detached first: an item that
+  // lets go of its view asks its menu to rebuild, which must not walk a half-cleared list.
+  for (const auto& item : items_) item->attach(nullptr);
   items_.clear();
 }
 
@@ -126,11 +128,14 @@ MenuItem* Menu::insertItem(std::unique_ptr<MenuItem> item, qint64 index) {
 void Menu::removeItemAtIndex(qint64 index) {
   if (index < 0 || index >= numberOfItems()) return;
   menu_->removeAction(items_[static_cast<size_t>(index)]->qAction());
+  std::unique_ptr<MenuItem> removed = std::move(items_[static_cast<size_t>(index)]);
   items_.erase(items_.begin() + index);
+  removed->attach(nullptr);
 }
 
 void Menu::removeAllItems() {
   menu_->clear();
+  for (const auto& item : items_) item->attach(nullptr);
   items_.clear();
 }
 

@@ -1,0 +1,112 @@
+// QVLeftToolBarView: the vertical tool bar in the meeting window's left column. Seven items in
+// two stacks: audio (tag 1, or 3 while the local user takes part by telephone), video, share and
+// chat from the top edge down; hand, more and network state from the bottom edge up. It keeps
+// the items' tags, checked states, enabled buttons and visibility in step with the local user's
+// roles and media status (from room notifications and the meeting state), and turns main-button
+// presses of the audio, video and hand items, which the meeting window hands it, into requests
+// that stay pending, with the item's busy wheel, until the room confirms them or 8.0 s pass.
+//
+// Pending requests live in the local session's statusInfo: K + "WantToOpenToolBar" ("1" or "0"),
+// "WorkDateToolBar", "DoTimeOutToolBar" (the timer) and "RunLoopToolBar", K being "HandUp",
+// "Camera" or "Micphone". Unflipped. Main thread only.
+#pragma once
+
+#include <QtCore/QPointer>
+
+#include <memory>
+
+#include "app/platform/foundation/notification_center.h"
+#include "app/viewkit/views/base_view.h"
+
+class QVLeftToolBarItemView;
+class QVUserSession;
+struct UserInfo;
+struct YWUserInfo;
+
+namespace platform {
+class Timer;
+}
+
+class QVLeftToolBarView : public QVBaseView {
+  Q_OBJECT
+ public:
+  static constexpr double kPendingTimeOut_s = 8.0;
+
+  ~QVLeftToolBarView() override;
+  void initWithFrame(const platform::Rect& frame) override;
+  void initAllVariable();
+  void installAllSubviews() override;
+  void layoutAllSubviews() override;
+  void viewDidMoveToSuperview() override;
+  bool isFlipped() const override { return false; }
+
+  QVLeftToolBarItemView* toolAudio() const { return tool_audio_; }
+  QVLeftToolBarItemView* toolVideo() const { return tool_video_; }
+  QVLeftToolBarItemView* toolShare() const { return tool_share_; }
+  QVLeftToolBarItemView* toolChatInfo() const { return tool_chat_info_; }
+  QVLeftToolBarItemView* toolHandUp() const { return tool_hand_up_; }
+  QVLeftToolBarItemView* toolMoreInfo() const { return tool_more_info_; }
+  QVLeftToolBarItemView* toolNetState() const { return tool_net_state_; }
+  const QList<QVLeftToolBarItemView*>& topItems() const { return top_items_; }
+  const QList<QVLeftToolBarItemView*>& bottomItems() const { return bottom_items_; }
+  // The items' scale for the screen the tool bar is on: below 1 only on low screens.
+  double itemScale() const;
+
+  // Room state.
+  void installNotification();
+  void uninstallNotification();
+  void reloadToolBarContentViewUIState();
+  void updateContentViewForUserWork(const UserInfo& user);
+  void updateContentViewForTelWork(const UserInfo& user);
+  static bool convertToUserInfo(UserInfo* user, const YWUserInfo* info);
+  void onlyStopAllUIAnimation();
+
+  void leaveBroadcastClearMySelf(const platform::Notification& n);
+  void didLoseMyTelphoneNumberUser(const platform::Notification& n);
+  void didReceiveMyTelphoneNumberUser(const platform::Notification& n);
+  void roomDidSetRoleLecturer(const platform::Notification& n);
+  void roomDidCancelRoleLecturer(const platform::Notification& n);
+  void roomDidSetRoleOrganizer(const platform::Notification& n);
+  void roomDidCancelRoleOrganizer(const platform::Notification& n);
+  void roomDidReceiveOtherUser(const platform::Notification& n);
+  void roomDidLoseOtherUser(const platform::Notification& n);
+  void roomDidUpdateUserInfo(const platform::Notification& n);
+  void roomDidSelfLeaveBroadcastFor(const platform::Notification& n);
+
+  // Presses and pending requests.
+  void leftItemButtonTouchUpInside(QVLeftToolBarItemView* item);
+  bool checkIsInternetConnectionReachability(QVLeftToolBarItemView* item);
+  bool checkIsUIAppDelegateIsNotAllMuteState(QVLeftToolBarItemView* item);
+  void startHandUpAnimating(bool up);
+  void startCameraAnimating(bool open);
+  void startMicphoneAnimating(bool open);
+  void stopHandUpAnimating(bool ignored);
+  void stopCameraAnimating(bool ignored);
+  void stopMicphoneAnimating(bool ignored);
+  void handUpTimeOut(platform::Timer& timer);
+  void cameraTimeOut(platform::Timer& timer);
+  void micphoneTimeOut(platform::Timer& timer);
+
+ private:
+  enum class Kind { HandUp, Camera, Micphone };
+  QVLeftToolBarItemView* makeItem(int64_t tag, int64_t state);
+  QVLeftToolBarItemView* itemOfKind(Kind kind) const;
+  void startAnimating(Kind kind, bool want);
+  void stopAnimating(Kind kind);
+  void timeOut(Kind kind, platform::Timer& timer);
+  // Step 1 of the state rules for one kind: closes a confirmed request or stops a stray wheel.
+  void confirmPending(Kind kind, const QVariantMap& status, bool shown_state);
+  bool concernsLocalUser(int64_t user_id) const;
+  void reloadForRole(const platform::Notification& n, const char* new_key, const char* old_key);
+  void showTimeOutMessage(QVLeftToolBarItemView* item, const QString& text);
+
+  QList<QVLeftToolBarItemView*> top_items_;
+  QList<QVLeftToolBarItemView*> bottom_items_;
+  QVLeftToolBarItemView* tool_audio_ = nullptr;
+  QVLeftToolBarItemView* tool_video_ = nullptr;
+  QVLeftToolBarItemView* tool_share_ = nullptr;
+  QVLeftToolBarItemView* tool_chat_info_ = nullptr;
+  QVLeftToolBarItemView* tool_hand_up_ = nullptr;
+  QVLeftToolBarItemView* tool_more_info_ = nullptr;
+  QVLeftToolBarItemView* tool_net_state_ = nullptr;
+};

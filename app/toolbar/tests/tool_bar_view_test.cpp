@@ -1,0 +1,296 @@
+// The tool bar over the fake engine and the meeting state: its two stacks and their scale on low
+// and normal screens, the items following the local user's roles, media and telephone line, the
+// presses of the audio, video and hand items with their checks, and the pending requests closed
+// by the room's confirmation or by the 8.0 s time-out with its red message.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/platform/appkit/window.h"
+#include "app/state/qv_user_session.h"
+#include "app/state/tests/meeting_fixture.h"
+#include "app/toolbar/qv_left_tool_bar_item_view.h"
+#include "app/toolbar/qv_left_tool_bar_view.h"
+#include "app/viewkit/views/base_button.h"
+#include "app/viewkit/views/flash_light_view.h"
+#include "app/viewkit/windows/dismiss_popover_controller.h"
+#include "tests/support/qt/fake_screens.h"
+
+namespace meeting_test {
+namespace {
+
+using platform::Rect;
+
+constexpr int64_t kMe = 5;
+const platform::Color kRed = platform::Color::colorWithDeviceRed(236 / 255.0, 43 / 255.0, 61 / 255.0, 239 / 255.0);
+
+class ToolBar : public MeetingTest {
+ protected:
+  void SetUp() override {
+    MeetingTest::SetUp();
+    screens = std::make_unique<peltrix_test::FakeScreens>(
+        QList<platform::ScreenInfo>{peltrix_test::fakeScreen(0, 0, 1440, 900)});
+    window.reset(platform::make<platform::Window>(Rect(100, 100, 200, 700)));
+    window->makeKeyAndOrderFront();
+    bar = platform::make<QVLeftToolBarView>(Rect(0, 0, 128, 700), window->contentView());
+    drain();
+    fake().answer(24, 1);  // the engine takes microphone commands
+    fake().answer(25, 1);
+  }
+  void TearDown() override {
+    delete bar;
+    advance(4000, 100);  // messages end
+    window.reset();
+    screens.reset();
+    drain();
+    MeetingTest::TearDown();
+  }
+  // The local user joined and present with the role bits and status bits.
+  QVUserSessionPtr meAs(int64_t role, uint32_t status) {
+    joinAs(kMe);
+    QVUserSessionPtr session = arrive(user(kMe, QStringLiteral("Me"), role, status));
+    center()->setIsMeetingReach(true);
+    fake().clearCalls();
+    return session;
+  }
+  void update(int64_t id, int64_t role, uint32_t status, int64_t type = 0) {
+    coordinator()->didUpdateUserInfo(manager(), user(id, QStringLiteral("U"), role, status, type), 1);
+    drain();
+  }
+  QVariantMap status() { return center()->getUserSessionByID(kMe)->statusInfo(); }
+  static QString message(QVLeftToolBarItemView* item) {
+    QVDismissPopoverController* popover = item->popoverController();
+    return popover != nullptr && popover->dismissView() != nullptr ? popover->dismissView()->text() : QString();
+  }
+  void press(QVLeftToolBarItemView* item) {
+    bar->leftItemButtonTouchUpInside(item);
+    drain();
+  }
+
+  std::unique_ptr<peltrix_test::FakeScreens> screens;
+  std::unique_ptr<platform::Window> window;
+  QPointer<QVLeftToolBarView> bar;
+};
+
+TEST_F(ToolBar, StacksFromBothEdgesAndScalesOnLowScreens) {
+  EXPECT_EQ(bar->topItems(), (QList<QVLeftToolBarItemView*>{bar->toolAudio(), bar->toolVideo(), bar->toolShare(),
+                                                             bar->toolChatInfo()}));
+  EXPECT_EQ(bar->bottomItems(),
+            (QList<QVLeftToolBarItemView*>{bar->toolHandUp(), bar->toolMoreInfo(), bar->toolNetState()}));
+  const int64_t tags[] = {1, 4, 5, 6};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(bar->topItems()[i]->frame(), Rect(6, 700 - 88 * (i + 1), 116, 88));
+    EXPECT_EQ(bar->topItems()[i]->itemTag(), tags[i]);
+  }
+  EXPECT_EQ(bar->toolNetState()->frame(), Rect(6, 6, 116, 88));
+  EXPECT_EQ(bar->toolMoreInfo()->frame(), Rect(6, 94, 116, 88));
+  EXPECT_EQ(bar->toolHandUp()->frame(), Rect(6, 182, 116, 88));
+  EXPECT_EQ(bar->toolHandUp()->itemState(), 1);  // checked until the local user's record says otherwise
+  EXPECT_FALSE(bar->toolNetState()->rightBaseButton()->isEnabled());
+
+  // A visible frame 700 high: (700 - 110) / (88 x 7 + 6).
+  screens->screens_[0].visibleFrame = Rect(0, 0, 1440, 700);
+  bar->layoutAllSubviews();
+  const double s = 590.0 / 622.0;
+  EXPECT_NEAR(bar->itemScale(), 0.9486, 1e-4);
+  EXPECT_NEAR(bar->toolAudio()->frame().size.width, 116 * s, 1e-9);
+  EXPECT_NEAR(bar->toolAudio()->frame().size.height, 88 * s, 1e-9);
+  EXPECT_EQ(bar->toolAudio()->frame().origin.x, 6);
+  EXPECT_NEAR(bar->toolHandUp()->frame().origin.y, 6 + 2 * 88 * s, 1e-9);
+  EXPECT_EQ(bar->toolAudio()->fixSizeScale(), s);
+  screens->screens_[0].visibleFrame = Rect(0, 0, 1440, 740);
+  bar->layoutAllSubviews();
+  EXPECT_EQ(bar->itemScale(), 1);
+}
+
+// Share, hand and video availability and the checked states per role and media.
+TEST_F(ToolBar, ItemsFollowTheLocalUsersRoleAndMedia) {
+  struct Case {
+    int64_t role;
+    uint32_t status;
+    bool share_on, hand_shown, video_main_on, video_menu_on;
+    int64_t audio_state, video_state, hand_state;
+  };
+  const Case cases[] = {
+      {1, kHasMic | kHasCamera | kMicOpen | kCameraOpen, true, false, true, true, 1, 1, 0},
+      {2, kHasMic | kHasCamera, true, false, true, true, 0, 0, 0},
+      {8, kHasMic | kHasCamera | kMicOpen | kHandUp, false, true, false, true, 1, 0, 1},
+      {8, kHasMic | kMicOpen | kMicMute, false, true, false, false, 0, 0, 0},    // muted, no camera
+      {1, kHasMic | 0x2000u, true, false, false, false, 0, 1, 0},                 // broadcast, no camera
+  };
+  meAs(8, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "role " << c.role << " status " << c.status);
+    update(kMe, c.role, c.status);
+    EXPECT_FALSE(bar->toolShare()->isHidden());
+    EXPECT_EQ(bar->toolShare()->leftBaseButton()->isEnabled(), c.share_on);
+    EXPECT_EQ(bar->toolShare()->rightBaseButton()->isEnabled(), c.share_on);
+    EXPECT_EQ(bar->toolHandUp()->isHidden(), !c.hand_shown);
+    EXPECT_EQ(bar->toolHandUp()->leftBaseButton()->isEnabled(), c.hand_shown);
+    EXPECT_EQ(bar->toolVideo()->leftBaseButton()->isEnabled(), c.video_main_on);
+    EXPECT_EQ(bar->toolVideo()->rightBaseButton()->isEnabled(), c.video_menu_on);
+    EXPECT_EQ(bar->toolAudio()->itemState(), c.audio_state);
+    EXPECT_EQ(bar->toolVideo()->itemState(), c.video_state);
+    EXPECT_EQ(bar->toolHandUp()->itemState(), c.hand_state);
+    EXPECT_EQ(bar->toolAudio()->itemTag(), 1);
+  }
+  update(kMe, 8, 0);  // no microphone: the main audio button is off, its menu still on
+  EXPECT_FALSE(bar->toolAudio()->leftBaseButton()->isEnabled());
+  EXPECT_TRUE(bar->toolAudio()->rightBaseButton()->isEnabled());
+}
+
+TEST_F(ToolBar, ABoundTelephoneLineTurnsTheAudioItemIntoTheTelephone) {
+  QVUserSessionPtr me = meAs(8, kHasMic);
+  me->setUserPhoneID(77);
+  arrive(user(77, QStringLiteral("Line"), 8, kHasMic | kMicOpen));
+  EXPECT_EQ(bar->toolAudio()->itemTag(), 3);
+  EXPECT_EQ(bar->toolAudio()->itemState(), 1);
+  update(77, 8, kHasMic);
+  EXPECT_EQ(bar->toolAudio()->itemState(), 0);
+  me->setUserPhoneID(0);
+  update(kMe, 8, kHasMic);
+  EXPECT_EQ(bar->toolAudio()->itemTag(), 1);
+}
+
+TEST_F(ToolBar, WithoutALocalSessionNothingChanges) {
+  center()->setMyUserID(kMe);  // joined, not yet in the roster
+  bar->toolHandUp()->startAnimation();
+  bar->reloadToolBarContentViewUIState();
+  EXPECT_EQ(bar->toolHandUp()->itemState(), 1);
+  EXPECT_TRUE(bar->toolHandUp()->isProgressAnimation());
+  center()->setMyUserID(0);  // before joining only the wheels stop
+  bar->reloadToolBarContentViewUIState();
+  EXPECT_FALSE(bar->toolHandUp()->isProgressAnimation());
+  EXPECT_EQ(bar->toolHandUp()->itemState(), 1);
+}
+
+// Each press path: what reaches the engine and what the item says.
+TEST_F(ToolBar, PressesAreCheckedBeforeTheyBecomeRequests) {
+  struct Case {
+    const char* name;
+    int64_t role;
+    uint32_t status;
+    bool reach, all_mute;
+    const char* camera_button;  // null: no entry
+    int item;                   // 0 audio, 1 video, 2 hand
+    std::vector<std::string> sent;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"hand up", 8, 0, true, false, nullptr, 2, {"RoomHandup()"}, ""},
+      {"hand down", 8, kHandUp, true, false, nullptr, 2, {"RoomHanddown(0)"}, ""},
+      {"network down", 8, 0, false, false, nullptr, 2, {}, "本机网络连接已断开"},
+      {"attendee camera", 8, kHasCamera, true, false, nullptr, 1, {}, ""},
+      {"granted camera", 8, kHasCamera, true, false, "YES", 1, {"RoomOpenUserVideo(5)"}, ""},
+      {"refused camera", 8, kHasCamera, true, false, "NO", 1, {}, ""},
+      {"host closes camera", 1, kHasCamera | kCameraOpen, true, false, nullptr, 1, {"RoomCloseUserVideo(5)"}, ""},
+      {"no camera", 1, 0, true, false, nullptr, 1, {}, ""},
+      {"open microphone", 8, kHasMic, true, false, nullptr, 0, {"RoomOpenUserAudio(5)"}, ""},
+      {"all mute", 8, kHasMic, true, true, nullptr, 0, {}, "主持人已打开全体静音"},
+      {"lecturer in all mute", 2, kHasMic, true, true, nullptr, 0, {"RoomOpenUserAudio(5)"}, ""},
+      {"close in all mute", 8, kHasMic | kMicOpen, true, true, nullptr, 0, {"RoomCloseUserAudio(5)"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QVUserSessionPtr me = meAs(c.role, c.status);
+    if (c.camera_button != nullptr) me->statusInfo().insert(QStringLiteral("cameraButton"), QString::fromLatin1(c.camera_button));
+    center()->setIsMeetingReach(c.reach);
+    center()->setIsAllMuteState(c.all_mute);
+    QVLeftToolBarItemView* item = c.item == 0 ? bar->toolAudio() : c.item == 1 ? bar->toolVideo() : bar->toolHandUp();
+    item->closePopoverIfNeeded();
+    press(item);
+    EXPECT_EQ(commands({"RoomHandup", "RoomHanddown", "RoomOpenUserVideo", "RoomCloseUserVideo", "RoomOpenUserAudio",
+                        "RoomCloseUserAudio"}),
+              c.sent);
+    EXPECT_EQ(message(item), QString::fromUtf8(c.says));
+    EXPECT_EQ(item->isProgressAnimation(), !c.sent.empty());
+    me->cleanStatusInfoToolBarTestTimerOut();
+    item->stopAnimation();
+    center()->setIsAllMuteState(false);
+  }
+}
+
+TEST_F(ToolBar, APressWithoutAUserIdSaysSo) {
+  press(bar->toolHandUp());
+  EXPECT_EQ(message(bar->toolHandUp()), QStringLiteral("用户标识不能为空，请先确认用户是否已经入会"));
+  EXPECT_TRUE(commands({"RoomHandup"}).empty());
+}
+
+TEST_F(ToolBar, APendingRequestKeepsItsFirstEntriesAndClosesOnConfirmation) {
+  meAs(1, kHasCamera);
+  press(bar->toolVideo());
+  const QVariantMap first = status();
+  EXPECT_EQ(first.value(QStringLiteral("CameraWantToOpenToolBar")).toString(), QStringLiteral("1"));
+  for (const char* k : {"CameraWorkDateToolBar", "CameraDoTimeOutToolBar", "CameraRunLoopToolBar"})
+    EXPECT_TRUE(first.contains(QString::fromLatin1(k))) << k;
+  // A second press before the room answers: sent again, the first request's entries stay.
+  press(bar->toolVideo());
+  EXPECT_EQ(commands({"RoomOpenUserVideo"}).size(), 2u);
+  EXPECT_EQ(status().value(QStringLiteral("CameraDoTimeOutToolBar")), first.value(QStringLiteral("CameraDoTimeOutToolBar")));
+
+  update(kMe, 1, kHasCamera);  // not yet what was asked
+  EXPECT_TRUE(bar->toolVideo()->isProgressAnimation());
+  update(kMe, 1, kHasCamera | kCameraOpen);
+  EXPECT_FALSE(bar->toolVideo()->isProgressAnimation());
+  EXPECT_FALSE(bar->toolVideo()->leftBaseButton()->isHidden());
+  for (const char* k : {"CameraWantToOpenToolBar", "CameraWorkDateToolBar", "CameraDoTimeOutToolBar", "CameraRunLoopToolBar"})
+    EXPECT_FALSE(status().contains(QString::fromLatin1(k))) << k;
+  advance(9000, 100);
+  EXPECT_EQ(message(bar->toolVideo()), QString());  // the timer went with the request
+}
+
+TEST_F(ToolBar, AnUnconfirmedRequestTimesOutAfterEightSecondsWithARedMessage) {
+  meAs(8, 0);
+  press(bar->toolHandUp());
+  advance(7900, 100);
+  EXPECT_TRUE(bar->toolHandUp()->isProgressAnimation());
+  EXPECT_EQ(message(bar->toolHandUp()), QString());
+  advance(200, 100);
+  EXPECT_EQ(message(bar->toolHandUp()), QStringLiteral("您的举手广播操作超时"));
+  QVDismissPopoverController* popover = bar->toolHandUp()->popoverController();
+  EXPECT_EQ(popover->dismissView()->popoverBackgroundColor(), kRed);
+  EXPECT_EQ(popover->flashlightView(), bar->toolHandUp()->flashlightView());
+  EXPECT_EQ(bar->toolHandUp()->flashlightView()->strokeLight(), kRed);
+  EXPECT_FALSE(bar->toolHandUp()->isProgressAnimation());
+  EXPECT_FALSE(status().contains(QStringLiteral("HandUpWantToOpenToolBar")));
+  EXPECT_FALSE(status().contains(QStringLiteral("HandUpDoTimeOutToolBar")));
+  advance(3100, 100);
+  EXPECT_FALSE(popover != nullptr && bar->toolHandUp()->popoverController() != nullptr &&
+               !bar->toolHandUp()->popoverController()->isCallClosed());  // gone after 3.0 s
+}
+
+TEST_F(ToolBar, ATimeOutAfterTheRecordChangedQuietlyClosesTheRequest) {
+  QVUserSessionPtr me = meAs(8, 0);
+  press(bar->toolHandUp());
+  me->userInfo()->status |= kHandUp;  // the record changed without an update notice
+  advance(8100, 100);
+  EXPECT_EQ(message(bar->toolHandUp()), QString());
+  EXPECT_FALSE(status().contains(QStringLiteral("HandUpWantToOpenToolBar")));
+  EXPECT_FALSE(bar->toolHandUp()->isProgressAnimation());
+}
+
+TEST_F(ToolBar, AUserIdGoneWhilePendingStopsTheWheelButKeepsTheEntries) {
+  meAs(8, 0);
+  press(bar->toolHandUp());
+  center()->setMyUserID(0);
+  bar->stopHandUpAnimating(true);
+  EXPECT_FALSE(bar->toolHandUp()->isProgressAnimation());
+  EXPECT_TRUE(center()->getUserSessionByID(kMe)->statusInfo().contains(QStringLiteral("HandUpWantToOpenToolBar")));
+  advance(8100, 100);  // the timer still fires, for the user it was armed for
+  EXPECT_EQ(message(bar->toolHandUp()), QStringLiteral("您的举手广播操作超时"));
+  // Closing needs the local user: the entries stay until the session's requests are cleared.
+  EXPECT_TRUE(center()->getUserSessionByID(kMe)->statusInfo().contains(QStringLiteral("HandUpWantToOpenToolBar")));
+  center()->getUserSessionByID(kMe)->cleanStatusInfoToolBarTestTimerOut();
+}
+
+TEST_F(ToolBar, TheLocalUsersDepartureClearsItsRequests) {
+  meAs(8, 0);
+  press(bar->toolHandUp());
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      QStringLiteral("broadcastManager:didLoseOtherUser:"), QVariantMap{{QStringLiteral("loseUserID"), QStringLiteral("5")}});
+  EXPECT_FALSE(status().contains(QStringLiteral("HandUpWantToOpenToolBar")));
+  EXPECT_FALSE(bar->toolHandUp()->isProgressAnimation());
+}
+
+}  // namespace
+}  // namespace meeting_test
