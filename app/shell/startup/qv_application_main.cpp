@@ -13,6 +13,7 @@
 #include "app/entry/qv_url_schemes_utility.h"
 #include "app/meetingwindow/qv_meeting_window_hooks.h"
 #include "app/meetingwindow/reachability/qv_network_reachability.h"
+#include "app/panels/windows/qv_panel_window_controller.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/log.h"
@@ -123,6 +124,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVEntryFlows::installBaseHelpers();
   QVLoginWindowController::registerWithCoordinator();
   QVLeaveWindowController::registerWithCoordinator();
+  registerPanelWindowControllers();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->setLauncherLogin([](platform::ViewController* login, const QString& code) {
     if (auto* controller = qobject_cast<QVLoginViewController*>(login)) controller->loginButtonDidLauncher(code);
