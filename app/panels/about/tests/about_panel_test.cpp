@@ -6,7 +6,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/panels/common/panel_test_fixture.h"
 #include "app/meetingwindow/qv_meeting_window.h"
 #include "app/panels/about/qv_meeting_about_view.h"
 #include "app/panels/windows/qv_panel_window_controllers.h"
@@ -25,24 +25,11 @@ using platform::Rect;
 
 bool hasPicture(const QVImageDataRef& record) { return record && record->imageData; }
 
-class AboutPanel : public ::testing::Test {
+class AboutPanel : public PanelTest {
  protected:
-  void SetUp() override {
-    QVMeetingDelegate::resetSharedInstanceForTests();
-    QVMeetingCenter::resetSharedInstanceForTests();
-    registerPanelWindowControllers();
-  }
-  void TearDown() override {
-    QVMeetingDelegate::resetSharedInstanceForTests();
-    peltrix_test::drainEvents();
-  }
-  static QVPanelWindowController* controller() {
-    return qobject_cast<QVPanelWindowController*>(QVMeetingDelegate::sharedInstance()->aboutWindowController());
-  }
+  static QVPanelWindowController* controller() { return PanelTest::controller(kAboutWindowControllerKey); }
   static QVMeetingAboutView* about() { return qobject_cast<QVMeetingAboutView*>(controller()->panelView()); }
 
-  peltrix_test::FakeScreens screens{{peltrix_test::fakeScreen(0, 0, 1440, 900)}};
-  peltrix_test::FakePlatformClock clock;
 };
 
 TEST_F(AboutPanel, LinesSitBelowTheLogoWhateverTheHeight) {

@@ -4,7 +4,7 @@
 
 #include <QtTest/QTest>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/panels/common/panel_test_fixture.h"
 #include "app/entry/qv_meeting_utility.h"
 #include "app/panels/address/qv_meeting_address_view.h"
 #include "app/panels/common/panel_messages.h"
@@ -19,38 +19,23 @@
 
 namespace {
 
-class AddressPanel : public ::testing::Test {
+class AddressPanel : public PanelTest {
  protected:
   void SetUp() override {
     for (const char* key : {"ServerIP", "ServerPort"}) defaults().removeObjectForKey(QString::fromLatin1(key));
     QVMeetingUtility::setServerIP(QStringLiteral("meet.example.org"));
     QVMeetingUtility::setServerPort(QStringLiteral("8443"));
-    QVMeetingDelegate::resetSharedInstanceForTests();
-    QVMeetingCenter::resetSharedInstanceForTests();
-    registerPanelWindowControllers();
+    PanelTest::SetUp();
   }
   void TearDown() override {
-    QVMeetingDelegate::resetSharedInstanceForTests();
-    peltrix_test::drainEvents();
+    PanelTest::TearDown();
     for (const char* key : {"ServerIP", "ServerPort"}) defaults().removeObjectForKey(QString::fromLatin1(key));
   }
   static platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
-  static QVPanelWindowController* controller() {
-    return qobject_cast<QVPanelWindowController*>(QVMeetingDelegate::sharedInstance()->addressWindowController());
-  }
-  static QVMeetingAddressView* open() {
-    QVMeetingDelegate::sharedInstance()->showAddressWindowViewController(true);
-    peltrix_test::drainEvents();
-    return qobject_cast<QVMeetingAddressView*>(controller()->panelView());
-  }
-  static bool isOpen() {
-    return QVMeetingDelegate::sharedInstance()->hasWindowController(QString::fromLatin1(kAddressWindowControllerKey)) &&
-           controller()->window()->isVisible();
-  }
+  static QVMeetingAddressView* open() { return PanelTest::open<QVMeetingAddressView>(kAddressWindowControllerKey); }
+  static bool isOpen() { return PanelTest::isOpen(kAddressWindowControllerKey); }
   static QString stored(const char* key) { return defaults().objectForKey(QString::fromLatin1(key)).toString(); }
 
-  peltrix_test::FakeScreens screens{{peltrix_test::fakeScreen(0, 0, 1440, 900)}};
-  peltrix_test::FakePlatformClock clock;
 };
 
 TEST_F(AddressPanel, ShowsTheStoredValuesAndTheRestoreButtonBesideCancel) {

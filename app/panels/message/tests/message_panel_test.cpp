@@ -5,7 +5,7 @@
 
 #include <QtTest/QTest>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/panels/common/panel_test_fixture.h"
 #include "app/panels/message/qv_meeting_message_view.h"
 #include "app/panels/windows/qv_panel_window_controllers.h"
 #include "app/state/qv_meeting_center.h"
@@ -21,17 +21,11 @@ namespace {
 const char* const kKeys[] = {"save.msg.notif.chat.public", "save.msg.notif.chat.private", "save.msg.notif.user.handup",
                              "save.msg.notif.user.system"};
 
-class MessagePanel : public ::testing::Test {
+class MessagePanel : public PanelTest {
  protected:
   void SetUp() override {
-    QVMeetingDelegate::resetSharedInstanceForTests();
-    QVMeetingCenter::resetSharedInstanceForTests();
-    registerPanelWindowControllers();
+    PanelTest::SetUp();
     store({"1", "1", "1", "1"});
-  }
-  void TearDown() override {
-    QVMeetingDelegate::resetSharedInstanceForTests();
-    peltrix_test::drainEvents();
   }
   static QVMeetingCenter* center() { return QVMeetingCenter::sharedInstance(); }
   static void store(const std::array<QVariant, 4>& values) {
@@ -42,12 +36,7 @@ class MessagePanel : public ::testing::Test {
     for (const char* key : kKeys) out << center()->userDefaults(QString::fromLatin1(key)).toString();
     return out;
   }
-  static QVMeetingMessageView* open() {
-    QVMeetingDelegate::sharedInstance()->showMessageWindowViewController(true);
-    peltrix_test::drainEvents();
-    auto* p = qobject_cast<QVPanelWindowController*>(QVMeetingDelegate::sharedInstance()->messageWindowController());
-    return qobject_cast<QVMeetingMessageView*>(p->panelView());
-  }
+  static QVMeetingMessageView* open() { return PanelTest::open<QVMeetingMessageView>(kMessageWindowControllerKey); }
   static QString boxes(QVMeetingMessageView* v) {
     QString out;
     for (platform::Button* b : {v->checkPublic(), v->checkPrivate(), v->checkHandUp(), v->checkSysInfo()}) {
@@ -60,8 +49,6 @@ class MessagePanel : public ::testing::Test {
     EXPECT_FALSE(QVMeetingDelegate::sharedInstance()->hasWindowController(QString::fromLatin1(kMessageWindowControllerKey)));
   }
 
-  peltrix_test::FakeScreens screens{{peltrix_test::fakeScreen(0, 0, 1440, 900)}};
-  peltrix_test::FakePlatformClock clock;
 };
 
 TEST_F(MessagePanel, BoxesShowTheKeysAndTheSystemBoxIsHidden) {

@@ -5,7 +5,7 @@
 
 #include <QtTest/QTest>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/panels/common/panel_test_fixture.h"
 #include "app/panels/micphone/qv_meeting_micphone_view.h"
 #include "app/panels/windows/qv_panel_window_controllers.h"
 #include "app/state/qv_meeting_center.h"
@@ -20,28 +20,10 @@ namespace {
 
 using platform::Rect;
 
-class MicphonePanel : public ::testing::Test {
+class MicphonePanel : public PanelTest {
  protected:
-  void SetUp() override {
-    QVMeetingDelegate::resetSharedInstanceForTests();
-    QVMeetingCenter::resetSharedInstanceForTests();
-    registerPanelWindowControllers();
-  }
-  void TearDown() override {
-    QVMeetingDelegate::resetSharedInstanceForTests();
-    peltrix_test::drainEvents();
-  }
-  static QVPanelWindowController* controller() {
-    return qobject_cast<QVPanelWindowController*>(QVMeetingDelegate::sharedInstance()->micphoneWindowController());
-  }
-  static QVMeetingMicphoneView* open() {
-    QVMeetingDelegate::sharedInstance()->showMicphoneWindowViewController(true);
-    peltrix_test::drainEvents();
-    return qobject_cast<QVMeetingMicphoneView*>(controller()->panelView());
-  }
+  static QVMeetingMicphoneView* open() { return PanelTest::open<QVMeetingMicphoneView>(kMicphoneWindowControllerKey); }
 
-  peltrix_test::FakeScreens screens{{peltrix_test::fakeScreen(0, 0, 1440, 900)}};
-  peltrix_test::FakePlatformClock clock;
 };
 
 TEST_F(MicphonePanel, FixedFaceWithItsRowsAnchoredToTheTop) {

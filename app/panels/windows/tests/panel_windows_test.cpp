@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/panels/common/panel_test_fixture.h"
 #include "app/meetingwindow/qv_meeting_window.h"
 #include "app/panels/terminate/qv_meeting_terminate_view.h"
 #include "app/panels/windows/qv_panel_window_controllers.h"
@@ -25,24 +25,9 @@ namespace {
 using platform::Rect;
 using platform::Size;
 
-class PanelWindows : public ::testing::Test {
+class PanelWindows : public PanelTest {
  protected:
-  void SetUp() override {
-    QVMeetingDelegate::resetSharedInstanceForTests();
-    QVMeetingCenter::resetSharedInstanceForTests();
-    registerPanelWindowControllers();
-  }
-  void TearDown() override {
-    QVMeetingDelegate::resetSharedInstanceForTests();
-    peltrix_test::drainEvents();
-  }
-  static QVMeetingDelegate* registry() { return QVMeetingDelegate::sharedInstance(); }
-  static QVPanelWindowController* panel(const char* key) {
-    return qobject_cast<QVPanelWindowController*>(registry()->getWindowControllerWithKey(QString::fromLatin1(key)));
-  }
-
-  peltrix_test::FakeScreens screens{{peltrix_test::fakeScreen(0, 0, 1440, 900)}};
-  peltrix_test::FakePlatformClock clock;
+  static QVPanelWindowController* panel(const char* key) { return controller(key); }
 };
 
 struct PanelCase {
