@@ -15,6 +15,7 @@
 #include "tools/gallery/controls_page.h"
 #include "tools/gallery/entry_page.h"
 #include "tools/gallery/meeting_window_page.h"
+#include "tools/gallery/panels_page.h"
 #include "tools/gallery/platform_page.h"
 #include "tools/gallery/resources_page.h"
 #include "tools/gallery/views_buttons_page.h"
@@ -30,6 +31,7 @@ std::vector<GalleryPage> galleryPages() {
   pages.push_back({QStringLiteral("Controls"), QStringLiteral("controls"), &makeControlsPage});
   pages.push_back({QStringLiteral("Windows"), QStringLiteral("windows"), &makeWindowsPage});
   pages.push_back({QStringLiteral("Entry"), QStringLiteral("entry"), &makeEntryPage});
+  pages.push_back({QStringLiteral("Panels"), QStringLiteral("panels"), &makePanelsPage});
   pages.push_back({QStringLiteral("Meeting window"), QStringLiteral("meeting_window"), &makeMeetingWindowPage});
   return pages;
 }
