@@ -6,7 +6,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
-#include "app/panels/common/panel_test_fixture.h"
+#include "app/panels/tests/panel_fixture.h"
 #include "app/meetingwindow/qv_meeting_window.h"
 #include "app/panels/about/qv_meeting_about_view.h"
 #include "app/panels/windows/qv_panel_window_controllers.h"

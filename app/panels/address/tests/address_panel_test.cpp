@@ -4,10 +4,10 @@
 
 #include <QtTest/QTest>
 
-#include "app/panels/common/panel_test_fixture.h"
+#include "app/panels/tests/panel_fixture.h"
 #include "app/entry/qv_meeting_utility.h"
 #include "app/panels/address/qv_meeting_address_view.h"
-#include "app/panels/common/panel_messages.h"
+#include "app/panels/tests/panel_messages.h"
 #include "app/panels/windows/qv_panel_window_controllers.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/state/qv_meeting_center.h"

@@ -5,7 +5,7 @@
 
 #include <QtTest/QTest>
 
-#include "app/panels/common/panel_test_fixture.h"
+#include "app/panels/tests/panel_fixture.h"
 #include "app/panels/message/qv_meeting_message_view.h"
 #include "app/panels/windows/qv_panel_window_controllers.h"
 #include "app/state/qv_meeting_center.h"

@@ -3,7 +3,7 @@
 // no change, the hand lowered first, the switch and its refusal).
 #include <gtest/gtest.h>
 
-#include "app/panels/common/panel_messages.h"
+#include "app/panels/tests/panel_messages.h"
 #include "app/panels/network/qv_meeting_network_view.h"
 #include "app/panels/windows/qv_panel_window_controllers.h"
 #include "app/state/tests/meeting_fixture.h"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/panels/common/panel_test_fixture.h"
+#include "app/panels/tests/panel_fixture.h"
 #include "app/meetingwindow/qv_meeting_window.h"
 #include "app/panels/terminate/qv_meeting_terminate_view.h"
 #include "app/panels/windows/qv_panel_window_controllers.h"
