@@ -17,6 +17,7 @@
 #include "tools/gallery/entry_page.h"
 #include "tools/gallery/meeting_layout_page.h"
 #include "tools/gallery/meeting_window_page.h"
+#include "tools/gallery/panels_page.h"
 #include "tools/gallery/platform_page.h"
 #include "tools/gallery/resources_page.h"
 #include "tools/gallery/tool_bar_page.h"
@@ -33,6 +34,7 @@ std::vector<GalleryPage> galleryPages() {
   pages.push_back({QStringLiteral("Controls"), QStringLiteral("controls"), &makeControlsPage});
   pages.push_back({QStringLiteral("Windows"), QStringLiteral("windows"), &makeWindowsPage});
   pages.push_back({QStringLiteral("Entry"), QStringLiteral("entry"), &makeEntryPage});
+  pages.push_back({QStringLiteral("Panels"), QStringLiteral("panels"), &makePanelsPage});
   pages.push_back({QStringLiteral("Meeting window"), QStringLiteral("meeting_window"), &makeMeetingWindowPage});
   pages.push_back({QStringLiteral("Meeting window layout"), QStringLiteral("meeting_layout"), &makeMeetingLayoutPage});
   pages.push_back({QStringLiteral("Earlier layout"), QStringLiteral("earlier_layout"), &makeEarlierLayoutPage});

@@ -120,6 +120,21 @@ constexpr NamedPicture kNamedPictures[] = {
     {"LeftToolBar-icon-网络状态-缺3@2x", 168, 168},
     {"LeftToolBar-icon-网络状态-缺4@2x", 168, 168},
     {"LeftToolBar-icon-网络状态-无@2x", 168, 168},
+    {"Settings-更多-设置-优选网络-未选中@2x", 48, 48},
+    {"Settings-更多-设置-优选网络-选中@2x", 48, 48},
+    {"SettingPanel-icon-扬声器@2x", 208, 208},
+    {"SettingPanel-icon-麦克风@2x", 208, 208},
+    {"Meeting-about_logo@2x", 264, 72},
+};
+
+// Pictures the application asks for under another type; PNG bytes serve, the loader reads the
+// content, not the name.
+struct TypedPicture {
+  NamedPicture picture;
+  const char* type;
+};
+constexpr TypedPicture kTypedPictures[] = {
+    {{"Meeting-about_background", 500, 320}, "tiff"},
 };
 
 // Digits 0-9, 3 x 5 pixels, rows top first, bit 2 the left column.
@@ -173,6 +188,12 @@ bool writeNamed(const std::string& folder, const NamedPicture& named, int index)
   return placeholder::writePng(picture, folder + "/" + named.name + ".png");
 }
 
+bool writeTyped(const std::string& folder, const TypedPicture& typed, int index) {
+  Picture picture(typed.picture.width, typed.picture.height);
+  fillCell(&picture, 0, 0, typed.picture.width, typed.picture.height, kStateColours[index % kStateColumns], index);
+  return placeholder::writePng(picture, folder + "/" + typed.picture.name + "." + typed.type);
+}
+
 bool makeFolder(const std::string& path) {
   std::string partial;
   for (std::size_t i = 0; i <= path.size(); ++i) {
@@ -208,6 +229,12 @@ int main(int argc, char** argv) {
   for (const NamedPicture& named : kNamedPictures) {
     if (!writeNamed(folder, named, index++)) {
       std::fprintf(stderr, "peltrix-placeholder-images: cannot write %s\n", named.name);
+      return 1;
+    }
+  }
+  for (const TypedPicture& typed : kTypedPictures) {
+    if (!writeTyped(folder, typed, index++)) {
+      std::fprintf(stderr, "peltrix-placeholder-images: cannot write %s\n", typed.picture.name);
       return 1;
     }
   }

@@ -14,6 +14,7 @@
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meetingwindow/qv_meeting_window_hooks.h"
 #include "app/meetingwindow/reachability/qv_network_reachability.h"
+#include "app/panels/windows/qv_panel_window_controller.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/log.h"
@@ -125,6 +126,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVLoginWindowController::registerWithCoordinator();
   QVLeaveWindowController::registerWithCoordinator();
   QVMeetingWindowController::registerMeetingWindowControllerFactory();
+  registerPanelWindowControllers();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->setLauncherLogin([](platform::ViewController* login, const QString& code) {
     if (auto* controller = qobject_cast<QVLoginViewController*>(login)) controller->loginButtonDidLauncher(code);
