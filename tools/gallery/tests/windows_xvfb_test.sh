@@ -21,7 +21,15 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
   pid=$!
   fail() { echo "$*"; exit 1; }
   await() {  # a shown window whose name matches, within $2 s (15)
-    timeout "${2:-15}" xdotool search --sync --onlyvisible --name "$1" | head -n 1 || true
+    # Asked again and again rather than with --sync: xdotool ends on an X error when a window
+    # goes while it looks at it, as the program makes and drops windows while it starts.
+    local until=$((SECONDS + ${2:-15})) found=
+    while ((SECONDS < until)); do
+      found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+      [[ -z "$found" ]] || break
+      sleep 0.2
+    done
+    echo "$found"
   }
   gone() {
     for _ in $(seq 100); do
