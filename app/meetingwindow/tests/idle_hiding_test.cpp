@@ -8,6 +8,7 @@
 #include "app/coordinator/qv_meeting_delegate.h"
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
+#include "app/meetingwindow/tests/meeting_window_fixture.h"
 #include "app/platform/appkit/application.h"
 #include "app/platform/appkit/cursor.h"
 #include "app/platform/foundation/notification_center.h"
@@ -23,11 +24,7 @@ using platform::Point;
 class IdleHiding : public ::testing::Test {
  protected:
   void SetUp() override {
-    QVMeetingDelegate::resetSharedInstanceForTests();
-    QVMeetingCenter::resetSharedInstanceForTests();
-    QVMeetingWindowController::resetSharedForTests();
-    ASSERT_TRUE(QVMeetingWindowController::registerMeetingWindowControllerFactory());
-    ASSERT_NE(controller(), nullptr);
+    ASSERT_NE(meeting_window_test::freshMeetingWindowController(), nullptr);
     peltrix_test::drainEvents();
     platform::NotificationCenter::defaultCenter().addObserver(&observer, QString(), {},
                                                               [this](const platform::Notification& n) {
