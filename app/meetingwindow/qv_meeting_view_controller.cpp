@@ -6,11 +6,12 @@
 #include "app/meetingwindow/qv_meeting_base_loading.h"
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
+#include "app/platform/appkit/animation_context.h"
+#include "app/platform/foundation/selector.h"
 #include "app/state/qv_meeting_center.h"
 #include "app/util/qv_dispatch_queue.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/util/value_conversions.h"
-#include "app/platform/appkit/animation_context.h"
 #include "app/viewkit/views/image_color_transform.h"
 
 namespace {
@@ -441,7 +442,9 @@ void QVMeetingViewController::leaveBroadcastClearMySelf(const platform::Notifica
   if (owner == nullptr) return;
   if (view_full_screen) {
     // The zoom toggle of view full screen leaves it (invokable once view full screen exists).
-    QMetaObject::invokeMethod(owner, "myCallWidowSetNeedsZoom", Q_ARG(QVariant, QVariant()));
+    if (platform::respondsToSelector(owner, "myCallWidowSetNeedsZoom")) {
+      platform::performSelector(owner, "myCallWidowSetNeedsZoom", QVariant());
+    }
   } else if (platform::Window* w = owner->window()) {
     // With window full screen alone the same toggle would enter view full screen; the window
     // leaves window full screen instead.
