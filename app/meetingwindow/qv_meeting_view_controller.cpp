@@ -2,11 +2,17 @@
 
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/coordinator/qv_meeting_delegate.h"
+#include "app/entry/qv_base_leave_helper.h"
+#include "app/meetingwindow/qv_meeting_base_loading.h"
+#include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
+#include "app/platform/appkit/animation_context.h"
+#include "app/platform/foundation/selector.h"
 #include "app/state/qv_meeting_center.h"
 #include "app/util/qv_dispatch_queue.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/util/value_conversions.h"
+#include "app/viewkit/views/image_color_transform.h"
 
 namespace {
 
@@ -311,9 +317,137 @@ void QVMeetingViewController::hideRightContainerView(const platform::Notificatio
 void QVMeetingViewController::showRightContainerVideoView(const platform::Notification&) { resetVideoItemPlayMode(); }
 void QVMeetingViewController::hideRightContainerVideoView(const platform::Notification&) { resetVideoItemPlayMode(); }
 void QVMeetingViewController::receiveBroadcastJoinSuccess(const platform::Notification&) {}
-void QVMeetingViewController::leaveBroadcastClearMySelf(const platform::Notification&) {}
-void QVMeetingViewController::checkMeetingCanJoinOperationError(const platform::Notification&) {}
 void QVMeetingViewController::documentFullScreenButtonDidPress(const platform::Notification&) {}
 void QVMeetingViewController::meetingExitFullScreenButtonDidPress(const platform::Notification&) {}
 void QVMeetingViewController::videoEnterFullScreenButtonDidPress(const platform::Notification&) {}
 void QVMeetingViewController::videoExitFullScreenButtonDidPress(const platform::Notification&) {}
+
+// ---- Leaving ---------------------------------------------------------------------------------
+
+void QVMeetingViewController::leaveButtonDidPressed(const QVariant&, bool terminate) {
+  // A second request while leaving would replace the helper that waits for the engine and send
+  // a second Leave; the first one carries on instead.
+  if (leave_helper_ != nullptr && leave_helper_->isLoading()) return;
+  if (!fastLeaveButtonPress(QVariant(), terminate)) return;
+  showUserLeaveingView(QVariant());
+  enableTitleButtons(false);
+}
+
+bool QVMeetingViewController::fastLeaveButtonPress(const QVariant&, bool terminate) {
+  std::shared_ptr<QVBaseLeaveHelper> helper = QVBaseLoginEvent::create<QVBaseLeaveHelper>();
+  helper->setModalWindow(view() != nullptr ? view()->window() : nullptr);
+  helper->setLoginDelegate(this);
+  helper->fastLeaveButtonPress(nullptr, terminate);
+  if (leave_helper_ != nullptr && leave_helper_ != helper) releaseLeaveHelper();
+  leave_helper_ = std::move(helper);
+  return true;
+}
+
+void QVMeetingViewController::enableTitleButtons(bool on) {
+  auto* owner = qobject_cast<QVMeetingWindowController*>(windowController());
+  if (owner == nullptr) return;
+  for (platform::WindowButton* b : {owner->windowCloseButton(), owner->windowZoomButton(), owner->windowToolbarButton(),
+                                    owner->windowFullScreenButton()}) {
+    if (b != nullptr) b->setEnabled(on);
+  }
+}
+
+void QVMeetingViewController::showUserLeaveingView(const QVariant&) { fadeLeaveingView(true); }
+
+void QVMeetingViewController::hideUserLeaveingView(const QVariant&) { fadeLeaveingView(false); }
+
+void QVMeetingViewController::fadeLeaveingView(bool show) {
+  QVMeetingWindowView2* v = meetingView();
+  QPointer<QVMeetingBaseLoading> overlay(v != nullptr ? v->leaveingView() : nullptr);
+  if (overlay.isNull()) return;
+  if (show) {
+    overlay->startAnimation();
+  } else {
+    overlay->stopAnimation();
+  }
+  // The overlay stays as it is while its alpha animates and changes at the end.
+  QVCoreAnimation::animateWithDuration(
+      show ? kLeaveingShowDuration_s : kLeaveingHideDuration_s,
+      [overlay, show] { if (overlay) platform::ViewAnimator(overlay).setAlphaValue(show ? 1.0 : 0.0); },
+      [overlay, show](bool) {
+        if (overlay) overlay->setHidden(!show);
+      });
+}
+
+void QVMeetingViewController::releaseLeaveHelper() {
+  if (leave_helper_ == nullptr) return;
+  leave_helper_->setModalWindow(nullptr);
+  leave_helper_->setLoginDelegate(nullptr);
+  leave_helper_.reset();
+}
+
+std::optional<bool> QVMeetingViewController::loginEventViewShowWindowStateLabel(QVBaseLoginEvent*, const QString& text,
+                                                                                int64_t) {
+  QVMeetingWindowView2* v = meetingView();
+  if (v != nullptr && v->leaveingView() != nullptr && v->leaveingView()->labelState() != nullptr) {
+    v->leaveingView()->labelState()->setText(text);
+  }
+  return true;
+}
+
+std::optional<bool> QVMeetingViewController::loginEventViewFailedHideJoinMeetingView(QVBaseLoginEvent*,
+                                                                                    const QVariant&) {
+  // The overlay and the disabled buttons stay: the window controller's own time limit ends it.
+  releaseLeaveHelper();
+  return true;
+}
+
+std::optional<bool> QVMeetingViewController::loginEventViewSuccessHideJoinMeetingView(QVBaseLoginEvent*,
+                                                                                     const QVariant&) {
+  if (view() != nullptr && view()->window() != nullptr) view()->window()->setTitle(QString());
+  releaseLeaveHelper();
+  QPointer<QVMeetingViewController> self(this);
+  QVTimerUtility* timers = QVTimerUtility::sharedInstance();
+  timers->performBlockOnCallThread(
+      [self] {
+        if (self) self->hideUserLeaveingView(QVariant());
+      },
+      kLeftTerminateDelay_s);
+  timers->performBlockOnCallThread([] { QVMeetingDelegate::sharedInstance()->invokeTerminateApplictaion(QVariant()); },
+                                   kLeftTerminateDelay_s);
+  return true;
+}
+
+std::optional<bool> QVMeetingViewController::loginEventViewDidSelfLeaveBroadcastFor(QVBaseLoginEvent*,
+                                                                                   const platform::Notification&) {
+  return true;
+}
+
+void QVMeetingViewController::checkMeetingCanJoinOperationError(const platform::Notification&) {
+  QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
+  if (auto* owner = qobject_cast<QVMeetingWindowController*>(coordinator->meetingWindowController())) {
+    if (platform::WindowButton* close = owner->windowCloseButton()) close->setEnabled(false);
+  }
+  auto* controller = qobject_cast<QVMeetingViewController*>(coordinator->meetingViewController());
+  (controller != nullptr ? controller : this)->leaveButtonDidPressed(QVariant(), false);
+}
+
+void QVMeetingViewController::leaveBroadcastClearMySelf(const platform::Notification&) {
+  QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
+  auto* owner = qobject_cast<QVMeetingWindowController*>(coordinator->meetingWindowController());
+  QVMeetingWindowView2* v = owner != nullptr ? owner->contentView() : meetingView();
+  if (v == nullptr) return;
+  const bool view_full_screen = v->isFullScreenViewMode();
+  const bool window_full_screen = v->isFullScreenMode();
+  if (!view_full_screen && !window_full_screen) return;
+  v->setIsFullScreenMode(false);
+  v->setTheFullScreenState(0);
+  v->setTheFullScreeanView(nullptr);
+  if (v->videoContainer() != nullptr) v->videoContainer()->setProperty("isVideoFullScreenMode", false);
+  if (owner == nullptr) return;
+  if (view_full_screen) {
+    // The zoom toggle of view full screen leaves it (invokable once view full screen exists).
+    if (platform::respondsToSelector(owner, "myCallWidowSetNeedsZoom")) {
+      platform::performSelector(owner, "myCallWidowSetNeedsZoom", QVariant());
+    }
+  } else if (platform::Window* w = owner->window()) {
+    // With window full screen alone the same toggle would enter view full screen; the window
+    // leaves window full screen instead.
+    w->toggleFullScreen(nullptr);
+  }
+}

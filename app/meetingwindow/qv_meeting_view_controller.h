@@ -5,6 +5,11 @@
 // undisplayVideo: of the centre's broadcastManager). The video play modes re-decide the streams
 // when the layout or the reachability changes.
 //
+// It also runs the leave from the meeting window: a QVBaseLeaveHelper of the entry does the
+// leaving and reports back here (QVLoginEventViewDelegate); the leaving overlay covers the
+// window, the title-bar buttons are disabled, and 0.5 s after a completed leave the overlay fades
+// and the application terminates. A leave request while one is loading is ignored.
+//
 // Made by the meeting window controller, which gives it the view and lives for the process.
 // Observers are registered when it gets its view, removed at destruction. Main thread only.
 #pragma once
@@ -16,13 +21,16 @@
 #include <memory>
 
 #include "app/coordinator/meeting_view_events.h"
+#include "app/entry/qv_base_login_event.h"
 #include "app/meetingwindow/meeting_region_views.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/viewkit/windows/core_controllers.h"
 
 class QVMeetingWindowView2;
 class QVBaseLeaveHelper;
-class QVMeetingViewController : public QVCoreViewController, public QVMeetingViewEvents {
+class QVMeetingViewController : public QVCoreViewController,
+                                public QVMeetingViewEvents,
+                                public QVLoginEventViewDelegate {
   Q_OBJECT
  public:
   // The coordinator's delay before resetVideoItemPlayMode after a video join or quit.
@@ -40,6 +48,25 @@ class QVMeetingViewController : public QVCoreViewController, public QVMeetingVie
 
   QVBaseLeaveHelper* leaveHelper() const { return leave_helper_.get(); }
   void setLeaveHelper(std::shared_ptr<QVBaseLeaveHelper> helper) { leave_helper_ = std::move(helper); }
+
+  // ---- Leaving -------------------------------------------------------------------------------
+  // The overlay's fade-in and fade-out, and the delay from a completed leave to the overlay's
+  // fade-out and the application's termination.
+  static constexpr double kLeaveingShowDuration_s = 0.3;
+  static constexpr double kLeaveingHideDuration_s = 0.5;
+  static constexpr double kLeftTerminateDelay_s = 0.5;
+  // Starts leaving (`terminate`: end the meeting for all), shows the overlay and disables the
+  // window's title-bar buttons. Ignored while an earlier leave is loading.
+  void leaveButtonDidPressed(const QVariant& sender, bool terminate);
+  bool fastLeaveButtonPress(const QVariant& sender, bool terminate);
+  void showUserLeaveingView(const QVariant& sender);
+  void hideUserLeaveingView(const QVariant& sender);
+  std::optional<bool> loginEventViewShowWindowStateLabel(QVBaseLoginEvent* event, const QString& text,
+                                                         int64_t stateType) override;
+  std::optional<bool> loginEventViewFailedHideJoinMeetingView(QVBaseLoginEvent* event, const QVariant& sender) override;
+  std::optional<bool> loginEventViewSuccessHideJoinMeetingView(QVBaseLoginEvent* event, const QVariant& sender) override;
+  std::optional<bool> loginEventViewDidSelfLeaveBroadcastFor(QVBaseLoginEvent* event,
+                                                             const platform::Notification& n) override;
 
   // ---- Routed events (called by the coordinator) --------------------------------------------
   void networkStatus(uint8_t level) override;
@@ -85,9 +112,11 @@ class QVMeetingViewController : public QVCoreViewController, public QVMeetingVie
   void showRightContainerVideoView(const platform::Notification& n);
   void hideRightContainerVideoView(const platform::Notification& n);
   void receiveBroadcastJoinSuccess(const platform::Notification& n);
-  // Their own issues bring these; until then they do nothing.
+  // The local user has left: out of view full screen (and out of window full screen).
   void leaveBroadcastClearMySelf(const platform::Notification& n);
+  // The join check failed after joining: leave without ending the meeting.
   void checkMeetingCanJoinOperationError(const platform::Notification& n);
+  // Their own issues bring these; until then they do nothing.
   void documentFullScreenButtonDidPress(const platform::Notification& n);
   void meetingExitFullScreenButtonDidPress(const platform::Notification& n);
   void videoEnterFullScreenButtonDidPress(const platform::Notification& n);
@@ -100,6 +129,11 @@ class QVMeetingViewController : public QVCoreViewController, public QVMeetingVie
   void resetRegionPlayModeLater();
   void display(int64_t userID);
   void undisplay(int64_t userID);
+
+  // Lets go of the kept helper, cutting its links back first.
+  void releaseLeaveHelper();
+  void fadeLeaveingView(bool show);
+  void enableTitleButtons(bool on);
 
   std::shared_ptr<QVBaseLeaveHelper> leave_helper_;
   bool observing_ = false;

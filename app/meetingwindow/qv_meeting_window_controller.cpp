@@ -6,9 +6,16 @@
 #include "app/coordinator/qv_meeting_delegate.h"
 #include "app/meetingwindow/qv_meeting_view_controller.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
+#include "app/panels/base/qv_meeting_base_view.h"
+#include "app/panels/terminate/qv_meeting_terminate_view.h"
+#include "app/platform/appkit/application.h"
 #include "app/platform/appkit/class_registry.h"
+#include "app/platform/appkit/cursor.h"
+#include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
+#include "app/state/qv_meeting_center.h"
 #include "app/util/qv_dispatch_thread_help.h"
+#include "app/viewkit/windows/my_meeting_window_controller.h"
 
 namespace {
 
@@ -55,6 +62,9 @@ void QVMeetingWindowController::resetSharedForTests() {
 QVMeetingWindowController::QVMeetingWindowController() = default;
 
 QVMeetingWindowController::~QVMeetingWindowController() {
+  removeMonitorForMouseEvent();
+  unhideCursor();
+  platform::cancelPreviousPerformRequests(this);
   if (platform::Window* w = window()) {
     if (w->delegate() == this) w->setDelegate(nullptr);
   }
@@ -99,7 +109,7 @@ void QVMeetingWindowController::awakeFromNib(platform::Window* window) {
 
 void QVMeetingWindowController::windowDidLoad() {
   platform::WindowController::windowDidLoad();
-  // The mouse-moved monitors of idle hiding come with that feature.
+  insertMonitorForMouseEvent();
   platform::Window* w = window();
   if (w == nullptr) return;
   zoom_button_ = w->standardWindowButton(platform::kWindowZoomButton);
@@ -135,6 +145,56 @@ void QVMeetingWindowController::postLater(const char* name, bool withView, const
     if (!key.isEmpty()) object.insert(key, value);
     QVDispatchThreadHelp::sharedInstance()->postNotificationOnMainThread(notification, object, {}, false);
   });
+}
+
+std::optional<bool> QVMeetingWindowController::windowShouldClose(platform::Window*) {
+  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
+  auto terminateLater = [](double delay) {
+    QVTimerUtility::sharedInstance()->performBlockOnCallThread(
+        [] { QVMeetingDelegate::sharedInstance()->invokeTerminateApplictaion(QVariant()); }, delay);
+  };
+  if (center->myUserID() == 0) {
+    terminateLater(kNoMeetingTerminateDelay_s);
+    return true;
+  }
+  platform::Window* w = window();
+  if (w != nullptr) w->makeKeyAndOrderFront();
+
+  // The organiser is asked whether to end the meeting for all, everybody else whether to leave.
+  const bool organizer = center->isMyUserRoleOrganizer();
+  auto* panel = qobject_cast<MyMeetingWindowController*>(organizer ? coordinator->terminateWindowController()
+                                                                   : coordinator->leaveWindowController());
+  QPointer<QVMeetingBaseView> view =
+      qobject_cast<QVMeetingBaseView*>(organizer ? coordinator->terminateView() : coordinator->leaveView());
+  if (panel == nullptr || view.isNull()) return false;
+  panel->doModal(w);
+  // The panel's view outlives its window's close; a view gone all the same counts as cancelled.
+  if (view.isNull()) return false;
+  const qint64 code = view->returnCode();
+  auto* terminate_view = qobject_cast<QVMeetingTerminateView*>(view.data());
+  const bool terminate_all = organizer && terminate_view != nullptr && terminate_view->isTerminateAll();
+  if (code != QVMeetingBaseView::kReturnConfirmed) return false;
+  platform::log(QString::number(code));
+
+  const bool reach = center->isMeetingReach();
+  if (terminate_all && !reach) {
+    coordinator->showMainWindowAlertModelMessage(QStringLiteral("结束失败"), QStringLiteral("结束会议失败，请检查网络状态"),
+                                                 {QStringLiteral("确认")}, nullptr);
+    return false;
+  }
+  center->setIsCallLeaved(true);
+  if (close_button_ != nullptr) close_button_->setEnabled(false);
+  auto* controller = qobject_cast<QVMeetingViewController*>(coordinator->meetingViewController());
+  if (controller == nullptr) controller = view_controller_.get();
+  if (reach) {
+    // Shared documents are deleted by the documents subsystem, which has not come yet.
+    controller->leaveButtonDidPressed(QVariant(), terminate_all);
+  } else {
+    controller->leaveButtonDidPressed(QVariant(), false);
+    terminateLater(kUnreachableTerminateDelay_s);
+  }
+  return false;
 }
 
 void QVMeetingWindowController::windowWillMove(const platform::Notification&) {
@@ -209,4 +269,95 @@ std::optional<platform::Rect> QVMeetingWindowController::windowWillPositionSheet
 
 std::optional<bool> QVMeetingWindowController::windowShouldPopUpDocumentPathMenu(platform::Window*, QObject*) {
   return true;
+}
+
+// ---- Idle hiding -----------------------------------------------------------------------------
+
+void QVMeetingWindowController::insertMonitorForMouseEvent(const QVariant& sender) {
+  removeMonitorForMouseEvent(sender);
+  QPointer<QVMeetingWindowController> self(this);
+  monitors_.install(platform::eventMaskFromType(platform::EventType::MouseMoved), [self](const platform::Event* e) {
+    if (self) self->monitorForEventsMatching(e);
+  });
+  if (!platform::Application::shared()->hasGlobalInputSource()) {
+    // Without XInput2 the motion over other clients is seen by watching the pointer.
+    polled_location_.reset();
+    pointer_poll_ = platform::Timer::scheduledTimer(kPointerPoll_s, true, [self](platform::Timer&) {
+      if (self) self->pollPointer();
+    });
+  }
+}
+
+void QVMeetingWindowController::removeMonitorForMouseEvent(const QVariant&) {
+  monitors_.remove();
+  if (pointer_poll_ != nullptr) {
+    pointer_poll_->invalidate();
+    pointer_poll_.reset();
+  }
+}
+
+void QVMeetingWindowController::pollPointer() {
+  if (!windowVisible()) {
+    polled_location_.reset();
+    return;
+  }
+  const platform::Point now = platform::Event::mouseLocation();
+  const bool moved = polled_location_.has_value() && (polled_location_->x != now.x || polled_location_->y != now.y);
+  polled_location_ = now;
+  if (!moved) return;
+  platform::Event motion;
+  motion.type = platform::EventType::MouseMoved;
+  motion.locationInWindow = now;
+  monitorForEventsMatching(&motion);
+}
+
+void QVMeetingWindowController::monitorForEventsMatching(const platform::Event* event) {
+  if (event == nullptr || event->type != platform::EventType::MouseMoved) return;
+  QPointer<QVMeetingWindowController> self(this);
+  QVDispatchThreadHelp::callInMainThread([self] {
+    if (self) self->showControls();
+  });
+}
+
+void QVMeetingWindowController::unhideCursor() {
+  // Only our own hide is undone, and once: two hides before a motion (a pending hide left from
+  // before a re-arm) must not leave the cursor blank after it.
+  if (!cursor_hidden_) return;
+  cursor_hidden_ = false;
+  platform::Cursor::unhide();
+  platform::Cursor::setHiddenUntilMouseMoves(false);
+}
+
+void QVMeetingWindowController::showControls() {
+  unhideCursor();
+  platform::cancelPreviousPerformRequests(this, "hideControls");
+  platform::performSelectorAfterDelay(this, "hideControls", QVariant(), kIdleStep_s);
+  postLater(QVMeetingWindowNotifNames::showCursorControls, true);
+}
+
+void QVMeetingWindowController::hideControls() {
+  platform::performSelectorAfterDelay(this, "hideMouseCursor", QVariant(), kIdleStep_s);
+}
+
+void QVMeetingWindowController::hideMouseCursor() {
+  platform::Window* w = window();
+  if (w == nullptr || w->contentView() == nullptr) return;
+  const platform::Point screen = platform::Event::mouseLocation();
+  const platform::Rect in_window = w->convertRectFromScreen(platform::Rect(screen.x, screen.y, 0, 0));
+  platform::View* content = w->contentView();
+  const platform::Point point = content->convertPointFromView(in_window.origin, nullptr);
+  if (!platform::pointInRect(point, content->frame())) {
+    unhideCursor();
+    return;
+  }
+  QVMeetingWindowView2* view = contentView();
+  const bool region_fills_screen = view != nullptr && view->isFullScreenViewMode() &&
+                                   (view->theFullScreenState() == 1 || view->theFullScreenState() == 2);
+  if (!region_fills_screen) return;
+  if (!cursor_hidden_) {
+    cursor_hidden_ = true;
+    platform::Cursor::hide();
+  }
+  platform::Cursor::setHiddenUntilMouseMoves(true);
+  postLater(QVMeetingWindowNotifNames::hideCursorControls, true);
 }

@@ -7,6 +7,19 @@
 // from a block queued on the main run loop (never inside the delegate call), its dictionary as
 // object ({"meetingView", "windowController"} and the extra text key), no userInfo.
 //
+// Closing: outside a meeting the window closes and the application terminates 1.0 s later; in a
+// meeting the leave panel (the organiser: the end-meeting panel) runs modally over the window,
+// and a confirmed answer starts the leave through the meeting view controller. Ending for all
+// needs the server; leaving without it terminates the application 2.0 s later whatever the leave
+// has reached.
+//
+// Idle hiding: every pointer motion, in this application (an application-wide local monitor) or
+// in any other (the global monitor over XInput2; where that is missing the pointer is polled
+// every 100 ms while the window is visible), posts "meetingWindow_showCursorControls:" and arms
+// hideControls 2.0 s later, which arms hideMouseCursor another 2.0 s later; in view full screen
+// of the multimedia area or the video panel that hides the cursor until the next motion and
+// posts "meetingWindow_hideCursorControls:".
+//
 // One per process: +shareMeetingWindowController, called by the coordinator's registry under
 // "MyMeetingWindowControllerKey" (registerMeetingWindowControllerFactory installs that). The
 // window controller owns its window, which owns the layout. Main thread only.
@@ -15,7 +28,11 @@
 #include <QtCore/QPointer>
 
 #include <memory>
+#include <optional>
 
+#include "app/platform/appkit/event.h"
+#include "app/platform/appkit/event_monitor_pair.h"
+#include "app/platform/foundation/run_loop.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
 #include "app/viewkit/windows/event_window.h"
@@ -79,7 +96,26 @@ class QVMeetingWindowController : public platform::WindowController,
   // frame (which wins); a value that is not a number becomes the minimum.
   platform::Size clampedFrameSize(const platform::Size& proposed) const;
 
+  // ---- Idle hiding ---------------------------------------------------------------------------
+  static constexpr double kIdleStep_s = 2.0;
+  static constexpr double kPointerPoll_s = 0.1;
+  // Replaces both mouse-moved monitors (and the pointer poll where the global one gets no input).
+  Q_INVOKABLE void insertMonitorForMouseEvent(const QVariant& sender = {});
+  Q_INVOKABLE void removeMonitorForMouseEvent(const QVariant& sender = {});
+  void monitorForEventsMatching(const platform::Event* event);
+  Q_INVOKABLE void showControls();
+  Q_INVOKABLE void hideControls();
+  Q_INVOKABLE void hideMouseCursor();
+  bool hasGlobalMonitor() const { return monitors_.globalMonitor() != 0; }
+  bool hasLocalMonitor() const { return monitors_.localMonitor() != 0; }
+  bool isPollingPointer() const { return pointer_poll_ != nullptr; }
+  bool isCursorHidden() const { return cursor_hidden_; }
+
+  static constexpr double kNoMeetingTerminateDelay_s = 1.0;
+  static constexpr double kUnreachableTerminateDelay_s = 2.0;
+
   // The window-delegate messages.
+  std::optional<bool> windowShouldClose(platform::Window* sender) override;
   void windowWillMove(const platform::Notification& n) override;
   void windowDidMove(const platform::Notification& n) override;
   std::optional<platform::Size> windowWillResize(platform::Window* w, const platform::Size& size) override;
@@ -101,6 +137,13 @@ class QVMeetingWindowController : public platform::WindowController,
   void postLater(const char* name, bool withView, const QString& key = {}, const QString& value = {});
   bool windowVisible() const;
 
+  void pollPointer();
+  void unhideCursor();
+
+  bool cursor_hidden_ = false;
+  platform::EventMonitorPair monitors_;
+  std::shared_ptr<platform::Timer> pointer_poll_;
+  std::optional<platform::Point> polled_location_;
   QPointer<QVMeetingWindowView2> content_view_;
   std::unique_ptr<QVMeetingViewController> view_controller_;
   platform::WindowButton* close_button_ = nullptr;

@@ -81,33 +81,13 @@ void QVScreenSaverHelper::testIdleTimerDisabledFunc() {
 }
 
 void QVScreenSaverHelper::insertMonitorForMouseEvent() {
-  removeMonitorForMouseEvent();
-  platform::Application* app = platform::Application::shared();
   QPointer<QVScreenSaverHelper> self(this);
-  if (global_monitor_ == 0) {
-    global_monitor_ = app->addGlobalMonitorForEventsMatchingMask(kWatchedInputMask, [self](const platform::Event* e) {
-      if (self) self->monitorForEventsMatching(e);
-    });
-  }
-  if (local_monitor_ == 0) {
-    local_monitor_ = app->addLocalMonitorForEventsMatchingMask(kWatchedInputMask, [self](const platform::Event* e) {
-      if (self) self->monitorForEventsMatching(e);
-      return e;
-    });
-  }
+  monitors_.install(kWatchedInputMask, [self](const platform::Event* e) {
+    if (self) self->monitorForEventsMatching(e);
+  });
 }
 
-void QVScreenSaverHelper::removeMonitorForMouseEvent() {
-  platform::Application* app = platform::Application::existing();
-  if (global_monitor_ != 0) {
-    if (app != nullptr) app->removeMonitor(global_monitor_);
-    global_monitor_ = 0;
-  }
-  if (local_monitor_ != 0) {
-    if (app != nullptr) app->removeMonitor(local_monitor_);
-    local_monitor_ = 0;
-  }
-}
+void QVScreenSaverHelper::removeMonitorForMouseEvent() { monitors_.remove(); }
 
 void QVScreenSaverHelper::monitorForEventsMatching(const platform::Event* event) {
   if (event == nullptr) return;

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/platform/appkit/event_monitor_pair.h"
 #include "app/platform/foundation/geometry.h"
 
 namespace platform {
@@ -48,7 +49,7 @@ class QVScreenSaverHelper : public QObject {
   bool isIdleTimerDisabled() const { return idle_timer_disabled_; }
   qint64 idleTimerCount() const { return idle_timer_count_; }
   bool hasIdleTimer() const { return idle_timer_ != nullptr; }
-  bool hasMonitors() const { return global_monitor_ != 0 || local_monitor_ != 0; }
+  bool hasMonitors() const { return monitors_.globalMonitor() != 0 || monitors_.localMonitor() != 0; }
   // The inhibition's cookie while held.
   std::optional<uint> inhibitCookie() const { return inhibit_cookie_; }
 
@@ -75,8 +76,7 @@ class QVScreenSaverHelper : public QObject {
   std::shared_ptr<platform::Timer> idle_timer_;
   qint64 idle_timer_count_ = 0;
   platform::RunLoop* idle_timer_run_loop_ = nullptr;
-  int global_monitor_ = 0;
-  int local_monitor_ = 0;
+  platform::EventMonitorPair monitors_;
   std::optional<uint> inhibit_cookie_;
   // Counts Inhibit calls, so that an answer arriving after a later switch is recognised.
   quint64 inhibit_generation_ = 0;

@@ -33,31 +33,11 @@ void QVCoreEventMonitor::removeMonitorObject(QObject* object) {
 }
 
 void QVCoreEventMonitor::insertMonitorForMouseEvent(const QVariant&) {
-  removeMonitorForMouseEvent();
-  platform::Application* app = platform::Application::shared();
-  if (global_ == 0) {
-    global_ = app->addGlobalMonitorForEventsMatchingMask(kLeftMouseUpMask,
-                                                         [this](const platform::Event* e) { monitorForEventsMatching(e); });
-  }
-  if (local_ == 0) {
-    local_ = app->addLocalMonitorForEventsMatchingMask(kLeftMouseUpMask, [this](const platform::Event* e) {
-      monitorForEventsMatching(e);
-      return e;  // the release goes on to its normal target
-    });
-  }
+  // The release goes on to its normal target.
+  monitors_.install(kLeftMouseUpMask, [this](const platform::Event* e) { monitorForEventsMatching(e); });
 }
 
-void QVCoreEventMonitor::removeMonitorForMouseEvent(const QVariant&) {
-  platform::Application* app = platform::Application::existing();
-  if (global_ != 0) {
-    if (app != nullptr) app->removeMonitor(global_);
-    global_ = 0;
-  }
-  if (local_ != 0) {
-    if (app != nullptr) app->removeMonitor(local_);
-    local_ = 0;
-  }
-}
+void QVCoreEventMonitor::removeMonitorForMouseEvent(const QVariant&) { monitors_.remove(); }
 
 void QVCoreEventMonitor::monitorForEventsMatching(const platform::Event* event) {
   if (lists_.isEmpty()) return;

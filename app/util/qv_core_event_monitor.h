@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "app/platform/appkit/event.h"
+#include "app/platform/appkit/event_monitor_pair.h"
 
 class QVCoreEventMonitor : public QObject {
   Q_OBJECT
@@ -26,13 +27,12 @@ class QVCoreEventMonitor : public QObject {
   void monitorForEventsMatching(const platform::Event* event);
 
   QList<QPointer<QObject>> lists() const;
-  int mMonitorMlocal() const { return local_; }
-  int mMonitorGlocal() const { return global_; }
+  int mMonitorMlocal() const { return monitors_.localMonitor(); }
+  int mMonitorGlocal() const { return monitors_.globalMonitor(); }
 
  private:
   QVCoreEventMonitor();
   mutable std::recursive_mutex lock_;
   QList<QPointer<QObject>> lists_;
-  int local_ = 0;
-  int global_ = 0;
+  platform::EventMonitorPair monitors_;
 };

@@ -11,6 +11,7 @@
 #include "app/coordinator/qv_meeting_delegate.h"
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
+#include "app/meetingwindow/tests/meeting_window_fixture.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/state/qv_meeting_center.h"
 #include "tests/support/qt/event_helpers.h"
@@ -37,11 +38,7 @@ QString id(platform::Window* w) { return QString::number(w->winId()); }
 TEST(MeetingWindowXvfb, WindowManagerMovesResizesAndMiniaturisingArePostedAndResizesClamped) {
   peltrix_test::WindowManager wm;
   ASSERT_TRUE(wm.isReady()) << "openbox is needed (scripts/packages.txt)";
-  QVMeetingDelegate::resetSharedInstanceForTests();
-  QVMeetingCenter::resetSharedInstanceForTests();
-  QVMeetingWindowController::resetSharedForTests();
-  ASSERT_TRUE(QVMeetingWindowController::registerMeetingWindowControllerFactory());
-  auto* made = qobject_cast<QVMeetingWindowController*>(QVMeetingDelegate::sharedInstance()->mainMeetingWindowController());
+  QVMeetingWindowController* made = meeting_window_test::freshMeetingWindowController();
   ASSERT_NE(made, nullptr);
   platform::Window* window = made->window();
   window->makeKeyAndOrderFront();
@@ -80,12 +77,7 @@ TEST(MeetingWindowXvfb, WindowManagerMovesResizesAndMiniaturisingArePostedAndRes
 // the controller alone in its dictionary.
 TEST(MeetingWindowXvfb, MovingOntoTheSecondMonitorPostsTheScreenChange) {
   if (qEnvironmentVariableIsSet("PELTRIX_MEETING_TWO_MONITORS_CHILD")) {
-    QVMeetingDelegate::resetSharedInstanceForTests();
-    QVMeetingCenter::resetSharedInstanceForTests();
-    QVMeetingWindowController::resetSharedForTests();
-    ASSERT_TRUE(QVMeetingWindowController::registerMeetingWindowControllerFactory());
-    auto* made =
-        qobject_cast<QVMeetingWindowController*>(QVMeetingDelegate::sharedInstance()->mainMeetingWindowController());
+    QVMeetingWindowController* made = meeting_window_test::freshMeetingWindowController();
     ASSERT_NE(made, nullptr);
     platform::Window* window = made->window();
     window->setFrameOrigin({20, 40});

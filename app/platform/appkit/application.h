@@ -97,6 +97,8 @@ class Application : public QObject {
   int addLocalMonitorForEventsMatchingMask(quint64 mask, LocalHandler handler);
   int addGlobalMonitorForEventsMatchingMask(quint64 mask, GlobalHandler handler);
   void removeMonitor(int id);
+  // Whether the session's input reaches the global monitors (XInput2 was found).
+  bool hasGlobalInputSource() const { return global_input_ != nullptr; }
   // Hands an event of the session's input to the matching global monitors (the X11 source
   // calls it; tests too).
   void runGlobalMonitors(const Event& e);
