@@ -17,6 +17,7 @@
 #include "app/platform/foundation/user_defaults.h"
 #include "app/state/qv_user_session.h"
 #include "app/state/tests/meeting_fixture.h"
+#include "app/toolbar/my_menu_helper.h"
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
 #include "app/toolbar/qv_left_tool_bar_view.h"
 #include "app/toolbar/toolbar_notifications.h"
@@ -231,6 +232,26 @@ TEST_F(LiveLayoutToolBar, NetworkStateAndUnknownTagsDoNothingAndMoreOpensItsMenu
   press(QVToolBarNotif::leftToolBarItem_rightButtonDidPressed_, bar->toolVideo(), 4);
   press(QVToolBarNotif::leftToolBarItem_rightButtonDidPressed_, bar->toolShare(), 5);
   EXPECT_EQ(opened.size(), 4);
+}
+
+TEST_F(LiveLayoutToolBar, SettingsRowOfMoreOpensItsSubmenuAtTheSamePlace) {
+  meAs(0);
+  QVMenu* submenu = nullptr;  // gone with its menu once the press is handled
+  QList<QVMenu*> menus;
+  QVMeetingWindowView2::setMenuOpener([&](QVMenu* menu, const platform::Point& at, platform::View*) {
+    opened << QStringLiteral("at %1").arg(at.y);
+    menus << menu;
+    if (menus.size() > 1) return;
+    submenu = MyMenuHelper::settingsSubmenu(menu);
+    for (platform::MenuItem* row : menu->itemArray()) {
+      if (row->tag() == 306) emit menu->itemChosen(row);
+    }
+  });
+  press(QVToolBarNotif::leftToolBarItem_rightButtonDidPressed_, bar->toolMoreInfo(), 8);
+  ASSERT_EQ(opened.size(), 2);
+  EXPECT_EQ(opened[1], opened[0]);
+  EXPECT_NE(submenu, nullptr);
+  EXPECT_EQ(menus[1], submenu);
 }
 
 TEST_F(LiveLayoutToolBar, VideoLimitRefusesAFifthVideoOnly) {
