@@ -273,6 +273,13 @@ TEST_F(LiveLayoutToolBar, ChatPressClearsTheUnreadMarkWithoutAChatPanel) {
   pressMain(bar->toolChatInfo());
   EXPECT_EQ(bar->toolChatInfo()->itemState(), 0);
   EXPECT_EQ(message(bar->toolChatInfo()), QString());
+  // With its panel the chat window comes to the front before the press returns.
+  registerPanel(QStringLiteral("MyChatWindowControllerKey"));
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      QString::fromLatin1(QVToolBarNotif::leftToolBarItem_leftButtonDidPressed_),
+      QVariantMap{{QStringLiteral("itemView"), QVariant::fromValue<QObject*>(bar->toolChatInfo())},
+                  {QStringLiteral("itemTag"), QStringLiteral("6")}});
+  EXPECT_EQ(shownPanels(), QStringList{QStringLiteral("MyChatWindowControllerKey")});
 }
 
 TEST_F(LiveLayoutToolBar, ShareButtonFrontsAnOpenApplicationChooserElseChecksTheNetwork) {
@@ -511,6 +518,14 @@ TEST_F(LiveLayoutToolBar, ReceivedChatMessagesMarkTheChatItemWithPreviewOrHighli
   EXPECT_EQ(chat->itemState(), 1);
   EXPECT_EQ(opened.size(), 1);
   EXPECT_EQ(chat->flashlightView()->strokeLight(), highlight);
+
+  // The open chat window shows the message itself: no mark.
+  chat->setItemState(0);
+  registerPanel(QStringLiteral("MyChatWindowControllerKey"));
+  coordinator()->showChatWindowViewController(false);
+  receive(QStringLiteral("1"), YWChatMessageInfo::kPublic);
+  EXPECT_EQ(chat->itemState(), 0);
+  EXPECT_EQ(opened.size(), 1);
 }
 
 }  // namespace
