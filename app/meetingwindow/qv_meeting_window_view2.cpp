@@ -106,6 +106,7 @@ void QVMeetingWindowView2::initWithFrame(const platform::Rect& frame) {
   initVariable();
   setWantsLayer(true);
   layer()->setBackgroundColor(Color::colorWithCalibratedRed(254 / 255.0, 254 / 255.0, 254 / 255.0, 1).toQColor());
+  installNotification();
 }
 
 QVMeetingWindowView2::~QVMeetingWindowView2() { platform::NotificationCenter::defaultCenter().removeObserver(this); }

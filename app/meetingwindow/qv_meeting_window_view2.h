@@ -16,14 +16,23 @@
 
 #include <QtCore/QPointer>
 
+#include <functional>
+#include <memory>
+
 #include "app/meetingwindow/meeting_region_views.h"
 #include "app/meetingwindow/qv_meeting_base_loading.h"
 #include "app/meetingwindow/qv_meeting_recorder_view.h"
 #include "app/platform/drawing/color.h"
+#include "app/platform/foundation/notification_center.h"
 #include "app/viewkit/views/base_view.h"
 #include "app/viewkit/views/edge_shadow_view.h"
 #include "app/viewkit/views/state_button.h"
 #include "app/viewkit/views/view.h"
+
+class QVLeftToolBarItemView;
+class QVLeftToolBarView;
+class QVMenu;
+class YWChatMessageInfo;
 
 class QVMeetingWindowView2 : public QVView {
   Q_OBJECT
@@ -125,6 +134,38 @@ class QVMeetingWindowView2 : public QVView {
   QVMultiMediaHooks& multiMedia() const;
   bool hasVideoRegion() const { return !video_view_.isNull(); }
   bool hasMultiMediaView() const { return !multi_media_view_.isNull(); }
+  // The tool bar, nullptr while the region is another view or not yet built.
+  QVLeftToolBarView* leftToolBarView() const;
+
+  // ---- Tool-bar presses and meeting reactions (meeting_window_view2_notif.cpp) --------------
+  // Observed for the layout's whole life: registered by initWithFrame, removed by the teardown.
+  void installNotification();
+  void uninstallNotification();
+  void toolBarItemLeftButtonDidPressed(const platform::Notification& n);
+  void toolBarItemRightButtonDidPressed(const platform::Notification& n);
+  void toolBarItemRightMenuItemDidPressed(const platform::Notification& n);
+  // YES while the meeting server is reachable; else shows the reason at the item.
+  bool checkIsInternetConnectionReachability(QVLeftToolBarItemView* item);
+  // Sharing: the chooser's kind (1 documents, 2 whiteboard, 3 desktop, 4 media, 5 application
+  // chooser) and the application chooser's confirmed window.
+  void toolBarItemShareButtonDidPressed(int64_t kind);
+  void toolBarItemShareApplicationDidPressed(const platform::Notification& n);
+  void roomDidSetRoleOrganizer(const platform::Notification& n);
+  void roomDidCancelRoleOrganizer(const platform::Notification& n);
+  void updateRecorderViewShowOrHide();
+  void showRightContainerVideoView(const platform::Notification& n);
+  void hideRightContainerVideoView(const platform::Notification& n);
+  void chatViewDidReceiveChatMessageInfo(const platform::Notification& n);
+
+  // Opens a drop-down menu at a point of a view (Cocoa space) and returns once it has closed.
+  // Tests replace it; an empty opener restores the platform's.
+  using MenuOpener = std::function<void(QVMenu* menu, const platform::Point& location, platform::View* view)>;
+  static void setMenuOpener(MenuOpener opener);
+  // Shows a received chat message's fading preview at the chat item (the chat panel's
+  // subsystem installs it); without one the item is only marked.
+  using ChatPreviewPresenter = std::function<void(QVLeftToolBarItemView* item,
+                                                  const std::shared_ptr<YWChatMessageInfo>& message, quint64 arrow)>;
+  static void setChatPreviewPresenter(ChatPreviewPresenter presenter);
 
  private:
   // The frame of each container in the current mode, for bounds (w, h).
@@ -136,6 +177,8 @@ class QVMeetingWindowView2 : public QVView {
   void finishExpand(QVStateButton* sender);
   void setStripImages(QVStateButton* strip, bool collapsed);
   void postRightContainerState(bool shown);
+  void roleOrganizerDidChange(const platform::Notification& n);
+  void startShareCapture(QVLeftToolBarItemView* share, const std::function<bool()>& start);
 
   int64_t the_full_screen_state_ = 0;
   QPointer<platform::View> the_full_screean_view_;

@@ -200,12 +200,12 @@ TEST_F(MeetingViewControllerTest, VideoJoinAsksForTheStreamOnlyWhenTheLayoutCanS
     EXPECT_EQ(take(), expected);
     controller->didUserQuitVideo(21);
     EXPECT_EQ(take(), (QStringList{"VideoUndisplayVideo(21)", "tile 21 frame nil", "tile 21 rgb nil", "region quit 21"}));
-    // Restore the plain layout for the next case.
+    // Restore the plain layout for the next case, after the last quit's queued hide has run.
+    drain();
     if (view->isHideRightContainer()) collapse();
     view->setIsHideVideoContainer(false);
     view->setIsFullScreenViewMode(false);
     view->setTheFullScreenState(0);
-    drain();
   }
 }
 
