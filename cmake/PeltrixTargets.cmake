@@ -21,9 +21,7 @@ set(PELTRIX_TEST_ENVIRONMENT
     LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC QT_SCALE_FACTOR=1 QT_QPA_PLATFORMTHEME=
     FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/support/qt/fonts.conf
     LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qt/lsan.supp:print_suppressions=0
-    # QProcess forks a process that has threads and then execs at once; ThreadSanitizer would
-    # end such a child before it gets there.
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=${PROJECT_SOURCE_DIR}/tests/support/qt/tsan.supp)
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/qt/tsan.supp)
 
 # libxkbcommon-x11, which Qt's xcb platform loads, reads strndup's source past its NUL-less end
 # within the given length: legal, but strict string checks report it, so the Xvfb tier runs
