@@ -93,6 +93,11 @@ class LaunchLinks : public ::testing::Test {
 };
 
 TEST_F(LaunchLinks, AtStartTheFirstPresentSourceOpensTheLoginWithItsCode) {
+#if defined(__SANITIZE_THREAD__)
+  // These ask xdg-mime through a child process; ThreadSanitizer cannot run a child forked from a
+  // process with threads.
+  GTEST_SKIP() << "a forked child under ThreadSanitizer";
+#endif
   struct Case {
     const char* name;
     std::optional<QString> first;  // the stored first link ("launchCode")
@@ -179,6 +184,11 @@ TEST_F(LaunchLinks, ABusyMeetingShowsABannerAndAJoinedOneItsAlert) {
 
 // The handler named by the desktop's own tool, as the user's install script registers it.
 TEST_F(LaunchLinks, TheRegisteredHandlerIsReadFromXdgMime) {
+#if defined(__SANITIZE_THREAD__)
+  // These ask xdg-mime through a child process; ThreadSanitizer cannot run a child forked from a
+  // process with threads.
+  GTEST_SKIP() << "a forked child under ThreadSanitizer";
+#endif
   const QString apps = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
   ASSERT_TRUE(QDir().mkpath(apps));
   const QString desktop = apps + "/peltrix.desktop";
