@@ -95,9 +95,14 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   ((name > 20)) || fail "typing did not reach the name field"
   ((code > 20)) || fail "typing did not reach the meeting-password field"
   click 504 465
-  # The joining overlay replaces the form: the area of the name field changes again.
-  shot joining
-  overlay=$(changed typed joining 354)
+  # The joining overlay replaces the form: the area of the name field changes again (a loaded
+  # machine may take a while to show it, so shots are taken until it does, for a bounded time).
+  overlay=0
+  for _ in $(seq 25); do
+    shot joining
+    overlay=$(changed typed joining 354)
+    ((overlay > 20)) && break
+  done
   echo "form area pixels changed by the click: $overlay"
   ((overlay > 20)) || fail "the joining overlay did not replace the form"
   # The quick login reaches the stub, the engine joins on its local server and the login window
