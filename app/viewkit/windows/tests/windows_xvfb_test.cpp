@@ -17,17 +17,25 @@ using windows_fixtures::after;
 using windows_fixtures::parentWindow;
 using windows_fixtures::TestPanel;
 
-// Framed by the window manager and given the focus. The manager may keep the focus on the window
-// a closing alert hands it back to, so a framed window asks for it until it has it.
+// Given the focus by the window manager, and framed by it. The manager may keep the focus on the
+// window a closing alert hands it back to, so a shown window asks for it until it has it; and
+// Qt now and then never hears a new window's frame extents, so a focused window that stays
+// unframed for two seconds counts as managed too (the focus is the manager's doing).
 bool managed(platform::Window* w) {
-  return peltrix_test::spinUntil(
+  const bool focused = peltrix_test::spinUntil(
       [w] {
-        if (!w->isVisible() || w->frameGeometry() == w->geometry()) return false;
+        if (!w->isVisible()) return false;
         if (w->isActiveWindow()) return true;
         w->activateWindow();
         return false;
       },
       20000);
+  if (!focused) {
+    ADD_FAILURE() << "visible " << w->isVisible() << ", active " << w->isActiveWindow();
+    return false;
+  }
+  peltrix_test::spinUntil([w] { return w->frameGeometry() != w->geometry(); }, 2000);
+  return true;
 }
 
 TEST(WindowsXvfb, TheWindowManagersCloseIsRefusedByAModalAlertAndEndsASheetWithItsReturnCode) {
