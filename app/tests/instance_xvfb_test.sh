@@ -29,22 +29,10 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   pids=()
   trap "kill -CONT \${pids[*]} 2>/dev/null || true; kill -9 \${pids[*]} 2>/dev/null || true; rm -rf \"\$home\"" EXIT
   fail() { echo "FAIL: $*"; for f in "$artifacts"/*.log; do echo "== $f"; tail -20 "$f"; done; exit 1; }
-  mkdir -p "$home/stub"
-  python3 "$source/tools/site_stub/site_stub.py" --dir "$home/stub" >"$artifacts/site_stub.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 300); do
-    grep -q "^ca=" "$artifacts/site_stub.log" && break
-    sleep 0.1
-  done
-  http=$(head -1 "$artifacts/site_stub.log")
-  tls=$(sed -n "s/^tls=//p" "$artifacts/site_stub.log")
-  ca=$(sed -n "s/^ca=//p" "$artifacts/site_stub.log")
-  [[ -n "$tls" && -n "$ca" ]] || fail "the site stub did not start"
-  mkdir -p "$home/.config/Peltrix" "$home/.local/share" "$home/.cache"
-  mkdir -m 0700 "$home/run"
-  printf "[General]\nServerIP=localhost\nServerPort=%s\n" "$tls" >"$home/.config/Peltrix/Peltrix.conf"
-  export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
-  export XDG_RUNTIME_DIR=$home/run PELTRIX_EXTRA_CA_FILE=$ca
+  . "$source/app/tests/beside_site_stub.sh"
+  start_site_stub "$source" "$artifacts" "$home"
+  pids+=("$stub")
+  use_home "$home"
   diagnosis=$XDG_DATA_HOME/Peltrix/Diagnosis
   logs() { find "$diagnosis" -name "app-*.log" 2>/dev/null | wc -l; }
   # A launch link of the stub s portal for user 1 with the meeting code.

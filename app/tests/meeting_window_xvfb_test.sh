@@ -18,7 +18,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export PELTRIX_XVFB_WM=1
 # The meeting window is wider than the default screen.
 export PELTRIX_XVFB_SCREENS="-screen 0 1600x1000x24"
-tools=$here/../../tools
 # shellcheck disable=SC2016  # expanded by the inner shell, under the X server
 exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail
@@ -28,28 +27,13 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   pid="" stub=""
   trap "kill \$pid \$stub 2>/dev/null || true; rm -rf \"\$home\"" EXIT
   fail() { echo "$*"; exit 1; }
-  mkdir -p "$home/stub"
-  python3 "$3/site_stub/site_stub.py" --dir "$home/stub" >"$artifacts/site_stub.log" 2>&1 &
-  stub=$!
-  for _ in $(seq 300); do
-    grep -q "^ca=" "$artifacts/site_stub.log" && break
-    kill -0 "$stub" 2>/dev/null || fail "the site stub ended early: $(cat "$artifacts/site_stub.log")"
-    sleep 0.1
-  done
-  http=$(head -1 "$artifacts/site_stub.log")
-  tls=$(sed -n "s/^tls=//p" "$artifacts/site_stub.log")
-  ca=$(sed -n "s/^ca=//p" "$artifacts/site_stub.log")
-  [[ -n "$http" && -n "$tls" && -n "$ca" ]] || fail "the site stub did not start"
-  mkdir -p "$home/.config/Peltrix"
-  printf "[General]\nServerIP=localhost\nServerPort=%s\n" "$tls" >"$home/.config/Peltrix/Peltrix.conf"
+  . "$3/app/tests/beside_site_stub.sh"
+  start_site_stub "$3" "$artifacts" "$home"
+  use_home "$home"
   hex() { od -An -tx1 -v | tr -d " \n"; }
   code=$(printf "api=http://127.0.0.1:%s/portal/ok\nevtID=8830021\nuserID=5000000031\nsiteID=42\nupdateRoot=\nproductName=meet\nproductLang=zh_CN\n" "$http" | hex)
   link="kavrin://$code-$(printf 8899 | hex)"
-  # A runtime folder of its own: the one-copy-per-user lock lives there, and other tests start
-  # Peltrix at the same time.
-  mkdir -m 0700 -p "$home/run"
-  HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache \
-    XDG_RUNTIME_DIR=$home/run PELTRIX_EXTRA_CA_FILE=$ca "$1" "$link" >"$artifacts/peltrix.log" 2>&1 &
+  "$1" "$link" >"$artifacts/peltrix.log" 2>&1 &
   pid=$!
 
   # The meeting window: the shown window of the program that is 1290 or 1291 wide.
@@ -109,4 +93,4 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   changed=$(compare -metric AE "$artifacts/meeting_window.png" "$artifacts/meeting_window_collapsed.png" null: 2>&1 || true)
   ((changed > 1000)) || fail "the click did not fold the right column"
   echo "meeting window $window ($W x $H) shown after the launch link, folded by its strip"
-' meeting_window_xvfb_test "$program" "$artifacts" "$tools" "$golden"
+' meeting_window_xvfb_test "$program" "$artifacts" "$here/../.." "$golden"

@@ -16,7 +16,6 @@ mkdir -p "$artifacts"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export PELTRIX_XVFB_WM=1
 # shellcheck disable=SC2016  # expanded by the inner shell, under the X server
-tools=$here/../../tools
 exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
@@ -25,25 +24,10 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   pid="" stub=""
   trap "kill \$pid \$stub 2>/dev/null || true; rm -rf \"\$home\"" EXIT
   fail() { echo "$*"; exit 1; }
-  # The site stub prints its HTTP port, "tls=PORT" and "ca=FILE", then its request log.
-  mkdir -p "$home/stub"
-  python3 "$3/site_stub/site_stub.py" --dir "$home/stub" >"$artifacts/site_stub.log" 2>&1 &
-  stub=$!
-  for _ in $(seq 300); do
-    grep -q "^ca=" "$artifacts/site_stub.log" && break
-    kill -0 "$stub" 2>/dev/null || fail "the site stub ended early: $(cat "$artifacts/site_stub.log")"
-    sleep 0.1
-  done
-  tls=$(sed -n "s/^tls=//p" "$artifacts/site_stub.log")
-  ca=$(sed -n "s/^ca=//p" "$artifacts/site_stub.log")
-  [[ -n "$tls" && -n "$ca" ]] || fail "the site stub did not start"
-  mkdir -p "$home/.config/Peltrix"
-  printf "[General]\nServerIP=localhost\nServerPort=%s\n" "$tls" >"$home/.config/Peltrix/Peltrix.conf"
-  # A runtime folder of its own: the one-copy-per-user lock lives there, and other tests start
-  # Peltrix at the same time.
-  mkdir -m 0700 -p "$home/run"
-  HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache \
-    XDG_RUNTIME_DIR=$home/run PELTRIX_EXTRA_CA_FILE=$ca "$1" >"$artifacts/peltrix.log" 2>&1 &
+  . "$3/app/tests/beside_site_stub.sh"
+  start_site_stub "$3" "$artifacts" "$home"
+  use_home "$home"
+  "$1" >"$artifacts/peltrix.log" 2>&1 &
   pid=$!
   # The login window: the shown window of the program that is 1008 wide.
   window="" X=0 Y=0 W=0 H=0
@@ -120,4 +104,4 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   grep -q "^quickLogin username=Ann Lee pCode=8899" "$artifacts/site_stub.log" || fail "the quick login did not reach the stub"
   ((gone)) || fail "the login window is still shown: $(tail -5 "$artifacts/peltrix.log")"
   echo "login window $window at $X, $Y ($W x $H) closed after the join; shots in $artifacts"
-' program_xvfb_test "$program" "$artifacts" "$tools"
+' program_xvfb_test "$program" "$artifacts" "$here/../.."
