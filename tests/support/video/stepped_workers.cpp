@@ -56,14 +56,21 @@ class SteppedEvent : public voe::EventWrapper {
 
 SteppedWorkers::SteppedWorkers() {
   CUCLnxThreadTaskImpl::Factory factory;
-  factory.thread = [](voe::ThreadRunFunction f, void* o, voe::ThreadPriority, const char*) -> voe::ThreadWrapper* {
-    return new SteppedThread(f, o);
-  };
-  factory.event = []() -> voe::EventWrapper* { return new SteppedEvent(); };
+  factory.thread = &MakeThread;
+  factory.event = &MakeEvent;
   video_worker::Install(&factory);
 }
 
-SteppedWorkers::~SteppedWorkers() { video_worker::Install(nullptr); }
+SteppedWorkers::~SteppedWorkers() {
+  if (m_videoWorkers) video_worker::Install(nullptr);
+}
+
+voe::ThreadWrapper* SteppedWorkers::MakeThread(voe::ThreadRunFunction function, void* object, voe::ThreadPriority,
+                                               const char*) {
+  return new SteppedThread(function, object);
+}
+
+voe::EventWrapper* SteppedWorkers::MakeEvent() { return new SteppedEvent(); }
 
 void SteppedWorkers::StepAll() {
   std::vector<SteppedThread*> threads;

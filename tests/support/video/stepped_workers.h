@@ -5,12 +5,14 @@
 
 #include <cstddef>
 
+#include "engine/video/av_thread_task.h"
+
 namespace corvane_test {
 
 class SteppedWorkers {
  public:
   SteppedWorkers();
-  ~SteppedWorkers();
+  virtual ~SteppedWorkers();
   SteppedWorkers(const SteppedWorkers&) = delete;
   SteppedWorkers& operator=(const SteppedWorkers&) = delete;
 
@@ -19,6 +21,32 @@ class SteppedWorkers {
   // One pass of the index-th worker alive (0 the oldest); false when there is none.
   bool Step(size_t index);
   size_t Count() const;
+
+  // The makers behind it, for another worker factory of the same shape.
+  static voe::ThreadWrapper* MakeThread(voe::ThreadRunFunction function, void* object, voe::ThreadPriority,
+                                        const char*);
+  static voe::EventWrapper* MakeEvent();
+
+ protected:
+  struct NothingInstalled {};
+  explicit SteppedWorkers(NothingInstalled) : m_videoWorkers(false) {}
+
+ private:
+  bool m_videoWorkers = true;
+};
+
+// The same for another worker factory of the same shape (Impl::Factory with its thread and event
+// makers, Impl::Install), such as the media-file player's encode tasks.
+template <class Impl>
+class SteppedWorkersOf : public SteppedWorkers {
+ public:
+  SteppedWorkersOf() : SteppedWorkers(NothingInstalled{}) {
+    typename Impl::Factory factory;
+    factory.thread = &SteppedWorkers::MakeThread;
+    factory.event = &SteppedWorkers::MakeEvent;
+    Impl::Install(&factory);
+  }
+  ~SteppedWorkersOf() override { Impl::Install(nullptr); }
 };
 
 }  // namespace corvane_test

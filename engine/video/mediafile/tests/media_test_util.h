@@ -16,6 +16,7 @@
 #include "engine/video/mediafile/local_file_player.h"
 #include "engine/video/mediafile/player_encode_task.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/video/stepped_workers.h"
 
 namespace mediafile_test {
 
@@ -89,60 +90,7 @@ class ScriptedLibrary {
 };
 
 // Encode threads without a system thread: each pass runs when the test steps it.
-class SteppedTasks {
- public:
-  SteppedTasks() {
-    CUCLnxThreadTaskImplOsx::Factory factory;
-    factory.thread = [](voe::ThreadRunFunction f, void* o, voe::ThreadPriority, const char*) -> voe::ThreadWrapper* {
-      return new Thread(f, o);
-    };
-    factory.event = []() -> voe::EventWrapper* { return new Event(); };
-    CUCLnxThreadTaskImplOsx::Install(&factory);
-  }
-  ~SteppedTasks() { CUCLnxThreadTaskImplOsx::Install(nullptr); }
-  void StepAll() {
-    std::vector<Thread*> copy = Threads();
-    for (Thread* t : copy) t->Pass();
-  }
-
- private:
-  class Thread : public voe::ThreadWrapper {
-   public:
-    Thread(voe::ThreadRunFunction f, void* o) : m_f(f), m_o(o) { Threads().push_back(this); }
-    ~Thread() override { Forget(); }
-    void SetNotAlive() override { m_alive = false; }
-    bool Start(unsigned int& id) override {
-      id = 1;
-      return true;
-    }
-    bool Stop() override {
-      m_alive = false;
-      Forget();
-      return true;
-    }
-    void Pass() {
-      if (m_alive) m_f(m_o);
-    }
-
-   private:
-    void Forget() {
-      auto& all = Threads();
-      all.erase(std::remove(all.begin(), all.end(), this), all.end());
-    }
-    voe::ThreadRunFunction m_f;
-    void* m_o;
-    bool m_alive = true;
-  };
-  class Event : public voe::EventWrapper {
-   public:
-    bool Set() override { return true; }
-    EventTypeWrapper Wait(unsigned long) override { return kEventTimeout; }
-  };
-  static std::vector<Thread*>& Threads() {
-    static std::vector<Thread*> threads;
-    return threads;
-  }
-};
+using SteppedTasks = corvane_test::SteppedWorkersOf<CUCLnxThreadTaskImplOsx>;
 
 // A BGRA picture that moves with n.
 inline Bytes Picture(int w, int h, int n) {
