@@ -3,6 +3,7 @@
 #include <QtCore/QPointer>
 
 #include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meetingwindow/qv_meeting_window.h"
 #include "app/platform/appkit/class_registry.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/util/qv_dispatch_thread_help.h"
@@ -19,6 +20,23 @@ platform::Window* makeWindow(const QString& className, const platform::Rect& fra
   w->setOpaque(false);
   w->setAlphaValue(1.0);
   return w;
+}
+
+platform::Window* makePanelWindow(const QString& className, const platform::Rect& frame,
+                                  const platform::Rect& fallback) {
+  platform::Window* w = makeWindow(className, frame, fallback);
+  if (w == nullptr) return nullptr;
+  w->setLevel(1);
+  setPanelBackground(w, platform::Color::whiteColor());
+  return w;
+}
+
+void setPanelBackground(platform::Window* w, const platform::Color& colour) {
+  if (auto* panel = qobject_cast<QVMeetingWindow*>(w)) {
+    panel->setBackgroundColor(colour);
+  } else {
+    w->setBackgroundColor(colour);
+  }
 }
 
 void finishSetUp(MyMeetingWindowController* controller) {

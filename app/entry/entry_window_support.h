@@ -14,6 +14,11 @@ namespace entry_windows {
 // A window of the registered class for `frame` (`fallback` when frame is empty); nullptr for an
 // unknown class. The caller owns it.
 platform::Window* makeWindow(const QString& className, const platform::Rect& frame, const platform::Rect& fallback);
+// makeWindow for a panel: at level 1 and white, the colour handed on to a panel window's header.
+platform::Window* makePanelWindow(const QString& className, const platform::Rect& frame,
+                                  const platform::Rect& fallback);
+// A panel window passes the colour on to its header strip; any other window takes it itself.
+void setPanelBackground(platform::Window* w, const platform::Color& colour);
 // Runs the controller's windowDidLoad on the main thread, waiting, then centres its window.
 void finishSetUp(MyMeetingWindowController* controller);
 // On the main run loop's next turn in the default mode (after a modal run of the window has

@@ -72,19 +72,6 @@ void QVMeetingLeaveView::cancelButtonDidPressed(const QVariant&) { closePanelWin
 
 // ---- Controllers ----------------------------------------------------------------------------------
 
-namespace {
-
-// A panel window passes the colour on to its header strip.
-void setPanelBackground(platform::Window* w, const platform::Color& colour) {
-  if (auto* panel = qobject_cast<QVMeetingWindow*>(w)) {
-    panel->setBackgroundColor(colour);
-  } else {
-    w->setBackgroundColor(colour);
-  }
-}
-
-}  // namespace
-
 QVLeaveViewController::~QVLeaveViewController() { platform::log(QStringLiteral("%1 is dealloc").arg(className())); }
 
 std::shared_ptr<QVLeaveWindowController> QVLeaveWindowController::createLeaveWindowController() {
@@ -108,10 +95,8 @@ QVLeaveWindowController::~QVLeaveWindowController() {
 }
 
 bool QVLeaveWindowController::initWithWindowClass(const QString& windowClassName, const Rect& frame) {
-  platform::Window* w = entry_windows::makeWindow(windowClassName, frame, defualtRect());
+  platform::Window* w = entry_windows::makePanelWindow(windowClassName, frame, defualtRect());
   if (w == nullptr) return false;
-  w->setLevel(1);
-  setPanelBackground(w, platform::Color::whiteColor());
   initWithWindow(w);
   w->setDelegate(this);
   awakeFromNib(w);
@@ -128,7 +113,7 @@ void QVLeaveWindowController::awakeFromNib(platform::Window* w) {
   auto* controller = new QVLeaveViewController();
   controller->setView(view);
   setContentView(view);
-  setPanelBackground(w, view->titleContainer()->rectFill());
+  entry_windows::setPanelBackground(w, view->titleContainer()->rectFill());
   setViewController(controller);
   // Return, keypad Enter and Escape reach the panel view from the start.
   w->makeFirstResponder(view);

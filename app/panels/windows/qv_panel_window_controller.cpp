@@ -16,14 +16,6 @@ using platform::Size;
 
 namespace {
 
-// A panel window passes the colour on to its header strip.
-void setPanelBackground(platform::Window* w, const platform::Color& colour) {
-  if (auto* panel = qobject_cast<QVMeetingWindow*>(w)) {
-    panel->setBackgroundColor(colour);
-  } else {
-    w->setBackgroundColor(colour);
-  }
-}
 
 void logRelease(const QString& name) { platform::log(QStringLiteral("%1 is dealloc").arg(name)); }
 
@@ -45,10 +37,8 @@ QVPanelWindowController::~QVPanelWindowController() {
 
 bool QVPanelWindowController::initWithWindowClass(const QString& windowClassName, const Rect& frame) {
   registerMeetingWindowClass();
-  platform::Window* w = entry_windows::makeWindow(windowClassName, frame, defaultRect());
+  platform::Window* w = entry_windows::makePanelWindow(windowClassName, frame, defaultRect());
   if (w == nullptr) return false;
-  w->setLevel(1);
-  setPanelBackground(w, platform::Color::whiteColor());
   initWithWindow(w);
   w->setDelegate(this);
   awakeFromNib(w);
@@ -65,7 +55,7 @@ void QVPanelWindowController::awakeFromNib(platform::Window* w) {
   QVPanelViewController* controller = makeViewController();
   controller->setView(view);
   setContentView(view);
-  setPanelBackground(w, windowBackgroundFor(view));
+  entry_windows::setPanelBackground(w, windowBackgroundFor(view));
   setViewController(controller);
   // Return, keypad Enter and Escape reach the panel view from the start.
   w->makeFirstResponder(view);
