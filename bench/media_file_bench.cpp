@@ -13,6 +13,7 @@
 #include "engine/outside/mediaplayer/file_player.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/video/mediafile/live_on_demand.h"
+#include "tests/support/quiet_livedemand_sink.h"
 #include "tools/media_interop/run_program.h"
 
 namespace {
@@ -39,14 +40,8 @@ std::string Clip(int w, int h) {
   return made;
 }
 
-class CountingSink : public ILivedemandSink {
+class CountingSink : public corvane_test::QuietLivedemandSink {
  public:
-  void OnStartLiveOnDemandConfirm(int, const std::string&, DWORD, int, DWORD) override {}
-  void OnStopLiveOnDemandConfirm(int, const std::string&, DWORD, DWORD) override {}
-  void OnSkipLiveOnDemandConfirm(int, const std::string&, DWORD) override {}
-  void OnPauseLiveOnDemandConfirm(int, const std::string&, DWORD, BYTE) override {}
-  void OnFileInit(int, const std::string&, DWORD) override {}
-  void OnPlayLiveStatus(const std::string&, DWORD) override {}
   int OnSendLiveData(CDataPackage& message, WORD) override {
     bytes += message.GetPackageLength();
     std::string head = message.FlattenPackage().substr(0, 4);

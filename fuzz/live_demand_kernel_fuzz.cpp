@@ -6,23 +6,11 @@
 
 #include "engine/base/data_package.h"
 #include "engine/video/mediafile/live_on_demand.h"
-
-namespace {
-class QuietSink : public ILivedemandSink {
- public:
-  void OnStartLiveOnDemandConfirm(int, const std::string&, DWORD, int, DWORD) override {}
-  void OnStopLiveOnDemandConfirm(int, const std::string&, DWORD, DWORD) override {}
-  void OnSkipLiveOnDemandConfirm(int, const std::string&, DWORD) override {}
-  void OnPauseLiveOnDemandConfirm(int, const std::string&, DWORD, BYTE) override {}
-  void OnFileInit(int, const std::string&, DWORD) override {}
-  void OnPlayLiveStatus(const std::string&, DWORD) override {}
-  int OnSendLiveData(CDataPackage&, WORD) override { return 0; }
-};
-}  // namespace
+#include "tests/support/quiet_livedemand_sink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 16)) return 0;
-  QuietSink sink;
+  corvane_test::QuietLivedemandSink sink;
   CUcLiveOnDemand kernel;
   kernel.Init(&sink);
   long long me = 7;

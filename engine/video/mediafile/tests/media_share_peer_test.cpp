@@ -16,6 +16,7 @@
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
 #include "engine/video/mediafile/live_on_demand.h"
+#include "tests/support/quiet_livedemand_sink.h"
 
 namespace {
 
@@ -35,14 +36,8 @@ uint32_t Le(const Bytes& b, size_t at, int n) {
 }
 
 // Plays the server: keeps the units (2021) and notes the stop that ends the play.
-class ServerSink : public ILivedemandSink {
+class ServerSink : public corvane_test::QuietLivedemandSink {
  public:
-  void OnStartLiveOnDemandConfirm(int, const std::string&, DWORD, int, DWORD) override {}
-  void OnStopLiveOnDemandConfirm(int, const std::string&, DWORD, DWORD) override {}
-  void OnSkipLiveOnDemandConfirm(int, const std::string&, DWORD) override {}
-  void OnPauseLiveOnDemandConfirm(int, const std::string&, DWORD, BYTE) override {}
-  void OnFileInit(int, const std::string&, DWORD) override {}
-  void OnPlayLiveStatus(const std::string&, DWORD) override {}
   int OnSendLiveData(CDataPackage& message, WORD) override {
     Bytes m = message.FlattenPackage();
     std::lock_guard<std::mutex> lock(mutex);
