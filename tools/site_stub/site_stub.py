@@ -8,11 +8,12 @@
 # request it handled (the request log), flushed at once.
 #
 #   site_stub.py --dir DIR [--cert PEM --key PEM] [--conference HOST:PORT] [--meeting-code CODE]
-#                [--version-range LOW,HIGH] [--files FOLDER]
+#                [--role N] [--version-range LOW,HIGH] [--files FOLDER]
 #   site_stub.py FOLDER [CERT KEY]     (--files FOLDER --dir FOLDER [--cert CERT --key KEY])
 #
 # --dir        where the CA, certificate and key are written when none are given
 # --conference the server the load balancer names (default 127.0.0.1, the engine's local server)
+# --role       the "UserRole=" the portal's param gives (default 1, the organiser; 8 an attendee)
 # --files      the fixed-answer portal: FOLDER holds "expected" (the only body accepted),
 #              "reply" (the answer; @HTTP@ and @HTTPS@ become the two base addresses) and the
 #              files served under /files/; POST /silent logs "silent" and never answers
@@ -130,8 +131,8 @@ def launch_link(uid, code):
 
 
 def event_param(uid, name):
-    return ("ConfID=%s\nConfName=Physics\nGlobalUserID=%s\nOwnerSiteID=%s\nUserName=%s\nUserRole=1\n"
-            "ALBAddress=%s\n[IDC]\ncount=0\n" % (CONF_ID, uid, SITE_ID, name, bases["http"]))
+    return ("ConfID=%s\nConfName=Physics\nGlobalUserID=%s\nOwnerSiteID=%s\nUserName=%s\nUserRole=%d\n"
+            "ALBAddress=%s\n[IDC]\ncount=0\n" % (CONF_ID, uid, SITE_ID, name, args.role, bases["http"]))
 
 
 def portal_reply(param):
@@ -299,6 +300,7 @@ def main():
     parser.add_argument("--ca", default="")
     parser.add_argument("--conference", default="127.0.0.1")
     parser.add_argument("--meeting-code", default="8899")
+    parser.add_argument("--role", type=int, default=1)
     parser.add_argument("--version-range", default="4.3.0.0,4.3.9.9")
     parser.add_argument("--files")
     parser.add_argument("positional", nargs="*")
