@@ -62,7 +62,6 @@ bool QVMeetingFullScreenHost::enter(platform::View* region, const platform::Scre
   };
   window->setContentView(content);
   window->setBackgroundColor(background);
-  window->setAttribute(Qt::WA_DeleteOnClose, false);
   window_ = window;
   if (!take(region)) {
     window_ = nullptr;
