@@ -7,7 +7,6 @@
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/platform/appkit/animation_context.h"
-#include "app/platform/foundation/selector.h"
 #include "app/state/qv_meeting_center.h"
 #include "app/util/qv_dispatch_queue.h"
 #include "app/util/qv_dispatch_thread_help.h"
@@ -317,10 +316,93 @@ void QVMeetingViewController::hideRightContainerView(const platform::Notificatio
 void QVMeetingViewController::showRightContainerVideoView(const platform::Notification&) { resetVideoItemPlayMode(); }
 void QVMeetingViewController::hideRightContainerVideoView(const platform::Notification&) { resetVideoItemPlayMode(); }
 void QVMeetingViewController::receiveBroadcastJoinSuccess(const platform::Notification&) {}
-void QVMeetingViewController::documentFullScreenButtonDidPress(const platform::Notification&) {}
-void QVMeetingViewController::meetingExitFullScreenButtonDidPress(const platform::Notification&) {}
-void QVMeetingViewController::videoEnterFullScreenButtonDidPress(const platform::Notification&) {}
-void QVMeetingViewController::videoExitFullScreenButtonDidPress(const platform::Notification&) {}
+
+// ---- Full-screen buttons ---------------------------------------------------------------------
+
+QVMeetingWindowView2* QVMeetingViewController::fullScreenView() const {
+  auto* view = qobject_cast<QVMeetingWindowView2*>(QVMeetingDelegate::sharedInstance()->meetingView());
+  return view != nullptr ? view : meetingView();
+}
+
+QVMeetingWindowController* QVMeetingViewController::fullScreenOwner() const {
+  auto* owner = qobject_cast<QVMeetingWindowController*>(QVMeetingDelegate::sharedInstance()->meetingWindowController());
+  return owner != nullptr ? owner : qobject_cast<QVMeetingWindowController*>(windowController());
+}
+
+void QVMeetingViewController::toggleViewFullScreen() {
+  if (QVMeetingWindowController* owner = fullScreenOwner()) owner->myCallWidowSetNeedsZoom(QVariant());
+}
+
+void QVMeetingViewController::toggleWindowFullScreen(QVMeetingWindowView2* view) {
+  if (view != nullptr && view->window() != nullptr) view->window()->toggleFullScreen(nullptr);
+}
+
+void QVMeetingViewController::setFullScreenRegion(QVMeetingWindowView2* view, int64_t state) {
+  view->setTheFullScreenState(state);
+  view->setTheFullScreeanView(state == 1 ? static_cast<platform::View*>(view->multiContainer())
+                                         : state == 2 ? view->videoContainer() : nullptr);
+  view->setIsVideoFullScreenMode(state == 2);
+}
+
+void QVMeetingViewController::resetPlayModesAfterPress() {
+  resetVideoItemPlayMode();
+  resetVideoItemPlayModeByViewStateChange();
+}
+
+void QVMeetingViewController::documentFullScreenButtonDidPress(const platform::Notification&) {
+  if (QVMeetingWindowView2* v = fullScreenView()) {
+    if (v->isFullScreenViewMode()) {
+      // A toggle on the mode, whichever region fills the screen.
+      if (v->isFullScreenMode()) toggleWindowFullScreen(v);
+      v->setTheFullScreenState(0);
+      v->setTheFullScreeanView(nullptr);
+      toggleViewFullScreen();
+    } else {
+      v->setTheFullScreenState(1);
+      v->setTheFullScreeanView(v->multiContainer());
+      toggleViewFullScreen();
+    }
+  }
+  resetPlayModesAfterPress();
+}
+
+void QVMeetingViewController::meetingExitFullScreenButtonDidPress(const platform::Notification&) {
+  QVMeetingWindowView2* v = fullScreenView();
+  if (v != nullptr && v->isInFullScreenMode()) {
+    if (v->isFullScreenMode()) toggleWindowFullScreen(v);
+    setFullScreenRegion(v, 0);
+    toggleViewFullScreen();
+  }
+  resetPlayModesAfterPress();
+}
+
+void QVMeetingViewController::videoEnterFullScreenButtonDidPress(const platform::Notification&) {
+  if (QVMeetingWindowView2* v = fullScreenView()) {
+    setFullScreenRegion(v, 2);
+    if (v->isFullScreenViewMode()) {
+      // The multimedia area fills the screen: the video panel takes its place, the mode stays.
+      v->layoutContainerAllSubviews();
+    } else {
+      toggleViewFullScreen();
+    }
+  }
+  resetPlayModesAfterPress();
+}
+
+void QVMeetingViewController::videoExitFullScreenButtonDidPress(const platform::Notification&) {
+  if (QVMeetingWindowView2* v = fullScreenView()) {
+    if (v->isInFullScreenMode()) {
+      setFullScreenRegion(v, 0);
+      toggleViewFullScreen();
+    } else {
+      // Entering had failed: the normal columns, and out of window full screen.
+      if (v->isFullScreenMode()) toggleWindowFullScreen(v);
+      setFullScreenRegion(v, 0);
+      v->layoutContainerAllSubviews();
+    }
+  }
+  resetPlayModesAfterPress();
+}
 
 // ---- Leaving ---------------------------------------------------------------------------------
 
@@ -438,13 +520,11 @@ void QVMeetingViewController::leaveBroadcastClearMySelf(const platform::Notifica
   v->setIsFullScreenMode(false);
   v->setTheFullScreenState(0);
   v->setTheFullScreeanView(nullptr);
-  if (v->videoContainer() != nullptr) v->videoContainer()->setProperty("isVideoFullScreenMode", false);
+  v->setIsVideoFullScreenMode(false);
   if (owner == nullptr) return;
   if (view_full_screen) {
-    // The zoom toggle of view full screen leaves it (invokable once view full screen exists).
-    if (platform::respondsToSelector(owner, "myCallWidowSetNeedsZoom")) {
-      platform::performSelector(owner, "myCallWidowSetNeedsZoom", QVariant());
-    }
+    // The zoom toggle of view full screen leaves it.
+    owner->myCallWidowSetNeedsZoom(QVariant());
   } else if (platform::Window* w = owner->window()) {
     // With window full screen alone the same toggle would enter view full screen; the window
     // leaves window full screen instead.

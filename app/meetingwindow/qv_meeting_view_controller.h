@@ -27,6 +27,7 @@
 #include "app/viewkit/windows/core_controllers.h"
 
 class QVMeetingWindowView2;
+class QVMeetingWindowController;
 class QVBaseLeaveHelper;
 class QVMeetingViewController : public QVCoreViewController,
                                 public QVMeetingViewEvents,
@@ -116,7 +117,9 @@ class QVMeetingViewController : public QVCoreViewController,
   void leaveBroadcastClearMySelf(const platform::Notification& n);
   // The join check failed after joining: leave without ending the meeting.
   void checkMeetingCanJoinOperationError(const platform::Notification& n);
-  // Their own issues bring these; until then they do nothing.
+  // The full-screen buttons of the document title bar and the video region, and Escape: each
+  // sets the layout's full-screen region, switches view full screen through the window
+  // controller's zoom toggle and re-decides the play modes.
   void documentFullScreenButtonDidPress(const platform::Notification& n);
   void meetingExitFullScreenButtonDidPress(const platform::Notification& n);
   void videoEnterFullScreenButtonDidPress(const platform::Notification& n);
@@ -129,6 +132,15 @@ class QVMeetingViewController : public QVCoreViewController,
   void resetRegionPlayModeLater();
   void display(int64_t userID);
   void undisplay(int64_t userID);
+
+  // The coordinator's meeting view and window controller, else this controller's own.
+  QVMeetingWindowView2* fullScreenView() const;
+  QVMeetingWindowController* fullScreenOwner() const;
+  void toggleViewFullScreen();
+  void toggleWindowFullScreen(QVMeetingWindowView2* view);
+  // State 0, 1 (the multimedia container) or 2 (the video panel), with its region and the panel's flag.
+  void setFullScreenRegion(QVMeetingWindowView2* view, int64_t state);
+  void resetPlayModesAfterPress();
 
   // Lets go of the kept helper, cutting its links back first.
   void releaseLeaveHelper();

@@ -271,6 +271,84 @@ std::optional<bool> QVMeetingWindowController::windowShouldPopUpDocumentPathMenu
   return true;
 }
 
+// ---- Full screen -----------------------------------------------------------------------------
+
+QVMeetingWindowView2* QVMeetingWindowController::meetingView() const {
+  QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
+  if (coordinator->hasWindowController(QString::fromLatin1(kRegistryKey))) {
+    if (auto* view = qobject_cast<QVMeetingWindowView2*>(coordinator->meetingView())) return view;
+  }
+  return contentView();
+}
+
+QVMeetingViewController* QVMeetingWindowController::playModeController() const {
+  auto* controller = qobject_cast<QVMeetingViewController*>(QVMeetingDelegate::sharedInstance()->meetingViewController());
+  return controller != nullptr ? controller : view_controller_.get();
+}
+
+bool QVMeetingWindowController::toggleFullScreen(QObject*, platform::Window*) {
+  if (QVMeetingWindowView2* view = meetingView()) {
+    view->setTheFullScreenState(0);
+    view->setTheFullScreeanView(nullptr);
+    view->setIsVideoFullScreenMode(false);
+  }
+  if (QVMeetingViewController* controller = playModeController()) {
+    controller->resetVideoItemPlayMode();
+    controller->resetVideoItemPlayModeByViewStateChange();
+  }
+  return true;
+}
+
+void QVMeetingWindowController::windowWillEnterFullScreen(const platform::Notification&) {
+  // The frame to come back to, before anything changes.
+  if (QVEventWindow* events = eventWindow()) events->setInitialFrame(events->frame());
+  if (QVMeetingWindowView2* view = meetingView()) {
+    view->setIsFullScreenMode(true);
+    view->animatorLayoutContainerAllSubviews();
+  }
+  postLater(QVMeetingWindowNotifNames::windowWillEnterFullScreen, true);
+}
+
+void QVMeetingWindowController::windowWillExitFullScreen(const platform::Notification&) {
+  if (QVMeetingWindowView2* view = meetingView()) {
+    view->setIsFullScreenMode(false);
+    view->animatorLayoutContainerAllSubviews();
+  }
+  postLater(QVMeetingWindowNotifNames::windowWillExitFullScreen, true);
+}
+
+void QVMeetingWindowController::myCallWidowSetNeedsZoom(const QVariant&) {
+  QVMeetingWindowView2* view = meetingView();
+  if (view == nullptr) return;
+  const QVariantMap one_screen{{QString::fromLatin1(QVMeetingWindowView2::kFullScreenModeAllScreens), false}};
+  if (view->isInFullScreenMode()) {
+    view->setTheFullScreenState(0);
+    view->setTheFullScreeanView(nullptr);
+    view->setIsVideoFullScreenMode(false);
+    view->exitFullScreenModeWithOptions(one_screen);
+    view->setIsForbidRenderSwf(true);
+    view->setIsFullScreenViewMode(false);
+    // Out of window full screen as well, through the window's own toggle.
+    if (view->isFullScreenMode()) {
+      if (platform::Window* w = window()) w->toggleFullScreen(nullptr);
+    }
+    view->animatorLayoutContainerAllSubviews();
+    postLater(QVMeetingWindowNotifNames::viewWillExitFullScreen, true);
+    return;
+  }
+  view->setIsFullScreenViewMode(true);
+  QVariantMap options = one_screen;
+  // Dock and menu bar hidden automatically.
+  options.insert(QString::fromLatin1(QVMeetingWindowView2::kFullScreenModeApplicationPresentationOptions), 5);
+  const std::optional<platform::Screen> main = platform::Screen::mainScreen();
+  if (!main.has_value() || !view->enterFullScreenMode(*main, options)) {
+    view->setIsFullScreenViewMode(false);
+    return;
+  }
+  postLater(QVMeetingWindowNotifNames::viewWillEnterFullScreen, true);
+  view->animatorLayoutContainerAllSubviews();
+}
+
 // ---- Idle hiding -----------------------------------------------------------------------------
 
 void QVMeetingWindowController::insertMonitorForMouseEvent(const QVariant& sender) {
@@ -340,7 +418,11 @@ void QVMeetingWindowController::hideControls() {
 }
 
 void QVMeetingWindowController::hideMouseCursor() {
-  platform::Window* w = window();
+  if (window() == nullptr) return;
+  // In view full screen the region lies in a window of its own over the meeting window: the
+  // pointer is looked for there.
+  QVMeetingWindowView2* view = contentView();
+  platform::Window* w = view != nullptr && view->isInFullScreenMode() ? view->fullScreenWindow() : window();
   if (w == nullptr || w->contentView() == nullptr) return;
   const platform::Point screen = platform::Event::mouseLocation();
   const platform::Rect in_window = w->convertRectFromScreen(platform::Rect(screen.x, screen.y, 0, 0));
@@ -350,7 +432,6 @@ void QVMeetingWindowController::hideMouseCursor() {
     unhideCursor();
     return;
   }
-  QVMeetingWindowView2* view = contentView();
   const bool region_fills_screen = view != nullptr && view->isFullScreenViewMode() &&
                                    (view->theFullScreenState() == 1 || view->theFullScreenState() == 2);
   if (!region_fills_screen) return;

@@ -20,6 +20,14 @@
 // of the multimedia area or the video panel that hides the cursor until the next motion and
 // posts "meetingWindow_hideCursorControls:".
 //
+// Full screen: the window's own (toggleFullScreen:, by the window manager too) marks
+// isFullScreenMode on the layout, relays it out and posts "meetingWindow_windowWillEnterFullScreen:"
+// or "...Exit..."; a toggle the application makes first clears the view full-screen region and
+// re-decides the video play modes. myCallWidowSetNeedsZoom switches the layout's view full screen
+// (one region alone on the main screen): off when it is on, also taking the window out of window
+// full screen, else on, posting "meetingWindow_viewWillEnterFullScreen:" or "...Exit..."; a
+// region that cannot be shown leaves the mode off and posts nothing.
+//
 // One per process: +shareMeetingWindowController, called by the coordinator's registry under
 // "MyMeetingWindowControllerKey" (registerMeetingWindowControllerFactory installs that). The
 // window controller owns its window, which owns the layout. Main thread only.
@@ -111,6 +119,14 @@ class QVMeetingWindowController : public platform::WindowController,
   bool isPollingPointer() const { return pointer_poll_ != nullptr; }
   bool isCursorHidden() const { return cursor_hidden_; }
 
+  // ---- Full screen ---------------------------------------------------------------------------
+  // toggleFullScreen:window: — the window's full-screen delegate, before its own toggle.
+  bool toggleFullScreen(QObject* sender, platform::Window* window) override;
+  void windowWillEnterFullScreen(const platform::Notification& n) override;
+  void windowWillExitFullScreen(const platform::Notification& n) override;
+  // The zoom toggle of view full screen (the sender, the zoom button, is not used).
+  Q_INVOKABLE void myCallWidowSetNeedsZoom(const QVariant& sender = {});
+
   static constexpr double kNoMeetingTerminateDelay_s = 1.0;
   static constexpr double kUnreachableTerminateDelay_s = 2.0;
 
@@ -136,6 +152,10 @@ class QVMeetingWindowController : public platform::WindowController,
   // false; `key`/`value` added when the key is set).
   void postLater(const char* name, bool withView, const QString& key = {}, const QString& value = {});
   bool windowVisible() const;
+  // The coordinator's meeting view and view controller once this window is registered, else
+  // this window's own.
+  QVMeetingWindowView2* meetingView() const;
+  QVMeetingViewController* playModeController() const;
 
   void pollPointer();
   void unhideCursor();

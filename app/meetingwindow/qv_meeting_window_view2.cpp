@@ -334,6 +334,7 @@ void QVMeetingWindowView2::layoutAllSubviews() {
 }
 
 void QVMeetingWindowView2::layoutContainerAllSubviews() {
+  followFullScreenRegion();
   if (isWantsFullScreenStateMulti()) {
     layoutContainerMultiFullScreen();
   } else if (isWantsFullScreenStateVideo()) {
@@ -347,6 +348,11 @@ void QVMeetingWindowView2::layoutContainerAllSubviews() {
 // target at once, the picture moves there over the animation.
 void QVMeetingWindowView2::place(platform::View* view, const platform::Rect& frame) {
   if (view == nullptr) return;
+  if (view == full_screen_host_.region()) {
+    // Shown alone on the screen: it fills the full-screen window whatever the mode's frame.
+    view->setFrame(full_screen_host_.regionFrame());
+    return;
+  }
   if (animating_layout_) {
     platform::ViewAnimator(view).setFrame(frame);
   } else {
@@ -401,6 +407,48 @@ void QVMeetingWindowView2::layoutContainerShadowViews() {
   place(right_shadow_view_, Rect(wm - kShadowThickness, 0, kShadowThickness, hm));
 }
 
+void QVMeetingWindowView2::animatorLayoutContainerAllSubviews() {
+  animating_layout_ = true;
+  layoutContainerAllSubviews();
+  animating_layout_ = false;
+}
+
+// ---- View full screen ------------------------------------------------------------------------
+
+bool QVMeetingWindowView2::enterFullScreenMode(const platform::Screen& screen, const QVariantMap& options) {
+  // Only the given screen is covered, whatever kFullScreenModeAllScreens says; the presentation
+  // options have nothing to hide here.
+  (void)options;
+  if (isInFullScreenMode() || the_full_screean_view_.isNull()) return false;
+  const QColor fill = layer() != nullptr ? layer()->backgroundColor() : QColor(Qt::white);
+  if (!full_screen_host_.enter(the_full_screean_view_, screen, Color::fromQColor(fill))) return false;
+  QPointer<QVMeetingWindowView2> self(this);
+  full_screen_host_.setDidResize([self] {
+    if (self) self->layoutContainerAllSubviews();
+  });
+  layoutContainerAllSubviews();
+  return true;
+}
+
+void QVMeetingWindowView2::exitFullScreenModeWithOptions(const QVariantMap&) {
+  if (!isInFullScreenMode()) return;
+  full_screen_host_.setDidResize(nullptr);
+  full_screen_host_.exit();
+}
+
+void QVMeetingWindowView2::followFullScreenRegion() {
+  if (!isInFullScreenMode() || the_full_screean_view_.isNull()) return;
+  if (the_full_screean_view_ != full_screen_host_.region()) full_screen_host_.replaceRegion(the_full_screean_view_);
+}
+
+bool QVMeetingWindowView2::isVideoFullScreenMode() const {
+  return video_container_ != nullptr && video_container_->property("isVideoFullScreenMode").toBool();
+}
+
+void QVMeetingWindowView2::setIsVideoFullScreenMode(bool on) {
+  if (video_container_ != nullptr) video_container_->setProperty("isVideoFullScreenMode", on);
+}
+
 // ---- State tests -----------------------------------------------------------------------------
 
 bool QVMeetingWindowView2::isWantsFullScreenStateMulti() const {
@@ -411,14 +459,9 @@ bool QVMeetingWindowView2::isWantsFullScreenStateVideo() const {
   return is_full_screen_view_mode_ && the_full_screen_state_ == 2;
 }
 
-// The system's per-view full screen is the window's full screen here.
-bool QVMeetingWindowView2::isViewFullScreenStateMulti() const {
-  return window() != nullptr && window()->inFullScreen() && the_full_screen_state_ == 1;
-}
+bool QVMeetingWindowView2::isViewFullScreenStateMulti() const { return isInFullScreenMode() && the_full_screen_state_ == 1; }
 
-bool QVMeetingWindowView2::isViewFullScreenStateVideo() const {
-  return window() != nullptr && window()->inFullScreen() && the_full_screen_state_ == 2;
-}
+bool QVMeetingWindowView2::isViewFullScreenStateVideo() const { return isInFullScreenMode() && the_full_screen_state_ == 2; }
 
 bool QVMeetingWindowView2::isCanDisplayVideoState() const {
   if (QVMeetingCenter::sharedInstance()->myUserID() == 0) return false;

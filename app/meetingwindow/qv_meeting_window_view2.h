@@ -9,6 +9,9 @@
 // Layout modes: normal, the multimedia area filling the view (view full screen with state 1)
 // and the video panel filling it (state 2); the other regions are moved out of sight, never
 // hidden. The three state tests tell the meeting view controller which streams can be shown.
+// View full screen itself (enterFullScreenMode) shows the region theFullScreeanView names alone
+// on the screen, in a window of its own (QVMeetingFullScreenHost); the layout follows a change
+// of that region and places the shown one over the whole full-screen window.
 //
 // Made by the meeting window controller, which owns it through the window; built once by
 // installAllSubviewsWhenHasParentWindow. Main thread only.
@@ -21,6 +24,7 @@
 
 #include "app/meetingwindow/meeting_region_views.h"
 #include "app/meetingwindow/qv_meeting_base_loading.h"
+#include "app/meetingwindow/qv_meeting_full_screen_host.h"
 #include "app/meetingwindow/qv_meeting_recorder_view.h"
 #include "app/platform/drawing/color.h"
 #include "app/platform/foundation/notification_center.h"
@@ -76,6 +80,27 @@ class QVMeetingWindowView2 : public QVView {
   void layoutVideoRegionAllSubviews();
   void layoutUserContactAllSubviews();
   void layoutMultiRegionAllSubviews();
+
+  // Through the animator, as the window controller lays out after a full-screen change.
+  void animatorLayoutContainerAllSubviews();
+
+  // ---- View full screen (enterFullScreenMode:withOptions:) ----------------------------------
+  // Option keys: the presentation options (5: the Dock and the menu bar hide by themselves,
+  // which this desktop has no counterpart for) and whether every screen is covered (only the
+  // given one is, either way).
+  static constexpr char kFullScreenModeApplicationPresentationOptions[] =
+      "NSFullScreenModeApplicationPresentationOptions";
+  static constexpr char kFullScreenModeAllScreens[] = "NSFullScreenModeAllScreens";
+  // Shows theFullScreeanView alone over `screen`; false when the mode is on already or no
+  // region is named.
+  bool enterFullScreenMode(const platform::Screen& screen, const QVariantMap& options);
+  void exitFullScreenModeWithOptions(const QVariantMap& options);
+  bool isInFullScreenMode() const { return full_screen_host_.isActive(); }
+  // The full-screen window while the mode is on (nullptr otherwise).
+  platform::Window* fullScreenWindow() const { return full_screen_host_.window(); }
+  // isVideoFullScreenMode of the video panel (a property of the panel, kept while it has none).
+  bool isVideoFullScreenMode() const;
+  void setIsVideoFullScreenMode(bool on);
 
   // The state tests.
   bool isWantsFullScreenStateMulti() const;
@@ -179,6 +204,8 @@ class QVMeetingWindowView2 : public QVView {
   void postRightContainerState(bool shown);
   void roleOrganizerDidChange(const platform::Notification& n);
   void startShareCapture(QVLeftToolBarItemView* share, const std::function<bool()>& start);
+  // Shows the region theFullScreeanView now names in place of the one shown.
+  void followFullScreenRegion();
 
   int64_t the_full_screen_state_ = 0;
   QPointer<platform::View> the_full_screean_view_;
@@ -210,4 +237,6 @@ class QVMeetingWindowView2 : public QVView {
   QVToolBarHooks* tool_bar_hooks_ = nullptr;
   QVVideoRegionHooks* video_region_hooks_ = nullptr;
   QVMultiMediaHooks* multi_media_hooks_ = nullptr;
+  // Destroyed first: a region shown full screen goes home while the layout's views still live.
+  QVMeetingFullScreenHost full_screen_host_;
 };

@@ -497,8 +497,10 @@ void Window::resizeEvent(QResizeEvent* e) {
       std::lround(size.height) == std::lround(content_rect_.size.height)) {
     return;  // our own setContentRect
   }
-  // The window manager resized it: the delegate's answer applies after the fact.
-  size = askWillResize(size);
+  // The window manager resized it: the delegate's answer applies after the fact. A full-screen
+  // size is the screen's and is taken as it comes: putting another size back would drop Qt's
+  // full-screen state without a word while the window manager keeps the window full screen.
+  if (!inFullScreen()) size = askWillResize(size);
   const double top = content_rect_.origin.y + content_rect_.size.height;  // the top edge stays
   content_rect_ = Rect(content_rect_.origin.x, top - size.height, size.width, size.height);
   syncFromQt();

@@ -5,7 +5,8 @@
 // window as object (the delegate first, as AppKit registers it first). X11 announces nothing
 // ahead: moves, resizes, miniaturising and full-screen toggles the application makes itself get
 // their will message before they happen, those the window manager makes get will and did
-// together, and a window-manager resize takes the answer of windowWillResize after the fact.
+// together, and a window-manager resize takes the answer of windowWillResize after the fact
+// (except in full screen, whose size is the screen's).
 //
 // The style mask becomes Qt's window flags (titled, closable 2, miniaturizable 4, resizable 8;
 // borderless 0 is frameless); a window that is not resizable keeps a fixed size. A titled

@@ -148,6 +148,26 @@ TEST(PlatformWindowLook, TheApplicationsOwnChangesAreAnnouncedBeforeTheyHappen) 
   w->setDelegate(nullptr);
 }
 
+TEST(PlatformWindowLook, AFullScreenSizeIsTakenWithoutTheResizeAnswer) {
+  WillDidLog delegate;
+  auto w = makeWindow(Rect(10, 10, 200, 100), 15);
+  w->makeKeyAndOrderFront();
+  peltrix_test::drainEvents();
+  w->setDelegate(&delegate);
+  w->toggleFullScreen(nullptr);
+  peltrix_test::drainEvents();
+  EXPECT_TRUE(w->inFullScreen());
+  EXPECT_EQ(w->contentRect().size, (Size{double(w->width()), double(w->height())}));
+  EXPECT_NE(w->contentRect().size.height, 99);
+  EXPECT_FALSE(delegate.log.join(' ').contains("will resize"));
+  // Out again, the answer holds as before.
+  w->toggleFullScreen(nullptr);
+  peltrix_test::drainEvents();
+  EXPECT_FALSE(w->inFullScreen());
+  EXPECT_EQ(w->contentRect().size.height, 99);
+  w->setDelegate(nullptr);
+}
+
 TEST(PlatformWindowLook, CentringPutsTheWindowAcrossTheMiddleAndAThirdDown) {
   auto w = makeWindow(Rect(0, 0, 400, 300), 15);
   w->center();
