@@ -10,6 +10,9 @@ class CSystemClock {
   using Source = void (*)(int64_t& seconds, int32_t& microseconds);
 
   static void TimeOfDay(int64_t& seconds, int32_t& microseconds);
+  // The same clock to the kernel's tick (a few milliseconds) at a third of the cost, for rate
+  // limits and millisecond timings read on every message; an installed source is read as is.
+  static void CoarseTimeOfDay(int64_t& seconds, int32_t& microseconds);
 
   // Installs another source for the whole process; null restores the system clock.
   // Any thread may call it; readers see either the old or the new source.

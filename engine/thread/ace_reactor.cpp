@@ -2,8 +2,8 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
-#include "engine/base/tick_count.h"
 #include "engine/thread/assert_as.h"
+#include "engine/thread/coarse_clock.h"
 #include "engine/thread/msg_queue_reactor.h"
 #include "engine/thread/thread_wrapper.h"
 #include "engine/thread/timer_queue_base.h"
@@ -113,7 +113,7 @@ int CACEReactor::ProcessSocketEvent(OS_HANDLE handle, IEventHandler::MASK inMask
   if (!element) return RV_ERROR_NOT_FOUND;
   IEventHandler* handler = element->m_handler;
   IEventHandler::MASK registered = element->m_mask;
-  DWORD start = get_tick_count();
+  DWORD start = CoarseTickMs();
   IEventHandler::MASK active = inMask & registered;
   if (active == IEventHandler::NULL_MASK) {
     if (!fromNotify) {
@@ -143,7 +143,7 @@ int CACEReactor::ProcessSocketEvent(OS_HANDLE handle, IEventHandler::MASK inMask
     if (now && now->m_handler == handler) RemoveHandler_i(handler, kRegistrationBits, true);
     result = RV_ERROR_FAILURE;
   }
-  DWORD spent = get_tick_count() - start;
+  DWORD spent = CoarseTickMs() - start;
   if (spent > kSlowEventMs) {
     LOG_THIS_WARN("process network event too slowly,network_spend=" << spent << ",inFd=" << handle
                                                                     << ",inMask=" << inMask << "handle="
@@ -155,7 +155,7 @@ int CACEReactor::ProcessSocketEvent(OS_HANDLE handle, IEventHandler::MASK inMask
 void CACEReactor::DrainMsgQueue(IEventHandler::MASK inMask) {
   UC_ASSERT(inMask == IEventHandler::EVENTQUEUE_MASK);
   if (!m_msgQueue) return;
-  DWORD start = get_tick_count();
+  DWORD start = CoarseTickMs();
   DWORD total = 0;
   DWORD remain = 0;
   for (;;) {
@@ -166,10 +166,10 @@ void CACEReactor::DrainMsgQueue(IEventHandler::MASK inMask) {
     }
     m_msgQueue->ProcessMsgs(m_drainBatch);
     total += static_cast<DWORD>(m_drainBatch.size());
-    if (IsFlagStopped() || remain == 0 || get_tick_count() - start >= kDrainBudgetMs) break;
+    if (IsFlagStopped() || remain == 0 || CoarseTickMs() - start >= kDrainBudgetMs) break;
   }
   m_drainBatch.clear();
-  DWORD spent = get_tick_count() - start;
+  DWORD spent = CoarseTickMs() - start;
   if (spent > kSlowDrainMs || remain > kDrainBatch) {
     LOG_THIS_ERROR("handle msg too long,dwNow=" << spent << ", remain=" << remain << ",nMsgSize=" << total);
   }

@@ -2,6 +2,7 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
+#include "engine/thread/coarse_clock.h"
 
 CCondVariableMsgQueue::CCondVariableMsgQueue() : m_condition(m_mutex) {}
 
@@ -10,7 +11,7 @@ CCondVariableMsgQueue::~CCondVariableMsgQueue() {
 }
 
 int CCondVariableMsgQueue::Post(IMsg* msg, IMsgQueue::MsgPriority) {
-  CTimeValueWrapper now = CTimeValueWrapper::TimeOfDay();
+  CTimeValueWrapper now = CoarseTimeOfDay();
   m_mutex.Lock();
   int rv = AppendMsg_l(msg, now);
   m_mutex.Unlock();

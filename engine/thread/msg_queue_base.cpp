@@ -4,7 +4,7 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
-#include "engine/base/tick_count.h"
+#include "engine/thread/coarse_clock.h"
 
 namespace {
 const CTimeValueWrapper kOverloadCheckPeriod(3, 0);
@@ -12,7 +12,7 @@ const DWORD kOverloadCount = 100;
 const DWORD kSlowMsgMs = 200;
 }  // namespace
 
-CMsgQueueBase::CMsgQueueBase() : m_lastCheckTime(CTimeValueWrapper::TimeOfDay()) {}
+CMsgQueueBase::CMsgQueueBase() : m_lastCheckTime(CoarseTimeOfDay()) {}
 
 CMsgQueueBase::~CMsgQueueBase() {
   DestoryPendingMsgs();
@@ -40,7 +40,7 @@ void CMsgQueueBase::RefuseMsg(IMsg* msg) {
 }
 
 int CMsgQueueBase::Post(IMsg* msg, IMsgQueue::MsgPriority) {
-  int rv = AppendMsg_l(msg, CTimeValueWrapper::TimeOfDay());
+  int rv = AppendMsg_l(msg, CoarseTimeOfDay());
   if (rv == RV_ERROR_NOT_OPEN) RefuseMsg(msg);
   return rv;
 }
@@ -104,22 +104,22 @@ int CMsgQueueBase::PopOnePendingMsg(IMsg*& outMsg, DWORD* remaining) {
 void CMsgQueueBase::ProcessMsgs(const MsgsType& msgs) {
   if (msgs.empty()) return;
   // One clock read per message: a message's end is the next one's start.
-  DWORD start = get_tick_count();
+  DWORD start = CoarseTickMs();
   for (IMsg* msg : msgs) {
     if (!msg) {
       ProcessOneMsg(msg);
-      start = get_tick_count();
+      start = CoarseTickMs();
       continue;
     }
     // The message is gone afterwards; keep its name for the record.
     const char* name = typeid(*msg).name();
     ProcessOneMsg(msg);
-    const DWORD end = get_tick_count();
+    const DWORD end = CoarseTickMs();
     const DWORD spent = end - start;
     if (spent > kSlowMsgMs) {
       LOG_INFO("spend too many time=" << spent << ",msgname=" << name
                                       << ",pMsg=" << static_cast<const void*>(msg));
-      start = get_tick_count();  // the record's own writing is no part of the next message
+      start = CoarseTickMs();  // the record's own writing is no part of the next message
     } else {
       start = end;
     }

@@ -42,9 +42,10 @@ class CMsgQueueBase : public IMsgQueue {
   static void DestroyMsgs(MsgsType& msgs);
 
  protected:
-  // With the derived queue's lock held, at the time of day `now` read before locking:
-  // appends and runs the overload check. RV_ERROR_INVALID_ARG for null, RV_ERROR_NOT_OPEN when stopped; a
-  // refused message is not destroyed here but by RefuseMsg, outside the lock.
+  // With the derived queue's lock held, at the time of day `now` read before locking (the
+  // coarse read serves: the check looks for a 3-second gap): appends and runs the overload
+  // check. RV_ERROR_INVALID_ARG for null, RV_ERROR_NOT_OPEN when stopped; a refused message is
+  // not destroyed here but by RefuseMsg, outside the lock.
   int AppendMsg_l(IMsg* msg, const CTimeValueWrapper& now);
   static void RefuseMsg(IMsg* msg);
   // With the derived queue's lock held: further posts are refused.

@@ -2,13 +2,14 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
+#include "engine/thread/coarse_clock.h"
 
 CMsgQueueByMutex::~CMsgQueueByMutex() {
   StopAndDestroyPending();
 }
 
 int CMsgQueueByMutex::Post(IMsg* msg, IMsgQueue::MsgPriority) {
-  CTimeValueWrapper now = CTimeValueWrapper::TimeOfDay();
+  CTimeValueWrapper now = CoarseTimeOfDay();
   m_mutex.Lock();
   int rv = AppendMsg_l(msg, now);
   m_mutex.Unlock();
@@ -35,7 +36,7 @@ CMsgQueueReactor::CMsgQueueReactor(IACEReactor* inReactor) : m_reactor(inReactor
 }
 
 int CMsgQueueReactor::Post(IMsg* msg, IMsgQueue::MsgPriority) {
-  CTimeValueWrapper now = CTimeValueWrapper::TimeOfDay();
+  CTimeValueWrapper now = CoarseTimeOfDay();
   m_mutex.Lock();
   DWORD before = GetPendingCount();
   int rv = AppendMsg_l(msg, now);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/system_clock.h"
 #include "tests/support/fake_clock.h"
 
 TEST(TimeValue, Normalises) {
@@ -45,4 +46,24 @@ TEST(TimeValue, TimeOfDayFollowsTheEngineClock) {
   EXPECT_EQ(CTimeValueWrapper::TimeOfDay(), CTimeValueWrapper(1000, 250000));
   clock.AdvanceMs(1750);
   EXPECT_EQ(CTimeValueWrapper::TimeOfDay(), CTimeValueWrapper(1002, 0));
+}
+
+TEST(TimeValue, CoarseReadFollowsAnInstalledClockExactlyAndTheSystemClockToItsTick) {
+  auto coarse = [] {
+    int64_t seconds = 0;
+    int32_t microseconds = 0;
+    CSystemClock::CoarseTimeOfDay(seconds, microseconds);
+    return CTimeValueWrapper(seconds, microseconds);
+  };
+  {
+    corvane_test::FakeClock clock(1000, 250123);
+    EXPECT_EQ(coarse(), CTimeValueWrapper(1000, 250123));
+  }
+  // The system clock: never ahead of the precise read taken after it, and at most a tick (a
+  // few ms; 50 ms leaves room for a preempted test) behind the one taken before it.
+  CTimeValueWrapper before = CTimeValueWrapper::TimeOfDay();
+  CTimeValueWrapper read = coarse();
+  CTimeValueWrapper after = CTimeValueWrapper::TimeOfDay();
+  EXPECT_LE(read, after);
+  EXPECT_GT(read, before - CTimeValueWrapper(0, 50000));
 }
