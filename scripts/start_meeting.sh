@@ -10,11 +10,15 @@
 #   --code CODE             no link: the login window opens, and the stub accepts CODE as the
 #                           meeting code for the name typed
 #   --server HOST[:PORT]    no stub: the quick-login server setting names HOST (port 443 unless
-#                           given), a real service; the login window opens
+#                           given), a real service; the login window opens (a CA file the
+#                           caller names in PELTRIX_EXTRA_CA_FILE stays trusted)
 #   --conference HOST:PORT  the stub's load balancer names that conference server instead of
 #                           the engine's in-process local server ("127.0.0.1")
 #   --host                  the stub gives the organiser role
-#   --name NAME             the attendee of the stub's launch link (default "Kim")
+#   --hold FILE             the stub's portal answers once FILE exists (for tests)
+#   --name NAME             the attendee of the stub's launch link (default "Kim"); the name
+#                           also picks the stub's range of user IDs, so runs with different
+#                           names meeting on one conference server never share an ID
 # DIR holds site_stub.log (the stub's request log), stub.env (shell assignments of http, tls, ca
 # and link), peltrix.pid while Peltrix runs, and screenshot.png. Without a display it starts an
 # Xvfb of its own (1440 x 900) with openbox and, once the meeting window shows, writes
@@ -32,7 +36,7 @@ shift
 program=$build/app/Peltrix
 [[ -x "$program" ]] || { echo "start_meeting.sh: no program $program" >&2; exit 1; }
 
-run=$build/run link="" code="" server="" conference="" role=0 name=Kim
+run=$build/run link="" code="" server="" conference="" role=0 name=Kim hold=""
 while (($#)); do
   case $1 in
     --run) (($# >= 2)) || usage; run=$2; shift 2 ;;
@@ -40,6 +44,7 @@ while (($#)); do
     --server) (($# >= 2)) || usage; server=$2; shift 2 ;;
     --conference) (($# >= 2)) || usage; conference=$2; shift 2 ;;
     --name) (($# >= 2)) || usage; name=$2; shift 2 ;;
+    --hold) (($# >= 2)) || usage; hold=$2; shift 2 ;;
     --host) role=1; shift ;;
     kavrin://*) link=$1; shift ;;
     *) echo "start_meeting.sh: unknown argument $1" >&2; usage ;;
@@ -90,13 +95,14 @@ set_server() {
 
 if [[ -n "$server" ]]; then
   set_server "$host" "$port"
-  unset PELTRIX_EXTRA_CA_FILE
   echo "Quick login on https://$host:$port; the login window opens."
 else
   # The stub prints its HTTP port, "tls=PORT", "ca=FILE" and "link=LINK" before its request log.
-  stub_args=(--dir "$home/stub" --role "$role" --name "$name")
+  sum=$(printf %s "$name" | cksum)
+  stub_args=(--dir "$home/stub" --role "$role" --name "$name" --user-id-base $((5000000000 + ${sum%% *} % 1000000 * 100)))
   [[ -z "$conference" ]] || stub_args+=(--conference "$conference")
   [[ -z "$code" ]] || stub_args+=(--meeting-code "$code")
+  [[ -z "$hold" ]] || stub_args+=(--hold "$hold")
   mkdir -p "$home/stub"
   python3 "$root/tools/site_stub/site_stub.py" "${stub_args[@]}" >"$run/site_stub.log" 2>&1 &
   pids+=($!)

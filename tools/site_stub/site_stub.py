@@ -4,18 +4,20 @@
 # the load balancer's ping. Standard library only; the throwaway CA, the server certificate and
 # the DES texts come from the openssl command-line tool.
 #
-# Prints the HTTP port, then "tls=PORT", then (when it made its own) "ca=FILE", then "link=LINK"
-# (a launch link, as a browser hands it on, for the attendee --name), then one line per request it
+# Prints the HTTP port, then "tls=PORT", then (when it made its own) "ca=FILE", then (with --name)
+# "link=LINK" (a launch link, as a browser hands it on), then one line per request it
 # handled (the request log), flushed at once.
 #
 #   site_stub.py --dir DIR [--cert PEM --key PEM] [--conference HOST:PORT] [--meeting-code CODE]
 #                [--version-range LOW,HIGH] [--files FOLDER] [--role BITS] [--name NAME]
+#                [--user-id-base N] [--hold FILE]
 #   site_stub.py FOLDER [CERT KEY]     (--files FOLDER --dir FOLDER [--cert CERT --key KEY])
 #
 # --dir        where the CA, certificate and key are written when none are given
 # --conference the server the load balancer names (default 127.0.0.1, the engine's local server)
 # --role       the role bits of every user's event parameters (default 1, the host; 0 attendee)
-# --name       the attendee of the printed launch link (default "Kim")
+# --name       prints "link=LINK", a launch link for that attendee (the first user ID)
+# --hold       the portal answers once FILE exists (a test shows what waits for them first)
 # --files      the fixed-answer portal: FOLDER holds "expected" (the only body accepted),
 #              "reply" (the answer; @HTTP@ and @HTTPS@ become the two base addresses) and the
 #              files served under /files/; POST /silent logs "silent" and never answers
@@ -34,8 +36,9 @@
 # "clientType" and "version" strings in that order (else 400). The meeting code (default
 # "8899") succeeds: errorCode 0, "deskey", "gPcode" and "hPcode" DES-encrypted with it, "pcode",
 # "userSign", "confName", "joinWebUrl", feedback hosts and a "launcherCode" whose api points back
-# at the portal. Each attendee name has its own user ID, the same in every stub, so that
-# clients of two stubs meeting on one conference server stay apart. Other codes:
+# at the portal. Each attendee name has its own user ID, counted from --user-id-base (default
+# 5000000000) in the order of first use; stubs whose clients meet on one conference server take
+# bases apart. Other codes:
 #   refused / refusedmsg   errorCode 90002 without / with "msg"
 #   badkey                 a "deskey" that decrypts nothing (codes sent as they are)
 #   nolauncher             success without "launcherCode"
@@ -84,7 +87,7 @@ def say(line):
 def user_id(name):
     with users_lock:
         if name not in users:
-            users[name] = 5000000001 + binascii.crc32(name.encode("utf-8")) % 1000000
+            users[name] = args.user_id_base + len(users) + 1
         return users[name]
 
 
@@ -219,6 +222,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         say("portal %s eventId=%s userId=%s siteId=%s os=%s" % (mode, fields["eventId"], fields["userId"],
                                                               fields["siteId"], root.get("os", "")))
         uid = fields["userId"]
+        while args.hold and not os.path.exists(args.hold):
+            time.sleep(0.05)
         if mode == "silent":
             self.silent()
         elif mode == "fail":
@@ -306,7 +311,9 @@ def main():
     parser.add_argument("--version-range", default="4.3.0.0,4.3.9.9")
     parser.add_argument("--files")
     parser.add_argument("--role", type=int, default=1)
-    parser.add_argument("--name", default="Kim")
+    parser.add_argument("--name")
+    parser.add_argument("--hold")
+    parser.add_argument("--user-id-base", type=int, default=5000000000)
     parser.add_argument("positional", nargs="*")
     args = parser.parse_args()
     if args.positional:
@@ -328,7 +335,8 @@ def main():
     say("tls=%d" % secure.server_address[1])
     if ca:
         say("ca=" + ca)
-    say("link=kavrin://" + launch_link(user_id(args.name), args.meeting_code))
+    if args.name is not None:
+        say("link=kavrin://" + launch_link(user_id(args.name), args.meeting_code))
     plain.serve_forever()
 
 
