@@ -36,7 +36,7 @@ shift
 program=$build/app/Peltrix
 [[ -x "$program" ]] || { echo "start_meeting.sh: no program $program" >&2; exit 1; }
 
-run=$build/run link="" code="" server="" conference="" role=0 name=Kim hold=""
+run=$build/run link="" code="" server="" conference="" role=8 name=Kim hold=""
 while (($#)); do
   case $1 in
     --run) (($# >= 2)) || usage; run=$2; shift 2 ;;

@@ -138,7 +138,12 @@ QString QVAppDelegate::stringWithEnvironmentKey(const QString& name) {
 
 void QVAppDelegate::showHelp() {
   const QString address = platform::UserDefaults::standardUserDefaults().stringForKey(QString::fromLatin1(kHelpAddressKey));
-  const QUrl url(address.isEmpty() ? QStringLiteral("https://www.kavrin.com/help/Peltrix-guide.pdf") : address);
+  // The guide's address comes from the setting only; without one there is nothing to open.
+  if (address.isEmpty()) {
+    platform::log(QStringLiteral("no help address is set"));
+    return;
+  }
+  const QUrl url(address);
   if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
     platform::log(QStringLiteral("help address is not a web address"));
     return;

@@ -1,12 +1,14 @@
 # Sourced by the program tests inside their X server (bash; the caller defines fail).
 #
-# start_site_stub <source folder> <artifacts folder> <home>: starts tools/site_stub with its
-# folder in the home and its log in the artifacts folder, waits for its ports, and sets stub (its
-# pid), http (the portal's port), tls (the quick-login port) and ca (its throwaway CA file).
+# start_site_stub <source folder> <artifacts folder> <home> [stub option...]: starts
+# tools/site_stub with its folder in the home, the options after the home (--conference ...) and
+# its log in the artifacts folder, waits for its ports, and sets stub (its pid), http (the
+# portal's port), tls (the quick-login port) and ca (its throwaway CA file).
 start_site_stub() {
   local source=$1 artifacts=$2 home=$3
+  shift 3
   mkdir -p "$home/stub"
-  python3 "$source/tools/site_stub/site_stub.py" --dir "$home/stub" >"$artifacts/site_stub.log" 2>&1 &
+  python3 "$source/tools/site_stub/site_stub.py" --dir "$home/stub" "$@" >"$artifacts/site_stub.log" 2>&1 &
   stub=$!
   for _ in $(seq 300); do
     grep -q "^ca=" "$artifacts/site_stub.log" && break
@@ -30,4 +32,36 @@ use_home() {
   printf "[General]\nServerIP=localhost\nServerPort=%s\n" "$tls" >"$home/.config/Peltrix/Peltrix.conf"
   export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
   export XDG_RUNTIME_DIR=$home/run PELTRIX_EXTRA_CA_FILE=$ca
+}
+
+# join_by_link <program> <log file>: starts the program with a launch link ("kavrin://" and the
+# link's code, as a browser hands it on) through the stub's portal into meeting 8830021 with the
+# meeting code 8899, its output in the log file, and sets pid.
+join_by_link() {
+  local code
+  code=$(printf "api=http://127.0.0.1:%s/portal/ok\nevtID=8830021\nuserID=5000000031\nsiteID=42\nupdateRoot=\nproductName=meet\nproductLang=zh_CN\n" "$http" | od -An -tx1 -v | tr -d " \n")
+  "$1" "kavrin://$code-$(printf 8899 | od -An -tx1 -v | tr -d " \n")" >"$2" 2>&1 &
+  pid=$!
+}
+
+# meeting_window <log file>: waits for the shown window of the program (pid) that is 1290 or 1291
+# wide, the meeting window, and sets window, W and H; the log's end tells why when none comes.
+meeting_window() {
+  local id info w
+  window="" W=0 H=0
+  for _ in $(seq 900); do  # a sanitizer build under load joins slowly
+    for id in $(xdotool search --onlyvisible --pid "$pid" --name "" 2>/dev/null || true); do
+      info=$(xwininfo -id "$id" 2>/dev/null) || continue
+      w=$(sed -n "s/^ *Width: *//p" <<<"$info")
+      if ((w == 1290 || w == 1291)); then
+        window=$id
+        W=$w
+        H=$(sed -n "s/^ *Height: *//p" <<<"$info")
+      fi
+    done
+    [[ -n "$window" ]] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "Peltrix ended early: $(tail -5 "$1")"
+    sleep 0.1
+  done
+  fail "no meeting window: $(tail -5 "$1")"
 }

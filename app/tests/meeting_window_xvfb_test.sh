@@ -30,29 +30,8 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   . "$3/app/tests/beside_site_stub.sh"
   start_site_stub "$3" "$artifacts" "$home"
   use_home "$home"
-  hex() { od -An -tx1 -v | tr -d " \n"; }
-  code=$(printf "api=http://127.0.0.1:%s/portal/ok\nevtID=8830021\nuserID=5000000031\nsiteID=42\nupdateRoot=\nproductName=meet\nproductLang=zh_CN\n" "$http" | hex)
-  link="kavrin://$code-$(printf 8899 | hex)"
-  "$1" "$link" >"$artifacts/peltrix.log" 2>&1 &
-  pid=$!
-
-  # The meeting window: the shown window of the program that is 1290 or 1291 wide.
-  window="" W=0 H=0
-  for _ in $(seq 900); do  # a sanitizer build under load joins slowly
-    for id in $(xdotool search --onlyvisible --pid "$pid" --name "" 2>/dev/null || true); do
-      info=$(xwininfo -id "$id" 2>/dev/null) || continue
-      w=$(sed -n "s/^ *Width: *//p" <<<"$info")
-      if ((w == 1290 || w == 1291)); then
-        window=$id
-        W=$w
-        H=$(sed -n "s/^ *Height: *//p" <<<"$info")
-      fi
-    done
-    [[ -n "$window" ]] && break
-    kill -0 "$pid" 2>/dev/null || fail "Peltrix ended early: $(tail -5 "$artifacts/peltrix.log")"
-    sleep 0.1
-  done
-  [[ -n "$window" ]] || fail "no meeting window: $(tail -5 "$artifacts/peltrix.log")"
+  join_by_link "$1" "$artifacts/peltrix.log"
+  meeting_window "$artifacts/peltrix.log"
   ((H == 756 || H == 757)) || fail "the meeting window is $W x $H"
   for id in $(xdotool search --onlyvisible --pid "$pid" --name "" 2>/dev/null || true); do
     w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")

@@ -9,13 +9,13 @@
 # handled (the request log), flushed at once.
 #
 #   site_stub.py --dir DIR [--cert PEM --key PEM] [--conference HOST:PORT] [--meeting-code CODE]
-#                [--version-range LOW,HIGH] [--files FOLDER] [--role BITS] [--name NAME]
+#                [--role N] [--version-range LOW,HIGH] [--files FOLDER] [--name NAME]
 #                [--user-id-base N] [--hold FILE]
 #   site_stub.py FOLDER [CERT KEY]     (--files FOLDER --dir FOLDER [--cert CERT --key KEY])
 #
 # --dir        where the CA, certificate and key are written when none are given
 # --conference the server the load balancer names (default 127.0.0.1, the engine's local server)
-# --role       the role bits of every user's event parameters (default 1, the host; 0 attendee)
+# --role       the "UserRole=" the portal's param gives (default 1, the organiser; 8 an attendee)
 # --name       prints "link=LINK", a launch link for that attendee (the first user ID)
 # --hold       the portal answers once FILE exists (a test shows what waits for them first)
 # --files      the fixed-answer portal: FOLDER holds "expected" (the only body accepted),
@@ -308,9 +308,9 @@ def main():
     parser.add_argument("--ca", default="")
     parser.add_argument("--conference", default="127.0.0.1")
     parser.add_argument("--meeting-code", default="8899")
+    parser.add_argument("--role", type=int, default=1)
     parser.add_argument("--version-range", default="4.3.0.0,4.3.9.9")
     parser.add_argument("--files")
-    parser.add_argument("--role", type=int, default=1)
     parser.add_argument("--name")
     parser.add_argument("--hold")
     parser.add_argument("--user-id-base", type=int, default=5000000000)

@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint32 kFirstUserId = 1023;  // IDs below are channels
 constexpr uint32 kNobody = 0xFFFFFFFF;
+constexpr uint32 kHandUpStatus = 0x8000;  // the roster status bit of a raised hand
 
 // Audio, video and the other media kinds travel on the data link, as the client sends them.
 bool IsMediaKind(uint16 flag) {
@@ -620,6 +621,10 @@ void MeetingHost::Install(CTestConferenceServer& server) {
     // Its own status any member may set; another's only a host or presenter.
     if (!member || !member->registered || (ByNode(rq.GetUserId()) != member && !MayControl(*member)))
       return Refuse(link, 218);
+    Member* target = ByNode(rq.GetUserId());
+    if (m_dropHandUps && target && (rq.GetStatus() & kHandUpStatus) && !(target->status & kHandUpStatus))
+      return m_server->LogEvent(link, "dropped hand-up");
+    if (target) target->status = rq.GetStatus();
     CUcUserStatusRoomRspn answer(rq.GetFirstId(), m_channelAll, rq.GetUserId(), rq.GetValue());
     Broadcast(Encode(answer));
   });

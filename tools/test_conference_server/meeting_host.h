@@ -68,6 +68,7 @@ class MeetingHost {
     bool registered = false;  // in the room's roster
     bool welcomed = false;    // was handed the room's state after its first roster
     CUCRosterInfo roster;
+    uint32 status = 0;          // the last status (218) the room took up for it
     std::set<uint16> sessions;  // session types it registered in
     std::set<uint32> channels;  // channels whose data reaches it
   };
@@ -111,6 +112,9 @@ class MeetingHost {
   // are offered nothing and stay on TCP.
   bool m_udpForAll = false;
   std::set<int64> m_udpUsers;
+  // A status change (218) that raises a member's hand (0x8000, not raised in the last status the
+  // room took up) is dropped whole: nobody hears of it, as when the room loses the request.
+  bool m_dropHandUps = false;
 
   uint32 m_svrNodeId = 0x10000000;
   uint32 m_roomId = 0x400200;

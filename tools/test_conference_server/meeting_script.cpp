@@ -34,6 +34,8 @@ bool MeetingScript::Parse(const std::string& text, std::string& error) {
     };
     if (words[0] == "log" && words.size() == 1) {
       m_log = true;
+    } else if (words[0] == "drop" && words.size() == 2 && words[1] == "handups") {
+      m_dropHandUps = true;
     } else if (words[0] == "sessions" && words.size() > 1) {
       for (size_t i = 1; i < words.size(); ++i) {
         int64_t type = 0;
@@ -75,6 +77,7 @@ void MeetingScript::Apply(MeetingHost& host, CTestConferenceServer& server) cons
     if (std::find(host.m_sessionTypes.begin(), host.m_sessionTypes.end(), type) == host.m_sessionTypes.end())
       host.m_sessionTypes.push_back(type);
   if (m_log) server.m_log = true;
+  if (m_dropHandUps) host.m_dropHandUps = true;
 }
 
 int MeetingScript::Run(MeetingHost& host, int64_t elapsedMs) {

@@ -2,6 +2,8 @@
 // a line ('#' begins a comment):
 //   sessions <type> ...                 session types announced to every member that registers
 //   log                                 keep the message log
+//   drop handups                        a raised hand is never taken up: the status change
+//                                       that raises it is dropped, announced to nobody
 //   at <ms> reconnect <user ID> <type> [name]   a reconnect order to a member
 //   at <ms> drop <user ID>                      the member's links are closed
 //   at <ms> move                                the meeting moves to a second server, which
@@ -43,6 +45,7 @@ class MeetingScript {
   std::function<MeetingHost*()> m_onMove;
   std::vector<uint16> m_sessions;
   bool m_log = false;
+  bool m_dropHandUps = false;
   std::vector<Step> m_steps;  // in order of time
 
  private:

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
 
 #include <memory>
 
@@ -26,6 +28,7 @@
 #include "app/viewkit/views/flash_light_view.h"
 #include "app/viewkit/windows/dismiss_popover_controller.h"
 #include "tests/support/qt/fake_screens.h"
+#include "tests/support/qt/log_lines.h"
 
 namespace meeting_test {
 namespace {
@@ -67,6 +70,26 @@ class Shares final : public QVShareActionHooks {
   QStringList calls;
   bool canStart = true;
   bool startAnswer = true;
+};
+
+// Stands in for the browser: the web addresses the desktop services were asked to open.
+class Browser : public QObject {
+  Q_OBJECT
+
+ public:
+  Browser() {
+    for (const QString& scheme : schemes()) QDesktopServices::setUrlHandler(scheme, this, "open");
+  }
+  ~Browser() override {
+    for (const QString& scheme : schemes()) QDesktopServices::unsetUrlHandler(scheme);
+  }
+  QStringList opened;
+
+ public Q_SLOTS:
+  void open(const QUrl& url) { opened << url.toString(); }
+
+ private:
+  static QStringList schemes() { return {QStringLiteral("http"), QStringLiteral("https")}; }
 };
 
 // A panel window controller the registry makes for a key.
@@ -528,5 +551,31 @@ TEST_F(LiveLayoutToolBar, ReceivedChatMessagesMarkTheChatItemWithPreviewOrHighli
   EXPECT_EQ(opened.size(), 1);
 }
 
+// The help row opens the address the setting holds and nothing else: no setting, no browser,
+// one line in the log.
+TEST_F(LiveLayoutToolBar, HelpRowOpensTheHelpAddressSettingOnly) {
+  meAs(0);
+  struct Case {
+    QString setting;
+    QStringList opened;
+    QString logged;
+  } cases[] = {
+      {QStringLiteral("https://help.example/guide.pdf"), {QStringLiteral("https://help.example/guide.pdf")}, {}},
+      {QString(), {}, QStringLiteral("no help address is set")},
+      {QStringLiteral("file:///etc/passwd"), {}, QStringLiteral("help address is not a web address")},
+  };
+  for (const Case& c : cases) {
+    Browser browser;
+    peltrix_test::LogLines log;
+    store("help.documentUrl", c.setting);
+    menuRow(304);
+    EXPECT_EQ(browser.opened, c.opened) << c.setting.toStdString();
+    EXPECT_EQ(log.lines(), c.logged.isEmpty() ? QStringList() : QStringList{c.logged}) << c.setting.toStdString();
+  }
+  store("help.documentUrl", QString());
+}
+
 }  // namespace
 }  // namespace meeting_test
+
+#include "live_layout_toolbar_test.moc"

@@ -399,6 +399,9 @@ TEST(MeetingScriptTest, ReadsItsCommandsAndNamesTheLineOfAnError) {
   EXPECT_EQ(script.m_steps[0].type, 1);
   EXPECT_EQ(script.m_steps[0].name, "h9");
   EXPECT_FALSE(script.m_steps[1].reconnect);
+  EXPECT_FALSE(script.m_dropHandUps);
+  ASSERT_TRUE(script.Parse("drop handups\n", error)) << error;
+  EXPECT_TRUE(script.m_dropHandUps);
 
   const std::vector<std::pair<std::string, std::string>> bad = {
       {"sessions x", "line 1: bad session type x"},
@@ -410,6 +413,7 @@ TEST(MeetingScriptTest, ReadsItsCommandsAndNamesTheLineOfAnError) {
       {"at 5 move 3", "line 1: unknown step move"},
       {"at x move", "line 1: bad time x"},
       {"listen 1", "line 1: unknown command listen"},
+      {"drop hands", "line 1: unknown command drop"},
   };
   for (const auto& [text, expected] : bad) {
     MeetingScript s;
@@ -446,6 +450,36 @@ TEST_F(MeetingHostTest, ScriptedStepsRunWhenDue) {
   EXPECT_EQ(script.Run(host, 80), 2);
   EXPECT_EQ(moves, 1);
   EXPECT_TRUE(a.IsOpen());
+}
+
+// Told to drop hand-ups, the host loses a status change that raises a hand (nobody hears of it)
+// but passes every other one, a change that keeps a hand the room took up included.
+TEST_F(MeetingHostTest, ScriptedHandUpsAreDroppedAndOtherStatusChangesPass) {
+  Link& a = Member(11, ROLE_HOST);
+  Link& b = Member(22, 8);
+  auto status = [&](uint32 value) {
+    CUcUserStatusRoomRqst rq(User(22), host.m_roomId, User(22), value);
+    server.Feed(b, Bytes(rq));
+    const size_t heard = Texts(a, 219).size();
+    EXPECT_EQ(Texts(b, 219).size(), heard) << "the sender hears what the room takes up";
+    return heard;
+  };
+  MeetingScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("drop handups", error)) << error;
+  script.Apply(host, server);
+  Take(a);
+  Take(b);
+  EXPECT_EQ(status(0x8000 | 0x4), 0u);
+  EXPECT_TRUE(Logged("event link=1 dropped hand-up")) << "the log tells the test why nothing came";
+  EXPECT_EQ(status(0x4), 1u);
+  EXPECT_EQ(status(0x8000 | 0x4), 0u);
+
+  host.m_dropHandUps = false;
+  EXPECT_EQ(status(0x8000), 1u);
+  host.m_dropHandUps = true;
+  EXPECT_EQ(status(0x8000 | 0x4), 1u);  // the hand stays up
+  EXPECT_EQ(status(0), 1u);
 }
 
 // Channels: the ones a member is put in may be joined (again) and left; a left channel brings
