@@ -16,6 +16,7 @@
 #                           the engine's in-process local server ("127.0.0.1")
 #   --host                  the stub gives the organiser role
 #   --hold FILE             the stub's portal answers once FILE exists (for tests)
+#   --timing                the stub logs the time of each answer (for measurements)
 #   --name NAME             the attendee of the stub's launch link (default "Kim"); the name
 #                           also picks the stub's range of user IDs, so runs with different
 #                           names meeting on one conference server never share an ID
@@ -36,7 +37,7 @@ shift
 program=$build/app/Peltrix
 [[ -x "$program" ]] || { echo "start_meeting.sh: no program $program" >&2; exit 1; }
 
-run=$build/run link="" code="" server="" conference="" role=8 name=Kim hold=""
+run=$build/run link="" code="" server="" conference="" role=8 name=Kim hold="" timing=""
 while (($#)); do
   case $1 in
     --run) (($# >= 2)) || usage; run=$2; shift 2 ;;
@@ -45,6 +46,7 @@ while (($#)); do
     --conference) (($# >= 2)) || usage; conference=$2; shift 2 ;;
     --name) (($# >= 2)) || usage; name=$2; shift 2 ;;
     --hold) (($# >= 2)) || usage; hold=$2; shift 2 ;;
+    --timing) timing=1; shift ;;
     --host) role=1; shift ;;
     kavrin://*) link=$1; shift ;;
     *) echo "start_meeting.sh: unknown argument $1" >&2; usage ;;
@@ -103,6 +105,7 @@ else
   [[ -z "$conference" ]] || stub_args+=(--conference "$conference")
   [[ -z "$code" ]] || stub_args+=(--meeting-code "$code")
   [[ -z "$hold" ]] || stub_args+=(--hold "$hold")
+  [[ -z "$timing" ]] || stub_args+=(--timing)
   mkdir -p "$home/stub"
   python3 "$root/tools/site_stub/site_stub.py" "${stub_args[@]}" >"$run/site_stub.log" 2>&1 &
   pids+=($!)

@@ -10,7 +10,7 @@
 #
 #   site_stub.py --dir DIR [--cert PEM --key PEM] [--conference HOST:PORT] [--meeting-code CODE]
 #                [--role N] [--version-range LOW,HIGH] [--files FOLDER] [--name NAME]
-#                [--user-id-base N] [--hold FILE]
+#                [--user-id-base N] [--hold FILE] [--timing]
 #   site_stub.py FOLDER [CERT KEY]     (--files FOLDER --dir FOLDER [--cert CERT --key KEY])
 #
 # --dir        where the CA, certificate and key are written when none are given
@@ -18,6 +18,8 @@
 # --role       the "UserRole=" the portal's param gives (default 1, the organiser; 8 an attendee)
 # --name       prints "link=LINK", a launch link for that attendee (the first user ID)
 # --hold       the portal answers once FILE exists (a test shows what waits for them first)
+# --timing     after each answer, "took PATH MS ms": the time from the request's start line to
+#              the answer written
 # --files      the fixed-answer portal: FOLDER holds "expected" (the only body accepted),
 #              "reply" (the answer; @HTTP@ and @HTTPS@ become the two base addresses) and the
 #              files served under /files/; POST /silent logs "silent" and never answers
@@ -160,11 +162,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+        if args.timing:
+            say("took %s %.1f ms" % (self.path.split("?")[0], (time.perf_counter() - self.started) * 1000))
 
     def silent(self):
         time.sleep(3600)
 
     def do_GET(self):
+        self.started = time.perf_counter()
         path = self.path.split("?")[0]
         if path.startswith("/albcmd/"):
             say("ping " + self.path)
@@ -183,6 +188,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(404, b"missing")
 
     def do_POST(self):
+        self.started = time.perf_counter()
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
         path = self.path.split("?")[0]
         if path == "/rest/user/quickLoginNet":
@@ -313,6 +319,7 @@ def main():
     parser.add_argument("--files")
     parser.add_argument("--name")
     parser.add_argument("--hold")
+    parser.add_argument("--timing", action="store_true")
     parser.add_argument("--user-id-base", type=int, default=5000000000)
     parser.add_argument("positional", nargs="*")
     args = parser.parse_args()
