@@ -64,6 +64,7 @@ fi
 mkdir -p "$run"
 run=$(cd "$run" && pwd)
 home=$run/home
+rm -f "$run/stub.env" "$run/site_stub.log" "$run/screenshot.png"  # nothing of an earlier run
 
 dir=$(mktemp -d)
 pids=()
@@ -79,6 +80,13 @@ trap "exit 130" INT TERM
 
 # The run's own folders; the runtime folder holds the one-copy-per-user lock, so a run never meets
 # a copy the user has running.
+# The display's credentials and the sound server stay found after the folders move.
+if [[ -z "${XAUTHORITY:-}" && -f "${HOME:-/nonexistent}/.Xauthority" ]]; then
+  export XAUTHORITY=$HOME/.Xauthority
+fi
+if [[ -z "${PULSE_SERVER:-}" && -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ]]; then
+  export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+fi
 mkdir -p "$home/.config/Peltrix" "$home/.local/share" "$home/.cache"
 mkdir -p "$home/run"
 chmod 0700 "$home/run"
