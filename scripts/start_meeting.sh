@@ -191,7 +191,7 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 if [[ -n "$window" ]]; then
-  sleep 4  # the join banner fades after its 3 s
+  sleep 6  # the join banner shows for 3 s once the join has settled, then fades
   # The window's contents cut from the screen (a window's own picture can come out black).
   eval "$(xdotool getwindowgeometry --shell "$window")"
   import -window root "$dir/screen.png"
