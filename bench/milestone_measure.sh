@@ -45,6 +45,16 @@ exec "$root/tests/support/qt/xvfb_run.sh" bash -c '
   for _ in $(seq 600); do [[ -s "$work/run/peltrix.pid" ]] && break; sleep 0.01; done
   pid=$(cat "$work/run/peltrix.pid")
   t0=$(started_ms "$pid")
+  # The login window (with its joining overlay) first: titled "Peltrix" and 1008 wide.
+  tl=0
+  for _ in $(seq 3000); do
+    for id in $(xdotool search --onlyvisible --pid "$pid" --name "^Peltrix$" 2>/dev/null || true); do
+      w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p") || continue
+      [[ "$w" == 1008 ]] && tl=$(now_ms)
+    done
+    ((tl == 0)) || break
+    sleep 0.01
+  done
   # The meeting window: titled "会议名称：…" and 1290 wide (xdotool'"'"'s title match alone also
   # takes the login window under a UTF-8 locale).
   win=""
@@ -103,4 +113,7 @@ exec "$root/tests/support/qt/xvfb_run.sh" bash -c '
   echo "launch link handed -> meeting window mapped: $launch ms"
   echo "  engine join (Init -> OnRoomJoin): $engine ms, ratio launch/engine $(ratio $launch $engine)"
   echo "  site stub answers: $stub ms in $(grep -c "^took " "$work/run/site_stub.log") answers, share $(ratio $stub $launch)"
+  first=$(log_ms "^\[20" "$log")
+  echo "  steps: start -> login window mapped $((tl - t0)) ms, -> first engine log line $((first - t0)) ms, -> join Init $((init - t0)) ms," \
+    "-> OnRoomJoin $((joined - t0)) ms, -> mapped $launch ms"
 ' milestone_measure "$root" "$build" "$idle"
