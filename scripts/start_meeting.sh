@@ -55,7 +55,8 @@ done
 if [[ -n "$server" ]]; then
   host=${server%:*} port=443
   [[ "$server" != *:* ]] || port=${server##*:}
-  [[ -n "$host" && "$port" =~ ^[0-9]+$ ]] || { echo "start_meeting.sh: bad server $server" >&2; exit 2; }
+  # A host name or IPv4 address only: the value goes into the settings file as it is.
+  [[ "$host" =~ ^[A-Za-z0-9._-]+$ && "$port" =~ ^[0-9]+$ ]] || { echo "start_meeting.sh: bad server $server" >&2; exit 2; }
 fi
 if [[ -n "$conference" && ! "$conference" =~ ^[^:]+:[0-9]+$ ]]; then
   echo "start_meeting.sh: bad conference server $conference (HOST:PORT)" >&2
