@@ -4,16 +4,22 @@
 # the load balancer's ping. Standard library only; the throwaway CA, the server certificate and
 # the DES texts come from the openssl command-line tool.
 #
-# Prints the HTTP port, then "tls=PORT", then (when it made its own) "ca=FILE", then one line per
-# request it handled (the request log), flushed at once.
+# Prints the HTTP port, then "tls=PORT", then (when it made its own) "ca=FILE", then (with --name)
+# "link=LINK" (a launch link, as a browser hands it on), then one line per request it
+# handled (the request log), flushed at once.
 #
 #   site_stub.py --dir DIR [--cert PEM --key PEM] [--conference HOST:PORT] [--meeting-code CODE]
-#                [--role N] [--version-range LOW,HIGH] [--files FOLDER]
+#                [--role N] [--version-range LOW,HIGH] [--files FOLDER] [--name NAME]
+#                [--user-id-base N] [--hold FILE] [--timing]
 #   site_stub.py FOLDER [CERT KEY]     (--files FOLDER --dir FOLDER [--cert CERT --key KEY])
 #
 # --dir        where the CA, certificate and key are written when none are given
 # --conference the server the load balancer names (default 127.0.0.1, the engine's local server)
 # --role       the "UserRole=" the portal's param gives (default 1, the organiser; 8 an attendee)
+# --name       prints "link=LINK", a launch link for that attendee (the first user ID)
+# --hold       the portal answers once FILE exists (a test shows what waits for them first)
+# --timing     after each answer, "took PATH MS ms": the time from the request's start line to
+#              the answer written
 # --files      the fixed-answer portal: FOLDER holds "expected" (the only body accepted),
 #              "reply" (the answer; @HTTP@ and @HTTPS@ become the two base addresses) and the
 #              files served under /files/; POST /silent logs "silent" and never answers
@@ -32,7 +38,9 @@
 # "clientType" and "version" strings in that order (else 400). The meeting code (default
 # "8899") succeeds: errorCode 0, "deskey", "gPcode" and "hPcode" DES-encrypted with it, "pcode",
 # "userSign", "confName", "joinWebUrl", feedback hosts and a "launcherCode" whose api points back
-# at the portal. Each attendee name has its own user ID. Other codes:
+# at the portal. Each attendee name has its own user ID, counted from --user-id-base (default
+# 5000000000) in the order of first use; stubs whose clients meet on one conference server take
+# bases apart. Other codes:
 #   refused / refusedmsg   errorCode 90002 without / with "msg"
 #   badkey                 a "deskey" that decrypts nothing (codes sent as they are)
 #   nolauncher             success without "launcherCode"
@@ -81,7 +89,7 @@ def say(line):
 def user_id(name):
     with users_lock:
         if name not in users:
-            users[name] = 5000000000 + len(users) + 1
+            users[name] = args.user_id_base + len(users) + 1
         return users[name]
 
 
@@ -154,11 +162,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+        if args.timing:
+            say("took %s %.1f ms" % (self.path.split("?")[0], (time.perf_counter() - self.started) * 1000))
 
     def silent(self):
         time.sleep(3600)
 
     def do_GET(self):
+        self.started = time.perf_counter()
         path = self.path.split("?")[0]
         if path.startswith("/albcmd/"):
             say("ping " + self.path)
@@ -177,6 +188,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(404, b"missing")
 
     def do_POST(self):
+        self.started = time.perf_counter()
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
         path = self.path.split("?")[0]
         if path == "/rest/user/quickLoginNet":
@@ -216,6 +228,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         say("portal %s eventId=%s userId=%s siteId=%s os=%s" % (mode, fields["eventId"], fields["userId"],
                                                               fields["siteId"], root.get("os", "")))
         uid = fields["userId"]
+        while args.hold and not os.path.exists(args.hold):
+            time.sleep(0.05)
         if mode == "silent":
             self.silent()
         elif mode == "fail":
@@ -303,6 +317,10 @@ def main():
     parser.add_argument("--role", type=int, default=1)
     parser.add_argument("--version-range", default="4.3.0.0,4.3.9.9")
     parser.add_argument("--files")
+    parser.add_argument("--name")
+    parser.add_argument("--hold")
+    parser.add_argument("--timing", action="store_true")
+    parser.add_argument("--user-id-base", type=int, default=5000000000)
     parser.add_argument("positional", nargs="*")
     args = parser.parse_args()
     if args.positional:
@@ -324,6 +342,8 @@ def main():
     say("tls=%d" % secure.server_address[1])
     if ca:
         say("ca=" + ca)
+    if args.name is not None:
+        say("link=kavrin://" + launch_link(user_id(args.name), args.meeting_code))
     plain.serve_forever()
 
 

@@ -112,7 +112,9 @@ void QVRequestApplicationTermination() {
   QVAppDelegate* delegate = QVAppDelegate::shared();
   if (delegate->applicationShouldTerminate() != QVAppDelegate::TerminateReply::kTerminateNow) return;
   delegate->applicationWillTerminate();
-  QCoreApplication::quit();
+  // The delegate has decided: quit() would first ask every window to close, and the meeting
+  // window refuses while its leave runs, which would keep the program running.
+  QCoreApplication::exit(0);
 }
 
 void installApplicationWiring(const EngineEntry* engine) {

@@ -4,7 +4,11 @@
 // output are left out here: the program tests run them in real processes.
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QMap>
+#include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
+#include <QtWidgets/QWidget>
 
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/coordinator/qv_meeting_delegate.h"
@@ -171,6 +175,28 @@ TEST_F(LaunchSequence, TheQuitDecision) {
     EXPECT_EQ(QVAppDelegate::shared()->applicationShouldTerminateAfterLastWindowClosed(), c.user == 0) << c.name;
   }
   center->setIsMeetingReach(false);
+}
+
+// A window that refuses to close, as the meeting window does while its leave runs.
+class StubbornWindow : public QWidget {
+ protected:
+  void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+
+TEST_F(LaunchSequence, ATerminationTheDelegateAgreedToEndsTheEventLoopWhateverWindowsAreShown) {
+  ASSERT_TRUE(launch());
+  StubbornWindow stubborn;
+  stubborn.resize(200, 100);
+  stubborn.show();
+  QVMeetingCenter::sharedInstance()->setIsCallLeaved(true);
+  QTimer::singleShot(0, [] { QVRequestApplicationTermination(); });
+  // Only a loop the request left running reaches this guard.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+  guard.start(20000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  QVMeetingCenter::sharedInstance()->setIsCallLeaved(false);
 }
 
 }  // namespace

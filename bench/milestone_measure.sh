@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# milestone_measure.sh [build folder] [idle seconds]: the milestone's figures for a release build
+# (default build/release, with Peltrix and meeting_window_bench built: CORVANE_BENCH=ON), on an
+# Xvfb of its own (1440 x 900) with openbox, each beside its peer and as a ratio:
+# - launch: Peltrix started by scripts/start_meeting.sh with the site stub's launch link → the
+#   meeting window mapped (process start time from /proc, mapping seen by polling every 10 ms),
+#   beside the engine's own join in the same run ("CSimpleConfWrapper::Init" → "OnRoomJoin" in
+#   the run's log) and the site stub's share (the sum of its answer times, --timing);
+# - idle CPU: the joined program with its meeting window shown, user + system ms of CPU per
+#   second over the idle time (default 60 s), beside meeting_window_bench --heartbeat-only (the
+#   engine bridge's heartbeat alone) over the same time;
+# - memory: PSS at that idle point beside meeting_window_bench --bare-window (one bare Qt Widgets
+#   window of the meeting window's size) on the same display;
+# - leaving: the leave panel's confirmation (Return after alt+F4) → the process ended.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(cd "${1:-$root/build/release}" && pwd)
+idle=${2:-60}
+for f in app/Peltrix bench/meeting_window_bench; do
+  [[ -x "$build/$f" ]] || { echo "milestone_measure.sh: no $build/$f; build it first" >&2; exit 1; }
+done
+export PELTRIX_XVFB_WM=1 PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24"
+# shellcheck disable=SC2016  # expanded by the inner shell, under the X server
+exec "$root/tests/support/qt/xvfb_run.sh" bash -c '
+  set -Eeuo pipefail
+  trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
+  root=$1 build=$2 idle=$3
+  work=$(mktemp -d)
+  pids=()
+  trap "kill \${pids[*]} 2>/dev/null || true; cp \"\$work\"/run/home/.local/share/Peltrix/Diagnosis/app-*.log /tmp/milestone-last-app.log 2>/dev/null; rm -rf \"\$work\"" EXIT
+  hz=$(getconf CLK_TCK)
+  btime=$(sed -n "s/^btime //p" /proc/stat)
+  now_ms() { echo $(($(date +%s%N) / 1000000)); }
+  # The process start in ms since the epoch (the kernel counts it in clock ticks since boot).
+  started_ms() { echo $((btime * 1000 + $(cut -d" " -f22 "/proc/$1/stat") * 1000 / hz)); }
+  cpu_ms() { awk -v hz="$hz" "{ print int((\$14 + \$15) * 1000 / hz) }" "/proc/$1/stat"; }
+  pss_kb() { sed -n "s/^Pss: *\([0-9]*\) kB/\1/p" "/proc/$1/smaps_rollup"; }
+  # The wall time of a log line "[YYYY-MM-DD HH:MM:SS.mmm]" in ms since the epoch.
+  log_ms() { local t; t=$(grep -m1 "$1" "$2" | sed -n "s/^\[\([^]]*\)\].*/\1/p"); [[ -n "$t" ]] && echo $(($(date -u -d "${t% *} ${t#* }" +%s%N) / 1000000)); }
+  ratio() { awk -v a="$1" -v b="$2" "BEGIN { if (b == 0) print \"-\"; else printf \"%.2f\", a / b }"; }
+
+  "$root/scripts/start_meeting.sh" "$build" --run "$work/run" --timing >"$work/start.log" 2>&1 &
+  pids+=($!)
+  starter=$!
+  for _ in $(seq 600); do [[ -s "$work/run/peltrix.pid" ]] && break; sleep 0.01; done
+  pid=$(cat "$work/run/peltrix.pid")
+  t0=$(started_ms "$pid")
+  # The login window (with its joining overlay) first: titled "Peltrix" and 1008 wide.
+  tl=0
+  for _ in $(seq 3000); do
+    for id in $(xdotool search --onlyvisible --pid "$pid" --name "^Peltrix$" 2>/dev/null || true); do
+      w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p") || continue
+      [[ "$w" == 1008 ]] && tl=$(now_ms)
+    done
+    ((tl == 0)) || break
+    sleep 0.01
+  done
+  # The meeting window: titled "会议名称：…" and 1290 wide (xdotool'"'"'s title match alone also
+  # takes the login window under a UTF-8 locale).
+  win=""
+  for _ in $(seq 3000); do
+    for id in $(xdotool search --onlyvisible --pid "$pid" --name "^会议名称" 2>/dev/null || true); do
+      w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p") || continue
+      [[ "$w" == 1290 || "$w" == 1291 ]] && win=$id
+    done
+    [[ -n "$win" ]] && break
+    sleep 0.01
+  done
+  t1=$(now_ms)
+  [[ -n "$win" ]] || { echo "no meeting window"; exit 1; }
+
+  sleep 5  # the join banner fades; then nothing happens
+  c0=$(cpu_ms "$pid")
+  sleep "$idle"
+  c1=$(cpu_ms "$pid")
+  pss=$(pss_kb "$pid")
+  "$build/bench/meeting_window_bench" --heartbeat-only >"$work/heartbeat.log" 2>&1 &
+  heart=$!
+  pids+=("$heart")
+  "$build/bench/meeting_window_bench" --bare-window >"$work/bare.log" 2>&1 &
+  bare=$!
+  pids+=("$bare")
+  for _ in $(seq 300); do grep -q ready "$work/heartbeat.log" && grep -q ready "$work/bare.log" && break; sleep 0.1; done
+  sleep 5
+  h0=$(cpu_ms "$heart")
+  sleep "$idle"
+  h1=$(cpu_ms "$heart")
+  bare_pss=$(pss_kb "$bare")
+  ours=$(awk -v a="$((c1 - c0))" -v s="$idle" "BEGIN { printf \"%.2f\", a / s }")
+  peer=$(awk -v a="$((h1 - h0))" -v s="$idle" "BEGIN { printf \"%.2f\", a / s }")
+  echo "idle CPU over $idle s: $ours ms/s beside the heartbeat-only process $peer ms/s, ratio $(ratio "$ours" "$peer")"
+  echo "idle PSS: $((pss / 1024)) MB beside a bare Qt Widgets window $((bare_pss / 1024)) MB, ratio $(ratio "$pss" "$bare_pss")"
+
+  xdotool windowactivate --sync "$win" key alt+F4
+  for _ in $(seq 100); do
+    [[ $(xdotool search --onlyvisible --pid "$pid" --name "^Peltrix$" 2>/dev/null | wc -l) -gt 0 ]] && break
+    sleep 0.05
+  done
+  sleep 0.5
+  x0=$(now_ms)
+  xdotool key Return
+  while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+  x1=$(now_ms)
+  rv=0
+  wait "$starter" || rv=$?
+  echo "leave confirmed -> process ended: $((x1 - x0)) ms (exit status $rv)"
+  # The run'"'"'s log, read once the program has ended.
+  log=$(ls "$work"/run/home/.local/share/Peltrix/Diagnosis/app-*.log)
+  init=$(log_ms "CSimpleConfWrapper::Init" "$log")
+  joined=$(log_ms "OnRoomJoin: result=0" "$log")
+  stub=$(awk "/^took / { s += \$3 } END { printf \"%d\", s }" "$work/run/site_stub.log")
+  launch=$((t1 - t0)) engine=$((joined - init))
+  echo "launch link handed -> meeting window mapped: $launch ms"
+  echo "  engine join (Init -> OnRoomJoin): $engine ms, ratio launch/engine $(ratio $launch $engine)"
+  echo "  site stub answers: $stub ms in $(grep -c "^took " "$work/run/site_stub.log") answers, share $(ratio $stub $launch)"
+  first=$(log_ms "^\[20" "$log")
+  echo "  steps: start -> login window mapped $((tl - t0)) ms, -> first engine log line $((first - t0)) ms, -> join Init $((init - t0)) ms," \
+    "-> OnRoomJoin $((joined - t0)) ms, -> mapped $launch ms"
+' milestone_measure "$root" "$build" "$idle"

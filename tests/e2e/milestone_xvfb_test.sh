@@ -1,0 +1,325 @@
+#!/usr/bin/env bash
+# milestone_xvfb_test.sh <step> <build folder> <artifacts folder> <golden folder> <meeting server>:
+# the road from
+# launch to leaving, driven with xdotool on an Xvfb of its own (1440 x 900) with openbox, each
+# Peltrix started by scripts/start_meeting.sh against the build with its own home, settings,
+# data and runtime folders. Steps:
+#   link     the stub's launch link: the login window with its joining overlay (the stub holds
+#            the portal's answer until the picture is taken; the wheel masked), then the meeting
+#            window, found by its title, matches its golden, and the login window is gone
+#   leave    the meeting window closed by openbox (alt+F4): the leave panel (golden), Return, the
+#            leaving overlay; the process ends with 0 within 5 s, the run's log holds the two
+#            termination lines and no stack file exists
+#   code     the login form: a name, Tab and the stub's meeting code typed, "快速入会" clicked;
+#            the meeting window follows
+#   server   the server setting names a closed port: the login view's settings button opens the
+#            server address panel, the stub's host and port entered and confirmed, then the code;
+#            the meeting window follows
+#   forward  with Peltrix at its login window, xdg-open on the stub's link (the desktop file
+#            installed in the run's data folder) joins the running copy; the second process ends
+#            with 0
+#   host     the organiser (--host) on the test conference server (the engine's local server
+#            sends no roster, so there the local user holds no role): alt+F4 gives the
+#            end-meeting panel (golden), end for all is chosen and confirmed; the engine's leave
+#            carries the flag and the process ends with 0
+# With PELTRIX_UPDATE_GOLDENS=1 the pictures become the references instead.
+set -euo pipefail
+step=$1
+build=$2
+artifacts=$3/$step
+golden=$4
+server=${5:-}
+rm -rf "$artifacts"
+mkdir -p "$artifacts"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export PELTRIX_XVFB_WM=1 PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24"
+# shellcheck disable=SC2016  # expanded by the inner shell, under the X server
+exec "$here/../support/qt/xvfb_run.sh" bash -c '
+  set -Eeuo pipefail
+  trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
+  step=$1 build=$2 artifacts=$3 source=$4 golden=$5 server=$6
+  work=$(mktemp -d)
+  pids=()
+  # The runs'"'"' own logs go to the artifacts folder at the end.
+  keep_logs() {
+    for f in "$work"/*/home/.local/share/Peltrix/Diagnosis/app-*.log; do
+      [[ -f "$f" ]] && cp "$f" "$artifacts/$(basename "$(dirname "$(dirname "$(dirname "$(dirname "$(dirname "$(dirname "$f")")")")")")")-app.log"
+    done
+    for f in "$work"/*/site_stub.log; do
+      [[ -f "$f" ]] && cp "$f" "$artifacts/$(basename "$(dirname "$f")")-site_stub.log"
+    done
+    return 0
+  }
+  trap "kill \${pids[*]} 2>/dev/null || true; keep_logs; rm -rf \"\$work\"" EXIT
+  fail() {
+    echo "FAIL: $*"
+    for f in "$artifacts"/*.log "$work"/*/home/.local/share/Peltrix/Diagnosis/app-*.log; do
+      [[ -f "$f" ]] && { echo "== $f"; tail -15 "$f"; }
+    done
+    exit 1
+  }
+
+  # start <run name> <form...>: scripts/start_meeting.sh in the background with the run folder
+  # $work/<name>; sets run, starter (its pid) and pid (Peltrix).
+  start() {
+    run=$work/$1
+    shift
+    "$source/scripts/start_meeting.sh" "$build" --run "$run" "$@" >"$artifacts/start-$(basename "$run").log" 2>&1 &
+    starter=$!
+    pids+=("$starter")
+    pid=""
+    for _ in $(seq 600); do
+      [[ -s "$run/peltrix.pid" ]] && { pid=$(cat "$run/peltrix.pid"); break; }
+      kill -0 "$starter" 2>/dev/null || fail "start_meeting.sh ended early"
+      sleep 0.1
+    done
+    [[ -n "$pid" ]] || fail "Peltrix did not start"
+    # shellcheck disable=SC1091
+    [[ ! -f "$run/stub.env" ]] || . "$run/stub.env"
+  }
+  # titled <title regex> [seconds] [width regex]: the shown window of Peltrix with that title
+  # (and width); sets win, X, Y, W, H (the client area on the screen). The login window is titled "Peltrix", the meeting
+  # window "会议名称：…", the panels "Peltrix".
+  titled() {
+    win=""
+    for _ in $(seq $((${2:-90} * 10))); do
+      for id in $(xdotool search --onlyvisible --pid "$pid" --name "$1" 2>/dev/null || true); do
+        info=$(xwininfo -id "$id" 2>/dev/null) || continue
+        W=$(sed -n "s/^ *Width: *//p" <<<"$info")
+        H=$(sed -n "s/^ *Height: *//p" <<<"$info")
+        X=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+        Y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
+        if [[ -z "${3:-}" || "$W" =~ ^($3)$ ]]; then
+          win=$id
+          return 0
+        fi
+      done
+      kill -0 "$pid" 2>/dev/null || fail "Peltrix ended while waiting for a window titled $1"
+      sleep 0.1
+    done
+    return 1
+  }
+  login_window() { titled "^Peltrix$" 90 1008 || fail "no login window"; }
+  meeting_window() { titled "^会议名称" "${1:-90}" "1290|1291" || fail "no meeting window"; }
+  # A panel: the shown window titled "Peltrix" that is not the login window.
+  panel() {
+    win=""
+    for _ in $(seq 300); do
+      for id in $(xdotool search --onlyvisible --pid "$pid" --name "^Peltrix$" 2>/dev/null || true); do
+        info=$(xwininfo -id "$id" 2>/dev/null) || continue
+        W=$(sed -n "s/^ *Width: *//p" <<<"$info")
+        ((W > 200 && W < 1000)) || continue
+        H=$(sed -n "s/^ *Height: *//p" <<<"$info")
+        X=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+        Y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
+        win=$id
+        return 0
+      done
+      sleep 0.1
+    done
+    fail "no panel window"
+  }
+  # shot <name>: the current window (X Y W H) cut from the screen.
+  shot() {
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage "$artifacts/$1.png"
+  }
+  # mean <picture>: its mean brightness, 0 to 100.
+  mean() { convert "$1" -colorspace Gray -format "%[fx:int(100*mean)]" info:; }
+  # matches <name> [mask geometry]: the shot matches its golden (the masked rectangle painted
+  # over in both), or becomes it. Half a percent of the pixels may differ, as elsewhere.
+  differ=0
+  matches() {
+    local picture=$artifacts/$1.png reference=$golden/$1.png
+    if [[ -n "${2:-}" ]]; then
+      convert "$picture" -fill black -draw "rectangle ${2}" "$picture"
+    fi
+    if [[ "${PELTRIX_UPDATE_GOLDENS:-}" == 1 ]]; then
+      cp "$picture" "$reference"
+      return 0
+    fi
+    [[ -f "$reference" ]] || fail "no reference $reference"
+    [[ "$(identify -format "%wx%h" "$picture")" == "$(identify -format "%wx%h" "$reference")" ]] || {
+      differ=$((W * H))
+      return 1
+    }
+    differ=$(compare -metric AE -fuzz 4% "$reference" "$picture" "$artifacts/$1.diff.png" 2>&1 || true)
+    echo "$1: $differ pixels differ"
+    ((differ < W * H / 200))
+  }
+  # settled <name> [mask]: shots of the current window until one matches (the join banner fades
+  # after 3 s, later on a loaded machine), for at most 15 s.
+  settled() {
+    [[ "${PELTRIX_UPDATE_GOLDENS:-}" != 1 ]] || sleep 8
+    for _ in $(seq 15); do
+      shot "$1"
+      if matches "$@"; then return 0; fi
+      sleep 1
+    done
+    fail "$1 does not match its reference ($differ pixels differ)"
+  }
+  # ended <pid> <seconds>: status is its exit status, or "running".
+  ended() {
+    status=running
+    for _ in $(seq $(($2 * 20))); do
+      kill -0 "$1" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -0 "$1" 2>/dev/null && return 0
+    status=0
+    wait "$1" || status=$?
+  }
+  click() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
+  # The login form at the login window scale 0.7 (window coordinates): the name field at row
+  # 368, the meeting-password field at 416, "快速入会" at 465, all centred at 504; the
+  # settings button at the top right.
+  type_login() {
+    click 504 368
+    xdotool type --delay 50 "$1"
+    xdotool key Tab
+    xdotool type --delay 50 "$2"
+    click 504 465
+  }
+  joined() {
+    meeting_window
+    echo "meeting window $win ($W x $H)"
+    grep -q "^quickLogin username=$1 pCode=$2" "$run/site_stub.log" || fail "no quick login for $1 with $2"
+    for id in $(xdotool search --onlyvisible --pid "$pid" --name "^Peltrix$" 2>/dev/null || true); do
+      w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p") || continue
+      [[ "$w" != 1008 ]] || fail "the login window is still shown beside the meeting window"
+    done
+  }
+  diagnosis() { echo "$run/home/.local/share/Peltrix/Diagnosis"; }
+  # close_meeting: openbox closes the meeting window (alt+F4) and the panel shows.
+  close_meeting() {
+    meeting_window
+    xdotool windowactivate --sync "$win" key alt+F4
+    panel
+    sleep 0.5  # let it paint
+  }
+
+  case $step in
+    link)
+      start a --hold "$work/release"
+      login_window
+      for _ in $(seq 300); do
+        grep -q "^portal ok" "$run/site_stub.log" && break
+        sleep 0.1
+      done
+      grep -q "^portal ok" "$run/site_stub.log" || fail "the link did not reach the portal"
+      sleep 1  # the overlay is up while the portal is asked; let it paint
+      # The wheel turns at the centre of the overlay.
+      shot joining
+      matches joining "468,310 540,388" || fail "joining does not match its reference ($differ pixels differ)"
+      touch "$work/release"
+      joined Kim 8899
+      settled meeting_window
+      ;;
+    leave)
+      start a
+      meeting_window
+      settled meeting_window
+      cp "$artifacts/meeting_window.png" "$work/before.png"
+      read -r MX MY MW MH <<<"$X $Y $W $H"
+      close_meeting
+      shot leave_panel
+      matches leave_panel || fail "leave_panel does not match its reference ($differ pixels differ)"
+      xdotool key Return
+      begun=$(date +%s%N)
+      # The overlay darkens the whole window, which keeps its place but loses its title; shots
+      # until one shows it (it stays 0.5 s and more).
+      read -r X Y W H <<<"$MX $MY $MW $MH"
+      seen=0
+      for i in $(seq 20); do
+        shot "leaving-$i" 2>/dev/null || break
+        if (($(mean "$artifacts/leaving-$i.png") < $(mean "$work/before.png") / 2)); then
+          seen=1
+          mv "$artifacts/leaving-$i.png" "$artifacts/leaving.png"
+          break
+        fi
+      done
+      rm -f "$artifacts"/leaving-*.png
+      ((seen)) || fail "no leaving overlay"
+      ended "$starter" 5
+      echo "close confirmed -> exit: $((($(date +%s%N) - begun) / 1000000)) ms"
+      [[ $status == 0 ]] || fail "Peltrix ended with $status"
+      log=$(ls "$(diagnosis)"/app-*.log)
+      grep -q "^invoke Terminate Applictaion!" "$log" || fail "no termination request in the log"
+      grep -q "^application terminate!" "$log" || fail "no termination in the log"
+      grep -q "CorvaneImpl::Leave: bClosed=0" "$log" || fail "the engine did not leave"
+      stacks=$(find "$(diagnosis)" -name "*stack*" | wc -l)
+      ((stacks == 0)) || fail "stack files were written"
+      ;;
+    code)
+      start a --code 4321
+      login_window
+      type_login "Ann Lee" 4321
+      joined "Ann Lee" 4321
+      ;;
+    server)
+      # The stub runs beside a run whose server setting names a closed port.
+      . "$source/app/tests/beside_site_stub.sh"
+      start_site_stub "$source" "$artifacts" "$work"
+      pids+=("$stub")
+      export PELTRIX_EXTRA_CA_FILE=$ca
+      start a --server 127.0.0.1:9
+      login_window
+      click 936 72
+      panel
+      sleep 0.5
+      shot server_panel
+      # The address field at panel row 99, the port field at 147, "确定" at (380, 229).
+      click 295 99
+      xdotool key ctrl+a type --delay 30 localhost
+      click 295 147
+      xdotool key ctrl+a type --delay 30 "$tls"
+      click 380 229
+      grep -q "^ServerPort=$tls" "$run/home/.config/Peltrix/Peltrix.conf" || fail "the port was not stored"
+      login_window
+      type_login Ben 8899
+      meeting_window
+      grep -q "^quickLogin username=Ben pCode=8899" "$artifacts/site_stub.log" || fail "the quick login did not reach the stub"
+      ;;
+    forward)
+      start a --code 8899
+      login_window
+      export HOME=$run/home XDG_CONFIG_HOME=$run/home/.config XDG_DATA_HOME=$run/home/.local/share
+      export XDG_CACHE_HOME=$run/home/.cache XDG_RUNTIME_DIR=$run/home/run
+      bash "$source/scripts/install-desktop.sh" "$build/app/Peltrix" >"$artifacts/install.log" 2>&1
+      [[ $(xdg-mime query default x-scheme-handler/kavrin) == peltrix.desktop ]] || fail "the handler is not registered"
+      xdg-open "$link" >"$artifacts/xdg-open.log" 2>&1 &
+      second=$!
+      pids+=("$second")
+      ended "$second" 60
+      [[ $status == 0 ]] || fail "xdg-open ended with $status"
+      joined Kim 8899
+      kill -0 "$pid" || fail "the running copy ended"
+      ;;
+    host)
+      printf "log\n" >"$work/script"
+      "$server" --bind 127.0.0.2 --meeting 8830021 --script "$work/script" >"$work/server.out" 2>"$artifacts/server.log" &
+      pids+=($!)
+      address=""
+      for _ in $(seq 300); do
+        address=$(sed -n "s/^listening //p" "$work/server.out")
+        [[ -z "$address" ]] || break
+        sleep 0.1
+      done
+      [[ -n "$address" ]] || fail "the conference server did not start"
+      start a --host --conference "$address"
+      meeting_window
+      settled meeting_window_host  # the organiser'"'"'s tool bar
+      close_meeting
+      shot end_meeting_panel
+      matches end_meeting_panel || fail "end_meeting_panel does not match its reference ($differ pixels differ)"
+      # The radio button "确认结束会议" (end for all), then "确定".
+      click 69 142
+      click 380 237
+      ended "$starter" 10
+      [[ $status == 0 ]] || fail "Peltrix ended with $status"
+      grep -q "CorvaneImpl::Leave: bClosed=1" "$(diagnosis)"/app-*.log || fail "the engine did not end the meeting"
+      ;;
+    *) fail "no step $step" ;;
+  esac
+  echo "step $step done; pictures in $artifacts"
+' milestone_xvfb_test "$step" "$build" "$artifacts" "$here/../.." "$golden" "$server"
