@@ -5,6 +5,7 @@
 
 #include "app/bridge/engine_entry.h"
 #include "app/bridge/qv_meeting_manager.h"
+#include "app/coordinator/attendee_state_file.h"
 #include "app/coordinator/qv_meeting_delegate.h"
 #include "app/entry/entry_flows.h"
 #include "app/entry/qv_leave_window_controller.h"
@@ -127,6 +128,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVLeaveWindowController::registerWithCoordinator();
   QVMeetingWindowController::registerMeetingWindowControllerFactory();
   registerPanelWindowControllers();
+  QVAttendeeStateFile::installFromEnvironment();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->setLauncherLogin([](platform::ViewController* login, const QString& code) {
     if (auto* controller = qobject_cast<QVLoginViewController*>(login)) controller->loginButtonDidLauncher(code);
