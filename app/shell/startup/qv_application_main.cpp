@@ -113,7 +113,9 @@ void QVRequestApplicationTermination() {
   QVAppDelegate* delegate = QVAppDelegate::shared();
   if (delegate->applicationShouldTerminate() != QVAppDelegate::TerminateReply::kTerminateNow) return;
   delegate->applicationWillTerminate();
-  QCoreApplication::quit();
+  // The decision is made: end the main loop at once. quit() would first ask every window to
+  // close, and the meeting window answers a close with its leave panel, so the quit would be lost.
+  QCoreApplication::exit(0);
 }
 
 void installApplicationWiring(const EngineEntry* engine) {

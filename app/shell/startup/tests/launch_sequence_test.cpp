@@ -4,7 +4,11 @@
 // output are left out here: the program tests run them in real processes.
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QMap>
+#include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
+#include <QtWidgets/QWidget>
 
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/coordinator/qv_meeting_delegate.h"
@@ -171,6 +175,27 @@ TEST_F(LaunchSequence, TheQuitDecision) {
     EXPECT_EQ(QVAppDelegate::shared()->applicationShouldTerminateAfterLastWindowClosed(), c.user == 0) << c.name;
   }
   center->setIsMeetingReach(false);
+}
+
+// Once the delegate lets the application go, the main loop ends even while a window refuses to
+// close, as the meeting window does during its leave.
+TEST_F(LaunchSequence, ATerminationLetGoEndsTheMainLoopPastAWindowThatStaysOpen) {
+  class Stubborn : public QWidget {
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+  } stubborn;
+  stubborn.show();
+  QVMeetingCenter::sharedInstance()->setIsCallLeaved(true);  // the delegate answers "now"
+  // Ends the loop with 1 if it is still running one pass after the request.
+  QTimer unheard;
+  unheard.setSingleShot(true);
+  QObject::connect(&unheard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  QTimer::singleShot(0, [&unheard] {
+    QVRequestApplicationTermination();
+    unheard.start(0);
+  });
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_TRUE(stubborn.isVisible());
+  QVMeetingCenter::sharedInstance()->setIsCallLeaved(false);
 }
 
 }  // namespace
