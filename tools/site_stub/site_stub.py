@@ -8,13 +8,11 @@
 # request it handled (the request log), flushed at once.
 #
 #   site_stub.py --dir DIR [--cert PEM --key PEM] [--conference HOST:PORT] [--meeting-code CODE]
-#                [--version-range LOW,HIGH] [--files FOLDER] [--attendee ID=NAME ...]
+#                [--version-range LOW,HIGH] [--files FOLDER]
 #   site_stub.py FOLDER [CERT KEY]     (--files FOLDER --dir FOLDER [--cert CERT --key KEY])
 #
 # --dir        where the CA, certificate and key are written when none are given
 # --conference the server the load balancer names (default 127.0.0.1, the engine's local server)
-# --attendee   an attendee known from the start: a launch link with that user ID gets the name,
-#              and the quick login of the name gets the ID (two programs in one meeting)
 # --files      the fixed-answer portal: FOLDER holds "expected" (the only body accepted),
 #              "reply" (the answer; @HTTP@ and @HTTPS@ become the two base addresses) and the
 #              files served under /files/; POST /silent logs "silent" and never answers
@@ -92,15 +90,6 @@ def user_name(uid):
             if str(value) == uid:
                 return name
     return "Kim"
-
-
-def add_attendees(specs):
-    for spec in specs:
-        uid, sep, name = spec.partition("=")
-        if not sep or not uid.isdigit() or not name:
-            sys.exit("--attendee wants ID=NAME, not %r" % spec)
-        with users_lock:
-            users[name] = int(uid)
 
 
 def openssl(argv, data=None):
@@ -312,14 +301,12 @@ def main():
     parser.add_argument("--meeting-code", default="8899")
     parser.add_argument("--version-range", default="4.3.0.0,4.3.9.9")
     parser.add_argument("--files")
-    parser.add_argument("--attendee", action="append", default=[])
     parser.add_argument("positional", nargs="*")
     args = parser.parse_args()
     if args.positional:
         args.files = args.dir = args.positional[0]
     if len(args.positional) == 3:
         args.cert, args.key = args.positional[1:]
-    add_attendees(args.attendee)
     ca = args.ca
     if not args.cert:
         ca, args.cert, args.key = make_certificates(args.dir)
