@@ -4,15 +4,18 @@
 # the load balancer's ping. Standard library only; the throwaway CA, the server certificate and
 # the DES texts come from the openssl command-line tool.
 #
-# Prints the HTTP port, then "tls=PORT", then (when it made its own) "ca=FILE", then one line per
-# request it handled (the request log), flushed at once.
+# Prints the HTTP port, then "tls=PORT", then (when it made its own) "ca=FILE", then "link=LINK"
+# (a launch link, as a browser hands it on, for the attendee --name), then one line per request it
+# handled (the request log), flushed at once.
 #
 #   site_stub.py --dir DIR [--cert PEM --key PEM] [--conference HOST:PORT] [--meeting-code CODE]
-#                [--version-range LOW,HIGH] [--files FOLDER]
+#                [--version-range LOW,HIGH] [--files FOLDER] [--role BITS] [--name NAME]
 #   site_stub.py FOLDER [CERT KEY]     (--files FOLDER --dir FOLDER [--cert CERT --key KEY])
 #
 # --dir        where the CA, certificate and key are written when none are given
 # --conference the server the load balancer names (default 127.0.0.1, the engine's local server)
+# --role       the role bits of every user's event parameters (default 1, the host; 0 attendee)
+# --name       the attendee of the printed launch link (default "Kim")
 # --files      the fixed-answer portal: FOLDER holds "expected" (the only body accepted),
 #              "reply" (the answer; @HTTP@ and @HTTPS@ become the two base addresses) and the
 #              files served under /files/; POST /silent logs "silent" and never answers
@@ -31,7 +34,8 @@
 # "clientType" and "version" strings in that order (else 400). The meeting code (default
 # "8899") succeeds: errorCode 0, "deskey", "gPcode" and "hPcode" DES-encrypted with it, "pcode",
 # "userSign", "confName", "joinWebUrl", feedback hosts and a "launcherCode" whose api points back
-# at the portal. Each attendee name has its own user ID. Other codes:
+# at the portal. Each attendee name has its own user ID, the same in every stub, so that
+# clients of two stubs meeting on one conference server stay apart. Other codes:
 #   refused / refusedmsg   errorCode 90002 without / with "msg"
 #   badkey                 a "deskey" that decrypts nothing (codes sent as they are)
 #   nolauncher             success without "launcherCode"
@@ -80,7 +84,7 @@ def say(line):
 def user_id(name):
     with users_lock:
         if name not in users:
-            users[name] = 5000000000 + len(users) + 1
+            users[name] = 5000000001 + binascii.crc32(name.encode("utf-8")) % 1000000
         return users[name]
 
 
@@ -130,8 +134,8 @@ def launch_link(uid, code):
 
 
 def event_param(uid, name):
-    return ("ConfID=%s\nConfName=Physics\nGlobalUserID=%s\nOwnerSiteID=%s\nUserName=%s\nUserRole=1\n"
-            "ALBAddress=%s\n[IDC]\ncount=0\n" % (CONF_ID, uid, SITE_ID, name, bases["http"]))
+    return ("ConfID=%s\nConfName=Physics\nGlobalUserID=%s\nOwnerSiteID=%s\nUserName=%s\nUserRole=%d\n"
+            "ALBAddress=%s\n[IDC]\ncount=0\n" % (CONF_ID, uid, SITE_ID, name, args.role, bases["http"]))
 
 
 def portal_reply(param):
@@ -301,6 +305,8 @@ def main():
     parser.add_argument("--meeting-code", default="8899")
     parser.add_argument("--version-range", default="4.3.0.0,4.3.9.9")
     parser.add_argument("--files")
+    parser.add_argument("--role", type=int, default=1)
+    parser.add_argument("--name", default="Kim")
     parser.add_argument("positional", nargs="*")
     args = parser.parse_args()
     if args.positional:
@@ -322,6 +328,7 @@ def main():
     say("tls=%d" % secure.server_address[1])
     if ca:
         say("ca=" + ca)
+    say("link=kavrin://" + launch_link(user_id(args.name), args.meeting_code))
     plain.serve_forever()
 
 

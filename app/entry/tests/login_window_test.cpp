@@ -296,5 +296,26 @@ TEST_F(LoginWindow, ReturnReleasedInAFieldPressesTheLoginButtonOnce) {
   EXPECT_EQ(flows.size(), 1u);
 }
 
+// The fields refuse first responder when asked, yet a name typed, Tab and a code typed land in the
+// two fields, as a click into each would put them.
+TEST_F(LoginWindow, TabTakesTheTypingFromTheNameFieldToThePasswordField) {
+  QVLoginWindowController* controller = shownLoginWindow();
+  QVMeetingLoginView* form = controller->loginBaseView()->loginView();
+  form->userName()->mouseDown(nullptr);
+  ASSERT_NE(form->userName()->currentEditor(), nullptr);
+  QTest::keyClicks(form->userName()->currentEditor()->lineEdit(), QStringLiteral("Ann"));
+  QTest::keyClick(form->userName()->currentEditor()->lineEdit(), Qt::Key_Tab);
+  EXPECT_EQ(form->userName()->currentEditor(), nullptr);
+  ASSERT_NE(form->userPassword()->currentEditor(), nullptr);
+  QTest::keyClicks(form->userPassword()->currentEditor()->lineEdit(), QStringLiteral("8899"));
+  EXPECT_EQ(form->userName()->text(), QStringLiteral("Ann"));
+  EXPECT_EQ(form->userPassword()->text(), QStringLiteral("8899"));
+  // From the password field Tab goes to the login button, which takes no typing: editing ends.
+  QTest::keyClick(form->userPassword()->currentEditor()->lineEdit(), Qt::Key_Tab);
+  EXPECT_EQ(form->userPassword()->currentEditor(), nullptr);
+  EXPECT_EQ(form->userPassword()->text(), QStringLiteral("8899"));
+  EXPECT_TRUE(flows.empty());
+}
+
 }  // namespace
 

@@ -287,7 +287,14 @@ void TextField::doCommand(const char* command) {
   const QByteArray c(command);
   if (c == "insertTab:" || c == "insertBacktab:") {
     View* to = c == "insertTab:" ? next_key_view_.data() : previous_key_view_.data();
-    if (to == nullptr || !w->makeFirstResponder(to)) w->makeFirstResponder(nullptr);
+    if (to != nullptr && w->makeFirstResponder(to)) return;
+    w->makeFirstResponder(nullptr);
+    // A field that refuses first responder still edits when tabbed to, as it does when clicked.
+    auto* field = qobject_cast<TextField*>(to);
+    if (field != nullptr && !field->editing_ && field->isVisible() && field->isEnabled() &&
+        (field->isEditable() || field->isSelectable())) {
+      field->startEditing(nullptr);
+    }
   } else if (c == "insertNewline:") {
     w->makeFirstResponder(nullptr);
   }

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# start_meeting.sh BUILD [--run DIR] [FORM...]: starts BUILD/app/Peltrix beside the site stub
+# (tools/site_stub) into a meeting, with its own home, settings, data, cache and runtime folders
+# under DIR/home (DIR is BUILD/run unless --run names another), so a user's own settings and
+# credentials stay untouched, and the stub's throwaway CA trusted (PELTRIX_EXTRA_CA_FILE).
+# The forms (they combine):
+#   (none)                  the stub's launch link, handed on as the last argument, as a
+#                           browser does; the user is an attendee
+#   'kavrin://...'          that link instead
+#   --code CODE             no link: the login window opens, and the stub accepts CODE as the
+#                           meeting code for the name typed
+#   --server HOST[:PORT]    no stub: the quick-login server setting names HOST (port 443 unless
+#                           given), a real service; the login window opens
+#   --conference HOST:PORT  the stub's load balancer names that conference server instead of
+#                           the engine's in-process local server ("127.0.0.1")
+#   --host                  the stub gives the organiser role
+#   --name NAME             the attendee of the stub's launch link (default "Kim")
+# DIR holds site_stub.log (the stub's request log), stub.env (shell assignments of http, tls, ca
+# and link), peltrix.pid while Peltrix runs, and screenshot.png. Without a display it starts an
+# Xvfb of its own (1440 x 900) with openbox and, once the meeting window shows, writes
+# DIR/screenshot.png. It ends with Peltrix's exit status and stops what it started.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+usage() {
+  echo "usage: start_meeting.sh BUILD [--run DIR] [--code CODE] [--server HOST[:PORT]]" \
+    "[--conference HOST:PORT] [--host] [--name NAME] ['kavrin://...']" >&2
+  exit 2
+}
+(($# >= 1)) || usage
+build=$(cd "$1" && pwd)
+shift
+program=$build/app/Peltrix
+[[ -x "$program" ]] || { echo "start_meeting.sh: no program $program" >&2; exit 1; }
+
+run=$build/run link="" code="" server="" conference="" role=0 name=Kim
+while (($#)); do
+  case $1 in
+    --run) (($# >= 2)) || usage; run=$2; shift 2 ;;
+    --code) (($# >= 2)) || usage; code=$2; shift 2 ;;
+    --server) (($# >= 2)) || usage; server=$2; shift 2 ;;
+    --conference) (($# >= 2)) || usage; conference=$2; shift 2 ;;
+    --name) (($# >= 2)) || usage; name=$2; shift 2 ;;
+    --host) role=1; shift ;;
+    kavrin://*) link=$1; shift ;;
+    *) echo "start_meeting.sh: unknown argument $1" >&2; usage ;;
+  esac
+done
+if [[ -n "$server" ]]; then
+  host=${server%:*} port=443
+  [[ "$server" != *:* ]] || port=${server##*:}
+  [[ -n "$host" && "$port" =~ ^[0-9]+$ ]] || { echo "start_meeting.sh: bad server $server" >&2; exit 2; }
+fi
+if [[ -n "$conference" && ! "$conference" =~ ^[^:]+:[0-9]+$ ]]; then
+  echo "start_meeting.sh: bad conference server $conference (HOST:PORT)" >&2
+  exit 2
+fi
+mkdir -p "$run"
+run=$(cd "$run" && pwd)
+home=$run/home
+
+dir=$(mktemp -d)
+pids=()
+# shellcheck disable=SC2317  # run by the EXIT trap
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+  done
+  rm -rf "$dir" "$run/peltrix.pid"
+}
+trap cleanup EXIT
+trap "exit 130" INT TERM
+
+# The run's own folders; the runtime folder holds the one-copy-per-user lock, so a run never meets
+# a copy the user has running.
+mkdir -p "$home/.config/Peltrix" "$home/.local/share" "$home/.cache"
+mkdir -p "$home/run"
+chmod 0700 "$home/run"
+export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
+export XDG_RUNTIME_DIR=$home/run
+
+# set_server HOST PORT: the quick-login server setting, keeping the run's other settings.
+set_server() {
+  local conf=$XDG_CONFIG_HOME/Peltrix/Peltrix.conf
+  if [[ ! -f "$conf" ]] || ! grep -q '^\[General\]' "$conf"; then
+    printf "[General]\n" >>"$conf"
+  fi
+  sed -i -e '/^ServerIP=/d' -e '/^ServerPort=/d' "$conf"
+  sed -i "0,/^\[General\]/s//[General]\nServerIP=$1\nServerPort=$2/" "$conf"
+}
+
+if [[ -n "$server" ]]; then
+  set_server "$host" "$port"
+  unset PELTRIX_EXTRA_CA_FILE
+  echo "Quick login on https://$host:$port; the login window opens."
+else
+  # The stub prints its HTTP port, "tls=PORT", "ca=FILE" and "link=LINK" before its request log.
+  stub_args=(--dir "$home/stub" --role "$role" --name "$name")
+  [[ -z "$conference" ]] || stub_args+=(--conference "$conference")
+  [[ -z "$code" ]] || stub_args+=(--meeting-code "$code")
+  mkdir -p "$home/stub"
+  python3 "$root/tools/site_stub/site_stub.py" "${stub_args[@]}" >"$run/site_stub.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 300); do
+    ! grep -q "^link=" "$run/site_stub.log" || break
+    kill -0 "${pids[0]}" 2>/dev/null || break
+    sleep 0.1
+  done
+  http=$(head -1 "$run/site_stub.log")
+  tls=$(sed -n "s/^tls=//p" "$run/site_stub.log")
+  ca=$(sed -n "s/^ca=//p" "$run/site_stub.log")
+  stub_link=$(sed -n "s/^link=//p" "$run/site_stub.log")
+  if [[ -z "$tls" || -z "$ca" || -z "$stub_link" ]]; then
+    cat "$run/site_stub.log" >&2
+    echo "start_meeting.sh: the site stub did not start" >&2
+    exit 1
+  fi
+  printf "http=%s\ntls=%s\nca=%q\nlink=%q\n" "$http" "$tls" "$ca" "$stub_link" >"$run/stub.env"
+  set_server localhost "$tls"
+  export PELTRIX_EXTRA_CA_FILE=$ca
+  if [[ -n "$code" ]]; then
+    echo "Site stub on https://localhost:$tls (requests in $run/site_stub.log); meeting code $code."
+  elif [[ -z "$link" ]]; then
+    link=$stub_link
+    echo "Site stub on https://localhost:$tls (requests in $run/site_stub.log); joining from its launch link."
+  fi
+fi
+args=()
+[[ -z "$link" ]] || args+=("$link")
+
+if [[ -n "${WAYLAND_DISPLAY:-}" ]]; then
+  export QT_QPA_PLATFORM=xcb  # X11 first
+fi
+if [[ -n "${DISPLAY:-}" ]]; then
+  "$program" "${args[@]}" &
+  app=$!
+  pids+=("$app")
+  echo "$app" >"$run/peltrix.pid"
+  rv=0
+  wait "$app" || rv=$?
+  exit "$rv"
+fi
+
+echo "No display: starting Peltrix on an Xvfb of its own; $run/screenshot.png shows the meeting window."
+mkfifo "$dir/display"
+Xvfb -displayfd 3 -screen 0 1440x900x24 +extension GLX -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+pids+=($!)
+read -r -t 30 number <"$dir/display"
+export DISPLAY=":$number" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+# A window mapped while openbox is still taking over the screen can stay unmapped: start Peltrix
+# once openbox runs its start-up command, which it does when it manages the screen (at most 30 s).
+openbox --sm-disable --startup "touch $dir/wm-ready" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 300); do
+  [[ ! -e "$dir/wm-ready" ]] || break
+  sleep 0.1
+done
+"$program" "${args[@]}" &
+app=$!
+pids+=("$app")
+echo "$app" >"$run/peltrix.pid"
+# The meeting window is the program's shown window 1290 points wide; without a link (the login
+# window waits for typing) the whole screen is taken after a few seconds instead.
+window=""
+for _ in $(seq 600); do
+  [[ -n "$link" ]] || { sleep 5; break; }
+  for id in $(xdotool search --onlyvisible --pid "$app" --name "" 2>/dev/null || true); do
+    w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p") || continue
+    if [[ "$w" == 1290 || "$w" == 1291 ]]; then
+      window=$id
+    fi
+  done
+  [[ -z "$window" ]] || break
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+if [[ -n "$window" ]]; then
+  sleep 4  # the join banner fades after its 3 s
+  # The window's contents cut from the screen (a window's own picture can come out black).
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window root "$dir/screen.png"
+  convert "$dir/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$run/screenshot.png"
+else
+  import -window root "$run/screenshot.png"
+fi
+echo "Screenshot written to $run/screenshot.png. Peltrix runs on display $DISPLAY; Ctrl-C ends it."
+rv=0
+wait "$app" || rv=$?
+exit "$rv"
