@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
-# two_instances_xvfb_test.sh <Peltrix> <corvane_meeting_server> <artifacts folder> <golden folder>
+# two_instances_xvfb_test.sh <build folder> <corvane_meeting_server> <artifacts folder> <golden folder>
 #
 # Two copies of Peltrix meet through the test conference server. The server holds meeting
-# 8830021 on a free loopback port; the site stub's load balancer names it ("localhost:PORT") and
-# knows the two attendees, 甲 and 乙, by the user IDs of their launch links. Each copy runs with
-# its own home, XDG and runtime folders (so the one-copy-per-user lock never joins them) and
+# 8830021 on a free loopback port; each copy is started by scripts/start_meeting.sh against the
+# build with "--conference localhost:PORT" and its own run folder (its own home, XDG and runtime
+# folders and its own site stub, whose launch link carries the attendee's name: 甲 or 乙), and
 # writes its attendee data to PELTRIX_TEST_STATE_FILE, on an Xvfb screen of 1440 x 900 with
 # openbox. The test checks that
 #   - each state file lists both user IDs with their names, and each meeting window matches its
 #     golden (PELTRIX_UPDATE_GOLDENS=1 makes the pictures the references instead);
-#   - 乙 closes its meeting window (alt+F4, Return in the leave panel) and exits 0, and 甲's file
-#     drops it within 5 s;
+#   - 乙 closes its meeting window (alt+F4, Return in the leave panel) and exits 0 within 5 s,
+#     and 甲's file drops it within 5 s;
 #   - 甲 then leaves the same way and exits 0.
 # It prints "join to listed: N ms", from 乙's state file first holding its join to 甲's file
-# listing 乙 (both files polled every 5 ms).
+# listing 乙 (both files polled every 2 ms; negative when 甲 heard of 乙 first).
 set -euo pipefail
-program=$1
+build=$1
 server=$2
 artifacts=$3
 golden=$4
@@ -27,13 +27,23 @@ export PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24"
 exec "$here/../support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
-  program=$1 server=$2 artifacts=$3 source=$4 golden=$5
+  build=$1 server=$2 artifacts=$3 source=$4 golden=$5
   top=$(mktemp -d)
-  conf="" stub="" pids=()
-  trap "kill \${pids[*]} \$stub \$conf 2>/dev/null || true; rm -rf \"\$top\"" EXIT
+  conf="" runs=()
+  # The diagnosis folders, the stub logs and the state files are kept as artifacts.
+  finish() {
+    kill "${runs[@]}" "$conf" 2>/dev/null || true
+    wait 2>/dev/null || true
+    for name in first second; do
+      rm -rf "$artifacts/diagnosis_$name"
+      cp -r "$top/$name/home/.local/share/Peltrix/Diagnosis" "$artifacts/diagnosis_$name" 2>/dev/null || true
+      cp "$top/$name/site_stub.log" "$artifacts/site_stub_$name.log" 2>/dev/null || true
+      cp "$top/$name.json" "$artifacts/$name.json" 2>/dev/null || true
+    done
+    rm -rf "$top"
+  }
+  trap finish EXIT
   fail() { echo "$*"; exit 1; }
-  . "$source/app/tests/beside_site_stub.sh"
-  now_ms() { date +%s%3N; }
 
   "$server" --bind 127.0.0.1 --meeting 8830021 >"$artifacts/server.log" 2>"$artifacts/server.err" &
   conf=$!
@@ -46,64 +56,75 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   done
   [[ -n "$port" ]] || fail "the conference server did not listen"
 
-  # The site stub, as beside_site_stub.sh starts it, with the server and the two attendees.
-  mkdir -p "$top/stub"
-  python3 "$source/tools/site_stub/site_stub.py" --dir "$top/stub" --conference "localhost:$port" \
-    --attendee 5000000101=甲 --attendee 5000000102=乙 >"$artifacts/site_stub.log" 2>&1 &
-  stub=$!
-  for _ in $(seq 300); do
-    grep -q "^ca=" "$artifacts/site_stub.log" && break
-    kill -0 "$stub" 2>/dev/null || fail "the site stub ended early: $(cat "$artifacts/site_stub.log")"
-    sleep 0.1
-  done
-  http=$(head -1 "$artifacts/site_stub.log")
-  tls=$(sed -n "s/^tls=//p" "$artifacts/site_stub.log")
-  ca=$(sed -n "s/^ca=//p" "$artifacts/site_stub.log")
-  [[ -n "$http" && -n "$tls" && -n "$ca" ]] || fail "the site stub did not start"
-
-  hex() { od -An -tx1 -v | tr -d " \n"; }
-  link() {
-    printf "kavrin://%s-%s" "$(printf "api=http://127.0.0.1:%s/portal/ok\nevtID=8830021\nuserID=%s\nsiteID=42\nupdateRoot=\nproductName=meet\nproductLang=zh_CN\n" "$http" "$1" | hex)" "$(printf 8899 | hex)"
-  }
-  # start <name> <user ID>: Peltrix in a home of its own; sets pid.
+  # start <run> <name>: one meeting run; sets run (the pid of the start script, which ends with
+  # the status of Peltrix) and pid (the pid of Peltrix).
   start() {
-    (
-      use_home "$top/$1"
-      export PELTRIX_TEST_STATE_FILE=$top/$1.json
-      exec "$program" "$(link "$2")"
-    ) >"$artifacts/peltrix_$1.log" 2>&1 &
-    pid=$!
-    pids+=("$pid")
+    PELTRIX_TEST_STATE_FILE=$top/$1.json "$source/scripts/start_meeting.sh" "$build" --run "$top/$1" \
+      --conference "localhost:$port" --name "$2" >"$artifacts/start_$1.log" 2>&1 &
+    run=$!
+    runs+=("$run")
+    pid=""
+    for _ in $(seq 300); do
+      pid=$(cat "$top/$1/peltrix.pid" 2>/dev/null || true)
+      [[ -z "$pid" ]] || break
+      kill -0 "$run" 2>/dev/null || fail "the $1 run ended early: $(cat "$artifacts/start_$1.log")"
+      sleep 0.1
+    done
+    [[ -n "$pid" ]] || fail "the $1 run started no Peltrix: $(cat "$artifacts/start_$1.log")"
   }
-  # lists <name> <IDs...>: the state file holds exactly these participants.
+  # lists <run> <name...>: the state file holds exactly these participants (by name, in ID
+  # order), and its own user among them.
   lists() {
-    local file=$top/$1.json; shift
-    [[ -f "$file" ]] || return 1
-    python3 - "$file" "$@" <<"PY"
+    python3 - "$top/$1.json" "${@:2}" <<"PY"
 import json, sys
-data = json.load(open(sys.argv[1], encoding="utf-8"))
-names = {5000000101: "甲", 5000000102: "乙"}
-want = [int(x) for x in sys.argv[2:]]
-got = [(p["userID"], p["userName"]) for p in data["participants"]]
-sys.exit(0 if got == [(i, names[i]) for i in want] else 1)
+try:
+    data = json.load(open(sys.argv[1], encoding="utf-8"))
+except (OSError, ValueError):
+    sys.exit(1)
+people = data["participants"]
+ids = [p["userID"] for p in people]
+ok = [p["userName"] for p in people] == sys.argv[2:] and ids == sorted(ids) and data["myUserID"] in ids
+sys.exit(0 if ok else 1)
 PY
   }
-  # meeting_window <pid>: the shown window of the program that is 1290 or 1291 wide.
+  # id_of <run> <name>: the user ID the state file gives the name.
+  id_of() {
+    python3 -c "import json, sys; print([p[\"userID\"] for p in json.load(open(sys.argv[1], encoding=\"utf-8\"))[\"participants\"] if p[\"userName\"] == sys.argv[2]][0])" "$top/$1.json" "$2"
+  }
+  # meeting_window <pid>: the shown window of the program that is 1290 or 1291 wide. The search
+  # by pid also answers windows without any pid (frames of the window manager): each one found
+  # must carry the pid itself.
   meeting_window() {
     local id w
     for id in $(xdotool search --onlyvisible --pid "$1" --name "" 2>/dev/null || true); do
+      [[ "$(xdotool getwindowpid "$id" 2>/dev/null)" == "$1" ]] || continue
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       if [[ "$w" == 1290 || "$w" == 1291 ]]; then echo "$id"; return 0; fi
     done
     return 1
   }
+  # wait_window <pid> <run>: sets window once the meeting window shows.
+  wait_window() {
+    window=""
+    for _ in $(seq 900); do  # a sanitizer build under load joins slowly
+      window=$(meeting_window "$1") && return 0
+      kill -0 "$1" 2>/dev/null || fail "the $2 Peltrix ended early: $(tail -5 "$artifacts/start_$2.log")"
+      sleep 0.1
+    done
+    fail "no meeting window in the $2 run"
+  }
   # shot <window> <name>: its contents, raised above the other copy, cut from the screen.
   shot() {
-    xdotool windowactivate --sync "$1"
+    local info x y w h
+    xdotool windowactivate --sync "$1" 2>/dev/null
     sleep 1.0
-    eval "$(xdotool getwindowgeometry --shell "$1")"
+    info=$(xwininfo -id "$1")
+    x=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+    y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
+    w=$(sed -n "s/^ *Width: *//p" <<<"$info")
+    h=$(sed -n "s/^ *Height: *//p" <<<"$info")
     import -window root "$artifacts/screen.png"
-    convert "$artifacts/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$artifacts/$2.png"
+    convert "$artifacts/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$artifacts/$2.png"
   }
   matches() {
     if [[ "${PELTRIX_UPDATE_GOLDENS:-}" == 1 ]]; then
@@ -117,57 +138,79 @@ PY
     w=${size%x*} h=${size#*x}
     differ=$(compare -metric AE -fuzz 4% "$golden/$1.png" "$artifacts/$1.png" "$artifacts/$1.diff.png" 2>&1 || true)
     echo "$1: $differ pixels differ"
+    # Half a percent of the pixels, as the other goldens allow.
     ((differ < w * h / 200)) || fail "$1 does not match its reference ($differ pixels differ)"
   }
-  # leave <pid> <window>: openbox closes the window, Return confirms the leave panel; the
-  # process must end with status 0 within 5 s of the confirmation.
+  # leave <run pid> <window> <name>: openbox closes the window and Return confirms the leave
+  # panel; the run must end with status 0 within 5 s of the confirmation.
   leave() {
     local rv=0
-    xdotool windowactivate --sync "$2"
+    xdotool windowactivate --sync "$2" 2>/dev/null
     xdotool key --clearmodifiers alt+F4
-    sleep 1.0  # the leave panel opens modally
+    # The leave panel (460 wide) opens modally; the key goes to it once it has the focus.
+    local focused="" w
+    for _ in $(seq 100); do
+      focused=$(xdotool getwindowfocus 2>/dev/null || true)
+      w=$(xwininfo -id "$focused" 2>/dev/null | sed -n "s/^ *Width: *//p" || true)
+      [[ "$w" != 460 ]] || break
+      focused=""
+      sleep 0.1
+    done
+    [[ -n "$focused" ]] || fail "no leave panel took the focus in the $3 run"
+    sleep 0.5  # the program hears of its focus after the window manager gave it
+    import -window root "$artifacts/leave_panel_$3.png"
     xdotool key --clearmodifiers Return
     for _ in $(seq 50); do
       kill -0 "$1" 2>/dev/null || break
       sleep 0.1
     done
-    kill -0 "$1" 2>/dev/null && fail "pid $1 still runs 5 s after the leave"
+    ! kill -0 "$1" 2>/dev/null || fail "the $3 run still goes 5 s after its leave"
     wait "$1" || rv=$?
-    ((rv == 0)) || fail "pid $1 ended with status $rv"
+    ((rv == 0)) || fail "the $3 run ended with status $rv"
   }
 
-  start first 5000000101
-  first=$pid
-  window1=""
-  for _ in $(seq 900); do  # a sanitizer build under load joins slowly
-    window1=$(meeting_window "$first") && break
-    kill -0 "$first" 2>/dev/null || fail "甲 ended early: $(tail -5 "$artifacts/peltrix_first.log")"
-    sleep 0.1
-  done
-  [[ -n "$window1" ]] || fail "no meeting window for 甲: $(tail -5 "$artifacts/peltrix_first.log")"
-  for _ in $(seq 300); do lists first 5000000101 && break; sleep 0.1; done
-  lists first 5000000101 || fail "甲 alone is not listed: $(cat "$top/first.json" 2>/dev/null)"
+  start first 甲
+  first=$run first_pid=$pid
+  wait_window "$first_pid" first
+  window1=$window
+  for _ in $(seq 300); do lists first 甲 && break; sleep 0.1; done
+  lists first 甲 || fail "甲 alone is not listed: $(cat "$top/first.json" 2>/dev/null)"
 
-  start second 5000000102
-  second=$pid
-  joined="" listed=""
-  for _ in $(seq 12000); do  # 60 s
-    [[ -n "$joined" || ! -s "$top/second.json" ]] || joined=$(now_ms)
-    if lists first 5000000101 5000000102; then listed=$(now_ms); break; fi
-    kill -0 "$second" 2>/dev/null || fail "乙 ended early: $(tail -5 "$artifacts/peltrix_second.log")"
-    sleep 0.005
+  start second 乙
+  second=$run second_pid=$pid
+  # Both files are watched in one process, every 2 ms, for at most 60 s.
+  timing=$(python3 - "$top/second.json" "$top/first.json" <<"PY"
+import json, os, sys, time
+second, first = sys.argv[1:]
+joined = listed = None
+end = time.monotonic() + 60
+while time.monotonic() < end and (listed is None or joined is None):
+    now = time.monotonic()
+    if joined is None and os.path.exists(second):
+        joined = now
+    if listed is None:
+        try:
+            with open(first, encoding="utf-8") as f:
+                if "乙" in [p["userName"] for p in json.load(f)["participants"]]:
+                    listed = now
+        except (OSError, ValueError):
+            pass
+    time.sleep(0.002)
+if listed is None or joined is None:
+    sys.exit(1)
+print(round((listed - joined) * 1000))
+PY
+  ) || fail "甲 never listed 乙: $(cat "$top/first.json")"
+  echo "join to listed: $timing ms"
+  for _ in $(seq 300); do lists second 甲 乙 && break; sleep 0.1; done
+  # Both files: the same two people under the same IDs.
+  for run in first second; do
+    lists "$run" 甲 乙 || fail "the $run file does not list both: $(cat "$top/$run.json")"
   done
-  [[ -n "$listed" ]] || fail "甲 never listed 乙: $(cat "$top/first.json")"
-  [[ -n "$joined" ]] || joined=$listed
-  echo "join to listed: $((listed - joined)) ms"
-  for _ in $(seq 300); do lists second 5000000101 5000000102 && break; sleep 0.1; done
-  lists second 5000000101 5000000102 || fail "乙 does not list both: $(cat "$top/second.json")"
-  window2=""
-  for _ in $(seq 300); do
-    window2=$(meeting_window "$second") && break
-    sleep 0.1
-  done
-  [[ -n "$window2" ]] || fail "no meeting window for 乙"
+  [[ "$(id_of first 甲)" == "$(id_of second 甲)" && "$(id_of first 乙)" == "$(id_of second 乙)" ]] ||
+    fail "the files disagree on the IDs: $(cat "$top/first.json" "$top/second.json")"
+  wait_window "$second_pid" second
+  window2=$window
 
   sleep 3  # the join banners fade after their 3 s
   shot "$window1" two_instances_first
@@ -175,9 +218,9 @@ PY
   shot "$window2" two_instances_second
   matches two_instances_second
 
-  leave "$second" "$window2"
-  for _ in $(seq 50); do lists first 5000000101 && break; sleep 0.1; done
-  lists first 5000000101 || fail "甲 still lists 乙 5 s after it left: $(cat "$top/first.json")"
-  leave "$first" "$window1"
+  leave "$second" "$window2" second
+  for _ in $(seq 50); do lists first 甲 && break; sleep 0.1; done
+  lists first 甲 || fail "甲 still lists 乙 5 s after it left: $(cat "$top/first.json")"
+  leave "$first" "$window1" first
   echo "甲 and 乙 met through the test conference server and left cleanly"
-' two_instances_xvfb_test "$program" "$server" "$artifacts" "$here/../.." "$golden"
+' two_instances_xvfb_test "$build" "$server" "$artifacts" "$here/../.." "$golden"
