@@ -13,7 +13,8 @@
 #     and 甲's file drops it within 5 s;
 #   - 甲 then leaves the same way and exits 0.
 # It prints "join to listed: N ms", from 乙's state file first holding its join to 甲's file
-# listing 乙 (both files polled every 2 ms; negative when 甲 heard of 乙 first).
+# listing 乙 (both files polled every 2 ms; negative when 甲 heard of 乙 first), and the time
+# from the join confirmation in 乙's engine log to the same listing.
 set -euo pipefail
 build=$1
 server=$2
@@ -178,14 +179,15 @@ PY
 
   start second 乙
   second=$run second_pid=$pid
-  # Both files are watched in one process, every 2 ms, for at most 60 s.
-  timing=$(python3 - "$top/second.json" "$top/first.json" <<"PY"
-import json, os, sys, time
-second, first = sys.argv[1:]
+  # Both files are watched in one process, every 2 ms, for at most 60 s. The engine of 乙 logs
+  # its join confirmation with the time of day, in ms.
+  timing=$(python3 - "$top/second.json" "$top/first.json" "$top/second/home/.local/share/Peltrix/Diagnosis" <<"PY"
+import glob, json, os, re, sys, time
+second, first, logs = sys.argv[1:]
 joined = listed = None
 end = time.monotonic() + 60
 while time.monotonic() < end and (listed is None or joined is None):
-    now = time.monotonic()
+    now = time.time()
     if joined is None and os.path.exists(second):
         joined = now
     if listed is None:
@@ -198,10 +200,18 @@ while time.monotonic() < end and (listed is None or joined is None):
     time.sleep(0.002)
 if listed is None or joined is None:
     sys.exit(1)
-print(round((listed - joined) * 1000))
+confirmed = None
+for name in glob.glob(os.path.join(logs, "app-*.log")):
+    for line in open(name, encoding="utf-8", errors="replace"):
+        m = re.match(r"\[(\d+-\d+-\d+ \d+:\d+:\d+)\.(\d{3})\].*RoomImpl::OnJoinConfirm: nResult=0", line)
+        if m:
+            confirmed = time.mktime(time.strptime(m.group(1), "%Y-%m-%d %H:%M:%S")) + int(m.group(2)) / 1000
+            break
+engine = "" if confirmed is None else "; from the join confirmation of its engine: %d ms" % round((listed - confirmed) * 1000)
+print("%d ms%s" % (round((listed - joined) * 1000), engine))
 PY
   ) || fail "甲 never listed 乙: $(cat "$top/first.json")"
-  echo "join to listed: $timing ms"
+  echo "join to listed: $timing"
   for _ in $(seq 300); do lists second 甲 乙 && break; sleep 0.1; done
   # Both files: the same two people under the same IDs.
   for run in first second; do
