@@ -93,8 +93,8 @@ PY
     python3 -c "import json, sys; print([p[\"userID\"] for p in json.load(open(sys.argv[1], encoding=\"utf-8\"))[\"participants\"] if p[\"userName\"] == sys.argv[2]][0])" "$top/$1.json" "$2"
   }
   # meeting_window <pid>: the shown window of the program that is 1290 or 1291 wide. The search
-  # by pid also answers windows without any pid (frames of the window manager): each one found
-  # must carry the pid itself.
+  # ors its conditions, so the empty name answers every window (the other copy and the frames of
+  # the window manager too): each one found must carry the pid itself.
   meeting_window() {
     local id w
     for id in $(xdotool search --onlyvisible --pid "$1" --name "" 2>/dev/null || true); do
