@@ -5,6 +5,7 @@
 
 #include "app/bridge/engine_entry.h"
 #include "app/bridge/qv_meeting_manager.h"
+#include "app/coordinator/attendee_state_file.h"
 #include "app/coordinator/qv_meeting_delegate.h"
 #include "app/entry/entry_flows.h"
 #include "app/entry/qv_leave_window_controller.h"
@@ -112,8 +113,8 @@ void QVRequestApplicationTermination() {
   QVAppDelegate* delegate = QVAppDelegate::shared();
   if (delegate->applicationShouldTerminate() != QVAppDelegate::TerminateReply::kTerminateNow) return;
   delegate->applicationWillTerminate();
-  // The delegate has decided: quit() would first ask every window to close, and the meeting
-  // window refuses while its leave runs, which would keep the program running.
+  // The decision is made: end the main loop at once. quit() would first ask every window to
+  // close, and the meeting window answers a close with its leave panel, so the quit would be lost.
   QCoreApplication::exit(0);
 }
 
@@ -129,6 +130,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVLeaveWindowController::registerWithCoordinator();
   QVMeetingWindowController::registerMeetingWindowControllerFactory();
   registerPanelWindowControllers();
+  QVAttendeeStateFile::installFromEnvironment();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->setLauncherLogin([](platform::ViewController* login, const QString& code) {
     if (auto* controller = qobject_cast<QVLoginViewController*>(login)) controller->loginButtonDidLauncher(code);

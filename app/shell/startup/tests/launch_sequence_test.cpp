@@ -177,25 +177,24 @@ TEST_F(LaunchSequence, TheQuitDecision) {
   center->setIsMeetingReach(false);
 }
 
-// A window that refuses to close, as the meeting window does while its leave runs.
-class StubbornWindow : public QWidget {
- protected:
-  void closeEvent(QCloseEvent* e) override { e->ignore(); }
-};
-
-TEST_F(LaunchSequence, ATerminationTheDelegateAgreedToEndsTheEventLoopWhateverWindowsAreShown) {
-  ASSERT_TRUE(launch());
-  StubbornWindow stubborn;
-  stubborn.resize(200, 100);
+// Once the delegate lets the application go, the main loop ends even while a window refuses to
+// close, as the meeting window does during its leave.
+TEST_F(LaunchSequence, ATerminationLetGoEndsTheMainLoopPastAWindowThatStaysOpen) {
+  class Stubborn : public QWidget {
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+  } stubborn;
   stubborn.show();
-  QVMeetingCenter::sharedInstance()->setIsCallLeaved(true);
-  QTimer::singleShot(0, [] { QVRequestApplicationTermination(); });
-  // Only a loop the request left running reaches this guard.
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-  guard.start(20000);
+  QVMeetingCenter::sharedInstance()->setIsCallLeaved(true);  // the delegate answers "now"
+  // Ends the loop with 1 if it is still running one pass after the request.
+  QTimer unheard;
+  unheard.setSingleShot(true);
+  QObject::connect(&unheard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  QTimer::singleShot(0, [&unheard] {
+    QVRequestApplicationTermination();
+    unheard.start(0);
+  });
   EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_TRUE(stubborn.isVisible());
   QVMeetingCenter::sharedInstance()->setIsCallLeaved(false);
 }
 

@@ -1,0 +1,41 @@
+// QVAttendeeStateFile: a test switch. When PELTRIX_TEST_STATE_FILE names a file, the meeting's
+// attendee data is written there after each join, self-leave, arrival, update and departure, as
+//   {"myUserID": N, "participants": [{"userID": N, "userName": "…", "role": N}, …]}
+// with the participants in ascending user-ID order. Each write goes to a temporary file that is
+// renamed over the old one, so a reader never sees half a file. Unset, nothing is observed.
+//
+// Main thread only (the notifications are posted there). The installed observer lives until the
+// next install or the end of the process.
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <cstdint>
+
+namespace platform {
+struct Notification;
+}
+
+class QVAttendeeStateFile : public QObject {
+ public:
+  // Observes the notifications and writes to `path` after each one.
+  explicit QVAttendeeStateFile(QString path);
+  ~QVAttendeeStateFile() override;
+
+  // The program's registration: an observer when the variable names a file, else none (and the
+  // previous one, if any, is dropped).
+  static void installFromEnvironment();
+
+  // The current attendee data, leaving out `leavingUserID` (0: nobody), written at once; false
+  // when the file could not be written.
+  bool write(int64_t leavingUserID = 0);
+  // The JSON text `write` stores.
+  static QByteArray attendeeData(int64_t leavingUserID = 0);
+
+ private:
+  void changed(const platform::Notification& n);
+
+  QString path_;
+  bool warned_ = false;  // a failing write is logged once
+};
