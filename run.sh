@@ -19,4 +19,4 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_TESTS=OFF "${launcher[@]}" >/dev/null
 cmake --build build/run -j "$(nproc)" --target Peltrix
-exec scripts/start_meeting.sh build/run "$@"
+exec scripts/start_meeting.sh build/run --run build/run "$@"
