@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -264,7 +266,10 @@ TEST_F(MeetingEnginesTest, TwentyClientsJoinAndLeaveInABoundedLoop) {
 // UDP to one user goes over with the meeting.
 TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   signal(SIGPIPE, SIG_IGN);
-  const std::string dir = ::testing::TempDir();
+  // A folder of its own: another run of this test at the same time must not rewrite the files
+  // while this server reads them (an empty password file lets the wrong password in).
+  std::string dir = ::testing::TempDir() + "meeting_server_XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir.data())) << dir;
   const std::string script = dir + "/meeting_script.txt", secret = dir + "/meeting_password.txt";
   {
     FILE* f = fopen(script.c_str(), "w");
@@ -312,7 +317,7 @@ TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   ASSERT_TRUE(until([&] {
     all();
     return a.Last("members ") == "members 11,22" && b.Last("members ") == "members 11,22";
-  }));
+  })) << ClientGroup::Tail(a) << ClientGroup::Tail(b) << ClientGroup::Tail(server);
   auto refusedJoin = [&] {
     for (const std::string& l : server.lines)
       if (l.size() > 12 && l.compare(l.size() - 12, 12, " refused 110") == 0) return true;
@@ -345,7 +350,9 @@ TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   EXPECT_TRUE(b.Has("ev moved " + moved));
   for (const std::string& line : server.lines) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
   server.Kill(SIGTERM);
-  EXPECT_EQ(server.Wait(10000), 0);
+  EXPECT_EQ(server.Wait(10000), 0) << ClientGroup::Tail(server, 80);
+  for (const std::string& file : {script, secret}) unlink(file.c_str());
+  rmdir(dir.c_str());
 }
 
 }  // namespace
