@@ -36,12 +36,14 @@ class MeetingEnginesTest : public MeetingProcessesTest {
     host.Install(server);
     ASSERT_EQ(server.Start("127.0.0.2"), 0);
   }
-  bool AllSee(const std::vector<ClientProcess*>& who, const std::string& members) {
-    return Until([&] {
-      for (ClientProcess* c : who)
-        if (c->Last("members ") != members) return false;
-      return true;
-    });
+  bool AllSee(const std::vector<ClientProcess*>& who, const std::string& members, int ms = 20000) {
+    return Until(
+        [&] {
+          for (ClientProcess* c : who)
+            if (c->Last("members ") != members) return false;
+          return true;
+        },
+        ms);
   }
 
   // The lines of c after its last line that starts with mark; none when no line does.
@@ -178,14 +180,18 @@ TEST_F(MeetingEnginesTest, AReconnectOrderMovesAClientAndItRejoinsWithTheRoomsSt
   const int oldLink = host.Find(22)->command;
   const uint32 node = host.Find(22)->node;
   ASSERT_EQ(host.SendReconnect(22, kReconnectSame, ""), 0);
-  ASSERT_TRUE(Until([&] { return b.Has("ev rejoining"); }));
+  // The return takes a new engine in the client, two new links and a new registration, each
+  // at the pace of a loaded machine: the waits end on the event, with room to spare. A return
+  // that needed a second try is caught below by its count, not by the time it took.
+  constexpr int kReturnMs = 60000;
+  ASSERT_TRUE(Until([&] { return b.Has("ev rejoining"); }, kReturnMs)) << Tail(b);
   // Back in, on a new link with its old node, and every roster holds it again.
   ASSERT_TRUE(Until([&] {
     const MeetingHost::Member* m = host.Find(22);
     return m && m->registered && m->command != oldLink;
-  }));
+  }, kReturnMs)) << Tail(b);
   EXPECT_EQ(host.Find(22)->node, node);
-  ASSERT_TRUE(AllSee({&a, &b, &c}, "members 11,22,33"));
+  ASSERT_TRUE(AllSee({&a, &b, &c}, "members 11,22,33", kReturnMs)) << Tail(a) << Tail(b) << Tail(c);
   // What the room held reached it on its return: the user data and the token's holder.
   auto afterRejoin = [&](const std::string& prefix) {
     size_t from = 0;
@@ -195,10 +201,13 @@ TEST_F(MeetingEnginesTest, AReconnectOrderMovesAClientAndItRejoinsWithTheRoomsSt
       if (b.lines[i].compare(0, prefix.size(), prefix) == 0) return true;
     return false;
   };
-  ASSERT_TRUE(Until([&] { return afterRejoin("ev userdata topic=budget") && afterRejoin("ev token "); })) << Tail(b);
+  ASSERT_TRUE(Until([&] { return afterRejoin("ev userdata topic=budget") && afterRejoin("ev token "); }, kReturnMs))
+      << Tail(b);
   EXPECT_TRUE(afterRejoin("ev token 11 pen draw 1")) << Tail(b);
   // The others saw it go and come back.
-  EXPECT_TRUE(a.Has("members 11,33"));
+  EXPECT_TRUE(a.Has("members 11,33")) << Tail(a);
+  // One order, one return: a second one would be a link that failed on the way back.
+  EXPECT_EQ(b.CountWith("ev rejoining"), 1u) << Tail(b);
 }
 
 TEST_F(MeetingEnginesTest, AMoveSendsEveryClientToASecondServerWhereTheMeetingGoesOn) {
