@@ -29,6 +29,12 @@ class ProxyManagerSlots {
     manager->m_hasCurrent = false;
     manager->m_current = manager->m_cache.end();
   }
+  // And the application proxy, which a test sets for the whole process.
+  static void ForgetApplicationProxy() {
+    CProxyManager* manager = CProxyManager::Instance();
+    CLockObjT<CRecursiveMutexWrapper> guard(manager->m_mutex);
+    manager->m_pApplicationSetting = nullptr;
+  }
 };
 
 // A source in a slot for the life of the guard (the slot is emptied before the source goes).
