@@ -1,6 +1,7 @@
 #include "engine/http/net_http_request.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
@@ -271,7 +272,10 @@ void CNetHttpRequest::OnReceive(CDataPackage& data, ITransport* transport) {
   if (m_dwRecvLen > 20480) {
     DWORD elapsed = get_tick_count() - m_startTick;
     if (elapsed == 0) elapsed = 1;
-    m_bw = static_cast<int>(static_cast<double>(m_dwRecvLen) * 1000.0 / elapsed * 8.0);
+    // A fast transfer (about 270 KB within one millisecond) would not fit: it saturates.
+    const double bw = static_cast<double>(m_dwRecvLen) * 1000.0 / elapsed * 8.0;
+    m_bw = bw >= static_cast<double>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                      : static_cast<int>(bw);
   }
   IHttpRequestSink* sink = m_sink;
   if (m_recvData) {

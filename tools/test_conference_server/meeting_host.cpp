@@ -333,7 +333,11 @@ void MeetingHost::Join(Link& link, CUcPduBase& pdu) {
   CUCResource root = ServerResource(9, "", m_rootTime);
   CUCResource token = ServerResource(4, "ConfToken_ID_FOR_failOVER", m_token);
   std::vector<std::string> udp;
-  if (result == 0 && (m_udpForAll || m_udpUsers.count(rq.GetUserId()))) udp.push_back(m_server->Address());
+  // A client that is sent on at once gets the offer where the meeting is: taken here, its
+  // link on reliable UDP would close at once, and the copies of its farewell that follow the
+  // first would open half links that wait a minute for a handshake.
+  if (result == 0 && m_movedTo.empty() && (m_udpForAll || m_udpUsers.count(rq.GetUserId())))
+    udp.push_back(m_server->Address());
   CUcSvrJoinConfRspn answer(result, node, m_svrNodeId, m_svrNodeId, {&channel, &root}, m_roomId, m_roomId, {&token},
                             udp);
   link.SendBytes(Encode(answer));

@@ -5,6 +5,8 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <memory>
+
 #include "app/entry/qv_base_login_event.h"
 #include "app/entry/tests/site_stub_peer.h"
 #include "app/platform/foundation/user_defaults.h"
@@ -59,14 +61,13 @@ inline QString launchLink(const QString& api, const QString& code, const QString
 class EntryTest : public meeting_test::MeetingTest {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new QTemporaryDir();
-    // The process trusts one CA for its whole life: the stubs of every case use its certificate.
+    // The process trusts one CA for its whole life (the HTTPS client reads it at its first
+    // request): the stubs of every case of every suite here use its certificate, so it is made
+    // once and kept until the process ends.
+    if (folder_) return;
+    folder_ = std::make_unique<QTemporaryDir>();
     certsOk_ = peltrix_test::makeTestCertificates(folder_->path(), "site", {"DNS:localhost", "IP:127.0.0.1"}, certs_);
     if (certsOk_) qputenv("PELTRIX_EXTRA_CA_FILE", certs_.ca_file.toUtf8());
-  }
-  static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
   }
   void SetUp() override {
     MeetingTest::SetUp();
@@ -112,7 +113,7 @@ class EntryTest : public meeting_test::MeetingTest {
   Recorder recorder;
   std::vector<std::weak_ptr<QVBaseLoginEvent>> flows_;
 
-  static inline QTemporaryDir* folder_ = nullptr;
+  static inline std::unique_ptr<QTemporaryDir> folder_;
   static inline peltrix_test::TestCertificates certs_;
   static inline bool certsOk_ = false;
 };

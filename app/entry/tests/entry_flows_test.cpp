@@ -140,6 +140,13 @@ TEST_F(Entry, TheIdsAreSentAsXmlTextAndOnlyWebApisAreAsked) {
   auto launcher = flow<QVBaseLauncherHelper>();
   ASSERT_TRUE(launcher->fastLoginWithURLLauncherCode(launchLink(portal("fail"), "8899", "E&7</eventId><x>")));
   EXPECT_EQ(request(), "portal fail eventId=E&7</eventId><x> userId=5000000009 siteId=42 os=");
+  // The first flow ends on the portal's failure before the others are tried: its answer comes
+  // in its own time and must neither be counted with theirs nor, cut by the stub's stop, reach
+  // the next case as a parse error.
+  const QString failedAlert = alertOf(QStringLiteral("会议信息已过期，请再次登陆后重试"));
+  ASSERT_TRUE(until([&] { return told().contains(failedAlert); }));
+  drain();
+  const QStringList first = told();
   EXPECT_EQ(QVBaseLauncherHelper::eventParamBody("1001", "77", "5"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><getEventParam><eventId>1001</eventId><userId>77</userId>"
             "<siteId>5</siteId></getEventParam>");
@@ -149,7 +156,8 @@ TEST_F(Entry, TheIdsAreSentAsXmlTextAndOnlyWebApisAreAsked) {
     EXPECT_FALSE(refused->fastLoginWithURLLauncherCode(launchLink(api, "8899"))) << api.toStdString();
   }
   EXPECT_FALSE(flow<QVBaseLauncherHelper>()->fastLoginWithURLLauncherCode(QString()));
-  EXPECT_EQ(told().count(), 1);  // only the first flow spoke
+  drain();
+  EXPECT_EQ(told(), first);  // only the first flow spoke
 }
 
 TEST_F(Entry, RequestAndJoinTimeOutsFireInsideAModalAlert) {

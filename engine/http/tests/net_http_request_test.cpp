@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "engine/http/tests/http_test_sink.h"
@@ -90,6 +91,22 @@ TEST_F(NetHttpRequestTest, BodiesAndStatuses) {
       EXPECT_EQ(300000u, request->GetRecvLen(1));
     }
   }
+}
+
+// 300000 bytes within the same millisecond are more bits per second than an int holds.
+TEST_F(NetHttpRequestTest, ABodyThatArrivesAtOnceHasTheLargestBandwidth) {
+  FakeClock clock;  // stands still: the body ends in the millisecond it began
+  CThreadManager::Instance();
+  RangeNginx nginx;
+  ASSERT_TRUE(nginx.Start());
+  nginx.MakeFile("blob", 300000);
+  m_clock = &clock;
+  RecordingRequestSink sink;
+  CSmartPointer<IHttpRequest> request = NewRequest();
+  ASSERT_EQ(0, request->Get(nginx.Url("/files/blob"), &sink, 0, 0));
+  ASSERT_TRUE(Wait(sink));
+  ASSERT_EQ(0, sink.ends[0].result);
+  EXPECT_EQ(request->GetBW(), std::numeric_limits<int>::max());
 }
 
 TEST_F(NetHttpRequestTest, BusyRefusalAndReleaseInsideTheCallback) {

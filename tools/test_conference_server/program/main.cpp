@@ -18,8 +18,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/thread/heart_beat.h"
+#include "engine/thread/tests/thread_test_util.h"
 #include "engine/thread/thread_manager.h"
 #include "tools/test_conference_server/meeting_host.h"
 #include "tools/test_conference_server/meeting_script.h"
@@ -65,6 +67,18 @@ bool ParseUdpOffer(const std::string& text, bool& all, std::set<int64>& users) {
     users.insert(id);
   }
   return !users.empty();
+}
+
+// Released connections are deleted at their thread's next timer pass, and closing one may
+// release another: every thread runs what it was given and its due timers, several times
+// over, however slow the machine is, before the program ends.
+void SettleThreads() {
+  std::vector<CThreadWrapper*> threads;
+  CThreadManager::Instance()->GetNetworkThreadList(threads);
+  for (int round = 0; round < 10; ++round) {
+    for (CThreadWrapper* thread : threads) corvane_test::RunOn(thread, [] {});
+    HeartBeat();
+  }
 }
 
 }  // namespace
@@ -152,15 +166,11 @@ int main(int argc, char** argv) {
       script.Run(host, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    for (corvane_test::CTestConferenceServer* s : {&server, &second}) {
-      s->DropAll();
-      s->Stop();
-    }
+    // Listening ends first: a datagram of a member whose link is closing would otherwise open a
+    // new link, which waits a minute for its handshake and outlives the program.
+    for (corvane_test::CTestConferenceServer* s : {&server, &second}) s->Stop();
+    for (corvane_test::CTestConferenceServer* s : {&server, &second}) s->DropAll();
   }
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  while (std::chrono::steady_clock::now() < end) {
-    HeartBeat();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  SettleThreads();
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -34,12 +36,14 @@ class MeetingEnginesTest : public MeetingProcessesTest {
     host.Install(server);
     ASSERT_EQ(server.Start("127.0.0.2"), 0);
   }
-  bool AllSee(const std::vector<ClientProcess*>& who, const std::string& members) {
-    return Until([&] {
-      for (ClientProcess* c : who)
-        if (c->Last("members ") != members) return false;
-      return true;
-    });
+  bool AllSee(const std::vector<ClientProcess*>& who, const std::string& members, int ms = 20000) {
+    return Until(
+        [&] {
+          for (ClientProcess* c : who)
+            if (c->Last("members ") != members) return false;
+          return true;
+        },
+        ms);
   }
 
   // The lines of c after its last line that starts with mark; none when no line does.
@@ -176,14 +180,18 @@ TEST_F(MeetingEnginesTest, AReconnectOrderMovesAClientAndItRejoinsWithTheRoomsSt
   const int oldLink = host.Find(22)->command;
   const uint32 node = host.Find(22)->node;
   ASSERT_EQ(host.SendReconnect(22, kReconnectSame, ""), 0);
-  ASSERT_TRUE(Until([&] { return b.Has("ev rejoining"); }));
+  // The return takes a new engine in the client, two new links and a new registration, each
+  // at the pace of a loaded machine: the waits end on the event, with room to spare. A return
+  // that needed a second try is caught below by its count, not by the time it took.
+  constexpr int kReturnMs = 60000;
+  ASSERT_TRUE(Until([&] { return b.Has("ev rejoining"); }, kReturnMs)) << Tail(b);
   // Back in, on a new link with its old node, and every roster holds it again.
   ASSERT_TRUE(Until([&] {
     const MeetingHost::Member* m = host.Find(22);
     return m && m->registered && m->command != oldLink;
-  }));
+  }, kReturnMs)) << Tail(b);
   EXPECT_EQ(host.Find(22)->node, node);
-  ASSERT_TRUE(AllSee({&a, &b, &c}, "members 11,22,33"));
+  ASSERT_TRUE(AllSee({&a, &b, &c}, "members 11,22,33", kReturnMs)) << Tail(a) << Tail(b) << Tail(c);
   // What the room held reached it on its return: the user data and the token's holder.
   auto afterRejoin = [&](const std::string& prefix) {
     size_t from = 0;
@@ -193,10 +201,13 @@ TEST_F(MeetingEnginesTest, AReconnectOrderMovesAClientAndItRejoinsWithTheRoomsSt
       if (b.lines[i].compare(0, prefix.size(), prefix) == 0) return true;
     return false;
   };
-  ASSERT_TRUE(Until([&] { return afterRejoin("ev userdata topic=budget") && afterRejoin("ev token "); })) << Tail(b);
+  ASSERT_TRUE(Until([&] { return afterRejoin("ev userdata topic=budget") && afterRejoin("ev token "); }, kReturnMs))
+      << Tail(b);
   EXPECT_TRUE(afterRejoin("ev token 11 pen draw 1")) << Tail(b);
   // The others saw it go and come back.
-  EXPECT_TRUE(a.Has("members 11,33"));
+  EXPECT_TRUE(a.Has("members 11,33")) << Tail(a);
+  // One order, one return: a second one would be a link that failed on the way back.
+  EXPECT_EQ(b.CountWith("ev rejoining"), 1u) << Tail(b);
 }
 
 TEST_F(MeetingEnginesTest, AMoveSendsEveryClientToASecondServerWhereTheMeetingGoesOn) {
@@ -264,7 +275,10 @@ TEST_F(MeetingEnginesTest, TwentyClientsJoinAndLeaveInABoundedLoop) {
 // UDP to one user goes over with the meeting.
 TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   signal(SIGPIPE, SIG_IGN);
-  const std::string dir = ::testing::TempDir();
+  // A folder of its own: another run of this test at the same time must not rewrite the files
+  // while this server reads them (an empty password file lets the wrong password in).
+  std::string dir = ::testing::TempDir() + "meeting_server_XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir.data())) << dir;
   const std::string script = dir + "/meeting_script.txt", secret = dir + "/meeting_password.txt";
   {
     FILE* f = fopen(script.c_str(), "w");
@@ -312,7 +326,7 @@ TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   ASSERT_TRUE(until([&] {
     all();
     return a.Last("members ") == "members 11,22" && b.Last("members ") == "members 11,22";
-  }));
+  })) << ClientGroup::Tail(a) << ClientGroup::Tail(b) << ClientGroup::Tail(server);
   auto refusedJoin = [&] {
     for (const std::string& l : server.lines)
       if (l.size() > 12 && l.compare(l.size() - 12, 12, " refused 110") == 0) return true;
@@ -345,7 +359,9 @@ TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   EXPECT_TRUE(b.Has("ev moved " + moved));
   for (const std::string& line : server.lines) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
   server.Kill(SIGTERM);
-  EXPECT_EQ(server.Wait(10000), 0);
+  EXPECT_EQ(server.Wait(10000), 0) << ClientGroup::Tail(server, 80);
+  for (const std::string& file : {script, secret}) unlink(file.c_str());
+  rmdir(dir.c_str());
 }
 
 }  // namespace

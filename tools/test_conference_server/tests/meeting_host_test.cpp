@@ -87,6 +87,10 @@ class MeetingHostTest : public ::testing::Test {
         auto& t = static_cast<CUcSvrRoomToken_Rspn&>(*raw);
         s.text = t.GetName() + " " + std::to_string(t.GetResult()) + " " + std::to_string(t.GetUserId()) + " " +
                  std::to_string(t.IsSet());
+      } else if (s.type == 111) {
+        // The addresses offered for the data link on reliable UDP.
+        for (const std::string& address : static_cast<CUcSvrJoinConfRspn&>(*raw).GetStrings())
+          s.text += (s.text.empty() ? "" : " ") + address;
       } else if (s.type == 211) {
         s.text = std::to_string(static_cast<CUcSvrRegisterRoomRspn&>(*raw).GetResult());
       } else if (s.type == 20211) {
@@ -725,20 +729,26 @@ TEST_F(MeetingHostTest, AMoveHandsTheMeetingToASecondServerAndSendsEveryoneThere
   CTestConferenceServer second;
   MeetingHost next;
   next.Install(second);
+  host.m_udpForAll = true;  // everyone is offered the data link on reliable UDP
   EXPECT_EQ(host.MoveTo(next, "127.0.0.3:4000"), 2);
   EXPECT_EQ(Texts(a, 143), std::vector<std::string>{"1 tcp://127.0.0.3:4000"});
   EXPECT_EQ(Texts(b, 143), std::vector<std::string>{"1 tcp://127.0.0.3:4000"});
   EXPECT_EQ(host.MovedTo(), "127.0.0.3:4000");
+  // A late client is sent on, without an offer of reliable UDP here.
   Link& late = Member(44, 8);
   std::vector<uint16> types;
-  for (const Seen& seen : Take(late)) types.push_back(seen.type);
-  EXPECT_EQ(types, (std::vector<uint16>{111, 143, 211}));
+  const std::vector<Seen> told = Take(late);
+  for (const Seen& seen : told) types.push_back(seen.type);
+  ASSERT_EQ(types, (std::vector<uint16>{111, 143, 211}));
+  EXPECT_EQ(told[0].text, "");
 
   // On the second server a keeps its node and finds the token, the user data and its file.
   Link& there = second.AddLocalLink();
   CUcSvrJoinConfRqst join("m1", "", "", 0, 0, 0, 11, IPOwner{}, ServiceType{}, "", "", 0, 0, 0, 0, 0, 0, nullptr,
                           0, nullptr, 0, nullptr);
   second.Feed(there, Bytes(join));
+  // The offer went over with the meeting.
+  EXPECT_EQ(Texts(there, 111), std::vector<std::string>{second.Address()});
   ASSERT_TRUE(next.Find(11));
   EXPECT_EQ(next.Find(11)->node, nodeA);
   EXPECT_EQ(next.Tokens().at("pen").owner, MeetingHost::RoomUser(nodeA));

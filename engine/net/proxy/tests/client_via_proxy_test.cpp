@@ -65,6 +65,9 @@ class ViaProxy : public ::testing::Test {
     if (m_client) m_client->Disconnect(0);
     m_client = nullptr;
     Settle();
+    // The next case in this process starts without this one's proxies.
+    ProxyManagerSlots::ForgetApplicationProxy();
+    ProxyManagerSlots::ForgetCurrent();
   }
   // One GET; true once it has its answer or failed.
   bool Get(const std::string& url, RecordingHttpSink& sink) {

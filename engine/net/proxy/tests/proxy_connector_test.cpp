@@ -10,6 +10,7 @@
 #include "engine/net/proxy/tests/proxy_peers.h"
 #include "engine/net/proxy/tests/proxy_test_util.h"
 #include "engine/thread/tests/thread_test_util.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/loopback_peer.h"
 
 using namespace corvane_test;
@@ -113,6 +114,9 @@ TEST(ProxyThenDirect, ARefusingProxyGivesWayToTheDirectConnection) {
 
 TEST(ProxyThenDirect, AWorkingProxyIsUsedFirst) {
   REQUIRE_PEER("python3");
+  // The engine's clock stands still: on a loaded machine the proxy's attempt may outlast its
+  // share of the time and its guard, and the direct attempt would win without any fault.
+  FakeClock clock;
   LoopbackPeer proxy, target;
   ASSERT_TRUE(proxy.StartPython(kPiecewiseProxyScript, {"http"}));
   ASSERT_TRUE(target.StartPython(kTcpEchoScript));

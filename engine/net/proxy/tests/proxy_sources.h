@@ -21,13 +21,30 @@ class ProxyManagerSlots {
     manager->m_getters[slot] = source;
     manager->m_exhausted[slot] = source == nullptr;
   }
+  // The manager (one per process) forgets the proxy it settled on, so that the next test in
+  // the process does not find the last one's proxy, long gone, without asking any source.
+  static void ForgetCurrent() {
+    CProxyManager* manager = CProxyManager::Instance();
+    CLockObjT<CRecursiveMutexWrapper> guard(manager->m_mutex);
+    manager->m_hasCurrent = false;
+    manager->m_current = manager->m_cache.end();
+  }
+  // And the application proxy, which a test sets for the whole process.
+  static void ForgetApplicationProxy() {
+    CProxyManager* manager = CProxyManager::Instance();
+    CLockObjT<CRecursiveMutexWrapper> guard(manager->m_mutex);
+    manager->m_pApplicationSetting = nullptr;
+  }
 };
 
 // A source in a slot for the life of the guard (the slot is emptied before the source goes).
 class SlotSource {
  public:
   SlotSource(int slot, IGetProxyInfo* source) : m_slot(slot) { ProxyManagerSlots::Put(slot, source); }
-  ~SlotSource() { ProxyManagerSlots::Put(m_slot, nullptr); }
+  ~SlotSource() {
+    ProxyManagerSlots::Put(m_slot, nullptr);
+    ProxyManagerSlots::ForgetCurrent();
+  }
 
  private:
   int m_slot;
