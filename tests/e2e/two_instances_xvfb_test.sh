@@ -154,7 +154,10 @@ PY
       focused=""
       sleep 0.1
     done
-    [[ -n "$focused" ]] || fail "no leave panel took the focus in the $3 run"
+    if [[ -z "$focused" ]]; then
+      import -window root "$artifacts/leave_panel_$3.png"
+      fail "no leave panel took the focus in the $3 run (the screen: leave_panel_$3.png)"
+    fi
     sleep 0.5  # the program hears of its focus after the window manager gave it
     import -window root "$artifacts/leave_panel_$3.png"
     xdotool key --clearmodifiers Return
