@@ -45,21 +45,28 @@ exec "$root/tests/support/qt/xvfb_run.sh" bash -c '
   for _ in $(seq 600); do [[ -s "$work/run/peltrix.pid" ]] && break; sleep 0.01; done
   pid=$(cat "$work/run/peltrix.pid")
   t0=$(started_ms "$pid")
+  # named <title regex>: the shown windows of Peltrix with that title, as the window manager shows
+  # it (xdotool search --name reads WM_NAME alone, which Qt leaves empty on an untitled window).
+  named() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+      if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" =~ $1 ]]; then echo "$id"; fi
+    done
+  }
   # The login window (with its joining overlay) first: titled "Peltrix" and 1008 wide.
   tl=0
   for _ in $(seq 3000); do
-    for id in $(xdotool search --onlyvisible --pid "$pid" --name "^Peltrix$" 2>/dev/null || true); do
+    for id in $(named "^Peltrix$"); do
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p") || continue
       [[ "$w" == 1008 ]] && tl=$(now_ms)
     done
     ((tl == 0)) || break
     sleep 0.01
   done
-  # The meeting window: titled "会议名称：…" and 1290 wide (xdotool'"'"'s title match alone also
-  # takes the login window under a UTF-8 locale).
+  # The meeting window: titled "会议名称：…" and 1290 wide.
   win=""
   for _ in $(seq 3000); do
-    for id in $(xdotool search --onlyvisible --pid "$pid" --name "^会议名称" 2>/dev/null || true); do
+    for id in $(named "^会议名称"); do
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p") || continue
       [[ "$w" == 1290 || "$w" == 1291 ]] && win=$id
     done
@@ -93,7 +100,7 @@ exec "$root/tests/support/qt/xvfb_run.sh" bash -c '
 
   xdotool windowactivate --sync "$win" key alt+F4
   for _ in $(seq 100); do
-    [[ $(xdotool search --onlyvisible --pid "$pid" --name "^Peltrix$" 2>/dev/null | wc -l) -gt 0 ]] && break
+    [[ $(named "^Peltrix$" | wc -l) -gt 0 ]] && break
     sleep 0.05
   done
   sleep 0.5

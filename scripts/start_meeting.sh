@@ -181,7 +181,7 @@ echo "$app" >"$run/peltrix.pid"
 window=""
 for _ in $(seq 600); do
   [[ -n "$link" ]] || { sleep 5; break; }
-  for id in $(xdotool search --onlyvisible --pid "$app" --name "" 2>/dev/null || true); do
+  for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null || true); do
     w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p") || continue
     if [[ "$w" == 1290 || "$w" == 1291 ]]; then
       window=$id
@@ -193,10 +193,13 @@ for _ in $(seq 600); do
 done
 if [[ -n "$window" ]]; then
   sleep 6  # the join banner shows for 3 s once the join has settled, then fades
-  # The window's contents cut from the screen (a window's own picture can come out black).
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  # The window's contents cut from the screen (a window's own picture can come out black), where
+  # xwininfo puts them: xdotool getwindowgeometry counts the offset in the frame twice.
+  info=$(xwininfo -id "$window")
+  at() { sed -n "s/^ *$1: *//p" <<<"$info"; }
   import -window root "$dir/screen.png"
-  convert "$dir/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$run/screenshot.png"
+  convert "$dir/screen.png" -crop "$(at Width)x$(at Height)+$(at "Absolute upper-left X")+$(at "Absolute upper-left Y")" \
+    +repage "$run/screenshot.png"
 else
   import -window root "$run/screenshot.png"
 fi

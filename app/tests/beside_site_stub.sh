@@ -45,16 +45,20 @@ join_by_link() {
 }
 
 # meeting_window <log file>: waits for the shown window of the program (pid) that is 1290 or 1291
-# wide, the meeting window, and sets window, W and H; the log's end tells why when none comes.
+# wide, the meeting window, and sets window, X, Y, W and H (its client area on the screen; xdotool
+# getwindowgeometry counts the offset in the window manager's frame twice); the log's end tells
+# why when none comes.
 meeting_window() {
   local id info w
-  window="" W=0 H=0
+  window="" X=0 Y=0 W=0 H=0
   for _ in $(seq 900); do  # a sanitizer build under load joins slowly
-    for id in $(xdotool search --onlyvisible --pid "$pid" --name "" 2>/dev/null || true); do
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
       info=$(xwininfo -id "$id" 2>/dev/null) || continue
       w=$(sed -n "s/^ *Width: *//p" <<<"$info")
       if ((w == 1290 || w == 1291)); then
         window=$id
+        X=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+        Y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
         W=$w
         H=$(sed -n "s/^ *Height: *//p" <<<"$info")
       fi

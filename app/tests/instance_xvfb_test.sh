@@ -42,7 +42,7 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   # process (the login window is 1008 wide), empty after 60 s without one.
   window() {
     for _ in $(seq 600); do
-      for id in $(xdotool search --onlyvisible --pid "$1" --name "" 2>/dev/null || true); do
+      for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
         info=$(xwininfo -id "$id" 2>/dev/null) || continue
         w=$(sed -n "s/^ *Width: *//p" <<<"$info")
         h=$(sed -n "s/^ *Height: *//p" <<<"$info")

@@ -33,7 +33,7 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   join_by_link "$1" "$artifacts/peltrix.log"
   meeting_window "$artifacts/peltrix.log"
   ((H == 756 || H == 757)) || fail "the meeting window is $W x $H"
-  for id in $(xdotool search --onlyvisible --pid "$pid" --name "" 2>/dev/null || true); do
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
     w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
     ((w != 1008)) || fail "the login window is still shown beside the meeting window"
   done
@@ -42,7 +42,6 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   # The window'"'"'s contents only, cut from the screen (no frame of the window manager).
   shot() {
     sleep 1.0  # the collapse runs 0.3 s; let everything paint
-    eval "$(xdotool getwindowgeometry --shell "$window")"
     import -window root "$artifacts/screen.png"
     convert "$artifacts/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage "$artifacts/$1.png"
   }

@@ -32,7 +32,7 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   # The login window: the shown window of the program that is 1008 wide.
   window="" X=0 Y=0 W=0 H=0
   for _ in $(seq 600); do  # a sanitizer build under load starts slowly
-    for id in $(xdotool search --onlyvisible --pid "$pid" --name "" 2>/dev/null || true); do
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
       info=$(xwininfo -id "$id")
       w=$(sed -n "s/^ *Width: *//p" <<<"$info")
       if ((w == 1008)); then

@@ -77,13 +77,22 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     # shellcheck disable=SC1091
     [[ ! -f "$run/stub.env" ]] || . "$run/stub.env"
   }
+  # named <title regex>: the shown windows of Peltrix with that title. The title is the one the
+  # window manager shows: xdotool search --name reads WM_NAME alone, which Qt leaves empty on a
+  # window with no title of its own (the name of the program stands in _NET_WM_NAME).
+  named() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+      if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" =~ $1 ]]; then echo "$id"; fi
+    done
+  }
   # titled <title regex> [seconds] [width regex]: the shown window of Peltrix with that title
   # (and width); sets win, X, Y, W, H (the client area on the screen). The login window is titled "Peltrix", the meeting
   # window "会议名称：…", the panels "Peltrix".
   titled() {
     win=""
     for _ in $(seq $((${2:-90} * 10))); do
-      for id in $(xdotool search --onlyvisible --pid "$pid" --name "$1" 2>/dev/null || true); do
+      for id in $(named "$1"); do
         info=$(xwininfo -id "$id" 2>/dev/null) || continue
         W=$(sed -n "s/^ *Width: *//p" <<<"$info")
         H=$(sed -n "s/^ *Height: *//p" <<<"$info")
@@ -105,7 +114,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   panel() {
     win=""
     for _ in $(seq 300); do
-      for id in $(xdotool search --onlyvisible --pid "$pid" --name "^Peltrix$" 2>/dev/null || true); do
+      for id in $(named "^Peltrix$"); do
         info=$(xwininfo -id "$id" 2>/dev/null) || continue
         W=$(sed -n "s/^ *Width: *//p" <<<"$info")
         ((W > 200 && W < 1000)) || continue
@@ -184,7 +193,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     meeting_window
     echo "meeting window $win ($W x $H)"
     grep -q "^quickLogin username=$1 pCode=$2" "$run/site_stub.log" || fail "no quick login for $1 with $2"
-    for id in $(xdotool search --onlyvisible --pid "$pid" --name "^Peltrix$" 2>/dev/null || true); do
+    for id in $(named "^Peltrix$"); do
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p") || continue
       [[ "$w" != 1008 ]] || fail "the login window is still shown beside the meeting window"
     done

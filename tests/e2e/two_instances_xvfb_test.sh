@@ -92,13 +92,10 @@ PY
   id_of() {
     python3 -c "import json, sys; print([p[\"userID\"] for p in json.load(open(sys.argv[1], encoding=\"utf-8\"))[\"participants\"] if p[\"userName\"] == sys.argv[2]][0])" "$top/$1.json" "$2"
   }
-  # meeting_window <pid>: the shown window of the program that is 1290 or 1291 wide. The search
-  # ors its conditions, so the empty name answers every window (the other copy and the frames of
-  # the window manager too): each one found must carry the pid itself.
+  # meeting_window <pid>: the shown window of the program that is 1290 or 1291 wide.
   meeting_window() {
     local id w
-    for id in $(xdotool search --onlyvisible --pid "$1" --name "" 2>/dev/null || true); do
-      [[ "$(xdotool getwindowpid "$id" 2>/dev/null)" == "$1" ]] || continue
+    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       if [[ "$w" == 1290 || "$w" == 1291 ]]; then echo "$id"; return 0; fi
     done
@@ -157,7 +154,10 @@ PY
       focused=""
       sleep 0.1
     done
-    [[ -n "$focused" ]] || fail "no leave panel took the focus in the $3 run"
+    if [[ -z "$focused" ]]; then
+      import -window root "$artifacts/leave_panel_$3.png"
+      fail "no leave panel took the focus in the $3 run (the screen: leave_panel_$3.png)"
+    fi
     sleep 0.5  # the program hears of its focus after the window manager gave it
     import -window root "$artifacts/leave_panel_$3.png"
     xdotool key --clearmodifiers Return

@@ -53,7 +53,6 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
   use_home "$home"
   join_by_link "$program" "$artifacts/peltrix.log"
   meeting_window "$artifacts/peltrix.log"
-  eval "$(xdotool getwindowgeometry --shell "$window")"
   # Window points of the bottom stack: the hand item above "more" above the network state.
   hand_x=48 hand_y=531 more_x=48 more_y=619 net_x=48 net_y=707
   away() { xdotool mousemove --sync $((X + 600)) $((Y + 300)); }

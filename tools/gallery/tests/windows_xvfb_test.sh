@@ -54,7 +54,7 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
   pixel() {  # the colour at a screen point of the last shot
     convert "$artifacts/$1.png" -format "%[pixel:p{$2,$3}]" info:
   }
-  shown() { { xdotool search --onlyvisible --pid "$pid" --name "" 2>/dev/null || true; } | wc -l; }
+  shown() { { xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true; } | wc -l; }
   test_more() { (( $(shown) > $1 )); }
   test_same() { (( $(shown) == $1 )); }
   within() {  # within $1 s the rest of the line succeeds
