@@ -139,35 +139,57 @@ PY
     # Half a percent of the pixels, as the other goldens allow.
     ((differ < w * h / 200)) || fail "$1 does not match its reference ($differ pixels differ)"
   }
-  # leave <run pid> <window> <name>: openbox closes the window and Return confirms the leave
-  # panel; the run must end with status 0 within 5 s of the confirmation.
+  # panel_of <pid>: the shown leave panel (460 wide) of the program.
+  panel_of() {
+    local id w
+    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+      w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
+      if [[ "$w" == 460 ]]; then echo "$id"; return 0; fi
+    done
+    return 1
+  }
+  # leave <run pid> <Peltrix pid> <window> <name>: openbox closes the window and Return confirms
+  # the leave panel; the run must end with status 0 within 5 s of the confirmation.
   leave() {
-    local rv=0
-    xdotool windowactivate --sync "$2" 2>/dev/null
-    xdotool key --clearmodifiers alt+F4
-    # The leave panel (460 wide) opens modally; the key goes to it once it has the focus.
-    local focused="" w
-    for _ in $(seq 100); do
+    local rv=0 panel="" focused="" tries
+    # Under load openbox can take the close before the window is active, or leave the modal
+    # panel unfocused: the close is asked again while no panel shows, and the panel is given
+    # the focus it must have for the Return.
+    for tries in 1 2 3; do
+      xdotool windowactivate "$3" 2>/dev/null || true
+      sleep 0.3
+      xdotool key --clearmodifiers alt+F4
+      for _ in $(seq 50); do
+        panel=$(panel_of "$2") && break
+        sleep 0.1
+      done
+      [[ -z "$panel" ]] || break
+    done
+    if [[ -z "$panel" ]]; then
+      import -window root "$artifacts/leave_panel_$4.png"
+      fail "no leave panel showed in the $4 run after $tries closes (the screen: leave_panel_$4.png)"
+    fi
+    for _ in $(seq 50); do
       focused=$(xdotool getwindowfocus 2>/dev/null || true)
-      w=$(xwininfo -id "$focused" 2>/dev/null | sed -n "s/^ *Width: *//p" || true)
-      [[ "$w" != 460 ]] || break
+      [[ "$(xwininfo -id "$focused" 2>/dev/null | sed -n "s/^ *Width: *//p" || true)" != 460 ]] || break
+      xdotool windowactivate "$panel" 2>/dev/null || true
       focused=""
       sleep 0.1
     done
     if [[ -z "$focused" ]]; then
-      import -window root "$artifacts/leave_panel_$3.png"
-      fail "no leave panel took the focus in the $3 run (the screen: leave_panel_$3.png)"
+      import -window root "$artifacts/leave_panel_$4.png"
+      fail "the leave panel of the $4 run never took the focus (the screen: leave_panel_$4.png)"
     fi
     sleep 0.5  # the program hears of its focus after the window manager gave it
-    import -window root "$artifacts/leave_panel_$3.png"
+    import -window root "$artifacts/leave_panel_$4.png"
     xdotool key --clearmodifiers Return
     for _ in $(seq 50); do
       kill -0 "$1" 2>/dev/null || break
       sleep 0.1
     done
-    ! kill -0 "$1" 2>/dev/null || fail "the $3 run still goes 5 s after its leave"
+    ! kill -0 "$1" 2>/dev/null || fail "the $4 run still goes 5 s after its leave"
     wait "$1" || rv=$?
-    ((rv == 0)) || fail "the $3 run ended with status $rv"
+    ((rv == 0)) || fail "the $4 run ended with status $rv"
   }
 
   start first 甲
@@ -228,9 +250,9 @@ PY
   shot "$window2" two_instances_second
   matches two_instances_second
 
-  leave "$second" "$window2" second
+  leave "$second" "$second_pid" "$window2" second
   for _ in $(seq 50); do lists first 甲 && break; sleep 0.1; done
   lists first 甲 || fail "甲 still lists 乙 5 s after it left: $(cat "$top/first.json")"
-  leave "$first" "$window1" first
+  leave "$first" "$first_pid" "$window1" first
   echo "甲 and 乙 met through the test conference server and left cleanly"
 ' two_instances_xvfb_test "$build" "$server" "$artifacts" "$here/../.." "$golden"
