@@ -12,6 +12,7 @@
 // ---- messages to the network thread ----
 
 // Carries every send made on other threads since the last one ran: one message for a burst.
+// The proxy owns it and posts it again for each burst, holding a reference while it travels.
 class CThreadProxyTransport::CSendDataMsg : public IMsg {
  public:
   explicit CSendDataMsg(CThreadProxyTransport* proxy) : m_threadProxy(proxy) {}
@@ -20,9 +21,10 @@ class CThreadProxyTransport::CSendDataMsg : public IMsg {
                  "IsEqualCurrentThread(m_threadProxy->m_networkThread->GetId())");
     return m_threadProxy->SendPending_n();
   }
+  void OnDestory() override { m_threadProxy->ReleaseReference(); }
 
  private:
-  CSmartPointer<CThreadProxyTransport> m_threadProxy;
+  CThreadProxyTransport* m_threadProxy;
 };
 
 class CThreadProxyTransport::CDisconnectMsg : public IMsg {
@@ -111,7 +113,11 @@ class CThreadProxyTransport::COnDisconnectMsg : public IMsg {
 
 CThreadProxyTransport::CThreadProxyTransport(unsigned int type, ITransport* lower, CThreadWrapper* userThread,
                                              CThreadWrapper* networkThread)
-    : m_type(type), m_lowerTransport(lower), m_userThread(userThread), m_networkThread(networkThread) {
+    : m_type(type),
+      m_lowerTransport(lower),
+      m_userThread(userThread),
+      m_networkThread(networkThread),
+      m_sendDataMsg(new CSendDataMsg(this)) {
   m_lowerRaw.store(lower, std::memory_order_release);
   m_hasLower.store(lower != nullptr, std::memory_order_release);
   if (lower) lower->GetOption(TP_OPT_TRANSPORT_PEER_ADDR, &m_peerAddr);
@@ -126,7 +132,10 @@ CThreadProxyTransport::~CThreadProxyTransport() {
     m_lowerTransport = nullptr;
   }
   for (CBufferItem& item : m_sendBuffer) item.m_package->DestroyPackage();
-  for (CBufferItem& item : m_pending) item.m_package->DestroyPackage();
+  for (CPendingSend& item : m_pending)
+    if (item.m_package) item.m_package->DestroyPackage();
+  for (CPendingSend& item : m_sending)
+    if (item.m_package) item.m_package->DestroyPackage();
 }
 
 bool CThreadProxyTransport::OnNetworkThread() const {
@@ -173,36 +182,60 @@ int CThreadProxyTransport::SendDataByUDP(CDataPackage& data, DataFlag flag, int 
 }
 
 int CThreadProxyTransport::QueueFromUser(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel) {
-  CDataPackage* copy = data.DuplicatePackage();
-  if (!copy) return RV_ERROR_NO_MEMORY;
+  const unsigned length = data.GetPackageLength();
+  CDataPackage* copy = nullptr;
+  if (length > kInlineSendMax) {
+    copy = data.DuplicatePackage();
+    if (!copy) return RV_ERROR_NO_MEMORY;
+  }
   bool post = false;
   {
     CLockObjT<CMutexWrapper> guard(m_pendingMutex);
-    m_pending.push_back(CBufferItem{copy, flag, ttl, channel});
+    CPendingSend item{copy, 0, 0, flag, ttl, channel};
+    if (!copy) {
+      item.m_offset = m_pendingBytes.size();
+      item.m_length = length;
+      m_pendingBytes.resize(item.m_offset + length);
+      data.Peek(m_pendingBytes.data() + item.m_offset, length, 0);
+    }
+    m_pending.push_back(item);
     post = !m_flushPosted;
     m_flushPosted = true;
   }
+  if (!post) return RV_OK;
   // Every send goes through the one queue in order; a burst travels in one message.
-  return post ? PostToNetwork(new CSendDataMsg(this)) : RV_OK;
+  AddReference();
+  return PostToNetwork(m_sendDataMsg.get());
 }
 
 int CThreadProxyTransport::SendPending_n() {
-  std::vector<CBufferItem> items;
   {
     CLockObjT<CMutexWrapper> guard(m_pendingMutex);
-    items.swap(m_pending);
+    m_sending.swap(m_pending);
+    m_sendingBytes.swap(m_pendingBytes);
     m_flushPosted = false;
   }
   int rv = RV_OK;
-  for (CBufferItem& item : items) {
+  for (CPendingSend& item : m_sending) {
     // Sends the user made before a Disconnect were accepted: they go out ahead of it.
     if (!m_hasLower.load(std::memory_order_acquire)) {
-      item.m_package->DestroyPackage();
+      if (item.m_package) item.m_package->DestroyPackage();
       rv = RV_ERROR_CHECK_FAILED;
       continue;
     }
-    rv = SendCopy_n(item.m_package, item.m_dataFlag, item.m_ttl, item.m_channel);
+    if (item.m_package) {
+      rv = SendQueued_n(*item.m_package, true, item.m_dataFlag, item.m_ttl, item.m_channel);
+      continue;
+    }
+    static char s_empty = 0;
+    char* bytes = item.m_length ? m_sendingBytes.data() + item.m_offset : &s_empty;
+    CDataPackage window(item.m_length, bytes, CDataPackage::DONT_DELETE, item.m_length);
+    rv = SendQueued_n(window, false, item.m_dataFlag, item.m_ttl, item.m_channel);
   }
+  m_sending.clear();
+  m_sendingBytes.clear();
+  if (m_sending.capacity() > kKeptSends) std::vector<CPendingSend>().swap(m_sending);
+  if (m_sendingBytes.capacity() > kKeptBytes) std::vector<char>().swap(m_sendingBytes);
   return rv;
 }
 
@@ -236,31 +269,37 @@ int CThreadProxyTransport::SendToLower(CDataPackage& data, DataFlag flag, int tt
   return RV_OK;
 }
 
-int CThreadProxyTransport::SendCopy_n(CDataPackage* package, DataFlag flag, int ttl, unsigned char channel) {
+int CThreadProxyTransport::SendQueued_n(CDataPackage& data, bool owned, DataFlag flag, int ttl,
+                                        unsigned char channel) {
+  // A borrowed window's bytes go back to the run after this burst: only a wait needs a copy.
+  auto wait = [&]() -> int {
+    CDataPackage* kept = owned ? &data : data.DuplicatePackage();
+    if (!kept) return RV_ERROR_NO_MEMORY;
+    Buffer_n(kept, flag, ttl, channel);
+    return RV_ERROR_WOULD_BLOCK;
+  };
   if (!m_sendBuffer.empty()) {
     if (!m_needOnSend.load(std::memory_order_acquire)) {
       UC_ASSERT_AS(false, "m_threadProxy->m_needOnSend");
       m_needOnSend.store(true, std::memory_order_release);
     }
-    Buffer_n(package, flag, ttl, channel);
-    return RV_ERROR_WOULD_BLOCK;
+    return wait();
   }
   ITransport* lower = m_lowerTransport.Get();
-  int rv = flag != DF_PLAIN ? lower->SendDataByUDP(*package, flag, ttl, channel) : lower->SendData(*package);
+  int rv = flag != DF_PLAIN ? lower->SendDataByUDP(data, flag, ttl, channel) : lower->SendData(data);
   if (rv == RV_OK) {
-    package->DestroyPackage();
+    if (owned) data.DestroyPackage();
     return RV_OK;
   }
   if (rv != RV_ERROR_WOULD_BLOCK) {
     LOG_THIS_ERROR("send data failed! rv=" << rv << " proxy=" << static_cast<void*>(this)
                                            << " trpt=" << static_cast<void*>(lower));
-    package->DestroyPackage();
+    if (owned) data.DestroyPackage();
     return rv;
   }
   if (!m_needOnSend.exchange(true, std::memory_order_acq_rel))
     LOG_THIS_INFO("m_threadProxy=" << static_cast<void*>(this) << ", can't send now");
-  Buffer_n(package, flag, ttl, channel);
-  return RV_ERROR_WOULD_BLOCK;
+  return wait();
 }
 
 void CThreadProxyTransport::Buffer_n(CDataPackage* package, DataFlag flag, int ttl, unsigned char channel) {

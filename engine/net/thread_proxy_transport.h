@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "engine/base/mutex_wrapper.h"
@@ -67,6 +68,22 @@ class CThreadProxyTransport : public ITransport,
     int m_ttl = 0;
     unsigned char m_channel = 0;
   };
+  // A send from another thread on its way: a short one as bytes in the byte run beside it,
+  // a long one as an owned copy (m_package).
+  struct CPendingSend {
+    CDataPackage* m_package = nullptr;  // owned; null when the bytes are in the run
+    size_t m_offset = 0;
+    unsigned m_length = 0;
+    DataFlag m_dataFlag;
+    int m_ttl = 0;
+    unsigned char m_channel = 0;
+  };
+  // Sends up to this long travel as bytes: copying them costs less than two allocations
+  // made here and freed on the network thread.
+  static constexpr unsigned kInlineSendMax = 2048;
+  // What the two runs keep between bursts; a larger burst's room is given back.
+  static constexpr size_t kKeptBytes = 256 * 1024;
+  static constexpr size_t kKeptSends = 4096;
   class CSendDataMsg;
   class CDisconnectMsg;
   class COptionMsg;
@@ -80,7 +97,8 @@ class CThreadProxyTransport : public ITransport,
   // Network thread: one send to the lower transport; what it leaves is buffered.
   int SendToLower(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel);
   // Network thread: a copy from the user (taken over) goes behind what waits, or to the lower.
-  int SendCopy_n(CDataPackage* package, DataFlag flag, int ttl, unsigned char channel);
+  // owned: data is a heap copy taken over; otherwise a borrowed window, copied only to wait.
+  int SendQueued_n(CDataPackage& data, bool owned, DataFlag flag, int ttl, unsigned char channel);
   void Buffer_n(CDataPackage* package, DataFlag flag, int ttl, unsigned char channel);
   int Option_n(bool set, unsigned int id, void* arg);
   // User thread: a copy joins the sends waiting for the network thread.
@@ -100,7 +118,14 @@ class CThreadProxyTransport : public ITransport,
   std::list<CBufferItem> m_sendBuffer;  // network thread only
   std::atomic<bool> m_needOnSend{false};
   CMutexWrapper m_pendingMutex;
-  std::vector<CBufferItem> m_pending;  // sends from other threads not yet on the network thread
-  bool m_flushPosted = false;          // a CSendDataMsg is on its way; guarded by m_pendingMutex
+  // Sends from other threads not yet on the network thread; guarded by m_pendingMutex. The
+  // network thread swaps them with its own pair, so their room goes back and forth and a
+  // steady stream of sends allocates nothing.
+  std::vector<CPendingSend> m_pending;
+  std::vector<char> m_pendingBytes;
+  std::vector<CPendingSend> m_sending;  // network thread only: the burst being sent
+  std::vector<char> m_sendingBytes;
+  bool m_flushPosted = false;  // m_sendDataMsg is on its way; guarded by m_pendingMutex
+  std::unique_ptr<CSendDataMsg> m_sendDataMsg;  // posted again for every burst
   CNetAddress m_peerAddr;
 };
