@@ -8,7 +8,6 @@
 #pragma once
 
 #include <atomic>
-#include <list>
 #include <memory>
 #include <vector>
 
@@ -62,14 +61,8 @@ class CThreadProxyTransport : public ITransport,
   void OnReferenceDestory() override;
 
  private:
-  struct CBufferItem {
-    CDataPackage* m_package = nullptr;  // owned
-    DataFlag m_dataFlag;
-    int m_ttl = 0;
-    unsigned char m_channel = 0;
-  };
-  // A send from another thread on its way: a short one as bytes in the byte run beside it,
-  // a long one as an owned copy (m_package).
+  // A send on its way or waiting: a short one from another thread as bytes in the byte run
+  // beside it, any other as an owned copy (m_package).
   struct CPendingSend {
     CDataPackage* m_package = nullptr;  // owned; null when the bytes are in the run
     size_t m_offset = 0;
@@ -96,10 +89,15 @@ class CThreadProxyTransport : public ITransport,
   int PostToUser(IMsg* msg);
   // Network thread: one send to the lower transport; what it leaves is buffered.
   int SendToLower(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel);
-  // Network thread: a copy from the user (taken over) goes behind what waits, or to the lower.
-  // owned: data is a heap copy taken over; otherwise a borrowed window, copied only to wait.
-  int SendQueued_n(CDataPackage& data, bool owned, DataFlag flag, int ttl, unsigned char channel);
+  // Network thread: an owned copy joins the sends waiting for OnSend.
   void Buffer_n(CDataPackage* package, DataFlag flag, int ttl, unsigned char channel);
+  // Network thread: sends[index] to the lower transport; a record in bytes is moved past
+  // what the lower took when it would block.
+  int SendRecord_n(std::vector<CPendingSend>& sends, size_t index, const std::vector<char>& bytes);
+  // Network thread: m_sending from `from` on joins what waits.
+  void WaitRest_n(size_t from);
+  bool IsWaiting_n() const { return m_waitingHead < m_waiting.size(); }
+  static void GiveBackRoom(std::vector<CPendingSend>& sends, std::vector<char>& bytes);
   int Option_n(bool set, unsigned int id, void* arg);
   // User thread: a copy joins the sends waiting for the network thread.
   int QueueFromUser(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel);
@@ -115,7 +113,11 @@ class CThreadProxyTransport : public ITransport,
   CThreadWrapper* m_userThread = nullptr;
   CThreadWrapper* m_networkThread = nullptr;
   CTimerWrapper m_deleteTimer;
-  std::list<CBufferItem> m_sendBuffer;  // network thread only
+  // Network thread only: the sends behind a blocked lower transport, from m_waitingHead on,
+  // in order; OnSend takes them.
+  std::vector<CPendingSend> m_waiting;
+  std::vector<char> m_waitingBytes;
+  size_t m_waitingHead = 0;
   std::atomic<bool> m_needOnSend{false};
   CMutexWrapper m_pendingMutex;
   // Sends from other threads not yet on the network thread; guarded by m_pendingMutex. The

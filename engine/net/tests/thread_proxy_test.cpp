@@ -325,6 +325,12 @@ TEST(ThreadProxyTransport, ShortAndLongSendsKeepTheirBytesAndOrderBehindABlocked
     if (i % 64 == 63) usleep(500);
   }
   ASSERT_EQ(10013, rv);
+  // Forced past the wait, a send queues behind what waits.
+  int dummy = 0;
+  ASSERT_EQ(0, transport->SetOption(TP_OPT_TRANSPORT_FORCE_SEND, &dummy));
+  sendNext(0);
+  ASSERT_EQ(0, rv);
+  Drain(NetworkThread());
   peer.WriteLine("read");
   ASSERT_TRUE(PumpUntil([&] { return sink.m_sends.load() == 1; }));
   // Once told, the stream goes on where it stopped.
