@@ -75,8 +75,8 @@ class CThreadProxyTransport : public ITransport,
   // made here and freed on the network thread.
   static constexpr unsigned kInlineSendMax = 2048;
   // What the two runs keep between bursts; a larger burst's room is given back.
-  static constexpr size_t kKeptBytes = 256 * 1024;
-  static constexpr size_t kKeptSends = 4096;
+  static constexpr size_t kKeptBytes = 64 * 1024;
+  static constexpr size_t kKeptSends = 1024;
   class CSendDataMsg;
   class CDisconnectMsg;
   class COptionMsg;
