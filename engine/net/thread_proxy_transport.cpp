@@ -12,6 +12,7 @@
 // ---- messages to the network thread ----
 
 // Carries every send made on other threads since the last one ran: one message for a burst.
+// The proxy owns it and posts it again for each burst, holding a reference while it travels.
 class CThreadProxyTransport::CSendDataMsg : public IMsg {
  public:
   explicit CSendDataMsg(CThreadProxyTransport* proxy) : m_threadProxy(proxy) {}
@@ -20,9 +21,10 @@ class CThreadProxyTransport::CSendDataMsg : public IMsg {
                  "IsEqualCurrentThread(m_threadProxy->m_networkThread->GetId())");
     return m_threadProxy->SendPending_n();
   }
+  void OnDestory() override { m_threadProxy->ReleaseReference(); }
 
  private:
-  CSmartPointer<CThreadProxyTransport> m_threadProxy;
+  CThreadProxyTransport* m_threadProxy;
 };
 
 class CThreadProxyTransport::CDisconnectMsg : public IMsg {
@@ -111,7 +113,11 @@ class CThreadProxyTransport::COnDisconnectMsg : public IMsg {
 
 CThreadProxyTransport::CThreadProxyTransport(unsigned int type, ITransport* lower, CThreadWrapper* userThread,
                                              CThreadWrapper* networkThread)
-    : m_type(type), m_lowerTransport(lower), m_userThread(userThread), m_networkThread(networkThread) {
+    : m_type(type),
+      m_lowerTransport(lower),
+      m_userThread(userThread),
+      m_networkThread(networkThread),
+      m_sendDataMsg(new CSendDataMsg(this)) {
   m_lowerRaw.store(lower, std::memory_order_release);
   m_hasLower.store(lower != nullptr, std::memory_order_release);
   if (lower) lower->GetOption(TP_OPT_TRANSPORT_PEER_ADDR, &m_peerAddr);
@@ -125,8 +131,12 @@ CThreadProxyTransport::~CThreadProxyTransport() {
     lower->Disconnect(0);
     m_lowerTransport = nullptr;
   }
-  for (CBufferItem& item : m_sendBuffer) item.m_package->DestroyPackage();
-  for (CBufferItem& item : m_pending) item.m_package->DestroyPackage();
+  for (size_t i = m_waitingHead; i < m_waiting.size(); ++i)
+    if (m_waiting[i].m_package) m_waiting[i].m_package->DestroyPackage();
+  for (CPendingSend& item : m_pending)
+    if (item.m_package) item.m_package->DestroyPackage();
+  for (CPendingSend& item : m_sending)
+    if (item.m_package) item.m_package->DestroyPackage();
 }
 
 bool CThreadProxyTransport::OnNetworkThread() const {
@@ -173,44 +183,128 @@ int CThreadProxyTransport::SendDataByUDP(CDataPackage& data, DataFlag flag, int 
 }
 
 int CThreadProxyTransport::QueueFromUser(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel) {
-  CDataPackage* copy = data.DuplicatePackage();
-  if (!copy) return RV_ERROR_NO_MEMORY;
+  const unsigned length = data.GetPackageLength();
+  CDataPackage* copy = nullptr;
+  if (length > kInlineSendMax) {
+    copy = data.DuplicatePackage();
+    if (!copy) return RV_ERROR_NO_MEMORY;
+  }
   bool post = false;
   {
     CLockObjT<CMutexWrapper> guard(m_pendingMutex);
-    m_pending.push_back(CBufferItem{copy, flag, ttl, channel});
+    CPendingSend item{copy, 0, 0, flag, ttl, channel};
+    if (!copy) {
+      item.m_offset = m_pendingBytes.size();
+      item.m_length = length;
+      m_pendingBytes.resize(item.m_offset + length);
+      data.Peek(m_pendingBytes.data() + item.m_offset, length, 0);
+    }
+    m_pending.push_back(item);
     post = !m_flushPosted;
     m_flushPosted = true;
   }
+  if (!post) return RV_OK;
   // Every send goes through the one queue in order; a burst travels in one message.
-  return post ? PostToNetwork(new CSendDataMsg(this)) : RV_OK;
+  AddReference();
+  return PostToNetwork(m_sendDataMsg.get());
 }
 
 int CThreadProxyTransport::SendPending_n() {
-  std::vector<CBufferItem> items;
   {
     CLockObjT<CMutexWrapper> guard(m_pendingMutex);
-    items.swap(m_pending);
+    m_sending.swap(m_pending);
+    m_sendingBytes.swap(m_pendingBytes);
     m_flushPosted = false;
   }
+  if (IsWaiting_n() && !m_needOnSend.load(std::memory_order_acquire)) {
+    UC_ASSERT_AS(false, "m_threadProxy->m_needOnSend");
+    m_needOnSend.store(true, std::memory_order_release);
+  }
   int rv = RV_OK;
-  for (CBufferItem& item : items) {
+  size_t i = 0;
+  for (; i < m_sending.size(); ++i) {
     // Sends the user made before a Disconnect were accepted: they go out ahead of it.
     if (!m_hasLower.load(std::memory_order_acquire)) {
-      item.m_package->DestroyPackage();
+      if (m_sending[i].m_package) m_sending[i].m_package->DestroyPackage();
       rv = RV_ERROR_CHECK_FAILED;
       continue;
     }
-    rv = SendCopy_n(item.m_package, item.m_dataFlag, item.m_ttl, item.m_channel);
+    if (IsWaiting_n()) break;  // behind what waits, so all the rest waits too
+    rv = SendRecord_n(m_sending, i, m_sendingBytes);
+    if (rv == RV_ERROR_WOULD_BLOCK) {
+      if (!m_needOnSend.exchange(true, std::memory_order_acq_rel))
+        LOG_THIS_INFO("m_threadProxy=" << static_cast<void*>(this) << ", can't send now");
+      break;
+    }
+    if (rv != RV_OK) LOG_THIS_ERROR("send data failed! rv=" << rv << " proxy=" << static_cast<void*>(this));
+    if (m_sending[i].m_package) m_sending[i].m_package->DestroyPackage();
+  }
+  if (i < m_sending.size()) {
+    WaitRest_n(i);
+    rv = RV_ERROR_WOULD_BLOCK;
+  }
+  m_sending.clear();
+  m_sendingBytes.clear();
+  GiveBackRoom(m_sending, m_sendingBytes);
+  return rv;
+}
+
+void CThreadProxyTransport::WaitRest_n(size_t from) {
+  if (!IsWaiting_n()) {
+    // Nothing waits yet: the burst's own runs become the waiting ones, nothing copied.
+    m_waiting.clear();
+    m_waitingBytes.clear();
+    m_waiting.swap(m_sending);
+    m_waitingBytes.swap(m_sendingBytes);
+    m_waitingHead = from;
+    return;
+  }
+  for (size_t k = from; k < m_sending.size(); ++k) {
+    CPendingSend item = m_sending[k];
+    if (!item.m_package) {
+      const char* bytes = m_sendingBytes.data() + item.m_offset;
+      item.m_offset = m_waitingBytes.size();
+      m_waitingBytes.insert(m_waitingBytes.end(), bytes, bytes + item.m_length);
+    }
+    m_waiting.push_back(item);
+  }
+}
+
+int CThreadProxyTransport::SendRecord_n(std::vector<CPendingSend>& sends, size_t index,
+                                        const std::vector<char>& bytes) {
+  ITransport* lower = m_lowerTransport.Get();
+  CPendingSend item = sends[index];
+  if (item.m_package) {
+    // The package keeps its unsent rest itself.
+    return item.m_dataFlag != DF_PLAIN
+               ? lower->SendDataByUDP(*item.m_package, item.m_dataFlag, item.m_ttl, item.m_channel)
+               : lower->SendData(*item.m_package);
+  }
+  static char s_empty = 0;
+  char* at = item.m_length ? const_cast<char*>(bytes.data()) + item.m_offset : &s_empty;
+  // The lower transport copies whatever it keeps of a wrapped window.
+  CDataPackage window(item.m_length, at, CDataPackage::DONT_DELETE, item.m_length);
+  int rv = item.m_dataFlag != DF_PLAIN ? lower->SendDataByUDP(window, item.m_dataFlag, item.m_ttl, item.m_channel)
+                                       : lower->SendData(window);
+  if (rv == RV_ERROR_WOULD_BLOCK) {
+    // The record is moved past what the lower transport took.
+    const unsigned left = window.GetPackageLength();
+    sends[index].m_offset += item.m_length - left;
+    sends[index].m_length = left;
   }
   return rv;
+}
+
+void CThreadProxyTransport::GiveBackRoom(std::vector<CPendingSend>& sends, std::vector<char>& bytes) {
+  if (sends.capacity() > kKeptSends) std::vector<CPendingSend>().swap(sends);
+  if (bytes.capacity() > kKeptBytes) std::vector<char>().swap(bytes);
 }
 
 int CThreadProxyTransport::SendToLower(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel) {
   // The caller's package stays as it is: the lower transport works on a copy.
   CDataPackage* copy = data.DuplicatePackage();
   if (!copy) return RV_ERROR_NO_MEMORY;
-  if (!m_sendBuffer.empty()) {
+  if (IsWaiting_n()) {
     // Items left behind by TP_OPT_TRANSPORT_FORCE_SEND go first: sends keep their order.
     Buffer_n(copy, flag, ttl, channel);
     return RV_OK;
@@ -236,52 +330,25 @@ int CThreadProxyTransport::SendToLower(CDataPackage& data, DataFlag flag, int tt
   return RV_OK;
 }
 
-int CThreadProxyTransport::SendCopy_n(CDataPackage* package, DataFlag flag, int ttl, unsigned char channel) {
-  if (!m_sendBuffer.empty()) {
-    if (!m_needOnSend.load(std::memory_order_acquire)) {
-      UC_ASSERT_AS(false, "m_threadProxy->m_needOnSend");
-      m_needOnSend.store(true, std::memory_order_release);
-    }
-    Buffer_n(package, flag, ttl, channel);
-    return RV_ERROR_WOULD_BLOCK;
-  }
-  ITransport* lower = m_lowerTransport.Get();
-  int rv = flag != DF_PLAIN ? lower->SendDataByUDP(*package, flag, ttl, channel) : lower->SendData(*package);
-  if (rv == RV_OK) {
-    package->DestroyPackage();
-    return RV_OK;
-  }
-  if (rv != RV_ERROR_WOULD_BLOCK) {
-    LOG_THIS_ERROR("send data failed! rv=" << rv << " proxy=" << static_cast<void*>(this)
-                                           << " trpt=" << static_cast<void*>(lower));
-    package->DestroyPackage();
-    return rv;
-  }
-  if (!m_needOnSend.exchange(true, std::memory_order_acq_rel))
-    LOG_THIS_INFO("m_threadProxy=" << static_cast<void*>(this) << ", can't send now");
-  Buffer_n(package, flag, ttl, channel);
-  return RV_ERROR_WOULD_BLOCK;
-}
-
 void CThreadProxyTransport::Buffer_n(CDataPackage* package, DataFlag flag, int ttl, unsigned char channel) {
-  m_sendBuffer.push_back(CBufferItem{package, flag, ttl, channel});
+  m_waiting.push_back(CPendingSend{package, 0, 0, flag, ttl, channel});
 }
 
 void CThreadProxyTransport::OnSend(ITransport*) {
   if (IsFlagStopped() || (m_userThread && m_userThread->IsStopped())) return;
-  ITransport* lower = m_lowerTransport.Get();
-  if (!lower) return;
-  while (!m_sendBuffer.empty()) {
-    CBufferItem& item = m_sendBuffer.front();
-    int rv = item.m_dataFlag != DF_PLAIN
-                 ? lower->SendDataByUDP(*item.m_package, item.m_dataFlag, item.m_ttl, item.m_channel)
-                 : lower->SendData(*item.m_package);
-    if (rv == RV_ERROR_WOULD_BLOCK) return;  // the item keeps its unsent rest for the next OnSend
+  if (!m_lowerTransport.Get()) return;
+  while (IsWaiting_n()) {
+    int rv = SendRecord_n(m_waiting, m_waitingHead, m_waitingBytes);
+    if (rv == RV_ERROR_WOULD_BLOCK) return;  // the record keeps its unsent rest for the next OnSend
     // A refused item would block every later one for good: it is dropped.
     if (rv != RV_OK) LOG_THIS_ERROR("send data failed! rv=" << rv << " proxy=" << static_cast<void*>(this));
-    item.m_package->DestroyPackage();
-    m_sendBuffer.pop_front();
+    if (CDataPackage* package = m_waiting[m_waitingHead].m_package) package->DestroyPackage();
+    ++m_waitingHead;
   }
+  m_waiting.clear();
+  m_waitingBytes.clear();
+  m_waitingHead = 0;
+  GiveBackRoom(m_waiting, m_waitingBytes);
   if (m_needOnSend.exchange(false, std::memory_order_acq_rel)) {
     PostToUser(new COnSendMsg(this));
     LOG_THIS_INFO("can send now");

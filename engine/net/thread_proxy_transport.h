@@ -8,7 +8,7 @@
 #pragma once
 
 #include <atomic>
-#include <list>
+#include <memory>
 #include <vector>
 
 #include "engine/base/mutex_wrapper.h"
@@ -61,12 +61,22 @@ class CThreadProxyTransport : public ITransport,
   void OnReferenceDestory() override;
 
  private:
-  struct CBufferItem {
-    CDataPackage* m_package = nullptr;  // owned
+  // A send on its way or waiting: a short one from another thread as bytes in the byte run
+  // beside it, any other as an owned copy (m_package).
+  struct CPendingSend {
+    CDataPackage* m_package = nullptr;  // owned; null when the bytes are in the run
+    size_t m_offset = 0;
+    unsigned m_length = 0;
     DataFlag m_dataFlag;
     int m_ttl = 0;
     unsigned char m_channel = 0;
   };
+  // Sends up to this long travel as bytes: copying them costs less than two allocations
+  // made here and freed on the network thread.
+  static constexpr unsigned kInlineSendMax = 2048;
+  // What the two runs keep between bursts; a larger burst's room is given back.
+  static constexpr size_t kKeptBytes = 64 * 1024;
+  static constexpr size_t kKeptSends = 1024;
   class CSendDataMsg;
   class CDisconnectMsg;
   class COptionMsg;
@@ -79,9 +89,15 @@ class CThreadProxyTransport : public ITransport,
   int PostToUser(IMsg* msg);
   // Network thread: one send to the lower transport; what it leaves is buffered.
   int SendToLower(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel);
-  // Network thread: a copy from the user (taken over) goes behind what waits, or to the lower.
-  int SendCopy_n(CDataPackage* package, DataFlag flag, int ttl, unsigned char channel);
+  // Network thread: an owned copy joins the sends waiting for OnSend.
   void Buffer_n(CDataPackage* package, DataFlag flag, int ttl, unsigned char channel);
+  // Network thread: sends[index] to the lower transport; a record in bytes is moved past
+  // what the lower took when it would block.
+  int SendRecord_n(std::vector<CPendingSend>& sends, size_t index, const std::vector<char>& bytes);
+  // Network thread: m_sending from `from` on joins what waits.
+  void WaitRest_n(size_t from);
+  bool IsWaiting_n() const { return m_waitingHead < m_waiting.size(); }
+  static void GiveBackRoom(std::vector<CPendingSend>& sends, std::vector<char>& bytes);
   int Option_n(bool set, unsigned int id, void* arg);
   // User thread: a copy joins the sends waiting for the network thread.
   int QueueFromUser(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel);
@@ -97,10 +113,21 @@ class CThreadProxyTransport : public ITransport,
   CThreadWrapper* m_userThread = nullptr;
   CThreadWrapper* m_networkThread = nullptr;
   CTimerWrapper m_deleteTimer;
-  std::list<CBufferItem> m_sendBuffer;  // network thread only
+  // Network thread only: the sends behind a blocked lower transport, from m_waitingHead on,
+  // in order; OnSend takes them.
+  std::vector<CPendingSend> m_waiting;
+  std::vector<char> m_waitingBytes;
+  size_t m_waitingHead = 0;
   std::atomic<bool> m_needOnSend{false};
   CMutexWrapper m_pendingMutex;
-  std::vector<CBufferItem> m_pending;  // sends from other threads not yet on the network thread
-  bool m_flushPosted = false;          // a CSendDataMsg is on its way; guarded by m_pendingMutex
+  // Sends from other threads not yet on the network thread; guarded by m_pendingMutex. The
+  // network thread swaps them with its own pair, so their room goes back and forth and a
+  // steady stream of sends allocates nothing.
+  std::vector<CPendingSend> m_pending;
+  std::vector<char> m_pendingBytes;
+  std::vector<CPendingSend> m_sending;  // network thread only: the burst being sent
+  std::vector<char> m_sendingBytes;
+  bool m_flushPosted = false;  // m_sendDataMsg is on its way; guarded by m_pendingMutex
+  std::unique_ptr<CSendDataMsg> m_sendDataMsg;  // posted again for every burst
   CNetAddress m_peerAddr;
 };

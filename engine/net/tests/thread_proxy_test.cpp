@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/net/bind_thread_opt_param.h"
 #include "engine/net/connector_wrapper.h"
@@ -232,17 +233,29 @@ TEST(ThreadProxy, ReleasedOnTheMainThreadItIsDeletedOnTheNetworkThread) {
   EXPECT_TRUE(IsThreadEqual(NetworkThread()->GetId(), deletedOn.load()));
 }
 
+// A proxied connection from the main thread to a python peer that has accepted it.
+struct HeldConnection {
+  bool Open(const char* script, const std::vector<std::string>& args = {}) {
+    if (!peer.StartPython(script, args) || connect.Connect(peer.Port()) != 0) return false;
+    if (peer.ReadLine() != "accepted") return false;
+    transport = connect.Transport();
+    transport->OpenWithSink(&sink);
+    return true;
+  }
+  LoopbackPeer peer;
+  CThreadManager* manager = CThreadManager::Instance();  // before the connector
+  ProxiedConnect connect;
+  RecordingTransportSink sink;
+  ITransport* transport = nullptr;
+};
+
 TEST(ThreadProxyTransport, BuffersBehindABlockedSocketAndOwesOneOnSend) {
   REQUIRE_PEER("python3");
-  LoopbackPeer peer;
-  ASSERT_TRUE(peer.StartPython(kTcpHoldScript, {"100000000"}));
-  CThreadManager::Instance();
-  ProxiedConnect connect;
-  ASSERT_EQ(0, connect.Connect(peer.Port()));
-  ASSERT_EQ("accepted", peer.ReadLine());
-  ITransport* transport = connect.Transport();
-  RecordingTransportSink sink;
-  transport->OpenWithSink(&sink);
+  HeldConnection held;
+  ASSERT_TRUE(held.Open(kTcpHoldScript, {"100000000"}));
+  LoopbackPeer& peer = held.peer;
+  ITransport* transport = held.transport;
+  RecordingTransportSink& sink = held.sink;
   std::string chunk(65536, 'z');
   size_t queued = 0;
   int rv = 0;
@@ -265,6 +278,70 @@ TEST(ThreadProxyTransport, BuffersBehindABlockedSocketAndOwesOneOnSend) {
   transport->Disconnect(0);
   // Every queued byte went out, in one piece, before the close.
   EXPECT_EQ(std::to_string(queued), peer.ReadLine());
+}
+
+// Holds its client until "read", then checks that byte n of the stream is n % 251 and prints
+// the byte count and the first offset that broke the pattern (-1 for none) at the end.
+const char* const kPatternCheckScript = R"(
+import socket
+s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1)
+print(s.getsockname()[1], flush=True)
+c, _ = s.accept()
+print('accepted', flush=True)
+while 'read' not in COMMANDS: EVENT.wait(); EVENT.clear()
+pat = bytes(range(251)) * (65536 // 251 + 2)
+total = 0; bad = -1
+while True:
+    d = c.recv(65536)
+    if not d: break
+    o = total % 251
+    if bad < 0 and d != pat[o:o + len(d)]:
+        bad = total + next(i for i in range(len(d)) if d[i] != pat[o + i])
+    total += len(d)
+print(total, bad, flush=True)
+while True: EVENT.wait(); EVENT.clear()
+)";
+
+// Short sends travel as bytes beside the proxy, long ones as copies: mixed in one stream, held
+// behind a blocked socket and cut anywhere by partial writes, they still arrive whole and in order.
+TEST(ThreadProxyTransport, ShortAndLongSendsKeepTheirBytesAndOrderBehindABlockedSocket) {
+  REQUIRE_PEER("python3");
+  HeldConnection held;
+  ASSERT_TRUE(held.Open(kPatternCheckScript));
+  LoopbackPeer& peer = held.peer;
+  ITransport* transport = held.transport;
+  RecordingTransportSink& sink = held.sink;
+  const size_t sizes[] = {64, 1, 2048, 2049, 0, 700, 65536, 64, 64, 9000};
+  size_t offset = 0;
+  int rv = 0;
+  auto sendNext = [&](size_t i) {
+    std::string message(sizes[i % std::size(sizes)], '\0');
+    for (size_t k = 0; k < message.size(); ++k) message[k] = static_cast<char>((offset + k) % 251);
+    rv = SendFromMain(transport, message);
+    if (rv == 0) offset += message.size();
+  };
+  for (size_t i = 0; i < 400000 && rv != 10013; ++i) {
+    sendNext(i);
+    if (i % 64 == 63) usleep(500);
+  }
+  ASSERT_EQ(10013, rv);
+  // Forced past the wait, a send queues behind what waits.
+  int dummy = 0;
+  ASSERT_EQ(0, transport->SetOption(TP_OPT_TRANSPORT_FORCE_SEND, &dummy));
+  sendNext(0);
+  ASSERT_EQ(0, rv);
+  Drain(NetworkThread());
+  peer.WriteLine("read");
+  ASSERT_TRUE(PumpUntil([&] { return sink.m_sends.load() == 1; }));
+  // Once told, the stream goes on where it stopped.
+  rv = 0;
+  for (size_t i = 0; i < 20 && rv != 10013; ++i) sendNext(i);
+  if (rv == 10013) {
+    ASSERT_TRUE(PumpUntil([&] { return sink.m_sends.load() == 2; }));
+  }
+  Drain();  // nothing is left behind in the proxy when the close goes down
+  transport->Disconnect(0);
+  EXPECT_EQ(std::to_string(offset) + " -1", peer.ReadLine());
 }
 
 TEST(ThreadProxyTransport, PeerCloseIsToldOnceOnTheUsersThread) {
