@@ -44,26 +44,31 @@ join_by_link() {
   pid=$!
 }
 
-# meeting_window <log file>: waits for the shown window of the program (pid) that is 1290 or 1291
-# wide, the meeting window, and sets window, X, Y, W and H (its client area on the screen; xdotool
-# getwindowgeometry counts the offset in the window manager's frame twice); the log's end tells
-# why when none comes.
-meeting_window() {
-  local id info w
+# shown_window <width...>: sets window, X, Y, W and H (its client area on the screen; xdotool
+# getwindowgeometry counts the offset in the window manager's frame twice) from the shown window
+# of the program (pid) that has one of these widths; answers 1 while there is none.
+shown_window() {
+  local id info w want
   window="" X=0 Y=0 W=0 H=0
-  for _ in $(seq 900); do  # a sanitizer build under load joins slowly
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
-      info=$(xwininfo -id "$id" 2>/dev/null) || continue
-      w=$(sed -n "s/^ *Width: *//p" <<<"$info")
-      if ((w == 1290 || w == 1291)); then
-        window=$id
-        X=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
-        Y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
-        W=$w
-        H=$(sed -n "s/^ *Height: *//p" <<<"$info")
-      fi
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+    info=$(xwininfo -id "$id" 2>/dev/null) || continue
+    w=$(sed -n "s/^ *Width: *//p" <<<"$info")
+    for want in "$@"; do
+      ((w == want)) || continue
+      window=$id W=$w
+      X=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+      Y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
+      H=$(sed -n "s/^ *Height: *//p" <<<"$info")
     done
-    [[ -n "$window" ]] && return 0
+  done
+  [[ -n "$window" ]]
+}
+
+# meeting_window <log file>: waits for the meeting window (1290 or 1291 wide) and sets window, X,
+# Y, W and H; the log's end tells why when none comes.
+meeting_window() {
+  for _ in $(seq 900); do  # a sanitizer build under load joins slowly
+    shown_window 1290 1291 && return 0
     kill -0 "$pid" 2>/dev/null || fail "Peltrix ended early: $(tail -5 "$1")"
     sleep 0.1
   done

@@ -30,20 +30,8 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   "$1" >"$artifacts/peltrix.log" 2>&1 &
   pid=$!
   # The login window: the shown window of the program that is 1008 wide.
-  window="" X=0 Y=0 W=0 H=0
   for _ in $(seq 600); do  # a sanitizer build under load starts slowly
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
-      info=$(xwininfo -id "$id")
-      w=$(sed -n "s/^ *Width: *//p" <<<"$info")
-      if ((w == 1008)); then
-        window=$id
-        X=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
-        Y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
-        W=$w
-        H=$(sed -n "s/^ *Height: *//p" <<<"$info")
-      fi
-    done
-    [[ -n "$window" ]] && break
+    shown_window 1008 && break
     kill -0 "$pid" 2>/dev/null || fail "Peltrix ended early"
     sleep 0.1
   done
