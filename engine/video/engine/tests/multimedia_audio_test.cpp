@@ -65,11 +65,12 @@ class MultimediaAudioTest : public video_test::MainThreadTest {
     voe::SetVoeSettings(saved);
   }
   // Runs the devices and the engine's timers for ms, or until done says so; the speaker test's
-  // feed runs on a real-time worker of its own, so each 10 ms block waits for it a little.
+  // feed runs on a real-time worker of its own, so each 10 ms block waits 10 ms for it: a worker
+  // kept off the processor by a loaded machine then still feeds what the steps play.
   template <class Done>
   bool RunUntil(int ms, Done done, bool realTime = false) {
     for (int t = 0; t < ms; t += 10) {
-      if (realTime) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (realTime) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       if (!voe_test::Step()) return false;
       Step(10);
       if (done()) return true;
