@@ -110,10 +110,11 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   }
   login_window() { titled "^Peltrix$" 90 1008 || fail "no login window"; }
   meeting_window() { titled "^会议名称" "${1:-90}" "1290|1291" || fail "no meeting window"; }
-  # A panel: the shown window titled "Peltrix" that is not the login window.
+  # panel [seconds]: the shown window titled "Peltrix" that is not the login window; sets win, X,
+  # Y, W, H. Given seconds it answers 1 when none comes in time, else the test fails after 30 s.
   panel() {
     win=""
-    for _ in $(seq 300); do
+    for _ in $(seq $((${1:-30} * 10))); do
       for id in $(named "^Peltrix$"); do
         info=$(xwininfo -id "$id" 2>/dev/null) || continue
         W=$(sed -n "s/^ *Width: *//p" <<<"$info")
@@ -126,6 +127,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
       done
       sleep 0.1
     done
+    [[ -n "${1:-}" ]] && return 1
     fail "no panel window"
   }
   # shot <name>: the current window (X Y W H) cut from the screen.
@@ -201,9 +203,24 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   diagnosis() { echo "$run/home/.local/share/Peltrix/Diagnosis"; }
   # close_meeting: openbox closes the meeting window (alt+F4) and the panel shows.
   close_meeting() {
+    local meeting tries
     meeting_window
-    xdotool windowactivate --sync "$win" key alt+F4
-    panel
+    meeting=$win
+    # Under load openbox can take the close before the window is active: it is asked again
+    # while no panel shows.
+    for tries in 1 2 3; do
+      xdotool windowactivate "$meeting" 2>/dev/null || true
+      sleep 0.3
+      xdotool key --clearmodifiers alt+F4
+      panel 10 && break
+    done
+    [[ -n "$win" ]] || fail "no panel window after $tries closes"
+    # The Return that follows needs the panel to have the focus.
+    for _ in $(seq 50); do
+      [[ "$(xdotool getwindowfocus 2>/dev/null || true)" != "$win" ]] || break
+      xdotool windowactivate "$win" 2>/dev/null || true
+      sleep 0.1
+    done
     sleep 0.5  # let it paint
   }
 
