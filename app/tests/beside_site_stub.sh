@@ -8,6 +8,9 @@ start_site_stub() {
   local source=$1 artifacts=$2 home=$3
   shift 3
   mkdir -p "$home/stub"
+  # Emptied here, not by the background start's redirection, which may come after the first look
+  # and leave an earlier run's ports to be read.
+  : >"$artifacts/site_stub.log"
   python3 "$source/tools/site_stub/site_stub.py" --dir "$home/stub" "$@" >"$artifacts/site_stub.log" 2>&1 &
   stub=$!
   for _ in $(seq 300); do
