@@ -134,11 +134,17 @@ int CTcpTransport::SendData(CDataPackage& data) {
   }
   unsigned first = 0;
   while (sent < total) {
-    msghdr msg;
-    memset(&msg, 0, sizeof(msg));
-    msg.msg_iov = iov + first;
-    msg.msg_iovlen = count - first;
-    ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
+    ssize_t n;
+    if (count - first == 1) {
+      // One piece left: send skips the kernel's copy of the message header and vector.
+      n = ::send(fd, iov[first].iov_base, iov[first].iov_len, MSG_NOSIGNAL);
+    } else {
+      msghdr msg;
+      memset(&msg, 0, sizeof(msg));
+      msg.msg_iov = iov + first;
+      msg.msg_iovlen = count - first;
+      n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
+    }
     if (n < 0) {
       if (errno == EINTR) continue;
       error = errno;

@@ -112,7 +112,15 @@ int CACEReactorSelect::RunEventLoop() {
     timespec timeout{static_cast<time_t>(wait.GetSec()), static_cast<long>(wait.GetUsec()) * 1000L};
     int nMaxFd = CollectHandles();
     UC_ASSERT(nMaxFd >= 0);
+    // The wake-up pipe, seldom ready, waits at the end of the array during the wait: the kernel
+    // stops queueing itself on the handles once one is found ready, so the busy sockets go first.
+    // The array is put back in ascending order before the dispatch.
+    auto pipe = std::lower_bound(m_pollFds.begin(), m_pollFds.end(), m_notifyPipe.GetHandle(),
+                                 [](const pollfd& entry, int fd) { return entry.fd < fd; });
+    bool movePipe = pipe != m_pollFds.end() && pipe->fd == m_notifyPipe.GetHandle();
+    if (movePipe) std::rotate(pipe, pipe + 1, m_pollFds.end());
     int n = ppoll(m_pollFds.data(), m_pollFds.size(), &timeout, nullptr);
+    if (movePipe) std::rotate(pipe, m_pollFds.end() - 1, m_pollFds.end());
     if (n > 0) {
       // Ready bits as select counts them: a handle ready both ways counts twice.
       int ready = 0;

@@ -216,6 +216,52 @@ TEST(TcpTransport, BackPressureThenOnSendThenOneDisconnect) {
   EXPECT_EQ(10009, Send(transport, "late"));
 }
 
+// A header block and a body larger than the socket takes: the send stops inside the vector, and
+// what is left (part of one piece, then later the rest) must go out from exactly where it stopped.
+TEST(TcpTransport, ABlockedTwoPieceMessageResumesWhereItStopped) {
+  REQUIRE_PEER("python3");
+  PeerConnection link;
+  ASSERT_TRUE(link.Open(kTcpEchoScript));
+  ITransport* transport = link.Transport();
+  RecordingTransportSink sink;
+  std::string header = "<head>";
+  std::string body(2 * 1024 * 1024, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + (i * 7 + i / 4099) % 26);
+  CDataPackage* pending = nullptr;
+  std::atomic<int> blocked{0};
+  std::atomic<bool> done{false};
+  auto resume = [&] {
+    int rv = transport->SendData(*pending);
+    if (rv == RV_ERROR_WOULD_BLOCK) {
+      ++blocked;
+      return;
+    }
+    EXPECT_EQ(0, rv);
+    pending->DestroyPackage();
+    pending = nullptr;
+    done = true;
+  };
+  sink.m_onSend = [&] {
+    if (pending) resume();
+  };
+  RunOn(NetworkThread(), [&] {
+    transport->OpenWithSink(&sink);
+    CDataPackage head(static_cast<unsigned>(header.size()), header.data(), CDataPackage::DONT_DELETE,
+                      static_cast<unsigned>(header.size()));
+    CDataPackage tail(static_cast<unsigned>(body.size()), body.data(), CDataPackage::DONT_DELETE,
+                      static_cast<unsigned>(body.size()));
+    head.Append(tail.DuplicatePackage());
+    pending = head.DuplicatePackage();
+    head.GetNext()->DestroyPackage();
+    resume();
+  });
+  ASSERT_TRUE(SpinUntil([&] { return done.load(); }));
+  EXPECT_GE(blocked.load(), 1);
+  const std::string expected = header + body;
+  ASSERT_TRUE(SpinUntil([&] { return sink.ReceivedSize() >= expected.size(); }));
+  EXPECT_TRUE(sink.Received() == expected);
+}
+
 TEST(TcpTransport, ForceSendTriesTheSocketAgain) {
   REQUIRE_PEER("python3");
   PeerConnection link;

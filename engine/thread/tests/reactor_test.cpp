@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/event_wrapper.h"
 #include "engine/base/result_codes.h"
 #include "engine/thread/ace_reactor_select.h"
 #include "engine/thread/reactor_thread.h"
@@ -181,6 +182,25 @@ TEST_F(ReactorTest, ReadReadinessFirstThenWriteEachInAscendingHandleOrder) {
   EXPECT_EQ((Events{"in:2", "in:3", "out:1", "out:2"}), Seen());
   RunOn(network,
         [&] { EXPECT_EQ(IEventHandler::READ_MASK, reactor->GetRepository().Find(mine[1])->m_mask); });
+}
+
+// The wake-up pipe and a socket ready in the same wait are still handled in handle order, the
+// pipe (opened with the reactor, so the lower handle) first.
+TEST_F(ReactorTest, WakeUpPipeReadyWithASocketGoesFirstInHandleOrder) {
+  int latePeer;
+  int lateFd = Pair(&latePeer);
+  ASSERT_LT(reactor->GetNotifyPipe().GetReadHandle(), lateFd);
+  Handler* late = Add(lateFd, "late");
+  RunOn(network, [&] { reactor->RegisterHandler(late, IEventHandler::READ_MASK); });
+  BlockingMsg block;
+  corvane_test::PostTo(network, [&] { block.OnMsgHandled(); });
+  block.WaitStarted();
+  // Both become ready while the thread is busy: the next wait sees them together.
+  corvane_test::PostTo(network, [this] { events.push_back("msg"); });
+  ASSERT_EQ(1, send(latePeer, "y", 1, 0));
+  block.Release();
+  ASSERT_TRUE(SpinUntil([&] { return calls == 1; }));
+  EXPECT_EQ((Events{"msg", "in:late"}), Seen());
 }
 
 TEST_F(ReactorTest, FailingHandlerIsDroppedWithOnClose) {
