@@ -225,7 +225,10 @@ TEST(TcpTransport, ABlockedTwoPieceMessageResumesWhereItStopped) {
   ITransport* transport = link.Transport();
   RecordingTransportSink sink;
   std::string header = "<head>";
-  std::string body(2 * 1024 * 1024, '\0');
+  // Longer than everything between the two sockets can hold while the echo peer is stuck on its
+  // own write back (this side's fixed buffers, the peer's autotuned ones: about 10 MiB), so the
+  // send blocks at least once however fast the peer reads.
+  std::string body(24 * 1024 * 1024, '\0');
   for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + (i * 7 + i / 4099) % 26);
   CDataPackage* pending = nullptr;
   std::atomic<int> blocked{0};
