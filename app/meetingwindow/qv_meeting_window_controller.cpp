@@ -110,13 +110,7 @@ void QVMeetingWindowController::awakeFromNib(platform::Window* window) {
 void QVMeetingWindowController::windowDidLoad() {
   platform::WindowController::windowDidLoad();
   insertMonitorForMouseEvent();
-  platform::Window* w = window();
-  if (w == nullptr) return;
-  zoom_button_ = w->standardWindowButton(platform::kWindowZoomButton);
-  close_button_ = w->standardWindowButton(platform::kWindowCloseButton);
-  toolbar_button_ = w->standardWindowButton(platform::kWindowToolbarButton);
-  full_screen_button_ = w->standardWindowButton(platform::kWindowFullScreenButton);
-  miniaturize_button_ = w->standardWindowButton(platform::kWindowMiniaturizeButton);
+  buttons_ = platform::TitleBarButtons::of(window());
 }
 
 QVEventWindow* QVMeetingWindowController::eventWindow() const { return qobject_cast<QVEventWindow*>(window()); }
@@ -184,7 +178,7 @@ std::optional<bool> QVMeetingWindowController::windowShouldClose(platform::Windo
     return false;
   }
   center->setIsCallLeaved(true);
-  if (close_button_ != nullptr) close_button_->setEnabled(false);
+  if (buttons_.close != nullptr) buttons_.close->setEnabled(false);
   auto* controller = qobject_cast<QVMeetingViewController*>(coordinator->meetingViewController());
   if (controller == nullptr) controller = view_controller_.get();
   if (reach) {

@@ -94,11 +94,11 @@ class QVMeetingWindowController : public platform::WindowController,
   Q_INVOKABLE QObject* viewController() const;
   QVMeetingViewController* meetingViewController() const { return view_controller_.get(); }
 
-  platform::WindowButton* windowCloseButton() const { return close_button_; }
-  platform::WindowButton* windowZoomButton() const { return zoom_button_; }
-  platform::WindowButton* windowToolbarButton() const { return toolbar_button_; }
-  platform::WindowButton* windowFullScreenButton() const { return full_screen_button_; }
-  platform::WindowButton* windowMiniaturizeButton() const { return miniaturize_button_; }
+  platform::WindowButton* windowCloseButton() const { return buttons_.close; }
+  platform::WindowButton* windowZoomButton() const { return buttons_.zoom; }
+  platform::WindowButton* windowToolbarButton() const { return buttons_.toolbar; }
+  platform::WindowButton* windowFullScreenButton() const { return buttons_.fullScreen; }
+  platform::WindowButton* windowMiniaturizeButton() const { return buttons_.miniaturize; }
 
   // The resize clamp: at least the frame of the minimum content, at most the screen's visible
   // frame (which wins); a value that is not a number becomes the minimum.
@@ -166,9 +166,5 @@ class QVMeetingWindowController : public platform::WindowController,
   std::optional<platform::Point> polled_location_;
   QPointer<QVMeetingWindowView2> content_view_;
   std::unique_ptr<QVMeetingViewController> view_controller_;
-  platform::WindowButton* close_button_ = nullptr;
-  platform::WindowButton* zoom_button_ = nullptr;
-  platform::WindowButton* toolbar_button_ = nullptr;
-  platform::WindowButton* full_screen_button_ = nullptr;
-  platform::WindowButton* miniaturize_button_ = nullptr;
+  platform::TitleBarButtons buttons_;
 };

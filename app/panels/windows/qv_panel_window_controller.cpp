@@ -67,13 +67,8 @@ platform::Color QVPanelWindowController::windowBackgroundFor(QVMeetingBaseView* 
 
 void QVPanelWindowController::windowDidLoad() {
   MyMeetingWindowController::windowDidLoad();
-  platform::Window* w = window();
-  if (w == nullptr) return;
-  zoom_button_ = w->standardWindowButton(platform::kWindowZoomButton);
-  close_button_ = w->standardWindowButton(platform::kWindowCloseButton);
-  toolbar_button_ = w->standardWindowButton(platform::kWindowToolbarButton);
-  full_screen_button_ = w->standardWindowButton(platform::kWindowFullScreenButton);
-  miniaturize_button_ = w->standardWindowButton(platform::kWindowMiniaturizeButton);
+  if (window() == nullptr) return;
+  buttons_ = platform::TitleBarButtons::of(window());
   adjustTitleBarButtons();
 }
 
@@ -89,7 +84,7 @@ void QVPanelWindowController::windowWillClose(const platform::Notification& n) {
   if (self.isNull()) return;
   setViewController(nullptr);
   setContentView(nullptr);
-  close_button_ = zoom_button_ = toolbar_button_ = full_screen_button_ = miniaturize_button_ = nullptr;
+  buttons_ = {};
   entry_windows::removeFromRegistryLater(this, registryKey());
 }
 

@@ -51,11 +51,11 @@ class QVPanelWindowController : public MyMeetingWindowController {
   std::optional<bool> windowShouldZoom(platform::Window*, const platform::Rect&) override { return true; }
 
   QVMeetingBaseView* panelView() const { return qobject_cast<QVMeetingBaseView*>(contentView()); }
-  platform::WindowButton* windowCloseButton() const { return close_button_; }
-  platform::WindowButton* windowZoomButton() const { return zoom_button_; }
-  platform::WindowButton* windowToolbarButton() const { return toolbar_button_; }
-  platform::WindowButton* windowFullScreenButton() const { return full_screen_button_; }
-  platform::WindowButton* windowMiniaturizeButton() const { return miniaturize_button_; }
+  platform::WindowButton* windowCloseButton() const { return buttons_.close; }
+  platform::WindowButton* windowZoomButton() const { return buttons_.zoom; }
+  platform::WindowButton* windowToolbarButton() const { return buttons_.toolbar; }
+  platform::WindowButton* windowFullScreenButton() const { return buttons_.fullScreen; }
+  platform::WindowButton* windowMiniaturizeButton() const { return buttons_.miniaturize; }
 
   virtual QString registryKey() const = 0;
   virtual platform::Rect defaultRect() const = 0;
@@ -78,11 +78,7 @@ class QVPanelWindowController : public MyMeetingWindowController {
 
  private:
   // Cleared when the window goes; the buttons belong to it.
-  platform::WindowButton* close_button_ = nullptr;
-  platform::WindowButton* zoom_button_ = nullptr;
-  platform::WindowButton* toolbar_button_ = nullptr;
-  platform::WindowButton* full_screen_button_ = nullptr;
-  platform::WindowButton* miniaturize_button_ = nullptr;
+  platform::TitleBarButtons buttons_;
 };
 
 // Registers the factories of the six panels' keys with the coordinator.

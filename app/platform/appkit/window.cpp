@@ -72,6 +72,13 @@ void Window::setStyleMask(quint64 mask) {
   applyWindowFlags();
 }
 
+TitleBarButtons TitleBarButtons::of(const Window* w) {
+  if (w == nullptr) return {};
+  return {w->standardWindowButton(kWindowCloseButton), w->standardWindowButton(kWindowZoomButton),
+          w->standardWindowButton(kWindowToolbarButton), w->standardWindowButton(kWindowFullScreenButton),
+          w->standardWindowButton(kWindowMiniaturizeButton)};
+}
+
 WindowButton* Window::standardWindowButton(int type) const {
   for (const auto& b : buttons_) {
     if (b->type() == type) return b.get();

@@ -287,6 +287,18 @@ class Window : public QWidget, public Responder {
   std::function<void(qint64)> sheet_completion_;
 };
 
+// The five standard title-bar buttons of a window, as its controllers keep them: owned by the
+// window, nullptr where it has none.
+struct TitleBarButtons {
+  WindowButton* close = nullptr;
+  WindowButton* zoom = nullptr;
+  WindowButton* toolbar = nullptr;
+  WindowButton* fullScreen = nullptr;
+  WindowButton* miniaturize = nullptr;
+
+  static TitleBarButtons of(const Window* w);
+};
+
 // NSPanel: a window that counts as active while the application is active.
 class Panel : public Window {
   Q_OBJECT

@@ -257,12 +257,7 @@ void QVAlertWindowController::awakeWithMessageText(const QString& message, const
 
 void QVAlertWindowController::windowDidLoad() {
   MyMeetingWindowController::windowDidLoad();
-  Window* w = window();
-  zoom_button_ = w->standardWindowButton(platform::kWindowZoomButton);
-  close_button_ = w->standardWindowButton(platform::kWindowCloseButton);
-  toolbar_button_ = w->standardWindowButton(platform::kWindowToolbarButton);
-  full_screen_button_ = w->standardWindowButton(platform::kWindowFullScreenButton);
-  miniaturize_button_ = w->standardWindowButton(platform::kWindowMiniaturizeButton);
+  buttons_ = platform::TitleBarButtons::of(window());
 }
 
 QVMeetingAlertView* QVAlertWindowController::alertView() const {

@@ -141,20 +141,16 @@ class QVAlertWindowController : public MyMeetingWindowController {
   platform::Size contentSize() const { return content_size_; }
   void setContentSize(const platform::Size& s) { content_size_ = s; }
   QVMeetingAlertView* alertView() const;
-  platform::WindowButton* windowCloseButton() const { return close_button_; }
-  platform::WindowButton* windowZoomButton() const { return zoom_button_; }
-  platform::WindowButton* windowToolbarButton() const { return toolbar_button_; }
-  platform::WindowButton* windowFullScreenButton() const { return full_screen_button_; }
-  platform::WindowButton* windowMiniaturizeButton() const { return miniaturize_button_; }
+  platform::WindowButton* windowCloseButton() const { return buttons_.close; }
+  platform::WindowButton* windowZoomButton() const { return buttons_.zoom; }
+  platform::WindowButton* windowToolbarButton() const { return buttons_.toolbar; }
+  platform::WindowButton* windowFullScreenButton() const { return buttons_.fullScreen; }
+  platform::WindowButton* windowMiniaturizeButton() const { return buttons_.miniaturize; }
 
  private:
   void callSuperWillClose(const platform::Notification& n) { MyMeetingWindowController::windowWillClose(n); }
 
   platform::Size content_size_;
   // The window's own buttons (it owns them); nothing reads them.
-  platform::WindowButton* close_button_ = nullptr;
-  platform::WindowButton* zoom_button_ = nullptr;
-  platform::WindowButton* toolbar_button_ = nullptr;
-  platform::WindowButton* full_screen_button_ = nullptr;
-  platform::WindowButton* miniaturize_button_ = nullptr;
+  platform::TitleBarButtons buttons_;
 };
