@@ -13,6 +13,7 @@
 #include "engine/outside/mediaplayer/file_player.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/video/mediafile/live_on_demand.h"
+#include "tests/support/local_file_share.h"
 #include "tests/support/quiet_livedemand_sink.h"
 #include "tools/media_interop/run_program.h"
 
@@ -62,27 +63,12 @@ void ShareOurs(benchmark::State& state, int w, int h) {
     CountingSink sink;
     CUcLiveOnDemand kernel;
     kernel.Init(&sink);
-    long long me = 1;
-    kernel.SetOpt(MULTIFILE_OPT_USERID, &me);
-    std::string id;
-    ILivedemandSink::EncodeID(id, VOD_TYPE_LOCAL, me, "clip", path, "", "", "");
-    _UcMultiMediafileInfo info;
-    info.m_strFile = id;
-    info.m_iAudioCodecType = 106;
-    info.m_wVideoWidth = static_cast<uint16_t>(w);
-    info.m_wVideoHeight = static_cast<uint16_t>(h);
-    info.m_iVideoFps = 30;
-    info.m_iWide = 1;
-    kernel.SetOpt(MULTIFILE_OPT_FILEINFO, &info);
+    std::string id = corvane_test::OfferLocalFile(kernel, 1, path, w, h);
     double cpu0 = bench_support::ProcessCpuSeconds();
     auto t0 = std::chrono::steady_clock::now();
     kernel.StartLiveOnDemand(id, 0, 1, 1);
     // The server's go-ahead.
-    std::string ok;
-    auto u16 = [&](uint16_t v) { ok.append(reinterpret_cast<const char*>(&v), 2); };
-    auto u32 = [&](uint32_t v) { ok.append(reinterpret_cast<const char*>(&v), 4); };
-    u16(2010), u32(0), u16(0), u32(0), u32(0), u32(0), u16(static_cast<uint16_t>(id.size()));
-    ok += id;
+    std::string ok = corvane_test::ServerGoAhead(id);
     CDataPackage answer(static_cast<unsigned>(ok.size()), ok.data(), CDataPackage::DONT_DELETE,
                         static_cast<unsigned>(ok.size()));
     kernel.ReceivedData(answer);

@@ -16,6 +16,7 @@
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
 #include "engine/video/mediafile/live_on_demand.h"
+#include "tests/support/local_file_share.h"
 #include "tests/support/quiet_livedemand_sink.h"
 
 namespace {
@@ -110,26 +111,11 @@ class MediaFileKernelAgainstPeers : public ::testing::Test {
   int Share(const std::string& path, int loops, ServerSink& server, double* seconds = nullptr) {
     CUcLiveOnDemand kernel;
     kernel.Init(&server);
-    long long me = 31;
-    kernel.SetOpt(MULTIFILE_OPT_USERID, &me);
-    std::string id;
-    ILivedemandSink::EncodeID(id, VOD_TYPE_LOCAL, me, "clip", path, "", "", "");
-    _UcMultiMediafileInfo info;
-    info.m_strFile = id;
-    info.m_iAudioCodecType = 106;
-    info.m_wVideoWidth = 640;
-    info.m_wVideoHeight = 360;
-    info.m_iVideoFps = 30;
-    info.m_iWide = 1;
-    kernel.SetOpt(MULTIFILE_OPT_FILEINFO, &info);
+    std::string id = corvane_test::OfferLocalFile(kernel, 31, path, 640, 360);
     int rv = kernel.StartLiveOnDemand(id, 0, 1, loops);
     if (rv != 0) return rv;
     // The server's go-ahead resumes the paused player at the start.
-    std::string ok;
-    auto u16 = [&](uint16_t v) { ok.append(reinterpret_cast<const char*>(&v), 2); };
-    auto u32 = [&](uint32_t v) { ok.append(reinterpret_cast<const char*>(&v), 4); };
-    u16(2010), u32(0), u16(0), u32(0), u32(0), u32(0), u16(static_cast<uint16_t>(id.size()));
-    ok += id;
+    std::string ok = corvane_test::ServerGoAhead(id);
     CDataPackage answer(static_cast<unsigned>(ok.size()), ok.data(), CDataPackage::DONT_DELETE,
                         static_cast<unsigned>(ok.size()));
     auto begin = std::chrono::steady_clock::now();
