@@ -14,8 +14,6 @@ constexpr double kPlainTopSpace = 52.0;
 constexpr double kNewBottomSpace = 42.0;
 constexpr double kDefaultVerticalAt = 0.05;
 
-Color rgb255(int r, int g, int b, int a) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, a / 255.0); }
-
 platform::View* meetingMultiContainer() {
   platform::View* meeting = QVMeetingDelegate::sharedInstance()->meetingView();
   return qobject_cast<platform::View*>(objectAnswerOf(meeting, "multiContainer"));
@@ -34,9 +32,9 @@ platform::View* QVMeetingBanners::controlView() const {
   return control_view_ ? control_view_() : meetingMultiContainer();
 }
 
-Color QVMeetingBanners::bannerTextColor() { return rgb255(237, 237, 237, 255); }
-Color QVMeetingBanners::messageFill() { return rgb255(92, 139, 237, 207); }
-Color QVMeetingBanners::warningFill() { return rgb255(236, 43, 61, 207); }
+Color QVMeetingBanners::bannerTextColor() { return Color::colorWithDeviceBytes(237, 237, 237, 255); }
+Color QVMeetingBanners::messageFill() { return Color::colorWithDeviceBytes(92, 139, 237, 207); }
+Color QVMeetingBanners::warningFill() { return Color::colorWithDeviceBytes(236, 43, 61, 207); }
 
 // ---- plain family ----
 

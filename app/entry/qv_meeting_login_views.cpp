@@ -20,7 +20,6 @@ using platform::Rect;
 namespace {
 
 Color grey(int v) { return Color::colorWithDeviceRed(v / 255.0, v / 255.0, v / 255.0, 1.0); }
-Color rgb(int r, int g, int b) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, 1.0); }
 
 constexpr char kSettingImage[] = "login-icon-信息-大图";
 
@@ -140,10 +139,10 @@ void QVMeetingLoginView::installAllSubviews() {
   login->setIsDrawStepSpace(false);
   login->setFont(platform::Font::systemFontOfSize(14));
   login->setFontColor(grey(238));
-  login->setRectFill(rgb(16, 95, 172));
-  login->setRectStroke(rgb(16, 95, 172));
-  login->setOverFill(rgb(3, 100, 189));
-  login->setOverStroke(rgb(3, 100, 189));
+  login->setRectFill(Color::colorWithDeviceBytes(16, 95, 172));
+  login->setRectStroke(Color::colorWithDeviceBytes(16, 95, 172));
+  login->setOverFill(Color::colorWithDeviceBytes(3, 100, 189));
+  login->setOverStroke(Color::colorWithDeviceBytes(3, 100, 189));
   login->setTarget(this);
   login->setAction("loginButtonDidPressed");
   addSubview(login);

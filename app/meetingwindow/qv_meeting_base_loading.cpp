@@ -8,12 +8,6 @@
 using platform::Color;
 using platform::Rect;
 
-namespace {
-
-Color rgba(int r, int g, int b, int a) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, a / 255.0); }
-
-}  // namespace
-
 void triggerButton(platform::Button* button) {
   if (button == nullptr) return;
   if (button->target() != nullptr && !button->action().isEmpty()) {
@@ -43,13 +37,13 @@ void QVMeetingBaseLoading::installAllSubviews() {
   setXRadius(0);
   setYRadius(0);
   setIsDrawFill(true);
-  setRectFill(rgba(153, 153, 153, 127));
+  setRectFill(Color::colorWithDeviceBytes(153, 153, 153, 127));
 
   auto* veil = platform::make<QVBaseView>(bounds());
   veil->setXRadius(0);
   veil->setYRadius(0);
   veil->setIsDrawFill(true);
-  veil->setRectFill(rgba(0, 0, 0, 127));
+  veil->setRectFill(Color::colorWithDeviceBytes(0, 0, 0, 127));
   addSubview(veil);
   background_view_ = veil;
 
@@ -62,11 +56,11 @@ void QVMeetingBaseLoading::installAllSubviews() {
   progress_indicator2_ = spinningIndicatorView(centred);
   progress_indicator2_->setUsesThreadedAnimation(false);
   veil->addSubview(progress_indicator2_);
-  progress_indicator2_->setColor(rgba(237, 237, 237, 255));
+  progress_indicator2_->setColor(Color::colorWithDeviceBytes(237, 237, 237, 255));
 
   auto* label = platform::make<QVBaseLabel>(Rect());
   label->setFont(QVBaseFont::systemFontOfSize(20));
-  label->setTextColor(rgba(254, 254, 254, 255));
+  label->setTextColor(Color::colorWithDeviceBytes(254, 254, 254, 255));
   label->setTextAlignment(2);
   veil->addSubview(label);
   label->setText(QStringLiteral("正在连接网络会议..."));
@@ -75,9 +69,9 @@ void QVMeetingBaseLoading::installAllSubviews() {
   MyStateButton* stop = MyCommonView::cancelPhoneButtonWithRect(Rect(0, 0, kButtonWidth, kButtonHeight),
                                                                 QStringLiteral("断开连接"));
   stop->setIsDrawStepSpace(false);
-  stop->setFontColor(rgba(238, 238, 238, 255));
-  stop->setRectFill(rgba(195, 42, 50, 255));
-  stop->setRectStroke(rgba(195, 42, 50, 255));
+  stop->setFontColor(Color::colorWithDeviceBytes(238, 238, 238, 255));
+  stop->setRectFill(Color::colorWithDeviceBytes(195, 42, 50, 255));
+  stop->setRectStroke(Color::colorWithDeviceBytes(195, 42, 50, 255));
   veil->addSubview(stop);
   stop->setFont(platform::Font::systemFontOfSize(14));
   stop->setTarget(this);

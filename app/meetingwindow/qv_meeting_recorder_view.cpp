@@ -22,8 +22,6 @@ using platform::Rect;
 
 namespace {
 
-Color rgba(int r, int g, int b, int a) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, a / 255.0); }
-
 constexpr double kLeftMargin = 12;
 constexpr double kGap = 8;
 constexpr double kButtonSide = 32;
@@ -85,15 +83,15 @@ void QVMeetingRecorderView::initAllVariable() {
   QVView::initVariable();
   m_staus_ = 0;
   left_max_state_width_ = 180;
-  broder_color_ = rgba(239, 239, 239, 239);
+  broder_color_ = Color::colorWithDeviceBytes(239, 239, 239, 239);
 }
 
 QVStateButton* QVMeetingRecorderView::stateButtonWithRect(const Rect& frame) {
   auto* button = platform::make<QVStateButton>(frame);
   button->setIsDrawFill(true);
-  button->setRectFill(rgba(102, 102, 102, 239));
-  button->setOverFill(rgba(102, 102, 102, 239));
-  button->setDownFill(rgba(153, 153, 153, 239));
+  button->setRectFill(Color::colorWithDeviceBytes(102, 102, 102, 239));
+  button->setOverFill(Color::colorWithDeviceBytes(102, 102, 102, 239));
+  button->setDownFill(Color::colorWithDeviceBytes(153, 153, 153, 239));
   button->setIsDrawStroke(true);
   button->setRectStroke(broder_color_);
   button->setRectStrokeWidth(2);
@@ -115,9 +113,9 @@ void QVMeetingRecorderView::installAllSubviews() {
 
   back_view_ = platform::make<QVBaseView>(b);
   back_view_->setIsDrawFill(true);
-  back_view_->setRectFill(rgba(102, 102, 102, 239));
+  back_view_->setRectFill(Color::colorWithDeviceBytes(102, 102, 102, 239));
   back_view_->setIsDrawStroke(true);
-  back_view_->setRectStroke(rgba(0, 0, 0, 90));
+  back_view_->setRectStroke(Color::colorWithDeviceBytes(0, 0, 0, 90));
   const double radius = std::min(b.size.width, b.size.height) / 2;
   back_view_->setXRadius(radius);
   back_view_->setYRadius(radius);
@@ -137,7 +135,7 @@ void QVMeetingRecorderView::installAllSubviews() {
 
   status_text_label_ = platform::make<QVBaseLabel>(b);
   status_text_label_->setText(QStringLiteral("录制"));
-  status_text_label_->setTextColor(rgba(254, 254, 254, 239));
+  status_text_label_->setTextColor(Color::colorWithDeviceBytes(254, 254, 254, 239));
   status_text_label_->setTextAlignment(0);
   status_text_label_->setFont(QVBaseFont::systemFontOfSize(19));
   back_view_->addSubview(status_text_label_);
@@ -254,11 +252,11 @@ void QVMeetingRecorderView::recorderStateButtonDidPress(const QVariant& sender) 
 }
 
 void QVMeetingRecorderView::showDismissPopoverAlertMessage(const QString& text) {
-  showMessage(text, rgba(121, 147, 231, 239));
+  showMessage(text, Color::colorWithDeviceBytes(121, 147, 231, 239));
 }
 
 void QVMeetingRecorderView::showDismissPopoverWarningMessage(const QString& text) {
-  showMessage(text, rgba(236, 43, 61, 239));
+  showMessage(text, Color::colorWithDeviceBytes(236, 43, 61, 239));
 }
 
 void QVMeetingRecorderView::showMessage(const QString& text, const Color& color) {

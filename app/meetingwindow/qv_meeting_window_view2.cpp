@@ -17,8 +17,6 @@ namespace {
 using platform::Color;
 using platform::Rect;
 
-Color device(int r, int g, int b, int a) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, a / 255.0); }
-
 constexpr double kShadowThickness = 5.5;
 constexpr double kTopShadowDrop = 48.5;
 constexpr double kLogoInsetY = 2.0;
@@ -117,8 +115,8 @@ void QVMeetingWindowView2::initVariable() {
 }
 
 void QVMeetingWindowView2::initAllViewVariable() {
-  left_background_color_ = device(246, 246, 246, 255);
-  right_background_shadow_color_ = device(171, 173, 178, 254);
+  left_background_color_ = Color::colorWithDeviceBytes(246, 246, 246, 255);
+  right_background_shadow_color_ = Color::colorWithDeviceBytes(171, 173, 178, 254);
 }
 
 // ---- Building --------------------------------------------------------------------------------
@@ -138,7 +136,7 @@ void QVMeetingWindowView2::installAllSubviews() {
   leaveing_view_ = leaving;
   leaving->setHidden(true);
   if (leaving->labelState() != nullptr) leaving->labelState()->setText(QStringLiteral("正在断开连接..."));
-  if (leaving->backgroundView() != nullptr) leaving->backgroundView()->setRectFill(device(0, 0, 0, 159));
+  if (leaving->backgroundView() != nullptr) leaving->backgroundView()->setRectFill(Color::colorWithDeviceBytes(0, 0, 0, 159));
 }
 
 void QVMeetingWindowView2::installContainerAllSubviews() {
@@ -160,7 +158,7 @@ void QVMeetingWindowView2::installContainerAllSubviews() {
 
   MyBaseView* multi = makeContainer(Rect(kLeftColumnWidth, 0, right_x - kLeftColumnWidth, h));
   multi->setIsDrawFill(false);
-  multi->setRectFill(device(254, 254, 254, 255));
+  multi->setRectFill(Color::colorWithDeviceBytes(254, 254, 254, 255));
   addSubview(multi);
   multi_container_ = multi;
 
@@ -489,10 +487,10 @@ QVStateButton* QVMeetingWindowView2::hideButtonWithRect(const platform::Rect& re
   strip->setIsDrawFill(true);
   strip->setIsDrawStroke(false);
   strip->setRectFill(Color());
-  strip->setOverFill(device(3, 100, 189, 223));
-  strip->setDownFill(device(17, 87, 152, 223));
+  strip->setOverFill(Color::colorWithDeviceBytes(3, 100, 189, 223));
+  strip->setDownFill(Color::colorWithDeviceBytes(17, 87, 152, 223));
   strip->setGradientStartColor(Color::colorWithDeviceWhite(1, 111 / 255.0));
-  strip->setGradientStopColor(device(3, 100, 189, 111));
+  strip->setGradientStopColor(Color::colorWithDeviceBytes(3, 100, 189, 111));
   return strip;
 }
 

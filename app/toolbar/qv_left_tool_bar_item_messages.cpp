@@ -10,8 +10,6 @@ namespace {
 
 constexpr double kMessageSeconds = 3.0;
 
-Color rgba(int r, int g, int b, int a) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, a / 255.0); }
-
 QVLeftToolBarItemView::FullScreenReader& fullScreenReader() {
   static QVLeftToolBarItemView::FullScreenReader reader;
   return reader;
@@ -26,17 +24,17 @@ void QVLeftToolBarItemView::setFullScreenStateReader(FullScreenReader reader) {
 int64_t QVLeftToolBarItemView::fullScreenState() { return fullScreenReader() ? fullScreenReader()() : 0; }
 
 void QVLeftToolBarItemView::showDismissPopoverNormalMessage(const QString& text, quint64 arrowDirection) {
-  const Color blue = rgba(121, 147, 231, 239);
+  const Color blue = Color::colorWithDeviceBytes(121, 147, 231, 239);
   showMessage(text, arrowDirection, blue, blue);
 }
 
 void QVLeftToolBarItemView::showDismissPopoverErrorsMessage(const QString& text, quint64 arrowDirection) {
-  const Color red = rgba(236, 43, 61, 239);
+  const Color red = Color::colorWithDeviceBytes(236, 43, 61, 239);
   showMessage(text, arrowDirection, red, red);
 }
 
 void QVLeftToolBarItemView::showDismissPopoverForciblyMessage(const QString& text, quint64 arrowDirection) {
-  const Color black = rgba(0, 0, 0, 166);
+  const Color black = Color::colorWithDeviceBytes(0, 0, 0, 166);
   showMessage(text, arrowDirection, black, black);
 }
 

@@ -19,8 +19,6 @@ namespace {
 using platform::Color;
 using platform::Rect;
 
-Color rgb(int r, int g, int b) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, 1); }
-
 QVImageDataRef icon(QColor colour) {
   QImage pixels(14, 14, QImage::Format_ARGB32_Premultiplied);
   pixels.fill(Qt::transparent);
@@ -40,11 +38,11 @@ void styleButton(QVBaseButton* b) {
   b->setIsDrawStroke(true);
   b->setXRadius(6);
   b->setYRadius(6);
-  b->setRectFill(rgb(238, 243, 255));
-  b->setOverFill(rgb(205, 224, 255));
-  b->setDownFill(rgb(153, 184, 242));
-  b->setCheckFill(rgb(90, 140, 230));
-  b->setRectStroke(rgb(77, 102, 153));
+  b->setRectFill(Color::colorWithDeviceBytes(238, 243, 255));
+  b->setOverFill(Color::colorWithDeviceBytes(205, 224, 255));
+  b->setDownFill(Color::colorWithDeviceBytes(153, 184, 242));
+  b->setCheckFill(Color::colorWithDeviceBytes(90, 140, 230));
+  b->setRectStroke(Color::colorWithDeviceBytes(77, 102, 153));
   b->setCheckColor(Color::whiteColor());
   b->setImageNormal(icon(QColor(40, 140, 60)));
   b->setImageStateOn(icon(Qt::white));
@@ -76,11 +74,11 @@ QWidget* makeViewsButtonsPage() {
     v->setIsDrawStroke(true);
     v->setXRadius(8);
     v->setYRadius(8);
-    v->setRectFill(rgb(245, 240, 230));
-    v->setOverFill(rgb(250, 225, 190));
-    v->setDownFill(rgb(240, 190, 130));
-    v->setCheckFill(rgb(220, 150, 70));
-    v->setRectStroke(rgb(150, 110, 60));
+    v->setRectFill(Color::colorWithDeviceBytes(245, 240, 230));
+    v->setOverFill(Color::colorWithDeviceBytes(250, 225, 190));
+    v->setDownFill(Color::colorWithDeviceBytes(240, 190, 130));
+    v->setCheckFill(Color::colorWithDeviceBytes(220, 150, 70));
+    v->setRectStroke(Color::colorWithDeviceBytes(150, 110, 60));
     v->setImageNormal(icon(QColor(150, 80, 20)));
     putInState(s, v);
     v->setNeedsDisplay(true);
@@ -111,9 +109,9 @@ QWidget* makeViewsButtonsPage() {
     MyStateButton* b = platform::make<MyStateButton>(Rect(10 + s * 110, 218, 100, 30), canvas);
     b->setIsDrawFill(true);
     b->setIsDrawStroke(true);
-    b->setRectFill(rgb(60, 150, 250));
-    b->setOverFill(rgb(90, 170, 255));
-    b->setRectStroke(rgb(30, 100, 200));
+    b->setRectFill(Color::colorWithDeviceBytes(60, 150, 250));
+    b->setOverFill(Color::colorWithDeviceBytes(90, 170, 255));
+    b->setRectStroke(Color::colorWithDeviceBytes(30, 100, 200));
     b->setFontColor(Color::whiteColor());
     b->setImagePosition(platform::kNoImage);
     b->setTitle(s == 2 ? QStringLiteral("Plain") : QStringLiteral("Join"));
@@ -132,19 +130,19 @@ QWidget* makeViewsButtonsPage() {
   for (int d = 0; d < 4; ++d) {
     QVTriangleView* t = platform::make<QVTriangleView>(Rect(10 + d * 40, 276, 30, 20), canvas);
     t->setIsDrawFill(true);
-    t->setRectFill(rgb(70, 90, 120));
+    t->setRectFill(Color::colorWithDeviceBytes(70, 90, 120));
     t->setArrowDirection(quint64(d));
     t->setNeedsDisplay(true);
   }
   for (int lit = 0; lit < 2; ++lit) {
     QVBaseView* owner = platform::make<QVBaseView>(Rect(190 + lit * 110, 270, 100, 32), canvas);
     owner->setIsDrawFill(true);
-    owner->setRectFill(rgb(245, 245, 245));
+    owner->setRectFill(Color::colorWithDeviceBytes(245, 245, 245));
     MyFlashLightView* frame = platform::make<MyFlashLightView>(owner->bounds(), owner);
     frame->setIsDrawStroke(true);
     frame->setXInsetValue(1);
     frame->setYInsetValue(1);
-    frame->setStrokeLight(rgb(255, 150, 0));
+    frame->setStrokeLight(Color::colorWithDeviceBytes(255, 150, 0));
     frame->setStrokeLightWidth(2);
     frame->setXRadius(6);
     frame->setYRadius(6);
@@ -169,7 +167,7 @@ QWidget* makeViewsButtonsPage() {
   QVSplitView* split = platform::make<QVSplitView>(Rect(10, 392, 400, 120), canvas);
   split->setVertical(true);
   split->setDividerStyle(platform::kSplitViewDividerStyleThick);
-  const Color panes[] = {rgb(230, 240, 250), rgb(250, 240, 230), rgb(235, 250, 235)};
+  const Color panes[] = {Color::colorWithDeviceBytes(230, 240, 250), Color::colorWithDeviceBytes(250, 240, 230), Color::colorWithDeviceBytes(235, 250, 235)};
   for (int i = 0; i < 3; ++i) {
     QVBaseView* pane = platform::make<QVBaseView>(Rect(i * 130, 0, 120, 120), split);
     pane->setIsDrawFill(true);

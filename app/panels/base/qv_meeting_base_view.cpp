@@ -9,15 +9,13 @@ using platform::Rect;
 
 namespace {
 
-Color device(int r, int g, int b) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, 1.0); }
-
 QVBaseView* strip(bool line_top) {
   auto* view = platform::make<QVBaseView>(Rect());
   view->setXRadius(0);
   view->setYRadius(0);
   view->setIsDrawFill(true);
-  view->setRectFill(device(246, 246, 246));
-  view->setLineStroke(device(208, 208, 208));
+  view->setRectFill(Color::colorWithDeviceBytes(246, 246, 246));
+  view->setLineStroke(Color::colorWithDeviceBytes(208, 208, 208));
   view->setIsDrawLineTop(line_top);
   view->setIsDrawLineBottom(!line_top);
   return view;

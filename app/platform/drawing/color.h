@@ -19,6 +19,10 @@ class Color {
   static Color colorWithDeviceWhite(double white, double alpha);
   static Color colorWithCalibratedWhite(double white, double alpha);
   static Color fromQColor(const QColor& color);  // device RGB
+  // Device RGB from 0–255 components, as the views' colour tables give them.
+  static Color colorWithDeviceBytes(int red, int green, int blue, int alpha = 255) {
+    return colorWithDeviceRed(red / 255.0, green / 255.0, blue / 255.0, alpha / 255.0);
+  }
 
   // The named colours (values in color.cpp's table). Unknown names give nil.
   static Color namedColor(const QString& name);

@@ -16,8 +16,6 @@ using platform::Rect;
 
 namespace {
 
-Color rgb(int r, int g, int b) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, 1.0); }
-
 // Title colour, fill and outline of one state; a null colour paints nothing.
 struct Look {
   Color title, fill, stroke;
@@ -30,13 +28,13 @@ struct Style {
 constexpr qint64 kLeftAlignment = 0;
 constexpr qint64 kCentreAlignment = 2;
 
-const Color kDarkText = rgb(51, 51, 51);
-const Color kAccentBlue = rgb(3, 100, 189);
-const Color kLightText = rgb(238, 238, 238);
-const Color kDisabledOutline = rgb(189, 189, 189);
+const Color kDarkText = Color::colorWithDeviceBytes(51, 51, 51);
+const Color kAccentBlue = Color::colorWithDeviceBytes(3, 100, 189);
+const Color kLightText = Color::colorWithDeviceBytes(238, 238, 238);
+const Color kDisabledOutline = Color::colorWithDeviceBytes(189, 189, 189);
 
 Style hoverStyle() {
-  const Color pressed = rgb(17, 87, 152);
+  const Color pressed = Color::colorWithDeviceBytes(17, 87, 152);
   return {{kAccentBlue, {}, {}},
           {kAccentBlue, {}, kAccentBlue},
           {kLightText, pressed, pressed},
@@ -45,7 +43,7 @@ Style hoverStyle() {
 }
 
 Style standardStyle() {
-  const Color hover = rgb(19, 116, 208), pressed = rgb(17, 87, 152);
+  const Color hover = Color::colorWithDeviceBytes(19, 116, 208), pressed = Color::colorWithDeviceBytes(17, 87, 152);
   return {{kAccentBlue, {}, kAccentBlue},
           {kLightText, hover, hover},
           {kLightText, pressed, pressed},
@@ -54,8 +52,8 @@ Style standardStyle() {
 }
 
 Style cancelStyle() {
-  const Color red = rgb(195, 42, 50), hover = rgb(208, 64, 63), pressed = rgb(147, 48, 52);
-  const Color selected = rgb(166, 67, 67);
+  const Color red = Color::colorWithDeviceBytes(195, 42, 50), hover = Color::colorWithDeviceBytes(208, 64, 63), pressed = Color::colorWithDeviceBytes(147, 48, 52);
+  const Color selected = Color::colorWithDeviceBytes(166, 67, 67);
   return {{red, {}, red},
           {kLightText, hover, hover},
           {kLightText, pressed, pressed},
@@ -205,7 +203,7 @@ QVBaseLabel* MyCommonView::titleLabelWithRect(const Rect& rect, const QString& t
 }
 
 QVBaseLabel* MyCommonView::subTitleLabelWithRect(const Rect& rect, const QString& title) {
-  return label(rect, title, QVBaseFont::boldSystemFontOfSize(14), rgb(153, 153, 153));
+  return label(rect, title, QVBaseFont::boldSystemFontOfSize(14), Color::colorWithDeviceBytes(153, 153, 153));
 }
 
 QVBaseLabel* MyCommonView::stringLabelWithRect(const Rect& rect, const QString& title) {
@@ -280,7 +278,7 @@ platform::ScrollView* MyCommonView::scrollTableViewWithRect(const Rect& rect, co
   auto* table = platform::make<QVTableView>(Rect(0, 0, rect.size.width, rect.size.height));
   table->setBackgroundColor(Color::clearColor());
   table->setGridStyleMask(0);
-  table->setGridColor(rgb(196, 194, 200));
+  table->setGridColor(Color::colorWithDeviceBytes(196, 194, 200));
   table->setRowSizeStyle(0);  // the table's own row height
 
   auto column = std::make_unique<platform::TableColumn>(QStringLiteral("MainCell"));

@@ -8,10 +8,6 @@ using platform::Color;
 using platform::Notification;
 using platform::Rect;
 
-namespace {
-Color kindColor(int r, int g, int b, int alpha) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, alpha / 255.0); }
-}  // namespace
-
 QVBasePopoverView::~QVBasePopoverView() {
   uninsertNotificationResize();
   closePopoverIfNeeded();
@@ -38,13 +34,13 @@ void QVBasePopoverView::layoutAllSubviews() {
 QVDismissPopoverController* QVBasePopoverView::popoverController() const { return popover_controller_.data(); }
 
 void QVBasePopoverView::showDismissPopoverNormalMessage(const QString& text, quint64 arrowDirection) {
-  showMessage(text, arrowDirection, kindColor(121, 147, 231, 239));
+  showMessage(text, arrowDirection, Color::colorWithDeviceBytes(121, 147, 231, 239));
 }
 void QVBasePopoverView::showDismissPopoverErrorsMessage(const QString& text, quint64 arrowDirection) {
-  showMessage(text, arrowDirection, kindColor(236, 43, 61, 239));
+  showMessage(text, arrowDirection, Color::colorWithDeviceBytes(236, 43, 61, 239));
 }
 void QVBasePopoverView::showDismissPopoverForciblyMessage(const QString& text, quint64 arrowDirection) {
-  showMessage(text, arrowDirection, kindColor(0, 0, 0, 166));
+  showMessage(text, arrowDirection, Color::colorWithDeviceBytes(0, 0, 0, 166));
 }
 
 void QVBasePopoverView::showMessage(const QString& text, quint64 arrowDirection, const Color& color) {

@@ -23,10 +23,6 @@ constexpr double kFadeOutSeconds = 1.5;
 constexpr double kRemoveAfterSeconds = 1.5;
 constexpr double kCloseFadeSeconds = 0.3;
 
-Color rgb255(int r, int g, int b, int alpha) {
-  return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, alpha / 255.0);
-}
-
 // The modes the timed steps run in, so that a message also fades during a modal run or a menu.
 const QStringList& timedModes() {
   static const QStringList modes = {QString::fromLatin1(platform::kRunLoopCommonModes),
@@ -96,8 +92,8 @@ QVDismissAlertView* unshown(QVDismissAlertView* view) {
   return view;
 }
 
-const Look kOverViewLook{rgb255(239, 239, 239, 239)};
-const Look kMainWindowLook{rgb255(153, 153, 153, 186)};
+const Look kOverViewLook{Color::colorWithDeviceBytes(239, 239, 239, 239)};
+const Look kMainWindowLook{Color::colorWithDeviceBytes(153, 153, 153, 186)};
 
 }  // namespace
 
@@ -126,10 +122,10 @@ void QVDismissAlertView::initVariable() {
   top_space_ = 0;
   vertical_at_ = 0.5;
   text_ = QString(QLatin1String(""));
-  text_color_ = rgb255(237, 237, 237, 239);
+  text_color_ = Color::colorWithDeviceBytes(237, 237, 237, 239);
   setXRadius(6);
   setYRadius(6);
-  setBackgroundColor(rgb255(92, 139, 237, 239));
+  setBackgroundColor(Color::colorWithDeviceBytes(92, 139, 237, 239));
   setIsDrawFill(false);
   setIsDrawStroke(false);
 }
@@ -292,8 +288,8 @@ QVDismissAlertView* Controller::showDismissAlertWithView(QVDismissAlertView* vie
   return view;
 }
 
-Color Controller::alertTextColor() { return rgb255(254, 254, 254, 254); }
-Color Controller::alertBackgroundColor() { return rgb255(92, 139, 237, 207); }
+Color Controller::alertTextColor() { return Color::colorWithDeviceBytes(254, 254, 254, 254); }
+Color Controller::alertBackgroundColor() { return Color::colorWithDeviceBytes(92, 139, 237, 207); }
 
 // ---- on the main window ----
 
@@ -380,5 +376,5 @@ QVDismissAlertView* Main::showDismissAlertWithView(QVDismissAlertView* view, Vie
   return view;
 }
 
-Color Main::alertTextColor() { return rgb255(254, 254, 254, 224); }
-Color Main::alertBackgroundColor() { return rgb255(0, 0, 0, 166); }
+Color Main::alertTextColor() { return Color::colorWithDeviceBytes(254, 254, 254, 224); }
+Color Main::alertBackgroundColor() { return Color::colorWithDeviceBytes(0, 0, 0, 166); }
