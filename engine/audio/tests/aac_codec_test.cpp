@@ -15,20 +15,13 @@
 #include "engine/audio/uni_aac_codec.h"
 #include "tests/support/audio_signal.h"
 #include "tests/support/log_capture.h"
+#include "tools/media_interop/require_program.h"
 #include "tools/media_interop/run_program.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 const double kPi = 3.14159265358979323846;
-
-#define REQUIRE_PROGRAM(name)                                               \
-  do {                                                                      \
-    if (!media_interop::ProgramAvailable(name)) {                           \
-      if (getenv("CORVANE_REQUIRE_PEERS")) FAIL() << "peer missing: " name; \
-      GTEST_SKIP() << "peer missing: " name;                                \
-    }                                                                       \
-  } while (0)
 
 // Interleaved stereo 16-bit PCM of a tone on both channels.
 std::vector<short> Tone(double hz, int rate, int frames, double amplitude, int channels = 2) {

@@ -15,19 +15,12 @@
 #include "engine/video/h264_framing.h"
 #include "engine/video/video_codec.h"
 #include "tests/support/log_capture.h"
+#include "tools/media_interop/require_program.h"
 #include "tools/media_interop/run_program.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-#define REQUIRE_PROGRAM(name)                                               \
-  do {                                                                      \
-    if (!media_interop::ProgramAvailable(name)) {                           \
-      if (getenv("CORVANE_REQUIRE_PEERS")) FAIL() << "peer missing: " name; \
-      GTEST_SKIP() << "peer missing: " name;                                \
-    }                                                                       \
-  } while (0)
 
 Bytes Unit(int nal, size_t payload, unsigned char fill = 0xAB) {
   Bytes u = {0, 0, 0, 1, static_cast<unsigned char>(0x60 | nal)};

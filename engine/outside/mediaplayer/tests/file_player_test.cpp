@@ -84,8 +84,8 @@ class RecordingSink : public UcFilePlayerSink {
 class MediaPlayerAgainstFfmpeg : public ::testing::Test {
  protected:
   void SetUp() override {
-    REQUIRE_MEDIA_PROGRAM("ffmpeg");
-    REQUIRE_MEDIA_PROGRAM("ffprobe");
+    REQUIRE_PROGRAM("ffmpeg");
+    REQUIRE_PROGRAM("ffprobe");
     SetFilePlayerSpeed(0);
   }
   void TearDown() override { SetFilePlayerSpeed(1); }

@@ -7,15 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/media_interop/require_program.h"
 #include "tools/media_interop/run_program.h"
-
-#define REQUIRE_MEDIA_PROGRAM(name)                                         \
-  do {                                                                      \
-    if (!media_interop::ProgramAvailable(name)) {                           \
-      if (getenv("CORVANE_REQUIRE_PEERS")) FAIL() << "peer missing: " name; \
-      GTEST_SKIP() << "peer missing: " name;                                \
-    }                                                                       \
-  } while (0)
 
 namespace test_media {
 

@@ -100,9 +100,9 @@ void Write(const std::string& path, const Bytes& bytes) {
 class MediaFileKernelAgainstPeers : public ::testing::Test {
  protected:
   void SetUp() override {
-    REQUIRE_MEDIA_PROGRAM("ffmpeg");
-    REQUIRE_MEDIA_PROGRAM("ffprobe");
-    REQUIRE_MEDIA_PROGRAM("faad");
+    REQUIRE_PROGRAM("ffmpeg");
+    REQUIRE_PROGRAM("ffprobe");
+    REQUIRE_PROGRAM("faad");
     CThreadManager::Instance();
   }
   void TearDown() override { SetFilePlayerSpeed(1); }
