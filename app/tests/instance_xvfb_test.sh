@@ -165,9 +165,16 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
     last)
       start_first
       read -r id _ <<<"$(window "$first" login)"
-      xdotool windowactivate --sync "$id"
-      xdotool key --clearmodifiers alt+F4
-      ended "$first" 30
+      # Under load openbox can take the close before the window is active: it is asked again
+      # while the login window still shows.
+      for _ in 1 2 3; do
+        xdotool windowactivate "$id" 2>/dev/null || true
+        sleep 0.3
+        xdotool key --clearmodifiers alt+F4
+        ended "$first" 10
+        [[ $status == running ]] && xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" || break
+      done
+      [[ $status != running ]] || ended "$first" 20
       [[ $status == 0 ]] || fail "Peltrix ended with $status after its last window closed"
       echo "closing the login window ended Peltrix with 0"
       ;;
