@@ -213,14 +213,19 @@ TEST_F(FakeTimeRelayTest, SilentPathEndsBothEndsAfter120Seconds) {
       StepUntil([&] { return !h.client.disconnects.empty() && !h.server.disconnects.empty(); }, 5000, 30));
   EXPECT_EQ(std::vector<int>{20004}, h.client.disconnects);
   EXPECT_EQ(std::vector<int>{20004}, h.server.disconnects);
-  size_t requests = 0;
-  for (const CapturedDatagram& d : h.relay.Captured()) {
-    if (d.direction == RelayDirection::kToServer && d.bytes.size() == 5 && d.bytes[0] == 2) {
-      EXPECT_EQ(10014u, d.bytes[1] | (d.bytes[2] << 8));
-      ++requests;
+  auto requests = [&] {
+    size_t n = 0;
+    for (const CapturedDatagram& d : h.relay.Captured()) {
+      if (d.direction == RelayDirection::kToServer && d.bytes.size() == 5 && d.bytes[0] == 2) {
+        EXPECT_EQ(10014u, d.bytes[1] | (d.bytes[2] << 8));
+        ++n;
+      }
     }
-  }
-  EXPECT_EQ(5u, requests);
+    return n;
+  };
+  // The client's disconnect requests cross a real socket to the relay after its link has ended.
+  StepUntil([&] { return requests() >= 5; }, 10, 500);
+  EXPECT_EQ(5u, requests());
 }
 
 TEST_F(FakeTimeRelayTest, StreamNumberThatNeverArrivesEndsTheLinkWith20016) {
