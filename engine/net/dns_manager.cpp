@@ -143,7 +143,7 @@ int CDnsManager::BeginResolve_l(CDnsRecord* record) {
     }
   }
   IMsgQueue* queue = m_threadDNS->GetMsgQueue();
-  int rv = queue ? queue->Post(this, IMsgQueue::MP_NORMAL) : RV_ERROR_NULL_OBJECT;
+  int rv = queue ? queue->Post(new CResolveMsg(this), IMsgQueue::MP_NORMAL) : RV_ERROR_NULL_OBJECT;
   if (rv != RV_OK) m_PendingRecords.pop_back();
   return rv;
 }

@@ -72,6 +72,17 @@ class CDnsManager : public IMsg, public CTimerWrapperSink {
   size_t GetObserverCount();
 
  private:
+  // What is posted to the resolver thread: its own allocation, freed by the queue whether it ran
+  // or not, so a resolve still queued when the thread is released at exit (after the manager
+  // has gone with the other singletons) frees only itself.
+  class CResolveMsg : public IMsg {
+   public:
+    explicit CResolveMsg(CDnsManager* manager) : m_manager(manager) {}
+    int OnMsgHandled() override { return m_manager->OnMsgHandled(); }
+
+   private:
+    CDnsManager* m_manager;
+  };
   // A waiting asker; also the message that carries the result to the asker's thread.
   class CObserverAndListener : public IMsg {
    public:
