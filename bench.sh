@@ -7,6 +7,7 @@ scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=ON >/dev/null
 cmake --build build/release -j "$(nproc)"
 mkdir -p build/release/bench-results
+BENCH_RUNS=${BENCH_RUNS:-1}
 # The application's benchmarks make widgets and fonts without a display.
 export QT_QPA_PLATFORM=offscreen
 for bin in build/release/bench/*_bench; do
@@ -14,6 +15,13 @@ for bin in build/release/bench/*_bench; do
   name=$(basename "$bin")
   [[ $# -eq 0 || " $* " == *" $name "* ]] || continue
   echo "== $name"
-  "$bin" --benchmark_out="build/release/bench-results/$name.json" --benchmark_out_format=json
-  python3 scripts/bench_ratios.py "build/release/bench-results/$name.json"
+  runs=()
+  for ((run = 1; run <= BENCH_RUNS; ++run)); do
+    out="build/release/bench-results/$name.$run.json"
+    "$bin" --benchmark_out="$out" --benchmark_out_format=json
+    python3 scripts/bench_ratios.py "$out"
+    runs+=("$out")
+  done
+  # One run can move a figure by half on a shared machine; several give medians with their spread.
+  if ((BENCH_RUNS > 1)); then python3 scripts/bench_medians.py "${runs[@]}"; fi
 done

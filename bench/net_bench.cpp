@@ -102,6 +102,9 @@ struct EnginePair {
     });
     m_accepted.m_done.Wait();
     m_connected.m_done.Wait();
+    // A meeting's network thread has no listener; leaving one registered would add it to
+    // every wait of the measured loop.
+    RunOnNet([this] { m_acceptor->StopListen(0); });
     client = m_connected.m_transport.Get();
     server = m_accepted.m_transport.Get();
     return client && server;
@@ -112,7 +115,6 @@ struct EnginePair {
       if (server) server->Disconnect(0);
       m_connected.m_transport = nullptr;
       m_accepted.m_transport = nullptr;
-      m_acceptor->StopListen(0);
       m_acceptor->ReleaseReference();
       m_connector->ReleaseReference();
     });

@@ -168,6 +168,9 @@ class EngineLink {
       m_connector->AsyncConnect(&m_client, Loopback(port), nullptr, "bench", nullptr);
     });
     Spin([&] { return m_client.m_connected && m_server.m_connected; });
+    // A meeting's network thread has no listener; leaving one registered would add it to
+    // every wait of the measured loop.
+    RunOn(g_serverThread, [&] { m_acceptor->StopListen(0); });
   }
   ~EngineLink() {
     RunOn(g_clientThread, [&] {
@@ -176,7 +179,6 @@ class EngineLink {
     });
     RunOn(g_serverThread, [&] {
       m_server.Drop();
-      m_acceptor->StopListen(0);
       m_acceptor->ReleaseReference();
     });
     for (int i = 0; i < 4; ++i) {
@@ -283,7 +285,8 @@ void BM_ThroughputPosixTransportBuffers_Peer(benchmark::State& state) {
   PosixThroughput(state, CTcpTransport::kSocketBufferSize);
 }
 
-#define SIZES ->Arg(64)->Arg(1024)->Arg(16384)->Arg(262144)->Arg(1048576)->Iterations(3)->UseRealTime()
+// At least a second per figure: a 100 ms run moves with where the scheduler puts the two ends.
+#define SIZES ->Arg(64)->Arg(1024)->Arg(16384)->Arg(262144)->Arg(1048576)->MinTime(1.0)->UseRealTime()
 BENCHMARK(BM_Throughput_Ours) SIZES;
 BENCHMARK(BM_Throughput_Peer) SIZES;
 BENCHMARK(BM_ThroughputPosix_Ours) SIZES;
