@@ -9,27 +9,20 @@ every pair and figure, the median ratio over the runs with its lowest and highes
 ours is slower or larger. On a shared machine one run can move a figure by half, so read
 the median of alternated runs, never one run.
 """
-import json
 import statistics
 import sys
 from collections import defaultdict
+
+from bench_ratios import pairs
 
 FIGURES = ("bytes_per_second", "items_per_second", "p50_us", "p99_us", "kib_per_link", "cpu_pct")
 
 
 def ratios(path):
-    with open(path) as f:
-        runs = [b for b in json.load(f)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
-    by_name = {b["name"]: b for b in runs}
-    for name, ours in by_name.items():
-        if "_Ours" not in name:
-            continue
-        peer = by_name.get(name.replace("_Ours", "_Peer"))
-        if peer is None:
-            continue
+    for name, ours, peer in pairs(path):
         for figure in FIGURES:
             if figure in ours and figure in peer and peer[figure]:
-                yield name.replace("_Ours", ""), figure, ours[figure] / peer[figure]
+                yield name, figure, ours[figure] / peer[figure]
 
 
 def main(paths):

@@ -8,18 +8,23 @@ import json
 import sys
 
 
-def main(path):
+def pairs(path):
+    """Yields (group name, ours, peer) for every benchmark of one run that has a peer."""
     with open(path) as f:
         runs = [b for b in json.load(f)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
     by_name = {b["name"]: b for b in runs}
-    rows = []
     for name, ours in by_name.items():
         if "_Ours" not in name:
             continue
         peer = by_name.get(name.replace("_Ours", "_Peer"))
-        if peer is None:
-            continue
-        row = [name.replace("_Ours", ""), f"time ours/peer {ours['real_time'] / peer['real_time']:.3f}"]
+        if peer is not None:
+            yield name.replace("_Ours", ""), ours, peer
+
+
+def main(path):
+    rows = []
+    for name, ours, peer in pairs(path):
+        row = [name, f"time ours/peer {ours['real_time'] / peer['real_time']:.3f}"]
         for rate in ("bytes_per_second", "items_per_second"):
             if rate in ours and rate in peer and peer[rate]:
                 row.append(f"{rate} ours/peer {ours[rate] / peer[rate]:.3f}")
