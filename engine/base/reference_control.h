@@ -63,7 +63,7 @@ class CReferenceControlT {
   }
 
  protected:
-  virtual void OnReferenceDestory() { delete this; }
+  virtual void OnReferenceDestory();
 
   LockType m_Lock;
 
@@ -78,3 +78,14 @@ class CReferenceControlT {
   std::atomic<DWORD> m_dwReference{0};
   DWORD m_dwPlainReference = 0;
 };
+
+// Out of line and compiled once, in reference_control.cpp, for both lock types: inlined into the
+// holder of a class that overrides it, GCC 12 warns of freeing a non-heap pointer on a path never
+// taken.
+template <class LockType>
+void CReferenceControlT<LockType>::OnReferenceDestory() {
+  delete this;
+}
+
+extern template class CReferenceControlT<CMutexWrapper>;
+extern template class CReferenceControlT<CSingleThreadMutexWrapper>;

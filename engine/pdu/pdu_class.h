@@ -40,7 +40,11 @@ template <class Base>
 class CPduClassIndex {
  public:
   CPduClassIndex(std::initializer_list<std::span<const CPduClassT<Base>>> families) {
-    for (auto family : families) m_rows.insert(m_rows.end(), family.begin(), family.end());
+    size_t count = 0;
+    for (auto family : families) count += family.size();
+    m_rows.reserve(count);
+    for (auto family : families)
+      for (const auto& row : family) m_rows.push_back(row);
     std::sort(m_rows.begin(), m_rows.end(), [](const auto& a, const auto& b) { return a.wType < b.wType; });
   }
   const CPduClassT<Base>* Find(uint16 type) const {

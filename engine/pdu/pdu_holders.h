@@ -137,9 +137,9 @@ class CPduOwnedList {
     m_items.reserve(count);
     for (size_t i = 0; i < count; ++i) m_items.push_back(new R(*records[i]));
   }
-  CPduOwnedList(Borrow, const std::vector<R*>& records) : m_items(records), m_bOwned(false) {
-    if (m_items.size() > 0xFFFF) m_items.resize(m_items.size() & 0xFFFF);
-  }
+  CPduOwnedList(Borrow, const std::vector<R*>& records)
+      : m_items(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(records.size() & 0xFFFF)),
+        m_bOwned(false) {}
   CPduOwnedList(const CPduOwnedList&) = delete;
   CPduOwnedList& operator=(const CPduOwnedList&) = delete;
   ~CPduOwnedList() { Clear(); }

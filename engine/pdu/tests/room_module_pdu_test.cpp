@@ -210,6 +210,21 @@ TEST(RoomModulePdu, ShortBodiesStillGiveTheMessage) {
   EXPECT_TRUE(static_cast<CUcRoomModuleSequencePublish*>(pdu.Get())->GetEntries().empty());
 }
 
+// The entry count travels as a u16: a longer list of the caller's entries sends the first
+// count-mod-65536 of them, and the message frees none.
+TEST(RoomModulePdu, BorrowedEntriesBeyondTheCountAreNotSent) {
+  CSequenceData first = Entry(1, "a", "", 0), rest = Entry(2, "b", "", 0);
+  for (auto [given, sent] : {std::pair<size_t, size_t>{2, 2}, {65536, 0}, {65537, 1}}) {
+    std::vector<CSequenceData*> entries(given, &rest);
+    entries[0] = &first;
+    CUcRoomModuleSequencePublish pdu(1, entries, nullptr, 0, 9);
+    ASSERT_EQ(pdu.GetEntries().size(), sent) << given;
+    Wire expected = Wire().u16(32).u32(1).i32(0).u32(9).u16(static_cast<uint16_t>(sent));
+    for (size_t i = 0; i < sent; ++i) PutEntry(expected, *entries[i]);
+    EXPECT_EQ(Encoded(pdu), expected.u32(0).bytes()) << given;
+  }
+}
+
 TEST(RoomModulePdu, EntryWordRules) {
   const Wire entry = EntryWire(Entry(4, "i", "t", 0));
   int rv = -1;

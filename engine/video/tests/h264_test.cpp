@@ -23,8 +23,11 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 Bytes Unit(int nal, size_t payload, unsigned char fill = 0xAB) {
-  Bytes u = {0, 0, 0, 1, static_cast<unsigned char>(0x60 | nal)};
-  u.resize(4 + payload, fill);
+  // A start code, then the unit: its header byte and payload - 1 bytes of fill.
+  Bytes u(4 + payload, fill);
+  u[0] = u[1] = u[2] = 0;
+  u[3] = 1;
+  u[4] = static_cast<unsigned char>(0x60 | nal);
   return u;
 }
 

@@ -165,6 +165,7 @@ void WriteOggSpeex(const std::string& path, const std::vector<Bytes>& frames) {
   flush(true);
   const char vendor[] = "corvane";
   Bytes comment = {sizeof vendor - 1, 0, 0, 0};
+  comment.reserve(4 + sizeof vendor - 1 + 4);
   comment.insert(comment.end(), vendor, vendor + sizeof vendor - 1);
   comment.insert(comment.end(), {0, 0, 0, 0});
   op = ogg_packet{};

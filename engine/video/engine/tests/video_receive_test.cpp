@@ -64,6 +64,7 @@ void SetSequence(Packet& p, uint16_t seq) {
 Packet Rtp(unsigned short flag, uint16_t seq, uint32_t ts, const Bytes& payload) {
   Packet p;
   p.flag = flag;
+  p.bytes.reserve(12 + payload.size());
   p.bytes = {0x80, 0x62, 0, 0, static_cast<uint8_t>(ts >> 24), static_cast<uint8_t>(ts >> 16),
              static_cast<uint8_t>(ts >> 8), static_cast<uint8_t>(ts), 0, 0, 0, 7};
   SetSequence(p, seq);
@@ -76,6 +77,7 @@ Packet Config(uint16_t width, uint16_t height, uint16_t third, const Bytes& reco
   Packet p;
   p.flag = 8;
   const uint16_t len = static_cast<uint16_t>(record.size());
+  p.bytes.reserve(8 + record.size());
   p.bytes = {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(height),
              static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(third), static_cast<uint8_t>(third >> 8),
              static_cast<uint8_t>(len), static_cast<uint8_t>(len >> 8)};
