@@ -13,23 +13,15 @@ import statistics
 import sys
 from collections import defaultdict
 
-from bench_ratios import pairs
-
-FIGURES = ("bytes_per_second", "items_per_second", "p50_us", "p99_us", "kib_per_link", "cpu_pct")
-
-
-def ratios(path):
-    for name, ours, peer in pairs(path):
-        for figure in FIGURES:
-            if figure in ours and figure in peer and peer[figure]:
-                yield name, figure, ours[figure] / peer[figure]
+from bench_ratios import figure_ratios, pairs
 
 
 def main(paths):
     table = defaultdict(list)
     for path in paths:
-        for name, figure, ratio in ratios(path):
-            table[(name, figure)].append(ratio)
+        for name, ours, peer in pairs(path):
+            for figure, ratio in figure_ratios(ours, peer):
+                table[(name, figure)].append(ratio)
     for (name, figure), values in table.items():
         print(f"  {name} {figure} ours/peer median {statistics.median(values):.3f} "
               f"[{min(values):.3f}-{max(values):.3f}] over {len(values)} runs")

@@ -21,19 +21,22 @@ def pairs(path):
             yield name.replace("_Ours", ""), ours, peer
 
 
+# Rates first (above 1, ours is faster); then latencies, memory and CPU that benchmarks report as
+# counters (above 1, ours is slower or larger).
+FIGURES = ("bytes_per_second", "items_per_second", "p50_us", "p99_us", "kib_per_link", "cpu_pct")
+
+
+def figure_ratios(ours, peer):
+    """Yields (figure, ours/peer) for every figure both sides report."""
+    for figure in FIGURES:
+        if figure in ours and figure in peer and peer[figure]:
+            yield figure, ours[figure] / peer[figure]
+
+
 def main(path):
-    rows = []
     for name, ours, peer in pairs(path):
         row = [name, f"time ours/peer {ours['real_time'] / peer['real_time']:.3f}"]
-        for rate in ("bytes_per_second", "items_per_second"):
-            if rate in ours and rate in peer and peer[rate]:
-                row.append(f"{rate} ours/peer {ours[rate] / peer[rate]:.3f}")
-        # Latencies and memory a benchmark reports as counters: above 1, ours is slower or larger.
-        for counter in ("p50_us", "p99_us", "kib_per_link"):
-            if counter in ours and counter in peer and peer[counter]:
-                row.append(f"{counter} ours/peer {ours[counter] / peer[counter]:.3f}")
-        rows.append(row)
-    for row in rows:
+        row += [f"{figure} ours/peer {ratio:.3f}" for figure, ratio in figure_ratios(ours, peer)]
         print("  ratio", " | ".join(row))
 
 
