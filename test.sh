@@ -36,20 +36,24 @@ stage() {
 # Ends the run when a stage has failed that what follows needs.
 stop_if_failed() { ((status == 0)) || exit 1; }
 
-# Builds share a compiler cache when ccache is there (scripts/packages.txt installs it).
+# Builds share a compiler cache when ccache is there (scripts/packages.txt installs it), across
+# checkouts too: paths under the checkout are hashed relative to it, and not the build folder's.
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR=$PWD
+  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 fi
 
-build() {  # <build dir> <sanitizers> [targets...]
-  local dir=$1 sanitize=$2
-  shift 2
-  # -g1: line tables for the sanitizers' reports, without the local variables' descriptions that
-  # make the objects twice as large and their links slower.
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
-    -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DCORVANE_SANITIZE="$sanitize" -DCORVANE_WERROR=ON \
+build() {  # <build dir> <C compiler> <C++ compiler> <sanitizers> [targets...]
+  local dir=$1 cc=$2 cxx=$3 sanitize=$4
+  shift 4
+  # The code under test at -O1, so the sanitizers see optimised code paths, and the tests' own
+  # code at -O0, which compiles in half the time (engine/README.md, "Build"). -g1: line tables for
+  # the sanitizers' reports, without the local variables' descriptions that make the objects twice
+  # as large and their links slower.
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
+    -DCORVANE_TEST_OPTIMIZE=-O0 -DCORVANE_SANITIZE="$sanitize" -DCORVANE_WERROR=ON \
     -DCORVANE_PCH=ON "${launcher[@]}" >/dev/null
   if (($#)); then
     cmake --build "$dir" -j "$jobs" --target "$@"
@@ -80,14 +84,16 @@ stage engine-boundary python3 scripts/check_engine_boundary.py
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-stage asan-build build build/asan address,undefined
+# Clang builds the AddressSanitizer tree in a third of GCC's time. GCC builds the ThreadSanitizer
+# one: Clang 14's ThreadSanitizer runtime stops in the child of every process that Qt starts.
+stage asan-build build build/asan clang clang++ address,undefined
 stop_if_failed
 stage asan-tests run_tests build/asan "-LE _peer$" '_peer$'
 
 mapfile -t tsan_targets < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' scripts/tsan_targets.txt 2>/dev/null | grep -v '^$' || true)
 if ((${#tsan_targets[@]})); then
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  stage tsan-build build build/tsan thread "${tsan_targets[@]}"
+  stage tsan-build build build/tsan gcc g++ thread "${tsan_targets[@]}"
   stop_if_failed
   labels=$(IFS='|'; echo "${tsan_targets[*]/%_tests/}")
   stage tsan-tests run_tests build/tsan "-L ^($labels)\$" "^($labels)_peer\$"

@@ -21,7 +21,7 @@
 class QVLeftToolBarItemView;
 class QVUserSession;
 struct UserInfo;
-struct YWUserInfo;
+class YWUserInfo;
 
 namespace platform {
 class Timer;

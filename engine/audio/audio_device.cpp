@@ -36,7 +36,7 @@ class CDeviceNoticeMsg : public IMsg {
 }  // namespace
 
 CAudioDeviceEnum::CAudioDeviceEnum(IDeviceNotify* notify, int kind, IVoiceDeviceMgr* mgr)
-    : m_pNotify(notify), m_nKind(kind), m_pMgr(mgr), m_shared(std::make_shared<Shared>()) {
+    : m_nKind(kind), m_pMgr(mgr), m_shared(std::make_shared<Shared>()) {
   m_shared->notify = notify;
   if (CThreadManager* manager = CThreadManager::Existing()) m_pThread = manager->GetCurrentThread();
   if (m_pMgr && m_pThread && m_pThread->GetMsgQueue()) VOEAddDeviceChangeSink(m_pMgr, this);

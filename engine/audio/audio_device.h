@@ -66,7 +66,6 @@ class CAudioDeviceEnum : public IAvDeviceEnum, public IVoiceDeviceChangeSink {
   };
 
  private:
-  IDeviceNotify* m_pNotify;
   int m_nKind;
   IVoiceDeviceMgr* m_pMgr;
   CThreadWrapper* m_pThread = nullptr;

@@ -224,19 +224,37 @@ void CLogWrapper::WriteLog(unsigned level, unsigned module, const char* text) {
   }
 }
 
+namespace {
+// Clang writes an anonymous namespace into a signature with a parenthesis and a blank; GCC's
+// spelling is the one the records carry, whichever compiler built the program.
+constexpr std::string_view kClangAnonymous = "(anonymous namespace)";
+constexpr std::string_view kAnonymous = "{anonymous}";
+}  // namespace
+
 std::string_view CLogWrapper::FunctionName(const char* signature) {
   std::string_view text(signature ? signature : "");
-  size_t paren = text.find('(');
-  if (paren == std::string_view::npos) return text;
-  size_t blank = text.rfind(' ', paren);
-  size_t begin = blank == std::string_view::npos ? 0 : blank + 1;
-  return text.substr(begin, paren - begin);
+  size_t begin = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, kClangAnonymous.size(), kClangAnonymous) == 0) {
+      i += kClangAnonymous.size() - 1;
+    } else if (text[i] == ' ') {
+      begin = i + 1;
+    } else if (text[i] == '(') {
+      return text.substr(begin, i - begin);
+    }
+  }
+  return text;
 }
 
 void CLogWrapper::BeginRecord(CRecorder& recorder, const void* object, const char* signature, int line) {
   if (object) recorder << "[this=" << object << "]";
   std::string_view function = FunctionName(signature);
-  recorder.Advance("[").Advance(function.data(), function.size());
+  recorder.Advance("[");
+  for (size_t at; (at = function.find(kClangAnonymous)) != std::string_view::npos;) {
+    recorder.Advance(function.data(), at).Advance(kAnonymous.data(), kAnonymous.size());
+    function.remove_prefix(at + kClangAnonymous.size());
+  }
+  recorder.Advance(function.data(), function.size());
   recorder << ":" << line << "][";
 }
 

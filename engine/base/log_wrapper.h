@@ -16,7 +16,7 @@ class CLogFile;
 
 class CLogWrapper {
  public:
-  enum Ordix { HEX = 0, DEC = 1 };  // 0 turns the recorder's hexadecimal switch on, 1 off
+  enum Ordix : int { HEX = 0, DEC = 1 };  // 0 turns the recorder's hexadecimal switch on, 1 off
 
   enum Level : unsigned { LEVEL_ERROR = 0, LEVEL_WARN = 1, LEVEL_INFO = 2, LEVEL_STATE = 3, LEVEL_FUNC = 4 };
 

@@ -16,7 +16,7 @@
 
 class CArmConf;
 
-class CAVBufferSwitch : public IAVBufferOwner {
+class CAVBufferSwitch final : public IAVBufferOwner {
  public:
   explicit CAVBufferSwitch(CArmConf* pConf) : m_pConf(pConf) {}
   ~CAVBufferSwitch();

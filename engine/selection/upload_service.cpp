@@ -7,14 +7,13 @@
 #include "engine/http/http_url.h"
 
 CUploadService::CUploadService(IUploadServiceSink* sink, const std::string& strAlbAddress, LONGLONG userid,
-                               LONGLONG siteid, const std::string& confid, ServiceType service,
+                               LONGLONG siteid, const std::string& confid, ServiceType /*service*/,
                                const std::string& strUploadSvr)
     : m_pSink(sink),
       m_strAlbAddress(strAlbAddress),
       m_userid(userid),
       m_siteid(siteid),
       m_confid(confid),
-      m_service(service),
       m_strUploadSvr(strUploadSvr) {
   if (m_strUploadSvr.find("http://") == std::string::npos) return;
   m_bQuery = true;

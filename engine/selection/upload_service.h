@@ -98,7 +98,6 @@ class CUploadService : public IUploadService, public IHttpRequestSink, public CT
   LONGLONG m_userid = 0;
   LONGLONG m_siteid = 0;
   std::string m_confid;
-  ServiceType m_service{};
   std::string m_strUploadSvr;
   bool m_bQuery = false;
   CSmartPointer<CUploadFile> m_current;

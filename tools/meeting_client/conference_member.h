@@ -203,7 +203,7 @@ class ConferenceMember : public IUCRoomSink {
     unsigned int m_type;
   };
 
-  class Session : public IUCSessionSink {
+  class Session final : public IUCSessionSink {
    public:
     Session(ConferenceMember& owner, uint16 type) : m_owner(owner), m_type(type) {}
     void OnRegisterConfirm(int result, DWORD userId, DWORD, const CUCResource*, DWORD) override {

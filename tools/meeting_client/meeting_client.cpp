@@ -68,7 +68,7 @@ std::string Fnv1a(const BYTE* data, DWORD len) {
 }
 
 // A module's view of its session: prints what arrives and counts data.
-class ModuleSink : public IMeetingSessionSink, public IFileBlockSink {
+class ModuleSink final : public IMeetingSessionSink, public IFileBlockSink {
  public:
   explicit ModuleSink(uint16 type) : m_type(type) {}
   void OnRegisterConfirm(int result, const CSimpleResource*, DWORD, IFileBlock* blocks) override {

@@ -27,7 +27,7 @@ int SessionRelay::Announce(uint32 roomUser, const std::vector<uint16>& types) {
 void SessionRelay::Install(CTestConferenceServer& server) {
   m_server = &server;
   using Link = CTestConferenceServer::Link;
-  server.On(227, [this](Link& link, CUcPduBase& pdu) {
+  server.On(227, [](Link& link, CUcPduBase& pdu) {
     auto& rq = static_cast<CUcSvrRoomCreateSessRqst&>(pdu);
     const uint16 type = rq.GetSessionType();
     CUcSvrRoomCreateSessRspn answer(0x10000000, rq.GetFirstId(), rq.GetFirstId(), 0, type, {}, SessionSvrId(type),

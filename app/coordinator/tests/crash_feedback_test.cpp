@@ -24,6 +24,7 @@
 #include "tests/support/qt/fake_platform_clock.h"
 #include "tests/support/qt/fake_screens.h"
 #include "tests/support/qt/python_peer.h"
+#include "corvane_source_dir.h"
 
 namespace {
 

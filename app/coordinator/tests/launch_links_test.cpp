@@ -15,6 +15,7 @@
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_screens.h"
 #include "tests/support/qt/log_lines.h"
+#include "corvane_source_dir.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "app/platform/foundation/user_defaults.h"
 #include "tests/support/qt/python_peer.h"
+#include "corvane_source_dir.h"
 
 namespace entry_test {
 

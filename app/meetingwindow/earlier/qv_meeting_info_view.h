@@ -12,7 +12,7 @@
 #include "app/viewkit/views/view.h"
 
 namespace platform {
-class Notification;
+struct Notification;
 }
 
 class QVMeetingInfoView : public QVView {

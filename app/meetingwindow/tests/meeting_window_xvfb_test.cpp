@@ -16,6 +16,7 @@
 #include "app/state/qv_meeting_center.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/window_manager.h"
+#include "corvane_source_dir.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "app/platform/drawing/resource_bundle.h"
+#include "peltrix_build_resources.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

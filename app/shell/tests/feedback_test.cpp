@@ -16,6 +16,7 @@
 #include "app/shell/yw_diagnosis_info.h"
 #include "app/util/host_utility.h"
 #include "tests/support/qt/python_peer.h"
+#include "corvane_source_dir.h"
 
 namespace {
 

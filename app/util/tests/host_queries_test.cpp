@@ -14,6 +14,7 @@
 #include "app/util/host_utility.h"
 #include "app/util/object_service.h"
 #include "tests/support/qt/log_lines.h"
+#include "corvane_source_dir.h"
 
 namespace {
 

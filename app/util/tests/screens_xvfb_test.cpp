@@ -7,6 +7,7 @@
 
 #include "app/platform/appkit/screen.h"
 #include "app/util/screen_additions.h"
+#include "corvane_source_dir.h"
 
 namespace {
 

@@ -37,6 +37,7 @@ class QVMeetingImageButton : public QVView {
   void installAllSubviews() override;
   // Centres the container (178 or 36 wide) in the bounds and fits the background to it; the size
   // is not read.
+  using QVView::layoutAllSubviews;
   void layoutAllSubviews(const platform::Size& size);
 
   qint64 tagValue() const { return tag_value_; }

@@ -33,6 +33,7 @@ class QVMeetingMutableButton : public QVView {
   void initWithFrame(const platform::Rect& frame) override;
   void installAllSubviews() override;
   // Centres the container in the bounds; the size is not read.
+  using QVView::layoutAllSubviews;
   void layoutAllSubviews(const platform::Size& size);
 
   qint64 tagValue() const { return tag_value_; }

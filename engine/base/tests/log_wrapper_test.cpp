@@ -98,6 +98,9 @@ TEST(LogWrapper, FunctionNameFromSignature) {
   EXPECT_EQ(CLogWrapper::FunctionName("main(int, char**)"), "main");
   EXPECT_EQ(CLogWrapper::FunctionName("no parenthesis"), "no parenthesis");
   EXPECT_EQ(CLogWrapper::FunctionName("static void A::B(int (*)(int))"), "A::B");
+  // Clang's spelling of an anonymous namespace is part of the name, not its parameter list.
+  EXPECT_EQ(CLogWrapper::FunctionName("int (anonymous namespace)::W::R(int)"), "(anonymous namespace)::W::R");
+  EXPECT_EQ(CLogWrapper::FunctionName("void a::(anonymous namespace)::f()"), "a::(anonymous namespace)::f");
 }
 
 TEST(LogRecorder, ConversionsAndHexSwitch) {

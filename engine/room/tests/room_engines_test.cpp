@@ -85,7 +85,8 @@ class RoomEnginesTest : public MeetingProcessesTest {
 };
 
 TEST_F(RoomEnginesTest, AHostsControlIsObeyedAndAnAttendeesIsDroppedWithALogRecord) {
-  auto [a, b] = HostAnd(8);
+  Two two = HostAnd(8);
+  ClientProcess &a = two.a, &b = two.b;
   EXPECT_EQ(Do(a, "mute 22"), "1");
   EXPECT_EQ(Do(a, "camon 22"), "1");
   ASSERT_TRUE(Until([&] { return b.Has("ev camera open"); })) << Tail(b);
@@ -108,7 +109,8 @@ TEST_F(RoomEnginesTest, AHostsControlIsObeyedAndAnAttendeesIsDroppedWithALogReco
 }
 
 TEST_F(RoomEnginesTest, LockRoleHandOverAndEjection) {
-  auto [a, b] = HostAnd(8);
+  Two two = HostAnd(8);
+  ClientProcess &a = two.a, &b = two.b;
   EXPECT_EQ(Do(a, "lock 1"), "1");
   ASSERT_TRUE(AllSee({&a, &b}, "ev lock 1"));
   EXPECT_TRUE(host.Locked());
@@ -188,7 +190,8 @@ TEST_F(RoomEnginesTest, ARollCallIsStartedAnsweredTimedOutAndPushed) {
 }
 
 TEST_F(RoomEnginesTest, PublishingAndRecordingWithTheElapsedTimeOnEveryClient) {
-  auto [a, b] = HostAnd(8);
+  Two two = HostAnd(8);
+  ClientProcess &a = two.a, &b = two.b;
   auto advanceBoth = [&](int ms) {
     Do(a, "advance " + std::to_string(ms));
     Do(b, "advance " + std::to_string(ms));
@@ -228,7 +231,8 @@ TEST_F(RoomEnginesTest, PublishingAndRecordingWithTheElapsedTimeOnEveryClient) {
 }
 
 TEST_F(RoomEnginesTest, TheRoomTokenHasOneHolderWhenBothClientsWantIt) {
-  auto [a, b] = HostAnd(1);
+  Two two = HostAnd(1);
+  ClientProcess &a = two.a, &b = two.b;
   a.Send("token get 1");
   b.Send("token get 2");
   std::string held;
@@ -255,7 +259,8 @@ TEST_F(RoomEnginesTest, TheRoomTokenHasOneHolderWhenBothClientsWantIt) {
 }
 
 TEST_F(RoomEnginesTest, TheLessonClockGoesOnAcrossAFailOverOfTheServer) {
-  auto [a, b] = HostAnd(8);
+  Two two = HostAnd(8);
+  ClientProcess &a = two.a, &b = two.b;
   EXPECT_EQ(Do(b, "lessonstart"), "0");  // only a host or presenter
   EXPECT_EQ(Do(a, "lessonstart"), "1");
   ASSERT_TRUE(AllSee({&a, &b}, "ev lessontime 0"));
@@ -266,7 +271,9 @@ TEST_F(RoomEnginesTest, TheLessonClockGoesOnAcrossAFailOverOfTheServer) {
   ASSERT_TRUE(host.DropMember(11));
   ASSERT_TRUE(host.DropMember(22));
   // Each client's room joins again on its own timer: each clock moves until it is back.
-  for (auto [c, id] : {std::pair{&a, 11}, std::pair{&b, 22}}) {
+  for (const auto& [client, user] : {std::pair{&a, 11}, std::pair{&b, 22}}) {
+    ClientProcess* c = client;
+    const int id = user;
     const std::string back = "ev join 0 " + std::to_string(id) + " 1";
     ASSERT_TRUE(Until([&] {
       Do(*c, "advance 500");
@@ -284,7 +291,8 @@ TEST_F(RoomEnginesTest, TheLessonClockGoesOnAcrossAFailOverOfTheServer) {
 }
 
 TEST_F(RoomEnginesTest, TheRoomsBroadcastsReachTheOtherClientsApplication) {
-  auto [a, b] = HostAnd(8);
+  Two two = HostAnd(8);
+  ClientProcess &a = two.a, &b = two.b;
   EXPECT_EQ(Do(a, "bcast 1 hello <all> & you"), "1");
   EXPECT_EQ(Do(a, "alarm"), "1");
   EXPECT_EQ(Do(a, "setdata mute.all 1"), "1");

@@ -37,7 +37,7 @@ struct _UCMultiMediaInfo {
   long long m_llTotalTime = 0;
 };
 
-enum VOD_TYPE { VOD_TYPE_LOCAL = 1, VOD_TYPE_SERVER = 2, VOD_TYPE_RELAY = 3 };
+enum VOD_TYPE : int { VOD_TYPE_LOCAL = 1, VOD_TYPE_SERVER = 2, VOD_TYPE_RELAY = 3 };
 
 class ILivedemandSink {
  public:

@@ -63,7 +63,7 @@ class Args {
   bool any_ = false;
 };
 
-class FakeRoutine : public IRoutine {
+class FakeRoutine final : public IRoutine {
  public:
   FakeRoutine() = default;
   ~FakeRoutine() = default;

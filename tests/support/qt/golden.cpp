@@ -1,4 +1,5 @@
 #include "tests/support/qt/golden.h"
+#include "corvane_source_dir.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -54,6 +55,10 @@ ImageDifference compareImages(const QImage& expected, const QImage& actual, int 
     }
   }
   return result;
+}
+
+QString sourceTreePath(const QString& relative) {
+  return QStringLiteral(PELTRIX_SOURCE_DIR "/") + relative;
 }
 
 ::testing::AssertionResult matchesGoldenFile(const QImage& image, const QString& golden_path,

@@ -36,12 +36,14 @@ ImageDifference compareImages(const QImage& expected, const QImage& actual, int 
 ::testing::AssertionResult matchesGoldenFile(const QImage& image, const QString& golden_path,
                                              const QString& name, GoldenTolerance tolerance);
 
+// The path of a file of the source tree, given relative to its root.
+QString sourceTreePath(const QString& relative);
+
 #ifdef PELTRIX_TEST_DIR
 inline ::testing::AssertionResult matchesGolden(const QImage& image, const QString& name,
                                                 GoldenTolerance tolerance = {}) {
   return matchesGoldenFile(image,
-                           QStringLiteral(PELTRIX_SOURCE_DIR "/" PELTRIX_TEST_DIR "/golden/") + name +
-                               QStringLiteral(".png"),
+                           sourceTreePath(QStringLiteral(PELTRIX_TEST_DIR "/golden/") + name + QStringLiteral(".png")),
                            name, tolerance);
 }
 #endif

@@ -1,4 +1,5 @@
 #include "tests/support/qt/pinned_environment.h"
+#include "corvane_source_dir.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>

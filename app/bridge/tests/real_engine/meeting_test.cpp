@@ -19,6 +19,7 @@
 #include "tests/support/loopback_peer.h"
 #include "tools/meeting_client/client_group.h"
 #include "tools/meeting_client/client_process.h"
+#include "corvane_source_dir.h"
 
 namespace bridge_test {
 namespace {

@@ -33,6 +33,7 @@
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/log_lines.h"
 #include "tools/meeting_client/client_process.h"
+#include "corvane_source_dir.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ namespace {
 using namespace video_test;
 
 // The manager's sink: makes the camera records and records what it is told.
-class RecordingSink : public CUcDeviceManagerSink {
+class RecordingSink final : public CUcDeviceManagerSink {
  public:
   explicit RecordingSink(CUcVideoEngine* engine) : m_pEngine(engine) {}
   void OnDeviceAdd(CDevice* device, int count) override { added.push_back({device, count}); }

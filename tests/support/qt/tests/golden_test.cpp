@@ -1,4 +1,5 @@
 #include "tests/support/qt/golden.h"
+#include "corvane_source_dir.h"
 
 
 #include <QtCore/QFileInfo>
