@@ -132,8 +132,10 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
     # Nothing confirms the hand: the wheel runs until the time-out shows the red message, no
     # sooner than 8 s after the press (a time seen late on a loaded machine only makes it later:
     # the upper side is a deadline, not a requirement of the test).
-    running() { shot_part hand_running "$hand_part" && (($(differ hand_before hand_running) > 1000)); }
+    # The wheel turns: the item looks unlike before the press, and moves.
+    running() { ! hand_still && (($(differ hand_before hand_b) > 1000)); }
     wait_until 30 running || fail "no wheel while the hand-up waits"
+    cp "$artifacts/hand_b.png" "$artifacts/hand_running.png"
     red() { shot_part message "$message_part" && (($(reds message) > 2000)); }
     wait_until 90 red || fail "no time-out message within 90 s of the press"
     appeared=$(date +%s.%N)
