@@ -26,6 +26,8 @@
 # DIR/screenshot.png. It ends with Peltrix's exit status and stops what it started.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=tests/support/wait_until.sh
+. "$root/tests/support/wait_until.sh"
 usage() {
   echo "usage: start_meeting.sh BUILD [--run DIR] [--code CODE] [--server HOST[:PORT]]" \
     "[--conference HOST:PORT] [--host] [--name NAME] ['kavrin://...']" >&2
@@ -118,11 +120,8 @@ else
   mkdir -p "$home/stub"
   python3 "$root/tools/site_stub/site_stub.py" "${stub_args[@]}" >"$run/site_stub.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 300); do
-    ! grep -q "^link=" "$run/site_stub.log" || break
-    kill -0 "${pids[0]}" 2>/dev/null || break
-    sleep 0.1
-  done
+  stub_ready() { grep -q "^link=" "$run/site_stub.log" || ! kill -0 "${pids[0]}" 2>/dev/null; }
+  wait_until 60 stub_ready || true
   http=$(head -1 "$run/site_stub.log")
   tls=$(sed -n "s/^tls=//p" "$run/site_stub.log")
   ca=$(sed -n "s/^ca=//p" "$run/site_stub.log")
@@ -165,13 +164,10 @@ pids+=($!)
 read -r -t 30 number <"$dir/display"
 export DISPLAY=":$number" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
 # A window mapped while openbox is still taking over the screen can stay unmapped: start Peltrix
-# once openbox runs its start-up command, which it does when it manages the screen (at most 30 s).
+# once openbox runs its start-up command, which it does when it manages the screen.
 openbox --sm-disable --startup "touch $dir/wm-ready" >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 300); do
-  [[ ! -e "$dir/wm-ready" ]] || break
-  sleep 0.1
-done
+wait_until 60 test -e "$dir/wm-ready" || true
 "$program" "${args[@]}" &
 app=$!
 pids+=("$app")

@@ -1,4 +1,8 @@
-# Sourced by the program tests inside their X server (bash; the caller defines fail).
+# shellcheck shell=bash
+# Sourced by the program tests inside their X server (bash; the caller defines fail). It brings
+# wait_until and the picture helpers of tests/support/wait_until.sh with it.
+# shellcheck source=tests/support/wait_until.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/wait_until.sh"
 #
 # start_site_stub <source folder> <artifacts folder> <home> [stub option...]: starts
 # tools/site_stub with its folder in the home, the options after the home (--conference ...) and
@@ -13,15 +17,18 @@ start_site_stub() {
   : >"$artifacts/site_stub.log"
   python3 "$source/tools/site_stub/site_stub.py" --dir "$home/stub" "$@" >"$artifacts/site_stub.log" 2>&1 &
   stub=$!
-  for _ in $(seq 300); do
-    grep -q "^ca=" "$artifacts/site_stub.log" && break
-    kill -0 "$stub" 2>/dev/null || fail "the site stub ended early: $(cat "$artifacts/site_stub.log")"
-    sleep 0.1
-  done
+  stub_log=$artifacts/site_stub.log
+  wait_until 60 stub_listens || fail "the site stub did not start: $(cat "$stub_log")"
   http=$(head -1 "$artifacts/site_stub.log")
   tls=$(sed -n "s/^tls=//p" "$artifacts/site_stub.log")
   ca=$(sed -n "s/^ca=//p" "$artifacts/site_stub.log")
   [[ -n "$http" && -n "$tls" && -n "$ca" ]] || fail "the site stub did not start"
+}
+
+stub_listens() {
+  grep -q "^ca=" "$stub_log" && return 0
+  kill -0 "$stub" 2>/dev/null || fail "the site stub ended early: $(cat "$stub_log")"
+  return 1
 }
 
 # use_home <home>: Peltrix's settings (the server setting on the stub's quick-login port), data,
@@ -31,7 +38,8 @@ start_site_stub() {
 use_home() {
   local home=$1
   mkdir -p "$home/.config/Peltrix" "$home/.local/share" "$home/.cache"
-  mkdir -m 0700 -p "$home/run"
+  mkdir -p "$home/run"
+  chmod 0700 "$home/run"
   printf "[General]\nServerIP=localhost\nServerPort=%s\n" "$tls" >"$home/.config/Peltrix/Peltrix.conf"
   export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
   export XDG_RUNTIME_DIR=$home/run PELTRIX_EXTRA_CA_FILE=$ca
@@ -50,6 +58,7 @@ join_by_link() {
 # shown_window <width...>: sets window, X, Y, W and H (its client area on the screen; xdotool
 # getwindowgeometry counts the offset in the window manager's frame twice) from the shown window
 # of the program (pid) that has one of these widths; answers 1 while there is none.
+# shellcheck disable=SC2034  # the window's place is the caller's
 shown_window() {
   local id info w want
   window="" X=0 Y=0 W=0 H=0
@@ -67,13 +76,16 @@ shown_window() {
   [[ -n "$window" ]]
 }
 
+# shown_alive <log file> <width...>: shown_window, and the caller's fail with the log's end once
+# the program has ended.
+shown_alive() {
+  local log=$1
+  shift
+  shown_window "$@" && return 0
+  kill -0 "$pid" 2>/dev/null || fail "Peltrix ended early: $(tail -5 "$log")"
+  return 1
+}
+
 # meeting_window <log file>: waits for the meeting window (1290 or 1291 wide) and sets window, X,
 # Y, W and H; the log's end tells why when none comes.
-meeting_window() {
-  for _ in $(seq 900); do  # a sanitizer build under load joins slowly
-    shown_window 1290 1291 && return 0
-    kill -0 "$pid" 2>/dev/null || fail "Peltrix ended early: $(tail -5 "$1")"
-    sleep 0.1
-  done
-  fail "no meeting window: $(tail -5 "$1")"
-}
+meeting_window() { wait_until 120 shown_alive "$1" 1290 1291 || fail "no meeting window: $(tail -5 "$1")"; }

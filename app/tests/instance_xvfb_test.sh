@@ -13,6 +13,8 @@
 #   stale      the lock names a sleep process of the test: the alert's "关闭运行程序" signals
 #              nothing, the sleep survives, and Peltrix goes on
 #   last       closing the login window outside a meeting ends Peltrix through its quit decision
+# Every wait is for a state, with a deadline (tests/support/wait_until.sh) that the ctest TIMEOUT
+# stays above.
 set -euo pipefail
 case_name=$1
 program=$2
@@ -38,36 +40,47 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   # A launch link of the stub s portal for user 1 with the meeting code.
   link=kavrin://$(python3 -c "import binascii,sys; h=lambda t: binascii.hexlify(t.encode()).decode(); print(h(\"api=http://127.0.0.1:%s/portal/ok\nevtID=8830021\nuserID=1\nsiteID=42\nupdateRoot=\nproductName=meet\nproductLang=zh_CN\n\" % sys.argv[1]) + \"-\" + h(\"8899\"))" "$http")
 
-  # window <pid> <"login"|"other">: the id, x, y, width and height of a shown window of the
-  # process (the login window is 1008 wide), empty after 60 s without one.
-  window() {
-    for _ in $(seq 600); do
-      for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
-        info=$(xwininfo -id "$id" 2>/dev/null) || continue
-        w=$(sed -n "s/^ *Width: *//p" <<<"$info")
-        h=$(sed -n "s/^ *Height: *//p" <<<"$info")
-        if [[ ( $2 == login && $w == 1008 ) || ( $2 == other && $w -gt 200 && $w -lt 1000 && $h -gt 100 ) ]]; then
-          echo "$id $(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info") $(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info") $w $(sed -n "s/^ *Height: *//p" <<<"$info")"
-          return
+  # shown <pid> <kind...>: sets found to the id, x, y, width and height of a shown window of the
+  # process of one of the kinds ("login": 1008 wide; "other": an alert); answers 0 also once the
+  # process has ended, with found empty.
+  shown() {
+    local pid=$1 id info w h kind
+    shift
+    found=""
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+      info=$(xwininfo -id "$id" 2>/dev/null) || continue
+      w=$(sed -n "s/^ *Width: *//p" <<<"$info")
+      h=$(sed -n "s/^ *Height: *//p" <<<"$info")
+      for kind in "$@"; do
+        if [[ ( $kind == login && $w == 1008 ) || ( $kind == other && $w -gt 200 && $w -lt 1000 && $h -gt 100 ) ]]; then
+          found="$id $(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info") $(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info") $w $h $kind"
+          return 0
         fi
       done
-      kill -0 "$1" 2>/dev/null || return 0
-      sleep 0.1
     done
+    ! kill -0 "$pid" 2>/dev/null
   }
+  # window <pid> <kind...>: the id, x, y, width, height and kind of a shown window of the process
+  # of one of the kinds, empty when none comes (or the process ends).
+  window() {
+    wait_until 90 shown "$@" || true
+    echo "$found"
+  }
+  gone() { ! kill -0 "$1" 2>/dev/null; }
   # ended <pid> <seconds>: waits for the process to end; status is its exit status, or
   # "running".
   ended() {
     status=0
-    for _ in $(seq $(($2 * 10))); do
-      kill -0 "$1" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$1" 2>/dev/null; then
+    if ! wait_until "$2" gone "$1"; then
       status=running
       return
     fi
     wait "$1" || status=$?
+  }
+  # painted <x> <y> <w> <h>: a shot of the screen holds more than one colour in that rectangle.
+  painted() {
+    import -window root "$artifacts/alert.png" &&
+      (($(convert "$artifacts/alert.png" -crop "$3x$4+$1+$2" -format "%k" info:) > 1))
   }
   start_first() {
     "$program" >"$artifacts/first.log" 2>&1 &
@@ -78,12 +91,11 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   # The alert of the second copy: its first (default) button is the rightmost, the second the
   # 100-point one 40 to its left, both 24 above the bottom edge.
   answer_alert() {
-    read -r id x y w h <<<"$(window "$second" other)"
+    read -r id x y w h _ <<<"$(window "$second" other)"
     [[ -n "${id:-}" ]] || fail "the second copy shows no alert"
-    sleep 1  # let it paint
-    import -window root "$artifacts/alert.png"
+    wait_until 30 painted "$x" "$y" "$w" "$h" || fail "the alert was not painted (the screen: alert.png)"
     echo "alert window $id at $x,$y $w x $h" >"$artifacts/alert.txt"
-    xdotool windowactivate --sync "$id" 2>/dev/null || true
+    wait_until 30 active "$id" || fail "openbox did not activate the alert"
     if [[ $1 == first ]]; then
       xdotool mousemove --sync $((x + w - 100)) $((y + h - 37)) click 1
     else
@@ -107,13 +119,10 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
         second=$!
       fi
       pids+=("$second")
-      ended "$second" 60
+      ended "$second" 90
       [[ $status == 0 ]] || fail "the second start ended with $status"
-      for _ in $(seq 300); do
-        grep -q "^portal ok eventId=8830021 userId=1 siteId=42" "$artifacts/site_stub.log" && break
-        sleep 0.1
-      done
-      grep -q "^portal ok eventId=8830021 userId=1 siteId=42" "$artifacts/site_stub.log" || fail "the first copy did not ask the portal"
+      wait_until 60 grep -q "^portal ok eventId=8830021 userId=1 siteId=42" "$artifacts/site_stub.log" ||
+        fail "the first copy did not ask the portal"
       after=$(logs)
       ((after == before)) || fail "the second start left a log file ($after)"
       if [[ $case_name == link ]]; then
@@ -132,14 +141,14 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
       pids+=("$second")
       if [[ $case_name == close ]]; then
         answer_alert first
-        ended "$first" 20
+        ended "$first" 60
         [[ $status != running ]] || fail "the first copy still runs"
         [[ -n "$(window "$second" login)" ]] || fail "the second copy shows no login window"
         kill -0 "$second" || fail "the second copy ended"
         echo "the stopped copy was closed and the second went on"
       else
         answer_alert second
-        ended "$second" 30
+        ended "$second" 60
         [[ $status == 0 ]] || fail "the second copy ended with $status"
         kill -0 "$first" || fail "the first copy ended"
         echo "the second copy ended with 0; the stopped one stays"
@@ -154,8 +163,9 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
       "$program" >"$artifacts/second.log" 2>&1 &
       second=$!
       pids+=("$second")
-      read -r id _ <<<"$(window "$second" other)"
-      if [[ -n "${id:-}" ]]; then
+      # The alert may come first, or the login window at once.
+      read -r _ _ _ _ _ kind <<<"$(window "$second" other login)"
+      if [[ "${kind:-}" == other ]]; then
         answer_alert first
       fi
       [[ -n "$(window "$second" login)" ]] || fail "Peltrix shows no login window"
@@ -165,16 +175,10 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
     last)
       start_first
       read -r id _ <<<"$(window "$first" login)"
-      # Under load openbox can take the close before the window is active: it is asked again
-      # while the login window still shows.
-      for _ in 1 2 3; do
-        xdotool windowactivate "$id" 2>/dev/null || true
-        sleep 0.3
-        xdotool key --clearmodifiers alt+F4
-        ended "$first" 10
-        [[ $status == running ]] && xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" || break
-      done
-      [[ $status != running ]] || ended "$first" 20
+      # openbox closes its active window.
+      wait_until 30 active "$id" || fail "openbox did not activate the login window"
+      xdotool key --clearmodifiers alt+F4
+      ended "$first" 60
       [[ $status == 0 ]] || fail "Peltrix ended with $status after its last window closed"
       echo "closing the login window ended Peltrix with 0"
       ;;

@@ -7,7 +7,8 @@
 # must match meeting_window.png: three columns, the logo, the right column with its empty video
 # and attendee containers, the multimedia area, no overlay. A click on the collapse strip folds
 # the right column to its 8-point strip, and the picture must match meeting_window_collapsed.png.
-# With PELTRIX_UPDATE_GOLDENS=1 the pictures become the references instead.
+# With PELTRIX_UPDATE_GOLDENS=1 the pictures become the references instead. Shots are taken until
+# one matches, for a deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above.
 # Pictures, the stub's request log and the program's output go to the artifacts folder.
 set -euo pipefail
 program=$1
@@ -39,35 +40,16 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   done
   grep -q "^quickLogin username=" "$artifacts/site_stub.log" || fail "the launch link did not reach the quick login"
 
-  # The window'"'"'s contents only, cut from the screen (no frame of the window manager).
+  # The window'"'"'s contents only, cut from the screen (no frame of the window manager), for settled.
   shot() {
-    sleep 1.0  # the collapse runs 0.3 s; let everything paint
-    import -window root "$artifacts/screen.png"
-    convert "$artifacts/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage "$artifacts/$1.png"
+    import -window root "$artifacts/screen.png" &&
+      convert "$artifacts/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage "$artifacts/$1.png"
   }
-  # Matches the golden, or becomes it.
-  matches() {
-    if [[ "${PELTRIX_UPDATE_GOLDENS:-}" == 1 ]]; then
-      cp "$artifacts/$1.png" "$golden/$1.png"
-      return 0
-    fi
-    [[ -f "$golden/$1.png" ]] || fail "no reference $golden/$1.png"
-    local size differ
-    size=$(identify -format "%wx%h" "$artifacts/$1.png")
-    [[ "$size" == "$(identify -format "%wx%h" "$golden/$1.png")" ]] || fail "$1 is $size"
-    differ=$(compare -metric AE -fuzz 4% "$golden/$1.png" "$artifacts/$1.png" "$artifacts/$1.diff.png" 2>&1 || true)
-    echo "$1: $differ pixels differ"
-    # Half a percent of the pixels, as the other goldens allow.
-    ((differ < W * H / 200)) || fail "$1 does not match its reference ($differ pixels differ)"
-  }
-  sleep 4  # the join banner fades after its 3 s
-  shot meeting_window
-  matches meeting_window
+  settled 60 meeting_window  # once the join banner has faded after its 3 s
   # The collapse strip: the left 8 points of the right column, 396 from the right edge.
   xdotool mousemove --sync $((X + W - 396 + 4)) $((Y + H / 2)) click 1
   xdotool mousemove --sync $((X + 400)) $((Y + H / 2))  # off the strip: no hover colour
-  shot meeting_window_collapsed
-  matches meeting_window_collapsed
+  settled 30 meeting_window_collapsed  # the fold runs 0.3 s
   changed=$(compare -metric AE "$artifacts/meeting_window.png" "$artifacts/meeting_window_collapsed.png" null: 2>&1 || true)
   ((changed > 1000)) || fail "the click did not fold the right column"
   echo "meeting window $window ($W x $H) shown after the launch link, folded by its strip"

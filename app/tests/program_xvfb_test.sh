@@ -8,7 +8,8 @@
 # form, the quick login reaches the stub, and once the meeting is joined on the engine's local
 # server the login window is gone.
 # login.png, typed.png, joining.png and joined.png in the artifacts folder show the steps;
-# site_stub.log is the stub's request log and peltrix.log the program's output.
+# site_stub.log is the stub's request log and peltrix.log the program's output. Every wait is
+# for a state, with a deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above.
 set -euo pipefail
 program=$1
 artifacts=$2
@@ -30,17 +31,9 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   "$1" >"$artifacts/peltrix.log" 2>&1 &
   pid=$!
   # The login window: the shown window of the program that is 1008 wide.
-  for _ in $(seq 600); do  # a sanitizer build under load starts slowly
-    shown_window 1008 && break
-    kill -0 "$pid" 2>/dev/null || fail "Peltrix ended early"
-    sleep 0.1
-  done
-  [[ -n "$window" ]] || fail "no login window 1008 wide"
+  wait_until 90 shown_alive "$artifacts/peltrix.log" 1008 || fail "no login window 1008 wide"
   ((H == 715 || H == 716)) || fail "the login window is $W x $H"
-  shot() {
-    sleep 0.8  # let it paint
-    import -window root "$artifacts/$1.png"
-  }
+  shot() { import -window root "$artifacts/$1.png"; }
   # The pixels of a field (a window rectangle) that differ between two shots.
   changed() {
     local crop="252x28+$((X + 378))+$((Y + $3))"
@@ -53,43 +46,40 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   # At s = 0.7 the form is 358.4 x 200 with its top 334 below the window top: the name field at
   # window rows 354 to 382, the password field at 402 to 430 and the button at 450 to 480, all
   # 252 wide from x 378.
-  shot login
-  colours=$(convert "$artifacts/login.png" -format "%k" info:)
-  ((colours > 1)) || fail "the screenshot is blank"
+  # The login window painted: its picture holds more than one colour, and a second shot shows
+  # its fields as the first did (but for a caret: fewer pixels than typing changes).
+  painted() {
+    shot login && (($(convert "$artifacts/login.png" -format "%k" info:) > 1)) || return 1
+    shot login_again && (($(changed login login_again 354) <= 20 && $(changed login login_again 402) <= 20))
+  }
+  wait_until 60 painted || fail "the login window was not painted (the screen: login.png)"
   click 504 368
   xdotool type --delay 60 "Ann Lee"
   click 504 416
   xdotool type --delay 60 "8899"  # the meeting code of the stub
-  shot typed
-  name=$(changed login typed 354)
-  code=$(changed login typed 402)
+  # Shots until both fields show what was typed.
+  typed() {
+    shot typed || return 1
+    name=$(changed login typed 354) code=$(changed login typed 402)
+    ((name > 20 && code > 20))
+  }
+  wait_until 30 typed || fail "typing did not reach the fields (pixels changed: name $name, meeting code $code)"
   echo "field pixels changed: name $name, meeting code $code"
-  ((name > 20)) || fail "typing did not reach the name field"
-  ((code > 20)) || fail "typing did not reach the meeting-password field"
   click 504 465
-  # The joining overlay replaces the form: the area of the name field changes again (a loaded
-  # machine may take a while to show it, so shots are taken until it does, for a bounded time).
+  # The joining overlay replaces the form: the area of the name field changes again.
   overlay=0
-  for _ in $(seq 25); do
-    shot joining
-    overlay=$(changed typed joining 354)
-    ((overlay > 20)) && break
-  done
+  joining() { shot joining && overlay=$(changed typed joining 354) && ((overlay > 20)); }
+  wait_until 30 joining || fail "the joining overlay did not replace the form ($overlay pixels changed)"
   echo "form area pixels changed by the click: $overlay"
-  ((overlay > 20)) || fail "the joining overlay did not replace the form"
   # The quick login reaches the stub, the engine joins on its local server and the login window
   # closes (a failed join brings the form back with an alert instead).
-  gone=0
-  for _ in $(seq 600); do
-    if ! xwininfo -id "$window" 2>/dev/null | grep -q "IsViewable"; then
-      gone=1
-      break
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  login_gone() {
+    xwininfo -id "$window" 2>/dev/null | grep -q "IsViewable" || return 0
+    kill -0 "$pid" 2>/dev/null || fail "Peltrix ended with its login window shown: $(tail -5 "$artifacts/peltrix.log")"
+    return 1
+  }
+  wait_until 90 login_gone || fail "the login window is still shown: $(tail -5 "$artifacts/peltrix.log")"
   shot joined
   grep -q "^quickLogin username=Ann Lee pCode=8899" "$artifacts/site_stub.log" || fail "the quick login did not reach the stub"
-  ((gone)) || fail "the login window is still shown: $(tail -5 "$artifacts/peltrix.log")"
   echo "login window $window at $X, $Y ($W x $H) closed after the join; shots in $artifacts"
 ' program_xvfb_test "$program" "$artifacts" "$here/../.."

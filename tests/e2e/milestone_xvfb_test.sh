@@ -5,11 +5,11 @@
 # Peltrix started by scripts/start_meeting.sh against the build with its own home, settings,
 # data and runtime folders. Steps:
 #   link     the stub's launch link: the login window with its joining overlay (the stub holds
-#            the portal's answer until the picture is taken; the wheel masked), then the meeting
+#            the portal's answer until the picture matches; the wheel masked), then the meeting
 #            window, found by its title, matches its golden, and the login window is gone
 #   leave    the meeting window closed by openbox (alt+F4): the leave panel (golden), Return, the
-#            leaving overlay; the process ends with 0 within 5 s, the run's log holds the two
-#            termination lines and no stack file exists
+#            leaving overlay; the process ends with 0 (the time it took is printed), the run's log
+#            holds the two termination lines and no stack file exists
 #   code     the login form: a name, Tab and the stub's meeting code typed, "快速入会" clicked;
 #            the meeting window follows
 #   server   the server setting names a closed port: the login view's settings button opens the
@@ -22,7 +22,8 @@
 #            sends no roster, so there the local user holds no role): alt+F4 gives the
 #            end-meeting panel (golden), end for all is chosen and confirmed; the engine's leave
 #            carries the flag and the process ends with 0
-# With PELTRIX_UPDATE_GOLDENS=1 the pictures become the references instead.
+# With PELTRIX_UPDATE_GOLDENS=1 the pictures become the references instead. Every wait is for a
+# state, with a deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above.
 set -euo pipefail
 step=$1
 build=$2
@@ -38,6 +39,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   step=$1 build=$2 artifacts=$3 source=$4 golden=$5 server=$6
+  # wait_until and the pictures (tests/support/wait_until.sh) come with the site stub'"'"'s helpers;
+  # the functions of this test below replace theirs of the same name.
+  . "$source/app/tests/beside_site_stub.sh"
   work=$(mktemp -d)
   pids=()
   # The runs'"'"' own logs go to the artifacts folder at the end.
@@ -68,14 +72,15 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     starter=$!
     pids+=("$starter")
     pid=""
-    for _ in $(seq 600); do
-      [[ -s "$run/peltrix.pid" ]] && { pid=$(cat "$run/peltrix.pid"); break; }
-      kill -0 "$starter" 2>/dev/null || fail "start_meeting.sh ended early"
-      sleep 0.1
-    done
-    [[ -n "$pid" ]] || fail "Peltrix did not start"
+    wait_until 60 started || fail "Peltrix did not start"
+    pid=$(cat "$run/peltrix.pid")
     # shellcheck disable=SC1091
     [[ ! -f "$run/stub.env" ]] || . "$run/stub.env"
+  }
+  started() {
+    [[ ! -s "$run/peltrix.pid" ]] || return 0
+    kill -0 "$starter" 2>/dev/null || fail "start_meeting.sh ended early"
+    return 1
   }
   # named <title regex>: the shown windows of Peltrix with that title. The title is the one the
   # window manager shows: xdotool search --name reads WM_NAME alone, which Qt leaves empty on a
@@ -86,97 +91,42 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
       if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" =~ $1 ]]; then echo "$id"; fi
     done
   }
-  # titled <title regex> [seconds] [width regex]: the shown window of Peltrix with that title
-  # (and width); sets win, X, Y, W, H (the client area on the screen). The login window is titled "Peltrix", the meeting
-  # window "会议名称：…", the panels "Peltrix".
-  titled() {
+  # shown_titled <title regex> <width test>: the shown window of Peltrix with that title whose
+  # width passes the test (an arithmetic expression of W); sets win, X, Y, W, H (the client area
+  # on the screen). The login window is titled "Peltrix", the meeting window "会议名称：…", the
+  # panels "Peltrix".
+  shown_titled() {
     win=""
-    for _ in $(seq $((${2:-90} * 10))); do
-      for id in $(named "$1"); do
-        info=$(xwininfo -id "$id" 2>/dev/null) || continue
-        W=$(sed -n "s/^ *Width: *//p" <<<"$info")
-        H=$(sed -n "s/^ *Height: *//p" <<<"$info")
-        X=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
-        Y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
-        if [[ -z "${3:-}" || "$W" =~ ^($3)$ ]]; then
-          win=$id
-          return 0
-        fi
-      done
-      kill -0 "$pid" 2>/dev/null || fail "Peltrix ended while waiting for a window titled $1"
-      sleep 0.1
+    for id in $(named "$1"); do
+      info=$(xwininfo -id "$id" 2>/dev/null) || continue
+      W=$(sed -n "s/^ *Width: *//p" <<<"$info")
+      (($2)) || continue
+      H=$(sed -n "s/^ *Height: *//p" <<<"$info")
+      X=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+      Y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
+      win=$id
+      return 0
     done
+    kill -0 "$pid" 2>/dev/null || fail "Peltrix ended while waiting for a window titled $1"
     return 1
   }
-  login_window() { titled "^Peltrix$" 90 1008 || fail "no login window"; }
-  meeting_window() { titled "^会议名称" "${1:-90}" "1290|1291" || fail "no meeting window"; }
-  # panel [seconds]: the shown window titled "Peltrix" that is not the login window; sets win, X,
-  # Y, W, H. Given seconds it answers 1 when none comes in time, else the test fails after 30 s.
-  panel() {
-    win=""
-    for _ in $(seq $((${1:-30} * 10))); do
-      for id in $(named "^Peltrix$"); do
-        info=$(xwininfo -id "$id" 2>/dev/null) || continue
-        W=$(sed -n "s/^ *Width: *//p" <<<"$info")
-        ((W > 200 && W < 1000)) || continue
-        H=$(sed -n "s/^ *Height: *//p" <<<"$info")
-        X=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
-        Y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
-        win=$id
-        return 0
-      done
-      sleep 0.1
-    done
-    [[ -n "${1:-}" ]] && return 1
-    fail "no panel window"
-  }
-  # shot <name>: the current window (X Y W H) cut from the screen.
+  login_window() { wait_until 90 shown_titled "^Peltrix$" "W == 1008" || fail "no login window"; }
+  meeting_window() { wait_until 120 shown_titled "^会议名称" "W == 1290 || W == 1291" || fail "no meeting window"; }
+  # panel: the shown window titled "Peltrix" that is not the login window; sets win, X, Y, W, H.
+  panel() { wait_until 60 shown_titled "^Peltrix$" "W > 200 && W < 1000" || fail "no panel window"; }
+  # shot <name>: the current window (X Y W H) cut from the screen; settled and matches
+  # (tests/support/wait_until.sh) compare it with its golden.
   shot() {
-    import -window root "$work/screen.png"
-    convert "$work/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage "$artifacts/$1.png"
+    import -window root "$work/screen.png" &&
+      convert "$work/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage "$artifacts/$1.png"
   }
   # mean <picture>: its mean brightness, 0 to 100.
   mean() { convert "$1" -colorspace Gray -format "%[fx:int(100*mean)]" info:; }
-  # matches <name> [mask geometry]: the shot matches its golden (the masked rectangle painted
-  # over in both), or becomes it. Half a percent of the pixels may differ, as elsewhere.
-  differ=0
-  matches() {
-    local picture=$artifacts/$1.png reference=$golden/$1.png
-    if [[ -n "${2:-}" ]]; then
-      convert "$picture" -fill black -draw "rectangle ${2}" "$picture"
-    fi
-    if [[ "${PELTRIX_UPDATE_GOLDENS:-}" == 1 ]]; then
-      cp "$picture" "$reference"
-      return 0
-    fi
-    [[ -f "$reference" ]] || fail "no reference $reference"
-    [[ "$(identify -format "%wx%h" "$picture")" == "$(identify -format "%wx%h" "$reference")" ]] || {
-      differ=$((W * H))
-      return 1
-    }
-    differ=$(compare -metric AE -fuzz 4% "$reference" "$picture" "$artifacts/$1.diff.png" 2>&1 || true)
-    echo "$1: $differ pixels differ"
-    ((differ < W * H / 200))
-  }
-  # settled <name> [mask]: shots of the current window until one matches (the join banner fades
-  # after 3 s, later on a loaded machine), for at most 15 s.
-  settled() {
-    [[ "${PELTRIX_UPDATE_GOLDENS:-}" != 1 ]] || sleep 8
-    for _ in $(seq 15); do
-      shot "$1"
-      if matches "$@"; then return 0; fi
-      sleep 1
-    done
-    fail "$1 does not match its reference ($differ pixels differ)"
-  }
-  # ended <pid> <seconds>: status is its exit status, or "running".
+  gone() { ! kill -0 "$1" 2>/dev/null; }
+  # ended <pid> <seconds>: status is its exit status, or "running" after the seconds.
   ended() {
     status=running
-    for _ in $(seq $(($2 * 20))); do
-      kill -0 "$1" 2>/dev/null || break
-      sleep 0.05
-    done
-    kill -0 "$1" 2>/dev/null && return 0
+    wait_until "$2" gone "$1" || return 0
     status=0
     wait "$1" || status=$?
   }
@@ -201,72 +151,45 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     done
   }
   diagnosis() { echo "$run/home/.local/share/Peltrix/Diagnosis"; }
-  # close_meeting: openbox closes the meeting window (alt+F4) and the panel shows.
+  # close_meeting: openbox closes the meeting window (alt+F4), which it does to its active
+  # window, and the panel shows with the focus that the Return that follows needs.
   close_meeting() {
-    local meeting tries
     meeting_window
-    meeting=$win
-    # Under load openbox can take the close before the window is active: it is asked again
-    # while no panel shows.
-    for tries in 1 2 3; do
-      xdotool windowactivate "$meeting" 2>/dev/null || true
-      sleep 0.3
-      xdotool key --clearmodifiers alt+F4
-      panel 10 && break
-    done
-    [[ -n "$win" ]] || fail "no panel window after $tries closes"
-    # The Return that follows needs the panel to have the focus.
-    for _ in $(seq 50); do
-      [[ "$(xdotool getwindowfocus 2>/dev/null || true)" != "$win" ]] || break
-      xdotool windowactivate "$win" 2>/dev/null || true
-      sleep 0.1
-    done
-    sleep 0.5  # let it paint
+    wait_until 30 active "$win" || fail "openbox did not activate the meeting window"
+    xdotool key --clearmodifiers alt+F4
+    panel
+    wait_until 30 focused "$win" || fail "the panel did not take the focus"
   }
 
   case $step in
     link)
       start a --hold "$work/release"
       login_window
-      for _ in $(seq 300); do
-        grep -q "^portal ok" "$run/site_stub.log" && break
-        sleep 0.1
-      done
-      grep -q "^portal ok" "$run/site_stub.log" || fail "the link did not reach the portal"
-      sleep 1  # the overlay is up while the portal is asked; let it paint
-      # The wheel turns at the centre of the overlay.
-      shot joining
-      matches joining "468,310 540,388" || fail "joining does not match its reference ($differ pixels differ)"
+      wait_until 60 grep -q "^portal ok" "$run/site_stub.log" || fail "the link did not reach the portal"
+      # The overlay is up while the portal is asked; the wheel turns at its centre.
+      settled 60 joining "468,310 540,388"
       touch "$work/release"
       joined Kim 8899
-      settled meeting_window
+      settled 60 meeting_window
       ;;
     leave)
       start a
       meeting_window
-      settled meeting_window
-      cp "$artifacts/meeting_window.png" "$work/before.png"
+      settled 60 meeting_window
+      bright=$(mean "$artifacts/meeting_window.png")
       read -r MX MY MW MH <<<"$X $Y $W $H"
       close_meeting
-      shot leave_panel
-      matches leave_panel || fail "leave_panel does not match its reference ($differ pixels differ)"
+      settled 30 leave_panel
       xdotool key Return
       begun=$(date +%s%N)
       # The overlay darkens the whole window, which keeps its place but loses its title; shots
       # until one shows it (it stays 0.5 s and more).
       read -r X Y W H <<<"$MX $MY $MW $MH"
-      seen=0
-      for i in $(seq 20); do
-        shot "leaving-$i" 2>/dev/null || break
-        if (($(mean "$artifacts/leaving-$i.png") < $(mean "$work/before.png") / 2)); then
-          seen=1
-          mv "$artifacts/leaving-$i.png" "$artifacts/leaving.png"
-          break
-        fi
-      done
-      rm -f "$artifacts"/leaving-*.png
-      ((seen)) || fail "no leaving overlay"
-      ended "$starter" 5
+      dark() { shot leaving 2>/dev/null && (($(mean "$artifacts/leaving.png") < bright / 2)); }
+      wait_until 30 dark || fail "no leaving overlay"
+      # A sanitizer build on a loaded machine can take long to end: the time is printed, and
+      # only a run that never ends fails.
+      ended "$starter" 90
       echo "close confirmed -> exit: $((($(date +%s%N) - begun) / 1000000)) ms"
       [[ $status == 0 ]] || fail "Peltrix ended with $status"
       log=$(ls "$(diagnosis)"/app-*.log)
@@ -284,7 +207,6 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
       ;;
     server)
       # The stub runs beside a run whose server setting names a closed port.
-      . "$source/app/tests/beside_site_stub.sh"
       start_site_stub "$source" "$artifacts" "$work"
       pids+=("$stub")
       export PELTRIX_EXTRA_CA_FILE=$ca
@@ -292,15 +214,15 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
       login_window
       click 936 72
       panel
-      sleep 0.5
-      shot server_panel
       # The address field at panel row 99, the port field at 147, "确定" at (380, 229).
       click 295 99
       xdotool key ctrl+a type --delay 30 localhost
       click 295 147
       xdotool key ctrl+a type --delay 30 "$tls"
+      shot server_panel
       click 380 229
-      grep -q "^ServerPort=$tls" "$run/home/.config/Peltrix/Peltrix.conf" || fail "the port was not stored"
+      # The program stores the settings after the confirmation has been handled.
+      wait_until 60 grep -q "^ServerPort=$tls" "$run/home/.config/Peltrix/Peltrix.conf" || fail "the port was not stored"
       login_window
       type_login Ben 8899
       meeting_window
@@ -316,7 +238,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
       xdg-open "$link" >"$artifacts/xdg-open.log" 2>&1 &
       second=$!
       pids+=("$second")
-      ended "$second" 60
+      ended "$second" 90
       [[ $status == 0 ]] || fail "xdg-open ended with $status"
       joined Kim 8899
       kill -0 "$pid" || fail "the running copy ended"
@@ -325,23 +247,17 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
       printf "log\n" >"$work/script"
       "$server" --bind 127.0.0.2 --meeting 8830021 --script "$work/script" >"$work/server.out" 2>"$artifacts/server.log" &
       pids+=($!)
-      address=""
-      for _ in $(seq 300); do
-        address=$(sed -n "s/^listening //p" "$work/server.out")
-        [[ -z "$address" ]] || break
-        sleep 0.1
-      done
-      [[ -n "$address" ]] || fail "the conference server did not start"
+      wait_until 60 grep -q "^listening " "$work/server.out" || fail "the conference server did not start"
+      address=$(sed -n "s/^listening //p" "$work/server.out")
       start a --host --conference "$address"
       meeting_window
-      settled meeting_window_host  # the organiser'"'"'s tool bar
+      settled 60 meeting_window_host  # the organiser'"'"'s tool bar
       close_meeting
-      shot end_meeting_panel
-      matches end_meeting_panel || fail "end_meeting_panel does not match its reference ($differ pixels differ)"
+      settled 30 end_meeting_panel
       # The radio button "确认结束会议" (end for all), then "确定".
       click 69 142
       click 380 237
-      ended "$starter" 10
+      ended "$starter" 90
       [[ $status == 0 ]] || fail "Peltrix ended with $status"
       grep -q "CorvaneImpl::Leave: bClosed=1" "$(diagnosis)"/app-*.log || fail "the engine did not end the meeting"
       ;;

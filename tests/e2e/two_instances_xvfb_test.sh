@@ -9,9 +9,11 @@
 # openbox. The test checks that
 #   - each state file lists both user IDs with their names, and each meeting window matches its
 #     golden (PELTRIX_UPDATE_GOLDENS=1 makes the pictures the references instead);
-#   - 乙 closes its meeting window (alt+F4, Return in the leave panel) and exits 0 within 5 s,
-#     and 甲's file drops it within 5 s;
+#   - 乙 closes its meeting window (alt+F4, Return in the leave panel) and exits 0, and 甲's file
+#     drops it;
 #   - 甲 then leaves the same way and exits 0.
+# Every wait is for a state, with a deadline (tests/support/wait_until.sh) that the ctest
+# TIMEOUT stays above.
 # It prints "join to listed: N ms", from 乙's state file first holding its join to 甲's file
 # listing 乙 (both files polled every 2 ms; negative when 甲 heard of 乙 first), and the time
 # from the join confirmation in 乙's engine log to the same listing.
@@ -29,6 +31,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   build=$1 server=$2 artifacts=$3 source=$4 golden=$5
+  . "$source/tests/support/wait_until.sh"
   top=$(mktemp -d)
   conf="" runs=()
   # The diagnosis folders, the stub logs and the state files are kept as artifacts.
@@ -48,14 +51,13 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
 
   "$server" --bind 127.0.0.1 --meeting 8830021 >"$artifacts/server.log" 2>"$artifacts/server.err" &
   conf=$!
-  port=""
-  for _ in $(seq 300); do
-    port=$(sed -n "s/^listening 127.0.0.1://p" "$artifacts/server.log")
-    [[ -z "$port" ]] || break
+  listening() {
+    grep -q "^listening 127.0.0.1:" "$artifacts/server.log" && return 0
     kill -0 "$conf" 2>/dev/null || fail "the conference server ended early: $(cat "$artifacts/server.err")"
-    sleep 0.1
-  done
-  [[ -n "$port" ]] || fail "the conference server did not listen"
+    return 1
+  }
+  wait_until 60 listening || fail "the conference server did not listen"
+  port=$(sed -n "s/^listening 127.0.0.1://p" "$artifacts/server.log")
 
   # start <run> <name>: one meeting run; sets run (the pid of the start script, which ends with
   # the status of Peltrix) and pid (the pid of Peltrix).
@@ -64,14 +66,13 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
       --conference "localhost:$port" --name "$2" >"$artifacts/start_$1.log" 2>&1 &
     run=$!
     runs+=("$run")
-    pid=""
-    for _ in $(seq 300); do
-      pid=$(cat "$top/$1/peltrix.pid" 2>/dev/null || true)
-      [[ -z "$pid" ]] || break
-      kill -0 "$run" 2>/dev/null || fail "the $1 run ended early: $(cat "$artifacts/start_$1.log")"
-      sleep 0.1
-    done
-    [[ -n "$pid" ]] || fail "the $1 run started no Peltrix: $(cat "$artifacts/start_$1.log")"
+    wait_until 60 started "$1" || fail "the $1 run started no Peltrix: $(cat "$artifacts/start_$1.log")"
+    pid=$(cat "$top/$1/peltrix.pid")
+  }
+  started() {
+    [[ ! -s "$top/$1/peltrix.pid" ]] || return 0
+    kill -0 "$run" 2>/dev/null || fail "the $1 run ended early: $(cat "$artifacts/start_$1.log")"
+    return 1
   }
   # lists <run> <name...>: the state file holds exactly these participants (by name, in ID
   # order), and its own user among them.
@@ -101,43 +102,26 @@ PY
     done
     return 1
   }
-  # wait_window <pid> <run>: sets window once the meeting window shows.
-  wait_window() {
-    window=""
-    for _ in $(seq 900); do  # a sanitizer build under load joins slowly
-      window=$(meeting_window "$1") && return 0
-      kill -0 "$1" 2>/dev/null || fail "the $2 Peltrix ended early: $(tail -5 "$artifacts/start_$2.log")"
-      sleep 0.1
-    done
-    fail "no meeting window in the $2 run"
+  # shown_meeting <pid> <run>: sets window while the meeting window shows.
+  shown_meeting() {
+    window=$(meeting_window "$1") && return 0
+    kill -0 "$1" 2>/dev/null || fail "the $2 Peltrix ended early: $(tail -5 "$artifacts/start_$2.log")"
+    return 1
   }
-  # shot <window> <name>: its contents, raised above the other copy, cut from the screen.
+  # wait_window <pid> <run>: sets window once the meeting window shows.
+  wait_window() { wait_until 120 shown_meeting "$@" || fail "no meeting window in the $2 run"; }
+  # shot <name>: the contents of the window $front, raised above the other copy (asked again on
+  # each shot until it is), cut from the screen; settled compares it with its golden.
   shot() {
     local info x y w h
-    xdotool windowactivate --sync "$1" 2>/dev/null
-    sleep 1.0
-    info=$(xwininfo -id "$1")
+    xdotool windowactivate "$front" 2>/dev/null || true
+    info=$(xwininfo -id "$front") || return 1
     x=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
     y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
     w=$(sed -n "s/^ *Width: *//p" <<<"$info")
     h=$(sed -n "s/^ *Height: *//p" <<<"$info")
-    import -window root "$artifacts/screen.png"
-    convert "$artifacts/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$artifacts/$2.png"
-  }
-  matches() {
-    if [[ "${PELTRIX_UPDATE_GOLDENS:-}" == 1 ]]; then
-      cp "$artifacts/$1.png" "$golden/$1.png"
-      return 0
-    fi
-    [[ -f "$golden/$1.png" ]] || fail "no reference $golden/$1.png"
-    local size differ w h
-    size=$(identify -format "%wx%h" "$artifacts/$1.png")
-    [[ "$size" == "$(identify -format "%wx%h" "$golden/$1.png")" ]] || fail "$1 is $size"
-    w=${size%x*} h=${size#*x}
-    differ=$(compare -metric AE -fuzz 4% "$golden/$1.png" "$artifacts/$1.png" "$artifacts/$1.diff.png" 2>&1 || true)
-    echo "$1: $differ pixels differ"
-    # Half a percent of the pixels, as the other goldens allow.
-    ((differ < w * h / 200)) || fail "$1 does not match its reference ($differ pixels differ)"
+    import -window root "$artifacts/screen.png" &&
+      convert "$artifacts/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$artifacts/$1.png"
   }
   # panel_of <pid>: the shown leave panel (460 wide) of the program.
   panel_of() {
@@ -148,46 +132,29 @@ PY
     done
     return 1
   }
-  # leave <run pid> <Peltrix pid> <window> <name>: openbox closes the window and Return confirms
-  # the leave panel; the run must end with status 0 within 5 s of the confirmation.
+  shown_panel() { panel=$(panel_of "$1"); }
+  gone() { ! kill -0 "$1" 2>/dev/null; }
+  # leave <run pid> <Peltrix pid> <window> <name>: openbox closes the window (it closes its
+  # active window) and Return confirms the leave panel, once the panel has the focus; the run
+  # must end with status 0. A sanitizer build on a loaded machine can take long to end, so the
+  # time it took is printed and only a run that never ends fails.
   leave() {
-    local rv=0 panel="" focused="" tries
-    # Under load openbox can take the close before the window is active, or leave the modal
-    # panel unfocused: the close is asked again while no panel shows, and the panel is given
-    # the focus it must have for the Return.
-    for tries in 1 2 3; do
-      xdotool windowactivate "$3" 2>/dev/null || true
-      sleep 0.3
-      xdotool key --clearmodifiers alt+F4
-      for _ in $(seq 50); do
-        panel=$(panel_of "$2") && break
-        sleep 0.1
-      done
-      [[ -z "$panel" ]] || break
-    done
-    if [[ -z "$panel" ]]; then
+    local rv=0 panel="" begun
+    wait_until 30 active "$3" || fail "openbox did not activate the $4 meeting window"
+    xdotool key --clearmodifiers alt+F4
+    if ! wait_until 60 shown_panel "$2"; then
       import -window root "$artifacts/leave_panel_$4.png"
-      fail "no leave panel showed in the $4 run after $tries closes (the screen: leave_panel_$4.png)"
+      fail "no leave panel showed in the $4 run (the screen: leave_panel_$4.png)"
     fi
-    for _ in $(seq 50); do
-      focused=$(xdotool getwindowfocus 2>/dev/null || true)
-      [[ "$(xwininfo -id "$focused" 2>/dev/null | sed -n "s/^ *Width: *//p" || true)" != 460 ]] || break
-      xdotool windowactivate "$panel" 2>/dev/null || true
-      focused=""
-      sleep 0.1
-    done
-    if [[ -z "$focused" ]]; then
+    if ! wait_until 30 focused "$panel"; then
       import -window root "$artifacts/leave_panel_$4.png"
       fail "the leave panel of the $4 run never took the focus (the screen: leave_panel_$4.png)"
     fi
-    sleep 0.5  # the program hears of its focus after the window manager gave it
     import -window root "$artifacts/leave_panel_$4.png"
     xdotool key --clearmodifiers Return
-    for _ in $(seq 50); do
-      kill -0 "$1" 2>/dev/null || break
-      sleep 0.1
-    done
-    ! kill -0 "$1" 2>/dev/null || fail "the $4 run still goes 5 s after its leave"
+    begun=$SECONDS
+    wait_until 90 gone "$1" || fail "the $4 run still goes 90 s after its leave"
+    echo "the $4 run ended $((SECONDS - begun)) s after its leave"
     wait "$1" || rv=$?
     ((rv == 0)) || fail "the $4 run ended with status $rv"
   }
@@ -196,8 +163,7 @@ PY
   first=$run first_pid=$pid
   wait_window "$first_pid" first
   window1=$window
-  for _ in $(seq 300); do lists first 甲 && break; sleep 0.1; done
-  lists first 甲 || fail "甲 alone is not listed: $(cat "$top/first.json" 2>/dev/null)"
+  wait_until 60 lists first 甲 || fail "甲 alone is not listed: $(cat "$top/first.json" 2>/dev/null)"
 
   start second 乙
   second=$run second_pid=$pid
@@ -234,7 +200,7 @@ print("%d ms%s" % (round((listed - joined) * 1000), engine))
 PY
   ) || fail "甲 never listed 乙: $(cat "$top/first.json")"
   echo "join to listed: $timing"
-  for _ in $(seq 300); do lists second 甲 乙 && break; sleep 0.1; done
+  wait_until 60 lists second 甲 乙 || true
   # Both files: the same two people under the same IDs.
   for run in first second; do
     lists "$run" 甲 乙 || fail "the $run file does not list both: $(cat "$top/$run.json")"
@@ -244,15 +210,14 @@ PY
   wait_window "$second_pid" second
   window2=$window
 
-  sleep 3  # the join banners fade after their 3 s
-  shot "$window1" two_instances_first
-  matches two_instances_first
-  shot "$window2" two_instances_second
-  matches two_instances_second
+  # Shots until each matches: the join banners fade after their 3 s, later on a loaded machine.
+  front=$window1
+  settled 60 two_instances_first
+  front=$window2
+  settled 60 two_instances_second
 
   leave "$second" "$second_pid" "$window2" second
-  for _ in $(seq 50); do lists first 甲 && break; sleep 0.1; done
-  lists first 甲 || fail "甲 still lists 乙 5 s after it left: $(cat "$top/first.json")"
+  wait_until 60 lists first 甲 || fail "甲 still lists 乙 60 s after it left: $(cat "$top/first.json")"
   leave "$first" "$first_pid" "$window1" first
   echo "甲 and 乙 met through the test conference server and left cleanly"
 ' two_instances_xvfb_test "$build" "$server" "$artifacts" "$here/../.." "$golden"

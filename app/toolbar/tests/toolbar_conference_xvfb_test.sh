@@ -12,7 +12,8 @@
 #              sooner than 8 s after it, the red "您的举手广播操作超时" stands at the item
 #              (toolbar_hand_timeout.png, the wheel masked).
 # With PELTRIX_UPDATE_GOLDENS=1 the pictures become the references instead. Pictures, the logs of
-# the stub, the server and the program go to the artifacts folder.
+# the stub, the server and the program go to the artifacts folder. Every wait is for a state,
+# with a deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above.
 set -euo pipefail
 case=$1
 program=$2
@@ -40,14 +41,13 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
   [[ "$case" != timeout ]] || printf "drop handups\n" >>"$home/script"
   "$server" --bind 127.0.0.2 --meeting 8830021 --script "$home/script" >"$home/server.out" 2>"$artifacts/server.log" &
   meeting=$!
-  address=""
-  for _ in $(seq 300); do
-    address=$(sed -n "s/^listening //p" "$home/server.out")
-    [[ -z "$address" ]] || break
+  listening() {
+    grep -q "^listening " "$home/server.out" && return 0
     kill -0 "$meeting" 2>/dev/null || fail "the conference server ended early: $(tail -5 "$artifacts/server.log")"
-    sleep 0.1
-  done
-  [[ -n "$address" ]] || fail "the conference server did not start"
+    return 1
+  }
+  wait_until 60 listening || fail "the conference server did not start"
+  address=$(sed -n "s/^listening //p" "$home/server.out")
 
   start_site_stub "$source" "$artifacts" "$home" --conference "$address" --role 8
   use_home "$home"
@@ -57,58 +57,34 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
   hand_x=48 hand_y=531 more_x=48 more_y=619 net_x=48 net_y=707
   away() { xdotool mousemove --sync $((X + 600)) $((Y + 300)); }
 
-  # shot <name>: the window'"'"'s contents (no frame), with what stands over it (menus, popovers).
+  # shot <name>: the window'"'"'s contents (no frame), with what stands over it (menus, popovers);
+  # of a name in parts, that part of the window alone.
+  declare -A parts=([toolbar_more_menu]="300x400+0+356")  # the "more" item and where its menu opens
   shot() {
-    import -window root "$artifacts/screen.png"
-    convert "$artifacts/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage "$artifacts/$1.png"
+    import -window root "$artifacts/screen.png" &&
+      convert "$artifacts/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage "$artifacts/$1.png" || return 1
+    [[ -z "${parts[$1]:-}" ]] || convert "$artifacts/$1.png" -crop "${parts[$1]}" +repage "$artifacts/$1.png"
   }
   # cut <name> <part> <geometry>: a part of a shot.
   cut() { convert "$artifacts/$1.png" -crop "$3" +repage "$artifacts/$2.png"; }
+  # shot_part <name> <geometry>: a shot of that part of the window alone, as <name>.png.
+  shot_part() { shot "$1_window" && cut "$1_window" "$1" "$2"; }
   # differ <a> <b>: how many pixels of two pictures differ.
   differ() { compare -metric AE -fuzz 4% "$artifacts/$1.png" "$artifacts/$2.png" null: 2>&1 || true; }
-  # until_ok <times> <command...>: runs the command again a tenth of a second apart until it succeeds.
-  until_ok() {
-    local n=$1
-    shift
-    for _ in $(seq "$n"); do
-      "$@" && return 0
-      sleep 0.1
-    done
-    return 1
-  }
-  # matches <name> [mask geometry]: the shot matches its reference (half a percent of its pixels
-  # may differ), or becomes it. The mask covers a part of both in black first.
-  matches() {
-    local picture=$artifacts/$1.png
-    if [[ -n "${2:-}" ]]; then
-      convert "$picture" -fill black -draw "rectangle $2" "$artifacts/$1.masked.png"
-      picture=$artifacts/$1.masked.png
-    fi
-    if [[ "${PELTRIX_UPDATE_GOLDENS:-}" == 1 ]]; then
-      cp "$artifacts/$1.png" "$golden/$1.png"
-      return 0
-    fi
-    [[ -f "$golden/$1.png" ]] || fail "no reference $golden/$1.png"
-    local reference=$golden/$1.png size count pixels
-    if [[ -n "${2:-}" ]]; then
-      convert "$reference" -fill black -draw "rectangle $2" "$artifacts/$1.reference.png"
-      reference=$artifacts/$1.reference.png
-    fi
-    size=$(identify -format "%wx%h" "$picture")
-    [[ "$size" == "$(identify -format "%wx%h" "$reference")" ]] || fail "$1 is $size"
-    count=$(compare -metric AE -fuzz 4% "$reference" "$picture" "$artifacts/$1.diff.png" 2>&1 || true)
-    pixels=$(identify -format "%[fx:w*h]" "$picture")
-    echo "$1: $count pixels differ"
-    ((count < pixels / 200)) || fail "$1 does not match its reference ($count pixels differ)"
-  }
   # The hand item'"'"'s picture inside its (blinking) frame, in window points.
   hand_part="76x76+10+493"
+  # The item'"'"'s picture is replaced by the wheel while a request waits: it changes in a moment.
+  hand_still() {
+    shot_part hand_a "$hand_part"
+    sleep 0.3
+    shot_part hand_b "$hand_part"
+    (($(differ hand_a hand_b) == 0))
+  }
 
-  sleep 4  # the join banner fades after its 3 s
+  # The item at rest before the press (the pointer away from it).
   away
-  sleep 0.5
-  shot before
-  cut before hand_before "$hand_part"
+  wait_until 60 hand_still || fail "the hand item does not come to rest before the press"
+  cp "$artifacts/hand_b.png" "$artifacts/hand_before.png"
 
   # Pixels of the red of the time-out message in a picture.
   reds() {
@@ -116,76 +92,62 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
       -fill white -opaque "#00ff00" -format "%[fx:round(mean*w*h)]" info:
   }
   message_part="250x60+95+490"  # beside the hand item, where its messages stand
-  more_part="300x400+0+356"     # the "more" item and where its menu opens
+  menu_part="145x115+120+570"   # where the menu stands, right of the items, below the messages
   net_part="400x300+0+456"      # the network-state item and above it
-  # The item'"'"'s picture is replaced by the wheel while a request waits: it changes in a moment.
-  hand_still() {
-    shot a && cut a hand_a "$hand_part"
-    sleep 0.3
-    shot b && cut b hand_b "$hand_part"
-    (($(differ hand_a hand_b) == 0))
-  }
 
   t0=$(date +%s.%N)
   xdotool mousemove --sync $((X + hand_x)) $((Y + hand_y)) click 1
   away
   if [[ "$case" == confirmed ]]; then
     # The server takes the raised hand up and echoes it: the item is checked and still.
-    until_ok 100 grep -q "^out link=0 type=219 " "$artifacts/server.log" || fail "the server did not take the hand up"
-    until_ok 30 hand_still || fail "the hand item did not come to rest after the confirmation"
-    (($(differ hand_before hand_b) > 1000)) || fail "the confirmed hand item looks as before the press"
+    wait_until 60 grep -q "^out link=0 type=219 " "$artifacts/server.log" || fail "the server did not take the hand up"
+    checked() { hand_still && (($(differ hand_before hand_b) > 1000)); }
+    wait_until 60 checked || fail "the hand item did not come to rest checked after the confirmation"
     cp "$artifacts/hand_b.png" "$artifacts/hand_checked.png"
     ! grep -q "dropped hand-up" "$artifacts/server.log" || fail "the server dropped the hand-up"
 
-    # The "more" item opens its menu; Escape closes it (the window as before, the pointer away).
-    sleep 3  # the join banner has gone, and the hand'"'"'s message after its 3 s
-    shot settled
-    cut settled more_before "$more_part"
+    # The "more" item opens its menu, shots until it matches (the join banner and the hand'"'"'s
+    # message gone); Escape closes it (where it stood as before, the pointer away).
+    shot_part menu_before "$menu_part"
     xdotool mousemove --sync $((X + more_x)) $((Y + more_y)) click 1
-    sleep 1.0
-    shot toolbar_more_menu_window
-    cut toolbar_more_menu_window toolbar_more_menu "$more_part"
-    (($(differ more_before toolbar_more_menu) > 1000)) || fail "no menu at the more item"
-    matches toolbar_more_menu
+    settled 60 toolbar_more_menu
+    shot_part menu_shown "$menu_part"
+    (($(differ menu_before menu_shown) > 1000)) || fail "no menu at the more item"
     xdotool key Escape
     away
-    closed() { shot c && cut c more_after "$more_part" && (($(differ more_before more_after) < 200)); }
-    until_ok 30 closed || fail "Escape did not close the menu ($(differ more_before more_after) pixels differ)"
+    closed() { shot_part menu_after "$menu_part" && (($(differ menu_before menu_after) < 200)); }
+    wait_until 30 closed || fail "Escape did not close the menu ($(differ menu_before menu_after) pixels differ)"
 
     # The pointer resting on the network-state item shows the rates; moving away closes them.
-    shot settled
-    cut settled net_before "$net_part"
+    shot_part net_before "$net_part"
     xdotool mousemove --sync $((X + net_x - 10)) $((Y + net_y - 10))
     xdotool mousemove --sync $((X + net_x)) $((Y + net_y))
-    popover() { shot d && cut d net_shown "$net_part" && (($(differ net_before net_shown) > 1000)); }
-    until_ok 50 popover || fail "no rate popover under the resting pointer"
+    popover() { shot_part net_shown "$net_part" && (($(differ net_before net_shown) > 1000)); }
+    wait_until 30 popover || fail "no rate popover under the resting pointer"
     away
-    gone() { shot e && cut e net_after "$net_part" && (($(differ net_before net_after) < 200)); }
-    until_ok 50 gone || fail "the rate popover stayed after the pointer left ($(differ net_before net_after) pixels differ)"
+    gone() { shot_part net_after "$net_part" && (($(differ net_before net_after) < 200)); }
+    wait_until 30 gone || fail "the rate popover stayed after the pointer left ($(differ net_before net_after) pixels differ)"
     echo "hand confirmed by the server, more menu opened and closed, rate popover shown and closed"
   else
-    # Nothing confirms the hand: the wheel runs until the time-out shows the red message.
-    sleep 1
-    shot running && cut running hand_running "$hand_part"
-    (($(differ hand_before hand_running) > 1000)) || fail "no wheel while the hand-up waits"
-    appeared=""
-    for _ in $(seq 100); do  # 20 s and more
-      shot m && cut m message "$message_part"
-      if (($(reds message) > 2000)); then
-        appeared=$(date +%s.%N)
-        break
-      fi
-      sleep 0.2
-    done
-    [[ -n "$appeared" ]] || fail "no time-out message within 20 s of the press"
+    # Nothing confirms the hand: the wheel runs until the time-out shows the red message, no
+    # sooner than 8 s after the press (a time seen late on a loaded machine only makes it later:
+    # the upper side is a deadline, not a requirement of the test).
+    # The wheel turns: the item looks unlike before the press, and moves.
+    running() { ! hand_still && (($(differ hand_before hand_b) > 1000)); }
+    wait_until 30 running || fail "no wheel while the hand-up waits"
+    cp "$artifacts/hand_b.png" "$artifacts/hand_running.png"
+    red() { shot_part message "$message_part" && (($(reds message) > 2000)); }
+    wait_until 90 red || fail "no time-out message within 90 s of the press"
+    appeared=$(date +%s.%N)
     grep -q "dropped hand-up" "$artifacts/server.log" || fail "the server did not drop the hand-up"
     elapsed=$(awk -v a="$appeared" -v b="$t0" "BEGIN { printf \"%.2f\", a - b }")
     awk -v e="$elapsed" "BEGIN { exit !(e >= 8.0) }" || fail "the time-out message came after $elapsed s, before 8 s"
-    sleep 0.5  # whole, not fading in
-    shot toolbar_hand_timeout_window
-    cut toolbar_hand_timeout_window toolbar_hand_timeout "400x120+0+470"
-    # The item itself (its picture and its blinking frame) is masked.
-    matches toolbar_hand_timeout "0,12 100,112"
+    # Shots until the message stands whole, not fading in; the item itself (its picture and its
+    # blinking frame) is masked. A new reference is taken once it has faded in.
+    [[ "${PELTRIX_UPDATE_GOLDENS:-}" != 1 ]] || sleep 0.5
+    timeout_shown() { shot_part toolbar_hand_timeout "400x120+0+470" && matches toolbar_hand_timeout "0,12 100,112"; }
+    wait_until 30 timeout_shown || fail "toolbar_hand_timeout does not match its reference ($differ pixels differ)"
+    echo "toolbar_hand_timeout: $differ pixels differ"
     echo "the hand-up timed out after $elapsed s with its red message"
   fi
 ' toolbar_conference_xvfb_test "$case" "$program" "$server" "$here/../../.." "$artifacts" "$golden"

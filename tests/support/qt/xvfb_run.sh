@@ -6,6 +6,8 @@
 # xrandr --setmonitor takes them) cuts the screen into monitors before the command starts;
 # PELTRIX_XVFB_WM=1 starts openbox first, for tests of window-manager behaviour.
 set -euo pipefail
+# shellcheck source=tests/support/wait_until.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../wait_until.sh"
 read -r -a screens <<<"${PELTRIX_XVFB_SCREENS:--screen 0 1280x800x24}"
 dir=$(mktemp -d)
 wm_pid=
@@ -20,7 +22,7 @@ mkfifo "$dir/display"
 Xvfb -displayfd 3 "${screens[@]}" +extension GLX -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
 xvfb_pid=$!
 trap cleanup EXIT
-if ! read -r -t 30 number <"$dir/display"; then
+if ! read -r -t 60 number <"$dir/display"; then
   echo "xvfb_run.sh: Xvfb did not start:" >&2
   cat "$dir/log" >&2
   exit 1
@@ -38,13 +40,13 @@ fi
 if [[ "${PELTRIX_XVFB_WM:-0}" == 1 ]]; then
   # A window mapped while openbox is still taking over the screen can stay unmapped, and openbox
   # names its check window on the root before the take-over ends: it runs its start-up command
-  # once it manages the screen, so the test starts after that command (at most 30 s).
+  # once it manages the screen, so the test starts after that command.
   openbox --sm-disable --startup "touch $dir/wm-ready" >/dev/null 2>&1 &
   wm_pid=$!
-  for _ in $(seq 300); do
-    [[ ! -e "$dir/wm-ready" ]] || break
-    sleep 0.1
-  done
+  if ! wait_until 60 test -e "$dir/wm-ready"; then
+    echo "xvfb_run.sh: openbox did not take over the screen" >&2
+    exit 1
+  fi
 fi
 rv=0
 "$@" || rv=$?

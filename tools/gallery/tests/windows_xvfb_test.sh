@@ -3,7 +3,8 @@
 # X server of its own with a window manager and drives it with xdotool: the modal panel, the
 # sheet and an alert each come up and go again with a click or a key, a banner shows in the stage
 # and leaves on time, and the menu closes itself. modal_panel.png, sheet.png, alert.png,
-# banner.png and menu.png in the artifacts folder show each while it is up.
+# banner.png and menu.png in the artifacts folder show each while it is up. Every wait is for a
+# state, with a deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above.
 set -euo pipefail
 program=$1
 artifacts=$2
@@ -15,29 +16,25 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   artifacts=$2
+  . "$3/tests/support/wait_until.sh"
   home=$(mktemp -d)
   trap "kill \$pid 2>/dev/null || true; rm -rf \"\$home\"" EXIT
   HOME=$home XDG_CONFIG_HOME=$home/.config "$1" --page windows &
   pid=$!
   fail() { echo "$*"; exit 1; }
-  await() {  # a shown window whose name matches, within $2 s (15)
+  named() {
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [[ -n "$found" ]]
+  }
+  await() {  # a shown window whose name matches, within 60 s
     # Asked again and again rather than with --sync: xdotool ends on an X error when a window
     # goes while it looks at it, as the program makes and drops windows while it starts.
-    local until=$((SECONDS + ${2:-15})) found=
-    while ((SECONDS < until)); do
-      found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-      [[ -z "$found" ]] || break
-      sleep 0.2
-    done
+    found=""
+    wait_until 60 named "$1" || true
     echo "$found"
   }
-  gone() {
-    for _ in $(seq 100); do
-      xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-      sleep 0.1
-    done
-    return 1
-  }
+  absent() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+  gone() { wait_until 30 absent "$1"; }
   origin() {  # the client area of a window on the screen: sets X and Y
     local info
     info=$(xwininfo -id "$1")
@@ -47,28 +44,16 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
   press() {  # a click at x, y of the last origin
     xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
   }
-  shot() {
-    sleep 0.6  # let it paint
-    import -window root "$artifacts/$1.png"
-  }
+  shot() { import -window root "$artifacts/$1.png"; }
   pixel() {  # the colour at a screen point of the last shot
     convert "$artifacts/$1.png" -format "%[pixel:p{$2,$3}]" info:
   }
   shown() { { xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true; } | wc -l; }
   test_more() { (( $(shown) > $1 )); }
   test_same() { (( $(shown) == $1 )); }
-  within() {  # within $1 s the rest of the line succeeds
-    local end=$((SECONDS + $1))
-    shift
-    until "$@"; do
-      ((SECONDS < end)) || return 1
-      sleep 0.2
-    done
-  }
 
-  gallery=$(await "view kit gallery\$" 60)  # a sanitizer build under load starts slowly
+  gallery=$(await "view kit gallery\$")
   [[ -n "$gallery" ]] || fail "no gallery window"
-  sleep 1
   origin "$gallery"
   gx=$((X + 180)) gy=$Y  # the page, right of the list
   shot start
@@ -83,6 +68,7 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
     [[ -n "$shown_window" ]] || fail "no $name window"
     shot "$picture"
     if [[ $5 == key ]]; then
+      wait_until 30 focused "$shown_window" || fail "the $name window did not take the focus"
       xdotool key "$6"
     else
       origin "$shown_window"
@@ -105,16 +91,17 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
     if [[ $2 == shown ]]; then [[ $seen != "$stage" ]]; else [[ $seen == "$stage" ]]; fi
   }
   X=$gx Y=$gy press 70 226
-  within 5 banner_at banner shown || fail "no banner at the top of the stage"
-  within 12 banner_at banner_gone gone || fail "the banner stayed"
+  # It shows for 5 s, ample time for shots a tenth of a second apart; its leaving has a deadline.
+  wait_until 30 banner_at banner shown || fail "no banner at the top of the stage"
+  wait_until 60 banner_at banner_gone gone || fail "the banner stayed"
 
   # The menu opens as a window of its own and closes itself 2 s later.
   before=$(shown)
   X=$gx Y=$gy press 70 164
-  within 5 test_more "$before" || fail "no menu"
+  wait_until 30 test_more "$before" || fail "no menu"
   shot menu
-  within 8 test_same "$before" || fail "the menu stayed open"
+  wait_until 30 test_same "$before" || fail "the menu stayed open"
 
   kill -0 "$pid" || fail "the gallery ended early"
   echo "panels, alert, banner and menu came and went; pictures in $artifacts"
-' windows_xvfb_test "$program" "$artifacts"
+' windows_xvfb_test "$program" "$artifacts" "$here/../../.."
