@@ -1,5 +1,6 @@
 // The AAC path's ReceivedRTPPacket on arbitrary packets, each followed by the playout side's
-// takes, which decode what the jitter buffer hands out. The device runs on the stepped clock and
+// takes, which decode what the jitter buffer hands out; at most kMaxPackets per input, which
+// keeps the runs fast (a longer stream adds nothing the buffer's bounds do not already meet). The device runs on the stepped clock and
 // is never stepped, so its own playout thread waits.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include "engine/outside/voe/voe_settings.h"
 
 namespace {
+
+constexpr size_t kMaxPackets = 48;
 
 // Ends the path, and with it the device's threads, before the stepped clock they wait on.
 struct Holder {
@@ -43,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The rest is cut into packets at the length the first octet's upper bits choose.
   const size_t step = 12 + (data[0] >> 3) * 40u;
   std::vector<uint8_t> bytes(data + 1, data + size);
-  for (size_t at = 0; at < bytes.size(); at += step) {
+  for (size_t at = 0, packets = 0; at < bytes.size() && packets < kMaxPackets; at += step, ++packets) {
     size_t n = bytes.size() - at < step ? bytes.size() - at : step;
     std::vector<uint8_t> packet(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + n));
     path->ReceivedRTPPacket(channel, packet.data(), static_cast<unsigned int>(packet.size()));

@@ -12,6 +12,7 @@
 #include "engine/pdu/conference_pdu.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
+#include "fuzz/fuzz_clock.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ void Reach(CArmConf& conf, NullGccSink& sink, corvane_test::FakeConnectorFactory
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 16)) return 0;
+  fuzz_clock::QuietLog();
   CThreadManager::Instance();
   {
     NullGccSink sink;

@@ -20,10 +20,13 @@ inline void FakeTime(int64_t& seconds, int32_t& microseconds) {
   microseconds = static_cast<int32_t>(g_nowUs % 1000000);
 }
 
-// The fake clock on, and only errors logged (records would slow the runs down).
+// Only errors logged: formatting the records would slow the runs down.
+inline void QuietLog() { CLogWrapper::Instance()->SetLogLevel(CLogWrapper::LEVEL_ERROR); }
+
+// The fake clock on, and the log quiet.
 inline void UseFakeClock() {
   CSystemClock::SetSource(FakeTime);
-  CLogWrapper::Instance()->SetLogLevel(CLogWrapper::LEVEL_ERROR);
+  QuietLog();
 }
 
 }  // namespace fuzz_clock

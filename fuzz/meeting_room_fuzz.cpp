@@ -14,6 +14,7 @@
 #include "engine/pdu/room_pdu.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
+#include "fuzz/fuzz_clock.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ std::string Encoded(P& pdu) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 16)) return 0;
+  fuzz_clock::QuietLog();
   CThreadManager::Instance();
   {
     corvane_test::FakeConnectorFactory factory;

@@ -17,6 +17,7 @@
 #include "engine/pdu/room_pdu.h"
 #include "engine/pdu/session_pdu.h"
 #include "engine/thread/thread_manager.h"
+#include "fuzz/fuzz_clock.h"
 #include "tools/test_conference_server/meeting_host.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
@@ -32,7 +33,7 @@ std::string Encoded(P& pdu) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = (CThreadManager::Instance(), true);
+  static const bool ready = (CThreadManager::Instance(), fuzz_clock::QuietLog(), true);
   (void)ready;
   using corvane_test::CTestConferenceServer;
   CTestConferenceServer server;

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr size_t kUtf8MaxBytes = 4;
+
 bool StartsWith(const std::string& text, size_t at, const char* prefix) {
   return text.compare(at, strlen(prefix), prefix) == 0;
 }
@@ -84,7 +86,13 @@ bool XmlBounds::Check(const std::string& text, const XmlLimits& limits, std::str
 bool XmlBounds::Parse(const std::string& text, const XmlLimits& limits, TiXmlDocument& doc,
                       std::string& why) {
   if (!Check(text, limits, &why)) return false;
-  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  // The parser steps over a UTF-8 character by the length its lead byte gives, without looking
+  // for the end of the text: a lead byte among the last three bytes would take it past the end.
+  // The zero bytes behind the copy stop it there.
+  std::string padded;
+  padded.reserve(text.size() + kUtf8MaxBytes);
+  padded.append(text).append(kUtf8MaxBytes, '\0');
+  doc.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
   if (doc.Error()) {
     why = doc.ErrorDesc() ? doc.ErrorDesc() : "parse error";
     return false;

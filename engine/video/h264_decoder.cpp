@@ -14,7 +14,8 @@ extern "C" {
 
 namespace {
 const char kSource[] = "app/unvideocodec/ffmpegapi/Uch264decoder";
-}
+const unsigned int kMaxSpsId = 31;
+}  // namespace
 
 unsigned int SPSParser::_bs_read(int n) {
   unsigned int value = 0;
@@ -45,21 +46,26 @@ unsigned int SPSParser::_bs_read_ue() {
   int zeros = 0;
   while (m_pCur < m_pEnd && zeros < 32 && _bs_read(1) == 0) ++zeros;
   if (zeros == 0) return 0;
-  return static_cast<unsigned int>((1ull << zeros) - 1 + _bs_read(zeros));
+  // 32 zeros encode values past 32 bits, which no syntax element takes: they read as the
+  // largest value, out of every element's range.
+  const uint64_t value = (1ull << zeros) - 1 + _bs_read(zeros);
+  return value > UINT32_MAX ? UINT32_MAX : static_cast<unsigned int>(value);
 }
 
-void SPSParser::_scaling_list(int, int size, int) {
+bool SPSParser::_scaling_list(int, int size, int) {
   int last = 8;
   int next = 8;
   for (int j = 0; j < size; ++j) {
     if (next != 0) {
-      // se(v): read with the unsigned reader and mapped back.
-      unsigned int code = _bs_read_ue();
-      int delta = (code & 1) ? static_cast<int>((code + 1) / 2) : -static_cast<int>(code / 2);
-      next = (last + delta + 256) % 256;
+      // se(v), read with the unsigned reader and mapped back; delta_scale lies in -128..127.
+      const int64_t code = _bs_read_ue();
+      const int64_t delta = (code & 1) ? (code + 1) / 2 : -(code / 2);
+      if (delta < -128 || delta > 127) return false;
+      next = (last + static_cast<int>(delta) + 256) % 256;
     }
     last = next == 0 ? last : next;
   }
+  return true;
 }
 
 int SPSParser::_parse_sps(int* width, int* height) {
@@ -78,12 +84,14 @@ int SPSParser::_parse_sps(int* width, int* height) {
   unsigned int profile = _bs_read(8);
   _bs_skip(3 + 5);
   _bs_read(8);  // level
-  int id = static_cast<int>(_bs_read_ue());
+  const unsigned int id = _bs_read_ue();
+  if (id > kMaxSpsId) return -1;
   unsigned int chroma = 1;  // 4:2:0 unless the high profiles say otherwise
   bool separatePlanes = false;
   if (profile == 100 || profile == 110 || profile == 122 || profile == 244 || profile == 44 || profile == 83 ||
       profile == 86 || profile == 118 || profile == 128 || profile == 138 || profile == 144) {
     chroma = _bs_read_ue();
+    if (chroma > 3) return -1;
     if (chroma == 3) separatePlanes = _bs_read(1) != 0;
     _bs_read_ue();
     _bs_read_ue();
@@ -91,7 +99,7 @@ int SPSParser::_parse_sps(int* width, int* height) {
     if (_bs_read(1)) {
       int lists = chroma == 3 ? 12 : 8;
       for (int i = 0; i < lists; ++i)
-        if (_bs_read(1)) _scaling_list(i, i < 6 ? 16 : 64, 0);
+        if (_bs_read(1) && !_scaling_list(i, i < 6 ? 16 : 64, 0)) return -1;
     }
   }
   _bs_read_ue();  // log2_max_frame_num_minus4
@@ -112,6 +120,8 @@ int SPSParser::_parse_sps(int* width, int* height) {
   const uint64_t mbs = _bs_read_ue();
   const uint64_t maps = _bs_read_ue();
   const unsigned int frameMbsOnly = _bs_read(1);
+  // Sides are handed out as int: a frame wider or taller than that is no stream's.
+  if (mbs >= INT32_MAX / 16 || maps >= INT32_MAX / 32) return -1;
   if (!frameMbsOnly) _bs_read(1);  // mb_adaptive_frame_field_flag
   _bs_read(1);                     // direct_8x8_inference_flag
   // The picture is the coded frame less its cropping window, counted in the standard's crop
@@ -130,9 +140,11 @@ int SPSParser::_parse_sps(int* width, int* height) {
       h -= cropY;
     }
   }
+  m_nCodedWidth = static_cast<int>(16 * (mbs + 1));
+  m_nCodedHeight = static_cast<int>(16 * (maps + 1) * (frameMbsOnly ? 1 : 2));
   if (width) *width = static_cast<int>(w);
   if (height) *height = static_cast<int>(h);
-  return id;
+  return static_cast<int>(id);
 }
 
 CH264Decoder::CH264Decoder() {

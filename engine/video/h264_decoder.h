@@ -18,13 +18,20 @@ class SPSParser {
  public:
   SPSParser(const unsigned char* data, int length) : m_pStart(data), m_pCur(data), m_pEnd(data + length),
                                                      m_nLeft(8), m_nLength(length) {}
-  // The seq_parameter_set_id, -1 for a unit that does not start as expected, -2 for another
-  // NAL type; width and height of the picture, the coded frame less its cropping window.
+  // The seq_parameter_set_id, -1 for a unit that does not start as expected or holds a value
+  // out of the range the standard gives it, -2 for another NAL type; width and height of the
+  // picture, the coded frame less its cropping window. Width and height are left as they
+  // were unless the result is an id.
   int _parse_sps(int* width, int* height);
   unsigned int _bs_read(int n);
   void _bs_skip(int n);
+  // An Exp-Golomb code; values past 32 bits read as UINT32_MAX.
   unsigned int _bs_read_ue();
-  void _scaling_list(int index, int size, int flag);
+  // False for a delta_scale outside -128..127.
+  bool _scaling_list(int index, int size, int flag);
+  // The whole macroblocks of the last SPS read, before cropping; 0 before one is read.
+  int CodedWidth() const { return m_nCodedWidth; }
+  int CodedHeight() const { return m_nCodedHeight; }
 
  private:
   const unsigned char* m_pStart;
@@ -32,6 +39,8 @@ class SPSParser {
   const unsigned char* m_pEnd;
   int m_nLeft;
   int m_nLength;
+  int m_nCodedWidth = 0;
+  int m_nCodedHeight = 0;
 };
 
 class IH264Decoder {

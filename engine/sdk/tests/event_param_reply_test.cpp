@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/sdk/event_param_reply.h"
 #include "engine/sdk/xml_bounds.h"
 
@@ -118,6 +121,26 @@ TEST(XmlBounds, AParsedDocumentNeverNestsDeeperThanTheCheckAllowed) {
       }
     }
     EXPECT_LE(deepest, 8) << text;
+  }
+}
+
+// A UTF-8 lead byte among the last bytes of a document from outside: the parser reads no
+// further than the text. Behind each text's end, in its own buffer, lie the bytes that would
+// close the document, so a parser that went past the end would read a whole one.
+TEST(XmlBounds, ALeadByteAtTheEndKeepsTheParserInsideTheText) {
+  const XmlLimits limits{64 * 1024, 8, 1000};
+  const std::string ends[] = {"\xe5", "\xf0", "\xf0\x9f", "\xe5\xa1", "&\xf0"};
+  for (const std::string& end : ends) {
+    const std::string text = "<r>" + std::string(40, 'x') + end;
+    const std::string behind = "yy</r>";
+    std::string buffer;
+    buffer.reserve(text.size() + 1 + behind.size());
+    buffer = text;
+    std::copy(behind.begin(), behind.end(), buffer.data() + buffer.size() + 1);
+    TiXmlDocument doc;
+    std::string why;
+    EXPECT_FALSE(XmlBounds::Parse(buffer, limits, doc, why)) << end;
+    EXPECT_FALSE(why.empty());
   }
 }
 
