@@ -36,6 +36,7 @@ for t in "${targets[@]}"; do
 done
 parallel=$(nproc)
 
+mkdir -p "$build"
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
