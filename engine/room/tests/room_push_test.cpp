@@ -12,6 +12,7 @@
 #include "engine/http/tests/http_peers.h"
 #include "engine/http/tls_context.h"
 #include "engine/room/tests/room_control_fixture.h"
+#include "engine/thread/tests/thread_test_util.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_peer.h"
 
@@ -100,10 +101,7 @@ TEST_F(RoomPushTest, AnHttpsAddressIsPushedOverTlsToAServerTheAuthoritySigned) {
   Join(1);
   LogCapture log;
   EXPECT_TRUE(room->PushRollCallContent(33));
-  for (int i = 0; i < 4000 && log.Count("OnPostMessageResult: result=") == 0; ++i) {
-    HeartBeat();
-    usleep(1000);
-  }
+  EXPECT_TRUE(PumpMainUntil([&] { return log.Count("OnPostMessageResult: result=") > 0; }));
   EXPECT_EQ(log.Count("OnPostMessageResult: result="), 1u);
   EXPECT_EQ(stub.ReadLine(50), "");
   // With it, over TLS; the address keeps its own query.

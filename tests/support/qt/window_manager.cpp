@@ -12,7 +12,7 @@ WindowManager::WindowManager() {
   process_.start(QStringLiteral("openbox"),
                  {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
   if (!process_.waitForStarted(10000)) return;
-  ready_ = spinUntil([&] { return QFileInfo::exists(ready); }, 30000);
+  ready_ = spinUntil([&] { return QFileInfo::exists(ready); });
 }
 
 WindowManager::~WindowManager() {
