@@ -91,7 +91,9 @@ class FullScreenXvfb : public full_screen_test::FullScreenTest {
         })) {
       return false;
     }
-    peltrix_test::spinUntil([] { return false; }, 200);
+    // The window manager has written its state: a round trip brings Qt whatever it sent before.
+    QGuiApplication::sync();
+    peltrix_test::drainEvents();
     return window()->inFullScreen() == full;
   }
   static QRect screenGeometry() { return QGuiApplication::primaryScreen()->geometry(); }
