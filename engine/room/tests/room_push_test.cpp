@@ -52,18 +52,15 @@ class RoomPushTest : public RoomControlTest {
     }
   }
   // The next request the stub reports, the body decoded: "<scheme> <path> <body>"; empty when
-  // none came while the engine ran for a while.
+  // none came (spinUntil's deadline).
   std::string NextPush() {
-    for (int i = 0; i < 400; ++i) {
-      HeartBeat();
-      const std::string line = stub.ReadLine(25);
-      if (line.empty()) continue;
-      const size_t body = line.rfind(' ');
-      std::string decoded;
-      CUtilAPI::Base64Decoder(line.c_str() + body + 1, decoded);
-      return line.substr(5, body - 5) + " " + decoded;
-    }
-    return std::string();
+    std::string line;
+    if (!PumpMainUntil(kSpinDeadline, [&] { return !(line = stub.ReadLine(0)).empty(); }, [] { usleep(1000); }))
+      return std::string();
+    const size_t body = line.rfind(' ');
+    std::string decoded;
+    CUtilAPI::Base64Decoder(line.c_str() + body + 1, decoded);
+    return line.substr(5, body - 5) + " " + decoded;
   }
   std::string Url(const std::string& scheme, const std::string& rest) const {
     return scheme + "://" + "127.0.0.1:" + (scheme == "https" ? tlsPort : N(stub.Port())) + rest;
