@@ -110,12 +110,24 @@ bool QVSessivo_Additions::isRetinaDisplay(const platform::View* view) {
   return view == nullptr || isRetinaDisplay(view->window());
 }
 
+namespace {
+
+bool windowPointInView(const platform::View* view, const Point& in_window) {
+  return platform::pointInRect(view->convertPointFromView(in_window, nullptr), view->visibleRect());
+}
+
+}  // namespace
+
 bool QVSessivo_Additions::hitMouseLocationInView(const platform::View* view) {
   if (view == nullptr || view->window() == nullptr || view->isHidden()) return false;
   const Point screen = platform::Event::mouseLocation();
-  const Point in_window = view->window()->convertRectFromScreen(Rect(screen, Size())).origin;
-  const Point in_view = view->convertPointFromView(in_window, nullptr);
-  return platform::pointInRect(in_view, view->visibleRect());
+  return windowPointInView(view, view->window()->convertRectFromScreen(Rect(screen, Size())).origin);
+}
+
+bool QVSessivo_Additions::hitEventLocationInView(const platform::View* view, const platform::Event& event) {
+  if (view == nullptr || view->window() == nullptr || view->isHidden()) return false;
+  if (event.window != view->window()) return false;  // its position is in another window's space
+  return windowPointInView(view, event.locationInWindow);
 }
 
 platform::View* YWCustomEvent::viewWithIdentifier(const QString& identifier, const platform::View* view) {

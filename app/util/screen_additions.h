@@ -13,6 +13,7 @@
 #include "app/platform/foundation/geometry.h"
 
 namespace platform {
+class Event;
 class View;
 class Window;
 }  // namespace platform
@@ -36,7 +37,11 @@ struct QVSessivo_Additions {
   static bool isWindowActive(const platform::View* view);
   static bool isRetinaDisplay(const platform::Window* window);
   static bool isRetinaDisplay(const platform::View* view);
+  // Whether the live pointer is over the view: for state changes that carry no event.
   static bool hitMouseLocationInView(const platform::View* view);
+  // Whether a mouse event happened over the view, judged by the position it carries: the pointer
+  // may have moved on by the time a busy program handles the event.
+  static bool hitEventLocationInView(const platform::View* view, const platform::Event& event);
 };
 
 struct YWCustomEvent {

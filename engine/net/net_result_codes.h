@@ -6,6 +6,7 @@
 #define RV_ERROR_NETWORK_CONNECT_ERROR 20004    // a connect attempt could not start
 #define RV_ERROR_NETWORK_CONNECT_TIMEOUT 20005  // a connect attempt ran out of time
 #define RV_ERROR_NETWORK_PORT_CLOSED 20012      // a UDP transport has left its port
+#define RV_ERROR_NETWORK_DATA_UNSENT 20013      // a close dropped data the transport had accepted
 
 // 10010 in the network layer: the answer comes later, through the caller's observer or sink.
 #define RV_ERROR_ANSWER_LATER 10010

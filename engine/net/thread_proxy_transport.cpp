@@ -4,6 +4,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
 #include "engine/net/msg_del.h"
+#include "engine/net/net_result_codes.h"
 #include "engine/net/transport_options.h"
 #include "engine/thread/assert_as.h"
 #include "engine/thread/thread_manager.h"
@@ -33,9 +34,7 @@ class CThreadProxyTransport::CDisconnectMsg : public IMsg {
   int OnMsgHandled() override {
     UC_ASSERT_AS(m_threadProxy->OnNetworkThread(),
                  "IsEqualCurrentThread(m_threadProxy->m_networkThread->GetId())");
-    ITransport* lower = m_threadProxy->m_lowerTransport.Get();
-    if (!lower) return RV_ERROR_NULL_OBJECT;
-    return lower->Disconnect(m_reason);  // still held until the proxy goes
+    return m_threadProxy->Disconnect_n(m_reason);
   }
 
  private:
@@ -217,7 +216,9 @@ int CThreadProxyTransport::SendPending_n() {
     m_flushPosted = false;
   }
   if (IsWaiting_n() && !m_needOnSend.load(std::memory_order_acquire)) {
-    UC_ASSERT_AS(false, "m_threadProxy->m_needOnSend");
+    // Sends wait with the flag clear only after a forced send; this burst joins them, so the
+    // user is owed an OnSend again.
+    UC_ASSERT_AS(m_forcedPastWait.load(std::memory_order_acquire), "m_threadProxy->m_needOnSend");
     m_needOnSend.store(true, std::memory_order_release);
   }
   int rv = RV_OK;
@@ -335,7 +336,7 @@ void CThreadProxyTransport::Buffer_n(CDataPackage* package, DataFlag flag, int t
 }
 
 void CThreadProxyTransport::OnSend(ITransport*) {
-  if (IsFlagStopped() || (m_userThread && m_userThread->IsStopped())) return;
+  if (!m_closing && (IsFlagStopped() || (m_userThread && m_userThread->IsStopped()))) return;
   if (!m_lowerTransport.Get()) return;
   while (IsWaiting_n()) {
     int rv = SendRecord_n(m_waiting, m_waitingHead, m_waitingBytes);
@@ -349,6 +350,11 @@ void CThreadProxyTransport::OnSend(ITransport*) {
   m_waitingBytes.clear();
   m_waitingHead = 0;
   GiveBackRoom(m_waiting, m_waitingBytes);
+  m_forcedPastWait.store(false, std::memory_order_release);
+  if (m_closing) {
+    FinishClose_n();
+    return;
+  }
   if (m_needOnSend.exchange(false, std::memory_order_acq_rel)) {
     PostToUser(new COnSendMsg(this));
     LOG_THIS_INFO("can send now");
@@ -363,6 +369,14 @@ void CThreadProxyTransport::OnReceive(CDataPackage& data, ITransport*) {
 }
 
 void CThreadProxyTransport::OnDisconnect(int reason, ITransport* from) {
+  if (m_closing) {
+    // The peer went before it took everything: what waits is lost.
+    m_hasLower.store(false, std::memory_order_release);
+    m_lowerRaw.store(nullptr, std::memory_order_release);
+    m_lowerTransport = nullptr;
+    FinishClose_n();
+    return;
+  }
   bool userStopped = m_userThread && m_userThread->IsStopped();
   if (IsFlagStopped() || userStopped) {
     LOG_THIS_INFO("stoppedFlag=" << IsFlagStopped() << " userThread->IsStopped()=" << userStopped);
@@ -383,7 +397,52 @@ int CThreadProxyTransport::Disconnect(int reason) {
   m_sink = nullptr;
   LOG_THIS_INFO("CThreadProxyTransport::Disconnect, reason=" << reason << " transport="
                                                              << static_cast<void*>(m_lowerRaw.load()));
-  return PostToNetwork(new CDisconnectMsg(this, reason));
+  if (reason == RV_OK) return PostToNetwork(new CDisconnectMsg(this, reason));
+  // An abort answers whether accepted data was dropped, which only the network thread knows.
+  // It runs behind every send the user made before it, as they share the one queue.
+  if (OnNetworkThread()) return Disconnect_n(reason);
+  IMsgQueue* queue = m_networkThread ? m_networkThread->GetMsgQueue() : nullptr;
+  return queue ? queue->Send(new CDisconnectMsg(this, reason)) : RV_ERROR_NULL_OBJECT;
+}
+
+int CThreadProxyTransport::Disconnect_n(int reason) {
+  ITransport* lower = m_lowerTransport.Get();
+  if (!lower) return RV_ERROR_NULL_OBJECT;  // the lower transport ended first and was released
+  if (reason == RV_OK && IsWaiting_n()) {
+    // Held by itself until the drain ends, whatever the user releases meanwhile.
+    m_closing = true;
+    AddReference();
+    m_closeTimer.Schedule(this, CTimeValueWrapper(kCloseDrainSeconds, 0), 1);
+    return RV_OK;
+  }
+  const size_t lost = DropWaiting_n();
+  int rv = lower->Disconnect(reason);  // still held until the proxy goes
+  if (lost == 0) return rv;
+  LOG_THIS_WARN("disconnected with " << lost << " accepted bytes unsent, reason=" << reason);
+  return RV_ERROR_NETWORK_DATA_UNSENT;
+}
+
+void CThreadProxyTransport::FinishClose_n() {
+  m_closing = false;
+  m_closeTimer.Cancel();
+  if (const size_t lost = DropWaiting_n())
+    LOG_THIS_ERROR("closed with " << lost << " accepted bytes unsent: the peer did not take them");
+  if (ITransport* lower = m_lowerTransport.Get()) lower->Disconnect(RV_OK);
+  ReleaseReference();  // the close's own reference; the deletion, if it was the last, comes later
+}
+
+size_t CThreadProxyTransport::DropWaiting_n() {
+  size_t lost = 0;
+  for (size_t i = m_waitingHead; i < m_waiting.size(); ++i) {
+    CDataPackage* package = m_waiting[i].m_package;
+    lost += package ? package->GetPackageLength() : m_waiting[i].m_length;
+    if (package) package->DestroyPackage();
+  }
+  m_waiting.clear();
+  m_waitingBytes.clear();
+  m_waitingHead = 0;
+  GiveBackRoom(m_waiting, m_waitingBytes);
+  return lost;
 }
 
 int CThreadProxyTransport::Option_n(bool set, unsigned int id, void* arg) {
@@ -396,6 +455,8 @@ int CThreadProxyTransport::SetOption(unsigned int id, void* arg) {
   if (!IsUsable()) return RV_ERROR_CHECK_FAILED;
   if (id == TP_OPT_BIND_THREAD) return RV_ERROR_INVALID_ARG;  // the proxy itself never moves
   if (id == TP_OPT_TRANSPORT_FORCE_SEND) {
+    // Marked first, so that the network thread never sees the flag clear unexplained.
+    m_forcedPastWait.store(true, std::memory_order_release);
     if (m_needOnSend.exchange(false, std::memory_order_acq_rel)) LOG_THIS_INFO("force send");
     return RV_OK;
   }
@@ -437,7 +498,12 @@ void CThreadProxyTransport::OnReferenceDestory() {
   (new CMsgDelT<CThreadProxyTransport>(this))->Launch(m_networkThread);
 }
 
-void CThreadProxyTransport::OnTimer(CTimerWrapper*) {
+void CThreadProxyTransport::OnTimer(CTimerWrapper* timer) {
+  if (timer == &m_closeTimer) {
+    LOG_THIS_ERROR("the graceful close ran out of time after " << kCloseDrainSeconds << " s");
+    FinishClose_n();
+    return;
+  }
   if (OnNetworkThread()) {
     delete this;
     return;

@@ -5,6 +5,11 @@
 // happened. Data the lower transport did not take waits in the proxy's own buffer on the
 // network thread; the user is then owed one OnSend. Reference counted from any thread; always
 // deleted on the network thread, after every message for it has run.
+//
+// Disconnect(0) is a graceful close: what SendData accepted still goes out before the lower
+// transport closes, for at most kCloseDrainSeconds behind a peer that does not read. Any other
+// reason aborts: the lower transport closes at once, and the call answers
+// RV_ERROR_NETWORK_DATA_UNSENT when accepted data was dropped (it waits for the network thread).
 #pragma once
 
 #include <atomic>
@@ -45,7 +50,11 @@ class CThreadProxyTransport : public ITransport,
   // Ids other than those answered here reach the lower transport on the network thread.
   int SetOption(unsigned int id, void* arg) override;
   int GetOption(unsigned int id, void* arg) override;
+  // User thread; see above.
   int Disconnect(int reason) override;
+
+  // The longest a graceful close waits for the peer to take what was accepted.
+  static constexpr int kCloseDrainSeconds = 30;
 
   // Network thread: the lower transport's events.
   void OnReceive(CDataPackage& data, ITransport* from) override;
@@ -103,6 +112,12 @@ class CThreadProxyTransport : public ITransport,
   int QueueFromUser(CDataPackage& data, DataFlag flag, int ttl, unsigned char channel);
   // Network thread: every waiting send, in order.
   int SendPending_n();
+  // Network thread: the user's Disconnect; a graceful one with sends waiting starts to drain.
+  int Disconnect_n(int reason);
+  // Network thread: the close after the drain (or its time-out, or the lower transport's end).
+  void FinishClose_n();
+  // Network thread: drops every waiting send; the bytes that did not go out.
+  size_t DropWaiting_n();
   bool IsUsable() const { return !IsFlagStopped() && m_hasLower.load(std::memory_order_acquire); }
 
   ITransportSink* m_sink = nullptr;
@@ -113,12 +128,16 @@ class CThreadProxyTransport : public ITransport,
   CThreadWrapper* m_userThread = nullptr;
   CThreadWrapper* m_networkThread = nullptr;
   CTimerWrapper m_deleteTimer;
+  CTimerWrapper m_closeTimer;  // network thread: ends a graceful close that cannot drain
+  bool m_closing = false;      // network thread only: a graceful close waits for the drain
   // Network thread only: the sends behind a blocked lower transport, from m_waitingHead on,
   // in order; OnSend takes them.
   std::vector<CPendingSend> m_waiting;
   std::vector<char> m_waitingBytes;
   size_t m_waitingHead = 0;
   std::atomic<bool> m_needOnSend{false};
+  // TP_OPT_TRANSPORT_FORCE_SEND cleared m_needOnSend: sends may wait with it clear.
+  std::atomic<bool> m_forcedPastWait{false};
   CMutexWrapper m_pendingMutex;
   // Sends from other threads not yet on the network thread; guarded by m_pendingMutex. The
   // network thread swaps them with its own pair, so their room goes back and forth and a

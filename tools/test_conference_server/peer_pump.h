@@ -13,19 +13,17 @@
 #include "engine/thread/tests/thread_test_util.h"
 #include "engine/thread/thread_manager.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/spin_until.h"
 
 namespace corvane_test {
 
-// Pumps the main thread until pred holds or ms of real time passed.
+// Pumps the main thread until pred holds or ms of real time passed (spinUntil).
 template <class P>
-bool PumpMain(P pred, int ms = 10000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
+bool PumpMain(P pred, int ms = static_cast<int>(kSpinDeadline.count())) {
+  return spinUntil(std::chrono::milliseconds(ms), pred, [] {
     HeartBeat();
     std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
+  });
 }
 
 // Lets the clock run so that released connections are deleted by their timers, on the main

@@ -127,7 +127,7 @@ class CrashFeedback : public ::testing::Test {
     return path;
   }
   bool hear(int count) {
-    return peltrix_test::spinUntil([&] { return heard.size() >= count; }, 20000);
+    return peltrix_test::spinUntil([&] { return heard.size() >= count; });
   }
 
   peltrix_test::FakeScreens screens{{peltrix_test::fakeScreen(0, 0, 1440, 900)}};

@@ -96,7 +96,7 @@ class EntryTest : public meeting_test::MeetingTest {
   // The next request-log line of the stub.
   QString request() { return stub.readLine(); }
   // Serves the main thread (in real time: the requests are real) until `done`.
-  static bool until(const std::function<bool()>& done) { return peltrix_test::spinUntil(done, 20000); }
+  static bool until(const std::function<bool()>& done) { return peltrix_test::spinUntil(done); }
   bool journalHas(const QString& line) const { return journal.contains(line); }
   template <class Flow>
   std::shared_ptr<Flow> flow() {

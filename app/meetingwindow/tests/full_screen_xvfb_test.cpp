@@ -72,13 +72,14 @@ class FullScreenXvfb : public full_screen_test::FullScreenTest {
     ASSERT_TRUE(waitFor([] { return window()->isVisible() && window()->frameGeometry() != window()->geometry(); }));
     fullScreenPosts();
   }
-  // The window manager answers in real time; the application's own timelines step with it.
-  bool waitFor(const std::function<bool()>& done, int timeout_ms = 10000) {
-    for (int waited = 0; waited < timeout_ms; waited += 50) {
-      if (peltrix_test::spinUntil(done, 30)) return true;
-      advance(20);
-    }
-    return done();
+  // The window manager answers in real time, however long a loaded machine makes it; between
+  // looks the application's animations that its answers started run out on the fake clock. The
+  // clock moves only while one is pending, so a slow answer never lets the idle timelines run.
+  bool waitFor(const std::function<bool()>& done) {
+    return corvane_test::spinUntil(corvane_test::kSpinDeadline, done, [this] {
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+      if (platform::AnimationContext::pendingGroupCount() > 0) advance(20);
+    });
   }
   // The window manager has finished a change of the meeting window's full screen, and what it
   // said on the way has reached Qt: a change made earlier would meet its late state notice.
@@ -90,7 +91,9 @@ class FullScreenXvfb : public full_screen_test::FullScreenTest {
         })) {
       return false;
     }
-    peltrix_test::spinUntil([] { return false; }, 200);
+    // The window manager has written its state: a round trip brings Qt whatever it sent before.
+    QGuiApplication::sync();
+    peltrix_test::drainEvents();
     return window()->inFullScreen() == full;
   }
   static QRect screenGeometry() { return QGuiApplication::primaryScreen()->geometry(); }

@@ -34,10 +34,9 @@ TEST(IdleHidingXvfb, MotionAnywherePostsShowAndRestInViewFullScreenBlanksTheCurs
   EXPECT_FALSE(made->isPollingPointer());
   platform::Window* window = made->window();
   window->makeKeyAndOrderFront();
-  ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->isVisible() && window->frameGeometry() != window->geometry(); },
-                                      20000));
+  ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->isVisible() && window->frameGeometry() != window->geometry(); }));
   ASSERT_TRUE(peltrix_test::xdotool({"windowmove", QString::number(window->winId()), "200", "150"}));
-  ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->geometry().x() >= 200; }, 5000));
+  ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->geometry().x() >= 200; }));
 
   QStringList posts;
   QObject observer;
@@ -53,7 +52,7 @@ TEST(IdleHidingXvfb, MotionAnywherePostsShowAndRestInViewFullScreenBlanksTheCurs
   peltrix_test::drainEvents();
   posts.clear();
   ASSERT_TRUE(peltrix_test::xdotool({"mousemove_relative", "5", "5"}));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return posts.contains(show); }, 5000));
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return posts.contains(show); }));
   EXPECT_GT(platform::X11GlobalInput::eventsRead(), 0u);
   posts.clear();
 
@@ -62,13 +61,13 @@ TEST(IdleHidingXvfb, MotionAnywherePostsShowAndRestInViewFullScreenBlanksTheCurs
   view->setTheFullScreenState(2);
   const QPoint inside = window->geometry().center();
   ASSERT_TRUE(moveTo(inside.x(), inside.y()));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return posts.contains(show); }, 5000));
-  EXPECT_TRUE(peltrix_test::spinUntil([] { return platform::Cursor::isHidden(); }, 10000));
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return posts.contains(show); }));
+  EXPECT_TRUE(peltrix_test::spinUntil([] { return platform::Cursor::isHidden(); }));
   EXPECT_EQ(posts.count(hide), 1);
 
   posts.clear();
   ASSERT_TRUE(moveTo(inside.x() + 10, inside.y() + 10));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return posts.contains(show) && !platform::Cursor::isHidden(); }, 5000));
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return posts.contains(show) && !platform::Cursor::isHidden(); }));
 
   view->setIsFullScreenViewMode(false);
   view->setTheFullScreenState(0);

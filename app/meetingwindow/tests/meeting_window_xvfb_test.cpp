@@ -43,12 +43,11 @@ TEST(MeetingWindowXvfb, WindowManagerMovesResizesAndMiniaturisingArePostedAndRes
   ASSERT_NE(made, nullptr);
   platform::Window* window = made->window();
   window->makeKeyAndOrderFront();
-  ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->isVisible() && window->frameGeometry() != window->geometry(); },
-                                      20000));
+  ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->isVisible() && window->frameGeometry() != window->geometry(); }));
   WindowNames seen;
 
   ASSERT_TRUE(peltrix_test::xdotool({"windowmove", id(window), "40", "30"}));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowDidMove); }, 5000));
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowDidMove); }));
   EXPECT_TRUE(seen.saw(QVMeetingWindowNotifNames::windowWillMove));
   for (const QVariantMap& object : seen.objects) {
     EXPECT_EQ(object.value(QStringLiteral("windowController")).value<QObject*>(), made);
@@ -57,17 +56,17 @@ TEST(MeetingWindowXvfb, WindowManagerMovesResizesAndMiniaturisingArePostedAndRes
 
   seen.names.clear();
   ASSERT_TRUE(peltrix_test::xdotool({"windowsize", id(window), "900", "500"}));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowWillResize); }, 5000));
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowWillResize); }));
   // The minimum content (1290.24 wide) does not fit the 1280-wide screen: the screen's width.
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return window->frame().size.width == 1280; }, 5000))
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return window->frame().size.width == 1280; }))
       << window->frame().size.width << " x " << window->frame().size.height;
   EXPECT_GE(window->contentRect().size.height, 500);
 
   seen.names.clear();
   ASSERT_TRUE(peltrix_test::xdotool({"windowminimize", id(window)}));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowWillMiniaturize); }, 5000));
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowWillMiniaturize); }));
   window->deminiaturize();
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowDidDeminiaturize); }, 5000));
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowDidDeminiaturize); }));
 
   QVMeetingDelegate::sharedInstance()->removeWindowControllerWithKey(QStringLiteral("MyMeetingWindowControllerKey"));
   QVMeetingWindowController::resetSharedForTests();
@@ -83,11 +82,11 @@ TEST(MeetingWindowXvfb, MovingOntoTheSecondMonitorPostsTheScreenChange) {
     platform::Window* window = made->window();
     window->setFrameOrigin({20, 40});
     window->makeKeyAndOrderFront();
-    ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->isVisible(); }, 10000));
+    ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->isVisible(); }));
     peltrix_test::drainEvents();
     WindowNames seen;
     window->setFrameOrigin({1700, 40});
-    EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowDidChangeScreen); }, 5000))
+    EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowDidChangeScreen); }))
         << seen.names.join(QLatin1Char(' ')).toStdString();
     for (int i = 0; i < seen.names.size(); ++i) {
       if (seen.names[i] != QLatin1String(QVMeetingWindowNotifNames::windowDidChangeScreen)) continue;

@@ -3,11 +3,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
 
 #include "app/shell/qv_app_start_at_login.h"
 #include "app/shell/qv_application_config.h"
@@ -16,6 +14,7 @@
 #include "app/util/directory_paths.h"
 #include "app/util/property_list.h"
 #include "tests/support/qt/pinned_environment.h"
+#include "tests/support/spin_until.h"
 
 #include <cmath>
 
@@ -24,17 +23,13 @@ namespace {
 QString b64(const QString& text) { return QString::fromLatin1(text.toUtf8().toBase64()); }
 
 QByteArray waitForFile(const QString& path) {
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < 20000) {
+  QByteArray bytes;
+  const bool ended = corvane_test::spinUntil([&] {
     QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
-      const QByteArray bytes = f.readAll();
-      if (bytes.endsWith("END\n")) return bytes;
-    }
-    QThread::msleep(10);
-  }
-  return {};
+    bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return bytes.endsWith("END\n");
+  });
+  return ended ? bytes : QByteArray();
 }
 
 class Updater : public ::testing::Test {

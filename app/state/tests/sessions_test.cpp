@@ -1,7 +1,6 @@
 // Participant sessions and their name search.
 #include <gtest/gtest.h>
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 
 #include "app/bridge/yw_converter.h"
@@ -246,11 +245,10 @@ TEST_F(NameSearch, ANameChangeRebuildsAndAnEmptyOneKeepsTheOld) {
 }
 
 TEST_F(NameSearch, ALongNameOfManyReadingsStaysBounded) {
+  // Four readings a character: the whole product (4^40) would never end, so the bound shows in
+  // the sizes, not in a wall-clock figure that a loaded machine stretches.
   const QString name(40, QChar(u'丁'));
-  QElapsedTimer timer;
-  timer.start();
   const QVUserSessionPtr session = named(name);
-  EXPECT_LT(timer.elapsed(), 2000);
   const QStringList full = session->pinyinFullList();
   ASSERT_EQ(full.size(), kMaxPinyinSpellings);
   EXPECT_EQ(session->pinyinFirstList().size(), kMaxPinyinSpellings);

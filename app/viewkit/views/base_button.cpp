@@ -275,7 +275,8 @@ void QVBaseButton::mouseUp(const Event* e) {
     return;
   }
   QVCoreEventMonitor::sharedInstance()->removeMonitorObject(this);
-  const bool inside = e != nullptr && e->window != nullptr && e->window == window() && hitMouseInView();
+  // Where the release happened, not where the pointer is now.
+  const bool inside = e != nullptr && QVSessivo_Additions::hitEventLocationInView(this, *e);
   if (isMouseDown()) {
     setIsMouseDown(false);
     setNeedsDisplay(true);

@@ -30,6 +30,7 @@
 #include "tests/support/audio_signal.h"
 #include "tests/support/log_capture.h"
 #include "tools/lossy_relay/lossy_relay.h"
+#include "tests/support/spin_until.h"
 
 namespace {
 
@@ -170,12 +171,11 @@ TEST_P(AudioLossTest, LossesAreConcealedAndCountedPerHundredSequenceNumbers) {
     }
     // Every datagram sent so far has left the relay, or was dropped there.
     const int sent = senderSink.sent.load();
-    for (int wait = 0; wait < 5000; ++wait) {
+    EXPECT_TRUE(corvane_test::spinUntil([&] {
       corvane_test::RelayStats stats = relay.Stats();
       const auto& up = stats.ToServer();
-      if (up.received == static_cast<uint64_t>(sent) && up.forwarded + up.dropped + up.overflow == up.received) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+      return up.received == static_cast<uint64_t>(sent) && up.forwarded + up.dropped + up.overflow == up.received;
+    }));
     const auto forwarded = static_cast<int>(relay.Stats().ToServer().forwarded);
     for (; delivered < forwarded; ++delivered) {
       pollfd p{serverFd, POLLIN, 0};

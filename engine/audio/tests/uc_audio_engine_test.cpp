@@ -30,6 +30,7 @@
 #include "tests/support/fake_clock.h"
 #include "tools/media_interop/run_program.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/spin_until.h"
 
 namespace {
 
@@ -483,12 +484,7 @@ TEST_F(UcAudioEngineTest, SpeakerTestPacketsPlayInFfmpegAsTheSourcePcm) {
                                         "file,udp,rtp", "-i", sdp, "-t", "1", "-y", wav},
                                        30000);
   });
-  bool listening = false;
-  for (int wait = 0; wait < 10000 && !listening; ++wait) {
-    listening = UdpPortBound(port);
-    if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_TRUE(listening);
+  EXPECT_TRUE(corvane_test::spinUntil([&] { return UdpPortBound(port); }));
   int out = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   address.sin_port = htons(port);
   for (size_t k = 0; k < packets; ++k) {

@@ -25,6 +25,7 @@
 #include "tools/test_conference_server/peer_pump.h"
 #include "tools/test_conference_server/room_script.h"
 #include "tools/test_conference_server/test_conference_server.h"
+#include "tests/support/spin_until.h"
 
 namespace corvane_test {
 namespace {
@@ -113,17 +114,14 @@ class ArmCacheServerTest : public ::testing::Test {
   // Runs the engine with the fake clock moving 200 ms at a time until pred holds (bounded by
   // real time).
   template <class P>
-  bool Run(P pred, int ms = 60000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
+  bool Run(P pred) {
+    return spinUntil(kSpinDeadline, pred, [this] {
       for (int i = 0; i < 5; ++i) {
         HeartBeat();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
       clock.AdvanceMs(CArmCacheMgr::kTimerMs);
-    }
-    return true;
+    });
   }
   CArmCacheMgr& Cache(int i) { return *confs[i]->GetCacheMgr(); }
   int Store(int i, uint32 file, uint32 block, const std::string& data) {

@@ -64,6 +64,13 @@ class ArmConfReconnectTest : public ::testing::Test {
     JoinDirect();
     ASSERT_TRUE(Pump([&] { return conf->GetStatus() == CONF_OPEN; }));
   }
+  // A channel join answered proves that the command link carried everything before it both
+  // ways: the server read what the client sent first, and the client what the server sent first.
+  bool RoundTrip() {
+    const uint32 channel = ++m_lastChannel;
+    conf->JoinChannel(0x400100, channel, "x", 0, nullptr, 1);
+    return Pump([&] { return conf->GetChannels().count(channel) && conf->GetChannels().at(channel).bConfirmed; });
+  }
 
   FakeClock clock;
   CTestConferenceServer server;
@@ -71,6 +78,7 @@ class ArmConfReconnectTest : public ::testing::Test {
   CConfInitParam param;
   CUCRosterInfo me;
   CSmartPointer<CArmConf> conf;
+  uint32 m_lastChannel = 90;
 };
 
 TEST_F(ArmConfReconnectTest, ServerOrdersOfEachType) {
@@ -261,13 +269,11 @@ TEST_F(ArmConfReconnectTest, TheClockCheckKeepsItsPeriodWhileTheServerAnswersAtO
   ASSERT_TRUE(PumpEvent("net 1 0"));
   EXPECT_EQ(server.Count(125), 1u);
   // Five minutes on, the 10 s tick sends the next one.
-  // In 10 s steps, each let run on every thread, so that the links' keep-alives go on.
+  // In 10 s steps, each crossing the link both ways before the next, so that the links'
+  // keep-alives go on however slowly a loaded machine carries them.
   for (int s = 0; s < 300; s += 10) {
     SettleEngine(clock, 1, 10000);
-    for (int round = 0; round < 2; ++round) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      SettleEngine(clock, 1, 0);
-    }
+    ASSERT_TRUE(RoundTrip());
   }
   ASSERT_TRUE(Pump([&] { return sink.With("net 1 0").size() == 2; }));
   // A leave is the last thing sent: every check before it has arrived with it.
@@ -318,12 +324,7 @@ TEST_F(ArmConfReconnectTest, NetworkNoticesAndOptions) {
   Open();
   sink.events.clear();
   // A channel join answered after the server's notices proves they were read.
-  uint32 channel = 90;
-  auto barrier = [&] {
-    ++channel;
-    conf->JoinChannel(0x400100, channel, "x", 0, nullptr, 1);
-    return Pump([&] { return conf->GetChannels().count(channel) && conf->GetChannels().at(channel).bConfirmed; });
-  };
+  auto barrier = [&] { return RoundTrip(); };
   auto notice = [&](uint32 bw) {
     CUcSvrMcuBWReport report(bw, 0xFFFF, 0);
     server.m_links[static_cast<size_t>(LastCommandLink(server))]->Send(report);

@@ -186,11 +186,9 @@ TEST_F(AcceptorTest, SilentConnectionsExpire) {
   PumpClock(
       nullptr, 0, [] { return false; }, 300);
   clock.AdvanceMs(60000);  // the first run comes before the entry is 60 s old or right at it
-  PumpClock(
-      nullptr, 0, [] { return false; }, 100);
+  Drain();
   clock.AdvanceMs(60000);
-  EXPECT_TRUE(PumpClock(
-      nullptr, 0, [&] { return closed.load(); }, 5000));
+  EXPECT_TRUE(PumpClock(nullptr, 0, [&] { return closed.load(); }));
   peer.join();
   EXPECT_EQ("", answer);
   EXPECT_TRUE(m_sink.http.empty());

@@ -123,8 +123,7 @@ TEST_F(DownloadTest, ResumeAndRangeNotSatisfiable) {
   RecordingDownloadSink again;
   FakeClock* none = nullptr;
   ASSERT_EQ(0, download->Downlaod(nginx.Url("/files/big"), &again, Path("big"), FALSE, FALSE));
-  ASSERT_TRUE(PumpClock(
-      none, 0, [&] { return again.Done(); }, 30000));
+  ASSERT_TRUE(PumpClock(none, 0, [&] { return again.Done(); }));
   EXPECT_EQ(std::vector<int>{0}, again.results);
   EXPECT_EQ(blob, ReadWholeFile(Path("big")));
   EXPECT_TRUE(
@@ -226,8 +225,7 @@ TEST_F(DownloadTest, CancelDropsThePartialFileAndAFailedStoreIsAFailure) {
                         [&] { return Exists(Path("big")) && ReadWholeFile(Path("big")).size() > 40000; }));
   EXPECT_EQ(0, download->Cancel());
   EXPECT_FALSE(Exists(Path("big")));
-  PumpClock(
-      nullptr, 0, [] { return false; }, 300);
+  Drain();  // what the network threads still had for it has run
   EXPECT_TRUE(sink.results.empty());
 
   // The folder of the save file goes away under a running download.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/util_api.h"
+#include "tests/support/spin_until.h"
 
 namespace corvane_test {
 
@@ -35,7 +36,7 @@ bool RunQuiet(const std::string& command) {
 }
 
 bool WaitForPort(uint16_t port, int timeoutMs) {
-  for (int waited = 0; waited < timeoutMs; waited += 20) {
+  auto accepts = [port] {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address;
     std::memset(&address, 0, sizeof(address));
@@ -44,10 +45,10 @@ bool WaitForPort(uint16_t port, int timeoutMs) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
     close(fd);
-    if (ok) return true;
-    usleep(20000);
-  }
-  return false;
+    return ok;
+  };
+  return spinUntil(std::chrono::milliseconds(timeoutMs), accepts,
+                   [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
 }
 
 bool TestCertificates::Make(const std::string& dir) {

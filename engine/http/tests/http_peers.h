@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/loopback_peer.h"
+#include "tests/support/spin_until.h"
 
 namespace corvane_test {
 
@@ -27,7 +28,7 @@ class TempDir {
 // Runs a shell command quietly; true when it exits 0.
 bool RunQuiet(const std::string& command);
 // True once something accepts on 127.0.0.1:port (bounded by timeoutMs).
-bool WaitForPort(uint16_t port, int timeoutMs = 30000);
+bool WaitForPort(uint16_t port, int timeoutMs = static_cast<int>(kSpinDeadline.count()));
 
 // A test certificate authority and the server certificates the TLS tests need.
 struct TestCertificates {

@@ -103,11 +103,11 @@ inline CSmartPointer<IHttpClient> MakeClient(const std::string& text, CHttpProxy
   return held;
 }
 
-// Opens the client and pumps the main thread until done() (bounded to about 20 s).
+// Opens the client and pumps the main thread until done() (PumpUntil).
 template <class Done>
-bool OpenAndWait(IHttpClient* client, RecordingHttpSink& sink, Done done, int rounds = 20000) {
+bool OpenAndWait(IHttpClient* client, RecordingHttpSink& sink, Done done) {
   if (client->AsyncOpen(&sink) != 0) return false;
-  return PumpUntil(done, rounds);
+  return PumpUntil(done);
 }
 
 // Lets the main thread run its zero-delay timers, so that released objects are deleted.

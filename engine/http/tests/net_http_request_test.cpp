@@ -162,13 +162,13 @@ TEST_F(NetHttpRequestTest, RetryBudgetOnRefusedConnects) {
   const std::string url = "http://127.0.0.1:" + std::to_string(closed) + "/x";
   for (DWORD budget : {0u, 1u, 3u}) {
     SCOPED_TRACE(budget);
+    LogCapture log;
     RecordingRequestSink sink;
     CSmartPointer<IHttpRequest> request = NewRequest();
     ASSERT_EQ(0, budget == 1 ? request->StreamGet(url, &sink, 0) : request->Get(url, &sink, budget, 0));
     // Each failure waits a second before the next attempt.
     for (DWORD attempt = 0; attempt < budget; ++attempt) {
-      PumpClock(
-          nullptr, 0, [&] { return false; }, 200);
+      ASSERT_TRUE(PumpClock(nullptr, 0, [&] { return log.Count("inResult=") == attempt + 1; }));  // refused
       EXPECT_TRUE(sink.ends.empty());
       clock.AdvanceMs(1000);
     }
@@ -187,22 +187,23 @@ TEST_F(NetHttpRequestTest, SilentServerEndsWithATimeOutOnceTheBudgetIsUsed) {
   RecordingRequestSink sink;
   CSmartPointer<IHttpRequest> request = NewRequest();
   ASSERT_EQ(0, request->Get(odd.Url("/hang"), &sink, 2, 0));  // the first send uses one unit
-  for (int watchdog = 0; watchdog < 2; ++watchdog) {
-    PumpClock(
-        nullptr, 0, [] { return false; }, 300);  // connected and sent
+  auto hangs = [&] {
+    size_t n = 0;
+    for (const std::string& line : odd.GetLog()) n += line.rfind("/hang", 0) == 0;
+    return n;
+  };
+  for (size_t watchdog = 0; watchdog < 2; ++watchdog) {
+    ASSERT_TRUE(PumpClock(nullptr, 0, [&] { return hangs() == watchdog + 1; }));  // connected and sent
     clock.AdvanceMs(59999);
-    PumpClock(
-        nullptr, 0, [] { return false; }, 50);
+    Drain();
     EXPECT_TRUE(sink.ends.empty()) << watchdog;
     clock.AdvanceMs(1);
   }
-  ASSERT_TRUE(PumpClock(
-      nullptr, 0, [&] { return !sink.ends.empty(); }, 2000));
+  ASSERT_TRUE(PumpClock(nullptr, 0, [&] { return !sink.ends.empty(); }));
   EXPECT_EQ(RV_ERROR_TIMEOUT, sink.ends[0].result);
   // Nothing follows.
   clock.AdvanceMs(600000);
-  PumpClock(
-      nullptr, 0, [] { return false; }, 100);
+  Drain();
   EXPECT_EQ(1u, sink.ends.size());
 }
 
@@ -232,9 +233,10 @@ TEST_F(NetHttpRequestTest, KeptStreamConnectionCarriesTheNextRequestAndClosesQui
   EXPECT_EQ(OddBody(10), streamed(mark));
   // The peer goes away while the connection idles: no request is under way, nothing is told.
   mark = sink.ends.size();
+  LogCapture log;
   odd.Stop();
-  PumpClock(
-      nullptr, 0, [] { return false; }, 300);
+  ASSERT_TRUE(PumpClock(nullptr, 0, [&] { return log.Count("m_dwRecvLen=") > 0; }));  // the close came
+  Drain();
   EXPECT_EQ(mark, sink.ends.size());
 }
 

@@ -19,6 +19,7 @@
 
 #include "corvane_source_dir.h"
 #include "engine/thread/heart_beat.h"
+#include "engine/thread/tests/thread_test_util.h"
 
 namespace corvane_test {
 
@@ -155,14 +156,14 @@ std::string RangeNginx::TlsUrl(const std::string& path) const {
   return "https://localhost:" + std::to_string(m_tlsPort) + path;
 }
 
-bool RunWhilePumping(const std::function<void()>& work, int rounds) {
+bool RunWhilePumping(const std::function<void()>& work, int ms) {
   auto done = std::make_shared<std::atomic<bool>>(false);
   std::thread worker([work, done] {
     work();
     done->store(true);
   });
   bool finished = PumpClock(
-      nullptr, 0, [&] { return done->load(); }, rounds);
+      nullptr, 0, [&] { return done->load(); }, ms);
   if (finished) {
     worker.join();
   } else {
@@ -263,14 +264,11 @@ std::string RawConnection::Read(int timeoutMs, const std::function<bool(const st
   return answer;
 }
 
-bool PumpClock(FakeClock* clock, int64_t stepMs, const std::function<bool()>& pred, int rounds) {
-  for (int i = 0; i < rounds; ++i) {
-    HeartBeat();
-    if (pred()) return true;
-    usleep(1000);
+bool PumpClock(FakeClock* clock, int64_t stepMs, const std::function<bool()>& pred, int ms) {
+  return PumpMainUntil(std::chrono::milliseconds(ms), pred, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (clock && stepMs) clock->AdvanceMs(stepMs);
-  }
-  return pred();
+  });
 }
 
 }  // namespace corvane_test

@@ -12,6 +12,7 @@
 
 #include "engine/http/tests/http_peers.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/spin_until.h"
 
 namespace corvane_test {
 
@@ -62,16 +63,13 @@ class RangeNginx {
   LoopbackPeer m_process;
 };
 
-// Pumps the main thread until pred holds: each round lets the main thread run its timers and
-// messages, sleeps a millisecond and moves the fake clock on by stepMs (0: the clock stays).
-// Bounded to about rounds milliseconds of real time.
 // A blocking GET over a socket of its own ("Connection: close"); the body, or empty.
 std::string FetchPlain(uint16_t port, const std::string& path);
 std::vector<std::string> SplitLines(const std::string& text);
 
-// Runs work on a thread of its own while the main thread is pumped (bounded to about 60 s);
+// Runs work on a thread of its own while the main thread is pumped (bounded to ms of real time);
 // false when work did not end in time (the thread is then left to end by itself).
-bool RunWhilePumping(const std::function<void()>& work, int rounds = 60000);
+bool RunWhilePumping(const std::function<void()>& work, int ms = static_cast<int>(kSpinDeadline.count()));
 // A shell command's standard output and exit status, run while the main thread is pumped.
 std::string RunCommandPumping(const std::string& command, int* status = nullptr);
 // Raw HTTP over a socket of its own: sends bytes, then reads until the peer closes, until
@@ -95,6 +93,9 @@ class RawConnection {
 // True once text holds a whole HTTP answer (head and Content-Length bytes).
 bool WholeAnswer(const std::string& text);
 
-bool PumpClock(FakeClock* clock, int64_t stepMs, const std::function<bool()>& pred, int rounds = 20000);
+// Pumps the main thread until pred holds or ms of real time passed (spinUntil), the fake clock
+// (when given) moving by stepMs a round.
+bool PumpClock(FakeClock* clock, int64_t stepMs, const std::function<bool()>& pred,
+               int ms = static_cast<int>(kSpinDeadline.count()));
 
 }  // namespace corvane_test

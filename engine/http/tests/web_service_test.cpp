@@ -98,8 +98,8 @@ struct PostLog {
   int most = 0;
 };
 
-bool Pump(FakeClock* clock, int64_t stepMs, const std::function<bool()>& done, int rounds = 20000) {
-  return PumpClock(clock, stepMs, done, rounds);
+bool Pump(FakeClock* clock, int64_t stepMs, const std::function<bool()>& done) {
+  return PumpClock(clock, stepMs, done);
 }
 
 
@@ -582,12 +582,12 @@ TEST_F(PoolTest, NoAnswerWithinAMinuteIsSentAgain) {
   clock.AdvanceMs(15000);  // the next check finds it overdue
   Drain();
   // Nothing answers a hanging request, so the peer's log is the only sign the second one
-  // arrived: read it until it does, for a bounded time.
+  // arrived: read it until it does.
   PostLog log(peer);
-  for (int i = 0; i < 500 && log.posts.size() < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(spinUntil([&] {
     log = PostLog(peer);
-  }
+    return log.posts.size() >= 2;
+  }));
   EXPECT_EQ(2u, log.posts.size());
   EXPECT_TRUE(m_sink.results.empty());
 }

@@ -21,6 +21,7 @@
 #include "engine/thread/thread_manager.h"
 #include "engine/thread/thread_wrapper.h"
 #include "tests/support/loopback_peer.h"
+#include "tests/support/spin_until.h"
 
 namespace corvane_test {
 
@@ -28,15 +29,10 @@ inline CThreadWrapper* NetworkThread() {
   return CThreadManager::Instance()->GetDefaultNetworkThread();
 }
 
-// Pumps the main thread (HeartBeat) until pred holds; bounded to about rounds milliseconds.
+// Pumps the main thread (HeartBeat) until pred holds: spinUntil (tests/support/spin_until.h).
 template <class P>
-bool PumpUntil(P pred, int rounds = 10000) {
-  for (int i = 0; i < rounds; ++i) {
-    HeartBeat();
-    if (pred()) return true;
-    usleep(1000);
-  }
-  return pred();
+bool PumpUntil(P pred, std::chrono::milliseconds deadline = kSpinDeadline) {
+  return PumpMainUntil(pred, deadline);
 }
 
 // Lets every message already queued on thread run (and its due timers fire).

@@ -10,6 +10,7 @@
 
 #include "engine/net/bind_thread_opt_param.h"
 #include "engine/net/connector_wrapper.h"
+#include "engine/net/net_result_codes.h"
 #include "engine/net/tcp_transport.h"
 #include "engine/net/tests/net_test_util.h"
 #include "engine/net/thread_proxy_connector.h"
@@ -242,6 +243,20 @@ struct HeldConnection {
     transport->OpenWithSink(&sink);
     return true;
   }
+  // Sends until the proxy owes an OnSend, which it does only once data waits behind the full
+  // socket; the bytes it accepted.
+  size_t FillUntilBlocked() {
+    const std::string chunk(65536, 'z');
+    size_t queued = 0;
+    int rv = 0;
+    for (int i = 0; i < 20000 && rv != 10013; ++i) {
+      rv = SendFromMain(transport, chunk);
+      if (rv == 0) queued += chunk.size();
+      if (i % 16 == 15) Drain(NetworkThread());  // the network thread meets the full socket
+    }
+    EXPECT_EQ(10013, rv);
+    return queued;
+  }
   LoopbackPeer peer;
   CThreadManager* manager = CThreadManager::Instance();  // before the connector
   ProxiedConnect connect;
@@ -256,15 +271,7 @@ TEST(ThreadProxyTransport, BuffersBehindABlockedSocketAndOwesOneOnSend) {
   LoopbackPeer& peer = held.peer;
   ITransport* transport = held.transport;
   RecordingTransportSink& sink = held.sink;
-  std::string chunk(65536, 'z');
-  size_t queued = 0;
-  int rv = 0;
-  for (int i = 0; i < 20000 && rv != 10013; ++i) {
-    rv = SendFromMain(transport, chunk);
-    if (rv == 0) queued += chunk.size();
-    if (i % 16 == 15) usleep(1000);
-  }
-  ASSERT_EQ(10013, rv);
+  const size_t queued = held.FillUntilBlocked();
   EXPECT_EQ(10013, SendFromMain(transport, "again"));  // owed an OnSend: refused at once
   LogCapture log;
   int dummy = 0;
@@ -278,6 +285,66 @@ TEST(ThreadProxyTransport, BuffersBehindABlockedSocketAndOwesOneOnSend) {
   transport->Disconnect(0);
   // Every queued byte went out, in one piece, before the close.
   EXPECT_EQ(std::to_string(queued), peer.ReadLine());
+  EXPECT_EQ(0u, log.Count("m_threadProxy->m_needOnSend"));
+}
+
+// A graceful close sends what waits behind the full socket first, even with the user's last
+// reference gone at once; an abort closes at once and says that data was dropped.
+TEST(ThreadProxyTransport, AGracefulDisconnectSendsWhatWaitsAndAnAbortReportsItsLoss) {
+  REQUIRE_PEER("python3");
+  for (const int reason : {0, RV_ERROR_NETWORK_CONNECT_ERROR}) {
+    HeldConnection held;
+    ASSERT_TRUE(held.Open(kTcpHoldScript, {"100000000"}));
+    const size_t queued = held.FillUntilBlocked();
+    if (reason == 0) {
+      EXPECT_EQ(0, held.transport->Disconnect(reason));
+    } else {
+      EXPECT_EQ(RV_ERROR_NETWORK_DATA_UNSENT, held.transport->Disconnect(reason));
+    }
+    held.connect.m_sink.Clear();
+    Drain();
+    held.peer.WriteLine("read");
+    const std::string received = held.peer.ReadLine();  // printed at the end of the stream
+    if (reason == 0) {
+      EXPECT_EQ(std::to_string(queued), received);
+    } else {
+      EXPECT_LT(std::stoull(received), queued);
+    }
+  }
+}
+
+TEST(ThreadProxyTransport, AnAbortWithNothingWaitingSendsWhatCameBeforeIt) {
+  REQUIRE_PEER("python3");
+  HeldConnection held;
+  ASSERT_TRUE(held.Open(kTcpHoldScript, {"5"}));
+  ASSERT_EQ(0, SendFromMain(held.transport, "12345"));
+  EXPECT_EQ(0, held.transport->Disconnect(RV_ERROR_NETWORK_CONNECT_ERROR));
+  held.peer.WriteLine("read");
+  EXPECT_EQ("5", held.peer.ReadLine());
+}
+
+// A peer that never reads holds a graceful close for the proxy's time-out, not for ever.
+TEST(ThreadProxyTransport, AGracefulDisconnectGivesUpOnAPeerThatDoesNotRead) {
+  REQUIRE_PEER("python3");
+  FakeClock clock;
+  LogCapture log;
+  HeldConnection held;
+  ASSERT_TRUE(held.Open(kTcpHoldScript, {"100000000"}));
+  const size_t queued = held.FillUntilBlocked();
+  EXPECT_EQ(0, held.transport->Disconnect(0));
+  held.connect.m_sink.Clear();
+  Drain();
+  clock.AdvanceMs(CThreadProxyTransport::kCloseDrainSeconds * 1000 - 1);
+  Drain();
+  EXPECT_EQ(0u, log.Count("the graceful close ran out of time"));
+  clock.AdvanceMs(1);
+  Drain();
+  EXPECT_EQ(1u, log.Count("the graceful close ran out of time"));
+  EXPECT_EQ(1u, log.Count("accepted bytes unsent"));
+  held.peer.WriteLine("read");
+  const std::string received = held.peer.ReadLine();  // the stream ended: the socket is closed
+  ASSERT_FALSE(received.empty());
+  EXPECT_LT(std::stoull(received), queued);
 }
 
 // Holds its client until "read", then checks that byte n of the stream is n % 251 and prints
@@ -308,6 +375,7 @@ TEST(ThreadProxyTransport, ShortAndLongSendsKeepTheirBytesAndOrderBehindABlocked
   REQUIRE_PEER("python3");
   HeldConnection held;
   ASSERT_TRUE(held.Open(kPatternCheckScript));
+  LogCapture log;
   LoopbackPeer& peer = held.peer;
   ITransport* transport = held.transport;
   RecordingTransportSink& sink = held.sink;
@@ -322,7 +390,7 @@ TEST(ThreadProxyTransport, ShortAndLongSendsKeepTheirBytesAndOrderBehindABlocked
   };
   for (size_t i = 0; i < 400000 && rv != 10013; ++i) {
     sendNext(i);
-    if (i % 64 == 63) usleep(500);
+    if (i % 64 == 63) Drain(NetworkThread());
   }
   ASSERT_EQ(10013, rv);
   // Forced past the wait, a send queues behind what waits.
@@ -333,15 +401,13 @@ TEST(ThreadProxyTransport, ShortAndLongSendsKeepTheirBytesAndOrderBehindABlocked
   Drain(NetworkThread());
   peer.WriteLine("read");
   ASSERT_TRUE(PumpUntil([&] { return sink.m_sends.load() == 1; }));
-  // Once told, the stream goes on where it stopped.
+  // Once told, the stream goes on where it stopped; whatever of it still waits in the proxy
+  // goes out before the graceful close.
   rv = 0;
   for (size_t i = 0; i < 20 && rv != 10013; ++i) sendNext(i);
-  if (rv == 10013) {
-    ASSERT_TRUE(PumpUntil([&] { return sink.m_sends.load() == 2; }));
-  }
-  Drain();  // nothing is left behind in the proxy when the close goes down
-  transport->Disconnect(0);
+  EXPECT_EQ(0, transport->Disconnect(0));
   EXPECT_EQ(std::to_string(offset) + " -1", peer.ReadLine());
+  EXPECT_EQ(0u, log.Count("m_threadProxy->m_needOnSend"));  // the forced send explains the wait
 }
 
 TEST(ThreadProxyTransport, PeerCloseIsToldOnceOnTheUsersThread) {

@@ -12,6 +12,7 @@
 #include "engine/http/tests/http_peers.h"
 #include "engine/http/tls_context.h"
 #include "engine/room/tests/room_control_fixture.h"
+#include "engine/thread/tests/thread_test_util.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_peer.h"
 
@@ -51,18 +52,15 @@ class RoomPushTest : public RoomControlTest {
     }
   }
   // The next request the stub reports, the body decoded: "<scheme> <path> <body>"; empty when
-  // none came while the engine ran for a while.
+  // none came (spinUntil's deadline).
   std::string NextPush() {
-    for (int i = 0; i < 400; ++i) {
-      HeartBeat();
-      const std::string line = stub.ReadLine(25);
-      if (line.empty()) continue;
-      const size_t body = line.rfind(' ');
-      std::string decoded;
-      CUtilAPI::Base64Decoder(line.c_str() + body + 1, decoded);
-      return line.substr(5, body - 5) + " " + decoded;
-    }
-    return std::string();
+    std::string line;
+    if (!PumpMainUntil(kSpinDeadline, [&] { return !(line = stub.ReadLine(0)).empty(); }, [] { usleep(1000); }))
+      return std::string();
+    const size_t body = line.rfind(' ');
+    std::string decoded;
+    CUtilAPI::Base64Decoder(line.c_str() + body + 1, decoded);
+    return line.substr(5, body - 5) + " " + decoded;
   }
   std::string Url(const std::string& scheme, const std::string& rest) const {
     return scheme + "://" + "127.0.0.1:" + (scheme == "https" ? tlsPort : N(stub.Port())) + rest;
@@ -100,10 +98,7 @@ TEST_F(RoomPushTest, AnHttpsAddressIsPushedOverTlsToAServerTheAuthoritySigned) {
   Join(1);
   LogCapture log;
   EXPECT_TRUE(room->PushRollCallContent(33));
-  for (int i = 0; i < 4000 && log.Count("OnPostMessageResult: result=") == 0; ++i) {
-    HeartBeat();
-    usleep(1000);
-  }
+  EXPECT_TRUE(PumpMainUntil([&] { return log.Count("OnPostMessageResult: result=") > 0; }));
   EXPECT_EQ(log.Count("OnPostMessageResult: result="), 1u);
   EXPECT_EQ(stub.ReadLine(50), "");
   // With it, over TLS; the address keeps its own query.

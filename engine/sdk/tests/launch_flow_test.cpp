@@ -24,6 +24,7 @@
 #include "engine/thread/thread_manager.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/spin_until.h"
 
 using namespace corvane_test;
 
@@ -111,14 +112,11 @@ class LaunchFlowTest : public ::testing::Test {
                "productLang=zh\n");
   }
   // Pumps the main thread with the clock moving stepMs per round until done holds.
-  bool Pump(const std::function<bool()>& done, int64_t stepMs = 0, int rounds = 20000) {
-    for (int i = 0; i < rounds; ++i) {
-      HeartBeat();
-      if (done()) return true;
+  bool Pump(const std::function<bool()>& done, int64_t stepMs = 0) {
+    return corvane_test::PumpMainUntil(corvane_test::kSpinDeadline, done, [&] {
       usleep(1000);
       if (stepMs) clock.AdvanceMs(stepMs);
-    }
-    return done();
+    });
   }
   bool Ended() const { return !room.events.empty(); }
 
@@ -226,7 +224,7 @@ TEST_F(LaunchFlowTest, ASilentPortalEndsTheLaunchAtTheTimeLimit) {
   for (int i = 0; i < 50; ++i) HeartBeat();
   EXPECT_TRUE(room.events.empty());
   clock.AdvanceMs(1000);
-  ASSERT_TRUE(Pump([&] { return Ended(); }, 0, 2000));
+  ASSERT_TRUE(Pump([&] { return Ended(); }));
   EXPECT_EQ((std::vector<std::string>{"OnInit(0)"}), room.events);
   EXPECT_EQ("Error!", room.Setting("launch.failed"));
   // Nothing is sent again once the launch has failed.

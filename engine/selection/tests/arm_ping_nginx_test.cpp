@@ -10,6 +10,7 @@
 #include "engine/http/tls_context.h"
 #include "engine/selection/arm_ping.h"
 #include "engine/selection/tests/selection_test_support.h"
+#include "tests/support/spin_until.h"
 
 using namespace corvane_test;
 
@@ -76,13 +77,8 @@ class ArmPingNginxTest : public ::testing::Test {
     ASSERT_EQ(0, ping->Ping(42, "a b&c", "", "", "", static_cast<ServiceType>(3), 7, idc, static_cast<IPOwner>(0),
                             0, 0, 0, 0, 1, static_cast<UserRole>(8)));
   }
-  bool Pump(const std::function<bool()>& pred, int rounds = 10000) {
-    for (int i = 0; i < rounds; ++i) {
-      HeartBeat();
-      if (pred()) return true;
-      usleep(1000);
-    }
-    return pred();
+  bool Pump(const std::function<bool()>& pred, int ms = static_cast<int>(kSpinDeadline.count())) {
+    return PumpMainUntil(pred, std::chrono::milliseconds(ms));
   }
   // Lines "port uri" of what nginx answered.
   std::vector<std::string> Log() const { return SplitLinesOf(dir.Path() + "/access.log"); }

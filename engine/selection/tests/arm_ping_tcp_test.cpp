@@ -15,6 +15,7 @@
 #include "engine/selection/tcp_ping_transport.h"
 #include "engine/selection/tests/selection_test_support.h"
 #include "engine/tp/tp_mgr.h"
+#include "tests/support/spin_until.h"
 
 using namespace corvane_test;
 
@@ -116,12 +117,7 @@ class ArmPingTcpTest : public ::testing::Test {
                             static_cast<IPOwner>(2), 11, 1400000000, 1400003600, 1, 1, static_cast<UserRole>(8)));
   }
   bool Pump(const std::function<bool()>& pred) {
-    for (int i = 0; i < 20000; ++i) {
-      HeartBeat();
-      if (pred()) return true;
-      usleep(1000);
-    }
-    return pred();
+    return PumpMainUntil(pred);
   }
   bool Ended() {
     return Pump([&] { return !sink.results.empty() || !sink.infos.empty(); });

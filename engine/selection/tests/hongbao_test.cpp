@@ -15,6 +15,7 @@
 
 #include "engine/base/tick_count.h"
 #include "engine/selection/tests/selection_test_support.h"
+#include "tests/support/spin_until.h"
 
 using namespace corvane_test;
 
@@ -127,13 +128,10 @@ class HongbaoTest : public ::testing::Test {
 
   // Pumps with the fake clock moving by stepMs a round (no stub lines read).
   bool Run(const std::function<bool()>& pred, int64_t stepMs) {
-    for (int i = 0; i < 40000; ++i) {
-      HeartBeat();
-      if (pred()) return true;
+    return PumpMainUntil(kSpinDeadline, pred, [&] {
       clock.AdvanceMs(stepMs);
       usleep(200);
-    }
-    return pred();
+    });
   }
 
   FakeClock clock;

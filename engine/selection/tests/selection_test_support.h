@@ -39,17 +39,13 @@ inline void DrainEngine() {
   }
 }
 
-// Pumps the main thread until pred holds, about half a millisecond a round, the fake clock (when
-// given) moving on by stepMs a round; bounded to rounds.
-inline bool PumpMain(const std::function<bool()>& pred, FakeClock* clock = nullptr, int64_t stepMs = 0,
-                     int rounds = 20000) {
-  for (int i = 0; i < rounds; ++i) {
-    HeartBeat();
-    if (pred()) return true;
+// Pumps the main thread until pred holds (spinUntil), about half a millisecond a round, the fake
+// clock (when given) moving on by stepMs a round.
+inline bool PumpMain(const std::function<bool()>& pred, FakeClock* clock = nullptr, int64_t stepMs = 0) {
+  return PumpMainUntil(kSpinDeadline, pred, [&] {
     if (clock && stepMs) clock->AdvanceMs(stepMs);
-    usleep(500);
-  }
-  return pred();
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  });
 }
 
 class SelectionStub {

@@ -107,15 +107,12 @@ TEST_F(UploadTest, FilesGoInBlocksAndEndWithThePublishedName) {
   struct Case {
     size_t size;
     std::vector<unsigned> blocks;
-    std::vector<int> progress;  // after the acceptance's 0, before the end's 100
   };
   const std::vector<Case> cases = {
-      {0, {}, {}},
-      {100, {100}, {99}},
-      // Five full blocks fill the first burst; the next burst reads nothing and ends. The
-      // last percent goes back to 0 after the first burst, so 99 comes twice.
-      {5 * kBlock, {kBlock, kBlock, kBlock, kBlock, kBlock}, {99, 99}},
-      {400000, {kBlock, kBlock, kBlock, kBlock, kBlock, kBlock, 400000 - 6 * kBlock}, {81, 99}},
+      {0, {}},
+      {100, {100}},
+      {5 * kBlock, {kBlock, kBlock, kBlock, kBlock, kBlock}},
+      {400000, {kBlock, kBlock, kBlock, kBlock, kBlock, kBlock, 400000 - 6 * kBlock}},
   };
   StartService(node.Address());
   int n = 0;
@@ -128,10 +125,18 @@ TEST_F(UploadTest, FilesGoInBlocksAndEndWithThePublishedName) {
     ASSERT_TRUE(PumpUntilEnded(path));
     EXPECT_EQ(c.blocks, node.dataSizes);
     EXPECT_EQ(Pattern(c.size), node.stored[save]);
-    std::vector<Status> expected = {{path, 1, 0}};
-    for (int p : c.progress) expected.push_back({path, 1, p});
-    expected.push_back({path, 2, 100});
-    EXPECT_EQ(expected, sink.Of(path));
+    // How many progress reports come depends on the socket's pace in each 500 ms burst; the
+    // rule does not: accepted at 0, never going back, below 100 until the end's 100.
+    const std::vector<Status> got = sink.Of(path);
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ((Status{path, 1, 0}), got.front());
+    EXPECT_EQ((Status{path, 2, 100}), got.back());
+    for (size_t i = 1; i + 1 < got.size(); ++i) {
+      EXPECT_EQ(1, got[i].status) << got[i];
+      EXPECT_LE(got[i - 1].percent, got[i].percent) << got[i];
+      EXPECT_LT(got[i].percent, 100) << got[i];
+    }
+    if (c.size > 0) EXPECT_GT(got.size(), 2u);  // a file with bytes reports its progress
     ASSERT_FALSE(sink.finishes.empty());
     EXPECT_EQ(std::make_pair(path, "play/" + save), sink.finishes.back());
     auto ends = node.Received<CUploadEndRequest>();

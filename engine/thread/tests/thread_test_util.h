@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "engine/base/event_wrapper.h"
+#include "engine/thread/heart_beat.h"
 #include "engine/thread/msg_queue.h"
 #include "engine/thread/thread_wrapper.h"
+#include "tests/support/spin_until.h"
 
 namespace corvane_test {
 
@@ -78,16 +80,28 @@ class BlockingMsg : public IMsg {
   CEventWrapper release;
 };
 
-// Waits (yielding) until pred holds, as long as limit of real time at most: a bound for a
-// test that went wrong, never a wait for something to happen. False when pred never held.
+// spinUntil (tests/support/spin_until.h), yielding between looks.
 template <class P>
-bool SpinUntil(P pred, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() >= deadline) return pred();
-    std::this_thread::yield();
-  }
-  return true;
+bool SpinUntil(P pred, std::chrono::milliseconds limit = kSpinDeadline) {
+  return spinUntil(limit, pred, [] { std::this_thread::yield(); });
+}
+
+// spinUntil for a test on the engine main thread: its messages and timers run (HeartBeat) before
+// every look at pred, and `between` (a pause, a step of the fake clock) runs between looks.
+template <class P, class B>
+bool PumpMainUntil(std::chrono::milliseconds deadline, P&& pred, B&& between) {
+  return spinUntil(
+      deadline,
+      [&] {
+        HeartBeat();
+        return pred();
+      },
+      between);
+}
+
+template <class P>
+bool PumpMainUntil(P&& pred, std::chrono::milliseconds deadline = kSpinDeadline) {
+  return PumpMainUntil(deadline, pred, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
 }
 
 }  // namespace corvane_test

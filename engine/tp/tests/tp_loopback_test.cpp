@@ -27,6 +27,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_peer.h"
+#include "tests/support/spin_until.h"
 
 namespace corvane_test {
 namespace {
@@ -136,25 +137,16 @@ class User : public ITransportSink, public IAcceptorConnectorSink {
   std::vector<int> m_disconnects;
 };
 
-// Waits in real time (bounded) until pred holds.
+// Waits in real time (spinUntil) until pred holds.
 template <class P>
-bool WaitFor(P pred, int seconds = 120) {
-  for (int i = 0; i < seconds * 1000; ++i) {
-    if (pred()) return true;
-    usleep(1000);
-  }
-  return pred();
+bool WaitFor(P pred) {
+  return spinUntil(kSpinDeadline, pred);
 }
 
 // The same for a user on the main thread, which runs its messages through the heartbeat.
 template <class P>
-bool PumpUntilTrue(P pred, int seconds = 120) {
-  for (int i = 0; i < seconds * 1000; ++i) {
-    HeartBeat();
-    if (pred()) return true;
-    usleep(1000);
-  }
-  return pred();
+bool PumpUntilTrue(P pred) {
+  return PumpMainUntil(pred);
 }
 
 CNetAddress ResolvedLoopback(uint16_t port) {
@@ -261,7 +253,7 @@ class TPLoopbackTest : public ::testing::Test {
     }
     ~Blocked() {
       m_msg->Release();
-      WaitFor([this] { return m_done.load(); }, 10);
+      WaitFor([this] { return m_done.load(); });
     }
     std::unique_ptr<BlockingMsg> m_msg;
     std::atomic<bool> m_done{false};
@@ -355,7 +347,7 @@ TEST_F(TPLoopbackTest, RoundTripProbeMeasuresTheDelay) {
   SendFromClient(100);
   Advance(10000, 1, {m_clientThread, m_serverThread});
   // The answer crosses the loopback: the client has it once it knows what its peer received.
-  EXPECT_TRUE(WaitFor([&] { return ClientHeardPeerTotal() != 0; }, 20));
+  EXPECT_TRUE(WaitFor([&] { return ClientHeardPeerTotal() != 0; }));
   Turn();
   EXPECT_EQ(0u, ClientOption<DWORD>(TP_OPT_LOSS_RATE));
   // Idle now: the next expiry sends a round-trip request, answered 200 ms later.
@@ -365,7 +357,7 @@ TEST_F(TPLoopbackTest, RoundTripProbeMeasuresTheDelay) {
     m_clock.AdvanceMs(200);
   }
   Turn();
-  EXPECT_TRUE(WaitFor([&] { return ClientOption<DWORD>(TP_OPT_RTT) == 200; }, 10));
+  EXPECT_TRUE(WaitFor([&] { return ClientOption<DWORD>(TP_OPT_RTT) == 200; }));
 }
 
 TEST_F(TPLoopbackTest, SilenceOf120SecondsEndsTheLink) {
@@ -380,7 +372,7 @@ TEST_F(TPLoopbackTest, SilenceOf120SecondsEndsTheLink) {
     EXPECT_EQ(1u, log.Count("dwCurrent - m_dwLastRecvTime = "));
   }
   // The server hears of it once, however it learns.
-  EXPECT_TRUE(WaitFor([&] { return !m_server.Disconnects().empty(); }, 20));
+  EXPECT_TRUE(WaitFor([&] { return !m_server.Disconnects().empty(); }));
   Turn();
   EXPECT_EQ(1u, m_server.Disconnects().size());
 }
@@ -398,7 +390,7 @@ TEST_F(TPLoopbackTest, ByteBudgetPacesTheSender) {
     EXPECT_EQ(0u, m_server.m_receivedBytes) << second;
   }
   Advance(1000, 1, {m_clientThread});
-  EXPECT_TRUE(WaitFor([&] { return m_server.m_receivedBytes == 262144; }, 20));
+  EXPECT_TRUE(WaitFor([&] { return m_server.m_receivedBytes == 262144; }));
   EXPECT_FALSE(m_server.m_corrupt);
 }
 
@@ -419,7 +411,7 @@ TEST_F(TPLoopbackTest, MovedToAnotherNetworkThread) {
   Blocked old(m_clientThread);
   SendOneBlock(262144, m_serverThread);
   Advance(1000, 6, {m_serverThread});
-  EXPECT_TRUE(WaitFor([&] { return m_server.m_receivedBytes == 262144; }, 20));
+  EXPECT_TRUE(WaitFor([&] { return m_server.m_receivedBytes == 262144; }));
   Advance(10000, 15, {m_serverThread});
   EXPECT_TRUE(m_client.Disconnects().empty());
   EXPECT_TRUE(m_server.Disconnects().empty());
@@ -433,14 +425,14 @@ TEST_F(TPLoopbackTest, MovedToAnotherNetworkThread) {
 TEST_F(TPLoopbackTest, ProxyThenDirectReachesTheServer) {
   Listen();
   StartConnect(m_client, "room-9", m_port, 30, 0x10021);
-  ASSERT_TRUE(WaitFor([this] { return !m_client.Results().empty() && !m_server.Results().empty(); }, 60));
+  ASSERT_TRUE(WaitFor([this] { return !m_client.Results().empty() && !m_server.Results().empty(); }));
   EXPECT_EQ(std::vector<int>{0}, m_client.Results());
   std::string group;
   RunOn(m_serverThread, [&] { m_server.m_transport->GetOption(TP_OPT_MULTICAST_ID, &group); });
   EXPECT_EQ("room-9", group);
   EXPECT_EQ(0x10001u, ClientOption<DWORD>(TP_OPT_TRANSPORT_TYPE));
   SendFromClient(1 << 20);
-  EXPECT_TRUE(WaitFor([&] { return m_server.m_receivedBytes >= m_client.m_sentBytes; }, 60));
+  EXPECT_TRUE(WaitFor([&] { return m_server.m_receivedBytes >= m_client.m_sentBytes; }));
   EXPECT_FALSE(m_server.m_corrupt);
 }
 
@@ -454,8 +446,8 @@ TEST_F(TPLoopbackTest, EachAcceptedConnectionHasItsOwnServer) {
     ASSERT_EQ(0, CTPMgr::Instance()->Connect(0x10001, connector, TS_USER_THREAD));
     connector->AsyncConnect(&second, ResolvedLoopback(m_port), nullptr, "b", nullptr);
   });
-  ASSERT_TRUE(WaitFor([&] { return m_client.Results().size() == 1 && second.Results().size() == 1; }, 60));
-  ASSERT_TRUE(WaitFor([&] { return m_server.Results().size() == 2; }, 60));
+  ASSERT_TRUE(WaitFor([&] { return m_client.Results().size() == 1 && second.Results().size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return m_server.Results().size() == 2; }));
   EXPECT_EQ((std::vector<int>{0, 0}), m_server.Results());
   RunOn(m_clientThread, [&] {
     second.Drop();
@@ -473,7 +465,7 @@ TEST_F(TPLoopbackTest, SilentServerEndsByTheConnectTimeLimit) {
   Advance(1000, 4, {m_clientThread});
   EXPECT_TRUE(m_client.Results().empty());
   Advance(1000, 1, {m_clientThread});
-  EXPECT_TRUE(WaitFor([&] { return !m_client.Results().empty(); }, 20));
+  EXPECT_TRUE(WaitFor([&] { return !m_client.Results().empty(); }));
   EXPECT_EQ(std::vector<int>{20005}, m_client.Results());
 }
 
@@ -501,7 +493,7 @@ while True: EVENT.wait(); EVENT.clear()
     ASSERT_TRUE(peer.StartPython(script));
     User user;
     StartConnect(user, "g", peer.Port());
-    EXPECT_TRUE(WaitFor([&] { return !user.Results().empty(); }, 20));
+    EXPECT_TRUE(WaitFor([&] { return !user.Results().empty(); }));
     EXPECT_EQ(std::vector<int>{20004}, user.Results());
     RunOn(m_clientThread, [&] { user.Drop(); });
   }
@@ -535,7 +527,7 @@ TEST_F(TPLoopbackTest, MainThreadUserAndNothingSecretInTheLog) {
   EXPECT_EQ(0, user.m_transport->SendData(*block));
   block->DestroyPackage();
   user.m_transport->Disconnect(0);
-  EXPECT_TRUE(WaitFor([&] { return !m_server.Disconnects().empty(); }, 20));
+  EXPECT_TRUE(WaitFor([&] { return !m_server.Disconnects().empty(); }));
   user.Drop();
   connector->ReleaseReference();
   for (int round = 0; round < 3; ++round) {

@@ -1,7 +1,6 @@
 #include "tests/support/qt/event_helpers.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
 
 namespace peltrix_test {
@@ -14,12 +13,9 @@ void drainEvents() {
 }
 
 bool spinUntil(const std::function<bool()>& done, int timeout_ms) {
-  QDeadlineTimer deadline(timeout_ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
+  return corvane_test::spinUntil(std::chrono::milliseconds(timeout_ms), done, [] {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-  }
-  return true;
+  });
 }
 
 }  // namespace peltrix_test

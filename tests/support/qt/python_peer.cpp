@@ -1,4 +1,5 @@
 #include "tests/support/qt/python_peer.h"
+#include "tests/support/spin_until.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +45,10 @@ bool peersAllowed() {
 }
 
 bool runEventsUntil(const std::function<bool()>& done, int timeout_ms) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done()) {
-    if (waited.elapsed() > timeout_ms) return false;
+  return corvane_test::spinUntil(std::chrono::milliseconds(timeout_ms), done, [] {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(1);
-  }
-  return true;
+  });
 }
 
 PythonPeer::~PythonPeer() { stop(); }

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/spin_until.h"
+
 namespace peltrix_test {
 
 class PythonPeer {
@@ -30,7 +32,7 @@ class PythonPeer {
   bool start(const QString& folder, const QString& script, const QStringList& args = {});
   quint16 port() const { return port_; }
   // The next line the script printed, or a null QString after `timeout_ms` without one.
-  QString readLine(int timeout_ms = 20000);
+  QString readLine(int timeout_ms = static_cast<int>(corvane_test::kSpinDeadline.count()));
   void stop();
 
  private:
@@ -50,7 +52,8 @@ bool makeTestCertificates(const QString& folder, const QString& name, const QStr
                           TestCertificates& out);
 
 // Runs the event loop until `done` answers true or 20 s of real time have passed.
-bool runEventsUntil(const std::function<bool()>& done, int timeout_ms = 20000);
+bool runEventsUntil(const std::function<bool()>& done,
+                    int timeout_ms = static_cast<int>(corvane_test::kSpinDeadline.count()));
 
 // Whether a test may start outside programs; a failure under CORVANE_REQUIRE_PEERS when not.
 bool peersAllowed();

@@ -1,6 +1,7 @@
 #include "tests/support/qt/window_manager.h"
 
 #include <QtCore/QFileInfo>
+#include <QtGui/QGuiApplication>
 
 #include "tests/support/qt/event_helpers.h"
 
@@ -12,7 +13,7 @@ WindowManager::WindowManager() {
   process_.start(QStringLiteral("openbox"),
                  {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
   if (!process_.waitForStarted(10000)) return;
-  ready_ = spinUntil([&] { return QFileInfo::exists(ready); }, 30000);
+  ready_ = spinUntil([&] { return QFileInfo::exists(ready); });
 }
 
 WindowManager::~WindowManager() {
@@ -25,7 +26,10 @@ bool xdotool(const QStringList& arguments) {
   QProcess tool;
   tool.start(QStringLiteral("xdotool"), arguments);
   if (!tool.waitForFinished(10000) || tool.exitCode() != 0) return false;
-  spinUntil([] { return false; }, 150);
+  // The X server has run xdotool's requests: a round trip on the application's own connection
+  // brings every event they caused, and the events are then delivered.
+  QGuiApplication::sync();
+  drainEvents();
   return true;
 }
 

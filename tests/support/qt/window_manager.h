@@ -24,7 +24,8 @@ class WindowManager {
   bool ready_ = false;
 };
 
-// Runs xdotool with the arguments, then lets Qt see what it did for a moment.
+// Runs xdotool with the arguments, then lets Qt see the events it caused (what the window
+// manager does about them comes later: wait for that state).
 bool xdotool(const QStringList& arguments);
 
 }  // namespace peltrix_test

@@ -9,16 +9,21 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
+#include <functional>
 #include <thread>
 #include <vector>
+
+#include "tests/support/spin_until.h"
 
 using corvane_test::LossyRelay;
 using corvane_test::RelayConfig;
 using corvane_test::RelayDirection;
+using corvane_test::RelayStats;
 
 namespace {
 
@@ -68,30 +73,54 @@ class EchoServer {
   std::thread m_thread;
 };
 
-// Sends numbered datagrams to the relay, one every gap, and collects the echoes in arrival order.
-std::vector<uint32_t> Exchange(int fd, const sockaddr_in& to, uint32_t count, int quiet_ms = 300,
+// Sends numbered datagrams to the relay, one every gap, and collects the echoes in arrival
+// order until as many came as `expected` answers (it may read the relay's figures, which settle
+// once the relay has read every datagram): a loaded machine only makes them come later.
+std::vector<uint32_t> Exchange(int fd, const sockaddr_in& to, uint32_t count, const std::function<size_t()>& expected,
                                std::chrono::microseconds gap = std::chrono::microseconds(200)) {
   std::vector<uint32_t> got;
   auto collect = [&](int wait_ms) {
-    for (int rounds = 0; rounds < 20000; ++rounds) {  // until quiet for wait_ms
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, wait_ms) <= 0) return;
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, wait_ms) > 0) {
       char buf[64];
-      if (recv(fd, buf, sizeof(buf), 0) != sizeof(buf)) continue;
-      uint32_t n;
-      memcpy(&n, buf, sizeof(n));
-      got.push_back(n);
+      if (recv(fd, buf, sizeof(buf), 0) == sizeof(buf)) {
+        uint32_t n;
+        memcpy(&n, buf, sizeof(n));
+        got.push_back(n);
+      }
+      wait_ms = 0;
     }
   };
   for (uint32_t i = 0; i < count; ++i) {
     char buf[64] = {};
     memcpy(buf, &i, sizeof(i));
     sendto(fd, buf, sizeof(buf), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
-    std::this_thread::sleep_for(gap);
+    std::this_thread::sleep_for(gap);  // the pace of the traffic, not a wait for anything
     collect(0);
   }
-  collect(quiet_ms);
+  EXPECT_TRUE(corvane_test::spinUntil(
+      corvane_test::kSpinDeadline, [&] { return got.size() >= expected(); }, [&] { collect(5); }))
+      << got.size() << " of " << expected();
   return got;
+}
+
+std::function<size_t()> All(uint32_t count) {
+  return [count] { return count; };
+}
+
+// One way of the relay is settled once it read `in` datagrams and sent on or lost every one
+// of them and of its copies.
+bool Settled(const corvane_test::RelayDirectionStats& d, uint64_t in) {
+  return d.received == in && d.forwarded + d.overflow == d.received - d.dropped + d.duplicated;
+}
+
+// What comes back once both ways have settled: the echoes the relay sent on, copies included.
+std::function<size_t()> Kept(const LossyRelay& relay, uint32_t count) {
+  return [&relay, count]() -> size_t {
+    const RelayStats stats = relay.Stats();
+    if (!Settled(stats.ToServer(), count) || !Settled(stats.ToClient(), stats.ToServer().forwarded)) return SIZE_MAX;
+    return stats.ToClient().forwarded;
+  };
 }
 
 RelayConfig ConfigFor(const EchoServer& server, uint64_t seed = 7) {
@@ -107,8 +136,8 @@ TEST(LossyRelay, CleanLinkKeepsEveryDatagramInOrderAndGivesEachClientItsOwnFlow)
   LossyRelay relay;
   ASSERT_EQ(0, relay.Start(ConfigFor(server)));
   int a = LoopbackSocket(), b = LoopbackSocket();
-  std::vector<uint32_t> gotA = Exchange(a, relay.Address(), 200);
-  std::vector<uint32_t> gotB = Exchange(b, relay.Address(), 50);
+  std::vector<uint32_t> gotA = Exchange(a, relay.Address(), 200, All(200));
+  std::vector<uint32_t> gotB = Exchange(b, relay.Address(), 50, All(50));
   std::vector<uint32_t> want(200);
   for (uint32_t i = 0; i < 200; ++i) want[i] = i;
   EXPECT_EQ(want, gotA);
@@ -131,7 +160,7 @@ TEST(LossyRelay, LossIsNearItsProbabilityAndRepeatsForTheSameSeed) {
     LossyRelay relay;
     ASSERT_EQ(0, relay.Start(c));
     int fd = LoopbackSocket();
-    got = Exchange(fd, relay.Address(), 2000);
+    got = Exchange(fd, relay.Address(), 2000, Kept(relay, 2000));
     relay.Stop();
     EXPECT_EQ(2000u - got.size(), relay.Stats().ToServer().dropped);
     close(fd);
@@ -152,7 +181,7 @@ TEST(LossyRelay, DelayHoldsEveryDatagramAtLeastItsShortestDelay) {
   int fd = LoopbackSocket();
   for (int i = 0; i < 5; ++i) {
     auto t0 = std::chrono::steady_clock::now();
-    std::vector<uint32_t> got = Exchange(fd, relay.Address(), 1, 2000);
+    std::vector<uint32_t> got = Exchange(fd, relay.Address(), 1, All(1));
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
     ASSERT_EQ(1u, got.size());
     EXPECT_GE(ms.count(), 40);  // never earlier than delay - jitter
@@ -169,7 +198,7 @@ TEST(LossyRelay, ReorderingAndDuplicationShowInTheArrivals) {
   LossyRelay relay;
   ASSERT_EQ(0, relay.Start(c));
   int fd = LoopbackSocket();
-  std::vector<uint32_t> got = Exchange(fd, relay.Address(), 1000, 300, std::chrono::microseconds(500));
+  std::vector<uint32_t> got = Exchange(fd, relay.Address(), 1000, Kept(relay, 1000), std::chrono::microseconds(500));
   relay.Stop();
   size_t inversions = 0;
   for (size_t i = 1; i < got.size(); ++i) inversions += got[i] < got[i - 1];
@@ -191,7 +220,7 @@ TEST(LossyRelay, JitterWithKeptOrderDelaysWithoutReordering) {
   LossyRelay relay;
   ASSERT_EQ(0, relay.Start(c));
   int fd = LoopbackSocket();
-  std::vector<uint32_t> got = Exchange(fd, relay.Address(), 500, 300, std::chrono::microseconds(300));
+  std::vector<uint32_t> got = Exchange(fd, relay.Address(), 500, All(500), std::chrono::microseconds(300));
   std::vector<uint32_t> want(500);
   for (uint32_t i = 0; i < 500; ++i) want[i] = i;
   EXPECT_EQ(want, got);
@@ -208,7 +237,7 @@ TEST(LossyRelay, FilterDropsChosenDatagramsAndCaptureRecordsWhatArrived) {
     return dir == RelayDirection::kToClient && data[0] % 2 == 1;  // odd echoes are lost
   });
   int fd = LoopbackSocket();
-  std::vector<uint32_t> got = Exchange(fd, relay.Address(), 10);
+  std::vector<uint32_t> got = Exchange(fd, relay.Address(), 10, Kept(relay, 10));
   relay.Stop();
   EXPECT_EQ((std::vector<uint32_t>{0, 2, 4, 6, 8}), got);
   auto captured = relay.Captured();
@@ -237,8 +266,7 @@ TEST(LossyRelay, RefusesUpstreamsOffLoopbackAndEndsAfterItsRunTime) {
   c.max_run_ms = 150;
   ASSERT_EQ(0, relay.Start(c));
   EXPECT_EQ(EALREADY, relay.Start(c));
-  for (int i = 0; i < 200 && relay.Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(relay.Running());
+  EXPECT_TRUE(corvane_test::spinUntil([&] { return !relay.Running(); }));
 }
 
 TEST(LossyRelay, ProgramRelaysAndReportsItsCounters) {
@@ -252,7 +280,7 @@ TEST(LossyRelay, ProgramRelaysAndReportsItsCounters) {
   ASSERT_NE(nullptr, fgets(first, sizeof(first), out));
   ASSERT_EQ(1, sscanf(first, "port=%u", &port));
   int fd = LoopbackSocket();
-  EXPECT_EQ(20u, Exchange(fd, LossyRelay::Loopback(static_cast<uint16_t>(port)), 20).size());
+  EXPECT_EQ(20u, Exchange(fd, LossyRelay::Loopback(static_cast<uint16_t>(port)), 20, All(20)).size());
   std::string rest;
   char line[512];
   while (fgets(line, sizeof(line), out)) rest += line;

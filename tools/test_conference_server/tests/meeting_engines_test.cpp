@@ -22,6 +22,7 @@
 #include "tools/test_conference_server/meeting_host.h"
 #include "tools/test_conference_server/reconnect_orders.h"
 #include "tools/test_conference_server/test_conference_server.h"
+#include "tests/support/spin_until.h"
 
 namespace corvane_test {
 namespace {
@@ -294,14 +295,7 @@ TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2", "--meeting", "4711", "--password-file", secret,
                                                  "--script", script, "--offer-udp", "22"},
                            true));
-  auto until = [](const std::function<bool()>& pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  };
+  auto until = [](const std::function<bool()>& pred) { return corvane_test::spinUntil(pred); };
   ASSERT_TRUE(until([&] {
     server.Read();
     return !server.Last("listening ").empty();

@@ -22,6 +22,7 @@
 #include "tests/support/fake_clock.h"
 #include "tools/test_conference_server/room_script.h"
 #include "tools/test_conference_server/test_conference_server.h"
+#include "tests/support/spin_until.h"
 
 namespace corvane_test {
 namespace {
@@ -66,14 +67,11 @@ class MeetingPeerTest : public ::testing::Test {
     }
   }
   template <class P>
-  bool Pump(P pred, int ms = 10000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
+  bool Pump(P pred) {
+    return corvane_test::spinUntil(corvane_test::kSpinDeadline, pred, [] {
       HeartBeat();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    });
   }
   CSimpleConfWrapper* Facade() { return static_cast<CSimpleConfWrapper*>(meeting); }
   uint32 Me() const { return script.m_userId; }

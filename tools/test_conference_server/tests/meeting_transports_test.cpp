@@ -16,6 +16,7 @@
 #include "tools/test_conference_server/meeting_host.h"
 #include "tools/test_conference_server/peer_pump.h"
 #include "tools/test_conference_server/test_conference_server.h"
+#include "tests/support/spin_until.h"
 
 namespace corvane_test {
 namespace {
@@ -51,15 +52,12 @@ class MeetingTransportsTest : public ::testing::Test {
     SettleEngine(clock);
   }
   // Runs the engine, the fake clock moving 5 ms a turn, until pred holds (bounded by real time).
-  bool Run(const std::function<bool()>& pred, int ms = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
+  bool Run(const std::function<bool()>& pred, int ms = static_cast<int>(corvane_test::kSpinDeadline.count())) {
+    return corvane_test::spinUntil(std::chrono::milliseconds(ms), pred, [this] {
       HeartBeat();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
       clock.AdvanceMs(5);
-    }
-    return true;
+    });
   }
   static std::string Tail(const ConferenceMember& m) {
     std::string out;

@@ -69,7 +69,7 @@ class BridgeRealEngine : public ::testing::Test {
   }
   bool waitFor(const std::string& event) {
     return peltrix_test::spinUntil(
-        [&] { return std::find(room.events.begin(), room.events.end(), event) != room.events.end(); }, 30000);
+        [&] { return std::find(room.events.begin(), room.events.end(), event) != room.events.end(); });
   }
   void meeting() {
     answerNextJoin(alb, "127.0.0.1");

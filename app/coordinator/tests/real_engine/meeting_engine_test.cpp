@@ -34,6 +34,7 @@
 #include "tests/support/qt/log_lines.h"
 #include "tools/meeting_client/client_process.h"
 #include "corvane_source_dir.h"
+#include "tests/support/spin_until.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_F(MeetingRealEngine, TheCoordinatorJoinsAndTheSupervisedLeaveEndsClean) {
   });
   ASSERT_TRUE(client.answerNextJoin("127.0.0.1"));
   ASSERT_TRUE(client.connect(kLocalUser, "Kim", 1));
-  ASSERT_TRUE(peltrix_test::spinUntil([] { return center()->myUserID() == kLocalUser; }, 30000));
+  ASSERT_TRUE(peltrix_test::spinUntil([] { return center()->myUserID() == kLocalUser; }));
   peltrix_test::drainEvents();
   EXPECT_TRUE(posts.contains(QStringLiteral("broadcastManager:didReceiveBroadcastConnectResult:")));
   EXPECT_LT(posts.indexOf(QStringLiteral("notification.joinsuccess.broadcast.receive")),
@@ -141,7 +142,7 @@ TEST_F(MeetingRealEngine, TheCoordinatorJoinsAndTheSupervisedLeaveEndsClean) {
 
   posts.clear();
   EXPECT_TRUE(center()->leaveAndShouldTerminateBroadcast(false));
-  ASSERT_TRUE(peltrix_test::spinUntil([] { return manager()->broadcastDelegate() == nullptr; }, 30000));
+  ASSERT_TRUE(peltrix_test::spinUntil([] { return manager()->broadcastDelegate() == nullptr; }));
   EXPECT_TRUE(center()->activeUserSessions().isEmpty());
   EXPECT_TRUE(center()->activeUserList().isEmpty());
   EXPECT_EQ(center()->myUserID(), 0);
@@ -243,30 +244,33 @@ class Participant {
     return started;
   }
   // Sends a command and waits for the next line that starts with `prefix`.
-  std::string ask(const std::string& command, const std::string& prefix, int ms = 20000) {
+  std::string ask(const std::string& command, const std::string& prefix) {
     const size_t before = process.lines.size();
     process.Send(command);
-    return next(prefix, before, ms);
+    return next(prefix, before);
   }
-  std::string next(const std::string& prefix, size_t from, int ms = 30000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      process.Read();
-      for (size_t i = from; i < process.lines.size(); ++i)
-        if (process.lines[i].rfind(prefix, 0) == 0) return process.lines[i];
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {};
+  std::string next(const std::string& prefix, size_t from) {
+    std::string found;
+    corvane_test::spinUntil(
+        corvane_test::kSpinDeadline,
+        [&] {
+          process.Read();
+          for (size_t i = from; i < process.lines.size(); ++i)
+            if (process.lines[i].rfind(prefix, 0) == 0) found = process.lines[i];
+          return !found.empty();
+        },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    return found;
   }
   // Asks for the state until `want` holds of it.
-  bool stateUntil(const std::function<bool(const std::string&)>& want, std::string* last, int ms = 30000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      *last = ask("state", "state ");
-      if (want(*last)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+  bool stateUntil(const std::function<bool(const std::string&)>& want, std::string* last) {
+    return corvane_test::spinUntil(
+        corvane_test::kSpinDeadline,
+        [&] {
+          *last = ask("state", "state ");
+          return want(*last);
+        },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
   }
   std::string tail() const {
     std::string out;
@@ -288,12 +292,14 @@ TEST(MeetingTwoProcesses, EachHoldsTheOtherAndTheGuestsLeaveReachesTheHost) {
   corvane_test::ClientProcess server;
   ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2", "--meeting", "8830021"}));
   std::string address;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (address.empty() && std::chrono::steady_clock::now() < end) {
-    server.Read();
-    if (!server.Last("listening ").empty()) address = server.Last("listening ").substr(10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  corvane_test::spinUntil(
+      corvane_test::kSpinDeadline,
+      [&] {
+        server.Read();
+        if (!server.Last("listening ").empty()) address = server.Last("listening ").substr(10);
+        return !address.empty();
+      },
+      [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
   ASSERT_FALSE(address.empty()) << "the server did not start";
 
   Participant host, guest;

@@ -87,7 +87,7 @@ class EntryRealEngine : public ::testing::Test {
     return false;
   }
   void expectJoined(Owner& owner) {
-    ASSERT_TRUE(peltrix_test::spinUntil([&] { return owner.successes > 0 || owner.texts.contains("failed"); }, 60000))
+    ASSERT_TRUE(peltrix_test::spinUntil([&] { return owner.successes > 0 || owner.texts.contains("failed"); }))
         << owner.texts.join(" | ").toStdString();
     EXPECT_EQ(owner.successes, 1) << owner.texts.join(" | ").toStdString();
     EXPECT_TRUE(owner.texts.contains(QStringLiteral("进入网络会议成功！ (0)")));

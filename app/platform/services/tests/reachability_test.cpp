@@ -207,7 +207,7 @@ TEST(Reachability, ARealWatcherFollowsTheDefaultRoute) {
   watcher->startNotifier();
   // Without a network service the watcher looks again every 5 s.
   const auto next = [&] {
-    EXPECT_TRUE(peltrix_test::spinUntil([&] { return journal.size() == 2; }, 20000))
+    EXPECT_TRUE(peltrix_test::spinUntil([&] { return journal.size() == 2; }))
         << journal.peek().join(QLatin1Char(',')).toStdString();
     return journal.take();
   };

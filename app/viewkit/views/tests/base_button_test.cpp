@@ -190,10 +190,12 @@ struct ClickFixture {
     pointerAt(QPoint(50, 15));
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(50, 15));
   }
-  void release(bool inside) {
-    const QPoint at = inside ? QPoint(50, 15) : QPoint(250, 15);
-    pointerAt(at);
-    QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+  void release(bool inside) { release(inside, inside); }
+  // The release event's own position and the live pointer's, apart: a busy program handles
+  // the release after the pointer has moved on.
+  void release(bool event_inside, bool pointer_inside) {
+    pointerAt(pointer_inside ? QPoint(50, 15) : QPoint(250, 15));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, event_inside ? QPoint(50, 15) : QPoint(250, 15));
   }
 };
 
@@ -225,6 +227,16 @@ TEST(QVBaseButtonActions, ActionTableByInvokeDrawDownCheckAndRelease) {
     EXPECT_EQ(f.target.senders.size(), c.on_press + c.on_release) << "case " << (&c - cases);
     EXPECT_FALSE(f.button->isMouseDown());
     EXPECT_TRUE(QVCoreEventMonitor::sharedInstance()->lists().isEmpty());
+  }
+}
+
+TEST(QVBaseButtonActions, TheReleaseEventsPositionDecidesNotTheLivePointer) {
+  for (const bool event_inside : {true, false}) {
+    ClickFixture f;
+    f.press();
+    f.release(event_inside, !event_inside);
+    EXPECT_EQ(f.target.senders.size(), event_inside ? 1 : 0) << "event inside " << event_inside;
+    EXPECT_FALSE(f.button->isMouseDown());
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QEvent>
 #include <QtCore/QPointer>
 
 #include <memory>
@@ -16,6 +17,16 @@ namespace {
 using windows_fixtures::after;
 using windows_fixtures::parentWindow;
 using windows_fixtures::TestPanel;
+
+// Counts the close events a watched object gets (and lets them through).
+class CloseEvents : public QObject {
+ public:
+  int seen = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Close) ++seen;
+    return false;
+  }
+};
 
 // Given the focus by the window manager, and framed by it. The manager may keep the focus on the
 // window a closing alert hands it back to, so a shown window asks for it until it has it; and
@@ -51,8 +62,14 @@ TEST(WindowsXvfb, TheWindowManagersCloseIsRefusedByAModalAlertAndEndsASheetWithI
   bool open_after_close = false;
   after(0.05, [&] {
     ASSERT_TRUE(managed(alert->window()));
+    // The window manager's close reaches the window as a close event: once it was handled,
+    // the alert has had its say.
+    CloseEvents closes;
+    alert->window()->installEventFilter(&closes);
     ASSERT_TRUE(peltrix_test::xdotool({"key", "alt+F4"}));
-    peltrix_test::spinUntil([] { return false; }, 500);
+    ASSERT_TRUE(peltrix_test::spinUntil([&] { return closes.seen > 0; }));
+    peltrix_test::drainEvents();
+    alert->window()->removeEventFilter(&closes);
     open_after_close = alert->window()->isVisible();
     view->defaultButton()->performClick();
   });
@@ -67,7 +84,7 @@ TEST(WindowsXvfb, TheWindowManagersCloseIsRefusedByAModalAlertAndEndsASheetWithI
   panel.setReturnCode(3);
   ASSERT_TRUE(managed(panel.window()));
   ASSERT_TRUE(peltrix_test::xdotool({"key", "alt+F4"}));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return !codes.isEmpty(); }, 5000));
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return !codes.isEmpty(); }));
   EXPECT_EQ(codes, (QList<qint64>{3}));
   EXPECT_EQ(parent->attachedSheet(), nullptr);
   EXPECT_FALSE(panel.window()->isVisible());

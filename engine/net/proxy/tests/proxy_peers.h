@@ -41,7 +41,7 @@ class ProxyPeer {
   void Stop();
 
  private:
-  bool Run(const std::vector<std::string>& argv, int timeoutMs = 20000);
+  bool Run(const std::vector<std::string>& argv, int timeoutMs = static_cast<int>(kSpinDeadline.count()));
 
   TempDir m_dir;
   LoopbackPeer m_process;

@@ -27,7 +27,7 @@ class UserConnect {
   // Starts the attempt; true once its one result came (bounded).
   bool Connect(const CNetAddress& target, int timeoutSeconds = 20) {
     if (!Start(target, timeoutSeconds)) return false;
-    PumpUntil([&] { return m_sink.Count() > 0; }, (timeoutSeconds + 5) * 1000);
+    PumpUntil([&] { return m_sink.Count() > 0; }, std::chrono::seconds(timeoutSeconds) + kSpinDeadline);
     return Collect();
   }
   bool Start(const CNetAddress& target, int timeoutSeconds = 20) {
@@ -63,7 +63,7 @@ class UserConnect {
       transport->SendData(*package);
       package->DestroyPackage();
     }
-    PumpUntil([&] { return m_data.Received().size() >= expect.size(); }, 10000);
+    PumpUntil([&] { return m_data.Received().size() >= expect.size(); });
     return m_data.Received();
   }
   RecordingTransportSink& Data() { return m_data; }

@@ -22,6 +22,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_peer.h"
+#include "tests/support/spin_until.h"
 
 using namespace corvane_test;
 
@@ -70,17 +71,16 @@ std::string Pattern(size_t n, int step) {
 }
 
 // The next output line of a peer while the main thread keeps running (the peer may wait for
-// the engine's answer); empty after about timeoutMs.
-std::string NextLine(LoopbackPeer& peer, int timeoutMs = 10000) {
-  for (int waited = 0; waited < timeoutMs; waited += 50) {
-    std::string line = peer.ReadLine(0);
-    if (!line.empty()) return line;
-    for (int i = 0; i < 10; ++i) {
-      HeartBeat();
-      usleep(5000);
-    }
-  }
-  return std::string();
+// the engine's answer); empty when none came (spinUntil's deadline).
+std::string NextLine(LoopbackPeer& peer) {
+  std::string line;
+  spinUntil(
+      kSpinDeadline, [&] { return !(line = peer.ReadLine(0)).empty(); },
+      [] {
+        HeartBeat();
+        usleep(1000);
+      });
+  return line;
 }
 
 // The next "frame ..." line of the hand-written server (lines of other connections skipped).

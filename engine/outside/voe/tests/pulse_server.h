@@ -16,6 +16,7 @@
 #include "engine/outside/voe/voe_settings.h"
 #include "tests/support/loopback_peer.h"
 #include "tools/media_interop/run_program.h"
+#include "tests/support/spin_until.h"
 
 namespace voe_test {
 
@@ -44,11 +45,9 @@ class PulseServer {
          "--log-target=file:" + dir.File("pulse.log"), "--log-level=info"},
         0));
     m_address = "unix:" + dir.File("native");
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
-      up = Pactl({"info"}).status == 0;
-      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const bool up = corvane_test::spinUntil(
+        corvane_test::kSpinDeadline, [&] { return Pactl({"info"}).status == 0; },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
     ASSERT_TRUE(up) << "the test's pulseaudio did not answer";
     voe::VoeSettings settings;
     settings.backend = voe::Backend::kPulse;

@@ -25,6 +25,7 @@
 #include "tests/support/audio_signal.h"
 #include "tests/support/loopback_peer.h"
 #include "tools/media_interop/run_program.h"
+#include "tests/support/spin_until.h"
 
 namespace {
 
@@ -91,15 +92,15 @@ class PulsePeer : public testing::Test {
   voe_test::PulseServer server;
 };
 
-// Waits (bounded) until the device has captured `samples`; gives what it has.
+// Waits (spinUntil) until the device has captured `samples`; gives what it has.
 std::vector<int16_t> WaitForCapture(ToneSink& sink, size_t samples) {
-  for (int i = 0; i < 200; ++i) {
-    {
-      std::lock_guard<std::mutex> guard(sink.mutex);
-      if (sink.captured.size() >= samples) return sink.captured;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  corvane_test::spinUntil(
+      corvane_test::kSpinDeadline,
+      [&] {
+        std::lock_guard<std::mutex> guard(sink.mutex);
+        return sink.captured.size() >= samples;
+      },
+      [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
   std::lock_guard<std::mutex> guard(sink.mutex);
   return sink.captured;
 }

@@ -13,6 +13,7 @@
 #include "engine/base/data_package.h"
 #include "engine/selection/net_stream.h"
 #include "engine/thread/heart_beat.h"
+#include "tests/support/spin_until.h"
 
 namespace {
 
@@ -68,12 +69,11 @@ int main(int argc, char** argv) {
   // Not this program's own stream: the library's copy of the engine.
   CHECK(server != INetStream::Instance());
   auto pump = [&](const std::function<bool()>& done) {
-    for (int i = 0; i < 20000 && !done(); ++i) {
+    return corvane_test::spinUntil(corvane_test::kSpinDeadline, done, [&] {
       libraryBeat();
       HeartBeat();
       usleep(500);
-    }
-    return done();
+    });
   };
 
   Sink serverSink, clientSink;

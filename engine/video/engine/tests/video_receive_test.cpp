@@ -13,6 +13,7 @@
 #include "engine/video/engine/tests/video_test_util.h"
 #include "engine/video/engine/video_send_channel.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/spin_until.h"
 
 namespace {
 
@@ -701,8 +702,8 @@ TEST(ReceiveThreads, UnbindingWhileADecodeStepRendersKeepsTheChannelUntilTheStep
   EXPECT_EQ(0u, mgr.ChannelCount());
   EXPECT_EQ(0u, log.Count("CUcVideoChannel::~CUcVideoChannel() complete.")) << "the step still holds the channel";
   renderer.Release();
-  for (int i = 0; i < 2000 && log.Count("CUcVideoChannel::~CUcVideoChannel() complete.") == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(
+      corvane_test::spinUntil([&] { return log.Count("CUcVideoChannel::~CUcVideoChannel() complete.") > 0; }));
   EXPECT_EQ(1u, log.Count("CUcVideoChannel::~CUcVideoChannel() complete."));
   EXPECT_EQ(1u, renderer.Count()) << "the picture of the running step still arrives";
 }

@@ -18,6 +18,7 @@
 #include "engine/video/mediafile/live_on_demand.h"
 #include "tests/support/local_file_share.h"
 #include "tests/support/quiet_livedemand_sink.h"
+#include "tests/support/spin_until.h"
 
 namespace {
 
@@ -120,10 +121,12 @@ class MediaFileKernelAgainstPeers : public ::testing::Test {
                         static_cast<unsigned>(ok.size()));
     auto begin = std::chrono::steady_clock::now();
     EXPECT_EQ(kernel.ReceivedData(answer), 0);
-    while (server.Stops() == 0 && std::chrono::steady_clock::now() - begin < std::chrono::seconds(60)) {
-      HeartBeat();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    corvane_test::spinUntil(
+        corvane_test::kSpinDeadline, [&] { return server.Stops() != 0; },
+        [] {
+          HeartBeat();
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
     if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_EQ(server.Stops(), 1) << path;
     return 0;
