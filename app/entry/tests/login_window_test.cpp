@@ -240,11 +240,20 @@ TEST_F(LoginWindow, RefusedFlowsAreNotKeptAndAJoinedUserGetsNoNewFlow) {
   settle();
   EXPECT_FALSE(controller->loginBaseView()->loginView()->isHidden());
 
+  // A launch link the flow cannot read: the user is told, and the form stays.
+  vc->loginButtonDidLauncher(QStringLiteral("garbage"));
+  ASSERT_EQ(flows.size(), 2u);
+  EXPECT_EQ(vc->launcherHelper(), nullptr);
+  EXPECT_EQ(alerts.informatives, QStringList{QStringLiteral("读取会议启动参数失败，请确认后重试")});
+  alerts.informatives.clear();
+  settle();
+  EXPECT_FALSE(controller->loginBaseView()->loginView()->isHidden());
+
   accept = true;
   QVMeetingCenter::sharedInstance()->setMyUserID(42);
   vc->loginButtonDidPressed({});
   vc->stopLoadingButtonDidPress({});  // joined: the stop does nothing
-  EXPECT_EQ(flows.size(), 1u);
+  EXPECT_EQ(flows.size(), 2u);
   EXPECT_EQ(alerts.informatives, QStringList{QStringLiteral("网络会议已经入会成功")});
   EXPECT_FALSE(QVMeetingCenter::sharedInstance()->cancelLogin());
 }
@@ -294,6 +303,20 @@ TEST_F(LoginWindow, ReturnReleasedInAFieldPressesTheLoginButtonOnce) {
   ret.keyCode = 36;
   EXPECT_EQ(form->textFieldKeyUp(form->userPassword(), &ret), std::optional<bool>(false));
   EXPECT_EQ(flows.size(), 1u);
+}
+
+// Typed as a user does: Return in the password field joins once, with the text typed.
+TEST_F(LoginWindow, ReturnTypedInAFieldJoinsOnce) {
+  QVLoginWindowController* controller = shownLoginWindow();
+  QVMeetingLoginView* form = controller->loginBaseView()->loginView();
+  form->userPassword()->mouseDown(nullptr);
+  ASSERT_NE(form->userPassword()->currentEditor(), nullptr);
+  QTest::keyClicks(form->userPassword()->currentEditor()->lineEdit(), QStringLiteral("8899"));
+  QTest::keyClick(form->userPassword()->currentEditor()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(form->userPassword()->text(), QStringLiteral("8899"));
+  ASSERT_EQ(flows.size(), 1u);
+  EXPECT_EQ(flows[0]->starts, 1);
+  EXPECT_EQ(flows[0]->password, QStringLiteral("8899"));
 }
 
 // The fields refuse first responder when asked, yet a name typed, Tab and a code typed land in the
