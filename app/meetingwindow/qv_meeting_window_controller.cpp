@@ -1,5 +1,6 @@
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -196,7 +197,41 @@ void QVMeetingWindowController::windowWillMove(const platform::Notification&) {
 }
 
 void QVMeetingWindowController::windowDidMove(const platform::Notification&) {
-  if (windowVisible()) postLater(QVMeetingWindowNotifNames::windowDidMove, true);
+  if (!windowVisible()) return;
+  postLater(QVMeetingWindowNotifNames::windowDidMove, true);
+  fitUntilFramed();
+}
+
+void QVMeetingWindowController::windowDidResize(const platform::Notification&) { fitFrameToScreen(); }
+void QVMeetingWindowController::windowDidExpose(const platform::Notification&) { fitUntilFramed(); }
+void QVMeetingWindowController::windowDidBecomeKey(const platform::Notification&) { fitUntilFramed(); }
+
+void QVMeetingWindowController::fitUntilFramed() {
+  // While showing, until the window manager has framed the window and its title bar counts; a
+  // user's later move is left alone.
+  platform::Window* w = window();
+  if (framed_on_screen_ || w == nullptr || !windowVisible()) return;
+  fitFrameToScreen();
+  framed_on_screen_ = w->frameGeometry() != w->geometry();
+}
+
+void QVMeetingWindowController::fitFrameToScreen() {
+  platform::Window* w = window();
+  if (w == nullptr || !windowVisible() || w->inFullScreen() || fitting_) return;
+  std::optional<platform::Screen> screen = w->screen();
+  if (!screen) screen = platform::Screen::mainScreen();
+  if (!screen) return;
+  const Rect visible = screen->visibleFrame();
+  if (platform::isEmptyRect(visible)) return;
+  const Rect frame = w->frame();
+  const Size size = clampedFrameSize(frame.size);
+  const double x = std::clamp(frame.origin.x, visible.origin.x, visible.origin.x + visible.size.width - size.width);
+  const double y = std::clamp(frame.origin.y, visible.origin.y, visible.origin.y + visible.size.height - size.height);
+  const Rect fitted(x, y, size.width, size.height);
+  if (fitted == frame) return;
+  fitting_ = true;  // the move and resize this makes come back here
+  w->setFrame(fitted, true);
+  fitting_ = false;
 }
 
 platform::Size QVMeetingWindowController::clampedFrameSize(const platform::Size& proposed) const {
@@ -243,7 +278,9 @@ void QVMeetingWindowController::windowDidDeminiaturize(const platform::Notificat
 }
 
 void QVMeetingWindowController::windowDidChangeScreen(const platform::Notification&) {
-  if (windowVisible()) postLater(QVMeetingWindowNotifNames::windowDidChangeScreen, false);
+  if (!windowVisible()) return;
+  postLater(QVMeetingWindowNotifNames::windowDidChangeScreen, false);
+  fitFrameToScreen();
 }
 
 std::optional<platform::Size> QVMeetingWindowController::windowWillUseFullScreenContentSize(platform::Window*,
