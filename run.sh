@@ -49,7 +49,10 @@ if [[ -z "${PELTRIX_RUN_BUILD:-}" ]]; then
   # One build at a time: a second participant's run waits for the first one's build step.
   exec 9>build/run/.build.lock
   flock 9
-  cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_TESTS=OFF "${launcher[@]}" >/dev/null
+  # Configured once; the build step re-runs CMake itself when a CMake file changed.
+  if [[ ! -f build/run/build.ninja ]]; then
+    cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_TESTS=OFF "${launcher[@]}" >/dev/null
+  fi
   cmake --build build/run -j "$(nproc)" --target "${targets[@]}"
   flock -u 9
   exec 9>&-
