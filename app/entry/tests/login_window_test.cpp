@@ -2,12 +2,15 @@
 // its typing rules, and the view controller's one-flow-at-a-time life cycle with a scripted flow.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 
 #include <memory>
 
 #include "app/coordinator/qv_meeting_delegate.h"
 #include "app/entry/qv_login_window_controller.h"
+#include "app/entry/qv_meeting_login_views.h"
+#include "app/platform/appkit/image_view.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/platform/services/credential_store.h"
 #include "app/state/qv_meeting_center.h"
@@ -175,6 +178,20 @@ TEST_F(LoginWindow, TypedTextIsCutToThirtyAndThePasswordToFifteenDigits) {
     EXPECT_EQ(field->text(), c.kept) << c.typed.toStdString();
   }
   EXPECT_EQ(QVMeetingLoginView::getStringIsNumber(QString()), QString());
+}
+
+// The background covers the content whatever the shapes of the picture and the window.
+TEST_F(LoginWindow, TheBackgroundFillsTheContentAtEveryShape) {
+  QImage pixels(288, 200, QImage::Format_ARGB32_Premultiplied);
+  pixels.fill(Qt::red);
+  for (const platform::Size size : {platform::Size{1008, 700}, platform::Size{1440, 1000}, platform::Size{800, 900}}) {
+    std::unique_ptr<QVMeetingLoginBaseView> base(
+        platform::make<QVMeetingLoginBaseView>(Rect(0, 0, size.width, size.height)));
+    base->backgroundView()->setImage(platform::Image::imageWithCGImage(pixels, QSizeF(288, 200)));
+    base->setFrameSize(size);
+    EXPECT_EQ(base->backgroundView()->frame(), Rect(0, 0, size.width, size.height));
+    EXPECT_EQ(base->backgroundView()->imageRect(), Rect(0, 0, size.width, size.height)) << size.width;
+  }
 }
 
 TEST_F(LoginWindow, OnePressStartsOneFlowAndTheJoiningPaneLocksTheTitleBar) {
