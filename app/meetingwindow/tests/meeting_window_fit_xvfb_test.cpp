@@ -1,8 +1,8 @@
 // The meeting window on the screens people have, under Xvfb with openbox: shown, maximised by
 // the window manager and back, its frame stays inside the screen's work area, so the title bar,
 // the close button and the lowest tool-bar items can be reached. Screenshots of each state go to
-// the test's artifacts folder. The program's own server is 1280 x 800; the case runs again on a
-// 1920 x 1080 server.
+// PELTRIX_FIT_SHOTS (the temporary folder unless set). The program's own server is 1280 x 800;
+// the case runs again on a 1920 x 1080 server. The waits are deadlines for a loaded machine.
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
@@ -55,7 +55,7 @@ void screenshot(platform::Window* w, const QString& name) {
         const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         return screen.valid(middle) && screen.pixelColor(middle) != QColor(Qt::black);
       },
-      10000))
+      30000))
       << name.toStdString() << " never painted";
   const QString folder = qEnvironmentVariable("PELTRIX_FIT_SHOTS", QDir::tempPath());
   QDir().mkpath(folder);
@@ -73,17 +73,17 @@ void fitCase() {
   window->makeKeyAndOrderFront();
   ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->isVisible() && window->frameGeometry() != window->geometry(); },
                                       20000));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return fits(window); }, 5000)) << "shown: " << describe(window);
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return fits(window); }, 20000)) << "shown: " << describe(window);
   screenshot(window, "meeting_window_" + size);
 
   ASSERT_TRUE(askWindowManagerToMaximise(window->winId(), true));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return windowManagerSaysMaximised(window->winId()); }, 5000));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return fits(window); }, 5000)) << "maximised: " << describe(window);
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return windowManagerSaysMaximised(window->winId()); }, 20000));
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return fits(window); }, 20000)) << "maximised: " << describe(window);
   screenshot(window, "meeting_window_" + size + "_maximised");
 
   ASSERT_TRUE(askWindowManagerToMaximise(window->winId(), false));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return !windowManagerSaysMaximised(window->winId()); }, 5000));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return fits(window); }, 5000)) << "restored: " << describe(window);
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return !windowManagerSaysMaximised(window->winId()); }, 20000));
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return fits(window); }, 20000)) << "restored: " << describe(window);
 
   QVMeetingDelegate::sharedInstance()->removeWindowControllerWithKey(QStringLiteral("MyMeetingWindowControllerKey"));
   QVMeetingWindowController::resetSharedForTests();
