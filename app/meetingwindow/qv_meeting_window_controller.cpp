@@ -199,6 +199,11 @@ void QVMeetingWindowController::windowWillMove(const platform::Notification&) {
 void QVMeetingWindowController::windowDidMove(const platform::Notification&) {
   if (!windowVisible()) return;
   postLater(QVMeetingWindowNotifNames::windowDidMove, true);
+  // Framing shifts the window by its title bar and borders at most; a longer way is a user's (or
+  // a pager's) move, which the show-time fit leaves alone.
+  if (platform::Window* w = window(); w != nullptr && !fitting_ && !framed_on_screen_ && placed_at_) {
+    if ((w->geometry().topLeft() - *placed_at_).manhattanLength() > kFramingShift_px) framed_on_screen_ = true;
+  }
   fitUntilFramed();
 }
 
@@ -212,7 +217,11 @@ void QVMeetingWindowController::fitUntilFramed() {
   platform::Window* w = window();
   if (framed_on_screen_ || w == nullptr || !windowVisible()) return;
   fitFrameToScreen();
-  framed_on_screen_ = w->frameGeometry() != w->geometry();
+  placed_at_ = w->geometry().topLeft();
+  // Done once the window manager's frame is known and lies inside the work area.
+  const std::optional<platform::Screen> screen = w->screen();
+  const bool inside = screen && platform::rectContainsRect(screen->visibleFrame(), w->frame());
+  framed_on_screen_ = w->frameGeometry() != w->geometry() && inside;
 }
 
 void QVMeetingWindowController::fitFrameToScreen() {

@@ -33,6 +33,7 @@
 // window controller owns its window, which owns the layout. Main thread only.
 #pragma once
 
+#include <QtCore/QPoint>
 #include <QtCore/QPointer>
 
 #include <memory>
@@ -172,6 +173,8 @@ class QVMeetingWindowController : public platform::WindowController,
   bool cursor_hidden_ = false;
   bool fitting_ = false;
   bool framed_on_screen_ = false;
+  std::optional<QPoint> placed_at_;  // where the show-time fit last saw the window (Qt coordinates)
+  static constexpr int kFramingShift_px = 64;
   platform::EventMonitorPair monitors_;
   std::shared_ptr<platform::Timer> pointer_poll_;
   std::optional<platform::Point> polled_location_;
