@@ -1,5 +1,8 @@
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -218,10 +221,20 @@ void QVMeetingWindowController::fitUntilFramed() {
   if (framed_on_screen_ || w == nullptr || !windowVisible()) return;
   fitFrameToScreen();
   placed_at_ = w->geometry().topLeft();
-  // Done once the window manager's frame is known and lies inside the work area.
-  const std::optional<platform::Screen> screen = w->screen();
-  const bool inside = screen && platform::rectContainsRect(screen->visibleFrame(), w->frame());
+  // Done once the window manager's frame is known and lies inside the work area. The frame's
+  // margins can reach Qt after the last event that came here: a few looks a tenth of a second
+  // apart catch them.
+  const QScreen* on = w->windowHandle() != nullptr ? w->windowHandle()->screen() : nullptr;
+  const bool inside = on != nullptr && on->availableGeometry().contains(w->frameGeometry());
   framed_on_screen_ = w->frameGeometry() != w->geometry() && inside;
+  if (framed_on_screen_ || show_fit_looks_ >= kShowFitLooks) return;
+  ++show_fit_looks_;
+  QPointer<QVMeetingWindowController> self(this);
+  platform::RunLoop::main()->perform(
+      [self] {
+        if (self) self->fitUntilFramed();
+      },
+      platform::handOverModes(), kShowFitLook_s, this, "fitUntilFramed");
 }
 
 void QVMeetingWindowController::fitFrameToScreen() {

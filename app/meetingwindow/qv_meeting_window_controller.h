@@ -175,6 +175,9 @@ class QVMeetingWindowController : public platform::WindowController,
   bool framed_on_screen_ = false;
   std::optional<QPoint> placed_at_;  // where the show-time fit last saw the window (Qt coordinates)
   static constexpr int kFramingShift_px = 64;
+  int show_fit_looks_ = 0;
+  static constexpr int kShowFitLooks = 30;
+  static constexpr double kShowFitLook_s = 0.1;
   platform::EventMonitorPair monitors_;
   std::shared_ptr<platform::Timer> pointer_poll_;
   std::optional<platform::Point> polled_location_;
