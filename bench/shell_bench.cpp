@@ -55,7 +55,7 @@ Logs& logs() {
 
 void BM_PackDiagnosis50MiB_Ours(benchmark::State& state) {
   Logs& l = logs();
-  const QString archive = l.dir.path() + "/diagnose-mac-ours.zip";
+  const QString archive = l.dir.path() + "/diagnose-linux-ours.zip";
   for (auto _ : state) {
     QVZipWriter zip;
     zip.open(archive, "4718.RTVB_kolmarqzxw");
@@ -68,7 +68,7 @@ void BM_PackDiagnosis50MiB_Ours(benchmark::State& state) {
 
 void BM_PackDiagnosis50MiB_Peer(benchmark::State& state) {
   Logs& l = logs();
-  const QString archive = l.dir.path() + "/diagnose-mac-peer.zip";
+  const QString archive = l.dir.path() + "/diagnose-linux-peer.zip";
   for (auto _ : state) {
     QFile::remove(archive);
     QProcess zip;

@@ -21,7 +21,8 @@
 #                           also picks the stub's range of user IDs, so runs with different
 #                           names meeting on one conference server never share an ID
 # DIR holds site_stub.log (the stub's request log), stub.env (shell assignments of http, tls, ca
-# and link), peltrix.pid while Peltrix runs, and screenshot.png. Without a display it starts an
+# and link), peltrix.pid while Peltrix runs, and screenshot.png. Test switch: with
+# PELTRIX_TEST_STATE_DIR set, Peltrix writes its attendee data to that folder's <DIR's name>.json. Without a display it starts an
 # Xvfb of its own (1440 x 900) with openbox and, once the meeting window shows, writes
 # DIR/screenshot.png. It ends with Peltrix's exit status and stops what it started.
 set -euo pipefail
@@ -67,6 +68,9 @@ fi
 mkdir -p "$run"
 run=$(cd "$run" && pwd)
 home=$run/home
+if [[ -n "${PELTRIX_TEST_STATE_DIR:-}" ]]; then
+  export PELTRIX_TEST_STATE_FILE=$PELTRIX_TEST_STATE_DIR/$(basename "$run").json
+fi
 rm -f "$run/stub.env" "$run/site_stub.log" "$run/screenshot.png"  # nothing of an earlier run
 
 dir=$(mktemp -d)

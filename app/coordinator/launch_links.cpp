@@ -79,9 +79,11 @@ void QVMeetingDelegate::checkAppleEventManagerURLSchemes(const QVariant&) {
 }
 
 std::optional<QString> QVMeetingDelegate::myAppleEventManagerURLSchemes(const QVariant&) {
+  // The desktop's handler of the scheme, as xdg-mime names it; a miss says why in this
+  // platform's words.
   const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
   if (tool.isEmpty()) {
-    std::fprintf(stderr, "LaunchServices error %d\n", -10814);  // no application found
+    std::fprintf(stderr, "kavrin link handler: xdg-mime not found\n");
     return std::nullopt;
   }
   QProcess query;
@@ -89,12 +91,12 @@ std::optional<QString> QVMeetingDelegate::myAppleEventManagerURLSchemes(const QV
   if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
     query.kill();
     query.waitForFinished(1000);
-    std::fprintf(stderr, "LaunchServices error %d\n", query.exitCode() != 0 ? query.exitCode() : -10814);
+    std::fprintf(stderr, "kavrin link handler: xdg-mime query failed (exit %d)\n", query.exitCode());
     return std::nullopt;
   }
   const QString desktop = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
   if (desktop.isEmpty()) {
-    std::fprintf(stderr, "LaunchServices error %d\n", -10814);
+    std::fprintf(stderr, "kavrin link handler: none registered (scripts/install-desktop.sh registers one)\n");
     return std::nullopt;
   }
   const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktop);

@@ -69,8 +69,9 @@ void QVMeetingDelegate::installBroadcastManagerEventDelegate(QObject* delegate) 
 
 QString QVMeetingDelegate::mainWindowTitle() const {
   const QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
-  if (center->meetingName().isNull() || center->meetingGPcode().isNull()) return QStringLiteral("");
-  return QStringLiteral("会议名称：%1  会议密码：%2").arg(center->meetingName(), center->meetingGPcode());
+  // The title reaches task bars, window switchers and shared screens: the access code stays out.
+  if (center->meetingName().isNull()) return QStringLiteral("");
+  return QStringLiteral("会议名称：%1").arg(center->meetingName());
 }
 
 bool QVMeetingDelegate::isMeetingBusy() const {

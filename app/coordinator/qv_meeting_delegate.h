@@ -79,7 +79,7 @@ class QVMeetingDelegate : public QObject,
   // Sets all nine delegates of the shared bridge to `delegate`, unless its room delegate already
   // is that object; nullptr cuts the coordinator off from every engine event.
   void installBroadcastManagerEventDelegate(QObject* delegate);
-  // "会议名称：%@  会议密码：%@" when both are known, else the empty text.
+  // "会议名称：%@" once the meeting name is known, else the empty text; never the access code.
   QString mainWindowTitle() const;
 
   // ---- Properties --------------------------------------------------------------------------

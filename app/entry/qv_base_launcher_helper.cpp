@@ -54,16 +54,23 @@ QByteArray QVBaseLauncherHelper::eventParamBody(const QString& evtID, const QStr
 }
 
 bool QVBaseLauncherHelper::fastLoginWithURLLauncherCode(const QString& link) {
-  if (link.isEmpty()) return false;
+  // A refusal is logged by its reason only: the link's values hold the user's code.
+  const auto refuse = [](const char* why) {
+    platform::log(QStringLiteral("launch link refused: %1").arg(QLatin1String(why)));
+    return false;
+  };
+  if (link.isEmpty()) return refuse("empty");
   const std::optional<QVariantMap> fields = QVURLSchemesUtility::testLauncherCode(link);
-  if (!fields) return false;
+  if (!fields) return refuse("not a readable launch code");
   const QString api = fields->value(QStringLiteral("api")).toString();
   const QString evtID = fields->value(QStringLiteral("evtID")).toString();
   const QString userID = fields->value(QStringLiteral("userID")).toString();
   const QString siteID = fields->value(QStringLiteral("siteID")).toString();
-  if (api.isEmpty() || evtID.isEmpty() || userID.isEmpty() || siteID.isEmpty()) return false;
+  if (api.isEmpty() || evtID.isEmpty() || userID.isEmpty() || siteID.isEmpty()) {
+    return refuse("api, evtID, userID or siteID missing");
+  }
   // Only the web: a link's api must not reach files or other schemes.
-  if (!isWebUrl(api)) return false;
+  if (!isWebUrl(api)) return refuse("api is not an http or https address");
   linkUserCode_ = fields->value(QStringLiteral("userCode")).toString();
   api_ = api;
   setIsLoading(false);
@@ -130,7 +137,7 @@ void QVBaseLauncherHelper::eventParamAnswered(const QByteArray& body, bool faile
     reportFailure(QStringLiteral("会议信息已过期，请再次登陆后重试"));
   } else {
     const QString unreadable = QStringLiteral("解析会议信息错误，请确认后重试");
-    reportFailure(failed ? requestFailureText(unreadable) : unreadable);
+    reportFailure(failed ? requestFailureText(unreadable, op.failureCause()) : unreadable);
   }
   cleanCachedNetworkOperation(&op);
 }
@@ -268,7 +275,7 @@ void QVBaseLauncherHelper::loginFailed(const QString& error, HTTPRequestOperatio
     cleanCachedNetworkOperation(op);
     return;
   }
-  reportTransportFailure(error);
+  reportTransportFailure(error, op != nullptr ? op->failureCause() : HTTPRequestOperation::Cause::kTransport);
   cleanCachedNetworkOperation(op);
 }
 

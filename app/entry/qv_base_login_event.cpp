@@ -298,15 +298,18 @@ void QVBaseLoginEvent::connectWithLaunchCode(const QString& launchCode, const QS
   if (!userCode.isEmpty()) coordinator->setURLSchemesUserCode(userCode);
 }
 
-QString QVBaseLoginEvent::requestFailureText(const QString& otherwise) {
-  QString text = otherwise;
-  if (!QVMeetingCenter::sharedInstance()->isMeetingReach()) {
-    text = QStringLiteral("未连接到网络，请检查网络连接设置");
-  } else if (loginTestTimerCount() > 0) {
-    text = QStringLiteral("网络连接超时，请检查网络或服务器设置");
-  }
+QString QVBaseLoginEvent::requestFailureText(const QString& otherwise, platform::HTTPRequestOperation::Cause cause) {
+  using Cause = platform::HTTPRequestOperation::Cause;
+  const bool timed_out = loginTestTimerCount() > 0 || cause == Cause::kTimedOut;
   setLoginTestTimerCount(0);
-  return text;
+  // A server that refused or showed a certificate was reached: the network is not the cause.
+  if (cause == Cause::kRefused) return QStringLiteral("服务器拒绝连接，请检查服务器地址和端口设置");
+  if (cause == Cause::kCertificate) return QStringLiteral("服务器证书验证失败，请检查服务器地址设置");
+  if (cause == Cause::kAnswer) return otherwise;
+  if (!QVMeetingCenter::sharedInstance()->isMeetingReach()) return QStringLiteral("未连接到网络，请检查网络连接设置");
+  if (timed_out) return QStringLiteral("网络连接超时，请检查网络或服务器设置");
+  if (cause == Cause::kHostNotFound) return QStringLiteral("无法解析服务器地址，请检查服务器设置");
+  return otherwise;
 }
 
 void QVBaseLoginEvent::reportCancelled() {
@@ -324,11 +327,11 @@ void QVBaseLoginEvent::reportRefusal(const QVariant& answer) {
   reportFailure(QVMeetingUtility::errorMessage(answer).value_or(QString()));
 }
 
-void QVBaseLoginEvent::reportTransportFailure(const QString& error) {
+void QVBaseLoginEvent::reportTransportFailure(const QString& error, platform::HTTPRequestOperation::Cause cause) {
   platform::log(QStringLiteral("error = %1").arg(error));
   failedHideJoinMeetingView(QVariant());
   showWindowStateLabel(QStringLiteral("连接到服务器出现错误"), QVLoginStateFailure);
-  const QString text = requestFailureText(QStringLiteral("网络连接异常，请检查网络或服务器设置"));
+  const QString text = requestFailureText(QStringLiteral("网络连接异常，请检查网络或服务器设置"), cause);
   showWindowStateLabel(text, QVLoginStateFailure);
   showAlert(text);
 }

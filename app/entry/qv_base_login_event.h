@@ -27,6 +27,7 @@
 #include "app/bridge/yw_extra_init_param.h"
 #include "app/platform/appkit/progress_indicator.h"
 #include "app/platform/appkit/window.h"
+#include "app/platform/foundation/http_request_operation.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/platform/foundation/weak_ref.h"
 #include "app/viewkit/views/base_button.h"
@@ -166,14 +167,16 @@ class QVBaseLoginEvent : public QObject, public std::enable_shared_from_this<QVB
   bool acceptLoginAnswer(const QVariant& answer);
   // The engine started for the stored answer with `launchCode` (non-empty).
   void connectWithLaunchCode(const QString& launchCode, const QString& userCode);
-  // The text for a failed request: no network, the time-out fired, or `otherwise`.
-  QString requestFailureText(const QString& otherwise);
+  // The text for a failed request: a refused connection or a certificate that failed
+  // verification (the network is up then), no network, a time-out, an unknown host, or
+  // `otherwise`. The caller passes the operation's failure cause.
+  QString requestFailureText(const QString& otherwise, platform::HTTPRequestOperation::Cause cause);
   // The entry flows' endings: the cancel seen (no alert); a failure with its text and alert; a
   // refused quick login (the answer's text); a request that failed on its way.
   void reportCancelled();
   void reportFailure(const QString& text);
   void reportRefusal(const QVariant& answer);
-  void reportTransportFailure(const QString& error);
+  void reportTransportFailure(const QString& error, platform::HTTPRequestOperation::Cause cause);
   // The five handlers of the entry flows; a connect failure runs the failure step when asked.
   void entryNotification(int which, const platform::Notification& n, bool failOnConnectFailed,
                          const QString& userCode);

@@ -151,7 +151,7 @@ void QVBaseLoginHelper::failed(const QString& error, HTTPRequestOperation* op) {
   setIsLoading(false);
   QVDispatchThreadHelp::callInMainThread([this, keep] { uninstallLoginTestTimer(); });
   if (QVMeetingCenter::sharedInstance()->cancelLogin()) return cancelled(op);
-  reportTransportFailure(error);
+  reportTransportFailure(error, op != nullptr ? op->failureCause() : HTTPRequestOperation::Cause::kTransport);
   cleanCachedNetworkOperation(op);
 }
 

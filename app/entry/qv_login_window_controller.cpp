@@ -98,6 +98,13 @@ void QVLoginViewController::loginButtonDidLauncher(const QString& launcherCode) 
   if (fastLoginWithURLLauncherCode(launcherCode)) {
     hideUserLoginView();
     showUserJoiningView();
+    return;
+  }
+  // The flow refused the link (it logged why): the user learns it could not be read, rather than
+  // finding the plain login window.
+  if (!launcher_helper_) {
+    showWindowAlertModelMessage(QStringLiteral("温馨提示"), QStringLiteral("读取会议启动参数失败，请确认后重试"),
+                                {QStringLiteral("确定")}, nullptr);
   }
 }
 

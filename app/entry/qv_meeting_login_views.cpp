@@ -248,7 +248,9 @@ void QVMeetingLoginBaseView::installAllSubviews() {
   const double w = bounds().size.width, h = bounds().size.height, s = size_scale_;
   const double tw = certificationWidth();
 
-  background_view_ = imageView(bounds(), backgroundViewImage(), platform::kImageScaleProportionallyUpOrDown);
+  // The background fills the whole content at every window shape and scale: a proportional fit
+  // of a picture of another shape left bands of the window's black above and below it.
+  background_view_ = imageView(bounds(), backgroundViewImage(), platform::kImageScaleAxesIndependently);
   addSubview(background_view_);
   logo_view_ = imageView(Rect((w - 512 * s) / 2, h - 140 * s - 280 * s, 512 * s, 140 * s), logoViewImage(),
                          platform::kImageScaleProportionallyUpOrDown);

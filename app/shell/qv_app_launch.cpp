@@ -62,12 +62,8 @@ bool QVAppDelegate::applicationDidFinishLaunching() {
   if (step(6, "logSelector")) platform::log(QStringLiteral("applicationDidFinishLaunching:"));
   if (step(7, "crashFeedback")) others.checkIfNeedUploadFeedbackDiagnosForCrashFile();
   if (step(8, "deviceInfo")) {
-    const platform::OperatingSystemVersion os = platform::ProcessInfo::operatingSystemVersion();
-    platform::log(QStringLiteral("%1, system %2.%3.%4")
-                      .arg(YWDiagnosisInfo::currentMachineString())
-                      .arg(os.majorVersion)
-                      .arg(os.minorVersion)
-                      .arg(os.patchVersion));
+    platform::log(QStringLiteral("%1, system %2")
+                      .arg(YWDiagnosisInfo::currentMachineString(), platform::ProcessInfo::operatingSystemVersionString()));
   }
   if (step(9, "configDefaults")) QVApplicationConfig::sharedInstance()->initlizeAllUserDefaultsConfigForKeyValues();
   if (step(10, "videoDefaults")) others.checkDefaultsVideoAttributesSetting();

@@ -31,8 +31,9 @@
 namespace {
 
 constexpr char kStampFormat[] = "yyyyMMddHHmmss";
-constexpr char kArchivePrefix[] = "diagnose-mac-";
-constexpr int kStampPosition = 13;
+// The archive names this platform: the user finds and sends it by that name.
+constexpr char kArchivePrefix[] = "diagnose-linux-";
+constexpr int kStampPosition = sizeof(kArchivePrefix) - 1;
 constexpr int kStampLength = 14;
 constexpr qint64 kKeepSeconds = 3 * 86400;
 
@@ -161,7 +162,7 @@ QByteArray YWDiagnosisInfo::deviceReportText(const QString& stamp) {
   const double memory = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGE_SIZE));
   report.hardWare.mem = QString::asprintf("%dGB", static_cast<int>(memory / 1073741824.0));
   const QString os_type = currentMachineOSType();
-  report.os.type = os_type.isNull() ? QStringLiteral("Darwin") : os_type;
+  report.os.type = os_type.isNull() ? QStringLiteral("Linux") : os_type;
   const platform::OperatingSystemVersion v = platform::ProcessInfo::operatingSystemVersion();
   report.os.version = QString::asprintf("%d.%d.%d", static_cast<int>(v.majorVersion), static_cast<int>(v.minorVersion),
                                         static_cast<int>(v.patchVersion));

@@ -1,6 +1,6 @@
 // YWDiagnosisInfo: the diagnosis collector. At every start it packs what earlier runs left in
 // the diagnosis folder (a fresh device report, the old logs and crash stack files) into the
-// password-protected "diagnose-mac-<stamp>.zip", keeps only the archives of the last three days
+// password-protected "diagnose-linux-<stamp>.zip", keeps only the archives of the last three days
 // and the crash archive, and then sends standard error and standard output into this run's log
 // file. It also uploads the newest archive on request (asynchronously).
 //

@@ -128,7 +128,8 @@ void QVLeftToolBarView::startAnimating(Kind kind, bool wanted) {
   if (me == 0) return;
   const int k = static_cast<int>(kind);
   const QVUserSessionPtr session = localSession();
-  if (!session || !session->statusInfo().contains(key(k, "WantToOpenToolBar"))) {
+  const bool unrecorded_pending = !session && unrecorded_time_outs_[k] && unrecorded_time_outs_[k]->isValid();
+  if (!unrecorded_pending && (!session || !session->statusInfo().contains(key(k, "WantToOpenToolBar")))) {
     QPointer<QVLeftToolBarView> self(this);
     auto timer = platform::Timer::timer(
         kPendingTimeOut_s, false,
@@ -140,7 +141,8 @@ void QVLeftToolBarView::startAnimating(Kind kind, bool wanted) {
     loop->addTimer(timer, QString::fromLatin1(platform::kDefaultRunLoopMode));
     loop->addTimer(timer, QString::fromLatin1(platform::kRunLoopCommonModes));
     loop->addTimer(timer, QString::fromLatin1(platform::kModalPanelRunLoopMode));
-    // Without a session nothing is stored; the timer still runs and finds no entry.
+    // Without a session nothing is stored; the view keeps the timer so the wheel still ends.
+    if (!session) unrecorded_time_outs_[k] = timer;
     if (session) {
       QVariantMap& status = session->statusInfo();
       status.insert(key(k, "WorkDateToolBar"), platform::Clock::timeIntervalSinceReferenceDate());
@@ -155,6 +157,10 @@ void QVLeftToolBarView::startAnimating(Kind kind, bool wanted) {
 void QVLeftToolBarView::stopAnimating(Kind kind) {
   QVLeftToolBarItemView* item = itemOfKind(kind);
   item->stopAnimation();
+  if (auto& unrecorded = unrecorded_time_outs_[static_cast<int>(kind)]) {
+    unrecorded->invalidate();
+    unrecorded.reset();
+  }
   if (QVMeetingCenter::sharedInstance()->myUserID() == 0) return;
   const QVUserSessionPtr session = localSession();
   if (!session) return;
@@ -181,6 +187,13 @@ void QVLeftToolBarView::timeOut(Kind kind, platform::Timer& timer) {
   const QString want_key = key(k, "WantToOpenToolBar");
   const int64_t user_id = QVCoreUtility::longlongForString(timer.userInfo());
   const QVUserSessionPtr session = center->getUserSessionByID(user_id);
+  if (unrecorded_time_outs_[k].get() == &timer) {
+    // A request with no record of its own cannot be confirmed: it ends here, unanswered.
+    unrecorded_time_outs_[k].reset();
+    showTimeOutMessage(itemOfKind(kind), QString::fromUtf8(kTexts[k]));
+    itemOfKind(kind)->stopAnimation();
+    return;
+  }
   if (!session || !session->statusInfo().contains(want_key)) return;
   const bool wanted = QVBoolValue(session->statusInfo().value(want_key));
 

@@ -7,6 +7,7 @@
 #include "app/coordinator/coordinator_notifications.h"
 #include "app/platform/appkit/screen.h"
 #include "app/platform/appkit/window.h"
+#include "app/platform/foundation/run_loop.h"
 #include "app/state/qv_meeting_center.h"
 #include "app/state/qv_user_session.h"
 #include "app/state/state_notifications.h"
@@ -30,7 +31,12 @@ QString want(const char* kind) { return QString::fromLatin1(kind) + QStringLiter
 
 }  // namespace
 
-QVLeftToolBarView::~QVLeftToolBarView() { uninstallNotification(); }
+QVLeftToolBarView::~QVLeftToolBarView() {
+  uninstallNotification();
+  for (const auto& timer : unrecorded_time_outs_) {
+    if (timer) timer->invalidate();
+  }
+}
 
 void QVLeftToolBarView::initWithFrame(const Rect& frame) {
   QVBaseView::initWithFrame(frame);

@@ -109,4 +109,7 @@ class QVLeftToolBarView : public QVBaseView {
   QVLeftToolBarItemView* tool_hand_up_ = nullptr;
   QVLeftToolBarItemView* tool_more_info_ = nullptr;
   QVLeftToolBarItemView* tool_net_state_ = nullptr;
+  // Per kind, the time-out of a request opened before the local user had a session: nothing in
+  // statusInfo records it, so the view keeps it to end the wheel when it fires.
+  std::shared_ptr<platform::Timer> unrecorded_time_outs_[3];
 };

@@ -139,7 +139,7 @@ class CrashFeedback : public ::testing::Test {
 
 TEST_F(CrashFeedback, TheAnsweredQuestionSendsTheArchiveThenItsMessageThenThanks) {
   const QByteArray bytes(3000, 'k');
-  const QString path = archive(QStringLiteral("diagnose-mac-20261217093000.zip"), bytes);
+  const QString path = archive(QStringLiteral("diagnose-linux-20261217093000.zip"), bytes);
   defaults().setObject(path, QStringLiteral("crashFile"));
   defaults().synchronize();
   AlertAnswerer answerer;
@@ -162,7 +162,7 @@ TEST_F(CrashFeedback, TheAnsweredQuestionSendsTheArchiveThenItsMessageThenThanks
   const QString message = stub.readLine();
   EXPECT_TRUE(message.startsWith("/ fid=" + coordinator()->currentUploadInfoID() + " ")) << message.toStdString();
   EXPECT_TRUE(coordinator()->currentUploadInfoID().startsWith("iOS_Diagnosis_"));
-  const QByteArray body = QVFeedbackManager::jsonStringWithMessage(QStringLiteral("diagnose-mac-20261217093000.zip"),
+  const QByteArray body = QVFeedbackManager::jsonStringWithMessage(QStringLiteral("diagnose-linux-20261217093000.zip"),
                                                                    coordinator()->currentUploadLinkUrl())
                               .toUtf8();
   EXPECT_TRUE(message.endsWith("check=ok ver=1 body=" + md5(body))) << message.toStdString();
@@ -172,7 +172,7 @@ TEST_F(CrashFeedback, TheAnsweredQuestionSendsTheArchiveThenItsMessageThenThanks
 }
 
 TEST_F(CrashFeedback, TheQuestionsOtherAnswersForgetOrKeepTheReport) {
-  const QString path = archive(QStringLiteral("diagnose-mac-20261217093001.zip"), "z");
+  const QString path = archive(QStringLiteral("diagnose-linux-20261217093001.zip"), "z");
   struct Case {
     qint64 code;
     bool kept;
@@ -197,7 +197,7 @@ TEST_F(CrashFeedback, TheQuestionsOtherAnswersForgetOrKeepTheReport) {
 
 TEST_F(CrashFeedback, AFailedUploadIsTriedAgainSixtySecondsLaterWhileTheServerIsReachable) {
   peltrix_test::FakePlatformClock clock;
-  const QString path = archive(QStringLiteral("diagnose-mac-fail.zip"), "broken");
+  const QString path = archive(QStringLiteral("diagnose-linux-fail.zip"), "broken");
   QVMeetingCenter::sharedInstance()->setIsMeetingReach(true);
   coordinator()->registerFeedbackNotification();
   coordinator()->testNewUploadDiagnosisInfo(path);
@@ -235,8 +235,8 @@ TEST_F(CrashFeedback, CheckErrorsAlertOnlyDuringTheUsersOwnAttempt) {
     }
   } recorder;
   coordinator()->setAlertPresenter(&recorder);
-  const QString empty = archive(QStringLiteral("diagnose-mac-empty.zip"), "");
-  const QString full = archive(QStringLiteral("diagnose-mac-full.zip"), "x");
+  const QString empty = archive(QStringLiteral("diagnose-linux-empty.zip"), "");
+  const QString full = archive(QStringLiteral("diagnose-linux-full.zip"), "x");
   coordinator()->testNewUploadDiagnosisInfo(dir.path() + "/missing.zip");  // no file: nothing at all
   coordinator()->testNewUploadDiagnosisInfo(empty);
   manager->setFeedbackFileUrl(QStringLiteral(""));

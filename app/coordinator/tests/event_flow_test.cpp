@@ -62,10 +62,10 @@ TEST_F(Flow, InstallingTheDelegatesAgain) {
 
 TEST_F(Flow, MainWindowTitleAndTheBusyTest) {
   EXPECT_EQ(coordinator()->mainWindowTitle(), QStringLiteral(""));
-  center()->setMeetingName(QStringLiteral("物理"));
-  EXPECT_EQ(coordinator()->mainWindowTitle(), QStringLiteral(""));
   center()->setMeetingGPcode(QStringLiteral("8866"));
-  EXPECT_EQ(coordinator()->mainWindowTitle(), QStringLiteral("会议名称：物理  会议密码：8866"));
+  EXPECT_EQ(coordinator()->mainWindowTitle(), QStringLiteral(""));
+  center()->setMeetingName(QStringLiteral("物理"));
+  EXPECT_EQ(coordinator()->mainWindowTitle(), QStringLiteral("会议名称：物理"));  // never the access code
   for (int64_t bits : {0x0, 0x1, 0x8, 0x10, 0x80}) {
     coordinator()->setLauncherState(bits);
     EXPECT_FALSE(coordinator()->isMeetingBusy()) << bits;

@@ -2,11 +2,15 @@
 // their texts and alerts, the request and join time-outs, the stop control and the mends.
 #include <gtest/gtest.h>
 
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
+
 #include "app/entry/qv_base_launcher_helper.h"
 #include "app/entry/qv_base_leave_helper.h"
 #include "app/entry/qv_base_login_helper.h"
 #include "app/entry/tests/entry_fixture.h"
 #include "app/platform/foundation/http_request_operation.h"
+#include "app/platform/foundation/log.h"
 
 namespace entry_test {
 namespace {
@@ -150,12 +154,24 @@ TEST_F(Entry, TheIdsAreSentAsXmlTextAndOnlyWebApisAreAsked) {
   EXPECT_EQ(QVBaseLauncherHelper::eventParamBody("1001", "77", "5"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><getEventParam><eventId>1001</eventId><userId>77</userId>"
             "<siteId>5</siteId></getEventParam>");
+  // Each refusal is logged by its reason, never with the link's values.
+  QStringList logged;
+  platform::setLogSink([&](const QString& line) {
+    if (line.startsWith(QLatin1String("launch link"))) logged << line;
+  });
   for (const QString& api : {QStringLiteral("file:///etc/passwd"), QStringLiteral("ftp://127.0.0.1/x"),
                              QStringLiteral("http:///nohost"), QStringLiteral("")}) {
     auto refused = flow<QVBaseLauncherHelper>();
     EXPECT_FALSE(refused->fastLoginWithURLLauncherCode(launchLink(api, "8899"))) << api.toStdString();
   }
   EXPECT_FALSE(flow<QVBaseLauncherHelper>()->fastLoginWithURLLauncherCode(QString()));
+  EXPECT_FALSE(flow<QVBaseLauncherHelper>()->fastLoginWithURLLauncherCode(QStringLiteral("garbage")));
+  platform::setLogSink(nullptr);
+  EXPECT_EQ(logged, (QStringList{"launch link refused: api is not an http or https address",
+                                 "launch link refused: api is not an http or https address",
+                                 "launch link refused: api is not an http or https address",
+                                 "launch link refused: api, evtID, userID or siteID missing",
+                                 "launch link refused: empty", "launch link refused: api, evtID, userID or siteID missing"}));
   drain();
   EXPECT_EQ(told(), first);  // only the first flow spoke
 }
@@ -280,6 +296,39 @@ TEST_F(Entry, ATransportFailureNamesTheNetworkState) {
     const QString text = reachable ? QStringLiteral("网络连接异常，请检查网络或服务器设置")
                                    : QStringLiteral("未连接到网络，请检查网络连接设置");
     EXPECT_EQ(told(), (QStringList{"连接到会议服务器 (0)", "failed", "连接到服务器出现错误 (2)", text + " (2)", alertOf(text)}));
+  }
+}
+
+// A server that refused or whose certificate failed verification was reached: the text names
+// that, whatever the reachability monitor says, and nothing offers to go on anyway.
+TEST_F(Entry, ARefusedServerAndABadCertificateAreNamed) {
+  peltrix_test::TestCertificates untrusted;
+  ASSERT_TRUE(peltrix_test::makeTestCertificates(folder_->path(), "untrusted", {"DNS:localhost"}, untrusted));
+  peltrix_test::PythonPeer impostor;
+  QTemporaryDir impostor_dir;
+  const quint16 impostor_port = startSiteStub(impostor, impostor_dir.path(), untrusted);
+  ASSERT_NE(impostor_port, 0);
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 closed_port = closed.serverPort();
+  closed.close();
+  struct Case {
+    quint16 port;
+    QString text;
+  };
+  const Case cases[] = {
+      {closed_port, QStringLiteral("服务器拒绝连接，请检查服务器地址和端口设置")},
+      {impostor_port, QStringLiteral("服务器证书验证失败，请检查服务器地址设置")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    journal.clear();
+    center()->setIsMeetingReach(false);
+    platform::UserDefaults::standardUserDefaults().setObject(QString::number(c.port), QStringLiteral("ServerPort"));
+    auto login = flow<QVBaseLoginHelper>();
+    ASSERT_TRUE(login->fastLoginButtonPress(nullptr, "Ann", "8899"));
+    ASSERT_TRUE(until([&] { return journal.contains(kAlertClosed); }));
+    EXPECT_EQ(told(), (QStringList{"连接到会议服务器 (0)", "failed", "连接到服务器出现错误 (2)", c.text + " (2)", alertOf(c.text)}));
   }
 }
 

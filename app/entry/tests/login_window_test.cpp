@@ -2,12 +2,15 @@
 // its typing rules, and the view controller's one-flow-at-a-time life cycle with a scripted flow.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 
 #include <memory>
 
 #include "app/coordinator/qv_meeting_delegate.h"
 #include "app/entry/qv_login_window_controller.h"
+#include "app/entry/qv_meeting_login_views.h"
+#include "app/platform/appkit/image_view.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/platform/services/credential_store.h"
 #include "app/state/qv_meeting_center.h"
@@ -177,6 +180,20 @@ TEST_F(LoginWindow, TypedTextIsCutToThirtyAndThePasswordToFifteenDigits) {
   EXPECT_EQ(QVMeetingLoginView::getStringIsNumber(QString()), QString());
 }
 
+// The background covers the content whatever the shapes of the picture and the window.
+TEST_F(LoginWindow, TheBackgroundFillsTheContentAtEveryShape) {
+  QImage pixels(288, 200, QImage::Format_ARGB32_Premultiplied);
+  pixels.fill(Qt::red);
+  for (const platform::Size size : {platform::Size{1008, 700}, platform::Size{1440, 1000}, platform::Size{800, 900}}) {
+    std::unique_ptr<QVMeetingLoginBaseView> base(
+        platform::make<QVMeetingLoginBaseView>(Rect(0, 0, size.width, size.height)));
+    base->backgroundView()->setImage(platform::Image::imageWithCGImage(pixels, QSizeF(288, 200)));
+    base->setFrameSize(size);
+    EXPECT_EQ(base->backgroundView()->frame(), Rect(0, 0, size.width, size.height));
+    EXPECT_EQ(base->backgroundView()->imageRect(), Rect(0, 0, size.width, size.height)) << size.width;
+  }
+}
+
 TEST_F(LoginWindow, OnePressStartsOneFlowAndTheJoiningPaneLocksTheTitleBar) {
   QVLoginWindowController* controller = shownLoginWindow();
   QVLoginViewController* vc = controller->loginViewController();
@@ -240,11 +257,20 @@ TEST_F(LoginWindow, RefusedFlowsAreNotKeptAndAJoinedUserGetsNoNewFlow) {
   settle();
   EXPECT_FALSE(controller->loginBaseView()->loginView()->isHidden());
 
+  // A launch link the flow cannot read: the user is told, and the form stays.
+  vc->loginButtonDidLauncher(QStringLiteral("garbage"));
+  ASSERT_EQ(flows.size(), 2u);
+  EXPECT_EQ(vc->launcherHelper(), nullptr);
+  EXPECT_EQ(alerts.informatives, QStringList{QStringLiteral("读取会议启动参数失败，请确认后重试")});
+  alerts.informatives.clear();
+  settle();
+  EXPECT_FALSE(controller->loginBaseView()->loginView()->isHidden());
+
   accept = true;
   QVMeetingCenter::sharedInstance()->setMyUserID(42);
   vc->loginButtonDidPressed({});
   vc->stopLoadingButtonDidPress({});  // joined: the stop does nothing
-  EXPECT_EQ(flows.size(), 1u);
+  EXPECT_EQ(flows.size(), 2u);
   EXPECT_EQ(alerts.informatives, QStringList{QStringLiteral("网络会议已经入会成功")});
   EXPECT_FALSE(QVMeetingCenter::sharedInstance()->cancelLogin());
 }
@@ -294,6 +320,20 @@ TEST_F(LoginWindow, ReturnReleasedInAFieldPressesTheLoginButtonOnce) {
   ret.keyCode = 36;
   EXPECT_EQ(form->textFieldKeyUp(form->userPassword(), &ret), std::optional<bool>(false));
   EXPECT_EQ(flows.size(), 1u);
+}
+
+// Typed as a user does: Return in the password field joins once, with the text typed.
+TEST_F(LoginWindow, ReturnTypedInAFieldJoinsOnce) {
+  QVLoginWindowController* controller = shownLoginWindow();
+  QVMeetingLoginView* form = controller->loginBaseView()->loginView();
+  form->userPassword()->mouseDown(nullptr);
+  ASSERT_NE(form->userPassword()->currentEditor(), nullptr);
+  QTest::keyClicks(form->userPassword()->currentEditor()->lineEdit(), QStringLiteral("8899"));
+  QTest::keyClick(form->userPassword()->currentEditor()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(form->userPassword()->text(), QStringLiteral("8899"));
+  ASSERT_EQ(flows.size(), 1u);
+  EXPECT_EQ(flows[0]->starts, 1);
+  EXPECT_EQ(flows[0]->password, QStringLiteral("8899"));
 }
 
 // The fields refuse first responder when asked, yet a name typed, Tab and a code typed land in the

@@ -13,56 +13,18 @@
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/golden.h"
 #include "tests/support/qt/window_manager.h"
-
-// After Qt: Xlib's macros must not reach Qt's headers.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "tests/support/qt/x11_window_state.h"
 
 namespace {
 
 using full_screen_test::kDocumentPress;
 using full_screen_test::kVideoEnterPress;
 
-// The EWMH request a pager or the window manager's own menu sends: toggle the fullscreen state.
 bool askWindowManagerToToggleFullScreen(WId window) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = static_cast<Window>(window);
-  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 2;  // _NET_WM_STATE_TOGGLE
-  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
-  event.xclient.data.l[3] = 2;  // on the user's behalf
-  const Status sent = XSendEvent(display, DefaultRootWindow(display), False,
-                                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XFlush(display);
-  XCloseDisplay(display);
-  return sent != 0;
+  return peltrix_test::askWindowManagerState(window, peltrix_test::WindowStateAction::kToggle, "_NET_WM_STATE_FULLSCREEN");
 }
 
-// Whether the window manager has written the fullscreen state on the window.
-bool windowManagerSaysFullScreen(WId window) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
-  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-  const Atom full = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(display, static_cast<Window>(window), state, 0, 64, False, XA_ATOM, &type, &format, &count,
-                         &after, &data) == Success &&
-      data != nullptr && format == 32) {
-    const auto* atoms = reinterpret_cast<const Atom*>(data);
-    for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == full;
-  }
-  if (data != nullptr) XFree(data);
-  XCloseDisplay(display);
-  return found;
-}
+bool windowManagerSaysFullScreen(WId window) { return peltrix_test::windowManagerHolds(window, {"_NET_WM_STATE_FULLSCREEN"}); }
 
 class FullScreenXvfb : public full_screen_test::FullScreenTest {
  protected:

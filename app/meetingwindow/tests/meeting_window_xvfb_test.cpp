@@ -16,7 +16,6 @@
 #include "app/state/qv_meeting_center.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/window_manager.h"
-#include "corvane_source_dir.h"
 
 namespace {
 
@@ -98,20 +97,14 @@ TEST(MeetingWindowXvfb, MovingOntoTheSecondMonitorPostsTheScreenChange) {
     return;
   }
   // This program's own server has one monitor: run the case again on a server with two.
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment env;
   env.insert("PELTRIX_MEETING_TWO_MONITORS_CHILD", "1");
   env.insert("PELTRIX_XVFB_SCREENS", "-screen 0 3200x900x24");
   env.insert("PELTRIX_XVFB_MONITORS", "left 1600/423x900/238+0+0 screen;right 1600/423x900/238+1600+0 none");
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QStringLiteral(PELTRIX_SOURCE_DIR "/tests/support/qt/xvfb_run.sh"),
-              {QCoreApplication::applicationFilePath(),
-               "--gtest_filter=MeetingWindowXvfb.MovingOntoTheSecondMonitorPostsTheScreenChange"});
-  ASSERT_TRUE(child.waitForFinished(90000));
-  const QByteArray output = child.readAll();
-  EXPECT_EQ(child.exitCode(), 0) << output.constData();
-  EXPECT_NE(output.indexOf("[  PASSED  ] 1 test"), -1) << output.constData();
+  QByteArray output;
+  EXPECT_TRUE(peltrix_test::passesOnOwnServer("MeetingWindowXvfb.MovingOntoTheSecondMonitorPostsTheScreenChange", env,
+                                              &output))
+      << output.constData();
 }
 
 }  // namespace

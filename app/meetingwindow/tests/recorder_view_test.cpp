@@ -272,6 +272,22 @@ TEST_F(RecorderStrip, JoinAndLeaveRedrawWithoutAMessage) {
   EXPECT_EQ(strip->recoderTestTimer(), nullptr);
 }
 
+// A reconnect rejoins on a server that records nothing until it says so: the strip forgets the
+// last server's recording at the rejoin and follows what the new one reports.
+TEST_F(RecorderStrip, ARejoinShowsWhatTheNewServerReports) {
+  meAs(1);
+  coordinator()->didSetRecordingStatus(manager(), 1);
+  drain();
+  EXPECT_EQ(strip->statusTextLabel()->text(), QStringLiteral("录制中"));
+  joinAs(5);  // the engine rejoined after a reconnect
+  EXPECT_EQ(center()->recordingStatus(), 0);
+  EXPECT_EQ(center()->myRecorderStatus(), 0);
+  EXPECT_EQ(strip->statusTextLabel()->text(), QStringLiteral("录制"));
+  coordinator()->didSetRecordingStatus(manager(), 1);  // the new server records after all
+  drain();
+  EXPECT_EQ(strip->statusTextLabel()->text(), QStringLiteral("录制中"));
+}
+
 TEST_F(RecorderStrip, ShowAndHideFadeOverTheirDurations) {
   strip->setHidden(true);
   strip->showRecorderView();

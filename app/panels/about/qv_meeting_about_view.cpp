@@ -67,7 +67,7 @@ void QVMeetingAboutView::installWorkSubviews() {
 
   const QString version = versionString();
   label_version_view_ = centredLine(MyCommonView::titleLabelWithRect(Rect(), QString()),
-                                    version.isNull() ? QString("") : QStringLiteral("for Mac %1").arg(version));
+                                    version.isNull() ? QString("") : QStringLiteral("for Linux %1").arg(version));
   addSubview(label_version_view_);
   enterprise_label_ = centredLine(MyCommonView::stringLabelWithRect(Rect(), QString()), enterpriseText());
   addSubview(enterprise_label_);

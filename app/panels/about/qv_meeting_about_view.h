@@ -1,5 +1,5 @@
 // The about panel, "关于": the background picture stretched over the panel, the logo, the version
-// line "for Mac <short version>" and a company and a rights line, all centred; the base's title
+// line "for Linux <short version>" and a company and a rights line, all centred; the base's title
 // strip and both buttons stay hidden, while Return (-1000) and Escape (0) still close it. Inside
 // a QVMeetingWindow the window's header shows the same picture. A picture that cannot be loaded
 // leaves its place empty. Owns its subviews and the picture. Main thread only.

@@ -118,6 +118,14 @@ void QVMeetingNetworkView::installWorkSubviews() {
     setting_table_view_->setDataSource(this);
     setting_table_view_->reloadData();
   }
+  if (network_lists_.isEmpty()) {
+    // An empty table with only the buttons would look broken: the panel says why it is empty.
+    QVBaseLabel* label = MyCommonView::stringLabelWithRect(Rect(0, 0, area.width, 24), QString());
+    label->setTextAlignment(2);
+    label->setText(QString::fromUtf8(kEmptyListText));
+    containerView()->addSubview(label);
+    empty_list_label_ = label;
+  }
   layoutAllSubviews();
 }
 
@@ -125,6 +133,7 @@ void QVMeetingNetworkView::layoutWorkSubviews() {
   if (scroll_view_.isNull()) return;
   const Size area = containerView()->frame().size;
   scroll_view_->setFrame(Rect(0, 0, area.width, area.height));
+  if (!empty_list_label_.isNull()) empty_list_label_->setFrame(Rect(0, (area.height - 24) / 2, area.width, 24));
 }
 
 void QVMeetingNetworkView::installNotification() {

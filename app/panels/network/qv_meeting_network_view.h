@@ -3,7 +3,9 @@
 // one through the bridge, after the network and user checks and with the local user's raised hand
 // lowered first; a failure shows its warning and keeps the panel open with the choice. A row's
 // check button posts "QVSettingNetworkCellSelectTouchUpInsideNotification" with its record as
-// object; the panel hears it from any sender. Owns its subviews. Main thread only.
+// object; the panel hears it from any sender. With no data centre to choose (the engine's local
+// server, or a load balancer that named none) the panel says so in place of the empty table.
+// Owns its subviews. Main thread only.
 #pragma once
 
 #include <QtCore/QPointer>
@@ -69,6 +71,9 @@ class QVMeetingNetworkView : public QVMeetingBaseView,
   const QList<YWIDCInfoPtr>& networkLists() const { return network_lists_; }
   platform::ScrollView* scrollView() const { return scroll_view_.data(); }
   QVTableView* settingTableView() const { return setting_table_view_.data(); }
+  // The line shown in place of an empty list; null while the list has entries.
+  QVBaseLabel* emptyListLabel() const { return empty_list_label_.data(); }
+  static constexpr char kEmptyListText[] = "当前会议没有可选的网络";
 
  private:
   QString origin_idc_id_;
@@ -76,4 +81,5 @@ class QVMeetingNetworkView : public QVMeetingBaseView,
   QList<YWIDCInfoPtr> network_lists_;
   QPointer<platform::ScrollView> scroll_view_;
   QPointer<QVTableView> setting_table_view_;
+  QPointer<QVBaseLabel> empty_list_label_;
 };

@@ -167,9 +167,14 @@ qint64 Application::runModalForWindow(Window* window) {
   QPointer<Window> guard(window);
   const bool was_visible = window->isVisible();
   const Qt::WindowModality old = window->windowModality();
-  if (old != Qt::ApplicationModal) {
-    if (was_visible) window->hide();  // modality changes only while hidden
+  // The window it stands over: the key window, else the main window.
+  Window* over = keyWindow() != window && keyWindow() != nullptr ? keyWindow() : mainWindow();
+  if (over == window) over = nullptr;
+  const bool was_dialog = window->dialogParent() != nullptr;
+  if (old != Qt::ApplicationModal || (over != nullptr && !was_dialog)) {
+    if (was_visible) window->hide();  // modality and type change only while hidden
     window->setWindowModality(Qt::ApplicationModal);
+    if (!was_dialog) window->setDialogParent(over);
   }
   // A window not on screen yet comes up centred.
   if (!was_visible) window->center();
@@ -184,7 +189,10 @@ qint64 Application::runModalForWindow(Window* window) {
   disconnect(gone);
   const bool stopped = modals_[index].stopped;
   modals_.pop_back();
-  if (guard != nullptr && !guard->isVisible()) guard->setWindowModality(old);
+  if (guard != nullptr && !guard->isVisible()) {
+    guard->setWindowModality(old);
+    if (!was_dialog) guard->setDialogParent(nullptr);
+  }
   return stopped ? static_cast<qint64>(exited) : kModalResponseAbort;
 }
 

@@ -47,6 +47,14 @@ void FieldEditorLineEdit::keyPressEvent(QKeyEvent* e) {
   }
 }
 
+void FieldEditorLineEdit::keyReleaseEvent(QKeyEvent* e) {
+  // Qt stops a release at the line edit; the platform's field editor passes keyUp: on to the
+  // responder chain (the editor, then its field and the field's delegate).
+  QLineEdit::keyReleaseEvent(e);
+  e->accept();
+  Application::shared()->dispatchKey(editor_, e, false);
+}
+
 FieldEditor::FieldEditor(TextField* client) : client_(client), line_edit_(new FieldEditorLineEdit(this)) {
   setClassName(QStringLiteral("FieldEditor"));
   setFocusProxy(line_edit_);
@@ -296,7 +304,10 @@ void TextField::doCommand(const char* command) {
       field->startEditing(nullptr);
     }
   } else if (c == "insertNewline:") {
+    // Return ends the edit (the delegate hears it) and, as the platform's fields do, the field goes
+    // on editing with its text selected, so the key's release reaches the field and its delegate.
     w->makeFirstResponder(nullptr);
+    if (!editing_ && isVisible() && isEnabled() && (isEditable() || isSelectable())) startEditing(nullptr);
   }
 }
 

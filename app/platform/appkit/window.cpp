@@ -90,6 +90,7 @@ void Window::standardButtonChanged() { applyWindowFlags(); }
 
 void Window::applyWindowFlags() {
   Qt::WindowFlags flags = isPanel() ? Qt::Tool : Qt::Window;
+  if (dialog_parent_ != nullptr) flags = Qt::Dialog;
   if (style_mask_ == kWindowStyleMaskBorderless) {
     flags |= Qt::FramelessWindowHint;
   } else {
@@ -135,8 +136,23 @@ void Window::setLevel(qint64 level) {
   applyTransientParent();
 }
 
+void Window::setDialogParent(Window* parent) {
+  if (parent == this) parent = nullptr;
+  if (parent == dialog_parent_.data()) return;
+  dialog_parent_ = parent;
+  applyWindowFlags();
+  if (parent != nullptr) {
+    (void)winId();
+    (void)parent->winId();
+    windowHandle()->setTransientParent(parent->windowHandle());
+  } else {
+    applyTransientParent();
+  }
+}
+
 void Window::applyTransientParent() {
   if (sheet_parent_ != nullptr) return;  // a sheet belongs to its parent
+  if (dialog_parent_ != nullptr) return;  // so does a modal run's window
   Window* main = Application::shared()->mainWindow();
   QWindow* parent = level_ > kNormalWindowLevel && main != nullptr && main != this ? main->windowHandle() : nullptr;
   if (parent == nullptr && level_ <= kNormalWindowLevel && windowHandle() == nullptr) return;

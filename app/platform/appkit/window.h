@@ -218,6 +218,10 @@ class Window : public QWidget, public Responder {
   void endSheet(Window* sheet, qint64 code);
   Window* attachedSheet() const { return attached_sheet_.data(); }
   Window* sheetParent() const { return sheet_parent_.data(); }
+  // A modal run's window: typed a dialog for the window manager (no minimise or maximise, kept
+  // above) and transient for `parent`; nullptr makes it an ordinary window again.
+  void setDialogParent(Window* parent);
+  Window* dialogParent() const { return dialog_parent_.data(); }
 
   WindowDelegate* delegate() const { return delegate_; }
   void setDelegate(WindowDelegate* delegate) { delegate_ = delegate; }  // not owned
@@ -284,6 +288,7 @@ class Window : public QWidget, public Responder {
   bool will_full_screen_sent_ = false;
   QPointer<Window> attached_sheet_;
   QPointer<Window> sheet_parent_;
+  QPointer<Window> dialog_parent_;
   std::function<void(qint64)> sheet_completion_;
 };
 

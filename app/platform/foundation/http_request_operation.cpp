@@ -7,6 +7,7 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslError>
 
 #include <cstdlib>
 
@@ -88,6 +89,9 @@ void HTTPRequestOperation::start() {
   connect(reply, &QNetworkReply::downloadProgress, this,
           [this](qint64 received, qint64 total) { reportProgress(received, total, downloaded_, download_progress_); });
   connect(reply, &QNetworkReply::finished, this, &HTTPRequestOperation::finishReply);
+  // Verification errors are only told here; the reply's own error says no more than "handshake".
+  connect(reply, &QNetworkReply::sslErrors, this,
+          [this](const QList<QSslError>& errors) { certificate_refused_ = certificate_refused_ || !errors.isEmpty(); });
   QPointer<HTTPRequestOperation> self(this);
   RunLoop::main()->perform(
       [self] {
@@ -104,7 +108,7 @@ void HTTPRequestOperation::cancel() {
   if (reply_ != nullptr) {
     reply_->abort();  // finished() follows at once and takes the failure path
   } else {
-    end(false, QStringLiteral("cancelled"));
+    end(false, QStringLiteral("cancelled"), Cause::kCancelled);
   }
 }
 
@@ -142,28 +146,41 @@ void HTTPRequestOperation::finishReply() {
   body_ = reply->readAll();
   headers_ = reply->rawHeaderPairs();
   answer_ = body_;
-  if (cancelled_) return end(false, QStringLiteral("cancelled"));
-  if (timed_out_) return end(false, QStringLiteral("timed out"));
+  if (cancelled_) return end(false, QStringLiteral("cancelled"), Cause::kCancelled);
+  if (timed_out_) return end(false, QStringLiteral("timed out"), Cause::kTimedOut);
   // An HTTP error status is still an answer: its body goes to the failure path.
   const QNetworkReply::NetworkError error = reply->error();
   const bool http_error = error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownServerError;
-  if (error != QNetworkReply::NoError && !(http_error && status_ != 0)) return end(false, reply->errorString());
-  if (status_ < 200 || status_ > 299) return end(false, QStringLiteral("HTTP status %1").arg(status_));
+  if (error != QNetworkReply::NoError && !(http_error && status_ != 0)) {
+    return end(false, reply->errorString(), causeOf(error, certificate_refused_));
+  }
+  if (status_ < 200 || status_ > 299) return end(false, QStringLiteral("HTTP status %1").arg(status_), Cause::kAnswer);
   if (response_ == Response::kJSON) {
     QJsonParseError parse{};
     const QJsonDocument document = QJsonDocument::fromJson(body_, &parse);
     if (parse.error != QJsonParseError::NoError || document.isNull()) {
-      return end(false, QStringLiteral("JSON: %1").arg(parse.errorString()));
+      return end(false, QStringLiteral("JSON: %1").arg(parse.errorString()), Cause::kAnswer);
     }
     answer_ = document.toVariant();
   }
   end(true, {});
 }
 
-void HTTPRequestOperation::end(bool ok, const QString& error) {
+HTTPRequestOperation::Cause HTTPRequestOperation::causeOf(int network_error, bool certificate_refused) {
+  if (certificate_refused) return Cause::kCertificate;
+  switch (static_cast<QNetworkReply::NetworkError>(network_error)) {
+    case QNetworkReply::ConnectionRefusedError: return Cause::kRefused;
+    case QNetworkReply::TimeoutError: return Cause::kTimedOut;
+    case QNetworkReply::HostNotFoundError: return Cause::kHostNotFound;
+    default: return Cause::kTransport;
+  }
+}
+
+void HTTPRequestOperation::end(bool ok, const QString& error, Cause cause) {
   if (finished_) return;
   finished_ = true;
   error_ = error;
+  cause_ = ok ? Cause::kNone : (cause == Cause::kNone ? Cause::kTransport : cause);
   RunLoop::main()->cancelPerforms(this, kTimeoutSelector);
   // The callback may destroy this operation: run copies.
   if (ok) {

@@ -32,6 +32,9 @@ class HTTPRequestOperation : public QObject {
   Q_OBJECT
  public:
   enum class Response { kRaw, kJSON };
+  // Why an operation failed, as far as the transport can tell: a refused connection or a
+  // certificate that failed verification prove the network itself is up.
+  enum class Cause { kNone, kCancelled, kTimedOut, kRefused, kHostNotFound, kCertificate, kAnswer, kTransport };
   // The answer: the body's bytes (QByteArray) for kRaw, the parsed document (QVariantMap or
   // QVariantList) for kJSON.
   using Success = std::function<void(HTTPRequestOperation& operation, const QVariant& answer)>;
@@ -71,6 +74,8 @@ class HTTPRequestOperation : public QObject {
   // The parsed answer of a successful kJSON operation, else the bytes.
   QVariant responseObject() const { return answer_; }
   QString errorString() const { return error_; }
+  // kNone until the operation failed.
+  Cause failureCause() const { return cause_; }
 
   // The shared manager of the main thread.
   static QNetworkAccessManager& manager();
@@ -81,7 +86,8 @@ class HTTPRequestOperation : public QObject {
   void finishReply();
   void timedOut();
   void reportProgress(qint64 done, qint64 total, qint64& reported, const Progress& progress);
-  void end(bool ok, const QString& error);
+  void end(bool ok, const QString& error, Cause cause = Cause::kNone);
+  static Cause causeOf(int network_error, bool certificate_refused);
 
   QNetworkRequest request_;
   QByteArray method_;
@@ -99,6 +105,8 @@ class HTTPRequestOperation : public QObject {
   bool finished_ = false;
   bool cancelled_ = false;
   bool timed_out_ = false;
+  bool certificate_refused_ = false;
+  Cause cause_ = Cause::kNone;
   int status_ = 0;
   QByteArray body_;
   QList<QPair<QByteArray, QByteArray>> headers_;

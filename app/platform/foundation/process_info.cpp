@@ -5,6 +5,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace platform {
@@ -52,6 +53,34 @@ bool ProcessInfo::isOperatingSystemAtLeastVersion(const OperatingSystemVersion& 
   if (v.majorVersion != wanted.majorVersion) return v.majorVersion > wanted.majorVersion;
   if (v.minorVersion != wanted.minorVersion) return v.minorVersion > wanted.minorVersion;
   return v.patchVersion >= wanted.patchVersion;
+}
+
+QString ProcessInfo::describeOperatingSystem(const QString& os_release, const OperatingSystemVersion& version,
+                                             const QString& kernel_name, const QString& kernel_release) {
+  QString name;
+  for (const char* key : {"PRETTY_NAME", "NAME"}) {
+    const QRegularExpression line(QStringLiteral("^%1=\"?([^\"\\n]*)\"?\\s*$").arg(QLatin1String(key)),
+                                  QRegularExpression::MultilineOption);
+    name = line.match(os_release).captured(1).trimmed();
+    if (!name.isEmpty()) break;
+  }
+  if (name.isEmpty()) name = QStringLiteral("Linux");
+  if (version.majorVersion != 0) {
+    name += QStringLiteral(" %1.%2.%3").arg(version.majorVersion).arg(version.minorVersion).arg(version.patchVersion);
+  }
+  const QString kernel = (kernel_name + QLatin1Char(' ') + kernel_release).trimmed();
+  return kernel.isEmpty() ? name : name + QStringLiteral(", ") + kernel;
+}
+
+QString ProcessInfo::operatingSystemVersionString() {
+  static const QString text = [] {
+    struct utsname uts {};
+    const bool known = uname(&uts) == 0;
+    return describeOperatingSystem(readText("/etc/os-release"), operatingSystemVersion(),
+                                   known ? QString::fromLocal8Bit(uts.sysname) : QString(),
+                                   known ? QString::fromLocal8Bit(uts.release) : QString());
+  }();
+  return text;
 }
 
 QString ProcessInfo::processName() {

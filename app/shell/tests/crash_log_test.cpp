@@ -202,7 +202,7 @@ TEST(LogRedirection, OutputToAFileMakesTheRunsLogAndATerminalDoesNot) {
   for (const char* line : {"engine line\n", "qt line\n", "platform line\n", "stdout line "}) {
     EXPECT_TRUE(text.contains(line)) << line << " in " << text.toStdString();
   }
-  EXPECT_EQ(QDir(folder).entryList({"diagnose-mac-*.zip"}, QDir::Files).size(), 1);
+  EXPECT_EQ(QDir(folder).entryList({"diagnose-linux-*.zip"}, QDir::Files).size(), 1);
 
   // From a pseudo-terminal: packed as ever, but no log file.
   shell_test::freshDiagnosisFolder();
@@ -210,7 +210,7 @@ TEST(LogRedirection, OutputToAFileMakesTheRunsLogAndATerminalDoesNot) {
   ended = runChild("redirect", {"/usr/bin/script", "-qec"});
   EXPECT_EQ(ended.exit_code, 0);
   EXPECT_TRUE(QDir(folder).entryList({"app-*.log"}, QDir::Files).isEmpty());
-  EXPECT_EQ(QDir(folder).entryList({"diagnose-mac-*.zip"}, QDir::Files).size(), 1);
+  EXPECT_EQ(QDir(folder).entryList({"diagnose-linux-*.zip"}, QDir::Files).size(), 1);
 }
 
 }  // namespace

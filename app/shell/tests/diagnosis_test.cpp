@@ -71,20 +71,20 @@ TEST_F(Diagnosis, PacksEarlierFilesIntoAProtectedArchiveAndClearsTheFolder) {
   writeFile(folder + "/updater.log", "updater");
   writeFile(folder + "/notes.txt", "foreign");
   QDir().mkpath(folder + "/some-folder");
-  writeFile(folder + "/diagnose-mac-20260614115959.zip", "four days");
-  writeFile(folder + "/diagnose-mac-20260616120000.zip", "two days");
-  writeFile(folder + "/diagnose-mac-20260699999999.zip", "digits that are no date");
-  writeFile(folder + "/diagnose-mac-20260601000000.zip", "old crash archive");
-  platform::UserDefaults::standardUserDefaults().setObject(folder + "/diagnose-mac-20260601000000.zip", "crashFile");
+  writeFile(folder + "/diagnose-linux-20260614115959.zip", "four days");
+  writeFile(folder + "/diagnose-linux-20260616120000.zip", "two days");
+  writeFile(folder + "/diagnose-linux-20260699999999.zip", "digits that are no date");
+  writeFile(folder + "/diagnose-linux-20260601000000.zip", "old crash archive");
+  platform::UserDefaults::standardUserDefaults().setObject(folder + "/diagnose-linux-20260601000000.zip", "crashFile");
 
   const QString archive = YWDiagnosisInfo::packLog();
-  EXPECT_EQ(archive, folder + "/diagnose-mac-" + stamp + ".zip");
+  EXPECT_EQ(archive, folder + "/diagnose-linux-" + stamp + ".zip");
   EXPECT_EQ(platform::UserDefaults::standardUserDefaults().stringForKey("currentUplaodFile"), archive);
   // The stack file makes the new archive the crash archive.
   EXPECT_EQ(platform::UserDefaults::standardUserDefaults().stringForKey("crashFile"), archive);
 
   QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-  EXPECT_EQ(left, (QStringList{"diagnose-mac-20260616120000.zip", "diagnose-mac-" + stamp + ".zip"}));
+  EXPECT_EQ(left, (QStringList{"diagnose-linux-20260616120000.zip", "diagnose-linux-" + stamp + ".zip"}));
 
   const std::string listed = listArchive(archive, YWDiagnosisInfo::kDefaultPackPassword);
   const QByteArray info = YWDiagnosisInfo::deviceReportText(stamp);
@@ -154,11 +154,11 @@ TEST_F(Diagnosis, TheReportIsAStringOfJsonWithTheMeetingFallbacks) {
 }
 
 TEST(DiagnosisUpload, MultipartBodyAndXmlReportBytes) {
-  const QByteArray body = YWDiagnosisInfo::multipartBody("diagnose-mac-1.zip", "application/octet-stream", "ZIP",
+  const QByteArray body = YWDiagnosisInfo::multipartBody("diagnose-linux-1.zip", "application/octet-stream", "ZIP",
                                                          {{"value", "test"}, {"Upload", "submit"}});
   EXPECT_EQ(body,
             "--pltxb\r\n"
-            "Content-Disposition: form-data; name=\"file1\"; filename=\"diagnose-mac-1.zip\"\r\n"
+            "Content-Disposition: form-data; name=\"file1\"; filename=\"diagnose-linux-1.zip\"\r\n"
             "Content-Type: application/octet-stream\r\n\r\n"
             "ZIP\r\n"
             "--pltxb\r\n"
@@ -168,11 +168,11 @@ TEST(DiagnosisUpload, MultipartBodyAndXmlReportBytes) {
             "Content-Disposition: form-data; name=\"Upload\"\r\n\r\n"
             "submit\r\n"
             "--pltxb--\r\n");
-  EXPECT_EQ(YWDiagnosisInfo::xmlReport(0, 7, "c\"1<", "a]]>b", "diagnose-mac-1.zip", ""),
+  EXPECT_EQ(YWDiagnosisInfo::xmlReport(0, 7, "c\"1<", "a]]>b", "diagnose-linux-1.zip", ""),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
             "<clientDiagnosis siteid=\"0\" userid=\"7\" confid=\"c&quot;1&lt;\">"
             "<username><![CDATA[a]]]]><![CDATA[>b]]></username>"
-            "<desc><![CDATA[diagnose-mac-1.zip]]></desc>"
+            "<desc><![CDATA[diagnose-linux-1.zip]]></desc>"
             "<file type=\"log\"><![CDATA[]]></file></clientDiagnosis>");
 }
 

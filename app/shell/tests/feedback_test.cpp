@@ -123,7 +123,7 @@ TEST_F(Feedback, FileIdsAreUrlSafe) {
   EXPECT_TRUE(QVFeedbackManager::encoderFileID("").isNull());
 
   QTemporaryDir dir;
-  const QString file = dir.path() + "/diagnose-mac-20260618120000.zip";
+  const QString file = dir.path() + "/diagnose-linux-20260618120000.zip";
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("zip");
@@ -133,10 +133,10 @@ TEST_F(Feedback, FileIdsAreUrlSafe) {
   d.setObject("12", "SiteID");
   d.setObject("2026 0618", "crashFileMakeTime");
   // No "MyID": the user part is 0.
-  EXPECT_EQ(QVFeedbackManager::fileIDWithFile(file), "diagnose-mac-20260618120000-class-7-12-0-2026-0618");
+  EXPECT_EQ(QVFeedbackManager::fileIDWithFile(file), "diagnose-linux-20260618120000-class-7-12-0-2026-0618");
   d.setObject("99", "MyID");
   d.removeObjectForKey("ClassID");
-  EXPECT_EQ(QVFeedbackManager::fileIDWithFile(file), "diagnose-mac-20260618120000-(null)-12-99-2026-0618");
+  EXPECT_EQ(QVFeedbackManager::fileIDWithFile(file), "diagnose-linux-20260618120000-(null)-12-99-2026-0618");
   EXPECT_TRUE(QVFeedbackManager::fileIDWithFile(dir.path() + "/missing").isNull());
   EXPECT_TRUE(QVFeedbackManager::fileIDWithFile(dir.path()).isNull());
   EXPECT_EQ(QVFeedbackManager::dataWithContentsOfFile(file), QByteArray("zip"));
@@ -260,7 +260,7 @@ TEST_F(Feedback, TheDiagnosisUploadRunsWithoutHoldingTheMainThread) {
   ASSERT_TRUE(script.open(QIODevice::ReadOnly));
   peltrix_test::PythonPeer stub;
   ASSERT_TRUE(stub.start(dir.path(), QString::fromUtf8(script.readAll()), {"x"}));
-  const QString archive = dir.path() + "/diagnose-mac-20260618120000.zip";
+  const QString archive = dir.path() + "/diagnose-linux-20260618120000.zip";
   QFile f(archive);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("ARCHIVE");
@@ -279,12 +279,12 @@ TEST_F(Feedback, TheDiagnosisUploadRunsWithoutHoldingTheMainThread) {
   ASSERT_NE(info->uploadOperation(), nullptr);
   EXPECT_TRUE(info->uploadOperation()->isExecuting());
   ASSERT_TRUE(peltrix_test::runEventsUntil([&] { return info->reportOperation() != nullptr && info->reportOperation()->isFinished(); }));
-  const QByteArray form = YWDiagnosisInfo::multipartBody("diagnose-mac-20260618120000.zip", "application/octet-stream",
+  const QByteArray form = YWDiagnosisInfo::multipartBody("diagnose-linux-20260618120000.zip", "application/octet-stream",
                                                          "ARCHIVE", {{"value", "test"}, {"Upload", "submit"}});
   EXPECT_EQ(stub.readLine(), "/upload fid= fsize=None range=None header= check=bad ver=None body=" +
                                  QString::fromLatin1(QCryptographicHash::hash(form, QCryptographicHash::Md5).toHex()));
   EXPECT_EQ(d.stringForKey("uploadUrl"), "ok");
-  const QByteArray xml = YWDiagnosisInfo::xmlReport(0, 8, "c1", "who]]>", "diagnose-mac-20260618120000.zip", "ok");
+  const QByteArray xml = YWDiagnosisInfo::xmlReport(0, 8, "c1", "who]]>", "diagnose-linux-20260618120000.zip", "ok");
   EXPECT_EQ(stub.readLine(), "/api fid= fsize=None range=None header= check=bad ver=None body=" +
                                  QString::fromLatin1(QCryptographicHash::hash(xml, QCryptographicHash::Md5).toHex()));
   shell_test::clearDefaults({"currentUplaodFile", "diagnoseUploadUrl", "WebApiUrl", "confId", "userName", "uploadUrl"});

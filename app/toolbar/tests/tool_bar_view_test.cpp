@@ -283,6 +283,27 @@ TEST_F(ToolBar, AUserIdGoneWhilePendingStopsTheWheelButKeepsTheEntries) {
   center()->getUserSessionByID(kMe)->cleanStatusInfoToolBarTestTimerOut();
 }
 
+// A server that sends no roster leaves the local user without a session: the request still ends
+// at its time-out, and the hand answers the next press.
+TEST_F(ToolBar, ARequestWithoutALocalSessionStillTimesOut) {
+  joinAs(kMe);
+  center()->setIsMeetingReach(true);
+  ASSERT_FALSE(center()->getUserSessionByID(kMe));
+  press(bar->toolHandUp());
+  EXPECT_TRUE(bar->toolHandUp()->isProgressAnimation());
+  advance(7900, 100);
+  EXPECT_TRUE(bar->toolHandUp()->isProgressAnimation());
+  advance(200, 100);
+  EXPECT_FALSE(bar->toolHandUp()->isProgressAnimation());
+  EXPECT_FALSE(bar->toolHandUp()->leftBaseButton()->isHidden());
+  EXPECT_EQ(message(bar->toolHandUp()), QStringLiteral("您的举手广播操作超时"));
+  advance(3100, 100);
+  press(bar->toolHandUp());
+  EXPECT_TRUE(bar->toolHandUp()->isProgressAnimation());
+  advance(8100, 100);
+  EXPECT_FALSE(bar->toolHandUp()->isProgressAnimation());
+}
+
 TEST_F(ToolBar, TheLocalUsersDepartureClearsItsRequests) {
   meAs(8, 0);
   press(bar->toolHandUp());

@@ -1,8 +1,10 @@
 #include "tests/support/qt/window_manager.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 
+#include "corvane_source_dir.h"
 #include "tests/support/qt/event_helpers.h"
 
 namespace peltrix_test {
@@ -31,6 +33,19 @@ bool xdotool(const QStringList& arguments) {
   QGuiApplication::sync();
   drainEvents();
   return true;
+}
+
+bool passesOnOwnServer(const QString& gtest_filter, const QProcessEnvironment& added, QByteArray* output) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(added);
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QStringLiteral(PELTRIX_SOURCE_DIR "/tests/support/qt/xvfb_run.sh"),
+              {QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + gtest_filter});
+  const bool finished = child.waitForFinished(120000);
+  *output = child.readAll();
+  return finished && child.exitCode() == 0 && output->contains("[  PASSED  ] 1 test");
 }
 
 }  // namespace peltrix_test

@@ -28,4 +28,9 @@ class WindowManager {
 // manager does about them comes later: wait for that state).
 bool xdotool(const QStringList& arguments);
 
+// Runs one case of this test program again under an X server of its own
+// (tests/support/qt/xvfb_run.sh) with the environment variables added, for a screen the
+// program's own server does not have; true when it passed, with its output in `output`.
+bool passesOnOwnServer(const QString& gtest_filter, const QProcessEnvironment& added, QByteArray* output);
+
 }  // namespace peltrix_test

@@ -35,7 +35,7 @@ class AboutPanel : public PanelTest {
 TEST_F(AboutPanel, LinesSitBelowTheLogoWhateverTheHeight) {
   QVMeetingAboutView* v = about();
   ASSERT_NE(v, nullptr);
-  EXPECT_EQ(v->labelVersionView()->text(), QStringLiteral("for Mac ") + QVBundleInfo::shortVersion());
+  EXPECT_EQ(v->labelVersionView()->text(), QStringLiteral("for Linux ") + QVBundleInfo::shortVersion());
   EXPECT_EQ(v->aboutLogoView()->frame(), Rect(184, 169, 132, 36));
   EXPECT_EQ(v->labelVersionView()->frame(), Rect(0, 127, 500, 32));
   EXPECT_EQ(v->enterpriseLabel()->frame(), Rect(0, 57, 500, 20));

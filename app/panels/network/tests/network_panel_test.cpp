@@ -80,6 +80,7 @@ TEST_F(NetworkPanel, RowsShowTheEnginesListWithTheCurrentOneMarked) {
   EXPECT_EQ(first->selectButton()->frame(),
             platform::Rect(v->settingTableView()->frame().size.width - 54, 4, 24, 24));
   EXPECT_EQ(v->scrollView()->frame(), platform::Rect(0, 0, 460, 332 - 56 - 72));
+  EXPECT_EQ(v->emptyListLabel(), nullptr);
   expectMatchesGolden(views_fixtures::render(v), "network_panel");
 
   choose(v, 2);
@@ -103,6 +104,11 @@ TEST_F(NetworkPanel, NoCurrentDataCentreMarksNothingAndAnEmptyListGivesNoRows) {
   ASSERT_FALSE(coordinator()->hasWindowController(QString::fromLatin1(kNetworkWindowControllerKey)));
   QVMeetingNetworkView* empty = open();
   EXPECT_EQ(empty->settingTableView()->numberOfRows(), 0);
+  // The panel says why it is empty rather than looking broken.
+  ASSERT_NE(empty->emptyListLabel(), nullptr);
+  EXPECT_EQ(empty->emptyListLabel()->text(), QStringLiteral("当前会议没有可选的网络"));
+  EXPECT_FALSE(empty->emptyListLabel()->isHidden());
+  expectMatchesGolden(views_fixtures::render(empty), "network_panel_empty");
 }
 
 TEST_F(NetworkPanel, ConfirmChecksNetworkAndUserFirstThenSwitchesWithTheHandLowered) {

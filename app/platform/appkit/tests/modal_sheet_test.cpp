@@ -250,6 +250,28 @@ TEST(PlatformModal, ARunNestsAnEventLoopWhereCommonAndModalTimersFireAndDefaultP
   EXPECT_EQ(log.last(), "default");  // once the run is over
 }
 
+// The window manager is told a modal run's window is a dialog of the window it stands over:
+// no minimise or maximise, never behind its parent.
+TEST(PlatformModal, ARunsWindowIsADialogTransientForTheKeyWindowWhileItRuns) {
+  auto main = makeWindow(Rect(0, 0, 400, 300), 15);
+  main->makeKeyAndOrderFront();
+  auto panel = makeWindow(Rect(0, 0, 200, 100), 3);
+  Qt::WindowFlags during;
+  QWindow* parent_during = nullptr;
+  platform::RunLoop::main()->addTimer(platform::Timer::timer(0.0, false,
+                                                             [&](platform::Timer&) {
+                                                               during = panel->windowFlags();
+                                                               parent_during = panel->windowHandle()->transientParent();
+                                                               Application::shared()->stopModalWithCode(1);
+                                                             }),
+                                      QString::fromLatin1(platform::kModalPanelRunLoopMode));
+  EXPECT_EQ(Application::shared()->runModalForWindow(panel.get()), 1);
+  EXPECT_EQ(during & Qt::WindowType_Mask, Qt::Dialog);
+  EXPECT_FALSE(during.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(during.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(parent_during, main->windowHandle());
+}
+
 TEST(PlatformModal, NestedRunsUnwindInOrderAndARunWithoutAStopAnswersAbort) {
   auto outer = makeWindow(Rect(0, 0, 200, 100), 3);
   auto inner = std::make_unique<Window>();

@@ -63,9 +63,11 @@ TEST(TextFieldEditor, CommandsGoToTheDelegateFirstThenMoveOrEnd) {
   QTest::keyClick(b->currentEditor()->lineEdit(), Qt::Key_Backtab);
   ASSERT_NE(a->currentEditor(), nullptr);
   delegate.swallow.clear();
+  // Return ends the edit and, as on the platform, the field goes on editing its text, selected.
   QTest::keyClick(a->currentEditor()->lineEdit(), Qt::Key_Return);
-  EXPECT_EQ(a->currentEditor(), nullptr);
-  EXPECT_EQ(shown.window->firstResponder(), shown.window.get());
+  ASSERT_NE(a->currentEditor(), nullptr);
+  EXPECT_EQ(shown.window->firstResponder(), a->currentEditor());
+  EXPECT_EQ(a->currentEditor()->lineEdit()->selectedText(), a->stringValue());
   EXPECT_EQ(delegate.log, (QStringList{"insertNewline:", "cancelOperation:", "insertTab:", "end", "insertBacktab:",
                                        "end", "insertNewline:", "end"}));
   a->setDelegate(nullptr);

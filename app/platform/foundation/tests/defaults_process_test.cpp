@@ -77,4 +77,19 @@ TEST(PlatformProcessInfo, VersionFromOsReleaseRefinedByDebianVersion) {
   EXPECT_FALSE(ProcessInfo::isOperatingSystemAtLeastVersion({1000, 0, 0}));
 }
 
+TEST(PlatformProcessInfo, TheSystemIsDescribedAsThisLinuxWithItsKernel) {
+  struct Case { const char* os_release; OperatingSystemVersion version; const char* name; const char* release; const char* want; };
+  const Case cases[] = {
+      {"NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", {12, 11, 0}, "Linux", "6.1.0-18-amd64",
+       "Debian GNU/Linux 12 (bookworm) 12.11.0, Linux 6.1.0-18-amd64"},
+      {"NAME=Fedora\n", {40, 0, 0}, "Linux", "6.8.5", "Fedora 40.0.0, Linux 6.8.5"},
+      {"", {0, 0, 0}, "Linux", "6.1.0", "Linux, Linux 6.1.0"},
+      {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", {12, 0, 0}, "", "", "Debian GNU/Linux 12 (bookworm) 12.0.0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProcessInfo::describeOperatingSystem(c.os_release, c.version, c.name, c.release), QString::fromUtf8(c.want));
+  }
+  EXPECT_TRUE(ProcessInfo::operatingSystemVersionString().contains(QStringLiteral(", Linux ")));
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
+#include <QtNetwork/QTcpServer>
 
 #include <memory>
 #include <optional>
@@ -236,6 +237,38 @@ TEST_F(HttpOperationTest, ServersOutsideTheTrustedSetFail) {
     EXPECT_EQ(out.successes, 0);
     EXPECT_EQ(out.failures, 1);
     EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(op.failureCause(), HTTPRequestOperation::Cause::kCertificate);
+  }
+}
+
+// A closed port refuses, a plain server under TLS fails the handshake without a certificate to
+// judge, and an HTTP error status is an answer.
+TEST_F(HttpOperationTest, AFailureNamesItsCause) {
+  peltrix_test::PythonPeer peer;
+  ASSERT_TRUE(startServer(peer, trusted_));
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 closed_port = closed.serverPort();
+  closed.close();
+  using Cause = HTTPRequestOperation::Cause;
+  struct Case {
+    QString url;
+    Cause cause;
+  };
+  const Case cases[] = {
+      {QStringLiteral("https://127.0.0.1:%1/json").arg(closed_port), Cause::kRefused},
+      {QStringLiteral("http://127.0.0.1:%1/json").arg(peer.port()), Cause::kTransport},
+      {QStringLiteral("https://127.0.0.1:%1/status/404").arg(peer.port()), Cause::kAnswer},
+      {QStringLiteral("https://127.0.0.1:%1/json").arg(peer.port()), Cause::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url.toStdString());
+    HTTPRequestOperation op{QNetworkRequest(QUrl(c.url))};
+    Outcome out;
+    wireOutcome(op, out);
+    op.start();
+    ASSERT_TRUE(peltrix_test::runEventsUntil([&] { return op.isFinished(); }));
+    EXPECT_EQ(op.failureCause(), c.cause);
   }
 }
 
@@ -255,6 +288,7 @@ TEST_F(HttpOperationTest, CancelAndTimeOutEndInTheFailurePathOnce) {
   EXPECT_EQ(c.successes, 0);
   EXPECT_EQ(c.error, "cancelled");
   EXPECT_TRUE(cancelled.isCancelled());
+  EXPECT_EQ(cancelled.failureCause(), HTTPRequestOperation::Cause::kCancelled);
 
   // Cancelled before it started: the failure path, and a later start sends nothing.
   HTTPRequestOperation unsent(requestTo(peer, "/json"));
@@ -279,6 +313,7 @@ TEST_F(HttpOperationTest, CancelAndTimeOutEndInTheFailurePathOnce) {
     ASSERT_TRUE(peltrix_test::runEventsUntil([&] { return op.isFinished(); }));
     EXPECT_EQ(out.failures, 1);
     EXPECT_EQ(out.error, "timed out");
+    EXPECT_EQ(op.failureCause(), HTTPRequestOperation::Cause::kTimedOut);
   }
 
   // An operation dropped by its own callback, and one destroyed while it runs, are safe.

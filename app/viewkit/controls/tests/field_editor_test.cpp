@@ -113,9 +113,10 @@ TEST(WindowFieldEditor, AFieldKeepsItsTextAtTheEndOfEditingAndRegistersNowhereWi
   auto* field = platform::make<MyTextField>(Rect(20, 120, 200, 24), shown.content());
   clickInto(field);
   QTest::keyClicks(lineOf(field), QStringLiteral("Weekly sync"));
-  QTest::keyClick(lineOf(field), Qt::Key_Return);
-  EXPECT_EQ(field->currentEditor(), nullptr);
+  QTest::keyClick(lineOf(field), Qt::Key_Return);  // the edit ends; the field edits on, text selected
   EXPECT_EQ(field->stringValue(), QStringLiteral("Weekly sync"));
+  ASSERT_NE(field->currentEditor(), nullptr);
+  EXPECT_EQ(lineOf(field)->selectedText(), QStringLiteral("Weekly sync"));
   // The window's editor was no MyFieldEditor: the delegate never made one.
   EXPECT_EQ(delegate.fieldEditor(), nullptr);
 }
