@@ -17,9 +17,10 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -209,19 +210,22 @@ int main(int argc, char** argv) {
     }
   }
   if (!missing.isEmpty()) return fail("no artwork for the pictures " + missing.join(QStringLiteral(", ")));
+  // Every source read before anything is written, so a failed run leaves no pictures behind.
+  std::map<QString, std::unique_ptr<QSvgRenderer>> renderers;  // one per source file
+  for (const Source& source : sources) {
+    std::unique_ptr<QSvgRenderer>& renderer = renderers[source.file];
+    if (!renderer) renderer = std::make_unique<QSvgRenderer>(art_dir + "/" + source.file);
+    if (!renderer->isValid()) return fail("cannot read " + source.file);
+  }
   if (!makeFolder(out_dir)) return fail(QStringLiteral("cannot make ") + out_dir.c_str());
-  QHash<QString, QSvgRenderer*> renderers;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
-    QSvgRenderer*& renderer = renderers[sources[i].file];
-    if (renderer == nullptr) renderer = new QSvgRenderer(art_dir + "/" + sources[i].file);
-    if (!renderer->isValid()) return fail("cannot read " + sources[i].file);
+    QSvgRenderer* renderer = renderers[sources[i].file].get();
     const std::string base = out_dir + "/" + wanted[i].name.toStdString();
     const std::string ext = "." + wanted[i].type.toStdString();
-    if ((!writePicture(renderPicture(renderer, wanted[i], sources[i], 1), base + ext)) ||
+    if (!writePicture(renderPicture(renderer, wanted[i], sources[i], 1), base + ext) ||
         !writePicture(renderPicture(renderer, wanted[i], sources[i], 2), base + "@2x" + ext)) {
       return fail("cannot write " + wanted[i].name);
     }
   }
-  qDeleteAll(renderers);
   return 0;
 }
