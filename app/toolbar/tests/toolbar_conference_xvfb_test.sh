@@ -133,7 +133,8 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
     # The server takes the raised hand up and echoes it: the item is checked and still.
     until_ok 100 grep -q "^out link=0 type=219 " "$artifacts/server.log" || fail "the server did not take the hand up"
     until_ok 30 hand_still || fail "the hand item did not come to rest after the confirmation"
-    (($(differ hand_before hand_b) > 1000)) || fail "the confirmed hand item looks as before the press"
+    # The raised hand is the filled form of the same symbol on the same plate: a few hundred pixels.
+    (($(differ hand_before hand_b) > 200)) || fail "the confirmed hand item looks as before the press"
     cp "$artifacts/hand_b.png" "$artifacts/hand_checked.png"
     ! grep -q "dropped hand-up" "$artifacts/server.log" || fail "the server dropped the hand-up"
 
