@@ -84,7 +84,7 @@ TEST_F(ToolBarItem, ShowsTheEntrysPicturesForTagAndState) {
       view->setItemState(state);
       QVBaseButton* main = view->leftBaseButton();
       const bool on = state == 1;
-      ASSERT_NE(main->imageNormal(), nullptr);  // the placeholder artwork loads
+      ASSERT_NE(main->imageNormal(), nullptr);  // the artwork loads
       EXPECT_EQ(main->imageNormal(), cached(it.tag, on ? "imageCheckNormal" : "imageNormal"));
       EXPECT_EQ(main->imageEnter(), cached(it.tag, on ? "imageCheckHover" : "imageHover"));
       EXPECT_EQ(main->imagePress(), cached(it.tag, on ? "imageCheckSelect" : "imageSelect"));

@@ -101,7 +101,8 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
   if [[ "$case" == confirmed ]]; then
     # The server takes the raised hand up and echoes it: the item is checked and still.
     wait_until 60 grep -q "^out link=0 type=219 " "$artifacts/server.log" || fail "the server did not take the hand up"
-    checked() { hand_still && (($(differ hand_before hand_b) > 1000)); }
+    # The raised hand is the filled form of the same symbol on the same plate: a few hundred pixels.
+    checked() { hand_still && (($(differ hand_before hand_b) > 200)); }
     wait_until 60 checked || fail "the hand item did not come to rest checked after the confirmation"
     cp "$artifacts/hand_b.png" "$artifacts/hand_checked.png"
     ! grep -q "dropped hand-up" "$artifacts/server.log" || fail "the server dropped the hand-up"

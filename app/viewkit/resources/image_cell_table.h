@@ -1,6 +1,6 @@
 // The cell-size table: how each of the application's sprite sheets is divided, by picture name
 // (no extension, letter case counts), in pixels; 0 stands for the whole width or height. Plain
-// data, so that tools/placeholder_images draws its placeholders from the same rows.
+// data, so that the build's artwork renderer (tools/render_art) draws the same rows.
 #pragma once
 
 #include <cstddef>

@@ -1,26 +1,38 @@
-// Fixtures of the control-factory tests: which cell of a placeholder sheet an image record
-// shows, and drawing a control in one of its states.
+// Fixtures of the control-factory tests: which cell of its bundle sheet an image record shows,
+// and drawing a control in one of its states.
 #pragma once
 
+#include <QtCore/QHash>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
 #include "app/platform/appkit/view.h"
+#include "app/platform/drawing/resource_bundle.h"
+#include "app/viewkit/resources/image_cell_table.h"
 #include "app/viewkit/resources/image_source.h"
 #include "app/viewkit/views/base_button.h"
 
 namespace control_fixtures {
 
-// The placeholder sheets fill cell k of a row in the k-th of these colours.
+// The column of the first table sheet with a cell of the record's size and pixels: -1 without
+// a picture, -2 when no sheet holds it. The art draws every state cell of a sheet differently.
 inline int cellOf(const QVImageDataRef& image) {
   if (!image || !image->imageData) return -1;
-  const QImage& pixels = image->imageData->representation();
+  const QImage pixels = image->imageData->representation().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (pixels.isNull()) return -1;
-  const QRgb centre = pixels.pixel(pixels.width() / 2, pixels.height() / 2);
-  const QRgb colours[] = {qRgb(0x4A, 0x90, 0xD9), qRgb(0x5F, 0xB8, 0x5F), qRgb(0xD9, 0x8A, 0x3D),
-                          qRgb(0x9B, 0x59, 0xB6), qRgb(0xA0, 0xA0, 0xA0)};
-  for (int k = 0; k < 5; ++k) {
-    if (centre == colours[k]) return k;
+  static QHash<QString, QImage> sheets;
+  for (std::size_t i = 0; i < kQVImageCellTableSize; ++i) {
+    const QVImageCellRow& row = kQVImageCellTable[i];
+    if (row.cellWidth != pixels.width() || row.cellHeight != pixels.height()) continue;
+    const QString name = QString::fromUtf8(row.name);
+    if (!sheets.contains(name)) {
+      const QString path = platform::ResourceBundle::mainBundle().pathForResource(name, QStringLiteral("png"));
+      sheets.insert(name, QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    const QImage& sheet = sheets[name];
+    for (int k = 0; k * row.cellWidth < sheet.width(); ++k) {
+      if (sheet.copy(k * row.cellWidth, 0, row.cellWidth, row.cellHeight) == pixels) return k;
+    }
   }
   return -2;
 }
