@@ -14,6 +14,9 @@ import re
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from planted_tree import plant  # noqa: E402
+
 SOURCE = (".h", ".hpp", ".cpp", ".cc", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s+["<](engine/[^">]+)[">]')
 LINKS_ENGINE = re.compile(r"\bCorvane\b")
@@ -42,13 +45,6 @@ def problems(tree):
                             if LINKS_ENGINE.search(line.split("#", 1)[0]):
                                 found.append(f"{rel}:{number}: links the engine library")
     return found
-
-
-def plant(tree, rel, text):
-    path = os.path.join(tree, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as out:
-        out.write(text)
 
 
 def self_test():
