@@ -24,9 +24,6 @@ TOLERATED = [
     {"app/bridge", "app/documents", "app/multimedia"},
     {"app/coordinator", "app/entry", "app/meetingwindow", "app/panels", "app/shell", "app/state",
      "app/toolbar"},
-    {"engine/audio", "engine/video"},
-    {"engine/http", "engine/net", "engine/tp"},
-    {"engine/sdk", "engine/selection"},
 ]
 
 

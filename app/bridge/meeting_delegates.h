@@ -31,13 +31,13 @@
 #include "app/chat/yw_chat_message.h"
 #include "app/documents/yw_doc_records.h"
 #include "app/multimedia/yw_liveod_item.h"
-#include "engine/sdk/include/corvane_types.h"
-#include "engine/sdk/include/document_records.h"
-#include "engine/sdk/include/liveod_item.h"
-#include "engine/sdk/include/qa_records.h"
-#include "engine/sdk/include/user_info.h"
-#include "engine/sdk/include/video_event.h"
-#include "engine/sdk/include/vote_records.h"
+#include "engine/include/corvane_types.h"
+#include "engine/include/document_records.h"
+#include "engine/include/liveod_item.h"
+#include "engine/include/qa_records.h"
+#include "engine/include/user_info.h"
+#include "engine/include/video_event.h"
+#include "engine/include/vote_records.h"
 
 // Frames made by the renderers of later subsystems (app/camera, app/sharing); the bridge only
 // passes them on.

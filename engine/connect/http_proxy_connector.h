@@ -25,7 +25,7 @@
 #include "engine/net/net_address.h"
 #include "engine/net/proxy/http_proxy_info.h"
 #include "engine/net/proxy/proxy_result_codes.h"
-#include "engine/net/proxy_connector/http_tunnel_client.h"
+#include "engine/connect/http_tunnel_client.h"
 #include "engine/net/tcp_transport.h"
 #include "engine/thread/assert_as.h"
 

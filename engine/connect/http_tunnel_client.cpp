@@ -1,4 +1,4 @@
-#include "engine/net/proxy_connector/http_tunnel_client.h"
+#include "engine/connect/http_tunnel_client.h"
 
 int CHttpTunnelClient::ParserHttpProtocol_t(CDataPackage& data) {
   // The sink may release us while it is told: we stay until this read is done.

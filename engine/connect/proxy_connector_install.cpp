@@ -2,7 +2,7 @@
 // program that links this layer links this unit too (cmake/CorvaneTargets.cmake), so such a
 // program always has type 32; it has internal linkage only, so a second copy does no harm.
 #include "engine/net/connector_wrapper.h"
-#include "engine/net/proxy_connector/proxy_connector.h"
+#include "engine/connect/proxy_connector.h"
 #include "engine/net/proxy_connector_hook.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/net/proxy_connector/socks_message.h"
+#include "engine/connect/socks_message.h"
 
 #include <cstring>
 

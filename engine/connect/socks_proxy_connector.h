@@ -24,7 +24,7 @@
 #include "engine/net/connector.h"
 #include "engine/net/net_address.h"
 #include "engine/net/proxy/proxy_result_codes.h"
-#include "engine/net/proxy_connector/socks_message.h"
+#include "engine/connect/socks_message.h"
 #include "engine/net/tcp_connector.h"
 #include "engine/net/transport.h"
 #include "engine/thread/assert_as.h"

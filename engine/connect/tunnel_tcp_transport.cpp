@@ -1,4 +1,4 @@
-#include "engine/net/proxy_connector/tunnel_tcp_transport.h"
+#include "engine/connect/tunnel_tcp_transport.h"
 
 #include "engine/base/data_package.h"
 #include "engine/thread/thread_id.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/base/reference_control.h"
-#include "engine/sdk/include/hongbao_records.h"
+#include "engine/include/hongbao_records.h"
 
 class IHongBaoSink {
  public:

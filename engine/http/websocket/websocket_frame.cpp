@@ -1,11 +1,11 @@
-#include "engine/net/websocket/websocket_frame.h"
+#include "engine/http/websocket/websocket_frame.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
-#include "engine/net/websocket/websocket_random.h"
+#include "engine/http/websocket/websocket_random.h"
 
 namespace {
 

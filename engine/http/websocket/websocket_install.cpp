@@ -3,7 +3,7 @@
 // internal linkage only, so a second copy does no harm.
 #include "engine/base/smart_pointer.h"
 #include "engine/http/websocket_hook.h"
-#include "engine/net/websocket/websocket_transport.h"
+#include "engine/http/websocket/websocket_transport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/net/websocket/websocket_random.h"
+#include "engine/http/websocket/websocket_random.h"
 
 #include <sys/random.h>
 

@@ -1,4 +1,4 @@
-#include "engine/net/websocket/websocket_transport.h"
+#include "engine/http/websocket/websocket_transport.h"
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
@@ -9,7 +9,7 @@
 #include "engine/http/http_text.h"
 #include "engine/http/websocket_accept.h"
 #include "engine/net/transport_options.h"
-#include "engine/net/websocket/websocket_random.h"
+#include "engine/http/websocket/websocket_random.h"
 
 // ---- the client's opening handshake ----
 

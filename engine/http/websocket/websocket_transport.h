@@ -18,7 +18,7 @@
 #include "engine/http/http_interfaces.h"
 #include "engine/http/http_url.h"
 #include "engine/net/transport.h"
-#include "engine/net/websocket/websocket_frame.h"
+#include "engine/http/websocket/websocket_frame.h"
 #include "engine/thread/reference_control_timer_delete.h"
 #include "engine/thread/timer_wrapper.h"
 

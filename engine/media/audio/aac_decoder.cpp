@@ -1,4 +1,4 @@
-#include "engine/audio/aac_decoder.h"
+#include "engine/media/audio/aac_decoder.h"
 
 #include <neaacdec.h>
 

@@ -2,8 +2,8 @@
 // of an ADTS stream (or from an AudioSpecificConfig in raw mode). One owner thread.
 #pragma once
 
-#include "engine/audio/aac_encoder.h"
-#include "engine/audio/uni_cx_cycle_buffer.h"
+#include "engine/media/audio/aac_encoder.h"
+#include "engine/media/audio/uni_cx_cycle_buffer.h"
 
 class CAACDecoder {
  public:

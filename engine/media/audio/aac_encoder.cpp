@@ -1,4 +1,4 @@
-#include "engine/audio/aac_encoder.h"
+#include "engine/media/audio/aac_encoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,9 +11,9 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include "engine/audio/uni_audio_codec.h"
+#include "engine/media/audio/uni_audio_codec.h"
 #include "engine/base/log_wrapper.h"
-#include "engine/video/ffmpeg_lock.h"
+#include "engine/media/kernel/ffmpeg_lock.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/audio/uni_cx_cycle_buffer.h"
+#include "engine/media/audio/uni_cx_cycle_buffer.h"
 #include "engine/base/engine_types.h"
 
 struct AVCodecContext;

@@ -1,4 +1,4 @@
-#include "engine/audio/audio_device.h"
+#include "engine/media/audio/audio_device.h"
 
 #include <string>
 

@@ -11,9 +11,9 @@
 #include <atomic>
 #include <memory>
 
-#include "engine/audio/device_manager.h"
+#include "engine/media/audio/device_manager.h"
 #include "engine/outside/voe/voice_engine.h"
-#include "engine/video/av_device_enum.h"
+#include "engine/media/kernel/av_device_enum.h"
 
 class CThreadWrapper;
 

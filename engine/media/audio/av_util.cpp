@@ -1,4 +1,4 @@
-#include "engine/audio/av_util.h"
+#include "engine/media/audio/av_util.h"
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/relative_time_stamp.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/base/engine_types.h"
-#include "engine/video/color_space_zoom.h"
+#include "engine/media/kernel/color_space_zoom.h"
 
 class CUtilFunction {
  public:

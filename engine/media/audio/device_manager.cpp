@@ -1,4 +1,4 @@
-#include "engine/audio/device_manager.h"
+#include "engine/media/audio/device_manager.h"
 
 #include <cstring>
 #include <vector>

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/base/mutex_wrapper.h"
-#include "engine/video/av_device_enum.h"
-#include "engine/video/video_types.h"
+#include "engine/media/kernel/av_device_enum.h"
+#include "engine/media/kernel/video_types.h"
 
 enum { AV_DEVICE_TYPE_INVALIDTYPE = 4 };
 

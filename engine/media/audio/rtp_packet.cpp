@@ -1,4 +1,4 @@
-#include "engine/audio/rtp_packet.h"
+#include "engine/media/audio/rtp_packet.h"
 
 #include <algorithm>
 #include <cstring>

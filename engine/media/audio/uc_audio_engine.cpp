@@ -1,8 +1,8 @@
 // CUcAudioEngine: set-up, the voice-engine choice, microphone and speaker, settings.
-#include "engine/audio/uc_audio_engine.h"
+#include "engine/media/audio/uc_audio_engine.h"
 
-#include "engine/audio/av_util.h"
-#include "engine/audio/us_av_device_snd_aac.h"
+#include "engine/media/audio/av_util.h"
+#include "engine/media/audio/us_av_device_snd_aac.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/base/tick_count.h"
 

@@ -24,14 +24,14 @@
 #include <list>
 #include <string>
 
-#include "engine/audio/audio_device.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/audio/device_manager.h"
+#include "engine/media/audio/audio_device.h"
+#include "engine/media/audio/audio_engine.h"
+#include "engine/media/audio/device_manager.h"
 #include "engine/base/mutex_wrapper.h"
 #include "engine/outside/voe/voice_engine.h"
 #include "engine/thread/timer_wrapper.h"
-#include "engine/video/av_thread_task.h"
-#include "engine/video/frame_stat.h"
+#include "engine/media/kernel/av_thread_task.h"
+#include "engine/media/kernel/frame_stat.h"
 
 class UsAvDeviceSndAac;
 

@@ -2,8 +2,8 @@
 // and the speaker test.
 #include <cstring>
 
-#include "engine/audio/av_util.h"
-#include "engine/audio/uc_audio_engine.h"
+#include "engine/media/audio/av_util.h"
+#include "engine/media/audio/uc_audio_engine.h"
 #include "engine/base/log_wrapper.h"
 
 namespace {

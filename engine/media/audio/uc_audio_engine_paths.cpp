@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/audio/av_util.h"
-#include "engine/audio/rtp_packet.h"
-#include "engine/audio/uc_audio_engine.h"
+#include "engine/media/audio/av_util.h"
+#include "engine/media/audio/rtp_packet.h"
+#include "engine/media/audio/uc_audio_engine.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/base/tick_count.h"
 

@@ -1,9 +1,9 @@
-#include "engine/audio/uc_av_snd_chann.h"
+#include "engine/media/audio/uc_av_snd_chann.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/audio/av_util.h"
+#include "engine/media/audio/av_util.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/base/tick_count.h"
 

@@ -18,9 +18,9 @@
 #include <list>
 #include <string>
 
-#include "engine/audio/udp_jitter_buffer.h"
-#include "engine/audio/uni_audio_codec.h"
-#include "engine/audio/voice_buffer.h"
+#include "engine/media/audio/udp_jitter_buffer.h"
+#include "engine/media/audio/uni_audio_codec.h"
+#include "engine/media/audio/voice_buffer.h"
 #include "engine/base/mutex_wrapper.h"
 
 struct _UC_SndFormatWave {

@@ -1,4 +1,4 @@
-#include "engine/audio/udp_jitter_buffer.h"
+#include "engine/media/audio/udp_jitter_buffer.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/audio/uni_aac_codec.h"
+#include "engine/media/audio/uni_aac_codec.h"
 
 #include <cstring>
 

@@ -2,9 +2,9 @@
 // decoding 105 and 106. One owner thread.
 #pragma once
 
-#include "engine/audio/aac_decoder.h"
-#include "engine/audio/aac_encoder.h"
-#include "engine/audio/uni_audio_codec.h"
+#include "engine/media/audio/aac_decoder.h"
+#include "engine/media/audio/aac_encoder.h"
+#include "engine/media/audio/uni_audio_codec.h"
 
 class CUniAACAudioCodec : public CUniAudioCodec {
  public:

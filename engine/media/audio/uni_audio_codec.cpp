@@ -1,10 +1,10 @@
-#include "engine/audio/uni_audio_codec.h"
+#include "engine/media/audio/uni_audio_codec.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/audio/uni_aac_codec.h"
+#include "engine/media/audio/uni_aac_codec.h"
 #include "engine/base/log_wrapper.h"
 
 namespace {

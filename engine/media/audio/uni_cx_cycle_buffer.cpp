@@ -1,4 +1,4 @@
-#include "engine/audio/uni_cx_cycle_buffer.h"
+#include "engine/media/audio/uni_cx_cycle_buffer.h"
 
 #include <algorithm>
 #include <cstdio>

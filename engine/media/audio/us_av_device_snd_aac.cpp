@@ -1,9 +1,9 @@
-#include "engine/audio/us_av_device_snd_aac.h"
+#include "engine/media/audio/us_av_device_snd_aac.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/audio/rtp_packet.h"
+#include "engine/media/audio/rtp_packet.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/thread/thread_manager.h"
 #include "engine/thread/thread_wrapper.h"

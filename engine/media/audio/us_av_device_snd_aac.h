@@ -26,12 +26,12 @@
 #include <mutex>
 #include <string>
 
-#include "engine/audio/uc_av_snd_chann.h"
+#include "engine/media/audio/uc_av_snd_chann.h"
 #include "engine/base/mutex_wrapper.h"
 #include "engine/outside/voe/voice_device.h"
 #include "engine/outside/voe/voice_engine.h"
 #include "engine/thread/msg_queue.h"
-#include "engine/video/audio_resample.h"
+#include "engine/media/kernel/audio_resample.h"
 
 class CThreadWrapper;
 class UsAvDeviceSndAac;

@@ -1,4 +1,4 @@
-#include "engine/audio/voice_buffer.h"
+#include "engine/media/audio/voice_buffer.h"
 
 #include <algorithm>
 #include <cstdlib>

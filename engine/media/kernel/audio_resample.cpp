@@ -1,4 +1,4 @@
-#include "engine/video/audio_resample.h"
+#include "engine/media/kernel/audio_resample.h"
 
 #include <algorithm>
 

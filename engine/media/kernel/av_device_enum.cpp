@@ -1,4 +1,4 @@
-#include "engine/video/av_device_enum.h"
+#include "engine/media/kernel/av_device_enum.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "engine/video/av_thread_task.h"
+#include "engine/media/kernel/av_thread_task.h"
 
 #include <atomic>
 

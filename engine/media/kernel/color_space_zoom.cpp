@@ -1,4 +1,4 @@
-#include "engine/video/color_space_zoom.h"
+#include "engine/media/kernel/color_space_zoom.h"
 
 #include <cstdio>
 #include <cstring>

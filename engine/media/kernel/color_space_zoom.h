@@ -9,7 +9,7 @@
 
 #include "engine/base/engine_types.h"
 #include "engine/base/export.h"
-#include "engine/video/video_types.h"
+#include "engine/media/kernel/video_types.h"
 
 typedef unsigned char* LPBYTE;
 

@@ -1,4 +1,4 @@
-#include "engine/video/ff_codec.h"
+#include "engine/media/kernel/ff_codec.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,8 +7,8 @@
 #include <deque>
 
 #include "engine/base/export.h"
-#include "engine/video/h264_framing.h"
-#include "engine/video/video_types.h"
+#include "engine/media/kernel/h264_framing.h"
+#include "engine/media/kernel/video_types.h"
 
 // The key-frame interval x264 gets for a requested one.
 int H264_KeyInterval(int keyint);

@@ -1,3 +1,3 @@
-#include "engine/video/ffmpeg_lock.h"
+#include "engine/media/kernel/ffmpeg_lock.h"
 
 CMutexWrapper g_lckFfmpeg;

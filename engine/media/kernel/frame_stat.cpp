@@ -1,4 +1,4 @@
-#include "engine/video/frame_stat.h"
+#include "engine/media/kernel/frame_stat.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/video/h264_decoder.h"
+#include "engine/media/kernel/h264_decoder.h"
 
 #include <cstring>
 #include <new>
@@ -9,8 +9,8 @@ extern "C" {
 }
 
 #include "engine/base/log_wrapper.h"
-#include "engine/video/ffmpeg_lock.h"
-#include "engine/video/h264_framing.h"
+#include "engine/media/kernel/ffmpeg_lock.h"
+#include "engine/media/kernel/h264_framing.h"
 
 namespace {
 const char kSource[] = "app/unvideocodec/ffmpegapi/Uch264decoder";

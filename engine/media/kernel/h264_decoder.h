@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/base/export.h"
-#include "engine/video/color_space_zoom.h"
+#include "engine/media/kernel/color_space_zoom.h"
 
 struct AVCodecContext;
 struct AVFrame;

@@ -1,4 +1,4 @@
-#include "engine/video/h264_framing.h"
+#include "engine/media/kernel/h264_framing.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/video/video_codec.h"
+#include "engine/media/kernel/video_codec.h"
 
 #include "engine/base/log_wrapper.h"
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "engine/base/export.h"
-#include "engine/video/color_space_zoom.h"
-#include "engine/video/ff_codec.h"
-#include "engine/video/h264_decoder.h"
+#include "engine/media/kernel/color_space_zoom.h"
+#include "engine/media/kernel/ff_codec.h"
+#include "engine/media/kernel/h264_decoder.h"
 
 enum VIDEO_CODEC_TYPE { VIDEO_CODEC_ENCODER = 0, VIDEO_CODEC_DECODER = 1 };
 enum VIDEO_CODEC_OPT_TYPE { VIDEO_CODEC_OPT_BANDWIDTH_ADJUST = 0 };

@@ -1,4 +1,4 @@
-#include "engine/video/video_engine_thread.h"
+#include "engine/media/kernel/video_engine_thread.h"
 
 #include <limits>
 

@@ -7,7 +7,7 @@
 
 #include "engine/base/mutex_wrapper.h"
 #include "engine/thread/msg_queue_task.h"
-#include "engine/video/av_thread_task.h"
+#include "engine/media/kernel/av_thread_task.h"
 
 class CUcAVThreadTaskImpl : public CMsgQueueTask {
  public:

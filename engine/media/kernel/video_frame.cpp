@@ -1,4 +1,4 @@
-#include "engine/video/video_frame.h"
+#include "engine/media/kernel/video_frame.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "engine/base/mutex_wrapper.h"
-#include "engine/video/video_types.h"
+#include "engine/media/kernel/video_types.h"
 
 class CVideoFrame {
  public:

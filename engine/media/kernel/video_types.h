@@ -1,11 +1,11 @@
 // The records the whole video path shares: pixel format codes, the capture request and the
 // H.264 codec parameters; the frame description and the frame receiver are public
-// (engine/sdk/include/video_data_sink.h), for the application's camera code.
+// (engine/include/video_data_sink.h), for the application's camera code.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/sdk/include/video_data_sink.h"
+#include "engine/include/video_data_sink.h"
 
 enum UCPixFmt : int32_t {
   UCPIXFMT_NONE = -1,

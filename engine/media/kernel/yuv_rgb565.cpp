@@ -1,4 +1,4 @@
-#include "engine/video/yuv_rgb565.h"
+#include "engine/media/kernel/yuv_rgb565.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,5 +1,5 @@
 // The media-file sharing kernel: requests out, answers in, and the local players between.
-#include "engine/video/mediafile/live_on_demand.h"
+#include "engine/media/mediafile/live_on_demand.h"
 
 #include <mutex>
 

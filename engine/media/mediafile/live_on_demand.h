@@ -9,11 +9,11 @@
 #include <map>
 #include <string>
 
-#include "engine/audio/uni_audio_codec.h"
+#include "engine/media/audio/uni_audio_codec.h"
 #include "engine/pdu/live_on_demand_pdu.h"
-#include "engine/video/mediafile/live_demand_interface.h"
-#include "engine/video/mediafile/local_file_player.h"
-#include "engine/video/video_types.h"
+#include "engine/media/mediafile/live_demand_interface.h"
+#include "engine/media/mediafile/local_file_player.h"
+#include "engine/media/kernel/video_types.h"
 
 class CUcLiveOnDemand : public ILivedemandInterface, public UcLocalFilePlayerSink {
  public:

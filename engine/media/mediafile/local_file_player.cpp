@@ -1,5 +1,5 @@
 // The local file player: life cycle, options, the audio path and position reporting.
-#include "engine/video/mediafile/local_file_player.h"
+#include "engine/media/mediafile/local_file_player.h"
 
 #include <cstdint>
 #include <mutex>

@@ -11,17 +11,17 @@
 #include <list>
 #include <string>
 
-#include "engine/audio/uni_audio_codec.h"
+#include "engine/media/audio/uni_audio_codec.h"
 #include "engine/base/data_package.h"
 #include "engine/base/export.h"
 #include "engine/base/mutex_wrapper.h"
 #include "engine/outside/mediaplayer/file_player.h"
 #include "engine/thread/timer_wrapper.h"
-#include "engine/video/audio_resample.h"
-#include "engine/video/mediafile/live_demand_interface.h"
-#include "engine/video/mediafile/player_encode_task.h"
-#include "engine/video/video_codec.h"
-#include "engine/video/video_types.h"
+#include "engine/media/kernel/audio_resample.h"
+#include "engine/media/mediafile/live_demand_interface.h"
+#include "engine/media/mediafile/player_encode_task.h"
+#include "engine/media/kernel/video_codec.h"
+#include "engine/media/kernel/video_types.h"
 
 class CRelativeTimeStamp;
 

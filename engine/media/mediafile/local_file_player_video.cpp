@@ -5,7 +5,7 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/tick_count.h"
-#include "engine/video/mediafile/local_file_player.h"
+#include "engine/media/mediafile/local_file_player.h"
 
 namespace {
 constexpr unsigned int kStaleMs = 5001;

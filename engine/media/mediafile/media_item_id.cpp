@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/video/mediafile/live_demand_interface.h"
+#include "engine/media/mediafile/live_demand_interface.h"
 
 void ILivedemandSink::EncodeID(std::string& id, VOD_TYPE type, long long owner, const std::string& name,
                                const std::string& url, const std::string& conferenceId, const std::string& siteId,

@@ -1,4 +1,4 @@
-#include "engine/video/mediafile/player_encode_task.h"
+#include "engine/media/mediafile/player_encode_task.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "engine/video/engine/multimedia_manager.h"
+#include "engine/media/video/multimedia_manager.h"
 
 #include "engine/base/log_wrapper.h"
 

@@ -15,11 +15,11 @@
 
 #include <atomic>
 
-#include "engine/audio/device_manager.h"
-#include "engine/audio/uc_audio_engine.h"
+#include "engine/media/audio/device_manager.h"
+#include "engine/media/audio/uc_audio_engine.h"
 #include "engine/base/export.h"
 #include "engine/base/mutex_wrapper.h"
-#include "engine/video/engine/video_engine.h"
+#include "engine/media/video/video_engine.h"
 
 class IMultimediaManagerSink {
  public:

@@ -1,7 +1,7 @@
 // Device enumerators of every kind come through the multimedia manager: cameras from its video
 // engine (the video module's enumerator), microphones (1) and speakers (2) from its audio
 // engine, which has them once its Init has made its device list.
-#include "engine/video/engine/multimedia_manager.h"
+#include "engine/media/video/multimedia_manager.h"
 
 namespace {
 

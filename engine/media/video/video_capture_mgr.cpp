@@ -1,4 +1,4 @@
-#include "engine/video/engine/video_capture_mgr.h"
+#include "engine/media/video/video_capture_mgr.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -16,10 +16,10 @@
 #include <list>
 #include <vector>
 
-#include "engine/audio/av_util.h"
-#include "engine/audio/device_manager.h"
+#include "engine/media/audio/av_util.h"
+#include "engine/media/audio/device_manager.h"
 #include "engine/base/mutex_wrapper.h"
-#include "engine/video/engine/video_engine_types.h"
+#include "engine/media/video/video_engine_types.h"
 
 class CaptureSink : public IVideoDataSink {
  public:

@@ -1,14 +1,14 @@
-#include "engine/video/engine/video_channel_mgr.h"
+#include "engine/media/video/video_channel_mgr.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "engine/audio/rtp_packet.h"
+#include "engine/media/audio/rtp_packet.h"
 #include "engine/base/byte_stream.h"
 #include "engine/base/config_reader.h"
 #include "engine/base/log_wrapper.h"
-#include "engine/video/engine/video_worker.h"
+#include "engine/media/video/video_worker.h"
 
 namespace {
 

@@ -19,14 +19,14 @@
 #include <map>
 #include <string>
 
-#include "engine/audio/av_util.h"
+#include "engine/media/audio/av_util.h"
 #include "engine/base/data_package.h"
 #include "engine/base/mutex_wrapper.h"
 #include "engine/outside/voe/thread_wrapper.h"
-#include "engine/video/av_thread_task.h"
-#include "engine/video/frame_stat.h"
-#include "engine/video/video_codec.h"
-#include "engine/video/engine/video_engine_types.h"
+#include "engine/media/kernel/av_thread_task.h"
+#include "engine/media/kernel/frame_stat.h"
+#include "engine/media/kernel/video_codec.h"
+#include "engine/media/video/video_engine_types.h"
 
 // Wraps the renderer given at binding (never owned): converts each I420 picture to YUYV, or in
 // hardware mode passes it on unchanged. One decode thread at a time.

@@ -1,10 +1,10 @@
-#include "engine/video/engine/video_device.h"
+#include "engine/media/video/video_device.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "engine/base/log_wrapper.h"
-#include "engine/video/engine/video_engine.h"
+#include "engine/media/video/video_engine.h"
 
 int CImageDevice::SetActive() { return m_pManager ? m_pManager->SetActive() : 1; }
 

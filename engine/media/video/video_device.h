@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/audio/device_manager.h"
+#include "engine/media/audio/device_manager.h"
 
 class CUcVideoEngine;
 class CUcVideoDeviceManager;

@@ -1,10 +1,10 @@
-#include "engine/video/engine/video_engine.h"
+#include "engine/media/video/video_engine.h"
 
 #include <cstring>
 
-#include "engine/audio/av_util.h"
+#include "engine/media/audio/av_util.h"
 #include "engine/base/log_wrapper.h"
-#include "engine/video/engine/video_device.h"
+#include "engine/media/video/video_device.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <atomic>
 #include <string>
 
-#include "engine/audio/device_manager.h"
+#include "engine/media/audio/device_manager.h"
 #include "engine/base/mutex_wrapper.h"
-#include "engine/video/engine/video_capture_mgr.h"
-#include "engine/video/engine/video_channel_mgr.h"
-#include "engine/video/engine/video_engine_types.h"
-#include "engine/video/engine/video_send_channel.h"
+#include "engine/media/video/video_capture_mgr.h"
+#include "engine/media/video/video_channel_mgr.h"
+#include "engine/media/video/video_engine_types.h"
+#include "engine/media/video/video_send_channel.h"
 
 class CUcVideoEngine : public IVideoEngine,
                        public CUcDeviceManagerSink,

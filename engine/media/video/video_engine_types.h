@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/base/engine_types.h"
-#include "engine/video/av_device_enum.h"
-#include "engine/video/video_types.h"
+#include "engine/media/kernel/av_device_enum.h"
+#include "engine/media/kernel/video_types.h"
 
 class CDataPackage;
 

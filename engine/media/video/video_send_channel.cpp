@@ -1,12 +1,12 @@
-#include "engine/video/engine/video_send_channel.h"
+#include "engine/media/video/video_send_channel.h"
 
 #include <cstring>
 
-#include "engine/audio/av_util.h"
-#include "engine/audio/rtp_packet.h"
+#include "engine/media/audio/av_util.h"
+#include "engine/media/audio/rtp_packet.h"
 #include "engine/base/byte_stream.h"
 #include "engine/base/log_wrapper.h"
-#include "engine/video/engine/video_worker.h"
+#include "engine/media/video/video_worker.h"
 
 namespace {
 

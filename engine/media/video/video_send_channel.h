@@ -20,12 +20,12 @@
 #include "engine/base/data_package.h"
 #include "engine/base/mutex_wrapper.h"
 #include "engine/thread/timer_wrapper.h"
-#include "engine/video/av_thread_task.h"
-#include "engine/video/frame_stat.h"
-#include "engine/video/h264_framing.h"
-#include "engine/video/video_codec.h"
-#include "engine/video/video_frame.h"
-#include "engine/video/engine/video_engine_types.h"
+#include "engine/media/kernel/av_thread_task.h"
+#include "engine/media/kernel/frame_stat.h"
+#include "engine/media/kernel/h264_framing.h"
+#include "engine/media/kernel/video_codec.h"
+#include "engine/media/kernel/video_frame.h"
+#include "engine/media/video/video_engine_types.h"
 
 typedef unsigned short DATAFLAG;
 

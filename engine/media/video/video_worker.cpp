@@ -1,4 +1,4 @@
-#include "engine/video/engine/video_worker.h"
+#include "engine/media/video/video_worker.h"
 
 #include <mutex>
 

@@ -3,7 +3,7 @@
 // install stepped ones to run each pass on their own thread.
 #pragma once
 
-#include "engine/video/av_thread_task.h"
+#include "engine/media/kernel/av_thread_task.h"
 
 namespace video_worker {
 

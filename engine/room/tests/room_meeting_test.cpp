@@ -13,7 +13,7 @@
 #include "engine/room/tests/room_event_text.h"
 #include "engine/room/tests/room_test_support.h"
 #include "engine/sdk/corvane_impl.h"
-#include "engine/sdk/include/corvane.h"
+#include "engine/include/corvane.h"
 #include "engine/sdk/singleton.h"
 #include "engine/selection/key_word.h"
 #include "engine/selection/tests/selection_test_support.h"

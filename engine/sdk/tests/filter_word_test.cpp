@@ -2,7 +2,7 @@
 // until the list is in, and is masked from then on.
 #include <gtest/gtest.h>
 
-#include "engine/sdk/include/corvane.h"
+#include "engine/include/corvane.h"
 #include "engine/selection/key_word.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/net/websocket/websocket_frame.h"
+#include "engine/http/websocket/websocket_frame.h"
 
 #include <gtest/gtest.h>
 

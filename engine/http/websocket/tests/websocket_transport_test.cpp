@@ -2,7 +2,7 @@
 // engine's client and as clients of the engine's acceptor (versions 8 and 13), against a
 // hand-written server for the answers those will not give, and against itself; the keep-alive
 // through the fake clock.
-#include "engine/net/websocket/websocket_transport.h"
+#include "engine/http/websocket/websocket_transport.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -28,7 +28,7 @@ using namespace corvane_test;
 namespace {
 
 std::string PeerDir() {
-  return std::string(CORVANE_SOURCE_DIR) + "/engine/net/websocket/tests/peers/";
+  return std::string(CORVANE_SOURCE_DIR) + "/engine/http/websocket/tests/peers/";
 }
 
 std::string ReadText(const std::string& path) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/uni_aac_codec.h"
+#include "engine/media/audio/uni_aac_codec.h"
 #include "tests/support/audio_signal.h"
 #include "tests/support/log_capture.h"
 #include "tools/media_interop/require_program.h"

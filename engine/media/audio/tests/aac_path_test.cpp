@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/us_av_device_snd_aac.h"
+#include "engine/media/audio/us_av_device_snd_aac.h"
 #include "engine/outside/voe/tests/voe_test_support.h"
 #include "engine/thread/thread_manager.h"
 #include "tests/support/audio_signal.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/udp_jitter_buffer.h"
-#include "engine/audio/voice_buffer.h"
+#include "engine/media/audio/udp_jitter_buffer.h"
+#include "engine/media/audio/voice_buffer.h"
 #include "tests/support/log_capture.h"
 
 namespace {

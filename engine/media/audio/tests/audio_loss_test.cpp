@@ -21,12 +21,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/audio/uc_audio_engine.h"
+#include "engine/media/audio/uc_audio_engine.h"
 #include "tests/support/quiet_audio_engine_sink.h"
-#include "engine/audio/us_av_device_snd_aac.h"
+#include "engine/media/audio/us_av_device_snd_aac.h"
 #include "engine/outside/voe/tests/voe_test_support.h"
 #include "engine/thread/thread_manager.h"
-#include "engine/video/av_device_enum.h"
+#include "engine/media/kernel/av_device_enum.h"
 #include "tests/support/audio_signal.h"
 #include "tests/support/log_capture.h"
 #include "tools/lossy_relay/lossy_relay.h"

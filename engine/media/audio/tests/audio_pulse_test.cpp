@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "tests/support/quiet_audio_engine_sink.h"
-#include "engine/audio/uc_audio_engine.h"
+#include "engine/media/audio/uc_audio_engine.h"
 #include "engine/outside/voe/tests/pulse_server.h"
 #include "engine/thread/msg_queue.h"
 #include "engine/thread/thread_manager.h"
 #include "engine/thread/thread_wrapper.h"
-#include "engine/video/av_device_enum.h"
+#include "engine/media/kernel/av_device_enum.h"
 
 namespace {
 

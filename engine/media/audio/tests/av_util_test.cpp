@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/audio/av_util.h"
+#include "engine/media/audio/av_util.h"
 #include "tests/support/log_capture.h"
 
 TEST(AvUtil, DisplaySizeKeepsTheRatioWithEvenSides) {

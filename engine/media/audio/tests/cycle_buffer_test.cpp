@@ -4,7 +4,7 @@
 #include <numeric>
 #include <vector>
 
-#include "engine/audio/uni_cx_cycle_buffer.h"
+#include "engine/media/audio/uni_cx_cycle_buffer.h"
 
 using Bytes = std::vector<unsigned char>;
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/audio/device_manager.h"
+#include "engine/media/audio/device_manager.h"
 #include "tests/support/log_capture.h"
 
 namespace {

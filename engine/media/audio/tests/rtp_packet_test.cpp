@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/rtp_packet.h"
+#include "engine/media/audio/rtp_packet.h"
 #include "tools/media_interop/pcap_writer.h"
 #include "tools/media_interop/run_program.h"
 

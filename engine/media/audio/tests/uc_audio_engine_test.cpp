@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "tests/support/quiet_audio_engine_sink.h"
-#include "engine/audio/uc_audio_engine.h"
+#include "engine/media/audio/uc_audio_engine.h"
 #include "engine/thread/thread_manager.h"
 #include "engine/thread/thread_wrapper.h"
 #include "engine/thread/timer_queue_base.h"
-#include "engine/video/av_device_enum.h"
+#include "engine/media/kernel/av_device_enum.h"
 #include "tests/support/fake_clock.h"
 #include "tools/media_interop/run_program.h"
 #include "tests/support/log_capture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/video/audio_resample.h"
+#include "engine/media/kernel/audio_resample.h"
 #include "tests/support/log_capture.h"
 #include "tools/media_interop/run_program.h"
 

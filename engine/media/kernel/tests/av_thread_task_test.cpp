@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/video/av_thread_task.h"
-#include "engine/video/frame_stat.h"
-#include "engine/video/video_frame.h"
+#include "engine/media/kernel/av_thread_task.h"
+#include "engine/media/kernel/frame_stat.h"
+#include "engine/media/kernel/video_frame.h"
 #include "tests/support/log_capture.h"
 
 namespace {

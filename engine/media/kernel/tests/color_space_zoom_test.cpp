@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/video/color_space_zoom.h"
-#include "engine/video/yuv_rgb565.h"
+#include "engine/media/kernel/color_space_zoom.h"
+#include "engine/media/kernel/yuv_rgb565.h"
 #include "tests/support/log_capture.h"
 #include "tools/media_interop/run_program.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/video/h264_framing.h"
-#include "engine/video/video_codec.h"
+#include "engine/media/kernel/h264_framing.h"
+#include "engine/media/kernel/video_codec.h"
 #include "tests/support/log_capture.h"
 #include "tools/media_interop/require_program.h"
 #include "tools/media_interop/run_program.h"

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "engine/thread/thread_manager.h"
-#include "engine/video/video_engine_thread.h"
+#include "engine/media/kernel/video_engine_thread.h"
 #include "tests/support/log_capture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The media-file sharing kernel with a test sink that plays the server and scripted players: the
 // messages it sends byte by byte, the sink calls the server's answers give, loops, refusals and the
 // owner check.
-#include "engine/video/mediafile/live_on_demand.h"
+#include "engine/media/mediafile/live_on_demand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The local file player over a scripted media-file library on the fake clock, with its encode
 // thread stepped: the calls it makes, the output size, the video units (configuration first, 66 ms
 // pacing, forced key frames, the send list against a refusing sink) and the audio units.
-#include "engine/video/mediafile/local_file_player.h"
+#include "engine/media/mediafile/local_file_player.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/video/mediafile/tests/media_test_util.h"
+#include "engine/media/mediafile/tests/media_test_util.h"
 #include "tests/support/log_capture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/outside/mediaplayer/tests/test_media.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
-#include "engine/video/mediafile/live_on_demand.h"
+#include "engine/media/mediafile/live_on_demand.h"
 #include "tests/support/local_file_share.h"
 #include "tests/support/quiet_livedemand_sink.h"
 

@@ -13,8 +13,8 @@
 
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
-#include "engine/video/mediafile/local_file_player.h"
-#include "engine/video/mediafile/player_encode_task.h"
+#include "engine/media/mediafile/local_file_player.h"
+#include "engine/media/mediafile/player_encode_task.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/video/stepped_workers.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/outside/voe/tests/voe_test_support.h"
-#include "engine/video/engine/multimedia_manager.h"
-#include "engine/video/engine/tests/video_test_util.h"
+#include "engine/media/video/multimedia_manager.h"
+#include "engine/media/video/tests/video_test_util.h"
 #include "tests/support/quiet_audio_engine_sink.h"
 
 namespace {

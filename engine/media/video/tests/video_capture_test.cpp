@@ -2,13 +2,13 @@
 // requested size (held against ffmpeg's own scaling of the same frame), the 16:9 heights,
 // shared and restarted captures, frames passed through untouched, padded rows, short frames,
 // and the consumer list.
-#include "engine/video/engine/video_capture_mgr.h"
+#include "engine/media/video/video_capture_mgr.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/video/engine/multimedia_manager.h"
-#include "engine/video/engine/tests/video_test_util.h"
-#include "engine/video/engine/video_device.h"
+#include "engine/media/video/multimedia_manager.h"
+#include "engine/media/video/tests/video_test_util.h"
+#include "engine/media/video/video_device.h"
 #include "tests/support/log_capture.h"
 
 namespace {

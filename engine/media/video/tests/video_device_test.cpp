@@ -1,15 +1,15 @@
 // The camera device manager with its two image devices: where they sit among the cameras, the
 // "##IMAGE : " lookup, choosing, committing and activating an image, and clearing it again.
-#include "engine/video/engine/video_device.h"
+#include "engine/media/video/video_device.h"
 
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/video/engine/multimedia_manager.h"
-#include "engine/video/engine/tests/video_test_util.h"
-#include "engine/video/engine/video_engine.h"
+#include "engine/media/video/multimedia_manager.h"
+#include "engine/media/video/tests/video_test_util.h"
+#include "engine/media/video/video_engine.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // with its statuses and camera choice, the local renderer and the send path, options and
 // settings, lost cameras, receive routing; and the multimedia manager's references, facade and
 // preview.
-#include "engine/video/engine/video_engine.h"
+#include "engine/media/video/video_engine.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/video/engine/multimedia_manager.h"
-#include "engine/video/engine/tests/video_test_util.h"
+#include "engine/media/video/multimedia_manager.h"
+#include "engine/media/video/tests/video_test_util.h"
 #include "tests/support/log_capture.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <numeric>
 #include <thread>
 
-#include "engine/video/engine/multimedia_manager.h"
-#include "engine/video/engine/tests/video_test_util.h"
+#include "engine/media/video/multimedia_manager.h"
+#include "engine/media/video/tests/video_test_util.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 // sequence wrap, pacing, the configuration record, the hardware output mode (against ffmpeg
 // too), intake and queue bounds, binding, the decorator, and an unbinding during a decode step
 // on real threads.
-#include "engine/video/engine/video_channel_mgr.h"
+#include "engine/media/video/video_channel_mgr.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <set>
 
-#include "engine/video/engine/tests/video_test_util.h"
-#include "engine/video/engine/video_send_channel.h"
+#include "engine/media/video/tests/video_test_util.h"
+#include "engine/media/video/video_send_channel.h"
 #include "tests/support/log_capture.h"
 
 namespace {

@@ -2,13 +2,13 @@
 // camera, key frames on request and by age, the stale queue, the three-packet brake and the
 // refused packet, the packet layouts byte by byte, the frames against ffprobe and ffmpeg, and the
 // pre-encoded path against the encoder's own framing of the same ffmpeg units.
-#include "engine/video/engine/video_send_channel.h"
+#include "engine/media/video/video_send_channel.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "engine/video/engine/tests/video_test_util.h"
+#include "engine/media/video/tests/video_test_util.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/video/pre_encoded_source.h"
 
