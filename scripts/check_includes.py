@@ -19,12 +19,6 @@ FREE = ("tools/", "bench/", "fuzz/", "tests/")  # may include anything
 CHECKED = ("engine/", "app/", "updater/")       # every file below these belongs to a layer
 SOURCE = (".h", ".hpp", ".cpp", ".cc", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-# Folder cycles still being taken apart, each as its folders; any other cycle fails.
-TOLERATED = [
-    {"app/bridge", "app/documents", "app/multimedia"},
-    {"app/coordinator", "app/entry", "app/meetingwindow", "app/panels", "app/shell", "app/state",
-     "app/toolbar"},
-]
 
 
 def read_layers(path):
@@ -74,7 +68,7 @@ def is_free(path):
     return path.startswith(FREE) or "/tests/" in path
 
 
-def problems(tree, layers_path, tolerated=()):
+def problems(tree, layers_path):
     allowed = read_layers(layers_path)
     reach = closure(allowed)
     faults = []
@@ -93,8 +87,6 @@ def problems(tree, layers_path, tolerated=()):
                     continue
                 faults += check_file(tree, path, layer, allowed, reach[layer])
     for folder, part, back in include_matrix.folder_cycles(tree, list(allowed)):
-        if set(part) in tolerated:
-            continue
         edges = ", ".join(f"{a} -> {b}" for a, b in back)
         faults.append(f"{folder}: the folders {' '.join(part)} include each other (back: {edges})")
     return faults
@@ -131,7 +123,7 @@ def main():
         return 1
     here = os.path.dirname(os.path.abspath(__file__))
     tree = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.dirname(here)
-    faults = problems(tree, os.path.join(here, "layers.txt"), TOLERATED)
+    faults = problems(tree, os.path.join(here, "layers.txt"))
     for fault in faults:
         print(fault)
     if faults:

@@ -14,7 +14,7 @@
 #include "app/bridge/yw_investigation.h"
 #include "app/bridge/yw_question.h"
 #include "app/bridge/yw_user_info.h"
-#include "app/multimedia/yw_liveod_item.h"
+#include "app/records/yw_liveod_item.h"
 #include "engine/include/corvane_types.h"
 #include "engine/include/liveod_item.h"
 #include "engine/include/qa_records.h"

@@ -1,4 +1,4 @@
-#include "app/panels/base/qv_meeting_base_view.h"
+#include "app/panelbase/qv_meeting_base_view.h"
 
 #include "app/platform/appkit/window.h"
 #include "app/viewkit/resources/my_common_view.h"

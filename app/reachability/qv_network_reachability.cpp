@@ -1,4 +1,4 @@
-#include "app/meetingwindow/reachability/qv_network_reachability.h"
+#include "app/reachability/qv_network_reachability.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/chat/yw_chat_message.h"
+#include "app/records/yw_chat_message.h"
 
 class YWChatMessageInfo {
  public:

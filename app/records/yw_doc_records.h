@@ -1,6 +1,6 @@
 // The application's records of documents, pages and annotations, as the document manager keeps
 // them. A document and an annotation remember the engine object they were made from or for as
-// an opaque handle of the bridge (app/bridge/engine_handles.h); nothing here reads it. Plain
+// an opaque handle of the bridge (app/records/engine_handles.h); nothing here reads it. Plain
 // values shared through std::shared_ptr; one thread at a time (the main thread). The bridge hands
 // these on, so this header sits below it (scripts/layers.txt).
 #pragma once
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/bridge/engine_handles.h"
+#include "app/records/engine_handles.h"
 
 class YWAnnoBase {
  public:

@@ -1,12 +1,12 @@
-#include "app/shell/startup/qv_application_main.h"
+#include "app/startup/qv_application_main.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 
 #include "app/bridge/engine_entry.h"
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/coordinator/attendee_state_file.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/attendee_state_file.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/entry/entry_flows.h"
 #include "app/entry/qv_leave_window_controller.h"
 #include "app/entry/qv_login_window_controller.h"
@@ -14,7 +14,7 @@
 #include "app/entry/qv_url_schemes_utility.h"
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meetingwindow/qv_meeting_window_hooks.h"
-#include "app/meetingwindow/reachability/qv_network_reachability.h"
+#include "app/reachability/qv_network_reachability.h"
 #include "app/panels/windows/qv_panel_window_controller.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
@@ -23,7 +23,7 @@
 #include "app/shell/qv_app_delegate.h"
 #include "app/shell/qv_application.h"
 #include "app/shell/shell_collaborators.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/meetingwindow/qv_meeting_base_loading.h"
+#include "app/windowbase/qv_meeting_base_loading.h"
 
 #include "app/platform/foundation/log.h"
 #include "app/viewkit/resources/base_font.h"

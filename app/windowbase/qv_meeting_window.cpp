@@ -1,4 +1,4 @@
-#include "app/meetingwindow/qv_meeting_window.h"
+#include "app/windowbase/qv_meeting_window.h"
 
 #include <QtGui/QFontMetricsF>
 

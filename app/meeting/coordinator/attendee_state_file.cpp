@@ -1,4 +1,4 @@
-#include "app/coordinator/attendee_state_file.h"
+#include "app/meeting/coordinator/attendee_state_file.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/coordinator/coordinator_notifications.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/notification_center.h"
-#include "app/state/qv_meeting_center.h"
-#include "app/state/state_notifications.h"
+#include "app/meeting/state/qv_meeting_center.h"
+#include "app/meeting/state/state_notifications.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The audio callbacks. A value the state records is written at once, in the call, and only then
 // is the notification queued, so observers never see a notification ahead of the state.
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/coordinator/callback_support.h"
-#include "app/coordinator/coordinator_notifications.h"
-#include "app/coordinator/qv_meeting_delegate.h"
-#include "app/state/meeting_services.h"
+#include "app/meeting/coordinator/callback_support.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/state/meeting_services.h"
 
 using qv_callbacks::flag;
 using qv_callbacks::post;

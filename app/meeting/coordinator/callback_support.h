@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 
 namespace qv_callbacks {
 

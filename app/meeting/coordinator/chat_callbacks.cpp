@@ -3,12 +3,12 @@
 // notification.
 #include <QtCore/QDateTime>
 
-#include "app/chat/yw_chat_message_info.h"
-#include "app/coordinator/callback_support.h"
-#include "app/coordinator/coordinator_notifications.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/records/yw_chat_message_info.h"
+#include "app/meeting/coordinator/callback_support.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/clock.h"
-#include "app/state/meeting_services.h"
+#include "app/meeting/state/meeting_services.h"
 
 using qv_callbacks::flag;
 using qv_callbacks::post;

@@ -2,14 +2,14 @@
 // that links it, and the silent retries every 60 s after a failure.
 #include <QtCore/QFileInfo>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/shell/qv_feedback_manager.h"
 #include "app/shell/qv_upload_request_info.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 
 namespace {
 

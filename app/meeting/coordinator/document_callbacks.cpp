@@ -1,8 +1,8 @@
 // The document callbacks. The bridge has already let the document manager apply each event; the
 // coordinator only tells the views, with the identifiers as decimal text (64-bit IDs read signed).
-#include "app/coordinator/callback_support.h"
-#include "app/coordinator/coordinator_notifications.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/callback_support.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 
 using qv_callbacks::flag;
 using qv_callbacks::post;

@@ -8,10 +8,10 @@
 #include <atomic>
 #include <cstdio>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/log.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/util/qv_dispatch_queue.h"
 #include "app/util/qv_dispatch_thread_help.h"
 

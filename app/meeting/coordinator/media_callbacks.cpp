@@ -1,10 +1,10 @@
 // The media-on-demand callbacks: the playing and paused bits of the state, every media video user
 // forgotten and undisplayed when playing stops, and the meeting view controller told of play,
 // pause and stop. The media file's video itself comes through the video frame routing.
-#include "app/coordinator/callback_support.h"
-#include "app/coordinator/coordinator_notifications.h"
-#include "app/coordinator/meeting_view_events.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/callback_support.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/meeting/coordinator/meeting_view_events.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/log.h"
 
 using qv_callbacks::flag;

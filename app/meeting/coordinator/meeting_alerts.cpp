@@ -1,8 +1,8 @@
 // The coordinator's modal and sheet alerts over the view kit's alert window.
 #include <QtCore/QPointer>
 
-#include "app/coordinator/qv_meeting_delegate.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/windows/alert_window_controller.h"
 

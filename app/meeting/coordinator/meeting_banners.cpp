@@ -1,7 +1,7 @@
-#include "app/coordinator/meeting_banners.h"
+#include "app/meeting/coordinator/meeting_banners.h"
 
-#include "app/coordinator/object_answer.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/object_answer.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/view.h"
 #include "app/viewkit/views/base_button.h"
 

@@ -16,7 +16,7 @@
 
 #include <functional>
 
-#include "app/coordinator/coordinator_services.h"
+#include "app/meeting/coordinator/coordinator_services.h"
 #include "app/platform/drawing/color.h"
 #include "app/viewkit/windows/dismiss_alert_controller.h"
 

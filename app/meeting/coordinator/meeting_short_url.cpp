@@ -3,12 +3,12 @@
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkRequest>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/http_request_operation.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/process_info.h"
 #include "app/platform/foundation/run_loop.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/util/json_string_fix.h"
 #include "app/util/qv_dispatch_thread_help.h"
 

@@ -1,4 +1,4 @@
-#include "app/coordinator/object_answer.h"
+#include "app/meeting/coordinator/object_answer.h"
 
 #include <QtCore/QMetaMethod>
 #include <QtCore/QVariant>

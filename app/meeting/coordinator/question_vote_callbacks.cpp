@@ -1,7 +1,7 @@
 // The question and vote callbacks. The application shows nothing for questions, votes or answer
 // cards: it records whether the two modules started, at once, and accepts the rest unseen.
-#include "app/coordinator/qv_meeting_delegate.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/state/qv_meeting_center.h"
 
 void QVMeetingDelegate::didReceiveQaModuleInitResult(QVMeetingManager*, bool ready) {
   QVMeetingCenter::sharedInstance()->setModuleInitQuestion(ready);

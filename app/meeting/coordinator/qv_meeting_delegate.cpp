@@ -1,18 +1,18 @@
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 
 #include <QtCore/QCoreApplication>
 
 #include <mutex>
 
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/coordinator/coordinator_notifications.h"
-#include "app/coordinator/meeting_banners.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/meeting/coordinator/meeting_banners.h"
 #include "app/platform/foundation/dispatch_queue.h"
 #include "app/platform/foundation/http_request_operation.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
-#include "app/state/meeting_services.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/meeting_services.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/util/file_util.h"
 #include "app/util/qv_dispatch_queue.h"
 #include "app/util/qv_dispatch_thread_help.h"

@@ -28,7 +28,7 @@
 #include "app/platform/appkit/view.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
-#include "app/coordinator/coordinator_services.h"
+#include "app/meeting/coordinator/coordinator_services.h"
 
 class QVDispatchQueue;
 class QVMeetingManager;

@@ -1,10 +1,10 @@
 // The room-service callbacks: broadcast message and roll call (accepted, nothing done), the
 // telephone service and call progress, the engine's settings queries and saves, the upgrade
 // notice, the network level and rates, and the lottery.
-#include "app/coordinator/callback_support.h"
-#include "app/coordinator/coordinator_notifications.h"
-#include "app/coordinator/meeting_view_events.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/callback_support.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/meeting/coordinator/meeting_view_events.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/shell/qv_application_updater.h"
 

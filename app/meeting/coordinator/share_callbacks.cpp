@@ -1,10 +1,10 @@
 // The desktop-share callbacks: the attendee whose share is shown, the display and undisplay
 // commands for that stream, the meeting view controller told of start and end, and each received
 // frame handed on with the sharer's ID.
-#include "app/coordinator/callback_support.h"
-#include "app/coordinator/coordinator_notifications.h"
-#include "app/coordinator/meeting_view_events.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/callback_support.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/meeting/coordinator/meeting_view_events.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/thread.h"
 
 using qv_callbacks::flag;

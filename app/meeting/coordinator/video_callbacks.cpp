@@ -1,14 +1,14 @@
 // The video callbacks: which users' camera or media-file video is available and which media user
 // is shown, the undisplay commands for streams that go away or are replaced, the frames routed to
 // the meeting view controller, and the camera notices at the tool bar's video item.
-#include "app/coordinator/callback_support.h"
-#include "app/coordinator/coordinator_notifications.h"
-#include "app/coordinator/meeting_view_events.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/callback_support.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/meeting/coordinator/meeting_view_events.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/platform/foundation/thread.h"
-#include "app/state/meeting_services.h"
+#include "app/meeting/state/meeting_services.h"
 
 using qv_callbacks::flag;
 using qv_callbacks::post;

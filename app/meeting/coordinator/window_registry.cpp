@@ -1,7 +1,7 @@
 // The window-controller registry of QVMeetingDelegate.
 
-#include "app/coordinator/qv_meeting_delegate.h"
-#include "app/coordinator/object_answer.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/object_answer.h"
 #include "app/platform/appkit/screen.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/platform/foundation/clock.h"
-#include "app/state/meeting_services.h"
-#include "app/state/qv_meeting_center.h"
-#include "app/state/state_notifications.h"
+#include "app/meeting/state/meeting_services.h"
+#include "app/meeting/state/qv_meeting_center.h"
+#include "app/meeting/state/state_notifications.h"
 
 namespace {
 

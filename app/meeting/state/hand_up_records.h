@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/state/qv_user_session.h"
+#include "app/meeting/state/qv_user_session.h"
 
 struct QVContactHandUpItem {
   int64_t userID = 0;

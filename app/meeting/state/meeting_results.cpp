@@ -1,17 +1,17 @@
 // The connect, join and self-leave results, the start of a reconnect, the join check, and the
 // local user's own leave with its supervision.
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/coordinator/qv_meeting_delegate.h"
-#include "app/meetingwindow/reachability/qv_network_reachability.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/reachability/qv_network_reachability.h"
 #include "app/platform/appkit/view.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/platform/foundation/selector.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/platform/services/credential_store.h"
-#include "app/state/meeting_services.h"
-#include "app/state/qv_meeting_center.h"
-#include "app/state/state_notifications.h"
+#include "app/meeting/state/meeting_services.h"
+#include "app/meeting/state/qv_meeting_center.h"
+#include "app/meeting/state/state_notifications.h"
 #include "app/util/qv_dispatch_thread_help.h"
 
 namespace {

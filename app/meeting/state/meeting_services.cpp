@@ -1,4 +1,4 @@
-#include "app/state/meeting_services.h"
+#include "app/meeting/state/meeting_services.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // role holders recomputed, telephone lines handed on, the host stripping a former lecturer's
 // media, and the notifications and role banners the views follow.
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/coordinator/qv_meeting_delegate.h"
-#include "app/state/meeting_services.h"
-#include "app/state/qv_meeting_center.h"
-#include "app/state/state_notifications.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/state/meeting_services.h"
+#include "app/meeting/state/qv_meeting_center.h"
+#include "app/meeting/state/state_notifications.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/state/pinyin_service.h"
+#include "app/meeting/state/pinyin_service.h"
 
 #include <atomic>
 

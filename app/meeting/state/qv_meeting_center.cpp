@@ -1,9 +1,9 @@
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/coordinator/qv_meeting_delegate.h"
-#include "app/meetingwindow/reachability/qv_network_reachability.h"
-#include "app/state/meeting_services.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/reachability/qv_network_reachability.h"
+#include "app/meeting/state/meeting_services.h"
 #include "app/util/qv_dispatch_thread_help.h"
 
 namespace {

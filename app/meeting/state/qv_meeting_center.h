@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "app/bridge/yw_user_info.h"
-#include "app/state/hand_up_records.h"
-#include "app/state/qv_user_session.h"
+#include "app/meeting/state/hand_up_records.h"
+#include "app/meeting/state/qv_user_session.h"
 
 class QVDispatchQueue;
 class QVMeetingManager;

@@ -1,9 +1,9 @@
-#include "app/state/qv_user_session.h"
+#include "app/meeting/state/qv_user_session.h"
 
 #include "app/bridge/yw_converter.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/platform/foundation/selector.h"
-#include "app/state/pinyin_service.h"
+#include "app/meeting/state/pinyin_service.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Role questions and the host's actions on one participant or on all.
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/platform/services/credential_store.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The room keys every client of the meeting receives, and the recording status.
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/coordinator/qv_meeting_delegate.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/state/qv_meeting_center.h"
 
 void QVMeetingCenter::broadcastManagerDidReceiveBroadcastInfoKey(const QString& key, int64_t value) {
   if (key.isEmpty()) return;

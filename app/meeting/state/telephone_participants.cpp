@@ -1,9 +1,9 @@
 // Telephone lines: the local user's own line takes over the computer's audio and gives it back;
 // the host's client mutes entering lines by their owners' state.
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/state/meeting_services.h"
-#include "app/state/qv_meeting_center.h"
-#include "app/state/state_notifications.h"
+#include "app/meeting/state/meeting_services.h"
+#include "app/meeting/state/qv_meeting_center.h"
+#include "app/meeting/state/state_notifications.h"
 
 namespace {
 

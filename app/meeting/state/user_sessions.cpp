@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/util/value_conversions.h"
 
 QString QVMeetingCenter::stringForLongLong(int64_t value) { return QVCoreUtility::stringForLongLong(value); }

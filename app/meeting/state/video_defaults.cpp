@@ -1,8 +1,8 @@
 // The camera's saved settings: launch defaults, the repair of a zero size, the choice of a
 // connected camera, and the clamping of the saved size to the meeting's limits.
 #include "app/platform/foundation/user_defaults.h"
-#include "app/state/meeting_services.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/meeting_services.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/util/value_conversions.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "app/meetingwindow/reachability/qv_network_reachability.h"
+#include "app/reachability/qv_network_reachability.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/log_lines.h"

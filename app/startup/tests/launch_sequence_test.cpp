@@ -11,7 +11,7 @@
 #include <QtWidgets/QWidget>
 
 #include "app/meetingwindow/qv_meeting_window_controller.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/user_defaults.h"
@@ -19,8 +19,8 @@
 #include "app/shell/qv_app_delegate.h"
 #include "app/shell/qv_screen_saver_helper.h"
 #include "app/shell/shell_collaborators.h"
-#include "app/shell/startup/qv_application_main.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/startup/qv_application_main.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_screens.h"
 

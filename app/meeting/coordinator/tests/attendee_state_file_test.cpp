@@ -8,8 +8,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
-#include "app/coordinator/attendee_state_file.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/coordinator/attendee_state_file.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 
 namespace meeting_test {
 namespace {

@@ -3,7 +3,7 @@
 // at the participant, or at the attendee who owns a telephone line.
 #include <gtest/gtest.h>
 
-#include "app/coordinator/tests/meeting_view_stand_in.h"
+#include "app/meeting/coordinator/tests/meeting_view_stand_in.h"
 
 namespace meeting_test {
 namespace {

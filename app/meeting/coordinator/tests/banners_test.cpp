@@ -7,11 +7,11 @@
 
 #include <memory>
 
-#include "app/coordinator/meeting_banners.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/meeting_banners.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/view.h"
 #include "app/platform/appkit/window.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/views/base_button.h"
 #include "app/viewkit/views/tests/views_fixtures.h"

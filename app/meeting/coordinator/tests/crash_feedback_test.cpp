@@ -9,14 +9,14 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/application.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/shell/qv_feedback_manager.h"
 #include "app/shell/qv_upload_request_info.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/views/my_state_button.h"
 #include "app/viewkit/windows/alert_window_controller.h"

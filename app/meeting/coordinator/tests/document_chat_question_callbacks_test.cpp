@@ -4,8 +4,8 @@
 // nothing and post nothing.
 #include <gtest/gtest.h>
 
-#include "app/chat/yw_chat_message_info.h"
-#include "app/coordinator/tests/meeting_view_stand_in.h"
+#include "app/records/yw_chat_message_info.h"
+#include "app/meeting/coordinator/tests/meeting_view_stand_in.h"
 
 namespace meeting_test {
 namespace {

@@ -1,8 +1,8 @@
 // The coordinator's event flow and its connect, join and leave results, over the fake engine.
 #include <gtest/gtest.h>
 
-#include "app/coordinator/coordinator_notifications.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 #include "tests/support/qt/log_lines.h"
 
 namespace meeting_test {

@@ -8,10 +8,10 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_screens.h"
 #include "tests/support/qt/log_lines.h"

@@ -8,10 +8,10 @@
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 
-#include "app/coordinator/meeting_view_events.h"
+#include "app/meeting/coordinator/meeting_view_events.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 
 namespace meeting_test {
 

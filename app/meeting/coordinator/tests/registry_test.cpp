@@ -3,7 +3,7 @@
 
 #include <QtCore/QMap>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/view.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"

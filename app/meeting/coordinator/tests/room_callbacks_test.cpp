@@ -2,7 +2,7 @@
 // recording banners for attendees only, and the login name applied when the local user appears.
 #include <gtest/gtest.h>
 
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 
 namespace meeting_test {
 namespace {

@@ -3,7 +3,7 @@
 // callbacks that do nothing.
 #include <gtest/gtest.h>
 
-#include "app/coordinator/tests/meeting_view_stand_in.h"
+#include "app/meeting/coordinator/tests/meeting_view_stand_in.h"
 #include "app/platform/foundation/user_defaults.h"
 
 namespace meeting_test {

@@ -3,7 +3,7 @@
 // media status bits, and a media stop forgetting and undisplaying every media video user.
 #include <gtest/gtest.h>
 
-#include "app/coordinator/tests/meeting_view_stand_in.h"
+#include "app/meeting/coordinator/tests/meeting_view_stand_in.h"
 
 namespace meeting_test {
 namespace {

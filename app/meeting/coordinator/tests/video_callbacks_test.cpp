@@ -4,7 +4,7 @@
 // and the camera notices at the video item.
 #include <gtest/gtest.h>
 
-#include "app/coordinator/tests/meeting_view_stand_in.h"
+#include "app/meeting/coordinator/tests/meeting_view_stand_in.h"
 #include "app/camera/yw_video_frame.h"
 
 namespace meeting_test {

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/coordinator/qv_meeting_delegate.h"
-#include "app/meetingwindow/reachability/qv_network_reachability.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/reachability/qv_network_reachability.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/platform/services/credential_store.h"
-#include "app/state/meeting_services.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/meeting_services.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "tests/support/engine/fake_routine.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_platform_clock.h"

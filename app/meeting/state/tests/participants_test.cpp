@@ -1,7 +1,7 @@
 // Participants entering, changing and leaving; telephone lines; roles and the host's actions.
 #include <gtest/gtest.h>
 
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 
 namespace meeting_test {
 namespace {

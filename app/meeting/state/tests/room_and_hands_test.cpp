@@ -1,7 +1,7 @@
 // The room keys' reactions, the recording status, and raised hands.
 #include <gtest/gtest.h>
 
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 
 namespace meeting_test {
 namespace {

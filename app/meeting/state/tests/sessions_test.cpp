@@ -6,8 +6,8 @@
 
 #include "app/bridge/yw_converter.h"
 #include "app/platform/foundation/run_loop.h"
-#include "app/state/pinyin_service.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/pinyin_service.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 
 namespace meeting_test {
 namespace {

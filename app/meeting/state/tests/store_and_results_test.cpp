@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/platform/foundation/user_defaults.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 #include "tests/support/qt/log_lines.h"
 
 namespace meeting_test {
