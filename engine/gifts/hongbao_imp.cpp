@@ -1,4 +1,4 @@
-#include "engine/selection/hongbao_imp.h"
+#include "engine/gifts/hongbao_imp.h"
 
 #include <cjson/cJSON.h>
 

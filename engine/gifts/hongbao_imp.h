@@ -17,7 +17,7 @@
 #include "engine/base/smart_pointer.h"
 #include "engine/http/net_http_request.h"
 #include "engine/http/web_service_access.h"
-#include "engine/selection/hongbao.h"
+#include "engine/gifts/hongbao.h"
 
 struct cJSON;
 

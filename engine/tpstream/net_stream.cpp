@@ -1,4 +1,4 @@
-#include "engine/selection/net_stream.h"
+#include "engine/tpstream/net_stream.h"
 
 #include "engine/base/data_package.h"
 #include "engine/base/log_wrapper.h"

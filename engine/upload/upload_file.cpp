@@ -1,11 +1,11 @@
-#include "engine/selection/upload_file.h"
+#include "engine/upload/upload_file.h"
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
 #include "engine/base/time_value_wrapper.h"
 #include "engine/net/net_address.h"
-#include "engine/selection/upload_pdu.h"
-#include "engine/selection/upload_service.h"
+#include "engine/upload/upload_pdu.h"
+#include "engine/upload/upload_service.h"
 #include "engine/thread/assert_as.h"
 #include "engine/tp/tp_mgr.h"
 

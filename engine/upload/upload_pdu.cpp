@@ -1,4 +1,4 @@
-#include "engine/selection/upload_pdu.h"
+#include "engine/upload/upload_pdu.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "engine/selection/upload_service.h"
+#include "engine/upload/upload_service.h"
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"

@@ -18,7 +18,7 @@
 #include "engine/base/smart_pointer.h"
 #include "engine/http/net_http_request.h"
 #include "engine/http/web_service_access.h"
-#include "engine/selection/upload_file.h"
+#include "engine/upload/upload_file.h"
 #include "engine/thread/timer_wrapper.h"
 
 class IUploadServiceSink {

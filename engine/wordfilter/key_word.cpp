@@ -1,4 +1,4 @@
-#include "engine/selection/key_word.h"
+#include "engine/wordfilter/key_word.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // request it reads and answers /gifts/ requests from a script: the URLs with every text value
 // percent-encoded, one request at a time, the JSON answers read into records, malformed
 // answers, and the retry limit against a listener that closes every connection it takes.
-#include "engine/selection/hongbao_imp.h"
+#include "engine/gifts/hongbao_imp.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/include/corvane.h"
-#include "engine/selection/key_word.h"
+#include "engine/wordfilter/key_word.h"
 
 namespace {
 

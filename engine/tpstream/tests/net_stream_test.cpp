@@ -1,7 +1,7 @@
 // The TP message stream with both ends in this process: a server and a client made through the
 // exported INetStream::Instance(), a plain TP acceptor of the test's own where the bytes on the
 // wire are looked at, and the client's reconnection on the fake clock.
-#include "engine/selection/net_stream.h"
+#include "engine/tpstream/net_stream.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The upload messages against bytes written out here with a little-endian builder of the test's
 // own, and the factory on those bytes, cut short and with odd flag bytes.
-#include "engine/selection/upload_pdu.h"
+#include "engine/upload/upload_pdu.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // on a free loopback port: the blocks and their pacing, the statuses, a dropped link resumed,
 // failures that must not stall the queue, cancelling. Everything runs on the engine main
 // thread, which the test pumps; the 500 ms bursts and the 5 s reconnection run on the fake clock.
-#include "engine/selection/upload_service.h"
+#include "engine/upload/upload_service.h"
 
 #include <gtest/gtest.h>
 #include <net/if.h>
@@ -16,7 +16,7 @@
 
 #include "engine/http/tests/http_peers.h"
 #include "engine/selection/tests/selection_test_support.h"
-#include "engine/selection/tests/upload_test_node.h"
+#include "engine/upload/tests/upload_test_node.h"
 #include "engine/thread/tests/thread_test_util.h"
 
 using namespace corvane_test;

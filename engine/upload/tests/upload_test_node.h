@@ -17,7 +17,7 @@
 #include "engine/net/connector.h"
 #include "engine/net/transport.h"
 #include "engine/selection/tests/tp_loopback.h"
-#include "engine/selection/upload_pdu.h"
+#include "engine/upload/upload_pdu.h"
 #include "tests/support/loopback_peer.h"
 
 namespace corvane_test {

@@ -1,7 +1,7 @@
 // The sensitive-word filter: the masking rules on small lists, the list's bounds, a 10,000-word
 // list on random text against a plain python3 reference written here from the rules, and the
 // list's download over http and https from nginx with certificates of a test authority.
-#include "engine/selection/key_word.h"
+#include "engine/wordfilter/key_word.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "engine/http/tests/http_peers.h"
 #include "engine/http/tls_context.h"
 #include "engine/selection/tests/selection_test_support.h"
-#include "engine/selection/tests/utf8_text.h"
+#include "engine/wordfilter/tests/utf8_text.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/python_script.h"
 
