@@ -102,6 +102,10 @@ def self_test():
         plant(tree, "app/low/clock.h", "")
         plant(tree, "app/high/window.cpp", '#include "app/low/clock.h"\n')
         plant(tree, "app/high/tests/x.h", '#include "app/high/window.cpp"\n')
+        # The parts of one layer may use each other: they are one node.
+        plant(tree, "app/low/part/face.h", '#include "app/low/clock.h"\n')
+        plant(tree, "app/low/dial.h", '#include "app/low/part/face.h"\n')
+        plant(tree, "app/low/clock.h", '#include "app/low/dial.h"\n')
         if problems(tree, layers):
             return f"the allowed includes were reported: {problems(tree, layers)}"
         plant(tree, "app/low/clock.cpp", '#include "app/high/window.cpp"\n')
