@@ -12,8 +12,9 @@ the top of the stack finds going back up to a node still open, so one per cycle 
 Tests (any tests/ folder) are left out: they may include anything.
 
 Usage: include_matrix.py [tree]   prints the matrix of the folders right under engine/ and app/
-                                  (app/platform and app/viewkit split once more), then every
-                                  cycle at any depth with its back edges.
+                                  (app/platform and app/viewkit split once more) in the order of
+                                  the tree's scripts/layers.txt, then every cycle at any depth
+                                  with its back edges.
 check_includes.py uses folder_cycles() to fail on any cycle.
 """
 import os
@@ -174,6 +175,22 @@ def top_folders(edges):
     return folder_of
 
 
+def height(folder, layers):
+    """Where a folder stands: the first line of scripts/layers.txt inside it (or holding it); for
+    the files right in a root, the line of the root or of one of those files."""
+    if folder.endswith("/(files)"):
+        root = folder[:-len("/(files)")]
+        for index, layer in enumerate(layers):
+            rest = layer[len(root) + 1:] if layer.startswith(root + "/") else ""
+            if layer == root or ("/" not in rest and "." in rest):
+                return index
+        return len(layers)
+    for index, layer in enumerate(layers):
+        if layer == folder or layer.startswith(folder + "/") or folder.startswith(layer + "/"):
+            return index
+    return len(layers)
+
+
 def print_matrix(tree, layers):
     edges = include_edges(tree)
     folder_of = top_folders(edges)
@@ -185,8 +202,13 @@ def print_matrix(tree, layers):
             a, b = folder_of(source), folder_of(target)
             if a != b:
                 counts[(a, b)] = counts.get((a, b), 0) + 1
-        names = sorted({a for a, _ in counts} | {b for _, b in counts})
-        print(f"== {root}: includes from the row's folder into the column's (tests left out)")
+        names = sorted({a for a, _ in counts} | {b for _, b in counts},
+                       key=lambda name: (height(name, layers), name))
+        # The parts of one layer (app/viewkit's) share its height and may use each other.
+        rank = {name: height(name, layers) for name in names}
+        upward = sum(n for (a, b), n in counts.items() if rank[b] > rank[a])
+        print(f"== {root}: includes from the row's folder into the column's (tests left out), rows in the")
+        print(f"   order of scripts/layers.txt; includes up that order (into a higher layer): {upward}")
         print("    " + " ".join(f"{i:>3}" for i in range(len(names))))
         for i, row in enumerate(names):
             cells = " ".join(f"{counts.get((row, col), 0) or '.':>3}" for col in names)
@@ -204,5 +226,5 @@ def print_matrix(tree, layers):
 
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
-    print_matrix(os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.dirname(here),
-                 read_layer_names(os.path.join(here, "layers.txt")))
+    tree = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.dirname(here)
+    print_matrix(tree, read_layer_names(os.path.join(tree, "scripts", "layers.txt")))
