@@ -3,7 +3,7 @@
 #include <QtCore/QtGlobal>
 
 #include "app/bridge/engine_entry.h"
-#include "app/shell/startup/qv_application_main.h"
+#include "app/startup/qv_application_main.h"
 #include "app/util/version_guards.h"
 
 int main(int argc, char** argv) {

@@ -43,7 +43,7 @@ extern "C" {
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "engine/audio/uc_audio_engine.h"
+#include "engine/media/audio/uc_audio_engine.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/outside/voe/audio_processing.h"
 #include "engine/outside/voe/speex_engine.h"
@@ -51,7 +51,7 @@ extern "C" {
 #include "engine/outside/voe/wav_file.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
-#include "engine/video/engine/multimedia_manager.h"
+#include "engine/media/video/multimedia_manager.h"
 #include "tests/support/audio_signal.h"
 #include "tests/support/quiet_audio_engine_sink.h"
 #include "tools/media_interop/run_program.h"

@@ -33,13 +33,13 @@
 #include "app/bridge/engine_entry.h"
 #include "app/bridge/meeting_delegates.h"
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/entry/qv_base_launcher_helper.h"
 #include "app/entry/qv_meeting_utility.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/platform/services/credential_store.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "bench/run_medians.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/selection/key_word.h"
-#include "engine/selection/tests/utf8_text.h"
+#include "engine/wordfilter/key_word.h"
+#include "engine/wordfilter/tests/utf8_text.h"
 
 namespace {
 

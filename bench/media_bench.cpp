@@ -21,11 +21,11 @@ extern "C" {
 }
 
 #include "bench/bench_support.h"
-#include "engine/audio/uni_aac_codec.h"
+#include "engine/media/audio/uni_aac_codec.h"
 #include "engine/base/log_wrapper.h"
-#include "engine/video/audio_resample.h"
-#include "engine/video/color_space_zoom.h"
-#include "engine/video/video_codec.h"
+#include "engine/media/kernel/audio_resample.h"
+#include "engine/media/kernel/color_space_zoom.h"
+#include "engine/media/kernel/video_codec.h"
 
 namespace {
 

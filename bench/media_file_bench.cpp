@@ -12,7 +12,7 @@
 #include "bench/bench_support.h"
 #include "engine/outside/mediaplayer/file_player.h"
 #include "engine/thread/heart_beat.h"
-#include "engine/video/mediafile/live_on_demand.h"
+#include "engine/media/mediafile/live_on_demand.h"
 #include "tests/support/local_file_share.h"
 #include "tests/support/quiet_livedemand_sink.h"
 #include "tools/media_interop/run_program.h"

@@ -14,11 +14,11 @@
 
 #include "app/bridge/engine_entry.h"
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/notification_center.h"
-#include "app/state/pinyin_service.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/pinyin_service.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "bench/counting_allocator.h"
 #include "tests/support/engine/fake_routine.h"
 

@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/platform/foundation/log.h"
-#include "app/state/qv_meeting_center.h"
-#include "app/state/qv_user_session.h"
+#include "app/meeting/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_user_session.h"
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
 #include "app/toolbar/qv_left_tool_bar_view.h"
 #include "tests/support/engine/fake_routine.h"

@@ -19,7 +19,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/base/util_api.h"
 #include "engine/http/tests/http_peers.h"
-#include "engine/sdk/include/corvane.h"
+#include "engine/include/corvane.h"
 #include "engine/sdk/tests/sdk_test_support.h"
 #include "engine/thread/thread_manager.h"
 

@@ -21,12 +21,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
 #include "app/shell/qv_app_delegate.h"
 #include "app/shell/qv_application.h"
-#include "app/shell/startup/qv_application_main.h"
+#include "app/startup/qv_application_main.h"
 #include "app/util/version_guards.h"
 #include "tests/support/engine/fake_routine.h"
 

@@ -17,8 +17,8 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/net/net_address.h"
 #include "engine/selection/tests/tp_loopback.h"
-#include "engine/selection/tests/upload_test_node.h"
-#include "engine/selection/upload_service.h"
+#include "engine/upload/tests/upload_test_node.h"
+#include "engine/upload/upload_service.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
 

@@ -33,17 +33,17 @@ extern "C" {
 }
 
 #include "bench/bench_support.h"
-#include "engine/audio/av_util.h"
+#include "engine/media/audio/av_util.h"
 #include "engine/base/data_package.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
-#include "engine/video/engine/video_capture_mgr.h"
-#include "engine/video/engine/video_channel_mgr.h"
-#include "engine/video/engine/video_device.h"
-#include "engine/video/engine/video_send_channel.h"
-#include "engine/video/h264_framing.h"
-#include "engine/video/video_codec.h"
+#include "engine/media/video/video_capture_mgr.h"
+#include "engine/media/video/video_channel_mgr.h"
+#include "engine/media/video/video_device.h"
+#include "engine/media/video/video_send_channel.h"
+#include "engine/media/kernel/h264_framing.h"
+#include "engine/media/kernel/video_codec.h"
 
 namespace {
 

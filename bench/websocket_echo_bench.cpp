@@ -10,7 +10,7 @@
 #include "corvane_source_dir.h"
 #include "engine/http/http_manager.h"
 #include "engine/http/tests/web_peers.h"
-#include "engine/net/websocket/websocket_transport.h"
+#include "engine/http/websocket/websocket_transport.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
 
@@ -20,7 +20,7 @@ constexpr int kRoundTrips = 20000;
 constexpr size_t kBytes = 32;
 
 std::string PeerDir() {
-  return std::string(CORVANE_SOURCE_DIR) + "/engine/net/websocket/tests/peers/";
+  return std::string(CORVANE_SOURCE_DIR) + "/engine/http/websocket/tests/peers/";
 }
 
 struct Server {

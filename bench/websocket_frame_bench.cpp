@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/base/data_package.h"
-#include "engine/net/websocket/websocket_frame.h"
+#include "engine/http/websocket/websocket_frame.h"
 
 namespace {
 

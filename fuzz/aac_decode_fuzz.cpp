@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/audio/uni_aac_codec.h"
+#include "engine/media/audio/uni_aac_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 32768) return 0;

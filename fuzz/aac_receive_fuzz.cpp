@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/audio/us_av_device_snd_aac.h"
+#include "engine/media/audio/us_av_device_snd_aac.h"
 #include "engine/outside/voe/voe_settings.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/quiet_audio_engine_sink.h"
-#include "engine/audio/uc_audio_engine.h"
+#include "engine/media/audio/uc_audio_engine.h"
 #include "engine/base/data_package.h"
 #include "engine/outside/voe/voe_settings.h"
 #include "engine/thread/thread_manager.h"

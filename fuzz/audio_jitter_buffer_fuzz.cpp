@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/udp_jitter_buffer.h"
-#include "engine/audio/voice_buffer.h"
+#include "engine/media/audio/udp_jitter_buffer.h"
+#include "engine/media/audio/voice_buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;

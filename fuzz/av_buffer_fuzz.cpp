@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/audio/rtp_packet.h"
+#include "engine/media/audio/rtp_packet.h"
 #include "engine/conference/av_buffer.h"
 
 namespace {

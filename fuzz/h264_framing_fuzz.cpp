@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/video/h264_framing.h"
+#include "engine/media/kernel/h264_framing.h"
 
 namespace {
 void Check(bool ok) {

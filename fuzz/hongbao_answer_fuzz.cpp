@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/selection/hongbao_imp.h"
+#include "engine/gifts/hongbao_imp.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/base/util_api.h"
-#include "engine/selection/key_word.h"
+#include "engine/wordfilter/key_word.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/base/data_package.h"
-#include "engine/video/mediafile/live_on_demand.h"
+#include "engine/media/mediafile/live_on_demand.h"
 #include "tests/support/quiet_livedemand_sink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/video/mediafile/live_demand_interface.h"
+#include "engine/media/mediafile/live_demand_interface.h"
 
 namespace {
 struct Pieces {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/sdk/include/corvane.h"
+#include "engine/include/corvane.h"
 #include "fuzz/fuzz_clock.h"
 
 using fuzz_clock::Check;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/audio/rtp_packet.h"
+#include "engine/media/audio/rtp_packet.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/net/proxy_connector/socks_message.h"
+#include "engine/connect/socks_message.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/video/h264_decoder.h"
+#include "engine/media/kernel/h264_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/selection/upload_pdu.h"
+#include "engine/upload/upload_pdu.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/base/data_package.h"
-#include "engine/video/engine/video_channel_mgr.h"
+#include "engine/media/video/video_channel_mgr.h"
 #include "fuzz/fuzz_clock.h"
 
 namespace video_fuzz {

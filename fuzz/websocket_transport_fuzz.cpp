@@ -8,7 +8,7 @@
 
 #include "engine/base/data_package.h"
 #include "engine/conference/tests/conference_test_support.h"
-#include "engine/net/websocket/websocket_transport.h"
+#include "engine/http/websocket/websocket_transport.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
 #include "fuzz/fuzz_clock.h"

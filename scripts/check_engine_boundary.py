@@ -14,6 +14,9 @@ import re
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from planted_tree import plant  # noqa: E402
+
 SOURCE = (".h", ".hpp", ".cpp", ".cc", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s+["<](engine/[^">]+)[">]')
 LINKS_ENGINE = re.compile(r"\bCorvane\b")
@@ -44,27 +47,20 @@ def problems(tree):
     return found
 
 
-def plant(tree, rel, text):
-    path = os.path.join(tree, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as out:
-        out.write(text)
-
-
 def self_test():
     with tempfile.TemporaryDirectory() as tree:
-        plant(tree, "app/bridge/manager.cpp", '#include "engine/sdk/include/routine.h"\n')
+        plant(tree, "app/bridge/manager.cpp", '#include "engine/include/routine.h"\n')
         plant(tree, "app/bridge/CMakeLists.txt", "peltrix_subsystem(peltrix_bridge LIBS Corvane)\n")
-        plant(tree, "tests/support/engine/fake.cpp", '#include "engine/sdk/include/routine.h"\n')
+        plant(tree, "tests/support/engine/fake.cpp", '#include "engine/include/routine.h"\n')
         plant(tree, "app/state/center.cpp", '#include "app/bridge/qv_meeting_manager.h"\n')
         plant(tree, "app/state/CMakeLists.txt", "# Corvane is reached through the bridge only\n")
         if problems(tree):
             return f"the allowed uses were reported: {problems(tree)}"
-        plant(tree, "app/state/center.h", '#include "engine/sdk/include/user_info.h"\n')
+        plant(tree, "app/state/center.h", '#include "engine/include/user_info.h"\n')
         plant(tree, "app/viewkit/CMakeLists.txt", "target_link_libraries(peltrix_viewkit PRIVATE Corvane)\n")
         plant(tree, "tests/support/engine/CMakeLists.txt", "target_link_libraries(fake PUBLIC Corvane)\n")
         wanted = {
-            "app/state/center.h:1: includes the engine header engine/sdk/include/user_info.h",
+            "app/state/center.h:1: includes the engine header engine/include/user_info.h",
             "app/viewkit/CMakeLists.txt:1: links the engine library",
             "tests/support/engine/CMakeLists.txt:1: links the engine library",
         }

@@ -2,8 +2,8 @@
 // (engine_handles.h). Bridge only.
 #pragma once
 
-#include "app/bridge/engine_handles.h"
-#include "engine/sdk/include/document_records.h"
+#include "app/records/engine_handles.h"
+#include "engine/include/document_records.h"
 
 inline YWEngineDocument handleOf(RtDocument* doc) { return static_cast<YWEngineDocument>(reinterpret_cast<std::uintptr_t>(doc)); }
 inline YWEnginePage handleOf(RtPage* page) { return static_cast<YWEnginePage>(reinterpret_cast<std::uintptr_t>(page)); }

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/sdk/include/ft_event.h"
-#include "engine/sdk/include/routine.h"
+#include "engine/include/ft_event.h"
+#include "engine/include/routine.h"
 
 class QVMeetingManager;
 

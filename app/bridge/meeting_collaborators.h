@@ -2,7 +2,7 @@
 // pacer and video renderer (app/camera), the document manager and converters (app/documents),
 // the media manager and the multimedia title manager (app/multimedia), the desktop capture
 // engine and the received-share renderer (app/sharing), and the meeting state's look-ups
-// (app/state). Each subsystem's class implements its interface and installs itself in the
+// (app/meeting/state). Each subsystem's class implements its interface and installs itself in the
 // table below; while a slot is empty the bridge treats that collaborator as absent: no cameras,
 // no capture buffer, frames dropped, manager calls skipped, no participant session.
 //
@@ -19,10 +19,10 @@
 #include <mutex>
 #include <optional>
 
-#include "app/bridge/engine_handles.h"
+#include "app/records/engine_handles.h"
 #include "app/bridge/yw_user_info.h"
-#include "app/documents/yw_doc_records.h"
-#include "app/multimedia/yw_liveod_item.h"
+#include "app/records/yw_doc_records.h"
+#include "app/records/yw_liveod_item.h"
 #include "app/platform/foundation/geometry.h"
 
 // ---- Camera capture ----------------------------------------------------------------------------

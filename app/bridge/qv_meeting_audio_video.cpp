@@ -5,8 +5,8 @@
 #include "app/bridge/yw_converter.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/util/value_conversions.h"
-#include "engine/sdk/include/video_data_sink.h"
-#include "engine/sdk/include/video_event.h"
+#include "engine/include/video_data_sink.h"
+#include "engine/include/video_event.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "app/bridge/meeting_delegates.h"
 #include "app/bridge/yw_extra_init_param.h"
 #include "app/bridge/yw_user_info.h"
-#include "engine/sdk/include/routine.h"
+#include "engine/include/routine.h"
 
 namespace platform {
 class RunLoop;

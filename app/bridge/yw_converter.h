@@ -14,12 +14,12 @@
 #include "app/bridge/yw_investigation.h"
 #include "app/bridge/yw_question.h"
 #include "app/bridge/yw_user_info.h"
-#include "app/multimedia/yw_liveod_item.h"
-#include "engine/sdk/include/corvane_types.h"
-#include "engine/sdk/include/liveod_item.h"
-#include "engine/sdk/include/qa_records.h"
-#include "engine/sdk/include/user_info.h"
-#include "engine/sdk/include/vote_records.h"
+#include "app/records/yw_liveod_item.h"
+#include "engine/include/corvane_types.h"
+#include "engine/include/liveod_item.h"
+#include "engine/include/qa_records.h"
+#include "engine/include/user_info.h"
+#include "engine/include/vote_records.h"
 
 class YWConverter {
  public:

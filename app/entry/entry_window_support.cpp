@@ -2,8 +2,8 @@
 
 #include <QtCore/QPointer>
 
-#include "app/coordinator/qv_meeting_delegate.h"
-#include "app/meetingwindow/qv_meeting_window.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/windowbase/qv_meeting_window.h"
 #include "app/platform/appkit/class_registry.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/util/qv_dispatch_thread_help.h"

@@ -3,14 +3,14 @@
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkRequest>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/entry/qv_meeting_utility.h"
 #include "app/entry/qv_url_schemes_utility.h"
 #include "app/platform/foundation/http_request_operation.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/platform/services/credential_store.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/util/xml_reader.h"
 

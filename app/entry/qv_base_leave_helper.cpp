@@ -1,9 +1,9 @@
 #include "app/entry/qv_base_leave_helper.h"
 
-#include "app/coordinator/coordinator_notifications.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/log.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/util/qv_dispatch_thread_help.h"
 
 using platform::Notification;

@@ -4,11 +4,11 @@
 #include <QtCore/QThread>
 
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/coordinator/coordinator_notifications.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/entry/qv_feedback_settings.h"
 #include "app/entry/qv_meeting_utility.h"
 #include "app/entry/qv_url_schemes_utility.h"

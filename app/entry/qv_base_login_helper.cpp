@@ -5,7 +5,7 @@
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/platform/services/credential_store.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/util/qv_dispatch_thread_help.h"
 
 using platform::HTTPRequestOperation;

@@ -2,10 +2,10 @@
 
 #include "app/entry/entry_window_support.h"
 
-#include "app/coordinator/qv_meeting_delegate.h"
-#include "app/meetingwindow/qv_meeting_window.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/windowbase/qv_meeting_window.h"
 #include "app/platform/foundation/log.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/resources/my_common_view.h"
 
 using platform::Rect;

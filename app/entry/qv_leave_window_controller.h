@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "app/panels/base/qv_meeting_base_view.h"
+#include "app/panelbase/qv_meeting_base_view.h"
 #include "app/viewkit/windows/core_controllers.h"
 #include "app/viewkit/windows/my_meeting_window_controller.h"
 

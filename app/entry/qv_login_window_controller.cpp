@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/animation_context.h"
 #include "app/platform/appkit/screen.h"
 #include "app/platform/foundation/dispatch_queue.h"
 #include "app/platform/foundation/log.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/viewkit/views/image_color_transform.h"
 

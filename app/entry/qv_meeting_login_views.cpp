@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/platform/services/credential_store.h"

@@ -12,7 +12,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
 
-#include "app/meetingwindow/qv_meeting_base_loading.h"
+#include "app/windowbase/qv_meeting_base_loading.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/controls/base_text_field.h"
 #include "app/viewkit/views/my_state_button.h"

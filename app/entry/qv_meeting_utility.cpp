@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/http_request_operation.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/user_defaults.h"

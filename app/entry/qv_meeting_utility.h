@@ -27,7 +27,7 @@
 
 #include "app/bridge/yw_extra_init_param.h"
 #include "app/platform/foundation/geometry.h"
-#include "app/state/meeting_services.h"
+#include "app/meeting/state/meeting_services.h"
 
 namespace platform {
 class HTTPRequestOperation;

@@ -1,6 +1,6 @@
 #include "app/meetingwindow/meeting_region_views.h"
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/toolbar/qv_left_bytes_state.h"
 #include "app/toolbar/qv_left_tool_bar_info.h"

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "app/chat/yw_chat_message_info.h"
+#include "app/records/yw_chat_message_info.h"
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meetingwindow/meeting_share_hooks.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/platform/appkit/view_controller.h"
@@ -16,8 +16,8 @@
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/shell/qv_app_delegate.h"
-#include "app/state/meeting_services.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/meeting_services.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/toolbar/my_menu_helper.h"
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
 #include "app/toolbar/qv_left_tool_bar_view.h"

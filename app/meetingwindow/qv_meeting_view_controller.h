@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/coordinator/meeting_view_events.h"
+#include "app/meeting/coordinator/meeting_view_events.h"
 #include "app/entry/qv_base_login_event.h"
 #include "app/meetingwindow/meeting_region_views.h"
 #include "app/platform/foundation/notification_center.h"

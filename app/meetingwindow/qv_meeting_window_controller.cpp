@@ -7,17 +7,17 @@
 #include <cmath>
 #include <mutex>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meetingwindow/qv_meeting_view_controller.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
-#include "app/panels/base/qv_meeting_base_view.h"
+#include "app/panelbase/qv_meeting_base_view.h"
 #include "app/panels/terminate/qv_meeting_terminate_view.h"
 #include "app/platform/appkit/application.h"
 #include "app/platform/appkit/class_registry.h"
 #include "app/platform/appkit/cursor.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/viewkit/windows/my_meeting_window_controller.h"
 

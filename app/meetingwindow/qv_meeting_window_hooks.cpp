@@ -1,6 +1,6 @@
 #include "app/meetingwindow/qv_meeting_window_hooks.h"
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meetingwindow/qv_meeting_recorder_view.h"
 #include "app/platform/appkit/view.h"
 #include "app/toolbar/qv_left_tool_bar_item_view.h"

@@ -4,7 +4,7 @@
 // meeting). Main thread only.
 #pragma once
 
-#include "app/state/meeting_services.h"
+#include "app/meeting/state/meeting_services.h"
 
 class QVMeetingRecorderView;
 

@@ -4,7 +4,7 @@
 
 #include "app/platform/appkit/animation_context.h"
 #include "app/platform/appkit/window.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/util/value_conversions.h"
 #include "app/viewkit/controls/base_label.h"

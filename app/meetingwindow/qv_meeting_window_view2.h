@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "app/meetingwindow/meeting_region_views.h"
-#include "app/meetingwindow/qv_meeting_base_loading.h"
+#include "app/windowbase/qv_meeting_base_loading.h"
 #include "app/meetingwindow/qv_meeting_full_screen_host.h"
 #include "app/meetingwindow/qv_meeting_recorder_view.h"
 #include "app/platform/drawing/color.h"

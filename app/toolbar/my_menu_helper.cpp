@@ -4,9 +4,9 @@
 
 #include "app/platform/appkit/menu.h"
 #include "app/platform/drawing/font.h"
-#include "app/state/meeting_services.h"
-#include "app/state/qv_meeting_center.h"
-#include "app/state/qv_user_session.h"
+#include "app/meeting/state/meeting_services.h"
+#include "app/meeting/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_user_session.h"
 #include "app/toolbar/toolbar_notifications.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/util/value_conversions.h"

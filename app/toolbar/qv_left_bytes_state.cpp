@@ -2,8 +2,8 @@
 
 #include <QtWidgets/QWidget>
 
-#include "app/coordinator/coordinator_notifications.h"
-#include "app/meetingwindow/reachability/qv_network_reachability.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/reachability/qv_network_reachability.h"
 #include "app/platform/appkit/animation_context.h"
 #include "app/platform/foundation/log.h"
 #include "app/toolbar/qv_left_tool_bar_info.h"

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "app/meetingwindow/reachability/qv_network_reachability.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/reachability/qv_network_reachability.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/toolbar/toolbar_notifications.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/util/value_conversions.h"

@@ -6,7 +6,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
 #include "engine/conference/arm_conf.h"
-#include "engine/selection/key_word.h"
+#include "engine/wordfilter/key_word.h"
 #include "engine/thread/assert_as.h"
 
 namespace {

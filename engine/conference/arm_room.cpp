@@ -7,7 +7,7 @@
 #include "engine/conference/arm_conf.h"
 #include "engine/pdu/room_pdu.h"
 #include "engine/pdu/uc_pdu_base.h"
-#include "engine/selection/hongbao_imp.h"
+#include "engine/gifts/hongbao_imp.h"
 #include "engine/thread/assert_as.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
 #include "engine/conference/simple_conf_wrapper.h"
-#include "engine/selection/upload_service.h"
+#include "engine/upload/upload_service.h"
 #include "engine/thread/assert_as.h"
 
 IUCRoom* CSimpleConfWrapper::Room() const {

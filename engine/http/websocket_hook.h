@@ -1,5 +1,5 @@
 // IWebSocketMaker: how the HTTP manager and the HTTP acceptor make WebSocket transports. The
-// WebSocket layer (engine/net/websocket/) stands above HTTP, whose client makes its handshake;
+// WebSocket layer (engine/http/websocket/) stands above HTTP, whose client makes its handshake;
 // it installs its maker when the program starts. Until then WebSocket connections are refused.
 #pragma once
 

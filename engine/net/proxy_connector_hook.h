@@ -1,5 +1,5 @@
 // The maker of the connector wrapper's type-32 worker (through a proxy). That worker speaks
-// HTTP CONNECT and so stands above the HTTP layer (engine/net/proxy_connector/); it installs
+// HTTP CONNECT and so stands above the HTTP layer (engine/connect/); it installs
 // its maker when the program starts. Until one is installed, type 32 is refused.
 #pragma once
 

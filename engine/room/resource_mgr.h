@@ -13,7 +13,7 @@
 
 #include "engine/conference/meeting.h"
 #include "engine/conference/meeting_session.h"
-#include "engine/sdk/include/corvane_types.h"
+#include "engine/include/corvane_types.h"
 
 class ResourceMgr {
  public:

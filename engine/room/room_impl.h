@@ -26,8 +26,8 @@
 #include "engine/sdk/prvg_strategy.h"
 #include "engine/sdk/room_control.h"
 #include "engine/sdk/room_port.h"
-#include "engine/selection/hongbao.h"
-#include "engine/selection/upload_service.h"
+#include "engine/gifts/hongbao.h"
+#include "engine/upload/upload_service.h"
 
 class CorvaneImpl;
 class UserMgr;

@@ -8,7 +8,7 @@
 // Threads: engine main thread only; the timers fire there.
 #pragma once
 
-#include "engine/sdk/include/corvane_types.h"
+#include "engine/include/corvane_types.h"
 #include "engine/thread/timer_wrapper.h"
 
 class CorvaneImpl;

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "engine/pdu/pdu_records.h"
-#include "engine/sdk/include/user_info.h"
+#include "engine/include/user_info.h"
 
 class PrvgStrategy;
 

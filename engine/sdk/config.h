@@ -17,7 +17,7 @@
 #include "engine/http/http_get_file.h"
 #include "engine/pdu/pdu_records.h"
 #include "engine/sdk/config_features.h"
-#include "engine/sdk/include/extra_init_param.h"
+#include "engine/include/extra_init_param.h"
 #include "engine/sdk/launch_param.h"
 #include "engine/sdk/xml_bounds.h"
 

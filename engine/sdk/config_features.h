@@ -8,7 +8,7 @@
 #include <list>
 #include <string>
 
-#include "engine/sdk/include/corvane_types.h"
+#include "engine/include/corvane_types.h"
 
 // One media file of the configuration's "lod" element.
 struct LiveOnDemandInfo {

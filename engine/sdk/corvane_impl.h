@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sdk/include/routine.h"
+#include "engine/include/routine.h"
 #include "engine/sdk/doc_port.h"
 #include "engine/sdk/room_port.h"
 #include "engine/sdk/web_launch_parser.h"

@@ -1,7 +1,7 @@
 // The operations whose callee (the room or a meeting module) comes with a later layer: each
 // answers failure and says once in the log what is missing.
 #include "engine/sdk/corvane_impl.h"
-#include "engine/sdk/include/corvane.h"
+#include "engine/include/corvane.h"
 
 // slot 18
 BOOL CorvaneImpl::RoomToBackground(BOOL) {

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "engine/sdk/include/corvane_types.h"
-#include "engine/sdk/include/document_records.h"
+#include "engine/include/corvane_types.h"
+#include "engine/include/document_records.h"
 
 class IDocPort {
  public:

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "engine/base/export.h"
-#include "engine/sdk/include/corvane.h"
+#include "engine/include/corvane.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/base/data_package.h"
-#include "engine/sdk/include/corvane_types.h"
+#include "engine/include/corvane_types.h"
 #include "engine/sdk/xml_bounds.h"
 
 class PrvgItem {

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "engine/sdk/include/corvane_types.h"
+#include "engine/include/corvane_types.h"
 
 class IRoomControl {
  public:

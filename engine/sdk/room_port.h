@@ -4,7 +4,7 @@
 // are called on the engine main thread; the facade does not own them.
 #pragma once
 
-#include "engine/sdk/include/user_info.h"
+#include "engine/include/user_info.h"
 
 class CorvaneImpl;
 class IRoomControl;

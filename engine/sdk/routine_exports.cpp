@@ -3,7 +3,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/net/dns_manager.h"
 #include "engine/sdk/corvane_impl.h"
-#include "engine/sdk/include/corvane.h"
+#include "engine/include/corvane.h"
 #include "engine/sdk/singleton.h"
 
 extern "C" {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/sdk/include/corvane_types.h"
+#include "engine/include/corvane_types.h"
 
 class ISettingChannel {
  public:

@@ -7,7 +7,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/sdk/config.h"
 #include "engine/sdk/event_param_reply.h"
-#include "engine/sdk/include/corvane.h"
+#include "engine/include/corvane.h"
 #include "engine/sdk/ini_parser.h"
 #include "engine/sdk/launch_code.h"
 #include "engine/sdk/singleton.h"

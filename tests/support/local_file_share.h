@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/video/mediafile/live_on_demand.h"
+#include "engine/media/mediafile/live_on_demand.h"
 
 namespace corvane_test {
 

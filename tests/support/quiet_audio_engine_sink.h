@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/audio/audio_engine.h"
+#include "engine/media/audio/audio_engine.h"
 
 namespace corvane_test {
 

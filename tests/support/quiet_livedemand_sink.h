@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/video/mediafile/live_demand_interface.h"
+#include "engine/media/mediafile/live_demand_interface.h"
 
 namespace corvane_test {
 

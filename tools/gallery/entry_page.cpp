@@ -2,9 +2,9 @@
 
 #include "app/entry/qv_leave_window_controller.h"
 #include "app/entry/qv_meeting_login_views.h"
-#include "app/meetingwindow/qv_meeting_base_loading.h"
-#include "app/meetingwindow/qv_meeting_window.h"
-#include "app/panels/base/qv_meeting_base_view.h"
+#include "app/windowbase/qv_meeting_base_loading.h"
+#include "app/windowbase/qv_meeting_window.h"
+#include "app/panelbase/qv_meeting_base_view.h"
 #include "tools/gallery/gallery_canvas.h"
 #include "tools/gallery/gallery_window.h"
 

@@ -2,10 +2,10 @@
 
 #include <QtCore/QPointer>
 
-#include "app/coordinator/meeting_banners.h"
+#include "app/meeting/coordinator/meeting_banners.h"
 #include "app/meetingwindow/qv_meeting_recorder_view.h"
 #include "app/platform/drawing/graphics_context.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/resources/my_common_view.h"
 #include "app/viewkit/views/my_state_button.h"
 #include "tools/gallery/gallery_canvas.h"

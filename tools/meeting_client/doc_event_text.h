@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/sdk/include/doc_event.h"
+#include "engine/include/doc_event.h"
 
 namespace corvane_test {
 

@@ -418,11 +418,23 @@ void MeetingHost::Install(CTestConferenceServer& server) {
   server.m_onClosed = [this](Link& link) { Closed(link); };
   m_queues.m_svrId = m_roomId;
   m_queues.Serve(m_channelAll, [this](uint32 dst, const std::string& bytes) { return QueueSend(dst, bytes); });
+  InstallConference(server);
+  server.On(3010, [this](Link& link, CUcPduBase& pdu) { RoomModule(link, pdu); });
+  InstallFiles(server);
+  InstallRoster(server);
+  InstallRelay(server);
+  InstallSessions(server);
+  InstallTokens(server);
+  InstallUserData(server);
+  InstallRoomState(server);
+  InstallUserControl(server);
+}
+
+// Joining and leaving: the conference, its channels, the data link and the room.
+void MeetingHost::InstallConference(CTestConferenceServer& server) {
   server.On(110, [this](Link& link, CUcPduBase& pdu) { Join(link, pdu); });
   server.On(20210, [this](Link& link, CUcPduBase& pdu) { JoinChannel(link, pdu); });
   server.On(20212, [this](Link& link, CUcPduBase& pdu) { LeaveChannel(link, pdu); });
-  server.On(3010, [this](Link& link, CUcPduBase& pdu) { RoomModule(link, pdu); });
-  InstallFiles(server);
   server.On(119, [this](Link& link, CUcPduBase& pdu) {
     auto& rq = static_cast<CUcSvrBindDataChannRqst&>(pdu);
     Member* member = ByNode(rq.GetNodeId());
@@ -444,6 +456,10 @@ void MeetingHost::Install(CTestConferenceServer& server) {
     link.SendBytes(Encode(answer));
   });
   server.On(210, [this](Link& link, CUcPduBase& pdu) { Register(link, pdu); });
+}
+
+// The roster: asked for whole, and a member's own entry changed.
+void MeetingHost::InstallRoster(CTestConferenceServer& server) {
   auto roster = [this](Link& link, CUcPduBase&) {
     Member* member = Registered(link, 233);
     if (!member) return;
@@ -468,6 +484,10 @@ void MeetingHost::Install(CTestConferenceServer& server) {
     }
     SendRoster({Entry(2, *member)});
   });
+}
+
+// Room and session data relayed between members.
+void MeetingHost::InstallRelay(CTestConferenceServer& server) {
   // Relayed bytes name their sender: it must be the member's own user.
   server.On(226, [this](Link& link, CUcPduBase& pdu) {
     auto& d = static_cast<CUcSvrRoomappData&>(pdu);
@@ -482,6 +502,10 @@ void MeetingHost::Install(CTestConferenceServer& server) {
     if (Member* member = InSession(link, d.GetFirstId(), type, 1015))
       Relay(*member, d.GetDstId(), d.GetDataFlag(), type, true);
   });
+}
+
+// Module sessions: created, registered with and left.
+void MeetingHost::InstallSessions(CTestConferenceServer& server) {
   server.On(227, [this](Link& link, CUcPduBase& pdu) {
     auto& rq = static_cast<CUcSvrRoomCreateSessRqst&>(pdu);
     const uint16 type = rq.GetSessionType();
@@ -513,6 +537,10 @@ void MeetingHost::Install(CTestConferenceServer& server) {
     member->sessions.erase(type);
     member->channels.erase(SessionChannel(type));
   });
+}
+
+// Room and session tokens.
+void MeetingHost::InstallTokens(CTestConferenceServer& server) {
   // A token request names its requester, who must be the member itself.
   server.On(254, [this](Link& link, CUcPduBase& pdu) {
     Member* member = Registered(link, 254);
@@ -537,6 +565,10 @@ void MeetingHost::Install(CTestConferenceServer& server) {
     SetToken<CUcSvrSessToken_Rqst, CUcSvrSessToken_Rspn>(link, rq, m_sessionTokens[type], audience,
                                                          SessionChannel(type));
   });
+}
+
+// Room and session user data.
+void MeetingHost::InstallUserData(CTestConferenceServer& server) {
   server.On(257, [this](Link& link, CUcPduBase& pdu) {
     auto& rq = static_cast<CUcSvrRoomUserData_Rqst&>(pdu);
     if (!Registered(link, 257)) return;
@@ -554,6 +586,10 @@ void MeetingHost::Install(CTestConferenceServer& server) {
     for (const auto& [node, m] : m_members)
       if (m.sessions.count(type)) SendTo(m, bytes);
   });
+}
+
+// The room's state that a host or presenter sets: publishing, recording, the lock.
+void MeetingHost::InstallRoomState(CTestConferenceServer& server) {
   server.On(250, [this](Link& link, CUcPduBase& pdu) {
     auto& rq = static_cast<CUcSvrRoomPublish_Rqst&>(pdu);
     Member* member = ByLink(link.Index());
@@ -580,6 +616,10 @@ void MeetingHost::Install(CTestConferenceServer& server) {
     CUcSvrRoomLockRspn answer(rq.GetFirstId(), m_channelAll, rq.GetLock());
     Broadcast(Encode(answer));
   });
+}
+
+// A host's or presenter's control of users: ejection, silencing, roles, rights, status, order.
+void MeetingHost::InstallUserControl(CTestConferenceServer& server) {
   // Ejection: the order goes to the ejected member alone, who then leaves the roster.
   auto eject = [this](Link& link, uint16 type, uint32 ejected) {
     Member* member = ByLink(link.Index());

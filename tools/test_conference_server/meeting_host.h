@@ -187,6 +187,15 @@ class MeetingHost {
   void LeaveChannel(Link& link, CUcPduBase& pdu);
   bool MayJoin(const Member& member, uint32 channel) const;
   void RoomModule(Link& link, CUcPduBase& pdu);
+  // The handlers of Install, one function per message family.
+  void InstallConference(CTestConferenceServer& server);
+  void InstallRoster(CTestConferenceServer& server);
+  void InstallRelay(CTestConferenceServer& server);
+  void InstallSessions(CTestConferenceServer& server);
+  void InstallTokens(CTestConferenceServer& server);
+  void InstallUserData(CTestConferenceServer& server);
+  void InstallRoomState(CTestConferenceServer& server);
+  void InstallUserControl(CTestConferenceServer& server);
   int QueueSend(uint32 dst, const std::string& bytes);
   template <class Rqst, class Rspn>
   void SetToken(Link& link, Rqst& rq, std::map<std::string, Token>& tokens, const std::set<uint32>& audience,

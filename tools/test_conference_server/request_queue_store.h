@@ -76,6 +76,17 @@ class RequestQueueStore {
 
  private:
   void Handle(uint32 sender, CUcRoomModulePduBase& pdu);
+  // One function per family of the messages Handle takes (head: the type and the sender, for
+  // the request log).
+  void CreateQueues(const std::string& head, CUcRoomModulePduBase& pdu);
+  void RegisterQueue(const std::string& head, uint32 sender, CUcRoomModulePduBase& pdu);
+  void RequestEntry(const std::string& head, uint32 sender, CUcRoomModulePduBase& pdu);
+  void CancelOrMoveFirst(const std::string& head, CUcRoomModulePduBase& pdu);
+  void ClearPauseOrResume(const std::string& head, uint32 sender, CUcRoomModulePduBase& pdu);
+  void CancelUsersEntries(const std::string& head, CUcRoomModulePduBase& pdu);
+  void SelectCurrent(const std::string& head, CUcRoomModulePduBase& pdu);
+  void UnselectCurrent(const std::string& head, CUcRoomModulePduBase& pdu);
+  void ConfirmRemoval(const std::string& head, CUcRoomModulePduBase& pdu);
   void AutoSelect(Queue& q);
   Queue* At(int index);
 

@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 
 #include "app/bridge/engine_entry.h"
-#include "engine/sdk/include/corvane.h"
+#include "engine/include/corvane.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "app/bridge/tests/module_recorders.h"
 #include "app/platform/foundation/user_defaults.h"
-#include "engine/sdk/include/video_data_sink.h"
-#include "engine/sdk/include/video_event.h"
+#include "engine/include/video_data_sink.h"
+#include "engine/include/video_event.h"
 #include "tests/support/qt/log_lines.h"
 
 namespace bridge_test {

@@ -3,7 +3,7 @@
 
 #include "app/bridge/yw_converter.h"
 #include "app/bridge/yw_investigation.h"
-#include "app/multimedia/yw_liveod_item.h"
+#include "app/records/yw_liveod_item.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "app/bridge/tests/bridge_fixture.h"
 #include <QtCore/QRegularExpression>
 
-#include "app/chat/yw_chat_message.h"
-#include "app/documents/yw_doc_records.h"
+#include "app/records/yw_chat_message.h"
+#include "app/records/yw_doc_records.h"
 #include "tests/support/qt/log_lines.h"
 
 namespace bridge_test {

@@ -10,7 +10,7 @@
 #include "app/entry/qv_base_login_event.h"
 #include "app/entry/tests/site_stub_peer.h"
 #include "app/platform/foundation/user_defaults.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 #include "tests/support/qt/python_peer.h"
 
 namespace entry_test {

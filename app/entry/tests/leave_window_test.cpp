@@ -6,12 +6,12 @@
 
 #include <memory>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/entry/qv_leave_window_controller.h"
-#include "app/meetingwindow/qv_meeting_window.h"
+#include "app/windowbase/qv_meeting_window.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/run_loop.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/views/tests/views_fixtures.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_platform_clock.h"

@@ -7,13 +7,13 @@
 
 #include <memory>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/entry/qv_login_window_controller.h"
 #include "app/entry/qv_meeting_login_views.h"
 #include "app/platform/appkit/image_view.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/platform/services/credential_store.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/views/tests/views_fixtures.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_platform_clock.h"

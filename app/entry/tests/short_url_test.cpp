@@ -2,7 +2,7 @@
 // the stored and announced link, no retry after an error code and the 3 s retry chain.
 #include <gtest/gtest.h>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/entry/qv_meeting_utility.h"
 #include "app/entry/tests/entry_fixture.h"
 #include "tests/support/qt/log_lines.h"

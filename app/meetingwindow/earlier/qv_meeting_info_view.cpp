@@ -4,11 +4,11 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 
-#include "app/coordinator/coordinator_notifications.h"
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/drawing/color.h"
 #include "app/platform/foundation/notification_center.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/controls/base_text_field.h"
 #include "app/viewkit/resources/base_font.h"
 

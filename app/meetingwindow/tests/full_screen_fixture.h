@@ -14,7 +14,7 @@
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/platform/appkit/animation_context.h"
 #include "app/platform/drawing/color.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/viewkit/views/edge_shadow_view.h"
 
 namespace full_screen_test {

@@ -7,12 +7,12 @@
 
 #include <memory>
 
-#include "app/coordinator/object_answer.h"
+#include "app/meeting/coordinator/object_answer.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/platform/appkit/animation_context.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/notification_center.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/controls/base_label.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_platform_clock.h"

@@ -11,14 +11,14 @@
 
 #include <memory>
 
-#include "app/chat/yw_chat_message_info.h"
+#include "app/records/yw_chat_message_info.h"
 #include "app/meetingwindow/meeting_share_hooks.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/user_defaults.h"
-#include "app/state/qv_user_session.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/qv_user_session.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/toolbar/my_menu_helper.h"
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
 #include "app/toolbar/qv_left_tool_bar_view.h"

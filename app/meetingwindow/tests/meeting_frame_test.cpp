@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "app/meetingwindow/qv_meeting_base_loading.h"
-#include "app/meetingwindow/qv_meeting_window.h"
+#include "app/windowbase/qv_meeting_base_loading.h"
+#include "app/windowbase/qv_meeting_window.h"
 #include "app/platform/appkit/class_registry.h"
 #include "app/platform/drawing/image.h"
 #include "app/viewkit/views/tests/views_fixtures.h"

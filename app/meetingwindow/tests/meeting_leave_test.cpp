@@ -10,13 +10,13 @@
 #include <functional>
 
 #include "app/entry/qv_leave_window_controller.h"
-#include "app/meetingwindow/qv_meeting_base_loading.h"
+#include "app/windowbase/qv_meeting_base_loading.h"
 #include "app/meetingwindow/qv_meeting_view_controller.h"
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/panels/terminate/qv_meeting_terminate_view.h"
 #include "app/panels/windows/qv_panel_window_controller.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/viewkit/windows/my_meeting_window_controller.h"
 #include "tests/support/qt/fake_screens.h"
 

@@ -16,7 +16,7 @@
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/platform/appkit/animation_context.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/viewkit/views/view.h"
 
 namespace {

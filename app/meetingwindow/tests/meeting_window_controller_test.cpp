@@ -7,12 +7,12 @@
 
 #include <memory>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meetingwindow/qv_meeting_view_controller.h"
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/platform/foundation/notification_center.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_platform_clock.h"
 #include "tests/support/qt/fake_screens.h"

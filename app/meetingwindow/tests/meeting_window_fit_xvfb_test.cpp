@@ -13,7 +13,7 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meetingwindow/tests/meeting_window_fixture.h"
 #include "tests/support/qt/event_helpers.h"

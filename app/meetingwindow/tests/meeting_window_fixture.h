@@ -2,9 +2,9 @@
 // window controller made through the coordinator's registry (nullptr when it cannot be made).
 #pragma once
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meetingwindow/qv_meeting_window_controller.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 
 namespace meeting_window_test {
 

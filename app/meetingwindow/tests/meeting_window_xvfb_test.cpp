@@ -8,12 +8,12 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/meetingwindow/tests/meeting_window_fixture.h"
 #include "app/platform/foundation/notification_center.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/window_manager.h"
 

@@ -8,12 +8,12 @@
 
 #include <memory>
 
-#include "app/coordinator/coordinator_notifications.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meetingwindow/qv_meeting_recorder_view.h"
 #include "app/meetingwindow/qv_meeting_window_hooks.h"
 #include "app/platform/appkit/window.h"
-#include "app/state/state_notifications.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/state_notifications.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/views/base_view.h"
 #include "app/viewkit/views/flash_light_view.h"

@@ -1,6 +1,6 @@
 #include "app/panels/about/qv_meeting_about_view.h"
 
-#include "app/meetingwindow/qv_meeting_window.h"
+#include "app/windowbase/qv_meeting_window.h"
 #include "app/shell/bundle_info.h"
 #include "app/viewkit/resources/base_font.h"
 #include "app/viewkit/resources/my_common_view.h"

@@ -7,7 +7,7 @@
 
 #include <QtCore/QPointer>
 
-#include "app/panels/base/qv_meeting_base_view.h"
+#include "app/panelbase/qv_meeting_base_view.h"
 #include "app/viewkit/resources/image_source.h"
 
 class QVMeetingAboutView : public QVMeetingBaseView {

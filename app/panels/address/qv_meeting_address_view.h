@@ -8,7 +8,7 @@
 
 #include <QtCore/QPointer>
 
-#include "app/panels/base/qv_meeting_base_view.h"
+#include "app/panelbase/qv_meeting_base_view.h"
 #include "app/viewkit/controls/base_text_field.h"
 
 class QVMeetingAddressView : public QVMeetingBaseView, public QVTextFieldDelegate {

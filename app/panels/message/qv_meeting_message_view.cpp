@@ -1,7 +1,7 @@
 #include "app/panels/message/qv_meeting_message_view.h"
 
 #include "app/platform/foundation/log.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/util/value_conversions.h"
 #include "app/viewkit/resources/my_common_view.h"
 #include "app/viewkit/resources/text_string_drawing.h"

@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "app/panels/base/qv_meeting_base_view.h"
+#include "app/panelbase/qv_meeting_base_view.h"
 #include "app/platform/appkit/button.h"
 
 class QVMeetingMessageView : public QVMeetingBaseView {

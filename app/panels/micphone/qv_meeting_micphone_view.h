@@ -8,7 +8,7 @@
 
 #include <QtCore/QPointer>
 
-#include "app/panels/base/qv_meeting_base_view.h"
+#include "app/panelbase/qv_meeting_base_view.h"
 #include "app/panels/micphone/qv_level_meter_view.h"
 #include "app/platform/appkit/button.h"
 #include "app/viewkit/controls/pop_up_button.h"

@@ -2,7 +2,7 @@
 
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/platform/foundation/notification_center.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/viewkit/resources/my_common_view.h"
 

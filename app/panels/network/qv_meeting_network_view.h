@@ -11,7 +11,7 @@
 #include <QtCore/QPointer>
 
 #include "app/bridge/yw_user_info.h"
-#include "app/panels/base/qv_meeting_base_view.h"
+#include "app/panelbase/qv_meeting_base_view.h"
 #include "app/platform/appkit/scroll_view.h"
 #include "app/platform/appkit/table_view.h"
 #include "app/viewkit/controls/qv_table_cell_view.h"

@@ -7,7 +7,7 @@
 
 #include <QtCore/QPointer>
 
-#include "app/panels/base/qv_meeting_base_view.h"
+#include "app/panelbase/qv_meeting_base_view.h"
 #include "app/platform/appkit/button.h"
 
 class QVMeetingTerminateView : public QVMeetingBaseView {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/panels/windows/qv_panel_window_controllers.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_platform_clock.h"
 #include "tests/support/qt/fake_screens.h"

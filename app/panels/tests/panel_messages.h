@@ -4,7 +4,7 @@
 
 #include <QtCore/QStringList>
 
-#include "app/panels/base/qv_meeting_base_view.h"
+#include "app/panelbase/qv_meeting_base_view.h"
 #include "app/viewkit/windows/dismiss_alert_controller.h"
 
 inline QStringList panelMessages(const QVMeetingBaseView* panel) {

@@ -1,8 +1,8 @@
 #include "app/panels/windows/qv_panel_window_controllers.h"
 
-#include "app/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/entry/entry_window_support.h"
-#include "app/meetingwindow/qv_meeting_window.h"
+#include "app/windowbase/qv_meeting_window.h"
 #include "app/panels/about/qv_meeting_about_view.h"
 #include "app/panels/address/qv_meeting_address_view.h"
 #include "app/panels/message/qv_meeting_message_view.h"

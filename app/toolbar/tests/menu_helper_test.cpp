@@ -5,8 +5,8 @@
 
 #include "app/platform/appkit/menu.h"
 #include "app/platform/foundation/user_defaults.h"
-#include "app/state/qv_user_session.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/qv_user_session.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/toolbar/my_menu_helper.h"
 #include "app/toolbar/toolbar_notifications.h"
 #include "app/viewkit/controls/base_label.h"

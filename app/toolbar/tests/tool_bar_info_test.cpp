@@ -3,7 +3,7 @@
 // that the item views reload on.
 #include <gtest/gtest.h>
 
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/toolbar/qv_left_tool_bar_info.h"
 #include "app/toolbar/toolbar_notifications.h"
 

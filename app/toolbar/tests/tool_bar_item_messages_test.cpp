@@ -7,7 +7,7 @@
 
 #include "app/platform/appkit/popover.h"
 #include "app/platform/appkit/window.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
 #include "app/viewkit/resources/meeting_window_notifications.h"
 #include "app/viewkit/views/base_button.h"

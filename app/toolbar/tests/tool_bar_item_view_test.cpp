@@ -9,7 +9,7 @@
 
 #include "app/platform/appkit/progress_indicator.h"
 #include "app/platform/appkit/window.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/toolbar/qv_left_tool_bar_info.h"
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
 #include "app/toolbar/toolbar_notifications.h"

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "app/platform/appkit/window.h"
-#include "app/state/qv_user_session.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/qv_user_session.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
 #include "app/toolbar/qv_left_tool_bar_view.h"
 #include "app/viewkit/views/base_button.h"

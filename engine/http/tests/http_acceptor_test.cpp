@@ -12,7 +12,7 @@
 
 #include "engine/http/tests/http_test_sink.h"
 #include "engine/http/tests/web_peers.h"
-#include "engine/net/websocket/websocket_transport.h"
+#include "engine/http/websocket/websocket_transport.h"
 #include "tests/support/log_capture.h"
 
 using namespace corvane_test;

@@ -36,7 +36,7 @@
 #include "engine/modules/base/module_base.h"
 #include "engine/modules/doc/file_handle_mgr.h"
 #include "engine/room/module_features.h"
-#include "engine/sdk/include/document_records.h"
+#include "engine/include/document_records.h"
 #include "engine/thread/timer_wrapper.h"
 
 // Page content of an upload that could not be handed to the cache yet; owns data.

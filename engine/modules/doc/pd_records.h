@@ -14,7 +14,7 @@
 #include "engine/base/data_package.h"
 #include "engine/modules/doc/doc_fields.h"
 #include "engine/room/pdu_base.h"
-#include "engine/sdk/include/document_records.h"
+#include "engine/include/document_records.h"
 
 enum : uint16 {
   PDU_TYPE_PD_DOC = 513,

@@ -9,10 +9,10 @@
 #include <functional>
 #include <string>
 
-#include "engine/sdk/include/chat_event.h"
-#include "engine/sdk/include/hongbao_event.h"
-#include "engine/sdk/include/medal_praise_event.h"
-#include "engine/sdk/include/room_event.h"
+#include "engine/include/chat_event.h"
+#include "engine/include/hongbao_event.h"
+#include "engine/include/medal_praise_event.h"
+#include "engine/include/room_event.h"
 
 namespace corvane_test {
 

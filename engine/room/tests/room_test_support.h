@@ -13,8 +13,8 @@
 #include "engine/sdk/corvane_impl.h"
 #include "engine/sdk/room_port.h"
 #include "engine/sdk/singleton.h"
-#include "engine/selection/hongbao.h"
-#include "engine/selection/upload_service.h"
+#include "engine/gifts/hongbao.h"
+#include "engine/upload/upload_service.h"
 #include "engine/sdk/tests/sdk_test_support.h"
 #include "engine/thread/thread_manager.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/sdk/config.h"
 #include "engine/sdk/corvane_impl.h"
-#include "engine/sdk/include/corvane.h"
+#include "engine/include/corvane.h"
 #include "engine/sdk/ini_parser.h"
 #include "engine/sdk/singleton.h"
 #include "engine/sdk/tests/sdk_test_support.h"

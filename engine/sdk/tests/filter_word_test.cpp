@@ -2,8 +2,8 @@
 // until the list is in, and is masked from then on.
 #include <gtest/gtest.h>
 
-#include "engine/sdk/include/corvane.h"
-#include "engine/selection/key_word.h"
+#include "engine/include/corvane.h"
+#include "engine/wordfilter/key_word.h"
 
 namespace {
 

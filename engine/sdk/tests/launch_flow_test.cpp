@@ -16,7 +16,7 @@
 #include "engine/http/tls_context.h"
 #include "engine/sdk/config.h"
 #include "engine/sdk/corvane_impl.h"
-#include "engine/sdk/include/corvane.h"
+#include "engine/include/corvane.h"
 #include "engine/sdk/launch_code.h"
 #include "engine/sdk/singleton.h"
 #include "engine/sdk/tests/sdk_test_support.h"

@@ -3,7 +3,7 @@
 // which share the lead byte 0xED, and four-byte emoji stay.
 #include <gtest/gtest.h>
 
-#include "engine/sdk/include/corvane.h"
+#include "engine/include/corvane.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sdk/include/room_event.h"
+#include "engine/include/room_event.h"
 #include "engine/sdk/prvg_strategy.h"
 #include "engine/sdk/room_port.h"
 #include "engine/sdk/setting_channel.h"

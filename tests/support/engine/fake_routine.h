@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/bridge/engine_entry.h"
-#include "engine/sdk/include/routine.h"
+#include "engine/include/routine.h"
 
 namespace fake_engine {
 

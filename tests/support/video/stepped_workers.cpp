@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/video/engine/video_worker.h"
+#include "engine/media/video/video_worker.h"
 
 namespace corvane_test {
 namespace {

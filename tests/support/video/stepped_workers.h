@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "engine/video/av_thread_task.h"
+#include "engine/media/kernel/av_thread_task.h"
 
 namespace corvane_test {
 

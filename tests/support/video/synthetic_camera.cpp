@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "engine/audio/av_util.h"
+#include "engine/media/audio/av_util.h"
 #include "engine/base/data_package.h"
 #include "tests/support/video/pre_encoded_source.h"
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/video/engine/video_engine_types.h"
+#include "engine/media/video/video_engine_types.h"
 
 namespace corvane_test {
 

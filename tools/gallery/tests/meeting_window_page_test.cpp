@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/coordinator/meeting_banners.h"
+#include "app/meeting/coordinator/meeting_banners.h"
 #include "app/viewkit/views/my_state_button.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_platform_clock.h"

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "app/coordinator/coordinator_notifications.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meetingwindow/earlier/qv_meeting_info_view.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 
 namespace meeting_test {
 namespace {

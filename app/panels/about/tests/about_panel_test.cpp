@@ -7,11 +7,11 @@
 #include <QtTest/QTest>
 
 #include "app/panels/tests/panel_fixture.h"
-#include "app/meetingwindow/qv_meeting_window.h"
+#include "app/windowbase/qv_meeting_window.h"
 #include "app/panels/about/qv_meeting_about_view.h"
 #include "app/panels/windows/qv_panel_window_controllers.h"
 #include "app/shell/bundle_info.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/resources/image_source.h"
 #include "app/viewkit/views/tests/views_fixtures.h"
 #include "tests/support/qt/event_helpers.h"

@@ -10,7 +10,7 @@
 #include "app/panels/tests/panel_messages.h"
 #include "app/panels/windows/qv_panel_window_controllers.h"
 #include "app/platform/foundation/user_defaults.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/views/tests/views_fixtures.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_platform_clock.h"

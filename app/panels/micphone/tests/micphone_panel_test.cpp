@@ -8,7 +8,7 @@
 #include "app/panels/tests/panel_fixture.h"
 #include "app/panels/micphone/qv_meeting_micphone_view.h"
 #include "app/panels/windows/qv_panel_window_controllers.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/views/tests/views_fixtures.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_platform_clock.h"

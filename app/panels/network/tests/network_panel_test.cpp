@@ -6,7 +6,7 @@
 #include "app/panels/tests/panel_messages.h"
 #include "app/panels/network/qv_meeting_network_view.h"
 #include "app/panels/windows/qv_panel_window_controllers.h"
-#include "app/state/tests/meeting_fixture.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/viewkit/views/tests/views_fixtures.h"
 #include "tests/support/qt/fake_screens.h"
 #include "tests/support/qt/golden.h"

@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "app/panels/tests/panel_fixture.h"
-#include "app/meetingwindow/qv_meeting_window.h"
+#include "app/windowbase/qv_meeting_window.h"
 #include "app/panels/terminate/qv_meeting_terminate_view.h"
 #include "app/panels/windows/qv_panel_window_controllers.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/run_loop.h"
-#include "app/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/views/tests/views_fixtures.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_platform_clock.h"

@@ -16,7 +16,7 @@
 #include "engine/modules/base/module_registration.h"
 #include "engine/room/tests/room_test_support.h"
 #include "engine/sdk/config.h"
-#include "engine/sdk/include/corvane.h"
+#include "engine/include/corvane.h"
 #include "engine/sdk/singleton.h"
 #include "engine/selection/tests/selection_test_support.h"
 #include "tools/test_conference_server/file_block_store.h"

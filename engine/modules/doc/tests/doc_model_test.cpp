@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/sdk/include/document_records.h"
+#include "engine/include/document_records.h"
 
 namespace corvane_test {
 namespace {

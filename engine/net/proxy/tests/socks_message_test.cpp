@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/net/proxy_connector/socks_message.h"
+#include "engine/connect/socks_message.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/base/data_package.h"
-#include "engine/selection/net_stream.h"
+#include "engine/tpstream/net_stream.h"
 #include "engine/thread/heart_beat.h"
 #include "tests/support/spin_until.h"
 

@@ -1,4 +1,4 @@
-// Built with engine/sdk/include as its only project include folder, as the application's build
+// Built with engine/include as its only project include folder, as the application's build
 // sees the engine: the public headers must stand on their own.
 #include "corvane.h"
 #include "video_data_sink.h"

@@ -1,0 +1,91 @@
+#include "app/meeting/coordinator/attendee_state_file.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QSaveFile>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/platform/foundation/log.h"
+#include "app/platform/foundation/notification_center.h"
+#include "app/meeting/state/qv_meeting_center.h"
+#include "app/meeting/state/state_notifications.h"
+
+namespace {
+
+constexpr char kVariable[] = "PELTRIX_TEST_STATE_FILE";
+
+// The notifications after which the attendee data may have changed.
+constexpr const char* kObserved[] = {
+    QVNotif::broadcastManager_didReceiveJoinResultSuccess_selfUserID_,
+    QVNotif::broadcastManager_didSelfLeaveBroadcastFor_,
+    QVNotif::broadcastManager_didReceiveOtherUser_,
+    QVNotif::broadcastManager_didUpdateUserInfo_updateFlag_,
+    QVNotif::broadcastManager_didLoseOtherUser_,
+};
+
+std::unique_ptr<QVAttendeeStateFile>& installed() {
+  static std::unique_ptr<QVAttendeeStateFile> observer;
+  return observer;
+}
+
+}  // namespace
+
+QVAttendeeStateFile::QVAttendeeStateFile(QString path) : path_(std::move(path)) {
+  platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+  for (const char* name : kObserved) center.addObserver(this, &QVAttendeeStateFile::changed, QString::fromLatin1(name));
+}
+
+QVAttendeeStateFile::~QVAttendeeStateFile() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+
+void QVAttendeeStateFile::installFromEnvironment() {
+  const QString path = qEnvironmentVariable(kVariable);
+  installed().reset();
+  if (!path.isEmpty()) installed() = std::make_unique<QVAttendeeStateFile>(path);
+}
+
+void QVAttendeeStateFile::changed(const platform::Notification& n) {
+  // The departure is posted while the departing session is still in the table.
+  int64_t leaving = 0;
+  if (n.name == QLatin1String(QVNotif::broadcastManager_didLoseOtherUser_))
+    leaving = n.object.toMap().value(QStringLiteral("loseUserID")).toLongLong();
+  write(leaving);
+}
+
+QByteArray QVAttendeeStateFile::attendeeData(int64_t leavingUserID) {
+  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  std::vector<QVUserSessionPtr> present;
+  for (const QString& key : center->activeUserList().keys()) {
+    const QVUserSessionPtr session = center->activeUserSessions().value(key);
+    if (session && session->userID() != leavingUserID) present.push_back(session);
+  }
+  // The table is keyed by decimal text, whose order is not the numbers' order.
+  std::sort(present.begin(), present.end(),
+            [](const QVUserSessionPtr& a, const QVUserSessionPtr& b) { return a->userID() < b->userID(); });
+  QJsonArray participants;
+  for (const QVUserSessionPtr& session : present) {
+    const YWUserInfoPtr& info = session->userInfo();
+    participants.append(QJsonObject{{QStringLiteral("userID"), qint64(session->userID())},
+                                    {QStringLiteral("userName"), session->userName()},
+                                    {QStringLiteral("role"), qint64(info ? info->role : 0)}});
+  }
+  const QJsonObject data{{QStringLiteral("myUserID"), qint64(center->myUserID())},
+                         {QStringLiteral("participants"), participants}};
+  return QJsonDocument(data).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool QVAttendeeStateFile::write(int64_t leavingUserID) {
+  // QSaveFile writes beside the target and renames it into place on commit.
+  QSaveFile out(path_);
+  const QByteArray text = attendeeData(leavingUserID);
+  const bool written = out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
+  if (!written && !warned_) {
+    warned_ = true;
+    platform::log(QStringLiteral("attendee state file not written: %1").arg(out.errorString()));
+  }
+  return written;
+}

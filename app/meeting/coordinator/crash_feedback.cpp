@@ -1,0 +1,197 @@
+// The crash-report feedback flow: the question at start, the archive upload, the message upload
+// that links it, and the silent retries every 60 s after a failure.
+#include <QtCore/QFileInfo>
+
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/platform/foundation/log.h"
+#include "app/platform/foundation/notification_center.h"
+#include "app/platform/foundation/run_loop.h"
+#include "app/platform/foundation/user_defaults.h"
+#include "app/shell/qv_feedback_manager.h"
+#include "app/shell/qv_upload_request_info.h"
+#include "app/meeting/state/qv_meeting_center.h"
+
+namespace {
+
+constexpr char kCrashFileKey[] = "crashFile";
+constexpr double kRetryDelay_s = 60.0;
+
+bool archiveExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+bool reachable() { return QVMeetingCenter::sharedInstance()->isMeetingReach(); }
+
+qint64 portOr(qint64 port, qint64 fallback) { return port <= 0 || port > 65535 ? fallback : port; }
+
+// The file ID of an upload notification's entry; empty when it carries none.
+QString resourceIDOf(const platform::Notification& note) {
+  const QVariantMap info = note.object.toMap().value(QStringLiteral("uploadInfo")).toMap();
+  return info.value(QStringLiteral("resourceID")).toString();
+}
+
+}  // namespace
+
+void QVMeetingDelegate::feedbackAlert(bool warning, const QString& informative) {
+  if (!isCanShowFeedbackAlert_) return;
+  if (warning) {
+    showWindowAlertSheetWarning(QStringLiteral("温馨提示"), informative, {QStringLiteral("确认")}, {}, nullptr, false);
+  } else {
+    showWindowAlertSheetMessage(QStringLiteral("温馨提示"), informative, {QStringLiteral("确认")}, {}, nullptr, false);
+  }
+}
+
+void QVMeetingDelegate::checkIfNeedUploadFeedbackDiagnosForCrashFile() {
+  registerFeedbackNotification();
+  const QString path = platform::UserDefaults::standardUserDefaults().stringForKey(QString::fromLatin1(kCrashFileKey));
+  if (path.isEmpty()) return;
+  QPointer<QVMeetingDelegate> weak(this);
+  showWindowAlertSheetMessage(QStringLiteral("系统监测到应用程序上次异常退出，为了尽快解决问题，改进产品质量"),
+                              QStringLiteral("马上将问题反馈给我们？"),
+                              {QStringLiteral("立即反馈"), QStringLiteral("下次再说")},
+                              [weak, path](qint64 code) {
+                                platform::log(QStringLiteral("returnCode: %1").arg(code));
+                                if (weak == nullptr) return;
+                                if (code == -1000) {
+                                  weak->testNewUploadDiagnosisInfo(path);
+                                } else if (code == -1001) {
+                                  weak->cleanNewUploadDiagnosisInfo(path);
+                                }
+                              },
+                              nullptr, false);
+}
+
+void QVMeetingDelegate::registerFeedbackNotification() {
+  platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+  unregisterFeedbackNotification();  // observing twice would upload the message twice
+  center.addObserver(this, &QVMeetingDelegate::feedbackDidUploadSuccess, QString::fromLatin1(QVNotif::uploadSuccess));
+  center.addObserver(this, &QVMeetingDelegate::feedbackDidUploadFailure, QString::fromLatin1(QVNotif::uploadFailure));
+  center.addObserver(this, &QVMeetingDelegate::feedbackDidUploadProgress,
+                     QString::fromLatin1(QVNotif::uploadProgress));
+}
+
+void QVMeetingDelegate::unregisterFeedbackNotification() {
+  platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+  for (const char* name : {QVNotif::uploadSuccess, QVNotif::uploadFailure, QVNotif::uploadProgress}) {
+    center.removeObserver(this, QString::fromLatin1(name));
+  }
+}
+
+void QVMeetingDelegate::testNewUploadDiagnosisInfo(const QString& path) {
+  isCanShowFeedbackAlert_ = true;
+  if (archiveExists(path)) realSubmitToFeedbackFile(path, true);
+}
+
+void QVMeetingDelegate::autoTestNewUploadDiagnosisInfo(const QString& path) {
+  if (!reachable()) {
+    retestNewUploadDiagnosisInfo(path);
+    return;
+  }
+  isCanShowFeedbackAlert_ = false;
+  if (archiveExists(path)) realSubmitToFeedbackFile(currentUploadString_, false);
+}
+
+void QVMeetingDelegate::retestNewUploadDiagnosisInfo(const QString& path) {
+  QPointer<QVMeetingDelegate> weak(this);
+  if (feedbackRetry_) feedbackRetry_->invalidate();
+  feedbackRetry_ = platform::Timer::scheduledTimer(kRetryDelay_s, false, [weak, path](platform::Timer&) {
+    if (weak == nullptr) return;
+    weak->feedbackRetry_.reset();
+    weak->autoTestNewUploadDiagnosisInfo(path);
+  });
+}
+
+bool QVMeetingDelegate::hasFeedbackRetry() const { return feedbackRetry_ != nullptr && feedbackRetry_->isValid(); }
+
+void QVMeetingDelegate::cleanNewUploadDiagnosisInfo(const QString&) {
+  platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+  defaults.removeObjectForKey(QString::fromLatin1(kCrashFileKey));
+  defaults.synchronize();
+}
+
+void QVMeetingDelegate::realSubmitToFeedbackFile(const QString& path, bool) {
+  if (!archiveExists(path)) {
+    feedbackAlert(true, QStringLiteral("崩溃日志文件发送校验出错，请先检查反馈内容"));
+    return;
+  }
+  QVFeedbackManager* manager = QVFeedbackManager::sharedInstance();
+  const QString host = manager->feedbackFileUrl();
+  if (host.isEmpty()) {
+    feedbackAlert(true, QStringLiteral("崩溃日志反馈环境出错，提交网址信息为空"));
+    return;
+  }
+  const qint64 port = portOr(manager->feedbackFilePort(), 8080);
+  const QString file_id = QVFeedbackManager::fileIDWithFile(path);
+  const std::optional<QByteArray> bytes = QVFeedbackManager::dataWithContentsOfFile(path);
+  if (!bytes.has_value() || bytes->isEmpty()) {
+    feedbackAlert(true, QStringLiteral("崩溃日志文件内容不能为空，请先检查反馈内容"));
+    return;
+  }
+  const std::unique_ptr<QVUploadRequestInfo> request =
+      QVUploadRequestInfo::requestWithHost(host, QString::number(port), QStringLiteral("1"), file_id, *bytes,
+                                           QVUploadRequestInfo::sharedUploadConstant());
+  const QString link = request->getHttpDownloadURL(QFileInfo(path).suffix());
+  platform::log(QStringLiteral("upload:\n%1").arg(request->getHttpUploadURL()));
+  platform::log(QStringLiteral("download:\n%1").arg(link));
+  if (manager->uploadWithFileData(*bytes, file_id, host, port)) {
+    currentUploadString_ = path;
+    currentUploadID_ = file_id;
+    currentUploadLinkUrl_ = link;
+    platform::log(QStringLiteral("崩溃日志文件数据上传开始..."));
+    return;
+  }
+  currentUploadID_.clear();
+  feedbackAlert(true, QStringLiteral("崩溃日志文件信息上传失败，请检查后重试"));
+  if (!reachable()) retestNewUploadDiagnosisInfo(currentUploadString_);
+}
+
+void QVMeetingDelegate::realSubmitToFeedbackCheckUrl(bool) {
+  if (currentUploadString_.isEmpty()) return;
+  QVFeedbackManager* manager = QVFeedbackManager::sharedInstance();
+  const QString host = manager->feedbackUrl();
+  if (host.isEmpty()) {
+    feedbackAlert(true, QStringLiteral("崩溃日志反馈环境出错，提交网址信息为空"));
+    return;
+  }
+  const qint64 port = portOr(manager->feedbackPort(), 8888);
+  const QString info_id = QStringLiteral("iOS_Diagnosis_") + QVFeedbackManager::uuidIDTimeString();
+  const QByteArray body =
+      QVFeedbackManager::jsonStringWithMessage(QFileInfo(currentUploadString_).fileName(), currentUploadLinkUrl_)
+          .toUtf8();
+  if (body.isEmpty()) {
+    feedbackAlert(true, QStringLiteral("崩溃日志文件信息不能为空，请先检查反馈内容"));
+    return;
+  }
+  const std::unique_ptr<QVUploadRequestInfo> request =
+      QVUploadRequestInfo::requestWithHost(host, QString::number(port), QStringLiteral("1"), info_id, body,
+                                           QVUploadRequestInfo::sharedUploadConstant());
+  platform::log(QStringLiteral("info upload:\n%1").arg(request->getHttpUploadURL()));
+  platform::log(QStringLiteral("info download:\n%1").arg(request->getHttpDownloadURL(QStringLiteral("txt"))));
+  if (manager->uploadWithFileData(body, info_id, host, port, QStringLiteral("application/json;charset=UTF-8"))) {
+    currentUploadInfoID_ = info_id;
+    platform::log(QStringLiteral("崩溃日志文件信息连接上传开始..."));
+    return;
+  }
+  currentUploadInfoID_.clear();
+  feedbackAlert(true, QStringLiteral("崩溃日志文件信息上传失败，请检查后重试"));
+}
+
+void QVMeetingDelegate::feedbackDidUploadSuccess(const platform::Notification& note) {
+  const QString id = resourceIDOf(note);
+  if (id.isEmpty()) return;
+  if (id == currentUploadID_) {
+    realSubmitToFeedbackCheckUrl();
+  } else if (id == currentUploadInfoID_) {
+    platform::log(QStringLiteral("崩溃日志文件上传成功，感谢您的支持"));
+    feedbackAlert(false, QStringLiteral("崩溃日志文件上传成功，感谢您的支持"));
+    cleanNewUploadDiagnosisInfo(currentUploadString_);
+  }
+}
+
+void QVMeetingDelegate::feedbackDidUploadFailure(const platform::Notification& note) {
+  const QString id = resourceIDOf(note);
+  if (id.isEmpty() || (id != currentUploadID_ && id != currentUploadInfoID_)) return;
+  platform::log(QStringLiteral("崩溃日志文件上传失败，请检查后重试"));
+  if (!reachable()) feedbackAlert(true, QStringLiteral("崩溃日志文件上传失败，稍后将重试"));
+  retestNewUploadDiagnosisInfo(currentUploadString_);
+}
+
+void QVMeetingDelegate::feedbackDidUploadProgress(const platform::Notification&) {}

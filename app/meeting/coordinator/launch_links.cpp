@@ -1,0 +1,157 @@
+// Launch links: "kavrin://" followed by the launch code, from the URL event (a second start of
+// the program or the desktop's scheme handler), from "launchCode" or from the last launch
+// argument. Logs name a link's scheme and length only: the code holds the user's code.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+
+#include <atomic>
+#include <cstdio>
+
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/platform/appkit/window.h"
+#include "app/platform/foundation/log.h"
+#include "app/meeting/state/qv_meeting_center.h"
+#include "app/util/qv_dispatch_queue.h"
+#include "app/util/qv_dispatch_thread_help.h"
+
+namespace {
+
+std::atomic<bool> g_handler_installed{false};
+
+QString linkShape(const QString& text) {
+  const qsizetype colon = text.indexOf(QLatin1Char(':'));
+  const QString scheme = colon > 0 && colon < 16 ? text.left(colon) : QStringLiteral("-");
+  return QStringLiteral("scheme %1, %2 characters").arg(scheme).arg(text.size());
+}
+
+}  // namespace
+
+void QVMeetingDelegate::installAppleEventManagerURLSchemes() {
+  if (g_handler_installed.exchange(true)) return;
+  platform::log(QStringLiteral("launch link handler installed"));
+}
+
+void QVMeetingDelegate::uninstallAppleEventManagerURLSchemes() {
+  if (!g_handler_installed.exchange(false)) return;
+  platform::log(QStringLiteral("launch link handler removed"));
+}
+
+bool QVMeetingDelegate::isAppleEventManagerURLSchemesInstalled() { return g_handler_installed.load(); }
+
+std::optional<QString> QVMeetingDelegate::launchParameterOf(const QString& text) {
+  if (text.isNull()) return std::nullopt;
+  return text.split(QStringLiteral("//")).last();
+}
+
+bool QVMeetingDelegate::handleURLEvent(const QString& directObject) {
+  if (!isAppleEventManagerURLSchemesInstalled()) return false;
+  platform::log(QStringLiteral("handleURLEvent == %1").arg(linkShape(directObject)));
+  const std::optional<QString> parameter = launchParameterOf(directObject);
+  if (!parameter.has_value()) return true;
+  if (firstURLSchemes_.isNull()) {
+    isFirstURLSchemes_ = true;
+    firstURLSchemes_ = directObject;
+  }
+  platform::log(QStringLiteral("event param: %1").arg(linkShape(*parameter)));
+  actionAppleEventManagerURLSchemes(*parameter);
+  return true;
+}
+
+void QVMeetingDelegate::checkAppleEventManagerURLSchemes(const QVariant&) {
+  installAppleEventManagerURLSchemes();
+  myAppleEventManagerURLSchemes();
+  // No event is being handled at start-up on this platform: its property-data text is nil, so
+  // the stored first link comes next, then the last argument.
+  if (!firstURLSchemes_.isNull()) {
+    if (const std::optional<QString> parameter = launchParameterOf(firstURLSchemes_)) {
+      platform::log(QStringLiteral("current param: %1").arg(linkShape(*parameter)));
+      actionAppleEventManagerURLSchemes(*parameter);
+    }
+    return;
+  }
+  const QStringList arguments = launchArguments_.value_or(QCoreApplication::arguments());
+  if (arguments.isEmpty()) return;
+  const QString last = arguments.last();
+  if (!last.startsWith(QLatin1String("kavrin://"))) return;
+  platform::log(QStringLiteral("arguments param: %1").arg(linkShape(last)));
+  actionAppleEventManagerURLSchemes(*launchParameterOf(last));
+}
+
+std::optional<QString> QVMeetingDelegate::myAppleEventManagerURLSchemes(const QVariant&) {
+  // The desktop's handler of the scheme, as xdg-mime names it; a miss says why in this
+  // platform's words.
+  const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+  if (tool.isEmpty()) {
+    std::fprintf(stderr, "kavrin link handler: xdg-mime not found\n");
+    return std::nullopt;
+  }
+  QProcess query;
+  query.start(tool, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/kavrin")});
+  if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
+    query.kill();
+    query.waitForFinished(1000);
+    std::fprintf(stderr, "kavrin link handler: xdg-mime query failed (exit %d)\n", query.exitCode());
+    return std::nullopt;
+  }
+  const QString desktop = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+  if (desktop.isEmpty()) {
+    std::fprintf(stderr, "kavrin link handler: none registered (scripts/install-desktop.sh registers one)\n");
+    return std::nullopt;
+  }
+  const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktop);
+  const QString answer = path.isEmpty() ? desktop : path;
+  platform::log(QStringLiteral("\nschemesURL: %1").arg(answer));
+  return answer;
+}
+
+void QVMeetingDelegate::actionAppleEventManagerURLSchemes(const QString& parameter) {
+  // The meeting window's controller comes with a later subsystem: the windows count as created
+  // once the start-up made them, registered or not.
+  if (meetingWindowController_ == nullptr && !meetingWindowsCreated_) return;
+  if (!parameter.isEmpty() && (launcherState_ & QVLauncherStateURLSchemes) == 0) {
+    launcherState_ |= QVLauncherStateURLSchemes;
+  }
+  invokeAppleEventManagerURLSchemesByJoinCode(parameter);
+}
+
+bool QVMeetingDelegate::invokeAppleEventManagerURLSchemesByJoinCode(const QString& parameter) {
+  QPointer<QVMeetingDelegate> weak(this);
+  std::shared_ptr<bool> flag = launchDecisionFlag_;
+  queue([weak, flag, parameter] {
+    QVMeetingDelegate* self = weak.data();
+    if (self == nullptr) return;
+    if (!self->isMeetingBusy()) {
+      if (parameter.isEmpty()) return;
+      *flag = true;
+      QVDispatchThreadHelp::sharedInstance()->postNotificationOnMainThread(
+          QStringLiteral("invokeAppleEventManagerURLSchemesByJoinCode:"), QVariantMap{{"launcherCode", parameter}},
+          {}, false);
+      self->myTestAppleEventManagerURLSchemesByJoinCode(parameter);
+      return;
+    }
+    std::optional<QVariantMap> decoded;
+    if (self->launcherDecoder_) decoded = self->launcherDecoder_(parameter);
+    const QVariant user_code = decoded.has_value() ? decoded->value(QStringLiteral("userCode")) : QVariant();
+    if (user_code.isValid() && !user_code.isNull() && user_code.toString() == self->URLSchemesUserCode_) {
+      self->showMainWindowAlertWarningNew(QStringLiteral("接收到网页启动信息，是否为当前会议信息"));
+    } else {
+      self->showMainWindowAlertWarningNew(QStringLiteral("接收到网页启动信息，请退出当前会议后再重试"));
+    }
+  });
+  return *flag;
+}
+
+bool QVMeetingDelegate::myTestAppleEventManagerURLSchemesByJoinCode(const QString& parameter) {
+  if (parameter.isEmpty()) return false;
+  if (QVMeetingCenter::sharedInstance()->myUserID() != 0) {
+    platform::Window* window = meetingWindowController_ != nullptr ? meetingWindowController_->window() : nullptr;
+    if (window != nullptr) window->makeKeyAndOrderFront();
+    showWindowAlertModelMessage(QStringLiteral("温馨提示"), QStringLiteral("网络会议已经入会成功"),
+                                {QStringLiteral("确定")}, {}, window);
+    return false;
+  }
+  showLoginWindowViewController(false);
+  if (launcherLogin_) launcherLogin_(loginBaseViewController(), parameter);
+  return true;
+}

@@ -1,0 +1,200 @@
+// The room keys' reactions, the recording status, and raised hands.
+#include <gtest/gtest.h>
+
+#include "app/meeting/state/tests/meeting_fixture.h"
+
+namespace meeting_test {
+namespace {
+
+class RoomKeys : public MeetingTest {
+ protected:
+  void meAs(int64_t role) {
+    center()->cleanAllSessivoInfoWhenLeaveSelf();
+    joinAs(5);
+    arrive(user(5, QStringLiteral("Me"), role, kHasMic | kMicOpen));
+    fake().clearCalls();
+    journal.clear();
+  }
+  // Delivers a key as the coordinator does and answers the banners it queued.
+  QStringList deliver(const char* key, int64_t value) {
+    journal.clear();
+    coordinator()->didReceiveBroadcastInfoKey(manager(), QString::fromLatin1(key), value);
+    drain();
+    return journal.filter(QStringLiteral("banner"));
+  }
+};
+
+TEST_F(RoomKeys, ChatSwitchesNewAndRepeated) {
+  meAs(0);
+  EXPECT_EQ(deliver("room.enable.public.chat", 1), QStringList());
+  EXPECT_EQ(deliver("room.enable.public.chat", 0), QStringList{"banner 主持人已禁止群聊"});
+  EXPECT_EQ(deliver("room.enable.public.chat", 1), QStringList{"banner 主持人已启用群聊"});
+  EXPECT_EQ(deliver("room.enable.private.chat", 0), QStringList{"banner 主持人已禁止私聊"});
+  EXPECT_EQ(deliver("room.enable.private.chat", 2), QStringList{"banner 主持人已启用私聊"});
+  EXPECT_EQ(center()->broadcastKeyValues().value(QStringLiteral("room.enable.private.chat")), QStringLiteral("2"));
+}
+
+TEST_F(RoomKeys, TheLockForHostsAndAttendees) {
+  meAs(0);
+  EXPECT_EQ(deliver("room.lock", 1), QStringList());
+  EXPECT_EQ(center()->broadcastLocked(), 1);
+  meAs(1);
+  EXPECT_EQ(deliver("room.lock", 1), QStringList{"banner 主持人已打开会议锁定"});
+  EXPECT_EQ(deliver("room.lock", 0), QStringList{"banner 主持人已关闭会议锁定"});
+  // Entered with the host code: only the key's first delivery.
+  meAs(0);
+  center()->loginInfoDictionary().insert(QStringLiteral("hPcode"), QStringLiteral("777"));
+  credentials->setSecret(QStringLiteral("testLoginPassword"), QStringLiteral("777"));
+  EXPECT_EQ(deliver("room.lock", 1), QStringList{"banner 主持人已打开会议锁定"});
+  EXPECT_EQ(deliver("room.lock", 0), QStringList());
+}
+
+TEST_F(RoomKeys, MuteAllForAttendeeLecturerAndHost) {
+  struct Case {
+    int64_t role;
+    int64_t value;
+    const char* banner;
+    std::vector<std::string> commands;
+  };
+  const std::vector<Case> first = {
+      {0, 0, "", {}},
+      {0, 1, "banner 主持人已打开全体静音", {"RoomCloseUserAudio(5)"}},
+      {2, 1, "banner 主持人已打开全体静音", {}},
+      {1, 1, "banner 主持人已打开全体静音", {"RoomCloseUserAudio(7)"}},  // the host closes the others
+  };
+  for (const Case& c : first) {
+    SCOPED_TRACE(testing::Message() << "role " << c.role << " value " << c.value);
+    meAs(c.role);
+    arrive(user(7, QStringLiteral("Ann"), 0, kHasMic | kMicOpen));
+    fake().clearCalls();
+    const QStringList banners = deliver("mute.all", c.value);
+    EXPECT_EQ(banners, c.banner[0] ? QStringList{c.banner} : QStringList());
+    EXPECT_EQ(commands({"RoomCloseUserAudio", "RoomOpenUserAudio"}), c.commands);
+    EXPECT_EQ(center()->isAllMuteState(), c.value != 0);
+  }
+  // Lifted later: the banner, and no microphone is opened.
+  meAs(0);
+  deliver("mute.all", 1);
+  fake().clearCalls();
+  EXPECT_EQ(deliver("mute.all", 0), QStringList{"banner 主持人已关闭全体静音"});
+  EXPECT_EQ(commands({"RoomCloseUserAudio", "RoomOpenUserAudio"}), std::vector<std::string>());
+  EXPECT_FALSE(center()->checkIsUIAppDelegateIsNotAllMuteState(QVariant()) == false);
+}
+
+TEST_F(RoomKeys, MuteAllClosesTheLocalLineToo) {
+  meAs(0);
+  arrive(user(900, QStringLiteral("line"), 0, kMicOpen, 12));
+  center()->getUserSessionByID(5)->setUserPhoneID(900);
+  fake().clearCalls();
+  deliver("mute.all", 1);
+  EXPECT_EQ(commands({"RoomCloseUserAudio"}), (std::vector<std::string>{"RoomCloseUserAudio(5)", "RoomCloseUserAudio(900)"}));
+}
+
+TEST_F(RoomKeys, HandDownKeysAndKeysWithoutReaction) {
+  meAs(0);
+  deliver("handdown.userid", 5);
+  deliver("handdown.userid", 5);
+  deliver("handdown.userid", 6);
+  EXPECT_EQ(commands({"RoomHanddown"}), (std::vector<std::string>{"RoomHanddown(0)", "RoomHanddown(0)"}));
+  fake().clearCalls();
+  for (const char* key : {"KEY_TOP_", "room.transfer.host"}) {
+    EXPECT_EQ(deliver(key, 9), QStringList());
+    EXPECT_EQ(center()->broadcastKeyValues().value(QString::fromLatin1(key)), QStringLiteral("9"));
+  }
+  EXPECT_EQ(commands(), std::vector<std::string>());
+}
+
+TEST_F(RoomKeys, RecordingStatusCodes) {
+  struct Step {
+    int64_t code;
+    int64_t recording;
+  };
+  // The coordinator stores the code, then the state derives the two bits from it.
+  for (const Step& s : {Step{1, 1}, Step{3, 2}, Step{1, 1}, Step{2, 0}, Step{7, 7}}) {
+    coordinator()->didSetRecordingStatus(manager(), s.code);
+    drain();
+    EXPECT_EQ(center()->recordingStatus(), s.recording) << s.code;
+  }
+}
+
+// ---- Raised hands ------------------------------------------------------------------------------
+
+using Hands = RoomKeys;
+
+TEST_F(Hands, TheLocalUsersHandUpAndDown) {
+  meAs(0);
+  coordinator()->handUpUser(manager(), 5, QStringLiteral("q"));
+  drain();
+  EXPECT_TRUE(center()->isMyUserIDIsHandUp());
+  ASSERT_EQ(center()->activeHandUpUserList().size(), 1);
+  EXPECT_EQ(journal, (QStringList{"hand item 您的举手状态已被打开，请等待主持人进行处理 (1)", "hand notice",
+                                  "post broadcastManager:handUpUser:extraData:"}));
+  journal.clear();
+  coordinator()->handDownUser(manager(), 5);
+  drain();
+  EXPECT_FALSE(center()->isMyUserIDIsHandUp());
+  EXPECT_TRUE(center()->activeHandUpUserList().isEmpty());
+  EXPECT_EQ(journal, (QStringList{"hand popover 您的举手状态已被关闭 ef7993e7 1 3s", "post broadcastManager:handDownUser"}));
+  // With the flag clear: nothing shown, the containers still cleaned.
+  center()->handUpInfoDictionary().insert(QStringLiteral("5"), std::make_shared<QVHandUpInfo>());
+  journal.clear();
+  coordinator()->handDownUser(manager(), 5);
+  drain();
+  EXPECT_EQ(journal, QStringList());
+  EXPECT_TRUE(center()->handUpInfoDictionary().isEmpty());
+}
+
+TEST_F(Hands, OrderByFirstRaiseAndTheLatestText) {
+  meAs(1);
+  coordinator()->handUpUser(manager(), 7, QStringLiteral("first"));
+  drain();
+  advance(1000);
+  coordinator()->handUpUser(manager(), 8, QStringLiteral("other"));
+  drain();
+  advance(1000);
+  coordinator()->handUpUser(manager(), 7, QStringLiteral("second"));
+  drain();
+  const QList<QVContactHandUpItemPtr>& list = center()->activeHandUpUserList();
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_EQ(list[0]->userID, 7);
+  EXPECT_EQ(list[1]->userID, 8);
+  EXPECT_EQ(list[0]->userExtraData, QStringLiteral("second"));
+  EXPECT_EQ(list[1]->userCallDate - list[0]->userCallDate, 1.0);
+  const QVHandUpInfoPtr info = center()->handUpInfoDictionary().value(QStringLiteral("7"));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->date - list[0]->userCallDate, 2.0);
+  EXPECT_EQ(info->extraData, QStringLiteral("second"));
+}
+
+TEST_F(Hands, TheRepairFromARecordShowingTheHandLowered) {
+  meAs(1);
+  arrive(user(7, QStringLiteral("Ann"), 0, kHandUp));
+  coordinator()->handUpUser(manager(), 7, QString());
+  drain();
+  EXPECT_TRUE(center()->isHasUserHandUpInCurrentUserList());
+  // Leaving with the hand still raised: the entries stay.
+  coordinator()->didLoseOtherUser(manager(), 7);
+  drain();
+  EXPECT_EQ(center()->activeHandUpUserList().size(), 1);
+  EXPECT_FALSE(center()->isHasUserHandUpInCurrentUserList());
+  // Back, with the hand lowered: the repair removes it and says so.
+  notifications.lines.clear();
+  arrive(user(7, QStringLiteral("Ann")));
+  EXPECT_TRUE(center()->activeHandUpUserList().isEmpty());
+  EXPECT_EQ(notifications.of(QStringLiteral("broadcastManager:handDownUser")),
+            QStringList{"broadcastManager:handDownUser {userID=7}"});
+  // An update lowering a hand repairs too; one raising it does not.
+  coordinator()->handUpUser(manager(), 7, QString());
+  drain();
+  coordinator()->didUpdateUserInfo(manager(), user(7, QStringLiteral("Ann"), 0, kHandUp), 0);
+  drain();
+  EXPECT_EQ(center()->activeHandUpUserList().size(), 1);
+  coordinator()->didUpdateUserInfo(manager(), user(7, QStringLiteral("Ann")), 0);
+  drain();
+  EXPECT_TRUE(center()->activeHandUpUserList().isEmpty());
+  center()->activeUserList().insert(QStringLiteral("99"), QStringLiteral("99"));  // no session
+  EXPECT_FALSE(center()->isHasUserHandUpInCurrentUserList());
+}
+
+}  // namespace
+}  // namespace meeting_test

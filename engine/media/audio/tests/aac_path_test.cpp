@@ -1,0 +1,268 @@
+// The AAC path end to end on the stepped file devices: a sweep is captured, encoded, packed,
+// received, decoded and played into a file, and comes out whole, level kept, at a steady
+// delay; the ADTS frames it sent read in faad and ffprobe; the path's bounds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/media/audio/us_av_device_snd_aac.h"
+#include "engine/outside/voe/tests/voe_test_support.h"
+#include "engine/thread/thread_manager.h"
+#include "tests/support/audio_signal.h"
+#include "tools/media_interop/run_program.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using corvane_test::Channel;
+using corvane_test::Db;
+using corvane_test::Rms;
+
+struct PacketSink : IVOE_EngineSink {
+  std::mutex mutex;
+  std::vector<Bytes> packets;
+  int SendPacket(int, const void* data, int length) override {
+    std::lock_guard<std::mutex> guard(mutex);
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    packets.emplace_back(p, p + length);
+    return 0;
+  }
+  int OnReadPlayoutToMicphone(void*, int) override { return 0; }
+  int OnReadPlayoutToSpeaker(void*, int) override { return 0; }
+  std::vector<Bytes> Take() {
+    std::lock_guard<std::mutex> guard(mutex);
+    std::vector<Bytes> out;
+    out.swap(packets);
+    return out;
+  }
+};
+
+// A 48 kHz stereo sweep from 200 Hz to 5 kHz over `seconds`, no period, so one lag fits.
+std::vector<int16_t> Sweep(int seconds, double amplitude) {
+  const int frames = 48000 * seconds;
+  std::vector<int16_t> pcm(static_cast<size_t>(frames) * 2);
+  const double rate = (5000.0 - 200.0) / seconds;
+  for (int i = 0; i < frames; ++i) {
+    const double t = i / 48000.0;
+    const auto v = static_cast<int16_t>(std::lround(amplitude * 32767 * std::sin(2 * corvane_test::kPi * (200 * t + rate * t * t / 2))));
+    pcm[2 * static_cast<size_t>(i)] = pcm[2 * static_cast<size_t>(i) + 1] = v;
+  }
+  return pcm;
+}
+
+class AacPathTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(nullptr, CThreadManager::Instance()); }
+
+  // Captures the input file through the path, loops every sent packet back into write
+  // channel `id`, and plays it into the output file; returns what was sent.
+  std::vector<Bytes> RunLoop(const std::vector<int16_t>& input, int extraBlocks = 30, bool loopBack = true) {
+    voe_test::WriteWav(dir.File("in.wav"), input, 48000, 2);
+    voe_test::UseSteppedBackend(dir.File("in.wav"), dir.File("out.wav"));
+    auto* path = new UsAvDeviceSndAac();
+    int reader = -1, id = -1;
+    EXPECT_EQ(0, path->CreateReaderChann(reader, ENCTYPE_HEAAC, 2, 44100));
+    EXPECT_EQ(0, path->CreateWriteChann(id));
+    path->AttachSndSink(&sink);
+    EXPECT_EQ(0, path->StartPlay(id));
+    EXPECT_EQ(0, path->StartReader(reader));
+    std::vector<Bytes> sent;
+    const int blocks = static_cast<int>(input.size() / 960) + extraBlocks;
+    for (int b = 0; b < blocks; ++b) {
+      EXPECT_TRUE(voe_test::Step(1));
+      path->FlushEncoder();
+      for (Bytes& p : sink.Take()) {
+        if (loopBack) {
+          EXPECT_EQ(0, path->ReceivedRTPPacket(id, p.data(), static_cast<unsigned>(p.size())));
+        }
+        sent.push_back(std::move(p));
+      }
+      // The capture file loops: stop it once it has gone round.
+      if (b == static_cast<int>(input.size() / 960) - 1) path->StopReader(reader);
+    }
+    delete path;
+    return sent;
+  }
+
+  voe_test::ScratchDir dir;
+  PacketSink sink;
+};
+
+TEST_F(AacPathTest, ASweepComesOutWholeAtOneDelayAndItsLevel) {
+  const std::vector<int16_t> input = Sweep(2, 0.3);
+  std::vector<Bytes> sent = RunLoop(input);
+  // HE-AAC: 2048 samples of 44.1 kHz a frame (1024 of the 22.05 kHz core), one frame a packet.
+  EXPECT_NEAR(2 * 44100.0 / 2048, static_cast<double>(sent.size()), 3);
+  for (const Bytes& p : sent) {
+    ASSERT_GE(p.size(), 16u + 7u);
+    EXPECT_EQ(0x90, p[0]);
+    EXPECT_EQ(106, p[1]);
+    EXPECT_EQ(p.size() - 16, (static_cast<size_t>(p[12]) << 8 | p[13]) & 0xFFF);
+    EXPECT_EQ(0xFF, p[16]);  // an ADTS frame begins behind the block
+  }
+  voe::WavAudio played = voe_test::ReadWav(dir.File("out.wav"));
+  std::vector<double> in = Channel(input, 2, 0), out = Channel(played.samples, 2, 0);
+  std::vector<double> outRight = Channel(played.samples, 2, 1);
+  const int lag = corvane_test::DelayOf(in, out, 48000 / 2);
+  // Encoder priming, the decoder's first frame (which opens it), the frame being filled, the
+  // 20 ms of silence a channel starts behind and the 10 ms blocks: about 230 ms from capture to
+  // playout with no network.
+  EXPECT_GT(lag, 48000 * 100 / 1000);
+  EXPECT_LT(lag, 48000 * 250 / 1000);
+  RecordProperty("aac_path_delay_ms", std::to_string(lag / 48.0));
+  // Sample for sample the sweep at that one delay from the first window on, at its level, on
+  // both channels: a playout block cut short would shift what follows and break a window. The
+  // last frames stay in the encoder when capture stops, so the final 300 ms are left out.
+  const size_t window = 2400, checked = in.size() - 48000 * 3 / 10;
+  for (const std::vector<double>& channel : {out, outRight}) {
+    ASSERT_GE(channel.size(), in.size() + static_cast<size_t>(lag));
+    for (size_t from = 0; from + window <= checked; from += window) {
+      const std::vector<double> x(in.begin() + static_cast<std::ptrdiff_t>(from),
+                                  in.begin() + static_cast<std::ptrdiff_t>(from + window));
+      const auto y0 = channel.begin() + static_cast<std::ptrdiff_t>(from) + lag;
+      const std::vector<double> y(y0, y0 + static_cast<std::ptrdiff_t>(window));
+      double dot = 0;
+      for (size_t i = 0; i < window; ++i) dot += x[i] * y[i];
+      const double correlation = dot / (Rms(x) * Rms(y) * static_cast<double>(window) + 1e-9);
+      EXPECT_GT(correlation, 0.97) << "from " << from * 1000 / 48000 << " ms, lag " << lag;
+      EXPECT_NEAR(0, Db(Rms(y) / Rms(x)), 2.0) << "from " << from * 1000 / 48000 << " ms";
+    }
+  }
+  fprintf(stderr, "AAC path: delay %.1f ms\n", lag / 48.0);
+}
+
+TEST_F(AacPathTest, PacketsOutsideTheBoundsAreRefused) {
+  voe_test::UseSteppedBackend("", "");
+  UsAvDeviceSndAac path;
+  int reader = -1, id = -1;
+  ASSERT_EQ(0, path.CreateReaderChann(reader, ENCTYPE_HEAAC, 2, 44100));
+  ASSERT_EQ(0, path.CreateWriteChann(id));
+  ASSERT_EQ(0, path.StartPlay(id));
+  auto packet = [](bool extension, uint32_t block, size_t payload) {
+    Bytes p = {static_cast<uint8_t>(extension ? 0x90 : 0x80), 106, 0, 1, 0, 0, 0, 0, 0, 0, 0, 9};
+    if (extension)
+      for (int b = 3; b >= 0; --b) p.push_back(static_cast<uint8_t>(block >> (8 * b)));
+    p.resize(p.size() + payload, 0x11);
+    return p;
+  };
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int result;
+  };
+  const Case cases[] = {
+      {"block length beyond what arrived", packet(true, 101u << 16, 100), -1},
+      {"block length above 1012", packet(true, 1013u << 16, 1013), -1},
+      {"1012 under a source key", packet(true, 0xA0000000u | (1012u << 16), 1012), 0},
+      {"plain, 1012", packet(false, 0, 1012), 0},
+      {"plain, 1013", packet(false, 0, 1013), -1},
+      {"header only", packet(false, 0, 0), 0},
+      {"short", {0x80, 106, 0}, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.result, path.ReceivedRTPPacket(id, c.bytes.data(), static_cast<unsigned>(c.bytes.size()))) << c.name;
+  EXPECT_EQ(10001, path.ReceivedRTPPacket(7, cases[3].bytes.data(), static_cast<unsigned>(cases[3].bytes.size())));
+  // Captured blocks above 10 ms of 48 kHz stereo are refused.
+  std::vector<uint8_t> block(1921);
+  EXPECT_EQ(-1, path.OnRecord(reader, block.data(), 1921, 2, 48000));
+  EXPECT_EQ(0, path.OnRecord(reader, block.data(), 1920, 2, 48000));
+  path.FlushEncoder();
+}
+
+uint32_t Be32(const Bytes& p, size_t at) {
+  return uint32_t{p[at]} << 24 | uint32_t{p[at + 1]} << 16 | uint32_t{p[at + 2]} << 8 | p[at + 3];
+}
+
+TEST_F(AacPathTest, BlocksCarryLengthAndLevelAndPlayoutGives10msOf48kHzPaddingTheLast) {
+  // Half a second of silence, then a loud tone.
+  std::vector<int16_t> input(48000, 0);
+  const std::vector<int16_t> tone = corvane_test::Tone(1000, 48000, 48000, 0.5, 2);
+  input.insert(input.end(), tone.begin(), tone.end());
+  const std::vector<Bytes> sent = RunLoop(input, 10, false);
+  ASSERT_GT(sent.size(), 22u);
+  // Input frame f holds 44.1 kHz samples 2048 f to 2048 f + 2047, so frames 0 to 9 are silent.
+  // A packet carries the level of the frame just handed to the encoder, which runs two frames
+  // ahead of the numbered packets (the first two give none): packets 0 to 7 carry level 0, sent
+  // as 1, and from packet 9 on every one the tone's level.
+  const uint32_t loud = Be32(sent[11], 12) & 0xFFFF;
+  EXPECT_GT(loud, 1u);
+  for (size_t k = 0; k < sent.size(); ++k) {
+    const Bytes& p = sent[k];
+    EXPECT_EQ(0x90, p[0]) << k;
+    EXPECT_EQ(k, static_cast<size_t>(p[2] << 8 | p[3]));
+    EXPECT_EQ(p.size() - 16, Be32(p, 12) >> 16) << k;
+    if (k < 8) {
+      EXPECT_EQ(1u, Be32(p, 12) & 0xFFFF) << k;
+    } else if (k >= 9 && k < 22) {
+      EXPECT_EQ(loud, Be32(p, 12) & 0xFFFF) << k;
+    }
+  }
+
+  // Twelve of the loud frames into a path whose device never asks for itself (never stepped):
+  // the first opens the decoder, eleven come out as 2048 frames of 44.1 kHz stereo behind the
+  // 20 ms of start silence, 93640 bytes. Each request takes 1764 of them and gives 10 ms of
+  // 48 kHz stereo, so 54 requests, the last with 148 bytes and silence; then nothing.
+  voe_test::UseSteppedBackend("", "");
+  UsAvDeviceSndAac path;
+  int reader = -1, id = -1;
+  ASSERT_EQ(0, path.CreateReaderChann(reader, ENCTYPE_HEAAC, 2, 44100));
+  ASSERT_EQ(0, path.CreateWriteChann(id));
+  ASSERT_EQ(0, path.StartPlay(id));
+  for (size_t k = 11; k < 23; ++k)
+    ASSERT_EQ(0, path.ReceivedRTPPacket(id, const_cast<uint8_t*>(sent[k].data()), static_cast<unsigned>(sent[k].size())));
+  std::vector<int16_t> played;
+  std::vector<unsigned> lengths;
+  for (int request = 0; request < 100; ++request) {
+    void* data = nullptr;
+    unsigned int length = 0, rate = 0;
+    unsigned char channels = 0;
+    if (path.OnNeedPlayData(id, data, length, channels, rate) != 0) {
+      // The first request only opens the decoder.
+      if (request == 0) continue;
+      break;
+    }
+    EXPECT_EQ(48000u, rate);
+    EXPECT_EQ(2, channels);
+    lengths.push_back(length);
+    const int16_t* samples = static_cast<const int16_t*>(data);
+    played.insert(played.end(), samples, samples + length / 2);
+  }
+  ASSERT_EQ(54u, lengths.size());
+  for (size_t r = 1; r < lengths.size(); ++r) EXPECT_NEAR(1920, static_cast<double>(lengths[r]), 8) << r;
+  // The start silence, then the tone at its level, then the padded end.
+  std::vector<double> left = Channel(played, 2, 0);
+  EXPECT_LT(Rms(std::vector<double>(left.begin(), left.begin() + 800)), 1.0);
+  EXPECT_NEAR(0, Db(Rms(std::vector<double>(left.begin() + 4800, left.begin() + 4800 + 16384)) /
+                    (0.5 * 32767 / std::sqrt(2.0))), 2.0);
+  EXPECT_LT(Rms(std::vector<double>(left.end() - 400, left.end())), 100.0);
+}
+
+TEST_F(AacPathTest, FaadAndFfprobeReadTheAdtsFramesItSends) {
+  std::vector<Bytes> sent = RunLoop(corvane_test::Tone(1000, 48000, 48000, 0.3, 2), 10);
+  ASSERT_GT(sent.size(), 15u);
+  const std::string adts = dir.File("sent.aac"), wav = dir.File("faad.wav");
+  FILE* f = fopen(adts.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  for (const Bytes& p : sent) fwrite(p.data() + 16, 1, p.size() - 16, f);
+  fclose(f);
+  media_interop::ProgramResult probe = media_interop::RunProgram(
+      {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels", "-of", "csv=p=0", adts});
+  ASSERT_EQ(0, probe.status) << probe.err;
+  // The ADTS header names the core's rate; the SBR doubles it implicitly.
+  EXPECT_EQ("aac,22050,2\n", probe.out);
+  media_interop::ProgramResult faad = media_interop::RunProgram({"faad", "-q", "-o", wav, adts});
+  ASSERT_EQ(0, faad.status) << faad.err;
+  voe::WavAudio decoded = voe_test::ReadWav(wav);
+  EXPECT_EQ(44100, decoded.rate);
+  ASSERT_EQ(2, decoded.channels);
+  std::vector<double> left = Channel(decoded.samples, 2, 0, 8192, 16384);
+  ASSERT_EQ(16384u, left.size());
+  EXPECT_NEAR(1000, corvane_test::PeakHz(left, 16384, 44100), 44100.0 / 16384);
+  EXPECT_NEAR(0, Db(Rms(left) / (0.3 * 32767 / std::sqrt(2.0))), 2.0);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// UsAvDeviceSndAac: the engine's own voice engine of the AAC path (44.1 kHz stereo, payload
+// type 106) over the voice-engine layer's audio device. Capture: the device's capture thread
+// hands a 10 ms block to OnRecord, which posts it to the class's encode thread; there it is
+// resampled to the codec format, collected by the reader channel and encoded, and each frame
+// leaves in an RTP packet with the first-audio-packet-length block through the sink's
+// SendPacket. Receive: ReceivedRTPPacket re-packs an AAC packet as a plain RTP packet for the
+// playout channel's jitter buffer and decoder. Playout: OnNeedPlayData, on the device's playout
+// thread, cuts the channel's decoded PCM into 10 ms and resamples it to 48 kHz stereo; the
+// device mixes the channels. Decoded frames (2048 samples, about 46 ms) arrive every fourth or
+// fifth 10 ms block, so a channel starts, and starts again after running dry, behind 20 ms of
+// silence; without it the first frames run out just before the next one comes and each 10 ms
+// block would be cut short with a hole of silence.
+//
+// Bounds: a captured block over 1920 bytes is refused, an encoded frame over 1008 bytes dropped,
+// a received payload longer than 1012 bytes or than what arrived dropped, and StartPlay fails
+// for a codec whose 10 ms block is above 4000 bytes.
+//
+// Threads: the IVOE_Engine operations on the engine thread; OnRecord on the device's capture
+// thread (copy and post only); OnNeedPlayData on its playout thread; DoEncodeData on the encode
+// thread under the encode lock. The channel table's fields are atomics, each playout channel's
+// pending PCM and resampler have a lock of their own, and the playout thread never waits for
+// the encode thread.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "engine/media/audio/uc_av_snd_chann.h"
+#include "engine/base/mutex_wrapper.h"
+#include "engine/outside/voe/voice_device.h"
+#include "engine/outside/voe/voice_engine.h"
+#include "engine/thread/msg_queue.h"
+#include "engine/media/kernel/audio_resample.h"
+
+class CThreadWrapper;
+class UsAvDeviceSndAac;
+
+class CAACEncodeMsg : public IMsg {
+ public:
+  CAACEncodeMsg() = default;
+  int OnMsgHandled() override;
+  ~CAACEncodeMsg() override = default;
+  void AssginData(int channelId, const void* data, int length, unsigned char channels, unsigned int rate,
+                  UsAvDeviceSndAac* owner);
+
+  int m_nChannelId = -1;
+  unsigned char m_nChannels = 0;
+  unsigned int m_nSampleRate = 0;
+  _UCPacketData m_data;
+  UsAvDeviceSndAac* m_pOwner = nullptr;
+};
+
+class UsAvDeviceSndAac : public IVOE_Engine, public IVoiceDeviceSink, public CZentavoTraceSink {
+ public:
+  static constexpr int kSlots = 6;
+  static constexpr unsigned int kMaxBlock = 1920;
+  static constexpr unsigned int kMaxFrame = 1008;
+  static constexpr unsigned int kMaxReceived = 1012;
+  static constexpr unsigned int kScratch = 4000;
+  // Silence ahead of a channel's first decoded frame, in 10 ms blocks.
+  static constexpr unsigned int kStartBlocks = 2;
+
+  UsAvDeviceSndAac();
+  virtual ~UsAvDeviceSndAac();
+  UsAvDeviceSndAac(const UsAvDeviceSndAac&) = delete;
+  UsAvDeviceSndAac& operator=(const UsAvDeviceSndAac&) = delete;
+
+  void SetSink(IVOE_EngineSink* pSink) override;
+  int SetRecordLevel(int level) override;
+  int GetRecordLevel() override;
+  int SetPlayerLevel(int level) override;
+  int GetPlayerLevel() override;
+  int SetRecordMute(unsigned char on) override;
+  int SetPlayerMute(unsigned char on) override;
+  int GetRecordMute(unsigned char& on) override;
+  int GetPlayerMute(unsigned char& on) override;
+  int SetRecordingDeviceBoost(unsigned char on, int value) override;
+  int SetEc(unsigned char on) override;
+  int GetEc(unsigned char& on) override;
+  int SetAgc(unsigned char on) override;
+  int GetAgc(unsigned char& on) override;
+  int SetNs(unsigned char on) override;
+  int GetNs(unsigned char& on) override;
+  int SetVad(unsigned char on) override;
+  int GetVad(unsigned char& on) override;
+  int SetCurrMicphone(int index, char* uniqueId) override;
+  int SetCurrSpeaker(int index, char* uniqueId) override;
+  int CreateWriteChann(int& wChannId) override;
+  int DestroyWriteChann(int wChannId) override;
+  int CreateReaderChann(int& wChannId, enctype type, int channels, int sampleRate) override;
+  int DestroyReaderChann(int wChannId) override;
+  int StartReader(const int wChannId) override;
+  int PauseReader(const int wChannId, BOOL bPaused) override;
+  int StopReader(const int wChannId) override;
+  int StartPlay(const int wChannId) override;
+  int StopPlay(const int wChannId) override;
+  int SetRxNs(int wChannId, unsigned char on) override;
+  int GetRxNs(int wChannId, unsigned char& on) override;
+  int SetRxAgc(int wChannId, unsigned char on) override;
+  int GetRxAgc(int wChannId, unsigned char& on) override;
+  // The level, 0 to 9, of the last encoded frame.
+  int GetSpeechInputLevel(unsigned int& level) override;
+  int GetSpeechOutputLevel(int unused, unsigned int& level) override;
+  int ReceivedRTPPacket(int wChannId, const void* data, unsigned int length) override;
+  int SetLocalSSRC(unsigned int ssrc) override;
+  int StartRecordSpeaker(int a, char* b) override;
+  int StopRecordSpeaker() override;
+  bool IsSupportMixer() override;
+
+  virtual int Init();
+  virtual int AttachSndSink(IVOE_EngineSink* pSink);
+  virtual int DetachSndSink();
+
+  // Device capture thread.
+  int OnRecord(int channelId, const void* data, int length, unsigned char channels, unsigned int rate) override;
+  // Device playout thread.
+  int OnNeedPlayData(int channelId, void*& data, unsigned int& length, unsigned char& channels,
+                     unsigned int& rate) override;
+  void WriteLog(const char* text) override;
+
+  // Encode thread, under the encode lock.
+  int DoEncodeData(int channelId, const void* data, int length, unsigned char channels, unsigned int rate);
+
+  // For tests: returns once every block posted before the call has been encoded.
+  void FlushEncoder();
+  IVoiceDevice* Device() const { return m_pVoiceDevice; }
+  const _UCAudioCodecInfo& CodecInfo() const { return m_codecInfo; }
+  CUcAvSndChann& Slot(int index) { return m_channels[index]; }
+  int DeviceSampleRate() const { return m_iDeviceSampleRate.load(); }
+
+ private:
+  int FindSlot(int channelId) const;
+  IVOE_EngineSink* Sink() const { return m_pSink.load(); }
+
+  std::atomic<IVOE_EngineSink*> m_pSink{nullptr};
+  _UCAudioCodecInfo m_codecInfo;
+  CMutexWrapper m_sinkLock;
+  std::atomic<unsigned int> m_dwLocalSSRC{0};
+  unsigned char m_bRxNs = 0;
+  unsigned char m_bRxAgc = 0;
+  IVoiceDevice* m_pVoiceDevice = nullptr;
+  CUcAvSndChann m_channels[kSlots];
+  std::atomic<unsigned short> m_levels[kSlots] = {};
+  IAudioResample* m_pCaptureResample = nullptr;
+  IAudioResample* m_pPlayResample[kSlots] = {};
+  bool m_bCaptureFormat = false;
+  int m_nCaptureChannels = 0;
+  unsigned int m_nCaptureRate = 0;
+  unsigned char m_playScratch[kSlots][kScratch] = {};
+  unsigned char m_encodeScratch[kScratch] = {};
+  std::string m_pending[kSlots];
+  bool m_bPrimed[kSlots] = {};     // the start silence is in front of the pending PCM
+  std::mutex m_playLocks[kSlots];  // each channel's pending PCM, its primed flag and resampler
+  CMutexWrapper m_encodeLock;
+  std::atomic<int> m_iDeviceSampleRate{0};
+  std::atomic<unsigned int> m_inputLevel{0};
+  CThreadWrapper* m_AACEncodeThread = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "engine/media/kernel/ffmpeg_lock.h"
+
+CMutexWrapper g_lckFfmpeg;

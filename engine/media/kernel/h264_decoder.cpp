@@ -1,0 +1,403 @@
+#include "engine/media/kernel/h264_decoder.h"
+
+#include <cstring>
+#include <new>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+}
+
+#include "engine/base/log_wrapper.h"
+#include "engine/media/kernel/ffmpeg_lock.h"
+#include "engine/media/kernel/h264_framing.h"
+
+namespace {
+const char kSource[] = "app/unvideocodec/ffmpegapi/Uch264decoder";
+const unsigned int kMaxSpsId = 31;
+}  // namespace
+
+unsigned int SPSParser::_bs_read(int n) {
+  unsigned int value = 0;
+  for (int i = 0; i < n && i < 32; ++i) {
+    unsigned int bit = 0;
+    if (m_pCur < m_pEnd) {
+      bit = (*m_pCur >> (m_nLeft - 1)) & 1;
+      if (--m_nLeft == 0) {
+        ++m_pCur;
+        m_nLeft = 8;
+      }
+    }
+    value = (value << 1) | bit;
+  }
+  return value;
+}
+
+void SPSParser::_bs_skip(int n) {
+  for (int i = 0; i < n && m_pCur < m_pEnd; ++i) {
+    if (--m_nLeft == 0) {
+      ++m_pCur;
+      m_nLeft = 8;
+    }
+  }
+}
+
+unsigned int SPSParser::_bs_read_ue() {
+  int zeros = 0;
+  while (m_pCur < m_pEnd && zeros < 32 && _bs_read(1) == 0) ++zeros;
+  if (zeros == 0) return 0;
+  // 32 zeros encode values past 32 bits, which no syntax element takes: they read as the
+  // largest value, out of every element's range.
+  const uint64_t value = (1ull << zeros) - 1 + _bs_read(zeros);
+  return value > UINT32_MAX ? UINT32_MAX : static_cast<unsigned int>(value);
+}
+
+bool SPSParser::_scaling_list(int, int size, int) {
+  int last = 8;
+  int next = 8;
+  for (int j = 0; j < size; ++j) {
+    if (next != 0) {
+      // se(v), read with the unsigned reader and mapped back; delta_scale lies in -128..127.
+      const int64_t code = _bs_read_ue();
+      const int64_t delta = (code & 1) ? (code + 1) / 2 : -(code / 2);
+      if (delta < -128 || delta > 127) return false;
+      next = (last + static_cast<int>(delta) + 256) % 256;
+    }
+    last = next == 0 ? last : next;
+  }
+  return true;
+}
+
+int SPSParser::_parse_sps(int* width, int* height) {
+  if (m_nLength < 2) return -1;
+  const unsigned char* p = m_pStart;
+  if (p[0] == 0 && p[1] == 0) {
+    if (m_nLength < 5 || p[2] != 0 || p[3] != 1) return -1;
+    if ((p[4] & 0x1F) != 7) return -2;
+    m_pCur = p + 5;
+  } else {
+    if (((p[0] << 8) | p[1]) < 4) return -1;
+    if ((p[0] & 0x1F) != 7) return -2;
+    m_pCur = p + 1;
+  }
+  m_nLeft = 8;
+  unsigned int profile = _bs_read(8);
+  _bs_skip(3 + 5);
+  _bs_read(8);  // level
+  const unsigned int id = _bs_read_ue();
+  if (id > kMaxSpsId) return -1;
+  unsigned int chroma = 1;  // 4:2:0 unless the high profiles say otherwise
+  bool separatePlanes = false;
+  if (profile == 100 || profile == 110 || profile == 122 || profile == 244 || profile == 44 || profile == 83 ||
+      profile == 86 || profile == 118 || profile == 128 || profile == 138 || profile == 144) {
+    chroma = _bs_read_ue();
+    if (chroma > 3) return -1;
+    if (chroma == 3) separatePlanes = _bs_read(1) != 0;
+    _bs_read_ue();
+    _bs_read_ue();
+    _bs_read(1);
+    if (_bs_read(1)) {
+      int lists = chroma == 3 ? 12 : 8;
+      for (int i = 0; i < lists; ++i)
+        if (_bs_read(1) && !_scaling_list(i, i < 6 ? 16 : 64, 0)) return -1;
+    }
+  }
+  _bs_read_ue();  // log2_max_frame_num_minus4
+  unsigned int pocType = _bs_read_ue();
+  if (pocType == 0) {
+    _bs_read_ue();
+  } else if (pocType == 1) {
+    _bs_read(1);
+    _bs_read_ue();
+    _bs_read_ue();
+    unsigned int cycle = _bs_read_ue();
+    for (unsigned int i = 0; i < cycle && i < 256; ++i) _bs_read_ue();
+  } else if (pocType > 2) {
+    return -1;
+  }
+  _bs_read_ue();  // max_num_ref_frames
+  _bs_read(1);
+  const uint64_t mbs = _bs_read_ue();
+  const uint64_t maps = _bs_read_ue();
+  const unsigned int frameMbsOnly = _bs_read(1);
+  // Sides are handed out as int: a frame wider or taller than that is no stream's.
+  if (mbs >= INT32_MAX / 16 || maps >= INT32_MAX / 32) return -1;
+  if (!frameMbsOnly) _bs_read(1);  // mb_adaptive_frame_field_flag
+  _bs_read(1);                     // direct_8x8_inference_flag
+  // The picture is the coded frame less its cropping window, counted in the standard's crop
+  // units: chroma samples horizontally, and chroma rows of a frame or field pair vertically.
+  uint64_t w = 16 * (mbs + 1);
+  uint64_t h = 16 * (maps + 1) * (frameMbsOnly ? 1 : 2);
+  if (_bs_read(1)) {
+    const uint64_t left = _bs_read_ue(), right = _bs_read_ue(), top = _bs_read_ue(), bottom = _bs_read_ue();
+    const bool subsampled = chroma != 0 && !separatePlanes;
+    const uint64_t unitX = subsampled && chroma != 3 ? 2 : 1;
+    const uint64_t unitY = (subsampled && chroma == 1 ? 2 : 1) * (frameMbsOnly ? 1 : 2);
+    const uint64_t cropX = unitX * (left + right), cropY = unitY * (top + bottom);
+    // A window as large as the frame is no picture: the frame's own size stands.
+    if (cropX < w && cropY < h) {
+      w -= cropX;
+      h -= cropY;
+    }
+  }
+  m_nCodedWidth = static_cast<int>(16 * (mbs + 1));
+  m_nCodedHeight = static_cast<int>(16 * (maps + 1) * (frameMbsOnly ? 1 : 2));
+  if (width) *width = static_cast<int>(w);
+  if (height) *height = static_cast<int>(h);
+  return static_cast<int>(id);
+}
+
+CH264Decoder::CH264Decoder() {
+  // Codec registration is gone from FFmpeg; the lock still guards every opening.
+}
+
+CH264Decoder::~CH264Decoder() {
+  Release();
+  DestoryColorSpaceZoom(m_ColorSpaceConvert);
+  delete[] m_pIn;
+  delete[] m_pPicture;
+  LOG_THIS_INFO("CH264Decoder::~CH264Decoder() Left");
+}
+
+void CH264Decoder::Release() {
+  av_frame_free(&m_pFrame);
+  av_packet_free(&m_pPacket);
+  avcodec_free_context(&m_pCodecContext);
+}
+
+int CH264Decoder::Init(unsigned char* record, unsigned int len, int format, unsigned char flip) {
+  CLockObjT<CMutexWrapper> guard(g_lckFfmpeg);
+  bool usable = record && len >= 11 && len <= 100;
+  if (usable) {
+    unsigned int l1 = (record[6] << 8) | record[7];
+    usable = 11u + l1 <= len;
+    if (usable) {
+      unsigned int l2 = (record[9 + l1] << 8) | record[10 + l1];
+      usable = 11u + l1 + l2 <= len;
+    }
+  }
+  if (!usable) {
+    LOG_THIS_ERROR("CH264Decoder::Init, invalid avg data pAvgData= " << static_cast<void*>(record));
+    return 10001;
+  }
+  Release();
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  m_pCodecContext = codec ? avcodec_alloc_context3(codec) : nullptr;
+  if (m_pCodecContext) {
+    m_pCodecContext->codec_type = AVMEDIA_TYPE_VIDEO;
+    // One thread: each frame's picture leaves in the call that brought it.
+    m_pCodecContext->thread_count = 1;
+  }
+  if (!m_pCodecContext || avcodec_open2(m_pCodecContext, codec, nullptr) < 0) {
+    LOG_THIS_ERROR("CH264Decoder::Init, avcodec_open2 m_pCodecContext " << static_cast<void*>(m_pCodecContext));
+    Release();
+    return 10007;
+  }
+  m_pFrame = av_frame_alloc();
+  m_pPacket = av_packet_alloc();
+  m_nFormat = format;
+  m_bFlip = flip;
+  SetAvcData(record, len);
+  LOG_THIS_INFO("CH264Decoder::Init return m_wVideoWidth = " << m_wVideoWidth << " m_wVideoHeight "
+                                                              << m_wVideoHeight);
+  return 0;
+}
+
+int CH264Decoder::SetAvcData(unsigned char* record, unsigned int len) {
+  unsigned char copy[100] = {};
+  memcpy(copy, record, len);
+  unsigned int l1 = (copy[6] << 8) | copy[7];
+  unsigned int l2 = (copy[9 + l1] << 8) | copy[10 + l1];
+  unsigned char* at = m_avc;
+  const unsigned char start[4] = {0, 0, 0, 1};
+  memcpy(at, start, 4);
+  memcpy(at + 4, copy + 8, l1);
+  memcpy(at + 4 + l1, start, 4);
+  memcpy(at + 8 + l1, copy + 11 + l1, l2);
+  memcpy(at + 8 + l1 + l2, start, 4);
+  m_dwAvcLen = 12 + l1 + l2;
+  m_iOriWidth = 0;
+  m_iOriHeigh = 0;
+  LOG_THIS_INFO("CH264Decoder::SetAvcData m_dwAvcLen=" << m_dwAvcLen);
+  return 0;
+}
+
+int CH264Decoder::GetVideoSize(unsigned short& width, unsigned short& height) {
+  if (m_wVideoWidth && m_wVideoHeight) {
+    width = m_wVideoWidth;
+    height = m_wVideoHeight;
+    return 0;
+  }
+  if (m_dwAvcLen == 0) {
+    LOG_THIS_ERROR("CH264Decoder::GetVideoSize() ERROR");
+    return 10002;
+  }
+  int w = 0, h = 0;
+  SPSParser parser(m_avc, static_cast<int>(m_dwAvcLen));
+  parser._parse_sps(&w, &h);
+  m_wVideoWidth = static_cast<unsigned short>(w);
+  m_wVideoHeight = static_cast<unsigned short>(h);
+  width = m_wVideoWidth;
+  height = m_wVideoHeight;
+  LOG_THIS_INFO("CH264Decoder::GetVideoSize(" << w << "," << h << ");");
+  return 0;
+}
+
+int CH264Decoder::calculatevideosize() {
+  m_wVideoWidth = static_cast<unsigned short>((m_wVideoWidth + 15) & ~15);
+  return m_wVideoWidth;
+}
+
+int CH264Decoder::ReInitCovert() {
+  if (m_iOriWidth == 0 || m_iOriHeigh == 0) {
+    LOG_THIS_ERROR("CH264Decoder::ReInitCovert() m_iOriWidth=" << m_iOriWidth);
+    return 0;
+  }
+  LOG_THIS_INFO("CH264Decoder::ReInitCovert(), m_iOriWidth=" << m_iOriWidth << ",m_iOriHeigh=" << m_iOriHeigh);
+  DestoryColorSpaceZoom(m_ColorSpaceConvert);
+  m_ColorSpaceConvert = CreateColorSpaceZoom();
+  if (!m_ColorSpaceConvert) {
+    LOG_THIS_ERROR("CH264Decoder::ReInitCovert, Can not create m_ColorSpaceConvert ");
+    return 10007;
+  }
+  int raised = (static_cast<unsigned short>(m_iOriWidth) + 15) & ~15;
+  int rv = m_ColorSpaceConvert->Init(static_cast<WORD>(m_iOriWidth), static_cast<WORD>(m_iOriHeigh), UCPIXFMT_I420,
+                                     raised, m_iOriHeigh, static_cast<UCPixFmt>(m_nFormat), m_bFlip, 0);
+  m_wVideoWidth = static_cast<unsigned short>(raised);
+  m_wVideoHeight = static_cast<unsigned short>(m_iOriHeigh);
+  return rv;
+}
+
+int CH264Decoder::DecodeFrame(unsigned char* frame, unsigned int len, unsigned char key, unsigned char*& picture,
+                              unsigned int& pictureLen, int& width, int& height, int& lineSize) {
+  if (!m_pCodecContext) {
+    CLogWrapper::WriteAssertion(__PRETTY_FUNCTION__, __LINE__, kSource, "m_pCodecContext");
+    return 10002;
+  }
+  if (!frame || len == 0 || len > (1u << 30)) return 10001;
+  try {
+    // Room for the parameter sets, the frame and FFmpeg's zeroed padding.
+    const uint64_t need = static_cast<uint64_t>(len) + m_dwAvcLen + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (m_nInCapacity < need) {
+      delete[] m_pIn;
+      m_pIn = nullptr;
+      m_nInCapacity = 0;
+      m_pIn = new unsigned char[need + 1024];
+      m_nInCapacity = static_cast<unsigned int>(need + 1024);
+    }
+    unsigned int at = 0;
+    if (key) {
+      memcpy(m_pIn, m_avc, m_dwAvcLen);
+      at = m_dwAvcLen;
+    }
+    int written = H264ConvMp4ToAnnexBByFrame(reinterpret_cast<const char*>(frame), static_cast<int>(len),
+                                             reinterpret_cast<char*>(m_pIn + at), static_cast<int>(len));
+    unsigned int size = at + static_cast<unsigned int>(written);
+    memset(m_pIn + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    m_nLastPacket = size;
+    av_packet_unref(m_pPacket);
+    m_pPacket->data = m_pIn;
+    m_pPacket->size = static_cast<int>(size);
+    int sent = size > 0 ? avcodec_send_packet(m_pCodecContext, m_pPacket) : AVERROR_INVALIDDATA;
+    m_pPacket->data = nullptr;
+    m_pPacket->size = 0;
+    if (sent < 0) {
+      LOG_THIS_ERROR("CUcVideoCodec::CH264Decoder, dwInlen " << len << " Is Key " << static_cast<int>(key)
+                                                             << " Error to decode frame!");
+      return 10001;
+    }
+    if (avcodec_receive_frame(m_pCodecContext, m_pFrame) < 0) {
+      picture = nullptr;
+      pictureLen = 0;
+      return 10001;
+    }
+    const int w = m_pFrame->width;
+    const int h = m_pFrame->height;
+    // Pictures are handed on as 4:2:0; a stream of another layout is not ours to read.
+    if ((m_pFrame->format != AV_PIX_FMT_YUV420P && m_pFrame->format != AV_PIX_FMT_YUVJ420P) || w <= 0 || h <= 0) {
+      picture = nullptr;
+      pictureLen = 0;
+      return 10001;
+    }
+    if (m_nFormat == UCPIXFMT_I420 || m_nFormat == UCPIXFMT_YV12) {
+      width = w;
+      height = h;
+      lineSize = w;
+      if (w != m_iOriWidth || h != m_iOriHeigh) {
+        m_iOriWidth = w;
+        m_iOriHeigh = h;
+        m_wVideoWidth = static_cast<unsigned short>(w);
+        m_wVideoHeight = static_cast<unsigned short>(h);
+        LOG_THIS_INFO("CH264Decoder::DecodeFrame width=" << w << ", height=" << h);
+      }
+      const unsigned int bytes = static_cast<unsigned int>(static_cast<uint64_t>(w) * h * 3 / 2);
+      if (m_nPictureCapacity < bytes) {
+        delete[] m_pPicture;
+        m_pPicture = nullptr;
+        m_nPictureCapacity = 0;
+        m_pPicture = new unsigned char[bytes];
+        m_nPictureCapacity = bytes;
+      }
+      unsigned char* out = m_pPicture;
+      for (int y = 0; y < h; ++y) memcpy(out + static_cast<size_t>(y) * w, m_pFrame->data[0] + static_cast<ptrdiff_t>(y) * m_pFrame->linesize[0], static_cast<size_t>(w));
+      unsigned char* u = out + static_cast<size_t>(w) * h;
+      unsigned char* v = out + static_cast<size_t>(w) * h * 5 / 4;
+      for (int y = 0; y < h / 2; ++y) {
+        memcpy(u + static_cast<size_t>(y) * (w / 2), m_pFrame->data[1] + static_cast<ptrdiff_t>(y) * m_pFrame->linesize[1], static_cast<size_t>(w / 2));
+        memcpy(v + static_cast<size_t>(y) * (w / 2), m_pFrame->data[2] + static_cast<ptrdiff_t>(y) * m_pFrame->linesize[2], static_cast<size_t>(w / 2));
+      }
+      picture = m_pPicture;
+      pictureLen = bytes;
+      return 0;
+    }
+    if (w != m_iOriWidth || h != m_iOriHeigh || !m_ColorSpaceConvert) {
+      if (w && h) {
+        m_iOriWidth = w;
+        m_iOriHeigh = h;
+        ReInitCovert();
+        if (!m_ColorSpaceConvert) {
+          CLogWrapper::WriteAssertion(__PRETTY_FUNCTION__, __LINE__, kSource, "m_ColorSpaceConvert");
+          return 10007;
+        }
+      } else {
+        LOG_THIS_ERROR("CH264Decoder.DecodeFrame.m_iOriHeigh=" << m_iOriHeigh << ",m_iOriWidth=" << m_iOriWidth);
+        if (!m_ColorSpaceConvert) return 10007;
+      }
+    }
+    ucvideoframe in;
+    for (int i = 0; i < 3; ++i) {
+      in.data[i] = m_pFrame->data[i];
+      in.linesize[i] = m_pFrame->linesize[i];
+    }
+    LPBYTE out = nullptr;
+    DWORD outLen = 0;
+    if (m_ColorSpaceConvert->ConvertColorSpace(in, out, outLen) != 0) {
+      picture = nullptr;
+      pictureLen = 0;
+      return 10001;
+    }
+    picture = out;
+    pictureLen = outLen;
+    width = w;
+    height = h;
+    lineSize = m_pFrame->linesize[0];
+    return 0;
+  } catch (const std::bad_alloc&) {
+    LOG_THIS_ERROR("CH264Decoder::DecodeFrame. ERROR to DECDOE " << static_cast<void*>(frame) << " dwinLen " << len
+                                                                  << " bkeyFrame " << static_cast<int>(key));
+    return 10001;
+  }
+}
+
+int CH264Decoder::DecodeFrame(unsigned char* frame, unsigned int len, unsigned char key, unsigned char*& picture,
+                              unsigned int& pictureLen) {
+  int w = 0, h = 0, line = 0;
+  return DecodeFrame(frame, len, key, picture, pictureLen, w, h, line);
+}
+
+CH264Decoder* CreateH264DeCodec() { return new CH264Decoder(); }
+
+int DestoryH264DeCodec(CH264Decoder* decoder) {
+  delete decoder;
+  return 0;
+}

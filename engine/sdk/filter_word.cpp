@@ -1,9 +1,0 @@
-#include <string>
-
-#include "engine/base/export.h"
-#include "engine/sdk/include/corvane.h"
-#include "engine/selection/key_word.h"
-
-CORVANE_EXPORT int FilterWord(const std::string& in, std::string& out) {
-  return CKeyWord::Instance()->Filter(in, out);
-}

@@ -1,3 +1,0 @@
-#include "engine/video/ffmpeg_lock.h"
-
-CMutexWrapper g_lckFfmpeg;
