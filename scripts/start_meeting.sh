@@ -69,7 +69,8 @@ mkdir -p "$run"
 run=$(cd "$run" && pwd)
 home=$run/home
 if [[ -n "${PELTRIX_TEST_STATE_DIR:-}" ]]; then
-  export PELTRIX_TEST_STATE_FILE=$PELTRIX_TEST_STATE_DIR/$(basename "$run").json
+  PELTRIX_TEST_STATE_FILE=$PELTRIX_TEST_STATE_DIR/$(basename "$run").json
+  export PELTRIX_TEST_STATE_FILE
 fi
 rm -f "$run/stub.env" "$run/site_stub.log" "$run/screenshot.png"  # nothing of an earlier run
 
