@@ -1,9 +1,12 @@
 // Idle hiding under a real display and window manager, on the platform clock: xdotool's motion
 // over the meeting window (the application's own events) and outside it (the session's input
 // through XInput2) both post the controls' show notice; in view full screen of the video panel
-// the cursor goes blank after the rest and comes back at the next motion.
+// the cursor goes blank after the rest and comes back at the next motion. The case runs on a
+// server of its own whose screen is wider than the window, as the window is kept inside the work
+// area and must be moved aside to leave room for a motion outside it.
 #include <gtest/gtest.h>
 
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QStringList>
 
 #include "app/platform/appkit/x11_input.h"
@@ -23,7 +26,7 @@ namespace {
 
 bool moveTo(int x, int y) { return peltrix_test::xdotool({"mousemove", QString::number(x), QString::number(y)}); }
 
-TEST(IdleHidingXvfb, MotionAnywherePostsShowAndRestInViewFullScreenBlanksTheCursorUntilTheNextMotion) {
+void idleHidingCase() {
   peltrix_test::WindowManager wm;
   ASSERT_TRUE(wm.isReady()) << "openbox is needed (scripts/packages.txt)";
   QVMeetingWindowController* made = meeting_window_test::freshMeetingWindowController();
@@ -75,6 +78,20 @@ TEST(IdleHidingXvfb, MotionAnywherePostsShowAndRestInViewFullScreenBlanksTheCurs
   QVMeetingWindowController::resetSharedForTests();
   peltrix_test::drainEvents();
   EXPECT_FALSE(platform::Cursor::isHidden());
+}
+
+TEST(IdleHidingXvfb, MotionAnywherePostsShowAndRestInViewFullScreenBlanksTheCursorUntilTheNextMotion) {
+  if (qEnvironmentVariableIsSet("PELTRIX_IDLE_CHILD")) {
+    idleHidingCase();
+    return;
+  }
+  QProcessEnvironment env;
+  env.insert("PELTRIX_IDLE_CHILD", "1");
+  env.insert("PELTRIX_XVFB_SCREENS", "-screen 0 1600x1000x24");
+  QByteArray output;
+  EXPECT_TRUE(peltrix_test::passesOnOwnServer(
+      "IdleHidingXvfb.MotionAnywherePostsShowAndRestInViewFullScreenBlanksTheCursorUntilTheNextMotion", env, &output))
+      << output.constData();
 }
 
 }  // namespace

@@ -393,7 +393,9 @@ TEST(ThreadProxyTransport, ShortAndLongSendsKeepTheirBytesAndOrderBehindABlocked
     if (i % 64 == 63) Drain(NetworkThread());
   }
   ASSERT_EQ(10013, rv);
-  // Forced past the wait, a send queues behind what waits.
+  // Forced past the wait, a send queues behind what waits. A burst still on its way to the
+  // network thread would join the wait and owe the user an OnSend again: it lands first.
+  Drain(NetworkThread());
   int dummy = 0;
   ASSERT_EQ(0, transport->SetOption(TP_OPT_TRANSPORT_FORCE_SEND, &dummy));
   sendNext(0);
