@@ -82,8 +82,16 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
   round_trip "Alert" alert 200 102 key Return  # two buttons; Return is the default one
 
   # A banner at the top of the stage (page 10, 252; 780 x 260) shows, then leaves after about 5 s.
-  shot stage
-  stage=$(pixel stage $((gx + 400)) $((gy + 270)))
+  # The stage as the gallery paints it again once the alert has gone: a region the closed window
+  # uncovered stays black until then, so the colour counts once two shots agree on another one.
+  stage_painted() {
+    shot stage
+    stage=$(pixel stage $((gx + 400)) $((gy + 270)))
+    sleep 0.3
+    shot stage_again
+    [[ $stage != "srgb(0,0,0)" && $stage == "$(pixel stage_again $((gx + 400)) $((gy + 270)))" ]]
+  }
+  wait_until 30 stage_painted || fail "the stage was not painted again after the alert"
   banner_at() {  # a fresh shot $1: the banner point is "shown" or "gone"
     import -window root "$artifacts/$1.png" || return 1
     local seen
