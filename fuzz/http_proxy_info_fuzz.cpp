@@ -1,6 +1,6 @@
 // Proxy setting text ("host" or "host:port", as the user or the system's settings give it)
 // into a proxy description: an accepted one has a trimmed, non-empty host and a port, and its
-// spec reads back as the same proxy.
+// address reads back as the same proxy.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(!info->m_proxyHost.empty() && info->m_proxyHost.front() != ' ' && info->m_proxyHost.back() != ' ');
   Check(info->m_proxyPort != 0);
   Check(info->GetProxyType() == type);
-  // The spec without its scheme is a setting text again, for the same proxy when the host has
-  // no colon of its own.
-  const std::string spec = info->GetAsciiSpec();
-  const size_t scheme = spec.find("://");
+  // The proxy's address text without its scheme is a setting text again, for the same proxy
+  // when the host has no colon of its own.
+  const std::string address = info->GetAsciiSpec();
+  const size_t scheme = address.find("://");
   Check(scheme != std::string::npos);
   if (info->m_proxyHost.find(':') == std::string::npos) {
     CSmartPointer<CHttpProxyInfo> again(new CHttpProxyInfo());
-    Check(again->Initialize(spec.substr(scheme + 3), type) == 0);
+    Check(again->Initialize(address.substr(scheme + 3), type) == 0);
     Check(again->m_proxyHost == info->m_proxyHost);
     Check(again->m_proxyPort == info->m_proxyPort || type == CHttpProxyInfo::HTTPS_PROXY);
   }
