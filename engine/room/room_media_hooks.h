@@ -14,6 +14,8 @@ class IRoomMediaControl {
   virtual BOOL MicClose() = 0;
   virtual BOOL OpenCamera() = 0;
   virtual BOOL CloseCamera() = 0;
+  // The room lost its link for the reason given and will reconnect.
+  virtual void OnUnRegisterByRoom(int reason) = 0;
 
  protected:
   ~IRoomMediaControl() = default;

@@ -25,6 +25,7 @@ const RoomMaker* GetRoomMaker() {
 CorvaneImpl::CorvaneImpl() {
   SetCurrentSettingChannel(this);
   LOG_THIS_INFO("CorvaneImpl::CorvaneImpl()");
+  m_pModules = GetDefaultModuleHooks();
   if (g_roomMaker) {
     m_pRoomMaker = g_roomMaker;
     m_pOwnRoom = m_pRoomMaker->make(*this);

@@ -19,6 +19,7 @@
 #include "engine/include/routine.h"
 #include "engine/sdk/doc_port.h"
 #include "engine/sdk/room_port.h"
+#include "engine/sdk/video_port.h"
 #include "engine/sdk/web_launch_parser.h"
 
 class CorvaneImpl : public IRoutine, public WebLaunchParser {
@@ -417,6 +418,9 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   // The document module's port, made on first use; null (logged once per operation) while no
   // document module is installed.
   IDocPort* DocModule(const char* operation);
+  // The video module's port, made on first use; null (logged once per operation) while no video
+  // module is installed.
+  IVideoPort* VideoModule(const char* operation);
 
   IRoomEvent* m_pIRoomEvent = nullptr;
   IChatEvent* m_pIChatEvent = nullptr;

@@ -303,66 +303,6 @@ BOOL CorvaneImpl::VieToAnswerFirstSubmit() {
   return FALSE;
 }
 
-// slot 134
-BOOL CorvaneImpl::VideoOpenCamera() {
-  Waiting(__func__, "video module");
-  return FALSE;
-}
-
-// slot 135
-BOOL CorvaneImpl::VideoCloseCamera() {
-  Waiting(__func__, "video module");
-  return FALSE;
-}
-
-// slot 136
-BOOL CorvaneImpl::VideoDisplayVideo(LONGLONG) {
-  Waiting(__func__, "video module");
-  return FALSE;
-}
-
-// slot 137
-BOOL CorvaneImpl::VideoUndisplayVideo(LONGLONG) {
-  Waiting(__func__, "video module");
-  return FALSE;
-}
-
-// slot 138
-BOOL CorvaneImpl::VideoActive(LONGLONG, BOOL) {
-  Waiting(__func__, "video module");
-  return FALSE;
-}
-
-// slot 139
-BOOL CorvaneImpl::VideoSetSyncDisplay(BOOL) {
-  Waiting(__func__, "video module");
-  return FALSE;
-}
-
-// slot 140
-BOOL CorvaneImpl::VideoSetRenderHWND(int, void*) {
-  Waiting(__func__, "video module");
-  return FALSE;
-}
-
-// slot 141
-BOOL CorvaneImpl::VideoSetParam(LONGLONG, int, int, int, int) {
-  Waiting(__func__, "video module");
-  return FALSE;
-}
-
-// slot 142
-BOOL CorvaneImpl::VideoGetParam(LONGLONG, int&, int&, int&, int&) {
-  Waiting(__func__, "video module");
-  return FALSE;
-}
-
-// slot 144
-BOOL CorvaneImpl::VideoPush2Pexip(LONGLONG, BOOL) {
-  Waiting(__func__, "video module");
-  return FALSE;
-}
-
 // slot 145
 BOOL CorvaneImpl::FtDownloadFile(DWORD, const std::string&) {
   Waiting(__func__, "file-transfer module");
@@ -408,11 +348,6 @@ BOOL CorvaneImpl::AsEnd() {
 // slot 152
 void CorvaneImpl::AsForceKey() {
   Waiting(__func__, "desktop-sharing module");
-}
-
-// slot 153
-void CorvaneImpl::AsVideoOverlayEnable(BOOL) {
-  Waiting(__func__, "video and sharing modules");
 }
 
 // slot 154

@@ -55,3 +55,8 @@ class IModuleHooks {
  protected:
   ~IModuleHooks() = default;
 };
+
+// The hooks every facade made afterwards starts with (installed from a static initializer by the
+// modules that have them; SetModuleHooks still replaces them per facade). Null: none.
+void SetDefaultModuleHooks(IModuleHooks* hooks);
+IModuleHooks* GetDefaultModuleHooks();
