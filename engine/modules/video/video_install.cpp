@@ -53,33 +53,17 @@ class VideoHooks final : public IModuleHooks {
   void AsForceKey() override { LOG_WARN("AsForceKey: no desktop-sharing module in this engine yet, nothing keyed"); }
 };
 
-// The room's user-control switches. The camera is the video module's; the microphone (and the
-// reconnect notice, first) go to the switch that was installed before, the audio module's, when
-// there is one.
+// The room's video slot: the camera commands and the lost link. The microphone is the audio
+// module's slot; a microphone command that reaches this one is refused.
 class VideoMediaControl final : public IRoomMediaControl {
  public:
-  void Install() {
-    m_pNext = GetRoomMediaControl();
-    SetRoomMediaControl(this);
-  }
-  void Withdraw() {
-    if (GetRoomMediaControl() == this) SetRoomMediaControl(m_pNext);
-  }
-  BOOL MicOpen() override { return m_pNext ? m_pNext->MicOpen() : NoAudio("opening the microphone"); }
-  BOOL MicClose() override { return m_pNext ? m_pNext->MicClose() : NoAudio("closing the microphone"); }
+  BOOL MicOpen() override { return FALSE; }
+  BOOL MicClose() override { return FALSE; }
   BOOL OpenCamera() override { return M()->OpenCamera(); }
   BOOL CloseCamera() override { return M()->CloseCamera(); }
   void OnUnRegisterByRoom(int reason) override {
-    if (m_pNext) m_pNext->OnUnRegisterByRoom(reason);
     if (ModuleVideo* video = Singleton<ModuleVideo>::existing()) video->OnUnRegisterByRoom(reason);
   }
-
- private:
-  static BOOL NoAudio(const char* what) {
-    LOG_WARN("RoomImpl::whenControlUser: no audio module for " << what);
-    return FALSE;
-  }
-  IRoomMediaControl* m_pNext = nullptr;
 };
 
 const RoomModuleRegistration<ModuleVideo> g_registration(2);
@@ -88,12 +72,12 @@ struct Install {
   Install() {
     SetVideoPortAccessor(&VideoPort::Get);
     SetDefaultModuleHooks(&hooks);
-    control.Install();
+    SetRoomMediaControl(RoomMediaSlot::kVideo, &control);
   }
   ~Install() {
     if (GetVideoPortAccessor() == &VideoPort::Get) SetVideoPortAccessor(nullptr);
     if (GetDefaultModuleHooks() == &hooks) SetDefaultModuleHooks(nullptr);
-    control.Withdraw();
+    if (GetRoomMediaControl(RoomMediaSlot::kVideo) == &control) SetRoomMediaControl(RoomMediaSlot::kVideo, nullptr);
   }
   VideoHooks hooks;
   VideoMediaControl control;

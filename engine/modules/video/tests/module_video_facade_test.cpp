@@ -34,7 +34,7 @@ TEST_F(VideoModuleTest, FacadeSlotsReachTheModule) {
 }
 
 TEST_F(VideoModuleTest, TheRoomsCameraSwitchAndReconnectReachTheModule) {
-  IRoomMediaControl* room = GetRoomMediaControl();
+  IRoomMediaControl* room = GetRoomMediaControl(RoomMediaSlot::kVideo);
   ASSERT_NE(nullptr, room);
   Register();
   EXPECT_TRUE(room->OpenCamera());
