@@ -145,3 +145,18 @@ TEST_F(VideoModuleTest, LongCameraNamesAreCutOnACharacterAndLongIdsLeftOut) {
 
 }  // namespace
 }  // namespace video_module_test
+
+namespace video_module_test {
+namespace {
+
+TEST_F(VideoModuleTest, HardwareDecodingIsKeptUntilRegistrationAndThenPassedAtOnce) {
+  set_video_hardware_decode(1);
+  EXPECT_EQ(nullptr, video->Engine().Engine()) << "no engine before the registration";
+  Register();
+  EXPECT_TRUE(Engine()->HardDecoder());
+  set_video_hardware_decode(0);
+  EXPECT_FALSE(Engine()->HardDecoder());
+}
+
+}  // namespace
+}  // namespace video_module_test
