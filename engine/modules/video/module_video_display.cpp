@@ -98,7 +98,8 @@ void ModuleVideo::OnUnicast(DATAFLAG flag, LONGLONG sender, const BYTE* data, DW
 
 void ModuleVideo::OnBroadcast(DATAFLAG flag, LONGLONG sender, DWORD, const BYTE* data, DWORD length) {
   if (!data) return;
-  if (flag == 1) {
+  // The sender's mark (0x8000, sent to itself too) and the other high bits leave the kind alone.
+  if ((flag & 0xFF) == 1) {
     OnControlMessage(sender, data, length);
     return;
   }

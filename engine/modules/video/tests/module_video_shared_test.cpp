@@ -167,7 +167,7 @@ TEST_F(VideoModuleTest, ForcedParametersAreTakenFromTheServerAndLeadersOnly) {
   EXPECT_EQ(1u, log.Count("forced parameters are ignored"));
   Hear(Encoded(CUcAvModuleVideoParamForce(kLeeChannel, 176, 144, 10)), kHost);  // not our channel
   EXPECT_TRUE(Starting("videolayers").empty());
-  Hear(force, kHost);
+  Hear(force, kHost, 0x8001);  // as sent to everybody, the sender too
   EXPECT_EQ((std::vector<std::string>{"videolayers 320 240 176 144"}), Starting("videolayers"));
   EXPECT_EQ(10, Engine()->CaptureParam().Fps);
   Hear(Encoded(CUcAvModuleVideoParamForce(kMyChannel, 320, 240, (3 << 8) | 15)), 0);  // the server

@@ -175,8 +175,8 @@ class VideoModuleTest : public ::testing::Test {
     Announce(UT_ADD, Channel(VideoResources::ChannelName(kMe), kMyChannel, kMe));
     ASSERT_EQ(kMyChannel, video->MyVideoChannel());
   }
-  void Hear(const std::string& bytes, long long from) {
-    video->OnBroadcast(1, from, kDefaultChannel, reinterpret_cast<const BYTE*>(bytes.data()),
+  void Hear(const std::string& bytes, long long from, DATAFLAG flag = 1) {
+    video->OnBroadcast(flag, from, kDefaultChannel, reinterpret_cast<const BYTE*>(bytes.data()),
                        static_cast<DWORD>(bytes.size()));
   }
   template <class Pdu>
