@@ -7,12 +7,18 @@
 //
 // Channels: a member is in the conference channel once joined, in the room's common channel once
 // registered and in a session's channel once registered in the session; its channel joins
-// (20210) are confirmed (20211) for those channels and refused for others, and a channel it
+// (20210) are confirmed (20211) for those channels and the other channels of the sessions it is
+// in, and refused for others, and a channel it
 // leaves (20212, answered 20213) no longer brings it data. What members send is relayed by
 // destination: to a channel (below 1023), every member in it but the sender, and the sender too
 // when the data is marked (0x8000); to a user, that user alone. Room data (226) goes to the
 // room's members, session data (1015) to the members registered in that session. Audio, video
 // and other media data go out on the receiver's data link, everything else on its command link.
+//
+// Each session has a resource table (meeting_host_sessions.cpp): its default channel, the
+// channels of its type (session_channels.h) and what its members add. A registration (1011) is
+// answered (1012) with the whole table; a resource update (1016) is kept, a channel it adds is
+// numbered, and the updates as kept go to every member of the session (1017), the sender too.
 //
 // Tokens are held by one owner at a time (grab, release; a grab of a token held by another is
 // refused), user data is kept, and both are handed to a member with its first roster after it
@@ -130,6 +136,20 @@ class MeetingHost {
   static uint32 SessionSvrId(uint16 type) { return 0x20000000u + type; }
   static uint32 SessionRootId(uint16 type) { return 0x30000000u + type; }
 
+  // A session's resource as the server keeps it: a channel (type 0; number is its channel) or a
+  // key (another type; a number, or text when number is CUCValue::kTextValue).
+  struct SessionResource {
+    uint16 type = 0;
+    uint32 owner = 0xFFFFFFFF;
+    std::string desc;
+    uint32 number = 0;
+    std::string text;
+  };
+  // Channels a session adds are numbered from here, below the sessions' default channels.
+  static constexpr uint32 kFirstAddedChannel = 0x100;
+  // A session's table (made with its default channels the first time it is asked for).
+  const std::vector<SessionResource>& SessionResources(uint16 type) { return SessionTable(type); }
+
   // The member of a global user ID, of a link or of any ID of its node; null when none.
   const Member* Find(int64 global) const;
   Member* ByLink(int link);
@@ -186,6 +206,14 @@ class MeetingHost {
   void JoinChannel(Link& link, CUcPduBase& pdu);
   void LeaveChannel(Link& link, CUcPduBase& pdu);
   bool MayJoin(const Member& member, uint32 channel) const;
+  // Session resource tables (meeting_host_sessions.cpp).
+  std::vector<SessionResource>& SessionTable(uint16 type);
+  bool HasSessionChannel(uint16 type, uint32 channel) const;
+  void RegisterSession(Link& link, CUcPduBase& pdu);
+  void UpdateSessionResources(Link& link, CUcPduBase& pdu);
+  // Applies one update to the table of type; the update as kept (a new channel numbered) in out.
+  // False when no channel number is left.
+  bool ApplySessionUpdate(uint16 type, const CUCUpdateResource& update, CUCUpdateResource& out);
   void RoomModule(Link& link, CUcPduBase& pdu);
   // The handlers of Install, one function per message family.
   void InstallConference(CTestConferenceServer& server);
@@ -227,6 +255,8 @@ class MeetingHost {
   RequestQueueStore m_queues;
   std::string m_movedTo;
   int m_moveType = 1;
+  std::map<uint16, std::vector<SessionResource>> m_sessionResources;
+  uint32 m_nextChannel = kFirstAddedChannel;
 };
 
 }  // namespace corvane_test
