@@ -94,6 +94,7 @@ CUCRosterUpdate Entry(uint32 kind, const MeetingHost::Member& member) {
 
 void MeetingHost::Remove(Member& member) {
   DropWaits(member.node, nullptr);
+  ReleaseAudioKey(member.node);
   if (!member.registered) return;
   member.registered = false;
   member.sessions.clear();
@@ -138,13 +139,16 @@ MeetingHost::Member* MeetingHost::InSession(Link& link, uint32 first, uint16& ty
   return nullptr;
 }
 
-void MeetingHost::Relay(Member& sender, uint32 dest, uint16 flag, uint16 sessionType, bool session) {
-  const std::string& bytes = m_server->CurrentBytes();
+void MeetingHost::Relay(Member& sender, uint32 dest, uint16 flag, uint16 sessionType, bool session,
+                        const std::string& bytes) {
   auto inAudience = [&](const Member& m) { return m.registered && (!session || m.sessions.count(sessionType)); };
   if (dest < kFirstUserId) {
+    const std::vector<uint32> heard = session ? HearingChannels(sessionType, dest) : std::vector<uint32>{dest};
+    auto hears = [&](const Member& m) {
+      return std::any_of(heard.begin(), heard.end(), [&](uint32 c) { return m.channels.count(c) != 0; });
+    };
     for (auto& [node, member] : m_members)
-      if (inAudience(member) && member.channels.count(dest) && (node != sender.node || (flag & 0x8000)))
-        SendTo(member, bytes, flag);
+      if (inAudience(member) && hears(member) && (node != sender.node || (flag & 0x8000))) SendTo(member, bytes, flag);
     return;
   }
   Member* target = ByNode(dest);
@@ -496,13 +500,13 @@ void MeetingHost::InstallRelay(CTestConferenceServer& server) {
     Member* member = Registered(link, 226);
     if (!member) return;
     if (d.GetFirstId() != RoomUser(member->node)) return Refuse(link, 226);
-    Relay(*member, d.GetDstId(), d.GetDataFlag(), 0, false);
+    Relay(*member, d.GetDstId(), d.GetDataFlag(), 0, false, m_server->CurrentBytes());
   });
   server.On(1015, [this](Link& link, CUcPduBase& pdu) {
     auto& d = static_cast<CUcSvrSessAppData&>(pdu);
     uint16 type = 0;
     if (Member* member = InSession(link, d.GetFirstId(), type, 1015))
-      Relay(*member, d.GetDstId(), d.GetDataFlag(), type, true);
+      Relay(*member, d.GetDstId(), d.GetDataFlag(), type, true, StampedAudio(*member, type, d));
   });
 }
 

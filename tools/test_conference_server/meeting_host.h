@@ -19,6 +19,9 @@
 // channels of its type (session_channels.h) and what its members add. A registration (1011) is
 // answered (1012) with the whole table; a resource update (1016) is kept, a channel it adds is
 // numbered, and the updates as kept go to every member of the session (1017), the sender too.
+// Audio and video (meeting_host_media.cpp): audio on the speak channel also reaches the listen
+// channel's members and carries its speaker's source key; a numbered camera channel is
+// announced to its owner as subscribed (1030).
 //
 // Tokens are held by one owner at a time (grab, release; a grab of a token held by another is
 // refused), user data is kept, and both are handed to a member with its first roster after it
@@ -191,7 +194,7 @@ class MeetingHost {
   void SendRosterTo(const Member& member, const std::vector<CUCRosterUpdate>& batch);
   // Takes a member out of the room (a roster removal to the others); its node stays its own.
   void Remove(Member& member);
-  void Relay(Member& sender, uint32 dest, uint16 flag, uint16 sessionType, bool session);
+  void Relay(Member& sender, uint32 dest, uint16 flag, uint16 sessionType, bool session, const std::string& bytes);
   bool MayControl(const Member& member) const;
   void Refuse(Link& link, uint16 type);
   // The member that sent on link, when it is in the room (else the refusal of type is logged).
@@ -211,6 +214,18 @@ class MeetingHost {
   bool HasSessionChannel(uint16 type, uint32 channel) const;
   void RegisterSession(Link& link, CUcPduBase& pdu);
   void UpdateSessionResources(Link& link, CUcPduBase& pdu);
+  // Audio and video sessions (meeting_host_media.cpp). The channels whose members hear what is
+  // sent to dest in a session: dest, and for the audio session's speak channel its listen
+  // channel too.
+  std::vector<uint32> HearingChannels(uint16 type, uint32 dest) const;
+  // The bytes to relay for session data d: the message as it came, or, for an audio packet
+  // (session 1, flag kind 2), the message with its speaker's source key in the top four bits of
+  // the packet's octet 12.
+  std::string StampedAudio(const Member& sender, uint16 type, CUcPduBase& d);
+  void AssignAudioKey(uint32 node);
+  void ReleaseAudioKey(uint32 node);
+  // The video channel an update numbered (0: none) gets its subscription notice (1030).
+  void AnnounceVideoChannel(Link& link, uint32 requester, uint32 channel);
   // Applies one update to the table of type; the update as kept (a new channel numbered) in out.
   // False when no channel number is left.
   bool ApplySessionUpdate(uint16 type, const CUCUpdateResource& update, CUCUpdateResource& out);
@@ -256,6 +271,7 @@ class MeetingHost {
   std::string m_movedTo;
   int m_moveType = 1;
   std::map<uint16, std::vector<SessionResource>> m_sessionResources;
+  std::map<uint32, uint8> m_audioKeys;  // node -> its audio source key (1 to 15)
   uint32 m_nextChannel = kFirstAddedChannel;
 };
 

@@ -52,6 +52,7 @@ void MeetingHost::RegisterSession(Link& link, CUcPduBase& pdu) {
   if (result == 0) {
     member->sessions.insert(type);
     member->channels.insert(SessionChannel(type));
+    if (type == 1) AssignAudioKey(member->node);
   }
   std::vector<CUCResource> table;
   for (const SessionResource& r : SessionTable(type)) table.push_back(Wire(r));
@@ -115,12 +116,18 @@ void MeetingHost::UpdateSessionResources(Link& link, CUcPduBase& pdu) {
       break;
     }
   if (told.empty()) return;
+  uint32 video = 0;  // the camera channel this update numbered or kept, the last one
+  for (const CUCUpdateResource& u : told)
+    if ((u.m_dwUpdateType == UT_ADD || u.m_dwUpdateType == UT_MODIFY) && u.m_resource.m_wType == 0 &&
+        u.m_resource.m_strDesc.find("VIDEO_") != std::string::npos)
+      video = u.m_resource.m_value.m_dwNumber;
   for (const auto& [node, m] : m_members) {
     if (!m.sessions.count(type)) continue;
     CUcSvrSessUpdateResourceRspn notice(SessionSvrId(type), SessionUser(node, type), static_cast<uint16>(told.size()),
                                         told.data());
     SendTo(m, Encode(notice));
   }
+  if (video) AnnounceVideoChannel(link, rq.GetFirstId(), video);
 }
 
 void MeetingHost::InstallSessions(CTestConferenceServer& server) {
@@ -140,6 +147,7 @@ void MeetingHost::InstallSessions(CTestConferenceServer& server) {
     if (!member) return;
     member->sessions.erase(type);
     member->channels.erase(SessionChannel(type));
+    if (type == 1) ReleaseAudioKey(member->node);
     for (const SessionResource& r : SessionTable(type))
       if (r.type == 0) member->channels.erase(r.number);
   });

@@ -7,6 +7,7 @@ namespace corvane_test {
 const std::vector<std::string>& SessionChannels(uint16_t sessionType) {
   // One line per session type that starts with channels of its own.
   static const std::map<uint16_t, std::vector<std::string>> table = {
+      {1, {"VOIP_SPEAKER", "VOIP_LISTEN"}},  // audio: speaking and listening members
   };
   static const std::vector<std::string> none;
   const auto it = table.find(sessionType);
