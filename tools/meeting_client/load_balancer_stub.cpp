@@ -104,7 +104,6 @@ void LoadBalancerStub::Answer(int client) {
   const std::string status = body.empty() ? "503 Service Unavailable" : "200 OK";
   WriteAll(client, "HTTP/1.1 " + status + "\r\nContent-Type: text/xml\r\nContent-Length: " +
                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-  ++m_answered;
 }
 
 }  // namespace corvane_test

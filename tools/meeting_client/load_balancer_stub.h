@@ -4,9 +4,9 @@
 // ("conf"), which tells the engine which modules the meeting has. Until a server is named, a
 // request is answered 503.
 //
-// Threads: Start, Serve and the destructor on the owner's thread; requests are answered on the
-// stub's own thread; the answer is shared under a lock. Ownership: the stub owns its socket and
-// thread; the destructor ends both.
+// Threads: Start, SetConf, Serve and the destructor on the owner's thread; requests are answered
+// on the stub's own thread; the answer's texts are shared under a lock. Ownership: the stub owns
+// its socket and thread; the destructor ends both.
 #pragma once
 
 #include <atomic>
@@ -33,8 +33,6 @@ class LoadBalancerStub {
   void SetConf(const std::string& conf);
   // From now on the answers name this conference server ("tcp://host:port").
   void Serve(const std::string& connectServer);
-  // The number of requests answered so far.
-  int Answered() const { return m_answered.load(); }
 
  private:
   void Run();
@@ -45,7 +43,6 @@ class LoadBalancerStub {
   uint16_t m_port = 0;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
-  std::atomic<int> m_answered{0};
   std::mutex m_lock;  // guards the two texts below
   std::string m_conf;
   std::string m_server;
