@@ -505,7 +505,8 @@ void MeetingHost::InstallRelay(CTestConferenceServer& server) {
   server.On(1015, [this](Link& link, CUcPduBase& pdu) {
     auto& d = static_cast<CUcSvrSessAppData&>(pdu);
     uint16 type = 0;
-    if (Member* member = InSession(link, d.GetFirstId(), type, 1015))
+    Member* member = InSession(link, d.GetFirstId(), type, 1015);
+    if (member && !AnsweredActiveVideo(*member, type, d))
       Relay(*member, d.GetDstId(), d.GetDataFlag(), type, true, StampedAudio(*member, type, d));
   });
 }

@@ -226,6 +226,9 @@ class MeetingHost {
   void ReleaseAudioKey(uint32 node);
   // The video channel an update numbered (0: none) gets its subscription notice (1030).
   void AnnounceVideoChannel(Link& link, uint32 requester, uint32 channel);
+  // A video session's active-video request (meeting_host_video.cpp): true when it was answered
+  // (or dropped) here, false for data to relay as it came.
+  bool AnsweredActiveVideo(Member& sender, uint16 type, CUcPduBase& d);
   // Applies one update to the table of type; the update as kept (a new channel numbered) in out.
   // False when no channel number is left.
   bool ApplySessionUpdate(uint16 type, const CUCUpdateResource& update, CUCUpdateResource& out);

@@ -152,7 +152,9 @@ TEST_F(MediaSessionsTest, CameraChannelsAndVideoKeysArePassedOnAndKept) {
 
 // AV-module messages are session data like any other: relayed to the channel or the user
 // named, byte for byte.
-TEST_F(MediaSessionsTest, AvModuleMessagesAreRelayedAsTheyCame) {
+// An active-video request pair is answered as one active notice to every member, the sender
+// included; the other AV-module messages are relayed as they came.
+TEST_F(MediaSessionsTest, ActiveRequestsAreAnsweredAndOtherAvModuleMessagesRelayedAsTheyCame) {
   Link& ann = Member(11, {kVideo});
   Link& ben = Member(22, {kVideo});
   Link& cay = Member(33, {kVideo});
@@ -161,13 +163,14 @@ TEST_F(MediaSessionsTest, AvModuleMessagesAreRelayedAsTheyCame) {
     EXPECT_EQ(pdu.Encode(pkg), 0);
     return pkg.FlattenPackage();
   };
-  const std::string active = encoded(CUcAvModuleAvActiveNotify_rqst(0x123, 1, 1));
+  const std::string notice = encoded(CUcAvModuleAvActiveNotify(0x123, 1, 0));
   const std::string key = encoded(CUcAvModuleForceKeyFrame(0x123, 1));
-  ASSERT_FALSE(active.empty());
-  SessionData(ann, 11, kVideo, MeetingHost::SessionChannel(kVideo), active);
+  SessionData(ann, 11, kVideo, MeetingHost::SessionChannel(kVideo), encoded(CUcAvModuleAvActiveNotify_rqst(0x123, 1, 1)));
+  SessionData(ann, 11, kVideo, MeetingHost::SessionChannel(kVideo), encoded(CUcAvModuleAvActiveNotify_rqst(0x123, 1, 0)));
   SessionData(ann, 11, kVideo, SessUser(22, kVideo), key);
-  EXPECT_EQ(Taken(ben, 1015), (std::vector<std::string>{active, key}));
-  EXPECT_EQ(Taken(cay, 1015), std::vector<std::string>{active});
+  EXPECT_EQ(Taken(ben, 1015), (std::vector<std::string>{notice, key}));
+  EXPECT_EQ(Taken(cay, 1015), std::vector<std::string>{notice});
+  EXPECT_EQ(Taken(ann, 1015), std::vector<std::string>{notice});
 }
 
 }  // namespace
