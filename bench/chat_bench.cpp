@@ -81,3 +81,5 @@ void BM_ChatReceive_Peer(benchmark::State& state) {
 BENCHMARK(BM_ChatReceive_Peer);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -172,7 +172,8 @@ void ModuleChat::ReceiveCache(LONGLONG senderId, const BYTE* data, DWORD length)
 
 void ModuleChat::ProcessEmsChat(bool isPrivate, LONGLONG senderId, DWORD channelId, const std::string& text) {
   TiXmlDocument doc;
-  if (!ParseRoomXml(text.c_str(), doc)) return;
+  const size_t zero = text.find('\0');
+  if (!ParseRoomXml(zero == std::string::npos ? text : text.substr(0, zero), doc)) return;
   if (const TiXmlElement* ems = doc.FirstChildElement("ems")) {
     const std::string richText = FormatRichtext(XmlChildText(ems, "richtext"));
     const std::string plain = "<span>" + FormatPlainText(FirstText(ems)) + "</span>";
