@@ -9,6 +9,7 @@
 
 #include "engine/modules/chat/chat_messages.h"
 #include "engine/modules/chat/module_chat.h"
+#include "engine/room/room_modules.h"
 #include "engine/room/tests/recording_session.h"
 #include "engine/room/tests/room_event_text.h"
 #include "engine/room/user_mgr.h"
@@ -315,6 +316,26 @@ TEST_F(ChatModuleTest, EmotionIconsAndTheChatPush) {
   config->m_strChatPushUrl.clear();
   EXPECT_FALSE(chat->PushChatContent("gone"));
   EXPECT_EQ(chat->WebAccess(), nullptr);
+}
+
+TEST_F(ChatModuleTest, TheFacadesChatSlotsAndTheRoomsSessionTypeReachTheModule) {
+  const RoomModuleEntry* entry = GetRoomModule(4);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->exists());
+  Register();
+  Forget();
+  IRoutine* routine = facade;
+  EXPECT_TRUE(routine->ChatWithPublic("a", "", "m1"));
+  EXPECT_TRUE(routine->ChatWithPanelist("b", "", "m2"));
+  EXPECT_TRUE(routine->ChatWithPersion("c", "", kLee, "m3"));
+  EXPECT_TRUE(routine->ChatSendCensorMsg(kLee));
+  EXPECT_TRUE(routine->ChatSendCensorMsg(std::string("m1")));
+  ASSERT_EQ(session.calls.size(), 5u);
+  EXPECT_EQ(session.calls[0].rfind("multicast " + std::to_string(kAll), 0), 0u);
+  EXPECT_EQ(session.calls[1].rfind("multicast " + std::to_string(kPanel), 0), 0u);
+  EXPECT_EQ(session.calls[2].rfind("unicast 7 ", 0), 0u);
+  EXPECT_EQ(session.calls[3], "multicast " + std::to_string(kAll) + " 16390 <chatcensor type=\"user\" id=\"7\"/> 0");
+  EXPECT_EQ(session.calls[4], "multicast " + std::to_string(kAll) + " 16390 <chatcensor type=\"msg\" id=\"m1\"/> 0");
 }
 
 }  // namespace
