@@ -133,6 +133,15 @@ class BridgeTwoProcesses : public ::testing::Test {
     alb.Stop();
     if (!scriptPath.empty()) unlink(scriptPath.c_str());
   }
+  // The load balancer stub, then Ann and Ben, who join through it.
+  void startMembers() {
+    startLoadBalancerStub(alb);
+    for (int join = 0; join < 2; ++join) answerNextJoin(alb, "tcp://" + address);
+    if (HasFatalFailure()) return;
+    const std::string url = "http://127.0.0.1:" + std::to_string(alb.Port());
+    ASSERT_TRUE(ann.Start(MEETING_MEMBER_PATH, {url, "5000000001", "Ann"}, true));
+    ASSERT_TRUE(ben.Start(MEETING_MEMBER_PATH, {url, "5000000002", "Ben"}, true));
+  }
   // Reads every process until the condition holds.
   bool until(const std::function<bool()>& done, int ms = 60000) { return processes.Until(done, ms); }
   static std::string lines(const corvane_test::ClientProcess& process) {
@@ -149,12 +158,8 @@ class BridgeTwoProcesses : public ::testing::Test {
 };
 
 TEST_F(BridgeTwoProcesses, EachMemberIsToldOfTheOtherAndOfItsGoing) {
-  startLoadBalancerStub(alb);
-  for (int join = 0; join < 2; ++join) answerNextJoin(alb, "tcp://" + address);
+  startMembers();
   if (HasFatalFailure()) return;
-  const std::string url = "http://127.0.0.1:" + std::to_string(alb.Port());
-  ASSERT_TRUE(ann.Start(MEETING_MEMBER_PATH, {url, "5000000001", "Ann"}, true));
-  ASSERT_TRUE(ben.Start(MEETING_MEMBER_PATH, {url, "5000000002", "Ben"}, true));
   ASSERT_TRUE(until([&] { return ann.Has("user 5000000002 Ben") && ben.Has("user 5000000001 Ann"); }))
       << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
   EXPECT_TRUE(ann.Has("join 0 5000000001"));
@@ -173,12 +178,8 @@ TEST_F(BridgeTwoProcesses, EachMemberIsToldOfTheOtherAndOfItsGoing) {
 // A public chat message of one member reaches the other through both engines' chat modules and
 // the server, with its sender and its texts in the application's forms.
 TEST_F(BridgeTwoProcesses, APublicChatReachesTheOtherMemberAsSent) {
-  startLoadBalancerStub(alb);
-  for (int join = 0; join < 2; ++join) answerNextJoin(alb, "tcp://" + address);
+  startMembers();
   if (HasFatalFailure()) return;
-  const std::string url = "http://127.0.0.1:" + std::to_string(alb.Port());
-  ASSERT_TRUE(ann.Start(MEETING_MEMBER_PATH, {url, "5000000001", "Ann"}, true));
-  ASSERT_TRUE(ben.Start(MEETING_MEMBER_PATH, {url, "5000000002", "Ben"}, true));
   ASSERT_TRUE(until([&] { return ann.Has("chatready 1") && ben.Has("chatready 1"); }))
       << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
   ASSERT_TRUE(ann.Send("chat hello there"));
