@@ -193,13 +193,19 @@ TEST_F(VideoModuleTest, KeyFrameRequestsReachTheCamera) {
   EXPECT_EQ(forceKey + "1", keys().back());
 }
 
-TEST_F(VideoModuleTest, UndecodableControlMessagesAreDropped) {
+TEST_F(VideoModuleTest, UndecodableAndUntakenControlMessagesChangeNothing) {
   corvane_test::LogCapture log;
   Register(kTwoOthers);
   for (const std::string& bytes : {std::string("\x0d\x01", 2), std::string("\x63"), std::string()}) Hear(bytes, 0);
   EXPECT_EQ(3u, log.Count("Video.ModuleImpl.OnReceiveData: Error to create pdu !"));
+  // Messages of the family that the module does not take change nothing either.
+  Hear(Encoded(CUcAvModuleChannLostorAdd(1, kLeeChannel)), 0);
+  Hear(Encoded(CUcAvModuleAvActiveNotify_rqst(kLeeChannel, 1, 1)), kHost);
+  EXPECT_EQ(0u, video->ActiveChannel());
+  EXPECT_EQ(3u, log.Count("Error to create pdu"));
   EXPECT_TRUE(Multicasts().empty());
   EXPECT_TRUE(Starting("video").empty());
+  EXPECT_TRUE(Starting("setting").empty());
 }
 
 TEST_F(VideoModuleTest, GatewayPushIsWrittenAndReportedFromKey254) {
