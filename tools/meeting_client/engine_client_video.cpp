@@ -11,15 +11,25 @@
 //                                       to path (hardware decoding): 1
 //   frames <user>                       the YUYV frames received of user: "<count> <first>
 //                                       <last> <in order 0|1> <w>x<h>" (counters as drawn)
+//   latency <user> [reset]              capture to render of the user's YUYV frames so far (reset:
+//                                       from now on), from the
+//                                       stamps the camera drew (the engines' clocks are aligned with
+//                                       the server's): "<count> <p50 ms> <p95 ms>"
+//   clock                               "<engine ms> <monotonic ms>": the engine's clock beside the
+//                                       system's, for comparing stamps across processes
 //   closevideo <user>                   RoomCloseUserVideo: the room's camera command
 // Events: "video <event> <fields>" (join, leave, display, undisplay, active, sync, pexip,
 // layers, joinconfirm, cameraavailable, cameraopened, cameraclosed, capturestart, capturestop).
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/include/corvane.h"
+#include "engine/media/audio/av_util.h"
 #include "engine/modules/video/module_video.h"
 #include "engine/sdk/singleton.h"
 #include "tools/meeting_client/command_loop.h"
@@ -44,6 +54,7 @@ struct FrameStats {
   long long count = 0, first = -1, last = -1;
   bool inOrder = true;
   int width = 0, height = 0;
+  std::vector<long long> latencies;  // milliseconds
 };
 
 // The application's video side: the synthetic camera, and what the decode threads hand over.
@@ -76,12 +87,26 @@ class Application : public corvane_test::VideoEventText {
     ++s.count;
     s.width = width;
     s.height = height;
+    // The stamp holds 20 bits; a picture drawn by a clock a little ahead of this one comes out
+    // negative, not a million milliseconds late.
+    long long ms = (CUtilFunction::GetRelativeTimeStamp() - marks.stamp) & 0xFFFFF;
+    if (ms >= 0x80000) ms -= 0x100000;
+    s.latencies.push_back(ms);
   }
   std::string Frames(long long userId) {
     std::lock_guard<std::mutex> guard(m_lock);
     const FrameStats s = m_frames[userId];
     return ::N(s.count) + " " + ::N(s.first) + " " + ::N(s.last) + " " + ::N(s.inOrder ? 1 : 0) + " " +
            ::N(s.width) + "x" + ::N(s.height);
+  }
+  std::string Latency(long long userId, bool reset) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<long long> ms = m_frames[userId].latencies;
+    if (reset) m_frames[userId].latencies.clear();
+    if (ms.empty()) return "0 0 0";
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<size_t>(p * static_cast<double>(ms.size())))]; };
+    return ::N(static_cast<long long>(ms.size())) + " " + ::N(at(0.5)) + " " + ::N(at(0.95));
   }
   bool Units(const std::string& path) {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -165,6 +190,20 @@ const corvane_test::EngineCommandFamily g_video(
            return N(!path.empty() && App()->Units(path) ? 1 : 0);
          }},
         {"frames", [](EngineCommandContext& c) { return App()->Frames(User(c)); }},
+        {"latency",
+         [](EngineCommandContext& c) {
+           const long long user = User(c);
+           std::string reset;
+           c.args >> reset;
+           return App()->Latency(user, reset == "reset");
+         }},
+        {"clock",
+         [](EngineCommandContext&) {
+           timespec now{};
+           clock_gettime(CLOCK_MONOTONIC, &now);
+           const long long engine = CUtilFunction::GetRelativeTimeStamp() & 0xFFFFF;
+           return N(engine) + " " + N(now.tv_sec * 1000LL + now.tv_nsec / 1000000);
+         }},
         {"closevideo", [](EngineCommandContext& c) { return N(c.routine.RoomCloseUserVideo(User(c))); }},
     },
     [](IRoutine& routine, bool on) { routine.SetVideoEvent(on ? App() : nullptr); });
