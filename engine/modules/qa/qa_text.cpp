@@ -1,0 +1,125 @@
+#include "engine/modules/qa/qa_text.h"
+
+#include <tinyxml.h>
+
+#include "engine/room/room_xml.h"
+
+namespace {
+
+const char kEmoji[] = "[Emoji]";
+
+// ED A0..BF: the first bytes of an encoded surrogate half; ED 80..9F is an ordinary character.
+bool SurrogateAt(const std::string& text, size_t i) {
+  return i + 1 < text.size() && static_cast<unsigned char>(text[i]) == 0xED &&
+         (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0xA0;
+}
+
+bool HighAt(const std::string& text, size_t i) {
+  return SurrogateAt(text, i) && static_cast<unsigned char>(text[i + 1]) < 0xB0;
+}
+
+bool LowAt(const std::string& text, size_t i) {
+  return SurrogateAt(text, i) && static_cast<unsigned char>(text[i + 1]) >= 0xB0;
+}
+
+TiXmlElement* TextElement(const char* name, const std::string& text, bool cdata) {
+  auto* element = new TiXmlElement(name);
+  std::string value = text;
+  // TinyXML prints a CDATA section as it is: a "]]>" in the text would end it early and leave
+  // the rest as mark-up. It is split across two sections instead, which read back as the text.
+  if (cdata) StringReplaceAll(value, "]]>", "]]]]><![CDATA[>");
+  auto* node = new TiXmlText(value);
+  node->SetCDATA(cdata);
+  element->LinkEndChild(node);
+  return element;
+}
+
+TiXmlElement* QaRoot(const CQaQuestion& question, const char* cmd, TiXmlElement*& qa) {
+  auto* root = new TiXmlElement("module");
+  root->SetAttribute("name", "qa");
+  qa = new TiXmlElement("qa");
+  qa->SetAttribute("id", question.strId);
+  qa->SetAttribute("cmd", cmd);
+  root->LinkEndChild(qa);
+  return root;
+}
+
+TiXmlElement* Speaker(const char* name, LONGLONG uid, DWORD time, const std::string& ownerName,
+                      const std::string& content) {
+  TiXmlElement* element = TextElement(name, content, true);
+  element->SetAttribute("uid", UserIdText(uid));
+  element->SetAttribute("time", std::to_string(time));
+  element->SetAttribute("name", ownerName);
+  return element;
+}
+
+TiXmlElement* QuestionElement(const CQaQuestion& q) {
+  return Speaker("question", q.llOwnerId, q.dwTime, q.strOwnerName, q.strContent);
+}
+
+}  // namespace
+
+std::string StripSpecialEmojiForQA(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!SurrogateAt(text, i)) {
+      out += text[i++];
+      continue;
+    }
+    out += kEmoji;
+    i += HighAt(text, i) && LowAt(text, i + 3) ? 6 : 3;
+  }
+  return out;
+}
+
+void StringReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+std::string CleanQaContent(const std::string& content) {
+  std::string text = content;
+  StringReplaceAll(text, "\r", " ");
+  StringReplaceAll(text, "\t", "  ");
+  StringReplaceAll(text, "\n", " ");
+  return text;
+}
+
+std::string QaTagAudioXml(const CQaQuestion& question) {
+  TiXmlElement* qa = nullptr;
+  TiXmlElement* root = QaRoot(question, "tagAudio", qa);
+  qa->LinkEndChild(QuestionElement(question));
+  return PrintXml(root, false);
+}
+
+std::string QaHighlightXml(const CQaQuestion& question, bool starting) {
+  TiXmlElement* qa = nullptr;
+  TiXmlElement* root = QaRoot(question, starting ? "highlight" : "cancelHighlight", qa);
+  if (starting) {
+    qa->LinkEndChild(QuestionElement(question));
+    for (const CQaAnswer* a : question.answers)
+      qa->LinkEndChild(Speaker("answer", a->llOwnerId, a->dwTime, a->strOwnerName, a->strContent));
+  }
+  return PrintXml(root, false);
+}
+
+std::string QaReplyXml(const std::string& confId, const CQaQuestion& question, const CQaAnswer& answer) {
+  auto* root = new TiXmlElement("webcast");
+  root->SetAttribute("id", confId);
+  TiXmlElement* q = TextElement("question", question.strContent, false);
+  q->SetAttribute("id", question.strId);
+  q->SetAttribute("time", std::to_string(question.dwTime));
+  q->SetAttribute("uid", UserIdText(question.llOwnerId));
+  q->SetAttribute("uname", question.strOwnerName);
+  TiXmlElement* a = TextElement("answer", answer.strContent, false);
+  a->SetAttribute("id", answer.strId);
+  a->SetAttribute("time", std::to_string(answer.dwTime));
+  a->SetAttribute("uid", UserIdText(answer.llOwnerId));
+  a->SetAttribute("uname", answer.strOwnerName);
+  q->LinkEndChild(a);
+  root->LinkEndChild(q);
+  return PrintXml(root, true);
+}
