@@ -88,3 +88,5 @@ void BM_HistoryReplay_Peer(benchmark::State& state) {
 BENCHMARK(BM_HistoryReplay_Peer)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

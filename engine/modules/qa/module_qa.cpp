@@ -95,9 +95,19 @@ void ModuleQa::DeleteQuestionById(const std::string& id) {
 
 void ModuleQa::AppendQuestion(CQaQuestion* question) {
   std::lock_guard<std::recursive_mutex> hold(m_mutex);
-  DeleteQuestionById(question->strId);
+  auto [at, added] = m_byId.try_emplace(question->strId, question);
+  if (!added) {
+    // The same question again: the old record and its answers go, the new one comes last.
+    CQaQuestion* old = at->second;
+    for (auto it = m_questions.begin(); it != m_questions.end(); ++it) {
+      if (*it != old) continue;
+      m_questions.erase(it);
+      break;
+    }
+    delete old;
+    at->second = question;
+  }
   m_questions.push_back(question);
-  m_byId[question->strId] = question;
 }
 
 DWORD ModuleQa::GetMaxQuestionSerialNumber() {
@@ -110,28 +120,28 @@ DWORD ModuleQa::GetMaxQuestionSerialNumber() {
 
 // ---- records and messages ----
 
-BOOL ModuleQa::QuestionFromPdu(CQaQuestion* question, const QaQuestionBody& pdu) {
+BOOL ModuleQa::QuestionFromPdu(CQaQuestion* question, QaQuestionBody pdu) {
   if (!question) return FALSE;
   question->dwSerial = pdu.serial;
-  question->strId = pdu.id;
-  question->strContent = CleanQaContent(pdu.content);
+  question->strId = std::move(pdu.id);
+  question->strContent = CleanQaContent(std::move(pdu.content));
   question->llOwnerId = pdu.ownerId;
   question->bPushed = pdu.pushed != 0 ? 1 : 0;
-  question->strOwnerName = pdu.ownerName;
+  question->strOwnerName = std::move(pdu.ownerName);
   question->dwTime = pdu.time;
   question->bPublished = pdu.published != 0 ? 1 : 0;
   question->m_bTaggedAudio = pdu.taggedAudio;
   question->llAssigneeId = pdu.assigneeId;
-  question->strAssigneeName = pdu.assigneeName;
+  question->strAssigneeName = std::move(pdu.assigneeName);
   return TRUE;
 }
 
-BOOL ModuleQa::AnswerFromPdu(CQaAnswer* answer, const QaAnswerBody& pdu) {
+BOOL ModuleQa::AnswerFromPdu(CQaAnswer* answer, QaAnswerBody pdu) {
   if (!answer) return FALSE;
-  answer->strId = pdu.id;
+  answer->strId = std::move(pdu.id);
   answer->llOwnerId = pdu.ownerId;
-  answer->strOwnerName = pdu.ownerName;
-  answer->strContent = CleanQaContent(pdu.content);
+  answer->strOwnerName = std::move(pdu.ownerName);
+  answer->strContent = CleanQaContent(std::move(pdu.content));
   answer->dwTime = pdu.time;
   return TRUE;
 }

@@ -94,9 +94,10 @@ class ModuleQa : public ModuleBase {
   std::recursive_mutex& Lock() { return m_mutex; }
   const std::list<CQaQuestion*>& Questions() const { return m_questions; }
 
-  // Copies of received bodies into records; 0 for a null record.
-  static BOOL QuestionFromPdu(CQaQuestion* question, const QaQuestionBody& pdu);
-  static BOOL AnswerFromPdu(CQaAnswer* answer, const QaAnswerBody& pdu);
+  // Copies of received bodies into records; 0 for a null record. The bodies are taken by value:
+  // a caller that is done with one moves it in.
+  static BOOL QuestionFromPdu(CQaQuestion* question, QaQuestionBody pdu);
+  static BOOL AnswerFromPdu(CQaAnswer* answer, QaAnswerBody pdu);
   // Copies of records into message bodies; the meeting user ID is the local user's.
   BOOL QuestionToPdu(QaQuestionBody& pdu, const CQaQuestion* question);
   static BOOL AnswerToPdu(QaAnswerBody& pdu, const CQaAnswer* answer);

@@ -2,8 +2,8 @@
 // the bytes to the task thread, which decodes them, changes the records and raises the events.
 #include <zlib.h>
 
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "engine/base/log_wrapper.h"
 #include "engine/modules/qa/module_qa.h"
@@ -121,28 +121,40 @@ void ModuleQa::ProcessMessage(const std::string& bytes) {
 }
 
 void ModuleQa::ProcessHistory(const std::string& zipped, DWORD announced) {
-  std::vector<Bytef> inflated;
-  try {
-    inflated.resize(announced);
-  } catch (const std::bad_alloc&) {
+  // Not cleared first: uncompress writes what it reports, and only that is read.
+  std::unique_ptr<Bytef[]> inflated(new (std::nothrow) Bytef[announced == 0 ? 1 : announced]);
+  if (!inflated) {
     LOG_THIS_WARN("QaProcessAsync::OnMsgHandled: history dropped: " << announced << " bytes cannot be allocated");
     return;
   }
   uLongf size = announced;
-  const int rv = uncompress(inflated.data(), &size, reinterpret_cast<const Bytef*>(zipped.data()),
+  const int rv = uncompress(inflated.get(), &size, reinterpret_cast<const Bytef*>(zipped.data()),
                             static_cast<uLong>(zipped.size()));
   if (rv != Z_OK) {
     LOG_THIS_WARN("QaProcessAsync::OnMsgHandled: history dropped: it does not inflate into " << announced
                                                                                             << " bytes, zlib " << rv);
     return;
   }
+  // The records stay locked across a few messages at a time: fewer lock round trips on a long
+  // history, while a command from the main thread waits for no more than a short run.
+  constexpr unsigned kMessagesPerLock = 64;
+  std::unique_lock<std::recursive_mutex> hold(m_mutex);
+  // Room for as many questions as the bytes can hold (a question takes at least 46), so that a
+  // long history does not rehash the index again and again.
+  m_byId.reserve(m_byId.size() + size / 46);
+  unsigned run = 0;
   size_t offset = 0;
   while (offset < size) {
+    if (++run == kMessagesPerLock) {
+      run = 0;
+      hold.unlock();
+      hold.lock();
+    }
     if (!m_bReplay) {
       LOG_THIS_INFO("QaProcessAsync::OnMsgHandled: stop notify");
       return;
     }
-    const char* at = reinterpret_cast<const char*>(inflated.data()) + offset;
+    const char* at = reinterpret_cast<const char*>(inflated.get()) + offset;
     const size_t used = ProcessData(at, size - offset);
     if (used == 0) {
       LOG_THIS_WARN("QaProcessAsync::OnMsgHandled: replay stopped at offset " << static_cast<uint64>(offset)
@@ -197,7 +209,7 @@ bool ModuleQa::ProcessQuestion(CDataPackage& pkg) {
   if (!pdu.decode(pkg)) return false;
   std::lock_guard<std::recursive_mutex> hold(m_mutex);
   auto* question = new CQaQuestion;
-  QuestionFromPdu(question, pdu.q);
+  QuestionFromPdu(question, std::move(pdu.q));
   AppendQuestion(question);
   RaiseQuestion(question, 0);
   return true;
@@ -210,7 +222,7 @@ bool ModuleQa::ProcessAnswer(CDataPackage& pkg) {
   CQaQuestion* question = QueryQuestionById(pdu.q.id);
   if (!question) return true;
   auto* answer = new CQaAnswer;
-  AnswerFromPdu(answer, pdu.a);
+  AnswerFromPdu(answer, std::move(pdu.a));
   question->AddAnswer(answer->strId, answer);
   RaiseQuestion(question, 1);
   return true;

@@ -80,11 +80,19 @@ void StringReplaceAll(std::string& text, const std::string& from, const std::str
     text.replace(at, from.size(), to);
 }
 
-std::string CleanQaContent(const std::string& content) {
-  std::string text = content;
-  StringReplaceAll(text, "\r", " ");
-  StringReplaceAll(text, "\t", "  ");
-  StringReplaceAll(text, "\n", " ");
+std::string CleanQaContent(std::string content) {
+  // One pass does what the three replacements in turn do: none brings in a byte of another.
+  bool plain = true;
+  for (char c : content) plain = plain && c != '\r' && c != '\t' && c != '\n';
+  if (plain) return content;
+  std::string text;
+  text.reserve(content.size() + 8);
+  for (char c : content) {
+    if (c == '\t')
+      text += "  ";
+    else
+      text += c == '\r' || c == '\n' ? ' ' : c;
+  }
   return text;
 }
 

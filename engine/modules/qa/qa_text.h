@@ -22,7 +22,7 @@ void StringReplaceAll(std::string& text, const std::string& from, const std::str
 
 // A received content as the records keep it: carriage returns become one blank, then tabs two
 // blanks, then line feeds one blank.
-std::string CleanQaContent(const std::string& content);
+std::string CleanQaContent(std::string content);
 
 // Command 3's text: "module" name "qa" > "qa" id, cmd "tagAudio" > "question" uid, time, name
 // with the content as CDATA. No declaration.
