@@ -17,6 +17,10 @@
 //   presenter, panelist); others are dropped with a WARN naming sender and type or command.
 //   Questions (0x501), "same question" (command 6) and the history stay open; the history
 //   counts as the server's.
+// - Who acts is the session's sender, not what the message says, whenever the sender is not
+//   the server: a question's asker, an answer's answerer (with the name the room knows, when it
+//   knows the user) and the user of "same question". From the server, and in the history, the
+//   message's own fields stand.
 // - A compressed history whose compressed length exceeds the bytes that came, or whose
 //   announced length exceeds the cap (SetHistoryCap, 64 MiB by default) or cannot be allocated,
 //   is dropped with a WARN; so is one that does not inflate or inflates beyond its announcement.
@@ -111,8 +115,15 @@ class ModuleQa : public ModuleBase {
   BYTE AutoPublish() const { return m_bAutoPublish; }
   BYTE Enabled() const { return m_bEnable; }
 
+  // Who sent a message: the session's sender (0 the server) and the name the room knows for it
+  // (empty when it knows none).
+  struct Actor {
+    LONGLONG id = 0;
+    std::string name;
+  };
+
   // On the task thread: one plain message, or the compressed history of a 0x508.
-  void ProcessMessage(const std::string& bytes);
+  void ProcessMessage(const std::string& bytes, const Actor& from);
   void ProcessHistory(const std::string& zipped, DWORD announced);
 
  private:
@@ -120,13 +131,13 @@ class ModuleQa : public ModuleBase {
 
   // One message at the front of data; the bytes it consumed, 0 when it read nothing or did
   // not decode.
-  size_t ProcessData(const char* data, size_t length);
-  bool ProcessQuestion(CDataPackage& pkg);
-  bool ProcessAnswer(CDataPackage& pkg);
-  bool ProcessCommand(CDataPackage& pkg);
+  size_t ProcessData(const char* data, size_t length, const Actor& from);
+  bool ProcessQuestion(CDataPackage& pkg, const Actor& from);
+  bool ProcessAnswer(CDataPackage& pkg, const Actor& from);
+  bool ProcessCommand(CDataPackage& pkg, const Actor& from);
   bool ProcessPublish(CDataPackage& pkg);
   bool ProcessState(CDataPackage& pkg);
-  void ApplyCommand(CQaQuestion& question, const pdu_qa_command& pdu);
+  void ApplyCommand(CQaQuestion& question, const pdu_qa_command& pdu, const Actor& from);
   // Whether a received message may change the records: see the header's decisions.
   bool MaySend(LONGLONG senderId, const BYTE* data, DWORD length) const;
   void PostWork(QaProcessAsync* work);

@@ -16,13 +16,13 @@
 // (kind 1) with its announced length.
 class ModuleQa::QaProcessAsync : public IMsg {
  public:
-  QaProcessAsync(ModuleQa* module, int kind, std::string bytes, DWORD announced)
-      : m_module(module), m_kind(kind), m_bytes(std::move(bytes)), m_announced(announced) {}
+  QaProcessAsync(ModuleQa* module, int kind, std::string bytes, DWORD announced, Actor from = Actor())
+      : m_module(module), m_kind(kind), m_bytes(std::move(bytes)), m_announced(announced), m_from(std::move(from)) {}
   int OnMsgHandled() override {
     if (m_kind == 1)
       m_module->ProcessHistory(m_bytes, m_announced);
     else if (m_kind == 0)
-      m_module->ProcessMessage(m_bytes);
+      m_module->ProcessMessage(m_bytes, m_from);
     return 0;
   }
 
@@ -31,6 +31,7 @@ class ModuleQa::QaProcessAsync : public IMsg {
   int m_kind;  // 2: nothing, a marker that the queue has reached it
   std::string m_bytes;
   DWORD m_announced;
+  Actor m_from;
 };
 
 namespace {
@@ -78,7 +79,12 @@ void ModuleQa::ReceiveData(LONGLONG senderId, const BYTE* data, DWORD length) {
   const uint16 type = TypeAt(data, length);
   const char* bytes = reinterpret_cast<const char*>(data);
   if (type != PDU_TYPE_QA_ZIPDATA) {
-    if (MaySend(senderId, data, length)) PostWork(new QaProcessAsync(this, 0, std::string(bytes, length), 0));
+    if (!MaySend(senderId, data, length)) return;
+    Actor from;
+    from.id = senderId;
+    if (const UserInfo* user = senderId ? Singleton<UserMgr>::instance()->QueryUserById(senderId) : nullptr)
+      from.name = user->strUserName;
+    PostWork(new QaProcessAsync(this, 0, std::string(bytes, length), 0, std::move(from)));
     return;
   }
   LOG_THIS_INFO("ModuleQa::ReceiveData, zipData lenght=" << length << " , _history_off = " << _history_off);
@@ -116,8 +122,8 @@ void ModuleQa::WaitForTaskThread() {
 
 // ---- the task thread ----
 
-void ModuleQa::ProcessMessage(const std::string& bytes) {
-  ProcessData(bytes.data(), bytes.size());
+void ModuleQa::ProcessMessage(const std::string& bytes, const Actor& from) {
+  ProcessData(bytes.data(), bytes.size(), from);
 }
 
 void ModuleQa::ProcessHistory(const std::string& zipped, DWORD announced) {
@@ -142,6 +148,7 @@ void ModuleQa::ProcessHistory(const std::string& zipped, DWORD announced) {
   // Room for as many questions as the bytes can hold (a question takes at least 46), so that a
   // long history does not rehash the index again and again.
   m_byId.reserve(m_byId.size() + size / 46);
+  const Actor server;
   unsigned run = 0;
   size_t offset = 0;
   while (offset < size) {
@@ -155,7 +162,7 @@ void ModuleQa::ProcessHistory(const std::string& zipped, DWORD announced) {
       return;
     }
     const char* at = reinterpret_cast<const char*>(inflated.get()) + offset;
-    const size_t used = ProcessData(at, size - offset);
+    const size_t used = ProcessData(at, size - offset, server);
     if (used == 0) {
       LOG_THIS_WARN("QaProcessAsync::OnMsgHandled: replay stopped at offset " << static_cast<uint64>(offset)
                                                                              << ", type "
@@ -168,19 +175,19 @@ void ModuleQa::ProcessHistory(const std::string& zipped, DWORD announced) {
   LOG_THIS_INFO("QaProcessAsync::OnMsgHandled: finished");
 }
 
-size_t ModuleQa::ProcessData(const char* data, size_t length) {
+size_t ModuleQa::ProcessData(const char* data, size_t length, const Actor& from) {
   if (length < 3 || length > 0xFFFFFFFFu) return 0;
   CDataPackage pkg(static_cast<unsigned>(length), data, CDataPackage::DONT_DELETE, static_cast<unsigned>(length));
   bool read = false;
   switch (TypeAt(reinterpret_cast<const BYTE*>(data), length)) {
     case PDU_TYPE_QA_QUESTION:
-      read = ProcessQuestion(pkg);
+      read = ProcessQuestion(pkg, from);
       break;
     case PDU_TYPE_QA_ANSWER:
-      read = ProcessAnswer(pkg);
+      read = ProcessAnswer(pkg, from);
       break;
     case PDU_TYPE_QA_COMMAND:
-      read = ProcessCommand(pkg);
+      read = ProcessCommand(pkg, from);
       break;
     case PDU_TYPE_QA_PUBLISH:
       read = ProcessPublish(pkg);
@@ -204,9 +211,13 @@ void ModuleQa::RaiseQuestion(CQaQuestion* question, QA_STATE state) {
   if (CorvaneImpl* facade = Singleton<CorvaneImpl>::existing()) facade->OnQaQuestion(question, state);
 }
 
-bool ModuleQa::ProcessQuestion(CDataPackage& pkg) {
+bool ModuleQa::ProcessQuestion(CDataPackage& pkg, const Actor& from) {
   pdu_qa_question pdu;
   if (!pdu.decode(pkg)) return false;
+  if (from.id != 0) {
+    pdu.q.ownerId = from.id;
+    if (!from.name.empty()) pdu.q.ownerName = from.name;
+  }
   std::lock_guard<std::recursive_mutex> hold(m_mutex);
   auto* question = new CQaQuestion;
   QuestionFromPdu(question, std::move(pdu.q));
@@ -215,9 +226,13 @@ bool ModuleQa::ProcessQuestion(CDataPackage& pkg) {
   return true;
 }
 
-bool ModuleQa::ProcessAnswer(CDataPackage& pkg) {
+bool ModuleQa::ProcessAnswer(CDataPackage& pkg, const Actor& from) {
   pdu_qa_answer pdu;
   if (!pdu.decode(pkg)) return false;
+  if (from.id != 0) {
+    pdu.a.ownerId = from.id;
+    if (!from.name.empty()) pdu.a.ownerName = from.name;
+  }
   std::lock_guard<std::recursive_mutex> hold(m_mutex);
   CQaQuestion* question = QueryQuestionById(pdu.q.id);
   if (!question) return true;
@@ -247,15 +262,15 @@ bool ModuleQa::ProcessState(CDataPackage& pkg) {
   return true;
 }
 
-bool ModuleQa::ProcessCommand(CDataPackage& pkg) {
+bool ModuleQa::ProcessCommand(CDataPackage& pkg, const Actor& from) {
   pdu_qa_command pdu;
   if (!pdu.decode(pkg)) return false;
   std::lock_guard<std::recursive_mutex> hold(m_mutex);
-  if (CQaQuestion* question = QueryQuestionById(pdu.m_strId)) ApplyCommand(*question, pdu);
+  if (CQaQuestion* question = QueryQuestionById(pdu.m_strId)) ApplyCommand(*question, pdu, from);
   return true;
 }
 
-void ModuleQa::ApplyCommand(CQaQuestion& question, const pdu_qa_command& pdu) {
+void ModuleQa::ApplyCommand(CQaQuestion& question, const pdu_qa_command& pdu, const Actor& from) {
   QA_STATE state = -1;
   switch (pdu.m_command) {
     case QA_CMD_UNPUBLISH:
@@ -287,7 +302,7 @@ void ModuleQa::ApplyCommand(CQaQuestion& question, const pdu_qa_command& pdu) {
     case QA_CMD_ASKEXIST:
       LOG_THIS_INFO("ModuleQa::ProcessData, PDU_TYPE_QA_COMMAND == QA_CMD_ASKEXIST, pdu.m_numParam = "
                     << pdu.m_numParam);
-      question.sameQuestionUsers.push_back(pdu.m_numParam);
+      question.sameQuestionUsers.push_back(from.id != 0 ? from.id : pdu.m_numParam);
       state = 9;
       break;
     case QA_CMD_DELETE:

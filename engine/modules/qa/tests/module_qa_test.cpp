@@ -209,6 +209,38 @@ TEST_F(QaModuleTest, OnlyTheServerHostsPresentersAndPanelistsAdministerQuestions
   EXPECT_EQ(lines[4].substr(0, 7), "task q3");
 }
 
+TEST_F(QaModuleTest, WhoActsIsTheSessionsSenderUnlessItIsTheServer) {
+  Register();
+  // An attendee's question in the host's name, answered by a panelist in the host's name, and
+  // "same question" for someone else: the session's sender stands, with the room's name.
+  QuestionFields forged;
+  forged.owner = kHost;
+  forged.name = "Host";
+  Hear(QuestionBytes(forged), kAttendee);
+  AnswerFields answer;
+  answer.owner = kHost;
+  answer.name = "Host";
+  Hear(AnswerBytes(forged, answer), kPanelist);
+  Hear(CommandBytes(6, 17, "q-1", kHost, ""), kAttendee);
+  // From the server the message's own fields stand, names of users the room does not know too.
+  answer.id = "a-2";
+  answer.owner = 31;
+  answer.name = "Guest";
+  Hear(AnswerBytes(forged, answer), 0);
+  Hear(CommandBytes(6, 17, "q-1", 31, ""), 0);
+  std::lock_guard<std::recursive_mutex> hold(qa->Lock());
+  const CQaQuestion* q = qa->QueryQuestionById("q-1");
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->llOwnerId, kAttendee);
+  EXPECT_EQ(q->strOwnerName, "u7");
+  ASSERT_EQ(q->answers.size(), 2u);
+  EXPECT_EQ(q->answers.front()->llOwnerId, kPanelist);
+  EXPECT_EQ(q->answers.front()->strOwnerName, "u14");
+  EXPECT_EQ(q->answers.back()->llOwnerId, 31);
+  EXPECT_EQ(q->answers.back()->strOwnerName, "Guest");
+  EXPECT_EQ(q->sameQuestionUsers, (std::vector<LONGLONG>{kAttendee, 31}));
+}
+
 TEST_F(QaModuleTest, RegistrationSetsOrTakesTheSwitchesReportsAndListsWhatIsHeld) {
   // Without the settings resource it is created from the initial switches: value 7.
   std::vector<CSimpleResource> channel(1);
