@@ -1,9 +1,11 @@
-// The questions-and-answers history replay: 10,000 questions with two answers each, compressed
+// The questions-and-answers history replay: 10,000 questions with two answers each (ids of a
+// UUID's 36 characters, as the clients make them), compressed
 // as the server sends them, inflated and applied to the module's records on the calling thread,
 // beside zlib's uncompress of the same bytes alone (bytes of inflated history a second).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,13 @@ std::string Bytes(Pdu& pdu) {
   return bytes;
 }
 
+// A 36-character id shaped as a UUID's text: question i is (i, 0), its answers (i, 1) and (i, 2).
+std::string Id(int i, int k) {
+  char text[40];
+  std::snprintf(text, sizeof(text), "%08x-0000-4000-8000-%012x", static_cast<unsigned>(i), static_cast<unsigned>(k));
+  return text;
+}
+
 struct History {
   std::string raw;
   std::string zipped;
@@ -33,14 +42,14 @@ const History& TheHistory() {
   static const History history = [] {
     History h;
     for (int i = 0; i < kQuestions; ++i) {
-      pdu_qa_question q("question-" + std::to_string(i), "What about item " + std::to_string(i) + "?", 1000 + i,
+      pdu_qa_question q(Id(i, 0), "What about item " + std::to_string(i) + "?", 1000 + i,
                         0x400000 + i, "Asker " + std::to_string(i), 1700000000 + i);
       q.q.serial = static_cast<DWORD>(i + 1);
       h.raw += Bytes(q);
       for (int k = 0; k < 2; ++k) {
         pdu_qa_answer a;
         a.q = q.q;
-        a.a.id = "answer-" + std::to_string(i) + "-" + std::to_string(k);
+        a.a.id = Id(i, k + 1);
         a.a.ownerId = 9;
         a.a.ownerName = "Host";
         a.a.content = "The answer to item " + std::to_string(i) + ", part " + std::to_string(k) + ".";

@@ -66,7 +66,7 @@ ModuleQa::~ModuleQa() {
 
 CQaQuestion* ModuleQa::QueryQuestionById(const std::string& id) {
   std::lock_guard<std::recursive_mutex> hold(m_mutex);
-  if (auto it = m_byId.find(id); it != m_byId.end()) return it->second;
+  if (auto it = m_byId.find(std::string_view(id)); it != m_byId.end()) return it->second;
   LOG_THIS_INFO("ModuleQa::QueryQuestionById, can not find question, id=" << id);
   return nullptr;
 }
@@ -81,7 +81,7 @@ CQaQuestion* ModuleQa::QueryQuestionBySerialNumber(DWORD serial) {
 
 void ModuleQa::DeleteQuestionById(const std::string& id) {
   std::lock_guard<std::recursive_mutex> hold(m_mutex);
-  auto found = m_byId.find(id);
+  auto found = m_byId.find(std::string_view(id));
   if (found == m_byId.end()) return;
   CQaQuestion* question = found->second;
   m_byId.erase(found);
@@ -95,17 +95,11 @@ void ModuleQa::DeleteQuestionById(const std::string& id) {
 
 void ModuleQa::AppendQuestion(CQaQuestion* question) {
   std::lock_guard<std::recursive_mutex> hold(m_mutex);
-  auto [at, added] = m_byId.try_emplace(question->strId, question);
-  if (!added) {
-    // The same question again: the old record and its answers go, the new one comes last.
-    CQaQuestion* old = at->second;
-    for (auto it = m_questions.begin(); it != m_questions.end(); ++it) {
-      if (*it != old) continue;
-      m_questions.erase(it);
-      break;
-    }
-    delete old;
-    at->second = question;
+  // The same question again: the old record and its answers go (its key with it, which views
+  // its id), and the new one comes last.
+  if (!m_byId.try_emplace(std::string_view(question->strId), question).second) {
+    DeleteQuestionById(question->strId);
+    m_byId.emplace(std::string_view(question->strId), question);
   }
   m_questions.push_back(question);
 }

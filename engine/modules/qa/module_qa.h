@@ -38,6 +38,7 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/base/data_package.h"
@@ -156,8 +157,9 @@ class ModuleQa : public ModuleBase {
   std::recursive_mutex m_mutex;
   std::list<CQaQuestion*> m_questions;
   // The same records by id (ids are unique in the list: a question that comes again replaces
-  // the old record), so that a replayed history of many questions costs no list walks.
-  std::unordered_map<std::string, CQaQuestion*> m_byId;
+  // the old record), so that a replayed history of many questions costs no list walks. The key
+  // is the record's own id, which stays as it is while the record is listed.
+  std::unordered_map<std::string_view, CQaQuestion*> m_byId;
   CThreadWrapper* m_pThread = nullptr;
   std::atomic<BYTE> m_bReplay{1};
   BYTE m_bAutoPush = 1;
