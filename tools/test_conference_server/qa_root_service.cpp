@@ -76,7 +76,10 @@ void QaRootService::Install(CTestConferenceServer& server, MeetingHost& host) {
     auto& d = static_cast<CUcSvrSessAppData&>(pdu);
     const MeetingHost::Member* asker = m_host->ByLink(link.Index());
     const std::string message = d.GetData() ? d.GetData()->FlattenPackage() : std::string();
-    if (d.GetDstId() == MeetingHost::SessionChannel(kQaSession)) Seen(message);
+    // The history keeps what hosts, presenters and panelists did to the questions: the clients
+    // take it as the server's.
+    if (d.GetDstId() == MeetingHost::SessionChannel(kQaSession) && asker && (asker->roster.m_dwRole & 7) != 0)
+      Seen(message);
     if (d.GetDstId() != MeetingHost::SessionRootId(kQaSession) || !asker) {
       if (relay) relay(link, pdu);
       return;

@@ -3,7 +3,8 @@
 // serial number (from 1) and goes to every member of the session on its channel; a report of the
 // highest serial a client holds (0x509) is answered to that client with the history (0x508): the
 // numbered questions above that serial and the answers, publications and commands on them that
-// went over the session's channel since, in order, zlib-compressed. Everything else goes on to
+// hosts, presenters and panelists sent over the session's channel since, in order,
+// zlib-compressed. Everything else goes on to
 // the host's relay. The messages are read and written byte by byte here, independently of the
 // engine's codecs.
 //
