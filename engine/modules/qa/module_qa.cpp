@@ -66,21 +66,33 @@ ModuleQa::~ModuleQa() {
 
 CQaQuestion* ModuleQa::QueryQuestionById(const std::string& id) {
   std::lock_guard<std::recursive_mutex> hold(m_mutex);
+  return FindById(id);
+}
+
+CQaQuestion* ModuleQa::QueryQuestionBySerialNumber(DWORD serial) {
+  std::lock_guard<std::recursive_mutex> hold(m_mutex);
+  return FindBySerialNumber(serial);
+}
+
+void ModuleQa::DeleteQuestionById(const std::string& id) {
+  std::lock_guard<std::recursive_mutex> hold(m_mutex);
+  RemoveById(id);
+}
+
+CQaQuestion* ModuleQa::FindById(const std::string& id) {
   if (auto it = m_byId.find(std::string_view(id)); it != m_byId.end()) return it->second;
   LOG_THIS_INFO("ModuleQa::QueryQuestionById, can not find question, id=" << id);
   return nullptr;
 }
 
-CQaQuestion* ModuleQa::QueryQuestionBySerialNumber(DWORD serial) {
-  std::lock_guard<std::recursive_mutex> hold(m_mutex);
+CQaQuestion* ModuleQa::FindBySerialNumber(DWORD serial) {
   for (CQaQuestion* question : m_questions)
     if (question->dwSerial == serial) return question;
   LOG_THIS_INFO("ModuleQa::QueryQuestionBySerialNumber, can not find question, SerialNumber=" << serial);
   return nullptr;
 }
 
-void ModuleQa::DeleteQuestionById(const std::string& id) {
-  std::lock_guard<std::recursive_mutex> hold(m_mutex);
+void ModuleQa::RemoveById(const std::string& id) {
   auto found = m_byId.find(std::string_view(id));
   if (found == m_byId.end()) return;
   CQaQuestion* question = found->second;
@@ -94,11 +106,10 @@ void ModuleQa::DeleteQuestionById(const std::string& id) {
 }
 
 void ModuleQa::AppendQuestion(CQaQuestion* question) {
-  std::lock_guard<std::recursive_mutex> hold(m_mutex);
   // The same question again: the old record and its answers go (its key with it, which views
   // its id), and the new one comes last.
   if (!m_byId.try_emplace(std::string_view(question->strId), question).second) {
-    DeleteQuestionById(question->strId);
+    RemoveById(question->strId);
     m_byId.emplace(std::string_view(question->strId), question);
   }
   m_questions.push_back(question);

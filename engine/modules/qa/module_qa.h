@@ -130,8 +130,8 @@ class ModuleQa : public ModuleBase {
  private:
   class QaProcessAsync;
 
-  // One message at the front of data; the bytes it consumed, 0 when it read nothing or did
-  // not decode.
+  // One message at the front of data, with the mutex held; the bytes it consumed, 0 when it
+  // read nothing or did not decode.
   size_t ProcessData(const char* data, size_t length, const Actor& from);
   bool ProcessQuestion(CDataPackage& pkg, const Actor& from);
   bool ProcessAnswer(CDataPackage& pkg, const Actor& from);
@@ -152,7 +152,11 @@ class ModuleQa : public ModuleBase {
                    const std::string& text);
   void TakeSwitches(DWORD value);
   void RaiseQuestion(CQaQuestion* question, QA_STATE state);
+  // The list's work for a caller that holds the mutex.
   void AppendQuestion(CQaQuestion* question);
+  CQaQuestion* FindById(const std::string& id);
+  CQaQuestion* FindBySerialNumber(DWORD serial);
+  void RemoveById(const std::string& id);
 
   std::recursive_mutex m_mutex;
   std::list<CQaQuestion*> m_questions;

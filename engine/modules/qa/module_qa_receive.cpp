@@ -123,6 +123,7 @@ void ModuleQa::WaitForTaskThread() {
 // ---- the task thread ----
 
 void ModuleQa::ProcessMessage(const std::string& bytes, const Actor& from) {
+  std::lock_guard<std::recursive_mutex> hold(m_mutex);
   ProcessData(bytes.data(), bytes.size(), from);
 }
 
@@ -218,7 +219,6 @@ bool ModuleQa::ProcessQuestion(CDataPackage& pkg, const Actor& from) {
     pdu.q.ownerId = from.id;
     if (!from.name.empty()) pdu.q.ownerName = from.name;
   }
-  std::lock_guard<std::recursive_mutex> hold(m_mutex);
   auto* question = new CQaQuestion;
   QuestionFromPdu(question, std::move(pdu.q));
   AppendQuestion(question);
@@ -233,8 +233,7 @@ bool ModuleQa::ProcessAnswer(CDataPackage& pkg, const Actor& from) {
     pdu.a.ownerId = from.id;
     if (!from.name.empty()) pdu.a.ownerName = from.name;
   }
-  std::lock_guard<std::recursive_mutex> hold(m_mutex);
-  CQaQuestion* question = QueryQuestionById(pdu.q.id);
+  CQaQuestion* question = FindById(pdu.q.id);
   if (!question) return true;
   auto* answer = new CQaAnswer;
   AnswerFromPdu(answer, std::move(pdu.a));
@@ -246,8 +245,7 @@ bool ModuleQa::ProcessAnswer(CDataPackage& pkg, const Actor& from) {
 bool ModuleQa::ProcessPublish(CDataPackage& pkg) {
   pdu_qa_answer pdu(PDU_TYPE_QA_PUBLISH);
   if (!pdu.decode(pkg)) return false;
-  std::lock_guard<std::recursive_mutex> hold(m_mutex);
-  CQaQuestion* question = QueryQuestionById(pdu.q.id);
+  CQaQuestion* question = FindById(pdu.q.id);
   if (!question) return true;
   question->bPublished = 1;
   RaiseQuestion(question, 2);
@@ -257,16 +255,14 @@ bool ModuleQa::ProcessPublish(CDataPackage& pkg) {
 bool ModuleQa::ProcessState(CDataPackage& pkg) {
   pdu_qa_state pdu;
   if (!pdu.decode(pkg)) return false;
-  std::lock_guard<std::recursive_mutex> hold(m_mutex);
-  if (CQaQuestion* question = QueryQuestionBySerialNumber(pdu.m_serial)) RaiseQuestion(question, 8);
+  if (CQaQuestion* question = FindBySerialNumber(pdu.m_serial)) RaiseQuestion(question, 8);
   return true;
 }
 
 bool ModuleQa::ProcessCommand(CDataPackage& pkg, const Actor& from) {
   pdu_qa_command pdu;
   if (!pdu.decode(pkg)) return false;
-  std::lock_guard<std::recursive_mutex> hold(m_mutex);
-  if (CQaQuestion* question = QueryQuestionById(pdu.m_strId)) ApplyCommand(*question, pdu, from);
+  if (CQaQuestion* question = FindById(pdu.m_strId)) ApplyCommand(*question, pdu, from);
   return true;
 }
 
