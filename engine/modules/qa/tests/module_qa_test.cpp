@@ -303,6 +303,20 @@ TEST_F(QaModuleTest, ACommandFromInsideAQuestionEventDoesNotWait) {
   EXPECT_EQ(session.calls.size(), 3u);  // the report, the answer and its publication
 }
 
+TEST_F(QaModuleTest, ASinkTakenOutWhileTheTaskThreadRaisesEventsIsNotCalledAfterwards) {
+  Register();
+  HearQuestion();
+  for (int i = 0; i < 200; ++i) {
+    const std::string bytes = CommandBytes(6, 17, "q-1", kAttendee, "");
+    qa->OnBroadcast(1, kAttendee, kQaChannel, reinterpret_cast<const BYTE*>(bytes.data()),
+                    static_cast<DWORD>(bytes.size()));
+  }
+  facade->SetQaEvent(nullptr);
+  const size_t seen = events.Lines().size();
+  qa->WaitForTaskThread();
+  EXPECT_EQ(events.Lines().size(), seen);
+}
+
 TEST_F(QaModuleTest, CommandsReadRecordsWhileTheTaskThreadChangesThem) {
   Register();
   HearQuestion();
