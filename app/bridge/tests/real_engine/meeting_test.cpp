@@ -8,6 +8,8 @@
 #include <QtCore/QFile>
 
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -32,10 +34,11 @@ std::string launchText(uint16_t albPort) {
          "\n[IDC]\ncount=0\n";
 }
 
-// The load balancer's answer to a join, naming the conference server to connect to.
-std::string pingAnswer(const std::string& connectServer) {
+// The load balancer's answer to a join, naming the conference server to connect to, and the
+// meeting's configuration when given.
+std::string pingAnswer(const std::string& connectServer, const std::string& conf = "") {
   return "<PingResult result=\"succeeded\" connectsvr=\"" + connectServer +
-         "\" topsvr=\"https://top:443\" ipowner=\"2\" idcid=\"bj\" hostid=\"h1\"/>";
+         "\" topsvr=\"https://top:443\" ipowner=\"2\" idcid=\"bj\" hostid=\"h1\"/>" + conf;
 }
 
 void startLoadBalancerStub(corvane_test::LoopbackPeer& alb) {
@@ -46,8 +49,9 @@ void startLoadBalancerStub(corvane_test::LoopbackPeer& alb) {
 }
 
 // Queues the stub's answer to the next join.
-void answerNextJoin(corvane_test::LoopbackPeer& alb, const std::string& connectServer) {
-  const std::string command = "answer 200 " + QByteArray::fromStdString(pingAnswer(connectServer)).toBase64().toStdString();
+void answerNextJoin(corvane_test::LoopbackPeer& alb, const std::string& connectServer, const std::string& conf = "") {
+  const std::string command =
+      "answer 200 " + QByteArray::fromStdString(pingAnswer(connectServer, conf)).toBase64().toStdString();
   ASSERT_TRUE(alb.WriteLine(command));
   for (int i = 0; i < 100; ++i)
     if (alb.ReadLine(200) == "ok " + command) return;
@@ -104,15 +108,23 @@ TEST_F(BridgeRealEngine, ASecondMeetingInTheSameProcess) {
   meeting();
 }
 
-// Two processes of the bridge join one meeting of the test conference server's program: each
-// is told of the other, and of the other's going when it leaves and ends.
+// Two processes of the bridge join one meeting of the test conference server's program with the
+// questions session: each is told of the other, a question one asks reaches both numbered by the
+// server, and each is told of the other's going when it leaves and ends.
 class BridgeTwoProcesses : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_PEER("python3");
     signal(SIGPIPE, SIG_IGN);
     for (corvane_test::ClientProcess* process : {&server, &ann, &ben}) processes.Watch(*process);
-    ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2"}, true));
+    char script[] = "/tmp/peltrix-bridge-sessions-XXXXXX";
+    const int fd = mkstemp(script);
+    ASSERT_GE(fd, 0);
+    const std::string sessions = "sessions 5\n";
+    ASSERT_EQ(write(fd, sessions.data(), sessions.size()), static_cast<ssize_t>(sessions.size()));
+    close(fd);
+    scriptPath = script;
+    ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2", "--script", scriptPath}, true));
     ASSERT_TRUE(until([&] { return !server.Last("listening ").empty(); }));
     address = server.Last("listening ").substr(10);
   }
@@ -121,6 +133,7 @@ class BridgeTwoProcesses : public ::testing::Test {
     server.Kill(SIGTERM);
     server.Wait(10000);
     alb.Stop();
+    if (!scriptPath.empty()) unlink(scriptPath.c_str());
   }
   // Reads every process until the condition holds.
   bool until(const std::function<bool()>& done, int ms = 60000) { return processes.Until(done, ms); }
@@ -134,11 +147,12 @@ class BridgeTwoProcesses : public ::testing::Test {
   corvane_test::ClientProcess server, ann, ben;
   corvane_test::ClientGroup processes{corvane_test::ClientGroup::Sleep(5)};
   std::string address;
+  std::string scriptPath;  // the server's script: the sessions it announces
 };
 
 TEST_F(BridgeTwoProcesses, EachMemberIsToldOfTheOtherAndOfItsGoing) {
   startLoadBalancerStub(alb);
-  for (int join = 0; join < 2; ++join) answerNextJoin(alb, "tcp://" + address);
+  for (int join = 0; join < 2; ++join) answerNextJoin(alb, "tcp://" + address, "<conf><qa enable=\"true\"/></conf>");
   if (HasFatalFailure()) return;
   const std::string url = "http://127.0.0.1:" + std::to_string(alb.Port());
   ASSERT_TRUE(ann.Start(MEETING_MEMBER_PATH, {url, "5000000001", "Ann"}, true));
@@ -147,6 +161,18 @@ TEST_F(BridgeTwoProcesses, EachMemberIsToldOfTheOtherAndOfItsGoing) {
       << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
   EXPECT_TRUE(ann.Has("join 0 5000000001"));
   EXPECT_TRUE(ben.Has("join 0 5000000002"));
+
+  // Ben asks; the server numbers the question and both are told of it, as Ben's.
+  ASSERT_TRUE(until([&] { return ann.Has("qa ready 1") && ben.Has("qa ready 1"); }))
+      << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
+  ASSERT_TRUE(ben.Send("ask Is the sky blue?"));
+  ASSERT_TRUE(until([&] { return ben.Has("asked 1"); })) << lines(ben);
+  for (corvane_test::ClientProcess* member : {&ann, &ben}) {
+    ASSERT_TRUE(until([&] { return !member->Last("question 0 ").empty(); })) << lines(*member);
+    const std::string told = member->Last("question 0 ");
+    EXPECT_EQ(told.substr(told.size() - std::string(" 5000000002 Is the sky blue?").size()), " 5000000002 Is the sky blue?")
+        << told;
+  }
 
   ASSERT_TRUE(ben.Send("quit"));
   ASSERT_TRUE(until([&] { return ann.Has("lost 5000000002"); })) << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
