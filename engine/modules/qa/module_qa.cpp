@@ -5,6 +5,7 @@
 
 #include "engine/base/export.h"
 #include "engine/base/log_wrapper.h"
+#include "engine/modules/chat/chat_text_forms.h"
 #include "engine/modules/qa/qa_text.h"
 #include "engine/room/room_xml.h"
 #include "engine/room/user_mgr.h"

@@ -6,22 +6,6 @@
 
 namespace {
 
-const char kEmoji[] = "[Emoji]";
-
-// ED A0..BF: the first bytes of an encoded surrogate half; ED 80..9F is an ordinary character.
-bool SurrogateAt(const std::string& text, size_t i) {
-  return i + 1 < text.size() && static_cast<unsigned char>(text[i]) == 0xED &&
-         (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0xA0;
-}
-
-bool HighAt(const std::string& text, size_t i) {
-  return SurrogateAt(text, i) && static_cast<unsigned char>(text[i + 1]) < 0xB0;
-}
-
-bool LowAt(const std::string& text, size_t i) {
-  return SurrogateAt(text, i) && static_cast<unsigned char>(text[i + 1]) >= 0xB0;
-}
-
 TiXmlElement* TextElement(const char* name, const std::string& text, bool cdata) {
   auto* element = new TiXmlElement(name);
   std::string value = text;
@@ -58,21 +42,6 @@ TiXmlElement* QuestionElement(const CQaQuestion& q) {
 }
 
 }  // namespace
-
-std::string StripSpecialEmojiForQA(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    if (!SurrogateAt(text, i)) {
-      out += text[i++];
-      continue;
-    }
-    out += kEmoji;
-    i += HighAt(text, i) && LowAt(text, i + 3) ? 6 : 3;
-  }
-  return out;
-}
 
 void StringReplaceAll(std::string& text, const std::string& from, const std::string& to) {
   if (from.empty()) return;

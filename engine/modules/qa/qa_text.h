@@ -1,4 +1,4 @@
-// The questions-and-answers module's texts: cleaning what is sent and received, and the three
+// The questions-and-answers module's texts: cleaning what is received, and the three
 // XML texts (the voice-answer mark of command 3, the highlight of command 5, and the reply
 // posted to the conference web service). The XML is built with TinyXML and printed by its
 // default printer (four-space indents, a line feed after each line); ids are printed "%llu". A
@@ -10,12 +10,6 @@
 #include <string>
 
 #include "engine/include/qa_records.h"
-
-// The text with encoded UTF-16 surrogates replaced: a high half followed by a low half (six
-// bytes, one character outside the basic plane) gives one "[Emoji]", a lone half of either kind
-// gives one "[Emoji]"; ED 80..9F (U+D000..U+D7FF, Hangul among them) and every other byte,
-// four-byte sequences included, are copied. A half cut short at the end takes the rest with it.
-std::string StripSpecialEmojiForQA(const std::string& text);
 
 // Every occurrence of from replaced by to, left to right.
 void StringReplaceAll(std::string& text, const std::string& from, const std::string& to);

@@ -4,10 +4,14 @@
 // It starts the engine from a key/value text naming the load balancer, joins on the connect
 // result 0 as the program's coordinator does, and writes each room event it is told of to
 // standard output, one a line: "connect <code>", "join <result> <user ID>", "user <ID> <name>",
-// "lost <ID>", "leave <reason>", and the questions: "qa ready <0|1>", "question <status> <ID>
-// <owner ID> <content>" (these on the questions thread). "ask <text>" on standard input asks a
-// question ("asked <0|1>"). "quit" on standard input (or its end) leaves the meeting and, at the
-// leave, ends the process. Main thread only but for the question lines, pumped by the manager's
+// "lost <ID>", "leave <reason>", "chatready <1 or 0>" when the chat session answered, and each
+// public chat message as "public <sender ID> <text> |
+// <rich text>". A line "chat <text>" on standard input sends <text> (with "<b><text></b>" as its
+// rich text) to everybody and answers "sent <1 or 0>"; "quit" (or the input's end) leaves the
+// meeting and, at the leave, ends the process. Questions: "qaready <1 or 0>" when the questions
+// session answered and "question <status> <ID> <owner ID> <content>" for each question event
+// (these on the questions thread); a line "ask <text>" asks a question and answers
+// "asked <1 or 0>". Main thread only but for the question lines, pumped by the manager's
 // heartbeat.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
@@ -31,7 +35,10 @@ void say(const std::string& line) {
   funlockfile(stdout);
 }
 
-class Member : public QObject, public YWBroadcastDelegate, public YWBroadcastQuestionDelegate {
+class Member : public QObject,
+               public YWBroadcastDelegate,
+               public YWBroadcastChatDelegate,
+               public YWBroadcastQuestionDelegate {
  public:
   explicit Member(QVMeetingManager& manager) : manager_(manager) {}
 
@@ -46,7 +53,18 @@ class Member : public QObject, public YWBroadcastDelegate, public YWBroadcastQue
     if (user) say("user " + std::to_string(user->userID) + " " + user->userName.toStdString());
   }
   void didLoseOtherUser(QVMeetingManager*, int64_t userID) override { say("lost " + std::to_string(userID)); }
-  void didReceiveQaModuleInitResult(QVMeetingManager*, bool ok) override { say(std::string("qa ready ") + (ok ? "1" : "0")); }
+  void didReceiveChatModuleInitResult(QVMeetingManager*, bool ok) override {
+    say(std::string("chatready ") + (ok ? "1" : "0"));
+  }
+  void didReceivePublicMessage(QVMeetingManager*, const YWChatMessagePtr& message,
+                               const YWUserInfoPtr& from) override {
+    if (message && from)
+      say("public " + std::to_string(from->userID) + " " + message->text.toStdString() + " | " +
+          message->richText.toStdString());
+  }
+  void didReceiveQaModuleInitResult(QVMeetingManager*, bool ok) override {
+    say(std::string("qaready ") + (ok ? "1" : "0"));
+  }
   void questionUpdatesOnStatus(QVMeetingManager*, const YWQuestionPtr& q, int64_t status) override {
     if (q)
       say("question " + std::to_string(status) + " " + q->questionID.toStdString() + " " + std::to_string(q->ownerID) +
@@ -75,6 +93,7 @@ int main(int argc, char** argv) {
     QVMeetingManager manager;
     Member member(manager);
     manager.setBroadcastDelegate(&member);
+    manager.setChatDelegate(&member);
     manager.setQuestionDelegate(&member);
     const std::string launch = std::string("ConfID=8830021\nConfName=Bridge\nGlobalUserID=") + argv[2] +
                                "\nOwnerSiteID=42\nUserName=" + argv[3] + "\nUserRole=8\nALBAddress=" + argv[1] +
@@ -84,17 +103,26 @@ int main(int argc, char** argv) {
       return 1;
     }
     bool leaving = false;
+    std::string pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
       char buffer[256];
       const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-      const std::string text = got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string();
-      if (got > 0 && text.compare(0, 4, "ask ") == 0) {
-        const std::string question = text.substr(4, text.find('\n') == std::string::npos ? std::string::npos : text.find('\n') - 4);
-        say(std::string("asked ") + (manager.askQuestion(QString::fromStdString(question)) ? "1" : "0"));
-        return;
+      if (got > 0) pending.append(buffer, static_cast<size_t>(got));
+      bool quit = got <= 0;
+      for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (line.rfind("chat ", 0) == 0) {
+          const std::string text = line.substr(5);
+          say(std::string("sent ") + (manager.ChatWithPublic(text, "<b>" + text + "</b>") ? "1" : "0"));
+        } else if (line.rfind("ask ", 0) == 0) {
+          say(std::string("asked ") + (manager.askQuestion(QString::fromStdString(line.substr(4))) ? "1" : "0"));
+        } else if (line.find("quit") != std::string::npos) {
+          quit = true;
+        }
       }
-      if (got > 0 && text.find("quit") == std::string::npos) return;
+      if (!quit) return;
       input.setEnabled(false);
       if (leaving) return;
       leaving = true;

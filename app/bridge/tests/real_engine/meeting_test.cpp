@@ -108,22 +108,22 @@ TEST_F(BridgeRealEngine, ASecondMeetingInTheSameProcess) {
   meeting();
 }
 
-// Two processes of the bridge join one meeting of the test conference server's program with the
-// questions session: each is told of the other, a question one asks reaches both numbered by the
-// server, and each is told of the other's going when it leaves and ends.
+// Two processes of the bridge join one meeting of the test conference server's program: each
+// is told of the other, and of the other's going when it leaves and ends.
 class BridgeTwoProcesses : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_PEER("python3");
     signal(SIGPIPE, SIG_IGN);
     for (corvane_test::ClientProcess* process : {&server, &ann, &ben}) processes.Watch(*process);
-    char script[] = "/tmp/peltrix-bridge-sessions-XXXXXX";
-    const int fd = mkstemp(script);
+    // The chat and questions sessions are announced to every member.
+    char path[] = "/tmp/bridge-meeting-XXXXXX";
+    const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
-    const std::string sessions = "sessions 5\n";
-    ASSERT_EQ(write(fd, sessions.data(), sessions.size()), static_cast<ssize_t>(sessions.size()));
+    const std::string script = "sessions 4 5\n";
+    ASSERT_EQ(write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
     close(fd);
-    scriptPath = script;
+    scriptPath = path;
     ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2", "--script", scriptPath}, true));
     ASSERT_TRUE(until([&] { return !server.Last("listening ").empty(); }));
     address = server.Last("listening ").substr(10);
@@ -134,6 +134,16 @@ class BridgeTwoProcesses : public ::testing::Test {
     server.Wait(10000);
     alb.Stop();
     if (!scriptPath.empty()) unlink(scriptPath.c_str());
+  }
+  // The load balancer stub, then Ann and Ben, who join through it; the meeting's configuration
+  // enables the questions.
+  void startMembers() {
+    startLoadBalancerStub(alb);
+    for (int join = 0; join < 2; ++join) answerNextJoin(alb, "tcp://" + address, "<conf><qa enable=\"true\"/></conf>");
+    if (HasFatalFailure()) return;
+    const std::string url = "http://127.0.0.1:" + std::to_string(alb.Port());
+    ASSERT_TRUE(ann.Start(MEETING_MEMBER_PATH, {url, "5000000001", "Ann"}, true));
+    ASSERT_TRUE(ben.Start(MEETING_MEMBER_PATH, {url, "5000000002", "Ben"}, true));
   }
   // Reads every process until the condition holds.
   bool until(const std::function<bool()>& done, int ms = 60000) { return processes.Until(done, ms); }
@@ -147,32 +157,16 @@ class BridgeTwoProcesses : public ::testing::Test {
   corvane_test::ClientProcess server, ann, ben;
   corvane_test::ClientGroup processes{corvane_test::ClientGroup::Sleep(5)};
   std::string address;
-  std::string scriptPath;  // the server's script: the sessions it announces
+  std::string scriptPath;
 };
 
 TEST_F(BridgeTwoProcesses, EachMemberIsToldOfTheOtherAndOfItsGoing) {
-  startLoadBalancerStub(alb);
-  for (int join = 0; join < 2; ++join) answerNextJoin(alb, "tcp://" + address, "<conf><qa enable=\"true\"/></conf>");
+  startMembers();
   if (HasFatalFailure()) return;
-  const std::string url = "http://127.0.0.1:" + std::to_string(alb.Port());
-  ASSERT_TRUE(ann.Start(MEETING_MEMBER_PATH, {url, "5000000001", "Ann"}, true));
-  ASSERT_TRUE(ben.Start(MEETING_MEMBER_PATH, {url, "5000000002", "Ben"}, true));
   ASSERT_TRUE(until([&] { return ann.Has("user 5000000002 Ben") && ben.Has("user 5000000001 Ann"); }))
       << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
   EXPECT_TRUE(ann.Has("join 0 5000000001"));
   EXPECT_TRUE(ben.Has("join 0 5000000002"));
-
-  // Ben asks; the server numbers the question and both are told of it, as Ben's.
-  ASSERT_TRUE(until([&] { return ann.Has("qa ready 1") && ben.Has("qa ready 1"); }))
-      << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
-  ASSERT_TRUE(ben.Send("ask Is the sky blue?"));
-  ASSERT_TRUE(until([&] { return ben.Has("asked 1"); })) << lines(ben);
-  for (corvane_test::ClientProcess* member : {&ann, &ben}) {
-    ASSERT_TRUE(until([&] { return !member->Last("question 0 ").empty(); })) << lines(*member);
-    const std::string told = member->Last("question 0 ");
-    EXPECT_EQ(told.substr(told.size() - std::string(" 5000000002 Is the sky blue?").size()), " 5000000002 Is the sky blue?")
-        << told;
-  }
 
   ASSERT_TRUE(ben.Send("quit"));
   ASSERT_TRUE(until([&] { return ann.Has("lost 5000000002"); })) << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
@@ -182,6 +176,47 @@ TEST_F(BridgeTwoProcesses, EachMemberIsToldOfTheOtherAndOfItsGoing) {
 
   ASSERT_TRUE(ann.Send("quit"));
   EXPECT_EQ(ann.Wait(20000), 0) << lines(ann);
+}
+
+// A public chat message of one member reaches the other through both engines' chat modules and
+// the server, with its sender and its texts in the application's forms.
+TEST_F(BridgeTwoProcesses, APublicChatReachesTheOtherMemberAsSent) {
+  startMembers();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(until([&] { return ann.Has("chatready 1") && ben.Has("chatready 1"); }))
+      << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
+  ASSERT_TRUE(ann.Send("chat hello there"));
+  const std::string seen = "public 5000000001 hello there | <SPAN style=\"FONT-SIZE: 10pt; FONT-WEIGHT: normal; "
+                           "COLOR: #000000; FONT-STYLE: normal\"><b>hello there</b></SPAN>";
+  ASSERT_TRUE(until([&] { return ben.Has(seen); })) << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
+  EXPECT_TRUE(ann.Has("sent 1"));
+  EXPECT_EQ(ann.CountWith("public "), 0u);  // not back to its sender
+  for (corvane_test::ClientProcess* member : {&ann, &ben}) {
+    ASSERT_TRUE(member->Send("quit"));
+    EXPECT_EQ(member->Wait(20000), 0) << lines(*member);
+  }
+}
+
+// A question one member asks goes to the server, which numbers it and hands it to both: each is
+// told of it as the asker's, through both engines' questions modules.
+TEST_F(BridgeTwoProcesses, AQuestionOneAsksReachesBothNumberedByTheServer) {
+  startMembers();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(until([&] { return ann.Has("qaready 1") && ben.Has("qaready 1"); }))
+      << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
+  ASSERT_TRUE(ben.Send("ask Is the sky blue?"));
+  for (corvane_test::ClientProcess* member : {&ann, &ben}) {
+    ASSERT_TRUE(until([&] { return !member->Last("question 0 ").empty(); })) << lines(*member);
+    const std::string told = member->Last("question 0 ");
+    const std::string tail = " 5000000002 Is the sky blue?";
+    ASSERT_GT(told.size(), tail.size()) << told;
+    EXPECT_EQ(told.substr(told.size() - tail.size()), tail) << told;
+  }
+  EXPECT_TRUE(ben.Has("asked 1"));
+  for (corvane_test::ClientProcess* member : {&ann, &ben}) {
+    ASSERT_TRUE(member->Send("quit"));
+    EXPECT_EQ(member->Wait(20000), 0) << lines(*member);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The questions-and-answers texts: the emoji strip on a table of cases (surrogates only, so
-// Hangul and four-byte characters pass), the cleaning of received content, and the three XML
-// texts, exact as TinyXML prints them (a "]]>" inside a text splits its CDATA section) and read back by xmllint and python's xml.etree.
+// The questions-and-answers texts: the cleaning of received content, and the three XML texts,
+// exact as TinyXML prints them (a "]]>" inside a text splits its CDATA section) and read back by
+// xmllint and python's xml.etree.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,28 +10,6 @@
 
 namespace corvane_test {
 namespace {
-
-TEST(QaText, TheEmojiStripReplacesEncodedSurrogatesOnly) {
-  const std::string pair = "\xED\xA0\xBD\xED\xB8\x80";  // U+1F600 as two encoded halves
-  const std::string hangul = "\xED\x95\x9C";            // U+D55C
-  const std::string four = "\xF0\x9F\x98\x80";          // U+1F600 as UTF-8 proper
-  struct Case {
-    std::string in, out;
-  } cases[] = {
-      {"hi", "hi"},
-      {"x" + pair + "y", "x[Emoji]y"},
-      {hangul + "!", hangul + "!"},
-      {"\xED\x9F\xBF", "\xED\x9F\xBF"},                        // U+D7FF, the last before the halves
-      {four, four},
-      {"\xED\xA0\xBDx", "[Emoji]x"},                           // a lone high half
-      {"\xED\xB8\x80" + hangul, "[Emoji]" + hangul},           // a lone low half
-      {"\xED\xA0\xBD" + hangul, "[Emoji]" + hangul},           // a high half before no low one
-      {pair + pair, "[Emoji][Emoji]"},
-      {"a\xED\xA0", "a[Emoji]"},                               // a half cut short takes the rest
-      {"a\xED", "a\xED"},                                      // a lone lead byte at the end stays
-  };
-  for (const Case& c : cases) EXPECT_EQ(StripSpecialEmojiForQA(c.in), c.out) << c.in;
-}
 
 TEST(QaText, ReceivedContentLosesLineBreaksAndTabs) {
   EXPECT_EQ(CleanQaContent("a\r\nb\tc"), "a  b  c");
