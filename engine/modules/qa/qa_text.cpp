@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <cstring>
+
 #include "engine/room/room_xml.h"
 
 namespace {
@@ -51,9 +53,9 @@ void StringReplaceAll(std::string& text, const std::string& from, const std::str
 
 std::string CleanQaContent(std::string content) {
   // One pass does what the three replacements in turn do: none brings in a byte of another.
-  bool plain = true;
-  for (char c : content) plain = plain && c != '\r' && c != '\t' && c != '\n';
-  if (plain) return content;
+  const char* data = content.data();
+  const size_t n = content.size();
+  if (!std::memchr(data, '\r', n) && !std::memchr(data, '\t', n) && !std::memchr(data, '\n', n)) return content;
   std::string text;
   text.reserve(content.size() + 8);
   for (char c : content) {
