@@ -12,6 +12,7 @@
 #pragma once
 
 #include <list>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -432,6 +433,10 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   IVoteEvent* m_pIVoteEvent = nullptr;
   IAsEvent* m_pIAsEvent = nullptr;
   IQaEvent* m_pIQaEvent = nullptr;
+  // Question events also come from the questions module's own thread: the sink is set and used
+  // under this lock, so a sink taken out is not called afterwards (recursive: a sink may set
+  // sinks from inside an event).
+  std::recursive_mutex m_qaSinkLock;
   IHongbaoEvent* m_pIHongbaoEvent = nullptr;
   IMedalPraiseEvent* m_pIMedalPraiseEvent = nullptr;
   IRoomPort* m_pRoom = nullptr;

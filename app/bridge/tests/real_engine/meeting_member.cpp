@@ -8,7 +8,11 @@
 // public chat message as "public <sender ID> <text> |
 // <rich text>". A line "chat <text>" on standard input sends <text> (with "<b><text></b>" as its
 // rich text) to everybody and answers "sent <1 or 0>"; "quit" (or the input's end) leaves the
-// meeting and, at the leave, ends the process. Main thread only, pumped by the manager's heartbeat.
+// meeting and, at the leave, ends the process. Questions: "qaready <1 or 0>" when the questions
+// session answered and "question <status> <ID> <owner ID> <content>" for each question event
+// (these on the questions thread); a line "ask <text>" asks a question and answers
+// "asked <1 or 0>". Main thread only but for the question lines, pumped by the manager's
+// heartbeat.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
 #include <QtCore/QSocketNotifier>
@@ -23,12 +27,18 @@
 
 namespace {
 
+// One whole line, from the main thread or the questions thread.
 void say(const std::string& line) {
+  flockfile(stdout);
   std::fputs((line + "\n").c_str(), stdout);
   std::fflush(stdout);
+  funlockfile(stdout);
 }
 
-class Member : public QObject, public YWBroadcastDelegate, public YWBroadcastChatDelegate {
+class Member : public QObject,
+               public YWBroadcastDelegate,
+               public YWBroadcastChatDelegate,
+               public YWBroadcastQuestionDelegate {
  public:
   explicit Member(QVMeetingManager& manager) : manager_(manager) {}
 
@@ -51,6 +61,14 @@ class Member : public QObject, public YWBroadcastDelegate, public YWBroadcastCha
     if (message && from)
       say("public " + std::to_string(from->userID) + " " + message->text.toStdString() + " | " +
           message->richText.toStdString());
+  }
+  void didReceiveQaModuleInitResult(QVMeetingManager*, bool ok) override {
+    say(std::string("qaready ") + (ok ? "1" : "0"));
+  }
+  void questionUpdatesOnStatus(QVMeetingManager*, const YWQuestionPtr& q, int64_t status) override {
+    if (q)
+      say("question " + std::to_string(status) + " " + q->questionID.toStdString() + " " + std::to_string(q->ownerID) +
+          " " + q->questionContent.toStdString());
   }
   void didSelfLeaveBroadcastFor(QVMeetingManager*, int64_t reason) override {
     say("leave " + std::to_string(reason));
@@ -76,6 +94,7 @@ int main(int argc, char** argv) {
     Member member(manager);
     manager.setBroadcastDelegate(&member);
     manager.setChatDelegate(&member);
+    manager.setQuestionDelegate(&member);
     const std::string launch = std::string("ConfID=8830021\nConfName=Bridge\nGlobalUserID=") + argv[2] +
                                "\nOwnerSiteID=42\nUserName=" + argv[3] + "\nUserRole=8\nALBAddress=" + argv[1] +
                                "\n[IDC]\ncount=0\n";
@@ -97,6 +116,8 @@ int main(int argc, char** argv) {
         if (line.rfind("chat ", 0) == 0) {
           const std::string text = line.substr(5);
           say(std::string("sent ") + (manager.ChatWithPublic(text, "<b>" + text + "</b>") ? "1" : "0"));
+        } else if (line.rfind("ask ", 0) == 0) {
+          say(std::string("asked ") + (manager.askQuestion(QString::fromStdString(line.substr(4))) ? "1" : "0"));
         } else if (line.find("quit") != std::string::npos) {
           quit = true;
         }

@@ -34,10 +34,11 @@ std::string launchText(uint16_t albPort) {
          "\n[IDC]\ncount=0\n";
 }
 
-// The load balancer's answer to a join, naming the conference server to connect to.
-std::string pingAnswer(const std::string& connectServer) {
+// The load balancer's answer to a join, naming the conference server to connect to, and the
+// meeting's configuration when given.
+std::string pingAnswer(const std::string& connectServer, const std::string& conf = "") {
   return "<PingResult result=\"succeeded\" connectsvr=\"" + connectServer +
-         "\" topsvr=\"https://top:443\" ipowner=\"2\" idcid=\"bj\" hostid=\"h1\"/>";
+         "\" topsvr=\"https://top:443\" ipowner=\"2\" idcid=\"bj\" hostid=\"h1\"/>" + conf;
 }
 
 void startLoadBalancerStub(corvane_test::LoopbackPeer& alb) {
@@ -48,8 +49,9 @@ void startLoadBalancerStub(corvane_test::LoopbackPeer& alb) {
 }
 
 // Queues the stub's answer to the next join.
-void answerNextJoin(corvane_test::LoopbackPeer& alb, const std::string& connectServer) {
-  const std::string command = "answer 200 " + QByteArray::fromStdString(pingAnswer(connectServer)).toBase64().toStdString();
+void answerNextJoin(corvane_test::LoopbackPeer& alb, const std::string& connectServer, const std::string& conf = "") {
+  const std::string command =
+      "answer 200 " + QByteArray::fromStdString(pingAnswer(connectServer, conf)).toBase64().toStdString();
   ASSERT_TRUE(alb.WriteLine(command));
   for (int i = 0; i < 100; ++i)
     if (alb.ReadLine(200) == "ok " + command) return;
@@ -114,11 +116,11 @@ class BridgeTwoProcesses : public ::testing::Test {
     REQUIRE_PEER("python3");
     signal(SIGPIPE, SIG_IGN);
     for (corvane_test::ClientProcess* process : {&server, &ann, &ben}) processes.Watch(*process);
-    // The chat session is announced to every member.
+    // The chat and questions sessions are announced to every member.
     char path[] = "/tmp/bridge-meeting-XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
-    const std::string script = "sessions 4\n";
+    const std::string script = "sessions 4 5\n";
     ASSERT_EQ(write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
     close(fd);
     scriptPath = path;
@@ -133,10 +135,11 @@ class BridgeTwoProcesses : public ::testing::Test {
     alb.Stop();
     if (!scriptPath.empty()) unlink(scriptPath.c_str());
   }
-  // The load balancer stub, then Ann and Ben, who join through it.
+  // The load balancer stub, then Ann and Ben, who join through it; the meeting's configuration
+  // enables the questions.
   void startMembers() {
     startLoadBalancerStub(alb);
-    for (int join = 0; join < 2; ++join) answerNextJoin(alb, "tcp://" + address);
+    for (int join = 0; join < 2; ++join) answerNextJoin(alb, "tcp://" + address, "<conf><qa enable=\"true\"/></conf>");
     if (HasFatalFailure()) return;
     const std::string url = "http://127.0.0.1:" + std::to_string(alb.Port());
     ASSERT_TRUE(ann.Start(MEETING_MEMBER_PATH, {url, "5000000001", "Ann"}, true));
@@ -188,6 +191,28 @@ TEST_F(BridgeTwoProcesses, APublicChatReachesTheOtherMemberAsSent) {
   ASSERT_TRUE(until([&] { return ben.Has(seen); })) << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
   EXPECT_TRUE(ann.Has("sent 1"));
   EXPECT_EQ(ann.CountWith("public "), 0u);  // not back to its sender
+  for (corvane_test::ClientProcess* member : {&ann, &ben}) {
+    ASSERT_TRUE(member->Send("quit"));
+    EXPECT_EQ(member->Wait(20000), 0) << lines(*member);
+  }
+}
+
+// A question one member asks goes to the server, which numbers it and hands it to both: each is
+// told of it as the asker's, through both engines' questions modules.
+TEST_F(BridgeTwoProcesses, AQuestionOneAsksReachesBothNumberedByTheServer) {
+  startMembers();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(until([&] { return ann.Has("qaready 1") && ben.Has("qaready 1"); }))
+      << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
+  ASSERT_TRUE(ben.Send("ask Is the sky blue?"));
+  for (corvane_test::ClientProcess* member : {&ann, &ben}) {
+    ASSERT_TRUE(until([&] { return !member->Last("question 0 ").empty(); })) << lines(*member);
+    const std::string told = member->Last("question 0 ");
+    const std::string tail = " 5000000002 Is the sky blue?";
+    ASSERT_GT(told.size(), tail.size()) << told;
+    EXPECT_EQ(told.substr(told.size() - tail.size()), tail) << told;
+  }
+  EXPECT_TRUE(ben.Has("asked 1"));
   for (corvane_test::ClientProcess* member : {&ann, &ben}) {
     ASSERT_TRUE(member->Send("quit"));
     EXPECT_EQ(member->Wait(20000), 0) << lines(*member);
