@@ -287,12 +287,15 @@ void xmldoc_to_stream(TiXmlDocument& doc, std::string& out) {
 }
 
 bool encode_vote_stream(std::string& out, const std::list<CVoteGroup*>& groups, CVoteManager::ACTION) {
+  // Each "module" stands at document level, where the printer starts: printed one by one behind
+  // the declaration they give the document's own text, while each vote's nodes are freed before
+  // the next one's are made.
   std::unique_ptr<TiXmlDocument> doc(NewDocument());
+  xmldoc_to_stream(*doc, out);
   for (const CVoteGroup* group : groups) {
-    TiXmlElement* module = NewModule();
+    std::unique_ptr<TiXmlElement> module(NewModule());
     module->SetAttribute("ver", "2");
-    doc->LinkEndChild(module);
-    TiXmlElement* command = Child(module, "command");
+    TiXmlElement* command = Child(module.get(), "command");
     command->SetAttribute("version", "2");
     command->SetAttribute("id", group->strId);
     command->SetAttribute("type", "question");
@@ -302,8 +305,8 @@ bool encode_vote_stream(std::string& out, const std::list<CVoteGroup*>& groups, 
     AddSubject(command, group->strSubject);
     AddComments(command, group->vecComment);
     for (const CVoteQuestion& question : group->vecQuestion) AddVoteQuestion(command, question);
+    out += vote_xml::PrintElement(module.get());
   }
-  xmldoc_to_stream(*doc, out);
   return true;
 }
 

@@ -216,3 +216,46 @@ TEST_F(RoundTest, TheFacadesCommandsReachTheModule) {
 
 }  // namespace
 }  // namespace corvane_test
+
+namespace corvane_test {
+namespace {
+
+// The meeting clients' vote commands, on the facade of a ready module: each line gives its
+// answer and sends the message it names.
+TEST_F(RoundTest, TheClientsVoteCommandsReachTheFacade) {
+  const struct {
+    const char* line;
+    const char* answer;
+    int command;  // of the last message sent, 0 when none
+  } cases[] = {
+      {"vote.add v9 0 2 3 The best talk", "ok vote.add 1", VOTE_CMD_NEW},
+      {"vote.publish v9 1", "ok vote.publish 1", VOTE_CMD_PUSHWEB},
+      {"vote.submit v9 v9q1 v9q1a3 v9q2 v9q2a1", "ok vote.submit 1", VOTE_CMD_FEEDBACK},
+      {"vote.result v9", "ok vote.result 1", VOTE_CMD_PUSHRESULT},
+      {"vote.finish v9", "ok vote.finish 1", VOTE_CMD_FINISH},
+      {"vote.export", "ok vote.export 1 1", 0},
+      {"card.publish 2 30 4", "ok card.publish 1", CARD_CMD_PUBLISH},
+      {"card.submit 1 3", "ok card.submit 1", CARD_CMD_SUBMIT},
+      {"card.result 3", "ok card.result 1", CARD_CMD_PUBLISHRESULT},
+      {"card.end", "ok card.end 1", CARD_CMD_FINISH},
+      {"round.start 10 2", "ok round.start 1", VIE_TO_ANSWER_FIRST_START},
+      {"round.claim", "ok round.claim 1", VIE_TO_ANSWER_FIRST_SUBMIT},
+      {"round.end", "ok round.end 1", VIE_TO_ANSWER_FIRST_END},
+      {"vote.del v9", "ok vote.del 1", VOTE_CMD_DEL},
+  };
+  for (const auto& c : cases) {
+    session.calls.clear();
+    std::string answer;
+    ASSERT_TRUE(VoteCommand(facade, c.line, answer)) << c.line;
+    EXPECT_EQ(c.answer, answer);
+    int command = 0;
+    if (!session.calls.empty()) SentXml(session.calls.size() - 1, &command);
+    EXPECT_EQ(c.command, command) << c.line;
+  }
+  EXPECT_EQ("vote.add 5000000000 v9 p000 f0 owner=0 users=0 rank= total=0 q=2 The best talk", events.front());
+  std::string answer;
+  EXPECT_FALSE(VoteCommand(facade, "chat hello", answer));
+}
+
+}  // namespace
+}  // namespace corvane_test

@@ -19,6 +19,7 @@
 #include "engine/thread/thread_manager.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/python_script.h"
+#include "tools/meeting_client/vote_commands.h"
 #include "tools/meeting_client/vote_event_text.h"
 #include "tools/test_conference_server/doc_record_bytes.h"
 
@@ -165,23 +166,7 @@ inline std::string VoteModuleTest::SentXml(size_t n, int* command) const {
 }
 
 inline CVoteGroup VoteModuleTest::TwoQuestions(const std::string& id) {
-  CVoteGroup g;
-  g.strId = id;
-  g.strSubject = "Lunch";
-  for (int q = 1; q <= 2; ++q) {
-    CVoteQuestion question;
-    question.strId = id + "q" + std::to_string(q);
-    question.strType = "single";
-    question.strSubject = "Q" + std::to_string(q);
-    for (int a = 1; a <= 2; ++a) {
-      CVoteAnwser answer;
-      answer.strId = question.strId + "a" + std::to_string(a);
-      answer.strContent = "A" + std::to_string(a);
-      question.vecAnswer.push_back(answer);
-    }
-    g.vecQuestion.push_back(question);
-  }
-  return g;
+  return MakeTestVote(id, false, 2, 2, "Lunch");
 }
 
 }  // namespace corvane_test
