@@ -1,0 +1,103 @@
+// Three whole engines, one per process (vote_client), in one meeting on the meeting server in
+// this process: a host, a panelist and an attendee. A vote is published, answered and its
+// results published; the attendee's close of it is refused by the others; an answer card and a
+// first-to-answer round reach everyone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/meeting_client/client_process.h"
+#include "tools/meeting_client/meeting_processes_fixture.h"
+
+namespace corvane_test {
+namespace {
+
+constexpr int kHostId = 101, kPanelistId = 102, kAttendeeId = 103;
+
+class VoteMeetingTest : public MeetingProcessesTest {
+ protected:
+  VoteMeetingTest() : MeetingProcessesTest(VOTE_CLIENT_PATH, "5550106", "pw") {}
+  void SetUp() override {
+    host.m_sessionTypes = {6};
+    host.Install(server);
+    ASSERT_EQ(server.Start("127.0.0.2"), 0);
+    chair = &Client(kHostId, 1);
+    panelist = &Client(kPanelistId, 4);
+    attendee = &Client(kAttendeeId, 8);
+    for (ClientProcess* c : All()) ASSERT_TRUE(Sees(*c, "vote.join 1")) << Tail(*c);
+  }
+  std::vector<ClientProcess*> All() const { return {chair, panelist, attendee}; }
+  // The vote events a client printed, without their "vote ".
+  static std::vector<std::string> Events(const ClientProcess& c) {
+    std::vector<std::string> out;
+    for (const std::string& l : c.lines)
+      if (l.compare(0, 5, "vote ") == 0) out.push_back(l.substr(5));
+    return out;
+  }
+  static bool Has(const ClientProcess& c, const std::string& event) {
+    for (const std::string& e : Events(c))
+      if (e == event) return true;
+    return false;
+  }
+  bool Sees(const ClientProcess& c, const std::string& event) { return Until([&] { return Has(c, event); }); }
+  // Every one of the clients sees the event.
+  void AllSee(const std::vector<ClientProcess*>& who, const std::string& event) {
+    for (ClientProcess* c : who) EXPECT_TRUE(Sees(*c, event)) << event << Tail(*c);
+  }
+
+  ClientProcess* chair = nullptr;
+  ClientProcess* panelist = nullptr;
+  ClientProcess* attendee = nullptr;
+};
+
+TEST_F(VoteMeetingTest, AVoteIsPublishedAnsweredAndItsResultsPublishedWhileAnAttendeesCloseIsRefused) {
+  EXPECT_EQ("1", Do(*chair, "vote.add v1 0 2 3 Best talk"));
+  AllSee({panelist, attendee}, "vote.add 101 v1 p000 f0 owner=101 users=0 rank= total=0 q=2 Best talk");
+  EXPECT_EQ("1", Do(*chair, "vote.publish v1 1"));
+  AllSee({panelist, attendee}, "vote.publish 101 v1 p100 f1 owner=101 users=0 rank= total=0 q=2 Best talk");
+  EXPECT_EQ("1", Do(*attendee, "vote.submit v1 v1q1 v1q1a2 v1q2 v1q2a3"));
+  // The host's own record of its vote names no owner: the application made it.
+  EXPECT_TRUE(Sees(*chair, "vote.submit 103 v1 p100 f1 owner=0 users=1 rank= total=0 q=2 Best talk"));
+  EXPECT_TRUE(Sees(*panelist, "vote.submit 103 v1 p100 f1 owner=101 users=1 rank= total=0 q=2 Best talk"));
+  // The attendee closes the vote on its own engine; the others refuse it. Its claim behind it on
+  // the same connection shows when they have had the close.
+  EXPECT_EQ("1", Do(*attendee, "vote.finish v1"));
+  EXPECT_TRUE(Has(*attendee, "vote.deadline 103 v1 p101 f1 owner=101 users=1 rank= total=0 q=2 Best talk"));
+  EXPECT_EQ("1", Do(*attendee, "round.claim"));
+  AllSee({chair, panelist}, "round.claim 103 u103");
+  for (ClientProcess* c : {chair, panelist})
+    for (const std::string& e : Events(*c)) EXPECT_NE(0u, e.rfind("vote.deadline", 0)) << e;
+  // The panelist submits too; the host publishes the results to everyone.
+  EXPECT_EQ("1", Do(*panelist, "vote.submit v1 v1q1 v1q1a1"));
+  EXPECT_TRUE(Sees(*chair, "vote.submit 102 v1 p100 f1 owner=0 users=2 rank= total=0 q=2 Best talk"));
+  EXPECT_EQ("1", Do(*chair, "vote.result v1"));
+  EXPECT_TRUE(Sees(*panelist, "vote.result 101 v1 p110 f1 owner=101 users=2 rank= total=2 q=2 Best talk"));
+  // The attendee's own engine keeps the vote it closed, and its own count of who answered.
+  EXPECT_TRUE(Sees(*attendee, "vote.result 101 v1 p111 f1 owner=101 users=1 rank= total=2 q=2 Best talk"));
+}
+
+TEST_F(VoteMeetingTest, ACardAndARoundReachEveryone) {
+  EXPECT_EQ("1", Do(*chair, "card.publish 1 30 3"));
+  AllSee({panelist, attendee}, "card.publish 1 30 1=opt1 2=opt2 3=opt3");
+  EXPECT_EQ("1", Do(*attendee, "card.submit 2"));
+  EXPECT_EQ("1", Do(*panelist, "card.submit 3"));
+  EXPECT_TRUE(Sees(*chair, "card.submit 103 2"));
+  EXPECT_TRUE(Sees(*chair, "card.submit 102 3"));
+  EXPECT_EQ("1", Do(*chair, "card.result 2"));
+  AllSee({panelist, attendee}, "card.result 1 2 0- 1+ 1-");
+  EXPECT_EQ("1", Do(*chair, "card.end"));
+  AllSee({panelist, attendee}, "card.end");
+
+  EXPECT_EQ("1", Do(*panelist, "round.start 20 3"));
+  AllSee({chair, attendee}, "round.start 20 3");
+  EXPECT_EQ("1", Do(*attendee, "round.claim"));
+  EXPECT_EQ("1", Do(*chair, "round.claim"));
+  AllSee({panelist}, "round.claim 103 u103");
+  AllSee({panelist, attendee}, "round.claim 101 u101");
+  EXPECT_EQ("1", Do(*panelist, "round.end"));
+  AllSee({chair, attendee}, "round.end");
+}
+
+}  // namespace
+}  // namespace corvane_test
