@@ -1,11 +1,12 @@
 // meeting_member: one member of a meeting of several processes, the bridge over the real
 // engine library as the program has it, for the bridge's multi-process tests.
-//   peltrix_bridge_meeting_member <load balancer URL> <user ID> <name>
+//   peltrix_bridge_meeting_member <load balancer URL> <user ID> <name> [<role>]
 // It starts the engine from a key/value text naming the load balancer, joins on the connect
 // result 0 as the program's coordinator does, and writes each room event it is told of to
 // standard output, one a line: "connect <code>", "join <result> <user ID>", "user <ID> <name>",
 // "lost <ID>", "leave <reason>". "quit" on standard input (or its end) leaves the meeting and,
-// at the leave, ends the process. Main thread only, pumped by the manager's heartbeat.
+// at the leave, ends the process. The role is 8 (attendee) unless given. The vote events and
+// commands are member_votes.h's. Main thread only, pumped by the manager's heartbeat.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
 #include <QtCore/QSocketNotifier>
@@ -17,6 +18,7 @@
 
 #include "app/bridge/engine_entry.h"
 #include "app/bridge/qv_meeting_manager.h"
+#include "app/bridge/tests/real_engine/member_votes.h"
 
 namespace {
 
@@ -52,8 +54,8 @@ class Member : public QObject, public YWBroadcastDelegate {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: peltrix_bridge_meeting_member <load balancer URL> <user ID> <name>\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: peltrix_bridge_meeting_member <load balancer URL> <user ID> <name> [<role>]\n");
     return 2;
   }
   QCoreApplication app(argc, argv);
@@ -63,19 +65,28 @@ int main(int argc, char** argv) {
     QVMeetingManager manager;
     Member member(manager);
     manager.setBroadcastDelegate(&member);
+    manager.voteController = std::make_shared<MemberVotes>(say);
+    const std::string role = argc == 5 ? argv[4] : "8";
     const std::string launch = std::string("ConfID=8830021\nConfName=Bridge\nGlobalUserID=") + argv[2] +
-                               "\nOwnerSiteID=42\nUserName=" + argv[3] + "\nUserRole=8\nALBAddress=" + argv[1] +
-                               "\n[IDC]\ncount=0\n";
+                               "\nOwnerSiteID=42\nUserName=" + argv[3] + "\nUserRole=" + role +
+                               "\nALBAddress=" + argv[1] + "\n[IDC]\ncount=0\n";
     if (!manager.connectBroadcastWithKeyValueString(QString::fromStdString(launch))) {
       say("start failed");
       return 1;
     }
     bool leaving = false;
+    std::string pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
       char buffer[256];
       const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
       const std::string text = got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string();
+      // Whole lines of vote commands are run; anything else but "quit" is passed over.
+      pending += text;
+      for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+        std::string answer;
+        if (MemberVotes::Command(manager, pending.substr(0, end), answer)) say(answer);
+      }
       if (got > 0 && text.find("quit") == std::string::npos) return;
       input.setEnabled(false);
       if (leaving) return;

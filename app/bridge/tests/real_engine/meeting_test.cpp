@@ -8,6 +8,7 @@
 #include <QtCore/QFile>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -32,10 +33,12 @@ std::string launchText(uint16_t albPort) {
          "\n[IDC]\ncount=0\n";
 }
 
-// The load balancer's answer to a join, naming the conference server to connect to.
-std::string pingAnswer(const std::string& connectServer) {
-  return "<PingResult result=\"succeeded\" connectsvr=\"" + connectServer +
-         "\" topsvr=\"https://top:443\" ipowner=\"2\" idcid=\"bj\" hostid=\"h1\"/>";
+// The load balancer's answer to a join, naming the conference server to connect to, with the
+// meeting configuration ("<conf>...</conf>") when one is given.
+std::string pingAnswer(const std::string& connectServer, const std::string& config = "") {
+  const std::string head = "<PingResult result=\"succeeded\" connectsvr=\"" + connectServer +
+                           "\" topsvr=\"https://top:443\" ipowner=\"2\" idcid=\"bj\" hostid=\"h1\"";
+  return config.empty() ? head + "/>" : head + ">" + config + "</PingResult>";
 }
 
 void startLoadBalancerStub(corvane_test::LoopbackPeer& alb) {
@@ -46,8 +49,9 @@ void startLoadBalancerStub(corvane_test::LoopbackPeer& alb) {
 }
 
 // Queues the stub's answer to the next join.
-void answerNextJoin(corvane_test::LoopbackPeer& alb, const std::string& connectServer) {
-  const std::string command = "answer 200 " + QByteArray::fromStdString(pingAnswer(connectServer)).toBase64().toStdString();
+void answerNextJoin(corvane_test::LoopbackPeer& alb, const std::string& connectServer, const std::string& config = "") {
+  const std::string command =
+      "answer 200 " + QByteArray::fromStdString(pingAnswer(connectServer, config)).toBase64().toStdString();
   ASSERT_TRUE(alb.WriteLine(command));
   for (int i = 0; i < 100; ++i)
     if (alb.ReadLine(200) == "ok " + command) return;
@@ -112,7 +116,13 @@ class BridgeTwoProcesses : public ::testing::Test {
     REQUIRE_PEER("python3");
     signal(SIGPIPE, SIG_IGN);
     for (corvane_test::ClientProcess* process : {&server, &ann, &ben}) processes.Watch(*process);
-    ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2"}, true));
+    // The meeting announces the vote session; a member binds it when its configuration says so.
+    {
+      QFile file(QString::fromStdString(script));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("sessions 6\n");
+    }
+    ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2", "--script", script}, true));
     ASSERT_TRUE(until([&] { return !server.Last("listening ").empty(); }));
     address = server.Last("listening ").substr(10);
   }
@@ -121,6 +131,7 @@ class BridgeTwoProcesses : public ::testing::Test {
     server.Kill(SIGTERM);
     server.Wait(10000);
     alb.Stop();
+    QFile::remove(QString::fromStdString(script));
   }
   // Reads every process until the condition holds.
   bool until(const std::function<bool()>& done, int ms = 60000) { return processes.Until(done, ms); }
@@ -134,6 +145,7 @@ class BridgeTwoProcesses : public ::testing::Test {
   corvane_test::ClientProcess server, ann, ben;
   corvane_test::ClientGroup processes{corvane_test::ClientGroup::Sleep(5)};
   std::string address;
+  const std::string script = "/tmp/peltrix-bridge-meeting-" + std::to_string(getpid()) + ".script";
 };
 
 TEST_F(BridgeTwoProcesses, EachMemberIsToldOfTheOtherAndOfItsGoing) {
@@ -156,6 +168,32 @@ TEST_F(BridgeTwoProcesses, EachMemberIsToldOfTheOtherAndOfItsGoing) {
 
   ASSERT_TRUE(ann.Send("quit"));
   EXPECT_EQ(ann.Wait(20000), 0) << lines(ann);
+}
+
+// Ann, a host, publishes a vote that Ben, an attendee, answers; Ann publishes the results. Both
+// engines carry it, through their bridges.
+TEST_F(BridgeTwoProcesses, AVoteIsPublishedAnsweredAndItsResultsReachTheOther) {
+  startLoadBalancerStub(alb);
+  for (int join = 0; join < 2; ++join) answerNextJoin(alb, "tcp://" + address, "<conf><vote enable=\"true\"/></conf>");
+  if (HasFatalFailure()) return;
+  const std::string url = "http://127.0.0.1:" + std::to_string(alb.Port());
+  ASSERT_TRUE(ann.Start(MEETING_MEMBER_PATH, {url, "5000000001", "Ann", "1"}, true));
+  ASSERT_TRUE(ben.Start(MEETING_MEMBER_PATH, {url, "5000000002", "Ben"}, true));
+  ASSERT_TRUE(until([&] { return ann.Has("vote.join 1") && ben.Has("vote.join 1") && ann.Has("user 5000000002 Ben"); }))
+      << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
+  ASSERT_TRUE(ann.Send("vote.add b1"));
+  ASSERT_TRUE(until([&] { return ben.Has("vote.add 5000000001 b1 users=0 total=0"); })) << lines(ben);
+  ASSERT_TRUE(ann.Send("vote.publish b1"));
+  ASSERT_TRUE(until([&] { return ben.Has("vote.publish 5000000001 b1 users=0 total=0"); })) << lines(ben);
+  ASSERT_TRUE(ben.Send("vote.submit b1 b1q1 b1q1a2"));
+  ASSERT_TRUE(until([&] { return ann.Has("vote.submit 5000000002 b1 users=1 total=0"); })) << lines(ann);
+  ASSERT_TRUE(ann.Send("vote.result b1"));
+  ASSERT_TRUE(until([&] { return ben.Has("vote.result 5000000001 b1 users=1 total=1"); })) << lines(ben);
+  EXPECT_TRUE(ann.Has("ok vote.result 1"));
+  for (corvane_test::ClientProcess* member : {&ann, &ben}) {
+    ASSERT_TRUE(member->Send("quit"));
+    EXPECT_EQ(member->Wait(20000), 0) << lines(*member);
+  }
 }
 
 }  // namespace
