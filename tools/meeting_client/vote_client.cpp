@@ -13,13 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "engine/conference/meeting.h"
-#include "engine/room/room_impl.h"
-#include "engine/sdk/config.h"
-#include "engine/sdk/corvane_impl.h"
-#include "engine/sdk/singleton.h"
 #include "engine/thread/thread_manager.h"
 #include "tools/meeting_client/command_loop.h"
+#include "tools/meeting_client/direct_engine.h"
 #include "tools/meeting_client/vote_commands.h"
 #include "tools/meeting_client/vote_event_text.h"
 
@@ -55,45 +51,24 @@ class Client {
   }
 
  private:
-  // The facade with the room made here, on a direct meeting facade, with votes switched on.
+  // Votes switched on: the room binds the vote module when the session comes.
   int Join(const std::string& server, const std::string& meetingId, long long user, const std::string& name,
            int role, const std::string& password) {
-    if (m_facade) return -1;
-    const RoomMaker* maker = GetRoomMaker();
-    SetRoomMaker(nullptr);
-    m_facade = Singleton<CorvaneImpl>::instance();
-    SetRoomMaker(maker);
-    m_meeting = CreateMeeting(1, 0);
-    if (!m_meeting) return -2;
-    m_room = std::make_unique<RoomImpl>(*m_facade, m_meeting);
-    m_facade->SetRoomPort(m_room.get());
-    m_facade->SetVoteEvent(&m_events);
-    Config* config = Singleton<Config>::instance();
-    config->m_bVoteEnable = 1;
-    config->m_initParam.strAlbAddress = "http://" + server;
-    config->m_initParam.strConfId = meetingId;
-    config->m_initParam.strConfPassword = password;
-    config->m_initParam.llUserId = user;
-    config->m_myRoster.m_llUserId = static_cast<uint64>(user);
-    config->m_myRoster.m_strUserName = name;
-    config->m_myRoster.m_dwRole = static_cast<DWORD>(role);
-    return m_facade->Join() ? 0 : 1;
+    const int rv = m_engine.Join(server, meetingId, user, name, role, password, [this](CorvaneImpl& f, Config& c) {
+      f.SetVoteEvent(&m_events);
+      c.m_bVoteEnable = 1;
+    });
+    m_facade = m_engine.Facade();
+    return rv;
   }
 
   void Close() {
-    if (!m_facade) return;
-    m_facade->SetVoteEvent(nullptr);
-    m_facade->SetRoomPort(nullptr);
-    m_room.reset();
-    if (m_meeting) DestroyMeeting(m_meeting, 0);
-    m_meeting = nullptr;
-    Singleton<CorvaneImpl>::release();
+    m_engine.Close([](CorvaneImpl& facade) { facade.SetVoteEvent(nullptr); });
     m_facade = nullptr;
   }
 
-  CorvaneImpl* m_facade = nullptr;
-  IMeeting* m_meeting = nullptr;
-  std::unique_ptr<RoomImpl> m_room;
+  corvane_test::DirectEngine m_engine;
+  CorvaneImpl* m_facade = nullptr;  // the engine's, while joined
   corvane_test::VoteEventText m_events{[](const std::string& line) { Out("vote " + line); }};
 };
 
