@@ -7,8 +7,9 @@
 // Texts marked as CDATA are written as CDATA sections, except a text holding "]]>", which cannot
 // be one: it is written as escaped character data, which reads back the same.
 //
-// Received text is held to kVoteXmlLimits before it is parsed; a text beyond them reads as one
-// that does not parse. Decoders never fail: what does not parse yields nothing.
+// Received text is held to kVoteXmlLimits and must be well-formed UTF-8 before it is parsed; a
+// text that is not reads as one that does not parse. Decoders never fail: what does not parse
+// yields nothing.
 //
 // Threads: any; the functions keep no state (the configuration is read on the calling thread).
 #pragma once

@@ -253,6 +253,31 @@ TEST_F(VoteStreamTest, ReadingAStreamKeepsTheRulesOfEachAttribute) {
   }
 }
 
+// Multi-byte characters read and print back unchanged; a malformed sequence, which the parser
+// would step over together with the quote behind it, makes the text one that does not parse.
+TEST_F(VoteStreamTest, OnlyWellFormedUtf8IsReadAndItPrintsBackUnchanged) {
+  CVoteGroup g = Sample();
+  g.strSubject = "Gr\xC3\xBC\xC3\x9F \xED\x95\x9C \xF0\x9F\x98\x80";
+  g.vecQuestion[0].strId = "q\xE4\xB8\xAD";
+  std::string xml;
+  encode_vote_stream(xml, {&g}, CVoteManager::ACTION_QUESTION);
+  std::list<CVoteGroup*> read;
+  decode_vote_stream(read, xml, 0);
+  ASSERT_EQ(1u, read.size());
+  EXPECT_EQ(g.strSubject, read.front()->strSubject);
+  EXPECT_EQ(g.vecQuestion[0].strId, read.front()->vecQuestion[0].strId);
+  std::string again;
+  encode_vote_stream(again, read, CVoteManager::ACTION_QUESTION);
+  EXPECT_EQ(xml, again);
+  for (CVoteGroup* r : read) delete r;
+  read.clear();
+  for (const char* bad : {"<module name=\"vote\"><command type=\"question\" id=\"v\xE4\"/></module>",
+                          "<module name=\"vote\"><command type=\"question\" id=\"v\xA2\"/></module>"}) {
+    decode_vote_stream(read, bad, 0);
+    EXPECT_TRUE(read.empty()) << bad;
+  }
+}
+
 TEST_F(VoteStreamTest, FreshIdsReplaceVoteAndQuestionIdsButKeepOptionIds) {
   CVoteGroup g = Sample();
   std::string xml;
