@@ -38,7 +38,6 @@
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
 #include "tools/meeting_client/command_loop.h"
-#include "tools/meeting_client/direct_engine.h"
 #include "tools/meeting_client/doc_event_text.h"
 
 namespace {
@@ -251,10 +250,26 @@ class Client {
  private:
   int Join(const std::string& server, const std::string& meetingId, long long user, const std::string& name,
            int role, const std::string& password) {
-    const int rv = m_engine.Join(server, meetingId, user, name, role, password,
-                                 [this](CorvaneImpl& facade, Config&) { facade.SetDocEvent(&m_events); });
-    m_facade = m_engine.Facade();
-    return rv;
+    if (m_facade) return -1;
+    // The facade with the room made here, on a direct meeting facade.
+    const RoomMaker* maker = GetRoomMaker();
+    SetRoomMaker(nullptr);
+    m_facade = Singleton<CorvaneImpl>::instance();
+    SetRoomMaker(maker);
+    m_meeting = CreateMeeting(1, 0);
+    if (!m_meeting) return -2;
+    m_room = std::make_unique<RoomImpl>(*m_facade, m_meeting);
+    m_facade->SetRoomPort(m_room.get());
+    m_facade->SetDocEvent(&m_events);
+    Config* config = Singleton<Config>::instance();
+    config->m_initParam.strAlbAddress = "http://" + server;
+    config->m_initParam.strConfId = meetingId;
+    config->m_initParam.strConfPassword = password;
+    config->m_initParam.llUserId = user;
+    config->m_myRoster.m_llUserId = static_cast<uint64>(user);
+    config->m_myRoster.m_strUserName = name;
+    config->m_myRoster.m_dwRole = static_cast<DWORD>(role);
+    return m_facade->Join() ? 0 : 1;
   }
 
   long long Upload(const std::string& name, int pages, size_t bytes) {
@@ -309,12 +324,19 @@ class Client {
   }
 
   void Close() {
-    m_engine.Close([](CorvaneImpl& facade) { facade.SetDocEvent(nullptr); });
+    if (!m_facade) return;
+    m_facade->SetDocEvent(nullptr);
+    m_facade->SetRoomPort(nullptr);
+    m_room.reset();
+    if (m_meeting) DestroyMeeting(m_meeting, 0);
+    m_meeting = nullptr;
+    Singleton<CorvaneImpl>::release();
     m_facade = nullptr;
   }
 
-  corvane_test::DirectEngine m_engine;
-  CorvaneImpl* m_facade = nullptr;  // the engine's, while joined
+  CorvaneImpl* m_facade = nullptr;
+  IMeeting* m_meeting = nullptr;
+  std::unique_ptr<RoomImpl> m_room;
   Events m_events;
   std::unique_ptr<RtAnnoFreepenEx> m_penEx;  // the application's stroke objects, one per kind
   std::unique_ptr<RtAnnoFreepenF> m_penF;

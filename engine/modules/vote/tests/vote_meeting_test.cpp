@@ -1,5 +1,5 @@
-// Three whole engines, one per process (vote_client), in one meeting on the meeting server in
-// this process: a host, a panelist and an attendee. A vote is published, answered and its
+// Three whole engines, one corvane_engine_client process each, in one meeting on the meeting
+// server program: a host, a panelist and an attendee. A vote is published, answered and its
 // results published; the attendee's close of it is refused by the others; an answer card and a
 // first-to-answer round reach everyone.
 #include <gtest/gtest.h>
@@ -7,27 +7,30 @@
 #include <string>
 #include <vector>
 
-#include "tools/meeting_client/client_process.h"
-#include "tools/meeting_client/meeting_processes_fixture.h"
+#include "tools/meeting_client/engine_meeting_fixture.h"
 
 namespace corvane_test {
 namespace {
 
-constexpr int kHostId = 101, kPanelistId = 102, kAttendeeId = 103;
+constexpr long long kAnn = 5000000001, kBen = 5000000002, kCay = 5000000003;
 
-class VoteMeetingTest : public MeetingProcessesTest {
+class VoteMeetingTest : public EngineMeetingTest {
  protected:
-  VoteMeetingTest() : MeetingProcessesTest(VOTE_CLIENT_PATH, "5550106", "pw") {}
   void SetUp() override {
-    host.m_sessionTypes = {6};
-    host.Install(server);
-    ASSERT_EQ(server.Start("127.0.0.2"), 0);
-    chair = &Client(kHostId, 1);
-    panelist = &Client(kPanelistId, 4);
-    attendee = &Client(kAttendeeId, 8);
-    for (ClientProcess* c : All()) ASSERT_TRUE(Sees(*c, "vote.join 1")) << Tail(*c);
+    StartMeeting("sessions 6\n", "<conf><vote enable=\"true\"/></conf>");
+    if (HasFatalFailure()) return;
+    chair = &Join(kAnn, "Ann", 1);
+    panelist = &Join(kBen, "Ben", 4);
+    attendee = &Join(kCay, "Cay", 8);
+    for (ClientProcess* c : {chair, panelist, attendee}) ASSERT_TRUE(Sees(*c, "vote.join 1")) << Tail(*c);
+    // Everyone knows everyone's role before anything is sent.
+    ASSERT_TRUE(Until([&] {
+      for (ClientProcess* c : {chair, panelist, attendee})
+        for (const char* user : {"room user 5000000001 1 Ann", "room user 5000000002 4 Ben", "room user 5000000003 8 Cay"})
+          if (!c->Has(user)) return false;
+      return true;
+    }));
   }
-  std::vector<ClientProcess*> All() const { return {chair, panelist, attendee}; }
   // The vote events a client printed, without their "vote ".
   static std::vector<std::string> Events(const ClientProcess& c) {
     std::vector<std::string> out;
@@ -35,13 +38,9 @@ class VoteMeetingTest : public MeetingProcessesTest {
       if (l.compare(0, 5, "vote ") == 0) out.push_back(l.substr(5));
     return out;
   }
-  static bool Has(const ClientProcess& c, const std::string& event) {
-    for (const std::string& e : Events(c))
-      if (e == event) return true;
-    return false;
+  bool Sees(const ClientProcess& c, const std::string& event) {
+    return Until([&] { return c.Has("vote " + event); });
   }
-  bool Sees(const ClientProcess& c, const std::string& event) { return Until([&] { return Has(c, event); }); }
-  // Every one of the clients sees the event.
   void AllSee(const std::vector<ClientProcess*>& who, const std::string& event) {
     for (ClientProcess* c : who) EXPECT_TRUE(Sees(*c, event)) << event << Tail(*c);
   }
@@ -53,28 +52,33 @@ class VoteMeetingTest : public MeetingProcessesTest {
 
 TEST_F(VoteMeetingTest, AVoteIsPublishedAnsweredAndItsResultsPublishedWhileAnAttendeesCloseIsRefused) {
   EXPECT_EQ("1", Do(*chair, "vote.add v1 0 2 3 Best talk"));
-  AllSee({panelist, attendee}, "vote.add 101 v1 p000 f0 owner=101 users=0 rank= total=0 q=2 Best talk");
+  AllSee({panelist, attendee}, "vote.add 5000000001 v1 p000 f0 owner=5000000001 users=0 rank= total=0 q=2 Best talk");
   EXPECT_EQ("1", Do(*chair, "vote.publish v1 1"));
-  AllSee({panelist, attendee}, "vote.publish 101 v1 p100 f1 owner=101 users=0 rank= total=0 q=2 Best talk");
+  AllSee({panelist, attendee},
+         "vote.publish 5000000001 v1 p100 f1 owner=5000000001 users=0 rank= total=0 q=2 Best talk");
   EXPECT_EQ("1", Do(*attendee, "vote.submit v1 v1q1 v1q1a2 v1q2 v1q2a3"));
   // The host's own record of its vote names no owner: the application made it.
-  EXPECT_TRUE(Sees(*chair, "vote.submit 103 v1 p100 f1 owner=0 users=1 rank= total=0 q=2 Best talk"));
-  EXPECT_TRUE(Sees(*panelist, "vote.submit 103 v1 p100 f1 owner=101 users=1 rank= total=0 q=2 Best talk"));
+  EXPECT_TRUE(Sees(*chair, "vote.submit 5000000003 v1 p100 f1 owner=0 users=1 rank= total=0 q=2 Best talk"));
+  EXPECT_TRUE(
+      Sees(*panelist, "vote.submit 5000000003 v1 p100 f1 owner=5000000001 users=1 rank= total=0 q=2 Best talk"));
   // The attendee closes the vote on its own engine; the others refuse it. Its claim behind it on
   // the same connection shows when they have had the close.
   EXPECT_EQ("1", Do(*attendee, "vote.finish v1"));
-  EXPECT_TRUE(Has(*attendee, "vote.deadline 103 v1 p101 f1 owner=101 users=1 rank= total=0 q=2 Best talk"));
+  EXPECT_TRUE(attendee->Has(
+      "vote vote.deadline 5000000003 v1 p101 f1 owner=5000000001 users=1 rank= total=0 q=2 Best talk"));
   EXPECT_EQ("1", Do(*attendee, "round.claim"));
-  AllSee({chair, panelist}, "round.claim 103 u103");
+  AllSee({chair, panelist}, "round.claim 5000000003 Cay");
   for (ClientProcess* c : {chair, panelist})
     for (const std::string& e : Events(*c)) EXPECT_NE(0u, e.rfind("vote.deadline", 0)) << e;
-  // The panelist submits too; the host publishes the results to everyone.
+  // The panelist answers too; the host publishes the results to everyone.
   EXPECT_EQ("1", Do(*panelist, "vote.submit v1 v1q1 v1q1a1"));
-  EXPECT_TRUE(Sees(*chair, "vote.submit 102 v1 p100 f1 owner=0 users=2 rank= total=0 q=2 Best talk"));
+  EXPECT_TRUE(Sees(*chair, "vote.submit 5000000002 v1 p100 f1 owner=0 users=2 rank= total=0 q=2 Best talk"));
   EXPECT_EQ("1", Do(*chair, "vote.result v1"));
-  EXPECT_TRUE(Sees(*panelist, "vote.result 101 v1 p110 f1 owner=101 users=2 rank= total=2 q=2 Best talk"));
-  // The attendee's own engine keeps the vote it closed, and its own count of who answered.
-  EXPECT_TRUE(Sees(*attendee, "vote.result 101 v1 p111 f1 owner=101 users=1 rank= total=2 q=2 Best talk"));
+  EXPECT_TRUE(
+      Sees(*panelist, "vote.result 5000000001 v1 p110 f1 owner=5000000001 users=2 rank= total=2 q=2 Best talk"));
+  // The attendee's engine keeps the vote it closed, and its own count of who answered.
+  EXPECT_TRUE(
+      Sees(*attendee, "vote.result 5000000001 v1 p111 f1 owner=5000000001 users=1 rank= total=2 q=2 Best talk"));
 }
 
 TEST_F(VoteMeetingTest, ACardAndARoundReachEveryone) {
@@ -82,8 +86,8 @@ TEST_F(VoteMeetingTest, ACardAndARoundReachEveryone) {
   AllSee({panelist, attendee}, "card.publish 1 30 1=opt1 2=opt2 3=opt3");
   EXPECT_EQ("1", Do(*attendee, "card.submit 2"));
   EXPECT_EQ("1", Do(*panelist, "card.submit 3"));
-  EXPECT_TRUE(Sees(*chair, "card.submit 103 2"));
-  EXPECT_TRUE(Sees(*chair, "card.submit 102 3"));
+  EXPECT_TRUE(Sees(*chair, "card.submit 5000000003 2"));
+  EXPECT_TRUE(Sees(*chair, "card.submit 5000000002 3"));
   EXPECT_EQ("1", Do(*chair, "card.result 2"));
   AllSee({panelist, attendee}, "card.result 1 2 0- 1+ 1-");
   EXPECT_EQ("1", Do(*chair, "card.end"));
@@ -93,8 +97,8 @@ TEST_F(VoteMeetingTest, ACardAndARoundReachEveryone) {
   AllSee({chair, attendee}, "round.start 20 3");
   EXPECT_EQ("1", Do(*attendee, "round.claim"));
   EXPECT_EQ("1", Do(*chair, "round.claim"));
-  AllSee({panelist}, "round.claim 103 u103");
-  AllSee({panelist, attendee}, "round.claim 101 u101");
+  AllSee({panelist}, "round.claim 5000000003 Cay");
+  AllSee({panelist, attendee}, "round.claim 5000000001 Ann");
   EXPECT_EQ("1", Do(*panelist, "round.end"));
   AllSee({chair, attendee}, "round.end");
 }
