@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
+#include "engine/http/tests/http_peers.h"
+#include "tests/support/loopback_peer.h"
 #include "tools/meeting_client/engine_meeting_fixture.h"
 
 namespace corvane_test {
@@ -101,6 +105,50 @@ TEST_F(VoteMeetingTest, ACardAndARoundReachEveryone) {
   AllSee({panelist, attendee}, "round.claim 5000000001 Ann");
   EXPECT_EQ("1", Do(*panelist, "round.end"));
   AllSee({chair, attendee}, "round.end");
+}
+
+}  // namespace
+}  // namespace corvane_test
+
+namespace corvane_test {
+namespace {
+
+std::string TemplateText(const std::vector<std::string>& ids) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
+  for (const std::string& id : ids)
+    xml += "<module name=\"vote\"><command id=\"" + id + "\" type=\"question\"><subject><![CDATA[" + id +
+           "]]></subject><question id=\"q\" type=\"single\"><item id=\"a\">yes</item></question></command></module>";
+  return xml;
+}
+
+size_t CountLines(const ClientProcess& c, const std::string& text) {
+  size_t n = 0;
+  for (const std::string& l : c.lines) n += l.find(text) != std::string::npos;
+  return n;
+}
+
+class VoteTemplateMeeting : public EngineMeetingTest {
+ protected:
+  NginxPeer nginx;
+};
+
+// The meeting lists two templates on nginx. The first member imports their votes and lists them
+// in the session's imported-vote list; a member who joins later, in another process, fetches the
+// same templates and skips every vote the list holds.
+TEST_F(VoteTemplateMeeting, ALaterMemberSkipsTheVotesTheFirstImported) {
+  REQUIRE_PEER("nginx");
+  ASSERT_TRUE(nginx.Start());
+  std::ofstream(nginx.Dir() + "/www/t1.xml") << TemplateText({"T1", "T2"});
+  std::ofstream(nginx.Dir() + "/www/t2.xml") << TemplateText({"T3"});
+  StartMeeting("sessions 6\n", "<conf><vote enable=\"true\"><record>" + nginx.Url("/t1.xml") + "</record><record>" +
+                                   nginx.Url("/t2.xml") + "</record></vote></conf>");
+  if (HasFatalFailure()) return;
+  ClientProcess& ann = Join(kAnn, "Ann", 1);
+  ASSERT_TRUE(Until([&] { return CountLines(ann, "vote vote.add 5000000001 ") == 3; })) << Tail(ann);
+  ClientProcess& ben = Join(kBen, "Ben", 1);
+  // Its log tells when it has read both templates.
+  ASSERT_TRUE(Until([&] { return CountLines(ben, "vote has exist, id = T") == 3; })) << Tail(ben);
+  EXPECT_EQ(0u, CountLines(ben, "vote vote.add")) << Tail(ben);
 }
 
 }  // namespace
