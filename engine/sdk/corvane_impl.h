@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/include/routine.h"
+#include "engine/sdk/chat_port.h"
 #include "engine/sdk/doc_port.h"
 #include "engine/sdk/vote_port.h"
 #include "engine/sdk/room_port.h"
@@ -418,6 +419,9 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   // The document module's port, made on first use; null (logged once per operation) while no
   // document module is installed.
   IDocPort* DocModule(const char* operation);
+  // The chat module's port, made on first use; null (logged once per operation) while no chat
+  // module is installed.
+  IChatPort* ChatModule(const char* operation);
   // The vote module's port, or null (logged as waiting).
   IVotePort* VoteModule(const char* operation);
 

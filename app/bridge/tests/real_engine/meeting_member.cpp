@@ -4,9 +4,12 @@
 // It starts the engine from a key/value text naming the load balancer, joins on the connect
 // result 0 as the program's coordinator does, and writes each room event it is told of to
 // standard output, one a line: "connect <code>", "join <result> <user ID>", "user <ID> <name>",
-// "lost <ID>", "leave <reason>". "quit" on standard input (or its end) leaves the meeting and,
-// at the leave, ends the process. The role is 8 (attendee) unless given. The vote events and
-// commands are member_votes.h's. Main thread only, pumped by the manager's heartbeat.
+// "lost <ID>", "leave <reason>", "chatready <1 or 0>" when the chat session answered, and each
+// public chat message as "public <sender ID> <text> |
+// <rich text>". A line "chat <text>" on standard input sends <text> (with "<b><text></b>" as its
+// rich text) to everybody and answers "sent <1 or 0>"; "quit" (or the input's end) leaves the
+// meeting and, at the leave, ends the process. The role is 8 (attendee) unless given; the vote
+// events and commands are member_votes.h's. Main thread only, pumped by the manager's heartbeat.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
 #include <QtCore/QSocketNotifier>
@@ -27,7 +30,7 @@ void say(const std::string& line) {
   std::fflush(stdout);
 }
 
-class Member : public QObject, public YWBroadcastDelegate {
+class Member : public QObject, public YWBroadcastDelegate, public YWBroadcastChatDelegate {
  public:
   explicit Member(QVMeetingManager& manager) : manager_(manager) {}
 
@@ -42,6 +45,15 @@ class Member : public QObject, public YWBroadcastDelegate {
     if (user) say("user " + std::to_string(user->userID) + " " + user->userName.toStdString());
   }
   void didLoseOtherUser(QVMeetingManager*, int64_t userID) override { say("lost " + std::to_string(userID)); }
+  void didReceiveChatModuleInitResult(QVMeetingManager*, bool ok) override {
+    say(std::string("chatready ") + (ok ? "1" : "0"));
+  }
+  void didReceivePublicMessage(QVMeetingManager*, const YWChatMessagePtr& message,
+                               const YWUserInfoPtr& from) override {
+    if (message && from)
+      say("public " + std::to_string(from->userID) + " " + message->text.toStdString() + " | " +
+          message->richText.toStdString());
+  }
   void didSelfLeaveBroadcastFor(QVMeetingManager*, int64_t reason) override {
     say("leave " + std::to_string(reason));
     QCoreApplication::exit(0);
@@ -65,6 +77,7 @@ int main(int argc, char** argv) {
     QVMeetingManager manager;
     Member member(manager);
     manager.setBroadcastDelegate(&member);
+    manager.setChatDelegate(&member);
     manager.voteController = std::make_shared<MemberVotes>(say);
     const std::string role = argc == 5 ? argv[4] : "8";
     const std::string launch = std::string("ConfID=8830021\nConfName=Bridge\nGlobalUserID=") + argv[2] +
@@ -80,14 +93,21 @@ int main(int argc, char** argv) {
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
       char buffer[256];
       const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-      const std::string text = got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string();
-      // Whole lines of vote commands are run; anything else but "quit" is passed over.
-      pending += text;
-      for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-        std::string answer;
-        if (MemberVotes::Command(manager, pending.substr(0, end), answer)) say(answer);
+      if (got > 0) pending.append(buffer, static_cast<size_t>(got));
+      bool quit = got <= 0;
+      for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (line.rfind("chat ", 0) == 0) {
+          const std::string text = line.substr(5);
+          say(std::string("sent ") + (manager.ChatWithPublic(text, "<b>" + text + "</b>") ? "1" : "0"));
+        } else if (line.find("quit") != std::string::npos) {
+          quit = true;
+        } else if (std::string answer; MemberVotes::Command(manager, line, answer)) {
+          say(answer);
+        }
       }
-      if (got > 0 && text.find("quit") == std::string::npos) return;
+      if (!quit) return;
       input.setEnabled(false);
       if (leaving) return;
       leaving = true;
