@@ -20,6 +20,7 @@
 #include "engine/include/routine.h"
 #include "engine/sdk/chat_port.h"
 #include "engine/sdk/doc_port.h"
+#include "engine/sdk/vote_port.h"
 #include "engine/sdk/room_port.h"
 #include "engine/sdk/web_launch_parser.h"
 
@@ -422,6 +423,8 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   // The chat module's port, made on first use; null (logged once per operation) while no chat
   // module is installed.
   IChatPort* ChatModule(const char* operation);
+  // The vote module's port, or null (logged as waiting).
+  IVotePort* VoteModule(const char* operation);
 
   IRoomEvent* m_pIRoomEvent = nullptr;
   IChatEvent* m_pIChatEvent = nullptr;
