@@ -10,9 +10,9 @@ struct EngineEntry {
   void (*RoutineRelease)() = nullptr;
   void (*YwHeartBeat)() = nullptr;
   void (*set_log_level)(int level) = nullptr;
-  // The next two may be missing from a library that lacks them; callers skip a null entry.
   void (*set_qa_history_off)(int off) = nullptr;
   void (*clear_audio_playbuffer)() = nullptr;
+  // May be missing from a library that lacks it; callers skip a null entry.
   void (*set_allow_lod_with_mic)() = nullptr;
 };
 

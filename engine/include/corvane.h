@@ -23,6 +23,8 @@ void YwNetChangeEx();
 void set_log_level(int level);
 // Empties the audio engine's play-out buffer.
 void clear_audio_playbuffer();
+// 1: the server's compressed question history is ignored; any other value lets it through.
+void set_qa_history_off(int off);
 }
 
 // A name with every encoded surrogate (the six-byte form of a character outside the basic

@@ -22,7 +22,7 @@ const EngineEntry& corvaneEngineEntry() {
     e.RoutineRelease = &::RoutineRelease;
     e.YwHeartBeat = &::YwHeartBeat;
     e.set_log_level = &::set_log_level;
-    e.set_qa_history_off = lookUp<void (*)(int)>("set_qa_history_off");
+    e.set_qa_history_off = &::set_qa_history_off;
     e.clear_audio_playbuffer = &::clear_audio_playbuffer;
     e.set_allow_lod_with_mic = lookUp<void (*)()>("set_allow_lod_with_mic");
     return e;
