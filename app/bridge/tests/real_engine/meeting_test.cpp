@@ -218,6 +218,12 @@ TEST_F(BridgeTwoProcesses, AQuestionOneAsksReachesBothNumberedByTheServer) {
     EXPECT_EQ(told.substr(told.size() - tail.size()), tail) << told;
   }
   EXPECT_TRUE(ben.Has("asked 1"));
+  for (corvane_test::ClientProcess* member : {&ann, &ben}) {
+    ASSERT_TRUE(member->Send("quit"));
+    EXPECT_EQ(member->Wait(20000), 0) << lines(*member);
+  }
+}
+
 // Ann, a host, publishes a vote that Ben, an attendee, answers; Ann publishes the results. Both
 // engines carry it, through their bridges.
 TEST_F(BridgeTwoProcesses, AVoteIsPublishedAnsweredAndItsResultsReachTheOther) {
