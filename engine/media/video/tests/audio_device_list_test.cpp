@@ -58,9 +58,11 @@ class AudioDeviceListTest : public video_test::MainThreadTest {
 };
 
 TEST_F(AudioDeviceListTest, BeforeTheEngineRunsTheBackendListsAndItsFirstIsMarked) {
-  voe_test::UseSteppedBackend("", "");  // null backend
-  EXPECT_EQ(List(1), (std::vector<std::string>{"Null microphone|null-capture|current"}));
-  EXPECT_EQ(List(2), (std::vector<std::string>{"Null speaker|null-playout|current"}));
+  voe_test::UseSteppedBackend("", "");  // null backend: no sound device, so none to list
+  int none = -2;
+  EXPECT_TRUE(List(1, &none).empty());
+  EXPECT_EQ(none, 0);
+  EXPECT_TRUE(List(2).empty());
 
   VoeFactoryMakers makers;
   makers.createMgr = []() -> IVoiceDeviceMgr* { return new TwoMicrophones(); };
