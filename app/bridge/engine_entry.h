@@ -14,6 +14,9 @@ struct EngineEntry {
   void (*clear_audio_playbuffer)() = nullptr;
   // May be missing from a library that lacks it; callers skip a null entry.
   void (*set_allow_lod_with_mic)() = nullptr;
+  // Kind 1 microphones, 2 speakers: each device's name, unique id and whether it is in use.
+  int (*list_audio_devices)(int kind, void (*each)(void* context, const char* name, const char* unique_id, int current),
+                            void* context) = nullptr;
 };
 
 // The table in force: the one bound last.

@@ -1,7 +1,9 @@
 #include "app/toolbar/my_menu_helper.h"
 
+#include <algorithm>
 #include <mutex>
 
+#include "app/bridge/yw_audio_devices.h"
 #include "app/platform/appkit/menu.h"
 #include "app/platform/drawing/font.h"
 #include "app/meeting/state/meeting_services.h"
@@ -22,6 +24,7 @@ constexpr char kCommon[] = "menuItemCommonSelector";
 constexpr char kMores[] = "moresMenuItemCommonSelector";
 constexpr char kContactPressed[] = "contactViewCell_moreMenuItemDidPressed:";
 constexpr char kSubmenuProperty[] = "settingsSubmenu";
+constexpr qsizetype kAudioDeviceRows = 16;
 
 std::unique_ptr<QVMenu> newMenu() {
   auto menu = std::make_unique<QVMenu>();
@@ -69,13 +72,31 @@ platform::MenuItem* MyMenuHelper::addChoiceRow(QVMenu* menu, qint64 tag, const Q
   return menu->addItem(std::move(item));
 }
 
+void MyMenuHelper::addAudioDeviceRows(QVMenu* menu, qint64 first_tag, const QList<YWAudioDevice>& devices,
+                                      const QString& none) {
+  if (devices.isEmpty()) {
+    // The tag just before the first device's, in the range the meeting window leaves alone.
+    addChoiceRow(menu, first_tag - 1, none, "")->setEnabled(false);
+    return;
+  }
+  // The meeting window's range for a kind ends 15 tags after its first device.
+  const qsizetype shown = std::min<qsizetype>(devices.size(), kAudioDeviceRows);
+  for (qsizetype i = 0; i < shown; ++i) {
+    const YWAudioDevice& device = devices[i];
+    platform::MenuItem* row =
+        addChoiceRow(menu, first_tag + i, device.name.isEmpty() ? device.uniqueId : device.name, kCommon);
+    row->setRepresentedObject(device.uniqueId);
+    if (device.current) row->setState(1);
+  }
+}
+
 std::unique_ptr<QVMenu> MyMenuHelper::menuAudioInfoWithUserRole(int64_t) {
   std::unique_ptr<QVMenu> menu = newMenu();
   addTitleRow(menu.get(), 102, QStringLiteral("麦克风"));
-  addChoiceRow(menu.get(), 131, QStringLiteral("内置麦克风"), kCommon)->setState(1);
+  addAudioDeviceRows(menu.get(), 131, YWAudioDevices::microphones(), QStringLiteral("未找到麦克风"));
   menu->addItem(platform::MenuItem::separatorItem());
   addTitleRow(menu.get(), 101, QStringLiteral("扬声器"));
-  addChoiceRow(menu.get(), 111, QStringLiteral("内置扬声器"), kCommon)->setState(1);
+  addAudioDeviceRows(menu.get(), 111, YWAudioDevices::speakers(), QStringLiteral("未找到扬声器"));
   menu->addItem(platform::MenuItem::separatorItem());
   addChoiceRow(menu.get(), 103,
                QVMeetingCenter::sharedInstance()->myTelphoneIsActivate() ? QStringLiteral("挂断我的电话")

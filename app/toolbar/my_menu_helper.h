@@ -1,8 +1,9 @@
 // MyMenuHelper: builds the tool bar's drop-down menus (audio, video, "more" with its settings
 // submenu) and an attendee's action menu, afresh at each opening from the meeting state of that
-// moment. It acts on no choice itself: a choice of a tool-bar menu posts
-// "leftToolBarItem_rightMenuItemDidPressed:", one of the attendee menu
-// "contactViewCell_moreMenuItemDidPressed:", each on a later pass of the main run loop.
+// moment; the audio menu's microphones and speakers are the engine's (YWAudioDevices). It acts
+// on no choice itself: a choice of a tool-bar menu posts "leftToolBarItem_rightMenuItemDidPressed:",
+// one of the attendee menu "contactViewCell_moreMenuItemDidPressed:", each on a later pass of
+// the main run loop.
 //
 // The caller owns every menu returned. The platform's menus have no cascading submenus: the
 // "设置" row's submenu is owned by the "more" menu and read with settingsSubmenu. "itemView"
@@ -10,12 +11,14 @@
 // lives. Main thread only.
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QVariantMap>
 
 #include <memory>
 
 class QVMenu;
+struct YWAudioDevice;
 
 namespace platform {
 class Menu;
@@ -49,6 +52,8 @@ class MyMenuHelper : public QObject {
   MyMenuHelper() = default;
   void addTitleRow(QVMenu* menu, qint64 tag, const QString& title);
   platform::MenuItem* addChoiceRow(QVMenu* menu, qint64 tag, const QString& title, const char* action);
+  // One row per device from first_tag on, the one in use checked; a disabled none row when empty.
+  void addAudioDeviceRows(QVMenu* menu, qint64 first_tag, const QList<YWAudioDevice>& devices, const QString& none);
   void post(const char* name, const QVariant& item, const char* object_key);
 
   QVariantMap menu_item_infos_;

@@ -25,6 +25,14 @@ void set_log_level(int level);
 void clear_audio_playbuffer();
 // 1: the server's compressed question history is ignored; any other value lets it through.
 void set_qa_history_off(int off);
+// Told of one audio device: its name and unique id (valid during the call only), and 1 when it is
+// the one in use, else 0.
+typedef void (*CorvaneAudioDeviceFn)(void* context, const char* name, const char* uniqueId, int current);
+// The audio devices of a kind, 1 microphones or 2 speakers, in the audio engine's order: those of
+// the running audio engine with its current one marked, else those of the sound backend with the
+// first, which the engine starts with, marked. Calls each once per device, then returns how many
+// there were; -1 for another kind or a null each. On the thread that drives the audio engine.
+int list_audio_devices(int kind, CorvaneAudioDeviceFn each, void* context);
 }
 
 // A name with every encoded surrogate (the six-byte form of a character outside the basic

@@ -1,4 +1,4 @@
-// The drop-down menus as rows by role and state: audio, video (from a fake camera list and the
+// The drop-down menus as rows by role and state: audio (from the fake engine's devices), video (from a fake camera list and the
 // saved camera choice), "more" with its settings submenu, and the attendee menu, plus the
 // widening of titles and the posted choice.
 #include <gtest/gtest.h>
@@ -69,10 +69,31 @@ class Menus : public MeetingTest {
   }
 };
 
-TEST_F(Menus, AudioMenuFollowsTheTelephoneLine) {
-  EXPECT_EQ(rows(helper()->menuAudioInfoWithUserRole(8).get()),
-            QStringList({"[102 麦克风]", "131 内置麦克风 on", "-", "[101 扬声器]", "111 内置扬声器 on", "-",
-                         "103 呼叫我的电话", "104 音频设置 off"}));
+TEST_F(Menus, AudioMenuListsTheEnginesDevicesWithTheOneInUseChecked) {
+  engine.microphones = {{"Desk", "mic-desk", false}, {"USB headset", "mic-usb", true}};
+  engine.speakers = {{"", "spk-hdmi", true}};
+  std::unique_ptr<QVMenu> menu = helper()->menuAudioInfoWithUserRole(8);
+  EXPECT_EQ(rows(menu.get()), QStringList({"[102 麦克风]", "131 Desk", "132 USB headset on", "-", "[101 扬声器]",
+                                           "111 spk-hdmi on", "-", "103 呼叫我的电话", "104 音频设置 off"}));
+  EXPECT_EQ(menu->itemAtIndex(2)->representedObject(), QVariant(QStringLiteral("mic-usb")));
+  EXPECT_EQ(menu->itemAtIndex(5)->representedObject(), QVariant(QStringLiteral("spk-hdmi")));
+
+  // More devices than the meeting window's tag range: the rows stop at its end.
+  engine.microphones.assign(20, {"Mic", "mic", false});
+  const QStringList many = rows(helper()->menuAudioInfoWithUserRole(8).get());
+  EXPECT_EQ(many[16], QStringLiteral("146 Mic"));
+  EXPECT_EQ(many[17], QStringLiteral("-"));
+}
+
+TEST_F(Menus, AudioMenuWithoutDevicesSaysSoAndFollowsTheTelephoneLine) {
+  const QStringList none({"[102 麦克风]", "130 未找到麦克风 off", "-", "[101 扬声器]", "110 未找到扬声器 off", "-",
+                          "103 呼叫我的电话", "104 音频设置 off"});
+  EXPECT_EQ(rows(helper()->menuAudioInfoWithUserRole(8).get()), none);
+  EngineEntry without_list = fake_engine::FakeEngine::entry();  // a library that lacks the list
+  without_list.list_audio_devices = nullptr;
+  bindEngineEntry(&without_list);
+  EXPECT_EQ(rows(helper()->menuAudioInfoWithUserRole(8).get()), none);
+  bindEngineEntry(&fake_engine::FakeEngine::entry());
   center()->setMyTelphoneIsActivate(true);
   EXPECT_EQ(rows(helper()->menuAudioInfoWithUserRole(8).get())[6], QStringLiteral("103 挂断我的电话"));
   center()->setMyTelphoneIsActivate(false);
@@ -155,6 +176,7 @@ TEST_F(Menus, TitlesAreWidenedOnlyWhenNarrow) {
 }
 
 TEST_F(Menus, AChoiceIsPostedOnALaterPass) {
+  engine.microphones = {{"Desk", "mic-desk", true}};
   std::unique_ptr<QVMenu> menu = helper()->menuAudioInfoWithUserRole(8);
   platform::MenuItem* microphone = menu->itemAtIndex(1);
   helper()->menuItemCommonSelector(QVariant::fromValue<void*>(microphone));
@@ -164,6 +186,7 @@ TEST_F(Menus, AChoiceIsPostedOnALaterPass) {
   drain();
   ASSERT_EQ(notifications.of(name).size(), 1);
   EXPECT_TRUE(notifications.of(name)[0].contains(QStringLiteral("itemState=1, itemTag=131")));
+  EXPECT_TRUE(notifications.of(name)[0].contains(QStringLiteral("representedObject=mic-desk")));
 
   helper()->moresMenuItemCommonSelector(QVariant());  // nothing chosen: nothing posted
   drain();

@@ -81,6 +81,13 @@ void allowLodWithMic() {
   ++FakeEngine::shared().lodWithMicAllowed;
   FakeEngine::shared().note("set_allow_lod_with_mic()");
 }
+int listAudioDevices(int kind, void (*each)(void*, const char*, const char*, int), void* context) {
+  FakeEngine& engine = FakeEngine::shared();
+  if ((kind != 1 && kind != 2) || each == nullptr) return -1;
+  const std::vector<FakeEngine::AudioDevice>& devices = kind == 1 ? engine.microphones : engine.speakers;
+  for (const FakeEngine::AudioDevice& d : devices) each(context, d.name.c_str(), d.uniqueId.c_str(), d.current ? 1 : 0);
+  return static_cast<int>(devices.size());
+}
 }  // namespace
 
 const EngineEntry& FakeEngine::entry() {
@@ -93,6 +100,7 @@ const EngineEntry& FakeEngine::entry() {
     e.set_qa_history_off = &setQaHistoryOff;
     e.clear_audio_playbuffer = &clearPlayBuffer;
     e.set_allow_lod_with_mic = &allowLodWithMic;
+    e.list_audio_devices = &listAudioDevices;
     return e;
   }();
   return table;
@@ -104,6 +112,8 @@ void FakeEngine::reset() {
   instancesMade = heartBeats = deepestHeartBeat = playBufferClears = lodWithMicAllowed = 0;
   logLevels.clear();
   qaHistoryOff.clear();
+  microphones.clear();
+  speakers.clear();
   std::lock_guard<std::mutex> hold(lock_);
   journal_.clear();
 }

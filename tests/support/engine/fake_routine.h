@@ -345,6 +345,14 @@ class FakeEngine {
   std::vector<int> qaHistoryOff;
   int playBufferClears = 0;
   int lodWithMicAllowed = 0;
+  // What list_audio_devices answers for kinds 1 and 2.
+  struct AudioDevice {
+    std::string name;
+    std::string uniqueId;
+    bool current = false;
+  };
+  std::vector<AudioDevice> microphones;
+  std::vector<AudioDevice> speakers;
 
   // Export stand-ins.
   static void* RoutineInstance(const char* unused);
