@@ -10,7 +10,7 @@ struct EngineEntry {
   void (*RoutineRelease)() = nullptr;
   void (*YwHeartBeat)() = nullptr;
   void (*set_log_level)(int level) = nullptr;
-  // The next two may be missing from a library that lacks them; callers skip a null entry.
+  // A table may leave these null (a library without the entry, a test); callers skip a null entry.
   void (*set_qa_history_off)(int off) = nullptr;
   void (*clear_audio_playbuffer)() = nullptr;
   void (*set_allow_lod_with_mic)() = nullptr;

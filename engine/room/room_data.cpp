@@ -24,15 +24,16 @@ constexpr DWORD kHandUp = 0x8000;
 constexpr DWORD kChatForbidden = 0x0080;
 constexpr LONGLONG kClassAlarmWindowMs = 30000;
 
-IRoomMediaControl* g_media = nullptr;
+IRoomMediaControl* g_media[2] = {nullptr, nullptr};
 
 // The module's switch, or a log record when no module has it.
-void Media(BOOL (IRoomMediaControl::*call)(), const char* what) {
-  if (!g_media) {
+void Media(RoomMediaSlot slot, BOOL (IRoomMediaControl::*call)(), const char* what) {
+  IRoomMediaControl* control = g_media[static_cast<int>(slot)];
+  if (!control) {
     LOG_WARN("RoomImpl::whenControlUser: no audio or video module for " << what);
     return;
   }
-  (g_media->*call)();
+  (control->*call)();
 }
 
 // A decimal user ID of a log request; -1 when the text holds none.
@@ -45,11 +46,14 @@ LONGLONG DecimalId(const std::string& text) {
 
 }  // namespace
 
-void SetRoomMediaControl(IRoomMediaControl* control) {
-  g_media = control;
+void SetRoomMediaControl(RoomMediaSlot slot, IRoomMediaControl* control) {
+  g_media[static_cast<int>(slot)] = control;
 }
-IRoomMediaControl* GetRoomMediaControl() {
-  return g_media;
+IRoomMediaControl* GetRoomMediaControl(RoomMediaSlot slot) {
+  return g_media[static_cast<int>(slot)];
+}
+void SetRoomMediaControl(IRoomMediaControl* control) {
+  g_media[0] = g_media[1] = control;
 }
 
 void RoomImpl::OnUnicast(DATAFLAG flag, int64 llSender, const BYTE* data, DWORD len) {
@@ -171,13 +175,13 @@ void RoomImpl::whenControlUser(BYTE command, LONGLONG target) {
   if (target != 0 && target == me->llUserID) {
     switch (command) {
       case 1:
-        return Media(&IRoomMediaControl::MicOpen, "opening the microphone");
+        return Media(RoomMediaSlot::kAudio, &IRoomMediaControl::MicOpen, "opening the microphone");
       case 2:
-        return Media(&IRoomMediaControl::MicClose, "closing the microphone");
+        return Media(RoomMediaSlot::kAudio, &IRoomMediaControl::MicClose, "closing the microphone");
       case 3:
-        return Media(&IRoomMediaControl::OpenCamera, "opening the camera");
+        return Media(RoomMediaSlot::kVideo, &IRoomMediaControl::OpenCamera, "opening the camera");
       case 4:
-        return Media(&IRoomMediaControl::CloseCamera, "closing the camera");
+        return Media(RoomMediaSlot::kVideo, &IRoomMediaControl::CloseCamera, "closing the camera");
       case 6:
         SetMyStatus(m_dwMyStatus | kChatForbidden);
         return;
@@ -197,6 +201,6 @@ void RoomImpl::whenControlUser(BYTE command, LONGLONG target) {
     }
   }
   if (target != 0) return;
-  if (command == 2 && !MayLead()) Media(&IRoomMediaControl::MicClose, "closing the microphone");
+  if (command == 2 && !MayLead()) Media(RoomMediaSlot::kAudio, &IRoomMediaControl::MicClose, "closing the microphone");
   if (command == 19 && (m_dwMyStatus & kHandUp)) SetMyStatus(m_dwMyStatus & ~kHandUp);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/room/module_features.h"
+#include "engine/room/room_media_hooks.h"
 #include "engine/room/room_modules.h"
 #include "engine/room/user_mgr.h"
 #include "engine/sdk/config.h"
@@ -74,6 +75,15 @@ CMeetInitParam MeetInitParam(const MeetLaunchParam& launch) {
   for (const LaunchAccessInfo& idc : launch.idcList)
     param.m_idcs.push_back(CAccessInfo{idc.strId, idc.strName, idc.nType, idc.strUrl});
   return param;
+}
+
+// The link is lost and the room reconnects: the audio module first, then the video module (a
+// control that holds both slots hears it once).
+void UnRegisterMedia(int reason) {
+  IRoomMediaControl* audio = GetRoomMediaControl(RoomMediaSlot::kAudio);
+  IRoomMediaControl* video = GetRoomMediaControl(RoomMediaSlot::kVideo);
+  if (audio) audio->OnUnRegisterByRoom(reason);
+  if (video && video != audio) video->OnUnRegisterByRoom(reason);
 }
 
 }  // namespace
@@ -353,7 +363,7 @@ void RoomImpl::OnLeaveIndication(int reason) {
       m_publishState = 2;
       m_recordState = 2;
       StartReconnect();
-      NotYet("OnUnRegisterByRoom");
+      UnRegisterMedia(reason);
       return;
     default:
       break;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/include/routine.h"
+#include "engine/sdk/audio_port.h"
 #include "engine/sdk/doc_port.h"
 #include "engine/sdk/room_port.h"
 #include "engine/sdk/web_launch_parser.h"
@@ -417,6 +418,9 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   // The document module's port, made on first use; null (logged once per operation) while no
   // document module is installed.
   IDocPort* DocModule(const char* operation);
+  // The audio module's port, made on first use; null (logged once per operation) while no
+  // audio module is installed.
+  IAudioPort* AudioModule(const char* operation);
 
   IRoomEvent* m_pIRoomEvent = nullptr;
   IChatEvent* m_pIChatEvent = nullptr;

@@ -79,6 +79,7 @@ class Media : public IRoomMediaControl {
   BOOL MicClose() override { return Say("mic close"); }
   BOOL OpenCamera() override { return Say("camera open"); }
   BOOL CloseCamera() override { return Say("camera close"); }
+  void OnUnRegisterByRoom(int reason) override { Say("unregister by room " + std::to_string(reason)); }
 
  private:
   static BOOL Say(const std::string& e) {

@@ -24,7 +24,7 @@ const EngineEntry& corvaneEngineEntry() {
     e.set_log_level = &::set_log_level;
     e.set_qa_history_off = lookUp<void (*)(int)>("set_qa_history_off");
     e.clear_audio_playbuffer = &::clear_audio_playbuffer;
-    e.set_allow_lod_with_mic = lookUp<void (*)()>("set_allow_lod_with_mic");
+    e.set_allow_lod_with_mic = &::set_allow_lod_with_mic;
     return e;
   }();
   return entry;

@@ -32,6 +32,7 @@ class RecordingMedia : public IRoomMediaControl {
   BOOL MicClose() override { return Add("mic close"); }
   BOOL OpenCamera() override { return Add("camera open"); }
   BOOL CloseCamera() override { return Add("camera close"); }
+  void OnUnRegisterByRoom(int reason) override { Add("unregister " + std::to_string(reason)); }
   std::vector<std::string> calls;
 
  private:
