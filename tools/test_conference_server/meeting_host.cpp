@@ -94,6 +94,7 @@ CUCRosterUpdate Entry(uint32 kind, const MeetingHost::Member& member) {
 
 void MeetingHost::Remove(Member& member) {
   DropWaits(member.node, nullptr);
+  ReleaseAudioKey(member.node);
   if (!member.registered) return;
   member.registered = false;
   member.sessions.clear();
@@ -138,13 +139,16 @@ MeetingHost::Member* MeetingHost::InSession(Link& link, uint32 first, uint16& ty
   return nullptr;
 }
 
-void MeetingHost::Relay(Member& sender, uint32 dest, uint16 flag, uint16 sessionType, bool session) {
-  const std::string& bytes = m_server->CurrentBytes();
+void MeetingHost::Relay(Member& sender, uint32 dest, uint16 flag, uint16 sessionType, bool session,
+                        const std::string& bytes) {
   auto inAudience = [&](const Member& m) { return m.registered && (!session || m.sessions.count(sessionType)); };
   if (dest < kFirstUserId) {
+    const std::vector<uint32> heard = session ? HearingChannels(sessionType, dest) : std::vector<uint32>{dest};
+    auto hears = [&](const Member& m) {
+      return std::any_of(heard.begin(), heard.end(), [&](uint32 c) { return m.channels.count(c) != 0; });
+    };
     for (auto& [node, member] : m_members)
-      if (inAudience(member) && member.channels.count(dest) && (node != sender.node || (flag & 0x8000)))
-        SendTo(member, bytes, flag);
+      if (inAudience(member) && hears(member) && (node != sender.node || (flag & 0x8000))) SendTo(member, bytes, flag);
     return;
   }
   Member* target = ByNode(dest);
@@ -155,7 +159,7 @@ bool MeetingHost::MayJoin(const Member& member, uint32 channel) const {
   if (channel == kConfChannel) return member.joined;
   if (channel == m_channelAll) return member.registered;
   for (uint16 type : member.sessions)
-    if (channel == SessionChannel(type)) return true;
+    if (channel == SessionChannel(type) || HasSessionChannel(type, channel)) return true;
   return false;
 }
 
@@ -246,6 +250,8 @@ int MeetingHost::MoveTo(MeetingHost& next, const std::string& address, int type)
   next.m_files = m_files;
   next.m_urls = m_urls;
   next.m_nextFileHandle = std::max(next.m_nextFileHandle, m_nextFileHandle);
+  next.m_sessionResources = m_sessionResources;
+  next.m_nextChannel = std::max(next.m_nextChannel, m_nextChannel);
   next.m_queues.m_queues = m_queues.m_queues;
   m_movedTo = address;
   m_moveType = type;
@@ -494,48 +500,13 @@ void MeetingHost::InstallRelay(CTestConferenceServer& server) {
     Member* member = Registered(link, 226);
     if (!member) return;
     if (d.GetFirstId() != RoomUser(member->node)) return Refuse(link, 226);
-    Relay(*member, d.GetDstId(), d.GetDataFlag(), 0, false);
+    Relay(*member, d.GetDstId(), d.GetDataFlag(), 0, false, m_server->CurrentBytes());
   });
   server.On(1015, [this](Link& link, CUcPduBase& pdu) {
     auto& d = static_cast<CUcSvrSessAppData&>(pdu);
     uint16 type = 0;
     if (Member* member = InSession(link, d.GetFirstId(), type, 1015))
-      Relay(*member, d.GetDstId(), d.GetDataFlag(), type, true);
-  });
-}
-
-// Module sessions: created, registered with and left.
-void MeetingHost::InstallSessions(CTestConferenceServer& server) {
-  server.On(227, [this](Link& link, CUcPduBase& pdu) {
-    auto& rq = static_cast<CUcSvrRoomCreateSessRqst&>(pdu);
-    const uint16 type = rq.GetSessionType();
-    CUcSvrRoomCreateSessRspn answer(m_svrNodeId, rq.GetFirstId(), rq.GetFirstId(), 0, type, {}, SessionSvrId(type),
-                                    SessionRootId(type));
-    link.SendBytes(Encode(answer));
-    bool known = false;
-    for (uint16 t : m_sessionTypes) known = known || t == type;
-    if (!known) m_sessionTypes.push_back(type);
-  });
-  server.On(1011, [this](Link& link, CUcPduBase& pdu) {
-    auto& rq = static_cast<CUcSvrSessRegistRqst&>(pdu);
-    Member* member = ByLink(link.Index());
-    const uint16 type = static_cast<uint16>(rq.GetDstId() - SessionSvrId(0));
-    const int result = member && member->registered ? 0 : RV_ERROR_WRONG_STATE;
-    if (result == 0) {
-      member->sessions.insert(type);
-      member->channels.insert(SessionChannel(type));
-    }
-    CUCResource channel = ServerResource(0, "GEN_SESS_DEF_CHANN_A", SessionChannel(type));
-    const uint32 user = member ? SessionUser(member->node, type) : 0;
-    CUcSvrSessRegisterRspn answer(result, rq.GetDstId(), rq.GetFirstId(), user, rq.GetDstId(), 0, type, {&channel});
-    link.SendBytes(Encode(answer));
-  });
-  server.On(1013, [this](Link& link, CUcPduBase& pdu) {
-    Member* member = ByLink(link.Index());
-    const uint16 type = static_cast<uint16>(pdu.GetDstId() - SessionSvrId(0));
-    if (!member) return;
-    member->sessions.erase(type);
-    member->channels.erase(SessionChannel(type));
+      Relay(*member, d.GetDstId(), d.GetDataFlag(), type, true, StampedAudio(*member, type, d));
   });
 }
 

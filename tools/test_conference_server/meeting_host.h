@@ -7,12 +7,21 @@
 //
 // Channels: a member is in the conference channel once joined, in the room's common channel once
 // registered and in a session's channel once registered in the session; its channel joins
-// (20210) are confirmed (20211) for those channels and refused for others, and a channel it
+// (20210) are confirmed (20211) for those channels and the other channels of the sessions it is
+// in, and refused for others, and a channel it
 // leaves (20212, answered 20213) no longer brings it data. What members send is relayed by
 // destination: to a channel (below 1023), every member in it but the sender, and the sender too
 // when the data is marked (0x8000); to a user, that user alone. Room data (226) goes to the
 // room's members, session data (1015) to the members registered in that session. Audio, video
 // and other media data go out on the receiver's data link, everything else on its command link.
+//
+// Each session has a resource table (meeting_host_sessions.cpp): its default channel, the
+// channels of its type (session_channels.h) and what its members add. A registration (1011) is
+// answered (1012) with the whole table; a resource update (1016) is kept, a channel it adds is
+// numbered, and the updates as kept go to every member of the session (1017), the sender too.
+// Audio and video (meeting_host_media.cpp): audio on the speak channel also reaches the listen
+// channel's members and carries its speaker's source key; a numbered camera channel is
+// announced to its owner as subscribed (1030).
 //
 // Tokens are held by one owner at a time (grab, release; a grab of a token held by another is
 // refused), user data is kept, and both are handed to a member with its first roster after it
@@ -130,6 +139,20 @@ class MeetingHost {
   static uint32 SessionSvrId(uint16 type) { return 0x20000000u + type; }
   static uint32 SessionRootId(uint16 type) { return 0x30000000u + type; }
 
+  // A session's resource as the server keeps it: a channel (type 0; number is its channel) or a
+  // key (another type; a number, or text when number is CUCValue::kTextValue).
+  struct SessionResource {
+    uint16 type = 0;
+    uint32 owner = 0xFFFFFFFF;
+    std::string desc;
+    uint32 number = 0;
+    std::string text;
+  };
+  // Channels a session adds are numbered from here, below the sessions' default channels.
+  static constexpr uint32 kFirstAddedChannel = 0x100;
+  // A session's table (made with its default channels the first time it is asked for).
+  const std::vector<SessionResource>& SessionResources(uint16 type) { return SessionTable(type); }
+
   // The member of a global user ID, of a link or of any ID of its node; null when none.
   const Member* Find(int64 global) const;
   Member* ByLink(int link);
@@ -171,7 +194,7 @@ class MeetingHost {
   void SendRosterTo(const Member& member, const std::vector<CUCRosterUpdate>& batch);
   // Takes a member out of the room (a roster removal to the others); its node stays its own.
   void Remove(Member& member);
-  void Relay(Member& sender, uint32 dest, uint16 flag, uint16 sessionType, bool session);
+  void Relay(Member& sender, uint32 dest, uint16 flag, uint16 sessionType, bool session, const std::string& bytes);
   bool MayControl(const Member& member) const;
   void Refuse(Link& link, uint16 type);
   // The member that sent on link, when it is in the room (else the refusal of type is logged).
@@ -186,6 +209,26 @@ class MeetingHost {
   void JoinChannel(Link& link, CUcPduBase& pdu);
   void LeaveChannel(Link& link, CUcPduBase& pdu);
   bool MayJoin(const Member& member, uint32 channel) const;
+  // Session resource tables (meeting_host_sessions.cpp).
+  std::vector<SessionResource>& SessionTable(uint16 type);
+  bool HasSessionChannel(uint16 type, uint32 channel) const;
+  void RegisterSession(Link& link, CUcPduBase& pdu);
+  void UpdateSessionResources(Link& link, CUcPduBase& pdu);
+  // Audio and video sessions (meeting_host_media.cpp). The channels whose members hear what is
+  // sent to dest in a session: dest, and for the audio session's speak channel its listen
+  // channel too.
+  std::vector<uint32> HearingChannels(uint16 type, uint32 dest) const;
+  // The bytes to relay for session data d: the message as it came, or, for an audio packet
+  // (session 1, flag kind 2), the message with its speaker's source key in the top four bits of
+  // the packet's octet 12.
+  std::string StampedAudio(const Member& sender, uint16 type, CUcPduBase& d);
+  void AssignAudioKey(uint32 node);
+  void ReleaseAudioKey(uint32 node);
+  // The video channel an update numbered (0: none) gets its subscription notice (1030).
+  void AnnounceVideoChannel(Link& link, uint32 requester, uint32 channel);
+  // Applies one update to the table of type; the update as kept (a new channel numbered) in out.
+  // False when no channel number is left.
+  bool ApplySessionUpdate(uint16 type, const CUCUpdateResource& update, CUCUpdateResource& out);
   void RoomModule(Link& link, CUcPduBase& pdu);
   // The handlers of Install, one function per message family.
   void InstallConference(CTestConferenceServer& server);
@@ -227,6 +270,9 @@ class MeetingHost {
   RequestQueueStore m_queues;
   std::string m_movedTo;
   int m_moveType = 1;
+  std::map<uint16, std::vector<SessionResource>> m_sessionResources;
+  std::map<uint32, uint8> m_audioKeys;  // node -> its audio source key (1 to 15)
+  uint32 m_nextChannel = kFirstAddedChannel;
 };
 
 }  // namespace corvane_test
