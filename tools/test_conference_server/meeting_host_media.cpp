@@ -36,17 +36,21 @@ std::vector<uint32> MeetingHost::HearingChannels(uint16 type, uint32 dest) const
 }
 
 std::string MeetingHost::StampedAudio(const Member& sender, uint16 type, CUcPduBase& pdu) {
+  return StampedAudio(sender, type, pdu, pdu.GetDstId());
+}
+
+std::string MeetingHost::StampedAudio(const Member& sender, uint16 type, CUcPduBase& pdu, uint32 channel) {
   auto& d = static_cast<CUcSvrSessAppData&>(pdu);
   const auto key = m_audioKeys.find(sender.node);
-  if (type != kAudioSession || (d.GetDataFlag() & 0xFF) != kAudioKind || key == m_audioKeys.end() || !d.GetData())
-    return m_server->CurrentBytes();
-  std::string packet = d.GetData()->FlattenPackage();
-  if (packet.size() <= kKeyOctet) return m_server->CurrentBytes();
-  packet[kKeyOctet] = static_cast<char>((static_cast<uint8>(packet[kKeyOctet]) & 0x0F) | (key->second << 4));
+  std::string packet = d.GetData() ? d.GetData()->FlattenPackage() : std::string();
+  const bool stamp = type == kAudioSession && (d.GetDataFlag() & 0xFF) == kAudioKind && key != m_audioKeys.end() &&
+                     packet.size() > kKeyOctet;
+  if (!stamp && channel == d.GetDstId()) return m_server->CurrentBytes();
+  if (stamp) packet[kKeyOctet] = static_cast<char>((static_cast<uint8>(packet[kKeyOctet]) & 0x0F) | (key->second << 4));
   CDataPackage payload(static_cast<unsigned>(packet.size()), packet.data(), CDataPackage::DONT_DELETE,
                        static_cast<unsigned>(packet.size()));
-  CUcSvrSessAppData stamped(d.GetFirstId(), d.GetDstId(), d.GetDataFlag(), payload);
-  return Encode(stamped);
+  CUcSvrSessAppData out(d.GetFirstId(), channel, d.GetDataFlag(), payload);
+  return Encode(out);
 }
 
 void MeetingHost::AssignAudioKey(uint32 node) {
