@@ -2,10 +2,10 @@
 # Installs what is missing, checks the include layers, builds everything with AddressSanitizer
 # and UndefinedBehaviorSanitizer and runs every test; the test programs of
 # scripts/tsan_targets.txt (and only what they need) are built and run again under
-# ThreadSanitizer. Every test runs once, except those that start an outside peer process
-# (tests/peer_suites.txt, label <library>_peer): they run in a pass of their own, where a failed
-# one runs a second time, as a loaded machine may time a peer out. The end of the output names
-# each test that needed its second run, and the time of each stage.
+# ThreadSanitizer, in two trees (scripts/tsan_trees.sh). Every test runs once, except those that
+# start an outside peer process (tests/peer_suites.txt, label <library>_peer): they run in a pass
+# of their own, where a failed one runs a second time, as a loaded machine may time a peer out.
+# The end of the output names each test that needed its second run, and the time of each stage.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -84,18 +84,36 @@ stage engine-boundary python3 scripts/check_engine_boundary.py
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Clang builds the AddressSanitizer tree in a third of GCC's time. GCC builds the ThreadSanitizer
-# one: Clang 14's ThreadSanitizer runtime stops in the child of every process that Qt starts.
+# Clang builds the AddressSanitizer tree in a third of GCC's time; the ThreadSanitizer trees are
+# scripts/tsan_trees.sh's.
 stage asan-build build build/asan clang clang++ address,undefined
 stop_if_failed
 stage asan-tests run_tests build/asan "-LE _peer$" '_peer$'
 
-mapfile -t tsan_targets < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' scripts/tsan_targets.txt 2>/dev/null | grep -v '^$' || true)
-if ((${#tsan_targets[@]})); then
+# shellcheck source=scripts/tsan_trees.sh
+source scripts/tsan_trees.sh
+tsan_build() {
+  local rv=0
+  ((${#tsan_clang[@]} == 0)) || build build/tsan clang clang++ thread "${tsan_clang[@]}" || rv=1
+  ((${#tsan_gcc[@]} == 0)) || build build/tsan-gcc gcc g++ thread "${tsan_gcc[@]}" || rv=1
+  return $rv
+}
+tsan_tests() {
+  local rv=0 labels
+  if ((${#tsan_clang[@]})); then
+    labels=$(tsan_labels "${tsan_clang[@]}")
+    run_tests build/tsan "-L ^($labels)\$" "^($labels)_peer\$" || rv=1
+  fi
+  if ((${#tsan_gcc[@]})); then
+    labels=$(tsan_labels "${tsan_gcc[@]}")
+    run_tests build/tsan-gcc "-L ^($labels)\$" "^($labels)_peer\$" || rv=1
+  fi
+  return $rv
+}
+if ((${#tsan_clang[@]} + ${#tsan_gcc[@]})); then
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  stage tsan-build build build/tsan gcc g++ thread "${tsan_targets[@]}"
+  stage tsan-build tsan_build
   stop_if_failed
-  labels=$(IFS='|'; echo "${tsan_targets[*]/%_tests/}")
-  stage tsan-tests run_tests build/tsan "-L ^($labels)\$" "^($labels)_peer\$"
+  stage tsan-tests tsan_tests
 fi
 exit $status

@@ -153,9 +153,12 @@ function(corvane_discover_tests target label)
 endfunction()
 
 # corvane_optimise_tests(<folder>): gives every target under <folder> whose compiled units all lie
-# in a tests/ folder or in fuzz/ (the test programs, their support libraries and shared test units,
-# the fuzz targets' replay programs, the test headers' precompiled header) the compile options of
-# CORVANE_TEST_OPTIMIZE. The code under test keeps the build type's own optimisation, so the
+# in a tests/ folder, in fuzz/ or in tools/ (the test programs, their support libraries and shared
+# test units, the fuzz targets' replay programs, the test headers' precompiled header, and the
+# servers, peers and clients the tests start) the compile options of CORVANE_TEST_OPTIMIZE. The
+# art renderer stays optimised, as the build itself runs it, and so does the gallery: its few
+# units would save little, and its precompiled header keeps the flags it was first built with in
+# existing trees. The code under test keeps the build type's own optimisation, so the
 # sanitizers still see optimised code paths, while the test code, three quarters of the units and
 # the slowest of them to compile, builds in half the time at -O0.
 function(corvane_optimise_tests folder)
@@ -178,7 +181,13 @@ function(corvane_optimise_tests folder)
       endif()
       file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
       math(EXPR units "${units} + 1")
-      if(NOT relative MATCHES "(^|/)tests/|^fuzz/" AND NOT target MATCHES "^(corvane|peltrix)_test_headers$")
+      set(test_code FALSE)
+      if(relative MATCHES "(^|/)tests/|^fuzz/")
+        set(test_code TRUE)
+      elseif(relative MATCHES "^tools/" AND NOT relative MATCHES "^tools/(render_art|gallery)/")
+        set(test_code TRUE)
+      endif()
+      if(NOT test_code AND NOT target MATCHES "^(corvane|peltrix)_test_headers$")
         math(EXPR outside "${outside} + 1")
       endif()
     endforeach()

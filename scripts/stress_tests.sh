@@ -2,8 +2,8 @@
 # stress_tests.sh [--tsan] [N]: runs the tests of an existing sanitizer build N times (3 unless
 # given) on a loaded machine: beside them one busy loop per core it may use (nproc, which taskset
 # narrows). Each run is ./test.sh's: the tests that run once (build/asan: -LE _peer$), then the
-# outside-peer pass (-L _peer$); with --tsan the same for build/tsan with ./test.sh's
-# ThreadSanitizer selection. A failure counts even where ./test.sh would give a second run. It
+# outside-peer pass (-L _peer$); with --tsan the same for build/tsan and build/tsan-gcc with
+# ./test.sh's ThreadSanitizer selections. A failure counts even where ./test.sh would give a second run. It
 # builds nothing. At the end it prints each test that failed with the number of runs it failed
 # in, and ends with 1 if any did. The ctest output of each pass goes to <build>/Testing/stress/.
 set -euo pipefail
@@ -19,24 +19,33 @@ for arg in "$@"; do
 done
 jobs=$(nproc)
 export CORVANE_REQUIRE_PEERS=1
+# trees: "<build dir> <ctest selection of the tests that run once> <selection of the peer tests>"
+trees=()
 if ((tsan)); then
-  dir=build/tsan
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  mapfile -t targets < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' scripts/tsan_targets.txt | grep -v '^$')
-  labels=$(IFS='|'; echo "${targets[*]/%_tests/}")
-  once=(-L "^($labels)\$") peers=(-L "^($labels)_peer\$")
+  # shellcheck source=scripts/tsan_trees.sh
+  source scripts/tsan_trees.sh
+  if ((${#tsan_clang[@]})); then
+    labels=$(tsan_labels "${tsan_clang[@]}")
+    trees+=("build/tsan|-L ^($labels)\$|-L ^($labels)_peer\$")
+  fi
+  if ((${#tsan_gcc[@]})); then
+    labels=$(tsan_labels "${tsan_gcc[@]}")
+    trees+=("build/tsan-gcc|-L ^($labels)\$|-L ^($labels)_peer\$")
+  fi
 else
-  dir=build/asan
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  once=(-LE '_peer$') peers=(-L '_peer$')
+  trees+=("build/asan|-LE _peer\$|-L _peer\$")
 fi
-if [[ ! -f "$dir/CTestTestfile.cmake" ]]; then
-  echo "stress_tests.sh: no tests in $dir; build it first (./test.sh builds both trees)" >&2
-  exit 1
-fi
-logs=$dir/Testing/stress
-mkdir -p "$logs"
+for tree in "${trees[@]}"; do
+  dir=${tree%%|*}
+  if [[ ! -f "$dir/CTestTestfile.cmake" ]]; then
+    echo "stress_tests.sh: no tests in $dir; build it first (./test.sh builds every tree)" >&2
+    exit 1
+  fi
+  mkdir -p "$dir/Testing/stress"
+done
 
 busy=()
 stop_busy() {
@@ -51,33 +60,39 @@ for ((i = 0; i < jobs; i++)); do
   (while :; do :; done) &
   busy+=($!)
 done
-echo "== $jobs busy loops (pids ${busy[*]}) beside ctest -j $jobs on $dir"
+echo "== $jobs busy loops (pids ${busy[*]}) beside ctest -j $jobs"
 
 declare -A failures=()
-# pass <name> <run> <ctest selection...>: one ctest pass; each failed test is counted.
+# pass <build dir> <name> <run> <ctest selection...>: one ctest pass; each failed test is counted.
 pass() {
-  local name=$1 run=$2 log=$logs/run$2-$1.log listed=$dir/Testing/Temporary/LastTestsFailed.log rv=0
-  shift 2
+  local dir=$1 name=$2 run=$3 rv=0
+  local log=$dir/Testing/stress/run$run-$name.log listed=$dir/Testing/Temporary/LastTestsFailed.log
+  shift 3
   rm -f "$listed"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 "$@" >"$log" 2>&1 || rv=1
   echo "   $name: $(grep -E '^[0-9]+% tests passed' "$log" || echo "no summary (see $log)")"
   ((rv)) || return 0
   local test found=0
   while IFS= read -r test; do
-    test=${test#*:}
+    test="$(basename "$dir"): ${test#*:}"
     failures[$test]=$((${failures[$test]:-0} + 1))
     found=1
     echo "     failed: $test"
   done < <(cat "$listed" 2>/dev/null || true)
   # ctest failed without naming a test (it could not run at all).
-  test="(ctest itself, $name pass)"
+  test="(ctest itself, $dir $name pass)"
   ((found)) || failures[$test]=$((${failures[$test]:-0} + 1))
 }
 
 for ((run = 1; run <= runs; run++)); do
   echo "== run $run of $runs, $(uptime)"
-  pass once "$run" "${once[@]}"
-  pass peers "$run" "${peers[@]}"
+  for tree in "${trees[@]}"; do
+    IFS='|' read -r dir once peers <<<"$tree"
+    # shellcheck disable=SC2086  # each selection is two words
+    pass "$dir" once "$run" $once
+    # shellcheck disable=SC2086
+    pass "$dir" peers "$run" $peers
+  done
 done
 echo "== after the runs, $(uptime)"
 stop_busy

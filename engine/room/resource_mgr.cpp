@@ -12,6 +12,7 @@ namespace {
 constexpr DWORD kUpdateJoinChannel = 3;
 constexpr DWORD kUpdateLeaveChannel = 4;
 constexpr DWORD kTextValue = 0xFFFFFFFF;
+const char kPanelistChannel[] = "PANELIST";
 
 }  // namespace
 
@@ -78,13 +79,23 @@ DWORD ResourceMgr::GetRoomAllChannel() const {
   return QueryChannel("GEN_ROOM_DEF_CHANN_A", r) ? r.m_dwValue : 0;
 }
 
-BOOL ResourceMgr::SendChannelRequest(DWORD kind, DWORD channelId) {
+DWORD ResourceMgr::GetChatChan4Panelist() const {
+  CSimpleResource r;
+  return QueryChannel(kPanelistChannel, r) ? r.m_dwValue : 0;
+}
+
+BOOL ResourceMgr::CreateChatChan4Panelist() {
+  return SendChannelRequest(UT_ADD, 0, kPanelistChannel);
+}
+
+BOOL ResourceMgr::SendChannelRequest(DWORD kind, DWORD channelId, const std::string& name) {
   if (!session) return FALSE;
   CUpdateResource update;
   update.m_dwUpdateType = kind;
   update.m_resource.m_wType = 0;
   update.m_resource.m_llId = 0;
   update.m_resource.m_dwValue = channelId;
+  update.m_resource.m_strDesc = name;
   return session->UpdateResource(1, &update) == 0 ? TRUE : FALSE;
 }
 

@@ -41,6 +41,11 @@ class ResourceMgr {
   BOOL JoinChannel(DWORD channelId);
   BOOL LeaveChannel(DWORD channelId);
 
+  // The panelists' channel ("PANELIST"), which the chat and the sharing modules share: its id,
+  // 0 when absent; and the request (kind 0, add) that makes it: 1 when the session accepted it.
+  DWORD GetChatChan4Panelist() const;
+  BOOL CreateChatChan4Panelist();
+
   // The key-value store; the key is a resource type. With a meeting facade the update goes to
   // the room's resources, else through the session; with neither nothing is sent and 0 comes
   // back. 1 when the send was accepted.
@@ -63,7 +68,7 @@ class ResourceMgr {
   enum Form { kNumber, kText };
   BOOL SetKV(unsigned short key, Form form, DWORD value, const std::string& text, LONGLONG owner,
              IMeeting* meeting);
-  BOOL SendChannelRequest(DWORD kind, DWORD channelId);
+  BOOL SendChannelRequest(DWORD kind, DWORD channelId, const std::string& name = std::string());
 };
 
 // The decimal text of a 64-bit key value as _getKV reads it. The text is written unsigned, so

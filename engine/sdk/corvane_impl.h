@@ -18,6 +18,7 @@
 
 #include "engine/include/routine.h"
 #include "engine/sdk/audio_port.h"
+#include "engine/sdk/chat_port.h"
 #include "engine/sdk/doc_port.h"
 #include "engine/sdk/room_port.h"
 #include "engine/sdk/web_launch_parser.h"
@@ -421,6 +422,9 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   // The audio module's port, made on first use; null (logged once per operation) while no
   // audio module is installed.
   IAudioPort* AudioModule(const char* operation);
+  // The chat module's port, made on first use; null (logged once per operation) while no chat
+  // module is installed.
+  IChatPort* ChatModule(const char* operation);
 
   IRoomEvent* m_pIRoomEvent = nullptr;
   IChatEvent* m_pIChatEvent = nullptr;

@@ -21,36 +21,6 @@ BOOL CorvaneImpl::RoomRename(LONGLONG userId, const std::string& name, const std
   return m_pRoom->UpdateUser(userId, NameStripSpecialEmoji(name), userData);
 }
 
-// slot 87
-BOOL CorvaneImpl::ChatWithPersion(const std::string&, const std::string&, LONGLONG, const std::string&) {
-  Waiting(__func__, "chat module");
-  return FALSE;
-}
-
-// slot 88
-BOOL CorvaneImpl::ChatWithPanelist(const std::string&, const std::string&, const std::string&) {
-  Waiting(__func__, "chat module");
-  return FALSE;
-}
-
-// slot 89
-BOOL CorvaneImpl::ChatWithPublic(const std::string&, const std::string&, const std::string&) {
-  Waiting(__func__, "chat module");
-  return FALSE;
-}
-
-// slot 91
-BOOL CorvaneImpl::ChatSendCensorMsg(LONGLONG) {
-  Waiting(__func__, "chat module");
-  return FALSE;
-}
-
-// slot 92
-BOOL CorvaneImpl::ChatSendCensorMsg(const std::string&) {
-  Waiting(__func__, "chat module");
-  return FALSE;
-}
-
 // slot 109
 BOOL CorvaneImpl::LodStart(const std::string&, DWORD, int) {
   Waiting(__func__, "media-file module");

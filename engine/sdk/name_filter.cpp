@@ -2,6 +2,7 @@
 
 #include "engine/base/export.h"
 #include "engine/include/corvane.h"
+#include "engine/sdk/surrogate_filter.h"
 
 namespace {
 
@@ -22,20 +23,24 @@ bool IsLowSurrogateAt(const std::string& text, size_t i) {
 
 }  // namespace
 
-CORVANE_EXPORT std::string NameStripSpecialEmoji(const std::string& name) {
+std::string ReplaceEncodedSurrogates(const std::string& text, const char* mark) {
   std::string out;
-  out.reserve(name.size());
+  out.reserve(text.size());
   size_t i = 0;
-  while (i < name.size()) {
-    if (!IsSurrogateAt(name, i)) {
-      out += name[i++];
+  while (i < text.size()) {
+    if (!IsSurrogateAt(text, i)) {
+      out += text[i++];
       continue;
     }
-    out += '*';
+    out += mark;
     // A pair of halves is one character outside the basic plane: six bytes, one mark. A half
     // cut short at the end of the text ends it.
-    const bool pair = IsHighSurrogateAt(name, i) && IsLowSurrogateAt(name, i + 3);
+    const bool pair = IsHighSurrogateAt(text, i) && IsLowSurrogateAt(text, i + 3);
     i += pair ? 6 : 3;
   }
   return out;
+}
+
+CORVANE_EXPORT std::string NameStripSpecialEmoji(const std::string& name) {
+  return ReplaceEncodedSurrogates(name, "*");
 }

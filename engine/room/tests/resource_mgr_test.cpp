@@ -79,6 +79,28 @@ TEST(ResourceTableTest, ChannelRequestsGoThroughTheSessionOnly) {
   EXPECT_EQ(mgr.resources.size(), 0u);
 }
 
+TEST(ResourceTableTest, PanelistChannelIsFoundByNameAndMadeByAnAddRequest) {
+  ResourceMgr mgr;
+  EXPECT_EQ(mgr.GetChatChan4Panelist(), 0u);
+  EXPECT_FALSE(mgr.CreateChatChan4Panelist());  // no session
+  mgr.resources.Append(Res(1, "PANELIST", 40));  // not a channel
+  mgr.resources.Append(Res(0, "PANELISTS", 41));
+  EXPECT_EQ(mgr.GetChatChan4Panelist(), 0u);
+  mgr.resources.Append(Res(0, "PANELIST", 42));
+  EXPECT_EQ(mgr.GetChatChan4Panelist(), 42u);
+  FakeSession session;
+  mgr.session = &session;
+  EXPECT_TRUE(mgr.CreateChatChan4Panelist());
+  session.result = 5;
+  EXPECT_FALSE(mgr.CreateChatChan4Panelist());
+  ASSERT_EQ(session.sent.size(), 2u);
+  EXPECT_EQ(session.sent[0].m_dwUpdateType, static_cast<uint32>(UT_ADD));
+  EXPECT_EQ(session.sent[0].m_resource.m_wType, 0);
+  EXPECT_EQ(session.sent[0].m_resource.m_strDesc, "PANELIST");
+  EXPECT_EQ(session.sent[0].m_resource.m_dwValue, 0u);
+  EXPECT_EQ(mgr.resources.size(), 3u);  // the server announces the channel with its id
+}
+
 TEST(KeyValueStoreTest, AddsOnlyWhenAcceptedAndModifiesLocallyFirst) {
   ResourceMgr mgr;
   EXPECT_FALSE(mgr._setKV(10, DWORD{1}, 0, nullptr));  // neither facade nor session

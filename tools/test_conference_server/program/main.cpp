@@ -23,6 +23,7 @@
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/tests/thread_test_util.h"
 #include "engine/thread/thread_manager.h"
+#include "tools/test_conference_server/chat_cache_service.h"
 #include "tools/test_conference_server/meeting_host.h"
 #include "tools/test_conference_server/meeting_script.h"
 #include "tools/test_conference_server/test_conference_server.h"
@@ -138,6 +139,9 @@ int main(int argc, char** argv) {
     host.m_udpForAll = udpForAll;
     host.m_udpUsers = udpUsers;
     host.Install(server);
+    // The chat session's cache of earlier public messages.
+    corvane_test::ChatCacheService chatCache;
+    chatCache.Install(server, host);
     script.Apply(host, server);
     server.m_logSink = logSink;
     script.m_onMove = [&]() -> corvane_test::MeetingHost* {

@@ -4,8 +4,11 @@
 // It starts the engine from a key/value text naming the load balancer, joins on the connect
 // result 0 as the program's coordinator does, and writes each room event it is told of to
 // standard output, one a line: "connect <code>", "join <result> <user ID>", "user <ID> <name>",
-// "lost <ID>", "leave <reason>". "quit" on standard input (or its end) leaves the meeting and,
-// at the leave, ends the process. Main thread only, pumped by the manager's heartbeat.
+// "lost <ID>", "leave <reason>", "chatready <1 or 0>" when the chat session answered, and each
+// public chat message as "public <sender ID> <text> |
+// <rich text>". A line "chat <text>" on standard input sends <text> (with "<b><text></b>" as its
+// rich text) to everybody and answers "sent <1 or 0>"; "quit" (or the input's end) leaves the
+// meeting and, at the leave, ends the process. Main thread only, pumped by the manager's heartbeat.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
 #include <QtCore/QSocketNotifier>
@@ -25,7 +28,7 @@ void say(const std::string& line) {
   std::fflush(stdout);
 }
 
-class Member : public QObject, public YWBroadcastDelegate {
+class Member : public QObject, public YWBroadcastDelegate, public YWBroadcastChatDelegate {
  public:
   explicit Member(QVMeetingManager& manager) : manager_(manager) {}
 
@@ -40,6 +43,15 @@ class Member : public QObject, public YWBroadcastDelegate {
     if (user) say("user " + std::to_string(user->userID) + " " + user->userName.toStdString());
   }
   void didLoseOtherUser(QVMeetingManager*, int64_t userID) override { say("lost " + std::to_string(userID)); }
+  void didReceiveChatModuleInitResult(QVMeetingManager*, bool ok) override {
+    say(std::string("chatready ") + (ok ? "1" : "0"));
+  }
+  void didReceivePublicMessage(QVMeetingManager*, const YWChatMessagePtr& message,
+                               const YWUserInfoPtr& from) override {
+    if (message && from)
+      say("public " + std::to_string(from->userID) + " " + message->text.toStdString() + " | " +
+          message->richText.toStdString());
+  }
   void didSelfLeaveBroadcastFor(QVMeetingManager*, int64_t reason) override {
     say("leave " + std::to_string(reason));
     QCoreApplication::exit(0);
@@ -63,6 +75,7 @@ int main(int argc, char** argv) {
     QVMeetingManager manager;
     Member member(manager);
     manager.setBroadcastDelegate(&member);
+    manager.setChatDelegate(&member);
     const std::string launch = std::string("ConfID=8830021\nConfName=Bridge\nGlobalUserID=") + argv[2] +
                                "\nOwnerSiteID=42\nUserName=" + argv[3] + "\nUserRole=8\nALBAddress=" + argv[1] +
                                "\n[IDC]\ncount=0\n";
@@ -71,12 +84,24 @@ int main(int argc, char** argv) {
       return 1;
     }
     bool leaving = false;
+    std::string pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
       char buffer[256];
       const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-      const std::string text = got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string();
-      if (got > 0 && text.find("quit") == std::string::npos) return;
+      if (got > 0) pending.append(buffer, static_cast<size_t>(got));
+      bool quit = got <= 0;
+      for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (line.rfind("chat ", 0) == 0) {
+          const std::string text = line.substr(5);
+          say(std::string("sent ") + (manager.ChatWithPublic(text, "<b>" + text + "</b>") ? "1" : "0"));
+        } else if (line.find("quit") != std::string::npos) {
+          quit = true;
+        }
+      }
+      if (!quit) return;
       input.setEnabled(false);
       if (leaving) return;
       leaving = true;

@@ -8,6 +8,8 @@
 #include <QtCore/QFile>
 
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -112,7 +114,15 @@ class BridgeTwoProcesses : public ::testing::Test {
     REQUIRE_PEER("python3");
     signal(SIGPIPE, SIG_IGN);
     for (corvane_test::ClientProcess* process : {&server, &ann, &ben}) processes.Watch(*process);
-    ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2"}, true));
+    // The chat session is announced to every member.
+    char path[] = "/tmp/bridge-meeting-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string script = "sessions 4\n";
+    ASSERT_EQ(write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    close(fd);
+    scriptPath = path;
+    ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2", "--script", scriptPath}, true));
     ASSERT_TRUE(until([&] { return !server.Last("listening ").empty(); }));
     address = server.Last("listening ").substr(10);
   }
@@ -121,6 +131,16 @@ class BridgeTwoProcesses : public ::testing::Test {
     server.Kill(SIGTERM);
     server.Wait(10000);
     alb.Stop();
+    if (!scriptPath.empty()) unlink(scriptPath.c_str());
+  }
+  // The load balancer stub, then Ann and Ben, who join through it.
+  void startMembers() {
+    startLoadBalancerStub(alb);
+    for (int join = 0; join < 2; ++join) answerNextJoin(alb, "tcp://" + address);
+    if (HasFatalFailure()) return;
+    const std::string url = "http://127.0.0.1:" + std::to_string(alb.Port());
+    ASSERT_TRUE(ann.Start(MEETING_MEMBER_PATH, {url, "5000000001", "Ann"}, true));
+    ASSERT_TRUE(ben.Start(MEETING_MEMBER_PATH, {url, "5000000002", "Ben"}, true));
   }
   // Reads every process until the condition holds.
   bool until(const std::function<bool()>& done, int ms = 60000) { return processes.Until(done, ms); }
@@ -134,15 +154,12 @@ class BridgeTwoProcesses : public ::testing::Test {
   corvane_test::ClientProcess server, ann, ben;
   corvane_test::ClientGroup processes{corvane_test::ClientGroup::Sleep(5)};
   std::string address;
+  std::string scriptPath;
 };
 
 TEST_F(BridgeTwoProcesses, EachMemberIsToldOfTheOtherAndOfItsGoing) {
-  startLoadBalancerStub(alb);
-  for (int join = 0; join < 2; ++join) answerNextJoin(alb, "tcp://" + address);
+  startMembers();
   if (HasFatalFailure()) return;
-  const std::string url = "http://127.0.0.1:" + std::to_string(alb.Port());
-  ASSERT_TRUE(ann.Start(MEETING_MEMBER_PATH, {url, "5000000001", "Ann"}, true));
-  ASSERT_TRUE(ben.Start(MEETING_MEMBER_PATH, {url, "5000000002", "Ben"}, true));
   ASSERT_TRUE(until([&] { return ann.Has("user 5000000002 Ben") && ben.Has("user 5000000001 Ann"); }))
       << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
   EXPECT_TRUE(ann.Has("join 0 5000000001"));
@@ -156,6 +173,25 @@ TEST_F(BridgeTwoProcesses, EachMemberIsToldOfTheOtherAndOfItsGoing) {
 
   ASSERT_TRUE(ann.Send("quit"));
   EXPECT_EQ(ann.Wait(20000), 0) << lines(ann);
+}
+
+// A public chat message of one member reaches the other through both engines' chat modules and
+// the server, with its sender and its texts in the application's forms.
+TEST_F(BridgeTwoProcesses, APublicChatReachesTheOtherMemberAsSent) {
+  startMembers();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(until([&] { return ann.Has("chatready 1") && ben.Has("chatready 1"); }))
+      << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
+  ASSERT_TRUE(ann.Send("chat hello there"));
+  const std::string seen = "public 5000000001 hello there | <SPAN style=\"FONT-SIZE: 10pt; FONT-WEIGHT: normal; "
+                           "COLOR: #000000; FONT-STYLE: normal\"><b>hello there</b></SPAN>";
+  ASSERT_TRUE(until([&] { return ben.Has(seen); })) << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
+  EXPECT_TRUE(ann.Has("sent 1"));
+  EXPECT_EQ(ann.CountWith("public "), 0u);  // not back to its sender
+  for (corvane_test::ClientProcess* member : {&ann, &ben}) {
+    ASSERT_TRUE(member->Send("quit"));
+    EXPECT_EQ(member->Wait(20000), 0) << lines(*member);
+  }
 }
 
 }  // namespace
