@@ -1,6 +1,7 @@
 // MeetingHost: what the audio and video sessions need of the server. Audio sent to the speak
 // channel ("VOIP_SPEAKER") reaches the members of the speak and of the listen channel
-// ("VOIP_LISTEN"), stamped with its speaker's source key, which the receiving engine's play
+// ("VOIP_LISTEN", addressed to that channel for them), stamped with its speaker's source key,
+// which the receiving engine's play
 // slots are chosen by: keys 1 to 15 go to the audio session's members in the order they
 // register, and a key is free again when its member leaves (a sixteenth speaker's packets go
 // unstamped). A camera channel ("VIDEO_<user>") that a resource update numbers is announced to
