@@ -3,6 +3,9 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/room/module_features.h"
 #include "engine/sdk/corvane_impl.h"
+#include "engine/thread/msg_queue.h"
+#include "engine/thread/thread_manager.h"
+#include "engine/thread/thread_wrapper.h"
 
 namespace {
 
@@ -17,6 +20,28 @@ bool isAllowLodWithMic = false;
 CorvaneImpl* Facade() {
   return Singleton<CorvaneImpl>::existing();
 }
+
+// The engine main thread's queue when the caller is another thread; null on the main thread
+// (or before there is one).
+IMsgQueue* MainQueueFromElsewhere() {
+  CThreadManager* manager = CThreadManager::Existing();
+  CThreadWrapper* main = manager ? manager->GetMainThread() : nullptr;
+  return main && manager->GetCurrentThread() != main ? main->GetMsgQueue() : nullptr;
+}
+
+// A microphone packet of the engine's sending path, sent on the engine main thread, where the
+// session is set and cleared (a released module drops it).
+class VoipSendMsg final : public IMsg {
+ public:
+  explicit VoipSendMsg(CDataPackage& packet) : m_bytes(packet.FlattenPackage()) {}
+  int OnMsgHandled() override {
+    if (ModuleAudio* module = Singleton<ModuleAudio>::existing()) module->SendOnMainThread(m_bytes);
+    return 0;
+  }
+
+ private:
+  std::string m_bytes;
+};
 
 }  // namespace
 
@@ -186,7 +211,16 @@ void ModuleAudio::whenEndLod(const CSimpleResource&) {
 
 BOOL ModuleAudio::SendVoipData(CDataPackage& packet) {
   if (m_bMicMuted.load() || m_bBackground.load()) return TRUE;
+  // The session is set and cleared on the main thread (a lost link clears it while the engine
+  // still sends): the packet goes there, as the session itself would move it.
+  if (IMsgQueue* main = MainQueueFromElsewhere())
+    return main->Post(new VoipSendMsg(packet), IMsgQueue::MP_NORMAL) == 0 ? TRUE : FALSE;
   return Broadcast(m_dwSpeakChannel.load(), kAudioFlag, packet, FALSE) == 0 ? TRUE : FALSE;
+}
+
+void ModuleAudio::SendOnMainThread(const std::string& packet) {
+  if (m_bMicMuted.load() || m_bBackground.load()) return;
+  Broadcast(m_dwSpeakChannel.load(), kAudioFlag, packet, FALSE);
 }
 
 LONGLONG ModuleAudio::GetGlobalId(DWORD sourceId) {

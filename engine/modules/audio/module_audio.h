@@ -11,11 +11,13 @@
 // speaking members are not.
 //
 // Threads: engine main thread (facade, room, session), except SendVoipData, which the engine's
-// sending path calls: the three values it reads are atomic. No lock. Lifetime: made on first use
+// sending path calls: the three values it reads are atomic, and a packet from another thread is
+// posted to the main thread, where the session is set and cleared. No lock. Lifetime: made on first use
 // by Singleton<ModuleAudio>::instance and kept for the process (tests release it).
 #pragma once
 
 #include <atomic>
+#include <string>
 
 #include "engine/base/export.h"
 #include "engine/include/corvane.h"
@@ -67,6 +69,8 @@ class ModuleAudio : public Singleton<ModuleAudio>, public ModuleBase {
   // One encoded microphone packet from the engine's sending path: TRUE when sent, and also
   // when nothing is to be sent (muted, background).
   BOOL SendVoipData(CDataPackage& packet);
+  // A packet SendVoipData posted from another thread; sent unless muted or in the background.
+  void SendOnMainThread(const std::string& packet);
   // The user ID of an audio source of the session; 0 when not ready or unknown.
   LONGLONG GetGlobalId(DWORD sourceId);
   // Releases the audio engine and obtains it again, initialised.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -54,7 +55,10 @@ TEST_F(AudioModuleTest, TheSendingPathReadsTheSendFlagsWhileTheMainThreadChanges
   std::atomic<bool> done{false};
   std::thread sender([this, &done] {
     CDataPackage packet(3, "rtp", CDataPackage::DONT_DELETE, 3);
-    for (int i = 0; i < 2000 && !done.load(); ++i) EXPECT_TRUE(module->SendVoipData(packet));
+    for (int i = 0; i < 2000 && !done.load(); ++i) {
+      EXPECT_TRUE(module->SendVoipData(packet));
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
   });
   for (int i = 0; i < 200; ++i) {
     module->MuteMic(i % 2);
@@ -65,6 +69,38 @@ TEST_F(AudioModuleTest, TheSendingPathReadsTheSendFlagsWhileTheMainThreadChanges
   // Unmuted and in the foreground at the end: the next packet goes out.
   module->MuteMic(0);
   module->OnRoomBackGround(0);
+  const int before = locked.multicasts;
+  CDataPackage packet(3, "rtp", CDataPackage::DONT_DELETE, 3);
+  EXPECT_TRUE(module->SendVoipData(packet));
+  EXPECT_EQ(locked.multicasts, before + 1);
+  locked.sink->OnUnRegister(0);
+}
+
+// A lost link ends the session on the main thread while the engine's sending path still sends.
+TEST_F(AudioModuleTest, TheSendingPathSendsWhileTheSessionComesAndGoes) {
+  LockedSession locked;
+  session.sink->OnUnRegister(0);
+  const std::vector<CSimpleResource> channels = AllChannels();
+  std::atomic<bool> done{false};
+  std::thread sender([this, &done] {
+    CDataPackage packet(3, "rtp", CDataPackage::DONT_DELETE, 3);
+    // A packet every 0.2 ms: the engine sends one every 20 ms or more.
+    while (!done.load()) {
+      module->SendVoipData(packet);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_TRUE(module->Init(&locked, nullptr, nullptr));
+    locked.sink->OnRegisterConfirm(0, channels.data(), 2, nullptr);
+    HeartBeat();
+    locked.sink->OnUnRegister(7);
+  }
+  done = true;
+  sender.join();
+  HeartBeat();  // sends posted before the end reach no session
+  ASSERT_TRUE(module->Init(&locked, nullptr, nullptr));
+  locked.sink->OnRegisterConfirm(0, channels.data(), 2, nullptr);
   const int before = locked.multicasts;
   CDataPackage packet(3, "rtp", CDataPackage::DONT_DELETE, 3);
   EXPECT_TRUE(module->SendVoipData(packet));
