@@ -9,6 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
+# Tests spend much of their time waiting on peers, sockets and timers: on a small machine two per
+# core keep the cores busy (every test passes beside twice as many busy processes as cores).
+test_jobs=$((jobs <= 4 ? 2 * jobs : jobs + 4))
 export CORVANE_REQUIRE_PEERS=1   # a missing outside peer fails its test instead of skipping it
 
 stages=()
@@ -66,13 +69,13 @@ build() {  # <build dir> <C compiler> <C++ compiler> <sanitizers> [targets...]
 run_tests() {
   local dir=$1 once=$2 peers=$3 rv=0
   # shellcheck disable=SC2086  # the selection is two words
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 $once || rv=1
-  if ! ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 -L "$peers"; then
+  ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 $once || rv=1
+  if ! ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 -L "$peers"; then
     local failed=()
     mapfile -t failed < <(sed 's/^[0-9]*://' "$dir/Testing/Temporary/LastTestsFailed.log")
     second_runs+=("${failed[@]/#/$(basename "$dir"): }")
     echo "== second run of the failed peer tests: ${failed[*]}"
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 --rerun-failed || rv=1
+    ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 --rerun-failed || rv=1
   fi
   return $rv
 }

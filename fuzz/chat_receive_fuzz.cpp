@@ -39,10 +39,10 @@ Seen g_seen;
 struct Setup {
   corvane_test::RecordingSession session;
   corvane_test::ChatEventText sink{[](const std::string& line) {
-    if (line.rfind("chat ", 0) == 0) {
+    if (line.rfind("chat msg ", 0) == 0) {
       ++g_seen.messages;
       if (line.find(" type=" + std::to_string(g_seen.expectedType) + " ") == std::string::npos) ++g_seen.wrongType;
-    } else if (line.rfind("censor", 0) == 0) {
+    } else if (line.rfind("chat censor ", 0) == 0) {
       ++g_seen.censors;
     }
   }};

@@ -10,9 +10,9 @@ struct EngineEntry {
   void (*RoutineRelease)() = nullptr;
   void (*YwHeartBeat)() = nullptr;
   void (*set_log_level)(int level) = nullptr;
-  // A table may leave these null (a library without the entry, a test); callers skip a null entry.
   void (*set_qa_history_off)(int off) = nullptr;
   void (*clear_audio_playbuffer)() = nullptr;
+  // A test's table may leave it null; callers skip a null entry.
   void (*set_allow_lod_with_mic)() = nullptr;
 };
 

@@ -23,6 +23,8 @@ void YwNetChangeEx();
 void set_log_level(int level);
 // Empties the audio engine's play-out buffer.
 void clear_audio_playbuffer();
+// 1: the server's compressed question history is ignored; any other value lets it through.
+void set_qa_history_off(int off);
 }
 
 // From now on, for the rest of the process, opening the microphone during a media share keeps

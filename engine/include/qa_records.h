@@ -24,6 +24,18 @@ class CQaQuestion {
   ~CQaQuestion() {
     for (CQaAnswer* answer : answers) delete answer;
   }
+  // Takes answer (owned from here): every held answer with that id goes, and it comes last.
+  void AddAnswer(const std::string& answerId, CQaAnswer* answer) {
+    for (auto it = answers.begin(); it != answers.end();) {
+      if ((*it)->strId == answerId) {
+        delete *it;
+        it = answers.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    answers.push_back(answer);
+  }
 
   std::string strId;
   std::string strContent;

@@ -10,6 +10,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "engine/conference/meeting.h"
 #include "engine/conference/meeting_session.h"
@@ -59,6 +60,14 @@ class ResourceMgr {
 
   // The first entry of type key, or null.
   const CSimpleResource* FindKey(unsigned short key) const;
+
+  // The vote session's imported-vote list (type 29): each id behind one length byte. Get
+  // empties ids and fills it (length 0 skipped; a length beyond the data ends the list); 0 and
+  // ids untouched when there is no such entry. Set stores the list with value as the entry's
+  // 64-bit value, through the session; an id of more than 255 bytes cannot be written and is
+  // left out. 1 when the request was accepted.
+  BOOL GetImportVoteId(std::vector<std::string>& ids) const;
+  BOOL SetImportVoteId(const std::vector<std::string>& ids, unsigned value);
 
   _Resource resources;
   // The module session a module's table sends its requests through; not owned.

@@ -497,13 +497,16 @@ int CorvaneImpl::OnAsPushModeForceKey(void* context) {
 // ---- questions and answers ----
 
 void CorvaneImpl::OnQaJoinConfirm(int result) {
+  std::lock_guard<std::recursive_mutex> hold(m_qaSinkLock);
   CORVANE_FORWARD(m_pIQaEvent, OnQaJoinConfirm(result));
 }
 void CorvaneImpl::OnQaSettingUpdate(unsigned char autoPush, unsigned char autoPublishQuestion,
                                     unsigned char qaEnable) {
+  std::lock_guard<std::recursive_mutex> hold(m_qaSinkLock);
   CORVANE_FORWARD(m_pIQaEvent, OnQaSettingUpdate(autoPush, autoPublishQuestion, qaEnable));
 }
 void CorvaneImpl::OnQaQuestion(CQaQuestion* question, QA_STATE state) {
+  std::lock_guard<std::recursive_mutex> hold(m_qaSinkLock);
   CORVANE_FORWARD(m_pIQaEvent, OnQaQuestion(question, state));
 }
 

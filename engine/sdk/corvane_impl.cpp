@@ -124,6 +124,7 @@ void CorvaneImpl::SetAsEvent(IAsEvent* sink) {
   m_pIAsEvent = sink;
 }
 void CorvaneImpl::SetQaEvent(IQaEvent* sink) {
+  std::lock_guard<std::recursive_mutex> hold(m_qaSinkLock);
   m_pIQaEvent = sink;
 }
 void CorvaneImpl::SetHongbaoEvent(IHongbaoEvent* sink) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <list>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "engine/sdk/audio_port.h"
 #include "engine/sdk/chat_port.h"
 #include "engine/sdk/doc_port.h"
+#include "engine/sdk/vote_port.h"
 #include "engine/sdk/room_port.h"
 #include "engine/sdk/web_launch_parser.h"
 
@@ -425,6 +427,8 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   // The chat module's port, made on first use; null (logged once per operation) while no chat
   // module is installed.
   IChatPort* ChatModule(const char* operation);
+  // The vote module's port, or null (logged as waiting).
+  IVotePort* VoteModule(const char* operation);
 
   IRoomEvent* m_pIRoomEvent = nullptr;
   IChatEvent* m_pIChatEvent = nullptr;
@@ -436,6 +440,10 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   IVoteEvent* m_pIVoteEvent = nullptr;
   IAsEvent* m_pIAsEvent = nullptr;
   IQaEvent* m_pIQaEvent = nullptr;
+  // Question events also come from the questions module's own thread: the sink is set and used
+  // under this lock, so a sink taken out is not called afterwards (recursive: a sink may set
+  // sinks from inside an event).
+  std::recursive_mutex m_qaSinkLock;
   IHongbaoEvent* m_pIHongbaoEvent = nullptr;
   IMedalPraiseEvent* m_pIMedalPraiseEvent = nullptr;
   IRoomPort* m_pRoom = nullptr;

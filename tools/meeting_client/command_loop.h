@@ -20,11 +20,13 @@
 
 namespace corvane_test {
 
-// One line to standard output, at once.
+// One line to standard output, at once; whole, when another thread writes lines too.
 inline void Out(const std::string& line) {
+  flockfile(stdout);
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+  funlockfile(stdout);
 }
 
 // Says "ready", then hands command each line of standard input until it answers false (quit)

@@ -9,6 +9,7 @@
 //   room join <result> <user ID> <failover> room leave <reason>     room reconnecting
 //   room user <ID> <role> <name>            a user in the room, the client itself too
 //   room update <ID> <role> <flag> <name>   room gone <ID>
+//   room lottery <type> <users>             a lottery event (1 start, 2 result, 3 cancel)
 // Roles are the roster's bits: 1 host, 2 presenter, 4 panelist, 8 attendee.
 #include <string>
 
@@ -63,7 +64,7 @@ class RoomLines : public IRoomEvent {
   void OnSettingSet(const std::string&, const std::string&) override {}
   void OnUpgradeNotify(const std::string&) override {}
   void OnNetworkReport(unsigned char) override {}
-  void OnLottery(unsigned char, const std::string&) override {}
+  void OnLottery(unsigned char type, const std::string& users) override { Out("room lottery " + N(type) + " " + users); }
   void OnRoomWebLayoutChange(RT_WEB_LAYOUT) override {}
   void OnRoomWebHasUserQuantity(unsigned char) override {}
   void OnRoomWebHasUserlist(unsigned char) override {}

@@ -26,6 +26,7 @@
 #include "tools/test_conference_server/chat_cache_service.h"
 #include "tools/test_conference_server/meeting_host.h"
 #include "tools/test_conference_server/meeting_script.h"
+#include "tools/test_conference_server/qa_root_service.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
 namespace {
@@ -143,6 +144,9 @@ int main(int argc, char** argv) {
     corvane_test::ChatCacheService chatCache;
     chatCache.Install(server, host);
     script.Apply(host, server);
+    // The questions-and-answers session's root server: numbering and the history.
+    corvane_test::QaRootService qaRoot;
+    qaRoot.Install(server, host);
     server.m_logSink = logSink;
     script.m_onMove = [&]() -> corvane_test::MeetingHost* {
       secondHost.Install(second);

@@ -1,6 +1,6 @@
 // meeting_member: one member of a meeting of several processes, the bridge over the real
 // engine library as the program has it, for the bridge's multi-process tests.
-//   peltrix_bridge_meeting_member <load balancer URL> <user ID> <name>
+//   peltrix_bridge_meeting_member <load balancer URL> <user ID> <name> [<role>]
 // It starts the engine from a key/value text naming the load balancer, joins on the connect
 // result 0 as the program's coordinator does, and writes each room event it is told of to
 // standard output, one a line: "connect <code>", "join <result> <user ID>", "user <ID> <name>",
@@ -8,7 +8,11 @@
 // public chat message as "public <sender ID> <text> |
 // <rich text>". A line "chat <text>" on standard input sends <text> (with "<b><text></b>" as its
 // rich text) to everybody and answers "sent <1 or 0>"; "quit" (or the input's end) leaves the
-// meeting and, at the leave, ends the process. Main thread only, pumped by the manager's heartbeat.
+// meeting and, at the leave, ends the process. The role is 8 (attendee) unless given. Questions:
+// "qaready <1 or 0>" when the questions session answered and "question <status> <ID> <owner ID>
+// <content>" for each question event (these on the questions thread); a line "ask <text>" asks a
+// question and answers "asked <1 or 0>". The vote events and commands are member_votes.h's. Main
+// thread only but for the question lines, pumped by the manager's heartbeat.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
 #include <QtCore/QSocketNotifier>
@@ -20,15 +24,22 @@
 
 #include "app/bridge/engine_entry.h"
 #include "app/bridge/qv_meeting_manager.h"
+#include "app/bridge/tests/real_engine/member_votes.h"
 
 namespace {
 
+// One whole line, from the main thread or the questions thread.
 void say(const std::string& line) {
+  flockfile(stdout);
   std::fputs((line + "\n").c_str(), stdout);
   std::fflush(stdout);
+  funlockfile(stdout);
 }
 
-class Member : public QObject, public YWBroadcastDelegate, public YWBroadcastChatDelegate {
+class Member : public QObject,
+               public YWBroadcastDelegate,
+               public YWBroadcastChatDelegate,
+               public YWBroadcastQuestionDelegate {
  public:
   explicit Member(QVMeetingManager& manager) : manager_(manager) {}
 
@@ -52,6 +63,14 @@ class Member : public QObject, public YWBroadcastDelegate, public YWBroadcastCha
       say("public " + std::to_string(from->userID) + " " + message->text.toStdString() + " | " +
           message->richText.toStdString());
   }
+  void didReceiveQaModuleInitResult(QVMeetingManager*, bool ok) override {
+    say(std::string("qaready ") + (ok ? "1" : "0"));
+  }
+  void questionUpdatesOnStatus(QVMeetingManager*, const YWQuestionPtr& q, int64_t status) override {
+    if (q)
+      say("question " + std::to_string(status) + " " + q->questionID.toStdString() + " " + std::to_string(q->ownerID) +
+          " " + q->questionContent.toStdString());
+  }
   void didSelfLeaveBroadcastFor(QVMeetingManager*, int64_t reason) override {
     say("leave " + std::to_string(reason));
     QCoreApplication::exit(0);
@@ -64,8 +83,8 @@ class Member : public QObject, public YWBroadcastDelegate, public YWBroadcastCha
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: peltrix_bridge_meeting_member <load balancer URL> <user ID> <name>\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: peltrix_bridge_meeting_member <load balancer URL> <user ID> <name> [<role>]\n");
     return 2;
   }
   QCoreApplication app(argc, argv);
@@ -76,9 +95,12 @@ int main(int argc, char** argv) {
     Member member(manager);
     manager.setBroadcastDelegate(&member);
     manager.setChatDelegate(&member);
+    manager.setQuestionDelegate(&member);
+    manager.voteController = std::make_shared<MemberVotes>(say);
+    const std::string role = argc == 5 ? argv[4] : "8";
     const std::string launch = std::string("ConfID=8830021\nConfName=Bridge\nGlobalUserID=") + argv[2] +
-                               "\nOwnerSiteID=42\nUserName=" + argv[3] + "\nUserRole=8\nALBAddress=" + argv[1] +
-                               "\n[IDC]\ncount=0\n";
+                               "\nOwnerSiteID=42\nUserName=" + argv[3] + "\nUserRole=" + role +
+                               "\nALBAddress=" + argv[1] + "\n[IDC]\ncount=0\n";
     if (!manager.connectBroadcastWithKeyValueString(QString::fromStdString(launch))) {
       say("start failed");
       return 1;
@@ -97,8 +119,12 @@ int main(int argc, char** argv) {
         if (line.rfind("chat ", 0) == 0) {
           const std::string text = line.substr(5);
           say(std::string("sent ") + (manager.ChatWithPublic(text, "<b>" + text + "</b>") ? "1" : "0"));
+        } else if (line.rfind("ask ", 0) == 0) {
+          say(std::string("asked ") + (manager.askQuestion(QString::fromStdString(line.substr(4))) ? "1" : "0"));
         } else if (line.find("quit") != std::string::npos) {
           quit = true;
+        } else if (std::string answer; MemberVotes::Command(manager, line, answer)) {
+          say(answer);
         }
       }
       if (!quit) return;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/bridge/engine_entry.h"
 #include "app/bridge/tests/bridge_fixture.h"
@@ -34,10 +35,12 @@ std::string launchText(uint16_t albPort) {
          "\n[IDC]\ncount=0\n";
 }
 
-// The load balancer's answer to a join, naming the conference server to connect to.
-std::string pingAnswer(const std::string& connectServer) {
-  return "<PingResult result=\"succeeded\" connectsvr=\"" + connectServer +
-         "\" topsvr=\"https://top:443\" ipowner=\"2\" idcid=\"bj\" hostid=\"h1\"/>";
+// The load balancer's answer to a join, naming the conference server to connect to, with the
+// meeting configuration ("<conf>...</conf>") when one is given.
+std::string pingAnswer(const std::string& connectServer, const std::string& config = "") {
+  const std::string head = "<PingResult result=\"succeeded\" connectsvr=\"" + connectServer +
+                           "\" topsvr=\"https://top:443\" ipowner=\"2\" idcid=\"bj\" hostid=\"h1\"";
+  return config.empty() ? head + "/>" : head + ">" + config + "</PingResult>";
 }
 
 void startLoadBalancerStub(corvane_test::LoopbackPeer& alb) {
@@ -48,8 +51,9 @@ void startLoadBalancerStub(corvane_test::LoopbackPeer& alb) {
 }
 
 // Queues the stub's answer to the next join.
-void answerNextJoin(corvane_test::LoopbackPeer& alb, const std::string& connectServer) {
-  const std::string command = "answer 200 " + QByteArray::fromStdString(pingAnswer(connectServer)).toBase64().toStdString();
+void answerNextJoin(corvane_test::LoopbackPeer& alb, const std::string& connectServer, const std::string& config = "") {
+  const std::string command =
+      "answer 200 " + QByteArray::fromStdString(pingAnswer(connectServer, config)).toBase64().toStdString();
   ASSERT_TRUE(alb.WriteLine(command));
   for (int i = 0; i < 100; ++i)
     if (alb.ReadLine(200) == "ok " + command) return;
@@ -114,11 +118,12 @@ class BridgeTwoProcesses : public ::testing::Test {
     REQUIRE_PEER("python3");
     signal(SIGPIPE, SIG_IGN);
     for (corvane_test::ClientProcess* process : {&server, &ann, &ben}) processes.Watch(*process);
-    // The chat session is announced to every member.
+    // The chat, questions and vote sessions are announced to every member; a member binds the
+    // questions and vote sessions when its configuration enables them.
     char path[] = "/tmp/bridge-meeting-XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
-    const std::string script = "sessions 4\n";
+    const std::string script = "sessions 4 5 6\n";
     ASSERT_EQ(write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
     close(fd);
     scriptPath = path;
@@ -133,13 +138,16 @@ class BridgeTwoProcesses : public ::testing::Test {
     alb.Stop();
     if (!scriptPath.empty()) unlink(scriptPath.c_str());
   }
-  // The load balancer stub, then Ann and Ben, who join through it.
-  void startMembers() {
+  // The load balancer stub, then Ann and Ben, who join through it; config: the meeting
+  // configuration the stub hands out, annRole: Ann's role when not an attendee's.
+  void startMembers(const std::string& config = "", const std::string& annRole = "") {
     startLoadBalancerStub(alb);
-    for (int join = 0; join < 2; ++join) answerNextJoin(alb, "tcp://" + address);
+    for (int join = 0; join < 2; ++join) answerNextJoin(alb, "tcp://" + address, config);
     if (HasFatalFailure()) return;
     const std::string url = "http://127.0.0.1:" + std::to_string(alb.Port());
-    ASSERT_TRUE(ann.Start(MEETING_MEMBER_PATH, {url, "5000000001", "Ann"}, true));
+    std::vector<std::string> annArgs{url, "5000000001", "Ann"};
+    if (!annRole.empty()) annArgs.push_back(annRole);
+    ASSERT_TRUE(ann.Start(MEETING_MEMBER_PATH, annArgs, true));
     ASSERT_TRUE(ben.Start(MEETING_MEMBER_PATH, {url, "5000000002", "Ben"}, true));
   }
   // Reads every process until the condition holds.
@@ -188,6 +196,50 @@ TEST_F(BridgeTwoProcesses, APublicChatReachesTheOtherMemberAsSent) {
   ASSERT_TRUE(until([&] { return ben.Has(seen); })) << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
   EXPECT_TRUE(ann.Has("sent 1"));
   EXPECT_EQ(ann.CountWith("public "), 0u);  // not back to its sender
+  for (corvane_test::ClientProcess* member : {&ann, &ben}) {
+    ASSERT_TRUE(member->Send("quit"));
+    EXPECT_EQ(member->Wait(20000), 0) << lines(*member);
+  }
+}
+
+// A question one member asks goes to the server, which numbers it and hands it to both: each is
+// told of it as the asker's, through both engines' questions modules.
+TEST_F(BridgeTwoProcesses, AQuestionOneAsksReachesBothNumberedByTheServer) {
+  startMembers("<conf><qa enable=\"true\"/></conf>");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(until([&] { return ann.Has("qaready 1") && ben.Has("qaready 1"); }))
+      << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
+  ASSERT_TRUE(ben.Send("ask Is the sky blue?"));
+  for (corvane_test::ClientProcess* member : {&ann, &ben}) {
+    ASSERT_TRUE(until([&] { return !member->Last("question 0 ").empty(); })) << lines(*member);
+    const std::string told = member->Last("question 0 ");
+    const std::string tail = " 5000000002 Is the sky blue?";
+    ASSERT_GT(told.size(), tail.size()) << told;
+    EXPECT_EQ(told.substr(told.size() - tail.size()), tail) << told;
+  }
+  EXPECT_TRUE(ben.Has("asked 1"));
+  for (corvane_test::ClientProcess* member : {&ann, &ben}) {
+    ASSERT_TRUE(member->Send("quit"));
+    EXPECT_EQ(member->Wait(20000), 0) << lines(*member);
+  }
+}
+
+// Ann, a host, publishes a vote that Ben, an attendee, answers; Ann publishes the results. Both
+// engines carry it, through their bridges.
+TEST_F(BridgeTwoProcesses, AVoteIsPublishedAnsweredAndItsResultsReachTheOther) {
+  startMembers("<conf><vote enable=\"true\"/></conf>", "1");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(until([&] { return ann.Has("vote.join 1") && ben.Has("vote.join 1") && ann.Has("user 5000000002 Ben"); }))
+      << "Ann:" << lines(ann) << "\nBen:" << lines(ben);
+  ASSERT_TRUE(ann.Send("vote.add b1"));
+  ASSERT_TRUE(until([&] { return ben.Has("vote.add 5000000001 b1 users=0 total=0"); })) << lines(ben);
+  ASSERT_TRUE(ann.Send("vote.publish b1"));
+  ASSERT_TRUE(until([&] { return ben.Has("vote.publish 5000000001 b1 users=0 total=0"); })) << lines(ben);
+  ASSERT_TRUE(ben.Send("vote.submit b1 b1q1 b1q1a2"));
+  ASSERT_TRUE(until([&] { return ann.Has("vote.submit 5000000002 b1 users=1 total=0"); })) << lines(ann);
+  ASSERT_TRUE(ann.Send("vote.result b1"));
+  ASSERT_TRUE(until([&] { return ben.Has("vote.result 5000000001 b1 users=1 total=1"); })) << lines(ben);
+  EXPECT_TRUE(ann.Has("ok vote.result 1"));
   for (corvane_test::ClientProcess* member : {&ann, &ben}) {
     ASSERT_TRUE(member->Send("quit"));
     EXPECT_EQ(member->Wait(20000), 0) << lines(*member);

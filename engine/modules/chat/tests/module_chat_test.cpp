@@ -118,7 +118,7 @@ TEST_F(ChatModuleTest, RegistrationMakesOrJoinsThePanelistChannelAndReportsTheFi
   ASSERT_EQ(session.sent.size(), 1u);
   EXPECT_EQ(session.sent[0].m_dwUpdateType, static_cast<uint32>(UT_ADD));
   EXPECT_EQ(session.sent[0].m_resource.m_strDesc, "PANELIST");
-  EXPECT_EQ(events, (std::vector<std::string>{"data chat.mode=1", "data chat.censor=1", "chatjoin 1"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"data chat.mode=1", "data chat.censor=1", "chat join 1"}));
   EXPECT_EQ(chat->PanelistChannel(), 0u);
 
   // The server announces it: an attendee does not join it, a panelist does.
@@ -145,14 +145,14 @@ TEST_F(ChatModuleTest, RegistrationMakesOrJoinsThePanelistChannelAndReportsTheFi
 TEST_F(ChatModuleTest, AHostJoinsAtRegistrationAndAFailedRegistrationOnlyReports) {
   Register({}, 5);
   EXPECT_TRUE(session.sent.empty());
-  EXPECT_EQ(events, (std::vector<std::string>{"chatjoin 0"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"chat join 0"}));
   Forget();
   Singleton<UserMgr>::instance()->m_myInfo.dwRole = 1;
   Register();
   ASSERT_EQ(session.sent.size(), 1u);
   EXPECT_EQ(session.sent[0].m_dwUpdateType, 3u);
   EXPECT_EQ(session.sent[0].m_resource.m_dwValue, kPanel);
-  EXPECT_EQ(events, (std::vector<std::string>{"chatjoin 1"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"chat join 1"}));
 }
 
 TEST_F(ChatModuleTest, EachTargetGoesItsWayAndTheSendReportsTheSessionsAnswer) {
@@ -225,17 +225,17 @@ TEST_F(ChatModuleTest, ReceivedMessagesCarryTheirTypeTheSessionsSenderAndTheRoom
   const std::string tail = " id=[m1] name=[Lee] text=[<span>a<br>b</span>] rich=[<SPAN style=\"FONT-SIZE:; "
                            "FONT-WEIGHT:; COLOR:#010203; FONT-STYLE:;\">x</SPAN>]";
   // The XML names the host and role 1: the session's sender and the room's role win.
-  EXPECT_EQ(events, (std::vector<std::string>{"chat 7 role=8 type=0" + tail, "chat 7 role=8 type=1" + tail,
-                                              "chat 7 role=8 type=2" + tail}));
+  EXPECT_EQ(events, (std::vector<std::string>{"chat msg 7 role=8 type=0" + tail, "chat msg 7 role=8 type=1" + tail,
+                                              "chat msg 7 role=8 type=2" + tail}));
   Forget();
   const std::string bare = Ems("sender=\"S\" id=\"m2\" senderId=\"42\"", "<![CDATA[hi]]>");
   Broadcast(bare, kStranger, kAll);  // unknown to the room: the XML's role, absent as 8
   Broadcast(bare, 0, kAll);          // from the server: the XML's sender
   Broadcast(Ems("senderId=\"42\" senderRole=\"4\"", "<richtext>r</richtext>"), 0, kAll);
   EXPECT_EQ(events, (std::vector<std::string>{
-                        "chat 99 role=8 type=0 id=[m2] name=[S] text=[<span>hi</span>] rich=[" + kOpen + "</SPAN>]",
-                        "chat 42 role=8 type=0 id=[m2] name=[S] text=[<span>hi</span>] rich=[" + kOpen + "</SPAN>]",
-                        "chat 42 role=4 type=0 id=[] name=[] text=[<span></span>] rich=[" + kOpen + "r</SPAN>]"}));
+                        "chat msg 99 role=8 type=0 id=[m2] name=[S] text=[<span>hi</span>] rich=[" + kOpen + "</SPAN>]",
+                        "chat msg 42 role=8 type=0 id=[m2] name=[S] text=[<span>hi</span>] rich=[" + kOpen + "</SPAN>]",
+                        "chat msg 42 role=4 type=0 id=[] name=[] text=[<span></span>] rich=[" + kOpen + "r</SPAN>]"}));
 }
 
 TEST_F(ChatModuleTest, WhatIsNotAChatMessageIsDropped) {
@@ -264,9 +264,9 @@ TEST_F(ChatModuleTest, TheCacheIsTakenOnlyFromTheServerAndReplaysAsPublic) {
   // Before the panelist channel is known (id 0) the replay's channel 0 is no panelist channel.
   Unicast(bytes, 0, 0);
   ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[0].rfind("chat 101 role=8 type=0 id=[c1] name=[n1]", 0), 0u);
-  EXPECT_EQ(events[1].rfind("chat 102 role=8 type=0 id=[c2]", 0), 0u);
-  EXPECT_EQ(events[2].rfind("chat 103 role=8 type=0 id=[c3]", 0), 0u);
+  EXPECT_EQ(events[0].rfind("chat msg 101 role=8 type=0 id=[c1] name=[n1]", 0), 0u);
+  EXPECT_EQ(events[1].rfind("chat msg 102 role=8 type=0 id=[c2]", 0), 0u);
+  EXPECT_EQ(events[2].rfind("chat msg 103 role=8 type=0 id=[c3]", 0), 0u);
   Forget();
   LogCapture log;
   Unicast(bytes, kHost, 0);  // earlier messages in others' names from a user: refused
@@ -288,7 +288,7 @@ TEST_F(ChatModuleTest, CensorIsObeyedFromTheServerHostsAndPresentersOnly) {
   Broadcast(msg, kPresenter, kAll);
   Broadcast(msg, 0, kAll);
   Broadcast("<chatcensor type=\"all\" id=\"1\"/>", kHost, kAll);
-  EXPECT_EQ(events, (std::vector<std::string>{"censoruser 42", "censormsg [m-9]", "censormsg [m-9]"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"chat censor user 42", "chat censor msg [m-9]", "chat censor msg [m-9]"}));
   Forget();
   LogCapture log;
   Broadcast(user, kLee, kAll);
@@ -304,7 +304,7 @@ TEST_F(ChatModuleTest, EmotionIconsAndTheChatPush) {
   std::string icons = "smile,wink";
   chat->SetFeature(&icons);
   EXPECT_EQ(chat->EmotionIcons(), "smile,wink");
-  EXPECT_EQ(events, (std::vector<std::string>{"chaticons [smile,wink]"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"chat icons [smile,wink]"}));
   Config* config = Singleton<Config>::instance();
   config->m_strChatPushUrl = "http://127.0.0.1:9/push?a=1";
   EXPECT_TRUE(chat->PushChatContent("hello"));

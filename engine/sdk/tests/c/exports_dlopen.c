@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   VoidFn netChange = (VoidFn)Find(library, "YwNetChangeEx");
   LevelFn logLevel = (LevelFn)Find(library, "set_log_level");
   VoidFn clearAudio = (VoidFn)Find(library, "clear_audio_playbuffer");
+  LevelFn qaHistoryOff = (LevelFn)Find(library, "set_qa_history_off");
   if (failures) return 1;
 
   logLevel(1);
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
   heartBeat();
   netChange();
   clearAudio();
+  qaHistoryOff(1);
+  qaHistoryOff(0);
+  CHECK(((BoolSlot)Slot(routine, 173))(routine) == 0); /* LotteryBegin: no session */
   release();
   release(); /* a second release finds nothing to free */
   void* again = instance(NULL);

@@ -1,0 +1,104 @@
+// The chat family of corvane_engine_client:
+//   chat public <msg ID> <text>[|<rich text>]      ChatWithPublic
+//   chat panel <msg ID> <text>[|<rich text>]       ChatWithPanelist
+//   chat private <user ID> <msg ID> <text>[|<rich text>]   ChatWithPersion
+//   chat censor user <user ID> | chat censor msg <msg ID>  ChatSendCensorMsg
+//        each answered with the engine's result (1 sent, 0 not); "\n" in a text is a line feed
+//   chat channel                                   the panelists' channel the module knows (0: none)
+//   chat forge <user ID> <sender ID> <msg ID> <text>
+//        sends the user, as this member, a chat cache record holding one message in the name of
+//        sender ID, as only the server may: 1 when the session took it
+// Events: the ChatEventText lines (chat_event_text.h), "chat msg ...", "chat censor ...", ...
+#include <cstdlib>
+#include <string>
+
+#include "engine/include/corvane.h"
+#include "engine/modules/chat/chat_messages.h"
+#include "engine/modules/chat/module_chat.h"
+#include "engine/sdk/singleton.h"
+#include "tools/meeting_client/chat_event_text.h"
+#include "tools/meeting_client/command_loop.h"
+#include "tools/meeting_client/engine_client_commands.h"
+
+namespace {
+
+using corvane_test::EngineCommandContext;
+
+corvane_test::ChatEventText g_lines([](const std::string& line) { corvane_test::Out(line); });
+
+const corvane_test::EngineModule g_chat(4, [] { return static_cast<ModuleBase*>(Singleton<ModuleChat>::existing()); });
+
+// A text of the protocol with its "\n" escapes made line feeds.
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string Rest(std::istringstream& in) {
+  std::string rest;
+  std::getline(in >> std::ws, rest);
+  return rest;
+}
+
+std::string Forge(EngineCommandContext& c) {
+  long long user = 0, sender = 0;
+  std::string msgId;
+  c.args >> user >> sender >> msgId;
+  ModuleChat* chat = Singleton<ModuleChat>::existing();
+  if (!chat) return "-1";
+  EmsChat message;
+  message.sender = "forged";
+  message.id = msgId;
+  message.senderId = sender;
+  message.senderRole = 1;
+  message.text = Unescape(Rest(c.args));
+  pdu_chat_prev_mess cache;
+  cache.entries.push_back({1, BuildEmsChat(message)});
+  const std::string bytes = cache.encode();
+  CDataPackage pkg(static_cast<unsigned>(bytes.size()), bytes.data(), CDataPackage::DONT_DELETE,
+                   static_cast<unsigned>(bytes.size()));
+  return std::to_string(chat->Unicast(user, 1, pkg) == 0 ? 1 : 0);
+}
+
+std::string Chat(EngineCommandContext& c) {
+  std::string kind;
+  c.args >> kind;
+  if (kind == "channel") {
+    ModuleChat* chat = Singleton<ModuleChat>::existing();
+    return chat ? std::to_string(chat->PanelistChannel()) : "-1";
+  }
+  if (kind == "forge") return Forge(c);
+  if (kind == "censor") {
+    std::string what, id;
+    c.args >> what >> id;
+    if (what == "user") return std::to_string(c.routine.ChatSendCensorMsg(std::strtoll(id.c_str(), nullptr, 10)));
+    if (what == "msg") return std::to_string(c.routine.ChatSendCensorMsg(id));
+    return "-1";
+  }
+  long long user = 0;
+  if (kind == "private") c.args >> user;
+  std::string msgId;
+  c.args >> msgId;
+  const std::string rest = Rest(c.args);
+  const size_t bar = rest.find('|');
+  const std::string text = Unescape(rest.substr(0, bar));
+  const std::string rich = bar == std::string::npos ? std::string() : Unescape(rest.substr(bar + 1));
+  if (kind == "public") return std::to_string(c.routine.ChatWithPublic(text, rich, msgId));
+  if (kind == "panel") return std::to_string(c.routine.ChatWithPanelist(text, rich, msgId));
+  if (kind == "private") return std::to_string(c.routine.ChatWithPersion(text, rich, user, msgId));
+  return "-1";
+}
+
+const corvane_test::EngineCommandFamily g_family({{"chat", Chat}}, [](IRoutine& routine, bool on) {
+  routine.SetChatEvent(on ? &g_lines : nullptr);
+});
+
+}  // namespace
