@@ -12,7 +12,7 @@ struct EngineEntry {
   void (*set_log_level)(int level) = nullptr;
   void (*set_qa_history_off)(int off) = nullptr;
   void (*clear_audio_playbuffer)() = nullptr;
-  // May be missing from a library that lacks it; callers skip a null entry.
+  // A test's table may leave it null; callers skip a null entry.
   void (*set_allow_lod_with_mic)() = nullptr;
   // Kind 1 microphones, 2 speakers: each device's name, unique id and whether it is in use.
   int (*list_audio_devices)(int kind, void (*each)(void* context, const char* name, const char* unique_id, int current),

@@ -35,6 +35,11 @@ typedef void (*CorvaneAudioDeviceFn)(void* context, const char* name, const char
 int list_audio_devices(int kind, CorvaneAudioDeviceFn each, void* context);
 }
 
+// From now on, for the rest of the process, opening the microphone during a media share keeps
+// the client in the media file's channel (otherwise it leaves it to speak). The application
+// calls it with every hand-over of its launch overrides, before it joins.
+void set_allow_lod_with_mic();
+
 // A name with every encoded surrogate (the six-byte form of a character outside the basic
 // plane, or a lone half) replaced by "*"; everything else unchanged.
 std::string NameStripSpecialEmoji(const std::string& name);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/include/routine.h"
+#include "engine/sdk/audio_port.h"
 #include "engine/sdk/chat_port.h"
 #include "engine/sdk/doc_port.h"
 #include "engine/sdk/vote_port.h"
@@ -421,6 +422,9 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   // The document module's port, made on first use; null (logged once per operation) while no
   // document module is installed.
   IDocPort* DocModule(const char* operation);
+  // The audio module's port, made on first use; null (logged once per operation) while no
+  // audio module is installed.
+  IAudioPort* AudioModule(const char* operation);
   // The chat module's port, made on first use; null (logged once per operation) while no chat
   // module is installed.
   IChatPort* ChatModule(const char* operation);

@@ -3,12 +3,6 @@
 #include "engine/sdk/corvane_impl.h"
 #include "engine/include/corvane.h"
 
-// slot 18
-BOOL CorvaneImpl::RoomToBackground(BOOL) {
-  Waiting(__func__, "audio and video modules");
-  return FALSE;
-}
-
 // slot 37
 BOOL CorvaneImpl::RoomRollcallAck() {
   if (!m_pRoom) {
@@ -25,102 +19,6 @@ BOOL CorvaneImpl::RoomRename(LONGLONG userId, const std::string& name, const std
     return FALSE;
   }
   return m_pRoom->UpdateUser(userId, NameStripSpecialEmoji(name), userData);
-}
-
-// slot 93
-BOOL CorvaneImpl::AudioOpenMic() {
-  Waiting(__func__, "audio module");
-  return FALSE;
-}
-
-// slot 94
-BOOL CorvaneImpl::AudioCloseMic() {
-  Waiting(__func__, "audio module");
-  return FALSE;
-}
-
-// slot 95
-BOOL CorvaneImpl::AudioOpenSpeaker() {
-  Waiting(__func__, "audio module");
-  return FALSE;
-}
-
-// slot 96
-BOOL CorvaneImpl::AudioCloseSpeaker() {
-  Waiting(__func__, "audio module");
-  return FALSE;
-}
-
-// slot 97
-BOOL CorvaneImpl::AudioMuteMic(BOOL) {
-  Waiting(__func__, "audio module");
-  return FALSE;
-}
-
-// slot 98
-BOOL CorvaneImpl::AudioIsMicMute() {
-  Waiting(__func__, "audio module");
-  return FALSE;
-}
-
-// slot 99
-BOOL CorvaneImpl::AudioMuteSpeaker(BOOL) {
-  Waiting(__func__, "audio module");
-  return FALSE;
-}
-
-// slot 100
-BOOL CorvaneImpl::AudioIsSpeakerMute() {
-  Waiting(__func__, "audio module");
-  return FALSE;
-}
-
-// slot 101
-WORD CorvaneImpl::AudioGetMicVolume() {
-  Waiting(__func__, "audio module");
-  return 0;
-}
-
-// slot 102
-BOOL CorvaneImpl::AudioSetMicVolume(WORD) {
-  Waiting(__func__, "audio module");
-  return FALSE;
-}
-
-// slot 103
-WORD CorvaneImpl::AudioGetSpeakerVolume() {
-  Waiting(__func__, "audio module");
-  return 0;
-}
-
-// slot 104
-BOOL CorvaneImpl::AudioSetSpeakerVolume(WORD) {
-  Waiting(__func__, "audio module");
-  return FALSE;
-}
-
-// slot 105
-BOOL CorvaneImpl::AudioStreamPlay(const std::string&, const std::string&, BOOL, const std::string&) {
-  Waiting(__func__, "audio module");
-  return FALSE;
-}
-
-// slot 106
-BOOL CorvaneImpl::AudioStreamStop() {
-  Waiting(__func__, "audio module");
-  return FALSE;
-}
-
-// slot 107
-BOOL CorvaneImpl::SetVadFlag(BOOL) {
-  Waiting(__func__, "audio module");
-  return FALSE;
-}
-
-// slot 108
-BOOL CorvaneImpl::GetVadFlag() {
-  Waiting(__func__, "audio module");
-  return FALSE;
 }
 
 // slot 109

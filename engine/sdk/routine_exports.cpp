@@ -2,6 +2,7 @@
 #include "engine/base/export.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/net/dns_manager.h"
+#include "engine/sdk/audio_port.h"
 #include "engine/sdk/corvane_impl.h"
 #include "engine/include/corvane.h"
 #include "engine/sdk/singleton.h"
@@ -27,7 +28,13 @@ CORVANE_EXPORT void set_log_level(int level) {
   if (level >= 0 && level <= 3) CLogWrapper::Instance()->SetLogLevel(level);
 }
 
+// Makes the audio module when it does not exist yet, as every audio call does.
 CORVANE_EXPORT void clear_audio_playbuffer() {
+  AudioPortAccessor accessor = GetAudioPortAccessor();
+  if (IAudioPort* audio = accessor ? accessor() : nullptr) {
+    audio->FlushPlayerBuffer();
+    return;
+  }
   static bool told = false;
   if (told) return;
   told = true;

@@ -140,15 +140,23 @@ MeetingHost::Member* MeetingHost::InSession(Link& link, uint32 first, uint16& ty
 }
 
 void MeetingHost::Relay(Member& sender, uint32 dest, uint16 flag, uint16 sessionType, bool session,
-                        const std::string& bytes) {
+                        const std::string& bytes, const std::function<std::string(uint32 channel)>& forChannel) {
   auto inAudience = [&](const Member& m) { return m.registered && (!session || m.sessions.count(sessionType)); };
   if (dest < kFirstUserId) {
     const std::vector<uint32> heard = session ? HearingChannels(sessionType, dest) : std::vector<uint32>{dest};
     auto hears = [&](const Member& m) {
       return std::any_of(heard.begin(), heard.end(), [&](uint32 c) { return m.channels.count(c) != 0; });
     };
-    for (auto& [node, member] : m_members)
-      if (inAudience(member) && hears(member) && (node != sender.node || (flag & 0x8000))) SendTo(member, bytes, flag);
+    for (auto& [node, member] : m_members) {
+      if (!inAudience(member) || !hears(member) || (node == sender.node && !(flag & 0x8000))) continue;
+      if (member.channels.count(dest) || !forChannel) {
+        SendTo(member, bytes, flag);
+        continue;
+      }
+      const Member& listener = member;
+      const uint32 via = *std::find_if(heard.begin(), heard.end(), [&](uint32 c) { return listener.channels.count(c); });
+      SendTo(member, forChannel(via), flag);
+    }
     return;
   }
   Member* target = ByNode(dest);
@@ -507,7 +515,8 @@ void MeetingHost::InstallRelay(CTestConferenceServer& server) {
     uint16 type = 0;
     Member* member = InSession(link, d.GetFirstId(), type, 1015);
     if (member && !AnsweredActiveVideo(*member, type, d))
-      Relay(*member, d.GetDstId(), d.GetDataFlag(), type, true, StampedAudio(*member, type, d));
+      Relay(*member, d.GetDstId(), d.GetDataFlag(), type, true, StampedAudio(*member, type, d),
+            [&](uint32 channel) { return StampedAudio(*member, type, d, channel); });
   });
 }
 

@@ -194,7 +194,10 @@ class MeetingHost {
   void SendRosterTo(const Member& member, const std::vector<CUCRosterUpdate>& batch);
   // Takes a member out of the room (a roster removal to the others); its node stays its own.
   void Remove(Member& member);
-  void Relay(Member& sender, uint32 dest, uint16 flag, uint16 sessionType, bool session, const std::string& bytes);
+  // forChannel, when given, makes the bytes for a member who hears dest through another channel
+  // (a listener of the speak channel): its conference knows only the channels it joined.
+  void Relay(Member& sender, uint32 dest, uint16 flag, uint16 sessionType, bool session, const std::string& bytes,
+             const std::function<std::string(uint32 channel)>& forChannel = nullptr);
   bool MayControl(const Member& member) const;
   void Refuse(Link& link, uint16 type);
   // The member that sent on link, when it is in the room (else the refusal of type is logged).
@@ -222,6 +225,8 @@ class MeetingHost {
   // (session 1, flag kind 2), the message with its speaker's source key in the top four bits of
   // the packet's octet 12.
   std::string StampedAudio(const Member& sender, uint16 type, CUcPduBase& d);
+  // The same addressed to another channel of the session.
+  std::string StampedAudio(const Member& sender, uint16 type, CUcPduBase& d, uint32 channel);
   void AssignAudioKey(uint32 node);
   void ReleaseAudioKey(uint32 node);
   // The video channel an update numbered (0: none) gets its subscription notice (1030).

@@ -1,6 +1,7 @@
 // MeetingHost: what the audio and video sessions need of the server. Audio sent to the speak
 // channel ("VOIP_SPEAKER") reaches the members of the speak and of the listen channel
-// ("VOIP_LISTEN"), stamped with its speaker's source key, which the receiving engine's play
+// ("VOIP_LISTEN", addressed to that channel for them), stamped with its speaker's source key,
+// which the receiving engine's play
 // slots are chosen by: keys 1 to 15 go to the audio session's members in the order they
 // register, and a key is free again when its member leaves (a sixteenth speaker's packets go
 // unstamped). A camera channel ("VIDEO_<user>") that a resource update numbers is announced to
@@ -36,17 +37,21 @@ std::vector<uint32> MeetingHost::HearingChannels(uint16 type, uint32 dest) const
 }
 
 std::string MeetingHost::StampedAudio(const Member& sender, uint16 type, CUcPduBase& pdu) {
+  return StampedAudio(sender, type, pdu, pdu.GetDstId());
+}
+
+std::string MeetingHost::StampedAudio(const Member& sender, uint16 type, CUcPduBase& pdu, uint32 channel) {
   auto& d = static_cast<CUcSvrSessAppData&>(pdu);
   const auto key = m_audioKeys.find(sender.node);
-  if (type != kAudioSession || (d.GetDataFlag() & 0xFF) != kAudioKind || key == m_audioKeys.end() || !d.GetData())
-    return m_server->CurrentBytes();
-  std::string packet = d.GetData()->FlattenPackage();
-  if (packet.size() <= kKeyOctet) return m_server->CurrentBytes();
-  packet[kKeyOctet] = static_cast<char>((static_cast<uint8>(packet[kKeyOctet]) & 0x0F) | (key->second << 4));
+  std::string packet = d.GetData() ? d.GetData()->FlattenPackage() : std::string();
+  const bool stamp = type == kAudioSession && (d.GetDataFlag() & 0xFF) == kAudioKind && key != m_audioKeys.end() &&
+                     packet.size() > kKeyOctet;
+  if (!stamp && channel == d.GetDstId()) return m_server->CurrentBytes();
+  if (stamp) packet[kKeyOctet] = static_cast<char>((static_cast<uint8>(packet[kKeyOctet]) & 0x0F) | (key->second << 4));
   CDataPackage payload(static_cast<unsigned>(packet.size()), packet.data(), CDataPackage::DONT_DELETE,
                        static_cast<unsigned>(packet.size()));
-  CUcSvrSessAppData stamped(d.GetFirstId(), d.GetDstId(), d.GetDataFlag(), payload);
-  return Encode(stamped);
+  CUcSvrSessAppData out(d.GetFirstId(), channel, d.GetDataFlag(), payload);
+  return Encode(out);
 }
 
 void MeetingHost::AssignAudioKey(uint32 node) {

@@ -1,19 +1,7 @@
 // The entry table over libCorvane.so: the one file of the application that names the engine
 // library's exports.
-#include <dlfcn.h>
-
 #include "app/bridge/engine_entry.h"
 #include "engine/include/corvane.h"
-
-namespace {
-
-template <typename Fn>
-Fn lookUp(const char* name) {
-  // Entry points that this build of the library may not export yet.
-  return reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, name));
-}
-
-}  // namespace
 
 const EngineEntry& corvaneEngineEntry() {
   static const EngineEntry entry = [] {
@@ -25,7 +13,7 @@ const EngineEntry& corvaneEngineEntry() {
     e.set_qa_history_off = &::set_qa_history_off;
     e.clear_audio_playbuffer = &::clear_audio_playbuffer;
     e.list_audio_devices = &::list_audio_devices;
-    e.set_allow_lod_with_mic = lookUp<void (*)()>("set_allow_lod_with_mic");
+    e.set_allow_lod_with_mic = &::set_allow_lod_with_mic;
     return e;
   }();
   return entry;

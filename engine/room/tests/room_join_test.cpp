@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/room/room_impl.h"
+#include "engine/room/room_media_hooks.h"
 #include "engine/room/tests/room_test_support.h"
 #include "engine/room/user_mgr.h"
 #include "engine/sdk/config.h"
@@ -216,6 +217,39 @@ TEST_F(RoomJoinTest, LeaveAndTheLeaveReasons) {
     EXPECT_TRUE(room->Resources().resources.empty());
     room->Reactions().StopRejoin();
   }
+}
+
+// The audio and the video module hear of a lost link (reasons 7, 8 and 13), audio first; any
+// other leave reason reaches neither, and a slot without a module is skipped.
+TEST_F(RoomJoinTest, ALostLinkUnregistersTheAudioModuleThenTheVideoModule) {
+  struct Journal : IRoomMediaControl {
+    Journal(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name)) {}
+    BOOL MicOpen() override { return TRUE; }
+    BOOL MicClose() override { return TRUE; }
+    BOOL OpenCamera() override { return TRUE; }
+    BOOL CloseCamera() override { return TRUE; }
+    void OnUnRegisterByRoom(int reason) override { calls.push_back(name + " " + std::to_string(reason)); }
+    std::vector<std::string>& calls;
+    std::string name;
+  };
+  std::vector<std::string> calls;
+  Journal audio(calls, "audio");
+  Journal video(calls, "video");
+  SetRoomMediaControl(RoomMediaSlot::kVideo, &video);
+  SetRoomMediaControl(RoomMediaSlot::kAudio, &audio);
+  for (int reason : {10, 3, 7, 8, 13}) {
+    JoinWith(0);
+    room->OnLeaveIndication(reason);
+    room->Reactions().StopRejoin();
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"audio 7", "video 7", "audio 8", "video 8", "audio 13", "video 13"}));
+  calls.clear();
+  SetRoomMediaControl(RoomMediaSlot::kVideo, nullptr);
+  JoinWith(0);
+  room->OnLeaveIndication(8);
+  room->Reactions().StopRejoin();
+  SetRoomMediaControl(nullptr);
+  EXPECT_EQ(calls, std::vector<std::string>{"audio 8"});
 }
 
 // A meeting that was left leaves nothing behind: the next join takes the channels and keys the

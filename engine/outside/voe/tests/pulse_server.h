@@ -18,6 +18,16 @@
 #include "tools/media_interop/run_program.h"
 #include "tests/support/spin_until.h"
 
+// Clang says ThreadSanitizer through __has_feature, GCC through __SANITIZE_THREAD__.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CORVANE_PULSE_CLANG_TSAN 1
+#endif
+#endif
+#ifndef CORVANE_PULSE_CLANG_TSAN
+#define CORVANE_PULSE_CLANG_TSAN 0
+#endif
+
 namespace voe_test {
 
 class PulseServer {
@@ -27,7 +37,7 @@ class PulseServer {
   // CORVANE_REQUIRE_PEERS) and under ThreadSanitizer. From SetUp, with ASSERT_NO_FATAL_FAILURE
   // and then a return when IsSkipped().
   void Start(const ScratchDir& dir, const std::vector<std::string>& modules) {
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) || CORVANE_PULSE_CLANG_TSAN
     // libpulse is not instrumented: ThreadSanitizer takes the receive buffers of its two
     // connections (device list and device) for a race inside the library.
     GTEST_SKIP() << "libpulse under ThreadSanitizer";

@@ -1,0 +1,233 @@
+// Audio through whole engines in a meeting: two corvane_engine_client processes on the meeting
+// server program, on loopback, with the file devices.
+// - Mouth to ear, A to B, both speaking (so neither is buffered): A captures a second of silence,
+//   a chirp and silence; B's played file is searched for the chirp by cross-correlation. The
+//   delay is B's time of the chirp's first played sample less A's time of its first captured
+//   one, both on CLOCK_MONOTONIC: each device starts at its open report (the client's "audio
+//   stamps"), and runs at the file's pace from then on. Set beside audio_engine_bench's
+//   BM_Latency_Ours (the engine alone) and beside G.114's 150 ms.
+// - First audio after join: A speaks already; B joins and opens its speaker at once; from B's
+//   audio join confirm, and from its room join result (as the driver read the line), to the first
+//   played sample of A's speech. Goals 1 s and 2 s.
+// Arguments 0 and 1: the Speex path (codec 97) and the engine's own AAC path (codec 106).
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/audio_signal.h"
+#include "tests/support/played_wav.h"
+#include "tools/media_interop/run_program.h"
+#include "tools/meeting_client/client_group.h"
+#include "tools/meeting_client/client_process.h"
+
+namespace {
+
+using corvane_test::ClientGroup;
+using corvane_test::ClientProcess;
+
+constexpr int kRate = 48000;
+constexpr double kG114Seconds = 0.150;
+
+struct Files {
+  std::string dir;
+  bool ok = false;
+  std::vector<double> chirp;
+  std::string File(const std::string& name) const { return dir + "/" + name; }
+};
+
+bool Run(const std::vector<std::string>& argv) {
+  return media_interop::RunProgram(argv).status == 0;
+}
+
+std::vector<double> Mono(const std::string& path) {
+  media_interop::ProgramResult r = media_interop::RunProgram({"sox", path, "-t", "raw", "-e", "signed", "-b", "16",
+                                                              "-c", "1", "-"});
+  std::vector<double> out;
+  for (size_t at = 0; at + 2 <= r.out.size(); at += 2)
+    out.push_back(static_cast<int16_t>(static_cast<uint8_t>(r.out[at]) | static_cast<uint8_t>(r.out[at + 1]) << 8));
+  return out;
+}
+
+const Files& TheFiles() {
+  static Files f = [] {
+    Files m;
+    char dir[] = "/tmp/corvane_audio_meeting_bench_XXXXXX";
+    if (!mkdtemp(dir)) return m;
+    m.dir = dir;
+    const std::vector<std::string> fmt = {"-r", "48000", "-c", "2", "-b", "16"};
+    auto make = [&](const std::string& name, std::vector<std::string> effect) {
+      std::vector<std::string> argv = {"sox", "-n"};
+      argv.insert(argv.end(), fmt.begin(), fmt.end());
+      argv.push_back(m.File(name));
+      argv.insert(argv.end(), effect.begin(), effect.end());
+      return Run(argv);
+    };
+    m.ok = make("silence1.wav", {"trim", "0", "1"}) && make("silence9.wav", {"trim", "0", "9"}) &&
+           make("chirp.wav", {"synth", "0.5", "sine", "400-3000", "vol", "0.5"}) &&
+           make("tone.wav", {"synth", "2", "sine", "700", "vol", "0.4"}) &&
+           Run({"sox", m.File("silence1.wav"), m.File("chirp.wav"), m.File("silence9.wav"), m.File("mouth.wav")});
+    if (m.ok) m.chirp = Mono(m.File("chirp.wav"));
+    return m;
+  }();
+  return f;
+}
+
+long long NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A meeting on the server program; members on the file devices.
+class Meeting {
+ public:
+  explicit Meeting(int codec) {
+    signal(SIGPIPE, SIG_IGN);
+    const Files& f = TheFiles();
+    m_conf = f.File("conf.xml");
+    std::ofstream(f.File("script.txt")) << "sessions 1\n";
+    std::ofstream(m_conf) << "<conf><audio enable=\"true\" codec=\"" << codec << "\"/></conf>";
+    clients.Watch(server);
+    if (!server.Start(MEETING_SERVER_PATH, {"--script", f.File("script.txt"), "--meeting", "8830021"}, true)) return;
+    if (!clients.Until([&] { return !server.Last("listening ").empty(); }, 30000)) return;
+    m_address = server.Last("listening ").substr(10);
+  }
+  ~Meeting() {
+    clients.Clear();
+    server.Kill(SIGTERM);
+    server.Wait(10000);
+  }
+  bool Up() const { return !m_address.empty(); }
+
+  ClientProcess* Join(long long user, const std::string& name, const std::string& capture) {
+    const Files& f = TheFiles();
+    setenv("CORVANE_AUDIO_BACKEND", "file", 1);
+    setenv("CORVANE_AUDIO_CAPTURE", f.File(capture).c_str(), 1);
+    setenv("CORVANE_AUDIO_PLAYOUT", f.File(name + ".wav").c_str(), 1);
+    ClientProcess& c = clients.Add();
+    const bool started = c.Start(ENGINE_CLIENT_PATH, {"--conf", m_conf}, true);
+    unsetenv("CORVANE_AUDIO_BACKEND");
+    unsetenv("CORVANE_AUDIO_CAPTURE");
+    unsetenv("CORVANE_AUDIO_PLAYOUT");
+    if (!started) return nullptr;
+    if (Do(c, "join " + m_address + " 8830021 " + std::to_string(user) + " " + name + " 8") != "1") return nullptr;
+    const std::string joined = "room join 0 " + std::to_string(user) + " 0";
+    if (!clients.Until([&] { return c.Has(joined); }, 60000)) return nullptr;
+    joinResultUs = NowUs();
+    return &c;
+  }
+  std::string Do(ClientProcess& c, const std::string& command) { return clients.Do(c, command, 60000); }
+  bool Until(const std::function<bool()>& pred, int ms = 60000) { return clients.Until(pred, ms); }
+  // The client's stamps: join, microphone opened, speaker opened (µs, CLOCK_MONOTONIC).
+  std::vector<long long> Stamps(ClientProcess& c) {
+    std::istringstream in(Do(c, "audio stamps"));
+    std::vector<long long> s(3, 0);
+    in >> s[0] >> s[1] >> s[2];
+    return s;
+  }
+  void Quit(ClientProcess& c) {
+    if (c.Send("quit")) c.Wait(30000);
+  }
+
+  ClientProcess server;
+  ClientGroup clients{ClientGroup::Sleep(2)};
+  long long joinResultUs = 0;
+
+ private:
+  std::string m_conf, m_address;
+};
+
+int Codec(const benchmark::State& state) {
+  return state.range(0) == 0 ? 97 : 106;
+}
+
+// Seconds from A's chirp captured to B's chirp played; negative when it failed.
+double MouthToEar(int codec, double* score) {
+  const Files& f = TheFiles();
+  Meeting m(codec);
+  if (!f.ok || !m.Up()) return -1;
+  ClientProcess* a = m.Join(5000000001, "a", "mouth.wav");
+  ClientProcess* b = m.Join(5000000002, "b", "silence9.wav");
+  if (!a || !b) return -1;
+  if (!m.Until([&] { return a->Has("audio join 1") && b->Has("audio join 1"); })) return -1;
+  if (m.Do(*b, "speaker open") != "1" || m.Do(*b, "mic open") != "1" || m.Do(*a, "mic open") != "1") return -1;
+  if (!m.Until([&] { return a->Has("audio mic opened") && b->Has("audio speaker opened"); })) return -1;
+  const std::vector<long long> sa = m.Stamps(*a), sb = m.Stamps(*b);
+  // The chirp is captured a second after the open; four seconds cover its way.
+  const std::string heard = "audio level";
+  if (!m.Until([&] { return b->CountWith(heard) > 0; }, 30000)) return -1;
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  m.Quit(*b);
+  const std::vector<double> played = corvane_test::PlayedChannel0(f.File("b.wav"));
+  if (played.size() <= f.chirp.size()) return -1;
+  const int at = corvane_test::DelayOf(f.chirp, played, static_cast<int>(played.size() - f.chirp.size()), score);
+  const double playedAt = sb[2] / 1e6 + static_cast<double>(at) / kRate;
+  const double capturedAt = sa[1] / 1e6 + 1.0;
+  return playedAt - capturedAt;
+}
+
+void BM_MouthToEar_Ours(benchmark::State& state) {
+  double score = 0;
+  const double seconds = MouthToEar(Codec(state), &score);
+  if (seconds < 0) state.SkipWithError("the meeting did not carry the chirp");
+  for (auto _ : state) state.SetIterationTime(seconds > 0 ? seconds : 0);
+  state.counters["correlation"] = score;
+}
+
+void BM_MouthToEar_Peer(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(kG114Seconds);
+}
+
+// Seconds from B's audio join confirm (first) and from its join result (second) to the first
+// played sample of A's speech.
+bool FirstAudio(int codec, double& fromAudioJoin, double& fromJoinResult) {
+  const Files& f = TheFiles();
+  Meeting m(codec);
+  if (!f.ok || !m.Up()) return false;
+  ClientProcess* a = m.Join(5000000001, "a", "tone.wav");
+  if (!a || !m.Until([&] { return a->Has("audio join 1"); }) || m.Do(*a, "mic open") != "1") return false;
+  if (!m.Until([&] { return a->Has("audio mic opened"); })) return false;
+  ClientProcess* b = m.Join(5000000002, "b", "silence9.wav");
+  if (!b) return false;
+  const long long joinResult = m.joinResultUs;
+  if (!m.Until([&] { return b->Has("audio join 1"); }) || m.Do(*b, "speaker open") != "1") return false;
+  if (!m.Until([&] { return b->CountWith("audio level") > 0; }, 30000)) return false;
+  const std::vector<long long> sb = m.Stamps(*b);
+  m.Quit(*b);
+  const std::vector<double> played = corvane_test::PlayedChannel0(f.File("b.wav"));
+  size_t first = 0;
+  while (first < played.size() && std::fabs(played[first]) < 1000) ++first;
+  if (first == played.size()) return false;
+  const double heardAt = sb[2] / 1e6 + static_cast<double>(first) / kRate;
+  fromAudioJoin = heardAt - sb[0] / 1e6;
+  fromJoinResult = heardAt - joinResult / 1e6;
+  return true;
+}
+
+void BM_FirstAudioAfterJoin_Ours(benchmark::State& state) {
+  double fromAudioJoin = 0, fromJoinResult = 0;
+  if (!FirstAudio(Codec(state), fromAudioJoin, fromJoinResult)) state.SkipWithError("B heard nothing");
+  for (auto _ : state) state.SetIterationTime(fromAudioJoin);
+  state.counters["from_join_result_ms"] = 1000 * fromJoinResult;
+}
+
+void BM_FirstAudioAfterJoin_Peer(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(1.0);  // the goal
+}
+
+}  // namespace
+
+BENCHMARK(BM_MouthToEar_Ours)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MouthToEar_Peer)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstAudioAfterJoin_Ours)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstAudioAfterJoin_Peer)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

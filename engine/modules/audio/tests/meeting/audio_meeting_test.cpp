@@ -1,0 +1,209 @@
+// Meetings of whole engines (corvane_engine_client processes) on the meeting server program, on
+// the file devices: a spoken phrase and a chirp from one member reach the other, found in its
+// played file by cross-correlation at about their own level, on both codec paths, with the
+// speaker's per-user level reports; a mute brings that level to 0 by the next sweep; three
+// speakers at once are heard in three play slots; the host's mute closes a member's microphone;
+// a lost link closes the microphone, the member comes back listening and can speak again.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/audio_signal.h"
+#include "tests/support/played_wav.h"
+#include "tools/media_interop/run_program.h"
+#include "tools/meeting_client/engine_meeting_fixture.h"
+
+namespace corvane_test {
+namespace {
+
+constexpr long long kAnn = 5000000001;
+constexpr long long kBen = 5000000002;
+constexpr long long kCay = 5000000003;
+constexpr long long kDee = 5000000004;
+constexpr int kRate = 48000;  // the file device's rate, two channels
+
+std::string Conf(int codec) {
+  return "<conf><audio enable=\"true\" codec=\"" + std::to_string(codec) + "\"/></conf>";
+}
+
+// Level reports of a speaker as a client printed them.
+std::vector<int> Levels(const ClientProcess& c, long long user) {
+  std::vector<int> levels;
+  const std::string suffix = " " + std::to_string(user);
+  for (const std::string& line : c.lines) {
+    if (line.rfind("audio level ", 0) != 0 || line.size() < suffix.size() ||
+        line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    levels.push_back(std::atoi(line.c_str() + 12));
+  }
+  return levels;
+}
+bool Heard(const ClientProcess& c, long long user) {
+  const std::vector<int> levels = Levels(c, user);
+  return std::any_of(levels.begin(), levels.end(), [](int l) { return l > 0; });
+}
+
+class AudioMeeting : public EngineMeetingTest {
+ protected:
+  void SetUp() override {
+    if (!media_interop::ProgramAvailable("espeak-ng") || !media_interop::ProgramAvailable("sox")) {
+      if (getenv("CORVANE_REQUIRE_PEERS")) FAIL() << "espeak-ng and sox are needed";
+      GTEST_SKIP() << "espeak-ng or sox missing";
+    }
+    char dir[] = "/tmp/corvane_audio_meeting_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    m_dir = dir;
+    // A phrase and a chirp, three seconds in all, at the device's rate; and silence.
+    ASSERT_TRUE(Run({"espeak-ng", "-s", "190", "-w", File("phrase.wav"), "the quick brown fox jumps"}));
+    ASSERT_TRUE(Run({"sox", File("phrase.wav"), "-r", "48000", "-c", "2", "-b", "16", File("phrase48.wav"), "pad", "0", "0.2"}));
+    ASSERT_TRUE(Run({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", File("chirp.wav"), "synth", "0.8", "sine", "300-3000",
+                     "vol", "0.5"}));
+    ASSERT_TRUE(Run({"sox", File("phrase48.wav"), File("chirp.wav"), File("speech.wav")}));
+    ASSERT_TRUE(Run({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", File("quiet.wav"), "trim", "0", "1"}));
+  }
+  void TearDown() override {
+    EngineMeetingTest::TearDown();
+    if (!m_dir.empty()) media_interop::RunProgram({"rm", "-rf", m_dir});
+  }
+  std::string File(const std::string& name) const { return m_dir + "/" + name; }
+  static bool Run(const std::vector<std::string>& argv) { return media_interop::RunProgram(argv).status == 0; }
+
+  // A member on the file devices: it captures the file given (looped) and plays into <name>.wav.
+  ClientProcess& Member(long long user, const std::string& name, int role, const std::string& capture) {
+    setenv("CORVANE_AUDIO_BACKEND", "file", 1);
+    setenv("CORVANE_AUDIO_CAPTURE", File(capture).c_str(), 1);
+    setenv("CORVANE_AUDIO_PLAYOUT", File(name + ".wav").c_str(), 1);
+    ClientProcess& c = Join(user, name, role);
+    unsetenv("CORVANE_AUDIO_BACKEND");
+    unsetenv("CORVANE_AUDIO_CAPTURE");
+    unsetenv("CORVANE_AUDIO_PLAYOUT");
+    EXPECT_TRUE(Joined(c, user)) << Tail(c);
+    EXPECT_TRUE(Until([&] { return c.Has("audio join 1"); })) << Tail(c);
+    return c;
+  }
+  // The member speaks: the microphone opens.
+  void Speak(ClientProcess& c) {
+    const size_t before = c.CountWith("audio mic opened");
+    EXPECT_EQ(Do(c, "mic open"), "1");
+    EXPECT_TRUE(Until([&] { return c.CountWith("audio mic opened") > before; })) << Tail(c);
+  }
+  void Listen(ClientProcess& c) { EXPECT_EQ(Do(c, "speaker open"), "1"); }
+  // Ann (the host) and Ben (an attendee) in a meeting of the script and codec, each capturing
+  // the file given; false when that failed (the failure is reported).
+  bool AnnAndBen(const std::string& script, int codec, const std::string& annCapture, const std::string& benCapture) {
+    StartMeeting(script, Conf(codec));
+    if (HasFatalFailure()) return false;
+    ann = &Member(kAnn, "ann", 1, annCapture);
+    ben = &Member(kBen, "ben", 8, benCapture);
+    return !HasFailure();
+  }
+  // The listener opens its speaker, the speaker its microphone, and the listener's level reports
+  // tell it hears the speaker.
+  bool Hears(ClientProcess& listener, ClientProcess& speaker, long long speakerId) {
+    Listen(listener);
+    Speak(speaker);
+    return Until([&] { return Heard(listener, speakerId); });
+  }
+  // Ends a member; its played file is complete.
+  void Quit(ClientProcess& c) {
+    ASSERT_TRUE(c.Send("quit"));
+    EXPECT_EQ(c.Wait(30000), 0) << Tail(c);
+  }
+
+  ClientProcess* ann = nullptr;
+  ClientProcess* ben = nullptr;
+  std::string m_dir;
+};
+
+class AudioMeetingCodecs : public AudioMeeting, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AudioMeetingCodecs, SpeechReachesTheListenerAndAMuteSilencesItByTheNextSweep) {
+  ASSERT_TRUE(AnnAndBen("sessions 1\n", GetParam(), "speech.wav", "quiet.wav"));
+  ASSERT_TRUE(Hears(*ben, *ann, kAnn)) << Tail(*ben);
+  // Ben hears Ann for two rounds of her phrase (the level comes five times a second).
+  const size_t heard = Levels(*ben, kAnn).size();
+  ASSERT_TRUE(Until([&] { return Levels(*ben, kAnn).size() >= heard + 35; })) << Tail(*ben);
+  EXPECT_EQ(Do(*ann, "mute mic 1"), "1");
+  ASSERT_TRUE(Until([&] { return Levels(*ben, kAnn).back() == 0; }, 15000)) << Tail(*ben);
+  Quit(*ben);
+
+  std::vector<double> said = Channel([&] {
+    media_interop::ProgramResult r = media_interop::RunProgram({"sox", File("speech.wav"), "-t", "raw", "-e",
+                                                                "signed", "-b", "16", "-"});
+    std::vector<int16_t> pcm(r.out.size() / 2);
+    std::copy_n(reinterpret_cast<const int16_t*>(r.out.data()), pcm.size(), pcm.data());
+    return pcm;
+  }(), 2, 0);
+  const std::vector<double> played = PlayedChannel0(File("ben.wav"));
+  ASSERT_GT(played.size(), said.size() * 2) << "Ben played " << played.size() << " frames";
+  double score = 0;
+  const int at = DelayOf(said, played, static_cast<int>(played.size() - said.size()), &score);
+  EXPECT_GE(score, 0.8) << "at frame " << at;
+  const std::vector<double> part(played.begin() + at, played.begin() + at + static_cast<long>(said.size()));
+  const double db = Db(Rms(part) / Rms(said));
+  EXPECT_NEAR(db, 0, 3);
+  std::printf("codec %d: correlation %.3f, level %+.2f dB\n", GetParam(), score, db);
+}
+
+INSTANTIATE_TEST_SUITE_P(AacAndSpeex, AudioMeetingCodecs, ::testing::Values(106, 97));
+
+TEST_F(AudioMeeting, ThreeSpeakersAtOnceAreHeardInThreePlaySlots) {
+  for (auto [name, hz] : {std::pair{"low.wav", "500"}, {"mid.wav", "1100"}, {"high.wav", "1700"}})
+    ASSERT_TRUE(Run({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", File(name), "synth", "2", "sine", hz, "vol", "0.3"}));
+  StartMeeting("sessions 1\n", Conf(106));
+  if (HasFatalFailure()) return;
+  ClientProcess& low = Member(kAnn, "ann", 1, "low.wav");
+  ClientProcess& mid = Member(kBen, "ben", 8, "mid.wav");
+  ClientProcess& high = Member(kCay, "cay", 8, "high.wav");
+  ClientProcess& dee = Member(kDee, "dee", 8, "quiet.wav");
+  if (HasFailure()) return;
+  Listen(dee);
+  for (ClientProcess* c : {&low, &mid, &high}) Speak(*c);
+  ASSERT_TRUE(Until([&] { return Heard(dee, kAnn) && Heard(dee, kBen) && Heard(dee, kCay); })) << Tail(dee);
+  const size_t heard = Levels(dee, kCay).size();
+  ASSERT_TRUE(Until([&] { return Levels(dee, kCay).size() >= heard + 15; })) << Tail(dee);
+  Quit(dee);
+  // The last two seconds Dee played hold all three tones well above the rest of the spectrum.
+  std::vector<double> played = PlayedChannel0(File("dee.wav"));
+  ASSERT_GT(played.size(), size_t{kRate} * 2);
+  played.erase(played.begin(), played.end() - kRate * 2);
+  const size_t n = 65536;
+  const std::vector<double> spectrum = Spectrum(played, n);
+  auto bin = [&](double hz) { return spectrum[static_cast<size_t>(hz * n / kRate + 0.5)]; };
+  const double floor = bin(800) + bin(1400) + bin(2300);
+  for (double hz : {500.0, 1100.0, 1700.0}) EXPECT_GT(bin(hz), 10 * floor) << hz << " Hz";
+}
+
+TEST_F(AudioMeeting, TheHostsMuteClosesAMembersMicrophone) {
+  ASSERT_TRUE(AnnAndBen("sessions 1\n", 106, "quiet.wav", "speech.wav"));
+  ASSERT_TRUE(Hears(*ann, *ben, kBen)) << Tail(*ann);
+  EXPECT_EQ(Do(*ann, "usermute " + std::to_string(kBen)), "1");
+  EXPECT_TRUE(Until([&] { return ben->Has("audio mic closed"); })) << Tail(*ben);
+  EXPECT_EQ(Do(*ben, "audio state"), "0 0");
+}
+
+TEST_F(AudioMeeting, ALostLinkClosesTheMicrophoneAndTheMemberComesBackListening) {
+  ASSERT_TRUE(AnnAndBen("sessions 1\nat 20000 drop " + std::to_string(kBen) + "\n", 106, "quiet.wav", "speech.wav"));
+  ASSERT_TRUE(Hears(*ann, *ben, kBen)) << Tail(*ann);
+  // The server drops Ben's links at 20 s: the microphone closes, Ben's engine reconnects and its
+  // audio session registers again, in listen mode.
+  ASSERT_TRUE(Until([&] { return ben->Has("room reconnecting"); })) << Tail(*ben);
+  EXPECT_TRUE(Until([&] { return ben->Has("audio mic closed"); })) << Tail(*ben);
+  ASSERT_TRUE(Until([&] { return ben->CountWith("audio join 1") >= 2; })) << Tail(*ben);
+  EXPECT_EQ(Do(*ben, "audio state"), "0 0");
+  const size_t before = Levels(*ann, kBen).size();
+  Speak(*ben);
+  EXPECT_TRUE(Until([&] {
+    const std::vector<int> levels = Levels(*ann, kBen);
+    return levels.size() > before && levels.back() > 0;
+  })) << Tail(*ann);
+}
+
+}  // namespace
+}  // namespace corvane_test
