@@ -148,6 +148,12 @@ class CUcAudioEngine : public IAudioEngine,
   void FreeLoopbackQueue();
   IAudioEngineSink* Sink() const { return m_pSink.load(); }
 
+ public:
+  // The engine's user gave it back: nothing more is reported to its sink.
+  void DetachSink() { m_pSink.store(nullptr); }
+
+ private:
+
   AUDIO_CODEC_PARAM m_codec_param = AUDIO_CODEC_PARAM_SPEEX16;
   IVOE_Engine* m_pVoeEngine = nullptr;
   UsAvDeviceSndAac* m_pAac = nullptr;  // the same object as m_pVoeEngine on the AAC path

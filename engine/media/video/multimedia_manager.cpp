@@ -287,10 +287,20 @@ void VideoDeviceOperate::Delete(VideoDeviceOperate* operate) {
 IAudioEngine* CreateAudioEngine() {
   CUcMultimediaManager* manager = CUcMultimediaManager::Instance();
   manager->CountReference();
+  manager->CountAudioUser(1);
   return manager->AudioEngine();
 }
 
-void DeleteAudioEngine(void*) { CUcMultimediaManager::Destroy(0); }
+void DeleteAudioEngine(void*) {
+  if (CUcMultimediaManager::Exists()) CUcMultimediaManager::Instance()->CountAudioUser(-1);
+  CUcMultimediaManager::Destroy(0);
+}
+
+void CUcMultimediaManager::CountAudioUser(int step) {
+  CLockObjT<CMutexWrapper> guard(m_refLock);
+  m_nAudioUsers += step;
+  if (m_nAudioUsers <= 0 && m_pAudioEngine) m_pAudioEngine->DetachSink();
+}
 
 IVideoEngine* CreateVideoEngine() {
   CUcMultimediaManager* manager = CUcMultimediaManager::Instance();

@@ -92,6 +92,10 @@ class CUcMultimediaManager final : public IMultimediaManager,
   static int ReleaseRef();
   // The factories' half: one reference more.
   void CountReference();
+  // The audio engine's users (CreateAudioEngine, DeleteAudioEngine): when the last one gives it
+  // back, the engine forgets its sink, which belongs to that user, while the video engine's
+  // users may keep the manager (and so the audio engine) alive.
+  void CountAudioUser(int step);
 
   void DestoryVideoEngine();
   void DestoryAudioEngine() {}
@@ -162,6 +166,7 @@ class CUcMultimediaManager final : public IMultimediaManager,
 
   CMutexWrapper m_refLock;
   int m_nRef = 0;
+  int m_nAudioUsers = 0;
   CUcAudioEngine* m_pAudioEngine = nullptr;
   CUcVideoEngine* m_pVideoEngine = nullptr;
   std::atomic<IRenderer*> m_pPreviewRender{nullptr};

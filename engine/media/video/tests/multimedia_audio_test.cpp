@@ -160,3 +160,26 @@ TEST_F(MultimediaAudioTest, SettingsReachTheAudioEngineAndTheFacadeStopsItsTests
 }
 
 }  // namespace
+
+// The audio engine's user (the audio module) gives it back while the video engine's user keeps
+// the manager: the audio engine, destroyed with the last reference, stops its speaker without
+// telling the sink of the user that is gone.
+TEST_F(MultimediaAudioTest, TheAudioEngineForgetsTheSinkOfTheUserThatGaveItBack) {
+  struct Gone : corvane_test::QuietAudioEngineSink {
+    void OnSpeakerDeviceStatusNotify(unsigned short status) override { statuses.push_back(status); }
+    std::vector<unsigned short> statuses;
+  } gone;
+  DeleteMultimediaManager(nullptr);
+  facade = nullptr;
+  ASSERT_EQ(0, audio->Init(&gone, AUDIO_CODEC_PARAM_SPEEX16));
+  ASSERT_EQ(0, audio->StartSpeaker());
+  ASSERT_FALSE(gone.statuses.empty());
+  const size_t told = gone.statuses.size();
+  IVideoEngine* video = CreateVideoEngine();
+  ASSERT_NE(nullptr, video);
+  DeleteAudioEngine(nullptr);
+  audio = nullptr;
+  EXPECT_TRUE(CUcMultimediaManager::Exists());
+  DeleteVideoEngine(nullptr);  // the last reference: the audio engine goes with the manager
+  EXPECT_EQ(told, gone.statuses.size()) << "the speaker stopped without a report to the user that left";
+}
