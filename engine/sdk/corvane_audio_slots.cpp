@@ -21,12 +21,14 @@ IAudioPort* CorvaneImpl::AudioModule(const char* operation) {
   return port;
 }
 
-// slot 18: the audio module stops listening in the background; the video module follows.
+// slot 18: the audio module stops listening in the background; the video module follows, and
+// sends and displays no video there.
 BOOL CorvaneImpl::RoomToBackground(BOOL back) {
   IAudioPort* audio = AudioModule(__func__);
-  if (!audio) return FALSE;
-  audio->OnRoomBackGround(back ? 1 : 0);
-  return TRUE;
+  if (audio) audio->OnRoomBackGround(back ? 1 : 0);
+  IVideoPort* video = VideoModule(__func__);
+  if (video) video->OnRoomBackGround(back != 0);
+  return audio || video ? TRUE : FALSE;
 }
 
 // slot 93

@@ -33,6 +33,16 @@ TEST_F(VideoModuleTest, FacadeSlotsReachTheModule) {
   EXPECT_FALSE(Engine()->IsCapturing());
 }
 
+TEST_F(VideoModuleTest, TheRoomGoingToTheBackgroundTakesTheVideoAlong) {
+  Register({Channel("VIDEO_7", kLeeChannel, kLee)});
+  ASSERT_TRUE(facade->VideoDisplayVideo(kLee));
+  Forget();
+  EXPECT_TRUE(facade->RoomToBackground(1));
+  EXPECT_TRUE(Saw("videoundisplay 7"));
+  EXPECT_TRUE(facade->RoomToBackground(0));
+  EXPECT_TRUE(Saw("videodisplay 7"));
+}
+
 TEST_F(VideoModuleTest, TheRoomsCameraSwitchAndReconnectReachTheModule) {
   IRoomMediaControl* room = GetRoomMediaControl(RoomMediaSlot::kVideo);
   ASSERT_NE(nullptr, room);
