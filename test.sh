@@ -58,11 +58,15 @@ build() {  # <build dir> <C compiler> <C++ compiler> <sanitizers> [targets...]
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
     -DCORVANE_TEST_OPTIMIZE=-O0 -DCORVANE_SANITIZE="$sanitize" -DCORVANE_WERROR=ON \
     -DCORVANE_PCH=ON "${launcher[@]}" >/dev/null
-  if (($#)); then
-    cmake --build "$dir" -j "$jobs" --target "$@"
-  else
-    cmake --build "$dir" -j "$jobs"
-  fi
+  local targets=()
+  (($# == 0)) || targets=(--target "$@")
+  # Two cold runs on two cores saw a ThreadSanitizer build stop with no compiler error and no
+  # ninja failure (cause not found): a build that stops goes on once where it stopped, named at
+  # the end; a real error fails again at once.
+  cmake --build "$dir" -j "$jobs" "${targets[@]}" && return 0
+  second_runs+=("$(basename "$dir"): the build, stopped, went on")
+  echo "== the $dir build stopped; it goes on once where it stopped"
+  cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
 # run_tests <build dir> <ctest selection of the tests that run once> <label regex of peer tests>
