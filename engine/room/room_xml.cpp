@@ -51,6 +51,12 @@ int64_t XmlInt64(const std::string& text) {
   return static_cast<int64_t>(negative ? 0 - value : value);
 }
 
+void AddCdataText(TiXmlElement* parent, const std::string& text) {
+  auto* node = new TiXmlText(text.c_str());
+  node->SetCDATA(text.find("]]>") == std::string::npos);
+  parent->LinkEndChild(node);
+}
+
 std::string UserIdText(int64_t userId) {
   char text[24];
   snprintf(text, sizeof(text), "%" PRIu64, static_cast<uint64_t>(userId));

@@ -28,6 +28,10 @@ std::string XmlChildText(const TiXmlElement* element, const char* name);
 // 0 when there are none.
 int64_t XmlInt64(const std::string& text);
 
+// Adds text to parent as a CDATA section, or as escaped text when it holds "]]>", which would end
+// the section early.
+void AddCdataText(TiXmlElement* parent, const std::string& text);
+
 // A user ID as the room's messages write it ("%llu").
 std::string UserIdText(int64_t userId);
 // The wall-clock seconds since 1970 the messages carry, truncated to 32 bits.

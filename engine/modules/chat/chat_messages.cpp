@@ -10,12 +10,6 @@
 
 namespace {
 
-TiXmlText* TextNode(const std::string& text) {
-  auto* node = new TiXmlText(text.c_str());
-  node->SetCDATA(text.find("]]>") == std::string::npos);
-  return node;
-}
-
 void PutU16(std::string& out, uint16_t v) {
   out += static_cast<char>(v & 0xFF);
   out += static_cast<char>(v >> 8);
@@ -44,9 +38,9 @@ std::string BuildEmsChat(const EmsChat& message) {
   ems->SetAttribute("id", message.id.c_str());
   ems->SetAttribute("senderId", UserIdText(message.senderId).c_str());
   ems->SetAttribute("senderRole", std::to_string(message.senderRole).c_str());
-  ems->LinkEndChild(TextNode(message.text));
+  AddCdataText(ems, message.text);
   auto* rich = new TiXmlElement("richtext");
-  rich->LinkEndChild(TextNode(message.richText));
+  AddCdataText(rich, message.richText);
   ems->LinkEndChild(rich);
   return PrintXml(ems, true);
 }

@@ -8,6 +8,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/modules/vote/module_vote.h"
 #include "engine/modules/vote/vote_streams.h"
+#include "engine/room/room_xml.h"
 #include "engine/sdk/config.h"
 #include "engine/sdk/corvane_impl.h"
 #include "engine/sdk/singleton.h"
@@ -23,7 +24,7 @@ const char* CardTypeText(int type) {
 }
 
 int CardTypeOf(const TiXmlElement* question) {
-  return vote_xml::Attr(question, "type") == "single" ? 1 : 2;
+  return XmlAttribute(question, "type") == "single" ? 1 : 2;
 }
 
 // "module" and its "command" with the given type and id; the caller adds the rest.
@@ -80,7 +81,7 @@ BOOL ModuleVote::CardPublish(int type, const std::list<std::pair<int, std::strin
   for (const auto& [number, text] : items) {
     TiXmlElement* item = AddChild(question, "item");
     item->SetAttribute("id", number);
-    vote_xml::AddText(item, text);
+    AddCdataText(item, text);
     CardItem card;
     card.nId = number;
     card.strText = text;
@@ -106,7 +107,7 @@ BOOL ModuleVote::CardPublishResult(const std::list<int>& rightItemIds) {
     item->SetAttribute("id", card.nId);
     item->SetAttribute("total", static_cast<int>(card.lstUser.size()));
     item->SetAttribute("correct", card.bCorrect ? "true" : "false");
-    vote_xml::AddText(item, card.strText);
+    AddCdataText(item, card.strText);
   }
   return SendCard(CARD_CMD_PUBLISHRESULT, Print(module)) == 0 ? TRUE : FALSE;
 }
@@ -117,7 +118,7 @@ BOOL ModuleVote::CardSubmit(const std::list<int>& itemIds) {
     return FALSE;
   }
   const Config* config = Singleton<Config>::instance();
-  const std::string me = vote_xml::UserText(vote_users::MyId());
+  const std::string me = UserIdText(vote_users::MyId());
   auto* module = new TiXmlElement("module");
   module->SetAttribute("name", "vote");
   module->SetAttribute("userid", me);
@@ -125,7 +126,7 @@ BOOL ModuleVote::CardSubmit(const std::list<int>& itemIds) {
   module->SetAttribute("username", vote_users::MyName());
   module->SetAttribute("live", "true");
   module->SetAttribute("confid", config->m_initParam.strConfId);
-  module->SetAttribute("siteid", vote_xml::UserText(config->m_initParam.llSiteId));
+  module->SetAttribute("siteid", UserIdText(config->m_initParam.llSiteId));
   TiXmlElement* command = AddChild(module, "command");
   command->SetAttribute("id", m_currentCardCmdId);
   command->SetAttribute("type", "submit_card");
@@ -143,9 +144,9 @@ BOOL ModuleVote::CardEnd() {
 void ModuleVote::OnCardPublished(TiXmlElement* module) {
   TiXmlElement *command = nullptr, *question = nullptr;
   if (!CardElements(module, command, question)) return;
-  m_currentCardCmdId = vote_xml::Attr(command, "id");
+  m_currentCardCmdId = XmlAttribute(command, "id");
   const int timeout = static_cast<int>(vote_xml::Number(command, "timestamp"));
-  m_currentCardId = vote_xml::Attr(question, "id");
+  m_currentCardId = XmlAttribute(question, "id");
   m_nCardType = CardTypeOf(question);
   std::list<std::pair<int, std::string>> items;
   for (const TiXmlElement* item = question->FirstChildElement("item"); item; item = item->NextSiblingElement("item"))
@@ -158,7 +159,7 @@ void ModuleVote::OnCardResultPublished(TiXmlElement* module) {
   if (!CardElements(module, command, question)) return;
   std::list<std::pair<int, bool>> items;
   for (const TiXmlElement* item = question->FirstChildElement("item"); item; item = item->NextSiblingElement("item"))
-    items.emplace_back(static_cast<int>(vote_xml::Number(item, "total")), vote_xml::Attr(item, "correct") == "true");
+    items.emplace_back(static_cast<int>(vote_xml::Number(item, "total")), XmlAttribute(item, "correct") == "true");
   if (CorvaneImpl* f = Facade())
     f->OnCardResultPublish(CardTypeOf(question), static_cast<int>(vote_xml::Number(question, "total")), items);
 }

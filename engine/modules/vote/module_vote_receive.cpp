@@ -5,6 +5,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/modules/vote/module_vote.h"
 #include "engine/modules/vote/vote_streams.h"
+#include "engine/room/room_xml.h"
 #include "engine/sdk/corvane_impl.h"
 #include "engine/sdk/singleton.h"
 
@@ -140,12 +141,12 @@ void ModuleVote::ReceiveFeedback(const pdu_vote_data& msg, long long sender) {
   TiXmlElement* command = nullptr;
   if (vote_xml::Parse(msg.xml, doc) && (module = doc.FirstChildElement("module")))
     command = module->FirstChildElement("command");
-  if (command && vote_xml::Attr(command, "type") == "submit_card") {
+  if (command && XmlAttribute(command, "type") == "submit_card") {
     OnCardSubmitted(module, sender);
     return;
   }
   std::string id = msg.id;
-  if (id.empty() && command) id = vote_xml::Attr(command, "id");
+  if (id.empty() && command) id = XmlAttribute(command, "id");
   const long long submitter = sender != 0 ? sender : (module ? vote_xml::Number(module, "userid") : 0);
   CVoteGroup* group = m_voteManager.Query(id);
   if (!group || group->bDeadline || group->bResultPublished) return;
@@ -166,8 +167,8 @@ void ModuleVote::ReceivePushResult(const pdu_vote_data& msg, long long actor) {
   if (vote_xml::Parse(msg.xml, doc)) {
     const TiXmlElement* module = doc.FirstChildElement("module");
     const TiXmlElement* command = module ? module->FirstChildElement("command") : nullptr;
-    if (command && vote_xml::Attr(command, "type") == "publish") {
-      rank = vote_xml::Attr(command, "rank");
+    if (command && XmlAttribute(command, "type") == "publish") {
+      rank = XmlAttribute(command, "rank");
       total = static_cast<DWORD>(vote_xml::Number(command, "total"));
     }
   }

@@ -5,6 +5,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/modules/vote/module_vote.h"
 #include "engine/modules/vote/vote_streams.h"
+#include "engine/room/room_xml.h"
 #include "engine/sdk/corvane_impl.h"
 #include "engine/sdk/singleton.h"
 
@@ -55,7 +56,7 @@ BOOL ModuleVote::VieToAnswerFirstEnd() {
 BOOL ModuleVote::VieToAnswerFirstSubmit() {
   TiXmlElement module("module");
   TiXmlElement* command = RoundCommand(module, m_strVietoAnswerFirstCmdID, "vietoanswerfirst_submic");
-  command->SetAttribute("userid", vote_xml::UserText(vote_users::MyId()));
+  command->SetAttribute("userid", UserIdText(vote_users::MyId()));
   command->SetAttribute("username", vote_users::MyName());
   return SendRound(VIE_TO_ANSWER_FIRST_SUBMIT, vote_xml::PrintElement(&module)) == 0 ? TRUE : FALSE;
 }
@@ -63,10 +64,10 @@ BOOL ModuleVote::VieToAnswerFirstSubmit() {
 void ModuleVote::OnVieToAnswerFirstStart(TiXmlElement* module) {
   const TiXmlElement* command = module ? module->FirstChildElement("command") : nullptr;
   if (!command) return;
-  m_strVietoAnswerFirstCmdID = vote_xml::Attr(command, "id");
+  m_strVietoAnswerFirstCmdID = XmlAttribute(command, "id");
   const TiXmlElement* round = command->FirstChildElement("vietoanswerfirst");
   if (!round) return;
-  m_strVietoAnswerFirstID = vote_xml::Attr(round, "id");
+  m_strVietoAnswerFirstID = XmlAttribute(round, "id");
   const int duration = static_cast<int>(vote_xml::Number(round, "duration"));
   const int delay = static_cast<int>(vote_xml::Number(round, "delay"));
   LOG_THIS_INFO("ModuleVote::OnVieToAnswerFirstStart, m_strVietoAnswerFirstCmdID = "
@@ -81,7 +82,7 @@ void ModuleVote::OnVieToAnswerFirstSubmit(TiXmlElement* module, long long sender
   // The session's sender claims; the text names the claimant only in the server's messages.
   const long long user = sender != 0 ? sender : vote_xml::Number(command, "userid");
   std::string name;
-  if (!vote_users::Name(user, name)) name = vote_xml::Attr(command, "username");
+  if (!vote_users::Name(user, name)) name = XmlAttribute(command, "username");
   LOG_THIS_INFO("ModuleVote::OnVieToAnswerFirstSubmit, user id = " << user << ", user name = " << name);
   if (CorvaneImpl* f = Facade()) f->OnVieToAnswerFirstSubmit(user, name);
 }

@@ -1,4 +1,5 @@
 #include "engine/modules/vote/vote_streams.h"
+#include "engine/room/room_xml.h"
 
 #include <tinyxml.h>
 
@@ -15,17 +16,6 @@
 
 namespace vote_xml {
 
-void AddText(TiXmlElement* parent, const std::string& text) {
-  auto* node = new TiXmlText(text);
-  node->SetCDATA(text.find("]]>") == std::string::npos);
-  parent->LinkEndChild(node);
-}
-
-std::string Attr(const TiXmlElement* element, const char* name) {
-  const char* value = element->Attribute(name);
-  return value ? value : std::string();
-}
-
 long long Number(const TiXmlElement* element, const char* name, bool* present) {
   const char* value = element->Attribute(name);
   if (present) *present = value != nullptr;
@@ -36,12 +26,6 @@ long long Number(const TiXmlElement* element, const char* name, bool* present) {
   // Ids travel as "%llu": digits beyond the signed range are the same 64 bits.
   if (*p == '-') return strtoll(p, nullptr, 10);
   return static_cast<long long>(strtoull(p, nullptr, 10));
-}
-
-std::string UserText(long long user) {
-  char text[24];
-  snprintf(text, sizeof(text), "%llu", static_cast<unsigned long long>(user));
-  return text;
 }
 
 std::string Text(const TiXmlElement* element) {
@@ -66,8 +50,6 @@ std::string PrintElement(TiXmlElement* module) {
 
 }  // namespace vote_xml
 
-using vote_xml::AddText;
-using vote_xml::Attr;
 using vote_xml::Number;
 using vote_xml::Text;
 
@@ -83,9 +65,9 @@ TiXmlElement* NewModule() {
   const Config* config = Singleton<Config>::instance();
   auto* module = new TiXmlElement("module");
   module->SetAttribute("name", "vote");
-  module->SetAttribute("siteid", vote_xml::UserText(config->m_initParam.llSiteId));
+  module->SetAttribute("siteid", UserIdText(config->m_initParam.llSiteId));
   module->SetAttribute("confid", config->m_initParam.strConfId);
-  module->SetAttribute("userid", vote_xml::UserText(static_cast<long long>(config->m_myRoster.m_llUserId)));
+  module->SetAttribute("userid", UserIdText(static_cast<long long>(config->m_myRoster.m_llUserId)));
   module->SetAttribute("live", "true");
   return module;
 }
@@ -97,7 +79,7 @@ TiXmlElement* Child(TiXmlElement* parent, const char* name) {
 }
 
 void AddSubject(TiXmlElement* parent, const std::string& subject) {
-  AddText(Child(parent, "subject"), subject);
+  AddCdataText(Child(parent, "subject"), subject);
 }
 
 // 1-based positions of the correct options, joined by ",".
@@ -134,7 +116,7 @@ void AddVoteQuestion(TiXmlElement* command, const CVoteQuestion& question) {
     TiXmlElement* item = Child(q, "item");
     item->SetAttribute("id", answer.strId);
     item->SetAttribute("correct", Flag(answer.bCorrect));
-    AddText(item, answer.strContent);
+    AddCdataText(item, answer.strContent);
   }
 }
 
@@ -160,9 +142,9 @@ void ReadComments(const TiXmlElement* command, CVoteGroup& group) {
          scale = scale->NextSiblingElement("scale")) {
       CVoteComment record;
       record.nType = type;
-      record.strFirst = Attr(scale, "first");
-      record.strLast = Attr(scale, "last");
-      record.strComment = Attr(scale, "comment");
+      record.strFirst = XmlAttribute(scale, "first");
+      record.strLast = XmlAttribute(scale, "last");
+      record.strComment = XmlAttribute(scale, "comment");
       group.vecComment.push_back(record);
     }
   }
@@ -173,8 +155,8 @@ void ReadItem(const TiXmlElement* item, CVoteGroup& group, CVoteQuestion& questi
   if (content.empty()) return;
   CVoteAnwser answer;
   answer.strContent = content;
-  answer.strId = Attr(item, "id");
-  answer.bCorrect = Attr(item, "correct") == "true" ? 1 : 0;
+  answer.strId = XmlAttribute(item, "id");
+  answer.bCorrect = XmlAttribute(item, "correct") == "true" ? 1 : 0;
   for (const TiXmlElement* user = item->FirstChildElement("user"); user; user = user->NextSiblingElement("user")) {
     bool present = false;
     const long long id = Number(user, "id", &present);
@@ -191,8 +173,8 @@ void ReadItem(const TiXmlElement* item, CVoteGroup& group, CVoteQuestion& questi
 
 void ReadQuestion(const TiXmlElement* q, CVoteGroup& group, unsigned char freshIds) {
   CVoteQuestion question;
-  question.strType = Attr(q, "type");
-  question.strId = freshIds ? CreateUUID() : Attr(q, "id");
+  question.strType = XmlAttribute(q, "type");
+  question.strId = freshIds ? CreateUUID() : XmlAttribute(q, "id");
   const std::string subject = Text(q->FirstChildElement("subject"));
   if (!subject.empty()) question.strSubject = subject;
   bool present = false;
@@ -207,7 +189,7 @@ void ReadQuestion(const TiXmlElement* q, CVoteGroup& group, unsigned char freshI
 
 CVoteGroup* ReadCommand(const TiXmlElement* command, unsigned char freshIds) {
   auto* group = new CVoteGroup;
-  group->strId = freshIds ? CreateUUID() : Attr(command, "id");
+  group->strId = freshIds ? CreateUUID() : XmlAttribute(command, "id");
   ReadInvertedFlag(command, "skip", group->bForce);
   ReadInvertedFlag(command, "statistics", group->bNoStatistics);
   group->strSubject = Text(command->FirstChildElement("subject"));
@@ -232,7 +214,7 @@ void AddSubmitQuestion(TiXmlElement* command, const CVoteQuestion& question) {
   if (question.strType == "text") {
     TiXmlElement* item = Child(q, "item");
     item->SetAttribute("idx", "0");
-    AddText(item, question.strText);
+    AddCdataText(item, question.strText);
     return;
   }
   for (size_t i = 0; i < question.vecAnswer.size(); ++i) {
@@ -253,12 +235,12 @@ void MergeSubmit(const TiXmlElement* command, CVoteGroup& group, long long user)
   if (std::find(group.vecUser.begin(), group.vecUser.end(), user) != group.vecUser.end()) return;
   CVoteManager::AddUser(&group, user);
   for (const TiXmlElement* q = command->FirstChildElement("question"); q; q = q->NextSiblingElement("question")) {
-    CVoteQuestion* question = CVoteManager::Group_Query(&group, Attr(q, "id"));
+    CVoteQuestion* question = CVoteManager::Group_Query(&group, XmlAttribute(q, "id"));
     if (!question) continue;
     CVoteManager::AddUser(question, user);
     bool present = false;
     for (const TiXmlElement* item = q->FirstChildElement("item"); item; item = item->NextSiblingElement("item")) {
-      CVoteAnwser* answer = CVoteManager::Quest_Query(question, Attr(item, "id"));
+      CVoteAnwser* answer = CVoteManager::Quest_Query(question, XmlAttribute(item, "id"));
       if (!answer) continue;
       CVoteManager::AddUser(answer, user);
       const int total = static_cast<int>(Number(item, "total", &present));
@@ -276,7 +258,7 @@ void ForEachCommand(const std::string& xml, NameFilter takes, Visit visit) {
   if (!vote_xml::Parse(xml, doc)) return;
   for (const TiXmlElement* module = doc.FirstChildElement("module"); module;
        module = module->NextSiblingElement("module")) {
-    if (!takes(Attr(module, "name"))) continue;
+    if (!takes(XmlAttribute(module, "name"))) continue;
     for (const TiXmlElement* command = module->FirstChildElement("command"); command;
          command = command->NextSiblingElement("command"))
       visit(command);
@@ -319,7 +301,7 @@ bool decode_vote_stream(std::list<CVoteGroup*>& out, const std::string& xml, uns
   ForEachCommand(
       xml, [](const std::string& name) { return name == "vote" || name == "survey"; },
       [&](const TiXmlElement* command) {
-        const std::string type = Attr(command, "type");
+        const std::string type = XmlAttribute(command, "type");
         if (type == "question" || type == "simple") out.push_back(ReadCommand(command, freshIds));
       });
   return true;
@@ -357,9 +339,9 @@ bool encode_result_stream(std::string& out, CVoteGroup* group, CVoteManager::ACT
       item->SetAttribute("id", answer.strId);
       item->SetAttribute("total", static_cast<int>(answer.vecUser.size()));
       item->SetAttribute("correct", Flag(answer.bCorrect));
-      AddText(item, answer.strContent);
+      AddCdataText(item, answer.strContent);
       if (!withUsers) continue;
-      for (long long user : answer.vecUser) Child(item, "user")->SetAttribute("id", vote_xml::UserText(user));
+      for (long long user : answer.vecUser) Child(item, "user")->SetAttribute("id", UserIdText(user));
     }
   }
   xmldoc_to_stream(*doc, out);
@@ -380,7 +362,7 @@ bool encode_submit_stream(std::string& out, CVoteManager::ACTION action, const C
   TiXmlElement* command = Child(module, "command");
   command->SetAttribute("id", group->strId);
   command->SetAttribute("type", "submit");
-  command->SetAttribute("userid", vote_xml::UserText(static_cast<long long>(config->m_myRoster.m_llUserId)));
+  command->SetAttribute("userid", UserIdText(static_cast<long long>(config->m_myRoster.m_llUserId)));
   for (const CVoteQuestion& question : group->vecQuestion)
     if (HasSomethingToSend(question)) AddSubmitQuestion(command, question);
   xmldoc_to_stream(*doc, out);
@@ -391,9 +373,9 @@ bool decode_submit_and_update(std::list<CVoteGroup*>& groups, const std::string&
   ForEachCommand(
       xml, [](const std::string& name) { return name == "vote"; },
       [&](const TiXmlElement* command) {
-        if (Attr(command, "type") != "submit") return;
+        if (XmlAttribute(command, "type") != "submit") return;
         const long long user = submitter != 0 ? submitter : Number(command, "userid");
-        CVoteGroup* group = HeldGroup(groups, Attr(command, "id"));
+        CVoteGroup* group = HeldGroup(groups, XmlAttribute(command, "id"));
         if (group && user != 0) MergeSubmit(command, *group, user);
       });
   return true;

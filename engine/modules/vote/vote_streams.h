@@ -46,14 +46,8 @@ void xmldoc_to_stream(TiXmlDocument& doc, std::string& out);
 
 // Helpers the card and round documents share.
 namespace vote_xml {
-// A text child: CDATA unless the text holds "]]>".
-void AddText(TiXmlElement* parent, const std::string& text);
-// A missing attribute reads as empty text.
-std::string Attr(const TiXmlElement* element, const char* name);
 // A decimal number; 0 when absent or not a number. present tells which.
 long long Number(const TiXmlElement* element, const char* name, bool* present = nullptr);
-// "%llu" of a user id.
-std::string UserText(long long user);
 // The element's first text child, empty when none.
 std::string Text(const TiXmlElement* element);
 // Parses received text within kVoteXmlLimits; false when it breaks them or is not well-formed.
