@@ -17,10 +17,18 @@ export CORVANE_REQUIRE_PEERS=1   # a missing outside peer fails its test instead
 stages=()
 second_runs=()
 status=0
+# The trees take some 10 GiB; a full disk shows up only as compilers and linkers dying of SIGBUS
+# on their mapped files, so the run says how much room it had.
+free_gib() { df -Pk . | awk 'NR == 2 { printf "%.1f", $4 / 1048576 }'; }
+free_at_start=$(free_gib)
+if awk -v f="$free_at_start" 'BEGIN { exit !(f < 15) }'; then
+  echo "== warning: $free_at_start GiB free on this disk; the build trees need about 10 GiB"
+fi
 summary() {
   echo
   echo "== stages"
   printf '  %s\n' "${stages[@]}"
+  echo "== disk: $free_at_start GiB free at the start, $(free_gib) GiB at the end"
   echo "== tests that needed a second run: ${#second_runs[@]}"
   ((${#second_runs[@]} == 0)) || printf '  %s\n' "${second_runs[@]}"
 }
