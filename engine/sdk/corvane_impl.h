@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/include/routine.h"
+#include "engine/sdk/as_port.h"
 #include "engine/sdk/audio_port.h"
 #include "engine/sdk/chat_port.h"
 #include "engine/sdk/doc_port.h"
@@ -433,6 +434,9 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   // The video module's port, made on first use; null (logged once per operation) while no video
   // module is installed.
   IVideoPort* VideoModule(const char* operation);
+  // The desktop-sharing module's port, made on first use; null (logged once per operation) while
+  // no sharing module is installed.
+  IAsPort* AsModule(const char* operation);
 
   IRoomEvent* m_pIRoomEvent = nullptr;
   IChatEvent* m_pIChatEvent = nullptr;

@@ -98,37 +98,3 @@ BOOL CorvaneImpl::FtRemoveFile(DWORD) {
   Waiting(__func__, "file-transfer module");
   return FALSE;
 }
-
-// slot 150
-BOOL CorvaneImpl::AsBegin(BOOL) {
-  Waiting(__func__, "desktop-sharing module");
-  return FALSE;
-}
-
-// slot 151
-BOOL CorvaneImpl::AsEnd() {
-  Waiting(__func__, "desktop-sharing module");
-  return FALSE;
-}
-
-// slot 152
-void CorvaneImpl::AsForceKey() {
-  Waiting(__func__, "desktop-sharing module");
-}
-
-// slot 154
-DWORD CorvaneImpl::AsGetTimeStamp() {
-  Waiting(__func__, "desktop-sharing module");
-  return 0;
-}
-
-// slot 155
-void CorvaneImpl::AsPushModeEnable(bool) {
-  Waiting(__func__, "desktop-sharing module");
-}
-
-// slot 156
-bool CorvaneImpl::AsPushModeData(void*, int, int, int, int, int, void*) {
-  Waiting(__func__, "desktop-sharing module");
-  return false;
-}
