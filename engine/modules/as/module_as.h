@@ -146,6 +146,7 @@ class ModuleAs : public Singleton<ModuleAs>, public ModuleBase, public IAsFeatur
   int m_yuvWidth = 0;
   int m_yuvHeight = 0;
   int m_yuvFps = 3;
+  int m_yuvKind = 0;  // the layout the raw-picture encoder was made for
   BYTE m_yuvFirstFrame = 1;
   BYTE m_yuvAvcGot = 0;
   BYTE m_yuvAvcSend = 0;

@@ -81,7 +81,9 @@ bool ModuleAs::PushRaw(BYTE* data, int length, int fmtType, int width, int heigh
                                                                << ", fmtType=" << fmtType);
     return false;
   }
-  bool renew = m_yuvWidth == 0 || m_yuvHeight == 0 || m_yuvWidth != width || m_yuvHeight != height;
+  // The encoder reads one layout: a change of kind needs a new one, as a change of size does.
+  bool renew = m_yuvWidth == 0 || m_yuvHeight == 0 || m_yuvWidth != width || m_yuvHeight != height ||
+               m_yuvKind != fmtType;
   if (!renew && fps != m_yuvFps)
     renew = !(width >= 1280 && m_yuvEncoder && m_yuvEncoder->Inited() && m_yuvEncoder->ResetFps(fps));
   m_yuvFps = fps;
@@ -144,6 +146,7 @@ bool ModuleAs::PushRawNewEncoder(int fmtType, int width, int height, bool) {
   ZeroEncoderYUV();
   m_yuvWidth = width;
   m_yuvHeight = height;
+  m_yuvKind = fmtType;
   LOG_THIS_INFO("ModuleAs::YUV_ENCODER >>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>");
   // I420 pictures are encoded as they are; BGRA ones are converted first.
   m_yuvEncoder = new H264_ENCODER(VIDEO_CODEC_ENCODER, static_cast<unsigned char>(m_yuvFps), width, height, 0,

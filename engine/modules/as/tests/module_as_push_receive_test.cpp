@@ -75,10 +75,10 @@ TEST_F(AsPushTest, RawPicturesArriveWithTheirColours) {
       std::vector<uint8_t> bgra = BgraPicture(kW, kH, n);
       sources.push_back(kind == UCPIXFMT_BGRA ? bgra : corvane_test::BgraToI420(bgra.data(), kW, kH));
     }
-    ASSERT_TRUE(Push(sources[0], kind, kW, kH, 10 + kind));  // a new rate each round: a new encoder
+    ASSERT_TRUE(Push(sources[0], kind, kW, kH));  // a new kind: a new encoder
     EXPECT_EQ(std::vector<DATAFLAG>{kAsInfoFlag}, Flags(session.sends));
-    ASSERT_TRUE(Push(sources[1], kind, kW, kH, 10 + kind));
-    ASSERT_TRUE(Push(sources[2], kind, kW, kH, 10 + kind));
+    ASSERT_TRUE(Push(sources[1], kind, kW, kH));
+    ASSERT_TRUE(Push(sources[2], kind, kW, kH));
     std::vector<Sent> sent = Loop();
     EXPECT_EQ((std::vector<DATAFLAG>{kAsInfoFlag, kAsKeyFrameFlag, kAsFrameFlag}), Flags(sent));
     ASSERT_TRUE(PumpUntil([&] { return app.PictureCount() >= 2; }));
@@ -109,6 +109,12 @@ TEST_F(AsPushTest, RawPictureChecks) {
   std::vector<uint8_t> small(160 * 120 * 3 / 2);
   session.Take();
   ASSERT_TRUE(Push(small, UCPIXFMT_I420, 160, 120));
+  EXPECT_EQ(std::vector<DATAFLAG>{kAsInfoFlag}, Flags(session.Take()));
+  // So does a new rate (the coders made here refuse ResetFps), and a new layout.
+  ASSERT_TRUE(Push(small, UCPIXFMT_I420, 160, 120, 20));
+  EXPECT_EQ(std::vector<DATAFLAG>{kAsInfoFlag}, Flags(session.Take()));
+  std::vector<uint8_t> bgra(160 * 120 * 4);
+  ASSERT_TRUE(Push(bgra, UCPIXFMT_BGRA, 160, 120, 20));
   EXPECT_EQ(std::vector<DATAFLAG>{kAsInfoFlag}, Flags(session.Take()));
   ASSERT_TRUE(as->AsEnd());
   EXPECT_FALSE(Push(small, UCPIXFMT_I420, 160, 120)) << "not sharing";
