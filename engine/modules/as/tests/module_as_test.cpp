@@ -2,6 +2,11 @@
 // capture loop watched by the module's own receive side, and the notify-end rule.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
 #include "engine/modules/as/tests/as_test_support.h"
 #include "tests/support/fake_clock.h"
 
@@ -254,6 +259,89 @@ TEST_F(AsModuleTest, KeyFramesOnRequestAndAfterLongSilence) {
   EXPECT_EQ(kAsKeyFrameFlag, Frames()[quiet + 1].flag);
   as->AsEnd();
   ASSERT_TRUE(PumpUntil([&] { return !as->EncodeLoopAlive(); }));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace as_test;
+
+double Psnr(const uint8_t* a, const uint8_t* b, size_t n, size_t stepB) {
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double d = static_cast<double>(a[i]) - static_cast<double>(b[i * stepB]);
+    sum += d * d;
+  }
+  const double mse = sum / static_cast<double>(n);
+  return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+std::vector<uint8_t> SourceLuma(int w, int h, uint32_t n) {
+  std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
+  corvane_test::DrawBgra(bgra.data(), w, h, 0, {n, n * 10});
+  std::vector<uint8_t> i420 = corvane_test::BgraToI420(bgra.data(), w, h);
+  i420.resize(static_cast<size_t>(w) * h);
+  return i420;
+}
+
+// The watched pictures are as close to their source as ffmpeg's own x264 encode at the same
+// constant QP (31, baseline, one thread): luma PSNR against the pictures as drawn.
+TEST_F(AsModuleTest, WatchedPicturesAreAsGoodAsFfmpegAtTheSameQp) {
+  constexpr int kW = 640, kH = 480;
+  Register();
+  AsFeature feature{1, 15, 1, 0, 15};
+  as->SetFeature(&feature);
+  app.desktopWidth = kW;
+  app.desktopHeight = kH;
+  ASSERT_TRUE(as->AsBegin(0));
+  ASSERT_TRUE(PumpUntil([&] { return app.PictureCount() >= 6; }));
+  as->AsEnd();
+  ASSERT_TRUE(PumpUntil([&] { return !as->EncodeLoopAlive(); }));
+  std::vector<std::pair<uint32_t, double>> ours;
+  {
+    std::lock_guard<std::mutex> hold(app.lock);
+    for (const Picture& p : app.pictures) {
+      corvane_test::FrameMarks marks;
+      const auto* yuyv = reinterpret_cast<const uint8_t*>(p.bytes.data());
+      ASSERT_TRUE(corvane_test::ReadMarksYuyv(yuyv, kW, kH, marks));
+      ours.emplace_back(marks.counter, Psnr(SourceLuma(kW, kH, marks.counter).data(), yuyv, kW * kH, 2));
+    }
+  }
+  // ffmpeg encodes the same pictures (counters 1 up to the last one watched) from top-down BGR.
+  char dir[] = "/tmp/as_psnr_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir));
+  const std::string raw = std::string(dir) + "/in.bgr", coded = std::string(dir) + "/out.h264",
+                    luma = std::string(dir) + "/out.yuv";
+  const uint32_t last = ours.back().first;
+  {
+    std::ofstream out(raw, std::ios::binary);
+    for (uint32_t n = 1; n <= last; ++n) {
+      std::vector<uint8_t> bgra(static_cast<size_t>(kW) * kH * 4);
+      corvane_test::DrawBgra(bgra.data(), kW, kH, 0, {n, n * 10});
+      for (size_t i = 0; i < static_cast<size_t>(kW) * kH; ++i) out.write(reinterpret_cast<char*>(&bgra[i * 4]), 3);
+    }
+  }
+  const std::string encode = "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgr24 -s 640x480 -r 15 -i " + raw +
+                             " -pix_fmt yuv420p -c:v libx264 -profile:v baseline -qp 31 -bf 0 -refs 1 -threads 1 -g 180 " + coded +
+                             " && ffmpeg -nostdin -v error -y -i " + coded + " -f rawvideo -pix_fmt yuv420p " + luma;
+  ASSERT_EQ(0, std::system(encode.c_str()));
+  std::ifstream in(luma, std::ios::binary);
+  std::vector<uint8_t> theirs((std::istreambuf_iterator<char>(in)), {});
+  const size_t frame = static_cast<size_t>(kW) * kH * 3 / 2;  // the Y plane leads each picture
+  ASSERT_EQ(frame * last, theirs.size());
+  double oursSum = 0, theirsSum = 0;
+  for (auto [n, psnr] : ours) {
+    oursSum += psnr;
+    theirsSum += Psnr(SourceLuma(kW, kH, n).data(), theirs.data() + frame * (n - 1), kW * kH, 1);
+  }
+  const double oursMean = oursSum / static_cast<double>(ours.size()), theirsMean = theirsSum / static_cast<double>(ours.size());
+  // A tenth of a dB for the two colour conversions' rounding.
+  EXPECT_GE(oursMean, theirsMean - 0.1) << "ours " << oursMean << " dB, ffmpeg " << theirsMean << " dB";
+  RecordProperty("psnr_ours", std::to_string(oursMean));
+  RecordProperty("psnr_ffmpeg", std::to_string(theirsMean));
+  std::printf("luma PSNR: ours %.2f dB, ffmpeg %.2f dB over %zu pictures\n", oursMean, theirsMean, ours.size());
+  ASSERT_EQ(0, std::system(("rm -rf " + std::string(dir)).c_str()));
 }
 
 }  // namespace
