@@ -1,5 +1,6 @@
 #include "engine/modules/ft/module_ft.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/base/log_wrapper.h"
@@ -123,6 +124,7 @@ BOOL ModuleFt::UploadFile(const std::string& filePath) {
   item.m_llOwner = Singleton<UserMgr>::instance()->m_myInfo.llUserID;
   std::string block(kBlockSize, '\0');
   uint64_t total = 0;
+  item.m_reading = true;
   for (;;) {
     const size_t got = std::fread(block.data(), 1, kBlockSize, file);
     total += got;
@@ -134,14 +136,31 @@ BOOL ModuleFt::UploadFile(const std::string& filePath) {
       return FALSE;
     }
     item.m_dwSize = static_cast<DWORD>(total);
-    SendCacheData(id, static_cast<DWORD>(item.m_nBlockCount), block.substr(0, got), 1);
+    // Counted before it is handed over: a cache may confirm it at once.
+    item.m_confirmed.push_back(false);
     ++item.m_nBlockCount;
+    SendCacheData(id, static_cast<DWORD>(item.m_nBlockCount - 1), block.substr(0, got), 1);
     if (got < kBlockSize) break;
   }
   std::fclose(file);
-  item.m_confirmed.assign(static_cast<size_t>(item.m_nBlockCount), false);
+  item.m_reading = false;
   Facade()->OnFtNewFile(id, item.m_strName, item.m_dwSize, item.m_llOwner);
+  if (item.m_nSentBlocks >= item.m_nBlockCount) {  // confirmed while being read
+    Announce(id, item);
+    Facade()->OnFtUploadProgress(id, 1.0f);
+  }
   return TRUE;
+}
+
+void ModuleFt::Announce(DWORD id, FileItem& item) {
+  if (item.m_announced) return;
+  item.m_announced = true;
+  pdu_ft_file pdu(id, item.m_strName, item.m_strExt, item.m_dwSize, item.m_llOwner);
+  CDataPackage pkg(pdu.PackageSize());
+  if (pdu.encode(pkg) && Broadcast(m_defChan4All, 1, pkg, FALSE) == 0)
+    LOG_THIS_INFO("ModuleFt::OnSendCacheData: 100% uploaded!, send new file cmd ok!");
+  else
+    LOG_THIS_WARN("ModuleFt::OnSendCacheData: 100% uploaded!, send new file cmd failed!");
 }
 
 void ModuleFt::OnSendCacheData(DWORD fileHandle, DWORD blockId, int reason) {
@@ -160,14 +179,10 @@ void ModuleFt::OnSendCacheData(DWORD fileHandle, DWORD blockId, int reason) {
   item.m_confirmed[blockId] = true;
   ++item.m_nSentBlocks;
   float progress = static_cast<float>(item.m_nSentBlocks) / static_cast<float>(item.m_nBlockCount);
-  if (item.m_nSentBlocks >= item.m_nBlockCount && !item.m_announced) {
-    item.m_announced = true;
-    pdu_ft_file pdu(fileHandle, item.m_strName, item.m_strExt, item.m_dwSize, item.m_llOwner);
-    CDataPackage pkg(pdu.PackageSize());
-    if (pdu.encode(pkg) && Broadcast(m_defChan4All, 1, pkg, FALSE) == 0)
-      LOG_THIS_INFO("ModuleFt::OnSendCacheData: 100% uploaded!, send new file cmd ok!");
-    else
-      LOG_THIS_WARN("ModuleFt::OnSendCacheData: 100% uploaded!, send new file cmd failed!");
+  if (item.m_reading) {
+    progress = std::min(progress, 0.99f);  // the file is still being read: more blocks follow
+  } else if (item.m_nSentBlocks >= item.m_nBlockCount) {
+    Announce(fileHandle, item);
     progress = 1.0f;
   }
   Facade()->OnFtUploadProgress(fileHandle, progress);

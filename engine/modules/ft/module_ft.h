@@ -38,6 +38,7 @@ class ModuleFt : public Singleton<ModuleFt>, public ModuleBase, public IFileBloc
     std::vector<bool> m_received;
     std::vector<bool> m_confirmed;
     bool m_announced = false;
+    bool m_reading = false;  // the upload is still reading the file
     bool m_writeFailed = false;
   };
 
@@ -72,6 +73,8 @@ class ModuleFt : public Singleton<ModuleFt>, public ModuleBase, public IFileBloc
 
  private:
   void resetFileInfos();
+  // The upload's announcement to everyone, once.
+  void Announce(DWORD id, FileItem& item);
   static void CloseDownload(FileItem& item);
   // The file's own ID: the time of day in seconds (low 24 bits) and a random byte above it.
   static DWORD MakeFileId();

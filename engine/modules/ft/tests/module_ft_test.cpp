@@ -312,3 +312,51 @@ TEST_F(FtModuleTest, RemovalAndFailover) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cache that confirms every block while it is handed over: the file is announced once, whole.
+class ConfirmingSession : public FtSession {
+ public:
+  int SendCacheData(DWORD file, DWORD block, const std::string& data, BOOL flag) override {
+    FtSession::SendCacheData(file, block, data, flag);
+    if (fileSink) fileSink->OnSendCacheData(file, block, 0);
+    return 0;
+  }
+};
+
+TEST(FtModuleConfirmingCache, BlocksConfirmedWhileReadingAnnounceTheWholeFile) {
+  CThreadManager::Instance();
+  const RoomMaker* maker = GetRoomMaker();
+  SetRoomMaker(nullptr);
+  CorvaneImpl* facade = Singleton<CorvaneImpl>::instance();
+  SetRoomMaker(maker);
+  FtApp app;
+  facade->SetFtEvent(&app);
+  ConfirmingSession session;
+  ModuleFt* ft = Singleton<ModuleFt>::instance();
+  ASSERT_TRUE(ft->Init(&session, nullptr, ft));
+  CSimpleResource def;
+  def.m_wType = 0;
+  def.m_strDesc = "GEN_SESS_DEF_CHANN_A";
+  def.m_dwValue = kDefaultChannel;
+  ft->OnRegisterConfirm(0, &def, 1, &session);
+  const std::string path = "/tmp/ft_confirming_" + std::to_string(getpid());
+  std::ofstream(path, std::ios::binary) << std::string(200000, 'a');
+  ASSERT_TRUE(ft->UploadFile(path));
+  ASSERT_EQ(1u, session.sends.size());
+  pdu_ft_file announced;
+  CDataPackage pkg(static_cast<unsigned>(session.sends[0].bytes.size()), session.sends[0].bytes.data(),
+                   CDataPackage::DONT_DELETE, static_cast<unsigned>(session.sends[0].bytes.size()));
+  ASSERT_TRUE(announced.decode(pkg));
+  EXPECT_EQ(200000u, announced.m_dwSize);
+  ASSERT_FALSE(app.upload.empty());
+  EXPECT_EQ(1.0f, app.upload.back());
+  for (size_t i = 0; i + 1 < app.upload.size(); ++i) EXPECT_LT(app.upload[i], 1.0f);
+  unlink(path.c_str());
+  Singleton<ModuleFt>::release();
+  facade->SetFtEvent(nullptr);
+  Singleton<CorvaneImpl>::release();
+}
+
+}  // namespace
