@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/modules/as/as_encode_msg.h"
 #include "engine/modules/as/tests/as_test_support.h"
 #include "tests/support/fake_clock.h"
 
@@ -342,6 +343,28 @@ TEST_F(AsModuleTest, WatchedPicturesAreAsGoodAsFfmpegAtTheSameQp) {
   RecordProperty("psnr_ffmpeg", std::to_string(theirsMean));
   std::printf("luma PSNR: ours %.2f dB, ffmpeg %.2f dB over %zu pictures\n", oursMean, theirsMean, ours.size());
   ASSERT_EQ(0, std::system(("rm -rf " + std::string(dir)).c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+// The frame-rate limit of a sharing: 1 to 15 as configured, 3 otherwise; the interval follows.
+TEST(AsEncodeLoop, FrameRateLimitAndInterval) {
+  CThreadManager::Instance();
+  auto shared = std::make_shared<AsEncodeShared>();
+  struct Case {
+    int maxFps, fps;
+    DWORD interval;
+  } cases[] = {{0, 3, 333}, {1, 1, 1000}, {3, 3, 333}, {15, 15, 66}, {16, 3, 333}, {-1, 3, 333}};
+  for (const Case& c : cases) {
+    AsEncodeMsg* encoding = AsEncodeMsg::MakePair(shared, 0, c.maxFps);
+    EXPECT_EQ(c.fps, encoding->Fps()) << c.maxFps;
+    EXPECT_EQ(c.interval, encoding->FrameInterval()) << c.maxFps;
+    encoding->Abandon();  // its partner ends on the main thread
+    HeartBeat();
+  }
+  EXPECT_TRUE(shared->live.empty());
 }
 
 }  // namespace
