@@ -1,14 +1,25 @@
 #include "app/telephony/qv_call_phone_attempt.h"
 
+#include "app/bridge/qv_meeting_manager.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/qv_user_session.h"
+#include "app/platform/foundation/notification_center.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/telephony/numbers/qv_call_number_utility.h"
+#include "app/telephony/qv_telephony_texts.h"
 #include "app/util/value_conversions.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/controls/base_text_field.h"
 #include "app/viewkit/resources/my_common_view.h"
 #include "app/viewkit/views/my_state_button.h"
+
+namespace {
+
+QString field(const platform::Notification& n, const char* key) {
+  return n.object.toMap().value(QString::fromLatin1(key)).toString();
+}
+
+}  // namespace
 
 QVCallPhoneAttempt::~QVCallPhoneAttempt() {
   if (test_timer_) test_timer_->invalidate();
@@ -138,4 +149,55 @@ void QVCallPhoneAttempt::showCallPhoneWarningLabel(const QString& text) {
   if (label_.isNull()) return;
   label_->setTextColor(warningLabelColor());
   label_->setText(text.isNull() ? QStringLiteral("") : text);
+}
+
+bool QVCallPhoneAttempt::canCall(const std::function<void(const QString&)>& warn) {
+  QVMeetingCenter* c = QVMeetingCenter::sharedInstance();
+  if (!c->checkIsInternetConnectionReachability(QVariant())) {
+    warn(c->reachabilityStringInfo());
+    return false;
+  }
+  if (c->myUserID() == 0) {
+    warn(QString::fromUtf8(telephony_texts::kNoUserID));
+    return false;
+  }
+  return true;
+}
+
+void QVCallPhoneAttempt::stopDialling() {
+  QVMeetingManager* bridge = QVMeetingCenter::sharedInstance()->broadcastManager();
+  if (bridge != nullptr && bridge->cancelCallPhoneNumber(callNumber())) {
+    if (button_) button_->setEnabled(false);
+    status |= CallPhoneStatusHangingUp;
+    showCallPhoneWarningLabel(QStringLiteral("呼叫电话挂断中，请稍后。。。"));
+  } else {
+    status &= ~qint64(CallPhoneStatusHangingUp);
+    showCallPhoneWarningLabel(QStringLiteral("挂断电话失败，请检查"));
+  }
+  validateCallButton();
+}
+
+bool QVCallPhoneAttempt::callingWait(const platform::Notification& n) {
+  const QString number = field(n, "phoneNumber");
+  if (!isForCallNumber(number)) return false;
+  if (button_) button_->setEnabled(true);
+  status = (status & ~qint64(CallPhoneStatusDialing)) | CallPhoneStatusRinging;
+  if (telephoneHasJoined(number)) return true;
+  showCallPhoneWarningLabel(field(n, "statusMessage"));
+  updateTheCallButtonTitle();
+  validateCallButton();
+  return true;
+}
+
+bool QVCallPhoneAttempt::callingStatus(const platform::Notification& n) {
+  const QString number = field(n, "phoneNumber");
+  if (!isForCallNumber(number) || telephoneHasJoined(number)) return false;
+  uninstallTestTimer();
+  testCount = 0;
+  const int64_t reason = QVCoreUtility::longlongForString(field(n, "errorReason"));
+  showCallPhoneWarningLabel(reason == 1 || reason == 2 ? QStringLiteral("") : field(n, "errorMessage"));
+  updateTheCallButtonTitle();
+  status = 0;
+  validateCallButton();
+  return true;
 }

@@ -24,6 +24,7 @@ class QVBaseLabel;
 class QVBaseTextField;
 namespace platform {
 class Timer;
+struct Notification;
 }
 
 enum QVCallPhoneStatus : qint64 {
@@ -55,6 +56,16 @@ class QVCallPhoneAttempt {
   bool isForCallNumber(const QString& eventNumber) const;
   // The telephone participant of that number is in the meeting.
   static bool telephoneHasJoined(const QString& number);
+
+  // The press's first checks: the network, then the local user's ID; `warn` shows a failure.
+  static bool canCall(const std::function<void(const QString&)>& warn);
+  // Stops the dialling of the call number: hanging up (bit 8), or the refusal said.
+  void stopDialling();
+  // The wait event: ringing now, the hang-up offered. False when it is not ours.
+  bool callingWait(const platform::Notification& n);
+  // The status event: the attempt is over, its reason shown (none for reasons 1 and 2). False
+  // when it is not ours or the line has joined after all.
+  bool callingStatus(const platform::Notification& n);
 
   // The field's change step: reduce, cut at 30, then validateCallButton.
   void numberDidChange();

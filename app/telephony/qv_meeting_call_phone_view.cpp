@@ -9,7 +9,6 @@
 #include "app/platform/foundation/run_loop.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/telephony/numbers/qv_call_number_utility.h"
-#include "app/telephony/qv_telephony_texts.h"
 #include "app/util/value_conversions.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/resources/my_common_view.h"
@@ -21,10 +20,6 @@ namespace {
 constexpr double kButtonWidth = 168;
 
 QVMeetingCenter* center() { return QVMeetingCenter::sharedInstance(); }
-
-QString field(const platform::Notification& n, const char* key) {
-  return n.object.toMap().value(QString::fromLatin1(key)).toString();
-}
 
 }  // namespace
 
@@ -119,15 +114,7 @@ bool QVMeetingCallPhoneView::textFieldDidChange(QVBaseTextField* sender) {
 }
 
 void QVMeetingCallPhoneView::callPhoneButtonDidPressed(const QVariant& sender) {
-  QVMeetingCenter* c = center();
-  if (!c->checkIsInternetConnectionReachability(QVariant())) {
-    showDismissWarningMessage(c->reachabilityStringInfo());
-    return;
-  }
-  if (c->myUserID() == 0) {
-    showDismissWarningMessage(QString::fromUtf8(telephony_texts::kNoUserID));
-    return;
-  }
+  if (!QVCallPhoneAttempt::canCall([this](const QString& text) { showDismissWarningMessage(text); })) return;
   invokeRealCallTouchUpInside(sender);
 }
 
@@ -170,7 +157,7 @@ void QVMeetingCallPhoneView::invokeRealCallTouchUpInside(const QVariant&) {
   if ((attempt_.status & (CallPhoneStatusDialing | CallPhoneStatusRinging)) == 0) {
     startCall(callNumber, lineNumber);
   } else {
-    stopDialling(callNumber);
+    attempt_.stopDialling();
   }
 }
 
@@ -214,19 +201,6 @@ void QVMeetingCallPhoneView::startCall(const QString& callNumber, const QString&
   attempt_.updateTheCallButtonTitle();
 }
 
-void QVMeetingCallPhoneView::stopDialling(const QString& callNumber) {
-  QVMeetingManager* bridge = center()->broadcastManager();
-  if (bridge != nullptr && bridge->cancelCallPhoneNumber(callNumber)) {
-    buttonCallPhone()->setEnabled(false);
-    attempt_.status |= CallPhoneStatusHangingUp;
-    showCallPhoneWarningLabel(QStringLiteral("呼叫电话挂断中，请稍后。。。"));
-  } else {
-    attempt_.status &= ~qint64(CallPhoneStatusHangingUp);
-    showCallPhoneWarningLabel(QStringLiteral("挂断电话失败，请检查"));
-  }
-  attempt_.validateCallButton();
-}
-
 void QVMeetingCallPhoneView::clearMyUserData() {
   QVMeetingCenter* c = center();
   if (QVMeetingManager* bridge = c->broadcastManager()) bridge->setStrUserDataWithUserID(c->myUserID(), QStringLiteral(""));
@@ -268,28 +242,10 @@ void QVMeetingCallPhoneView::testFunc() {
   attempt_.validateCallButton();
 }
 
-void QVMeetingCallPhoneView::audioCallMyPhoneCallingWait(const platform::Notification& n) {
-  const QString number = field(n, "phoneNumber");
-  if (!attempt_.isForCallNumber(number)) return;
-  buttonCallPhone()->setEnabled(true);
-  attempt_.status = (attempt_.status & ~qint64(CallPhoneStatusDialing)) | CallPhoneStatusRinging;
-  if (QVCallPhoneAttempt::telephoneHasJoined(number)) return;
-  showCallPhoneWarningLabel(field(n, "statusMessage"));
-  attempt_.updateTheCallButtonTitle();
-  attempt_.validateCallButton();
-}
+void QVMeetingCallPhoneView::audioCallMyPhoneCallingWait(const platform::Notification& n) { attempt_.callingWait(n); }
 
 void QVMeetingCallPhoneView::audioCallMyPhoneCallingStatus(const platform::Notification& n) {
-  const QString number = field(n, "phoneNumber");
-  if (!attempt_.isForCallNumber(number) || QVCallPhoneAttempt::telephoneHasJoined(number)) return;
-  attempt_.uninstallTestTimer();
-  attempt_.testCount = 0;
-  const int64_t reason = QVCoreUtility::longlongForString(field(n, "errorReason"));
-  showCallPhoneWarningLabel(reason == 1 || reason == 2 ? QStringLiteral("") : field(n, "errorMessage"));
-  clearMyUserData();
-  attempt_.updateTheCallButtonTitle();
-  attempt_.status = 0;
-  attempt_.validateCallButton();
+  if (attempt_.callingStatus(n)) clearMyUserData();
 }
 
 void QVMeetingCallPhoneView::didReceiveMyTelphoneNumberUser(const platform::Notification&) {

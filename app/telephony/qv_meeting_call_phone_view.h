@@ -67,7 +67,6 @@ class QVMeetingCallPhoneView : public QVMeetingBaseView, public QVTextFieldDeleg
 
  private:
   void startCall(const QString& callNumber, const QString& lineNumber);
-  void stopDialling(const QString& callNumber);
   void adoptLine(const QString& lineNumber);
   void scheduleClose(double seconds);
   void clearMyUserData();

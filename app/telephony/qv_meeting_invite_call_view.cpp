@@ -5,7 +5,6 @@
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/state_notifications.h"
 #include "app/telephony/numbers/qv_call_number_utility.h"
-#include "app/telephony/qv_telephony_texts.h"
 #include "app/util/value_conversions.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/resources/base_font.h"
@@ -124,15 +123,7 @@ void QVMeetingInviteCallView::showDismissWarningMessage(const QString& text) {
 }
 
 void QVMeetingInviteCallView::callPhoneButtonDidPressed(const QVariant& sender) {
-  QVMeetingCenter* c = center();
-  if (!c->checkIsInternetConnectionReachability(QVariant())) {
-    showDismissWarningMessage(c->reachabilityStringInfo());
-    return;
-  }
-  if (c->myUserID() == 0) {
-    showDismissWarningMessage(QString::fromUtf8(telephony_texts::kNoUserID));
-    return;
-  }
+  if (!QVCallPhoneAttempt::canCall([this](const QString& text) { showDismissWarningMessage(text); })) return;
   invokeRealCallTouchUpInside(sender);
 }
 
@@ -152,16 +143,7 @@ void QVMeetingInviteCallView::invokeRealCallTouchUpInside(const QVariant&) {
     startCall(callNumber);
     return;
   }
-  QVMeetingManager* bridge = c->broadcastManager();
-  if (bridge != nullptr && bridge->cancelCallPhoneNumber(callNumber)) {
-    buttonCallPhone()->setEnabled(false);
-    attempt_.status |= CallPhoneStatusHangingUp;
-    attempt_.showCallPhoneWarningLabel(QStringLiteral("呼叫电话挂断中，请稍后。。。"));
-  } else {
-    attempt_.status &= ~qint64(CallPhoneStatusHangingUp);
-    attempt_.showCallPhoneWarningLabel(QStringLiteral("挂断电话失败，请检查"));
-  }
-  attempt_.validateCallButton();
+  attempt_.stopDialling();
 }
 
 void QVMeetingInviteCallView::startCall(const QString& callNumber) {
@@ -225,29 +207,11 @@ void QVMeetingInviteCallView::receiveFinishTelphoneNumberUser() {
   attempt_.testCount = 0;
 }
 
-void QVMeetingInviteCallView::audioCallMyPhoneCallingWait(const platform::Notification& n) {
-  const QString number = field(n, "phoneNumber");
-  if (!attempt_.isForCallNumber(number)) return;
-  buttonCallPhone()->setEnabled(true);
-  attempt_.status = (attempt_.status & ~qint64(CallPhoneStatusDialing)) | CallPhoneStatusRinging;
-  if (QVCallPhoneAttempt::telephoneHasJoined(number)) return;
-  attempt_.showCallPhoneWarningLabel(field(n, "statusMessage"));
-  attempt_.updateTheCallButtonTitle();
-  attempt_.validateCallButton();
-}
+void QVMeetingInviteCallView::audioCallMyPhoneCallingWait(const platform::Notification& n) { attempt_.callingWait(n); }
 
 void QVMeetingInviteCallView::audioCallMyPhoneCallingStatus(const platform::Notification& n) {
-  const QString number = field(n, "phoneNumber");
-  if (!attempt_.isForCallNumber(number) || QVCallPhoneAttempt::telephoneHasJoined(number)) return;
-  attempt_.uninstallTestTimer();
-  attempt_.testCount = 0;
   // The attempt is over: a later line on this number is not one the host dialled.
-  forgetDialledNumber();
-  const int64_t reason = QVCoreUtility::longlongForString(field(n, "errorReason"));
-  attempt_.showCallPhoneWarningLabel(reason == 1 || reason == 2 ? QStringLiteral("") : field(n, "errorMessage"));
-  attempt_.updateTheCallButtonTitle();
-  attempt_.status = 0;
-  attempt_.validateCallButton();
+  if (attempt_.callingStatus(n)) forgetDialledNumber();
 }
 
 void QVMeetingInviteCallView::didReceiveOtherTelphoneNumberUser(const platform::Notification& n) {
