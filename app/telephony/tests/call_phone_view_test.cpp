@@ -72,7 +72,7 @@ TEST_F(CallPhone, TheFieldKeepsDigitsAndHyphensUpToThirtyAndTheButtonFollowsTheP
     type(panel, QString::fromUtf8(c.typed));
     EXPECT_EQ(panel->textCallPhone()->text(), QString::fromUtf8(c.kept));
     EXPECT_EQ(panel->buttonCallPhone()->isEnabled(), c.enabled);
-    EXPECT_EQ(panel->status(), c.enabled ? CallPhoneStatusNumberValid : 0);
+    EXPECT_EQ(panel->status(), c.enabled ? qint64(CallPhoneStatusNumberValid) : 0);
     EXPECT_EQ(title(panel), QStringLiteral("呼叫"));
   }
   EXPECT_EQ(label(panel), QString());
