@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -66,7 +67,14 @@ BundleArchive::~BundleArchive() {
   if (zip_ != nullptr) unzClose(static_cast<unzFile>(zip_));
 }
 
+namespace {
+std::atomic<int> opened{0};
+}
+
+int BundleArchive::openedCount() { return opened.load(); }
+
 std::unique_ptr<BundleArchive> BundleArchive::open(const std::string& path) {
+  ++opened;
   unzFile zip = unzOpen64(path.c_str());
   if (zip == nullptr) return nullptr;
   std::unique_ptr<BundleArchive> archive(new BundleArchive());

@@ -65,6 +65,9 @@ class BundleArchive {
   bool extract(const std::string& bundle_name, const std::vector<ArchiveEntry>& entries, ArchiveSink& sink,
                std::string& reason);
 
+  // How many archives open() has opened in this process (tests: nothing is opened unverified).
+  static int openedCount();
+
   // The checks of one name (exposed for tests): its path inside the bundle, or false.
   static bool bundlePath(const std::string& name, const std::string& bundle_name, std::string& path, bool& skip);
 
