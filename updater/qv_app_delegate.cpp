@@ -38,6 +38,7 @@ QVAppDelegate::QVAppDelegate() {
     alert->doModal(controller != nullptr ? controller->window() : nullptr);
   };
   terminate = [] { QCoreApplication::quit(); };
+  redirectLog = [] { YWDiagnosisInfo::redirectNSlogToDocumentFolder(); };
 }
 
 QVAppDelegate::~QVAppDelegate() {
@@ -51,7 +52,7 @@ void QVAppDelegate::applicationWillFinishLaunching() {
 
 void QVAppDelegate::applicationDidFinishLaunching() {
   YWDiagnosisInfo::shareInstance();
-  YWDiagnosisInfo::redirectNSlogToDocumentFolder();
+  if (redirectLog) redirectLog();
   platform::log(QStringLiteral("applicationDidFinishLaunching:"));
   sharedDelegate = this;
   applicationResetWithEnvironment();

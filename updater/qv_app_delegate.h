@@ -99,6 +99,8 @@ class QVAppDelegate : public QObject, public QVUpdaterViewDelegate {
   std::function<void(const QString&, const QString&)> runAlert;
   std::function<void()> terminate;
   std::function<bool(const QString&)> openFile;
+  // Sends the log to its file (tests keep their streams).
+  std::function<void()> redirectLog;
   // The trusted keys (default: UpdateSignature::trustedKeys at the check).
   std::function<std::vector<std::string>()> trustedKeys;
 
