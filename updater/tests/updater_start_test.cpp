@@ -179,3 +179,20 @@ TEST_F(UpdaterStartTest, ASecondCopyShowsTheFirstsWindowAndEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShellHandOver, NamesTheBundleOnlyWhenItsInfoPlistNamesTheProgram) {
+  QTemporaryDir dir;
+  const QString bundle = dir.path() + "/Peltrix.app";
+  QDir().mkpath(bundle + "/bin");
+  const QString program = bundle + "/bin/Peltrix";
+  install_test::writeFile(program.toStdString(), "");
+  EXPECT_EQ(QVApplicationUpdater::bundlePathOfProgram(program), program);
+  QVPropertyList::writeDictionary({{"CFBundleExecutable", "bin/Peltrix"}}, bundle + "/Info.plist");
+  EXPECT_EQ(QVApplicationUpdater::bundlePathOfProgram(program), bundle);
+  EXPECT_EQ(QVApplicationUpdater::bundlePathOfProgram(bundle + "/bin/Other"), bundle + "/bin/Other");
+  EXPECT_TRUE(QVApplicationUpdater::sessionVariables().contains("PELTRIX_UPDATE_EXTRA_KEY_FILE"));
+}
+
+}  // namespace
