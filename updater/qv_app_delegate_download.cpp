@@ -1,6 +1,5 @@
 // The download: GET of the update into the update folder with resume, then its signature.
 #include <QtCore/QFileInfo>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QSysInfo>
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkRequest>
@@ -9,6 +8,7 @@
 #include "app/platform/foundation/log.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "updater/qv_app_delegate.h"
+#include "updater/qv_range_info.h"
 #include "updater/update_output.h"
 #include "updater/yw_diagnosis_info.h"
 
@@ -35,15 +35,6 @@ class SignatureOutput : public QIODevice {
  private:
   QByteArray& bytes_;
 };
-
-// "bytes <first>-..." of a 206 answer: its first byte, or -1.
-qint64 contentRangeStart(const QByteArray& header) {
-  static const QRegularExpression pattern(QStringLiteral("^\\s*bytes\\s+(\\d{1,18})-(\\d{1,18})/(\\d{1,18}|\\*)\\s*$"));
-  const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(header));
-  if (!match.hasMatch()) return -1;
-  const qint64 first = match.captured(1).toLongLong();
-  return match.captured(2).toLongLong() >= first ? first : -1;
-}
 
 }  // namespace
 
@@ -97,7 +88,7 @@ bool QVAppDelegate::startHttpRequestOperationWithUrl(const QString& url, const Q
       read_cached_size_ = 0;
       return output_->restart();
     }
-    if (status == 206 && contentRangeStart(op.responseHeader("Content-Range")) != offset) {
+    if (status == 206 && QVRangeInfo::contentRangeStart(op.responseHeader("Content-Range")) != offset) {
       platform::log(QStringLiteral("refused Content-Range: %1").arg(QString::fromLatin1(op.responseHeader("Content-Range"))));
       return false;
     }
