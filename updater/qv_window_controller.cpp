@@ -4,6 +4,7 @@
 
 #include "app/platform/appkit/class_registry.h"
 #include "app/platform/appkit/screen.h"
+#include "app/platform/drawing/color.h"
 #include "updater/qv_app_delegate.h"
 #include "updater/qv_app_window.h"
 #include "updater/qv_updater_view.h"
@@ -32,7 +33,9 @@ bool QVWindowController::initWithWindowClass(const QString& window_class, const 
   const Rect content = frame.size.width <= 0 || frame.size.height <= 0 ? defualtRect() : frame;
   platform::Window* window = platform::ClassRegistry::makeWindow(window_class, content, kStyleMask, 2, true);
   if (window == nullptr) return false;
-  window->setOpaque(false);
+  // Opaque here, over the standard window background: a translucent X11 window without a
+  // compositor shows black behind the content.
+  window->setBackgroundColor(platform::Color::colorWithDeviceWhite(0.93, 1));
   window->setAlphaValue(1.0);
   window->setLevel(kFloatingLevel);
   window->setTitle(QStringLiteral("Peltrix 更新"));

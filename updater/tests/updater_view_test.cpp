@@ -153,3 +153,28 @@ TEST(UpdaterView, ButtonsStartAndStopOnceAndEndInTheirStates) {
 }
 
 }  // namespace
+
+#include "tests/support/qt/golden.h"
+
+namespace {
+
+// The window's content as it is drawn, in the states a user sees.
+TEST(UpdaterView, DrawsItsStates) {
+  QVWindowController* controller = QVWindowController::shareWindowController();
+  QVUpdaterView* view = controller->contentView();
+  view->stopButtonDidFailure();
+  view->startAnimation();
+  view->startButton()->setEnabled(false);
+  view->cancelButton()->setEnabled(true);
+  view->setDownloadedBytes(1, 2);
+  expectMatchesGolden(controller->window()->grab().toImage(), QStringLiteral("updater_downloading"));
+  view->stopButtonDidFailure();
+  view->setDownloadedStatusErrorCode(0);
+  expectMatchesGolden(controller->window()->grab().toImage(), QStringLiteral("updater_dropped"));
+  view->setDownloadedBytes(2, 2);
+  view->stopButtonDidSuccess();
+  view->setDownloadedStatusString(QStringLiteral("安装成功"));
+  expectMatchesGolden(controller->window()->grab().toImage(), QStringLiteral("updater_installed"));
+}
+
+}  // namespace
