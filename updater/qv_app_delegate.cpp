@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 
 #include "app/platform/appkit/window.h"
@@ -21,12 +22,24 @@
 namespace {
 QVAppDelegate* sharedDelegate = nullptr;
 constexpr char kEnvironmentError[] = "更新文件的环境变量出错";
+}  // namespace
 
-// The address without its query and fragment, which may carry tokens.
-QString loggableUrl(const QString& url) {
+QString QVAppDelegate::loggableUrl(const QString& url) {
   return QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
 }
-}  // namespace
+
+QString QVAppDelegate::loggable(const QString& text) {
+  static const QRegularExpression address(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)([^\\s/@]*@)?([^\\s?#]*)([?#]\\S*)?"));
+  QString result = text;
+  result.replace(address, QStringLiteral("\\1\\3"));
+  return result;
+}
+
+QString QVAppDelegate::signatureUrl(const QString& url) {
+  QUrl signature(url);
+  signature.setPath(signature.path() + QStringLiteral(".sig"));
+  return signature.toString();
+}
 
 QVAppDelegate* QVAppDelegate::shared() { return sharedDelegate; }
 

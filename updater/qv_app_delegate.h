@@ -54,6 +54,12 @@ class QVAppDelegate : public QObject, public QVUpdaterViewDelegate {
   // The download address's last path component, decoded and reduced to [A-Za-z0-9._-].
   static QString targetFileNameWithUrl(const QString& url);
   QString defualtTargetFilePath() const override;
+  // The address without its query, fragment and user, which may carry tokens, for the log; and
+  // a text with every address in it so reduced.
+  static QString loggableUrl(const QString& url);
+  static QString loggable(const QString& text);
+  // Where the archive's signature is: its path with ".sig", on the same origin, same query.
+  static QString signatureUrl(const QString& url);
   // Empty when the parameters allow a download, else why not (logged).
   QString checkParameters() const;
 

@@ -95,6 +95,9 @@ bool QVAppDelegate::startHttpRequestOperationWithUrl(const QString& url, const Q
     return true;
   });
   operation->setDownloadProgressBlock([this](qint64 bytes, qint64 received, qint64 announced) {
+    // An error status's body is no part of the file.
+    const int status = request_operation_ != nullptr ? request_operation_->statusCode() : 0;
+    if (status != 0 && (status < 200 || status > 299)) return;
     total_bytes_read_ = read_cached_size_ + received;
     if (announced < 0) return;  // no length: the display stays where it was
     total_bytes_expected_ = read_cached_size_ + announced;
@@ -117,7 +120,7 @@ bool QVAppDelegate::startHttpRequestOperationWithUrl(const QString& url, const Q
         platform::log(QStringLiteral("statusCode: %1").arg(status));
         output_->close();
         if (status == 416) QFile::remove(target_file_path_);
-        platform::log(QStringLiteral("responseString: \n%1").arg(error));
+        platform::log(QStringLiteral("responseString: \n%1").arg(loggable(error)));
         downloadFailed(status >= 200 && status <= 299 ? 0 : status);
       });
   cancel_loading_ = false;
@@ -133,7 +136,7 @@ bool QVAppDelegate::startHttpRequestOperationWithUrl(const QString& url, const Q
 void QVAppDelegate::fetchSignature() {
   signature_ = std::make_unique<QByteArray>();
   auto output = std::make_shared<SignatureOutput>(*signature_);
-  QNetworkRequest request = requestWithMethod(QStringLiteral("GET"), downloadUrl() + QStringLiteral(".sig"), {});
+  QNetworkRequest request = requestWithMethod(QStringLiteral("GET"), signatureUrl(downloadUrl()), {});
   request.setRawHeader("Range", QByteArray());
   auto operation = std::make_unique<HTTPRequestOperation>(request);
   operation->setOutputStream(output.get());
@@ -144,7 +147,7 @@ void QVAppDelegate::fetchSignature() {
         QVDispatchThreadHelp::callInMainThread([this, output] { downloadSucceeded(); });
       },
       [this, output](HTTPRequestOperation& op, const QString& error) {
-        platform::log(QStringLiteral("signature: %1 %2").arg(op.statusCode()).arg(error));
+        platform::log(QStringLiteral("signature: %1 %2").arg(op.statusCode()).arg(loggable(error)));
         // No answer: a network failure like the download's, resumed by Start. Any answer
         // without a signature leaves the archive unsigned, and the check refuses it.
         if (op.statusCode() == 0 || cancel_loading_) {

@@ -84,6 +84,10 @@ bool QVAppDelegate::installArchive(const QString& archive, QString& error) {
       const int root = ::open(swap.stagingPath().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       update_install::DirectorySink sink(root);
       ok = root >= 0 && zip->extract(bundle, entries, sink, why);
+      if (ok && !sink.flush()) {
+        ok = false;
+        why = sink.error();
+      }
       content = sink.error().empty() || why != sink.error();
       if (root >= 0) ::close(root);
     }

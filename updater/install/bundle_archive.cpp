@@ -277,6 +277,7 @@ bool DirectorySink::beginFile(const std::string& path, bool executable) {
   if (parent < 0) return fail(path);
   const mode_t mode = executable ? 0755 : 0644;
   file_fd_ = ::openat(parent, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  current_ = path;
   const int saved = errno;
   ::close(parent);
   errno = saved;
@@ -299,9 +300,27 @@ bool DirectorySink::write(const char* data, size_t length) {
 bool DirectorySink::endFile() {
   const int fd = file_fd_;
   file_fd_ = -1;
+  if (fd < 0) return fail("close");
+  // Its writing to disk starts now, beside the next entries; flush() waits for it.
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (::close(fd) != 0) return fail("close");
+  written_.push_back(current_);
+  return true;
+}
+
+bool DirectorySink::flush() {
   // On disk before the tree is swapped in: a crash after the swap must not leave empty files.
-  const bool synced = fd >= 0 && ::fsync(fd) == 0;
-  return fd >= 0 && ::close(fd) == 0 && synced ? true : fail("close");
+  for (const std::string& path : written_) {
+    std::string leaf;
+    const int parent = openParent(path, leaf);
+    const int fd = parent < 0 ? -1 : ::openat(parent, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fdatasync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (parent >= 0) ::close(parent);
+    if (!ok) return fail(path);
+  }
+  written_.clear();
+  return ::fsync(root_fd_) == 0 || fail("flush");
 }
 
 }  // namespace update_install

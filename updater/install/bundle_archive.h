@@ -6,7 +6,8 @@
 //
 // DirectorySink writes below a folder descriptor with openat(O_CREAT|O_EXCL|O_NOFOLLOW) under
 // folders opened with O_NOFOLLOW, so nothing in the tree can lead a write outside it. Modes are
-// 0755 when the owner's execute bit was set in the archive, else 0644; folders 0755.
+// 0755 when the owner's execute bit was set in the archive, else 0644; folders 0755. Each file's
+// writing to disk starts as it ends; flush() waits for all of them.
 //
 // One thread at a time per object.
 #pragma once
@@ -88,6 +89,8 @@ class DirectorySink : public ArchiveSink {
   bool write(const char* data, size_t length) override;
   bool endFile() override;
   std::string error() const override { return error_; }
+  // Waits until every file written is on disk (their writing began as each ended).
+  bool flush();
 
  private:
   // The descriptor of the folder holding the path's last component (opened, to be closed), or -1.
@@ -95,6 +98,8 @@ class DirectorySink : public ArchiveSink {
   bool fail(const std::string& what);
   int root_fd_;
   int file_fd_ = -1;
+  std::string current_;
+  std::vector<std::string> written_;
   std::string error_;
 };
 

@@ -167,3 +167,25 @@ TEST_F(DownloadTest, AWriteTheDiskRefusesFailsTheDownload) {
 }
 
 }  // namespace
+
+#include "tests/support/qt/log_lines.h"
+
+namespace {
+
+TEST_F(DownloadTest, TheLogNeverHoldsTheQueryAndTheSignatureKeepsIt) {
+  if (!server()) GTEST_SKIP() << "no nginx";
+  const std::string source = serve("query.bin", 5000);
+  peltrix_test::LogLines log;
+  const std::string url = UpdateServer::shared().url("query.bin") + "?token=s3cr3t";
+  delegate_->download_url = QString::fromStdString(url);
+  std::remove(target().c_str());
+  start(url);
+  ASSERT_TRUE(wait());
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(UpdateServer::shared().requests("query.bin.sig").size(), 1u);
+  EXPECT_FALSE(log.lines().join('\n').contains(QStringLiteral("s3cr3t")));
+  EXPECT_EQ(QVAppDelegate::loggable(QStringLiteral("Error transferring https://u:p@h/x.zip?t=1#f - 404")),
+            QStringLiteral("Error transferring https://h/x.zip - 404"));
+}
+
+}  // namespace
