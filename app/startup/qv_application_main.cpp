@@ -24,6 +24,7 @@
 #include "app/shell/qv_application.h"
 #include "app/shell/shell_collaborators.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/startup/attendee_list_wiring.h"
 
 namespace {
 
@@ -131,6 +132,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVMeetingWindowController::registerMeetingWindowControllerFactory();
   registerPanelWindowControllers();
   QVAttendeeStateFile::installFromEnvironment();
+  installAttendeeListWiring();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->setLauncherLogin([](platform::ViewController* login, const QString& code) {
     if (auto* controller = qobject_cast<QVLoginViewController*>(login)) controller->loginButtonDidLauncher(code);
