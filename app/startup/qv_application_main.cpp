@@ -63,6 +63,7 @@ class ApplicationCollaborators : public QVShellCollaborators {
   }
   void requestTerminate() override { coordinator()->invokeTerminateApplictaion(QVariant()); }
 
+  bool createHandUpViewController() override { return ::createHandUpViewController(); }
   void installAppleEventManagerURLSchemes() override { coordinator()->installAppleEventManagerURLSchemes(); }
   void uninstallAppleEventManagerURLSchemes() override { coordinator()->uninstallAppleEventManagerURLSchemes(); }
   bool createMeetingManager() override {
