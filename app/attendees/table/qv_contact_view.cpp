@@ -1,7 +1,12 @@
 #include "app/attendees/table/qv_contact_view.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+
 #include "app/attendees/rows/qv_contact_view_cell.h"
+#include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/platform/appkit/progress_indicator.h"
 #include "app/platform/appkit/scroll_view.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/platform/foundation/run_loop.h"
@@ -11,6 +16,7 @@
 #include "app/viewkit/controls/qv_table_view.h"
 #include "app/viewkit/controls/search_field.h"
 #include "app/viewkit/views/flash_light_view.h"
+#include "app/viewkit/views/state_button.h"
 #include "app/viewkit/views/image_color_transform.h"
 
 using platform::Rect;
@@ -91,6 +97,7 @@ void QVContactView::reloadContactUserListIfNeeded(bool) {
   updateUserListBySearchField();
   table_->reloadData();
   layoutAllSubviews();
+  reportRowsToStateFile();
 }
 
 void QVContactView::updateResetAndInsertCurrentUserListInfo() {
@@ -112,11 +119,45 @@ void QVContactView::reloadContactUserListBySearchField(bool) {
   updateUserListBySearchField();
   table_->reloadData();
   layoutAllSubviews();
+  reportRowsToStateFile();
 }
 
 void QVContactView::reloadData() {
   updateUserListBySearchField();
   table_->reloadData();
+  reportRowsToStateFile();
+}
+
+namespace {
+
+QString buttonState(const platform::View* button, const platform::ProgressIndicator* spinner) {
+  if (spinner != nullptr && !spinner->isHidden()) return QStringLiteral("pending");
+  if (button == nullptr || button->isHidden()) return QStringLiteral("hidden");
+  const auto* state = qobject_cast<const QVBaseButton*>(button);
+  return state != nullptr && state->selected() ? QStringLiteral("selected") : QStringLiteral("shown");
+}
+
+}  // namespace
+
+void QVContactView::reportRowsToStateFile() {
+  if (!QVAttendeeStateFile::isInstalled() || !contact_count_label_) return;
+  QJsonArray rows;
+  for (qint64 row = 0; row < static_cast<qint64>(show_list_.size()); ++row) {
+    // Every shown participant, in or out of sight: a row never drawn is brought up to date first.
+    QVContactViewCell* cell = getContactViewCell(table_, row);
+    cell->setUserID(show_list_[static_cast<size_t>(row)]->itemUserID);
+    cell->reloadCellContentViewUIState();
+    rows.append(QJsonObject{
+        {QStringLiteral("userID"), qint64(cell->userID())},
+        {QStringLiteral("name"), cell->userNameLabel()->text()},
+        {QStringLiteral("role"), cell->userRoleLabel()->text()},
+        {QStringLiteral("hand"), buttonState(cell->handUpButton(), cell->handUpIndicator())},
+        {QStringLiteral("camera"), buttonState(cell->cameraButton(), cell->cameraIndicator())},
+        {QStringLiteral("micphone"), buttonState(cell->micphoneButton(), cell->micphoneIndicator())},
+        {QStringLiteral("telphone"), buttonState(cell->telphoneButton(), nullptr)}});
+  }
+  QVAttendeeStateFile::setAttendeeRows(
+      QJsonObject{{QStringLiteral("count"), contact_count_label_->text()}, {QStringLiteral("rows"), rows}});
 }
 
 void QVContactView::updateUserListBySearchField() {
@@ -184,7 +225,9 @@ QVContactViewCell* QVContactView::getContactViewCell(platform::TableView* table,
   if (session) {
     auto* cell = qobject_cast<QVContactViewCell*>(session->userContactCell());
     if (cell == nullptr) {
-      cell = platform::make<QVContactViewCell>(frame);
+      // The table's until it shows it: a row asked for outside a reload still has an owner.
+      cell = platform::make<QVContactViewCell>(frame, table);
+      cell->setHidden(true);
       cell->setIdentifier(QStringLiteral("ContactViewCell(%1)").arg(userID));
       session->setFlashlightView(cell->flashlightView());
       session->setUserContactCell(cell);
@@ -198,7 +241,8 @@ QVContactViewCell* QVContactView::getContactViewCell(platform::TableView* table,
   }
   auto* placeholder = qobject_cast<QVContactViewCell*>(table->makeViewWithIdentifier(kMainCell, this));
   if (placeholder == nullptr) {
-    placeholder = platform::make<QVContactViewCell>(frame);
+    placeholder = platform::make<QVContactViewCell>(frame, table);
+    placeholder->setHidden(true);
     placeholder->setIdentifier(kMainCell);
   }
   placeholder->setFrame(frame);

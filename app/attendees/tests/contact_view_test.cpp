@@ -6,6 +6,13 @@
 #include "app/attendees/rows/qv_contact_view_cell.h"
 #include "app/attendees/table/qv_contact_view.h"
 #include "app/attendees/tests/attendee_fixture.h"
+#include "app/meeting/coordinator/attendee_state_file.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
 #include "app/platform/appkit/scroll_view.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/controls/qv_table_view.h"
@@ -146,6 +153,36 @@ TEST_F(ContactTable, LeaveEmptiesAndLowersTheOwnHandAndJoinStartsEmpty) {
   EXPECT_TRUE(shown().empty());
   arriveAs(kMe, QStringLiteral("Me"));
   EXPECT_EQ(shown(), (std::vector<int64_t>{kMe}));
+}
+
+}  // namespace
+}  // namespace meeting_test
+
+namespace meeting_test {
+namespace {
+
+TEST_F(ContactTable, TheStateFileListsTheRowsAsShown) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("state.json"));
+  qputenv("PELTRIX_TEST_STATE_FILE", path.toUtf8());
+  QVAttendeeStateFile::installFromEnvironment();
+  arriveAs(2, QStringLiteral("Ann"), 1, kHasMic | kMicOpen | kHandUp);
+  arriveAs(3, QStringLiteral("张三"), 0, kHasCamera, 2);
+  QFile in(path);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QJsonObject rows = QJsonDocument::fromJson(in.readAll()).object().value("attendeeRows").toObject();
+  qunsetenv("PELTRIX_TEST_STATE_FILE");
+  QVAttendeeStateFile::installFromEnvironment();
+  EXPECT_EQ(rows.value("count").toString(), QStringLiteral("(3)"));
+  QStringList shownRows;
+  for (const QJsonValue& row : rows.value("rows").toArray()) {
+    const QJsonObject r = row.toObject();
+    shownRows << QStringList{r.value("name").toString(), r.value("role").toString(), r.value("hand").toString(),
+                             r.value("camera").toString(), r.value("micphone").toString()}
+                     .join('|');
+  }
+  EXPECT_EQ(shownRows, (QStringList{"Ann|(主持人)|selected|hidden|selected", "Me|(我)|hidden|hidden|hidden",
+                                    "张三|(置顶)|hidden|shown|hidden"}));
 }
 
 }  // namespace
