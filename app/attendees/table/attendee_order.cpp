@@ -90,7 +90,12 @@ int compareNames(const QVUserSession& a, const QVUserSession& b) {
     if (cb <= 127 && ca >= 255) return 1;
     const QString wa = i < pa.size() ? pa[i] : QString();
     const QString wb = i < pb.size() ? pb[i] : QString();
-    return wa == wb ? compareNatural(la[i], lb[i]) : compareNatural(wa, wb);
+    // Units that read alike (é and É) still differ: their code decides. Ending the comparison
+    // as equal there would make equal-ness intransitive (éx = Éy = éz but éx < éz), which a
+    // sort may not be given.
+    const int c = wa == wb ? compareNatural(la[i], lb[i]) : compareNatural(wa, wb);
+    if (c != 0) return c;
+    return ca < cb ? -1 : 1;
   }
   return 0;
 }
