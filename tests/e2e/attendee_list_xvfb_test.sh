@@ -9,6 +9,7 @@
 #     丙 at 乙, and "(3)" at both;
 #   - 丙 raises a hand with its tool bar's hand item: 甲's row for 丙 shows it;
 #   - "yi" typed into 甲's search field leaves 乙 alone, and clearing it brings all back;
+#   - 甲 points at 丙's row, presses the hover bar's "更多" and chooses "取消举手": the hand goes;
 #   - 甲 points at 丙's row, presses the hover bar's "更多" and chooses "请出" (the menu's last
 #     item): both lists drop 丙.
 # Screenshots of 甲's window are kept at each step.
@@ -23,7 +24,6 @@ export PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24"
 # shellcheck disable=SC2016  # expanded by the inner shell, under the X server
 exec "$here/../support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail
-  [[ -z "${ATT_TRACE:-}" ]] || set -x
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   build=$1 server=$2 artifacts=$3 source=$4
   . "$source/tests/support/wait_until.sh"
@@ -78,6 +78,7 @@ print(";".join("%s|%s|%s" % (r["name"], r["role"], r["hand"]) for r in rows["row
 PY
   }
   shows() { [[ "$(rows "$1")" == "$2" ]]; }
+  gone_menu() { ! menu_open; }
   expect_rows() {
     wait_until 60 shows "$1" "$2" || fail "$3: the $1 list shows \"$(rows "$1" || true)\", not \"$2\""
   }
@@ -136,14 +137,6 @@ PY
   xdotool key --clearmodifiers ctrl+a BackSpace
   expect_rows first "甲|(主持人,我)|hidden;丙||selected;乙||hidden (3)" "the search cleared"
 
-  # The row of 丙 is the second (rows of 38 below the 84-high title strip); the hover bar
-  # "更多" ends 20 before the right edge of the row.
-  at 1000 141
-  at 1010 141
-  more_shown() { shot attendees_hover_bar && return 0; }
-  wait_until 10 more_shown || true
-  at 1245 141
-  xdotool click 1
   # menu_open: a shown window of 甲 narrower than 400 (the menu).
   menu_open() {
     local id w
@@ -153,8 +146,24 @@ PY
     done
     return 1
   }
-  wait_until 20 menu_open || fail "the per-attendee menu did not open"
-  shot attendees_more_menu
+  # more <shot>: the per-attendee menu of the row of 丙, the second (rows of 38 below the
+  # 84-high title strip), from the "更多" of its hover bar (it ends 20 before the right edge).
+  more() {
+    at 1000 141
+    at 1010 141
+    wait_until 10 shot "$1" || true
+    at 1245 141
+    xdotool click 1
+    wait_until 20 menu_open || fail "the per-attendee menu did not open"
+    shot "${1}_menu"
+  }
+  # "取消举手" is the last item but one: 甲 lowers the hand of 丙.
+  more attendees_hover_bar
+  xdotool key --clearmodifiers Up Up Return
+  expect_rows first "甲|(主持人,我)|hidden;丙||hidden;乙||hidden (3)" "甲 lowered the hand of 丙"
+  wait_until 30 gone_menu || true
+  # "请出", the last item: 甲 ejects 丙.
+  more attendees_eject
   xdotool key --clearmodifiers Up Return
   expect_rows first "甲|(主持人,我)|hidden;乙||hidden (2)" "丙 ejected"
   expect_rows second "甲|(主持人)|hidden;乙|(我)|hidden (2)" "丙 ejected"
