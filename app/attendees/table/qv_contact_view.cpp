@@ -203,7 +203,9 @@ void QVContactView::resetContactStatusViewTableLayout() {
   QVCoreAnimation::animateWithDuration(
       0.2,
       [self, size] {
-        if (self && self->table_ != nullptr) self->table_->setFrame(Rect(0, 0, size.width + 2, size.height + 2));
+        // As tall as the scroll view shows, not 2 more: a table taller than its clip brings up
+        // a scroller for rows that all fit.
+        if (self && self->table_ != nullptr) self->table_->setFrame(Rect(0, 0, size.width + 2, size.height));
       },
       [self](bool) {
         if (!self) return;
