@@ -157,6 +157,11 @@ void YWCameraEngine::setPreviewDelegate(QVCameraPreviewDelegate* delegate) {
   previewDelegate_ = delegate;
 }
 
+void YWCameraEngine::clearPreviewDelegate(QVCameraPreviewDelegate* delegate) {
+  std::lock_guard<std::mutex> hold(fanOut_);
+  if (previewDelegate_ == delegate) previewDelegate_ = nullptr;
+}
+
 void YWCameraEngine::installDelegate() {
   if (mySession_)
     mySession_->setSampleBufferDelegate([this](const platform::SampleBufferRef& s) { captureOutput(s); },

@@ -48,6 +48,8 @@ class YWCameraEngine final : public YWCameraEngineBase, public QVCameraEngineSer
   int startCaptureVideo(const QString& uniqueID, int width, int height, int fps);
   void stopVideoCapture();
   void setPreviewDelegate(QVCameraPreviewDelegate* delegate) override;
+  // Clears the preview delegate when it is that one (a panel going away).
+  void clearPreviewDelegate(QVCameraPreviewDelegate* delegate);
   int64_t myStatus() override { return myStatus_; }
 
   // ---- State the tests read ----

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/camera/colour/qv_yuv2rgb_ffmpeg.h"
+#include "app/camera/qv_frame_gate.h"
 #include "app/platform/foundation/clock.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/util/value_conversions.h"
@@ -59,17 +60,11 @@ bool YWCameraRender::admit() {
     closeSendCount = 0;
   else if (closeSendCount > 3)
     fps = 1;
-  const uint64_t now = uint64_t(platform::Clock::steadyNs());
-  if (timePrev == 0) {
-    timePrev = now;
-    return true;
-  }
-  const uint64_t interval = 1000000000ULL / uint64_t(fps);
-  const uint64_t due = timePrev + interval;
-  if (now + interval / 16 < due) return false;
-  if (off) closeSendCount = std::min<uint64_t>(closeSendCount + 1, 5);
-  // A frame long after its time starts the count again; otherwise the rate keeps its beat.
-  timePrev = now > due + interval ? now : due;
+  const bool first = timePrev == 0;
+  if (!QVFrameGatePasses(&timePrev, uint64_t(platform::Clock::steadyNs()), 1000000000ULL / uint64_t(fps)))
+    return false;
+  // The first frame after arming is not counted.
+  if (off && !first) closeSendCount = std::min<uint64_t>(closeSendCount + 1, 5);
   return true;
 }
 

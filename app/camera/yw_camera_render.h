@@ -4,8 +4,7 @@
 // asked for ("StartCaptureVideoWidth" x "...Height", cropped and scaled, 320 x 240 at least),
 // and handed to the sink as BGRA. While the camera is switched off (a saved size of 0) a black
 // frame with a notice goes instead, four at the rate and then one a second.
-// A frame passes when it comes at most 1/16 interval before its due time; the due time
-// advances by one interval, and restarts at a frame that is more than an interval late.
+// The pacing gate is qv_frame_gate.h's.
 // Threads: frames on the capture queue; the bridge arms and disarms on the main thread. The
 // frame path holds lock() for the pacing fields, the isStart test and the sink call, so no sink
 // call follows a disarm that has returned.

@@ -35,3 +35,7 @@ class YWVideoFrameRGB {
   std::shared_ptr<YWVideoFrameRGB> copy() const { return std::make_shared<YWVideoFrameRGB>(*this); }
   void cleanObj() { data = QByteArray(); }
 };
+
+// The same aliases as the bridge's delegates use.
+using YWVideoFramePtr = std::shared_ptr<YWVideoFrame>;
+using YWVideoFrameRGBPtr = std::shared_ptr<YWVideoFrameRGB>;

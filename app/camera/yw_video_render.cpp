@@ -55,6 +55,11 @@ void YWVideoRender::OnVideoData4Render(int64_t userID, int width, int height, ui
   OnVideoData4RenderYUV(userID, width, height, frameFormat, data, len);
 }
 
+bool YWVideoRender::takesFrame(int width, int height, uint32_t frameFormat, const void* data, int len) {
+  const bool sized = width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+  return frameFormat == kFormatYUV422 && sized && data != nullptr && int64_t{len} >= int64_t{width} * height * 2;
+}
+
 bool YWVideoRender::refuse(int64_t userID, int width, int height, uint32_t format, int len) {
   std::lock_guard<std::mutex> hold(lock_);
   if (refused_.insert(userID).second)
@@ -65,8 +70,7 @@ bool YWVideoRender::refuse(int64_t userID, int width, int height, uint32_t forma
 
 void YWVideoRender::OnVideoData4RenderYUV(int64_t userID, int width, int height, uint32_t frameFormat,
                                           const void* data, int len) {
-  const bool sized = width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
-  if (frameFormat != kFormatYUV422 || !sized || data == nullptr || int64_t{len} < int64_t{width} * height * 2) {
+  if (!takesFrame(width, height, frameFormat, data, len)) {
     refuse(userID, width, height, frameFormat, len);
     return;
   }

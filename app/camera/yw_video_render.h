@@ -34,6 +34,9 @@ class YWVideoRender final : public YWVideoRenderBase {
   // widened to a multiple of 4 pixels. Even sizes up to 4096 and width x height x 3 / 2 bytes.
   void OnVideoData4RenderRGB(int64_t userID, int width, int height, const void* data, int len);
 
+  // Whether a decoded frame is one the views can draw (the checks of OnVideoData4Render).
+  static bool takesFrame(int width, int height, uint32_t frameFormat, const void* data, int len);
+
   static void releaseFrameYUV(YWVideoFrame& frame) { frame.cleanObj(); }
   static void releaseFrameRGB(YWVideoFrameRGB& frame) { frame.cleanObj(); }
   // The rows packed without gaps: min(linesize, width) bytes of each.

@@ -5,6 +5,7 @@
 
 #include "app/bridge/engine_entry.h"
 #include "app/bridge/qv_meeting_manager.h"
+#include "app/camera/camera_installation.h"
 #include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/entry/entry_flows.h"
@@ -130,6 +131,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVLeaveWindowController::registerWithCoordinator();
   QVMeetingWindowController::registerMeetingWindowControllerFactory();
   registerPanelWindowControllers();
+  installCameraSubsystem();
   QVAttendeeStateFile::installFromEnvironment();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->setLauncherLogin([](platform::ViewController* login, const QString& code) {

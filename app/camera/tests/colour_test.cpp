@@ -2,14 +2,12 @@
 // ffmpeg's of the same bytes, the integer formulas, the blending and the rotations.
 #include <gtest/gtest.h>
 
-#include <QtCore/QProcess>
-#include <QtCore/QTemporaryDir>
-
 #include "app/camera/colour/my_image_rotate_bytes.h"
 #include "app/camera/colour/qv_video_convert.h"
 #include "app/camera/colour/qv_yuv2rgb_ffmpeg.h"
 #include "app/camera/colour/qv_yuv2rgb_table.h"
 #include "app/camera/colour/qv_yuv2rgb_test.h"
+#include "app/camera/tests/ffmpeg_pipe.h"
 
 namespace {
 
@@ -83,15 +81,6 @@ TEST(ColourConvert, TheFrameFormsAnswerNilForBadInputAndTheImageHasTrueColours) 
   EXPECT_EQ(image->representation().pixel(1, 1), qRgb(255, 0, 1));
 }
 
-QByteArray run(const QStringList& args, const QByteArray& input) {
-  QProcess ffmpeg;
-  ffmpeg.start("ffmpeg", QStringList{"-v", "error"} + args);
-  ffmpeg.write(input);
-  ffmpeg.closeWriteChannel();
-  if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return {};
-  return ffmpeg.readAllStandardOutput();
-}
-
 int worstDifference(const QByteArray& a, const QByteArray& b) {
   int worst = a.size() == b.size() ? 0 : 999;
   for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) worst = std::max(worst, std::abs(int(uchar(a[i])) - int(uchar(b[i]))));
@@ -105,7 +94,7 @@ TEST(ColourFFMpeg, PackedConversionsMatchFfmpegOfTheSameBytes) {
   QByteArray rgba(w * h * 4, Qt::Uninitialized);
   ASSERT_EQ(QVYUV2RGBFFMpeg::YUV2RGB(reinterpret_cast<const uchar*>(yuyv.constData()),
                                      reinterpret_cast<uchar*>(rgba.data()), w, h), 0);
-  const QByteArray theirs = run({"-f", "rawvideo", "-pix_fmt", "yuyv422", "-s", "64x32", "-i", "-", "-sws_flags",
+  const QByteArray theirs = camera_test::ffmpegPipe({"-f", "rawvideo", "-pix_fmt", "yuyv422", "-s", "64x32", "-i", "-", "-sws_flags",
                                  "bilinear", "-f", "rawvideo", "-pix_fmt", "rgba", "-"}, yuyv);
   EXPECT_LE(worstDifference(rgba, theirs), 2);
 
@@ -114,7 +103,7 @@ TEST(ColourFFMpeg, PackedConversionsMatchFfmpegOfTheSameBytes) {
   QByteArray packed(w * h * 2, Qt::Uninitialized);
   ASSERT_EQ(QVYUV2RGBFFMpeg::RGB2YUV(reinterpret_cast<const uchar*>(bgra.constData()),
                                      reinterpret_cast<uchar*>(packed.data()), w, h), 0);
-  const QByteArray theirPacked = run({"-f", "rawvideo", "-pix_fmt", "bgra", "-s", "64x32", "-i", "-", "-sws_flags",
+  const QByteArray theirPacked = camera_test::ffmpegPipe({"-f", "rawvideo", "-pix_fmt", "bgra", "-s", "64x32", "-i", "-", "-sws_flags",
                                       "bilinear", "-f", "rawvideo", "-pix_fmt", "yuyv422", "-"}, bgra);
   EXPECT_LE(worstDifference(packed, theirPacked), 2);
 }
