@@ -1,3 +1,4 @@
+#include "app/chat/yw_rich_parser_event.h"
 #include "app/startup/qv_application_main.h"
 
 #include <QtCore/QCoreApplication>
@@ -137,6 +138,8 @@ void installApplicationWiring(const EngineEntry* engine) {
   });
   coordinator->setLauncherCodeDecoder([](const QString& code) { return QVURLSchemesUtility::testLauncherCode(code); });
   coordinator->setTerminateHandler([](const QVariant&) { QVRequestApplicationTermination(); });
+  // One parse of each received message's mark-up, for both chat lists.
+  coordinator->setChatRichParser(YWRichParserEvent::sharedInstance());
 }
 
 int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {
