@@ -1,10 +1,10 @@
-#include "app/chat/yw_rich_parser_event.h"
 #include "app/startup/qv_application_main.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 
 #include "app/bridge/engine_entry.h"
+#include "app/chat/chat_installation.h"
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
@@ -24,6 +24,7 @@
 #include "app/shell/qv_app_delegate.h"
 #include "app/shell/qv_application.h"
 #include "app/shell/shell_collaborators.h"
+#include "app/startup/chat_preview_wiring.h"
 #include "app/meeting/state/qv_meeting_center.h"
 
 namespace {
@@ -138,8 +139,8 @@ void installApplicationWiring(const EngineEntry* engine) {
   });
   coordinator->setLauncherCodeDecoder([](const QString& code) { return QVURLSchemesUtility::testLauncherCode(code); });
   coordinator->setTerminateHandler([](const QVariant&) { QVRequestApplicationTermination(); });
-  // One parse of each received message's mark-up, for both chat lists.
-  coordinator->setChatRichParser(YWRichParserEvent::sharedInstance());
+  QVInstallChat();
+  QVInstallChatPreviewPresenter();
 }
 
 int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {

@@ -87,6 +87,11 @@ const QVNamedPicture kQVNamedPictures[] = {
     {"SettingPanel-icon-扬声器@2x", 208, 208, "png"},
     {"SettingPanel-icon-麦克风@2x", 208, 208, "png"},
     {"Meeting-about_logo@2x", 264, 72, "png"},
+    // The chat panel's send and emotion buttons.
+    {"chatSend@2x", 36, 36, "png"},
+    {"chatSendHover@2x", 36, 36, "png"},
+    {"emoji@2x", 44, 44, "png"},
+    {"emojiHover@2x", 44, 44, "png"},
     // The chat's 36 emotions, at the top of their resource bundle (24 x 24 points).
     {"emotion.bundle/01@2x", 48, 48, "png"},
     {"emotion.bundle/02@2x", 48, 48, "png"},
