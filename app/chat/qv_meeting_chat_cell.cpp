@@ -75,6 +75,7 @@ platform::View* QVMeetingChatCell::textLabel(const QString& text) {
   const QSizeF size = NSContorlUtility::sizeForText(shown, labelFont());
   auto* label = platform::make<QVBaseTextField>(Rect(0, 0, size.width() + 4, titleHeight()));
   label->setBordered(false);
+  label->setBezeled(false);
   label->setEditable(false);
   label->setSelectable(false);
   label->setDrawsBackground(false);
@@ -90,6 +91,7 @@ platform::View* QVMeetingChatCell::nameView(const QString& text, qint64 tag, qin
   const QSizeF size = NSContorlUtility::sizeForText(shown, labelFont());
   auto* field = platform::make<QVChatTextField>(Rect(0, 0, size.width() + 4, size.height() + 2));
   field->setBordered(false);
+  field->setBezeled(false);
   field->setEditable(false);
   field->setSelectable(false);
   field->setDrawsBackground(false);
