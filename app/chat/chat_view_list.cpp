@@ -4,6 +4,7 @@
 #include "app/chat/qv_meeting_chat_view.h"
 #include "app/chat/qv_meeting_time_cell.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/platform/foundation/log.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/viewkit/controls/text_views.h"
 
@@ -25,6 +26,11 @@ void QVMeetingChatView::receive(const platform::Notification& n, bool isPublic, 
   const YWChatMessageInfoPtr info = recordOf(n);
   if (!info) return;
   list->push_back(info);
+  // What arrived, never what it says.
+  platform::log(QStringLiteral("chat: listed a %1 message from %2 (%3 runs)")
+                    .arg(isPublic ? QStringLiteral("public") : QStringLiteral("private"))
+                    .arg(info->senderUserID)
+                    .arg(info->chatContent.size()));
   insertMessageToShowList(info, isPublic);
   updateMeetingViewToolChatState(info, isPublic);
 }

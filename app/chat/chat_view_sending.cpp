@@ -81,6 +81,7 @@ void QVMeetingChatView::showDismissNormalMessage(const QString& text) {
 }
 
 void QVMeetingChatView::showDismissWarningMessage(const QString& text) {
+  platform::log(QStringLiteral("chat: warning %1").arg(text));
   QVDismissAlertController::showDismissAlertMessageWithDuration(
       text.isNull() ? QStringLiteral("") : text, Color::whiteColor(),
       Color::colorWithDeviceRed(195 / 255.0, 42 / 255.0, 50 / 255.0, 0.85), title_container_.data(), kBannerSeconds);
@@ -183,6 +184,7 @@ void QVMeetingChatView::textInputViewChatSendButtonDidPress(const QVariant&) {
     }
     record->messageType = YWChatMessageInfo::kMine;
     if (manager == nullptr || !manager->sendMessageToPublic(record->chatMessage)) {
+      platform::log(QStringLiteral("chat: the engine refused a public message"));
       target_selector_->showDismissPopoverErrorsMessage(QStringLiteral("群聊消息发送失败，请稍后重试"), kArrowRight);
       return;
     }
