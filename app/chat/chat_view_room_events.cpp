@@ -4,6 +4,7 @@
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/appkit/pop_up_button.h"
 #include "app/platform/appkit/window.h"
+#include "app/platform/foundation/log.h"
 #include "app/shell/qv_application_config.h"
 
 using platform::Notification;
@@ -111,6 +112,7 @@ void QVMeetingChatView::roomDidReceiveBroadcastInfoKey(const Notification& n) {
   const QVariantMap object = objectOf(n);
   const QString key = object.value(QStringLiteral("key")).toString();
   const bool on = longOf(object, "value") != 0;
+  if (key.startsWith(QLatin1String("room.enable."))) platform::log(QStringLiteral("chat: %1 %2").arg(key).arg(on ? 1 : 0));
   if (send_target_id_ == 0 && key == QLatin1String("room.enable.public.chat")) {
     showDismissNormalMessage(on ? QStringLiteral("主持人已启用群聊") : QStringLiteral("主持人已禁止群聊"));
   } else if (send_target_id_ != 0 && key == QLatin1String("room.enable.private.chat")) {

@@ -7,6 +7,8 @@
 #   - 甲 opens its chat window from the tool bar's chat item (a 560-point window), types a message
 #     with xdotool and sends it with Return, and 乙's program lists a public message from 甲;
 #   - 乙 answers from its own chat window and 甲 lists it;
+#   - 甲 forbids public chat with its switch and 乙 hears the room key;
+#   - 乙 clicks 甲's name in the list and whispers, and 甲 lists a private message;
 # and keeps pictures of both chat windows (chat_first.png, chat_second.png). Every wait is for a
 # state (a window, a log line), with a deadline (tests/support/wait_until.sh) that the ctest
 # TIMEOUT stays above.
@@ -65,8 +67,12 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   }
   found() { window=$(window_of "$1" "$2"); }
   logged() { grep -q "$2" "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
+  active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
+  # shot <name> <window>: the window raised above the other copy, cut from the screen.
   shot() {
     local info x y w h
+    xdotool windowactivate "$2" 2>/dev/null || true
+    wait_until 30 active "$2" || fail "openbox did not raise the window for $1"
     info=$(xwininfo -id "$2") || return 1
     x=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
     y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
@@ -106,5 +112,21 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   chat2=$chat
   shot chat_first "$chat1"
   shot chat_second "$chat2"
+
+  # 甲 forbids public chat with its switch; 乙 hears the room key and its input says so.
+  xdotool windowactivate --sync "$chat1" 2>/dev/null || true
+  xdotool mousemove --window "$chat1" --sync 427 524 click 1
+  wait_until 60 logged second "chat: room.enable.public.chat 0" || fail "乙 never heard that public chat was forbidden"
+  shot chat_second_forbidden "$chat2"
+
+  # 乙 clicks 甲'"'"'s name in 甲'"'"'s message and whispers: only 甲 lists a private message.
+  xdotool windowactivate --sync "$chat2" 2>/dev/null || true
+  xdotool mousemove --window "$chat2" --sync 26 102 click 1
+  xdotool mousemove --window "$chat2" --sync 200 560 click 1
+  xdotool type --delay 30 "psst"
+  xdotool key --clearmodifiers Return
+  wait_until 60 logged first "chat: listed a private message" || fail "甲 listed no private message from 乙"
+  shot chat_first_private "$chat1"
+  shot chat_second_private "$chat2"
   echo "甲 and 乙 chatted through the test conference server"
 ' chat_xvfb_test "$build" "$server" "$artifacts" "$here/../.."
