@@ -5,11 +5,13 @@
 # loopback port, announcing the chat, questions and vote sessions), each started by scripts/start_meeting.sh with its own run folder: 甲 as the
 # organiser, 乙 as an attendee, on an Xvfb screen of 1440 x 900 with openbox. The test checks that
 #   - 甲 opens its chat window from the tool bar's chat item (a 560-point window), types a message
-#     with xdotool and sends it with Return, and 乙's program lists a public message from 甲;
+#     with xdotool and sends it with Return, and 乙's program lists a public message from 甲 and,
+#     its chat window closed, shows it in the new-message popover at its chat item;
 #   - 乙 answers from its own chat window and 甲 lists it;
 #   - 甲 forbids public chat with its switch and 乙 hears the room key;
 #   - 乙 clicks 甲's name in the list and whispers, and 甲 lists a private message;
-# and keeps pictures of both chat windows (chat_first.png, chat_second.png). Every wait is for a
+# and keeps pictures of both chat windows (chat_*.png) and of 乙's meeting window with the new-message
+# popover at its chat item (meeting_second_preview.png). Every wait is for a
 # state (a window, a log line), with a deadline (tests/support/wait_until.sh) that the ctest
 # TIMEOUT stays above.
 set -euo pipefail
@@ -102,11 +104,23 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   second_pid=$pid
   wait_until 120 found "$second_pid" 1290 || fail "no meeting window in the second run"
   meeting2=$window
-  wait_until 60 logged first "didReceiveOtherUser\|乙" || true
 
   chat first "$first_pid" "$meeting1" "hello from first"
-  wait_until 60 logged second "chat: listed a public message" || fail "乙 listed no message from 甲"
   chat1=$chat
+  wait_until 60 logged second "chat: listed a public message" || fail "乙 listed no message from 甲"
+  # 乙'"'"'s chat window is not open: the message shows in the popover at its chat item for 3 s
+  # (甲'"'"'s chat window, which floats, is moved out of its way first).
+  xdotool windowmove "$chat1" 860 120 2>/dev/null || true
+  popover() {
+    local id w
+    for id in $(xdotool search --onlyvisible --pid "$second_pid" 2>/dev/null || true); do
+      w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
+      if ((w >= 230 && w <= 300)); then return 0; fi
+    done
+    return 1
+  }
+  wait_until 30 popover || fail "乙 showed no new-message popover"
+  import -window root "$artifacts/meeting_second_preview.png"
   chat second "$second_pid" "$meeting2" "hello from second"
   wait_until 60 logged first "chat: listed a public message" || fail "甲 listed no message from 乙"
   chat2=$chat
