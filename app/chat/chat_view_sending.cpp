@@ -311,3 +311,28 @@ void QVMeetingChatView::insertEmotion(int index) {
   if (path.isEmpty()) return;
   input_->insertText(platform::AttributedString::attachment(path));
 }
+
+// ---- Style bar -------------------------------------------------------------------------------
+
+void QVMeetingChatView::chatStyleButtonDidPress(const QVariant&) {
+  if (!style_popover_.isNull() && style_popover_->isShown()) {
+    style_popover_->close();
+    style_popover_->deleteLater();
+    style_popover_ = nullptr;
+    return;
+  }
+  if (!style_popover_.isNull()) style_popover_->deleteLater();
+  auto controller = std::make_unique<platform::ViewController>();
+  auto* bar = platform::make<QVChatPenSelectView>(Rect(0, 0, QVChatPenSelectView::kWidth, QVChatPenSelectView::kHeight));
+  bar->setStyle(style_);
+  QPointer<QVMeetingChatView> self(this);
+  bar->setStyleSink([self](const QString& key, const QString& value) {
+    if (self) self->style_.insert(key, value);
+  });
+  controller->setView(bar);
+  style_view_ = bar;
+  style_popover_ = new YWCustomPopOver(Rect(0, 0, QVChatPenSelectView::kWidth, QVChatPenSelectView::kHeight),
+                                       std::move(controller));
+  style_popover_->setParent(this);
+  style_popover_->showRelativeToRect(style_button_->bounds(), style_button_, 3);
+}

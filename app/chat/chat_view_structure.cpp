@@ -144,6 +144,13 @@ void QVMeetingChatView::installChatToolsContainerView() {
   emoji_button_->setTarget(this);
   emoji_button_->setAction("chatEmojiSelectButtonDidPress");
   tools_container_->addSubview(emoji_button_);
+  // The style bar's button: what it sets goes into the style of every message sent after.
+  style_button_ = platform::make<QVStateButton>(Rect(0, 0, 22, 22));
+  style_button_->setIsImageScale(true);
+  style_button_->setImageNormal(MyCommonView::imageWithName(QStringLiteral("wordType_normal"), QStringLiteral("png")));
+  style_button_->setTarget(this);
+  style_button_->setAction("chatStyleButtonDidPress");
+  tools_container_->addSubview(style_button_);
 }
 
 void QVMeetingChatView::installChatTableViewAndTextView() {
@@ -209,8 +216,11 @@ void QVMeetingChatView::layoutChatToolsContainerView() {
   place(label_sender_to_, Rect(24, 3.5, s + 2, 25));
   place(target_selector_, Rect(24 + (s + 2) + 6, 3.5, 160, 25));
   place(emoji_button_, Rect(t - 42, 5, 22, 22));
-  place(label_public_, Rect(t - 66 - l, 4, l, 24));
-  place(label_private_, Rect(t - 66 - l, 4, l, 24));
-  place(check_public_, Rect(t - 90 - l, 3.5, 24, 25));
-  place(check_private_, Rect(t - 90 - l, 3.5, 24, 25));
+  place(style_button_, Rect(t - 70, 5, 22, 22));
+  // The switches stand left of the style button.
+  const double shift = 28;
+  place(label_public_, Rect(t - 66 - shift - l, 4, l, 24));
+  place(label_private_, Rect(t - 66 - shift - l, 4, l, 24));
+  place(check_public_, Rect(t - 90 - shift - l, 3.5, 24, 25));
+  place(check_private_, Rect(t - 90 - shift - l, 3.5, 24, 25));
 }

@@ -1,5 +1,5 @@
 // QVMeetingChatView: the chat panel that fills the chat window: title, message list, tool strip
-// (target pop-up, the host's two chat switches, the emotion button) and input. One
+// (target pop-up, the host's two chat switches, the style and emotion buttons) and input. One
 // list shows public, private and panelist messages, received and sent, with a time row before a
 // message more than 60 s after the one listed before it. The panel builds the chat mark-up of
 // what is typed and shows received runs as styled text with emotion pictures.
@@ -25,6 +25,7 @@
 #include "app/chat/qv_meeting_chat_item.h"
 #include "app/bridge/yw_user_info.h"
 #include "app/chat/yw_rich_parser_event.h"
+#include "app/chatwidgets/qv_chat_pen_select_view.h"
 #include "app/chatwidgets/qv_chat_popup_button.h"
 #include "app/chatwidgets/qv_chat_text_view.h"
 #include "app/platform/appkit/button.h"
@@ -78,6 +79,9 @@ class QVMeetingChatView : public QVView,
   platform::Button* checkPrivate() const { return check_private_.data(); }
   QVBaseLabel* labelPrivate() const { return label_private_.data(); }
   QVStateButton* chatEmojiSelectButton() const { return emoji_button_.data(); }
+  QVStateButton* chatStyleButton() const { return style_button_.data(); }
+  // The style bar while its popover is open.
+  QVChatPenSelectView* chatSetWordView() const { return style_view_.data(); }
   QVBaseView* textContainer() const { return text_container_.data(); }
   QVChatTextView* textInputView() const { return input_.data(); }
   QVChatSelectUserView* selectUserView() const { return select_user_view_.data(); }
@@ -125,6 +129,7 @@ class QVMeetingChatView : public QVView,
   Q_INVOKABLE void textInputViewChatSendButtonDidPress(const QVariant& sender = {});
   Q_INVOKABLE void chatEmojiSelectButtonDidPress(const QVariant& sender = {});
   Q_INVOKABLE void didSelectEmojiFace(const QVariant& sender);
+  Q_INVOKABLE void chatStyleButtonDidPress(const QVariant& sender = {});
   std::optional<bool> textViewShouldKeyDown(platform::TextView* view, const platform::Event& e) override;
   std::optional<bool> textViewBecomeFirstResponder(platform::TextView* view) override;
   void textDidChange();
@@ -179,6 +184,9 @@ class QVMeetingChatView : public QVView,
   QPointer<platform::Button> check_private_;
   QPointer<QVBaseLabel> label_private_;
   QPointer<QVStateButton> emoji_button_;
+  QPointer<QVStateButton> style_button_;
+  QPointer<QVChatPenSelectView> style_view_;
+  QPointer<YWCustomPopOver> style_popover_;
   QPointer<QVBaseView> text_container_;
   QPointer<QVChatTextView> input_;
   QPointer<QVChatSelectUserView> select_user_view_;

@@ -92,6 +92,8 @@ const QVNamedPicture kQVNamedPictures[] = {
     {"chatSendHover@2x", 36, 36, "png"},
     {"emoji@2x", 44, 44, "png"},
     {"emojiHover@2x", 44, 44, "png"},
+    {"bold_normal@2x", 40, 48, "png"},
+    {"wordType_normal@2x", 40, 48, "png"},
     // The chat's 36 emotions, at the top of their resource bundle (24 x 24 points).
     {"emotion.bundle/01@2x", 48, 48, "png"},
     {"emotion.bundle/02@2x", 48, 48, "png"},
