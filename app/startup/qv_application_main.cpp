@@ -17,6 +17,7 @@
 #include "app/meetingwindow/qv_meeting_window_hooks.h"
 #include "app/reachability/qv_network_reachability.h"
 #include "app/panels/windows/qv_panel_window_controller.h"
+#include "app/telephony/windows/qv_telephony_window_controllers.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/log.h"
@@ -26,6 +27,7 @@
 #include "app/shell/shell_collaborators.h"
 #include "app/startup/chat_preview_wiring.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/startup/attendee_list_wiring.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ class ApplicationCollaborators : public QVShellCollaborators {
   }
   void requestTerminate() override { coordinator()->invokeTerminateApplictaion(QVariant()); }
 
+  bool createHandUpViewController() override { return ::createHandUpViewController(); }
   void installAppleEventManagerURLSchemes() override { coordinator()->installAppleEventManagerURLSchemes(); }
   void uninstallAppleEventManagerURLSchemes() override { coordinator()->uninstallAppleEventManagerURLSchemes(); }
   bool createMeetingManager() override {
@@ -132,7 +135,9 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVLeaveWindowController::registerWithCoordinator();
   QVMeetingWindowController::registerMeetingWindowControllerFactory();
   registerPanelWindowControllers();
+  registerTelephonyWindowControllers();
   QVAttendeeStateFile::installFromEnvironment();
+  installAttendeeListWiring();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->setLauncherLogin([](platform::ViewController* login, const QString& code) {
     if (auto* controller = qobject_cast<QVLoginViewController*>(login)) controller->loginButtonDidLauncher(code);
