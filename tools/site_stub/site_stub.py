@@ -37,7 +37,8 @@
 #
 # Quick login: POST /rest/user/quickLoginNet, a JSON object of exactly "username", "pCode",
 # "clientType" and "version" strings in that order (else 400). The meeting code (default
-# "8899") succeeds: errorCode 0, "deskey", "gPcode" and "hPcode" DES-encrypted with it, "pcode",
+# "8899") succeeds: errorCode 0, "deskey", "gPcode" and "hPcode" DES-encrypted with it (the host
+# code "h-" and the meeting code, or the digits of --host-code), "pcode",
 # "userSign", "confName", "joinWebUrl", feedback hosts and a "launcherCode" whose api points back
 # at the portal. Each attendee name has its own user ID, counted from --user-id-base (default
 # 5000000000) in the order of first use; stubs whose clients meet on one conference server take
@@ -60,6 +61,7 @@ import binascii
 import http.server
 import json
 import os
+import re
 import socketserver
 import ssl
 import subprocess
@@ -274,7 +276,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             key = BAD_KEY if code == "badkey" else DES_KEY
             reply = {
                 "errorCode": 0, "deskey": key, "pcode": code,
-                "gPcode": des_text("g-" + code, DES_KEY), "hPcode": des_text("h-" + code, DES_KEY),
+                "gPcode": des_text("g-" + code, DES_KEY), "hPcode": des_text(args.host_code or "h-" + code, DES_KEY),
                 "userSign": "sign-%d" % uid, "confName": "Physics",
                 "joinWebUrl": "https://meet.example/j/%s" % CONF_ID,
                 "feedbackUrl": "https://feedback.example/report", "feedbackFileUrl": "https://feedback.example/files",
@@ -306,6 +308,13 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
 
+def host_code(text):
+    """A host password code the claim-host dialog's digit-only field can match."""
+    if not re.fullmatch(r"[0-9]+", text):
+        raise argparse.ArgumentTypeError("the host code holds digits only")
+    return text
+
+
 def main():
     global args
     parser = argparse.ArgumentParser()
@@ -323,6 +332,7 @@ def main():
     parser.add_argument("--hold")
     parser.add_argument("--timing", action="store_true")
     parser.add_argument("--user-id-base", type=int, default=5000000000)
+    parser.add_argument("--host-code", type=host_code, help="the host password code: digits only")
     parser.add_argument("positional", nargs="*")
     args = parser.parse_args()
     if args.positional:
