@@ -1,8 +1,8 @@
 #include "app/panelbase/qv_meeting_base_view.h"
 
 #include "app/platform/appkit/window.h"
+#include "app/telephony/numbers/qv_call_number_utility.h"
 #include "app/viewkit/resources/my_common_view.h"
-#include "app/viewkit/windows/dismiss_alert_controller.h"
 
 using platform::Color;
 using platform::Rect;
@@ -23,7 +23,6 @@ QVBaseView* strip(bool line_top) {
 
 constexpr double kButtonWidth = 100;
 constexpr double kButtonHeight = 26;
-constexpr double kMessageSeconds = 3;
 
 }  // namespace
 
@@ -118,13 +117,9 @@ void QVMeetingBaseView::keyDown(const platform::Event* e) {
 }
 
 void QVMeetingBaseView::showDismissNormalMessage(const QString& text) {
-  QVDismissAlertController::showDismissAlertMessageWithDuration(
-      text.isNull() ? QString() : text, Color::whiteColor(),
-      Color::colorWithDeviceRed(16 / 255.0, 95 / 255.0, 172 / 255.0, 0.85), title_container_.data(), kMessageSeconds);
+  QVCallNumberUtility::showDismissAlertView(text, title_container_.data());
 }
 
 void QVMeetingBaseView::showDismissWarningMessage(const QString& text) {
-  QVDismissAlertController::showDismissAlertMessageWithDuration(
-      text.isNull() ? QString() : text, Color::whiteColor(),
-      Color::colorWithDeviceRed(195 / 255.0, 42 / 255.0, 50 / 255.0, 0.85), title_container_.data(), kMessageSeconds);
+  QVCallNumberUtility::showDismissWarningView(text, title_container_.data());
 }

@@ -16,6 +16,7 @@
 #include "app/meetingwindow/qv_meeting_window_hooks.h"
 #include "app/reachability/qv_network_reachability.h"
 #include "app/panels/windows/qv_panel_window_controller.h"
+#include "app/telephony/windows/qv_telephony_window_controllers.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/log.h"
@@ -132,6 +133,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVLeaveWindowController::registerWithCoordinator();
   QVMeetingWindowController::registerMeetingWindowControllerFactory();
   registerPanelWindowControllers();
+  registerTelephonyWindowControllers();
   QVAttendeeStateFile::installFromEnvironment();
   installAttendeeListWiring();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();

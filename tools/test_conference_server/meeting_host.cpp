@@ -425,6 +425,7 @@ void MeetingHost::Welcome(Member& member) {
     SendTo(member, Encode(notify));
   }
   m_queues.Announce(user);
+  if (m_onWelcome) m_onWelcome(member);
 }
 
 void MeetingHost::Install(CTestConferenceServer& server) {
@@ -627,16 +628,19 @@ void MeetingHost::InstallUserControl(CTestConferenceServer& server) {
     auto& rq = static_cast<CUcSvrSetUserRoleRoomRqst&>(pdu);
     Member* member = ByLink(link.Index());
     Member* target = ByNode(rq.GetUserId());
-    if (!member || !member->registered || (member->roster.m_dwRole & ROLE_HOST) == 0 || !target || !target->registered)
+    // The host password is checked by the client: a member may make itself host.
+    const bool claim = member && target == member && rq.GetRole() == ROLE_HOST;
+    if (!member || !member->registered || ((member->roster.m_dwRole & ROLE_HOST) == 0 && !claim) || !target ||
+        !target->registered)
       return Refuse(link, 214);
-    // The host and the presenter role each have one holder: granting one takes its bit from
-    // whoever held it (an attendee when nothing is left) and adds it to the target's other bits.
+    // The host and the presenter role each have one holder: granting one (or claiming the host
+    // role) takes its bit from whoever held it (an attendee when nothing is left) and adds it to
+    // the target's other bits.
     const auto announce = [&](Member& m) {
       CUcSvrSetUserRoleRoomRspn answer(rq.GetFirstId(), m_channelAll, rq.GetFirstId(), RoomUser(m.node),
                                        static_cast<UserRole>(m.roster.m_dwRole));
       Broadcast(Encode(answer));
     };
-    constexpr uint32 kAttendeeRole = 8;
     const uint32 moving = rq.GetRole() & (ROLE_HOST | ROLE_PRESENTER);
     if (moving == 0) {
       target->roster.m_dwRole = rq.GetRole();
