@@ -759,3 +759,44 @@ TEST_F(MeetingHostTest, AMoveHandsTheMeetingToASecondServerAndSendsEveryoneThere
 
 }  // namespace
 }  // namespace corvane_test
+
+namespace corvane_test {
+namespace {
+
+// The host and presenter roles have one holder each; a pinned member sets its own order, which
+// the roster keeps; a host who is also presenter still controls the room.
+TEST_F(MeetingHostTest, RolesMoveToTheirNewHolderAndAMemberSetsItsOwnPinOrder) {
+  Link& chair = Member(11, ROLE_HOST);
+  Link& att = Member(22, 8);
+  Member(33, 8);
+  const auto role = [&](int64 id) { return host.Find(id)->roster.m_dwRole; };
+  const auto grant = [&](int64 id, uint32 r) {
+    CUcSvrSetUserRoleRoomRqst rq(User(11), host.m_channelAll, User(id), static_cast<UserRole>(r));
+    server.Feed(chair, Bytes(rq));
+  };
+  grant(22, ROLE_PRESENTER);
+  EXPECT_EQ(role(22), uint32{ROLE_PRESENTER});
+  grant(33, ROLE_PRESENTER);  // the presenter role moves on
+  EXPECT_EQ(role(22), 8u);
+  EXPECT_EQ(role(33), uint32{ROLE_PRESENTER});
+  grant(11, ROLE_PRESENTER);  // back to the host, who keeps the host bit and still controls
+  EXPECT_EQ(role(11), uint32{ROLE_HOST | ROLE_PRESENTER});
+  EXPECT_EQ(role(33), 8u);
+
+  // Its own order any member sets, and the roster keeps it; another's it may not.
+  CUcSvrSetUserSortRoomRqst own(User(22), host.m_channelAll, User(22), 5);
+  server.Feed(att, Bytes(own));
+  EXPECT_EQ(host.Find(22)->roster.m_llPinOrder, 5u);
+  CUcSvrSetUserSortRoomRqst others(User(22), host.m_channelAll, User(33), 7);
+  server.Feed(att, Bytes(others));
+  EXPECT_EQ(host.Find(33)->roster.m_llPinOrder, 0u);
+  EXPECT_TRUE(Logged("event link=" + std::to_string(att.Index()) + " refused 234"));
+
+  // Handing over the host role leaves the giver its presenter bit alone.
+  grant(22, ROLE_HOST);
+  EXPECT_EQ(role(22), uint32{ROLE_HOST});
+  EXPECT_EQ(role(11), uint32{ROLE_PRESENTER});
+}
+
+}  // namespace
+}  // namespace corvane_test
