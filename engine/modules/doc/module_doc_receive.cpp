@@ -66,10 +66,14 @@ void ModuleDoc::ReciveDocData(CDataPackage& record, long long senderId, unsigned
   // 2050 (the plain pointer), 514 alone, 516 and unknown types make no object.
   RtAnnoBase* anno = NewAnnoForRecord(type);
   if (!anno) return;
-  if (decode(anno, record))
+  if (decode(anno, record)) {
+    // The record's owner is only a claim: an attendee's annotation belongs to who sent it, and
+    // only the server (sender 0) relays others' annotations with their owner.
+    if (senderId != 0) anno->ownerId = senderId;
     ReceiveAnno(anno, anno->docId, anno->pageId);
-  else
+  } else {
     LOG_THIS_WARN("ModuleDoc::ReciveDocData: incomplete annotation record dropped, type=" << type);
+  }
   delete anno;
 }
 
