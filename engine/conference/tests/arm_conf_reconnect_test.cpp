@@ -1,7 +1,7 @@
 // The ends of a conference against the scripted conference peer on loopback (127.0.0.2): the
 // server's reconnect orders of each type, the loss of either link, a data link that fails on
-// every join (back to a state the re-join starts from, a final failure on the third), the leave
-// time limit, and the conference-clock check kept to its period.
+// every join or never starts (back to a state the re-join starts from, a final failure on the
+// third), the leave time limit, and the conference-clock check kept to its period.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include "engine/conference/tests/gcc_sink_recorder.h"
 #include "engine/pdu/mcu_status_pdu.h"
 #include "engine/selection/tests/selection_test_support.h"
+#include "engine/tp/tp_mgr.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/tests/thread_test_util.h"
 #include "engine/thread/thread_manager.h"
@@ -79,6 +80,7 @@ class ArmConfReconnectTest : public ::testing::Test {
   CUCRosterInfo me;
   CSmartPointer<CArmConf> conf;
   uint32 m_lastChannel = 90;
+  void NeverOpeningDataLink();
 };
 
 TEST_F(ArmConfReconnectTest, ServerOrdersOfEachType) {
@@ -217,8 +219,7 @@ TEST_F(ArmConfReconnectTest, ARefusedBindAllowsTheRejoinAndTheThirdInARowIsFinal
   EXPECT_EQ(sink.With("join 0").size(), 4u);
 }
 
-TEST_F(ArmConfReconnectTest, ADataLinkThatNeverOpensReturnsToAStateTheRejoinStartsFrom) {
-  server.SetAcceptLimit(1);  // only the first command link; every later connect is refused
+void ArmConfReconnectTest::NeverOpeningDataLink() {
   JoinDirect();
   ASSERT_TRUE(PumpEvent("join 0"));
   for (int retry = 0; retry < 3 && sink.With("leaveindication").empty(); ++retry) {
@@ -230,12 +231,37 @@ TEST_F(ArmConfReconnectTest, ADataLinkThatNeverOpensReturnsToAStateTheRejoinStar
   ASSERT_TRUE(PumpEvent("leaveindication"));
   EXPECT_EQ(sink.With("leaveindication").back(), "leaveindication 7 node=0");
   EXPECT_EQ(conf->GetStatus(), CONF_INITED);
+}
+
+TEST_F(ArmConfReconnectTest, ADataLinkThatNeverOpensReturnsToAStateTheRejoinStartsFrom) {
+  server.SetAcceptLimit(1);  // only the first command link; every later connect is refused
+  NeverOpeningDataLink();
   // From here the re-join starts as the facade does it; it cannot reach the server now.
   uint8 direct = 1;
   ASSERT_EQ(conf->SetOpt(0, &direct), 0);
   ASSERT_EQ(conf->Join(0, nullptr, 0, nullptr, &me), 0);
   ASSERT_TRUE(PumpEvent("join 7"));
   EXPECT_EQ(conf->GetStatus(), CONF_GETSVR);
+}
+
+// The TP manager for the first connect (the command link); every later one is refused at once.
+class RefusingAfterFirst : public IConnectorFactory {
+ public:
+  int Connect(unsigned int type, IConnector*& out, ThreadStrategy strategy) override {
+    if (m_made++ > 0) return RV_ERROR_FAILURE;
+    return CTPMgr::Instance()->Connect(type, out, strategy);
+  }
+  int m_made = 0;
+};
+
+TEST_F(ArmConfReconnectTest, ADataLinkWithoutAConnectorFailsAsARefusedOneDoes) {
+  // The link never starts, so no connect outcome ever arrives to report it.
+  RefusingAfterFirst factory;
+  conf = new CArmConf(&factory);
+  ASSERT_EQ(conf->Init(&sink, param, nullptr), 0);
+  NeverOpeningDataLink();
+  EXPECT_EQ(factory.m_made, 4);
+  conf = nullptr;
 }
 
 TEST_F(ArmConfReconnectTest, AnUnansweredLeaveEndsByItsTimeLimitAndIsReported) {
