@@ -1,7 +1,8 @@
 // The ends of a conference against the scripted conference peer on loopback (127.0.0.2): the
 // server's reconnect orders of each type, the loss of either link, a data link that fails on
 // every join or never starts (back to a state the re-join starts from, a final failure on the
-// third), the leave time limit, and the conference-clock check kept to its period.
+// third), the leave time limit, the conference-clock check kept to its period, and the pace-list
+// notice as the server reads it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,8 @@
 #include "engine/base/result_codes.h"
 #include "engine/conference/arm_conf.h"
 #include "engine/conference/tests/gcc_sink_recorder.h"
+#include "engine/conference/tests/room_sink_recorder.h"
+#include "engine/pdu/room_pdu.h"
 #include "engine/pdu/mcu_status_pdu.h"
 #include "engine/selection/tests/selection_test_support.h"
 #include "engine/tp/tp_mgr.h"
@@ -22,6 +25,7 @@
 #include "tests/support/fake_clock.h"
 #include "tools/test_conference_server/peer_pump.h"
 #include "tools/test_conference_server/reconnect_orders.h"
+#include "tools/test_conference_server/room_script.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
 namespace corvane_test {
@@ -387,8 +391,36 @@ TEST_F(ArmConfReconnectTest, NetworkNoticesAndOptions) {
   EXPECT_EQ(conf->SetOpt(261, &on), 0);
   EXPECT_EQ(conf->ICMPPing("h", nullptr, 0, 0), RV_ERROR_FAILURE);
   EXPECT_EQ(conf->ICMPPingStop("h"), RV_ERROR_FAILURE);
-  // The default room has no resource update yet: the pace-list notice answers failure.
-  EXPECT_EQ(conf->Notify2SvrPaceListInfo(), RV_ERROR_NOT_IMPLEMENTED);
+}
+
+TEST_F(ArmConfReconnectTest, ThePaceListNoticeIsADefaultRoomResourceTheServerReads) {
+  EXPECT_EQ(conf->Notify2SvrPaceListInfo(), RV_ERROR_FAILURE);  // no default room yet
+  RoomScript script;
+  script.Install(server);
+  std::vector<std::string> updates;
+  server.On(220, [&](CTestConferenceServer::Link&, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcUpdateResourceRoomRqst&>(pdu);
+    for (uint16 i = 0; rq.GetUpdates() && i < rq.GetCount(); ++i) {
+      const CUCUpdateResource& u = rq.GetUpdates()[i];
+      updates.push_back(std::to_string(u.m_dwUpdateType) + " " + std::to_string(u.m_resource.m_wType) + " " +
+                        std::to_string(u.m_resource.m_dwId) + " " + u.m_resource.m_strDesc + "=" +
+                        std::to_string(u.m_resource.m_value.m_dwNumber));
+    }
+  });
+  Open();
+  CArmRoom* room = conf->GetDefaultRoom();
+  ASSERT_TRUE(room);
+  EXPECT_EQ(conf->Notify2SvrPaceListInfo(), RV_ERROR_WRONG_STATE);  // the room's own answer
+  RoomSinkRecorder roomSink;
+  ASSERT_EQ(room->Init(&roomSink), 0);
+  ASSERT_EQ(room->Register(0, me), 0);
+  ASSERT_TRUE(Pump([&] { return room->GetStatus() == CArmRoom::ROOM_REGISTERED; }));
+  EXPECT_EQ(conf->Notify2SvrPaceListInfo(), 0);
+  uint8 on = 1;
+  ASSERT_EQ(conf->SetOpt(2, &on), 0);
+  EXPECT_EQ(conf->Notify2SvrPaceListInfo(), 0);
+  ASSERT_TRUE(Pump([&] { return updates.size() == 2; }));
+  EXPECT_EQ(updates, (std::vector<std::string>{"2 6 4294967295 PaceListNotity=0", "2 6 4294967295 PaceListNotity=1"}));
 }
 
 // The same peer behind a python3 load-balancer stub, whose request log shows what the
