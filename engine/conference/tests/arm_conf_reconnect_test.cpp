@@ -348,6 +348,11 @@ TEST_F(ArmConfReconnectTest, TheCommandLinkSendsAtItsPace) {
   PumpMain([] { return false; }, 200);
   const double rate = static_cast<double>(server.Count(143) - before) * filler.GetLength() / 30.0;
   EXPECT_NEAR(rate, pace, pace * 0.1);
+  // The measured send rate (bits per second, over the last few seconds) is what left, not what
+  // the link was offered.
+  uint32 bits = 0;
+  ASSERT_EQ(conf->GetOpt(3, &bits), 0);
+  EXPECT_NEAR(bits, rate * 8, rate * 8 * 0.15);
 }
 
 TEST_F(ArmConfReconnectTest, NetworkNoticesAndOptions) {
