@@ -32,9 +32,7 @@ K* Stored(RtPage& page, long long id) {
 }
 
 bool Holds(const RtPage& page, long long id, RtAnnoType kind) {
-  for (const RtAnnoBase* a : page.annos)
-    if (a->id() == id && a->type() == kind) return true;
-  return false;
+  return page.annos.First(id, kind) != nullptr;
 }
 
 }  // namespace
@@ -220,14 +218,9 @@ void ModuleDoc::ReceiveEraser(CDataPackage& record, long long senderId) {
   if (!page) return;
   if (eraser.removedId != 0) {
     // Owners travel as their low 32 bits.
-    bool found = false, isOwner = false;
-    for (const RtAnnoBase* a : page->annos) {
-      if (a->id() != eraser.removedId) continue;
-      found = true;
-      isOwner = static_cast<uint32_t>(a->ownerId) == static_cast<uint32_t>(senderId);
-      break;
-    }
-    if (found && !MayChange(senderId, isOwner, kPrvgAnnoErase)) {
+    const RtAnnoBase* a = page->annos.First(eraser.removedId);
+    const bool isOwner = a && static_cast<uint32_t>(a->ownerId) == static_cast<uint32_t>(senderId);
+    if (a && !MayChange(senderId, isOwner, kPrvgAnnoErase)) {
       LOG_THIS_WARN("ModuleDoc::ReciveDocData: eraser refused, annotation " << eraser.removedId << " from "
                                                                             << senderId);
       return;
