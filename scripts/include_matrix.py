@@ -6,7 +6,8 @@ the folder itself) and each of its subfolders; one node uses another when a file
 includes a file under the second. A cycle is a set of nodes that all reach each other (a strongly
 connected component of more than one node). A folder that is one layer of scripts/layers.txt, with
 no line of its own below it, is one node however it is parted inside (app/viewkit's subfolders
-are parts of one library); the check looks inside only the folders that hold several layers. The
+are parts of one library); a subfolder that has a line of its own is, for the check, a node of
+its own in every folder above it; the check looks inside only the folders that hold several layers. The
 back edges of a cycle are the edges a depth-first walk from
 the top of the stack finds going back up to a node still open, so one per cycle at the least.
 Tests (any tests/ folder) are left out: they may include anything.
@@ -56,22 +57,28 @@ def include_edges(tree):
     return edges
 
 
-def node_in(folder, path):
-    """The node of folder that path lies in (its own files, or one subfolder), or None."""
+def node_in(folder, path, layers=()):
+    """The node of folder that path lies in (its own files, or one subfolder), or None. A
+    subfolder deeper down that is a layer of its own (a line of `layers`) is a node of its own."""
     if not path.startswith(folder + "/"):
         return None
     rest = path[len(folder) + 1:]
-    return OWN if "/" not in rest else rest.split("/", 1)[0]
+    if "/" not in rest:
+        return OWN
+    child = rest.split("/", 1)[0]
+    nested = [layer for layer in layers
+              if layer.startswith(f"{folder}/{child}/") and path.startswith(layer + "/")]
+    return max(nested, key=len)[len(folder) + 1:] if nested else child
 
 
-def folder_graphs(edges):
+def folder_graphs(edges, layers=()):
     """{folder: {node: {node: number of includes}}} for every folder with edges between its nodes."""
     graphs = {}
     for source, target in edges:
         parts = source.split("/")
         for depth in range(1, len(parts)):
             folder = "/".join(parts[:depth])
-            a, b = node_in(folder, source), node_in(folder, target)
+            a, b = node_in(folder, source, layers), node_in(folder, target, layers)
             if a is None or b is None or a == b:
                 continue
             uses = graphs.setdefault(folder, {}).setdefault(a, {})
@@ -155,7 +162,7 @@ def folder_cycles(tree, layers):
     """[(folder, [node names], [(from, to)] back edges)] for every cycle in a folder that holds
     several layers."""
     result = []
-    for folder, graph in sorted(folder_graphs(include_edges(tree)).items()):
+    for folder, graph in sorted(folder_graphs(include_edges(tree), layers).items()):
         if not holds_layers(folder, layers):
             continue
         for part in components(graph):

@@ -9,13 +9,14 @@
 # handled (the request log), flushed at once.
 #
 #   site_stub.py --dir DIR [--cert PEM --key PEM] [--conference HOST:PORT] [--meeting-code CODE]
-#                [--role N] [--version-range LOW,HIGH] [--files FOLDER] [--name NAME]
+#                [--role N] [--version-range LOW,HIGH] [--update-url URL] [--files FOLDER] [--name NAME]
 #                [--user-id-base N] [--hold FILE] [--timing]
 #   site_stub.py FOLDER [CERT KEY]     (--files FOLDER --dir FOLDER [--cert CERT --key KEY])
 #
 # --dir        where the CA, certificate and key are written when none are given
 # --conference the server the load balancer names (default 127.0.0.1, the engine's local server)
 # --role       the "UserRole=" the portal's param gives (default 1, the organiser; 8 an attendee)
+# --update-url the launch INI's "File1=", the update a version outside the range is sent to
 # --name       prints "link=LINK", a launch link for that attendee (the first user ID)
 # --hold       the portal answers once FILE exists (a test shows what waits for them first)
 # --timing     after each answer, "took PATH MS ms": the time from the request's start line to
@@ -36,7 +37,8 @@
 #
 # Quick login: POST /rest/user/quickLoginNet, a JSON object of exactly "username", "pCode",
 # "clientType" and "version" strings in that order (else 400). The meeting code (default
-# "8899") succeeds: errorCode 0, "deskey", "gPcode" and "hPcode" DES-encrypted with it, "pcode",
+# "8899") succeeds: errorCode 0, "deskey", "gPcode" and "hPcode" DES-encrypted with it (the host
+# code "h-" and the meeting code, or the digits of --host-code), "pcode",
 # "userSign", "confName", "joinWebUrl", feedback hosts and a "launcherCode" whose api points back
 # at the portal. Each attendee name has its own user ID, counted from --user-id-base (default
 # 5000000000) in the order of first use; stubs whose clients meet on one conference server take
@@ -59,6 +61,7 @@ import binascii
 import http.server
 import json
 import os
+import re
 import socketserver
 import ssl
 import subprocess
@@ -178,7 +181,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(200, body.encode(), "text/xml")
         elif path == "/launch.ini":
             say("ini")
-            self.answer(200, ("[osx]\nVersionRange=%s\nFile1=https://up.example/p.zip\n" % args.version_range).encode())
+            self.answer(200, ("[osx]\nVersionRange=%s\nFile1=%s\n" % (args.version_range, args.update_url)).encode())
         elif args.files and path.startswith("/files/") and "/" not in path[7:] and \
                 os.path.isfile(os.path.join(args.files, path[7:])):
             say("get " + path[7:])
@@ -273,7 +276,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             key = BAD_KEY if code == "badkey" else DES_KEY
             reply = {
                 "errorCode": 0, "deskey": key, "pcode": code,
-                "gPcode": des_text("g-" + code, DES_KEY), "hPcode": des_text("h-" + code, DES_KEY),
+                "gPcode": des_text("g-" + code, DES_KEY), "hPcode": des_text(args.host_code or "h-" + code, DES_KEY),
                 "userSign": "sign-%d" % uid, "confName": "Physics",
                 "joinWebUrl": "https://meet.example/j/%s" % CONF_ID,
                 "feedbackUrl": "https://feedback.example/report", "feedbackFileUrl": "https://feedback.example/files",
@@ -305,6 +308,13 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
 
+def host_code(text):
+    """A host password code the claim-host dialog's digit-only field can match."""
+    if not re.fullmatch(r"[0-9]+", text):
+        raise argparse.ArgumentTypeError("the host code holds digits only")
+    return text
+
+
 def main():
     global args
     parser = argparse.ArgumentParser()
@@ -316,11 +326,13 @@ def main():
     parser.add_argument("--meeting-code", default="8899")
     parser.add_argument("--role", type=int, default=1)
     parser.add_argument("--version-range", default="4.3.0.0,4.3.9.9")
+    parser.add_argument("--update-url", default="https://up.example/p.zip")
     parser.add_argument("--files")
     parser.add_argument("--name")
     parser.add_argument("--hold")
     parser.add_argument("--timing", action="store_true")
     parser.add_argument("--user-id-base", type=int, default=5000000000)
+    parser.add_argument("--host-code", type=host_code, help="the host password code: digits only")
     parser.add_argument("positional", nargs="*")
     args = parser.parse_args()
     if args.positional:

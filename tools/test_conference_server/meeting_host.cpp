@@ -424,6 +424,7 @@ void MeetingHost::Welcome(Member& member) {
     SendTo(member, Encode(notify));
   }
   m_queues.Announce(user);
+  if (m_onWelcome) m_onWelcome(member);
 }
 
 void MeetingHost::Install(CTestConferenceServer& server) {
@@ -626,8 +627,21 @@ void MeetingHost::InstallUserControl(CTestConferenceServer& server) {
     auto& rq = static_cast<CUcSvrSetUserRoleRoomRqst&>(pdu);
     Member* member = ByLink(link.Index());
     Member* target = ByNode(rq.GetUserId());
-    if (!member || !member->registered || member->roster.m_dwRole != ROLE_HOST || !target || !target->registered)
+    // The host password is checked by the client: a member may make itself host, and the host
+    // it replaces becomes an attendee.
+    const bool claim = member && target == member && rq.GetRole() == ROLE_HOST;
+    if (!member || !member->registered || (member->roster.m_dwRole != ROLE_HOST && !claim) || !target ||
+        !target->registered)
       return Refuse(link, 214);
+    if (claim) {
+      for (auto& [node, other] : m_members) {
+        if (&other == member || !other.registered || other.roster.m_dwRole != ROLE_HOST) continue;
+        other.roster.m_dwRole = kAttendeeRole;
+        CUcSvrSetUserRoleRoomRspn demoted(rq.GetFirstId(), m_channelAll, rq.GetFirstId(), RoomUser(node),
+                                          static_cast<UserRole>(kAttendeeRole));
+        Broadcast(Encode(demoted));
+      }
+    }
     target->roster.m_dwRole = rq.GetRole();
     CUcSvrSetUserRoleRoomRspn answer(rq.GetFirstId(), m_channelAll, rq.GetFirstId(), RoomUser(target->node),
                                      rq.GetRole());

@@ -27,8 +27,8 @@
 // refused), user data is kept, and both are handed to a member with its first roster after it
 // registers, as are the sessions and the room's request queues. Publish and record requests are
 // answered to every member. Lock, ejection, mute and role changes are obeyed only from a member
-// the roster says is host or presenter (role changes: host only); while locked, only a host may
-// register.
+// the roster says is host or presenter (role changes: host only, but any member may make itself
+// host, which demotes the host before it); while locked, only a host may register.
 //
 // File blocks are kept per session and file: the member that stores a file's first piece (1022)
 // owns it; its blocks are confirmed to it (1027, again on a query 1032) and only it may store more
@@ -106,6 +106,7 @@ class MeetingHost {
   static constexpr int kTokenHeld = 10017;     // the token is another member's
   static constexpr int kNoChannel = 10011;     // a channel join the member may not make
   static constexpr uint32 kConfChannel = 1;    // "GEN_CONF_DEF_CHANN"
+  static constexpr uint32 kAttendeeRole = 8;
 
   // Installs the handlers into server (replacing any of the same types), watches its links and
   // ends the link of a client whose bytes do not decode.
@@ -177,6 +178,16 @@ class MeetingHost {
   int MoveTo(MeetingHost& next, const std::string& address, int type = 1);
   // Where the meeting went; empty while it is here.
   const std::string& MovedTo() const { return m_movedTo; }
+
+  // Telephone lines (meeting_host_phone.cpp): a line is a registered member without links, with
+  // the global user ID and name the dialled number gave it and user type 12; the room hears of
+  // it as of anybody. AddLine answers false when the ID is a member already.
+  bool AddLine(int64 global, const std::string& name);
+  bool RemoveLine(int64 global);
+  // To a member's command link.
+  int Send(const Member& member, const std::string& bytes) { return SendTo(member, bytes); }
+  // Called once a member has been handed the room's state (the telephone service's status).
+  std::function<void(const Member&)> m_onWelcome;
 
  private:
   using Link = CTestConferenceServer::Link;

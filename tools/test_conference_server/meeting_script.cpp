@@ -42,6 +42,32 @@ bool MeetingScript::Parse(const std::string& text, std::string& error) {
         if (!Number(words[i], type, 0, 200)) return fail("bad session type " + words[i]);
         m_sessions.push_back(static_cast<uint16>(type));
       }
+    } else if (words[0] == "phone" && words.size() == 3 && words[1] == "service" &&
+               (words[2] == "on" || words[2] == "off")) {
+      m_phoneService = words[2] == "on";
+    } else if (words[0] == "phone" && words.size() >= 3 && words[1] != "service") {
+      PhoneGateway::Answer answer;
+      int64_t value = 0;
+      if (words[2] == "answer" && words.size() == 4 && Number(words[3], value, 0, INT64_C(1) << 40)) {
+        answer.kind = PhoneGateway::Answer::kAnswer;
+        answer.afterMs = value;
+      } else if (words[2] == "busy" && words.size() == 3) {
+        answer.kind = PhoneGateway::Answer::kBusy;
+      } else if (words[2] == "fail" && words.size() == 4 && Number(words[3], value, 0, 255)) {
+        answer.kind = PhoneGateway::Answer::kFail;
+        answer.reason = static_cast<int>(value);
+      } else if (words[2] == "silent" && words.size() == 3) {
+        answer.kind = PhoneGateway::Answer::kSilent;
+      } else {
+        return fail("bad phone answer");
+      }
+      m_phoneAnswers[words[1]] = answer;
+    } else if (words[0] == "at" && words.size() == 5 && words[2] == "phone" && words[3] == "hangup") {
+      Step step;
+      if (!Number(words[1], step.atMs, 0, INT64_C(1) << 40)) return fail("bad time " + words[1]);
+      step.hangup = true;
+      step.number = words[4];
+      m_steps.push_back(step);
     } else if (words[0] == "at" && words.size() == 3 && words[2] == "move") {
       Step step;
       if (!Number(words[1], step.atMs, 0, INT64_C(1) << 40)) return fail("bad time " + words[1]);
@@ -80,12 +106,20 @@ void MeetingScript::Apply(MeetingHost& host, CTestConferenceServer& server) cons
   if (m_dropHandUps) host.m_dropHandUps = true;
 }
 
+void MeetingScript::Apply(PhoneGateway& phone) {
+  phone.m_serviceOn = m_phoneService;
+  phone.m_answers = m_phoneAnswers;
+  m_phone = &phone;
+}
+
 int MeetingScript::Run(MeetingHost& host, int64_t elapsedMs) {
   if (!m_current) m_current = &host;
   int ran = 0;
   for (; m_next < m_steps.size() && m_steps[m_next].atMs <= elapsedMs; ++m_next, ++ran) {
     const Step& step = m_steps[m_next];
-    if (step.move) {
+    if (step.hangup) {
+      if (m_phone) m_phone->Hangup(step.number);
+    } else if (step.move) {
       if (MeetingHost* next = m_onMove ? m_onMove() : nullptr) m_current = next;
     } else if (step.reconnect) {
       m_current->SendReconnect(step.user, step.type, step.name);

@@ -8,6 +8,9 @@
 //   at <ms> drop <user ID>                      the member's links are closed
 //   at <ms> move                                the meeting moves to a second server, which
 //                                               its runner starts (m_onMove)
+//   phone service on|off                the telephone service's status (on when not said)
+//   phone <number> answer <ms>|busy|fail <reason>|silent   how a dialled number answers
+//   at <ms> phone hangup <number>               the answered number's line hangs up
 // Times count from the start of the server. A step whose member is not there is skipped; later
 // steps go to the host that holds the meeting then.
 //
@@ -16,10 +19,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tools/test_conference_server/meeting_host.h"
+#include "tools/test_conference_server/phone_gateway.h"
 
 namespace corvane_test {
 
@@ -29,6 +34,8 @@ class MeetingScript {
     int64_t atMs = 0;
     bool reconnect = false;  // else a drop or a move
     bool move = false;
+    bool hangup = false;  // of number
+    std::string number;
     int64 user = 0;
     int type = 0;
     std::string name;
@@ -38,6 +45,9 @@ class MeetingScript {
   bool Parse(const std::string& text, std::string& error);
   // Sets what is not timed into the host and server.
   void Apply(MeetingHost& host, CTestConferenceServer& server) const;
+  // Sets the telephone service and the numbers' answers into the gateway, which the steps'
+  // hang-ups then go to.
+  void Apply(PhoneGateway& phone);
   // Runs the steps due by elapsedMs that have not run; the number run.
   int Run(MeetingHost& host, int64_t elapsedMs);
 
@@ -47,10 +57,13 @@ class MeetingScript {
   bool m_log = false;
   bool m_dropHandUps = false;
   std::vector<Step> m_steps;  // in order of time
+  bool m_phoneService = true;
+  std::map<std::string, PhoneGateway::Answer> m_phoneAnswers;
 
  private:
   size_t m_next = 0;
   MeetingHost* m_current = nullptr;
+  PhoneGateway* m_phone = nullptr;
 };
 
 }  // namespace corvane_test

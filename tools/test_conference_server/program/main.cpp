@@ -26,6 +26,7 @@
 #include "tools/test_conference_server/chat_cache_service.h"
 #include "tools/test_conference_server/meeting_host.h"
 #include "tools/test_conference_server/meeting_script.h"
+#include "tools/test_conference_server/phone_gateway.h"
 #include "tools/test_conference_server/qa_root_service.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
@@ -144,6 +145,10 @@ int main(int argc, char** argv) {
     corvane_test::ChatCacheService chatCache;
     chatCache.Install(server, host);
     script.Apply(host, server);
+    // The telephone service: dials, cancels and the lines that answer.
+    corvane_test::PhoneGateway phone;
+    phone.Install(server, host);
+    script.Apply(phone);
     // The questions-and-answers session's root server: numbering and the history.
     corvane_test::QaRootService qaRoot;
     qaRoot.Install(server, host);
@@ -171,7 +176,9 @@ int main(int argc, char** argv) {
     while (!g_stop) {
       HeartBeat();
       const auto elapsed = std::chrono::steady_clock::now() - start;
-      script.Run(host, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+      const int64_t elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+      script.Run(host, elapsedMs);
+      phone.Run(elapsedMs);
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     // Listening ends first: a datagram of a member whose link is closing would otherwise open a

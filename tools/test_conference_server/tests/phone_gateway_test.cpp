@@ -1,0 +1,180 @@
+// The telephone gateway on local links: the service's status on welcome, a dial answered,
+// busy, failed or cancelled as scripted, the answering line in the roster and out again on a
+// hang-up or a host's ejection, and a member claiming the host role.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/pdu/conference_pdu.h"
+#include "engine/pdu/room_app_pdu.h"
+#include "engine/pdu/room_pdu.h"
+#include "engine/thread/thread_manager.h"
+#include "tools/test_conference_server/meeting_host.h"
+#include "tools/test_conference_server/meeting_script.h"
+#include "tools/test_conference_server/phone_gateway.h"
+
+namespace corvane_test {
+namespace {
+
+using Link = CTestConferenceServer::Link;
+
+template <class P>
+std::string Bytes(P& pdu) {
+  CDataPackage pkg(static_cast<unsigned>(pdu.GetLength()));
+  EXPECT_EQ(pdu.Encode(pkg), 0);
+  return pkg.FlattenPackage();
+}
+
+class PhoneGatewayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CThreadManager::Instance();
+    host.Install(server);
+    std::string error;
+    ASSERT_TRUE(script.Parse("phone 13900000001 answer 500\n"
+                             "phone 13900000002 busy\n"
+                             "phone 13900000003 fail 7\n"
+                             "phone 13900000004 silent\n"
+                             "at 2000 phone hangup 13900000001\n",
+                             error))
+        << error;
+    phone.Install(server, host);
+    script.Apply(phone);
+  }
+  Link& Member(int64 global, uint32 role) {
+    Link& link = server.AddLocalLink();
+    CUcSvrJoinConfRqst join("m1", "", "", 0, 0, 0, global, IPOwner{}, ServiceType{}, "", "", 0, 0, 0, 0, 0, 0,
+                            nullptr, 0, nullptr, 0, nullptr);
+    server.Feed(link, Bytes(join));
+    const uint32 node = host.Find(global)->node;
+    CUCRosterInfo me;
+    me.m_llUserId = static_cast<uint64>(global);
+    me.m_dwRole = role;
+    CUcSvrRegisterRoomRqst reg(node, host.m_roomId, host.m_roomId, 0, me);
+    server.Feed(link, Bytes(reg));
+    CUcSvrRoomRosterApplyRq roster(MeetingHost::RoomUser(node), host.m_roomId);
+    server.Feed(link, Bytes(roster));
+    return link;
+  }
+  uint32 User(int64 global) const { return MeetingHost::RoomUser(host.Find(global)->node); }
+  void Dial(Link& link, int64 global, const std::string& number) {
+    CUcSvrRoomInviteTeleUser dial(User(global), host.m_roomId, number, std::stoll(number), "139****0001");
+    server.Feed(link, Bytes(dial));
+  }
+  // The telephone and roster messages a link was sent since the last look: "311 s",
+  // "312 number reason/status", "231 kind:id:type" and "215 user role".
+  std::vector<std::string> Take(Link& link) {
+    std::vector<std::string> out;
+    for (const std::string& bytes : link.m_sent) {
+      CDataPackage pkg(static_cast<unsigned>(bytes.size()), bytes.data(), CDataPackage::DONT_DELETE,
+                       static_cast<unsigned>(bytes.size()));
+      CUcPduBase* raw = nullptr;
+      if (CUcPduBase::DecodePdu(pkg, raw) != 0 || raw == nullptr) continue;
+      CSmartPointer<CUcPduBase> pdu(raw);
+      if (raw->GetType() == 311) {
+        out.push_back("311 " + std::to_string(static_cast<CUcSvrRoomTeleStatusNotify&>(*raw).GetStatus()));
+      } else if (raw->GetType() == 312) {
+        auto& r = static_cast<CUcSvrRoomTeleCallFailver&>(*raw);
+        out.push_back("312 " + r.GetPhoneNumber() + " " + std::to_string(r.GetStatus()) + "/" +
+                      std::to_string(r.GetCallStatus()));
+      } else if (raw->GetType() == 231) {
+        auto& r = static_cast<CUcRosterNotifyRoom&>(*raw);
+        for (uint16 i = 0; i < r.GetCount(); ++i) {
+          const CUCRosterInfo& e = r.GetUpdates()[i].m_roster;
+          out.push_back("231 " + std::to_string(r.GetUpdates()[i].m_dwUpdateType) + ":" +
+                        std::to_string(static_cast<int64>(e.m_llUserId)) + ":" + std::to_string(e.m_dwUserType));
+        }
+      } else if (raw->GetType() == 215) {
+        auto& r = static_cast<CUcSvrSetUserRoleRoomRspn&>(*raw);
+        out.push_back("215 " + std::to_string(r.GetUserId()) + " " + std::to_string(r.GetRole()));
+      }
+    }
+    link.m_sent.clear();
+    return out;
+  }
+
+  CTestConferenceServer server;
+  MeetingHost host;
+  PhoneGateway phone;
+  MeetingScript script;
+};
+
+TEST_F(PhoneGatewayTest, AWelcomedMemberLearnsTheServiceAndAnAnsweringNumberJoinsAsALine) {
+  Link& a = Member(5, 8);
+  std::vector<std::string> seen = Take(a);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "311 0"), seen.end());
+  Link& b = Member(6, 8);
+  Take(b);
+  Take(a);
+  Dial(a, 5, "13900000001");
+  EXPECT_EQ(Take(a), std::vector<std::string>{"312 13900000001 0/3"});
+  phone.Run(499);
+  EXPECT_TRUE(Take(b).empty());
+  phone.Run(500);
+  EXPECT_EQ(Take(b), std::vector<std::string>{"231 0:13900000001:12"});
+  EXPECT_EQ(Take(a), std::vector<std::string>{"231 0:13900000001:12"});
+  script.Run(host, 2000);  // the scripted hang-up
+  EXPECT_EQ(Take(b), std::vector<std::string>{"231 1:13900000001:12"});
+  EXPECT_EQ(host.Find(13900000001LL), nullptr);
+}
+
+TEST_F(PhoneGatewayTest, BusyFailedSilentAndCancelledNumbersSayHowTheyEnded) {
+  Link& a = Member(5, 8);
+  Take(a);
+  Dial(a, 5, "13900000002");
+  Dial(a, 5, "13900000003");
+  Dial(a, 5, "13900000004");
+  EXPECT_EQ(Take(a), (std::vector<std::string>{"312 13900000002 0/3", "312 13900000002 4/0", "312 13900000003 0/3",
+                                               "312 13900000003 7/0", "312 13900000004 0/3"}));
+  Dial(a, 5, "13900000001");
+  Take(a);
+  CUcSvrRoomCancelInviteTeleUser cancel(User(5), host.m_roomId, "13900000001", 0);
+  server.Feed(a, Bytes(cancel));
+  EXPECT_EQ(Take(a), std::vector<std::string>{"312 13900000001 1/0"});
+  phone.Run(10000);
+  EXPECT_TRUE(Take(a).empty());  // the cancelled call never answers
+}
+
+TEST_F(PhoneGatewayTest, OnlyAHostOrPresenterEjectsALine) {
+  Link& host1 = Member(1, 1);
+  Link& a = Member(5, 8);
+  Dial(a, 5, "13900000001");
+  phone.Run(500);
+  Take(a);
+  const uint32 line = MeetingHost::RoomUser(host.Find(13900000001LL)->node);
+  CUcSvrRoomEjectUser_rqst byAttendee(User(5), host.m_roomId, line, 0, 0);
+  server.Feed(a, Bytes(byAttendee));
+  EXPECT_NE(host.Find(13900000001LL), nullptr);
+  CUcSvrRoomEjectUser_rqst byHost(User(1), host.m_roomId, line, 0, 0);
+  server.Feed(host1, Bytes(byHost));
+  EXPECT_EQ(Take(a), std::vector<std::string>{"231 1:13900000001:12"});
+}
+
+TEST_F(PhoneGatewayTest, AMemberMayMakeItselfHostAndTheHostBeforeItBecomesAnAttendee) {
+  Link& first = Member(1, 1);
+  Link& a = Member(5, 8);
+  Take(first);
+  Take(a);
+  CUcSvrSetUserRoleRoomRqst other(User(5), host.m_roomId, User(1), ROLE_PRESENTER);
+  server.Feed(a, Bytes(other));  // another's role: hosts only
+  EXPECT_TRUE(Take(first).empty());
+  CUcSvrSetUserRoleRoomRqst claim(User(5), host.m_roomId, User(5), ROLE_HOST);
+  server.Feed(a, Bytes(claim));
+  EXPECT_EQ(Take(first), (std::vector<std::string>{"215 " + std::to_string(User(1)) + " 8",
+                                                   "215 " + std::to_string(User(5)) + " 1"}));
+  EXPECT_EQ(host.Find(1)->roster.m_dwRole, 8u);
+  EXPECT_EQ(host.Find(5)->roster.m_dwRole, 1u);
+}
+
+TEST(PhoneScript, RefusesMalformedPhoneLines) {
+  for (const char* bad : {"phone 1 answer\n", "phone 1 fail\n", "phone 1 ring\n", "phone service maybe\n",
+                          "at x phone hangup 1\n"}) {
+    MeetingScript script;
+    std::string error;
+    EXPECT_FALSE(script.Parse(bad, error)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace corvane_test
