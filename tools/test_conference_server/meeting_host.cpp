@@ -276,6 +276,7 @@ int MeetingHost::MoveTo(MeetingHost& next, const std::string& address, int type)
   next.m_userData = m_userData;
   next.m_records = m_records;
   next.m_files = m_files;
+  next.m_waiting = m_waiting;  // a block asked for before the move still reaches its asker there
   next.m_urls = m_urls;
   next.m_nextFileHandle = std::max(next.m_nextFileHandle, m_nextFileHandle);
   next.m_sessionResources = m_sessionResources;

@@ -741,9 +741,13 @@ TEST_F(MeetingHostTest, AMoveHandsTheMeetingToASecondServerAndSendsEveryoneThere
   CDataPackage page(4, "page", CDataPackage::DONT_DELETE, 4);
   CUcSvrSessSendCacheData piece(SessUser(11), 3, 0, 4, 0, page);
   server.Feed(a, Bytes(piece));
+  // b waits for a block of a's file that is not stored yet.
+  JoinSession(b, 22, 7);
+  CUcSvrRequestCacheDataRqst ask(SessUser(22), 3, 1, 0, 0, static_cast<CRPriority>(0));
+  server.Feed(b, Bytes(ask));
   Take(a);
   Take(b);
-  const uint32 nodeA = host.Find(11)->node;
+  const uint32 nodeA = host.Find(11)->node, nodeB = host.Find(22)->node;
 
   CTestConferenceServer second;
   MeetingHost next;
@@ -773,6 +777,10 @@ TEST_F(MeetingHostTest, AMoveHandsTheMeetingToASecondServerAndSendsEveryoneThere
   EXPECT_EQ(next.Tokens().at("pen").owner, MeetingHost::RoomUser(nodeA));
   EXPECT_EQ(next.UserData().at("topic"), "q");
   EXPECT_EQ(next.Files().at({7, 3}).blocks.at(0).data, "page");
+  ASSERT_EQ(next.Waiting().count({7, 3}), 1u);
+  ASSERT_EQ(next.Waiting().at({7, 3}).size(), 1u);
+  EXPECT_EQ(next.Waiting().at({7, 3})[0].node, nodeB);
+  EXPECT_EQ(next.Waiting().at({7, 3})[0].block, 1u);
   EXPECT_TRUE(next.MovedTo().empty());
 }
 
