@@ -97,6 +97,7 @@ void MeetingHost::Remove(Member& member) {
   ReleaseAudioKey(member.node);
   if (!member.registered) return;
   member.registered = false;
+  ReleaseSessionTokens(member);
   member.sessions.clear();
   member.channels.erase(m_channelAll);
   for (auto it = member.channels.begin(); it != member.channels.end();)
@@ -113,6 +114,25 @@ void MeetingHost::Remove(Member& member) {
     it = m_tokens.erase(it);
   }
   SendRoster({Entry(1, member)}, member.node);
+}
+
+// The session tokens the member held go back to each session, whose other members are told.
+void MeetingHost::ReleaseSessionTokens(const Member& member) {
+  for (auto& [type, tokens] : m_sessionTokens) {
+    const uint32 user = SessionUser(member.node, type);
+    for (auto it = tokens.begin(); it != tokens.end();) {
+      if (it->second.owner != user) {
+        ++it;
+        continue;
+      }
+      CUcSvrSessToken_Rspn release(SessionSvrId(type), SessionChannel(type), 0, user, 0, it->first, 0,
+                                   it->second.desc);
+      const std::string bytes = Encode(release);
+      for (auto& [node, other] : m_members)
+        if (node != member.node && other.sessions.count(type)) SendTo(other, bytes);
+      it = tokens.erase(it);
+    }
+  }
 }
 
 bool MeetingHost::MayControl(const Member& member) const {
@@ -257,6 +277,7 @@ int MeetingHost::MoveTo(MeetingHost& next, const std::string& address, int type)
   next.m_userData = m_userData;
   next.m_records = m_records;
   next.m_files = m_files;
+  next.m_waiting = m_waiting;  // a block asked for before the move still reaches its asker there
   next.m_urls = m_urls;
   next.m_nextFileHandle = std::max(next.m_nextFileHandle, m_nextFileHandle);
   next.m_sessionResources = m_sessionResources;
