@@ -129,7 +129,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
 
   # 甲 forbids public chat with its switch; 乙 hears the room key and its input says so.
   xdotool windowactivate --sync "$chat1" 2>/dev/null || true
-  xdotool mousemove --window "$chat1" --sync 427 524 click 1
+  xdotool mousemove --window "$chat1" --sync 399 524 click 1
   wait_until 60 logged second "chat: room.enable.public.chat 0" || fail "乙 never heard that public chat was forbidden"
   shot chat_second_forbidden "$chat2"
 
