@@ -134,8 +134,14 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   shot chat_second_forbidden "$chat2"
 
   # 乙 clicks 甲'"'"'s name in 甲'"'"'s message and whispers: only 甲 lists a private message.
-  xdotool windowactivate --sync "$chat2" 2>/dev/null || true
-  xdotool mousemove --window "$chat2" --sync 26 102 click 1
+  # A name reacts only in the key window: the click is made again until the target has moved.
+  name_chosen() {
+    xdotool windowactivate --sync "$chat2" 2>/dev/null || true
+    active "$chat2" || return 1
+    xdotool mousemove --window "$chat2" --sync 26 102 click 1
+    wait_until 3 logged second "chat: target [1-9]"
+  }
+  wait_until 60 name_chosen || fail "乙'"'"'s click on 甲'"'"'s name chose nobody"
   xdotool mousemove --window "$chat2" --sync 200 560 click 1
   xdotool type --delay 30 "psst"
   xdotool key --clearmodifiers Return
