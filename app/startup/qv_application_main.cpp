@@ -6,6 +6,7 @@
 #include "app/bridge/engine_entry.h"
 #include "app/chat/chat_installation.h"
 #include "app/bridge/qv_meeting_manager.h"
+#include "app/camera/camera_installation.h"
 #include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/entry/entry_flows.h"
@@ -136,6 +137,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVMeetingWindowController::registerMeetingWindowControllerFactory();
   registerPanelWindowControllers();
   registerTelephonyWindowControllers();
+  installCameraSubsystem();
   QVAttendeeStateFile::installFromEnvironment();
   installAttendeeListWiring();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();

@@ -168,6 +168,10 @@ const QVNamedPicture kQVNamedPictures[] = {
     {"emotion.bundle/36@2x", 48, 48, "png"},
     // Asked for as a TIFF; the loader reads the content, not the name.
     {"Meeting-about_background", 500, 320, "tiff"},
+    // The video slider: its knob and the two parts of its bar.
+    {"i.process.knob", 14, 14, "png"},
+    {"i.process.left.bg", 40, 9, "png"},
+    {"i.process.right", 40, 9, "png"},
 };
 
 const std::size_t kQVNamedPicturesSize = sizeof(kQVNamedPictures) / sizeof(kQVNamedPictures[0]);
