@@ -27,10 +27,13 @@ void QVMeetingChatView::receive(const platform::Notification& n, bool isPublic, 
   if (!info) return;
   list->push_back(info);
   // What arrived, never what it says.
-  platform::log(QStringLiteral("chat: listed a %1 message from %2 (%3 runs)")
+  QStringList style;
+  for (const QVariant& value : info->contentStyle) style << value.toString();
+  platform::log(QStringLiteral("chat: listed a %1 message from %2 (%3 runs, style %4)")
                     .arg(isPublic ? QStringLiteral("public") : QStringLiteral("private"))
                     .arg(info->senderUserID)
-                    .arg(info->chatContent.size()));
+                    .arg(info->chatContent.size())
+                    .arg(style.join(QLatin1Char(','))));
   insertMessageToShowList(info, isPublic);
   updateMeetingViewToolChatState(info, isPublic);
 }

@@ -74,6 +74,7 @@ void QVMeetingChatView::chatSelectUserWithTextLinkOrMenuCellWithUserID(qint64 us
     title = QStringLiteral("所有人");
   }
   send_target_id_ = userID;
+  platform::log(QStringLiteral("chat: target %1").arg(userID));
   if (!select_user_view_.isNull()) select_user_view_->setSelectItemID(userID);
   updateChatMessageCheckButtonState();
   updateChatMessageTextInputViewState();

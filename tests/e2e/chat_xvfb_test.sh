@@ -129,13 +129,19 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
 
   # 甲 forbids public chat with its switch; 乙 hears the room key and its input says so.
   xdotool windowactivate --sync "$chat1" 2>/dev/null || true
-  xdotool mousemove --window "$chat1" --sync 427 524 click 1
+  xdotool mousemove --window "$chat1" --sync 399 524 click 1
   wait_until 60 logged second "chat: room.enable.public.chat 0" || fail "乙 never heard that public chat was forbidden"
   shot chat_second_forbidden "$chat2"
 
   # 乙 clicks 甲'"'"'s name in 甲'"'"'s message and whispers: only 甲 lists a private message.
-  xdotool windowactivate --sync "$chat2" 2>/dev/null || true
-  xdotool mousemove --window "$chat2" --sync 26 102 click 1
+  # A name reacts only in the key window: the click is made again until the target has moved.
+  name_chosen() {
+    xdotool windowactivate --sync "$chat2" 2>/dev/null || true
+    active "$chat2" || return 1
+    xdotool mousemove --window "$chat2" --sync 26 102 click 1
+    wait_until 3 logged second "chat: target [1-9]"
+  }
+  wait_until 60 name_chosen || fail "乙'"'"'s click on 甲'"'"'s name chose nobody"
   xdotool mousemove --window "$chat2" --sync 200 560 click 1
   xdotool type --delay 30 "psst"
   xdotool key --clearmodifiers Return
