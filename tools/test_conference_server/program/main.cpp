@@ -27,6 +27,7 @@
 #include "tools/test_conference_server/meeting_host.h"
 #include "tools/test_conference_server/meeting_script.h"
 #include "tools/test_conference_server/phone_gateway.h"
+#include "tools/test_conference_server/lod_root_service.h"
 #include "tools/test_conference_server/qa_root_service.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
@@ -152,6 +153,9 @@ int main(int argc, char** argv) {
     // The questions-and-answers session's root server: numbering and the history.
     corvane_test::QaRootService qaRoot;
     qaRoot.Install(server, host);
+    // The media-file session's root server: confirmations and play positions.
+    corvane_test::LodRootService lodRoot;
+    lodRoot.Install(server, host);
     server.m_logSink = logSink;
     script.m_onMove = [&]() -> corvane_test::MeetingHost* {
       secondHost.Install(second);
