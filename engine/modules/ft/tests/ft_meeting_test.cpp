@@ -9,15 +9,13 @@
 #include <sstream>
 #include <string>
 
-#include "tools/meeting_client/engine_meeting_fixture.h"
+#include "tools/meeting_client/host_and_attendee_meeting.h"
 
 namespace corvane_test {
 namespace {
 
 const char* const kSessions = "sessions 8\n";
 const char* const kConf = "<conf><ft enable=\"true\" maxcount=\"20\" maxsize=\"104857600\"/></conf>";
-constexpr long long kAnn = 5000000001;
-constexpr long long kBen = 5000000002;
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -26,25 +24,9 @@ std::string Read(const std::string& path) {
   return all.str();
 }
 
-class FtMeeting : public EngineMeetingTest {
+class FtMeeting : public HostAndAttendeeMeeting {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/ft_meeting_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    tmp = dir;
-    StartMeeting(kSessions, kConf);
-    if (HasFatalFailure()) return;
-    ann = &Join(kAnn, "Ann", 1);
-    ben = &Join(kBen, "Ben", 8);
-    for (auto [c, user] : {std::pair{ann, kAnn}, std::pair{ben, kBen}}) {
-      ASSERT_TRUE(Joined(*c, user)) << Tail(*c);
-      ASSERT_TRUE(Until([c = c] { return c->Has("ft joinconfirm 1"); })) << Tail(*c);
-    }
-  }
-  void TearDown() override {
-    EngineMeetingTest::TearDown();
-    ASSERT_EQ(0, std::system(("rm -rf " + tmp).c_str()));
-  }
+  void SetUp() override { Meet(kSessions, kConf, "ft joinconfirm 1"); }
   std::string Source(size_t size) {
     std::string bytes(size, '\0');
     std::mt19937 random(static_cast<unsigned>(size) + 1);
@@ -67,9 +49,6 @@ class FtMeeting : public EngineMeetingTest {
     })) << Tail(*ben);
     return id;
   }
-  std::string tmp;
-  ClientProcess* ann = nullptr;
-  ClientProcess* ben = nullptr;
 };
 
 TEST_F(FtMeeting, FilesOfEverySizeComeDownEqualToTheirSource) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/meeting_client/engine_meeting_fixture.h"
+#include "tools/meeting_client/host_and_attendee_meeting.h"
 
 namespace corvane_test {
 namespace {
@@ -16,36 +16,19 @@ const char* const kSessions = "sessions 20\n";
 const char* const kConf =
     "<conf><lod enable=\"true\"/><video enable=\"true\" maxfps=\"15\" maxsize=\"40\"/>"
     "<audio codec=\"104\"/></conf>";
-constexpr long long kAnn = 5000000001;  // the host
-constexpr long long kBen = 5000000002;
 
-class LodMeeting : public EngineMeetingTest {
+class LodMeeting : public HostAndAttendeeMeeting {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/lod_meeting_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    tmp = dir;
+    Meet(kSessions, kConf, "lod joinconfirm 1");
+    if (HasFatalFailure()) return;
     clip = tmp + "/clip.mp4";
     const std::string make = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=15 -f lavfi -i "
                              "sine=frequency=440:sample_rate=44100 -t 4 -c:v libx264 -pix_fmt yuv420p -c:a aac " +
                              clip;
     ASSERT_EQ(0, std::system(make.c_str()));
-    StartMeeting(kSessions, kConf);
-    if (HasFatalFailure()) return;
-    ann = &Join(kAnn, "Ann", 1);
-    ben = &Join(kBen, "Ben", 8);
-    for (auto [c, user] : {std::pair{ann, kAnn}, std::pair{ben, kBen}}) {
-      ASSERT_TRUE(Joined(*c, user)) << Tail(*c);
-      ASSERT_TRUE(Until([c = c] { return c->Has("lod joinconfirm 1"); })) << Tail(*c);
-    }
   }
-  void TearDown() override {
-    EngineMeetingTest::TearDown();
-    ASSERT_EQ(0, std::system(("rm -rf " + tmp).c_str()));
-  }
-  std::string tmp, clip;
-  ClientProcess* ann = nullptr;
-  ClientProcess* ben = nullptr;
+  std::string clip;
 };
 
 TEST_F(LodMeeting, AClipIsStartedPausedResumedAndStoppedAcrossTheMeeting) {
