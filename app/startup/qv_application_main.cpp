@@ -25,6 +25,7 @@
 #include "app/shell/qv_application.h"
 #include "app/shell/shell_collaborators.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/startup/attendee_list_wiring.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ class ApplicationCollaborators : public QVShellCollaborators {
   }
   void requestTerminate() override { coordinator()->invokeTerminateApplictaion(QVariant()); }
 
+  bool createHandUpViewController() override { return ::createHandUpViewController(); }
   void installAppleEventManagerURLSchemes() override { coordinator()->installAppleEventManagerURLSchemes(); }
   void uninstallAppleEventManagerURLSchemes() override { coordinator()->uninstallAppleEventManagerURLSchemes(); }
   bool createMeetingManager() override {
@@ -133,6 +135,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   registerPanelWindowControllers();
   registerTelephonyWindowControllers();
   QVAttendeeStateFile::installFromEnvironment();
+  installAttendeeListWiring();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->setLauncherLogin([](platform::ViewController* login, const QString& code) {
     if (auto* controller = qobject_cast<QVLoginViewController*>(login)) controller->loginButtonDidLauncher(code);
