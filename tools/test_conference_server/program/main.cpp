@@ -1,6 +1,6 @@
 // The meeting server as a program, for demonstrations and for tests of other processes:
 //   corvane_meeting_server [--port N] [--bind ADDRESS] [--meeting ID] [--password-file FILE]
-//                          [--script FILE] [--offer-udp all|ID,ID...]
+//                          [--script FILE] [--offer-udp all|ID,ID...] [--lod-units DIR]
 // It listens for TP over TCP and over reliable UDP on one port (0 or none: a free one; address
 // 127.0.0.2 by default), prints "listening <address>:<port>" once, writes the message log to
 // standard error when the script asks for it, and runs until SIGINT or SIGTERM. A script's move
@@ -8,6 +8,7 @@
 // "moved <address>:<port>". The password is read from the first line of a file so that it shows
 // in no process list. --offer-udp names whose join answers (everyone's, or those of the listed
 // global user IDs) offer the data link on reliable UDP; others run both links on TCP.
+// --lod-units names a folder where the media-file units relayed are written (lod_root_service.h).
 #include <signal.h>
 
 #include <chrono>
@@ -88,7 +89,7 @@ void SettleThreads() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string bind = "127.0.0.2", meeting, passwordFile, scriptFile;
+  std::string bind = "127.0.0.2", meeting, passwordFile, scriptFile, lodUnits;
   long port = 0;
   bool udpForAll = false;
   std::set<int64> udpUsers;
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
       passwordFile = value;
     } else if (arg == "--script") {
       scriptFile = value;
+    } else if (arg == "--lod-units") {
+      lodUnits = value;
     } else if (arg == "--offer-udp") {
       if (!ParseUdpOffer(value, udpForAll, udpUsers)) return Usage("bad --offer-udp");
     } else {
@@ -155,6 +158,7 @@ int main(int argc, char** argv) {
     qaRoot.Install(server, host);
     // The media-file session's root server: confirmations and play positions.
     corvane_test::LodRootService lodRoot;
+    lodRoot.m_exportDir = lodUnits;
     lodRoot.Install(server, host);
     server.m_logSink = logSink;
     script.m_onMove = [&]() -> corvane_test::MeetingHost* {
