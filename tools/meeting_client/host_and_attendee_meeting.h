@@ -22,13 +22,14 @@ class HostAndAttendeeMeeting : public EngineMeetingTest {
     if (!tmp.empty()) ASSERT_EQ(0, std::system(("rm -rf " + tmp).c_str()));
   }
   // Starts the meeting and joins both; joinLine is the module's event of a confirmed join.
-  void Meet(const std::string& sessions, const std::string& conf, const std::string& joinLine) {
+  // annRole: Ann's role bits (1 host; 3 host and presenter).
+  void Meet(const std::string& sessions, const std::string& conf, const std::string& joinLine, int annRole = 1) {
     char dir[] = "/tmp/module_meeting_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(dir));
     tmp = dir;
     StartMeeting(sessions, conf);
     if (HasFatalFailure()) return;
-    ann = &Join(kAnn, "Ann", 1);
+    ann = &Join(kAnn, "Ann", annRole);
     ben = &Join(kBen, "Ben", 8);
     for (auto [c, user] : {std::pair{ann, kAnn}, std::pair{ben, kBen}}) {
       ASSERT_TRUE(Joined(*c, user)) << Tail(*c);

@@ -98,6 +98,15 @@ void LodRootService::Install(CTestConferenceServer& server, MeetingHost& host) {
     }
     Answer(d.GetData() ? d.GetData()->FlattenPackage() : std::string());
   });
+  CTestConferenceServer::Handler registration = server.HandlerOf(1011);
+  server.On(1011, [this, registration](CTestConferenceServer::Link& link, CUcPduBase& pdu) {
+    if (registration) registration(link, pdu);
+    const MeetingHost::Member* member = m_host->ByLink(link.Index());
+    if (pdu.GetDstId() != MeetingHost::SessionSvrId(kLodSession) || !member || !member->sessions.count(kLodSession))
+      return;
+    if (!m_registered.insert(member->node).second && m_playing)
+      ToMember(*member, Encoded(CUcLiveOnDemandLiveFileRspn(0, uc_live_on_demand_opt_stop, std::string(), 0)));
+  });
 }
 
 void LodRootService::Answer(const std::string& message) {
@@ -154,11 +163,13 @@ void LodRootService::Answer(const std::string& message) {
 }
 
 void LodRootService::OpenChannels() {
+  m_playing = true;
   if (!m_audioChannel) m_audioChannel = m_host->AddServerChannel(kAudioSession, kAudioChannel);
   if (!m_videoChannel) m_videoChannel = m_host->AddServerChannel(kVideoSession, kVideoChannel);
 }
 
 void LodRootService::CloseChannels() {
+  m_playing = false;
   if (m_audioChannel) m_host->RemoveServerChannel(kAudioSession, kAudioChannel);
   if (m_videoChannel) m_host->RemoveServerChannel(kVideoSession, kVideoChannel);
   m_audioChannel = m_videoChannel = 0;
@@ -200,15 +211,17 @@ void LodRootService::Export(uint16 kind, const std::string& unit) {
 }
 
 void LodRootService::ToSession(const std::string& bytes) {
-  if (bytes.empty()) return;
-  for (const auto& [node, member] : m_host->Members()) {
-    if (!member.registered || !member.sessions.count(kLodSession) || member.command < 0) continue;
-    CDataPackage payload(static_cast<unsigned>(bytes.size()), bytes.data(), CDataPackage::DONT_DELETE,
-                         static_cast<unsigned>(bytes.size()));
-    CUcSvrSessAppData data(MeetingHost::SessionRootId(kLodSession), MeetingHost::SessionChannel(kLodSession), 1,
-                           payload);
-    m_server->m_links[static_cast<size_t>(member.command)]->Send(data);
-  }
+  for (const auto& [node, member] : m_host->Members())
+    if (member.registered && member.sessions.count(kLodSession)) ToMember(member, bytes);
+}
+
+void LodRootService::ToMember(const MeetingHost::Member& member, const std::string& bytes) {
+  if (bytes.empty() || member.command < 0) return;
+  CDataPackage payload(static_cast<unsigned>(bytes.size()), bytes.data(), CDataPackage::DONT_DELETE,
+                       static_cast<unsigned>(bytes.size()));
+  CUcSvrSessAppData data(MeetingHost::SessionRootId(kLodSession), MeetingHost::SessionChannel(kLodSession), 1,
+                         payload);
+  m_server->m_links[static_cast<size_t>(member.command)]->Send(data);
 }
 
 }  // namespace corvane_test

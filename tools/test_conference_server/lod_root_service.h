@@ -11,13 +11,16 @@
 // "A_LIVE_ON_DEMAND" and the video session "V_LIVE_ON_DEMAND", and the owner's encoded units
 // (2021) go out on them as the meeting's media packets do: audio (kind 2) as RTP with the AAC
 // path's extra word, video key and other frames (4, 5) as RTP, the video record (8) behind the
-// size head of a configuration packet. With an export folder, the units are also written there
+// size head of a configuration packet. A member that registers with the session again while a
+// file plays (its link was lost) is sent a stop confirmation with no file (2006), which tells a
+// presenter's client to play its file on from where the loss stopped it. With an export folder, the units are also written there
 // as they came: the video in start-code form (lod.h264), the audio ADTS frames (lod.aac).
 // Threads: the engine main thread, as the server. Ownership: installed into a server that the
 // test owns, after the host; both must outlive the server's use of it.
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,7 @@ class LodRootService {
  private:
   void Answer(const std::string& message);
   void ToSession(const std::string& bytes);
+  void ToMember(const MeetingHost::Member& member, const std::string& bytes);
   void OpenChannels();
   void CloseChannels();
   void Relay(uint16 kind, uint32 stamp, const std::string& unit);
@@ -49,6 +53,8 @@ class LodRootService {
   MeetingHost* m_host = nullptr;
   uint32 m_audioChannel = 0, m_videoChannel = 0;  // 0: not open
   uint16 m_audioSeq = 0, m_videoSeq = 0;
+  bool m_playing = false;
+  std::set<uint32> m_registered;  // nodes that registered with the session
   uint16 m_width = 0, m_height = 0, m_fps = 0;  // of the file being played
 };
 

@@ -2,6 +2,7 @@
 // program, whose media-file root server confirms and relays): Ann lists a clip of her own and
 // starts it; her kernel plays it, both members see it start and play; Ben pauses, resumes, skips
 // and stops it through commands to Ann's client, and the item leaves Ben's list at the stop.
+// The owner's lost link stops the clip, and her client plays it on once she is back.
 // Once started, the clip's pictures reach Ben and Cay in order on the media-file video channel,
 // and the units the server relayed are a stream that ffprobe reads and AAC that faad decodes
 // into the clip's tone.
@@ -44,7 +45,10 @@ class LodMeeting : public HostAndAttendeeMeeting {
     ASSERT_NE(nullptr, mkdtemp(dir));
     units = dir;
     serverArgs = {"--lod-units", units};
-    Meet(kSessions, kConf, "lod joinconfirm 1");
+  }
+  // Starts the meeting on the script with Ann in annRole, and makes the clip.
+  void Begin(const std::string& script = kSessions, int annRole = 1) {
+    Meet(script, kConf, "lod joinconfirm 1", annRole);
     if (HasFatalFailure()) return;
     clip = tmp + "/clip.mp4";
     MakeClip();
@@ -72,6 +76,8 @@ class LodMeeting : public HostAndAttendeeMeeting {
 };
 
 TEST_F(LodMeeting, AClipIsStartedPausedResumedAndStoppedAcrossTheMeeting) {
+  Begin();
+  if (HasFatalFailure()) return;
   ASSERT_EQ("1", Do(*ann, "lodadd clip " + clip));
   const std::string id = "local*" + std::to_string(kAnn) + "*clip*" + clip;
   ASSERT_TRUE(Until([&] { return ann->Has("lod add " + id); })) << Tail(*ann);
@@ -114,6 +120,8 @@ double ToneOf(const std::string& wav, int& rate) {
 }
 
 TEST_F(LodMeeting, AStartedClipIsSeenInOrderByTheOthersAndItsUnitsAreAStreamAndATone) {
+  Begin();
+  if (HasFatalFailure()) return;
   ClientProcess& cay = Join(kCay, "Cay", 8);
   ASSERT_TRUE(Joined(cay, kCay)) << Tail(cay);
   for (ClientProcess* c : {ann, ben, &cay})
@@ -157,6 +165,26 @@ TEST_F(LodMeeting, AStartedClipIsSeenInOrderByTheOthersAndItsUnitsAreAStreamAndA
   int rate = 0;
   const double tone = ToneOf(Read(units + "/lod.wav"), rate);
   EXPECT_NEAR(440.0, tone, 20.0) << "at " << rate << " Hz";
+}
+
+TEST_F(LodMeeting, TheOwnersLostLinkStopsTheClipAndItPlaysOnOnceBack) {
+  Begin("sessions 20\nat 15000 drop " + std::to_string(kAnn) + "\n", 3);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ("1", Do(*ann, "lodadd clip " + clip));
+  const std::string id = "local*" + std::to_string(kAnn) + "*clip*" + clip;
+  ASSERT_TRUE(Until([&] { return ann->Has("lod add " + id); })) << Tail(*ann);
+  ASSERT_EQ("1", Do(*ann, "lodstart " + id + " 0 50"));
+  ASSERT_TRUE(Until([&] { return !ben->Last("lod playing " + id + " ").empty(); })) << Tail(*ben);
+  ASSERT_FALSE(ann->Has("room reconnecting")) << "the clip plays before the drop" << Tail(*ann);
+  ASSERT_TRUE(Until([&] { return ann->Has("room reconnecting"); })) << Tail(*ann);
+  // The loss stopped the clip in Ann's kernel; the server's stop confirmation with no file after
+  // her session registers again makes her client, a presenter, play it on from its position.
+  for (ClientProcess* c : {ann, ben}) {
+    ASSERT_TRUE(Until([&] { return c->CountWith("lod start " + id + " ") >= 2; })) << Tail(*c);
+    long long current = 0;
+    std::istringstream(c->Last("lod start " + id + " ").substr(10 + id.size())) >> current;
+    EXPECT_GT(current, 0) << c->Last("lod start " + id + " ");
+  }
 }
 
 }  // namespace
