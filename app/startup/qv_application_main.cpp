@@ -4,7 +4,9 @@
 #include <QtCore/QTimer>
 
 #include "app/bridge/engine_entry.h"
+#include "app/chat/chat_installation.h"
 #include "app/bridge/qv_meeting_manager.h"
+#include "app/camera/camera_installation.h"
 #include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/entry/entry_flows.h"
@@ -24,6 +26,7 @@
 #include "app/shell/qv_app_delegate.h"
 #include "app/shell/qv_application.h"
 #include "app/shell/shell_collaborators.h"
+#include "app/startup/chat_preview_wiring.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/startup/attendee_list_wiring.h"
 
@@ -134,6 +137,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVMeetingWindowController::registerMeetingWindowControllerFactory();
   registerPanelWindowControllers();
   registerTelephonyWindowControllers();
+  installCameraSubsystem();
   QVAttendeeStateFile::installFromEnvironment();
   installAttendeeListWiring();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
@@ -142,6 +146,8 @@ void installApplicationWiring(const EngineEntry* engine) {
   });
   coordinator->setLauncherCodeDecoder([](const QString& code) { return QVURLSchemesUtility::testLauncherCode(code); });
   coordinator->setTerminateHandler([](const QVariant&) { QVRequestApplicationTermination(); });
+  QVInstallChat();
+  QVInstallChatPreviewPresenter();
 }
 
 int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {
