@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ci_budget.sh [commit]: what a cold CI run costs. Clones the commit (HEAD by default) into a
 # fresh folder, runs its ./test.sh there with the compiler cache off, pinned to two cores
-# (taskset -c 0,1) under /usr/bin/time -v, and prints each stage's wall time, the run's total CPU
+# (taskset -c 0,1; CI_BUDGET_CORES=LIST pins it to those instead, for a quick bound by its
+# CPU seconds / 2) under /usr/bin/time -v, and prints each stage's wall time, the run's total CPU
 # seconds, its peak memory and the most disk its folder took, with the machine's load before and
 # after. The run must stay
 # inside 45 minutes (engine/README.md, "Build").
@@ -12,10 +13,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/ci-budget.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 git clone -q --no-hardlinks . "$work/clone"
 git -C "$work/clone" checkout -q --detach "$(git rev-parse "$commit")"
-echo "== commit $(git -C "$work/clone" rev-parse --short HEAD), cores 0 and 1 of $(nproc)"
+cores=${CI_BUDGET_CORES:-0,1}
+echo "== commit $(git -C "$work/clone" rev-parse --short HEAD), cores $cores of $(nproc)"
 echo "== before: $(uptime)"
 rv=0
-(cd "$work/clone" && CCACHE_DISABLE=1 exec /usr/bin/time -v -o "$work/time.txt" taskset -c 0,1 ./test.sh) \
+(cd "$work/clone" && CCACHE_DISABLE=1 exec /usr/bin/time -v -o "$work/time.txt" taskset -c "$cores" ./test.sh) \
   >"$work/test.log" 2>&1 &
 run=$!
 # The run's memory: the resident sizes of its whole process tree, summed every two seconds; its

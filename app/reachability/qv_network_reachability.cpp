@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr char kBuiltInMeetingHost[] = "meeting.peltrix.example";
+#ifndef PELTRIX_DEFAULT_SERVER_HOST
+#define PELTRIX_DEFAULT_SERVER_HOST "localhost"
+#endif
 
 bool onMainThread() {
   QCoreApplication* app = QCoreApplication::instance();
@@ -28,8 +30,12 @@ QVNetworkReachability* QVNetworkReachability::sharedInstance() {
 }
 
 QString QVNetworkReachability::defaultMeetingHost() {
-  const QString stored = platform::UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("DefaultMeetingHost"));
-  return stored.isEmpty() ? QString::fromLatin1(kBuiltInMeetingHost) : stored;
+  platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+  for (const char* key : {"DefaultMeetingHost", "ServerIP"}) {
+    const QString stored = defaults.stringForKey(QString::fromLatin1(key)).trimmed();
+    if (!stored.isEmpty()) return stored;
+  }
+  return QStringLiteral(PELTRIX_DEFAULT_SERVER_HOST);
 }
 
 std::optional<sockaddr_storage> QVNetworkReachability::serverAddress(const QString& address, const QVariant& port) {
@@ -116,6 +122,7 @@ void QVNetworkReachability::installReachability(const QVariant&) {
       this, &QVNetworkReachability::reachabilityChanged, QString::fromLatin1(platform::kReachabilityChangedNotification));
   const Watcher watcher = serverReach();
   if (!watcher) return;
+  firstAnswerPending_ = true;
   QPointer<QVNetworkReachability> weak(this);
   watcher->setReachableHandler([weak](const Watcher& changed) {
     platform::log(QStringLiteral("QV Block Says Reachable(%1)").arg(changed->currentReachabilityString()));
@@ -158,10 +165,14 @@ void QVNetworkReachability::reachableBlockSelector(const Watcher& watcher) { blo
 void QVNetworkReachability::unreachableBlockSelector(const Watcher& watcher) { blockPath(false, watcher); }
 
 void QVNetworkReachability::blockPath(bool reachable, const Watcher& watcher) {
+  const bool first = firstAnswerPending_.exchange(false);
+  const bool known = stateKnown_.load();
+  const bool before = isServerReach();
   setIsServerReach(reachable);
   setIsLocalWiFiReach(watcher && watcher->isReachableViaWiFi());
   setIsInternetConnectionReach(watcher && watcher->isReachable());
   reachableBlockChangeFadeAlertView();
+  if (first && (!known || before == reachable)) return;
   if (onMainThread()) {
     postChange();
     return;
@@ -175,6 +186,13 @@ void QVNetworkReachability::postChange() {
   object.insert(QStringLiteral("ReachabilityState"), QString::number(isServerReach() ? 1 : 0));
   QVDispatchThreadHelp::sharedInstance()->postNotificationWithName(
       QString::fromLatin1(QVNotif::applicationReachabilityDidChanged_), QThread::currentThread(), object, {}, false);
+}
+
+void QVNetworkReachability::forgetStateForTests() {
+  isServerReach_ = false;
+  isLocalWiFiReach_ = false;
+  isInternetConnectionReach_ = false;
+  stateKnown_ = false;
 }
 
 QString QVNetworkReachability::reachabilityStringInfo() const {

@@ -4,6 +4,11 @@
 // "applicationReachabilityDidChanged:" on the main thread (object: a new dictionary with
 // "Reachability", the monitor, and "ReachabilityState", "1" or "0"; no userInfo).
 //
+// The wrapper also answers once when a watcher starts. That first answer sets the flags, but it is
+// announced only when it contradicts a state already known: the connect result's, or an earlier
+// watcher's. At launch nothing is known yet, and a server that can still be reached after a
+// connect is no news, so neither puts a banner on the meeting window.
+//
 // A server given as address text is watched as a socket address when it is a numeric IPv4 text
 // (dots, no colon) or an IPv6 text (colons, no dot); any other text holding a dot and no colon
 // (a host name) is watched by name; any other text, or none, gives no watcher.
@@ -39,8 +44,9 @@ class QVNetworkReachability : public QObject {
 
   // Made on first use (thread-safe), all flags NO and no watcher; never released.
   static QVNetworkReachability* sharedInstance();
-  // The default meeting host: the user-defaults value "DefaultMeetingHost", else the built-in
-  // name. The shell passes it at launch.
+  // The default meeting host: the user-defaults value "DefaultMeetingHost", else the meeting
+  // server the user logs in to ("ServerIP"), else the built-in server host. The shell passes it at
+  // launch.
   static QString defaultMeetingHost();
   // The socket address the Part's rules build from address text and port (read as an integer,
   // low 16 bits): IPv4 for dots without a colon, IPv6 for colons without a dot, else none. A dotted
@@ -51,7 +57,10 @@ class QVNetworkReachability : public QObject {
   static bool isHostNameText(const QString& address);
 
   bool isServerReach() const { return isServerReach_.load(); }
-  void setIsServerReach(bool reach) { isServerReach_ = reach; }
+  void setIsServerReach(bool reach) {
+    isServerReach_ = reach;
+    stateKnown_ = true;
+  }
   bool isLocalWiFiReach() const { return isLocalWiFiReach_.load(); }
   void setIsLocalWiFiReach(bool reach) { isLocalWiFiReach_ = reach; }
   bool isInternetConnectionReach() const { return isInternetConnectionReach_.load(); }
@@ -83,6 +92,9 @@ class QVNetworkReachability : public QObject {
   QString reachabilityStringInfo() const;
   bool checkIsInternetConnectionReachability() const { return isServerReach(); }
 
+  // Tests: back to the launch state (flags NO, nothing known); the watchers stay.
+  void forgetStateForTests();
+
  private:
   QVNetworkReachability() = default;
   void blockPath(bool reachable, const Watcher& watcher);
@@ -91,6 +103,8 @@ class QVNetworkReachability : public QObject {
   std::atomic<bool> isServerReach_{false};
   std::atomic<bool> isLocalWiFiReach_{false};
   std::atomic<bool> isInternetConnectionReach_{false};
+  std::atomic<bool> stateKnown_{false};         // a flag was set by an answer or by a caller
+  std::atomic<bool> firstAnswerPending_{false};  // the current watcher has not answered yet
   mutable std::mutex watchersLock_;
   Watcher serverReach_;
   Watcher localWiFiReach_;

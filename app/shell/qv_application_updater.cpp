@@ -38,12 +38,26 @@ QString QVApplicationUpdater::getUpdaterFolder() {
   return update;
 }
 
-QString QVApplicationUpdater::bundlePath() const { return QCoreApplication::applicationFilePath(); }
+// A bundle is a folder whose Info.plist names bin/Peltrix as its program, run from there.
+QString QVApplicationUpdater::bundlePath() const { return bundlePathOfProgram(QCoreApplication::applicationFilePath()); }
+
+QString QVApplicationUpdater::bundlePathOfProgram(const QString& program) {
+  const QFileInfo info(program);
+  if (info.fileName() != QLatin1String("Peltrix") || info.dir().dirName() != QLatin1String("bin")) return program;
+  const QString bundle = QFileInfo(info.dir().absolutePath()).dir().absolutePath();
+  const std::optional<QVariantMap> plist = QVPropertyList::dictionaryWithContentsOfFile(bundle + "/Info.plist");
+  if (!plist.has_value() || plist->value("CFBundleExecutable").toString() != QLatin1String("bin/Peltrix")) return program;
+  return bundle;
+}
 QString QVApplicationUpdater::bundleName() const { return QStringLiteral("Peltrix"); }
 
 QString QVApplicationUpdater::sourceUpdaterAppBundlePath() const {
   const QString configured = platform::UserDefaults::standardUserDefaults().stringForKey(kProgramPathKey);
-  return configured.isEmpty() ? QStringLiteral(PELTRIX_UPDATER_INSTALL_PATH) : configured;
+  if (!configured.isEmpty()) return configured;
+  // A bundle carries its own updater.
+  const QString bundle = bundlePath();
+  if (QFileInfo(bundle).isDir()) return bundle + "/libexec/peltrix/" + kUpdaterName;
+  return QStringLiteral(PELTRIX_UPDATER_INSTALL_PATH);
 }
 
 QString QVApplicationUpdater::targetUpdaterAppBundlePath() { return getUpdaterFolder() + "/" + kUpdaterName; }
@@ -52,7 +66,9 @@ QString QVApplicationUpdater::updaterExecutablePath() { return targetUpdaterAppB
 
 QStringList QVApplicationUpdater::sessionVariables() {
   return {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "HOME", "PATH",
-          "LANG"};
+          "LANG",
+          // The test switches: CAs and update keys trusted besides the built-in ones.
+          "PELTRIX_EXTRA_CA_FILE", "PELTRIX_UPDATE_EXTRA_KEY_FILE"};
 }
 
 std::optional<QVariantMap> QVApplicationUpdater::writePlistFileInLibrary(const QString& download_url,

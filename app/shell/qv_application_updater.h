@@ -1,13 +1,16 @@
 // QVApplicationUpdater: the hand-over to the updater program when the engine reports a newer
 // version. It copies the updater (the user default "updater.programPath", by default the
-// installed libexec/peltrix/PeltrixUpdater) into ~/.cache/Peltrix/Update with its execute bit,
+// bundle's libexec/peltrix/PeltrixUpdater when the program runs as <bundle>/bin/Peltrix under
+// an Info.plist naming it, else the installed one) into ~/.cache/Peltrix/Update with its execute bit,
 // writes "PeltrixUpdater.plist" there (each value Base64 of its UTF-8 text; keys of an older list
 // survive), starts the copy detached with the list's entries as its environment, and asks the
 // application to quit.
 //
 // The environment also carries the session variables a graphical program needs (DISPLAY,
-// XAUTHORITY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, HOME, PATH, LANG),
-// those that are set; nothing else of ours is inherited.
+// XAUTHORITY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, HOME, PATH, LANG) and
+// the test switches PELTRIX_EXTRA_CA_FILE and PELTRIX_UPDATE_EXTRA_KEY_FILE, those that are set;
+// nothing else of ours is inherited. The product path is the bundle folder, or the program's
+// own path outside a bundle (which the updater refuses).
 //
 // Main thread.
 #pragma once
@@ -33,6 +36,8 @@ class QVApplicationUpdater {
   int launchUpdaterAppTaskWithPath(const QString& path, const QStringList& arguments, const QVariantMap& environment);
 
   QString bundlePath() const;
+  // The bundle folder holding `program` as its bin/Peltrix, else the program's path.
+  static QString bundlePathOfProgram(const QString& program);
   QString bundleName() const;
   QString sourceUpdaterAppBundlePath() const;
   QString targetUpdaterAppBundlePath();

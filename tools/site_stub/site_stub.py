@@ -9,13 +9,14 @@
 # handled (the request log), flushed at once.
 #
 #   site_stub.py --dir DIR [--cert PEM --key PEM] [--conference HOST:PORT] [--meeting-code CODE]
-#                [--role N] [--version-range LOW,HIGH] [--files FOLDER] [--name NAME]
+#                [--role N] [--version-range LOW,HIGH] [--update-url URL] [--files FOLDER] [--name NAME]
 #                [--user-id-base N] [--hold FILE] [--timing]
 #   site_stub.py FOLDER [CERT KEY]     (--files FOLDER --dir FOLDER [--cert CERT --key KEY])
 #
 # --dir        where the CA, certificate and key are written when none are given
 # --conference the server the load balancer names (default 127.0.0.1, the engine's local server)
 # --role       the "UserRole=" the portal's param gives (default 1, the organiser; 8 an attendee)
+# --update-url the launch INI's "File1=", the update a version outside the range is sent to
 # --name       prints "link=LINK", a launch link for that attendee (the first user ID)
 # --hold       the portal answers once FILE exists (a test shows what waits for them first)
 # --timing     after each answer, "took PATH MS ms": the time from the request's start line to
@@ -180,7 +181,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(200, body.encode(), "text/xml")
         elif path == "/launch.ini":
             say("ini")
-            self.answer(200, ("[osx]\nVersionRange=%s\nFile1=https://up.example/p.zip\n" % args.version_range).encode())
+            self.answer(200, ("[osx]\nVersionRange=%s\nFile1=%s\n" % (args.version_range, args.update_url)).encode())
         elif args.files and path.startswith("/files/") and "/" not in path[7:] and \
                 os.path.isfile(os.path.join(args.files, path[7:])):
             say("get " + path[7:])
@@ -325,6 +326,7 @@ def main():
     parser.add_argument("--meeting-code", default="8899")
     parser.add_argument("--role", type=int, default=1)
     parser.add_argument("--version-range", default="4.3.0.0,4.3.9.9")
+    parser.add_argument("--update-url", default="https://up.example/p.zip")
     parser.add_argument("--files")
     parser.add_argument("--name")
     parser.add_argument("--hold")

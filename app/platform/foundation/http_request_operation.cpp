@@ -84,20 +84,59 @@ void HTTPRequestOperation::start() {
                              ? manager().get(request)
                              : manager().sendCustomRequest(request, method_, body_to_send_);
   reply_ = reply;
-  connect(reply, &QNetworkReply::uploadProgress, this,
-          [this](qint64 sent, qint64 total) { reportProgress(sent, total, uploaded_, upload_progress_); });
-  connect(reply, &QNetworkReply::downloadProgress, this,
-          [this](qint64 received, qint64 total) { reportProgress(received, total, downloaded_, download_progress_); });
+  connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+    if (idle_timeout_ && sent > uploaded_) armTimeout();
+    reportProgress(sent, total, uploaded_, upload_progress_);
+  });
+  connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+    if (idle_timeout_ && received > downloaded_) armTimeout();
+    reportProgress(received, total, downloaded_, download_progress_);
+  });
+  if (head_ || output_ != nullptr) connect(reply, &QNetworkReply::metaDataChanged, this, &HTTPRequestOperation::readHead);
+  if (output_ != nullptr) connect(reply, &QNetworkReply::readyRead, this, &HTTPRequestOperation::readBody);
   connect(reply, &QNetworkReply::finished, this, &HTTPRequestOperation::finishReply);
   // Verification errors are only told here; the reply's own error says no more than "handshake".
   connect(reply, &QNetworkReply::sslErrors, this,
           [this](const QList<QSslError>& errors) { certificate_refused_ = certificate_refused_ || !errors.isEmpty(); });
+  armTimeout();
+}
+
+void HTTPRequestOperation::armTimeout() {
+  RunLoop::main()->cancelPerforms(this, kTimeoutSelector);
   QPointer<HTTPRequestOperation> self(this);
   RunLoop::main()->perform(
       [self] {
         if (self != nullptr) self->timedOut();
       },
       handOverModes(), timeout_s_, this, kTimeoutSelector);
+}
+
+void HTTPRequestOperation::abortWith(const QString& error) {
+  if (!abort_error_.isEmpty() || reply_ == nullptr) return;
+  abort_error_ = error;
+  reply_->abort();
+}
+
+void HTTPRequestOperation::readHead() {
+  if (head_seen_ || reply_ == nullptr) return;
+  const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) return;
+  head_seen_ = true;
+  status_ = status.toInt();
+  headers_ = reply_->rawHeaderPairs();
+  if (head_) {
+    const Head head = head_;
+    if (!head(*this)) abortWith(QStringLiteral("answer refused"));
+  }
+}
+
+void HTTPRequestOperation::readBody() {
+  if (reply_ == nullptr || !abort_error_.isEmpty()) return;
+  readHead();
+  // The body of an error status is kept for the failure path, not written out.
+  if (status_ < 200 || status_ > 299) return;
+  const QByteArray piece = reply_->readAll();
+  if (!piece.isEmpty() && output_->write(piece) != piece.size()) abortWith(QStringLiteral("write error: ") + output_->errorString());
 }
 
 bool HTTPRequestOperation::isExecuting() const { return reply_ != nullptr; }
@@ -139,14 +178,18 @@ QByteArray HTTPRequestOperation::responseHeader(const QByteArray& name) const {
 void HTTPRequestOperation::finishReply() {
   QNetworkReply* reply = reply_;
   if (reply == nullptr) return;
+  // What is left of a streamed body goes out before the reply is let go.
+  if (output_ != nullptr && !cancelled_ && !timed_out_) readBody();
   reply_ = nullptr;
   reply->disconnect(this);
   reply->deleteLater();
   status_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  body_ = reply->readAll();
   headers_ = reply->rawHeaderPairs();
+  const bool streamed = output_ != nullptr && status_ >= 200 && status_ <= 299;
+  body_ = streamed ? QByteArray() : reply->readAll();
   answer_ = body_;
   if (cancelled_) return end(false, QStringLiteral("cancelled"), Cause::kCancelled);
+  if (!abort_error_.isEmpty()) return end(false, abort_error_, Cause::kAnswer);
   if (timed_out_) return end(false, QStringLiteral("timed out"), Cause::kTimedOut);
   // An HTTP error status is still an answer: its body goes to the failure path.
   const QNetworkReply::NetworkError error = reply->error();

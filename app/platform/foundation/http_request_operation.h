@@ -9,6 +9,11 @@
 // default configuration, never switched off; the PEM certificates of the file named by
 // PELTRIX_EXTRA_CA_FILE are trusted besides the system's (read once per process).
 //
+// Large answers go to an output device instead (setOutputStream): each piece is written as it
+// arrives and nothing is kept; a write error fails the operation. A head block sees the status
+// and headers before the first body byte and may refuse the answer (a failure). With an idle
+// time-out the time counts from the last byte moved, not from the start.
+//
 // Main thread only: made, started, cancelled and destroyed there, and every callback runs there
 // (a callback may drop its operation). The caller owns the operation; destroying a running one
 // cancels it silently (no callback).
@@ -22,6 +27,7 @@
 
 #include <functional>
 
+class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QSslConfiguration;
@@ -41,6 +47,8 @@ class HTTPRequestOperation : public QObject {
   using Failure = std::function<void(HTTPRequestOperation& operation, const QString& error)>;
   // Bytes moved since the last report, in all, and expected in all (-1 when unknown).
   using Progress = std::function<void(qint64 bytes, qint64 total_bytes, qint64 total_bytes_expected)>;
+  // Status and headers are on the operation; false refuses the answer.
+  using Head = std::function<bool(HTTPRequestOperation& operation)>;
 
   static constexpr double kDefaultTimeoutSeconds = 60.0;
 
@@ -53,6 +61,11 @@ class HTTPRequestOperation : public QObject {
   void setUploadProgressBlock(Progress progress) { upload_progress_ = std::move(progress); }
   void setDownloadProgressBlock(Progress progress) { download_progress_ = std::move(progress); }
   void setResponse(Response kind) { response_ = kind; }
+  // Not owned; must outlive the operation's run. The body then never reaches responseData().
+  void setOutputStream(QIODevice* device) { output_ = device; }
+  void setHeadBlock(Head head) { head_ = std::move(head); }
+  // The time-out counts from the last byte sent or received instead of from the start.
+  void setTimeoutCountsIdleTime(bool idle) { idle_timeout_ = idle; }
   // Seconds; 0 or less restores the default.
   void setTimeoutInterval(double seconds);
   double timeoutInterval() const { return timeout_s_; }
@@ -85,6 +98,10 @@ class HTTPRequestOperation : public QObject {
  private:
   void finishReply();
   void timedOut();
+  void armTimeout();
+  void readBody();
+  void readHead();
+  void abortWith(const QString& error);
   void reportProgress(qint64 done, qint64 total, qint64& reported, const Progress& progress);
   void end(bool ok, const QString& error, Cause cause = Cause::kNone);
   static Cause causeOf(int network_error, bool certificate_refused);
@@ -98,6 +115,11 @@ class HTTPRequestOperation : public QObject {
   Failure failure_;
   Progress upload_progress_;
   Progress download_progress_;
+  Head head_;
+  QIODevice* output_ = nullptr;
+  bool idle_timeout_ = false;
+  bool head_seen_ = false;
+  QString abort_error_;
   QPointer<QNetworkReply> reply_;
   qint64 uploaded_ = 0;
   qint64 downloaded_ = 0;

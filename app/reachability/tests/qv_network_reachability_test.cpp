@@ -57,17 +57,24 @@ TEST(NetworkReachability, ServerAddressesFromTextAndPort) {
   EXPECT_EQ(monitor->serverReach(), nullptr);
 }
 
+// The default meeting host is the server the user meets on, so the launch watch reports the
+// network the meeting will use rather than a host that may not exist.
 TEST(NetworkReachability, AMissingHostWatchesTheDefaultMeetingHost) {
+  platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
   QVNetworkReachability* monitor = QVNetworkReachability::sharedInstance();
-  monitor->resetReachability(QString());
-  ASSERT_NE(monitor->serverReach(), nullptr);
-  EXPECT_EQ(monitor->serverReach()->hostName(), QVNetworkReachability::defaultMeetingHost());
-  platform::UserDefaults::standardUserDefaults().setObject(QStringLiteral("meet.test"), QStringLiteral("DefaultMeetingHost"));
-  monitor->resetReachability(QStringLiteral(""));
-  EXPECT_EQ(monitor->serverReach()->hostName(), QStringLiteral("meet.test"));
-  monitor->resetReachability(QStringLiteral("other.test"));
-  EXPECT_EQ(monitor->serverReach()->hostName(), QStringLiteral("other.test"));
-  platform::UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("DefaultMeetingHost"));
+  const auto watched = [monitor](const QString& host) {
+    monitor->resetReachability(host);
+    return monitor->serverReach() ? monitor->serverReach()->hostName() : QStringLiteral("(no watcher)");
+  };
+  EXPECT_EQ(watched(QString()), QStringLiteral("localhost"));  // the built-in server host
+  defaults.setObject(QStringLiteral("meet.example.org"), QStringLiteral("ServerIP"));
+  EXPECT_EQ(watched(QString()), QStringLiteral("meet.example.org"));
+  defaults.setObject(QStringLiteral("meet.test"), QStringLiteral("DefaultMeetingHost"));
+  EXPECT_EQ(watched(QStringLiteral("")), QStringLiteral("meet.test"));
+  EXPECT_EQ(watched(QStringLiteral("other.test")), QStringLiteral("other.test"));
+  EXPECT_EQ(QVNetworkReachability::defaultMeetingHost(), QStringLiteral("meet.test"));
+  defaults.removeObjectForKey(QStringLiteral("DefaultMeetingHost"));
+  defaults.removeObjectForKey(QStringLiteral("ServerIP"));
   monitor->uninstallReachability();
 }
 
@@ -151,14 +158,51 @@ TEST_F(MonitorFlow, AResetSilencesTheOldWatcherAndObservesOnce) {
   const int observers = platform::NotificationCenter::defaultCenter().observerCount();
   monitor->resetReachabilityWithHostIP(QStringLiteral("10.1.2.4"), 80);
   EXPECT_EQ(platform::NotificationCenter::defaultCenter().observerCount(), observers);
-  EXPECT_EQ(posts, QStringList{"1"});  // a reset posts nothing; the new watcher's answer follows
+  EXPECT_EQ(posts, QStringList{"1"});  // a reset posts nothing
   settle();
-  EXPECT_EQ(posts, (QStringList{"1", "1"}));
+  EXPECT_EQ(posts, QStringList{"1"});  // nor does the new watcher's first answer, which agrees
+  EXPECT_TRUE(monitor->serverReach()->isReachable());
   answer = false;
   platform::Reachability::recheckAll();
   settle();
-  EXPECT_EQ(posts, (QStringList{"1", "1", "0"}));  // one change, one post: the old watcher is quiet
+  EXPECT_EQ(posts, (QStringList{"1", "0"}));  // one change, one post: the old watcher is quiet
   EXPECT_TRUE(old->isReachable());
+}
+
+// A watcher's first answer is announced only against a state already known: at launch nothing is
+// known (the meeting window got a "network lost" banner at every start when the launch host
+// could not be reached), and after a connect result only an unreachable server is news.
+TEST_F(MonitorFlow, AFirstAnswerIsAnnouncedOnlyWhenItContradictsAKnownState) {
+  struct Case {
+    const char* name;
+    bool launch;          // nothing known yet; else the connect result's YES
+    bool firstAnswer;     // the new watcher's first answer
+    const char* posted;   // the posts of the first answer and of one later change
+  };
+  const Case cases[] = {
+      {"launch, reachable", true, true, "0"},
+      {"launch, unreachable", true, false, "1"},
+      {"after connect, reachable", false, true, "0"},
+      {"after connect, unreachable", false, false, "0 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    monitor->uninstallReachability();
+    posts.clear();
+    monitor->forgetStateForTests();
+    if (!c.launch) {
+      monitor->setIsServerReach(true);
+      monitor->setIsInternetConnectionReach(true);
+    }
+    answer = c.firstAnswer;
+    monitor->resetReachabilityWithHostIP(QStringLiteral("10.1.2.3"), 80);
+    settle();
+    EXPECT_EQ(monitor->isServerReach(), c.firstAnswer);  // the flags follow the answer either way
+    answer = !c.firstAnswer;
+    platform::Reachability::recheckAll();
+    settle();
+    EXPECT_EQ(posts.join(QLatin1Char(' ')), QString::fromLatin1(c.posted));
+  }
 }
 
 TEST_F(MonitorFlow, NoWatcherLeavesTheFlagsAndPostsNothing) {

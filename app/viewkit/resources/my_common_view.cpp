@@ -174,7 +174,20 @@ platform::Button* MyCommonView::radioButtonWithRect(const Rect& rect, qint64 tag
   return markButton(rect, tag, platform::kRadioButton);
 }
 
-platform::ProgressIndicator* MyCommonView::nsIndicatorView(const Rect& rect) const {
+platform::ProgressIndicator* MyCommonView::nsIndicatorView(const Rect& rect) const { return indicatorViewWithRect(rect); }
+
+platform::Button* MyCommonView::systemButton(const QString& title, double width) {
+  auto* b = platform::make<platform::Button>(Rect(0, 0, width, 32));
+  b->setBezelStyle(platform::kRegularSquareBezelStyle);
+  b->setBordered(true);
+  b->setButtonType(platform::kToggleButton);
+  b->setImage(nullptr);
+  b->setHidden(false);
+  b->setTitle(title.isNull() ? QLatin1String("") : title);
+  return b;
+}
+
+platform::ProgressIndicator* MyCommonView::indicatorViewWithRect(const Rect& rect) {
   auto* p = platform::make<platform::ProgressIndicator>(rect);
   p->setIndeterminate(true);
   p->setBezeled(true);

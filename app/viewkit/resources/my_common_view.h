@@ -41,8 +41,11 @@ class MyCommonView {
   static platform::Button* checkButtonWithRect(const platform::Rect& rect, qint64 tag);
   static platform::Button* radioButtonWithRect(const platform::Rect& rect, qint64 tag);
 
-  // Spinning indicators, not started.
+  // Spinning indicators, not started. The updater calls the class form.
   platform::ProgressIndicator* nsIndicatorView(const platform::Rect& rect) const;
+  static platform::ProgressIndicator* indicatorViewWithRect(const platform::Rect& rect);
+  // A square-bezel toggle push button at (0, 0), `width` × 32, no image; a null title counts "".
+  static platform::Button* systemButton(const QString& title, double width);
   platform::ProgressIndicator* zorEzizidaraVozu(const platform::Rect& rect) const;
 
   // One-line labels: the title (16 pt, dark), the subtitle (bold 14 pt, grey) and plain text

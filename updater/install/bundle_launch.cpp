@@ -1,0 +1,80 @@
+#include "updater/install/bundle_launch.h"
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
+
+namespace update_install {
+
+namespace {
+constexpr const char* kHandOver[] = {"launchCode", "bundleName", "downloadUrl", "productPath", "updaterFolder"};
+}
+
+std::map<std::string, std::string> BundleLaunch::environment(const std::string& launch_code) {
+  std::map<std::string, std::string> result;
+  for (char** item = environ; item != nullptr && *item != nullptr; ++item) {
+    const std::string entry = *item;
+    const size_t eq = entry.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string name = entry.substr(0, eq);
+    bool hand_over = false;
+    for (const char* key : kHandOver) hand_over = hand_over || name == key;
+    if (!hand_over) result[name] = entry.substr(eq + 1);
+  }
+  if (!launch_code.empty()) result["launchCode"] = launch_code;
+  return result;
+}
+
+LaunchResult BundleLaunch::start(const std::string& program, const std::map<std::string, std::string>& environment,
+                                 std::chrono::milliseconds grace) {
+  LaunchResult result;
+  std::vector<std::string> entries;
+  for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string path = program;
+  char* argv[] = {path.data(), nullptr};
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, envp.data());
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
+    result.reason = "cannot start " + program + ": " + std::strerror(spawned);
+    return result;
+  }
+  result.pid = pid;
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  int ready = 0;
+  if (pidfd >= 0) {
+    pollfd wait{pidfd, POLLIN, 0};
+    do {
+      ready = ::poll(&wait, 1, static_cast<int>(grace.count()));
+    } while (ready < 0 && errno == EINTR);
+    ::close(pidfd);
+  }
+  if (ready <= 0) {
+    result.started = true;
+    return result;
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    result.started = true;
+    return result;
+  }
+  result.reason = WIFEXITED(status) ? program + " ended with status " + std::to_string(WEXITSTATUS(status))
+                                    : program + " ended by signal " + std::to_string(WTERMSIG(status));
+  return result;
+}
+
+}  // namespace update_install

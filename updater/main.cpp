@@ -1,0 +1,31 @@
+// PeltrixUpdater: replaces the installed Peltrix by the update the engine announced, and
+// starts it again (see qv_app_delegate.h).
+#include <csignal>
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+
+#include "app/platform/appkit/application.h"
+#include "app/util/version_guards.h"
+#include "updater/qv_app_delegate.h"
+#include "updater/updater_single_copy.h"
+
+int main(int argc, char** argv) {
+  // A file-size limit makes writes fail with an error rather than end the program.
+  std::signal(SIGXFSZ, SIG_IGN);
+  installVersionGuards();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("PeltrixUpdater"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  platform::Application::shared();
+  QVAppDelegate delegate;
+  UpdaterSingleCopy copy(QVAppDelegate::getUpdaterFolder());
+  if (!copy.acquire([&delegate] { delegate.applicationShouldHandleReopen(); })) {
+    copy.askRunningCopyToShow();
+    return 0;
+  }
+  delegate.applicationWillFinishLaunching();
+  // Inside the loop, so that an alert's end can end the program.
+  QTimer::singleShot(0, &app, [&delegate] { delegate.applicationDidFinishLaunching(); });
+  return app.exec();
+}

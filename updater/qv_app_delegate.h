@@ -1,0 +1,134 @@
+// QVAppDelegate: the updater program's delegate. At start it takes the five hand-over
+// parameters from its environment, or else from "PeltrixUpdater.plist" in the update folder
+// (each Base64 of UTF-8; a variable set and not empty wins key by key), clears what an earlier
+// run left, shows its window and starts the download, or refuses with the alert "运行更新失败"
+// when the download address is missing or not https, or the product is not a bundle named
+// bundleName in a folder we may write. Download (qv_app_delegate_download.cpp): GET with resume
+// into the update folder, then the archive's detached signature from the same origin.
+// Installation (qv_app_delegate_install.cpp): signature first, then unpacking, swap, restart,
+// each failure leaving the installed application as it was.
+//
+// Main thread: the HTTP callbacks, the view and the installation all run there. The tests
+// replace the alert, the end of the program and the opening of other files by seams.
+#pragma once
+
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "updater/install/update_signature.h"
+#include "updater/qv_updater_view.h"
+
+namespace platform {
+class HTTPRequestOperation;
+}
+class QNetworkRequest;
+class QVWindowController;
+class QVViewController;
+class UpdateOutput;
+
+class QVAppDelegate : public QObject, public QVUpdaterViewDelegate {
+  Q_OBJECT
+ public:
+  static constexpr char kWindowControllerKey[] = "MyWindowControllerKey";
+  static constexpr char kPlistName[] = "PeltrixUpdater.plist";
+
+  // The process-wide delegate (set at launch), or nullptr.
+  static QVAppDelegate* shared();
+
+  QVAppDelegate();
+  ~QVAppDelegate() override;
+
+  // Launch.
+  void applicationWillFinishLaunching();
+  void applicationDidFinishLaunching();
+  void applicationResetWithEnvironment();
+  static std::optional<QString> stringWithEnvironmentKey(const QString& key);
+  static std::optional<QString> decodeBase64String(const std::optional<QString>& text);
+  static QString getUpdaterFolder();
+  // The download address's last path component, decoded and reduced to [A-Za-z0-9._-].
+  static QString targetFileNameWithUrl(const QString& url);
+  QString defualtTargetFilePath() const override;
+  // The address without its query, fragment and user, which may carry tokens, for the log; and
+  // a text with every address in it so reduced.
+  static QString loggableUrl(const QString& url);
+  static QString loggable(const QString& text);
+  // Where the archive's signature is: its path with ".sig", on the same origin, same query.
+  static QString signatureUrl(const QString& url);
+  // Empty when the parameters allow a download, else why not (logged).
+  QString checkParameters() const;
+
+  QVWindowController* getWindowControllerWithKey(const QString& key);
+  bool hasWindowController(const QString& key) const;
+  QVWindowController* shareWindowController();
+  QVUpdaterView* updaterView();
+  QVViewController* viewController();
+  void showWindowViewController(bool flag = false);
+  bool applicationShouldHandleReopen();
+  bool applicationShouldTerminateAfterLastWindowClosed() const { return request_operation_ == nullptr; }
+  void applicationWillTerminate();
+
+  // Download.
+  bool startHttpRequestOperationWithUrl(const QString& url, const QString& file_path) override;
+  void stopHttpRequestOperationUpdaterUrl() override;
+  QNetworkRequest requestWithMethod(const QString& method, const QString& url, QVariantMap parameters) const;
+  static void setHeadField(const QString& name, const QString& value, QVariantMap& parameters);
+  static QString getUserAgent();
+  static qint64 cachedSizeWithPath(const QString& path);
+
+  // Installation; YES when the updater hands over (and ends).
+  bool installUpdateProductAndRelaunchProductApp();
+  bool installUpdateWithDownloadSuccess(QString& error);
+
+  // Parameters.
+  std::optional<QString> launchCode, bundleName, productPath, updaterFolder;
+  std::optional<QString> download_url;
+  std::optional<QVariantMap> updatePlist;
+  QString downloadUrl() const override { return download_url.value_or(QString()); }
+
+  // Download state.
+  bool isLoading() const { return is_loading_; }
+  bool cancelLoading() const { return cancel_loading_; }
+  platform::HTTPRequestOperation* requestOperation() const { return request_operation_.get(); }
+  qint64 readCachedSize() const { return read_cached_size_; }
+  qint64 totalBytesRead() const { return total_bytes_read_; }
+  qint64 totalBytesExpected() const { return total_bytes_expected_; }
+  QString targetFilePath() const { return target_file_path_; }
+
+  // Seams: the modal alert (message, informative), the end of the program, the opening of a file
+  // that is not an archive.
+  std::function<void(const QString&, const QString&)> runAlert;
+  std::function<void()> terminate;
+  std::function<bool(const QString&)> openFile;
+  // Sends the log to its file (tests keep their streams).
+  std::function<void()> redirectLog;
+  // The trusted keys (default: UpdateSignature::trustedKeys at the check).
+  std::function<std::vector<std::string>()> trustedKeys;
+
+ private:
+  void showAlert(const QString& message, const QString& informative);
+  void downloadSucceeded();
+  void downloadFailed(int status);
+  void fetchSignature();
+  void finishInstall(bool handed_over);
+  bool installArchive(const QString& archive, QString& error);
+  void clearLeftovers();
+
+  QMap<QString, QVWindowController*> window_controllers_;
+  bool is_loading_ = false;
+  bool cancel_loading_ = false;
+  std::unique_ptr<platform::HTTPRequestOperation> request_operation_;
+  std::unique_ptr<UpdateOutput> output_;
+  std::unique_ptr<QByteArray> signature_;
+  update_install::Sha256 digest_{};
+  QString target_file_path_;
+  qint64 read_cached_size_ = 0;
+  qint64 total_bytes_read_ = 0;
+  qint64 total_bytes_expected_ = 0;
+  qint64 bytes_offset_ = 0;
+};

@@ -1,0 +1,135 @@
+// The installation: the signature, then unpacking beside the product, the swap, the restart.
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+
+#include "app/platform/foundation/log.h"
+#include "updater/install/bundle_archive.h"
+#include "updater/install/bundle_launch.h"
+#include "updater/install/bundle_swap.h"
+#include "updater/qv_app_delegate.h"
+
+using update_install::BundleArchive;
+using update_install::BundleLaunch;
+using update_install::BundleSwap;
+using update_install::UpdateSignature;
+
+namespace {
+constexpr char kBadSignature[] = "更新文件签名无效";
+constexpr char kBadArchive[] = "更新包内容无效";
+
+uint64_t freeBytes(const std::string& folder) {
+  struct statvfs fs{};
+  if (::statvfs(folder.c_str(), &fs) != 0) return 0;
+  return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+}
+}  // namespace
+
+bool QVAppDelegate::installUpdateProductAndRelaunchProductApp() {
+  // Archives and other types alike: nothing is opened before its signature verifies.
+  QString error;
+  if (!installUpdateWithDownloadSuccess(error)) {
+    showAlert(QStringLiteral("安装更新失败"), QStringLiteral("%1").arg(error));
+    return false;
+  }
+  applicationWillTerminate();
+  if (terminate) terminate();
+  return true;
+}
+
+bool QVAppDelegate::installUpdateWithDownloadSuccess(QString& error) {
+  const QString archive = target_file_path_;
+  if (!QFileInfo::exists(archive)) {
+    error = QStringLiteral("the update file is missing");
+    return false;
+  }
+  if (QVUpdaterView* view = updaterView()) view->setDownloadedStatusString(QStringLiteral("安装更新"));
+  const std::vector<std::string> keys = trustedKeys ? trustedKeys() : UpdateSignature::trustedKeys();
+  std::string why;
+  if (!UpdateSignature::verifyFile(digest_, QFile::encodeName(archive + ".sig").toStdString(), keys, why)) {
+    platform::log(QStringLiteral("update refused: %1").arg(QString::fromStdString(why)));
+    QFile::remove(archive);
+    QFile::remove(archive + ".sig");
+    error = QString::fromUtf8(kBadSignature);
+    return false;
+  }
+  if (QFileInfo(archive).suffix().toLower() != QLatin1String("zip")) {
+    // Another kind of update: the system opens it; the installed application is not touched.
+    const bool opened = openFile ? openFile(archive) : QProcess::startDetached(QStringLiteral("xdg-open"), {archive});
+    platform::log(QStringLiteral("opened %1: %2").arg(QFileInfo(archive).fileName()).arg(opened));
+    return true;
+  }
+  return installArchive(archive, error);
+}
+
+bool QVAppDelegate::installArchive(const QString& archive, QString& error) {
+  const std::string bundle = bundleName.value_or(QString()).toStdString();
+  BundleSwap swap(productPath.value_or(QString()).toStdString());
+  std::string why;
+  bool ok = swap.prepareStaging(why);
+  bool content = true;  // a fault of the archive itself, not of the disk
+  if (ok) {
+    const std::unique_ptr<BundleArchive> zip = BundleArchive::open(QFile::encodeName(archive).toStdString());
+    std::vector<update_install::ArchiveEntry> entries;
+    update_install::ArchiveLimits limits;
+    limits.free_bytes = freeBytes(swap.stagingPath());
+    ok = zip != nullptr && zip->plan(bundle, limits, entries, why);
+    if (zip == nullptr) why = "not a zip archive";
+    if (ok) {
+      const int root = ::open(swap.stagingPath().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      update_install::DirectorySink sink(root);
+      ok = root >= 0 && zip->extract(bundle, entries, sink, why);
+      if (ok && !sink.flush()) {
+        ok = false;
+        why = sink.error();
+      }
+      content = sink.error().empty() || why != sink.error();
+      if (root >= 0) ::close(root);
+    }
+  }
+  if (ok) ok = BundleSwap::verifyBundle(swap.stagingPath(), bundle, why);
+  if (!ok) {
+    platform::log(QStringLiteral("unpacking failed: %1").arg(QString::fromStdString(why)));
+    swap.discardStaging();
+    error = content ? QString::fromUtf8(kBadArchive) : QString::fromStdString(why);
+    return false;
+  }
+  if (QVUpdaterView* view = updaterView()) view->setDownloadedStatusString(QStringLiteral("拷贝文件"));
+  if (!swap.exchange(why)) {
+    platform::log(QStringLiteral("error: %1").arg(QString::fromStdString(why)));
+    std::string ignored;
+    swap.rollback(ignored);
+    swap.discardStaging();
+    error = QString::fromStdString(why);
+    return false;
+  }
+  const std::string program = swap.productPath() + "/bin/Peltrix";
+  const update_install::LaunchResult started =
+      BundleLaunch::start(program, BundleLaunch::environment(launchCode.value_or(QString()).toStdString()));
+  if (!started.started) {
+    platform::log(QStringLiteral("restart failed: %1").arg(QString::fromStdString(started.reason)));
+    std::string undo;
+    if (!swap.rollback(undo)) platform::log(QStringLiteral("rollback failed: %1").arg(QString::fromStdString(undo)));
+    error = QString::fromStdString(started.reason);
+    return false;
+  }
+  platform::log(QStringLiteral("update client process is %1").arg(started.pid));
+  swap.commit();
+  if (QVUpdaterView* view = updaterView()) view->setDownloadedStatusString(QStringLiteral("安装成功"));
+  QFile::remove(archive);
+  QFile::remove(archive + ".sig");
+  platform::log(QStringLiteral("success: %1").arg(QStringLiteral("安装成功")));
+  return true;
+}
+
+void QVAppDelegate::applicationWillTerminate() {
+  platform::log(QStringLiteral("applicationWillTerminate:"));
+  if (!updaterFolder.has_value() || updaterFolder->isEmpty()) return;
+  QDir(*updaterFolder + "/__MACOSX").removeRecursively();
+  QFile::remove(*updaterFolder + "/" + kPlistName);
+}

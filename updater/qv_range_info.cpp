@@ -1,0 +1,22 @@
+#include "updater/qv_range_info.h"
+
+#include <QtCore/QRegularExpression>
+
+QVRangeInfo QVRangeInfo::rangeWith(qint64 first, qint64 last) {
+  QVRangeInfo range;
+  range.first_ = first;
+  range.last_ = last;
+  return range;
+}
+
+QString QVRangeInfo::string() const {
+  return isValid() ? QStringLiteral("%1-%2").arg(first_).arg(last_) : QStringLiteral("0-");
+}
+
+qint64 QVRangeInfo::contentRangeStart(const QByteArray& header) {
+  static const QRegularExpression pattern(QStringLiteral("^\\s*bytes\\s+(\\d{1,18})-(\\d{1,18})/(\\d{1,18}|\\*)\\s*$"));
+  const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(header));
+  if (!match.hasMatch()) return -1;
+  const qint64 first = match.captured(1).toLongLong();
+  return match.captured(2).toLongLong() >= first ? first : -1;
+}

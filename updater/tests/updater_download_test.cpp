@@ -1,0 +1,191 @@
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "app/util/qv_dispatch_thread_help.h"
+#include "tests/support/qt/fake_platform_clock.h"
+#include "updater/tests/updater_fixture.h"
+
+using updater_test::UpdateServer;
+using updater_test::UpdaterFixture;
+
+namespace {
+
+class DownloadTest : public UpdaterFixture {
+ protected:
+  std::string digest(const std::string& path) { return install_test::output("sha256sum < '" + path + "'"); }
+  // A server that takes connections and never answers.
+  static bool startSilentServer(corvane_test::LoopbackPeer& peer) {
+    return peer.StartPython("import socket\ns = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(4)\n"
+                            "print(s.getsockname()[1], flush=True)\nheld = []\nwhile True: held.append(s.accept())\n");
+  }
+};
+
+TEST_F(DownloadTest, ResumesFromTheKeptBytesAndChecksTheWholeFile) {
+  if (!server()) GTEST_SKIP() << "no nginx";
+  const std::string source = serve("resume.bin", 300000);
+  const std::string whole = install_test::readFile(source);
+  struct Case {
+    std::string kept;  // on disk before Start
+    const char* range;
+  } cases[] = {
+      {"", "\"bytes=0-\" 206 300000"},
+      {whole.substr(0, 1), "\"bytes=0-\" 206 300000"},
+      {whole.substr(0, 1000), "\"bytes=999-\" 206 299001"},
+      // A complete file left after a failed installation: one byte again.
+      {whole, "\"bytes=299999-\" 206 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range);
+    opened_.clear();
+    terminated_ = 0;
+    delegate_->download_url = QString::fromStdString(UpdateServer::shared().url("resume.bin"));
+    if (c.kept.empty()) {
+      std::remove(target().c_str());
+    } else {
+      install_test::writeFile(target(), c.kept);
+    }
+    view()->stopButtonDidFailure();  // the last case ended in the finished state
+    start(UpdateServer::shared().url("resume.bin"));
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(UpdateServer::shared().requests("resume.bin").back(), c.range);
+    ASSERT_EQ(opened_.size(), 1u) << alerts_.size();
+    EXPECT_EQ(opened_digest_, digest(source));
+    EXPECT_EQ(terminated_, 1);
+    EXPECT_TRUE(status().contains(QStringLiteral("100.0% ")) || status().contains(QStringLiteral("安装")));
+  }
+}
+
+TEST_F(DownloadTest, AnAnswerWithTheWholeFileStartsItAgain) {
+  if (!server()) GTEST_SKIP() << "no nginx";
+  const std::string source = serve("norange/whole.bin", 100000);
+  delegate_->download_url = QString::fromStdString(UpdateServer::shared().url("norange/whole.bin"));
+  install_test::writeFile(target(), std::string(5000, 'x'));
+  start(UpdateServer::shared().url("norange/whole.bin"));
+  ASSERT_TRUE(wait());
+  EXPECT_EQ(UpdateServer::shared().requests("norange/whole.bin").back(), "\"bytes=4999-\" 200 100000");
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_digest_, digest(source));
+}
+
+TEST_F(DownloadTest, RangeNotSatisfiableDeletesTheFileAndShowsTheCode) {
+  if (!server()) GTEST_SKIP() << "no nginx";
+  serve("small.bin", 100);
+  delegate_->download_url = QString::fromStdString(UpdateServer::shared().url("small.bin"));
+  install_test::writeFile(target(), std::string(500, 'x'));
+  start(UpdateServer::shared().url("small.bin"));
+  ASSERT_TRUE(wait());
+  EXPECT_TRUE(status().endsWith(QStringLiteral("( 错误码：416) ")));
+  EXPECT_FALSE(install_test::run("test -e '" + target() + "'"));
+  EXPECT_TRUE(opened_.empty());
+  // Start again: from the first byte.
+  start(UpdateServer::shared().url("small.bin"));
+  ASSERT_TRUE(wait());
+  EXPECT_EQ(UpdateServer::shared().requests("small.bin").back(), "\"bytes=0-\" 206 100");
+  EXPECT_EQ(opened_.size(), 1u);
+}
+
+TEST_F(DownloadTest, ADroppedConnectionShowsCodeZeroAndStartResumes) {
+  if (!server()) GTEST_SKIP() << "no nginx";
+  const std::string source = serve("cut.bin", 2000000);
+  corvane_test::LoopbackPeer relay;
+  ASSERT_TRUE(relay.StartPython(install_test::readFile(std::string(CORVANE_SOURCE_DIR) + "/updater/tests/cut_relay.py"),
+                                {std::to_string(UpdateServer::shared().port()), "800000"}));
+  const std::string url = UpdateServer::shared().url("cut.bin", relay.Port());
+  delegate_->download_url = QString::fromStdString(url);
+  std::remove(target().c_str());
+  start(url);
+  ASSERT_TRUE(wait());
+  EXPECT_TRUE(status().endsWith(QStringLiteral("( 错误码：0) "))) << status().toStdString();
+  const long kept = static_cast<long>(install_test::readFile(target()).size());
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, 2000000);
+  EXPECT_TRUE(view()->startButton()->isEnabled());
+
+  view()->startButton()->performClick(view()->startButton());
+  ASSERT_TRUE(wait());
+  EXPECT_EQ(UpdateServer::shared().requests("cut.bin").back(),
+            "\"bytes=" + std::to_string(kept - 1) + "-\" 206 " + std::to_string(2000000 - kept + 1));
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_digest_, digest(source));
+}
+
+TEST_F(DownloadTest, StopShowsNoCodeAndKeepsTheFile) {
+  corvane_test::LoopbackPeer silent;
+  ASSERT_TRUE(startSilentServer(silent));
+  const std::string url = "https://127.0.0.1:" + std::to_string(silent.Port()) + "/stop.zip";
+  delegate_->download_url = QString::fromStdString(url);
+  install_test::writeFile(target(), "kept bytes");
+  start(url);
+  EXPECT_TRUE(delegate_->isLoading());
+  view()->cancelButton()->performClick(view()->cancelButton());
+  ASSERT_TRUE(wait());
+  EXPECT_TRUE(status().endsWith(QStringLiteral("...")));
+  // Its last byte is fetched again at the next Start.
+  EXPECT_EQ(install_test::readFile(target()), "kept byte");
+  EXPECT_TRUE(alerts_.empty());
+}
+
+TEST_F(DownloadTest, ASilentServerTimesOutAfterSixtyIdleSeconds) {
+  peltrix_test::FakePlatformClock clock;
+  corvane_test::LoopbackPeer silent;
+  ASSERT_TRUE(startSilentServer(silent));
+  const std::string url = "https://127.0.0.1:" + std::to_string(silent.Port()) + "/idle.zip";
+  delegate_->download_url = QString::fromStdString(url);
+  start(url);
+  clock.advanceMs(59000);
+  // A block queued after the move runs after everything the move made due.
+  bool barrier = false;
+  QVDispatchThreadHelp::callInMainThread([&barrier] { barrier = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&barrier] { return barrier; }, 10000));
+  EXPECT_TRUE(delegate_->isLoading());
+  EXPECT_TRUE(view()->isProgressRunning());
+  clock.advanceMs(1000);
+  ASSERT_TRUE(wait());
+  EXPECT_TRUE(status().endsWith(QStringLiteral("( 错误码：0) "))) << status().toStdString();
+}
+
+TEST_F(DownloadTest, AWriteTheDiskRefusesFailsTheDownload) {
+  if (!server()) GTEST_SKIP() << "no nginx";
+  serve("big.bin", 1000000);
+  delegate_->download_url = QString::fromStdString(UpdateServer::shared().url("big.bin"));
+  std::remove(target().c_str());
+  // Files may not grow past 100 kB while it runs: the write fails with EFBIG.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  rlimit small = before;
+  small.rlim_cur = 100000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  start(UpdateServer::shared().url("big.bin"));
+  const bool ended = wait();
+  setrlimit(RLIMIT_FSIZE, &before);
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(status().endsWith(QStringLiteral("( 错误码：0) "))) << status().toStdString();
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_LE(install_test::readFile(target()).size(), 100000u);
+}
+
+}  // namespace
+
+#include "tests/support/qt/log_lines.h"
+
+namespace {
+
+TEST_F(DownloadTest, TheLogNeverHoldsTheQueryAndTheSignatureKeepsIt) {
+  if (!server()) GTEST_SKIP() << "no nginx";
+  const std::string source = serve("query.bin", 5000);
+  peltrix_test::LogLines log;
+  const std::string url = UpdateServer::shared().url("query.bin") + "?token=s3cr3t";
+  delegate_->download_url = QString::fromStdString(url);
+  std::remove(target().c_str());
+  start(url);
+  ASSERT_TRUE(wait());
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(UpdateServer::shared().requests("query.bin.sig").size(), 1u);
+  EXPECT_FALSE(log.lines().join('\n').contains(QStringLiteral("s3cr3t")));
+  EXPECT_EQ(QVAppDelegate::loggable(QStringLiteral("Error transferring https://u:p@h/x.zip?t=1#f - 404")),
+            QStringLiteral("Error transferring https://h/x.zip - 404"));
+}
+
+}  // namespace

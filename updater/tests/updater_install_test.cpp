@@ -1,0 +1,183 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "updater/install/bundle_archive.h"
+#include "updater/tests/updater_fixture.h"
+
+using updater_test::UpdateServer;
+using updater_test::UpdaterFixture;
+
+namespace {
+
+const char kPlist[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>CFBundleName</key>"
+    "<string>Peltrix</string><key>CFBundleShortVersionString</key><string>%s</string>"
+    "<key>CFBundleExecutable</key><string>bin/Peltrix</string></dict></plist>\n";
+
+class InstallFlowTest : public UpdaterFixture {
+ protected:
+  void SetUp() override {
+    UpdaterFixture::SetUp();
+    if (!server()) GTEST_SKIP() << "no nginx";
+    parent_ = dir_ + "/opt";
+    product_ = parent_ + "/Peltrix.app";
+    makeBundle(product_, "4.3.0.0", "/usr/bin/true");
+    install_test::writeFile(parent_ + "/canary", "canary");
+    before_ = install_test::treeDigest(parent_);
+    delegate_->productPath = QString::fromStdString(product_);
+  }
+
+  static void makeBundle(const std::string& path, const std::string& version, const std::string& program) {
+    ASSERT_TRUE(install_test::run("mkdir -p '" + path + "/bin' '" + path + "/share' && cp " + program + " '" + path +
+                                  "/bin/Peltrix'"));
+    char plist[512];
+    std::snprintf(plist, sizeof(plist), kPlist, version.c_str());
+    install_test::writeFile(path + "/Info.plist", plist);
+    install_test::writeFile(path + "/share/marker", version);
+  }
+  // A signed update of a bundle whose program is `program`, served as `name`.
+  void serveBundle(const std::string& name, const std::string& program) {
+    const std::string tree = dir_ + "/build-" + name + "/Peltrix.app";
+    makeBundle(tree, "4.4.0.0", program);
+    ASSERT_TRUE(install_test::run(std::string(CORVANE_SOURCE_DIR) + "/scripts/make_update.sh --key '" + dir_ +
+                                  "/key.pem' '" + tree + "' '" + UpdateServer::shared().www() + "/" + name + "'"));
+    install_test::run("chmod 644 '" + UpdateServer::shared().www() + "/" + name + "'*");
+  }
+  void install(const std::string& name) {
+    alerts_.clear();
+    terminated_ = 0;
+    view()->stopButtonDidFailure();
+    start(UpdateServer::shared().url(name));
+    ASSERT_TRUE(wait());
+  }
+  void expectRefused(const QString& reason) {
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(alerts_[0], QStringLiteral("安装更新失败|") + reason);
+    EXPECT_EQ(terminated_, 0);
+    EXPECT_TRUE(status().endsWith(QStringLiteral("( 安装失败) ")));
+    EXPECT_TRUE(view()->startButton()->isEnabled());
+    EXPECT_EQ(install_test::treeDigest(parent_), before_);
+  }
+  std::string marker() { return install_test::readFile(product_ + "/share/marker"); }
+
+  std::string parent_, product_, before_;
+};
+
+TEST_F(InstallFlowTest, ASignedUpdateReplacesTheBundleAndStartsIt) {
+  serveBundle("good.zip", "/usr/bin/true");
+  install("good.zip");
+  EXPECT_TRUE(alerts_.empty()) << alerts_[0].toStdString();
+  EXPECT_EQ(terminated_, 1);
+  EXPECT_EQ(marker(), "4.4.0.0");
+  EXPECT_TRUE(status().endsWith(QStringLiteral("( 安装成功) ")));
+  EXPECT_EQ(install_test::output("ls -A '" + parent_ + "'"), "Peltrix.app\ncanary\n");
+  EXPECT_FALSE(install_test::run("test -e '" + target() + "'"));
+}
+
+TEST_F(InstallFlowTest, UnsafeArchivesAreRefusedAndTheInstallationStays) {
+  QTemporaryDir made;
+  const std::string archives = install_test::archives(made);
+  for (const char* name : {"dotdot.zip", "absolute.zip", "symlink.zip", "device.zip", "duplicate.zip", "huge.zip",
+                           "badcrc.zip", "bzip2.zip", "encrypted.zip", "notzip.zip"}) {
+    SCOPED_TRACE(name);
+    const std::string served = UpdateServer::shared().www() + "/unsafe-" + name;
+    ASSERT_TRUE(install_test::run("cp '" + archives + "/" + name + "' '" + served + "' && chmod 644 '" + served + "'"));
+    ASSERT_TRUE(install_test::sign(served, dir_ + "/key.pem"));
+    install_test::run("chmod 644 '" + served + ".sig'");
+    install(std::string("unsafe-") + name);
+    expectRefused(QStringLiteral("更新包内容无效"));
+  }
+}
+
+TEST_F(InstallFlowTest, SignaturesAreCheckedBeforeTheArchiveIsOpened) {
+  serveBundle("signed.zip", "/usr/bin/true");
+  const std::string www = UpdateServer::shared().www();
+  ASSERT_TRUE(install_test::run("cd '" + www + "' && cp signed.zip missing.zip && cp signed.zip bad.zip && "
+                                "head -c 64 /dev/zero > bad.zip.sig && cp signed.zip short.zip && head -c 63 "
+                                "signed.zip.sig > short.zip.sig && cp signed.zip other.zip && chmod 644 *.zip *.sig"));
+  ASSERT_TRUE(install_test::makeKey(dir_, "stranger"));
+  ASSERT_TRUE(install_test::sign(www + "/other.zip", dir_ + "/stranger.pem"));
+  install_test::run("chmod 644 '" + www + "/other.zip.sig'");
+  const int opened = update_install::BundleArchive::openedCount();
+  for (const char* name : {"missing.zip", "bad.zip", "short.zip", "other.zip"}) {
+    SCOPED_TRACE(name);
+    install(name);
+    expectRefused(QStringLiteral("更新文件签名无效"));
+    EXPECT_FALSE(install_test::run("test -e '" + target() + "'"));
+  }
+  // A build without a key refuses even a good signature.
+  delegate_->trustedKeys = [] { return std::vector<std::string>(); };
+  install("signed.zip");
+  expectRefused(QStringLiteral("更新文件签名无效"));
+  EXPECT_EQ(update_install::BundleArchive::openedCount(), opened);
+}
+
+TEST_F(InstallFlowTest, AProgramThatDoesNotStartIsRolledBack) {
+  const std::string broken = dir_ + "/broken";
+  install_test::writeFile(broken, std::string("\x7f" "ELF") + std::string(60, '\0'));
+  ASSERT_TRUE(install_test::run("chmod 755 '" + broken + "'"));
+  serveBundle("fails.zip", "/usr/bin/false");
+  serveBundle("broken.zip", broken);
+  for (const char* name : {"fails.zip", "broken.zip"}) {
+    SCOPED_TRACE(name);
+    install(name);
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_TRUE(alerts_[0].startsWith(QStringLiteral("安装更新失败|"))) << alerts_[0].toStdString();
+    EXPECT_EQ(terminated_, 0);
+    EXPECT_EQ(install_test::treeDigest(parent_), before_);
+    EXPECT_TRUE(status().endsWith(QStringLiteral("( 安装失败) ")));
+  }
+}
+
+TEST_F(InstallFlowTest, TheRestartedProgramGetsTheLaunchCodeOnlyWhenThereIsOne) {
+  serveBundle("env.zip", "/usr/bin/env");
+  setenv("downloadUrl", "aGlkZGVu", 1);
+  for (const std::string& code : {std::string("kavrin://join?code=42"), std::string()}) {
+    SCOPED_TRACE(code);
+    if (code.empty()) {
+      delegate_->launchCode.reset();
+    } else {
+      delegate_->launchCode = QString::fromStdString(code);
+    }
+    // The program prints its environment on the standard output it inherits.
+    const std::string printed = dir_ + "/printed";
+    fflush(stdout);
+    const int saved = dup(1);
+    const int file = open(printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(file, 1);
+    close(file);
+    install("env.zip");
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    ASSERT_EQ(terminated_, 1);
+    const std::string environment = install_test::readFile(printed);
+    EXPECT_EQ(environment.find("downloadUrl="), std::string::npos);
+    EXPECT_NE(environment.find("PATH="), std::string::npos);
+    EXPECT_EQ(environment.find("launchCode=") != std::string::npos, !code.empty());
+    if (!code.empty()) EXPECT_NE(environment.find("launchCode=" + code + "\n"), std::string::npos);
+    // Back to the old bundle for the second round.
+    ASSERT_TRUE(install_test::run("rm -rf '" + product_ + "'"));
+    makeBundle(product_, "4.3.0.0", "/usr/bin/true");
+  }
+  unsetenv("downloadUrl");
+}
+
+TEST_F(InstallFlowTest, AnUpdateOfAnotherTypeGoesToTheSystemsOpener) {
+  const std::string file = serve("setup.deb", 5000);
+  // A recording xdg-open first on PATH.
+  const std::string bin = dir_ + "/bin";
+  ASSERT_TRUE(install_test::run("mkdir -p '" + bin + "' && printf '#!/bin/sh\\necho \"$1\" > \"" + dir_ +
+                                "/xdg-open.log\"\\n' > '" + bin + "/xdg-open' && chmod 755 '" + bin + "/xdg-open'"));
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  delegate_->openFile = nullptr;
+  install("setup.deb");
+  EXPECT_EQ(terminated_, 1);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return install_test::run("test -s '" + dir_ + "/xdg-open.log'"); }, 20000));
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(install_test::readFile(dir_ + "/xdg-open.log"), target() + "\n");
+  EXPECT_EQ(install_test::treeDigest(parent_), before_);
+}
+
+}  // namespace

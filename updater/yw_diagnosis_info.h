@@ -1,0 +1,21 @@
+// YWDiagnosisInfo, the updater's form: sends the updater's standard error and output into
+// "update-<version>-<yyyyMMddHHmmss>.log" in the diagnosis folder, and holds the updater's own
+// user defaults (~/.config/Peltrix/PeltrixUpdater.conf). A log file that cannot be opened leaves
+// the streams as they are, with one line on standard error. Main thread.
+#pragma once
+
+#include <QtCore/QString>
+
+namespace platform {
+class UserDefaults;
+}
+
+class YWDiagnosisInfo {
+ public:
+  static YWDiagnosisInfo* shareInstance();
+  // The updater's CFBundleShortVersionString: the application's version it ships with.
+  static QString shortVersion() { return QStringLiteral("4.3.0.0"); }
+  static platform::UserDefaults& userDefaults();
+  // The log file's path (also when it could not be opened).
+  static QString redirectNSlogToDocumentFolder();
+};
