@@ -152,6 +152,10 @@ TEST_F(PhoneGatewayTest, OnlyAHostOrPresenterEjectsALine) {
   CUcSvrRoomEjectUser_rqst byHost(User(1), host.m_roomId, line, 0, 0);
   server.Feed(host1, Bytes(byHost));
   EXPECT_EQ(Take(a), std::vector<std::string>{"231 1:13900000001:12"});
+  // The ejected number may be dialled again.
+  Dial(a, 5, "13900000001");
+  phone.Run(1000);
+  EXPECT_EQ(Take(a), (std::vector<std::string>{"312 13900000001 0/3", "231 0:13900000001:12"}));
 }
 
 // A control record as the engine writes it: version 1, type 4099, command, target, parameter,
