@@ -42,8 +42,10 @@
 // Frames made by the renderers of later subsystems (app/camera, app/sharing); the bridge only
 // passes them on.
 class YWVideoFrame;
+class YWVideoFrameRGB;
 class YWASStreamFrame;
 using YWVideoFramePtr = std::shared_ptr<YWVideoFrame>;
+using YWVideoFrameRGBPtr = std::shared_ptr<YWVideoFrameRGB>;
 using YWASStreamFramePtr = std::shared_ptr<YWASStreamFrame>;
 
 class QVMeetingManager;
@@ -176,6 +178,7 @@ class YWBroadcastVideoDelegate {
   virtual std::optional<bool> broadcastManagerDidStartCaptureVideo(QVMeetingManager*) { return std::nullopt; }
   // A decoded remote frame, on the main thread (sent by the video renderer of app/camera).
   virtual void userIDRenderVideoFrame(QVMeetingManager*, int64_t /*userID*/, const YWVideoFramePtr&) {}
+  virtual void userIDRenderVideoFrameRGB(QVMeetingManager*, int64_t /*userID*/, const YWVideoFrameRGBPtr&) {}
 };
 
 class VideoDelegate {
@@ -201,6 +204,7 @@ class VideoDelegate {
   virtual void OnVideoStopCaptureVideo(QVMeetingManager*) {}
   // A decoded remote frame, on the main thread (sent by the video renderer).
   virtual void OnUserIDRenderVideoFrame(QVMeetingManager*, int64_t /*userID*/, const YWVideoFramePtr&) {}
+  virtual void OnUserIDRenderVideoFrameRGB(QVMeetingManager*, int64_t /*userID*/, const YWVideoFrameRGBPtr&) {}
 };
 
 // ---- Chat ----------------------------------------------------------------------------------

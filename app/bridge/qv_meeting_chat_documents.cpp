@@ -1,5 +1,4 @@
 // The chat and document slices of QVMeetingManager: their wrappers and event handlers.
-#include <QtCore/QRegularExpression>
 #include <QtCore/QUuid>
 
 #include "app/bridge/engine_handle_casts.h"
@@ -31,12 +30,8 @@ bool QVMeetingManager::ChatEnable(int64_t userId, bool enable) {
 
 YWChatMessagePtr QVMeetingManager::ChatMessageWithText(const std::string& text, const std::string& richText) {
   auto message = std::make_shared<YWChatMessage>();
-  // Not across line breaks: a span whose content holds one gives no text.
-  static const QRegularExpression span(QStringLiteral("<span>(.*?)</span>"),
-                                       QRegularExpression::CaseInsensitiveOption);
-  QRegularExpressionMatchIterator matches = span.globalMatch(QVNSStringFromStdString(text));
-  while (matches.hasNext()) message->text = matches.next().captured(1);
-  message->richText = QVNSStringFromStdString(richText);
+  message->setText(YWChatMessage::lastSpanInnerText(QVNSStringFromStdString(text)));
+  message->setRichText(QVNSStringFromStdString(richText));
   return message;
 }
 

@@ -1,5 +1,48 @@
 #include "app/camera/yw_video_render.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+
+#include <cstring>
+
+#include "app/bridge/qv_meeting_manager.h"
+#include "app/camera/colour/qv_video_convert.h"
+#include "app/platform/foundation/log.h"
+#include "app/util/qv_dispatch_thread_help.h"
+
+namespace {
+
+bool onMainThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+void hop(const std::function<void()>& block) {
+  if (onMainThread())
+    block();
+  else
+    QVDispatchThreadHelp::callInMainThread(block);
+}
+
+void sendYUV(int64_t userID, const YWVideoFramePtr& frame) {
+  QVMeetingManager* manager = QVMeetingManager::sharedInstance();
+  if (manager->videoController) manager->videoController->OnUserIDRenderVideoFrame(manager, userID, frame);
+  if (auto* d = dynamic_cast<YWBroadcastVideoDelegate*>(manager->videoDelegate()))
+    d->userIDRenderVideoFrame(manager, userID, frame);
+}
+
+void sendRGB(int64_t userID, const YWVideoFrameRGBPtr& frame) {
+  QVMeetingManager* manager = QVMeetingManager::sharedInstance();
+  if (manager->videoController) manager->videoController->OnUserIDRenderVideoFrameRGB(manager, userID, frame);
+  if (auto* d = dynamic_cast<YWBroadcastVideoDelegate*>(manager->videoDelegate()))
+    d->userIDRenderVideoFrameRGB(manager, userID, frame);
+}
+
+}  // namespace
+
+YWVideoRender::YWVideoRender()
+    : videoRenderQueue_(platform::DispatchQueue::create(QStringLiteral("com.kavrin.videoRender"))) {}
+
 YWVideoRender* YWVideoRender::sharedInstance() {
   static YWVideoRender* render = new YWVideoRender();
   return render;
@@ -7,7 +50,106 @@ YWVideoRender* YWVideoRender::sharedInstance() {
 
 void YWVideoRender::install() { meetingCollaborators().videoRender = sharedInstance(); }
 
-void YWVideoRender::OnVideoData4Render(int64_t /*userID*/, int /*width*/, int /*height*/, uint32_t /*frameFormat*/,
-                                       float /*displayRatio*/, const void* /*data*/, int /*len*/) {
-  // Dropped: nothing draws remote video yet.
+void YWVideoRender::OnVideoData4Render(int64_t userID, int width, int height, uint32_t frameFormat,
+                                       float /*displayRatio*/, const void* data, int len) {
+  OnVideoData4RenderYUV(userID, width, height, frameFormat, data, len);
+}
+
+bool YWVideoRender::takesFrame(int width, int height, uint32_t frameFormat, const void* data, int len) {
+  const bool sized = width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+  return frameFormat == kFormatYUV422 && sized && data != nullptr && int64_t{len} >= int64_t{width} * height * 2;
+}
+
+bool YWVideoRender::refuse(int64_t userID, int width, int height, uint32_t format, int len) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (refused_.insert(userID).second)
+    platform::log(QStringLiteral("video frames of user %1 dropped: format %2, %3 x %4, %5 bytes")
+                      .arg(userID).arg(format).arg(width).arg(height).arg(len));
+  return false;
+}
+
+void YWVideoRender::OnVideoData4RenderYUV(int64_t userID, int width, int height, uint32_t frameFormat,
+                                          const void* data, int len) {
+  if (!takesFrame(width, height, frameFormat, data, len)) {
+    refuse(userID, width, height, frameFormat, len);
+    return;
+  }
+  // The decode thread's copy, moved into the frame later; only the picture's own bytes.
+  QByteArray copy(static_cast<const char*>(data), qsizetype(width) * height * 2);
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto [it, inserted] = mailbox_.try_emplace(userID);
+    it->second = Pending{width, height, std::move(copy)};
+    post = inserted;  // else the delivery already queued takes this newer frame
+  }
+  if (post) hop([this, userID] { deliverYUV(userID); });
+}
+
+void YWVideoRender::deliverYUV(int64_t userID) {
+  Pending pending;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto it = mailbox_.find(userID);
+    if (it == mailbox_.end()) return;
+    pending = std::move(it->second);
+    mailbox_.erase(it);
+  }
+  auto frame = std::make_shared<YWVideoFrame>();
+  frame->width = float(pending.width);
+  frame->height = float(pending.height);
+  frame->yuvData = std::move(pending.bytes);
+  sendYUV(userID, frame);
+  releaseFrameYUV(*frame);
+}
+
+void YWVideoRender::OnVideoData4RenderRGB(int64_t userID, int width, int height, const void* data, int len) {
+  const bool sized = width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width % 2 == 0 &&
+                     height % 2 == 0;
+  if (!sized || data == nullptr || int64_t{len} < int64_t{width} * height * 3 / 2) {
+    refuse(userID, width, height, 0, len);
+    return;
+  }
+  QByteArray copy(static_cast<const char*>(data), qsizetype(width) * height * 3 / 2);
+  videoRenderQueue_->async([userID, width, height, copy] {
+    QByteArray pixels = QVVideoConvert::ConvertYV12ToRGB32(reinterpret_cast<const uchar*>(copy.constData()),
+                                                           int(copy.size()), width, height);
+    const int widened = (width + 3) / 4 * 4;
+    if (widened != width) pixels = copyFrameDataAlgin(pixels, width, height);
+    if (pixels.isEmpty()) {
+      platform::log(QStringLiteral("内存不足"));
+      return;
+    }
+    auto frame = std::make_shared<YWVideoFrameRGB>();
+    frame->width = float(widened);
+    frame->height = float(height);
+    frame->data = std::move(pixels);
+    QVDispatchThreadHelp::callInMainThread([userID, frame] {
+      sendRGB(userID, frame);
+      releaseFrameRGB(*frame);
+    });
+  });
+}
+
+QByteArray YWVideoRender::copyFrameData(const uchar* data, int linesize, int width, int height) {
+  if (data == nullptr || height <= 0) return {};
+  const int run = std::min(linesize, width);
+  if (run <= 0) return {};
+  QByteArray out(qsizetype(run) * height, '\0');
+  for (int r = 0; r < height; ++r) std::memcpy(out.data() + qsizetype(r) * run, data + qsizetype(r) * linesize, size_t(run));
+  return out;
+}
+
+QByteArray YWVideoRender::copyFrameDataAlgin(const QByteArray& data, int width, int height) {
+  if (data.isNull() || width <= 0 || height <= 0 || data.size() < qsizetype(width) * height * 4) return {};
+  const int widened = (width + 3) / 4 * 4;
+  if (widened == width) return data;
+  QByteArray out(qsizetype(widened) * height * 4, Qt::Uninitialized);
+  for (int r = 0; r < height; ++r) {
+    const char* src = data.constData() + qsizetype(r) * width * 4;
+    char* dst = out.data() + qsizetype(r) * widened * 4;
+    std::memcpy(dst, src, size_t(width) * 4);
+    for (int x = width; x < widened; ++x) std::memcpy(dst + x * 4, src + (width - 1) * 4, 4);
+  }
+  return out;
 }

@@ -1,15 +1,61 @@
-// YWVideoRender: the renderer of decoded remote frames. Its drawing path comes with the camera
-// subsystem; until then it drops every frame. Called on the engine's decode threads.
+// YWVideoRender: the renderer of other attendees' decoded frames. The engine calls it on its
+// decode threads; it checks and copies the bytes there and hands each frame, on the main thread,
+// to the bridge's video controller and video delegate, then empties it.
+// Only packed YCbCr 4:2:2 (format 6) with 0 < width, height <= 4096 and at least width x
+// height x 2 bytes is taken; anything else (the hardware-decode mode's H.264, a zero-byte
+// frame) is dropped and logged once per user. Each user has a one-frame mailbox: a newer frame
+// replaces one not yet delivered, so a stalled main thread holds one frame per user, not a queue.
+// Threads: the entries on any thread; delivery on the main thread; the mailbox under a lock.
 #pragma once
 
+#include <QtCore/QByteArray>
+
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "app/bridge/meeting_collaborators.h"
+#include "app/camera/yw_video_frame.h"
+#include "app/platform/foundation/dispatch_queue.h"
 
 class YWVideoRender final : public YWVideoRenderBase {
  public:
+  static constexpr uint32_t kFormatYUV422 = 6;
+  static constexpr int kMaxSide = 4096;
+
   static YWVideoRender* sharedInstance();
   // Makes the shared instance the bridge's video renderer.
   static void install();
 
   void OnVideoData4Render(int64_t userID, int width, int height, uint32_t frameFormat, float displayRatio,
                           const void* data, int len) override;
+  void OnVideoData4RenderYUV(int64_t userID, int width, int height, uint32_t frameFormat, const void* data, int len);
+  // A planar 4:2:0 frame (Y, Cb, Cr), converted to 32-bit pixels on the render queue; rows are
+  // widened to a multiple of 4 pixels. Even sizes up to 4096 and width x height x 3 / 2 bytes.
+  void OnVideoData4RenderRGB(int64_t userID, int width, int height, const void* data, int len);
+
+  // Whether a decoded frame is one the views can draw (the checks of OnVideoData4Render).
+  static bool takesFrame(int width, int height, uint32_t frameFormat, const void* data, int len);
+
+  static void releaseFrameYUV(YWVideoFrame& frame) { frame.cleanObj(); }
+  static void releaseFrameRGB(YWVideoFrameRGB& frame) { frame.cleanObj(); }
+  // The rows packed without gaps: min(linesize, width) bytes of each.
+  static QByteArray copyFrameData(const uchar* data, int linesize, int width, int height);
+  // 32-bit rows widened to a multiple of 4 pixels by repeating the last pixel; null for bad input.
+  static QByteArray copyFrameDataAlgin(const QByteArray& data, int width, int height);
+
+ private:
+  YWVideoRender();
+  struct Pending {
+    int width = 0;
+    int height = 0;
+    QByteArray bytes;
+  };
+  bool refuse(int64_t userID, int width, int height, uint32_t format, int len);
+  void deliverYUV(int64_t userID);  // main thread
+
+  std::mutex lock_;  // the mailbox and the refused users
+  std::unordered_map<int64_t, Pending> mailbox_;
+  std::unordered_set<int64_t> refused_;
+  platform::DispatchQueue::Ref videoRenderQueue_;
 };

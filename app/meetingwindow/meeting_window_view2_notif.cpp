@@ -140,7 +140,9 @@ void chooseCamera(const QVariant& represented) {
       QMetaObject::invokeMethod(panel, "resetCameraPreviewLayer");
     }
   } else if (!delegate->hasWindowController(kCameraKey) && (status & 1) != 0) {
-    // A preview running for nobody stops; the capture picks the new camera up when it starts.
+    // The running capture restarts on the new camera; the preview bit is clear again after.
+    camera.setPreviewDelegate(nullptr);
+    camera.resetCameraPreview(unique, int(storedNumber("save.video.width")), int(storedNumber("save.video.height")), 15);
     camera.stopCameraPreview();
   }
 }

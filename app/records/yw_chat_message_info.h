@@ -22,9 +22,13 @@ class YWChatMessageInfo {
   static constexpr int64_t kMine = 4;      // sent by the local user
   static constexpr int64_t kSystem = 5;
 
+  // The identity of a new record: the steady clock's tick, but always above the last one given,
+  // so two records of one tick never share an ID. Any thread.
+  static uint64_t nextIdValue();
+
   QDateTime sendDate;
   QString strID;         // idValue in decimal
-  uint64_t idValue = 0;  // the tick reading at assembly
+  uint64_t idValue = 0;  // nextIdValue() at assembly
   int64_t messageType = 0;
   YWChatMessagePtr chatMessage;
   int64_t senderUserID = 0;

@@ -4,7 +4,9 @@
 #include <QtCore/QTimer>
 
 #include "app/bridge/engine_entry.h"
+#include "app/chat/chat_installation.h"
 #include "app/bridge/qv_meeting_manager.h"
+#include "app/camera/camera_installation.h"
 #include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/entry/entry_flows.h"
@@ -24,7 +26,9 @@
 #include "app/shell/qv_app_delegate.h"
 #include "app/shell/qv_application.h"
 #include "app/shell/shell_collaborators.h"
+#include "app/startup/chat_preview_wiring.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/startup/attendee_list_wiring.h"
 
 namespace {
 
@@ -63,6 +67,7 @@ class ApplicationCollaborators : public QVShellCollaborators {
   }
   void requestTerminate() override { coordinator()->invokeTerminateApplictaion(QVariant()); }
 
+  bool createHandUpViewController() override { return ::createHandUpViewController(); }
   void installAppleEventManagerURLSchemes() override { coordinator()->installAppleEventManagerURLSchemes(); }
   void uninstallAppleEventManagerURLSchemes() override { coordinator()->uninstallAppleEventManagerURLSchemes(); }
   bool createMeetingManager() override {
@@ -132,13 +137,17 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVMeetingWindowController::registerMeetingWindowControllerFactory();
   registerPanelWindowControllers();
   registerTelephonyWindowControllers();
+  installCameraSubsystem();
   QVAttendeeStateFile::installFromEnvironment();
+  installAttendeeListWiring();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->setLauncherLogin([](platform::ViewController* login, const QString& code) {
     if (auto* controller = qobject_cast<QVLoginViewController*>(login)) controller->loginButtonDidLauncher(code);
   });
   coordinator->setLauncherCodeDecoder([](const QString& code) { return QVURLSchemesUtility::testLauncherCode(code); });
   coordinator->setTerminateHandler([](const QVariant&) { QVRequestApplicationTermination(); });
+  QVInstallChat();
+  QVInstallChatPreviewPresenter();
 }
 
 int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {

@@ -26,6 +26,17 @@ struct UserInfo {
   bool IsHandup() const { return (dwStatus & 0x8000) != 0; }
   bool IsPC() const { return dwUserType == 0; }
   bool IsMac() const { return dwUserType == 11; }
+  bool IsIPad() const { return dwUserType == 3; }
+  bool IsIPadEx() const { return dwUserType == 7; }
+  bool IsIPhone() const { return dwUserType == 4; }
+  bool IsIPhoneEx() const { return dwUserType == 8; }
+  bool IsAndroid() const { return dwUserType == 5; }
+  bool IsAndroidEx() const { return dwUserType == 9; }
+  bool IsAndroidPad() const { return dwUserType == 6; }
+  bool IsAndroidPadEx() const { return dwUserType == 10; }
+  // Kinds that can never be made presenter.
+  bool IsTypeGroup1() const { return dwUserType == 1 || dwUserType == 16 || dwUserType == 17; }
+  bool IsType2() const { return dwUserType == 2; }
 };
 
 struct IDCInfo {

@@ -18,9 +18,12 @@
 #include <vector>
 
 #include "engine/include/routine.h"
+#include "engine/sdk/as_port.h"
 #include "engine/sdk/audio_port.h"
 #include "engine/sdk/chat_port.h"
 #include "engine/sdk/doc_port.h"
+#include "engine/sdk/ft_port.h"
+#include "engine/sdk/lod_port.h"
 #include "engine/sdk/vote_port.h"
 #include "engine/sdk/room_port.h"
 #include "engine/sdk/video_port.h"
@@ -433,6 +436,15 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   // The video module's port, made on first use; null (logged once per operation) while no video
   // module is installed.
   IVideoPort* VideoModule(const char* operation);
+  // The desktop-sharing module's port, made on first use; null (logged once per operation) while
+  // no sharing module is installed.
+  IAsPort* AsModule(const char* operation);
+  // The file-transfer module's port, made on first use; null (logged once per operation) while
+  // no file-transfer module is installed.
+  IFtPort* FtModule(const char* operation);
+  // The media-file module's port, made on first use; null (logged once per operation) while no
+  // media-file module is installed.
+  ILodPort* LodModule(const char* operation);
 
   IRoomEvent* m_pIRoomEvent = nullptr;
   IChatEvent* m_pIChatEvent = nullptr;

@@ -88,9 +88,8 @@ BOOL CorvaneImpl::VideoPush2Pexip(LONGLONG userId, BOOL on) {
   return video ? video->Push2Pexip(userId, on) : FALSE;
 }
 
-// slot 153: the video engine's overlay flag; the desktop-sharing module's half comes with that
-// module.
+// slot 153: the overlay flag of the video engine and of the desktop-sharing module.
 void CorvaneImpl::AsVideoOverlayEnable(BOOL enable) {
   if (IVideoPort* video = VideoModule(__func__)) video->SetAsVideoOverlay(enable);
-  Waiting(__func__, "desktop-sharing module");
+  if (IAsPort* as = AsModule(__func__)) as->SetAsVideoOverlay(enable ? 1 : 0);
 }

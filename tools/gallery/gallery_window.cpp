@@ -13,6 +13,7 @@
 #include "app/platform/appkit/class_registry.h"
 #include "app/platform/appkit/window.h"
 #include "tools/gallery/artwork_page.h"
+#include "tools/gallery/attendee_list_page.h"
 #include "tools/gallery/controls_page.h"
 #include "tools/gallery/earlier_layout_page.h"
 #include "tools/gallery/entry_page.h"
@@ -42,6 +43,7 @@ std::vector<GalleryPage> galleryPages() {
   pages.push_back({QStringLiteral("Earlier layout"), QStringLiteral("earlier_layout"), &makeEarlierLayoutPage});
   pages.push_back({QStringLiteral("Tool bar"), QStringLiteral("tool_bar"), &makeToolBarPage});
   pages.push_back({QStringLiteral("Telephony"), QStringLiteral("telephony"), &makeTelephonyPage});
+  pages.push_back({QStringLiteral("Attendee list"), QStringLiteral("attendee_list"), &makeAttendeeListPage});
   pages.push_back({QStringLiteral("Artwork"), QStringLiteral("artwork"), &makeArtworkPage});
   return pages;
 }

@@ -222,6 +222,9 @@ int main(int argc, char** argv) {
     QSvgRenderer* renderer = renderers[sources[i].file].get();
     const std::string base = out_dir + "/" + wanted[i].name.toStdString();
     const std::string ext = "." + wanted[i].type.toStdString();
+    // A picture of a resource bundle ("emotion.bundle/01") goes into that bundle's folder.
+    const std::size_t slash = base.rfind('/');
+    if (slash > out_dir.size() && !makeFolder(base.substr(0, slash))) return fail("cannot make " + wanted[i].name);
     if (!writePicture(renderPicture(renderer, wanted[i], sources[i], 1), base + ext) ||
         !writePicture(renderPicture(renderer, wanted[i], sources[i], 2), base + "@2x" + ext)) {
       return fail("cannot write " + wanted[i].name);

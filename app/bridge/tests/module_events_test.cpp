@@ -107,14 +107,15 @@ TEST_F(ModuleTest, ChatMessagesTakeTheirTextFromTheLastSpanAndTheirSenderFromThe
       {[](FakeRoutine& r) { r.sinks.chat->OnChatEmotionIconUpdate(icons); }, {"chatIcons smile,wink"},
        {"OnChatEmotionIconUpdate smile,wink"}},
       // Who sent it: the session's record, else a new one of the ID and the name ("" for none).
-      {message(9, "ignored", 0, "<span>hi</span>", "<b>hi</b>"),
-       {"public msg[hi|<b>hi</b>] [9 Lee role 1 type 0 data (nil)]"}, {}},
-      {message(5, "", 1, "<SPAN>up</SPAN>", "r"), {"panelist msg[up|r] [5  role 0 type 0 data (nil)]"}, {}},
+      // The text is decoded and the rich text cut to its SPAN part (none: nil).
+      {message(9, "ignored", 0, "<span>h&amp;i</span>", "<b>x</b><SPAN>hi</SPAN>tail"),
+       {"public msg[h&i|<SPAN>hi</SPAN>] [9 Lee role 1 type 0 data (nil)]"}, {}},
+      {message(5, "", 1, "<SPAN>up</SPAN>", "r"), {"panelist msg[up|(nil)] [5  role 0 type 0 data (nil)]"}, {}},
       {message(5, "Ann", 2, "<span>a</span> and <span>b</span>", ""),
-       {"private msg[b|] [5 Ann role 0 type 0 data (nil)]"}, {}},
-      {message(5, "Ann", 0, "no span", "<i>x</i>"), {"public msg[(nil)|<i>x</i>] [5 Ann role 0 type 0 data (nil)]"},
+       {"private msg[b|(nil)] [5 Ann role 0 type 0 data (nil)]"}, {}},
+      {message(5, "Ann", 0, "no span", "<i>x</i>"), {"public msg[(nil)|(nil)] [5 Ann role 0 type 0 data (nil)]"},
        {}},
-      {message(5, "Ann", 0, "<span>two\nlines</span>", "r"), {"public msg[(nil)|r] [5 Ann role 0 type 0 data (nil)]"},
+      {message(5, "Ann", 0, "<span>two\nlines</span>", "r"), {"public msg[(nil)|(nil)] [5 Ann role 0 type 0 data (nil)]"},
        {}},
       {message(5, "Ann", 3, "<span>hi</span>", "r"), {}, {}},
       {[](FakeRoutine& r) { r.sinks.chat->OnChatCensor(5); }, {}, {}},
@@ -122,7 +123,7 @@ TEST_F(ModuleTest, ChatMessagesTakeTheirTextFromTheLastSpanAndTheirSenderFromThe
       {[](FakeRoutine& r) {
          static_cast<IChatEventOSX*>(r.sinks.chat)->OnChatWithPanelist(&kim(), "<span>p</span>", "rp");
        },
-       {"panelist msg[p|rp] [8 Kim role 4 type 0 data ]"}, {"OnChatWithPanelist ptr <span>p</span> rp"}},
+       {"panelist msg[p|(nil)] [8 Kim role 4 type 0 data ]"}, {"OnChatWithPanelist ptr <span>p</span> rp"}},
   });
 }
 

@@ -33,6 +33,11 @@ std::unique_ptr<QVAttendeeStateFile>& installed() {
   return observer;
 }
 
+QJsonObject& attendeeRows() {
+  static QJsonObject rows;
+  return rows;
+}
+
 }  // namespace
 
 QVAttendeeStateFile::QVAttendeeStateFile(QString path) : path_(std::move(path)) {
@@ -46,6 +51,13 @@ void QVAttendeeStateFile::installFromEnvironment() {
   const QString path = qEnvironmentVariable(kVariable);
   installed().reset();
   if (!path.isEmpty()) installed() = std::make_unique<QVAttendeeStateFile>(path);
+}
+
+bool QVAttendeeStateFile::isInstalled() { return installed() != nullptr; }
+
+void QVAttendeeStateFile::setAttendeeRows(const QJsonObject& rows) {
+  attendeeRows() = rows;
+  if (installed()) installed()->write();
 }
 
 void QVAttendeeStateFile::changed(const platform::Notification& n) {
@@ -71,10 +83,14 @@ QByteArray QVAttendeeStateFile::attendeeData(int64_t leavingUserID) {
     const YWUserInfoPtr& info = session->userInfo();
     participants.append(QJsonObject{{QStringLiteral("userID"), qint64(session->userID())},
                                     {QStringLiteral("userName"), session->userName()},
-                                    {QStringLiteral("role"), qint64(info ? info->role : 0)}});
+                                    {QStringLiteral("role"), qint64(info ? info->role : 0)},
+                                    {QStringLiteral("status"), qint64(info ? info->status : 0)},
+                                    {QStringLiteral("order"), qint64(info ? info->order : 0)},
+                                    {QStringLiteral("userType"), qint64(info ? info->userType : 0)}});
   }
-  const QJsonObject data{{QStringLiteral("myUserID"), qint64(center->myUserID())},
-                         {QStringLiteral("participants"), participants}};
+  QJsonObject data{{QStringLiteral("myUserID"), qint64(center->myUserID())},
+                   {QStringLiteral("participants"), participants}};
+  if (!attendeeRows().isEmpty()) data.insert(QStringLiteral("attendeeRows"), attendeeRows());
   return QJsonDocument(data).toJson(QJsonDocument::Compact) + '\n';
 }
 

@@ -1,13 +1,16 @@
 // QVAttendeeStateFile: a test switch. When PELTRIX_TEST_STATE_FILE names a file, the meeting's
 // attendee data is written there after each join, self-leave, arrival, update and departure, as
-//   {"myUserID": N, "participants": [{"userID": N, "userName": "…", "role": N}, …]}
-// with the participants in ascending user-ID order. Each write goes to a temporary file that is
+//   {"myUserID": N, "participants": [{"userID": N, "userName": "…", "role": N, "status": N,
+//    "order": N, "userType": N}, …], "attendeeRows": {…}}
+// with the participants in ascending user-ID order. "attendeeRows" is what the attendee list
+// showed at its last reload (its own JSON object, absent until the list reports one). Each write goes to a temporary file that is
 // renamed over the old one, so a reader never sees half a file. Unset, nothing is observed.
 //
 // Main thread only (the notifications are posted there). The installed observer lives until the
 // next install or the end of the process.
 #pragma once
 
+#include <QtCore/QJsonObject>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
@@ -32,6 +35,11 @@ class QVAttendeeStateFile : public QObject {
   bool write(int64_t leavingUserID = 0);
   // The JSON text `write` stores.
   static QByteArray attendeeData(int64_t leavingUserID = 0);
+
+  // Whether a file is being written (the attendee list reports its rows only then).
+  static bool isInstalled();
+  // The attendee list's rows as shown after a reload; written at once when a file is installed.
+  static void setAttendeeRows(const QJsonObject& rows);
 
  private:
   void changed(const platform::Notification& n);

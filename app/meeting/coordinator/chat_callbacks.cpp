@@ -8,6 +8,7 @@
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/clock.h"
+#include "app/platform/foundation/log.h"
 #include "app/meeting/state/meeting_services.h"
 
 using qv_callbacks::flag;
@@ -81,7 +82,7 @@ YWChatMessageInfoPtr QVMeetingDelegate::receiveChatMessage(const YWChatMessagePt
   const QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   auto info = std::make_shared<YWChatMessageInfo>();
   info->sendDate = QDateTime::fromMSecsSinceEpoch(platform::Clock::wallUs() / 1000);
-  const uint64_t tick = static_cast<uint64_t>(platform::Clock::steadyNs());
+  const uint64_t tick = YWChatMessageInfo::nextIdValue();
   info->strID = QString::number(tick);
   info->idValue = tick;
   info->messageType = messageType;
@@ -113,9 +114,28 @@ YWChatMessageInfoPtr QVMeetingDelegate::receiveChatMessage(const YWChatMessagePt
   }
 
   info->receiveTime = info->sendDate.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
-  if (chatParser_ != nullptr && message) {
-    info->chatContent = chatParser_->getChatParserRichText(message->richText);
-    info->contentStyle = chatParser_->getChatContentStyle(message->richText);
-  }
+  if (chatParser_ != nullptr && message) fillRuns(info.get(), *message);
   return info;
+}
+
+void QVMeetingDelegate::fillRuns(YWChatMessageInfo* info, const YWChatMessage& message) const {
+  const qsizetype bytes = message.richText.toUtf8().size();
+  if (bytes <= kMaxChatMarkupBytes) {
+    info->chatContent = chatParser_->getChatParserRichText(message.richText);
+    info->contentStyle = chatParser_->getChatContentStyle(message.richText);
+    return;
+  }
+  // Outside mark-up this long is not parsed: the plain text stands in, cut to a readable length.
+  platform::log(QStringLiteral("WARN chat mark-up of %1 bytes from %2 (%3) not parsed")
+                    .arg(bytes)
+                    .arg(info->senderUserName)
+                    .arg(info->senderUserID));
+  QString text = message.text;
+  if (text.size() > kMaxChatPlainChars) {
+    qsizetype cut = kMaxChatPlainChars;
+    if (text.at(cut - 1).isHighSurrogate()) --cut;
+    text = text.left(cut) + QStringLiteral("…");
+  }
+  info->chatContent = QVariantList{text.isNull() ? QStringLiteral("") : text};
+  info->contentStyle = QVariantList();
 }

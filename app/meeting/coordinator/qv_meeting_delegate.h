@@ -410,6 +410,10 @@ class QVMeetingDelegate : public QObject,
   void setAlertPresenter(QVAlertPresenter* presenter) { alerts_ = presenter; }
   void setHandUpNoticeService(QVHandUpNoticeService* service) { handUpNotices_ = service; }
   void setChatRichParser(QVChatRichParser* parser) { chatParser_ = parser; }
+  // Received mark-up above this many UTF-8 bytes is not parsed: the message shows its plain text,
+  // cut at kMaxChatPlainChars with "…".
+  static constexpr qsizetype kMaxChatMarkupBytes = 64 * 1024;
+  static constexpr qsizetype kMaxChatPlainChars = 4096;
   // The updater hand-over for an upgrade notice (unset: QVApplicationUpdater's OnUpgradeNotify);
   // tests record it instead.
   void setUpgradeHandOver(std::function<void(const QString& url)> handOver) { upgradeHandOver_ = std::move(handOver); }
@@ -433,6 +437,7 @@ class QVMeetingDelegate : public QObject,
   void routeVideoFrame(int64_t userID, const YWVideoFramePtr& frame);
   void deliverShareFrame(int kind, const YWASStreamFramePtr& frame);
   void postChatMessage(const char* name, const YWChatMessagePtr& message, const YWUserInfoPtr& from, int64_t type);
+  void fillRuns(YWChatMessageInfo* info, const YWChatMessage& message) const;
 
   QVDispatchQueue* delegateQueue_ = nullptr;
   QVDispatchQueue* dispatchQueue_ = nullptr;

@@ -33,12 +33,18 @@ class QVScreenSaverService {
   virtual void setIdleTimerDisabled(bool disabled) = 0;
 };
 
-// YWCameraEngine: value 2 of myStatus while the preview runs.
+class QVCameraPreviewDelegate;
+
+// YWCameraEngine: value 1 of myStatus while capturing for the engine, 2 while the preview runs.
 class QVCameraEngineService {
  public:
   virtual ~QVCameraEngineService() = default;
   virtual int64_t myStatus() = 0;
   virtual void stopCameraPreview() = 0;
+  // The receiver of preview frames (nullptr: none); not owned.
+  virtual void setPreviewDelegate(QVCameraPreviewDelegate* /*delegate*/) {}
+  // Restarts the capture on that camera (running captures move with it).
+  virtual void resetCameraPreview(const QString& /*uniqueID*/, int /*width*/, int /*height*/, int /*fps*/) {}
   // One map per connected camera: "modelName", "uniqueName", "localizedName", "pixelSizeInfo".
   virtual QVariantList getCurrentCameraInfos() = 0;
 };

@@ -101,12 +101,16 @@ std::string HanziToPinyin(const std::string& utf8) {
 
 char PinyinFirstLetter(uint16_t code) {
   if (code >= 0x4E00 && code <= 0x9FA5) {
-    if (const QVPinyinTable* table = g_table.load()) {
-      const char letter = table->firstLetter(code);
-      if (letter != 0) return letter;
-    }
+    const QVPinyinTable* table = g_table.load();
+    return table != nullptr ? table->firstLetter(code) : 0;
   }
-  return static_cast<char>(code & 0xFF);
+  if (code <= 0x7F) return static_cast<char>(code);
+  // The low eight bits of a wider unit would file Ł under A and Ś under Z: a letter with marks
+  // goes under its base letter, anything else under none.
+  const QString decomposed = QString(QChar(code)).normalized(QString::NormalizationForm_D);
+  const QChar base = decomposed.isEmpty() ? QChar() : decomposed.front();
+  if (decomposed.size() > 1 && base.unicode() <= 0x7F && base.isLetter()) return static_cast<char>(base.unicode());
+  return 0;
 }
 
 QVPinyinSets MakeUserNamePinyinSets(const QString& name) {

@@ -6,7 +6,8 @@
 // '|' and one space after them, with one space before them when the output so far is not empty
 // and does not end in white space; every other UTF-8 sequence of one to six bytes is copied; the
 // walk stops at a byte that begins no sequence.
-// PinyinFirstLetter: the table's initial for U+4E00 to U+9FA5, else the code's low 8 bits.
+// PinyinFirstLetter: the table's initial for U+4E00 to U+9FA5 (0 without a table or letter); an
+// ASCII unit itself; a wider unit the ASCII base letter of its canonical decomposition (É: E), or 0.
 // MakeUserNamePinyinSets: every spelling of the name, one reading per UTF-16 unit, the first
 // unit's choice varying slowest; the arrays hold at most kMaxPinyinSpellings each, the first ones
 // in that order, because names come from the network and the product of readings is unbounded.

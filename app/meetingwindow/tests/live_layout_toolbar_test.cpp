@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 
@@ -432,9 +433,11 @@ TEST_F(LiveLayoutToolBar, CameraRowsKeepAndRestoreTheSavedSize) {
   }
 }
 
-TEST_F(LiveLayoutToolBar, ChoosingACameraStoresItAndStopsAPreviewRunningForNobody) {
+TEST_F(LiveLayoutToolBar, ChoosingACameraWhileCapturingMovesTheCaptureToIt) {
   meAs(0);
   services.cameraStatus = 1;
+  store("save.video.width", QStringLiteral("640"));
+  store("save.video.height", QStringLiteral("480"));
   menuRow(210, QStringLiteral("not a dictionary"));
   menuRow(211, QVariantMap{{QStringLiteral("localizedName"), QStringLiteral("No unique name")}});
   EXPECT_EQ(stored("save.video.uniqueName"), QString());
@@ -442,8 +445,8 @@ TEST_F(LiveLayoutToolBar, ChoosingACameraStoresItAndStopsAPreviewRunningForNobod
   journal.clear();
   menuRow(212, camera);
   EXPECT_EQ(stored("save.video.uniqueName"), QStringLiteral("cam-2"));
-  const QStringList stops = journal.filter(QStringLiteral("stop preview"));
-  EXPECT_EQ(stops.size(), 1) << journal.join(QStringLiteral("; ")).toStdString();
+  const QStringList camera_calls = journal.filter(QRegularExpression(QStringLiteral("preview")));
+  EXPECT_EQ(camera_calls, (QStringList{"preview delegate nil", "reset preview cam-2 640x480 15", "stop preview"}));
   menuRow(212, camera);  // the camera in use: not even a preview reset
   EXPECT_EQ(journal.filter(QStringLiteral("stop preview")).size(), 1);
 }

@@ -1,5 +1,9 @@
 #include "app/platform/appkit/text_view.h"
 
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCharFormat>
 #include <QtGui/QTextCursor>
@@ -26,9 +30,45 @@ QTextCharFormat formatOf(const TextAttributes& a) {
   return f;
 }
 
+// The text edit of a text view: resources come only from what the view added, and paste and
+// drop may be held to plain text.
+class TextViewEdit : public QTextEdit {
+ public:
+  explicit TextViewEdit(QWidget* parent) : QTextEdit(parent) {}
+  bool plain_only = false;
+
+ protected:
+  QVariant loadResource(int, const QUrl&) override { return QVariant(); }
+  bool canInsertFromMimeData(const QMimeData* source) const override {
+    return plain_only ? source->hasText() : QTextEdit::canInsertFromMimeData(source);
+  }
+  void insertFromMimeData(const QMimeData* source) override {
+    if (!plain_only) {
+      QTextEdit::insertFromMimeData(source);
+    } else if (source->hasText()) {
+      textCursor().insertText(source->text());
+    }
+  }
+};
+
+void insertAttachment(QTextEdit* edit, QTextCursor& cursor, const QString& path, const QTextCharFormat& base) {
+  static quint64 next = 0;  // main thread only
+  const QUrl name(QStringLiteral("peltrix-attachment:%1").arg(++next));
+  edit->document()->addResource(QTextDocument::ImageResource, name, QImage(path));
+  QTextImageFormat image;
+  image.merge(base);
+  image.setName(name.toString());
+  image.setWidth(AttributedString::kAttachmentSize);
+  image.setHeight(AttributedString::kAttachmentSize);
+  image.setVerticalAlignment(QTextCharFormat::AlignBottom);
+  image.setProperty(QTextFormat::UserProperty, path);
+  cursor.insertImage(image);
+}
+
 }  // namespace
 
-TextView::TextView() : edit_(new QTextEdit(this)) {
+TextView::TextView() : edit_(new TextViewEdit(this)) {
+  edit_->installEventFilter(this);
   edit_->setFrameStyle(0);
   edit_->setAttribute(Qt::WA_TranslucentBackground);
   edit_->viewport()->setAutoFillBackground(false);
@@ -61,6 +101,7 @@ AttributedString TextView::attributedString() const {
       const QTextFragment fragment = it.fragment();
       const QTextCharFormat f = fragment.charFormat();
       TextAttributes a;
+      if (f.isImageFormat()) a.attachment = f.property(QTextFormat::UserProperty).toString();
       if (f.hasProperty(QTextFormat::ForegroundBrush)) a.foregroundColor = Color::fromQColor(f.foreground().color());
       if (f.isAnchor()) a.link = f.anchorHref();
       if (f.fontUnderline()) a.underlineStyle = 1;
@@ -78,9 +119,36 @@ void TextView::setAttributedString(const AttributedString& s) {
 void TextView::insertText(const AttributedString& s) {
   QTextCursor cursor = edit_->textCursor();
   for (const AttributedString::Run& run : s.runs()) {
-    cursor.insertText(s.string().mid(run.start, run.length), formatOf(run.attributes));
+    if (run.attributes.attachment.has_value()) {
+      for (int i = 0; i < run.length; ++i) insertAttachment(edit_, cursor, *run.attributes.attachment, formatOf(run.attributes));
+    } else {
+      cursor.insertText(s.string().mid(run.start, run.length), formatOf(run.attributes));
+    }
   }
   edit_->setTextCursor(cursor);
+}
+
+void TextView::setPastesPlainTextOnly(bool on) { static_cast<TextViewEdit*>(edit_)->plain_only = on; }
+
+bool TextView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != edit_) return View::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      if (key_down_filter_ && !key_down_filter_(Event::fromKey(*static_cast<QKeyEvent*>(event), true, nullptr))) return true;
+      break;
+    case QEvent::KeyRelease:
+      if (key_up_filter_ && !key_up_filter_(Event::fromKey(*static_cast<QKeyEvent*>(event), false, nullptr))) return true;
+      break;
+    case QEvent::FocusIn:
+      if (focus_filter_ && !focus_filter_()) {
+        edit_->clearFocus();
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return View::eventFilter(watched, event);
 }
 
 void TextView::setEditable(bool on) {

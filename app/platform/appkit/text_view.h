@@ -1,5 +1,6 @@
 // platform::TextView: NSTextView over a QTextEdit child filling the view. Attributed text comes
-// from platform::AttributedString (font, colour, link, underline); the view can be editable,
+// from platform::AttributedString (font, colour, link, underline, picture attachments held as
+// images over the document's own resources, never loaded from elsewhere); the view can be editable,
 // selectable, draw its background (the view paints it, the QTextEdit itself is transparent, so
 // a subclass's drawRect shows under the text), and track its width (wrap) or not. A resizable
 // view grows to its text after every change, up to its maximum size.
@@ -8,7 +9,10 @@
 
 #include <QtWidgets/QTextEdit>
 
+#include <functional>
+
 #include "app/platform/appkit/view.h"
+#include "app/platform/appkit/event.h"
 #include "app/platform/drawing/attributed_string.h"
 
 namespace platform {
@@ -59,7 +63,16 @@ class TextView : public View {
   // Grows or shrinks the resizable directions to the text, within the minimum and maximum.
   void sizeToFit();
 
+  // Asked before each key press or release reaches the text; false swallows it.
+  void setKeyDownFilter(std::function<bool(const Event&)> filter) { key_down_filter_ = std::move(filter); }
+  void setKeyUpFilter(std::function<bool(const Event&)> filter) { key_up_filter_ = std::move(filter); }
+  // Asked when the text takes the keyboard focus; false gives the focus up again at once.
+  void setFocusFilter(std::function<bool()> filter) { focus_filter_ = std::move(filter); }
+  // Paste and drop insert the plain text of what comes, never its mark-up or pictures.
+  void setPastesPlainTextOnly(bool on);
+
   QTextEdit* textEdit() const { return edit_; }
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void drawRect(const Rect& dirty) override;
   void setFrame(const Rect& frame) override;
 
@@ -77,6 +90,9 @@ class TextView : public View {
   Size container_size_{1e7, 1e7};
   bool sizing_ = false;
   bool field_editor_ = false;
+  std::function<bool(const Event&)> key_down_filter_;
+  std::function<bool(const Event&)> key_up_filter_;
+  std::function<bool()> focus_filter_;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <QtDBus/QDBusPendingReply>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/platform/foundation/log.h"
 
@@ -61,11 +62,47 @@ void UserNotificationCenter::subscribe(QDBusConnection& bus) {
 
 void UserNotificationCenter::deliverNotification(const UserNotificationRef& note) {
   if (!note) return;
+  entries_.push_back(Entry{note, 0, false});
+  QDBusConnection bus = desktopSessionBus();
+  if (!bus.isConnected() || bus.baseService() == capabilities_base_) {
+    send(note);
+    return;
+  }
+  waiting_.push_back(note);
+  if (asking_capabilities_) return;
+  asking_capabilities_ = true;
+  const QString base = bus.baseService();
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call("GetCapabilities")), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, base](QDBusPendingCallWatcher* w) {
+    QDBusPendingReply<QStringList> reply = *w;
+    w->deleteLater();
+    asking_capabilities_ = false;
+    capabilities_base_ = base;
+    body_markup_ = !reply.isError() && reply.value().contains(QStringLiteral("body-markup"));
+    for (const UserNotificationRef& waiting : std::exchange(waiting_, {})) {
+      // One withdrawn while the capabilities were asked never reaches the service.
+      auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.note == waiting; });
+      if (it == entries_.end()) continue;
+      if (it->removed) {
+        entries_.erase(it);
+        continue;
+      }
+      send(waiting);
+    }
+  });
+}
+
+QString UserNotificationCenter::body(const UserNotification& note) const {
+  QString text = note.subtitle;
+  if (!note.informativeText.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + note.informativeText;
+  return body_markup_ ? text.toHtmlEscaped() : text;
+}
+
+void UserNotificationCenter::send(const UserNotificationRef& note) {
   QDBusMessage message = call("Notify");
   const QString app = QCoreApplication::applicationName();
-  message << app << uint{0} << QString() << note->title << note->informativeText
+  message << app << uint{0} << QString() << note->title << body(*note)
           << QStringList{QString::fromLatin1(kDefaultAction), QString()} << QVariantMap() << qint32{-1};
-  entries_.push_back(Entry{note, 0, false});
   QDBusConnection bus = desktopSessionBus();
   subscribe(bus);
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);

@@ -2,7 +2,10 @@
 // service (org.freedesktop.Notifications on the session bus). A delivered notification is a
 // "Notify" with a default action; removing it is "CloseNotification"; the service's
 // "ActionInvoked" for it reaches the delegate's didActivate, and "NotificationClosed" takes it off
-// the delivered list. Calls never block: the service's answers arrive on the main thread's event
+// the delivered list. The body is the subtitle, then the informative text on a line of its own
+// when there is one; it is escaped when the service reads markup in bodies ("body-markup" among
+// its capabilities, asked once per bus connection before the first delivery), so a name holding
+// "<b>" shows as written. Calls never block: the service's answers arrive on the main thread's event
 // loop. Without a service (no bus, nobody owning the name) a delivery logs one line and nothing
 // else happens.
 //
@@ -32,6 +35,7 @@ QDBusMessage desktopServiceCall(const char* service, const char* method);
 
 struct UserNotification {
   QString title;
+  QString subtitle;
   QString informativeText;
   QVariantMap userInfo;
 };
@@ -65,6 +69,8 @@ class UserNotificationCenter : public QObject {
   Q_SLOT void notificationClosed(uint id, uint reason);
   void closeOnService(uint id);
   void subscribe(QDBusConnection& bus);
+  void send(const UserNotificationRef& note);
+  QString body(const UserNotification& note) const;
 
   UserNotificationCenterDelegate* delegate_ = nullptr;
   QString subscribed_base_;  // the connection's unique name the signals are taken from
@@ -74,6 +80,10 @@ class UserNotificationCenter : public QObject {
     bool removed = false;
   };
   std::vector<Entry> entries_;
+  QString capabilities_base_;  // the connection whose capabilities are known
+  bool body_markup_ = false;
+  bool asking_capabilities_ = false;
+  std::vector<UserNotificationRef> waiting_;  // delivered while the capabilities were asked
 };
 
 }  // namespace platform

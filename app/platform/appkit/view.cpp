@@ -77,6 +77,12 @@ void Layer::setZPosition(double z) {
   for (View* v : siblings) v->raise();  // the highest z ends on top
 }
 
+void Layer::setSublayerTransform(double scale_x, double scale_y) {
+  sublayer_scale_x_ = scale_x;
+  sublayer_scale_y_ = scale_y;
+  for (View* v : view_->subviews()) v->updateQtGeometry();
+}
+
 View::View(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);  // moves reach tracking areas
   setFocusPolicy(Qt::ClickFocus);
@@ -151,10 +157,15 @@ void View::updateQtGeometry() {
   double parent_height = 0;
   bool parent_flipped = false;
   Point origin;
+  double sx = 1, sy = 1;
   if (View* super = qobject_cast<View*>(parent)) {
     parent_height = super->bounds().size.height;
     parent_flipped = super->isFlipped();
     origin = super->bounds().origin;
+    if (super->layer() != nullptr) {
+      sx = super->layer()->sublayerScaleX();
+      sy = super->layer()->sublayerScaleY();
+    }
   } else if (Window* window = qobject_cast<Window*>(parent)) {
     parent_height = window->contentRect().size.height;
   } else if (parent != nullptr) {
@@ -163,11 +174,12 @@ void View::updateQtGeometry() {
   const Rect drawn = presentation_frame_.value_or(frame_);
   const double x = drawn.origin.x - origin.x;
   const double y = drawn.origin.y - origin.y;
-  const double top = parent_flipped ? y : parent_height - y - drawn.size.height;
-  const int x0 = roundPixel(x);
+  // The sublayer transform scales about the parent's bottom-left (top-left when flipped).
+  const double top = parent_flipped ? y * sy : parent_height - (y + drawn.size.height) * sy;
+  const int x0 = roundPixel(x * sx);
   const int y0 = roundPixel(top);
-  const int x1 = roundPixel(x + drawn.size.width);
-  const int y1 = roundPixel(top + drawn.size.height);
+  const int x1 = roundPixel((x + drawn.size.width) * sx);
+  const int y1 = roundPixel(top + drawn.size.height * sy);
   if (parent == nullptr) {
     resize(std::max(0, x1 - x0), std::max(0, y1 - y0));
   } else {

@@ -103,6 +103,11 @@ class Layer {
   void setZPosition(double z);  // re-stacks the view among its siblings
   bool masksToBounds() const { return masks_to_bounds_; }  // stored; Qt always clips
   void setMasksToBounds(bool m) { masks_to_bounds_ = m; }
+  // A scale-only sublayer transform: the subviews keep their Cocoa frames and are placed and
+  // sized by Qt scaled by it (a 640 x 360 subview of a 320 x 180 view at 0.5 fills it).
+  double sublayerScaleX() const { return sublayer_scale_x_; }
+  double sublayerScaleY() const { return sublayer_scale_y_; }
+  void setSublayerTransform(double scale_x, double scale_y);
 
  private:
   View* view_;
@@ -114,6 +119,8 @@ class Layer {
   double corner_radius_ = 0;
   double z_position_ = 0;
   bool masks_to_bounds_ = false;
+  double sublayer_scale_x_ = 1;
+  double sublayer_scale_y_ = 1;
 };
 
 // The pre-set hook of frame and bounds for views and layers (installed once at start-up, before

@@ -175,4 +175,10 @@ QSizeF sizeWithAttributes(const QString& text, const TextAttributes& attributes)
   return AttributedString(text, attributes).size();
 }
 
+AttributedString AttributedString::attachment(const QString& path) {
+  TextAttributes attributes;
+  attributes.attachment = path;
+  return AttributedString(QString(kAttachmentCharacter), attributes);
+}
+
 }  // namespace platform

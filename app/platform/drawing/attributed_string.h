@@ -40,9 +40,12 @@ struct TextAttributes {
   std::optional<Color> foregroundColor;
   std::optional<QString> link;         // the link's text form; text views make it clickable
   std::optional<int> underlineStyle;   // 1: a single line
+  // A picture in the text: the picture file's path; each character of the run is U+FFFC and
+  // stands for one picture. Text views show it at attachmentSize points.
+  std::optional<QString> attachment;
   int count() const {
     return int(paragraphStyle.has_value()) + int(font.has_value()) + int(foregroundColor.has_value()) +
-           int(link.has_value()) + int(underlineStyle.has_value());
+           int(link.has_value()) + int(underlineStyle.has_value()) + int(attachment.has_value());
   }
 };
 
@@ -55,6 +58,11 @@ enum StringDrawingOption : unsigned {
 
 class AttributedString {
  public:
+  static constexpr QChar kAttachmentCharacter = QChar(0xFFFC);
+  static constexpr double kAttachmentSize = 20;  // points, square
+  // One attachment character holding the picture at that path.
+  static AttributedString attachment(const QString& path);
+
   struct Run {
     int start = 0;
     int length = 0;

@@ -148,6 +148,15 @@ Font Font::fontWithName(const QString& name, double size) {
   return result.isNull() ? Font() : result;
 }
 
+Font Font::fontWithFamily(const QString& family, double size, bool bold, bool italic) {
+  if (!(size > 0)) return Font();
+  QFont face = QFontDatabase::families().contains(family) ? QFont(family) : systemFontOfSize(size).qfont();
+  face.setBold(bold);
+  face.setItalic(italic);
+  Font result(face, size);
+  return result.isNull() ? systemFontOfSize(size) : result;
+}
+
 QStringList Font::availableFontFamilies() {
   QStringList families;
   QSet<QString> seen;

@@ -26,6 +26,9 @@ class Font {
   // By PostScript name first, then by family name (its regular face); nil when no installed font
   // has the name.
   static Font fontWithName(const QString& name, double size);
+  // NSFontManager's fontWithFamily:traits:weight:size: for the bold and italic traits; a family
+  // that is not installed gives the system font's family with those traits.
+  static Font fontWithFamily(const QString& family, double size, bool bold, bool italic);
 
   // Installed family names, and the PostScript names of one family's faces (empty when unknown).
   static QStringList availableFontFamilies();

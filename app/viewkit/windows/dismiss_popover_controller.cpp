@@ -207,7 +207,6 @@ QVDismissPopoverController* QVDismissPopoverController::showDismissPopoverMessag
     const Color& borderColor, platform::View* positionView, quint64 preferredArrowDirection, bool anchorsToPositionView,
     bool closesResignsKey, bool closesBecomesInactive, double duration) {
   if (positionView == nullptr || message.isEmpty()) return nullptr;
-  auto controller = std::make_shared<QVDismissPopoverController>();
   const Color color = textColor.isNull() ? Color::colorWithDeviceRed(237 / 255.0, 237 / 255.0, 237 / 255.0, 239 / 255.0)
                                          : textColor;
   const QVBaseFontRef font = textFont ? textFont : QVBaseFont::boldSystemFontOfSize(13);
@@ -216,10 +215,20 @@ QVDismissPopoverController* QVDismissPopoverController::showDismissPopoverMessag
   const double h = std::max(measured.height(), 22.0);
 
   auto* view = platform::make<QVDismissPopoverView>(Rect(0, 0, w + 60, h + 16));
-  view->setPopoverController(controller);
   view->setText(message);
   view->setTextColor(color);
   view->setTextFont(font);
+  return showDismissPopoverView(view, backColor, borderColor, positionView, preferredArrowDirection,
+                                anchorsToPositionView, closesResignsKey, closesBecomesInactive, duration);
+}
+
+QVDismissPopoverController* QVDismissPopoverController::showDismissPopoverView(
+    QVDismissPopoverView* view, const Color& backColor, const Color& borderColor, platform::View* positionView,
+    quint64 preferredArrowDirection, bool anchorsToPositionView, bool closesResignsKey, bool closesBecomesInactive,
+    double duration) {
+  if (positionView == nullptr || view == nullptr) return nullptr;
+  auto controller = std::make_shared<QVDismissPopoverController>();
+  view->setPopoverController(controller);
   if (!borderColor.isNull()) view->setPopoverBorderColor(borderColor);
   if (!backColor.isNull()) view->setPopoverBackgroundColor(backColor);
   controller->dismiss_view_ = view;

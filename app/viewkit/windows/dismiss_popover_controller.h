@@ -142,6 +142,15 @@ class QVDismissPopoverController : public QObject, public platform::PopoverContr
                                                                bool anchorsToPositionView, bool closesResignsKey,
                                                                bool closesBecomesInactive, double duration);
 
+  // The same for a view made by the caller (a subclass with content of its own): the view
+  // fades in, stays for the duration, fades out and removes itself.
+  static QVDismissPopoverController* showDismissPopoverView(QVDismissPopoverView* view, const platform::Color& backColor,
+                                                            const platform::Color& borderColor,
+                                                            platform::View* positionView,
+                                                            quint64 preferredArrowDirection, bool anchorsToPositionView,
+                                                            bool closesResignsKey, bool closesBecomesInactive,
+                                                            double duration);
+
   void presentPopoverFromRect(const platform::Rect& rect, platform::View* view, quint64 preferredArrowDirection,
                               bool anchorsToPositionView);
   Q_INVOKABLE void closePopover(const QVariant& sender = {});

@@ -5,6 +5,7 @@
 #include "engine/modules/base/module_registration.h"
 #include "engine/modules/video/module_video.h"
 #include "engine/room/room_media_hooks.h"
+#include "engine/sdk/as_port.h"
 #include "engine/sdk/room_port.h"
 #include "engine/sdk/video_port.h"
 
@@ -50,7 +51,10 @@ class VideoHooks final : public IModuleHooks {
   void VideoWhenUserJoin(UserInfo* user) override {
     if (ModuleVideo* video = Singleton<ModuleVideo>::existing()) video->WhenUserJoin(user);
   }
-  void AsForceKey() override { LOG_WARN("AsForceKey: no desktop-sharing module in this engine yet, nothing keyed"); }
+  void AsForceKey() override {
+    if (AsPortAccessor sharing = GetAsPortAccessor()) sharing()->AsForceKey();
+    else LOG_WARN("AsForceKey: no desktop-sharing module in this engine, nothing keyed");
+  }
 };
 
 // The room's video slot: the camera commands and the lost link. The microphone is the audio

@@ -32,8 +32,8 @@ class AttendeeStateFile : public MeetingTest {
 TEST_F(AttendeeStateFile, EachChangeRewritesTheAttendeesInIDOrder) {
   qputenv("PELTRIX_TEST_STATE_FILE", path().toUtf8());
   QVAttendeeStateFile::installFromEnvironment();
-  const QString me = R"({"role":1,"userID":5,"userName":"甲"})";
-  const QString bo = R"({"role":0,"userID":9,"userName":"Bo"})";
+  const QString me = R"({"order":0,"role":1,"status":0,"userID":5,"userName":"甲","userType":0})";
+  const QString bo = R"({"order":0,"role":0,"status":0,"userID":9,"userName":"Bo","userType":0})";
   struct Step {
     const char* what;
     std::function<void()> act;
@@ -49,13 +49,13 @@ TEST_F(AttendeeStateFile, EachChangeRewritesTheAttendeesInIDOrder) {
          arrive(user(12, QStringLiteral("乙"), 0));
          arrive(user(9, QStringLiteral("Bo"), 0));
        },
-       me + "," + bo + R"(,{"role":0,"userID":12,"userName":"乙"})"},
+       me + "," + bo + R"(,{"order":0,"role":0,"status":0,"userID":12,"userName":"乙","userType":0})"},
       {"update",
        [&] {
          coordinator()->didUpdateUserInfo(manager(), user(12, QStringLiteral("乙二"), 2), 1);
          drain();
        },
-       me + "," + bo + R"(,{"role":2,"userID":12,"userName":"乙二"})"},
+       me + "," + bo + R"(,{"order":0,"role":2,"status":0,"userID":12,"userName":"乙二","userType":0})"},
       {"departure",
        [&] {
          coordinator()->didLoseOtherUser(manager(), 12);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/records/yw_chat_message_info.h"
+#include "app/platform/foundation/log.h"
 #include "app/meeting/coordinator/tests/meeting_view_stand_in.h"
 
 namespace meeting_test {
@@ -199,7 +200,10 @@ TEST_F(Chat, TheRecordIsStampedWhenAssembled) {
   EXPECT_EQ(first->receiveTime, QStringLiteral("12:00:00"));
   EXPECT_EQ(second->receiveTime, QStringLiteral("12:00:01"));
   EXPECT_EQ(second->sendDate.toMSecsSinceEpoch() - first->sendDate.toMSecsSinceEpoch(), 1500);
-  EXPECT_EQ(second->idValue - first->idValue, uint64_t{1500} * 1000 * 1000);
+  // IDs follow the steady clock but never repeat, so records of one tick stay apart.
+  EXPECT_GT(second->idValue, first->idValue);
+  const YWChatMessageInfoPtr third = coordinator()->receiveChatMessage(message(), nullptr, nullptr, 1);
+  EXPECT_GT(third->idValue, second->idValue);
   for (const auto& info : {first, second}) EXPECT_EQ(info->strID, QString::number(info->idValue));
 }
 
@@ -215,6 +219,32 @@ TEST_F(Chat, TheMarkupIsParsedByTheInstalledParser) {
   coordinator()->setChatRichParser(nullptr);
   EXPECT_EQ(info->chatContent, QVariantList{"runs of <b>"});
   EXPECT_EQ(info->contentStyle, QVariantList{"styles of <b>"});
+}
+
+TEST_F(Chat, OverlongMarkupShowsItsCutPlainTextUnparsed) {
+  class Parser : public QVChatRichParser {
+   public:
+    QVariantList getChatParserRichText(const QString&) override { return {"parsed"}; }
+    QVariantList getChatContentStyle(const QString&) override { return {"styled"}; }
+  } parser;
+  coordinator()->setChatRichParser(&parser);
+  std::vector<QString> log;
+  platform::setLogSink([&log](const QString& line) { log.push_back(line); });
+  const QString limit(QVMeetingDelegate::kMaxChatMarkupBytes - 13, QLatin1Char('a'));
+  const YWChatMessagePtr at_limit = message(QStringLiteral("<SPAN>") + limit + QStringLiteral("</SPAN>"));
+  EXPECT_EQ(coordinator()->receiveChatMessage(at_limit, nullptr, nullptr, 2)->chatContent, QVariantList{"parsed"});
+  const YWChatMessagePtr over = message(QStringLiteral("<SPAN>") + limit + QStringLiteral("a</SPAN>"));
+  over->text = QString(5000, QLatin1Char('t'));
+  const YWChatMessageInfoPtr info =
+      coordinator()->receiveChatMessage(over, user(1001, QStringLiteral("Mallory")), nullptr, 2);
+  platform::setLogSink(nullptr);
+  coordinator()->setChatRichParser(nullptr);
+  EXPECT_EQ(info->chatContent, QVariantList{QString(4096, QLatin1Char('t')) + QStringLiteral("…")});
+  EXPECT_EQ(info->contentStyle, QVariantList());
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_TRUE(log[0].startsWith(QStringLiteral("WARN")) && log[0].contains(QStringLiteral("Mallory")) &&
+              log[0].contains(QString::number(QVMeetingDelegate::kMaxChatMarkupBytes + 1)))
+      << log[0].toStdString();
 }
 
 TEST_F(Chat, TheChatSwitchIsRecordedAtOnceAndShownAtTheChatItem) {

@@ -125,6 +125,12 @@ class FakeServices : public QVLoginCheckService,
   void setIdleTimerDisabled(bool disabled) override { *journal_ << QStringLiteral("idle timer off %1").arg(disabled); }
   int64_t myStatus() override { return cameraStatus; }
   void stopCameraPreview() override { *journal_ << QStringLiteral("stop preview"); }
+  void setPreviewDelegate(QVCameraPreviewDelegate* d) override {
+    *journal_ << QStringLiteral("preview delegate %1").arg(d == nullptr ? "nil" : "set");
+  }
+  void resetCameraPreview(const QString& id, int w, int h, int fps) override {
+    *journal_ << QStringLiteral("reset preview %1 %2x%3 %4").arg(id).arg(w).arg(h).arg(fps);
+  }
   QVariantList getCurrentCameraInfos() override { return cameras; }
   bool isBegin() override { return desktopBegun; }
   bool stopCaptureASStream() override {

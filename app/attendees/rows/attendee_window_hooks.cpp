@@ -1,0 +1,14 @@
+#include "app/attendees/rows/attendee_window_hooks.h"
+
+namespace {
+
+QVAttendeeWindowHooks* g_hooks = nullptr;
+
+}  // namespace
+
+QVAttendeeWindowHooks& QVAttendeeWindowHooks::installed() {
+  static QVAttendeeWindowHooks defaults;
+  return g_hooks != nullptr ? *g_hooks : defaults;
+}
+
+void QVAttendeeWindowHooks::install(QVAttendeeWindowHooks* hooks) { g_hooks = hooks; }

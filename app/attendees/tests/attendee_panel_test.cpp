@@ -1,0 +1,202 @@
+// The attendee panels: the live panel's strips for host and attendee, its commands, its search
+// limit and its reactions to the room; the earlier panel's video area; and the pictures of rows
+// in their states, the hover bar, a narrowed search and both panels.
+#include <gtest/gtest.h>
+
+#include "app/attendees/panels/qv_meeting_contact_view.h"
+#include "app/attendees/panels/qv_meeting_contact_view2.h"
+#include "app/attendees/rows/qv_contact_view_cell.h"
+#include "app/attendees/table/qv_contact_view.h"
+#include "app/attendees/tests/attendee_fixture.h"
+#include "app/platform/foundation/notification_center.h"
+#include "app/viewkit/controls/base_label.h"
+#include "app/viewkit/controls/qv_table_view.h"
+#include "app/viewkit/controls/search_field.h"
+#include "app/viewkit/views/base_custom_view.h"
+#include "app/viewkit/views/base_view.h"
+#include "app/viewkit/views/state_button.h"
+#include "app/viewkit/views/my_state_button.h"
+#include "app/viewkit/views/tests/views_fixtures.h"
+#include "app/viewkit/windows/base_popover_view.h"
+#include "app/viewkit/windows/dismiss_popover_controller.h"
+#include "tests/support/qt/golden.h"
+
+namespace meeting_test {
+namespace {
+
+using platform::Rect;
+
+constexpr int64_t kMe = 1;
+
+class AttendeePanel : public AttendeeTest {
+ protected:
+  void SetUp() override {
+    AttendeeTest::SetUp();
+    joinAs(kMe);
+    center()->setIsMeetingReach(true);
+  }
+  void TearDown() override {
+    delete panel;
+    delete earlier;
+    advance(4000, 100);
+    AttendeeTest::TearDown();
+  }
+  void make(int64_t myRole) {
+    arriveAs(kMe, QStringLiteral("我自己"), myRole, kHasMic | kHasCamera | kMicOpen);
+    panel = platform::make<QVMeetingContactView2>(Rect(0, 0, 320, 480));
+    panel->contactView()->reloadContactUserListIfNeeded(true);  // made after the arrival
+    drain();
+    fake().clearCalls();
+  }
+  // Participants in every state a row shows.
+  void crowd() {
+    arriveAs(2, QStringLiteral("张三"), 2, kHasMic | kHasCamera | kMicOpen | kCameraOpen);
+    arriveAs(3, QStringLiteral("李四"), 0, kHasMic | kHandUp, 3);
+    arriveAs(4, QStringLiteral("Phone 5550"), 0, kHasMic | kMicOpen, 0, 12);
+    arriveAs(5, QStringLiteral("王五"), 0, kHasMic | kHasCamera, 0, 9);
+    arriveAs(6, QStringLiteral("Ann"), 0, kHasMic | kHasCamera | kMicOpen, 0, 4);
+    center()->getUserSessionByID(kMe)->setSpeakerWaveValue(95);
+    center()->getUserSessionByID(2)->setSpeakerWaveValue(45);
+    center()->getUserSessionByID(6)->setSpeakerWaveValue(5);
+    panel->contactView()->rebuildIfPending();
+    drain();
+  }
+
+  QPointer<QVMeetingContactView2> panel;
+  QPointer<QVMeetingContactView> earlier;
+};
+
+TEST_F(AttendeePanel, StripsForHostAndAttendee) {
+  make(1);
+  EXPECT_EQ(panel->titleContainer()->frame(), Rect(0, 396, 320, 84));
+  EXPECT_EQ(panel->toolsContainer()->frame(), Rect(0, 0, 320, 60));
+  EXPECT_EQ(panel->contactContainer()->frame(), Rect(0, 60, 320, 336));
+  EXPECT_EQ(panel->buttonAllMute()->frame(), Rect(20, 16, 120, 28));
+  EXPECT_EQ(panel->buttonAllHandDown()->frame(), Rect(180, 16, 120, 28));
+  EXPECT_EQ(panel->searchField()->frame(), Rect(16, 10, 288, 26));
+  EXPECT_EQ(panel->contactCountLabel()->text(), QStringLiteral("(1)"));
+  EXPECT_FALSE(panel->buttonInvite()->isEnabled());
+  EXPECT_FALSE(panel->buttonAllHandDown()->isEnabled());
+  expectMatchesGolden(views_fixtures::render(panel), QStringLiteral("panel_host_alone"));
+
+  // The host role leaves the local user: the strip goes below the edge at once.
+  updateAs(kMe, QStringLiteral("我自己"), 0, kHasMic);
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      QStringLiteral("broadcastManager:CancelRoleOrganizer"),
+      QVariantMap{{"userID", "1"}, {"oldRoleOrganizer", "1"}, {"newRoleOrganizer", "0"}});
+  EXPECT_EQ(panel->toolsContainer()->frame(), Rect(0, -60, 320, 60));
+  EXPECT_EQ(panel->contactContainer()->frame(), Rect(0, 0, 320, 396));
+}
+
+TEST_F(AttendeePanel, MuteAllHandsDownAndTheirGuard) {
+  make(1);
+  panel->allMuteButtonDidPressed({});
+  center()->setIsAllMuteState(true);
+  panel->allMuteButtonDidPressed({});
+  EXPECT_EQ(commands({"RoomSetData"}), (std::vector<std::string>{"RoomSetData(mute.all, 1)", "RoomSetData(mute.all, 0)"}));
+  EXPECT_EQ(panel->buttonAllMute()->title(), QStringLiteral("全体静音"));  // the title waits for the key
+  coordinator()->didReceiveBroadcastInfoKey(manager(), QStringLiteral("mute.all"), 1);
+  drain();
+  EXPECT_EQ(panel->buttonAllMute()->title(), QStringLiteral("取消静音"));
+  coordinator()->didReceiveBroadcastInfoKey(manager(), QStringLiteral("mute.all"), 0);
+  drain();
+  EXPECT_EQ(panel->buttonAllMute()->title(), QStringLiteral("全体静音"));
+
+  arriveAs(2, QStringLiteral("Ann"), 0, kHandUp);
+  coordinator()->handUpUser(manager(), 2, QStringLiteral("q"));
+  drain();
+  EXPECT_TRUE(panel->buttonAllHandDown()->isEnabled());
+  fake().clearCalls();
+  panel->allHandDownButtonDidPressed({});
+  EXPECT_EQ(commands({"RoomHanddown"}), (std::vector<std::string>{"RoomHanddown(1)"}));
+
+  fake().clearCalls();
+  center()->setIsMeetingReach(false);
+  panel->allMuteButtonDidPressed({});
+  panel->allHandDownButtonDidPressed({});
+  EXPECT_TRUE(commands({"RoomSetData", "RoomHanddown"}).empty());
+  QVDismissPopoverController* popover = panel->toolsContainer()->popoverController();
+  ASSERT_NE(popover, nullptr);
+  EXPECT_EQ(popover->dismissView()->text(), QStringLiteral("本机网络连接已断开"));
+}
+
+TEST_F(AttendeePanel, SearchIsCutAtThirtyUnitsAndNarrowsTheRows) {
+  make(1);
+  crowd();
+  panel->searchField()->setText(QString(29, QLatin1Char('a')) + QStringLiteral("\U0001F600b"));
+  EXPECT_EQ(panel->searchField()->text(), QString(29, QLatin1Char('a')));  // not half a pair
+  panel->searchField()->setText(QString(31, QLatin1Char('z')));
+  EXPECT_EQ(panel->searchField()->text().size(), 30);
+  panel->searchField()->setText(QStringLiteral("zs"));
+  EXPECT_EQ(panel->contactView()->showList().size(), 1u);
+  EXPECT_EQ(panel->contactCountLabel()->text(), QStringLiteral("(6)"));
+  expectMatchesGolden(views_fixtures::render(panel), QStringLiteral("panel_search_zs"));
+}
+
+TEST_F(AttendeePanel, RowsInTheirStatesAsHostAndAsAttendee) {
+  make(1);
+  crowd();
+  // A pending camera request on 王五's row.
+  auto* pending = qobject_cast<QVContactViewCell*>(center()->getUserSessionByID(5)->userContactCell());
+  ASSERT_NE(pending, nullptr);
+  pending->startCameraAnimating(true);
+  expectMatchesGolden(views_fixtures::render(panel), QStringLiteral("panel_host_rows"));
+  // The hover bar on Ann's row, once its fade has ended.
+  auto* hovered = qobject_cast<QVContactViewCell*>(center()->getUserSessionByID(6)->userContactCell());
+  ASSERT_NE(hovered, nullptr);
+  hovered->showHoverActionView();
+  advance(300, 50);
+  EXPECT_TRUE(hovered->isHoverSupperRunning());
+  EXPECT_TRUE(hovered->buttonSupperView()->isHidden());
+  EXPECT_EQ(hovered->hoverCareamButton()->title(), QStringLiteral("打开视频"));
+  expectMatchesGolden(views_fixtures::render(hovered), QStringLiteral("row_hover_bar"));
+  hovered->hideHoverActionView();
+  advance(100, 50);
+  EXPECT_FALSE(hovered->isHoverSupperRunning());
+  EXPECT_EQ(hovered->hoverSupperView()->alphaValue(), 0);
+  EXPECT_FALSE(hovered->hoverSupperView()->isHidden());
+  pending->stopCameraAnimating(true);
+  delete panel;
+
+  make(0);
+  crowd();
+  EXPECT_EQ(panel->toolsContainer()->frame(), Rect(0, -60, 320, 60));
+  expectMatchesGolden(views_fixtures::render(panel), QStringLiteral("panel_attendee_rows"));
+}
+
+TEST_F(AttendeePanel, JoinEnablesInviteAndANewPresenterLowersTheOwnHand) {
+  make(0);
+  coordinator()->didReceiveBroadcastJoinResult(manager(), 0, kMe, false);
+  drain();
+  EXPECT_TRUE(panel->buttonInvite()->isEnabled());
+  arriveAs(kMe, QStringLiteral("我自己"), 2, kHandUp);
+  fake().clearCalls();
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      QStringLiteral("broadcastManager:SetRoleLecturer"),
+      QVariantMap{{"userID", "1"}, {"oldRoleLecturer", "0"}, {"newRoleLecturer", "1"}});
+  EXPECT_EQ(commands({"RoomHanddown"}), (std::vector<std::string>{"RoomHanddown(0)"}));
+}
+
+TEST_F(AttendeePanel, EarlierPanelCollapsesItsVideoArea) {
+  arriveAs(kMe, QStringLiteral("我自己"), 1, kHasMic);
+  earlier = platform::make<QVMeetingContactView>(Rect(0, 0, 300, 600));
+  EXPECT_EQ(earlier->videoContainer()->frame(), Rect(0, 280, 384, 288));
+  EXPECT_EQ(earlier->contactContainer()->frame(), Rect(0, 64, 300, 216));
+  EXPECT_EQ(earlier->micphoneButton()->frame().origin, platform::Point(10, 4));
+  EXPECT_EQ(earlier->captureButton()->frame().origin, platform::Point(86, 4));
+  EXPECT_EQ(earlier->contactLabel()->text(), QStringLiteral("参会人(0)"));
+  earlier->contactView()->reloadContactUserListIfNeeded(true);
+  expectMatchesGolden(views_fixtures::render(earlier), QStringLiteral("earlier_panel_expanded"));
+  earlier->videoHideToggleCollapse({});
+  advance(300, 50);
+  EXPECT_TRUE(earlier->videoContainer()->isHidden());
+  EXPECT_EQ(earlier->contactContainer()->frame(), Rect(0, 64, 300, 504));
+  expectMatchesGolden(views_fixtures::render(earlier), QStringLiteral("earlier_panel_collapsed"));
+  earlier->videoHideToggleCollapse({});
+  advance(300, 50);
+  EXPECT_FALSE(earlier->videoContainer()->isHidden());
+  EXPECT_EQ(earlier->contactContainer()->frame(), Rect(0, 64, 300, 216));
+}
+
+}  // namespace
+}  // namespace meeting_test

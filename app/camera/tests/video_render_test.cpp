@@ -1,0 +1,149 @@
+// Remote frames: copied on the decode thread, delivered on the main thread through the bridge,
+// emptied afterwards; one waiting frame per user; bad frames dropped with one line per user.
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+
+#include <thread>
+
+#include "app/bridge/qv_meeting_manager.h"
+#include "app/camera/yw_video_render.h"
+#include "tests/support/qt/log_lines.h"
+#include "tests/support/spin_until.h"
+
+namespace {
+
+struct Delivered {
+  int64_t userID;
+  YWVideoFramePtr frame;     // kept as it is
+  YWVideoFramePtr copy;      // made during the call
+  QByteArray bytes;
+  bool onMain;
+};
+
+class Recorder final : public VideoDelegate {
+ public:
+  std::vector<Delivered> frames;
+  std::vector<std::pair<int64_t, YWVideoFrameRGBPtr>> rgb;
+  void OnUserIDRenderVideoFrame(QVMeetingManager*, int64_t userID, const YWVideoFramePtr& frame) override {
+    frames.push_back({userID, frame, frame->copy(), frame->yuvData,
+                      QThread::currentThread() == QCoreApplication::instance()->thread()});
+  }
+  void OnUserIDRenderVideoFrameRGB(QVMeetingManager*, int64_t userID, const YWVideoFrameRGBPtr& frame) override {
+    rgb.emplace_back(userID, frame->copy());
+  }
+};
+
+class VideoRender : public ::testing::Test {
+ protected:
+  void SetUp() override { QVMeetingManager::sharedInstance()->videoController = recorder; }
+  void TearDown() override { QVMeetingManager::sharedInstance()->videoController = nullptr; }
+  // On a decode thread of its own, as the engine calls.
+  void decode(const std::function<void()>& work) {
+    std::thread thread(work);
+    thread.join();
+  }
+  void drainUntil(size_t count) {
+    ASSERT_TRUE(corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return recorder->frames.size() >= count; },
+                                        [] { QCoreApplication::processEvents(); }));
+  }
+  static QByteArray pattern(int bytes, char seed) {
+    QByteArray out(bytes, Qt::Uninitialized);
+    for (int i = 0; i < bytes; ++i) out[i] = char(seed + i);
+    return out;
+  }
+  std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+  YWVideoRender* render = YWVideoRender::sharedInstance();
+};
+
+TEST_F(VideoRender, ADecodedFrameReachesTheMainThreadAndIsEmptiedAfterwards) {
+  const QByteArray bytes = pattern(4 * 2 * 2, 'a');
+  decode([&] { render->OnVideoData4Render(7, 4, 2, 6, 1.5f, bytes.constData(), int(bytes.size())); });
+  EXPECT_TRUE(recorder->frames.empty());  // not on the decode thread
+  drainUntil(1);
+  const Delivered& d = recorder->frames[0];
+  EXPECT_EQ(d.userID, 7);
+  EXPECT_TRUE(d.onMain);
+  EXPECT_EQ(d.frame->width, 4.0f);
+  EXPECT_EQ(d.frame->height, 2.0f);
+  EXPECT_EQ(d.bytes, bytes);
+  EXPECT_TRUE(d.frame->yuvData.isNull());  // emptied once the receivers returned
+  EXPECT_EQ(d.copy->yuvData, bytes);       // the copy keeps its bytes
+}
+
+TEST_F(VideoRender, OnTheMainThreadTheFrameArrivesBeforeTheCallReturns) {
+  const QByteArray bytes = pattern(2 * 2 * 2, 'x');
+  render->OnVideoData4Render(9, 2, 2, 6, 1.0f, bytes.constData(), int(bytes.size()));
+  ASSERT_EQ(recorder->frames.size(), 1u);
+  EXPECT_EQ(recorder->frames[0].bytes, bytes);
+}
+
+TEST_F(VideoRender, ANewerFrameReplacesOneNotYetDelivered) {
+  decode([&] {
+    for (char seed : {'a', 'b', 'c'}) {
+      const QByteArray bytes = pattern(8, seed);
+      render->OnVideoData4Render(7, 2, 2, 6, 1.0f, bytes.constData(), 8);
+    }
+    const QByteArray other = pattern(8, 'z');
+    render->OnVideoData4Render(8, 2, 2, 6, 1.0f, other.constData(), 8);
+  });
+  drainUntil(2);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(recorder->frames.size(), 2u);
+  EXPECT_EQ(recorder->frames[0].userID, 7);
+  EXPECT_EQ(recorder->frames[0].bytes, pattern(8, 'c'));
+  EXPECT_EQ(recorder->frames[1].userID, 8);
+}
+
+TEST_F(VideoRender, FramesThatNoViewCanDrawAreDroppedWithOneLinePerUser) {
+  static const char bytes[64] = {};
+  struct Bad {
+    int64_t user;
+    int width, height;
+    uint32_t format;
+    const char* data;
+    int len;
+  };
+  const Bad cases[] = {
+      {21, 4, 2, 2001, bytes, 64},  // the hardware-decode mode's H.264
+      {21, 4, 2, 2002, bytes, 64},  {22, 0, 2, 6, bytes, 64},     {23, 5000, 2, 6, bytes, 64},
+      {24, 4, 2, 6, bytes, 15},     {25, 4, 2, 6, bytes, 0},      {26, 4, 2, 6, nullptr, 16},
+  };
+  peltrix_test::LogLines log;
+  for (const Bad& b : cases) render->OnVideoData4Render(b.user, b.width, b.height, b.format, 1.0f, b.data, b.len);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(recorder->frames.empty());
+  EXPECT_EQ(log.lines().size(), 6);  // user 21 once
+  EXPECT_EQ(log.lines().front(), QStringLiteral("video frames of user 21 dropped: format 2001, 4 x 2, 64 bytes"));
+}
+
+TEST_F(VideoRender, RGBFramesAreWidenedToFourPixelRows) {
+  // 6 x 2 planar 4:2:0 grey, with a white last column.
+  QByteArray i420(6 * 2 + 2 * 3 * 1, char(128));
+  for (int r = 0; r < 2; ++r) {
+    for (int x = 0; x < 6; ++x) i420[r * 6 + x] = char(x == 5 ? 235 : 16);
+  }
+  decode([&] { render->OnVideoData4RenderRGB(3, 6, 2, i420.constData(), int(i420.size())); });
+  ASSERT_TRUE(corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return !recorder->rgb.empty(); },
+                                      [] { QCoreApplication::processEvents(); }));
+  const YWVideoFrameRGBPtr& frame = recorder->rgb[0].second;
+  EXPECT_EQ(frame->width, 8.0f);
+  EXPECT_EQ(frame->height, 2.0f);
+  ASSERT_EQ(frame->data.size(), 64);
+  for (int r = 0; r < 2; ++r)
+    for (int x = 5; x < 8; ++x) EXPECT_EQ(frame->data.mid(r * 32 + x * 4, 3), QByteArray(3, char(255))) << r << x;
+  EXPECT_EQ(frame->data.mid(0, 3), QByteArray(3, '\0'));
+}
+
+TEST_F(VideoRender, LineSizeCopiesPackTheShorterRun) {
+  const uchar rows[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  EXPECT_EQ(YWVideoRender::copyFrameData(rows, 8, 6, 2), QByteArray("\1\2\3\4\5\6\11\12\13\14\15\16"));
+  EXPECT_EQ(YWVideoRender::copyFrameData(rows, 4, 6, 2), QByteArray("\1\2\3\4\5\6\7\10"));
+  EXPECT_TRUE(YWVideoRender::copyFrameDataAlgin(QByteArray(), 2, 2).isNull());
+  EXPECT_TRUE(YWVideoRender::copyFrameDataAlgin(QByteArray(16, 'a'), 0, 2).isNull());
+  const QByteArray exact(16 * 2, 'q');
+  EXPECT_EQ(YWVideoRender::copyFrameDataAlgin(exact, 4, 2), exact);
+}
+
+}  // namespace

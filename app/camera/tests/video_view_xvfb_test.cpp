@@ -1,0 +1,47 @@
+// The remote video view on a real X screen with OpenGL: the shader's picture of an ffmpeg frame
+// against ffmpeg's own conversion and against the software path, and the texture resets.
+#include <gtest/gtest.h>
+
+#include "app/camera/tests/ffmpeg_pipe.h"
+#include "app/camera/tests/video_view_fixture.h"
+
+namespace {
+
+// Before the application starts: llvmpipe's shader JIT registers its unwind tables through
+// libgcc while the sanitizers' slow unwinder (this tier's) waits on libgcc's lock, and the two
+// deadlock. softpipe interprets shaders and draws the same picture.
+[[maybe_unused]] const bool kInterpretedShaders = qputenv("GALLIUM_DRIVER", "softpipe");
+
+using camera_test::frameOfSize;
+using platform::Rect;
+
+class VideoViewGL : public camera_test::VideoViewFixture {};
+
+TEST_F(VideoViewGL, TheShaderDrawsWhatFfmpegConverts) {
+  const int w = 320, h = 240;
+  const QByteArray yuyv = camera_test::testFrameYUYV(w, h);
+  const QByteArray rgb = camera_test::rgb24Of(yuyv, w, h);
+  ASSERT_EQ(rgb.size(), w * h * 3);
+  YWShowVideoView* view = add<YWShowVideoView>(Rect(0, 0, w, h));
+  ASSERT_TRUE(view->usesOpenGL());
+  const int before = view->drawCount();
+  view->setPixelBuffer(frameOfSize(w, h, yuyv));
+  drawsUntil(view, before + 1);
+  const QImage picture = view->grabFramebuffer();
+  ASSERT_EQ(picture.size(), QSize(w, h));
+  EXPECT_LE(camera_test::worstDifference(picture, rgb), 3);
+  // Kept for a person to look at when asked.
+  if (qEnvironmentVariableIsSet("PELTRIX_SHOTS_DIR"))
+    picture.save(qEnvironmentVariable("PELTRIX_SHOTS_DIR") + QStringLiteral("/remote_frame_gl.png"));
+  EXPECT_EQ(view->textureResets, 1);
+  int draws = view->drawCount();
+  view->setPixelBuffer(frameOfSize(w, h, yuyv));
+  drawsUntil(view, draws + 1);
+  EXPECT_EQ(view->textureResets, 1);
+  draws = view->drawCount();
+  view->setPixelBuffer(frameOfSize(160, 120));
+  drawsUntil(view, draws + 1);
+  EXPECT_EQ(view->textureResets, 2);
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include "app/camera/yw_show_video_view.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QThread>
+#include <QtGui/QOpenGLFunctions>
+#include <QtOpenGL/QOpenGLShaderProgram>
+#include <QtOpenGLWidgets/QOpenGLWidget>
+
+#include "app/camera/colour/qv_yuv2rgb_ffmpeg.h"
+#include "app/camera/qv_gl_quad.h"
+#include "app/platform/drawing/graphics_context.h"
+#include "app/util/qv_dispatch_thread_help.h"
+
+namespace {
+
+// Texel (Y0, Cb, Y1, Cr) per pair of pixels; luma by parity, bilinear between pixel centres,
+// chroma of each neighbour's pair, BT.601 studio range.
+constexpr char kFragment[] = R"(
+uniform sampler2D tex;
+uniform vec2 size;
+varying vec2 v;
+vec4 texel(float px, float row) {
+  return texture2D(tex, vec2((floor(px / 2.0) + 0.5) / (size.x / 2.0), (row + 0.5) / size.y));
+}
+vec3 ycc(float px, float row) {
+  px = clamp(px, 0.0, size.x - 1.0);
+  row = clamp(row, 0.0, size.y - 1.0);
+  vec4 t = texel(px, row);
+  return vec3(mod(px, 2.0) < 0.5 ? t.r : t.b, t.g, t.a);
+}
+void main() {
+  vec2 p = v * size - 0.5;
+  vec2 i = floor(p);
+  vec2 f = p - i;
+  vec3 c = mix(mix(ycc(i.x, i.y), ycc(i.x + 1.0, i.y), f.x), mix(ycc(i.x, i.y + 1.0), ycc(i.x + 1.0, i.y + 1.0), f.x), f.y);
+  float y = 1.164 * (c.x - 16.0 / 255.0);
+  float cb = c.y - 128.0 / 255.0;
+  float cr = c.z - 128.0 / 255.0;
+  gl_FragColor = vec4(clamp(vec3(y + 1.596 * cr, y - 0.391 * cb - 0.813 * cr, y + 2.018 * cb), 0.0, 1.0), 1.0);
+}
+)";
+
+}  // namespace
+
+YWShowVideoView::YWShowVideoView() = default;
+
+YWShowVideoView::~YWShowVideoView() {
+  if (QOpenGLContext* context = openGLContext(); context != nullptr && glWidget() != nullptr) {
+    glWidget()->makeCurrent();
+    if (videoTexture != 0) context->functions()->glDeleteTextures(1, &videoTexture);
+    delete program_;
+    glWidget()->doneCurrent();
+  }
+}
+
+void YWShowVideoView::initWithFrame(const platform::Rect& frame) {
+  OpenGLView::initWithFrame(frame);
+  setWantsLayer(true);
+  layer()->setBackgroundColor(Qt::black);
+  setAutoresizesSubviews(true);
+}
+
+void YWShowVideoView::setPixelBuffer(const YWVideoFramePtr& frame) {
+  if (!frame) {
+    cleanPixelBuffer();
+    return;
+  }
+  const int w = int(frame->width), h = int(frame->height);
+  // The packed layout needs pairs of pixels.
+  if (w <= 0 || h <= 0 || w % 2 != 0 || frame->yuvData.size() < qsizetype(w) * h * 2) return;
+  take(frame->yuvData, platform::Rect(0, 0, frame->width, frame->height));
+}
+
+void YWShowVideoView::updateView(const void* data, int len, const platform::Rect& rect) {
+  const int w = int(rect.size.width), h = int(rect.size.height);
+  if (data == nullptr || w <= 0 || h <= 0 || w % 2 != 0 || len < w * h * 2) return;
+  take(QByteArray(static_cast<const char*>(data), len), rect);
+}
+
+void YWShowVideoView::take(QByteArray bytes, const platform::Rect& rect) {
+  if (rect.size != videoRect.size || bytes.size() != videoData.size()) {
+    needReset = true;
+    videoRect = rect;
+  }
+  videoData = std::move(bytes);
+  QPointer<YWShowVideoView> self(this);
+  QVDispatchThreadHelp::callInMainThread([self] {
+    if (self) self->updateVideoView();
+  });
+}
+
+void YWShowVideoView::cleanPixelBuffer() {
+  if (QThread::currentThread() == thread()) {
+    freeBuffer();
+    return;
+  }
+  QPointer<YWShowVideoView> self(this);
+  QVDispatchThreadHelp::callInMainThread([self] {
+    if (self) self->freeBuffer();
+  });
+}
+
+void YWShowVideoView::freeBuffer() {
+  videoData = QByteArray();
+  videoRect = platform::Rect();
+}
+
+void YWShowVideoView::updateVideoView() {
+  if (!showOpenGLView()) return;
+  if (isHidden()) setHidden(false);
+  requestDisplay();
+}
+
+void YWShowVideoView::prepareOpenGL() {
+  QOpenGLFunctions* gl = openGLContext()->functions();
+  gl->glClearColor(0, 0, 0, 1);
+  program_ = QVMakeQuadProgram(kFragment);
+}
+
+void YWShowVideoView::drawRect(const platform::Rect& /*dirty*/) {
+  if (videoData.isNull()) return;  // nothing, not even the background
+  if (usesOpenGL())
+    drawGL();
+  else
+    drawSoftware();
+}
+
+void YWShowVideoView::drawGL() {
+  QOpenGLFunctions* gl = openGLContext()->functions();
+  lockContext();
+  gl->glClearColor(0, 0, 0, 1);
+  gl->glClear(GL_COLOR_BUFFER_BIT);
+  const int w = int(videoRect.size.width), h = int(videoRect.size.height);
+  if (needReset) {
+    needReset = false;
+    ++textureResets;
+    windowRect = frame();
+    if (videoTexture != 0) gl->glDeleteTextures(1, &videoTexture);
+    gl->glGenTextures(1, &videoTexture);
+    gl->glBindTexture(GL_TEXTURE_2D, videoTexture);
+    // The shader filters itself: the texels are pairs of pixels.
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  gl->glBindTexture(GL_TEXTURE_2D, videoTexture);
+  gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w / 2, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, videoData.constData());
+  if (program_ != nullptr && program_->bind()) {
+    program_->setUniformValue("tex", 0);
+    program_->setUniformValue("size", GLfloat(w), GLfloat(h));
+    // Stretched over the whole drawable, the first row at the top.
+    QVDrawTexturedQuad(gl, program_, -1, -1, 1, 1);
+    program_->release();
+  }
+  gl->glBindTexture(GL_TEXTURE_2D, 0);
+  flushBuffer();
+  unlockContext();
+}
+
+void YWShowVideoView::drawSoftware() {
+  platform::GraphicsContext* context = platform::GraphicsContext::current();
+  if (context == nullptr) return;
+  const int w = int(videoRect.size.width), h = int(videoRect.size.height);
+  if (needReset) {
+    needReset = false;
+    ++textureResets;
+    windowRect = frame();
+  }
+  QImage picture(w, h, QImage::Format_RGBA8888);
+  if (QVYUV2RGBFFMpeg::YUV2RGB(reinterpret_cast<const uchar*>(videoData.constData()), picture.bits(), w, h) != 0) return;
+  context->fillRect(bounds(), Qt::black);
+  context->drawImage(picture, bounds());
+}
+
+// ---- QVShowVideoView ------------------------------------------------------------------------
+
+void QVShowVideoView::initWithFrame(const platform::Rect& frame) {
+  platform::View::initWithFrame(frame);
+  setWantsLayer(true);
+  installVideoOpenGLView();
+  setScaleSubviews(2.0);
+}
+
+void QVShowVideoView::installVideoOpenGLView() {
+  openGLView_ = platform::make<YWShowVideoView>(platform::Rect(0, 0, bounds().size.width, bounds().size.height), this);
+  openGLView_->setAutoresizingMask(63);
+  openGLView_->layer()->setZPosition(0);
+  openGLView_->layer()->setBackgroundColor(Qt::black);
+}
+
+void QVShowVideoView::setScaleSubviews(double scale) {
+  scale_ = scale;
+  layer()->setSublayerTransform(1.0 / scale, 1.0 / scale);
+  changeDocScale(bounds());
+}
+
+void QVShowVideoView::changeDocScale(const platform::Rect& r) {
+  if (openGLView_ != nullptr)
+    openGLView_->setFrame(platform::Rect(0, 0, r.size.width * scale_, r.size.height * scale_));
+}
+
+void QVShowVideoView::setFrame(const platform::Rect& frame) {
+  platform::View::setFrame(frame);
+  changeDocScale(bounds());
+}
+
+void QVShowVideoView::setHidden(bool hidden) {
+  platform::View::setHidden(hidden);
+  if (openGLView_ != nullptr) openGLView_->setHidden(hidden);
+}
+
+#define QV_FORWARD(call) \
+  if (openGLView_ != nullptr) openGLView_->call
+void QVShowVideoView::setPixelBuffer(const YWVideoFramePtr& frame) { QV_FORWARD(setPixelBuffer(frame)); }
+void QVShowVideoView::cleanPixelBuffer() { QV_FORWARD(cleanPixelBuffer()); }
+void QVShowVideoView::updateView(const void* data, int len, const platform::Rect& rect) {
+  QV_FORWARD(updateView(data, len, rect));
+}
+void QVShowVideoView::freeBuffer() { QV_FORWARD(freeBuffer()); }
+void QVShowVideoView::setEmptyImage(const platform::ImageRef& image) { QV_FORWARD(setEmptyImage(image)); }
+void QVShowVideoView::cleanEmptyBuffer() { QV_FORWARD(cleanEmptyBuffer()); }
+void QVShowVideoView::setFrameBuffer(const YWVideoFrameRGBPtr& frame) { QV_FORWARD(setFrameBuffer(frame)); }
+void QVShowVideoView::cleanFrameBuffer() { QV_FORWARD(cleanFrameBuffer()); }
+#undef QV_FORWARD

@@ -1,0 +1,86 @@
+// YWShowVideoView: the OpenGL view of one remote video stream. It keeps the latest frame's
+// packed YCbCr 4:2:2 bytes (shared with the frame, not copied again) and draws them stretched
+// over the view: uploaded once per draw as an RGBA8 texture of width/2 x height, whose shader
+// picks the luma by pixel parity, filters bilinearly and converts BT.601 studio range. Without
+// OpenGL it converts with libswscale and paints with QPainter. A new frame size resets the
+// texture once at the next draw.
+// QVShowVideoView: the plain view a video tile holds. It lays its YWShowVideoView out at
+// scaleSubviews (2) times its own size and draws it scaled back by its layer's sublayer
+// transform, and passes the frame operations on. Main thread; cleanPixelBuffer from any thread.
+#pragma once
+
+#include <QtCore/QByteArray>
+
+#include "app/camera/yw_video_frame.h"
+#include "app/platform/appkit/opengl_view.h"
+#include "app/platform/drawing/image.h"
+
+class QOpenGLShaderProgram;
+
+class YWShowVideoView : public platform::OpenGLView {
+  Q_OBJECT
+ public:
+  YWShowVideoView();
+  ~YWShowVideoView() override;
+  void initWithFrame(const platform::Rect& frame) override;
+
+  // A new frame, or nil to clear; frames without a picture of their size are ignored.
+  void setPixelBuffer(const YWVideoFramePtr& frame);
+  // Copies width x height x 2 bytes of a frame of the rectangle's size.
+  void updateView(const void* data, int len, const platform::Rect& rect);
+  void cleanPixelBuffer();  // any thread
+  void freeBuffer();
+  bool showOpenGLView() const { return !videoData.isNull() && !videoLeave; }
+  // The view's update: redisplay (showing the view again) while a picture is held.
+  void updateVideoView();
+  // This view draws neither still images nor RGB frames.
+  void setEmptyImage(const platform::ImageRef&) {}
+  void cleanEmptyBuffer() {}
+  void setFrameBuffer(const YWVideoFrameRGBPtr&) {}
+  void cleanFrameBuffer() {}
+
+  void prepareOpenGL() override;
+  void drawRect(const platform::Rect& dirty) override;
+
+  QByteArray videoData;  // the held frame's bytes, null when none
+  platform::Rect videoRect;
+  unsigned videoTexture = 0;
+  bool needReset = false;
+  platform::Rect windowRect;
+  bool videoLeave = false;
+  int textureResets = 0;  // for tests
+
+ private:
+  void take(QByteArray bytes, const platform::Rect& rect);
+  void drawGL();
+  void drawSoftware();
+  QOpenGLShaderProgram* program_ = nullptr;
+};
+
+class QVShowVideoView : public platform::View {
+  Q_OBJECT
+ public:
+  void initWithFrame(const platform::Rect& frame) override;
+  void installVideoOpenGLView();
+  void setScaleSubviews(double scale);
+  double scaleSubviews() const { return scale_; }
+  void changeDocScale(const platform::Rect& r);
+  void setFrame(const platform::Rect& frame) override;
+  void setHidden(bool hidden);
+  platform::Rect fFrame() const { return {}; }
+  void setFFrame(const platform::Rect&) {}
+  YWShowVideoView* openGLView() const { return openGLView_; }
+
+  void setPixelBuffer(const YWVideoFramePtr& frame);
+  void cleanPixelBuffer();
+  void updateView(const void* data, int len, const platform::Rect& rect);
+  void freeBuffer();
+  void setEmptyImage(const platform::ImageRef& image);
+  void cleanEmptyBuffer();
+  void setFrameBuffer(const YWVideoFrameRGBPtr& frame);
+  void cleanFrameBuffer();
+
+ private:
+  YWShowVideoView* openGLView_ = nullptr;
+  double scale_ = 2.0;
+};

@@ -1,0 +1,114 @@
+#include "app/chat/tests/chat_panel_fixture.h"
+
+#include "app/chat/qv_meeting_time_cell.h"
+
+namespace {
+
+using chat_test::ChatPanelTest;
+
+class ChatListTest : public ChatPanelTest {
+ protected:
+  // A public message from Ann through the engine's chat sink, the bridge and the coordinator.
+  void receiveFromAnn(const char* rich, int type = 0) {
+    fake().sinks.chat->OnChatMessage(7, 5, "Ann", type, "<span>x</span>", rich, "m1");
+    drain();
+  }
+  QList<int64_t> kinds() const {
+    QList<int64_t> out;
+    for (const QVMeetingChatItemPtr& item : panel->chatShowList()) out << item->messageType;
+    return out;
+  }
+};
+
+TEST_F(ChatListTest, AReceivedMessageIsListedAndAnnouncedWithItsRuns) {
+  receiveFromAnn("<SPAN style =\"COLOR: #FF0000\">hi<IMG src=\"emotion/03.png\"></SPAN>");
+  ASSERT_EQ(panel->publicChatList().size(), 1u);
+  const YWChatMessageInfoPtr got = panel->publicChatList()[0];
+  EXPECT_EQ(got->senderUserName, QStringLiteral("Ann"));
+  EXPECT_EQ(got->chatContent, (QVariantList{"hi", "03.png"}));
+  EXPECT_EQ(kinds(), (QList<int64_t>{QVMeetingChatItem::kTimeRow, QVMeetingChatItem::kMessageRow}));
+  const QStringList told = notifications.of(QStringLiteral("chatViewList_didReceiveChatMessageInfo:"));
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].contains(QStringLiteral("isPublic=1")));
+  receiveFromAnn("<SPAN>p</SPAN>", 2);  // private
+  EXPECT_EQ(panel->privateChatList().size(), 1u);
+  EXPECT_TRUE(notifications.of(QStringLiteral("chatViewList_didReceiveChatMessageInfo:")).last().contains("isPublic=0"));
+}
+
+TEST_F(ChatListTest, ATimeRowStandsBeforeAMessageMoreThanAMinuteAfterThePrevious) {
+  struct Step {
+    double after_ms;
+    bool time_row;
+  } steps[] = {{0, true}, {60000, false}, {60500, true}, {-5000, false}, {10, false}};
+  QList<int64_t> expected;
+  for (const Step& step : steps) {
+    clock.advanceMs(step.after_ms);
+    receiveFromAnn("<SPAN>m</SPAN>");
+    if (step.time_row) expected << QVMeetingChatItem::kTimeRow;
+    expected << QVMeetingChatItem::kMessageRow;
+  }
+  EXPECT_EQ(kinds(), expected);
+  const auto* time = static_cast<const QVMeetingChatTimeLabel*>(panel->chatShowList()[0].get());
+  const YWChatMessageInfoPtr first = panel->chatAllList()[0];
+  EXPECT_EQ(time->idValue, first->idValue - 1);
+  EXPECT_EQ(time->strID, QStringLiteral("date_%1").arg(first->idValue - 1));
+}
+
+TEST_F(ChatListTest, RowsAreMeasuredAndOwnMessagesStandRight) {
+  fake().answer(89, 1);
+  receiveFromAnn("<SPAN>theirs</SPAN>");
+  type(QStringLiteral("mine"));
+  key(Qt::Key_Return);
+  drain();
+  QVTableView* table = panel->chatTableView();
+  ASSERT_EQ(table->numberOfRows(), 3);
+  auto* theirs = qobject_cast<QVMeetingChatCell*>(table->viewAtColumn(0, 1, true));
+  auto* mine = qobject_cast<QVMeetingChatCell*>(table->viewAtColumn(0, 2, true));
+  ASSERT_NE(theirs, nullptr);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(theirs->messageContent()->frame().origin.x, 20);
+  const platform::Rect own = mine->messageContent()->frame();
+  EXPECT_DOUBLE_EQ(own.origin.x + own.size.width, mine->frame().size.width - 20);
+  EXPECT_EQ(QVMeetingChatCell::senderText(*mine->messageInfo()), QStringLiteral("我"));
+  EXPECT_TRUE(mine->isSenderFromMe());
+  EXPECT_FALSE(theirs->isSenderFromMe());
+  // A 300-point list gives a text at most 208 wide.
+  const YWChatMessageInfoPtr info = panel->chatAllList()[0];
+  EXPECT_LE(panel->textViewHeightForMessageInfo(info, platform::Rect(0, 0, 300, 10)).width, 208);
+  EXPECT_EQ(*table->delegate()->tableViewHeightOfRow(table, 0), QVMeetingTimeCell::cellHeight());
+}
+
+TEST_F(ChatListTest, TenThousandMessagesKeepAtMost256CellsAlive) {
+  const QString rich = QStringLiteral("<SPAN>line</SPAN>");
+  for (int i = 0; i < 10000; ++i) {
+    auto message = std::make_shared<YWChatMessage>();
+    message->setRichText(rich);
+    panel->insertMessageToShowList(coordinator()->receiveChatMessage(message, meeting_test::user(7, "Ann"), nullptr, 2), true);
+  }
+  drain();
+  QVTableView* table = panel->chatTableView();
+  ASSERT_EQ(table->numberOfRows(), 10001);
+  for (qint64 row = 0; row < table->numberOfRows(); row += 97) {
+    table->scrollRowToVisible(row);
+    table->tile();
+  }
+  EXPECT_LE(panel->messageCellCount(), QVMeetingChatView::kCachedCells);
+  drain();
+  // Dropped cells go at the next turn of the event loop.
+  drain();
+  EXPECT_LE(panel->findChildren<QVMeetingChatCell*>().size(), QVMeetingChatView::kCachedCells + table->liveRowViewCount());
+}
+
+TEST_F(ChatListTest, TwoMessagesOfOneTickShowTheirOwnTexts) {
+  receiveFromAnn("<SPAN>first</SPAN>");
+  receiveFromAnn("<SPAN>second</SPAN>");  // the fake clock has not moved
+  drain();
+  QVTableView* table = panel->chatTableView();
+  auto* a = qobject_cast<QVMeetingChatCell*>(table->viewAtColumn(0, 1, true));
+  auto* b = qobject_cast<QVMeetingChatCell*>(table->viewAtColumn(0, 2, true));
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  EXPECT_EQ(a->messageContent()->string(), QStringLiteral("first"));
+  EXPECT_EQ(b->messageContent()->string(), QStringLiteral("second"));
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "app/platform/appkit/opengl_view.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include <QtGui/QOffscreenSurface>
+#include <QtGui/QOpenGLContext>
+#include <QtOpenGLWidgets/QOpenGLWidget>
+
+namespace platform {
+
+class OpenGLView::Surface final : public QOpenGLWidget {
+ public:
+  explicit Surface(OpenGLView* view) : QOpenGLWidget(view), view_(view) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void initializeGL() override { view_->prepareOpenGL(); }
+  void resizeGL(int, int) override { view_->reshape(); }
+  void paintGL() override {
+    ++view_->draws_;
+    view_->drawRect(view_->bounds());
+  }
+
+ private:
+  OpenGLView* view_;
+};
+
+namespace {
+
+// Steady milliseconds of the real clock: the pacing of redisplay is the screen's, not a test's.
+qint64 nowNs() {
+  static QElapsedTimer started = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return started.nsecsElapsed();
+}
+
+constexpr qint64 kFrameNs = 1000000000LL / 60;
+
+}  // namespace
+
+OpenGLView::OpenGLView(QWidget* parent) : View(parent) {}
+
+OpenGLView::~OpenGLView() = default;
+
+bool OpenGLView::openGLAvailable() {
+  static const bool available = [] {
+    QOpenGLContext context;
+    if (!context.create()) return false;
+    QOffscreenSurface surface;
+    surface.create();
+    return surface.isValid() && context.makeCurrent(&surface);
+  }();
+  return available;
+}
+
+void OpenGLView::initWithFrame(const Rect& frame) {
+  View::initWithFrame(frame);
+  if (openGLAvailable()) {
+    gl_ = new Surface(this);
+    gl_->setGeometry(rect());
+    gl_->show();
+  }
+  throttle_ = new QTimer(this);
+  throttle_->setSingleShot(true);
+  connect(throttle_, &QTimer::timeout, this, [this] { drawNow(); });
+}
+
+QOpenGLContext* OpenGLView::openGLContext() const { return gl_ != nullptr ? gl_->context() : nullptr; }
+
+void OpenGLView::requestDisplay() {
+  if (throttle_ == nullptr || throttle_->isActive()) return;
+  const qint64 wait = last_draw_ns_ + kFrameNs - nowNs();
+  if (wait <= 0)
+    drawNow();
+  else
+    throttle_->start(int((wait + 999999) / 1000000));
+}
+
+void OpenGLView::displayNow() {
+  last_draw_ns_ = nowNs();
+  if (gl_ != nullptr)
+    gl_->repaint();
+  else
+    repaint();
+}
+
+void OpenGLView::drawNow() {
+  last_draw_ns_ = nowNs();
+  if (gl_ != nullptr)
+    gl_->update();
+  else
+    update();
+}
+
+QImage OpenGLView::grabFramebuffer() {
+  if (gl_ != nullptr) return gl_->grabFramebuffer();
+  return grab().toImage();
+}
+
+void OpenGLView::resizeEvent(QResizeEvent* e) {
+  View::resizeEvent(e);
+  if (gl_ != nullptr) gl_->setGeometry(rect());
+}
+
+void OpenGLView::paintEvent(QPaintEvent* e) {
+  // With OpenGL the widget over the view paints; the view itself has nothing to add.
+  if (gl_ != nullptr) return;
+  ++draws_;
+  View::paintEvent(e);
+}
+
+}  // namespace platform

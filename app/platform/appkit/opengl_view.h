@@ -1,0 +1,60 @@
+// platform::OpenGLView: NSOpenGLView's stand-in, a View holding a QOpenGLWidget over its bounds.
+// prepareOpenGL, reshape and drawRect run from the widget's initializeGL, resizeGL and paintGL
+// with the context current; flushBuffer and the context lock do nothing (Qt composes the
+// widget's frame buffer). Without OpenGL (the offscreen platform, no GLX) no widget is made:
+// drawRect then runs in the view's own paint with GraphicsContext::current() to draw in software.
+// Redisplay requests are coalesced to one draw per 1/60 s. Main thread.
+#pragma once
+
+#include <QtGui/QImage>
+
+#include "app/platform/appkit/view.h"
+
+class QOpenGLContext;
+class QOpenGLWidget;
+class QTimer;
+
+namespace platform {
+
+class OpenGLView : public View {
+  Q_OBJECT
+ public:
+  explicit OpenGLView(QWidget* parent = nullptr);
+  ~OpenGLView() override;
+  void initWithFrame(const Rect& frame) override;
+
+  // Whether this process can make OpenGL contexts (decided once).
+  static bool openGLAvailable();
+  bool usesOpenGL() const { return gl_ != nullptr; }
+  QOpenGLContext* openGLContext() const;
+  QOpenGLWidget* glWidget() const { return gl_; }
+
+  virtual void prepareOpenGL() {}
+  virtual void reshape() {}
+  void flushBuffer() {}
+  void lockContext() {}
+  void unlockContext() {}
+  // Asks for a draw; several before the next one make one, at most one per 1/60 s.
+  void requestDisplay();
+  // Draws before it returns.
+  void displayNow();
+  // The last picture: the frame buffer with OpenGL, else the view drawn in software.
+  QImage grabFramebuffer();
+  // Draws done so far (tests wait for them).
+  int drawCount() const { return draws_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  class Surface;
+  friend class Surface;
+  void drawNow();
+  QOpenGLWidget* gl_ = nullptr;
+  QTimer* throttle_ = nullptr;
+  qint64 last_draw_ns_ = 0;
+  int draws_ = 0;
+};
+
+}  // namespace platform

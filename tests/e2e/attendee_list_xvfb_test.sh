@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# attendee_list_xvfb_test.sh <build folder> <corvane_meeting_server> <artifacts folder>
+#
+# The attendee list between real processes: the test conference server holds meeting 8830021;
+# 甲 (scripts/start_meeting.sh --host), 乙 and 丙 are Peltrix copies on an Xvfb screen of
+# 1440 x 900 with openbox. Each Peltrix writes its state file, whose
+# "attendeeRows" are the rows as shown. The test checks, waiting each time for the state files:
+#   - the order at both: 甲 "(主持人,我)", 丙, 乙 at 甲 (pinyin: bing before yi); 甲, 乙 "(我)",
+#     丙 at 乙, and "(3)" at both;
+#   - 丙 raises a hand with its tool bar's hand item: 甲's row for 丙 shows it;
+#   - "yi" typed into 甲's search field leaves 乙 alone, and clearing it brings all back;
+#   - 甲 points at 丙's row, presses the hover bar's "更多" and chooses "取消举手": the hand goes;
+#   - 甲 points at 丙's row, presses the hover bar's "更多" and chooses "请出" (the menu's last
+#     item): both lists drop 丙.
+# Screenshots of 甲's window are kept at each step.
+set -euo pipefail
+build=$1
+server=$2
+artifacts=$3
+mkdir -p "$artifacts"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export PELTRIX_XVFB_WM=1
+export PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24"
+# shellcheck disable=SC2016  # expanded by the inner shell, under the X server
+exec "$here/../support/qt/xvfb_run.sh" bash -c '
+  set -Eeuo pipefail
+  trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
+  build=$1 server=$2 artifacts=$3 source=$4
+  . "$source/tests/support/wait_until.sh"
+  top=$(mktemp -d)
+  conf="" runs=()
+  finish() {
+    kill "${runs[@]}" "$conf" 2>/dev/null || true
+    wait 2>/dev/null || true
+    for name in first second third; do cp "$top/$name.json" "$artifacts/$name.json" 2>/dev/null || true; done
+    rm -rf "$top"
+  }
+  trap finish EXIT
+  fail() { echo "$*"; exit 1; }
+
+  "$server" --bind 127.0.0.1 --meeting 8830021 >"$artifacts/server.log" 2>"$artifacts/server.err" &
+  conf=$!
+  listening() { grep -q "^listening 127.0.0.1:" "$artifacts/server.log"; }
+  wait_until 60 listening || fail "the conference server did not listen"
+  port=$(sed -n "s/^listening 127.0.0.1://p" "$artifacts/server.log")
+
+  start() {
+    PELTRIX_TEST_STATE_FILE=$top/$1.json "$source/scripts/start_meeting.sh" "$build" --run "$top/$1" \
+      --conference "localhost:$port" --name "$2" "${@:3}" >"$artifacts/start_$1.log" 2>&1 &
+    run=$!
+    runs+=("$run")
+    wait_until 60 started "$1" || fail "the $1 run started no Peltrix: $(cat "$artifacts/start_$1.log")"
+    pid=$(cat "$top/$1/peltrix.pid")
+  }
+  started() {
+    [[ ! -s "$top/$1/peltrix.pid" ]] || return 0
+    kill -0 "$run" 2>/dev/null || fail "the $1 run ended early: $(cat "$artifacts/start_$1.log")"
+    return 1
+  }
+  meeting_window() {
+    local id w
+    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+      w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
+      if [[ "$w" == 1290 || "$w" == 1291 ]]; then echo "$id"; return 0; fi
+    done
+    return 1
+  }
+  shown_meeting() { window=$(meeting_window "$1"); }
+  # rows <run>: the rows of its state file as "name|role|hand" joined by ";", then the count.
+  rows() {
+    python3 - "$top/$1.json" <<"PY"
+import json, sys
+try:
+    rows = json.load(open(sys.argv[1], encoding="utf-8"))["attendeeRows"]
+except (OSError, ValueError, KeyError):
+    sys.exit(1)
+print(";".join("%s|%s|%s" % (r["name"], r["role"], r["hand"]) for r in rows["rows"]) + " " + rows["count"])
+PY
+  }
+  shows() { [[ "$(rows "$1")" == "$2" ]]; }
+  gone_menu() { ! menu_open; }
+  expect_rows() {
+    wait_until 60 shows "$1" "$2" || fail "$3: the $1 list shows \"$(rows "$1" || true)\", not \"$2\""
+  }
+  shot() {
+    local info x y w h
+    info=$(xwininfo -id "$window1") || return 1
+    x=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+    y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
+    w=$(sed -n "s/^ *Width: *//p" <<<"$info")
+    h=$(sed -n "s/^ *Height: *//p" <<<"$info")
+    import -window root "$artifacts/screen.png" &&
+      convert "$artifacts/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$artifacts/$1.png"
+  }
+  # at <x> <y>: the pointer to that point of the window of 甲.
+  at() {
+    local info x y
+    info=$(xwininfo -id "$window1")
+    x=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+    y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
+    xdotool mousemove $((x + $1)) $((y + $2))
+  }
+
+  start first 甲 --host
+  first_pid=$pid
+  wait_until 120 shown_meeting "$first_pid" || fail "no meeting window for 甲"
+  window1=$window
+  start second 乙
+  second_pid=$pid
+  wait_until 120 shown_meeting "$second_pid" || fail "no meeting window for 乙"
+
+  start third 丙
+  third_pid=$pid
+  wait_until 120 shown_meeting "$third_pid" || fail "no meeting window for 丙"
+  window3=$window
+
+  expect_rows first "甲|(主持人,我)|hidden;丙||hidden;乙||hidden (3)" "the order"
+  expect_rows second "甲|(主持人)|hidden;乙|(我)|hidden;丙||hidden (3)" "the order"
+  xdotool windowactivate "$window1" 2>/dev/null || true
+  shot attendees_host
+
+  # The hand item of 丙: the fifth item of its left tool bar.
+  xdotool windowactivate "$window3" 2>/dev/null || true
+  info=$(xwininfo -id "$window3")
+  xdotool mousemove $(($(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info") + 48)) \
+    $(($(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info") + 532)) click 1
+  xdotool windowactivate "$window1" 2>/dev/null || true
+  expect_rows first "甲|(主持人,我)|hidden;丙||selected;乙||hidden (3)" "丙 raised a hand"
+  shot attendees_hand_up
+
+  # The search field of the right-hand column (the panel begins at x 894 of the window).
+  at 1090 61
+  xdotool click 1
+  xdotool type --delay 50 "yi"
+  expect_rows first "乙||hidden (3)" "the search yi"
+  shot attendees_search_yi
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  expect_rows first "甲|(主持人,我)|hidden;丙||selected;乙||hidden (3)" "the search cleared"
+
+  # menu_open: a shown window of 甲 narrower than 400 (the menu).
+  menu_open() {
+    local id w
+    for id in $(xdotool search --onlyvisible --pid "$first_pid" 2>/dev/null || true); do
+      w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
+      [[ -z "$w" || "$w" -ge 400 ]] || return 0
+    done
+    return 1
+  }
+  # more <shot>: the per-attendee menu of the row of 丙, the second (rows of 38 below the
+  # 84-high title strip), from the "更多" of its hover bar (it ends 20 before the right edge).
+  more() {
+    at 1000 141
+    at 1010 141
+    wait_until 10 shot "$1" || true
+    at 1245 141
+    xdotool click 1
+    wait_until 20 menu_open || fail "the per-attendee menu did not open"
+    shot "${1}_menu"
+  }
+  # "取消举手" is the last item but one: 甲 lowers the hand of 丙.
+  more attendees_hover_bar
+  xdotool key --clearmodifiers Up Up Return
+  expect_rows first "甲|(主持人,我)|hidden;丙||hidden;乙||hidden (3)" "甲 lowered the hand of 丙"
+  wait_until 30 gone_menu || true
+  # "请出", the last item: 甲 ejects 丙.
+  more attendees_eject
+  xdotool key --clearmodifiers Up Return
+  expect_rows first "甲|(主持人,我)|hidden;乙||hidden (2)" "丙 ejected"
+  expect_rows second "甲|(主持人)|hidden;乙|(我)|hidden (2)" "丙 ejected"
+  shot attendees_after_eject
+  echo "the attendee lists of 甲 and 乙 followed the meeting"
+' attendee_list_xvfb_test "$build" "$server" "$artifacts" "$here/../.."
