@@ -117,11 +117,7 @@ void BM_PageLookupById_Ours(benchmark::State& state) {
   ListPage list;
   OverIds(state, [&](long long id) {
     // The page's own lookup: the first annotation of the ID, from the oldest.
-    for (RtAnnoBase* a : list.page.annos) {
-      if (a->id() != id) continue;
-      benchmark::DoNotOptimize(a);
-      break;
-    }
+    benchmark::DoNotOptimize(list.page.annos.First(id));
   });
 }
 BENCHMARK(BM_PageLookupById_Ours);

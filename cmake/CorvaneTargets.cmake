@@ -12,8 +12,10 @@ if(CORVANE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   foreach(lang C CXX)
     set(CMAKE_${lang}_COMPILE_OPTIONS_USE_PCH -include <PCH_HEADER>)
   endforeach()
-  set(CMAKE_C_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -include <PCH_HEADER> -x c-header)
-  set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -include <PCH_HEADER> -x c++-header)
+  # Making the header names it to the compiler proper, past the driver: the driver would take the
+  # old .pch beside it, and a header list that changed then fails as "out of date".
+  set(CMAKE_C_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -Xclang -include -Xclang <PCH_HEADER> -x c-header)
+  set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -Xclang -include -Xclang <PCH_HEADER> -x c++-header)
 endif()
 if(CORVANE_PCH)
   foreach(lang C CXX)

@@ -1,5 +1,7 @@
 #include "updater/qv_app_delegate.h"
 
+#include <unistd.h>
+
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -55,6 +57,7 @@ QVAppDelegate::QVAppDelegate() {
 }
 
 QVAppDelegate::~QVAppDelegate() {
+  if (pending_pidfd_ >= 0) ::close(pending_pidfd_);
   if (sharedDelegate == this) sharedDelegate = nullptr;
 }
 

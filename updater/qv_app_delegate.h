@@ -17,6 +17,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +29,10 @@
 namespace platform {
 class HTTPRequestOperation;
 }
+namespace update_install {
+class BundleSwap;
+}
+class QSocketNotifier;
 class QNetworkRequest;
 class QVWindowController;
 class QVViewController;
@@ -81,9 +87,12 @@ class QVAppDelegate : public QObject, public QVUpdaterViewDelegate {
   static QString getUserAgent();
   static qint64 cachedSizeWithPath(const QString& path);
 
-  // Installation; YES when the updater hands over (and ends).
+  // Installation; YES when the updater hands over (and ends) or waits to see the new program
+  // start (startPending), NO when it failed.
   bool installUpdateProductAndRelaunchProductApp();
   bool installUpdateWithDownloadSuccess(QString& error);
+  // The new program runs, and its first seconds tell whether it took (the loop goes on).
+  bool startPending() const { return start_pending_; }
 
   // Parameters.
   std::optional<QString> launchCode, bundleName, productPath, updaterFolder;
@@ -118,6 +127,8 @@ class QVAppDelegate : public QObject, public QVUpdaterViewDelegate {
   void finishInstall(bool handed_over);
   bool installArchive(const QString& archive, QString& error);
   void clearLeftovers();
+  void watchStart(int pidfd);
+  Q_INVOKABLE void decideStart();
 
   QMap<QString, QVWindowController*> window_controllers_;
   bool is_loading_ = false;
@@ -131,4 +142,11 @@ class QVAppDelegate : public QObject, public QVUpdaterViewDelegate {
   qint64 total_bytes_read_ = 0;
   qint64 total_bytes_expected_ = 0;
   qint64 bytes_offset_ = 0;
+  // The start being watched: the swap to keep or undo, the program, its process.
+  bool start_pending_ = false;
+  std::unique_ptr<update_install::BundleSwap> pending_swap_;
+  std::string pending_program_;
+  pid_t pending_pid_ = -1;
+  int pending_pidfd_ = -1;
+  QPointer<QSocketNotifier> start_notifier_;
 };

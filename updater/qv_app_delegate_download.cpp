@@ -175,7 +175,8 @@ void QVAppDelegate::downloadSucceeded() {
   QVUpdaterView* view = updaterView();
   view->stopHttpRequestOperation(QVariant());
   view->stopButtonDidSuccess(QVariant());
-  finishInstall(installUpdateProductAndRelaunchProductApp());
+  const bool handed_over = installUpdateProductAndRelaunchProductApp();
+  if (!start_pending_) finishInstall(handed_over);
 }
 
 void QVAppDelegate::finishInstall(bool handed_over) {

@@ -7,8 +7,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QSocketNotifier>
+
+#include <chrono>
 
 #include "app/platform/foundation/log.h"
+#include "app/platform/foundation/run_loop.h"
 #include "updater/install/bundle_archive.h"
 #include "updater/install/bundle_launch.h"
 #include "updater/install/bundle_swap.h"
@@ -37,6 +41,7 @@ bool QVAppDelegate::installUpdateProductAndRelaunchProductApp() {
     showAlert(QStringLiteral("安装更新失败"), QStringLiteral("%1").arg(error));
     return false;
   }
+  if (start_pending_) return true;  // decideStart() ends it
   applicationWillTerminate();
   if (terminate) terminate();
   return true;
@@ -109,22 +114,65 @@ bool QVAppDelegate::installArchive(const QString& archive, QString& error) {
     return false;
   }
   const std::string program = swap.productPath() + "/bin/Peltrix";
-  const update_install::LaunchResult started =
-      BundleLaunch::start(program, BundleLaunch::environment(launchCode.value_or(QString()).toStdString()));
-  if (!started.started) {
-    platform::log(QStringLiteral("restart failed: %1").arg(QString::fromStdString(started.reason)));
+  const update_install::LaunchResult spawned =
+      BundleLaunch::spawn(program, BundleLaunch::environment(launchCode.value_or(QString()).toStdString()));
+  if (!spawned.started) {
+    platform::log(QStringLiteral("restart failed: %1").arg(QString::fromStdString(spawned.reason)));
     std::string undo;
     if (!swap.rollback(undo)) platform::log(QStringLiteral("rollback failed: %1").arg(QString::fromStdString(undo)));
-    error = QString::fromStdString(started.reason);
+    error = QString::fromStdString(spawned.reason);
     return false;
   }
-  platform::log(QStringLiteral("update client process is %1").arg(started.pid));
-  swap.commit();
-  if (QVUpdaterView* view = updaterView()) view->setDownloadedStatusString(QStringLiteral("安装成功"));
+  platform::log(QStringLiteral("update client process is %1").arg(spawned.pid));
+  pending_swap_ = std::make_unique<BundleSwap>(std::move(swap));
+  pending_program_ = program;
+  pending_pid_ = spawned.pid;
+  watchStart(spawned.pidfd);
+  return true;
+}
+
+// The verdict comes when the program ends or the grace time is over, whichever is first; the
+// window keeps drawing meanwhile.
+void QVAppDelegate::watchStart(int pidfd) {
+  start_pending_ = true;
+  pending_pidfd_ = pidfd;
+  if (pidfd >= 0) {
+    start_notifier_ = new QSocketNotifier(pidfd, QSocketNotifier::Read, this);
+    connect(start_notifier_, &QSocketNotifier::activated, this, &QVAppDelegate::decideStart);
+  }
+  const double grace_s = std::chrono::duration<double>(BundleLaunch::kGrace).count();
+  platform::RunLoop::main()->perform([this] { decideStart(); }, platform::handOverModes(), grace_s, this,
+                                     "decideStart");
+}
+
+void QVAppDelegate::decideStart() {
+  if (!start_pending_) return;
+  start_pending_ = false;
+  platform::RunLoop::main()->cancelPerforms(this, "decideStart");
+  if (start_notifier_ != nullptr) {
+    start_notifier_->setEnabled(false);
+    start_notifier_->deleteLater();
+  }
+  if (pending_pidfd_ >= 0) ::close(pending_pidfd_);
+  pending_pidfd_ = -1;
+  const update_install::LaunchResult verdict = BundleLaunch::settle(pending_program_, pending_pid_);
+  std::unique_ptr<BundleSwap> swap = std::move(pending_swap_);
+  const QString archive = target_file_path_;
+  if (!verdict.started) {
+    platform::log(QStringLiteral("restart failed: %1").arg(QString::fromStdString(verdict.reason)));
+    std::string undo;
+    if (!swap->rollback(undo)) platform::log(QStringLiteral("rollback failed: %1").arg(QString::fromStdString(undo)));
+    showAlert(QStringLiteral("安装更新失败"), QString::fromStdString(verdict.reason));
+    finishInstall(false);
+    return;
+  }
+  swap->commit();
   QFile::remove(archive);
   QFile::remove(archive + ".sig");
   platform::log(QStringLiteral("success: %1").arg(QStringLiteral("安装成功")));
-  return true;
+  finishInstall(true);
+  applicationWillTerminate();
+  if (terminate) terminate();
 }
 
 void QVAppDelegate::applicationWillTerminate() {

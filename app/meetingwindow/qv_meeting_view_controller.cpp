@@ -302,11 +302,16 @@ void QVMeetingViewController::resetVideoItemPlayModeByReachabilityChanged() {
 }
 
 void QVMeetingViewController::reachabilityChanged(const platform::Notification&) {
-  const QString text = center()->reachabilityStringInfo();
-  if (center()->isMeetingReach()) {
-    QVMeetingDelegate::sharedInstance()->showMainWindowAlertMessageNew(text);
-  } else {
-    QVMeetingDelegate::sharedInstance()->showMainWindowAlertWarningNew(text);
+  // The launch's first answer reaches a meeting window that is not up yet: a banner there would
+  // stand under the join's own when a launch link joins within its 3 s.
+  const platform::Window* window = view() != nullptr ? view()->window() : nullptr;
+  if (window == nullptr || window->isVisible()) {
+    const QString text = center()->reachabilityStringInfo();
+    if (center()->isMeetingReach()) {
+      QVMeetingDelegate::sharedInstance()->showMainWindowAlertMessageNew(text);
+    } else {
+      QVMeetingDelegate::sharedInstance()->showMainWindowAlertWarningNew(text);
+    }
   }
   resetVideoItemPlayModeByReachabilityChanged();
 }

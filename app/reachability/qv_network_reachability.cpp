@@ -172,7 +172,7 @@ void QVNetworkReachability::blockPath(bool reachable, const Watcher& watcher) {
   setIsLocalWiFiReach(watcher && watcher->isReachableViaWiFi());
   setIsInternetConnectionReach(watcher && watcher->isReachable());
   reachableBlockChangeFadeAlertView();
-  if (first && (!known || before == reachable)) return;
+  if (first && known && before == reachable) return;
   if (onMainThread()) {
     postChange();
     return;

@@ -4,10 +4,11 @@
 // "applicationReachabilityDidChanged:" on the main thread (object: a new dictionary with
 // "Reachability", the monitor, and "ReachabilityState", "1" or "0"; no userInfo).
 //
-// The wrapper also answers once when a watcher starts. That first answer sets the flags, but it is
-// announced only when it contradicts a state already known: the connect result's, or an earlier
-// watcher's. At launch nothing is known yet, and a server that can still be reached after a
-// connect is no news, so neither puts a banner on the meeting window.
+// The wrapper also answers once when a watcher starts. That first answer always sets the flags,
+// but it is not announced when it only repeats a state already known (the connect result's, or an
+// earlier watcher's): a server that can still be reached after a connect is no news. At launch
+// nothing is known, so the first answer is announced, and the tool bar's network mark starts
+// from it.
 //
 // A server given as address text is watched as a socket address when it is a numeric IPv4 text
 // (dots, no colon) or an IPv6 text (colons, no dot); any other text holding a dot and no colon

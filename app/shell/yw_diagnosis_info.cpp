@@ -22,6 +22,7 @@
 #include "app/platform/foundation/process_info.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/shell/bundle_info.h"
+#include "app/shell/qv_device_info.h"
 #include "app/shell/shell_collaborators.h"
 #include "app/shell/yw_uncaught_exception_handler.h"
 #include "app/shell/zip_writer.h"
@@ -144,10 +145,7 @@ bool YWDiagnosisInfo::isStringNumber(const QString& text) {
   return true;
 }
 
-QString YWDiagnosisInfo::currentMachineString() {
-  struct utsname name {};
-  return uname(&name) == 0 ? QString::fromLocal8Bit(name.machine) : QString();
-}
+QString YWDiagnosisInfo::currentMachineString() { return QVDeviceInfo::currentMachineString(); }
 
 QByteArray YWDiagnosisInfo::deviceReportText(const QString& stamp) {
   const QDateTime time = QDateTime::fromString(stamp, kStampFormat);

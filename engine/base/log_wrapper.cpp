@@ -3,10 +3,13 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <type_traits>
 
 #include "engine/base/config_reader.h"
 #include "engine/base/log_file.h"
@@ -45,30 +48,32 @@ CLogWrapper::CRecorder& CLogWrapper::CRecorder::Advance(const char* text, size_t
 }
 
 template <class T>
-CLogWrapper::CRecorder& CLogWrapper::CRecorder::AppendNumber(const char* decimal, const char* hex, T value) {
-  char text[128];
-  int n = snprintf(text, sizeof(text), m_bHex ? hex : decimal, value);
+CLogWrapper::CRecorder& CLogWrapper::CRecorder::AppendNumber(T value) {
+  // The hexadecimal form is that of printf's %x: the value's bits as unsigned, lower case.
+  char text[64];
+  const auto result = m_bHex ? std::to_chars(text, text + sizeof(text), static_cast<std::make_unsigned_t<T>>(value), 16)
+                             : std::to_chars(text, text + sizeof(text), value);
   m_bHex = 0;
-  return n > 0 ? Advance(text, static_cast<size_t>(n)) : *this;
+  return Advance(text, static_cast<size_t>(result.ptr - text));
 }
 
 CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(int value) {
-  return AppendNumber("%d", "%x", value);
+  return AppendNumber(value);
 }
 CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(unsigned int value) {
-  return AppendNumber("%u", "%x", value);
+  return AppendNumber(value);
 }
 CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(long value) {
-  return AppendNumber("%ld", "%lx", value);
+  return AppendNumber(value);
 }
 CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(unsigned long value) {
-  return AppendNumber("%lu", "%lx", value);
+  return AppendNumber(value);
 }
 CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(long long value) {
-  return AppendNumber("%lld", "%llx", value);
+  return AppendNumber(value);
 }
 CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(unsigned long long value) {
-  return AppendNumber("%llu", "%llx", value);
+  return AppendNumber(value);
 }
 
 CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(double value) {
@@ -78,11 +83,11 @@ CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(double value) {
 }
 
 CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(const void* value) {
-  char text[64];
-  int n = snprintf(text, sizeof(text), "0x%llx",
-                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(value)));
+  char text[64] = {'0', 'x'};
+  const auto result = std::to_chars(text + 2, text + sizeof(text),
+                                    static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(value)), 16);
   m_bHex = 0;
-  return n > 0 ? Advance(text, static_cast<size_t>(n)) : *this;
+  return Advance(text, static_cast<size_t>(result.ptr - text));
 }
 
 CLogWrapper::CRecorder& CLogWrapper::CRecorder::operator<<(Ordix ordix) {
@@ -117,6 +122,7 @@ void CLogWrapper::Destroy() {
   pthread_mutex_lock(&g_create_mutex);
   CLogWrapper* log = s_pInstance.exchange(nullptr, std::memory_order_acq_rel);
   pthread_mutex_unlock(&g_create_mutex);
+  if (log) log->Flush();
   delete log;
 }
 
@@ -198,28 +204,75 @@ void CLogWrapper::WriteLog(unsigned level, unsigned module, const char* text) {
   }
   CLockObjT<CRecursiveMutexWrapper> guard(m_mutex);
   CTimeValueWrapper now = CTimeValueWrapper::TimeOfDay();
-  // Records come in bursts within one second: break the seconds down once per second.
+  // Records come in bursts within one second: the date and time up to the second are made once
+  // per second, the rest of the prefix by hand (printf was most of a record's cost).
   time_t seconds = static_cast<time_t>(now.GetSec());
   if (seconds != m_tLocalSecond) {
     localtime_r(&seconds, &m_tLocal);
     m_tLocalSecond = seconds;
+    const struct tm& local = m_tLocal;
+    const int n = snprintf(m_szSecond, sizeof(m_szSecond), "[%04d-%02d-%02d %02d:%02d:%02d.", local.tm_year + 1900,
+                           local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    m_nSecondLength = n > 0 ? static_cast<size_t>(n) : 0;
   }
-  const struct tm& local = m_tLocal;
   if (!m_pLevelEnabled[level] || !m_pModuleEnabled[module]) return;
   char record[4096];
-  int n = snprintf(record, sizeof(record), "[%04d-%02d-%02d %02d:%02d:%02d.%03d][t=%d][%s]%s\n",
-                   local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                   local.tm_sec, now.GetUsec() / 1000,
-                   static_cast<int>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pthread_self()))),
-                   m_pLevelNames + static_cast<size_t>(level) * kNameSlot, text ? text : "");
-  if (n <= 0) return;
-  size_t length = static_cast<size_t>(n) < sizeof(record) ? static_cast<size_t>(n) : sizeof(record) - 1;
-  // One write per record, so records of different threads and processes never interleave.
-  const char* p = record;
+  size_t length = 0;
+  const auto put = [&](const char* part, size_t size) {
+    size = std::min(size, sizeof(record) - 1 - length);
+    memcpy(record + length, part, size);
+    length += size;
+  };
+  put(m_szSecond, m_nSecondLength);
+  const int ms = static_cast<int>(now.GetUsec() / 1000);
+  const char millis[3] = {static_cast<char>('0' + ms / 100 % 10), static_cast<char>('0' + ms / 10 % 10),
+                          static_cast<char>('0' + ms % 10)};
+  put(millis, 3);
+  put("][t=", 4);
+  char number[16];
+  const int thread = static_cast<int>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pthread_self())));
+  put(number, static_cast<size_t>(std::to_chars(number, number + sizeof(number), thread).ptr - number));
+  put("][", 2);
+  const char* name = m_pLevelNames + static_cast<size_t>(level) * kNameSlot;
+  put(name, strlen(name));
+  put("]", 1);
+  if (text) put(text, strlen(text));
+  put("\n", 1);
+  // Whole records per write, so records of different threads and processes never interleave.
+  if (m_held.empty() && (m_nBatchDepth == 0 || level == LEVEL_ERROR)) {
+    WriteAll(record, length);
+    return;
+  }
+  m_held.append(record, length);
+  // An error goes out at once: a process killed right after it still leaves it in the file.
+  if (m_nBatchDepth == 0 || level == LEVEL_ERROR || m_held.size() >= kBatchBytes) FlushLocked();
+}
+
+void CLogWrapper::Flush() {
+  CLockObjT<CRecursiveMutexWrapper> guard(m_mutex);
+  FlushLocked();
+}
+
+void CLogWrapper::FlushLocked() {
+  WriteAll(m_held.data(), m_held.size());
+  m_held.clear();
+}
+
+void CLogWrapper::BeginBatch() {
+  CLockObjT<CRecursiveMutexWrapper> guard(m_mutex);
+  if (m_nBatchDepth++ == 0 && m_held.capacity() < kBatchBytes + 4096) m_held.reserve(kBatchBytes + 4096);
+}
+
+void CLogWrapper::EndBatch() {
+  CLockObjT<CRecursiveMutexWrapper> guard(m_mutex);
+  if (m_nBatchDepth > 0 && --m_nBatchDepth == 0) FlushLocked();
+}
+
+void CLogWrapper::WriteAll(const char* data, size_t length) {
   while (length > 0) {
-    ssize_t written = write(STDERR_FILENO, p, length);
+    ssize_t written = write(STDERR_FILENO, data, length);
     if (written <= 0) break;
-    p += written;
+    data += written;
     length -= static_cast<size_t>(written);
   }
 }
@@ -235,12 +288,11 @@ std::string_view CLogWrapper::FunctionName(const char* signature) {
   std::string_view text(signature ? signature : "");
   size_t begin = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, kClangAnonymous.size(), kClangAnonymous) == 0) {
-      i += kClangAnonymous.size() - 1;
-    } else if (text[i] == ' ') {
+    if (text[i] == ' ') {
       begin = i + 1;
     } else if (text[i] == '(') {
-      return text.substr(begin, i - begin);
+      if (text.compare(i, kClangAnonymous.size(), kClangAnonymous) != 0) return text.substr(begin, i - begin);
+      i += kClangAnonymous.size() - 1;
     }
   }
   return text;

@@ -1,6 +1,11 @@
 // CLogWrapper: the engine's one log. Each record is one line on standard error:
 // "[date time.ms][t=thread][LEVEL]text". Components build the text with a CRecorder over a
 // 4096-byte stack buffer through the macros below. WriteLog is callable from any thread.
+//
+// A record is one write(2) of its own, except while a CBatch is open (on any thread): then the
+// records wait, whole, in a buffer that goes out in one write when the last batch closes, when it
+// holds kBatchBytes, with the first ERROR record (which is never held back), and at exit. Records
+// keep their order either way.
 #pragma once
 
 #include <atomic>
@@ -67,7 +72,7 @@ class CLogWrapper {
 
    private:
     template <class T>
-    CRecorder& AppendNumber(const char* decimal, const char* hex, T value);
+    CRecorder& AppendNumber(T value);
 
     char* m_pBuffer = nullptr;
     unsigned m_nCapacity = 0;
@@ -75,11 +80,23 @@ class CLogWrapper {
     unsigned char m_bHex = 0;
   };
 
+  // Holds the records written while it lives for one write at its end; nests.
+  class CBatch {
+   public:
+    CBatch() { Instance()->BeginBatch(); }
+    ~CBatch() { Instance()->EndBatch(); }
+    CBatch(const CBatch&) = delete;
+    CBatch& operator=(const CBatch&) = delete;
+  };
+  static constexpr size_t kBatchBytes = 65536;
+
   static CLogWrapper* Instance();
   static void Destroy();
   virtual ~CLogWrapper();
 
   void WriteLog(unsigned level, unsigned module, const char* text);
+  // Writes the held records now.
+  void Flush();
   void SetLogLevel(int level) { m_nLevel.store(level, std::memory_order_relaxed); }
   int GetLogLevel() const { return m_nLevel.load(std::memory_order_relaxed); }
   // True when a record of this level would be written; lets callers skip formatting.
@@ -108,6 +125,10 @@ class CLogWrapper {
 
  private:
   CLogWrapper();
+  void BeginBatch();
+  void EndBatch();
+  void FlushLocked();  // m_mutex held
+  static void WriteAll(const char* data, size_t length);
 
   [[maybe_unused]] const char* m_pName = "Log";
   CLogFile* m_pFiles[3] = {nullptr, nullptr, nullptr};
@@ -130,6 +151,10 @@ class CLogWrapper {
   unsigned char* m_pModuleEnabled = nullptr;
   time_t m_tLocalSecond = -1;  // the second m_tLocal was made for; guarded by m_mutex
   struct tm m_tLocal {};
+  char m_szSecond[40] = {};  // "[date time." of m_tLocalSecond; guarded by m_mutex
+  size_t m_nSecondLength = 0;
+  int m_nBatchDepth = 0;  // open batches; guarded by m_mutex
+  std::string m_held;     // whole records waiting for one write; guarded by m_mutex
 
   static std::atomic<CLogWrapper*> s_pInstance;
 };

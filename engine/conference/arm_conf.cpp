@@ -178,12 +178,25 @@ void CArmConf::OnTransportReady(int nResult, uint8 bCmd) {
     m_timerSync.Schedule(this, Ms(kSyncMs), 0);
     return;
   }
+  DataConnectFailed();
+}
+
+void CArmConf::DataConnectFailed() {
   if (m_wDataTryNum <= 2) {
     m_timerDataRetry.Schedule(this, Ms(kDataRetryMs), 1);
     return;
   }
   LOG_THIS_ERROR("CConf::OnTransportReady,can't create data transport, try number=" << m_wDataTryNum);
   DataLinkFailed(CONF_REASON_LINK_FAILED, 0);
+}
+
+bool CArmConf::OpenDataLink(const std::string& strOtherAddress) {
+  if (!m_net) return true;
+  const int rv = m_net->CreateDataTransport(m_svrAddr, strOtherAddress);
+  ++m_wDataTryNum;
+  if (rv == 0 || m_net->HasLink(0)) return true;
+  LOG_THIS_WARN("CConf::OpenDataLink, the data link did not start, rv=" << rv);
+  return false;
 }
 
 void CArmConf::DataLinkFailed(int reason, uint32 nodeId) {
@@ -215,6 +228,7 @@ void CArmConf::HandleJoinResponse(CUcSvrJoinConfRspn& pdu) {
   UC_ASSERT_AS(CheckStatus(CONF_JOIN_REQUEST) == 0, "RV_SUCCEEDED(CheckStatus(CONF_JOIN_REQUEST))");
   m_bFailover = 0;
   const int result = pdu.GetResult();
+  bool dataStarted = true;
   if (result != 0) {
     m_strCurrentSvr.clear();
     DropNet();
@@ -229,10 +243,9 @@ void CArmConf::HandleJoinResponse(CUcSvrJoinConfRspn& pdu) {
     m_dwFirstRTT = m_net ? m_net->GetRTT(1) / 2 : 0;
     VerifyRootTime2Svr(rootTime, m_dwFirstRTT, 1);
     SetStatus(CONF_JOINED);
-    if (m_net) m_net->CreateDataTransport(m_svrAddr, DataUdpAddress(pdu));
     m_timerDataRetry.Cancel();
-    ++m_wDataTryNum;
     SetStatus(CONF_DATA_BINDING);
+    dataStarted = OpenDataLink(DataUdpAddress(pdu));
     m_pConfRes = std::make_unique<CResourceMgr>(confRes, pdu.GetResNum());
     m_pDefRoomRes = std::make_unique<CResourceMgr>(pdu.GetdefRoomRes(), pdu.GetdefRoomResNum());
     for (uint32 i = 0; i < m_pDefRoomRes->Count(); ++i) {
@@ -271,6 +284,8 @@ void CArmConf::HandleJoinResponse(CUcSvrJoinConfRspn& pdu) {
   if (m_pSink)
     m_pSink->OnJoinConfirm(result, pdu.GetNodeId(), pdu.GetSvrNodeId(), pdu.GetRootSvrId(), pdu.GetResNum(),
                            pdu.GetdefRes(), pdu.GetDefRoomId(), pdu.GetdefRoomResNum(), pdu.GetdefRoomRes());
+  // The failed start is reported after the join it belongs to, as a failed connect would be.
+  if (!dataStarted && m_status == CONF_DATA_BINDING) DataConnectFailed();
 }
 
 std::string CArmConf::DataUdpAddress(const CUcSvrJoinConfRspn& pdu) const {
@@ -301,10 +316,7 @@ void CArmConf::HandleBindResponse(CUcSvrBindDataChannRspn& pdu) {
 void CArmConf::OnTimer(CTimerWrapper* timer) {
   CSmartPointer<CArmConf> self(this);
   if (timer == &m_timerDataRetry) {
-    if (m_net) {
-      m_net->CreateDataTransport(m_svrAddr, "");
-      ++m_wDataTryNum;
-    }
+    if (!OpenDataLink("")) DataConnectFailed();
   } else if (timer == &m_timerJoin) {
     if (m_net) OnTransportOver(RV_ERROR_FAILURE, 1);
   } else if (timer == &m_timerSync) {

@@ -257,6 +257,10 @@ class CArmConf : public IGCCInterface,
   // A data-link failure of a join: back to a state the re-join starts from; the third in a row
   // is reported as final.
   void DataLinkFailed(int reason, uint32 nodeId);
+  // Opens the data link; false when the link did not even start, which no later event reports.
+  bool OpenDataLink(const std::string& strOtherAddress);
+  // A data-link connect that failed: another try after a second, or the end of the third.
+  void DataConnectFailed();
   // No leave response within the time limit: the leave ends here.
   void LeaveTimedOut();
 

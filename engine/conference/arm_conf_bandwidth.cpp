@@ -87,9 +87,14 @@ void CArmConf::CheckSysc() {
 }
 
 int CArmConf::Notify2SvrPaceListInfo() {
-  if (!GetDefaultRoom()) return RV_ERROR_FAILURE;
-  // The room's resource update comes with the room layer.
-  LOG_THIS_WARN("CConf::Notify2SvrPaceListInfo, the room cannot update its resources yet, nopace="
-                << static_cast<int>(m_bNoPaceList));
-  return RV_ERROR_NOT_IMPLEMENTED;
+  CArmRoom* room = GetDefaultRoom();
+  if (!room) return RV_ERROR_FAILURE;
+  // The server learns whether this client paces its command link from a default-room resource.
+  CUCUpdateResource update;
+  update.m_dwUpdateType = UT_MODIFY;
+  update.m_resource.m_wType = 6;
+  update.m_resource.m_dwId = 0xFFFFFFFF;
+  update.m_resource.m_strDesc = "PaceListNotity";
+  update.m_resource.m_value.m_dwNumber = m_bNoPaceList;
+  return room->UpdateResource(&update, 1);
 }

@@ -134,7 +134,6 @@ int CArmTransport::SendCmd(uint8 bCmd) {
   std::list<CDataPackage*>& queue = bCmd ? m_cmdQueue : m_voipQueue;
   while (!queue.empty()) {
     CDataPackage* entry = queue.front();
-    const uint32 length = entry->GetPackageLength();
     // Command-queue entries go fully reliable; voice entries as voice.
     int rv = SendNow(*entry, bCmd ? ARM_KIND_CMD : ARM_KIND_AUDIO, bCmd != 0);
     if (rv != 0) {
@@ -145,7 +144,6 @@ int CArmTransport::SendCmd(uint8 bCmd) {
     }
     queue.pop_front();
     entry->DestroyPackage();
-    m_dwTotalSend += length;
   }
   return 0;
 }
@@ -181,12 +179,8 @@ int CArmTransport::SendData(CDataPackage& pkg, uint16 wFlag) {
   if (rv == 0 && kind != ARM_KIND_CMD) rv = SendCmd(0);
   const bool sendAnyway = voiceKind && m_bUDP;
   if (rv == 0 || sendAnyway) {
-    const uint32 length = pkg.GetPackageLength();
     rv = SendNow(pkg, wFlag, false);
-    if (rv == 0) {
-      m_dwTotalSend += length;
-      return 0;
-    }
+    if (rv == 0) return 0;
     m_bCanSend = 0;
   }
   if (ArmIsForced(wFlag) || kind == ARM_KIND_CMD) {
@@ -199,6 +193,17 @@ int CArmTransport::SendData(CDataPackage& pkg, uint16 wFlag) {
   }
   if (voiceKind || kind == ARM_KIND_BIND) return SaveVoiPPackage(pkg);
   return rv;
+}
+
+uint32 CArmTransport::GetTotalSend() const {
+  uint32 sent = 0;
+  if (!m_transport || m_transport->GetOption(TP_OPT_SEND_TOTAL, &sent) != 0) return 0;
+  return sent - m_dwSentAtReset;  // modulo 2^32, as the count wraps
+}
+
+void CArmTransport::ResetTotalSend() {
+  uint32 sent = 0;
+  if (m_transport && m_transport->GetOption(TP_OPT_SEND_TOTAL, &sent) == 0) m_dwSentAtReset = sent;
 }
 
 int CArmTransport::GetBW(uint32& dwBW, uint8 bSend) {

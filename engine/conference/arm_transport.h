@@ -46,8 +46,10 @@ class CArmTransport : public IAcceptorConnectorSink, public ITransportSink, publ
   void ClearCache();
 
   uint8 IsUdp() const { return m_bUDP; }
-  uint32 GetTotalSend() const { return m_dwTotalSend; }
-  void ResetTotalSend() { m_dwTotalSend = 0; }
+  // Bytes that left for the network since the last reset: the TP connection's own count, since
+  // what the thread proxy accepts may wait in its buffer behind the connection's pace.
+  uint32 GetTotalSend() const;
+  void ResetTotalSend();
   uint32 GetDiscardVoIPNum() const { return m_nDiscardVoIPNum; }
   size_t CmdQueueSize() const { return m_cmdQueue.size(); }
   size_t VoipQueueSize() const { return m_voipQueue.size(); }
@@ -75,7 +77,7 @@ class CArmTransport : public IAcceptorConnectorSink, public ITransportSink, publ
   std::list<CDataPackage*> m_cmdQueue;
   std::list<CDataPackage*> m_voipQueue;
   uint8 m_bCanSend = 0;
-  uint32 m_dwTotalSend = 0;
+  uint32 m_dwSentAtReset = 0;  // the connection's count at the last reset
   uint32 m_nDiscardVoIPNum = 0;
   uint32 m_nDropIndex = 0;
   uint16 m_wVoIPTTL = 750;

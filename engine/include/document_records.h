@@ -12,9 +12,12 @@
 // Threads: none of its own and no locks; everything happens on the engine main thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Page coordinates, origin at the top left.
@@ -232,6 +235,82 @@ class RtAnnoLineF : public RtAnnoBase {
 
 #undef RT_ANNO_KIND
 
+// A page's annotations, oldest first, with an index by ID, by object and of the pointer marks
+// beside the list, so that a page of thousands answers its lookups without a walk. Iterating
+// yields the annotations in list order. The list does not own them (RtPage does).
+class RtAnnoList {
+  using List = std::list<RtAnnoBase*>;
+
+ public:
+  using const_iterator = List::const_iterator;
+  const_iterator begin() const { return m_list.begin(); }
+  const_iterator end() const { return m_list.end(); }
+  size_t size() const { return m_list.size(); }
+  bool empty() const { return m_list.empty(); }
+  RtAnnoBase* front() const { return m_list.front(); }
+  RtAnnoBase* back() const { return m_list.back(); }
+
+  void push_back(RtAnnoBase* anno) {
+    const uint64_t seq = m_nextSeq++;
+    m_list.push_back(anno);
+    m_byAnno[anno] = Entry{seq, std::prev(m_list.end())};
+    m_byId[anno->id()].push_back(anno);
+    if (IsPointer(anno)) m_pointers.emplace(seq, anno);
+  }
+  // Takes anno out of the list (it must be there); the caller keeps the object.
+  void erase(RtAnnoBase* anno) {
+    auto entry = m_byAnno.find(anno);
+    if (entry == m_byAnno.end()) return;
+    m_list.erase(entry->second.at);
+    if (IsPointer(anno)) m_pointers.erase(entry->second.seq);
+    // An ID's entry stays when it empties: IDs come back (a stroke sent again), and keeping it
+    // saves two allocations; clear() drops them all.
+    auto same = m_byId.find(anno->id());
+    if (same != m_byId.end()) {
+      std::vector<RtAnnoBase*>& list = same->second;
+      list.erase(std::find(list.begin(), list.end(), anno));
+    }
+    m_byAnno.erase(entry);
+  }
+  void clear() {
+    m_list.clear();
+    m_byAnno.clear();
+    m_byId.clear();
+    m_pointers.clear();
+  }
+  // The oldest annotation with this ID (of this kind unless kind is RtAnnoType_Base), or null.
+  RtAnnoBase* First(long long id, RtAnnoType kind = RtAnnoType_Base) const {
+    auto same = m_byId.find(id);
+    if (same == m_byId.end()) return nullptr;
+    for (RtAnnoBase* a : same->second)
+      if (kind == RtAnnoType_Base || a->type() == kind) return a;
+    return nullptr;
+  }
+  // The oldest pointer mark, or null.
+  RtAnnoBase* FirstPointer() const { return m_pointers.empty() ? nullptr : m_pointers.begin()->second; }
+  // Whether a comes before b in the list (both in it).
+  bool Before(const RtAnnoBase* a, const RtAnnoBase* b) const {
+    return m_byAnno.at(const_cast<RtAnnoBase*>(a)).seq < m_byAnno.at(const_cast<RtAnnoBase*>(b)).seq;
+  }
+  bool Holds(const RtAnnoBase* anno) const { return m_byAnno.count(const_cast<RtAnnoBase*>(anno)) != 0; }
+
+  static bool IsPointer(const RtAnnoBase* a) {
+    const RtAnnoType t = a->type();
+    return t == RtAnnoType_Pointer || t == RtAnnoType_PointerEx || t == RtAnnoType_PointerF;
+  }
+
+ private:
+  struct Entry {
+    uint64_t seq;  // the order of arrival, rising
+    List::iterator at;
+  };
+  List m_list;
+  std::unordered_map<RtAnnoBase*, Entry> m_byAnno;
+  std::unordered_map<long long, std::vector<RtAnnoBase*>> m_byId;  // per ID, in list order
+  std::map<uint64_t, RtAnnoBase*> m_pointers;                      // by arrival
+  uint64_t m_nextSeq = 0;
+};
+
 // One page of a document; its content (pageData) comes from the file-block cache.
 class RtPage {
  public:
@@ -245,14 +324,15 @@ class RtPage {
   // lives until the next annotation, and an annotation sent again replaces the earlier one.
   void appendAnno(RtAnnoBase* anno) {
     if (!anno) return;
-    for (auto it = annos.begin(); it != annos.end(); ++it) {
-      RtAnnoBase* e = *it;
-      const RtAnnoType t = e->type();
-      const bool pointer = t == RtAnnoType_Pointer || t == RtAnnoType_PointerEx || t == RtAnnoType_PointerF;
-      if (!pointer && e != anno && (t != anno->type() || e->id() != anno->id())) continue;
-      annos.erase(it);
-      if (e != anno) delete e;
-      break;
+    RtAnnoBase* out = annos.FirstPointer();
+    const auto earlier = [&](RtAnnoBase* candidate) {
+      if (candidate && (!out || annos.Before(candidate, out))) out = candidate;
+    };
+    earlier(annos.Holds(anno) ? anno : nullptr);
+    earlier(annos.First(anno->id(), anno->type()));
+    if (out) {
+      annos.erase(out);
+      if (out != anno) delete out;
     }
     annos.push_back(anno);
   }
@@ -263,13 +343,11 @@ class RtPage {
       removeAnnoAll();
       return 0;
     }
-    for (auto it = annos.begin(); it != annos.end(); ++it) {
-      if ((*it)->id() != id) continue;
-      delete *it;
-      annos.erase(it);
-      return id;
-    }
-    return 0;
+    RtAnnoBase* anno = annos.First(id);
+    if (!anno) return 0;
+    annos.erase(anno);
+    delete anno;
+    return id;
   }
   void removeAnnoAll() {
     for (RtAnnoBase* a : annos) delete a;
@@ -289,7 +367,7 @@ class RtPage {
   int32_t aniStep = 0;
   std::string pageData;          // the content (SWF bytes); empty until it has arrived
   bool dataSent = false;         // the content was handed to the server's cache by the upload
-  std::list<RtAnnoBase*> annos;  // owned, oldest first
+  RtAnnoList annos;  // owned, oldest first
 };
 
 // A shared document or whiteboard.

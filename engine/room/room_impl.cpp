@@ -396,6 +396,8 @@ void RoomImpl::OnRoster(DWORD count, CUCRosterUpdate* list) {
   LOG_THIS_INFO("RoomImpl::OnRoster, dwNumber=" << count);
   if (count == 0 || !list) return;
   UserMgr* users = Singleton<UserMgr>::instance();
+  // A line per user: a large room's change would otherwise spend most of its time in write(2).
+  CLogWrapper::CBatch batch;
   for (DWORD i = 0; i < count; ++i) {
     const CUCRosterInfo& info = list[i].m_roster;
     const LONGLONG id = static_cast<LONGLONG>(info.m_llUserId);

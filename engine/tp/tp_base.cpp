@@ -283,6 +283,10 @@ int CTPBase::GetOption(unsigned int option, void* value) {
       return 0;
     case TP_OPT_RESERVED_1025:
       return RV_ERROR_NOT_IMPLEMENTED;
+    case TP_OPT_SEND_TOTAL:
+      UC_ASSERT_RETURN(value, RV_ERROR_INVALID_ARG);
+      *static_cast<DWORD*>(value) = m_dwSendTotal;
+      return 0;
     case TP_OPT_LOSS_RATE:
     case TP_OPT_RECENT_LOSS_RATE:
       if (!m_bRTT2) return RV_ERROR_WRONG_STATE;

@@ -15,4 +15,5 @@ enum : unsigned int {
   TP_OPT_LOSS_RATE = 1026,                             // get u32 percent, round-trip mode only
   TP_OPT_RTT2_ENABLE = 1027,                           // set u8
   TP_OPT_RECENT_LOSS_RATE = 1028,                      // get u32 percent, round-trip mode only
+  TP_OPT_SEND_TOTAL = 1050,  // get u32: bytes handed to the lower transport, headers included; wraps
 };

@@ -9,9 +9,9 @@
 #     丙 at 乙, and "(3)" at both;
 #   - 丙 raises a hand with its tool bar's hand item: 甲's row for 丙 shows it;
 #   - "yi" typed into 甲's search field leaves 乙 alone, and clearing it brings all back;
-#   - 甲 points at 丙's row, presses the hover bar's "更多" and chooses "取消举手": the hand goes;
-#   - 甲 points at 丙's row, presses the hover bar's "更多" and chooses "请出" (the menu's last
-#     item): both lists drop 丙.
+#   - from the per-attendee menu (the hover bar's "更多" on the row 甲 points at): 甲 lowers the
+#     hand of 丙, pins 乙 (it moves up, "(置顶)"), makes 丙 presenter and takes it back, ejects 丙
+#     (both lists drop it) and hands the host role to 乙 (the rows swap their marks).
 # Screenshots of 甲's window are kept at each step.
 set -euo pipefail
 build=$1
@@ -146,27 +146,51 @@ PY
     done
     return 1
   }
-  # more <shot>: the per-attendee menu of the row of 丙, the second (rows of 38 below the
-  # 84-high title strip), from the "更多" of its hover bar (it ends 20 before the right edge).
-  more() {
-    at 1000 141
-    at 1010 141
-    wait_until 10 shot "$1" || true
-    at 1245 141
-    xdotool click 1
-    wait_until 20 menu_open || fail "the per-attendee menu did not open"
-    shot "${1}_menu"
+  # row_y <name>: the middle of the row of that name in the window of 甲 (rows of 38 below the
+  # 84-high title strip of the right-hand column), by its state file.
+  row_y() {
+    python3 - "$top/first.json" "$1" <<"PY"
+import json, sys
+rows = json.load(open(sys.argv[1], encoding="utf-8"))["attendeeRows"]["rows"]
+print(84 + 38 * [r["name"] for r in rows].index(sys.argv[2]) + 19)
+PY
   }
-  # "取消举手" is the last item but one: 甲 lowers the hand of 丙.
-  more attendees_hover_bar
-  xdotool key --clearmodifiers Up Up Return
+  # more <name> <shot>: the per-attendee menu of that row, from the "更多" of its hover bar (it
+  # ends 20 before the right edge of the row); then <keys> choose an item.
+  more() {
+    local y
+    y=$(row_y "$1")
+    # The window of 甲 in front (the ejected 丙 puts up its own).
+    xdotool windowactivate --sync "$window1" 2>/dev/null || true
+    at 1000 "$y"
+    at 1010 "$y"
+    wait_until 10 shot "$2" || true
+    at 1245 "$y"
+    xdotool click 1
+    wait_until 20 menu_open || fail "the per-attendee menu of $1 did not open"
+    shot "${2}_menu"
+    xdotool key --clearmodifiers "${@:3}"
+    wait_until 30 gone_menu || true
+  }
+  # The menu from its end: 请出, then 转移主持人身份, 设为主讲人 and 置顶 (and 取消举手 before
+  # 请出 while the hand is up).
+  more 丙 attendees_hover_bar Up Up Return
   expect_rows first "甲|(主持人,我)|hidden;丙||hidden;乙||hidden (3)" "甲 lowered the hand of 丙"
-  wait_until 30 gone_menu || true
-  # "请出", the last item: 甲 ejects 丙.
-  more attendees_eject
-  xdotool key --clearmodifiers Up Return
-  expect_rows first "甲|(主持人,我)|hidden;乙||hidden (2)" "丙 ejected"
-  expect_rows second "甲|(主持人)|hidden;乙|(我)|hidden (2)" "丙 ejected"
+  more 乙 attendees_pin Up Up Up Up Return
+  expect_rows first "甲|(主持人,我)|hidden;乙|(置顶)|hidden;丙||hidden (3)" "乙 pinned"
+  expect_rows second "甲|(主持人)|hidden;乙|(置顶,我)|hidden;丙||hidden (3)" "乙 pinned"
+  more 丙 attendees_presenter Up Up Up Return
+  expect_rows first "甲|(主持人,我)|hidden;丙|(主讲人)|hidden;乙|(置顶)|hidden (3)" "丙 made presenter"
+  more 丙 attendees_presenter_back Up Up Up Return
+  expect_rows first "甲|(主持人,我)|hidden;乙|(置顶)|hidden;丙||hidden (3)" "丙 presenter no more"
+  more 丙 attendees_eject Up Return
+  expect_rows first "甲|(主持人,我)|hidden;乙|(置顶)|hidden (2)" "丙 ejected"
+  expect_rows second "甲|(主持人)|hidden;乙|(置顶,我)|hidden (2)" "丙 ejected"
   shot attendees_after_eject
+  more 乙 attendees_handover Up Up Return
+  # 甲 keeps the presenter role the withdrawal from 丙 gave back to the host.
+  expect_rows first "乙|(主持人)|hidden;甲|(主讲人,我)|hidden (2)" "the host role handed to 乙"
+  expect_rows second "乙|(主持人,我)|hidden;甲|(主讲人)|hidden (2)" "the host role handed to 乙"
+  shot attendees_host_handed
   echo "the attendee lists of 甲 and 乙 followed the meeting"
 ' attendee_list_xvfb_test "$build" "$server" "$artifacts" "$here/../.."

@@ -10,6 +10,8 @@
 # installed tree is the archive's, file by file. The updater's window is shot while it
 # downloads and after the cut (artifacts updater-progress.png, updater-dropped.png). Every wait
 # is for a state, with a deadline (tests/support/wait_until.sh) under the ctest TIMEOUT.
+# With UPDATER_MEASURE_RESTART=1 it also prints the seconds from the new Peltrix's start (the
+# install's end) to its login window being seen, beside a plain start of the same bundle.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 artifacts=$2
@@ -140,7 +142,19 @@ CONF
   pids+=("$pid")
   [[ "$(cat "$home/opt/Peltrix.app/share/peltrix/update-marker")" == 4.4.0.0 ]] || fail "no marker"
   login() { shown_window 1008; }
+  # Seconds since the process started: its start beside that of a marker process started now
+  # (both in clock ticks since boot, /proc/PID/stat field 22).
+  age() {
+    local marker started now
+    sleep 5 &
+    marker=$!
+    started=$(awk "{ print \$22 }" "/proc/$1/stat")
+    now=$(awk "{ print \$22 }" "/proc/$marker/stat")
+    kill "$marker"
+    awk -v d=$((now - started)) -v t="$(getconf CLK_TCK)" "BEGIN { printf \"%.2f\", d / t }"
+  }
   wait_until 90 login || fail "no login window of the new Peltrix"
+  restart_seconds=$(age "$pid")
   wait_until 60 gone "$updater" || fail "the updater did not end"
   [[ "$(ls -A "$home/opt")" == Peltrix.app ]] || fail "left beside the bundle: $(ls -A "$home/opt")"
   [[ ! -e "$home/.cache/Peltrix/Update/PeltrixUpdater.plist" ]] || fail "the hand-over list is left"
@@ -156,4 +170,13 @@ CONF
   cp "$work/update.log" "$artifacts/" 2>/dev/null || true
   kill "$pid"
   echo "updated: kept $kept of $size bytes before the resume"
+  if [[ "${UPDATER_MEASURE_RESTART:-}" == 1 ]]; then
+    wait_until 60 gone "$pid" || fail "Peltrix did not end"
+    "$home/opt/Peltrix.app/bin/Peltrix" >"$artifacts/peltrix-plain.log" 2>&1 &
+    pid=$!
+    pids+=("$pid")
+    wait_until 90 login || fail "no login window of the plain start"
+    echo "restart to login window: $restart_seconds s; plain start: $(age "$pid") s"
+    kill "$pid"
+  fi
 ' _ "$build" "$artifacts" "$here/../.."

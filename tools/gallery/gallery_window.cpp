@@ -24,6 +24,7 @@
 #include "tools/gallery/resources_page.h"
 #include "tools/gallery/telephony_page.h"
 #include "tools/gallery/tool_bar_page.h"
+#include "tools/gallery/video_page.h"
 #include "tools/gallery/views_buttons_page.h"
 #include "tools/gallery/windows_page.h"
 
@@ -45,6 +46,7 @@ std::vector<GalleryPage> galleryPages() {
   pages.push_back({QStringLiteral("Telephony"), QStringLiteral("telephony"), &makeTelephonyPage});
   pages.push_back({QStringLiteral("Attendee list"), QStringLiteral("attendee_list"), &makeAttendeeListPage});
   pages.push_back({QStringLiteral("Artwork"), QStringLiteral("artwork"), &makeArtworkPage});
+  pages.push_back({QStringLiteral("Video"), QStringLiteral("video"), &makeVideoPage});
   return pages;
 }
 

@@ -97,6 +97,7 @@ void MeetingHost::Remove(Member& member) {
   ReleaseAudioKey(member.node);
   if (!member.registered) return;
   member.registered = false;
+  ReleaseSessionTokens(member);
   member.sessions.clear();
   member.channels.erase(m_channelAll);
   for (auto it = member.channels.begin(); it != member.channels.end();)
@@ -115,8 +116,28 @@ void MeetingHost::Remove(Member& member) {
   SendRoster({Entry(1, member)}, member.node);
 }
 
+// The session tokens the member held go back to each session, whose other members are told.
+void MeetingHost::ReleaseSessionTokens(const Member& member) {
+  for (auto& [type, tokens] : m_sessionTokens) {
+    const uint32 user = SessionUser(member.node, type);
+    for (auto it = tokens.begin(); it != tokens.end();) {
+      if (it->second.owner != user) {
+        ++it;
+        continue;
+      }
+      CUcSvrSessToken_Rspn release(SessionSvrId(type), SessionChannel(type), 0, user, 0, it->first, 0,
+                                   it->second.desc);
+      const std::string bytes = Encode(release);
+      for (auto& [node, other] : m_members)
+        if (node != member.node && other.sessions.count(type)) SendTo(other, bytes);
+      it = tokens.erase(it);
+    }
+  }
+}
+
 bool MeetingHost::MayControl(const Member& member) const {
-  return member.registered && (member.roster.m_dwRole == ROLE_HOST || member.roster.m_dwRole == ROLE_PRESENTER);
+  // A host may hold the presenter role as well.
+  return member.registered && (member.roster.m_dwRole & (ROLE_HOST | ROLE_PRESENTER)) != 0;
 }
 
 void MeetingHost::Refuse(Link& link, uint16 type) {
@@ -256,6 +277,7 @@ int MeetingHost::MoveTo(MeetingHost& next, const std::string& address, int type)
   next.m_userData = m_userData;
   next.m_records = m_records;
   next.m_files = m_files;
+  next.m_waiting = m_waiting;  // a block asked for before the move still reaches its asker there
   next.m_urls = m_urls;
   next.m_nextFileHandle = std::max(next.m_nextFileHandle, m_nextFileHandle);
   next.m_sessionResources = m_sessionResources;
@@ -627,25 +649,34 @@ void MeetingHost::InstallUserControl(CTestConferenceServer& server) {
     auto& rq = static_cast<CUcSvrSetUserRoleRoomRqst&>(pdu);
     Member* member = ByLink(link.Index());
     Member* target = ByNode(rq.GetUserId());
-    // The host password is checked by the client: a member may make itself host, and the host
-    // it replaces becomes an attendee.
+    // The host password is checked by the client: a member may make itself host.
     const bool claim = member && target == member && rq.GetRole() == ROLE_HOST;
-    if (!member || !member->registered || (member->roster.m_dwRole != ROLE_HOST && !claim) || !target ||
+    if (!member || !member->registered || ((member->roster.m_dwRole & ROLE_HOST) == 0 && !claim) || !target ||
         !target->registered)
       return Refuse(link, 214);
-    if (claim) {
-      for (auto& [node, other] : m_members) {
-        if (&other == member || !other.registered || other.roster.m_dwRole != ROLE_HOST) continue;
-        other.roster.m_dwRole = kAttendeeRole;
-        CUcSvrSetUserRoleRoomRspn demoted(rq.GetFirstId(), m_channelAll, rq.GetFirstId(), RoomUser(node),
-                                          static_cast<UserRole>(kAttendeeRole));
-        Broadcast(Encode(demoted));
-      }
+    // The host and the presenter role each have one holder: granting one (or claiming the host
+    // role) takes its bit from whoever held it (an attendee when nothing is left) and adds it to
+    // the target's other bits.
+    const auto announce = [&](Member& m) {
+      CUcSvrSetUserRoleRoomRspn answer(rq.GetFirstId(), m_channelAll, rq.GetFirstId(), RoomUser(m.node),
+                                       static_cast<UserRole>(m.roster.m_dwRole));
+      Broadcast(Encode(answer));
+    };
+    const uint32 moving = rq.GetRole() & (ROLE_HOST | ROLE_PRESENTER);
+    if (moving == 0) {
+      target->roster.m_dwRole = rq.GetRole();
+      announce(*target);
+      return;
     }
-    target->roster.m_dwRole = rq.GetRole();
-    CUcSvrSetUserRoleRoomRspn answer(rq.GetFirstId(), m_channelAll, rq.GetFirstId(), RoomUser(target->node),
-                                     rq.GetRole());
-    Broadcast(Encode(answer));
+    for (auto& [node, other] : m_members) {
+      if (&other == target || !other.registered || (other.roster.m_dwRole & moving) == 0) continue;
+      other.roster.m_dwRole &= ~moving;
+      if ((other.roster.m_dwRole & (ROLE_HOST | ROLE_PRESENTER)) == 0) other.roster.m_dwRole = kAttendeeRole;
+      announce(other);
+    }
+    const uint32 kept = target->roster.m_dwRole & (ROLE_HOST | ROLE_PRESENTER);
+    target->roster.m_dwRole = kept | moving;
+    announce(*target);
   });
   server.On(216, [this](Link& link, CUcPduBase& pdu) {
     auto& rq = static_cast<CUcSvrSetUserPriRoomRqst&>(pdu);
@@ -670,7 +701,11 @@ void MeetingHost::InstallUserControl(CTestConferenceServer& server) {
   server.On(234, [this](Link& link, CUcPduBase& pdu) {
     auto& rq = static_cast<CUcSvrSetUserSortRoomRqst&>(pdu);
     Member* member = ByLink(link.Index());
-    if (!member || !MayControl(*member)) return Refuse(link, 234);
+    // A pin ends with the pinned member setting its own order; another's only a host or presenter.
+    Member* target = ByNode(rq.GetUserId());
+    if (!member || (!(target == member && member->registered) && !MayControl(*member))) return Refuse(link, 234);
+    // Kept in the roster, so members who join later see the order too.
+    if (target) target->roster.m_llPinOrder = static_cast<uint64>(rq.GetSortOrder());
     CUcSvrSetUserSortRoomRspn answer(rq.GetFirstId(), m_channelAll, rq.GetFirstId(), rq.GetUserId(), rq.GetValue());
     Broadcast(Encode(answer));
   });

@@ -163,6 +163,7 @@ class MeetingHost {
   const std::map<uint32, Member>& Members() const { return m_members; }
   bool Locked() const { return m_locked; }
   const std::map<std::string, Token>& Tokens() const { return m_tokens; }
+  const std::map<std::string, Token>& SessionTokens(uint16 type) { return m_sessionTokens[type]; }
   const std::map<std::string, std::string>& UserData() const { return m_userData; }
   const std::map<FileKey, File>& Files() const { return m_files; }
   const std::map<FileKey, std::vector<Wait>>& Waiting() const { return m_waiting; }
@@ -255,6 +256,7 @@ class MeetingHost {
   void InstallRelay(CTestConferenceServer& server);
   void InstallSessions(CTestConferenceServer& server);
   void InstallTokens(CTestConferenceServer& server);
+  void ReleaseSessionTokens(const Member& member);
   void InstallUserData(CTestConferenceServer& server);
   void InstallRoomState(CTestConferenceServer& server);
   void InstallUserControl(CTestConferenceServer& server);

@@ -33,8 +33,7 @@ std::map<std::string, std::string> BundleLaunch::environment(const std::string& 
   return result;
 }
 
-LaunchResult BundleLaunch::start(const std::string& program, const std::map<std::string, std::string>& environment,
-                                 std::chrono::milliseconds grace) {
+LaunchResult BundleLaunch::spawn(const std::string& program, const std::map<std::string, std::string>& environment) {
   LaunchResult result;
   std::vector<std::string> entries;
   for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
@@ -53,28 +52,40 @@ LaunchResult BundleLaunch::start(const std::string& program, const std::map<std:
     result.reason = "cannot start " + program + ": " + std::strerror(spawned);
     return result;
   }
+  result.started = true;
   result.pid = pid;
-  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  int ready = 0;
-  if (pidfd >= 0) {
-    pollfd wait{pidfd, POLLIN, 0};
-    do {
-      ready = ::poll(&wait, 1, static_cast<int>(grace.count()));
-    } while (ready < 0 && errno == EINTR);
-    ::close(pidfd);
-  }
-  if (ready <= 0) {
-    result.started = true;
-    return result;
-  }
+  result.pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  return result;
+}
+
+LaunchResult BundleLaunch::settle(const std::string& program, pid_t pid) {
+  LaunchResult result;
+  result.pid = pid;
   int status = 0;
-  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+  const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+  if (ended != pid || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+    // Still running, or a hand-over to a copy already running.
     result.started = true;
     return result;
   }
   result.reason = WIFEXITED(status) ? program + " ended with status " + std::to_string(WEXITSTATUS(status))
                                     : program + " ended by signal " + std::to_string(WTERMSIG(status));
   return result;
+}
+
+LaunchResult BundleLaunch::start(const std::string& program, const std::map<std::string, std::string>& environment,
+                                 std::chrono::milliseconds grace) {
+  LaunchResult spawned = spawn(program, environment);
+  if (!spawned.started) return spawned;
+  if (spawned.pidfd >= 0) {
+    pollfd wait{spawned.pidfd, POLLIN, 0};
+    int ready = 0;
+    do {
+      ready = ::poll(&wait, 1, static_cast<int>(grace.count()));
+    } while (ready < 0 && errno == EINTR);
+    ::close(spawned.pidfd);
+  }
+  return settle(program, spawned.pid);
 }
 
 }  // namespace update_install

@@ -4,7 +4,7 @@
 // failed (0 is a hand-over to a copy already running); one still running after it, or ending
 // with 0, started well. The child is never killed: after a good start it lives on alone.
 //
-// Blocks the calling thread for at most the grace time.
+// start() blocks the calling thread for at most the grace time; spawn() and settle() never do.
 #pragma once
 
 #include <sys/types.h>
@@ -18,6 +18,7 @@ namespace update_install {
 struct LaunchResult {
   bool started = false;
   pid_t pid = -1;
+  int pidfd = -1;  // spawn(): readable once the program has ended; the caller closes it
   std::string reason;  // why not
 };
 
@@ -27,8 +28,14 @@ class BundleLaunch {
   // The environment given to the restarted program: ours without the hand-over variables, and
   // "launchCode" when `launch_code` is not empty.
   static std::map<std::string, std::string> environment(const std::string& launch_code);
+  // Blocks for the grace time (or until the program ends) and tells.
   static LaunchResult start(const std::string& program, const std::map<std::string, std::string>& environment,
                             std::chrono::milliseconds grace = kGrace);
+  // The two halves for a caller with a loop of its own: the spawn (started = spawned, with its
+  // pidfd), then, once the pidfd is readable or the grace time is over, the verdict (collects
+  // the program when it has ended; never blocks).
+  static LaunchResult spawn(const std::string& program, const std::map<std::string, std::string>& environment);
+  static LaunchResult settle(const std::string& program, pid_t pid);
 };
 
 }  // namespace update_install

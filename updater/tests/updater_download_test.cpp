@@ -11,7 +11,7 @@ using updater_test::UpdaterFixture;
 
 namespace {
 
-class DownloadTest : public UpdaterFixture {
+class UpdateDownloadTest : public UpdaterFixture {
  protected:
   std::string digest(const std::string& path) { return install_test::output("sha256sum < '" + path + "'"); }
   // A server that takes connections and never answers.
@@ -21,7 +21,7 @@ class DownloadTest : public UpdaterFixture {
   }
 };
 
-TEST_F(DownloadTest, ResumesFromTheKeptBytesAndChecksTheWholeFile) {
+TEST_F(UpdateDownloadTest, ResumesFromTheKeptBytesAndChecksTheWholeFile) {
   if (!server()) GTEST_SKIP() << "no nginx";
   const std::string source = serve("resume.bin", 300000);
   const std::string whole = install_test::readFile(source);
@@ -56,7 +56,7 @@ TEST_F(DownloadTest, ResumesFromTheKeptBytesAndChecksTheWholeFile) {
   }
 }
 
-TEST_F(DownloadTest, AnAnswerWithTheWholeFileStartsItAgain) {
+TEST_F(UpdateDownloadTest, AnAnswerWithTheWholeFileStartsItAgain) {
   if (!server()) GTEST_SKIP() << "no nginx";
   const std::string source = serve("norange/whole.bin", 100000);
   delegate_->download_url = QString::fromStdString(UpdateServer::shared().url("norange/whole.bin"));
@@ -68,7 +68,7 @@ TEST_F(DownloadTest, AnAnswerWithTheWholeFileStartsItAgain) {
   EXPECT_EQ(opened_digest_, digest(source));
 }
 
-TEST_F(DownloadTest, RangeNotSatisfiableDeletesTheFileAndShowsTheCode) {
+TEST_F(UpdateDownloadTest, RangeNotSatisfiableDeletesTheFileAndShowsTheCode) {
   if (!server()) GTEST_SKIP() << "no nginx";
   serve("small.bin", 100);
   delegate_->download_url = QString::fromStdString(UpdateServer::shared().url("small.bin"));
@@ -85,7 +85,7 @@ TEST_F(DownloadTest, RangeNotSatisfiableDeletesTheFileAndShowsTheCode) {
   EXPECT_EQ(opened_.size(), 1u);
 }
 
-TEST_F(DownloadTest, ADroppedConnectionShowsCodeZeroAndStartResumes) {
+TEST_F(UpdateDownloadTest, ADroppedConnectionShowsCodeZeroAndStartResumes) {
   if (!server()) GTEST_SKIP() << "no nginx";
   const std::string source = serve("cut.bin", 2000000);
   corvane_test::LoopbackPeer relay;
@@ -110,7 +110,7 @@ TEST_F(DownloadTest, ADroppedConnectionShowsCodeZeroAndStartResumes) {
   EXPECT_EQ(opened_digest_, digest(source));
 }
 
-TEST_F(DownloadTest, StopShowsNoCodeAndKeepsTheFile) {
+TEST_F(UpdateDownloadTest, StopShowsNoCodeAndKeepsTheFile) {
   corvane_test::LoopbackPeer silent;
   ASSERT_TRUE(startSilentServer(silent));
   const std::string url = "https://127.0.0.1:" + std::to_string(silent.Port()) + "/stop.zip";
@@ -126,7 +126,7 @@ TEST_F(DownloadTest, StopShowsNoCodeAndKeepsTheFile) {
   EXPECT_TRUE(alerts_.empty());
 }
 
-TEST_F(DownloadTest, ASilentServerTimesOutAfterSixtyIdleSeconds) {
+TEST_F(UpdateDownloadTest, ASilentServerTimesOutAfterSixtyIdleSeconds) {
   peltrix_test::FakePlatformClock clock;
   corvane_test::LoopbackPeer silent;
   ASSERT_TRUE(startSilentServer(silent));
@@ -145,7 +145,7 @@ TEST_F(DownloadTest, ASilentServerTimesOutAfterSixtyIdleSeconds) {
   EXPECT_TRUE(status().endsWith(QStringLiteral("( 错误码：0) "))) << status().toStdString();
 }
 
-TEST_F(DownloadTest, AWriteTheDiskRefusesFailsTheDownload) {
+TEST_F(UpdateDownloadTest, AWriteTheDiskRefusesFailsTheDownload) {
   if (!server()) GTEST_SKIP() << "no nginx";
   serve("big.bin", 1000000);
   delegate_->download_url = QString::fromStdString(UpdateServer::shared().url("big.bin"));
@@ -172,7 +172,7 @@ TEST_F(DownloadTest, AWriteTheDiskRefusesFailsTheDownload) {
 
 namespace {
 
-TEST_F(DownloadTest, TheLogNeverHoldsTheQueryAndTheSignatureKeepsIt) {
+TEST_F(UpdateDownloadTest, TheLogNeverHoldsTheQueryAndTheSignatureKeepsIt) {
   if (!server()) GTEST_SKIP() << "no nginx";
   const std::string source = serve("query.bin", 5000);
   peltrix_test::LogLines log;

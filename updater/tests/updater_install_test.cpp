@@ -181,3 +181,43 @@ TEST_F(InstallFlowTest, AnUpdateOfAnotherTypeGoesToTheSystemsOpener) {
 }
 
 }  // namespace
+
+#include "app/util/qv_dispatch_thread_help.h"
+#include "tests/support/qt/fake_platform_clock.h"
+
+namespace {
+
+// A program still running after three seconds has started well; until then nothing is decided,
+// and the window keeps being served.
+TEST_F(InstallFlowTest, AProgramStillRunningAfterTheGraceTimeIsKept) {
+  peltrix_test::FakePlatformClock clock;
+  serveBundle("runs.zip", "/usr/bin/cat");
+  // cat reads the standard input it inherits: a pipe nobody writes keeps it running.
+  int feed[2];
+  ASSERT_EQ(pipe2(feed, O_CLOEXEC), 0);  // only the standard input made from it is inherited
+  const int saved = dup(0);
+  dup2(feed[0], 0);
+  close(feed[0]);
+  alerts_.clear();
+  view()->stopButtonDidFailure();
+  start(UpdateServer::shared().url("runs.zip"));
+  const bool pending = QTest::qWaitFor([this] { return delegate_->startPending(); }, 60000);
+  dup2(saved, 0);  // the program has its own copy now
+  close(saved);
+  ASSERT_TRUE(pending);
+  clock.advanceMs(2900);
+  bool barrier = false;
+  QVDispatchThreadHelp::callInMainThread([&barrier] { barrier = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&barrier] { return barrier; }, 10000));
+  EXPECT_TRUE(delegate_->startPending());
+  EXPECT_EQ(terminated_, 0);
+  EXPECT_TRUE(install_test::run("ls -A '" + parent_ + "' | grep -q '^.Peltrix.app.old-'"));
+  clock.advanceMs(100);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return terminated_ > 0; }, 10000));
+  EXPECT_TRUE(alerts_.empty());
+  EXPECT_EQ(marker(), "4.4.0.0");
+  EXPECT_EQ(install_test::output("ls -A '" + parent_ + "'"), "Peltrix.app\ncanary\n");
+  close(feed[1]);  // cat ends
+}
+
+}  // namespace

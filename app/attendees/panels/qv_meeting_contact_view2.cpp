@@ -1,9 +1,10 @@
 #include "app/attendees/panels/qv_meeting_contact_view2.h"
 
-#include "app/attendees/rows/attendee_window_hooks.h"
 #include "app/attendees/table/qv_contact_view.h"
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/telephony/qv_invite_user_view_controller.h"
+#include "app/telephony/qv_meeting_invite_user_view.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/notification_center.h"
@@ -177,12 +178,19 @@ void QVMeetingContactView2::buttonDidTouchUpInside(qint64 tag) {
 }
 
 void QVMeetingContactView2::inviteUserButtonDidPressed(const QVariant&) {
-  const bool host = QVMeetingCenter::sharedInstance()->isMyUserRoleOrganizer();
-  if (QVAttendeeWindowHooks::installed().showInviteWindow(host)) return;
-  // No invitation window in this build: the button says so rather than do nothing.
-  const Color colour = Color::colorWithDeviceRed(0, 0, 0, 166 / 255.0);
-  QVDismissPopoverController::showDismissPopoverMessage(QString::fromUtf8(kInviteUnavailable), colour, colour,
-                                                        button_invite_, 2, true, 3.0);
+  QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
+  auto* controller = qobject_cast<QVInviteUserViewController*>(coordinator->inviteUserViewController());
+  if (controller == nullptr || controller->inviteView() == nullptr) {
+    // No invitation window registered: the button says so rather than do nothing.
+    const Color colour = Color::colorWithDeviceRed(0, 0, 0, 166 / 255.0);
+    QVDismissPopoverController::showDismissPopoverMessage(QString::fromUtf8(kInviteUnavailable), colour, colour,
+                                                          button_invite_, 2, true, 3.0);
+    return;
+  }
+  controller->resetMeetingInviteInfoViewStrings();
+  controller->inviteView()->setIsMyUserRoleOrganizer(QVMeetingCenter::sharedInstance()->isMyUserRoleOrganizer());
+  // Already on the main thread: the window comes to the front at once.
+  coordinator->showInviteUserWindowViewController(false);
 }
 
 void QVMeetingContactView2::updateAllUserHandUpStatus() {

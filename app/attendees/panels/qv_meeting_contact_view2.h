@@ -27,7 +27,7 @@ class QVMeetingContactView2 : public QVView, public QVTextFieldDelegate {
   static constexpr int kSearchLimit = 30;  // UTF-16 units
   static constexpr qint64 kAllMuteTag = 21;
   static constexpr qint64 kAllHandDownTag = 22;
-  static constexpr char kInviteUnavailable[] = "邀请功能暂不可用：本版本尚未提供邀请窗口";
+  static constexpr char kInviteUnavailable[] = "邀请功能暂不可用：没有邀请窗口";
 
   ~QVMeetingContactView2() override;
   void initWithFrame(const platform::Rect& frame) override;

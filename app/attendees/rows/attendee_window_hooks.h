@@ -1,10 +1,10 @@
 // What the attendee list asks of the meeting window above it: whether one region fills the
 // window (the document, 1, or the video region, 2), the tool bar's own pending request for the
 // local user (the twin of the own row's), the video region's tiles (the four-video limit), the
-// attendee table of the window's panel (the hover bar's wheel refresh), the tool bar's
-// per-attendee menu and the invitation window.
+// attendee table of the window's panel (the hover bar's wheel refresh) and the tool bar's
+// per-attendee menu.
 // Until the window installs its hooks, the defaults answer as no window would: not full screen,
-// no tool bar, no tiles, no panel, no menu and no invitation window.
+// no tool bar, no tiles, no panel and no menu.
 //
 // Install from the main thread before the first meeting window; not owned. Main thread only.
 #pragma once
@@ -33,8 +33,6 @@ class QVAttendeeWindowHooks {
   virtual QVContactView* windowContactView() { return nullptr; }
   // The per-attendee menu for a participant with these role bits; nullptr when it offers none.
   virtual std::unique_ptr<platform::Menu> menuMoresUser(int64_t, int64_t) { return nullptr; }
-  // Prepares and brings up the invitation window; false when there is none to show.
-  virtual bool showInviteWindow(bool) { return false; }
 
   static QVAttendeeWindowHooks& installed();
   // nullptr restores the defaults.

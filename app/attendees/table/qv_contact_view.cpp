@@ -95,7 +95,7 @@ void QVContactView::reloadContactUserListIfNeeded(bool) {
     user_list_ = std::move(ordered);
   if (contact_count_label_) contact_count_label_->setText(QStringLiteral("(%1)").arg(user_list_.size()));
   updateUserListBySearchField();
-  table_->reloadData();
+  reloadTable();
   layoutAllSubviews();
   reportRowsToStateFile();
 }
@@ -117,14 +117,14 @@ void QVContactView::rebuildIfPending() {
 
 void QVContactView::reloadContactUserListBySearchField(bool) {
   updateUserListBySearchField();
-  table_->reloadData();
+  reloadTable();
   layoutAllSubviews();
   reportRowsToStateFile();
 }
 
 void QVContactView::reloadData() {
   updateUserListBySearchField();
-  table_->reloadData();
+  reloadTable();
   reportRowsToStateFile();
 }
 
@@ -212,6 +212,13 @@ void QVContactView::resetContactStatusViewTableLayout() {
         QVDispatchThreadHelp::sharedInstance()->postNotificationOnMainThread(
             QStringLiteral("notification.contactview.statusitem.tableView.title"), QVariantMap(), QVariantMap(), false);
       });
+}
+
+// The scroll view decides on its scroller when it lays out, not when its table changes size: asked
+// again after each reload, so rows that all fit never keep one from a taller moment.
+void QVContactView::reloadTable() {
+  table_->reloadData();
+  scroll_view_->tile();
 }
 
 // ---- Rows --------------------------------------------------------------------------------------------

@@ -94,6 +94,7 @@ class QVContactView : public QVView, public platform::TableViewDataSource, publi
   void scrollViewDidLiveScroll(const platform::Notification& n);
   // Tests: the rows as shown, into the state file when one is written (the panel's table only).
   void reportRowsToStateFile();
+  void reloadTable();
 
   QVContactViewItems user_list_;
   QMap<QString, QVContactViewItemPtr> user_map_list_;

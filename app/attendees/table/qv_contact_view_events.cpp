@@ -108,7 +108,7 @@ void QVContactView::roomDidSelfLeaveBroadcastFor(const platform::Notification&) 
   user_list_.clear();
   user_map_list_.clear();
   show_list_.clear();
-  contractTableView()->reloadData();
+  reloadTable();
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   const QVUserSessionPtr me = center->getUserSessionByID(center->myUserID());
   if (me && me->userInfo() && me->userInfo()->isHandup()) {

@@ -8,6 +8,9 @@
 #include "app/attendees/rows/qv_contact_view_cell.h"
 #include "app/attendees/table/qv_contact_view.h"
 #include "app/attendees/tests/attendee_fixture.h"
+#include "app/platform/appkit/view_controller.h"
+#include "app/platform/appkit/window.h"
+#include "app/telephony/windows/qv_telephony_window_controllers.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/controls/qv_table_view.h"
@@ -175,6 +178,18 @@ TEST_F(AttendeePanel, JoinEnablesInviteAndANewPresenterLowersTheOwnHand) {
       QStringLiteral("broadcastManager:SetRoleLecturer"),
       QVariantMap{{"userID", "1"}, {"oldRoleLecturer", "0"}, {"newRoleLecturer", "1"}});
   EXPECT_EQ(commands({"RoomHanddown"}), (std::vector<std::string>{"RoomHanddown(0)"}));
+}
+
+TEST_F(AttendeePanel, InviteOpensTheInvitationWindow) {
+  make(1);
+  registerTelephonyWindowControllers();
+  panel->inviteUserButtonDidPressed({});
+  platform::WindowController* invite = coordinator()->inviteUserWindowController();
+  ASSERT_NE(invite, nullptr);
+  ASSERT_NE(invite->window(), nullptr);
+  EXPECT_TRUE(invite->window()->isVisible());
+  invite->window()->close();
+  releaseSharedDialogControllersForTests();
 }
 
 TEST_F(AttendeePanel, EarlierPanelCollapsesItsVideoArea) {

@@ -9,6 +9,7 @@
 #include "app/meeting/coordinator/attendee_state_file.h"
 
 #include <QtCore/QFile>
+#include <QtWidgets/QScrollBar>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -128,6 +129,11 @@ TEST_F(ContactTable, RowsAreKeptBySessionsAcrossReloads) {
   EXPECT_FALSE(table->tableViewShouldSelectRow(table->contractTableView(), 0).value_or(true));
   EXPECT_EQ(table->currentTableHeight(table->contractTableView()), 2 * 38.0);
   EXPECT_EQ(table->scrollView()->frame(), platform::Rect(0, 0, 302, 400));
+  // Taller for a while, then back: rows that all fit bring up no scroller.
+  table->setFrame(platform::Rect(0, 0, 300, 700));
+  table->setFrame(platform::Rect(0, 0, 300, 400));
+  table->reloadContactUserListIfNeeded(true);
+  EXPECT_TRUE(table->scrollView()->verticalScroller()->isHidden());
 }
 
 TEST_F(ContactTable, LeaveEmptiesAndLowersTheOwnHandAndJoinStartsEmpty) {

@@ -16,6 +16,7 @@
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/platform/appkit/animation_context.h"
+#include "app/platform/appkit/window.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/viewkit/views/view.h"
 
@@ -377,6 +378,24 @@ TEST_F(MeetingViewControllerTest, AReachabilityChangeShowsItsTextAndReDecidesThe
   got = take();
   EXPECT_TRUE(got.contains("banner 本机网络已连接"));
   EXPECT_EQ(got.mid(0, 2), (QStringList{"VideoUndisplayVideo(41)", "VideoDisplayVideo(31)"}));
+}
+
+// The launch's first reachability answer arrives while the meeting window is still hidden: it
+// re-decides the play modes but puts no banner there, which would stand under the join's own.
+TEST_F(MeetingViewControllerTest, AHiddenMeetingWindowGetsNoReachabilityBanner) {
+  auto window = std::unique_ptr<platform::Window>(platform::make<platform::Window>(Rect(0, 0, 1280, 800)));
+  window->contentView()->addSubview(view);
+  center()->setActiveLodVideoUserID(31);
+  center()->setIsMeetingReach(false);
+  platform::NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("applicationReachabilityDidChanged:"));
+  QStringList got = take();
+  EXPECT_FALSE(got.contains("warning 本机网络连接已断开"));
+  EXPECT_TRUE(got.contains("VideoUndisplayVideo(31)"));
+
+  window->orderFront();
+  platform::NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("applicationReachabilityDidChanged:"));
+  EXPECT_TRUE(take().contains("warning 本机网络连接已断开"));
+  view->removeFromSuperview();  // the controller owns the view
 }
 
 TEST_F(MeetingViewControllerTest, LayoutChangesReDecideOnlyTheTilesAndTheLevelReachesTheToolBar) {

@@ -59,11 +59,6 @@ bool OpenGLView::openGLAvailable() {
 
 void OpenGLView::initWithFrame(const Rect& frame) {
   View::initWithFrame(frame);
-  if (openGLAvailable()) {
-    gl_ = new Surface(this);
-    gl_->setGeometry(rect());
-    gl_->show();
-  }
   throttle_ = new QTimer(this);
   throttle_->setSingleShot(true);
   connect(throttle_, &QTimer::timeout, this, [this] { drawNow(); });
@@ -99,6 +94,17 @@ void OpenGLView::drawNow() {
 QImage OpenGLView::grabFramebuffer() {
   if (gl_ != nullptr) return gl_->grabFramebuffer();
   return grab().toImage();
+}
+
+void OpenGLView::showEvent(QShowEvent* e) {
+  View::showEvent(e);
+  // Made when first shown: an OpenGL widget turns its whole window to OpenGL composition, which
+  // a view on a page never shown should not do.
+  if (gl_ == nullptr && openGLAvailable()) {
+    gl_ = new Surface(this);
+    gl_->setGeometry(rect());
+    gl_->show();
+  }
 }
 
 void OpenGLView::resizeEvent(QResizeEvent* e) {

@@ -1,7 +1,8 @@
 // platform::OpenGLView: NSOpenGLView's stand-in, a View holding a QOpenGLWidget over its bounds.
 // prepareOpenGL, reshape and drawRect run from the widget's initializeGL, resizeGL and paintGL
 // with the context current; flushBuffer and the context lock do nothing (Qt composes the
-// widget's frame buffer). Without OpenGL (the offscreen platform, no GLX) no widget is made:
+// widget's frame buffer); the widget is made when the view is first shown. Without OpenGL (the
+// offscreen platform, no GLX) no widget is made:
 // drawRect then runs in the view's own paint with GraphicsContext::current() to draw in software.
 // Redisplay requests are coalesced to one draw per 1/60 s. Main thread.
 #pragma once
@@ -44,6 +45,7 @@ class OpenGLView : public View {
   int drawCount() const { return draws_; }
 
  protected:
+  void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
 

@@ -445,11 +445,19 @@ void View::paintEvent(QPaintEvent* e) {
     painter.translate(0, height());
     painter.scale(1, -1);
   }
+  // Under a sublayer transform the Cocoa bounds are drawn scaled into the smaller widget.
+  double sx = 1, sy = 1;
+  if (View* super = superview(); super != nullptr && super->layer() != nullptr) {
+    sx = super->layer()->sublayerScaleX();
+    sy = super->layer()->sublayerScaleY();
+  }
+  painter.scale(sx, sy);
   painter.translate(-bounds_.origin.x, -bounds_.origin.y);
   GraphicsContext context(painter, isFlipped());
   const QRect dirty = e->rect();
   const double y = isFlipped() ? dirty.y() : height() - dirty.y() - dirty.height();
-  const Rect dirty_rect(dirty.x() + bounds_.origin.x, y + bounds_.origin.y, dirty.width(), dirty.height());
+  const Rect dirty_rect(dirty.x() / sx + bounds_.origin.x, y / sy + bounds_.origin.y, dirty.width() / sx,
+                        dirty.height() / sy);
   if (layer_) {
     const Rect whole(bounds_.origin, bounds_.size);
     if (layer_->backgroundColor().isValid() && layer_->backgroundColor().alpha() > 0) {

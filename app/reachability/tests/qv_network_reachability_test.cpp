@@ -169,10 +169,9 @@ TEST_F(MonitorFlow, AResetSilencesTheOldWatcherAndObservesOnce) {
   EXPECT_TRUE(old->isReachable());
 }
 
-// A watcher's first answer is announced only against a state already known: at launch nothing is
-// known (the meeting window got a "network lost" banner at every start when the launch host
-// could not be reached), and after a connect result only an unreachable server is news.
-TEST_F(MonitorFlow, AFirstAnswerIsAnnouncedOnlyWhenItContradictsAKnownState) {
+// A watcher's first answer is not announced when it repeats a known state: after a connect result
+// only an unreachable server is news. At launch nothing is known, and the answer is announced.
+TEST_F(MonitorFlow, AFirstAnswerThatRepeatsAKnownStateIsNotAnnounced) {
   struct Case {
     const char* name;
     bool launch;          // nothing known yet; else the connect result's YES
@@ -180,8 +179,8 @@ TEST_F(MonitorFlow, AFirstAnswerIsAnnouncedOnlyWhenItContradictsAKnownState) {
     const char* posted;   // the posts of the first answer and of one later change
   };
   const Case cases[] = {
-      {"launch, reachable", true, true, "0"},
-      {"launch, unreachable", true, false, "1"},
+      {"launch, reachable", true, true, "1 0"},
+      {"launch, unreachable", true, false, "0 1"},
       {"after connect, reachable", false, true, "0"},
       {"after connect, unreachable", false, false, "0 1"},
   };

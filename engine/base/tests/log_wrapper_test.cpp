@@ -1,7 +1,11 @@
 #include "engine/base/log_wrapper.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/support/fake_clock.h"
@@ -169,4 +173,64 @@ TEST(LogWrapper, DestroyThenInstanceMakesANewLog) {
   CLogWrapper* second = CLogWrapper::Instance();
   EXPECT_EQ(second->GetLogLevel(), 8);
   EXPECT_STREQ(second->GetLogFilePath(), "/tmp/zentavo.log");
+}
+
+TEST(LogWrapper, ABatchHoldsRecordsForOneWriteButNeverAnError) {
+  LogCapture capture;
+  CLogWrapper* log = CLogWrapper::Instance();
+  {
+    CLogWrapper::CBatch outer;
+    log->WriteLog(2, 0, "[f:1][first]");
+    {
+      CLogWrapper::CBatch inner;
+      log->WriteLog(1, 0, "[f:2][second]");
+    }
+    EXPECT_TRUE(capture.Lines().empty()) << "an inner batch's end is not the last";
+    log->WriteLog(0, 0, "[f:3][failed]");
+    ASSERT_EQ(capture.Lines().size(), 3u);  // the error takes what waited before it, in order
+    log->WriteLog(2, 0, "[f:4][after]");
+    EXPECT_EQ(capture.Lines().size(), 3u);
+  }
+  const auto lines = capture.Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  const char* const bodies[] = {"[f:1][first]", "[f:2][second]", "[f:3][failed]", "[f:4][after]"};
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(LogCapture::Body(lines[i]), bodies[i]);
+  // A batch that outgrows its buffer writes whole records as it goes.
+  capture.Clear();
+  const std::string big(2000, 'x');
+  CLogWrapper::CBatch batch;
+  size_t written = 0;
+  while (capture.Lines().empty() && written < 2 * CLogWrapper::kBatchBytes / big.size()) {
+    log->WriteLog(2, 0, big.c_str());
+    ++written;
+  }
+  ASSERT_FALSE(capture.Lines().empty());
+  for (const std::string& line : capture.Lines()) EXPECT_EQ(LogCapture::Body(line), big);
+}
+
+TEST(LogWrapper, AnErrorWrittenInABatchSurvivesSigkillAtOnce) {
+  char path[] = "/tmp/corvane-log-kill-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(fd, STDERR_FILENO);
+    CLogWrapper::CBatch batch;
+    CLogWrapper::Instance()->WriteLog(2, 0, "[f:1][held]");
+    CLogWrapper::Instance()->WriteLog(0, 0, "[f:2][the error]");
+    kill(getpid(), SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  std::string text(4096, '\0');
+  const ssize_t n = pread(fd, text.data(), text.size(), 0);
+  close(fd);
+  unlink(path);
+  ASSERT_GT(n, 0);
+  text.resize(static_cast<size_t>(n));
+  EXPECT_NE(text.find("[INFO][f:1][held]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[ERROR][f:2][the error]\n"), std::string::npos) << text;
 }

@@ -1,7 +1,8 @@
 // The ends of a conference against the scripted conference peer on loopback (127.0.0.2): the
 // server's reconnect orders of each type, the loss of either link, a data link that fails on
-// every join (back to a state the re-join starts from, a final failure on the third), the leave
-// time limit, and the conference-clock check kept to its period.
+// every join or never starts (back to a state the re-join starts from, a final failure on the
+// third), the leave time limit, the conference-clock check kept to its period, and the pace-list
+// notice as the server reads it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,14 +14,18 @@
 #include "engine/base/result_codes.h"
 #include "engine/conference/arm_conf.h"
 #include "engine/conference/tests/gcc_sink_recorder.h"
+#include "engine/conference/tests/room_sink_recorder.h"
+#include "engine/pdu/room_pdu.h"
 #include "engine/pdu/mcu_status_pdu.h"
 #include "engine/selection/tests/selection_test_support.h"
+#include "engine/tp/tp_mgr.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/tests/thread_test_util.h"
 #include "engine/thread/thread_manager.h"
 #include "tests/support/fake_clock.h"
 #include "tools/test_conference_server/peer_pump.h"
 #include "tools/test_conference_server/reconnect_orders.h"
+#include "tools/test_conference_server/room_script.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
 namespace corvane_test {
@@ -79,6 +84,7 @@ class ArmConfReconnectTest : public ::testing::Test {
   CUCRosterInfo me;
   CSmartPointer<CArmConf> conf;
   uint32 m_lastChannel = 90;
+  void NeverOpeningDataLink();
 };
 
 TEST_F(ArmConfReconnectTest, ServerOrdersOfEachType) {
@@ -217,8 +223,7 @@ TEST_F(ArmConfReconnectTest, ARefusedBindAllowsTheRejoinAndTheThirdInARowIsFinal
   EXPECT_EQ(sink.With("join 0").size(), 4u);
 }
 
-TEST_F(ArmConfReconnectTest, ADataLinkThatNeverOpensReturnsToAStateTheRejoinStartsFrom) {
-  server.SetAcceptLimit(1);  // only the first command link; every later connect is refused
+void ArmConfReconnectTest::NeverOpeningDataLink() {
   JoinDirect();
   ASSERT_TRUE(PumpEvent("join 0"));
   for (int retry = 0; retry < 3 && sink.With("leaveindication").empty(); ++retry) {
@@ -230,12 +235,37 @@ TEST_F(ArmConfReconnectTest, ADataLinkThatNeverOpensReturnsToAStateTheRejoinStar
   ASSERT_TRUE(PumpEvent("leaveindication"));
   EXPECT_EQ(sink.With("leaveindication").back(), "leaveindication 7 node=0");
   EXPECT_EQ(conf->GetStatus(), CONF_INITED);
+}
+
+TEST_F(ArmConfReconnectTest, ADataLinkThatNeverOpensReturnsToAStateTheRejoinStartsFrom) {
+  server.SetAcceptLimit(1);  // only the first command link; every later connect is refused
+  NeverOpeningDataLink();
   // From here the re-join starts as the facade does it; it cannot reach the server now.
   uint8 direct = 1;
   ASSERT_EQ(conf->SetOpt(0, &direct), 0);
   ASSERT_EQ(conf->Join(0, nullptr, 0, nullptr, &me), 0);
   ASSERT_TRUE(PumpEvent("join 7"));
   EXPECT_EQ(conf->GetStatus(), CONF_GETSVR);
+}
+
+// The TP manager for the first connect (the command link); every later one is refused at once.
+class RefusingAfterFirst : public IConnectorFactory {
+ public:
+  int Connect(unsigned int type, IConnector*& out, ThreadStrategy strategy) override {
+    if (m_made++ > 0) return RV_ERROR_FAILURE;
+    return CTPMgr::Instance()->Connect(type, out, strategy);
+  }
+  int m_made = 0;
+};
+
+TEST_F(ArmConfReconnectTest, ADataLinkWithoutAConnectorFailsAsARefusedOneDoes) {
+  // The link never starts, so no connect outcome ever arrives to report it.
+  RefusingAfterFirst factory;
+  conf = new CArmConf(&factory);
+  ASSERT_EQ(conf->Init(&sink, param, nullptr), 0);
+  NeverOpeningDataLink();
+  EXPECT_EQ(factory.m_made, 4);
+  conf = nullptr;
 }
 
 TEST_F(ArmConfReconnectTest, AnUnansweredLeaveEndsByItsTimeLimitAndIsReported) {
@@ -318,6 +348,11 @@ TEST_F(ArmConfReconnectTest, TheCommandLinkSendsAtItsPace) {
   PumpMain([] { return false; }, 200);
   const double rate = static_cast<double>(server.Count(143) - before) * filler.GetLength() / 30.0;
   EXPECT_NEAR(rate, pace, pace * 0.1);
+  // The measured send rate (bits per second, over the last few seconds) is what left, not what
+  // the link was offered.
+  uint32 bits = 0;
+  ASSERT_EQ(conf->GetOpt(3, &bits), 0);
+  EXPECT_NEAR(bits, rate * 8, rate * 8 * 0.15);
 }
 
 TEST_F(ArmConfReconnectTest, NetworkNoticesAndOptions) {
@@ -361,8 +396,36 @@ TEST_F(ArmConfReconnectTest, NetworkNoticesAndOptions) {
   EXPECT_EQ(conf->SetOpt(261, &on), 0);
   EXPECT_EQ(conf->ICMPPing("h", nullptr, 0, 0), RV_ERROR_FAILURE);
   EXPECT_EQ(conf->ICMPPingStop("h"), RV_ERROR_FAILURE);
-  // The default room has no resource update yet: the pace-list notice answers failure.
-  EXPECT_EQ(conf->Notify2SvrPaceListInfo(), RV_ERROR_NOT_IMPLEMENTED);
+}
+
+TEST_F(ArmConfReconnectTest, ThePaceListNoticeIsADefaultRoomResourceTheServerReads) {
+  EXPECT_EQ(conf->Notify2SvrPaceListInfo(), RV_ERROR_FAILURE);  // no default room yet
+  RoomScript script;
+  script.Install(server);
+  std::vector<std::string> updates;
+  server.On(220, [&](CTestConferenceServer::Link&, CUcPduBase& pdu) {
+    auto& rq = static_cast<CUcUpdateResourceRoomRqst&>(pdu);
+    for (uint16 i = 0; rq.GetUpdates() && i < rq.GetCount(); ++i) {
+      const CUCUpdateResource& u = rq.GetUpdates()[i];
+      updates.push_back(std::to_string(u.m_dwUpdateType) + " " + std::to_string(u.m_resource.m_wType) + " " +
+                        std::to_string(u.m_resource.m_dwId) + " " + u.m_resource.m_strDesc + "=" +
+                        std::to_string(u.m_resource.m_value.m_dwNumber));
+    }
+  });
+  Open();
+  CArmRoom* room = conf->GetDefaultRoom();
+  ASSERT_TRUE(room);
+  EXPECT_EQ(conf->Notify2SvrPaceListInfo(), RV_ERROR_WRONG_STATE);  // the room's own answer
+  RoomSinkRecorder roomSink;
+  ASSERT_EQ(room->Init(&roomSink), 0);
+  ASSERT_EQ(room->Register(0, me), 0);
+  ASSERT_TRUE(Pump([&] { return room->GetStatus() == CArmRoom::ROOM_REGISTERED; }));
+  EXPECT_EQ(conf->Notify2SvrPaceListInfo(), 0);
+  uint8 on = 1;
+  ASSERT_EQ(conf->SetOpt(2, &on), 0);
+  EXPECT_EQ(conf->Notify2SvrPaceListInfo(), 0);
+  ASSERT_TRUE(Pump([&] { return updates.size() == 2; }));
+  EXPECT_EQ(updates, (std::vector<std::string>{"2 6 4294967295 PaceListNotity=0", "2 6 4294967295 PaceListNotity=1"}));
 }
 
 // The same peer behind a python3 load-balancer stub, whose request log shows what the

@@ -32,9 +32,7 @@ K* Stored(RtPage& page, long long id) {
 }
 
 bool Holds(const RtPage& page, long long id, RtAnnoType kind) {
-  for (const RtAnnoBase* a : page.annos)
-    if (a->id() == id && a->type() == kind) return true;
-  return false;
+  return page.annos.First(id, kind) != nullptr;
 }
 
 }  // namespace
@@ -66,10 +64,14 @@ void ModuleDoc::ReciveDocData(CDataPackage& record, long long senderId, unsigned
   // 2050 (the plain pointer), 514 alone, 516 and unknown types make no object.
   RtAnnoBase* anno = NewAnnoForRecord(type);
   if (!anno) return;
-  if (decode(anno, record))
+  if (decode(anno, record)) {
+    // The record's owner is only a claim: an attendee's annotation belongs to who sent it, and
+    // only the server (sender 0) relays others' annotations with their owner.
+    if (senderId != 0) anno->ownerId = senderId;
     ReceiveAnno(anno, anno->docId, anno->pageId);
-  else
+  } else {
     LOG_THIS_WARN("ModuleDoc::ReciveDocData: incomplete annotation record dropped, type=" << type);
+  }
   delete anno;
 }
 
@@ -216,14 +218,9 @@ void ModuleDoc::ReceiveEraser(CDataPackage& record, long long senderId) {
   if (!page) return;
   if (eraser.removedId != 0) {
     // Owners travel as their low 32 bits.
-    bool found = false, isOwner = false;
-    for (const RtAnnoBase* a : page->annos) {
-      if (a->id() != eraser.removedId) continue;
-      found = true;
-      isOwner = static_cast<uint32_t>(a->ownerId) == static_cast<uint32_t>(senderId);
-      break;
-    }
-    if (found && !MayChange(senderId, isOwner, kPrvgAnnoErase)) {
+    const RtAnnoBase* a = page->annos.First(eraser.removedId);
+    const bool isOwner = a && static_cast<uint32_t>(a->ownerId) == static_cast<uint32_t>(senderId);
+    if (a && !MayChange(senderId, isOwner, kPrvgAnnoErase)) {
       LOG_THIS_WARN("ModuleDoc::ReciveDocData: eraser refused, annotation " << eraser.removedId << " from "
                                                                             << senderId);
       return;

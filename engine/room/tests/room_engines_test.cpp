@@ -129,9 +129,13 @@ TEST_F(RoomEnginesTest, LockRoleHandOverAndEjection) {
   ClientProcess& c = Client(33, 8);
   ASSERT_TRUE(AllSee({&a, &b, &c}, "members 11,22,33"));
   EXPECT_EQ(Do(c, "eject 22 0"), "0");
+  // The server's roster removal alone takes the ejected user off the others' lists: what the
+  // ejected client sends as it leaves its room goes unheard.
+  server.Silence(212);
   EXPECT_EQ(Do(a, "eject 22 0"), "1");
   ASSERT_TRUE(Until([&] { return b.Has("ev leave 1"); })) << Tail(b);
   ASSERT_TRUE(AllSee({&a, &c}, "members 11,33"));
+  EXPECT_EQ(Containing(a, "ev userleave 22"), 1u) << Dump(a);
 }
 
 std::string StubScript() {

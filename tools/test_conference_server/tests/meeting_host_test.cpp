@@ -83,6 +83,10 @@ class MeetingHostTest : public ::testing::Test {
       } else if (s.type == 1015) {
         auto& d = static_cast<CUcSvrSessAppData&>(*raw);
         s.text = d.GetData() ? d.GetData()->FlattenPackage() : "";
+      } else if (s.type == 1041) {
+        auto& t = static_cast<CUcSvrSessToken_Rspn&>(*raw);
+        s.text = t.GetName() + " " + std::to_string(t.GetResult()) + " " + std::to_string(t.GetUserId()) + " " +
+                 std::to_string(t.IsSet());
       } else if (s.type == 255) {
         auto& t = static_cast<CUcSvrRoomToken_Rspn&>(*raw);
         s.text = t.GetName() + " " + std::to_string(t.GetResult()) + " " + std::to_string(t.GetUserId()) + " " +
@@ -288,6 +292,21 @@ TEST_F(MeetingHostTest, ATokenHasOneHolderAndGoesBackWhenItLeaves) {
   b.Drop();
   EXPECT_EQ(Texts(a, 255), std::vector<std::string>{"pen 0 " + ub + " 0"});
   EXPECT_TRUE(host.Tokens().empty());
+}
+
+TEST_F(MeetingHostTest, ASessionTokenGoesBackWhenItsHolderLeaves) {
+  Link& a = SessionMember(11);
+  Link& b = SessionMember(22);
+  CUcSvrSessToken_Rqst grab(SessUser(22), MeetingHost::SessionSvrId(7), SessUser(22), "pen", true, "d");
+  server.Feed(b, Bytes(grab));
+  const std::string ub = std::to_string(SessUser(22));
+  EXPECT_EQ(Texts(a, 1041), std::vector<std::string>{"pen 0 " + ub + " 1"});
+  ASSERT_EQ(host.SessionTokens(7).size(), 1u);
+  // A leave, not only a lost link, gives it back.
+  CUcSvrLeaveConfRqst leave;
+  server.Feed(b, Bytes(leave));
+  EXPECT_EQ(Texts(a, 1041), std::vector<std::string>{"pen 0 " + ub + " 0"});
+  EXPECT_TRUE(host.SessionTokens(7).empty());
 }
 
 TEST_F(MeetingHostTest, OnlyHostsAndPresentersEjectLockAndMute) {
@@ -722,9 +741,13 @@ TEST_F(MeetingHostTest, AMoveHandsTheMeetingToASecondServerAndSendsEveryoneThere
   CDataPackage page(4, "page", CDataPackage::DONT_DELETE, 4);
   CUcSvrSessSendCacheData piece(SessUser(11), 3, 0, 4, 0, page);
   server.Feed(a, Bytes(piece));
+  // b waits for a block of a's file that is not stored yet.
+  JoinSession(b, 22, 7);
+  CUcSvrRequestCacheDataRqst ask(SessUser(22), 3, 1, 0, 0, static_cast<CRPriority>(0));
+  server.Feed(b, Bytes(ask));
   Take(a);
   Take(b);
-  const uint32 nodeA = host.Find(11)->node;
+  const uint32 nodeA = host.Find(11)->node, nodeB = host.Find(22)->node;
 
   CTestConferenceServer second;
   MeetingHost next;
@@ -754,7 +777,52 @@ TEST_F(MeetingHostTest, AMoveHandsTheMeetingToASecondServerAndSendsEveryoneThere
   EXPECT_EQ(next.Tokens().at("pen").owner, MeetingHost::RoomUser(nodeA));
   EXPECT_EQ(next.UserData().at("topic"), "q");
   EXPECT_EQ(next.Files().at({7, 3}).blocks.at(0).data, "page");
+  ASSERT_EQ(next.Waiting().count({7, 3}), 1u);
+  ASSERT_EQ(next.Waiting().at({7, 3}).size(), 1u);
+  EXPECT_EQ(next.Waiting().at({7, 3})[0].node, nodeB);
+  EXPECT_EQ(next.Waiting().at({7, 3})[0].block, 1u);
   EXPECT_TRUE(next.MovedTo().empty());
+}
+
+}  // namespace
+}  // namespace corvane_test
+
+namespace corvane_test {
+namespace {
+
+// The host and presenter roles have one holder each; a pinned member sets its own order, which
+// the roster keeps; a host who is also presenter still controls the room.
+TEST_F(MeetingHostTest, RolesMoveToTheirNewHolderAndAMemberSetsItsOwnPinOrder) {
+  Link& chair = Member(11, ROLE_HOST);
+  Link& att = Member(22, 8);
+  Member(33, 8);
+  const auto role = [&](int64 id) { return host.Find(id)->roster.m_dwRole; };
+  const auto grant = [&](int64 id, uint32 r) {
+    CUcSvrSetUserRoleRoomRqst rq(User(11), host.m_channelAll, User(id), static_cast<UserRole>(r));
+    server.Feed(chair, Bytes(rq));
+  };
+  grant(22, ROLE_PRESENTER);
+  EXPECT_EQ(role(22), uint32{ROLE_PRESENTER});
+  grant(33, ROLE_PRESENTER);  // the presenter role moves on
+  EXPECT_EQ(role(22), 8u);
+  EXPECT_EQ(role(33), uint32{ROLE_PRESENTER});
+  grant(11, ROLE_PRESENTER);  // back to the host, who keeps the host bit and still controls
+  EXPECT_EQ(role(11), uint32{ROLE_HOST | ROLE_PRESENTER});
+  EXPECT_EQ(role(33), 8u);
+
+  // Its own order any member sets, and the roster keeps it; another's it may not.
+  CUcSvrSetUserSortRoomRqst own(User(22), host.m_channelAll, User(22), 5);
+  server.Feed(att, Bytes(own));
+  EXPECT_EQ(host.Find(22)->roster.m_llPinOrder, 5u);
+  CUcSvrSetUserSortRoomRqst others(User(22), host.m_channelAll, User(33), 7);
+  server.Feed(att, Bytes(others));
+  EXPECT_EQ(host.Find(33)->roster.m_llPinOrder, 0u);
+  EXPECT_TRUE(Logged("event link=" + std::to_string(att.Index()) + " refused 234"));
+
+  // Handing over the host role leaves the giver its presenter bit alone.
+  grant(22, ROLE_HOST);
+  EXPECT_EQ(role(22), uint32{ROLE_HOST});
+  EXPECT_EQ(role(11), uint32{ROLE_PRESENTER});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // but `reserved`, the page list's replacement rule, removal, and what construction leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -165,6 +166,58 @@ TEST(DocModelTest, RemovalByIdAndOfTheWholePage) {
   EXPECT_EQ(List(page), (std::vector<std::string>{"2:10", "4:12"}));
   EXPECT_EQ(page.removeAnno(0), 0);
   EXPECT_TRUE(page.annos.empty());
+}
+
+// The page's rules applied to a plain list by walking it, as the indexed page must agree with.
+struct WalkedPage {
+  std::vector<std::pair<int, long long>> annos;
+  static bool Pointer(int code) { return code == 1 || code == 9 || code == 17; }
+  void Append(int code, long long id) {
+    for (auto it = annos.begin(); it != annos.end(); ++it) {
+      if (!Pointer(it->first) && (it->first != code || it->second != id)) continue;
+      annos.erase(it);
+      break;
+    }
+    annos.emplace_back(code, id);
+  }
+  void Remove(long long id) {
+    for (auto it = annos.begin(); it != annos.end(); ++it)
+      if (it->second == id) {
+        annos.erase(it);
+        return;
+      }
+  }
+  std::vector<std::string> List() const {
+    std::vector<std::string> out;
+    for (const auto& [code, id] : annos) out.push_back(std::to_string(code) + ":" + std::to_string(id));
+    return out;
+  }
+};
+
+TEST(DocModelTest, TheIndexedPageAgreesWithAWalkOfItsListOverMixedChanges) {
+  // Twins of one ID, pointer marks and removals of IDs with several entries, in a fixed mix.
+  const int codes[] = {2, 6, 20, 1, 9, 17, 4, 19, 16};
+  RtPage page;
+  WalkedPage walked;
+  uint32_t state = 7;
+  for (int step = 0; step < 3000; ++step) {
+    state = state * 1103515245u + 12345u;
+    const long long id = 1 + (state >> 8) % 40;
+    if ((state >> 4) % 5 == 0) {
+      page.removeAnno(id);
+      walked.Remove(id);
+    } else {
+      const int code = codes[(state >> 16) % 9];
+      page.appendAnno(Anno(code, id));
+      walked.Append(code, id);
+    }
+    const RtAnnoBase* first = page.annos.First(id);
+    auto expected = std::find_if(walked.annos.begin(), walked.annos.end(), [&](auto& a) { return a.second == id; });
+    ASSERT_EQ(first != nullptr, expected != walked.annos.end()) << step;
+    if (first) ASSERT_EQ(first->type(), expected->first) << step;
+  }
+  EXPECT_EQ(List(page), walked.List());
+  EXPECT_GT(page.annos.size(), 10u);
 }
 
 TEST(DocModelTest, ConstructionLeavesZerosButTheColourDepth) {

@@ -319,23 +319,26 @@ TEST_F(ModuleDocTest, OnlyTheAnnotationsOwnerAHostOrAPresenterErasesIt) {
     bool obeyed;
   };
   const std::vector<Case> cases = {
-      {"its owner", 500, kLee, true},
-      {"the owner by its low 32 bits", 501, kMe, true},
+      {"its sender", 500, kLee, true},
+      {"the attendee its record names as owner", 500, kOther, false},
+      {"the sender by its low 32 bits", 501, kMe, true},
+      {"the owner named by the server", 502, kOther, true},
       {"a host", 500, kHost, true},
       {"a presenter", 500, kPresenter, true},
-      {"another attendee", 500, kOther, false},
+      {"another attendee", 502, kLee, false},
       {"an ID not on the page, reported all the same", 777, kOther, true},
-      {"a page clear from an attendee who drew everything", 0, kLee, false},
+      {"a page clear from an attendee", 0, kLee, false},
       {"a page clear from a presenter", 0, kPresenter, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ReadyWithDoc7();
-    Hear(Rect(500, 7, 1, kLee));
-    Hear(Rect(501, 7, 1, static_cast<uint32_t>(kMe)));
+    Hear(Rect(500, 7, 1, kOther), kLee);  // a forged owner: Lee sent it
+    Hear(Rect(501, 7, 1, static_cast<uint32_t>(kMe)), kMe);
+    Hear(Rect(502, 7, 1, kOther), 0);  // relayed by the server with its owner
     events.clear();
     Hear(Eraser(900, c.removed, 7, 1), c.sender);
-    std::vector<std::string> left = {"6:500", "6:501"};
+    std::vector<std::string> left = {"6:500", "6:501", "6:502"};
     if (c.obeyed && c.removed == 0) left.clear();
     if (c.obeyed && c.removed != 0)
       left.erase(std::remove(left.begin(), left.end(), "6:" + std::to_string(c.removed)), left.end());
@@ -963,7 +966,7 @@ TEST_F(ModuleDocFailoverTest, AfterAFailoverTheOwnDocumentsAreAnnouncedAgainAndT
   Register();
   Hear(DocRecord(5, kMe, {1, 2}));
   Hear(DocRecord(6, kLee, {1}));
-  Hear(PenEx(51, 5, 1, static_cast<uint32_t>(kMe), 2, 1));  // its end never came
+  Hear(PenEx(51, 5, 1, static_cast<uint32_t>(kMe), 2, 1), kMe);  // its end never came
   Hear(Text(52, 5, 1, "note"));
   Hear(Rect(53, 5, 1));
   Hear(Command(2, 5, 2, 3));

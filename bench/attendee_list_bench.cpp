@@ -1,0 +1,214 @@
+// The attendee list beside Qt's and ICU's own facilities, offscreen (./bench.sh):
+//   - 1,000 participants, one arrival and one state change applied and the table drawn, beside a
+//     QTableView over a QAbstractTableModel taking the same row and change;
+//   - a search by pinyin initials over 1,000 participants, beside a QSortFilterProxyModel
+//     fixed-string filter over the same names;
+//   - HanziToPinyin over 10,000 names, beside ICU's Han-Latin transliterator.
+#include <benchmark/benchmark.h>
+
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include <QtCore/QAbstractTableModel>
+#include <QtCore/QSortFilterProxyModel>
+#include <QtGui/QImage>
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTableView>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/attendees/pinyin/qv_hanzi_pinyin_table.h"
+#include "app/attendees/table/qv_contact_view.h"
+#include "app/meeting/state/pinyin_service.h"
+#include "app/meeting/state/qv_meeting_center.h"
+#include "app/viewkit/controls/qv_table_view.h"
+
+namespace {
+
+constexpr int kParticipants = 1000;
+constexpr int kNames = 10000;
+
+// Two or three common characters and a number: names the table has readings for.
+QString nameOf(int i) {
+  static const QString surnames = QStringLiteral("张王李赵刘陈杨黄周吴徐孙马朱胡郭何林罗高");
+  static const QString given = QStringLiteral("明华长伟芳娜敏静丽强磊军洋勇艳杰涛超");
+  return QString(surnames[i % surnames.size()]) + given[(i / 7) % given.size()] + given[(i / 3) % given.size()] +
+         QString::number(i % 97);
+}
+
+void addParticipant(int64_t id, const QString& name, uint32_t status) {
+  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  auto info = std::make_shared<YWUserInfo>();
+  info->userID = id;
+  info->userName = name;
+  info->role = id == 1 ? 1 : 0;
+  info->status = status;
+  info->userType = 11;
+  center->insertOrUpdateUserSessionByInfo(info);
+  center->activeUserList().insert(QVMeetingCenter::stringForLongLong(id), QVMeetingCenter::stringForLongLong(id));
+}
+
+void dropParticipant(int64_t id) {
+  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  center->activeUserList().remove(QVMeetingCenter::stringForLongLong(id));
+  center->removeUserSessionByID(id);
+}
+
+void fillMeeting() {
+  static bool filled = false;
+  if (filled) return;
+  filled = true;
+  QVSetPinyinTable(&QVHanziPinyinTable::shared());
+  QVMeetingCenter::sharedInstance()->setMyUserID(1);
+  for (int i = 0; i < kParticipants; ++i) addParticipant(1 + i, nameOf(i), 0x5);
+}
+
+QImage draw(QWidget* view) {
+  QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+void BM_AttendeeTableJoinAndChange(benchmark::State& state) {
+  fillMeeting();
+  std::unique_ptr<QVContactView> table(platform::make<QVContactView>(platform::Rect(0, 0, 320, 600)));
+  table->reloadContactUserListIfNeeded(true);
+  int64_t next = 100000;
+  for (auto _ : state) {
+    addParticipant(next, nameOf(static_cast<int>(next)), 0x1);
+    table->reloadContactUserListIfNeeded(true);  // the arrival: rebuilt and re-sorted
+    QVMeetingCenter::sharedInstance()->getUserSessionByID(next)->userInfo()->status = 0x5;
+    table->reloadData();  // the state change: the rows refreshed
+    benchmark::DoNotOptimize(draw(table.get()));
+    state.PauseTiming();
+    dropParticipant(next++);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AttendeeTableJoinAndChange)->Unit(benchmark::kMillisecond);
+
+class NamesModel : public QAbstractTableModel {
+ public:
+  NamesModel() {
+    for (int i = 0; i < kParticipants; ++i) names_ << nameOf(i);
+  }
+  int rowCount(const QModelIndex& = {}) const override { return static_cast<int>(names_.size()); }
+  int columnCount(const QModelIndex& = {}) const override { return 2; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole) return {};
+    return index.column() == 0 ? QVariant(names_.at(index.row())) : QVariant(states_.value(index.row()));
+  }
+  void append(const QString& name) {
+    beginInsertRows({}, rowCount(), rowCount());
+    names_ << name;
+    endInsertRows();
+  }
+  void change(int row) {
+    states_.insert(row, QStringLiteral("open"));
+    emit dataChanged(index(row, 1), index(row, 1));
+  }
+  void dropLast() {
+    beginRemoveRows({}, rowCount() - 1, rowCount() - 1);
+    names_.removeLast();
+    endRemoveRows();
+  }
+
+ private:
+  QStringList names_;
+  QHash<int, QString> states_;
+};
+
+void BM_QTableViewJoinAndChange(benchmark::State& state) {
+  NamesModel model;
+  QTableView view;
+  view.resize(320, 600);
+  view.verticalHeader()->setDefaultSectionSize(38);
+  view.setModel(&model);
+  int next = 100000;
+  for (auto _ : state) {
+    model.append(nameOf(next++));
+    model.change(model.rowCount() - 1);
+    benchmark::DoNotOptimize(draw(&view));
+    state.PauseTiming();
+    model.dropLast();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_QTableViewJoinAndChange)->Unit(benchmark::kMillisecond);
+
+void BM_AttendeeSearchByInitials(benchmark::State& state) {
+  fillMeeting();
+  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  std::vector<QVUserSessionPtr> sessions;
+  for (int i = 0; i < kParticipants; ++i) sessions.push_back(center->getUserSessionByID(1 + i));
+  const QString key = QStringLiteral("zm");
+  for (auto _ : state) {
+    int hits = 0;
+    for (const QVUserSessionPtr& s : sessions) hits += s->isUserNameHitWithKey(key) ? 1 : 0;
+    benchmark::DoNotOptimize(hits);
+  }
+}
+BENCHMARK(BM_AttendeeSearchByInitials)->Unit(benchmark::kMicrosecond);
+
+void BM_ProxyModelFixedStringFilter(benchmark::State& state) {
+  QStandardItemModel model;
+  for (int i = 0; i < kParticipants; ++i) model.appendRow(new QStandardItem(nameOf(i)));
+  QSortFilterProxyModel proxy;
+  proxy.setSourceModel(&model);
+  proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+  int flip = 0;
+  for (auto _ : state) {
+    // Two keys in turn, so each pass filters anew.
+    proxy.setFilterFixedString((flip++ % 2) != 0 ? QStringLiteral("张明") : QStringLiteral("王长"));
+    benchmark::DoNotOptimize(proxy.rowCount());
+  }
+}
+BENCHMARK(BM_ProxyModelFixedStringFilter)->Unit(benchmark::kMicrosecond);
+
+const std::vector<std::string>& names10k() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (int i = 0; i < kNames; ++i) out.push_back(nameOf(i).toStdString());
+    return out;
+  }();
+  return names;
+}
+
+void BM_HanziToPinyin(benchmark::State& state) {
+  QVSetPinyinTable(&QVHanziPinyinTable::shared());
+  for (auto _ : state)
+    for (const std::string& name : names10k()) benchmark::DoNotOptimize(HanziToPinyin(name));
+}
+BENCHMARK(BM_HanziToPinyin)->Unit(benchmark::kMillisecond);
+
+void BM_IcuHanLatin(benchmark::State& state) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Transliterator> latin(icu::Transliterator::createInstance("Han-Latin", UTRANS_FORWARD, status));
+  if (U_FAILURE(status)) {
+    state.SkipWithError("no Han-Latin transliterator");
+    return;
+  }
+  for (auto _ : state)
+    for (const std::string& name : names10k()) {
+      icu::UnicodeString text = icu::UnicodeString::fromUTF8(name);
+      latin->transliterate(text);
+      benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_IcuHanLatin)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
