@@ -9,8 +9,6 @@
 #include "app/meetingwindow/earlier/qv_meeting_window_view.h"
 #include "app/meetingwindow/meeting_region_views.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
-#include "app/telephony/qv_invite_user_view_controller.h"
-#include "app/telephony/qv_meeting_invite_user_view.h"
 #include "app/toolbar/my_menu_helper.h"
 #include "app/toolbar/qv_left_tool_bar_view.h"
 #include "app/viewkit/controls/menus.h"
@@ -49,16 +47,6 @@ class MeetingWindowHooks final : public QVAttendeeWindowHooks {
   }
   std::unique_ptr<platform::Menu> menuMoresUser(int64_t role, int64_t userID) override {
     return MyMenuHelper::sharedInstance()->menuMoresUserWithUserRole(role, userID);
-  }
-  // The invite window: its information refreshed and its columns set for the role, then shown.
-  bool showInviteWindow(bool host) override {
-    QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
-    auto* controller = qobject_cast<QVInviteUserViewController*>(coordinator->inviteUserViewController());
-    if (controller == nullptr) return false;
-    controller->resetMeetingInviteInfoViewStrings();
-    if (QVMeetingInviteUserView* view = controller->inviteView()) view->setIsMyUserRoleOrganizer(host);
-    coordinator->showInviteUserWindowViewController(true);
-    return true;
   }
 
  private:
