@@ -68,9 +68,9 @@ build() {  # <build dir> <C compiler> <C++ compiler> <sanitizers> [targets...]
     -DCORVANE_PCH=ON "${launcher[@]}" >/dev/null
   local targets=()
   (($# == 0)) || targets=(--target "$@")
-  # Two cold runs on two cores saw a ThreadSanitizer build stop with no compiler error and no
-  # ninja failure (cause not found): a build that stops goes on once where it stopped, named at
-  # the end; a real error fails again at once.
+  # A build that stops goes on once where it stopped, named at the end; a real error fails again
+  # at once. (The silent stops once seen here came from a full disk, which the free-space lines
+  # now name.)
   cmake --build "$dir" -j "$jobs" "${targets[@]}" && return 0
   second_runs+=("$(basename "$dir"): the build, stopped, went on")
   echo "== the $dir build stopped; it goes on once where it stopped"
