@@ -19,6 +19,7 @@
 #include "engine/thread/thread_manager.h"
 #include "fuzz/fuzz_clock.h"
 #include "tools/test_conference_server/meeting_host.h"
+#include "tools/test_conference_server/phone_gateway.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
 namespace {
@@ -40,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   corvane_test::MeetingHost host;
   host.m_sessionTypes = {7};
   host.Install(server);
+  // Telephone lines: a dial of this number answers at the next step.
+  corvane_test::PhoneGateway phone;
+  phone.m_answers["13900000001"] = {corvane_test::PhoneGateway::Answer::kAnswer, 0, 0};
+  phone.Install(server, host);
   server.m_log = true;
   CTestConferenceServer::Link* links[7];
   for (int i = 0; i < 3; ++i) {
@@ -67,11 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t len = std::min<size_t>(data[at + 1] | size_t{data[at + 2]} << 8, size - at - 3);
     server.Feed(link, std::string(reinterpret_cast<const char*>(data) + at + 3, len));
     at += 3 + len;
+    phone.Run(static_cast<int64_t>(at));
     for (auto* l : links) l->m_sent.clear();
   }
   std::set<int64> seen;
   for (const auto& [node, member] : host.Members()) {
     if (!member.registered) continue;
+    if (member.command < 0 && member.roster.m_dwUserType == 12) continue;  // a telephone line
     if (member.command < 0 || !server.m_links[static_cast<size_t>(member.command)]->IsOpen()) abort();
     if (!seen.insert(member.global).second) abort();
   }

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/meeting_client/client_group.h"
 #include "tools/meeting_client/client_process.h"
@@ -49,7 +50,9 @@ class EngineMeetingTest : public ::testing::Test {
     ASSERT_TRUE(std::ofstream(m_script) << script);
     ASSERT_TRUE(std::ofstream(m_conf) << conf);
     clients.Watch(server);
-    ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--script", m_script, "--meeting", kMeeting}, true));
+    std::vector<std::string> args = {"--script", m_script, "--meeting", kMeeting};
+    args.insert(args.end(), serverArgs.begin(), serverArgs.end());
+    ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, args, true));
     ASSERT_TRUE(clients.Until([&] { return !server.Last("listening ").empty(); }, 30000)) << Tail(server);
     address = server.Last("listening ").substr(10);
   }
@@ -84,6 +87,7 @@ class EngineMeetingTest : public ::testing::Test {
   ClientProcess server;
   ClientGroup clients{ClientGroup::Sleep(5)};
   std::string address;  // the server's host:port
+  std::vector<std::string> serverArgs;  // further options of the server, set before StartMeeting
 
  private:
   std::string m_dir, m_script, m_conf;

@@ -11,6 +11,7 @@
 //   mute|unmute|camoff|camon <user ID>         a user's microphone or camera (0: everyone)
 //   chat <user ID> <0|1> | top <user ID> <0|1> | eject <user ID> <block 0|1> | lock <0|1>
 //   grant host|presenter <user ID>
+//   call <number> | cancelcall <number>        the telephone service dials a number, or stops
 //   handup | handdown <all 0|1>
 //   rollcall <seconds> | ack | rollcallover | rollcalling | saveresult | notsign <id,...> | alarm
 //   publish <state> | record <state> | publishtime
@@ -163,6 +164,10 @@ class Client {
     if (cmd == "grant") {
       in >> word >> a;
       return word == "host" ? f.RoomGrantHost(a) : f.RoomGrantPresentor(a);
+    }
+    if (cmd == "call" || cmd == "cancelcall") {
+      in >> word;
+      return cmd == "call" ? f.RoomCallPhone(word) : f.RoomCancelCalling(word);
     }
     if (cmd == "handup") return f.RoomHandup("hand");
     if (cmd == "handdown") return in >> a, f.RoomHanddown(a != 0);

@@ -180,6 +180,15 @@ class MeetingHost {
   // Where the meeting went; empty while it is here.
   const std::string& MovedTo() const { return m_movedTo; }
 
+  // Channels the server itself makes in a session (the media-file relay's, in
+  // meeting_host_server_channels.cpp): kept in the session's table with no owner and announced
+  // (1017) to the session's members as a member's update is. Add answers the channel's number
+  // (the one it has when it exists already), 0 when no number is left.
+  uint32 AddServerChannel(uint16 type, const std::string& name);
+  void RemoveServerChannel(uint16 type, const std::string& name);
+  // The server's own data (sender 0) to the members in a session's channel.
+  void SendFromServer(uint16 type, uint32 channel, uint16 flag, const std::string& packet);
+
   // Telephone lines (meeting_host_phone.cpp): a line is a registered member without links, with
   // the global user ID and name the dialled number gave it and user type 12; the room hears of
   // it as of anybody. AddLine answers false when the ID is a member already.
@@ -228,6 +237,8 @@ class MeetingHost {
   std::vector<SessionResource>& SessionTable(uint16 type);
   bool HasSessionChannel(uint16 type, uint32 channel) const;
   void RegisterSession(Link& link, CUcPduBase& pdu);
+  // Tells every member of the session the updates as kept (1017).
+  void AnnounceSessionUpdates(uint16 type, std::vector<CUCUpdateResource>& told);
   void UpdateSessionResources(Link& link, CUcPduBase& pdu);
   // Audio and video sessions (meeting_host_media.cpp). The channels whose members hear what is
   // sent to dest in a session: dest, and for the audio session's speak channel its listen

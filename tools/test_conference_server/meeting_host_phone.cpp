@@ -12,7 +12,13 @@ constexpr uint32 kHasMicrophone = 0x1;
 }  // namespace
 
 bool MeetingHost::AddLine(int64 global, const std::string& name) {
-  if (m_nodes.count(global) != 0) return false;
+  if (auto known = m_nodes.find(global); known != m_nodes.end()) {
+    // A line that was ejected has left the room but not the table: the number may come again.
+    auto it = m_members.find(known->second);
+    if (it != m_members.end() && (it->second.registered || it->second.command >= 0)) return false;
+    if (it != m_members.end()) m_members.erase(it);
+    m_nodes.erase(known);
+  }
   if (m_nextNode == (m_roomId & 0xFFFFFF00u)) m_nextNode += 0x100;  // the room's own ID
   const uint32 node = m_nextNode;
   m_nextNode += 0x100;

@@ -102,6 +102,15 @@ bool MeetingHost::ApplySessionUpdate(uint16 type, const CUCUpdateResource& updat
   return true;
 }
 
+void MeetingHost::AnnounceSessionUpdates(uint16 type, std::vector<CUCUpdateResource>& told) {
+  for (const auto& [node, m] : m_members) {
+    if (!m.sessions.count(type)) continue;
+    CUcSvrSessUpdateResourceRspn notice(SessionSvrId(type), SessionUser(node, type), static_cast<uint16>(told.size()),
+                                        told.data());
+    SendTo(m, Encode(notice));
+  }
+}
+
 void MeetingHost::UpdateSessionResources(Link& link, CUcPduBase& pdu) {
   auto& rq = static_cast<CUcSvrSessUpdateResourceRqst&>(pdu);
   uint16 type = 0;
@@ -121,12 +130,7 @@ void MeetingHost::UpdateSessionResources(Link& link, CUcPduBase& pdu) {
     if ((u.m_dwUpdateType == UT_ADD || u.m_dwUpdateType == UT_MODIFY) && u.m_resource.m_wType == 0 &&
         u.m_resource.m_strDesc.find("VIDEO_") != std::string::npos)
       video = u.m_resource.m_value.m_dwNumber;
-  for (const auto& [node, m] : m_members) {
-    if (!m.sessions.count(type)) continue;
-    CUcSvrSessUpdateResourceRspn notice(SessionSvrId(type), SessionUser(node, type), static_cast<uint16>(told.size()),
-                                        told.data());
-    SendTo(m, Encode(notice));
-  }
+  AnnounceSessionUpdates(type, told);
   if (video) AnnounceVideoChannel(link, rq.GetFirstId(), video);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/pdu/room_app_pdu.h"
+#include "engine/pdu/room_pdu.h"
 
 namespace corvane_test {
 
@@ -12,6 +13,10 @@ constexpr int kConnecting = 3;
 constexpr int kEnded = 0;
 constexpr int kBusyReason = 4;
 constexpr int kStoppedReason = 1;
+// A room user-control record (version, type 4099, command, target): commands 1 and 2 open and
+// close the target's microphone.
+constexpr uint16 kControlRecord = 4099;
+constexpr uint32 kMicrophoneOpen = 0x4;
 
 template <class P>
 std::string Encode(P& pdu) {
@@ -29,8 +34,37 @@ void PhoneGateway::Install(CTestConferenceServer& server, MeetingHost& host) {
     CUcSvrRoomTeleStatusNotify status(m_host->m_svrNodeId, MeetingHost::RoomUser(member.node), m_serviceOn ? 0 : 1);
     m_host->Send(member, Encode(status));
   };
+  // Control records to a line, which no client hears, are obeyed here; the rest is relayed.
+  CTestConferenceServer::Handler relay = server.HandlerOf(226);
+  server.On(226, [this, relay](CTestConferenceServer::Link& link, CUcPduBase& pdu) {
+    if (ControlLine(link, pdu)) return;
+    if (relay) relay(link, pdu);
+  });
   server.On(310, [this](CTestConferenceServer::Link& link, CUcPduBase& pdu) { Dial(link, pdu); });
   server.On(313, [this](CTestConferenceServer::Link& link, CUcPduBase& pdu) { Cancel(link, pdu); });
+}
+
+bool PhoneGateway::ControlLine(CTestConferenceServer::Link& link, CUcPduBase& pdu) {
+  auto& d = static_cast<CUcSvrRoomappData&>(pdu);
+  MeetingHost::Member* line = m_host->ByNode(d.GetDstId());
+  if (line == nullptr || line->command >= 0 || d.GetData() == nullptr) return false;
+  const std::string bytes = d.GetData()->FlattenPackage();
+  if (bytes.size() < 4) return false;
+  const uint16 type = static_cast<uint16>(static_cast<uint8>(bytes[1]) | (static_cast<uint8>(bytes[2]) << 8));
+  const uint8 command = static_cast<uint8>(bytes[3]);
+  if (type != kControlRecord || (command != 1 && command != 2)) return false;
+  const MeetingHost::Member* sender = m_host->ByLink(link.Index());
+  if (sender == nullptr || !sender->registered || (sender->roster.m_dwRole & (ROLE_HOST | ROLE_PRESENTER)) == 0) {
+    m_server->LogEvent(link, "refused 226");
+    return true;
+  }
+  line->status = command == 1 ? line->status | kMicrophoneOpen : line->status & ~kMicrophoneOpen;
+  line->roster.m_dwStatus = line->status;
+  CUcUserStatusRoomRspn status(d.GetFirstId(), m_host->m_channelAll, MeetingHost::RoomUser(line->node), line->status);
+  const std::string notice = Encode(status);
+  for (const auto& [node, member] : m_host->Members())
+    if (member.registered) m_host->Send(member, notice);
+  return true;
 }
 
 void PhoneGateway::Report(uint32 node, const std::string& number, int reason, int callStatus) {

@@ -4,7 +4,9 @@
 // room as a telephone member (its global user ID and name as the dial gave them), is busy (312,
 // reason 4), fails with a reason, or stays silent. A cancel (313) of a ringing number stops it
 // (312, reason 1). A scripted hang-up takes the line out of the room; a host's or presenter's
-// ejection does so through the host. Unscripted numbers stay silent.
+// ejection does so through the host. A host's or presenter's control record that opens or closes
+// a line's microphone (commands 1 and 2) sets the line's status, announced (219) to the room.
+// Unscripted numbers stay silent.
 //
 // Threads: the engine main thread, as the server. The host and server must outlive the gateway's
 // use of them.
@@ -45,6 +47,8 @@ class PhoneGateway {
   };
   void Dial(CTestConferenceServer::Link& link, CUcPduBase& pdu);
   void Cancel(CTestConferenceServer::Link& link, CUcPduBase& pdu);
+  // A host's or presenter's microphone control of a line; false for room data to relay.
+  bool ControlLine(CTestConferenceServer::Link& link, CUcPduBase& pdu);
   void Report(uint32 node, const std::string& number, int reason, int callStatus);
 
   CTestConferenceServer* m_server = nullptr;

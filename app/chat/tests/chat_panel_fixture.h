@@ -37,6 +37,7 @@ class ChatPanelTest : public meeting_test::MeetingTest {
   void TearDown() override {
     delete window.data();
     drain();
+    seen.clear();  // a later banner may take a freed one's address
     coordinator()->setChatRichParser(nullptr);
     MeetingTest::TearDown();
   }

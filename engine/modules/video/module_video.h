@@ -136,6 +136,10 @@ class ModuleVideo : public ModuleBase, public IVideoLogoSink {
   std::string m_strLogoImage;
 };
 
+// Forgets the process's first synchronised-display report, which is made whatever the mode (for
+// the tests, each of which starts as a new process would).
+void ClearFirstSyncReportForTest();
+
 // Exported under its C++ name (the symbol encodes the parameter type). Stores the hardware
 // decoding flag and, while the module is ready, passes it to the engine.
 CORVANE_EXPORT void set_video_hardware_decode(unsigned char on);

@@ -25,6 +25,10 @@ bool g_syncReported = false;
 
 }  // namespace
 
+void ClearFirstSyncReportForTest() {
+  g_syncReported = false;
+}
+
 BOOL ModuleVideo::Active(LONGLONG userId, BYTE active) {
   LOG_THIS_INFO("ModuleVideo::Active, userid: " << userId << ", active: " << static_cast<int>(active));
   const DWORD channel = m_sourceMgr.GetChanIDFromUserID(userId);

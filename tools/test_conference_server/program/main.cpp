@@ -1,6 +1,6 @@
 // The meeting server as a program, for demonstrations and for tests of other processes:
 //   corvane_meeting_server [--port N] [--bind ADDRESS] [--meeting ID] [--password-file FILE]
-//                          [--script FILE] [--offer-udp all|ID,ID...]
+//                          [--script FILE] [--offer-udp all|ID,ID...] [--lod-units DIR]
 // It listens for TP over TCP and over reliable UDP on one port (0 or none: a free one; address
 // 127.0.0.2 by default), prints "listening <address>:<port>" once, writes the message log to
 // standard error when the script asks for it, and runs until SIGINT or SIGTERM. A script's move
@@ -8,6 +8,7 @@
 // "moved <address>:<port>". The password is read from the first line of a file so that it shows
 // in no process list. --offer-udp names whose join answers (everyone's, or those of the listed
 // global user IDs) offer the data link on reliable UDP; others run both links on TCP.
+// --lod-units names a folder where the media-file units relayed are written (lod_root_service.h).
 #include <signal.h>
 
 #include <chrono>
@@ -27,6 +28,7 @@
 #include "tools/test_conference_server/meeting_host.h"
 #include "tools/test_conference_server/meeting_script.h"
 #include "tools/test_conference_server/phone_gateway.h"
+#include "tools/test_conference_server/lod_root_service.h"
 #include "tools/test_conference_server/qa_root_service.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
@@ -87,7 +89,7 @@ void SettleThreads() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string bind = "127.0.0.2", meeting, passwordFile, scriptFile;
+  std::string bind = "127.0.0.2", meeting, passwordFile, scriptFile, lodUnits;
   long port = 0;
   bool udpForAll = false;
   std::set<int64> udpUsers;
@@ -107,6 +109,8 @@ int main(int argc, char** argv) {
       passwordFile = value;
     } else if (arg == "--script") {
       scriptFile = value;
+    } else if (arg == "--lod-units") {
+      lodUnits = value;
     } else if (arg == "--offer-udp") {
       if (!ParseUdpOffer(value, udpForAll, udpUsers)) return Usage("bad --offer-udp");
     } else {
@@ -152,6 +156,10 @@ int main(int argc, char** argv) {
     // The questions-and-answers session's root server: numbering and the history.
     corvane_test::QaRootService qaRoot;
     qaRoot.Install(server, host);
+    // The media-file session's root server: confirmations and play positions.
+    corvane_test::LodRootService lodRoot;
+    lodRoot.m_exportDir = lodUnits;
+    lodRoot.Install(server, host);
     server.m_logSink = logSink;
     script.m_onMove = [&]() -> corvane_test::MeetingHost* {
       secondHost.Install(second);

@@ -85,6 +85,9 @@ class PhoneGatewayTest : public ::testing::Test {
           out.push_back("231 " + std::to_string(r.GetUpdates()[i].m_dwUpdateType) + ":" +
                         std::to_string(static_cast<int64>(e.m_llUserId)) + ":" + std::to_string(e.m_dwUserType));
         }
+      } else if (raw->GetType() == 219) {
+        auto& r = static_cast<CUcUserStatusRoomRspn&>(*raw);
+        out.push_back("219 " + std::to_string(r.GetUserId()) + " " + std::to_string(r.GetStatus()));
       } else if (raw->GetType() == 215) {
         auto& r = static_cast<CUcSvrSetUserRoleRoomRspn&>(*raw);
         out.push_back("215 " + std::to_string(r.GetUserId()) + " " + std::to_string(r.GetRole()));
@@ -149,6 +152,48 @@ TEST_F(PhoneGatewayTest, OnlyAHostOrPresenterEjectsALine) {
   CUcSvrRoomEjectUser_rqst byHost(User(1), host.m_roomId, line, 0, 0);
   server.Feed(host1, Bytes(byHost));
   EXPECT_EQ(Take(a), std::vector<std::string>{"231 1:13900000001:12"});
+  // The ejected number may be dialled again.
+  Dial(a, 5, "13900000001");
+  phone.Run(1000);
+  EXPECT_EQ(Take(a), (std::vector<std::string>{"312 13900000001 0/3", "231 0:13900000001:12"}));
+}
+
+// A control record as the engine writes it: version 1, type 4099, command, target, parameter,
+// an empty text.
+std::string ControlRecord(uint8 command, int64 target) {
+  std::string r;
+  r += static_cast<char>(1);
+  r += static_cast<char>(4099 & 0xFF);
+  r += static_cast<char>(4099 >> 8);
+  r += static_cast<char>(command);
+  for (int i = 0; i < 8; ++i) r += static_cast<char>((static_cast<uint64>(target) >> (8 * i)) & 0xFF);
+  r += std::string(6, '\0');
+  return r;
+}
+
+TEST_F(PhoneGatewayTest, AHostsControlRecordsOpenAndCloseALinesMicrophone) {
+  Link& host1 = Member(1, 1);
+  Link& a = Member(5, 8);
+  Dial(a, 5, "13900000001");
+  phone.Run(500);
+  const uint32 line = MeetingHost::RoomUser(host.Find(13900000001LL)->node);
+  Take(host1);
+  Take(a);
+  auto send = [&](Link& from, int64 global, uint8 command) {
+    const std::string record = ControlRecord(command, 13900000001LL);
+    CDataPackage payload(static_cast<unsigned>(record.size()), record.data(), CDataPackage::DONT_DELETE,
+                         static_cast<unsigned>(record.size()));
+    CUcSvrRoomappData data(User(global), line, 1, payload);
+    server.Feed(from, Bytes(data));
+  };
+  send(host1, 1, 1);
+  EXPECT_EQ(Take(a), std::vector<std::string>{"219 " + std::to_string(line) + " 5"});
+  send(host1, 1, 2);
+  EXPECT_EQ(Take(a), std::vector<std::string>{"219 " + std::to_string(line) + " 1"});
+  Take(host1);
+  send(a, 5, 1);  // an attendee's is refused
+  EXPECT_TRUE(Take(host1).empty());
+  EXPECT_EQ(host.Find(13900000001LL)->status, 1u);
 }
 
 TEST_F(PhoneGatewayTest, AMemberMayMakeItselfHostAndTheHostBeforeItBecomesAnAttendee) {

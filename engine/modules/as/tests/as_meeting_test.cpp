@@ -14,15 +14,13 @@
 #include <tuple>
 #include <vector>
 
-#include "tools/meeting_client/engine_meeting_fixture.h"
+#include "tools/meeting_client/host_and_attendee_meeting.h"
 
 namespace corvane_test {
 namespace {
 
 const char* const kSessions = "sessions 7\n";
 const char* const kConf = "<conf><as enable=\"true\" maxfps=\"10\" autoscale=\"true\"/></conf>";
-constexpr long long kAnn = 5000000001;  // the host
-constexpr long long kBen = 5000000002;
 
 std::string N(long long v) {
   return std::to_string(v);
@@ -34,18 +32,9 @@ struct Received {
   std::string size;
 };
 
-class AsMeeting : public EngineMeetingTest {
+class AsMeeting : public HostAndAttendeeMeeting {
  protected:
-  void Meet() {
-    StartMeeting(kSessions, kConf);
-    if (HasFatalFailure()) return;
-    ann = &Join(kAnn, "Ann", 1);
-    ben = &Join(kBen, "Ben", 8);
-    for (auto [c, user] : {std::pair{ann, kAnn}, std::pair{ben, kBen}}) {
-      ASSERT_TRUE(Joined(*c, user)) << Tail(*c);
-      ASSERT_TRUE(Until([c = c] { return c->Has("as joinconfirm 1"); })) << Tail(*c);
-    }
-  }
+  void Meet() { HostAndAttendeeMeeting::Meet(kSessions, kConf, "as joinconfirm 1"); }
   Received Shared(ClientProcess& c, long long atLeast) {
     Received r;
     Until([&] {
@@ -54,8 +43,6 @@ class AsMeeting : public EngineMeetingTest {
     });
     return r;
   }
-  ClientProcess* ann = nullptr;
-  ClientProcess* ben = nullptr;
 };
 
 TEST_F(AsMeeting, ADesktopIsWatchedInOrderAtItsCodedSize) {

@@ -1,7 +1,8 @@
 // Meetings of whole engines (corvane_engine_client processes on the corvane_meeting_server
 // program, whose file-block store keeps the blocks): files of every size go up, are announced
 // and come down equal to their source; an empty file is announced and its download refused; a
-// download is cancelled and done again; a removal reaches everyone.
+// download is cancelled and done again; a removal reaches everyone; a file stored before the
+// meeting moves to another server comes down from there, and a file shared there too.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,15 +10,13 @@
 #include <sstream>
 #include <string>
 
-#include "tools/meeting_client/engine_meeting_fixture.h"
+#include "tools/meeting_client/host_and_attendee_meeting.h"
 
 namespace corvane_test {
 namespace {
 
 const char* const kSessions = "sessions 8\n";
 const char* const kConf = "<conf><ft enable=\"true\" maxcount=\"20\" maxsize=\"104857600\"/></conf>";
-constexpr long long kAnn = 5000000001;
-constexpr long long kBen = 5000000002;
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -26,25 +25,9 @@ std::string Read(const std::string& path) {
   return all.str();
 }
 
-class FtMeeting : public EngineMeetingTest {
+class FtMeeting : public HostAndAttendeeMeeting {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/ft_meeting_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    tmp = dir;
-    StartMeeting(kSessions, kConf);
-    if (HasFatalFailure()) return;
-    ann = &Join(kAnn, "Ann", 1);
-    ben = &Join(kBen, "Ben", 8);
-    for (auto [c, user] : {std::pair{ann, kAnn}, std::pair{ben, kBen}}) {
-      ASSERT_TRUE(Joined(*c, user)) << Tail(*c);
-      ASSERT_TRUE(Until([c = c] { return c->Has("ft joinconfirm 1"); })) << Tail(*c);
-    }
-  }
-  void TearDown() override {
-    EngineMeetingTest::TearDown();
-    ASSERT_EQ(0, std::system(("rm -rf " + tmp).c_str()));
-  }
+  void Begin(const std::string& script = kSessions) { Meet(script, kConf, "ft joinconfirm 1"); }
   std::string Source(size_t size) {
     std::string bytes(size, '\0');
     std::mt19937 random(static_cast<unsigned>(size) + 1);
@@ -67,12 +50,11 @@ class FtMeeting : public EngineMeetingTest {
     })) << Tail(*ben);
     return id;
   }
-  std::string tmp;
-  ClientProcess* ann = nullptr;
-  ClientProcess* ben = nullptr;
 };
 
 TEST_F(FtMeeting, FilesOfEverySizeComeDownEqualToTheirSource) {
+  Begin();
+  if (HasFatalFailure()) return;
   // 10 MiB go through the module in its unit test; here a megabyte keeps the meeting short.
   for (size_t size : {size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{1} << 20}) {
     SCOPED_TRACE(size);
@@ -87,6 +69,8 @@ TEST_F(FtMeeting, FilesOfEverySizeComeDownEqualToTheirSource) {
 }
 
 TEST_F(FtMeeting, EmptyFileCancelAgainAndRemoval) {
+  Begin();
+  if (HasFatalFailure()) return;
   const std::string empty = Share(Source(0), 0);
   ASSERT_FALSE(empty.empty());
   EXPECT_EQ("0", Do(*ben, "download " + empty + " " + tmp + "/empty"));
@@ -101,6 +85,27 @@ TEST_F(FtMeeting, EmptyFileCancelAgainAndRemoval) {
   ASSERT_EQ("1", Do(*ann, "removefile " + id));
   EXPECT_TRUE(Until([&] { return ben->Has("ft remove " + id); })) << Tail(*ben);
   EXPECT_EQ("0", Do(*ben, "download " + id + " " + target));
+}
+
+TEST_F(FtMeeting, FilesComeDownAfterTheMeetingMoves) {
+  Begin("sessions 8\nat 8000 move\n");
+  if (HasFatalFailure()) return;
+  const std::string before = Source(65537);
+  const std::string first = Share(before, 65537);
+  ASSERT_FALSE(first.empty());
+  ASSERT_TRUE(server.Last("moved ").empty()) << "the file is stored before the move";
+  ASSERT_TRUE(Until([&] { return !server.Last("moved ").empty(); })) << Tail(server);
+  for (ClientProcess* c : {ann, ben})
+    ASSERT_TRUE(Until([&] { return c->CountWith("ft joinconfirm 1") >= 2; })) << Tail(*c);
+  ASSERT_EQ("1", Do(*ben, "download " + first + " " + tmp + "/down1"));
+  ASSERT_TRUE(Until([&] { return ben->Has("ft down " + first + " 100"); })) << Tail(*ben);
+  EXPECT_TRUE(Read(before) == Read(tmp + "/down1"));
+  const std::string after = Source(1 << 20);
+  const std::string second = Share(after, 1 << 20);
+  ASSERT_FALSE(second.empty());
+  ASSERT_EQ("1", Do(*ben, "download " + second + " " + tmp + "/down2"));
+  ASSERT_TRUE(Until([&] { return ben->Has("ft down " + second + " 100"); })) << Tail(*ben);
+  EXPECT_TRUE(Read(after) == Read(tmp + "/down2"));
 }
 
 }  // namespace

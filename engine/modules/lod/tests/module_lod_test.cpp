@@ -6,6 +6,7 @@
 #include "engine/modules/lod/module_lod.h"
 #include "engine/room/tests/recording_session.h"
 #include "engine/room/user_mgr.h"
+#include "engine/sdk/config.h"
 #include "engine/sdk/corvane_impl.h"
 #include "engine/thread/thread_manager.h"
 
@@ -303,6 +304,30 @@ TEST_F(LodModuleTest, StartOfMyRemovedFileIsStoppedAndItemsAndParameters) {
   EXPECT_EQ((std::vector<int>{320, 240, 15, 1}), (std::vector<int>{w, h, fps, wide}));
   g_kernel->sink->OnStartLiveOnDemandConfirm(5, "x", 0, 0, 0);
   EXPECT_EQ("failed x", app.events.back());
+}
+
+}  // namespace
+
+namespace {
+
+// Before any feature record the module takes the configuration's own limits and plays nothing.
+TEST(LodModuleStart, LimitsComeFromTheConfigurationUntilTheFeatureRecord) {
+  CThreadManager::Instance();
+  Config* config = Singleton<Config>::instance();
+  config->m_videoWidth = 640;
+  config->m_videoHeight = 360;
+  config->m_videoMaxFps = 12;
+  config->m_audioCodec = 106;
+  ModuleLod::SetKernelMaker([]() -> ILivedemandInterface* { return g_kernel = new FakeKernel; });
+  ModuleLod* lod = Singleton<ModuleLod>::instance();
+  ModuleLod::SetKernelMaker(nullptr);
+  EXPECT_EQ(0u, lod->Playing());
+  EXPECT_EQ(640, lod->Feature().width);
+  EXPECT_EQ(360, lod->Feature().height);
+  EXPECT_EQ(12, lod->Feature().fps);
+  EXPECT_EQ(106u, lod->Feature().codec);
+  Singleton<ModuleLod>::release();
+  Singleton<Config>::release();
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ class VideoModuleTest : public ::testing::Test {
  protected:
   VideoModuleTest() { CThreadManager::Instance(); }
   void SetUp() override {
+    ClearFirstSyncReportForTest();
     const RoomMaker* maker = GetRoomMaker();
     SetRoomMaker(nullptr);
     facade = Singleton<CorvaneImpl>::instance();

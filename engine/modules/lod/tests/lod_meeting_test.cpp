@@ -1,0 +1,191 @@
+// Meetings of whole engines (corvane_engine_client processes on the corvane_meeting_server
+// program, whose media-file root server confirms and relays): Ann lists a clip of her own and
+// starts it; her kernel plays it, both members see it start and play; Ben pauses, resumes, skips
+// and stops it through commands to Ann's client, and the item leaves Ben's list at the stop.
+// The owner's lost link stops the clip, and her client plays it on once she is back.
+// Once started, the clip's pictures reach Ben and Cay in order on the media-file video channel,
+// and the units the server relayed are a stream that ffprobe reads and AAC that faad decodes
+// into the clip's tone.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/video/synthetic_camera.h"
+#include "tools/meeting_client/host_and_attendee_meeting.h"
+
+namespace corvane_test {
+namespace {
+
+const char* const kSessions = "sessions 20 2 1\n";
+const char* const kConf =
+    "<conf><lod enable=\"true\"/><video enable=\"true\" maxfps=\"15\" maxsize=\"40\"/>"
+    "<audio codec=\"106\"/></conf>";
+
+constexpr int kWidth = 320, kHeight = 240, kClipFrames = 90;  // six seconds at 15 fps
+constexpr long long kCay = 5000000003;
+const std::string kLodUser = "9151314442816847872";  // the video module's user of the media file
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class LodMeeting : public HostAndAttendeeMeeting {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/lod_units_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    units = dir;
+    serverArgs = {"--lod-units", units};
+  }
+  // Starts the meeting on the script with Ann in annRole, and makes the clip.
+  void Begin(const std::string& script = kSessions, int annRole = 1) {
+    Meet(script, kConf, "lod joinconfirm 1", annRole);
+    if (HasFatalFailure()) return;
+    clip = tmp + "/clip.mp4";
+    MakeClip();
+  }
+  void TearDown() override {
+    HostAndAttendeeMeeting::TearDown();
+    if (!units.empty()) ASSERT_EQ(0, std::system(("rm -rf " + units).c_str()));
+  }
+  // The synthetic camera's marked pictures with a 440 Hz tone, as H.264 and AAC in MP4.
+  void MakeClip() {
+    const std::string make = "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgra -s " + std::to_string(kWidth) +
+                             "x" + std::to_string(kHeight) + " -r 15 -i - -f lavfi -i "
+                             "sine=frequency=440:sample_rate=44100 -t 6 -c:v libx264 -pix_fmt yuv420p -c:a aac " +
+                             clip;
+    FILE* pipe = popen(make.c_str(), "w");
+    ASSERT_NE(nullptr, pipe);
+    std::vector<uint8_t> picture(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (uint32_t n = 1; n <= kClipFrames; ++n) {
+      DrawBgra(picture.data(), kWidth, kHeight, 0, FrameMarks{n, 0});
+      ASSERT_EQ(picture.size(), std::fwrite(picture.data(), 1, picture.size(), pipe));
+    }
+    ASSERT_EQ(0, pclose(pipe));
+  }
+  std::string clip, units;
+};
+
+TEST_F(LodMeeting, AClipIsStartedPausedResumedAndStoppedAcrossTheMeeting) {
+  Begin();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ("1", Do(*ann, "lodadd clip " + clip));
+  const std::string id = "local*" + std::to_string(kAnn) + "*clip*" + clip;
+  ASSERT_TRUE(Until([&] { return ann->Has("lod add " + id); })) << Tail(*ann);
+  ASSERT_EQ("1", Do(*ann, "lodstart " + id + " 0 1"));
+  for (ClientProcess* c : {ann, ben})
+    ASSERT_TRUE(Until([&] { return c->CountWith("lod start " + id + " ") >= 1; })) << Tail(*c);
+  ASSERT_TRUE(Until([&] { return !ben->Last("lod playing " + id + " 1").empty(); })) << Tail(*ben);
+  // Ben pauses Ann's clip: a stop with the played time reaches Ann's client, which stops it.
+  ASSERT_EQ("1", Do(*ben, "lodpause " + id));
+  for (ClientProcess* c : {ann, ben})
+    ASSERT_TRUE(Until([&] { return !c->Last("lod pause " + id).empty(); })) << Tail(*c);
+  // Resumed from where it paused, then stopped for everyone.
+  ASSERT_EQ("1", Do(*ben, "lodstart " + id + " 0 1"));
+  ASSERT_TRUE(Until([&] { return ben->CountWith("lod start " + id + " ") >= 2; })) << Tail(*ben);
+  ASSERT_EQ("1", Do(*ben, "lodskip " + id + " 2000"));
+  for (ClientProcess* c : {ann, ben})
+    ASSERT_TRUE(Until([&] { return c->Last("lod skip " + id).rfind("lod skip " + id + " 2000 ", 0) == 0; }))
+        << Tail(*c);
+  ASSERT_EQ("1", Do(*ben, "lodstop " + id));
+  for (ClientProcess* c : {ann, ben})
+    ASSERT_TRUE(Until([&] { return !c->Last("lod stop " + id).empty(); })) << Tail(*c);
+  EXPECT_EQ("0", Do(*ben, "lodstart " + id + " 0 1")) << "another's file leaves the list at its stop";
+  EXPECT_EQ("1", Do(*ann, "lodstart " + id + " 0 1")) << "the owner keeps it";
+}
+
+// The tone's frequency in a 16-bit PCM WAV (faad's output): zero crossings of the first channel
+// over the samples after the header; 0 when there are too few.
+double ToneOf(const std::string& wav, int& rate) {
+  if (wav.size() < 44 + 8000) return 0;
+  auto u16 = [&](size_t at) { return static_cast<int>(static_cast<uint8_t>(wav[at]) | static_cast<uint8_t>(wav[at + 1]) << 8); };
+  const int channels = u16(22);
+  rate = u16(24) | u16(26) << 16;
+  const size_t frame = static_cast<size_t>(channels) * 2;
+  std::vector<int16_t> left;
+  for (size_t at = 44; channels > 0 && at + frame <= wav.size(); at += frame)
+    left.push_back(static_cast<int16_t>(u16(at)));
+  int crossings = 0;
+  for (size_t i = 1; i < left.size(); ++i) crossings += (left[i - 1] < 0) != (left[i] < 0);
+  return rate > 0 ? crossings / 2.0 / (static_cast<double>(left.size()) / rate) : 0;
+}
+
+TEST_F(LodMeeting, AStartedClipIsSeenInOrderByTheOthersAndItsUnitsAreAStreamAndATone) {
+  Begin();
+  if (HasFatalFailure()) return;
+  ClientProcess& cay = Join(kCay, "Cay", 8);
+  ASSERT_TRUE(Joined(cay, kCay)) << Tail(cay);
+  for (ClientProcess* c : {ann, ben, &cay})
+    ASSERT_TRUE(Until([&] { return c->Has("lod joinconfirm 1") && c->Has("video joinconfirm 1"); })) << Tail(*c);
+  ASSERT_EQ("1", Do(*ann, "lodadd clip " + clip));
+  const std::string id = "local*" + std::to_string(kAnn) + "*clip*" + clip;
+  ASSERT_TRUE(Until([&] { return ann->Has("lod add " + id); })) << Tail(*ann);
+  ASSERT_EQ("1", Do(*ann, "lodstart " + id + " 0 1"));
+  for (ClientProcess* c : {ben, &cay}) {
+    ASSERT_TRUE(Until([&] { return c->CountWith("lod start " + id + " ") >= 1; })) << Tail(*c);
+    ASSERT_TRUE(Until([&] { return c->Has("video join " + kLodUser); })) << Tail(*c);
+    ASSERT_EQ("1", Do(*c, "display " + kLodUser));
+  }
+  for (ClientProcess* c : {ben, &cay}) {
+    std::string answer;
+    long long count = 0, first = 0, last = 0;
+    int inOrder = 0;
+    Until([&] {
+      answer = clients.Do(*c, "frames " + kLodUser, 60000);
+      std::istringstream(answer) >> count >> first >> last >> inOrder;
+      return count >= 20;
+    });
+    ASSERT_GE(count, 20) << answer << Tail(*c);
+    EXPECT_EQ(1, inOrder) << answer;
+    EXPECT_GE(first, 1) << answer;
+    EXPECT_LE(last, kClipFrames) << answer;
+  }
+  ASSERT_EQ("1", Do(*ben, "lodstop " + id));
+  ASSERT_TRUE(Until([&] { return !ann->Last("lod stop " + id).empty(); })) << Tail(*ann);
+
+  const std::string probe = "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 " +
+                            units + "/lod.h264 > " + units + "/probe.txt";
+  ASSERT_EQ(0, std::system(probe.c_str()));
+  EXPECT_EQ("h264\n", Read(units + "/probe.txt"));
+  EXPECT_EQ(0, std::system(("ffmpeg -nostdin -v error -f h264 -i " + units + "/lod.h264 -f null - 2> " + units +
+                            "/errors.txt").c_str()));
+  EXPECT_EQ("", Read(units + "/errors.txt")) << "ffmpeg reports no error";
+  const std::string aac = Read(units + "/lod.aac");
+  ASSERT_GE(aac.size(), 1000u) << "the clip's sound was relayed";
+  ASSERT_EQ(0, std::system(("faad -q -o " + units + "/lod.wav " + units + "/lod.aac").c_str()));
+  int rate = 0;
+  const double tone = ToneOf(Read(units + "/lod.wav"), rate);
+  EXPECT_NEAR(440.0, tone, 20.0) << "at " << rate << " Hz";
+}
+
+TEST_F(LodMeeting, TheOwnersLostLinkStopsTheClipAndItPlaysOnOnceBack) {
+  Begin("sessions 20\nat 15000 drop " + std::to_string(kAnn) + "\n", 3);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ("1", Do(*ann, "lodadd clip " + clip));
+  const std::string id = "local*" + std::to_string(kAnn) + "*clip*" + clip;
+  ASSERT_TRUE(Until([&] { return ann->Has("lod add " + id); })) << Tail(*ann);
+  ASSERT_EQ("1", Do(*ann, "lodstart " + id + " 0 50"));
+  ASSERT_TRUE(Until([&] { return !ben->Last("lod playing " + id + " ").empty(); })) << Tail(*ben);
+  ASSERT_FALSE(ann->Has("room reconnecting")) << "the clip plays before the drop" << Tail(*ann);
+  ASSERT_TRUE(Until([&] { return ann->Has("room reconnecting"); })) << Tail(*ann);
+  // The loss stopped the clip in Ann's kernel; the server's stop confirmation with no file after
+  // her session registers again makes her client, a presenter, play it on from its position.
+  for (ClientProcess* c : {ann, ben}) {
+    ASSERT_TRUE(Until([&] { return c->CountWith("lod start " + id + " ") >= 2; })) << Tail(*c);
+    long long current = 0;
+    std::istringstream(c->Last("lod start " + id + " ").substr(10 + id.size())) >> current;
+    EXPECT_GT(current, 0) << c->Last("lod start " + id + " ");
+  }
+}
+
+}  // namespace
+}  // namespace corvane_test
