@@ -68,14 +68,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   shown_meeting() { window=$(meeting_window "$1"); }
   # rows <run>: the rows of its state file as "name|role|hand" joined by ";", then the count.
   rows() {
-    python3 - "$top/$1.json" <<"PY"
-import json, sys
-try:
-    rows = json.load(open(sys.argv[1], encoding="utf-8"))["attendeeRows"]
-except (OSError, ValueError, KeyError):
-    sys.exit(1)
-print(";".join("%s|%s|%s" % (r["name"], r["role"], r["hand"]) for r in rows["rows"]) + " " + rows["count"])
-PY
+    python3 "$source/tests/e2e/attendee_rows.py" "$top/$1.json"
   }
   shows() { [[ "$(rows "$1")" == "$2" ]]; }
   gone_menu() { ! menu_open; }
