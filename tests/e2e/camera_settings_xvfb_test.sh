@@ -2,7 +2,7 @@
 # camera_settings_xvfb_test.sh <build folder> <artifacts folder>: the video settings as a new user
 # finds them, on an Xvfb of its own (1440 x 900) with openbox. A FIFO fed by ffmpeg's smptebars
 # is the only camera (PELTRIX_CAMERA_SOURCES); Peltrix starts by scripts/start_meeting.sh into a
-# meeting. The tool bar's video menu lists the camera and opens "视频设置": the live preview shows
+# meeting. The more item's settings menu opens "视频设置": the live preview shows
 # the bars (sampled colours within 12); "关闭摄像头" shows the camera-off picture; alt+F4 closes the
 # window and restores the saved size. Every wait is for a state (tests/support/wait_until.sh).
 set -euo pipefail
@@ -73,11 +73,17 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
 
   wait_until 120 window "^会议名称" 1290 || fail "no meeting window"
   MX=$X MY=$Y
-  # The video item'"'"'s drop-down: the camera is listed, and "视频设置" opens the window.
+  # The local user is a listed attendee whose engine reports no camera, so the tool bar greys
+  # the video item: "视频设置" comes from the more item'"'"'s "设置" menu, a menu window of its own.
   count=$(windows)
-  click "MX + 101" "MY + 222"
-  wait_until 20 more_windows "$count" || fail "no video menu"
-  click "MX + 172" "MY + 256"
+  click "MX + 48" "MY + 620"
+  wait_until 20 more_windows "$count" || fail "no more menu"
+  window "^Peltrix$" 141 || fail "no more menu"
+  more_menu=$win
+  click "MX + 159" "MY + 608"
+  settings_menu() { window "^Peltrix$" 141 && [[ "$win" != "$more_menu" ]]; }
+  wait_until 20 settings_menu || fail "no settings menu"
+  click "MX + 172" "MY + 631"
   wait_until 30 window "^Peltrix$" 460 || fail "no video settings window"
   PX=$X PY=$Y
   # The preview: the yellow and the blue bar of smptebars.
