@@ -17,6 +17,8 @@
 #   --host                  the stub gives the organiser role
 #   --hold FILE             the stub's portal answers once FILE exists (for tests)
 #   --timing                the stub logs the time of each answer (for measurements)
+#   --meeting-conf FILE     the stub's load balancer hands out FILE's meeting configuration
+#                           (a "conf" element: the modules the meeting enables)
 #   --host-code DIGITS      the stub's host password code (for the claim-host dialog)
 #   --name NAME             the attendee of the stub's launch link (default "Kim"); the name
 #                           also picks the stub's range of user IDs, so runs with different
@@ -51,6 +53,7 @@ while (($#)); do
     --name) (($# >= 2)) || usage; name=$2; shift 2 ;;
     --hold) (($# >= 2)) || usage; hold=$2; shift 2 ;;
     --timing) timing=1; shift ;;
+    --meeting-conf) (($# >= 2)) || usage; meeting_conf=$2; shift 2 ;;
     --host-code) (($# >= 2)) || usage; host_code=$2; shift 2 ;;
     --host) role=1; shift ;;
     kavrin://*) link=$1; shift ;;
@@ -124,6 +127,7 @@ else
   [[ -z "$code" ]] || stub_args+=(--meeting-code "$code")
   [[ -z "$hold" ]] || stub_args+=(--hold "$hold")
   [[ -z "$timing" ]] || stub_args+=(--timing)
+  [[ -z "${meeting_conf:-}" ]] || stub_args+=(--meeting-conf "$meeting_conf")
   [[ -z "${host_code:-}" ]] || stub_args+=(--host-code "$host_code")
   mkdir -p "$home/stub"
   python3 "$root/tools/site_stub/site_stub.py" "${stub_args[@]}" >"$run/site_stub.log" 2>&1 &
