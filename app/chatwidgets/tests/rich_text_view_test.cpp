@@ -265,6 +265,7 @@ TEST_F(RichTextView, Golden) {
   s.append(AttributedString::attachment(file("small.png", picture(24, 24, QColor(0xD9, 0x3A, 0x3A)))));
   view->setAttributedString(s);
   press(s.length() - 1);
+  view->setEditable(false);  // no caret, which blinks
   peltrix_test::drainEvents();
   QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
