@@ -13,6 +13,8 @@
 class QVChatPenSelectView : public QVPenSelectView {
   Q_OBJECT
  public:
+  // Wide enough for the text row and the colours: 4 + 106 + 3 + 8 x 22 + 2.
+  static constexpr double kWidth = 291;
   static constexpr qint64 kBoldTag = 17;
   static constexpr qint64 kFontStyleTag = 18;
   static constexpr char kDefaultSize[] = "10";
