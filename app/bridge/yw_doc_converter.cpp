@@ -3,6 +3,7 @@
 #include <QtCore/QStringDecoder>
 
 #include "app/bridge/engine_handle_casts.h"
+#include "app/bridge/qv_meeting_manager.h"
 #include "app/documents/model/qv_doc_cache_data.h"
 #include "app/documents/model/yw_anno_converter.h"
 #include "app/platform/foundation/log.h"
@@ -415,4 +416,20 @@ RtPage* YWDocConverter::toEngine(const YWDocPage* g, uint32_t docID) {
   }
   p->imageBitCount = static_cast<int8_t>(g->imageBitCount);
   return p;
+}
+
+// ---- The manager's annotation requests ----------------------------------------------------------
+
+int64_t QVMeetingManager::addAnnotationRecord(uint32_t docId, uint32_t pageId, const YWAnnoBase& annotation) {
+  std::unique_ptr<RtAnnoBase> anno(YWAnnoConverter::toEngine(&annotation));
+  if (!anno) return -1;
+  // The engine keeps a copy and writes the new ID into the object handed in.
+  if (!DocAddAnnotation(docId, pageId, anno.get())) return -1;
+  return anno->m_id;
+}
+
+bool QVMeetingManager::removeAnnotationRecord(uint32_t docId, uint32_t pageId, const YWAnnoBase& annotation) {
+  std::unique_ptr<RtAnnoBase> anno(YWAnnoConverter::toEngine(&annotation));
+  if (!anno) return true;
+  return DocRemoveAnnotation(docId, pageId, anno.get());
 }
