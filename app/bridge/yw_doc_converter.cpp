@@ -3,6 +3,7 @@
 #include <QtCore/QStringDecoder>
 
 #include "app/bridge/engine_handle_casts.h"
+#include "engine/include/document_records.h"
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/documents/model/qv_doc_cache_data.h"
 #include "app/documents/model/yw_anno_converter.h"

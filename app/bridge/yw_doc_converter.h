@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "app/bridge/meeting_collaborators.h"
-#include "engine/include/document_records.h"
+
+// The engine's objects (engine/include/document_records.h, seen by the bridge's units only).
+class RtAnnoBase;
+class RtDocument;
+class RtPage;
 
 class YWAnnoConverter final : public YWAnnoConverterBase {
  public:

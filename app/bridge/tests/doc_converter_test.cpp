@@ -5,6 +5,7 @@
 
 #include "app/bridge/yw_doc_converter.h"
 #include "app/documents/model/qv_doc_cache_data.h"
+#include "engine/include/document_records.h"
 
 namespace {
 
