@@ -8,6 +8,7 @@
 #include "app/documents/swf/swf_parser.h"
 #include "app/documents/swf/swf_player.h"
 #include "app/documents/swf/tests/swf_scenes.h"
+#include "tests/support/python_script.h"
 
 using namespace swfscenes;
 
@@ -356,4 +357,34 @@ TEST(SwfPlayerTest, OpensLocalFilesOnlyByLocation) {
   EXPECT_TRUE(p.player->OpenFile(QUrl::fromLocalFile(path).toString().toUtf8().constData(), nullptr, 0));
   EXPECT_FALSE(p.player->OpenFile("http://example.invalid/page.swf", nullptr, 0));
   EXPECT_FALSE(p.player->OpenFile(dir.filePath("missing.swf").toUtf8().constData(), nullptr, 0));
+}
+
+// The pages the tests write, read by an outside SWF reader (python3-yaswfp): each parses, with
+// as many frames as ours finds, so the writer's bit fields are the format's and not only ours.
+TEST(SwfPlayerTest, AnOutsideReaderParsesTheWrittenPages) {
+  std::string input;
+  std::vector<std::pair<std::string, std::size_t>> expected;
+  for (const Scene& scene : scenes()) {
+    corvane_test::AppendFramed(input, scene.swf.toStdString());
+    const auto movie = swf::parseSwfMovie(scene.swf, {}, {});
+    ASSERT_TRUE(movie);
+    expected.emplace_back(scene.name, movie->frames.size());
+  }
+  const std::string script = std::string(corvane_test::PythonFramedReader()) +
+                             "import io\n"
+                             "from yaswfp import swfparser\n"
+                             "for page in frames():\n"
+                             "    try:\n"
+                             "        tags = swfparser.SWFParser(io.BytesIO(page)).tags\n"
+                             "        print('ok', sum(1 for t in tags if t.name == 'ShowFrame'))\n"
+                             "    except Exception as e:\n"
+                             "        print('error', repr(e))\n";
+  std::string output;
+  if (!corvane_test::RunPythonScript(script, input, output)) GTEST_SKIP() << "python3-yaswfp is not there";
+  const QStringList lines = QString::fromStdString(output).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(static_cast<std::size_t>(lines.size()), expected.size()) << output;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(lines[static_cast<qsizetype>(i)].toStdString(), "ok " + std::to_string(expected[i].second))
+        << expected[i].first;
+  }
 }
