@@ -6,6 +6,7 @@
 
 #include <QtCore/QCoreApplication>
 
+#include "app/documents/model/qv_doc_cache_data.h"
 #include "app/documents/swf_player_manager.h"
 #include "app/documents/yw_doc_manager.h"
 #include "app/meeting/state/qv_meeting_center.h"
@@ -199,4 +200,18 @@ TEST_F(DocManagerTest, AnnotationRequestsNeedAnOpenDocumentAndTheRightToErase) {
   EXPECT_TRUE(manager.canDeleteDocumentByDocID(4) == false);  // owner 0, local user 5, no role
   ywSetLocalUserIDSource(nullptr);
   QVMeetingCenter::sharedInstance()->setMyUserID(0);
+}
+
+TEST(DocManagerJoinTest, TheProcesssFirstJoinEmptiesThePageCacheAndARejoinKeepsIt) {
+  QVDocCacheData& cache = *QVDocCacheData::shareDocumentCache();
+  ASSERT_TRUE(cache.writePageData("a crashed run's page", 4, 0));
+  YWDocManager manager;
+  manager.OnDocJoinConfirm(true);
+  EXPECT_FALSE(manager.reconnected());  // the first page then draws at once
+  EXPECT_TRUE(cache.pageDataWithDocID(4, 0).isNull());
+  ASSERT_TRUE(cache.writePageData("this meeting's page", 4, 0));
+  manager.OnDocJoinConfirm(false);
+  EXPECT_TRUE(manager.reconnected());
+  EXPECT_EQ(cache.pageDataWithDocID(4, 0), QByteArray("this meeting's page"));
+  QVDocCacheData::removeAllDocumentData();
 }
