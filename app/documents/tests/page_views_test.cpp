@@ -11,6 +11,7 @@
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/viewkit/views/view.h"
+#include "tests/support/qt/fake_platform_clock.h"
 #include "tests/support/qt/golden.h"
 
 namespace {
@@ -134,4 +135,18 @@ TEST_F(PageViewsTest, ThePanelFillsItselfAndHandsItsViewToTheManager) {
   EXPECT_EQ(panel->documentView()->frame(), Rect(0, 0, 320, 240));
   delete panel;
   EXPECT_EQ(YWDocManager::shareDocumentManager()->documentView(), nullptr);
+}
+
+TEST_F(PageViewsTest, TheEndOfALiveResizeLaysOutAgainATenthOfASecondLater) {
+  peltrix_test::FakePlatformClock clock;
+  view->drawPage(page(1, 500, 300), false);
+  view->viewDidEndLiveResize();
+  // What the layout reads changes in between: only the later pass can see it.
+  QVMeetingCenter::sharedInstance()->resetDefaults("save.doc.pageScale.value", "4");
+  clock.advanceMs(90);
+  QCoreApplication::processEvents();
+  EXPECT_NEAR(drawing()->scale, 400.0 / 535, 1e-6);
+  clock.advanceMs(20);
+  QCoreApplication::processEvents();
+  EXPECT_DOUBLE_EQ(drawing()->scale, 1.0);
 }
