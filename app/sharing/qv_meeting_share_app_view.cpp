@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/platform/appkit/window.h"
+#include "app/platform/foundation/log.h"
 #include "app/sharing/qv_screen_window_infos.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/viewkit/resources/image_source.h"
@@ -137,6 +138,9 @@ void QVMeetingShareAppView::resetCurrentScreenWindowInfos() {
     entry->cleanInImageForWindowInfos();
     layoutWorkSubviews();
   }
+  QStringList titles;
+  for (const QPointer<QVShareAppButton>& button : itemList_) titles << button->imageLabel()->text();
+  platform::log(QStringLiteral("share chooser: listed %1").arg(titles.join(QStringLiteral(" | "))));
   stopAnimation();
 }
 

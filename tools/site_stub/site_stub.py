@@ -177,7 +177,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path.startswith("/albcmd/"):
             say("ping " + self.path)
             body = ('<PingResult result="succeeded" connectsvr="%s" topsvr="https://top:443" ipowner="2" '
-                    'idcid="bj" hostid="h1"/>' % args.conference)
+                    'idcid="bj" hostid="h1">%s</PingResult>' % (args.conference, args.conf))
             self.answer(200, body.encode(), "text/xml")
         elif path == "/launch.ini":
             say("ini")
@@ -331,6 +331,8 @@ def main():
     parser.add_argument("--name")
     parser.add_argument("--hold")
     parser.add_argument("--timing", action="store_true")
+    # the meeting configuration the ping answer carries (<conf>...</conf>), e.g. the modules it enables
+    parser.add_argument("--conf", default="")
     parser.add_argument("--user-id-base", type=int, default=5000000000)
     parser.add_argument("--host-code", type=host_code, help="the host password code: digits only")
     parser.add_argument("positional", nargs="*")
