@@ -15,10 +15,10 @@
 #   --conference HOST:PORT  the stub's load balancer names that conference server instead of
 #                           the engine's in-process local server ("127.0.0.1")
 #   --host                  the stub gives the organiser role
+#   --presenter             the stub gives the presenter role (for sharing the desktop)
+#   --conf XML              the meeting configuration of the stub's ping answer (<conf>...</conf>)
 #   --hold FILE             the stub's portal answers once FILE exists (for tests)
 #   --timing                the stub logs the time of each answer (for measurements)
-#   --meeting-conf FILE     the stub's load balancer hands out FILE's meeting configuration
-#                           (a "conf" element: the modules the meeting enables)
 #   --host-code DIGITS      the stub's host password code (for the claim-host dialog)
 #   --name NAME             the attendee of the stub's launch link (default "Kim"); the name
 #                           also picks the stub's range of user IDs, so runs with different
@@ -34,7 +34,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/tests/support/wait_until.sh"
 usage() {
   echo "usage: start_meeting.sh BUILD [--run DIR] [--code CODE] [--server HOST[:PORT]]" \
-    "[--conference HOST:PORT] [--host] [--name NAME] ['kavrin://...']" >&2
+    "[--conference HOST:PORT] [--host|--presenter] [--name NAME] ['kavrin://...']" >&2
   exit 2
 }
 (($# >= 1)) || usage
@@ -43,7 +43,7 @@ shift
 program=$build/app/Peltrix
 [[ -x "$program" ]] || { echo "start_meeting.sh: no program $program" >&2; exit 1; }
 
-run=$build/run link="" code="" server="" conference="" role=8 name=Kim hold="" timing=""
+run=$build/run link="" code="" server="" conference="" role=8 name=Kim hold="" timing="" conf=""
 while (($#)); do
   case $1 in
     --run) (($# >= 2)) || usage; run=$2; shift 2 ;;
@@ -53,9 +53,10 @@ while (($#)); do
     --name) (($# >= 2)) || usage; name=$2; shift 2 ;;
     --hold) (($# >= 2)) || usage; hold=$2; shift 2 ;;
     --timing) timing=1; shift ;;
-    --meeting-conf) (($# >= 2)) || usage; meeting_conf=$2; shift 2 ;;
     --host-code) (($# >= 2)) || usage; host_code=$2; shift 2 ;;
     --host) role=1; shift ;;
+    --presenter) role=2; shift ;;
+    --conf) (($# >= 2)) || usage; conf=$2; shift 2 ;;
     kavrin://*) link=$1; shift ;;
     *) echo "start_meeting.sh: unknown argument $1" >&2; usage ;;
   esac
@@ -127,8 +128,8 @@ else
   [[ -z "$code" ]] || stub_args+=(--meeting-code "$code")
   [[ -z "$hold" ]] || stub_args+=(--hold "$hold")
   [[ -z "$timing" ]] || stub_args+=(--timing)
-  [[ -z "${meeting_conf:-}" ]] || stub_args+=(--meeting-conf "$meeting_conf")
   [[ -z "${host_code:-}" ]] || stub_args+=(--host-code "$host_code")
+  [[ -z "$conf" ]] || stub_args+=(--conf "$conf")
   mkdir -p "$home/stub"
   python3 "$root/tools/site_stub/site_stub.py" "${stub_args[@]}" >"$run/site_stub.log" 2>&1 &
   pids+=($!)

@@ -35,7 +35,6 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   export PELTRIX_CAMERA_SOURCES="bars|Test Bars|$work/camera.fifo"
   # The meeting server with the video session, and a configuration that enables video.
   printf "sessions 2\n" >"$work/script"
-  printf "<conf><video enable=\"true\" maxfps=\"15\"/></conf>" >"$work/meeting.conf"
   "$build/tools/test_conference_server/corvane_meeting_server" --bind 127.0.0.1 --meeting 8830021 \
     --script "$work/script" >"$artifacts/server.log" 2>"$artifacts/server.err" &
   pids+=($!)
@@ -44,7 +43,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   port=$(sed -n "s/^listening 127.0.0.1://p" "$artifacts/server.log")
   run=$work/run
   "$source/scripts/start_meeting.sh" "$build" --run "$run" --host --conference "localhost:$port" \
-    --meeting-conf "$work/meeting.conf" >"$artifacts/start.log" 2>&1 &
+    --conf '<conf><video enable="true" maxfps="15"/></conf>' >"$artifacts/start.log" 2>&1 &
   pids+=($!)
   started() { [[ -s "$run/peltrix.pid" ]]; }
   wait_until 60 started || fail "Peltrix did not start"
