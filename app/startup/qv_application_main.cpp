@@ -30,6 +30,7 @@
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/startup/attendee_list_wiring.h"
 #include "app/startup/documents_wiring.h"
+#include "app/startup/sharing_wiring.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   coordinator->setTerminateHandler([](const QVariant&) { QVRequestApplicationTermination(); });
   QVInstallChat();
   QVInstallChatPreviewPresenter();
+  installSharingWiring();
 }
 
 int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {

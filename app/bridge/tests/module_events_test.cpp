@@ -495,9 +495,9 @@ TEST_F(ModuleTest, TheSubsystemsPresentFormsAnswerThatTheyHaveNothing) {
   EXPECT_EQ(fake().sinks.as->OnAsCaptureData(data, w, h), 0);
   EXPECT_EQ(data, "kept");
   EXPECT_EQ(fake().sinks.as->OnAsQueryFps(), 10);
-  QVDesktopEngine::sharedInstance()->captureMode = QVDesktopEngine::kWindow;
+  QVDesktopEngine::sharedInstance()->myModeState = QVDesktopEngine::kWindow;
   EXPECT_EQ(fake().sinks.as->OnAsQueryFps(), 6);
-  QVDesktopEngine::sharedInstance()->captureMode = 0;
+  QVDesktopEngine::sharedInstance()->myModeState = 0;
 
   static LiveodItem item("Song", "m1", 1);
   static RtDocument document;
