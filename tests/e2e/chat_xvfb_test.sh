@@ -83,6 +83,17 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     import -window root "$artifacts/screen.png" &&
       convert "$artifacts/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$artifacts/$1.png"
   }
+  # typed <text>: types the text into the chat window'"'"'s input, emptied first. Keys typed while
+  # another window has the focus are lost: on a loaded machine the new chat window is mapped well
+  # before openbox focuses it, and the other copy'"'"'s meeting window may take the focus as its join
+  # ends. So the text went in whole only if the chat window had the focus before and after.
+  typed() {
+    focused "$chat" || return 1
+    xdotool mousemove --window "$chat" --sync 200 560 click 1
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool type --delay 30 "$1"
+    [[ "$(xdotool getwindowfocus 2>/dev/null || true)" == "$chat" ]]
+  }
   # chat <run> <pid> <meeting window> <text>: opens the chat window from the chat item, types
   # the text into its input and sends it with Return; sets chat (the chat window).
   chat() {
@@ -90,11 +101,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     xdotool mousemove --window "$3" --sync 48 398 click 1
     wait_until 60 found "$2" 560 || fail "no chat window in the $1 run"
     chat=$window
-    # Keys typed before the new window has the focus go to the meeting window (a loaded machine
-    # maps the window well before openbox focuses it).
-    wait_until 30 focused "$chat" || fail "the chat window of the $1 run never had the focus"
-    xdotool mousemove --window "$chat" --sync 200 560 click 1
-    xdotool type --delay 30 "$4"
+    wait_until 60 typed "$4" || fail "the chat window of the $1 run never kept the focus for the text"
     xdotool key --clearmodifiers Return
   }
 
