@@ -232,7 +232,9 @@ void QVContactViewCell::showHoverActionView() {
 }
 
 void QVContactViewCell::hideHoverActionView() {
-  if (hover_supper_view_ == nullptr) return;
+  // Hidden, it has faded out already (and no fade-in has begun): every row is asked again at each
+  // reload and scroll step, and an animation per row would be started for nothing.
+  if (hover_supper_view_ == nullptr || hover_supper_view_->isHidden()) return;
   const int fade = ++hover_fades_;
   QPointer<QVContactViewCell> self(this);
   QVCoreAnimation::animateWithDuration(
