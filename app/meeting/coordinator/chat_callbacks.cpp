@@ -120,16 +120,20 @@ YWChatMessageInfoPtr QVMeetingDelegate::receiveChatMessage(const YWChatMessagePt
 
 void QVMeetingDelegate::fillRuns(YWChatMessageInfo* info, const YWChatMessage& message) const {
   const qsizetype bytes = message.richText.toUtf8().size();
-  if (bytes <= kMaxChatMarkupBytes) {
+  // A sender that gives only the plain text (another kind of client) is shown by it.
+  const bool marked_up = !message.richText.isEmpty() || message.text.isEmpty();
+  if (marked_up && bytes <= kMaxChatMarkupBytes) {
     info->chatContent = chatParser_->getChatParserRichText(message.richText);
     info->contentStyle = chatParser_->getChatContentStyle(message.richText);
     return;
   }
   // Outside mark-up this long is not parsed: the plain text stands in, cut to a readable length.
-  platform::log(QStringLiteral("WARN chat mark-up of %1 bytes from %2 (%3) not parsed")
-                    .arg(bytes)
-                    .arg(info->senderUserName)
-                    .arg(info->senderUserID));
+  if (marked_up) {
+    platform::log(QStringLiteral("WARN chat mark-up of %1 bytes from %2 (%3) not parsed")
+                      .arg(bytes)
+                      .arg(info->senderUserName)
+                      .arg(info->senderUserID));
+  }
   QString text = message.text;
   if (text.size() > kMaxChatPlainChars) {
     qsizetype cut = kMaxChatPlainChars;

@@ -237,6 +237,10 @@ TEST_F(Chat, OverlongMarkupShowsItsCutPlainTextUnparsed) {
   over->text = QString(5000, QLatin1Char('t'));
   const YWChatMessageInfoPtr info =
       coordinator()->receiveChatMessage(over, user(1001, QStringLiteral("Mallory")), nullptr, 2);
+  // Plain text alone, from a client that sends no mark-up: shown as it is, nothing logged.
+  const YWChatMessagePtr bare = message(QString());
+  bare->text = QStringLiteral("plain only");
+  EXPECT_EQ(coordinator()->receiveChatMessage(bare, nullptr, nullptr, 2)->chatContent, QVariantList{"plain only"});
   platform::setLogSink(nullptr);
   coordinator()->setChatRichParser(nullptr);
   EXPECT_EQ(info->chatContent, QVariantList{QString(4096, QLatin1Char('t')) + QStringLiteral("…")});
