@@ -176,6 +176,15 @@ const QVNamedPicture kQVNamedPictures[] = {
     {"i.process.knob", 14, 14, "png"},
     {"i.process.left.bg", 40, 9, "png"},
     {"i.process.right", 40, 9, "png"},
+    // The share chooser's tiles.
+    {"DesktopShare-icon-白板-未选@2x", 192, 192, "png"},
+    {"DesktopShare-icon-白板-已选@2x", 192, 192, "png"},
+    {"DesktopShare-icon-桌面-未选@2x", 192, 192, "png"},
+    {"DesktopShare-icon-桌面-已选@2x", 192, 192, "png"},
+    {"DesktopShare-icon-程序-未选@2x", 192, 192, "png"},
+    {"DesktopShare-icon-程序-已选@2x", 192, 192, "png"},
+    {"DesktopShare-icon-视频-未选@2x", 192, 192, "png"},
+    {"DesktopShare-icon-视频-已选@2x", 192, 192, "png"},
 };
 
 const std::size_t kQVNamedPicturesSize = sizeof(kQVNamedPictures) / sizeof(kQVNamedPictures[0]);
