@@ -14,6 +14,7 @@
 #   - 丙, a third member on corvane_engine_client, sends pictures aimed at a web server of the
 #     test's own and 1 MiB of text (which the engine's XML bounds drop) and a message after it:
 #     both copies list the pictures and the last message, nothing asks the web server, 丙 leaves;
+#   - 乙 and then 甲 close their meeting windows and confirm the leave panel, and both runs end 0;
 # and keeps pictures of both chat windows (chat_*.png) and of 乙's meeting window with the new-message
 # popover at its chat item (meeting_second_preview.png). Every wait is for a
 # state (a window, a log line), with a deadline (tests/support/wait_until.sh) that the ctest
@@ -54,12 +55,13 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 listening || fail "the conference server did not listen"
   port=$(sed -n "s/^listening 127.0.0.1://p" "$artifacts/server.log")
 
-  # start <run> <name> [option...]: sets pid (Peltrix) once the run has started it.
+  # start <run> <name> [option...]: sets run (the script) and pid (Peltrix) once the run has started it.
   start() {
     local name=$1
     "$source/scripts/start_meeting.sh" "$build" --run "$top/$1" --conference "localhost:$port" --name "$2" "${@:3}" \
       >"$artifacts/start_$1.log" 2>&1 &
-    runs+=("$!")
+    run=$!
+    runs+=("$run")
     wait_until 60 test -s "$top/$name/peltrix.pid" || fail "the $name run started no Peltrix"
     pid=$(cat "$top/$name/peltrix.pid")
   }
@@ -74,7 +76,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   }
   found() { window=$(window_of "$1" "$2"); }
   logged() { grep -q "$2" "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
-  active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
+  . "$source/tests/support/leave_meeting.sh"
   # shot <name> <window>: the window raised above the other copy, cut from the screen.
   shot() {
     local info x y w h
@@ -104,11 +106,11 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   }
 
   start first 甲 --host
-  first_pid=$pid
+  first_run=$run first_pid=$pid
   wait_until 120 found "$first_pid" 1290 || fail "no meeting window in the first run"
   meeting1=$window
   start second 乙
-  second_pid=$pid
+  second_run=$run second_pid=$pid
   wait_until 120 found "$second_pid" 1290 || fail "no meeting window in the second run"
   meeting2=$window
 
@@ -223,5 +225,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   echo "leave" >&7
   wait_until 60 third_says "^room leave" || fail "丙 did not leave"
   exec 7>&-
+
+  # Both copies leave as a user does, each run ending with status 0.
+  leave "$second_run" "$second_pid" "$meeting2" second
+  leave "$first_run" "$first_pid" "$meeting1" first
   echo "甲 and 乙 chatted through the test conference server"
 ' chat_xvfb_test "$build" "$server" "$artifacts" "$here/../.."
