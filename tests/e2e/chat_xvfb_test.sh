@@ -158,8 +158,8 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     wait_until 3 logged second "chat: target [1-9]"
   }
   wait_until 60 name_chosen || fail "乙'"'"'s click on 甲'"'"'s name chose nobody"
-  xdotool mousemove --window "$chat2" --sync 200 560 click 1
-  xdotool type --delay 30 "psst"
+  chat=$chat2
+  wait_until 60 typed "psst" || fail "乙'"'"'s chat window never kept the focus for the text"
   xdotool key --clearmodifiers Return
   wait_until 60 logged first "chat: listed a private message" || fail "甲 listed no private message from 乙"
   shot chat_first_private "$chat1"
@@ -207,8 +207,8 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 30 bar_of || fail "甲'"'"'s style button showed no style bar"
   for x in 14 36 145; do xdotool mousemove --window "$bar" --sync $((bar_x + x)) "$bar_y" click 1; done
   import -window root "$artifacts/style_bar_first.png"
-  xdotool mousemove --window "$chat1" --sync 200 560 click 1
-  xdotool type --delay 30 "styled words"
+  chat=$chat1
+  wait_until 60 typed "styled words" || fail "甲'"'"'s chat window never kept the focus for the text"
   xdotool key --clearmodifiers Return
   styled() { grep "styled words" "$artifacts/third.out" | grep -i "bold" | grep -i "italic" | grep -qi "#FF0000"; }
   wait_until 60 styled || fail "丙 heard no bold, italic, red text from 甲: $(grep "styled" "$artifacts/third.out")"
