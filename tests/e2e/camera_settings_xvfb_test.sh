@@ -121,6 +121,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 150 encoded || fail "the engine logged no encoded frames"
   read -r ms frames <<<"$(sed -n "s/.*CUcVideoSendChannel stat encode use \([0-9]*\) ms process \([0-9]*\) frame.*/\1 \2/p" "$log" | head -1)"
   fps=$(awk -v f="$frames" -v t="$ms" "BEGIN { printf \"%.2f\", f * 1000 / t }")
-  awk -v r="$fps" "BEGIN { exit !(r >= 14 && r <= 15.5) }" || fail "the engine encoded $fps frames a second"
+  # Paced at 15, not the camera's 30: at most 15.5. The first minute also holds the camera's start
+  # and first frame, which take seconds beside twice as many busy processes as cores (13.5 a
+  # second seen there, 14.6 on a quiet machine), hence the lower bound of 12.
+  awk -v r="$fps" "BEGIN { exit !(r >= 12 && r <= 15.5) }" || fail "the engine encoded $fps frames a second"
   echo "video settings: bars shown, camera off shown, values restored; $fps frames a second encoded"
 ' bash "$build" "$artifacts" "$here/../.."
