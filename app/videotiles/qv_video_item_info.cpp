@@ -20,12 +20,14 @@ void QVVideoItemInfo::renderVideoFrame(const YWVideoFramePtr& frame) {
     tile->emptyView()->setHidden(true);
     tile->labelSuper()->setHidden(false);
     tile->backgroundView()->setHidden(true);
+    tile->videoView()->setHidden(false);
     tile->videoView()->setPixelBuffer(frame);
   } else {
     tile->setVideoSize(platform::Size());
     tile->emptyView()->setHidden(false);
     tile->labelSuper()->setHidden(true);
     tile->backgroundView()->setHidden(false);
+    tile->videoView()->setHidden(true);
     tile->videoView()->setPixelBuffer(nullptr);
     tile->waveLabel()->resetUserWaveValue(0);
   }

@@ -97,6 +97,9 @@ void QVVideoItemView::installAllSubviews() {
   setZ(video_super_, 0);
   video_view_ = platform::make<QVShowVideoView>(b, video_super_);
   setZ(video_view_, 0);
+  // Shown with the first frame: the placeholder covers it until then, and a window whose tiles
+  // show no video composes without OpenGL.
+  video_view_->setHidden(true);
   background_view_ = filledView(b, video_super_, bytes(85, 85, 85));
   setZ(background_view_, 1);
   background_label_ = platform::make<QVBaseLabel>(b, background_view_);
@@ -260,6 +263,7 @@ void QVVideoItemView::resetUserID(qint64 userID) {
   if (userID == user_id_) return;
   undisplayVideo();
   user_id_ = userID;
+  video_view_->setHidden(true);
   video_view_->cleanPixelBuffer();
   video_view_->cleanFrameBuffer();
   resetWaveValue(0);

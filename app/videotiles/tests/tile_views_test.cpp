@@ -99,16 +99,19 @@ TEST_F(TileView, TheLooksOfAPlaceholderAVideoAndNoUser) {
   tile->backgroundLabel()->setText(QStringLiteral("3"));
   expectMatchesGolden(views_fixtures::render(tile.get()), QStringLiteral("tile_without_user"));
   bind(7)->renderVideoFrame(nullptr);
+  EXPECT_TRUE(tile->videoView()->isHidden()) << "no OpenGL view shows without video";
   tile->waveLabel()->resetUserWaveValue(45);
   expectMatchesGolden(views_fixtures::render(tile.get()), QStringLiteral("tile_placeholder"));
   record->renderVideoFrame(solidFrame(640, 360));
   tile->waveLabel()->resetUserWaveValue(45);
   EXPECT_TRUE(tile->backgroundView()->isHidden());
+  EXPECT_FALSE(tile->videoView()->isHidden());
   EXPECT_FALSE(tile->labelSuper()->isHidden());
   expectMatchesGolden(views_fixtures::render(tile.get()), QStringLiteral("tile_with_video"));
   record->renderVideoFrame(nullptr);
   EXPECT_EQ(tile->waveLabel()->waveValue(), 0);  // a stopped video clears the meter
   EXPECT_TRUE(tile->labelSuper()->isHidden());
+  EXPECT_TRUE(tile->videoView()->isHidden());
   EXPECT_EQ(tile->videoSize(), platform::Size());
 }
 
