@@ -25,6 +25,7 @@ if awk -v f="$free_at_start" 'BEGIN { exit !(f < 15) }'; then
   echo "== warning: $free_at_start GiB free on this disk; the build trees need about 10 GiB"
 fi
 summary() {
+  rm -f "$cpu_file"
   echo
   echo "== stages"
   printf '  %s\n' "${stages[@]}"
@@ -34,14 +35,26 @@ summary() {
 }
 trap summary EXIT
 
+# children_cpu <variable>: sets it to the CPU seconds (user and system) of every finished child
+# process so far, from the second line of bash's `times` ("XmY.YYYs XmY.YYYs"). `times` runs in
+# this shell, not in a command substitution's, whose children are none of these.
+cpu_file=$(mktemp)
+children_cpu() {
+  times >"$cpu_file"
+  printf -v "$1" '%s' "$(awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%d", t }' "$cpu_file")"
+}
 # stage <name> <command...>: runs the command and notes how long it took; a failure is kept.
 stage() {
-  local name=$1 start=$SECONDS rv=0
+  local name=$1 start=$SECONDS cpu_start rv=0
   shift
+  children_cpu cpu_start
   "$@" || rv=$?
+  local cpu_end
+  children_cpu cpu_end
   local mark=""
   ((rv == 0)) || mark="  FAILED"
-  stages+=("$(printf '%-16s %5d s%s' "$name" $((SECONDS - start)) "$mark")")
+  stages+=("$(printf '%-16s %5d s  %6d CPU s%s' "$name" $((SECONDS - start)) \
+    $((cpu_end - cpu_start)) "$mark")")
   ((rv == 0)) || status=1
 }
 # Ends the run when a stage has failed that what follows needs.

@@ -4,13 +4,20 @@
 # (taskset -c 0,1; CI_BUDGET_CORES=LIST pins it to those instead, for a quick bound by its
 # CPU seconds / 2) under /usr/bin/time -v, and prints each stage's wall time, the run's total CPU
 # seconds, its peak memory and the most disk its folder took, with the machine's load before and
-# after. The run must stay
+# after. CI_BUDGET_KEEP=DIR keeps the clone there (its build trees' .ninja_log files say what each
+# step cost). The run must stay
 # inside 45 minutes (engine/README.md, "Build").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 commit=${1:-HEAD}
 work=$(mktemp -d "${TMPDIR:-/tmp}/ci-budget.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+keep=${CI_BUDGET_KEEP:-}
+# shellcheck disable=SC2064  # the paths are fixed now
+if [[ -n "$keep" ]]; then
+  trap "rm -rf '$keep' && mv '$work/clone' '$keep' && rm -rf '$work'" EXIT
+else
+  trap "rm -rf '$work'" EXIT
+fi
 git clone -q --no-hardlinks . "$work/clone"
 git -C "$work/clone" checkout -q --detach "$(git rev-parse "$commit")"
 cores=${CI_BUDGET_CORES:-0,1}

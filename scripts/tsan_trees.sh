@@ -2,8 +2,7 @@
 # Sourced by test.sh and stress_tests.sh: which programs run again under ThreadSanitizer, and in
 # which tree. scripts/tsan_targets.txt names them, one a line; a line marked "gcc" goes to the GCC
 # tree (build/tsan-gcc), the others to the Clang tree (build/tsan). Clang builds in a third of
-# GCC's time, but its ThreadSanitizer runtime (14 and 16 alike) fails a check in the child of every
-# process that Qt starts (QProcess), which GCC 12's does not.
+# GCC's time; the children Qt starts run under its runtime through tests/support/tsan/vfork_clone.cpp.
 tsan_clang=() tsan_gcc=()
 while read -r name compiler; do
   [[ -n "$name" ]] || continue

@@ -30,6 +30,8 @@
 #include "app/startup/chat_preview_wiring.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/startup/attendee_list_wiring.h"
+#include "app/startup/documents_wiring.h"
+#include "app/startup/sharing_wiring.h"
 
 namespace {
 
@@ -142,6 +144,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVAttendeeStateFile::installFromEnvironment();
   installAttendeeListWiring();
   installVideoPanelFactory();
+  installDocumentsWiring();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->setLauncherLogin([](platform::ViewController* login, const QString& code) {
     if (auto* controller = qobject_cast<QVLoginViewController*>(login)) controller->loginButtonDidLauncher(code);
@@ -150,6 +153,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   coordinator->setTerminateHandler([](const QVariant&) { QVRequestApplicationTermination(); });
   QVInstallChat();
   QVInstallChatPreviewPresenter();
+  installSharingWiring();
 }
 
 int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {

@@ -90,7 +90,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     xdotool mousemove --window "$3" --sync 48 398 click 1
     wait_until 60 found "$2" 560 || fail "no chat window in the $1 run"
     chat=$window
-    xdotool windowactivate --sync "$chat" 2>/dev/null || true
+    # Keys typed before the new window has the focus go to the meeting window (a loaded machine
+    # maps the window well before openbox focuses it).
+    wait_until 30 focused "$chat" || fail "the chat window of the $1 run never had the focus"
     xdotool mousemove --window "$chat" --sync 200 560 click 1
     xdotool type --delay 30 "$4"
     xdotool key --clearmodifiers Return

@@ -2,6 +2,7 @@
 // the row's right-hand part while the pointer is on it, the row's own state buttons faded out.
 #include "app/attendees/rows/attendee_window_hooks.h"
 #include "app/attendees/rows/qv_contact_view_cell.h"
+#include "app/attendees/rows/remembered_text_widths.h"
 #include "app/attendees/table/qv_contact_view.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/appkit/event.h"
@@ -127,10 +128,12 @@ void QVContactViewCell::layoutHoverActionSubviews() {
   double x = W - kHoverRightMargin;
   const std::pair<MyStateButton*, const char*> places[] = {
       {hover_more_info_button_, "更多"}, {hover_micphone_button_, "解除静音"}, {hover_camera_button_, "广播视频"}};
-  const platform::Font font = platform::Font::systemFontOfSize(12);
+  static RememberedTextWidths titles;
   for (const auto& [button, fallback] : places) {
     const QString text = button->title().isEmpty() ? QString::fromUtf8(fallback) : button->title();
-    const double w = QVAlertTextHelper::textSizeWithAttrFont(font, text).width() + kTitleAllowance;
+    const double w = titles.width(text, [](const QString& t) {
+      return QVAlertTextHelper::textSizeWithAttrFont(platform::Font::systemFontOfSize(12), t).width();
+    }) + kTitleAllowance;
     button->setFrame(Rect(x - w, (h - kHoverButtonHeight) / 2, w, kHoverButtonHeight));
     x = (x - w) - kHoverGap;
   }

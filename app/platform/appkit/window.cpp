@@ -154,7 +154,11 @@ void Window::applyTransientParent() {
   if (sheet_parent_ != nullptr) return;  // a sheet belongs to its parent
   if (dialog_parent_ != nullptr) return;  // so does a modal run's window
   Window* main = Application::shared()->mainWindow();
-  QWindow* parent = level_ > kNormalWindowLevel && main != nullptr && main != this ? main->windowHandle() : nullptr;
+  // The floating level (3) and above stay on top without a transient parent: the window manager
+  // would iconify a transient with its main window, and a floating panel must outlive that.
+  constexpr qint64 kFloatingLevel = 3;
+  const bool transient = level_ > kNormalWindowLevel && level_ < kFloatingLevel;
+  QWindow* parent = transient && main != nullptr && main != this ? main->windowHandle() : nullptr;
   if (parent == nullptr && level_ <= kNormalWindowLevel && windowHandle() == nullptr) return;
   (void)winId();  // makes the native window
   windowHandle()->setTransientParent(parent);

@@ -12,8 +12,9 @@
 // borderless 0 is frameless); a window that is not resizable keeps a fixed size. A titled
 // window has the five standard buttons, each with an enabled flag: a disabled close button
 // takes the close hint away and refuses the window manager's close (close() still closes), the
-// other two hints follow miniaturise and zoom. Level 1 and above make the window transient for
-// the main window and keep it above the application's normal windows while it is active.
+// other two hints follow miniaturise and zoom. Levels 1 and 2 make the window transient for
+// the main window; level 1 and above keep it above the application's normal windows (the floating
+// level 3 and above with no transient parent, so iconifying the main window leaves it shown).
 // Sheets: a window-modal window placed centred under the parent's top edge; the parent takes no
 // input while it is up. Made by platform::make<Window>(contentRect) or new +
 // initWithContentRect. Main thread only.

@@ -129,6 +129,10 @@ const QVNamedPicture kQVNamedPictures[] = {
     {"emojiHover@2x", 44, 44, "png"},
     {"bold_normal@2x", 40, 48, "png"},
     {"wordType_normal@2x", 40, 48, "png"},
+    // The chat bubbles (stretched), and the pen picker's separator.
+    {"balloon_left_grey@2x", 60, 40, "png"},
+    {"balloon_right_blue@2x", 60, 40, "png"},
+    {"i.doc.toolbar.sep@2x", 2, 48, "png"},
     // The chat's 36 emotions, at the top of their resource bundle (24 x 24 points).
     {"emotion.bundle/01@2x", 48, 48, "png"},
     {"emotion.bundle/02@2x", 48, 48, "png"},
@@ -172,6 +176,15 @@ const QVNamedPicture kQVNamedPictures[] = {
     {"i.process.knob", 14, 14, "png"},
     {"i.process.left.bg", 40, 9, "png"},
     {"i.process.right", 40, 9, "png"},
+    // The share chooser's tiles.
+    {"DesktopShare-icon-白板-未选@2x", 192, 192, "png"},
+    {"DesktopShare-icon-白板-已选@2x", 192, 192, "png"},
+    {"DesktopShare-icon-桌面-未选@2x", 192, 192, "png"},
+    {"DesktopShare-icon-桌面-已选@2x", 192, 192, "png"},
+    {"DesktopShare-icon-程序-未选@2x", 192, 192, "png"},
+    {"DesktopShare-icon-程序-已选@2x", 192, 192, "png"},
+    {"DesktopShare-icon-视频-未选@2x", 192, 192, "png"},
+    {"DesktopShare-icon-视频-已选@2x", 192, 192, "png"},
 };
 
 const std::size_t kQVNamedPicturesSize = sizeof(kQVNamedPictures) / sizeof(kQVNamedPictures[0]);

@@ -1,0 +1,251 @@
+// The X11 window server against real windows under Xvfb and openbox: pictures shown by
+// ImageMagick's display, windows of our own with the EWMH properties a desktop gives them, and
+// ImageMagick's import as the reference for the screen.
+#include <gtest/gtest.h>
+
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+
+#include <xcb/xcb.h>
+
+#include "app/platform/windowserver/window_server.h"
+#include "app/platform/windowserver/x11_window_server.h"
+#include "tests/support/qt/event_helpers.h"
+#include "tests/support/qt/window_manager.h"
+
+namespace {
+
+using platform::WindowInfo;
+
+QImage pattern(int w, int h, QColor a, QColor b) {
+  QImage image(w, h, QImage::Format_RGB32);
+  QPainter p(&image);
+  for (int y = 0; y < h; y += 10)
+    for (int x = 0; x < w; x += 10) p.fillRect(x, y, 10, 10, ((x + y) / 10) % 2 ? a : b);
+  p.fillRect(0, 0, 7, 3, Qt::red);  // marks the top left
+  return image;
+}
+
+// Pixels alike, whatever colour space a file gave one of them.
+bool samePixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return false;
+  const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+  for (int row = 0; row < x.height(); ++row)
+    if (memcmp(x.constScanLine(row), y.constScanLine(row), static_cast<size_t>(x.width()) * 4) != 0) return false;
+  return true;
+}
+
+std::optional<WindowInfo> find(platform::X11WindowServer& server, const QString& title) {
+  const auto list = server.windowList();
+  if (!list) return std::nullopt;
+  for (const WindowInfo& info : *list)
+    if (info.name == title) return info;
+  return std::nullopt;
+}
+
+// Windows of our own, with the properties a desktop's programs set.
+class OwnWindows {
+ public:
+  OwnWindows() : c_(xcb_connect(nullptr, nullptr)) { screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data; }
+  ~OwnWindows() { xcb_disconnect(c_); }
+  xcb_atom_t atom(const char* name) {
+    auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, strlen(name), name), nullptr);
+    const xcb_atom_t a = r->atom;
+    free(r);
+    return a;
+  }
+  xcb_window_t make(int x, int y, int w, int h, uint8_t depth = 24, xcb_visualid_t visual = 0) {
+    const xcb_window_t id = xcb_generate_id(c_);
+    xcb_colormap_t map = 0;
+    if (depth == 32) {
+      map = xcb_generate_id(c_);
+      xcb_create_colormap(c_, XCB_COLORMAP_ALLOC_NONE, map, screen_->root, visual);
+    }
+    const uint32_t values[] = {0, 0, map};
+    xcb_create_window(c_, depth, id, screen_->root, x, y, w, h, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      depth == 32 ? visual : screen_->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | (depth == 32 ? XCB_CW_COLORMAP : 0), values);
+    const uint32_t pid = static_cast<uint32_t>(getpid());
+    setProperty(id, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, &pid, 1);
+    static const char kClass[] = "own\0OwnTests";
+    setProperty(id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, kClass, sizeof kClass);
+    return id;
+  }
+  void setProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, uint8_t format, const void* data, uint32_t n) {
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, property, type, format, n, data);
+  }
+  void title(xcb_window_t w, const QByteArray& utf8, bool net) {
+    setProperty(w, net ? atom("_NET_WM_NAME") : XCB_ATOM_WM_NAME, net ? atom("UTF8_STRING") : XCB_ATOM_STRING, 8,
+                utf8.constData(), utf8.size());
+  }
+  void type(xcb_window_t w, const char* name) {
+    const xcb_atom_t t = atom(name);
+    setProperty(w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, &t, 1);
+  }
+  void map(xcb_window_t w) {
+    xcb_map_window(c_, w);
+    xcb_flush(c_);
+  }
+  // The first 32-bit TrueColor visual.
+  xcb_visualid_t argbVisual() {
+    for (auto d = xcb_screen_allowed_depths_iterator(screen_); d.rem; xcb_depth_next(&d))
+      if (d.data->depth == 32)
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) return v.data->visual_id;
+    return 0;
+  }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_screen_t* screen_;
+};
+
+class WindowServerXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(wm.isReady()) << "openbox is needed (scripts/packages.txt)";
+    server = platform::X11WindowServer::open();
+    ASSERT_NE(server, nullptr);
+  }
+  void TearDown() override {
+    for (QProcess* p : shown) {
+      p->kill();
+      p->waitForFinished();
+      delete p;
+    }
+  }
+  // Shows the picture with ImageMagick's display, titled, at the place, and waits for it.
+  WindowInfo show(const QImage& image, const QString& title, int x, int y) {
+    const QString path = dir.filePath(title + ".png");
+    image.save(path);
+    auto* p = new QProcess();
+    p->start("display", {"-title", title, "-geometry", QString("+%1+%2").arg(x).arg(y), path});
+    shown.append(p);
+    std::optional<WindowInfo> info;
+    EXPECT_TRUE(peltrix_test::spinUntil([&] { return (info = find(*server, title)).has_value(); }));
+    return info.value_or(WindowInfo());
+  }
+  // What ImageMagick reads of the root.
+  QImage importRoot() {
+    const QString path = dir.filePath("root.png");
+    QProcess::execute("import", {"-window", "root", path});
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+  }
+
+  peltrix_test::WindowManager wm;
+  std::unique_ptr<platform::X11WindowServer> server;
+  QTemporaryDir dir;
+  QList<QProcess*> shown;
+};
+
+TEST_F(WindowServerXvfb, ScreenRegionAndCoveredWindowAreTheirPictures) {
+  const QImage below = pattern(240, 160, Qt::blue, Qt::yellow), above = pattern(200, 120, Qt::green, Qt::black);
+  const WindowInfo low = show(below, "below", 40, 50);
+  const WindowInfo high = show(above, "above", 120, 100);
+  ASSERT_TRUE(peltrix_test::spinUntil([&] {
+    return samePixels(server->captureScreen(server->windowRect(high.number)), above);  // drawn and on top
+  }));
+  EXPECT_TRUE(server->usesSharedMemory());
+
+  const QImage root = importRoot();
+  const QImage screen = server->captureScreen(QRect(QPoint(0, 0), root.size()));
+  EXPECT_EQ(screen.format(), QImage::Format_RGB32);
+  EXPECT_TRUE(samePixels(screen, root)) << "the screen differs from import -window root";
+  const QRect region(30, 40, 300, 200);
+  EXPECT_TRUE(samePixels(server->captureScreen(region), root.copy(region)));
+  // The lower window, half covered, comes whole, without the window manager's frame.
+  EXPECT_EQ(server->windowRect(low.number).size(), below.size());
+  EXPECT_TRUE(samePixels(server->captureWindow(low.number), below));
+  // Nothing past the root; no window 0 or gone.
+  EXPECT_EQ(server->captureScreen(QRect(-50, -50, 60, 70)).size(), QSize(10, 20));
+  EXPECT_TRUE(server->captureScreen(QRect(100000, 0, 10, 10)).isNull());
+  EXPECT_TRUE(server->captureWindow(0x7ffffff).isNull());
+  EXPECT_TRUE(server->windowRect(0x7ffffff).isNull());
+}
+
+TEST_F(WindowServerXvfb, TheListGivesLevelsTitlesOwnersAndLeavesOutHiddenWindows) {
+  OwnWindows own;
+  struct Case {
+    const char* type;
+    QByteArray title;
+    bool net;
+    int32_t level;
+  };
+  const Case cases[] = {
+      {"_NET_WM_WINDOW_TYPE_DESKTOP", "desk", true, platform::kDesktopWindowLevel},
+      {"_NET_WM_WINDOW_TYPE_DOCK", "dock", true, platform::kDockWindowLevel},
+      {"_NET_WM_WINDOW_TYPE_NOTIFICATION", "note", true, platform::kStatusWindowLevel},
+      {"_NET_WM_WINDOW_TYPE_UTILITY", "tool", true, platform::kFloatingWindowLevel},
+      {"_NET_WM_WINDOW_TYPE_NORMAL", "中文标题", true, platform::kNormalLevel},
+      {"_NET_WM_WINDOW_TYPE_NORMAL", "old name", false, platform::kNormalLevel},
+  };
+  QList<xcb_window_t> made;
+  for (const Case& c : cases) {
+    const xcb_window_t w = own.make(300, 300, 80, 60);
+    own.type(w, c.type);
+    own.title(w, c.title, c.net);
+    own.map(w);
+    made.append(w);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    std::optional<WindowInfo> info;
+    ASSERT_TRUE(peltrix_test::spinUntil([&] { return (info = find(*server, QString::fromUtf8(c.title))).has_value(); }));
+    EXPECT_EQ(info->level, c.level);
+    EXPECT_EQ(info->ownerName, "OwnTests");
+    EXPECT_EQ(info->ownerPID, getpid());
+  }
+  // Iconified: unmapped and hidden, off the list. Front to back: the last mapped normal window
+  // is ahead of the one mapped before it.
+  const WindowInfo iconified = show(pattern(50, 50, Qt::red, Qt::white), "iconified", 10, 10);
+  ASSERT_TRUE(peltrix_test::xdotool({"windowminimize", QString::number(iconified.number)}));
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return !find(*server, "iconified"); }));
+  const auto list = server->windowList();
+  ASSERT_TRUE(list.has_value());
+  auto at = [&](const QString& t) {
+    for (int i = 0; i < list->size(); ++i)
+      if ((*list)[i].name == t) return i;
+    return -1;
+  };
+  EXPECT_LT(at("old name"), at("中文标题"));
+}
+
+TEST_F(WindowServerXvfb, DepthDecidesTransparencyAndTheCursorIsWhereTheMouseIs) {
+  OwnWindows own;
+  const xcb_visualid_t argb = own.argbVisual();
+  ASSERT_NE(argb, 0u);
+  const xcb_window_t clear = own.make(400, 100, 40, 30, 32, argb);  // background pixel 0: alpha 0
+  own.title(clear, "clear", true);
+  own.map(clear);
+  const xcb_window_t plain = own.make(400, 200, 40, 30);  // black, padding byte 0
+  own.title(plain, "plain", true);
+  own.map(plain);
+  ASSERT_TRUE(peltrix_test::spinUntil([&] { return find(*server, "clear") && find(*server, "plain"); }));
+  QImage transparent, opaque;
+  ASSERT_TRUE(peltrix_test::spinUntil([&] {
+    transparent = server->captureWindow(clear);
+    opaque = server->captureWindow(plain);
+    return !transparent.isNull() && !opaque.isNull();
+  }));
+  EXPECT_EQ(find(*server, "clear")->depth, 32);
+  EXPECT_EQ(qAlpha(transparent.pixel(5, 5)), 0);
+  EXPECT_EQ(opaque.format(), QImage::Format_RGB32);
+  EXPECT_EQ(qAlpha(opaque.pixel(5, 5)), 255);
+
+  ASSERT_TRUE(peltrix_test::xdotool({"mousemove", "33", "44"}));
+  std::optional<platform::CursorImage> cursor;
+  ASSERT_TRUE(peltrix_test::spinUntil([&] {
+    cursor = server->cursor();
+    return cursor && cursor->location == QPoint(33, 44);
+  }));
+  EXPECT_FALSE(cursor->image.isNull());
+  EXPECT_FALSE(server->isWaylandSession());
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// platform::WindowServer: what the Core Graphics window services give desktop sharing: pictures
+// of the screen (every on-screen window composed) and of one window alone, the on-screen window
+// list front to back, a window's rectangle, and the system cursor with the mouse location.
+// Everything is in the root window's pixels, origin at its top left (the global display space
+// before points become pixels). Images are immutable QImages (CGImage): depth-24 windows are
+// Format_RGB32 (opaque), depth-32 ones premultiplied ARGB.
+//
+// The shared server is the X11 one under the xcb platform, else one that has nothing; tests
+// install a fake. Main thread only, like the window server calls it stands for.
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QRect>
+#include <QtCore/QString>
+#include <QtGui/QImage>
+
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+// Window levels, by CGWindowLevelForKey.
+inline constexpr int32_t kDesktopWindowLevel = -2147483628;
+inline constexpr int32_t kNormalLevel = 0;
+inline constexpr int32_t kFloatingWindowLevel = 3;
+inline constexpr int32_t kDockWindowLevel = 20;
+inline constexpr int32_t kMainMenuWindowLevel = 24;
+inline constexpr int32_t kStatusWindowLevel = 25;
+inline constexpr int32_t kPopUpMenuWindowLevel = 101;
+
+// One entry of the window list (CGWindowListCopyWindowInfo's dictionary).
+struct WindowInfo {
+  uint32_t number = 0;
+  int32_t level = kNormalLevel;
+  int32_t ownerPID = -1;   // -1: unknown
+  QString name;            // null when the window has no title
+  QString ownerName;       // null when unknown
+  double alpha = 1;
+  bool onScreen = true;
+  QRect bounds;            // root pixels
+  int depth = 24;
+};
+
+struct CursorImage {
+  QImage image;      // premultiplied ARGB
+  QPoint hotSpot;    // within the image
+  QPoint location;   // the mouse, root pixels
+};
+
+class WindowServer {
+ public:
+  virtual ~WindowServer() = default;
+  // Everything on screen within the rectangle (clipped to the root); null when nothing is left.
+  virtual QImage captureScreen(const QRect& pixels) = 0;
+  // The window alone at its own bounds, without frame or shadow, as if nothing covered it; null
+  // for a window that does not exist or shows nothing.
+  virtual QImage captureWindow(uint32_t window) = 0;
+  // The on-screen windows, front to back; nullopt when the list cannot be had.
+  virtual std::optional<QList<WindowInfo>> windowList() = 0;
+  // The window's rectangle, root pixels; empty when there is no such window.
+  virtual QRect windowRect(uint32_t window) = 0;
+  // The cursor's picture and the mouse; nullopt when the server gives none.
+  virtual std::optional<CursorImage> cursor() = 0;
+  // The session is Wayland (an XWayland server), whose captures of native windows are black.
+  virtual bool isWaylandSession() = 0;
+
+  // The process's server (created on first use); installs replace it until removed (nullptr).
+  static WindowServer& shared();
+  static void install(WindowServer* server);
+};
+
+}  // namespace platform

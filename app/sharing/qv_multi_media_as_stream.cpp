@@ -1,0 +1,138 @@
+#include "app/sharing/qv_multi_media_as_stream.h"
+
+#include "app/bridge/qv_meeting_manager.h"
+#include "app/meeting/state/qv_meeting_center.h"
+#include "app/util/screen_additions.h"
+
+using platform::Rect;
+using platform::Size;
+
+void QVMultiMediaASStream::initWithFrame(const Rect& frame) {
+  QVView::initWithFrame(frame);
+  userID_ = 0;
+  videoSize = Size();
+  installAllSubviews();
+}
+
+void QVMultiMediaASStream::installAllSubviews() {
+  if (isInit()) return;
+  QVView::installAllSubviews();
+  asContainer_ = platform::make<platform::View>(bounds(), this);
+  setWantsLayer(true);
+  layoutAllSubviews();
+}
+
+void QVMultiMediaASStream::layoutAllSubviews() {
+  if (asContainer_.isNull()) return;
+  asContainer_->setFrame(bounds());
+  resizeVideoViewContentSize();
+  if (movieASImageView_)
+    movieASImageView_->setFrame(Rect(0, 0, asContainer_->bounds().size.width, asContainer_->bounds().size.height));
+}
+
+void QVMultiMediaASStream::resetUserID(int64_t userID) {
+  if (userID == userID_) return;
+  undisplayVideo();
+  userID_ = 0;
+  lastImage.reset();
+  lastFrame.reset();
+  userID_ = userID;
+  renderImage = userID != 0;
+}
+
+void QVMultiMediaASStream::displayVideo() {
+  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  if (userID_ == 0 || center->myUserID() == 0) return;
+  isDisplaying = true;
+  if (QVMeetingManager* manager = center->broadcastManager()) manager->displayVideo(userID_);
+}
+
+void QVMultiMediaASStream::undisplayVideo() {
+  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  if (userID_ == 0 || center->myUserID() == 0) return;
+  isDisplaying = false;
+  if (QVMeetingManager* manager = center->broadcastManager()) manager->undisplayVideo(userID_);
+}
+
+void QVMultiMediaASStream::renderShareImage(const YWASStreamFramePtr& frame) {
+  renderAsVideoByImage(frame ? frame->image : nullptr);
+}
+
+void QVMultiMediaASStream::renderShareFrame(const YWASStreamFramePtr& frame) {
+  renderVideoFrame(frame ? frame->frame : nullptr);
+}
+
+void QVMultiMediaASStream::renderAsVideoByImage(const platform::ImageRef& image) {
+  lastImage = image;
+  if (!renderImage || isHidden()) return;
+  cleanRenderFrame();
+  if (movieASImageView_.isNull()) setupRenderImage();
+  if (image) {
+    movieASImageView_->setImage(nullptr);
+    movieASImageView_->setImage(image);
+  }
+}
+
+void QVMultiMediaASStream::setupRenderImage() {
+  if (movieASImageView_ || asContainer_.isNull()) return;
+  const Size area = asContainer_->bounds().size;
+  movieASImageView_ = platform::make<platform::ImageView>(Rect(0, 0, area.width, area.height), asContainer_.data());
+  movieASImageView_->setImageScaling(platform::kImageScaleProportionallyUpOrDown);
+}
+
+void QVMultiMediaASStream::renderVideoFrame(const YWVideoFramePtr& frame) {
+  lastFrame = frame;
+  if (!renderImage) return;
+  if (frame) {
+    const Size size(frame->width, frame->height);
+    if (size != videoSize) {
+      videoSize = size;
+      resizeVideoViewContentSize();
+    }
+  }
+  if (isHidden()) return;
+  cleanRenderImage();
+  if (asOpenGLView_.isNull()) setupRenderFrame();
+  if (frame && asOpenGLView_) asOpenGLView_->setPixelBuffer(frame);
+}
+
+void QVMultiMediaASStream::setupRenderFrame() {
+  if (asOpenGLView_ || asContainer_.isNull()) return;
+  const Size area = asContainer_->bounds().size;
+  asOpenGLView_ = platform::make<YWASDrawView>(Rect(0, 0, area.width, area.height), asContainer_.data());
+  asOpenGLView_->setAutoresizingMask(platform::kViewWidthSizable | platform::kViewHeightSizable |
+                                     platform::kViewMinXMargin | platform::kViewMaxXMargin |
+                                     platform::kViewMinYMargin | platform::kViewMaxYMargin);
+  asOpenGLView_->setHidden(true);  // until its first picture
+  asOpenGLView_->layer()->setZPosition(1.0);
+  asOpenGLView_->layer()->setBackgroundColor(Qt::black);
+  resizeVideoViewContentSize();
+}
+
+void QVMultiMediaASStream::cleanRenderImage() {
+  if (movieASImageView_.isNull()) return;
+  movieASImageView_->setImage(nullptr);
+  movieASImageView_->removeFromSuperview();
+  delete movieASImageView_.data();
+}
+
+void QVMultiMediaASStream::cleanRenderFrame() {
+  if (asOpenGLView_.isNull()) return;
+  asOpenGLView_->cleanPixelBuffer();
+  asOpenGLView_->removeFromSuperview();
+  delete asOpenGLView_.data();
+}
+
+Rect QVMultiMediaASStream::currentVideoViewFrameRect() const {
+  if (videoSize == Size()) return bounds();
+  const Size f = frame().size;
+  const float s = QVScaleUtility::NSScaleOfSize(videoSize, f);
+  const double w = videoSize.width * s, h = videoSize.height * s;
+  return Rect((f.width - w) * 0.5, (f.height - h) * 0.5, w, h);
+}
+
+void QVMultiMediaASStream::resizeVideoViewContentSize() {
+  if (videoSize == Size() || asOpenGLView_.isNull()) return;
+  const Rect fitted = currentVideoViewFrameRect();
+  if (fitted != asOpenGLView_->frame()) asOpenGLView_->setFrame(fitted);
+}

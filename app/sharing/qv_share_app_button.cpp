@@ -1,0 +1,100 @@
+#include "app/sharing/qv_share_app_button.h"
+
+#include "app/viewkit/resources/base_font.h"
+
+using platform::Color;
+using platform::Rect;
+
+namespace {
+
+QPointer<QVShareAppButton>& lastSelected() {
+  static QPointer<QVShareAppButton> button;
+  return button;
+}
+QPointer<QVShareAppButton>& lastEntered() {
+  static QPointer<QVShareAppButton> button;
+  return button;
+}
+Color rgb(int r, int g, int b, double a = 1) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, a); }
+
+}  // namespace
+
+void QVShareAppButton::initWithFrame(const Rect& frame) {
+  QVStateButton::initWithFrame(frame);
+  setXRadius(16);
+  setYRadius(16);
+  setImagePosition(5);
+  setTextFont(platform::Font::systemFontOfSize(15));
+  setFontColor(rgb(51, 51, 51));
+  const Color light = rgb(238, 238, 238);
+  setOverColor(light);
+  setDownColor(light);
+  setCheckColor(light);
+  setDisableColor(Color::disabledControlTextColor());
+  setIsDrawFill(true);
+  setRectFill(rgb(222, 222, 222, 239 / 255.0));
+  setOverFill(rgb(3, 100, 189, 175 / 255.0));
+  setDownFill(rgb(17, 87, 152, 175 / 255.0));
+  setCheckFill(rgb(3, 100, 189, 239 / 255.0));
+  setDisableFill(rgb(189, 189, 189));
+  setIsDrawStroke(true);
+  setRectStroke(rgb(153, 153, 153));
+  setOverStroke(rgb(3, 100, 189));
+  setDownStroke(rgb(17, 87, 152));
+  setCheckStroke(rgb(3, 100, 189));
+  setDisableStroke(rgb(189, 189, 189));
+  installAllWorksSubviews();
+}
+
+void QVShareAppButton::installAllWorksSubviews() {
+  const Rect b = bounds();
+  imageLabel_ = platform::make<QVBaseLabel>(Rect(b.origin.x + 4, b.origin.y + 8, b.size.width - 8, 24), this);
+  imageLabel_->setText(QString(QLatin1String("")));
+  imageLabel_->setTextColor(rgb(153, 153, 153));
+  imageLabel_->setFont(QVBaseFont::systemFontOfSize(13));
+  imageLabel_->setTextAlignment(2);  // centred
+  imageLabel_->setIsMouseEnabled(false);
+  imageView_ = platform::make<QVBaseView>(Rect(b.origin.x + 4, b.origin.y + 36, b.size.width - 8, b.size.height - 44), this);
+  imageView_->setXRadius(1);
+  imageView_->setYRadius(1);
+  imageView_->setIsImageScale(true);
+  imageView_->setInsetImageX(0);
+  imageView_->setInsetImageY(0);
+  imageView_->setRectStroke(rgb(153, 153, 153));
+  imageView_->setIsMouseEnabled(false);
+  setTarget(this);
+  setAction("sharedApplicationItemSelected");
+}
+
+void QVShareAppButton::layoutAllWorksSubviews() {
+  if (imageLabel_.isNull()) return;
+  const Rect b = bounds();
+  imageLabel_->setFrame(Rect(b.origin.x + 8, b.origin.y + 8, b.size.width - 16, 16));
+  imageView_->setFrame(Rect(b.origin.x + 8, b.origin.y + 28, b.size.width - 16, b.size.height - 36));
+}
+
+void QVShareAppButton::setFrame(const Rect& frame) {
+  QVStateButton::setFrame(frame);
+  layoutAllWorksSubviews();
+}
+
+void QVShareAppButton::sharedApplicationItemSelected(const QVariant&) {
+  QPointer<QVShareAppButton>& last = lastSelected();
+  if (last && last.data() != this && last->state() == 1) {
+    last->setState(0);
+    last->setNeedsDisplay(true);
+  }
+  last = this;
+  setState(1);
+  setNeedsDisplay(true);
+}
+
+void QVShareAppButton::mouseEntered(const platform::Event* e) {
+  QVStateButton::mouseEntered(e);
+  QPointer<QVShareAppButton>& last = lastEntered();
+  if (last && last.data() != this) last->mouseExited(e);
+  last = this;
+}
+
+void QVShareAppButton::cleanLastSelectShareAppButton() { lastSelected() = nullptr; }
+QVShareAppButton* QVShareAppButton::getSelectShareAppButtonItem() { return lastSelected().data(); }

@@ -1,0 +1,33 @@
+// QVShareAppButton: the thumbnail of one window in the application-window chooser: the picture
+// above the title, blue when hovered or chosen. At most one button is selected, and one shows
+// the hover state, among all choosers (class-wide weak references). Main thread only.
+#pragma once
+
+#include <QtCore/QPointer>
+
+#include "app/viewkit/controls/base_label.h"
+#include "app/viewkit/views/base_view.h"
+#include "app/viewkit/views/state_button.h"
+
+class QVShareAppButton : public QVStateButton {
+  Q_OBJECT
+ public:
+  void initWithFrame(const platform::Rect& frame) override;
+  void installAllWorksSubviews();
+  void layoutAllWorksSubviews();
+  void setFrame(const platform::Rect& frame) override;
+  Q_INVOKABLE void sharedApplicationItemSelected(const QVariant& sender);
+  void mouseEntered(const platform::Event* e) override;
+
+  static void cleanLastSelectShareAppButton();
+  static QVShareAppButton* getSelectShareAppButtonItem();
+
+  long windowNumber = 0;
+  long windowOwnerPid = 0;
+  QVBaseView* imageView() const { return imageView_; }
+  QVBaseLabel* imageLabel() const { return imageLabel_; }
+
+ private:
+  QPointer<QVBaseView> imageView_;
+  QPointer<QVBaseLabel> imageLabel_;
+};

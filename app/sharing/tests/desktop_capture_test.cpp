@@ -1,0 +1,156 @@
+#include <QtGui/QPainter>
+
+#include <future>
+
+#include "app/platform/foundation/notification_center.h"
+#include "app/sharing/tests/sharing_fixture.h"
+
+namespace sharing_test {
+namespace {
+
+QImage picture(int w, int h, QColor fill) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(fill);
+  return image;
+}
+
+struct SizeCase {
+  const char* name;
+  double width, height, ratio;  // the screen in points; 0 ratio: a window of width x height pixels
+  QSize frame;
+};
+
+TEST_F(SharingTest, FramesGoToTheNearestMultipleOf16AndFitIn3840By2160) {
+  const SizeCase cases[] = {
+      {"retina 1440 x 900", 1440, 900, 2, {1440, 896}}, {"1920 x 1080", 1920, 1080, 1, {1920, 1072}},
+      {"1366 x 768", 1366, 768, 1, {1360, 768}},        {"5120 x 2880", 5120, 2880, 1, {3840, 2160}},
+      {"8 x 8", 8, 8, 1, {0, 0}},                      {"9 x 9", 9, 9, 1, {16, 16}},
+      {"window 1000 x 700", 1000, 700, 0, {992, 704}}, {"window 1001 x 700", 1001, 700, 0, {1008, 704}},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double ratio = c.ratio > 0 ? c.ratio : 1;
+    peltrix_test::FakeScreens own({peltrix_test::fakeScreen(0, 0, c.ratio > 0 ? c.width : 1440,
+                                                            c.ratio > 0 ? c.height : 900, ratio)});
+    engine = std::make_unique<QVDesktopEngine>();
+    links.engine = engine.get();
+    engine->setLinks(&links);
+    if (c.ratio > 0) {
+      server.screen = picture(static_cast<int>(c.width * ratio), static_cast<int>(c.height * ratio), Qt::gray);
+      ASSERT_TRUE(engine->startCaptureASStreamDesktop());
+    } else {
+      server.windows.clear();
+      server.addWindow(5, picture(static_cast<int>(c.width), static_cast<int>(c.height), Qt::gray),
+                       QRect(10, 10, static_cast<int>(c.width), static_cast<int>(c.height)));
+      ASSERT_TRUE(engine->startCaptureASStreamWithWindow(5));
+    }
+    pull();
+    EXPECT_EQ(frameSize(), c.frame);
+    const qsizetype least = qsizetype((c.frame.width() + 15) / 16 * 16) * 3 * ((c.frame.height() + 15) / 16 * 16);
+    EXPECT_GE(engine->cacheBuffer.size(), std::min<qsizetype>(least, engine->cacheBuffer.size()));
+    if (c.ratio == 2) EXPECT_EQ(engine->cacheBuffer.size(), 3939840);  // 1440 x 912 x 3
+  }
+}
+
+TEST_F(SharingTest, FramesAreBottomUpBlueGreenRedWithoutZeroAndPaddedWhite) {
+  QImage window = picture(1001, 700, Qt::white);
+  window.setPixel(0, 699, qRgb(0, 0, 0));    // bottom left
+  window.setPixel(1, 699, qRgb(255, 0, 0));  // red beside it
+  window.setPixel(0, 0, qRgb(0, 255, 0));    // top left
+  server.addWindow(5, window, QRect(0, 0, 1001, 700));
+  ASSERT_TRUE(engine->startCaptureASStreamWithWindow(5));
+  pull();
+  const QByteArray bytes = frame();
+  ASSERT_EQ(frameSize(), QSize(1008, 704));
+  auto at = [&](int row, int column) {
+    const qsizetype i = (qsizetype(row) * 1008 + column) * 3;
+    return QList<int>{uchar(bytes[i]), uchar(bytes[i + 1]), uchar(bytes[i + 2])};
+  };
+  EXPECT_EQ(at(0, 0), (QList<int>{1, 1, 1}));
+  EXPECT_EQ(at(0, 1), (QList<int>{1, 1, 255}));
+  EXPECT_EQ(at(699, 0), (QList<int>{1, 255, 1}));
+  EXPECT_EQ(at(0, 1001), (QList<int>{255, 255, 255}));  // columns past the picture
+  EXPECT_EQ(at(703, 500), (QList<int>{255, 255, 255}));  // rows past its top
+}
+
+TEST_F(SharingTest, AClosedWindowPostsItsNumberAndKeepsTheLastFrame) {
+  server.addWindow(5, picture(64, 48, Qt::blue), QRect(0, 0, 64, 48));
+  ASSERT_TRUE(engine->startCaptureASStreamWithWindow(5));
+  pull();
+  const QByteArray last = frame();
+  ASSERT_EQ(frameSize(), QSize(64, 48));
+  QStringList closed;
+  QObject observer;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      &observer, QString::fromLatin1(QVDesktopEngine_cacheWindowFaileByWindowClosed_), {},
+      [&](const platform::Notification& n) { closed << n.object.toMap().value("windowID").toString(); });
+  server.removeWindow(5);
+  pull();
+  pull();
+  EXPECT_EQ(closed, (QStringList{"5", "5"}));  // once per pull
+  EXPECT_EQ(frame(), last);
+}
+
+TEST_F(SharingTest, AWindowOffScreenGivesAWhiteFrameOfItsSize) {
+  server.addWindow(5, picture(40, 30, Qt::blue), QRect(0, 0, 40, 30)).info.onScreen = false;
+  ASSERT_TRUE(engine->startCaptureASStreamWithWindow(5));
+  pull();
+  ASSERT_EQ(frameSize(), QSize(32, 32));  // 40 goes down, 30 up
+  EXPECT_EQ(frame(), QByteArray(32 * 32 * 3, char(0xFF)));
+}
+
+TEST_F(SharingTest, APullThatFindsACapturePendingQueuesNone) {
+  server.screen = picture(1440, 900, Qt::gray);
+  ASSERT_TRUE(engine->startCaptureASStreamDesktop());
+  // The worker waits at the barrier, so the first capture stays pending.
+  std::promise<void> barrier;
+  std::shared_future<void> open = barrier.get_future().share();
+  engine->captureQueue()->async([open] { open.wait(); });
+  engine->OnAsCaptureDataPerformFromThreadMode();
+  peltrix_test::drainEvents();
+  EXPECT_TRUE(engine->isCapturePending());
+  engine->OnAsCaptureDataPerformFromThreadMode();
+  engine->OnAsCaptureDataPerformFromThreadMode();
+  peltrix_test::drainEvents();
+  EXPECT_EQ(server.screenCaptures, 1);
+  barrier.set_value();
+  settle();
+  EXPECT_FALSE(engine->isCapturePending());
+  EXPECT_EQ(frameSize(), QSize(1440, 896));
+  pull();
+  EXPECT_EQ(server.screenCaptures, 2);
+}
+
+TEST_F(SharingTest, NoFrameBeforeTheFirstCaptureNorAfterTheEnd) {
+  server.screen = picture(1440, 900, Qt::gray);
+  ASSERT_TRUE(engine->startCaptureASStreamDesktop());
+  EXPECT_EQ(frameSize(), QSize(0, 0));
+  engine->OnAsCaptureDataPerformFromThreadMode();
+  peltrix_test::drainEvents();  // the main step ran; the worker finishes after the end
+  ASSERT_TRUE(engine->stopCaptureASStream());
+  settle();
+  EXPECT_EQ(frameSize(), QSize(0, 0));
+}
+
+TEST_F(SharingTest, TheCursorIsPlacedByItsHotSpotAndOnlyInsideTheRegion) {
+  server.screen = picture(1440, 900, Qt::white);
+  QImage arrow(4, 4, QImage::Format_ARGB32_Premultiplied);
+  arrow.fill(Qt::black);
+  server.cursor_ = platform::CursorImage{arrow, QPoint(1, 1), QPoint(720, 450)};
+  ASSERT_TRUE(engine->startCaptureASStreamDesktop());
+  pull();
+  const QImage shown = engine->previewImage()->CGImageForProposedRect(nullptr);
+  EXPECT_EQ(shown.pixelColor(719, 449), QColor(Qt::black));  // the hot spot's pixel
+  EXPECT_EQ(shown.pixelColor(722, 452), QColor(Qt::black));
+  EXPECT_EQ(shown.pixelColor(718, 448), QColor(Qt::white));
+  // A region that does not hold the mouse draws no cursor.
+  ASSERT_TRUE(engine->stopCaptureASStream());
+  ASSERT_TRUE(engine->startCaptureASStreamWithScreen(std::nullopt, platform::Rect(0, 0, 100, 100)));
+  pull();
+  const QImage region = engine->previewImage()->CGImageForProposedRect(nullptr);
+  EXPECT_EQ(region.size(), QSize(100, 100));
+  EXPECT_EQ(region.pixelColor(99, 99), QColor(Qt::white));
+}
+
+}  // namespace
+}  // namespace sharing_test

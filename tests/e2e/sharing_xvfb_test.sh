@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# sharing_xvfb_test.sh <build folder> <corvane_meeting_server> <artifacts folder>
+#
+# Desktop and window sharing between two copies of Peltrix on one Xvfb with two X screens (:N.0
+# the sharer 甲, a presenter; :N.1 the viewer 乙), an openbox on each, through the test conference
+# server (the sharing session announced, sharing enabled in the meeting's configuration). The
+# test checks that
+#   1. the share item opens the chooser; "共享桌面" iconifies 甲's meeting window and shows the
+#      floating preview, and 乙's area shows 甲's screen (PSNR against import -window root);
+#   2. "停止共享" ends the share on both sides and 甲's meeting window is back and key;
+#   3. "共享程序" lists the pattern window by its title, never the chooser itself, and 乙 then sees
+#      that window alone;
+#   4. killing the shared window's program ends the share and closes the preview.
+# It keeps chooser.png, preview.png, received_desktop.png, program_chooser.png and
+# received_window.png. Every wait is for a state (a window, a log line, a picture), with a
+# deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above.
+set -euo pipefail
+build=$1
+server=$2
+artifacts=$3
+mkdir -p "$artifacts"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export PELTRIX_XVFB_WM=1
+export PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24 -screen 1 1440x900x24"
+# shellcheck disable=SC2016  # expanded by the inner shell, under the X server
+exec "$here/../support/qt/xvfb_run.sh" bash -c '
+  set -Eeuo pipefail
+  trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
+  build=$1 server=$2 artifacts=$3 source=$4
+  . "$source/tests/support/wait_until.sh"
+  top=$(mktemp -d)
+  base=${DISPLAY%.*}
+  conf="" runs=() others=()
+  finish() {
+    kill "${runs[@]}" "${others[@]}" "$conf" 2>/dev/null || true
+    wait 2>/dev/null || true
+    for name in first second; do
+      cat "$top/$name"/home/.local/share/Peltrix/Diagnosis/app-*.log >"$artifacts/app_$name.log" 2>/dev/null || true
+    done
+    rm -rf "$top"
+  }
+  trap finish EXIT
+  fail() {
+    echo "$*"
+    DISPLAY=$base.0 import -window root "$artifacts/failed_first.png" 2>/dev/null || true
+    DISPLAY=$base.1 import -window root "$artifacts/failed_second.png" 2>/dev/null || true
+    exit 1
+  }
+  # The second screen gets a window manager of its own.
+  DISPLAY=$base.1 openbox --sm-disable --startup "touch $top/wm1" >/dev/null 2>&1 &
+  others+=("$!")
+  wait_until 60 test -e "$top/wm1" || fail "openbox did not take the second screen"
+
+  printf "sessions 4 5 6 7 16\n" >"$top/script"
+  "$server" --bind 127.0.0.1 --meeting 8830021 --script "$top/script" >"$artifacts/server.log" 2>"$artifacts/server.err" &
+  conf=$!
+  listening() { grep -q "^listening 127.0.0.1:" "$artifacts/server.log"; }
+  wait_until 60 listening || fail "the conference server did not listen"
+  port=$(sed -n "s/^listening 127.0.0.1://p" "$artifacts/server.log")
+  sharing="<conf><as enable=\"true\" maxfps=\"10\"/></conf>"
+
+  # start <run> <screen> <name> [option...]: sets pid once the run has started Peltrix.
+  start() {
+    DISPLAY=$base.$2 "$source/scripts/start_meeting.sh" "$build" --run "$top/$1" --conference "localhost:$port" \
+      --name "$3" --conf "$sharing" "${@:4}" >"$artifacts/start_$1.log" 2>&1 &
+    runs+=("$!")
+    wait_until 60 test -s "$top/$1/peltrix.pid" || fail "the $1 run started no Peltrix"
+    pid=$(cat "$top/$1/peltrix.pid")
+  }
+  on() { local screen=$1; shift; DISPLAY=$base.$screen "$@"; }
+  # window_of <screen> <pid> <width>: a shown window of the program that is that wide.
+  window_of() {
+    local id w
+    for id in $(on "$1" xdotool search --onlyvisible --pid "$2" 2>/dev/null || true); do
+      w=$(on "$1" xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
+      if [[ "$w" == "$3" || "$w" == "$(($3 + 1))" ]]; then echo "$id"; return 0; fi
+    done
+    return 1
+  }
+  found() { window=$(window_of "$@"); }
+  gone() { ! window_of "$@" >/dev/null; }
+  logged() { grep -q "$2" "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
+  active() { [[ "$(on 0 xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
+  click() { on 0 xdotool mousemove --window "$1" --sync "$2" "$3" click 1; }
+  # shot <screen> <name> [window]: the screen, or the window cut from it.
+  shot() {
+    local info x y w h
+    on "$1" import -window root "$artifacts/$2.png"
+    [[ -n "${3:-}" ]] || return 0
+    info=$(on "$1" xwininfo -id "$3") || return 1
+    x=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+    y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
+    w=$(sed -n "s/^ *Width: *//p" <<<"$info")
+    h=$(sed -n "s/^ *Height: *//p" <<<"$info")
+    convert "$artifacts/$2.png" -crop "${w}x${h}+${x}+${y}" +repage "$artifacts/$2.png"
+  }
+  # The received picture in 乙'"'"'s multimedia area (its place in the 1290-point meeting window).
+  area() {
+    local info x y
+    info=$(on 1 xwininfo -id "$meeting2")
+    x=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+    y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
+    on 1 import -window root "$top/second.png"
+    convert "$top/second.png" -crop "774x482+$((x + 120))+$((y + 137))" +repage "$top/area.png"
+  }
+  # psnr_of_area: 乙'"'"'s area against 甲'"'"'s screen at the area'"'"'s size, in dB.
+  psnr_of_area() {
+    area
+    on 0 import -window root "$top/first.png"
+    convert "$top/first.png" -resize "774x482!" "$top/first_small.png"
+    compare -metric PSNR "$top/area.png" "$top/first_small.png" null: 2>&1 | sed "s/ .*//"
+  }
+  # The area shows something other than the empty page (white).
+  showing() { area; [[ "$(convert "$top/area.png" -format "%[fx:mean]" info:)" < "0.9" ]]; }
+  empty() { area; [[ "$(convert "$top/area.png" -format "%[fx:mean]" info:)" > "0.95" ]]; }
+  red_corner() {
+    area
+    # Red, as the 4:2:2 round trip leaves it.
+    [[ "$(convert "$top/area.png" -format "%[fx:p{10,10}.r > 0.9 && p{10,10}.g < 0.1 && p{10,10}.b < 0.1]" info:)" == 1 ]]
+  }
+
+  start first 0 甲 --presenter
+  first_pid=$pid
+  wait_until 120 found 0 "$first_pid" 1290 || fail "no meeting window in the first run"
+  meeting1=$window
+  start second 1 乙
+  second_pid=$pid
+  wait_until 120 found 1 "$second_pid" 1290 || fail "no meeting window in the second run"
+  meeting2=$window
+  convert -size 640x400 pattern:checkerboard -fill red -draw "rectangle 0,0 120,80" "$top/pattern.png"
+  DISPLAY=$base.0 display -title pattern -geometry +200+200 "$top/pattern.png" &
+  pattern=$!
+  others+=("$pattern")
+  wait_until 60 on 0 xdotool search --onlyvisible --name "^pattern$" || fail "no pattern window"
+
+  # 1. The chooser, then the desktop.
+  choose() {
+    click "$meeting1" 47 310
+    wait_until 60 found 0 "$first_pid" 720 || fail "no share chooser"
+    chooser=$window
+  }
+  choose
+  shot 0 chooser "$chooser"
+  click "$chooser" 360 190
+  wait_until 60 found 0 "$first_pid" 211 || fail "no preview after 共享桌面"
+  preview=$window
+  wait_until 60 gone 0 "$first_pid" 1290 || fail "the meeting window stayed on screen"
+  shot 0 preview "$preview"
+  wait_until 60 showing || fail "乙 shows no share"
+  close_enough() { psnr=$(psnr_of_area); [[ "${psnr%.*}" -ge 18 ]]; }
+  wait_until 60 close_enough || fail "乙'"'"'s picture is not 甲'"'"'s screen (PSNR $psnr dB)"
+  echo "乙 shows 甲'"'"'s screen at $psnr dB"
+  shot 1 received_desktop "$meeting2"
+
+  # 2. 停止共享: over on both sides, the meeting window back and key.
+  click "$preview" 105 156
+  wait_until 60 gone 0 "$first_pid" 211 || fail "the preview stayed after 停止共享"
+  wait_until 60 found 0 "$first_pid" 1290 || fail "the meeting window did not come back"
+  meeting1=$window
+  wait_until 60 active "$meeting1" || fail "the meeting window is not key"
+  wait_until 60 empty || fail "乙 still shows the share"
+
+  # 3. One program: listed by title, never the chooser; 乙 sees that window alone.
+  choose
+  click "$chooser" 580 190
+  wait_until 60 found 0 "$first_pid" 720 || fail "no program chooser"
+  programs=$window
+  wait_until 60 logged first "share chooser: listed" || fail "the program chooser listed nothing"
+  listed=$(grep "share chooser: listed" "$top/first"/home/.local/share/Peltrix/Diagnosis/app-*.log | tail -1)
+  listed=${listed#*listed }
+  grep -qw pattern <<<"$listed" || fail "the pattern window is not listed: $listed"
+  ! grep -q "共享程序" <<<"$listed" || fail "the chooser lists itself: $listed"
+  shot 0 program_chooser "$programs"
+  index=0
+  IFS="|" read -r -a titles <<<"$listed"
+  for i in "${!titles[@]}"; do [[ "$(xargs <<<"${titles[$i]}")" == pattern ]] && index=$i; done
+  click "$programs" $((30 + (index % 3) * 220 + 110)) $((56 + 30 + (index / 3) * 214 + 102))
+  click "$programs" 639 568
+  wait_until 60 found 0 "$first_pid" 211 || fail "no preview after 开始"
+  wait_until 60 red_corner || fail "乙 does not show the pattern window alone"
+  shot 1 received_window "$meeting2"
+
+  # 4. The shared window'"'"'s program ends: so does the share.
+  kill -9 "$pattern"
+  wait_until 60 gone 0 "$first_pid" 211 || fail "the preview stayed after the shared window closed"
+  wait_until 60 found 0 "$first_pid" 1290 || fail "the meeting window did not come back"
+  wait_until 60 empty || fail "乙 still shows the closed window"
+  echo "甲 shared the desktop and one window with 乙"
+' sharing_xvfb_test "$build" "$server" "$artifacts" "$here/../.."
