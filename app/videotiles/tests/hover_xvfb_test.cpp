@@ -73,6 +73,8 @@ TEST_F(HoverXvfb, ButtonsFadeInForTheOrganiserAndAParticipantAndFollowThePointer
     const QString expected = myRole == 1 ? QStringLiteral("full close") : QStringLiteral("full");
     ASSERT_TRUE(moveTo(a));
     EXPECT_TRUE(waitFor([&] { return shown(a) == expected; })) << shown(a).toStdString();
+    if (const QByteArray shots = qgetenv("PELTRIX_TILES_SHOTS"); !shots.isEmpty() && myRole == 1)
+      window->contentView()->grab().save(shots + "/organiser_hover_buttons.png");
     ASSERT_TRUE(moveTo(b));
     EXPECT_TRUE(waitFor([&] { return shown(a).isEmpty() && shown(b) == expected; })) << shown(a).toStdString();
     ASSERT_TRUE(moveTo(nullptr));

@@ -75,6 +75,18 @@ TEST_F(RegionEvents, JoinsAndQuits) {
   EXPECT_EQ(region->lineSubviews, 1);
 }
 
+TEST_F(RegionEvents, ASkippedDisplayIsNotRetriedUntilThePlayModeIsDecidedAgain) {
+  center()->setIsMeetingReach(false);
+  videoCalls();
+  join({2});
+  EXPECT_EQ(videoCalls(), QStringList()) << "nothing asked while the server is unreachable";
+  center()->setIsMeetingReach(true);
+  drain();
+  EXPECT_EQ(videoCalls(), QStringList()) << "the tile keeps no skipped request";
+  region->resetVideoItemPlayMode();  // the view controller's re-decision
+  EXPECT_EQ(videoCalls(), QStringList({"display 2"}));
+}
+
 TEST_F(RegionEvents, ARoleChangeReordersAndRelabelsEveryListedTile) {
   join({2, 3});
   EXPECT_EQ(region->videoItemIDs, QStringList({"2", "3"}));
