@@ -7,6 +7,7 @@
 #include "app/chat/chat_installation.h"
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/camera/camera_installation.h"
+#include "app/startup/video_panel_wiring.h"
 #include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/entry/entry_flows.h"
@@ -142,6 +143,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   installCameraSubsystem();
   QVAttendeeStateFile::installFromEnvironment();
   installAttendeeListWiring();
+  installVideoPanelFactory();
   installDocumentsWiring();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->setLauncherLogin([](platform::ViewController* login, const QString& code) {
