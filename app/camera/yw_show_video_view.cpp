@@ -112,9 +112,15 @@ void YWShowVideoView::updateVideoView() {
 }
 
 void YWShowVideoView::prepareOpenGL() {
+  // Also called again for a new context, when the view moves into another window: the texture and
+  // the program of the old one are gone with it, so both are made again. The old texture's name
+  // means nothing here (or another object of this context), so it is forgotten, not deleted.
   QOpenGLFunctions* gl = openGLContext()->functions();
   gl->glClearColor(0, 0, 0, 1);
+  delete program_;
   program_ = QVMakeQuadProgram(kFragment);
+  videoTexture = 0;
+  needReset = true;
 }
 
 void YWShowVideoView::drawRect(const platform::Rect& /*dirty*/) {

@@ -44,4 +44,26 @@ TEST_F(VideoViewGL, TheShaderDrawsWhatFfmpegConverts) {
   EXPECT_EQ(view->textureResets, 2);
 }
 
+// A view moved into another window (a tile going full screen) draws in that window's new
+// context: its texture and program are made again there, and the picture is still the frame.
+TEST_F(VideoViewGL, AViewMovedIntoAnotherWindowDrawsTheFrameThere) {
+  const int w = 320, h = 240;
+  const QByteArray yuyv = camera_test::testFrameYUYV(w, h);
+  const QByteArray rgb = camera_test::rgb24Of(yuyv, w, h);
+  YWShowVideoView* view = add<YWShowVideoView>(Rect(0, 0, w, h));
+  int draws = view->drawCount();
+  view->setPixelBuffer(frameOfSize(w, h, yuyv));
+  drawsUntil(view, draws + 1);
+  std::unique_ptr<platform::Window> other(platform::make<platform::Window>(Rect(0, 0, 640, 480)));
+  other->orderFront();
+  view->removeFromSuperview();
+  other->contentView()->addSubview(view);
+  draws = view->drawCount();
+  view->setPixelBuffer(frameOfSize(w, h, yuyv));
+  drawsUntil(view, draws + 1);
+  const QImage picture = view->grabFramebuffer();
+  ASSERT_EQ(picture.size(), QSize(w, h));
+  EXPECT_LE(camera_test::worstDifference(picture, rgb), 3);
+}
+
 }  // namespace
