@@ -18,7 +18,12 @@ for bin in build/release/bench/*_bench; do
   runs=()
   for ((run = 1; run <= BENCH_RUNS; ++run)); do
     out="build/release/bench-results/$name.$run.json"
-    "$bin" --benchmark_out="$out" --benchmark_out_format=json
+    if [[ "$name" == *_xvfb_bench ]]; then
+      # Shown windows on an X server of their own.
+      QT_QPA_PLATFORM=xcb tests/support/qt/xvfb_run.sh "$bin" --benchmark_out="$out" --benchmark_out_format=json
+    else
+      "$bin" --benchmark_out="$out" --benchmark_out_format=json
+    fi
     python3 scripts/bench_ratios.py "$out"
     runs+=("$out")
   done

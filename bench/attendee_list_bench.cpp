@@ -26,46 +26,13 @@
 #include "app/meeting/state/pinyin_service.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/controls/qv_table_view.h"
+#include "bench/attendee_bench_meeting.h"
 
 namespace {
 
-constexpr int kParticipants = 1000;
+using namespace attendee_bench;
+
 constexpr int kNames = 10000;
-
-// Two or three common characters and a number: names the table has readings for.
-QString nameOf(int i) {
-  static const QString surnames = QStringLiteral("张王李赵刘陈杨黄周吴徐孙马朱胡郭何林罗高");
-  static const QString given = QStringLiteral("明华长伟芳娜敏静丽强磊军洋勇艳杰涛超");
-  return QString(surnames[i % surnames.size()]) + given[(i / 7) % given.size()] + given[(i / 3) % given.size()] +
-         QString::number(i % 97);
-}
-
-void addParticipant(int64_t id, const QString& name, uint32_t status) {
-  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
-  auto info = std::make_shared<YWUserInfo>();
-  info->userID = id;
-  info->userName = name;
-  info->role = id == 1 ? 1 : 0;
-  info->status = status;
-  info->userType = 11;
-  center->insertOrUpdateUserSessionByInfo(info);
-  center->activeUserList().insert(QVMeetingCenter::stringForLongLong(id), QVMeetingCenter::stringForLongLong(id));
-}
-
-void dropParticipant(int64_t id) {
-  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
-  center->activeUserList().remove(QVMeetingCenter::stringForLongLong(id));
-  center->removeUserSessionByID(id);
-}
-
-void fillMeeting() {
-  static bool filled = false;
-  if (filled) return;
-  filled = true;
-  QVSetPinyinTable(&QVHanziPinyinTable::shared());
-  QVMeetingCenter::sharedInstance()->setMyUserID(1);
-  for (int i = 0; i < kParticipants; ++i) addParticipant(1 + i, nameOf(i), 0x5);
-}
 
 QImage draw(QWidget* view) {
   QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
@@ -74,7 +41,7 @@ QImage draw(QWidget* view) {
   return image;
 }
 
-void BM_AttendeeTableJoinAndChange(benchmark::State& state) {
+void BM_JoinAndChange_Ours(benchmark::State& state) {
   fillMeeting();
   std::unique_ptr<QVContactView> table(platform::make<QVContactView>(platform::Rect(0, 0, 320, 600)));
   table->reloadContactUserListIfNeeded(true);
@@ -90,40 +57,9 @@ void BM_AttendeeTableJoinAndChange(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_AttendeeTableJoinAndChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JoinAndChange_Ours)->Unit(benchmark::kMillisecond);
 
-class NamesModel : public QAbstractTableModel {
- public:
-  NamesModel() {
-    for (int i = 0; i < kParticipants; ++i) names_ << nameOf(i);
-  }
-  int rowCount(const QModelIndex& = {}) const override { return static_cast<int>(names_.size()); }
-  int columnCount(const QModelIndex& = {}) const override { return 2; }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole) return {};
-    return index.column() == 0 ? QVariant(names_.at(index.row())) : QVariant(states_.value(index.row()));
-  }
-  void append(const QString& name) {
-    beginInsertRows({}, rowCount(), rowCount());
-    names_ << name;
-    endInsertRows();
-  }
-  void change(int row) {
-    states_.insert(row, QStringLiteral("open"));
-    emit dataChanged(index(row, 1), index(row, 1));
-  }
-  void dropLast() {
-    beginRemoveRows({}, rowCount() - 1, rowCount() - 1);
-    names_.removeLast();
-    endRemoveRows();
-  }
-
- private:
-  QStringList names_;
-  QHash<int, QString> states_;
-};
-
-void BM_QTableViewJoinAndChange(benchmark::State& state) {
+void BM_JoinAndChange_Peer(benchmark::State& state) {
   NamesModel model;
   QTableView view;
   view.resize(320, 600);
@@ -139,9 +75,9 @@ void BM_QTableViewJoinAndChange(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_QTableViewJoinAndChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JoinAndChange_Peer)->Unit(benchmark::kMillisecond);
 
-void BM_AttendeeSearchByInitials(benchmark::State& state) {
+void BM_SearchByInitials_Ours(benchmark::State& state) {
   fillMeeting();
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   std::vector<QVUserSessionPtr> sessions;
@@ -153,9 +89,9 @@ void BM_AttendeeSearchByInitials(benchmark::State& state) {
     benchmark::DoNotOptimize(hits);
   }
 }
-BENCHMARK(BM_AttendeeSearchByInitials)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchByInitials_Ours)->Unit(benchmark::kMicrosecond);
 
-void BM_ProxyModelFixedStringFilter(benchmark::State& state) {
+void BM_SearchByInitials_Peer(benchmark::State& state) {
   QStandardItemModel model;
   for (int i = 0; i < kParticipants; ++i) model.appendRow(new QStandardItem(nameOf(i)));
   QSortFilterProxyModel proxy;
@@ -168,7 +104,7 @@ void BM_ProxyModelFixedStringFilter(benchmark::State& state) {
     benchmark::DoNotOptimize(proxy.rowCount());
   }
 }
-BENCHMARK(BM_ProxyModelFixedStringFilter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchByInitials_Peer)->Unit(benchmark::kMicrosecond);
 
 const std::vector<std::string>& names10k() {
   static const std::vector<std::string> names = [] {
@@ -179,14 +115,14 @@ const std::vector<std::string>& names10k() {
   return names;
 }
 
-void BM_HanziToPinyin(benchmark::State& state) {
+void BM_HanziToPinyin_Ours(benchmark::State& state) {
   QVSetPinyinTable(&QVHanziPinyinTable::shared());
   for (auto _ : state)
     for (const std::string& name : names10k()) benchmark::DoNotOptimize(HanziToPinyin(name));
 }
-BENCHMARK(BM_HanziToPinyin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HanziToPinyin_Ours)->Unit(benchmark::kMillisecond);
 
-void BM_IcuHanLatin(benchmark::State& state) {
+void BM_HanziToPinyin_Peer(benchmark::State& state) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::Transliterator> latin(icu::Transliterator::createInstance("Han-Latin", UTRANS_FORWARD, status));
   if (U_FAILURE(status)) {
@@ -200,7 +136,7 @@ void BM_IcuHanLatin(benchmark::State& state) {
       benchmark::DoNotOptimize(text);
     }
 }
-BENCHMARK(BM_IcuHanLatin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HanziToPinyin_Peer)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

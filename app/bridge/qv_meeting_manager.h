@@ -457,6 +457,11 @@ class QVMeetingManager {
   // The annotation's engine object (annoPtr); answers false when it has none.
   bool addAnnotationWithDocumentId(uint32_t docId, uint32_t pageId, const YWAnnoBasePtr& annotation);
   bool removeAnnotationWithDocumentId(uint32_t docId, uint32_t pageId, const YWAnnoBasePtr& annotation);
+  // The record made into a new engine annotation (yw_doc_converter.cpp), handed to the engine,
+  // then deleted: the engine's ID, or -1 when it has no engine form or the engine refuses.
+  int64_t addAnnotationRecord(uint32_t docId, uint32_t pageId, const YWAnnoBase& annotation);
+  // False when the engine refuses; a record without an engine form sends nothing and answers true.
+  bool removeAnnotationRecord(uint32_t docId, uint32_t pageId, const YWAnnoBase& annotation);
   bool removeAllAnnotationWithDocumentId(uint32_t docId, uint32_t pageId);
   YWDocDocumentPtr getCurrentDocument();
   // Questions.

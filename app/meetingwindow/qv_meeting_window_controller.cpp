@@ -23,6 +23,11 @@
 
 namespace {
 
+std::function<void()>& terminateAllHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 using platform::Rect;
 using platform::Size;
 
@@ -186,7 +191,7 @@ std::optional<bool> QVMeetingWindowController::windowShouldClose(platform::Windo
   auto* controller = qobject_cast<QVMeetingViewController*>(coordinator->meetingViewController());
   if (controller == nullptr) controller = view_controller_.get();
   if (reach) {
-    // Shared documents are deleted by the documents subsystem, which has not come yet.
+    if (terminate_all && terminateAllHook()) terminateAllHook()();  // the shared documents go
     controller->leaveButtonDidPressed(QVariant(), terminate_all);
   } else {
     controller->leaveButtonDidPressed(QVariant(), false);
@@ -495,3 +500,5 @@ void QVMeetingWindowController::hideMouseCursor() {
   platform::Cursor::setHiddenUntilMouseMoves(true);
   postLater(QVMeetingWindowNotifNames::hideCursorControls, true);
 }
+
+void QVMeetingWindowController::setTerminateAllHook(std::function<void()> hook) { terminateAllHook() = std::move(hook); }

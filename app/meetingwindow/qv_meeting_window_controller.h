@@ -36,6 +36,7 @@
 #include <QtCore/QPoint>
 #include <QtCore/QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -80,6 +81,8 @@ class QVMeetingWindowController : public platform::WindowController,
   static std::shared_ptr<QVMeetingWindowController> shareMeetingWindowController();
   // Registers the factory of "MyMeetingWindowControllerKey" with the coordinator's registry.
   static bool registerMeetingWindowControllerFactory();
+  // Run before leaving when the organiser ends the meeting for all (the documents' deletion).
+  static void setTerminateAllHook(std::function<void()> hook);
   // Tests: forget the shared controller (the registry keeps its own reference until reset).
   static void resetSharedForTests();
 

@@ -29,6 +29,7 @@
 #include "app/startup/chat_preview_wiring.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/startup/attendee_list_wiring.h"
+#include "app/startup/documents_wiring.h"
 #include "app/startup/sharing_wiring.h"
 
 namespace {
@@ -141,6 +142,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   installCameraSubsystem();
   QVAttendeeStateFile::installFromEnvironment();
   installAttendeeListWiring();
+  installDocumentsWiring();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->setLauncherLogin([](platform::ViewController* login, const QString& code) {
     if (auto* controller = qobject_cast<QVLoginViewController*>(login)) controller->loginButtonDidLauncher(code);

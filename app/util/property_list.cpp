@@ -117,7 +117,11 @@ std::optional<QVariant> readValue(QXmlStreamReader& r, int depth) {
 
 }  // namespace
 
-QByteArray QVPropertyList::dataWithDictionary(const QVariantMap& dictionary) {
+QByteArray QVPropertyList::dataWithDictionary(const QVariantMap& dictionary) { return dataWithTop(QVariant(dictionary)); }
+
+QByteArray QVPropertyList::dataWithArray(const QVariantList& array) { return dataWithTop(QVariant(array)); }
+
+QByteArray QVPropertyList::dataWithTop(const QVariant& top) {
   QByteArray out;
   QXmlStreamWriter w(&out);
   w.setAutoFormatting(true);
@@ -127,7 +131,7 @@ QByteArray QVPropertyList::dataWithDictionary(const QVariantMap& dictionary) {
                             "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
   w.writeStartElement("plist");
   w.writeAttribute("version", "1.0");
-  writeValue(w, QVariant(dictionary));
+  writeValue(w, top);
   w.writeEndElement();
   w.writeEndDocument();
   return out;
@@ -145,6 +149,16 @@ bool QVPropertyList::writeDictionary(const QVariantMap& dictionary, const QStrin
 }
 
 std::optional<QVariantMap> QVPropertyList::dictionaryWithData(const QByteArray& data) {
+  std::optional<QVariant> top = topWithData(data, u"dict");
+  return top ? std::optional<QVariantMap>(top->toMap()) : std::nullopt;
+}
+
+std::optional<QVariantList> QVPropertyList::arrayWithData(const QByteArray& data) {
+  std::optional<QVariant> top = topWithData(data, u"array");
+  return top ? std::optional<QVariantList>(top->toList()) : std::nullopt;
+}
+
+std::optional<QVariant> QVPropertyList::topWithData(const QByteArray& data, QStringView kind) {
   if (data.size() > kMaxFileBytes) return std::nullopt;
   QXmlStreamReader r(data);
   // A property list declares no entities: a document that does is refused, so nothing outside
@@ -153,12 +167,12 @@ std::optional<QVariantMap> QVPropertyList::dictionaryWithData(const QByteArray& 
     if (r.tokenType() == QXmlStreamReader::DTD && !r.entityDeclarations().isEmpty()) return std::nullopt;
   }
   if (r.tokenType() != QXmlStreamReader::StartElement || r.name() != u"plist") return std::nullopt;
-  if (!r.readNextStartElement() || r.name() != u"dict") return std::nullopt;
+  if (!r.readNextStartElement() || r.name() != kind) return std::nullopt;
   std::optional<QVariant> top = readValue(r, 1);
   if (!top) return std::nullopt;
   if (r.readNextStartElement()) return std::nullopt;  // a second value in <plist>
   if (r.hasError()) return std::nullopt;
-  return top->toMap();
+  return top;
 }
 
 std::optional<QVariantMap> QVPropertyList::dictionaryWithContentsOfFile(const QString& path) {

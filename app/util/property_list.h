@@ -1,5 +1,5 @@
-// QVPropertyList: dictionaries in the XML property-list form (plist version 1.0), written and
-// read back; shared by the application and the updater. Values: texts (<string>), truth values
+// QVPropertyList: dictionaries (or arrays) in the XML property-list form (plist version 1.0),
+// written and read back; shared by the application and the updater. Values: texts (<string>), truth values
 // (<true/>, <false/>), integers (<integer>), floating-point numbers (<real>), bytes (<data>,
 // Base64), dates (<date>, UTC), lists (<array>) and maps (<dict>, keys in order). A value of any
 // other type is left out of the file.
@@ -22,9 +22,16 @@ class QVPropertyList {
   static constexpr int kMaxDepth = 64;
 
   static QByteArray dataWithDictionary(const QVariantMap& dictionary);
+  static QByteArray dataWithArray(const QVariantList& array);
   // Atomically: into a temporary file beside the path, then renamed over it.
   static bool writeDictionary(const QVariantMap& dictionary, const QString& path);
   // The top-level value must be a dictionary.
   static std::optional<QVariantMap> dictionaryWithData(const QByteArray& data);
   static std::optional<QVariantMap> dictionaryWithContentsOfFile(const QString& path);
+  // The same with an array as the top-level value.
+  static std::optional<QVariantList> arrayWithData(const QByteArray& data);
+
+ private:
+  static QByteArray dataWithTop(const QVariant& top);
+  static std::optional<QVariant> topWithData(const QByteArray& data, QStringView kind);
 };

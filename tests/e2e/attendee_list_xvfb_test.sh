@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
-# attendee_list_xvfb_test.sh <build folder> <corvane_meeting_server> <artifacts folder>
+# attendee_list_xvfb_test.sh <build folder> <corvane_meeting_server> <corvane_room_client>
+#                           <artifacts folder>
 #
 # The attendee list between real processes: the test conference server holds meeting 8830021;
-# 甲 (scripts/start_meeting.sh --host), 乙 and 丙 are Peltrix copies on an Xvfb screen of
-# 1440 x 900 with openbox. Each Peltrix writes its state file, whose
+# 甲 (scripts/start_meeting.sh --host) and 乙 are Peltrix copies on an Xvfb screen of
+# 1440 x 900 with openbox, 丙 a room client with a microphone and a camera (its media stand-in
+# opens and closes them in its status word). Each Peltrix writes its state file, whose
 # "attendeeRows" are the rows as shown. The test checks, waiting each time for the state files:
 #   - the order at both: 甲 "(主持人,我)", 丙, 乙 at 甲 (pinyin: bing before yi); 甲, 乙 "(我)",
 #     丙 at 乙, and "(3)" at both;
-#   - 丙 raises a hand with its tool bar's hand item: 甲's row for 丙 shows it;
+#   - 丙 raises a hand: 甲's row for 丙 shows it;
 #   - "yi" typed into 甲's search field leaves 乙 alone, and clearing it brings all back;
+#   - 甲 opens 丙's camera and microphone from the hover bar, and 丙's status shows them open at
+#     both; "全体静音" at the panel's foot closes 丙's microphone;
 #   - from the per-attendee menu (the hover bar's "更多" on the row 甲 points at): 甲 lowers the
 #     hand of 丙, pins 乙 (it moves up, "(置顶)"), makes 丙 presenter and takes it back, ejects 丙
-#     (both lists drop it) and hands the host role to 乙 (the rows swap their marks).
+#     (both lists drop it, and the client reports its leave) and hands the host role to 乙 (the
+#     rows swap their marks).
 # Screenshots of 甲's window are kept at each step.
 set -euo pipefail
 build=$1
 server=$2
-artifacts=$3
+room_client=$3
+artifacts=$4
 mkdir -p "$artifacts"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export PELTRIX_XVFB_WM=1
@@ -25,14 +31,14 @@ export PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24"
 exec "$here/../support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
-  build=$1 server=$2 artifacts=$3 source=$4
+  build=$1 server=$2 room_client=$3 artifacts=$4 source=$5
   . "$source/tests/support/wait_until.sh"
   top=$(mktemp -d)
   conf="" runs=()
   finish() {
     kill "${runs[@]}" "$conf" 2>/dev/null || true
     wait 2>/dev/null || true
-    for name in first second third; do cp "$top/$name.json" "$artifacts/$name.json" 2>/dev/null || true; done
+    for name in first second; do cp "$top/$name.json" "$artifacts/$name.json" 2>/dev/null || true; done
     rm -rf "$top"
   }
   trap finish EXIT
@@ -68,16 +74,16 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   shown_meeting() { window=$(meeting_window "$1"); }
   # rows <run>: the rows of its state file as "name|role|hand" joined by ";", then the count.
   rows() {
-    python3 - "$top/$1.json" <<"PY"
-import json, sys
-try:
-    rows = json.load(open(sys.argv[1], encoding="utf-8"))["attendeeRows"]
-except (OSError, ValueError, KeyError):
-    sys.exit(1)
-print(";".join("%s|%s|%s" % (r["name"], r["role"], r["hand"]) for r in rows["rows"]) + " " + rows["count"])
-PY
+    python3 "$source/tests/e2e/attendee_rows.py" "$top/$1.json"
   }
   shows() { [[ "$(rows "$1")" == "$2" ]]; }
+  # buttons <run> <name>: the hand, camera and microphone buttons of that row, "hidden", "shown",
+  # "selected" or "pending".
+  buttons() { python3 "$source/tests/e2e/attendee_rows.py" "$top/$1.json" "$2"; }
+  buttons_are() { [[ "$(buttons "$1" "$2")" == "$3" ]]; }
+  expect_buttons() {
+    wait_until 60 buttons_are "$1" "$2" "$3" || fail "$4: the $1 row of $2 has \"$(buttons "$1" "$2" || true)\", not \"$3\""
+  }
   gone_menu() { ! menu_open; }
   expect_rows() {
     wait_until 60 shows "$1" "$2" || fail "$3: the $1 list shows \"$(rows "$1" || true)\", not \"$2\""
@@ -109,22 +115,23 @@ PY
   second_pid=$pid
   wait_until 120 shown_meeting "$second_pid" || fail "no meeting window for 乙"
 
-  start third 丙
-  third_pid=$pid
-  wait_until 120 shown_meeting "$third_pid" || fail "no meeting window for 丙"
-  window3=$window
+  # 丙: the room client, its commands through a pipe held open on descriptor 3. The server is
+  # "localhost": the engine takes "127.0.0.1" for its in-process local server.
+  mkfifo "$top/third.in"
+  "$room_client" <"$top/third.in" >"$artifacts/third.out" 2>"$artifacts/third.err" &
+  runs+=($!)
+  exec 3>"$top/third.in"
+  said() { grep -q "^$1" "$artifacts/third.out"; }
+  echo "join localhost:$port 8830021 7000003 丙 8" >&3
+  wait_until 60 said "ev join 0 7000003 0" || fail "丙 did not join: $(tail -5 "$artifacts/third.out")"
+  echo "setstatus 3" >&3
 
   expect_rows first "甲|(主持人,我)|hidden;丙||hidden;乙||hidden (3)" "the order"
   expect_rows second "甲|(主持人)|hidden;乙|(我)|hidden;丙||hidden (3)" "the order"
   xdotool windowactivate "$window1" 2>/dev/null || true
   shot attendees_host
 
-  # The hand item of 丙: the fifth item of its left tool bar.
-  xdotool windowactivate "$window3" 2>/dev/null || true
-  info=$(xwininfo -id "$window3")
-  xdotool mousemove $(($(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info") + 48)) \
-    $(($(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info") + 532)) click 1
-  xdotool windowactivate "$window1" 2>/dev/null || true
+  echo "handup" >&3
   expect_rows first "甲|(主持人,我)|hidden;丙||selected;乙||hidden (3)" "丙 raised a hand"
   shot attendees_hand_up
 
@@ -172,6 +179,30 @@ PY
     xdotool key --clearmodifiers "${@:3}"
     wait_until 30 gone_menu || true
   }
+  # The camera and microphone of 丙 from the hover bar of its row at 甲: "打开视频" and "取消静音"
+  # left of "更多"; the media stand-in of 丙 opens them and its status comes back to both lists.
+  expect_buttons first 丙 "selected|shown|shown" "丙 has a camera and a microphone"
+  y=$(row_y 丙)
+  xdotool windowactivate --sync "$window1" 2>/dev/null || true
+  at 1000 "$y"
+  at 1097 "$y"
+  wait_until 10 shot attendees_media_hover_bar || true
+  xdotool click 1
+  wait_until 30 said "ev camera open" || fail "丙 was not asked to open its camera"
+  expect_buttons first 丙 "selected|selected|shown" "甲 opened the camera of 丙"
+  at 1177 "$y"
+  xdotool click 1
+  wait_until 30 said "ev mic open" || fail "丙 was not asked to open its microphone"
+  expect_buttons first 丙 "selected|selected|selected" "甲 opened the microphone of 丙"
+  expect_buttons second 丙 "selected|selected|selected" "甲 opened the microphone of 丙"
+  shot attendees_media_open
+  # "全体静音" at the foot of the panel of the host.
+  at 990 726
+  xdotool click 1
+  expect_buttons first 丙 "selected|selected|shown" "all muted"
+  expect_buttons second 丙 "selected|selected|shown" "all muted"
+  shot attendees_all_muted
+
   # The menu from its end: 请出, then 转移主持人身份, 设为主讲人 and 置顶 (and 取消举手 before
   # 请出 while the hand is up).
   more 丙 attendees_hover_bar Up Up Return
@@ -184,6 +215,7 @@ PY
   more 丙 attendees_presenter_back Up Up Up Return
   expect_rows first "甲|(主持人,我)|hidden;乙|(置顶)|hidden;丙||hidden (3)" "丙 presenter no more"
   more 丙 attendees_eject Up Return
+  wait_until 30 said "ev leave " || fail "丙 did not report its eject: $(tail -5 "$artifacts/third.out")"
   expect_rows first "甲|(主持人,我)|hidden;乙|(置顶)|hidden (2)" "丙 ejected"
   expect_rows second "甲|(主持人)|hidden;乙|(置顶,我)|hidden (2)" "丙 ejected"
   shot attendees_after_eject
@@ -193,4 +225,4 @@ PY
   expect_rows second "乙|(主持人,我)|hidden;甲|(主讲人)|hidden (2)" "the host role handed to 乙"
   shot attendees_host_handed
   echo "the attendee lists of 甲 and 乙 followed the meeting"
-' attendee_list_xvfb_test "$build" "$server" "$artifacts" "$here/../.."
+' attendee_list_xvfb_test "$build" "$server" "$room_client" "$artifacts" "$here/../.."

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # camera_settings_xvfb_test.sh <build folder> <artifacts folder>: the video settings as a new user
 # finds them, on an Xvfb of its own (1440 x 900) with openbox. A FIFO fed by ffmpeg's smptebars
-# is the only camera (PELTRIX_CAMERA_SOURCES); Peltrix starts by scripts/start_meeting.sh into a
-# meeting. The tool bar's video menu lists the camera and opens "视频设置": the live preview shows
-# the bars (sampled colours within 12); "关闭摄像头" shows the camera-off picture; alt+F4 closes the
-# window and restores the saved size. Every wait is for a state (tests/support/wait_until.sh).
+# is the only camera (PELTRIX_CAMERA_SOURCES); Peltrix starts by scripts/start_meeting.sh as the
+# host into a meeting with video on the meeting server. The tool bar's video menu lists the camera
+# and opens "视频设置": the live preview shows the bars (sampled colours within 12); "关闭摄像头"
+# shows the camera-off picture; alt+F4 closes the window and restores the saved size. Then the
+# video item opens the camera, and the engine's log counts 15 encoded frames a second. Every wait
+# is for a state (tests/support/wait_until.sh).
 set -euo pipefail
 build=$1
 artifacts=$2
@@ -20,7 +22,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   . "$source/tests/support/wait_until.sh"
   work=$(mktemp -d)
   pids=()
-  trap "kill \${pids[*]} 2>/dev/null || true; rm -rf \"\$work\"" EXIT
+  trap "kill \${pids[*]} 2>/dev/null || true; cp \"\$work\"/run/home/.local/share/Peltrix/Diagnosis/app-*.log \"\$artifacts\"/ 2>/dev/null || true; rm -rf \"\$work\"" EXIT
   fail() {
     echo "FAIL: $*"
     tail -20 "$artifacts/start.log" 2>/dev/null || true
@@ -31,8 +33,17 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     -y "$work/camera.fifo" 2>/dev/null &
   pids+=($!)
   export PELTRIX_CAMERA_SOURCES="bars|Test Bars|$work/camera.fifo"
+  # The meeting server with the video session, and a configuration that enables video.
+  printf "sessions 2\n" >"$work/script"
+  "$build/tools/test_conference_server/corvane_meeting_server" --bind 127.0.0.1 --meeting 8830021 \
+    --script "$work/script" >"$artifacts/server.log" 2>"$artifacts/server.err" &
+  pids+=($!)
+  listening() { grep -q "^listening 127.0.0.1:" "$artifacts/server.log"; }
+  wait_until 60 listening || fail "the conference server did not listen"
+  port=$(sed -n "s/^listening 127.0.0.1://p" "$artifacts/server.log")
   run=$work/run
-  "$source/scripts/start_meeting.sh" "$build" --run "$run" >"$artifacts/start.log" 2>&1 &
+  "$source/scripts/start_meeting.sh" "$build" --run "$run" --host --conference "localhost:$port" \
+    --conf "<conf><video enable=\"true\" maxfps=\"15\"/></conf>" >"$artifacts/start.log" 2>&1 &
   pids+=($!)
   started() { [[ -s "$run/peltrix.pid" ]]; }
   wait_until 60 started || fail "Peltrix did not start"
@@ -96,9 +107,20 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   import -window root "$work/screen.png"
   convert "$work/screen.png" -crop "460x638+$PX+$PY" +repage "$artifacts/camera_off.png"
   # alt+F4: the window closes as Cancel, and the size comes back.
-  xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
+  wait_until 20 focused "$win" || fail "the video settings window takes no keys"
+  xdotool key --clearmodifiers alt+F4
   wait_until 30 no_window "^Peltrix$" 460 || fail "the video settings window stayed"
   wait_until 20 saved save.video.width 640 || fail "the width was not restored"
   saved save.video.height 480 || fail "the height was not restored"
-  echo "video settings: bars shown, camera off shown, values restored"
+  # The video item opens the camera: the engine encodes the paced frames, 15 a second by the
+  # statistic it logs once a minute (a minute from the start of the capture, which includes the
+  # wait for the first frame of the camera).
+  log=$(ls "$run"/home/.local/share/Peltrix/Diagnosis/app-*.log)
+  click "MX + 60" "MY + 222"
+  encoded() { grep -q "CUcVideoSendChannel stat encode use" "$log"; }
+  wait_until 150 encoded || fail "the engine logged no encoded frames"
+  read -r ms frames <<<"$(sed -n "s/.*CUcVideoSendChannel stat encode use \([0-9]*\) ms process \([0-9]*\) frame.*/\1 \2/p" "$log" | head -1)"
+  fps=$(awk -v f="$frames" -v t="$ms" "BEGIN { printf \"%.2f\", f * 1000 / t }")
+  awk -v r="$fps" "BEGIN { exit !(r >= 14 && r <= 15.5) }" || fail "the engine encoded $fps frames a second"
+  echo "video settings: bars shown, camera off shown, values restored; $fps frames a second encoded"
 ' bash "$build" "$artifacts" "$here/../.."

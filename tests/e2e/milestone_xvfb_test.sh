@@ -6,7 +6,8 @@
 # data and runtime folders. Steps:
 #   link     the stub's launch link: the login window with its joining overlay (the stub holds
 #            the portal's answer until the picture matches; the wheel masked), then the meeting
-#            window, found by its title, matches its golden, and the login window is gone
+#            window, found by its title, matches its golden, and the login window is gone; the
+#            attendee list holds the user alone, "Kim (我)", on the engine's local server
 #   leave    the meeting window closed by openbox (alt+F4): the leave panel (golden), Return, the
 #            leaving overlay; the process ends with 0 (the time it took is printed), the run's log
 #            holds the two termination lines and no stack file exists
@@ -18,8 +19,7 @@
 #   forward  with Peltrix at its login window, xdg-open on the stub's link (the desktop file
 #            installed in the run's data folder) joins the running copy; the second process ends
 #            with 0
-#   host     the organiser (--host) on the test conference server (the engine's local server
-#            sends no roster, so there the local user holds no role): alt+F4 gives the
+#   host     the organiser (--host) on the test conference server: alt+F4 gives the
 #            end-meeting panel (golden), end for all is chosen and confirmed; the engine's leave
 #            carries the flag and the process ends with 0
 # With PELTRIX_UPDATE_GOLDENS=1 the pictures become the references instead. Every wait is for a
@@ -151,6 +151,11 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     done
   }
   diagnosis() { echo "$run/home/.local/share/Peltrix/Diagnosis"; }
+  # rows: the attendee rows of the state file as "name|role|hand" joined by ";", then the count.
+  rows() {
+    python3 "$source/tests/e2e/attendee_rows.py" "$work/a.json"
+  }
+  lists_alone() { [[ "$(rows 2>/dev/null || true)" == "Kim|(我)|hidden (1)" ]]; }
   # close_meeting: openbox closes the meeting window (alt+F4), which it does to its active
   # window, and the panel shows with the focus that the Return that follows needs.
   close_meeting() {
@@ -163,7 +168,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
 
   case $step in
     link)
-      start a --hold "$work/release"
+      PELTRIX_TEST_STATE_FILE=$work/a.json start a --hold "$work/release"
       login_window
       wait_until 60 grep -q "^portal ok" "$run/site_stub.log" || fail "the link did not reach the portal"
       # The overlay is up while the portal is asked; the wheel turns at its centre.
@@ -171,6 +176,8 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
       touch "$work/release"
       joined Kim 8899
       settled 60 meeting_window
+      # The local server'"'"'s roster is the user alone: the state file'"'"'s rows of the list.
+      wait_until 60 lists_alone || fail "the list shows $(rows || true), not the user alone"
       ;;
     leave)
       start a

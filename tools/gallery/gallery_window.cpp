@@ -14,6 +14,7 @@
 #include "app/platform/appkit/window.h"
 #include "tools/gallery/artwork_page.h"
 #include "tools/gallery/attendee_list_page.h"
+#include "tools/gallery/chat_page.h"
 #include "tools/gallery/controls_page.h"
 #include "tools/gallery/earlier_layout_page.h"
 #include "tools/gallery/entry_page.h"
@@ -46,6 +47,7 @@ std::vector<GalleryPage> galleryPages() {
   pages.push_back({QStringLiteral("Telephony"), QStringLiteral("telephony"), &makeTelephonyPage});
   pages.push_back({QStringLiteral("Attendee list"), QStringLiteral("attendee_list"), &makeAttendeeListPage});
   pages.push_back({QStringLiteral("Artwork"), QStringLiteral("artwork"), &makeArtworkPage});
+  pages.push_back({QStringLiteral("Chat"), QStringLiteral("chat"), &makeChatPage});
   pages.push_back({QStringLiteral("Video"), QStringLiteral("video"), &makeVideoPage});
   return pages;
 }

@@ -8,6 +8,9 @@
 //   wb <name> <once>                            a whiteboard from the server
 //   upload <name> <pages> <bytes>               opens, converts and uploads a document of that many
 //                                               pages, each of bytes bytes: "ok upload <doc ID>"
+//   upload-swf <name> <file>...                 uploads a document whose pages are those SWF files,
+//                                               page IDs 0 to n - 1, sizes from each file's header
+//                                               (1024 x 768 for a compressed one): "ok upload-swf <doc ID>"
 //   goto <doc> <page> <sync> | step <doc> <page> <step> <sync>
 //   anno <doc> <page> <kind> <a> <b>            an annotation of kind (1 to 9, 17, 19 to 21) with
 //                                               values from a and b: "ok anno <result> <annotation>"
@@ -29,6 +32,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/conference/meeting.h"
 #include "engine/room/room_impl.h"
@@ -190,6 +194,12 @@ class Client {
       size_t bytes = 0;
       in >> name >> pages >> bytes;
       answer(Upload(name, pages, bytes));
+    } else if (cmd == "upload-swf") {
+      std::string name, file;
+      std::vector<std::string> files;
+      in >> name;
+      while (in >> file) files.push_back(file);
+      answer(UploadSwf(name, files));
     } else if (cmd == "goto" || cmd == "step") {
       DWORD doc = 0, page = 0;
       int step = 0, sync = 0;
@@ -283,6 +293,56 @@ class Client {
       std::string data(bytes, static_cast<char>('a' + p % 26));
       for (size_t i = 0; i < data.size(); i += 97) data[i] = static_cast<char>(i / 97);
       m_facade->DocTranslataData(id, static_cast<DWORD>(p), 1024, 768, 24, title, full, ani, comment, data);
+    }
+    return m_facade->DocTranslateEnd(id, 1) ? static_cast<long long>(id) : -1;
+  }
+
+  // An uncompressed SWF's stage size in pixels from its header's rectangle (twips / 20).
+  static void SwfSize(const std::string& swf, int& width, int& height) {
+    width = 1024;
+    height = 768;
+    if (swf.size() < 9 || swf.compare(0, 3, "FWS") != 0) return;
+    size_t bit = 8 * 8;
+    auto bits = [&](int n) {
+      int64_t v = 0;
+      for (int i = 0; i < n && bit / 8 < swf.size(); ++i, ++bit)
+        v = (v << 1) | ((static_cast<unsigned char>(swf[bit / 8]) >> (7 - bit % 8)) & 1);
+      return v;
+    };
+    const int n = static_cast<int>(bits(5));
+    auto sbits = [&]() {
+      const int64_t v = bits(n);
+      return n > 0 && (v >> (n - 1)) ? v - (int64_t{1} << n) : v;
+    };
+    const int64_t x0 = sbits(), x1 = sbits(), y0 = sbits(), y1 = sbits();
+    if (x1 > x0 && y1 > y0) {
+      width = static_cast<int>((x1 - x0) / 20);
+      height = static_cast<int>((y1 - y0) / 20);
+    }
+  }
+
+  long long UploadSwf(const std::string& name, const std::vector<std::string>& files) {
+    std::vector<std::string> pages;
+    for (const std::string& path : files) {
+      FILE* f = std::fopen(path.c_str(), "rb");
+      if (!f) return -1;
+      std::string data;
+      char chunk[65536];
+      size_t n;
+      while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && data.size() < (64u << 20)) data.append(chunk, n);
+      std::fclose(f);
+      pages.push_back(data);
+    }
+    RtDocument* doc = pages.empty() ? nullptr : m_facade->DocOpen(name);
+    if (!doc) return -1;
+    const DWORD id = doc->id;
+    m_facade->DocTranslateBegin(id);
+    for (size_t p = 0; p < pages.size(); ++p) {
+      int width = 0, height = 0;
+      SwfSize(pages[p], width, height);
+      std::string title = "title " + std::to_string(p), full, ani, comment;
+      m_facade->DocTranslataData(id, static_cast<DWORD>(p), static_cast<DWORD>(width), static_cast<DWORD>(height), 24,
+                                 title, full, ani, comment, pages[p]);
     }
     return m_facade->DocTranslateEnd(id, 1) ? static_cast<long long>(id) : -1;
   }

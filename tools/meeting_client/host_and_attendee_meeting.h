@@ -29,13 +29,18 @@ class HostAndAttendeeMeeting : public EngineMeetingTest {
     tmp = dir;
     StartMeeting(sessions, conf);
     if (HasFatalFailure()) return;
+    BeforeJoin(kAnn);
     ann = &Join(kAnn, "Ann", annRole);
+    BeforeJoin(kBen);
     ben = &Join(kBen, "Ben", 8);
     for (auto [c, user] : {std::pair{ann, kAnn}, std::pair{ben, kBen}}) {
       ASSERT_TRUE(Joined(*c, user)) << Tail(*c);
       ASSERT_TRUE(Until([c = c, &joinLine] { return c->Has(joinLine); })) << Tail(*c);
     }
   }
+
+  // Runs before the member's client starts, which inherits the test's environment then.
+  virtual void BeforeJoin(long long /*user*/) {}
 
   std::string tmp;
   ClientProcess* ann = nullptr;

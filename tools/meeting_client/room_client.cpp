@@ -6,6 +6,13 @@
 // "mic open", "camera close", ... for the audio and video switches), and the room's user list
 // after every user joining or leaving as "members <id>,<id>,..." (sorted).
 //
+// The media stand-in plays a client's audio and video modules by the status word: a switch that
+// opens sets the open bit (microphone 0x4, camera 0x8) when the device bit (0x1, 0x2) is set, one
+// that closes clears it, and "mute.all" set to 1 closes the microphone of a client that is neither
+// host nor presenter. As the application does, the client lowers its hand when the room key
+// "handdown.userid" names it. "127.0.0.1" as the join's server is the engine's in-process local server,
+// whatever the port: a conference server on the loopback address is reached as "localhost".
+//
 //   join <host:port> <meeting ID> <user ID> <name> <role> [password]
 //   rollcallurl <url>                          the roll-call push address of the meeting
 //   mute|unmute|camoff|camon <user ID>         a user's microphone or camera (0: everyone)
@@ -20,6 +27,7 @@
 //   bcast <buffer 0|1> <text> | setdata <key> <value> | weblayout <code> | music <catalog> | musicend
 //   user <user ID>                             "user <id> role=<r> status=<s> order=<o>"
 //   status                                      "status <own status word>"
+//   setstatus <bits>                           the own status word (decimal or 0x...), sent
 //   advance <ms>                               the fake clock (--fake-clock) moves on, in steps
 //   leave | quit
 //
@@ -74,18 +82,26 @@ void DestroyRoom(IRoomPort* port) {
 
 const RoomMaker kDirectRoom{&MakeRoom, &DestroyRoom};
 
+// The status bits of the devices and their switches.
+constexpr DWORD kHasMic = 0x1, kHasCamera = 0x2, kMicOpen = 0x4, kCameraOpen = 0x8;
+
 class Media : public IRoomMediaControl {
  public:
-  BOOL MicOpen() override { return Say("mic open"); }
-  BOOL MicClose() override { return Say("mic close"); }
-  BOOL OpenCamera() override { return Say("camera open"); }
-  BOOL CloseCamera() override { return Say("camera close"); }
-  void OnUnRegisterByRoom(int reason) override { Say("unregister by room " + std::to_string(reason)); }
+  BOOL MicOpen() override { return Switch("mic open", kHasMic, kMicOpen, true); }
+  BOOL MicClose() override { return Switch("mic close", kHasMic, kMicOpen, false); }
+  BOOL OpenCamera() override { return Switch("camera open", kHasCamera, kCameraOpen, true); }
+  BOOL CloseCamera() override { return Switch("camera close", kHasCamera, kCameraOpen, false); }
+  void OnUnRegisterByRoom(int reason) override { Out("ev unregister by room " + std::to_string(reason)); }
 
  private:
-  static BOOL Say(const std::string& e) {
+  // Says the switch, then opens (without the device: refuses) or closes in the status word.
+  static BOOL Switch(const std::string& e, DWORD device, DWORD open, bool on) {
     Out("ev " + e);
-    return TRUE;
+    if (!g_room) return FALSE;
+    const DWORD status = g_room->MyStatus();
+    if (on && !(status & device)) return FALSE;
+    const DWORD next = on ? status | open : status & ~open;
+    return next == status || g_room->SetMyStatus(next);
   }
 };
 
@@ -135,6 +151,7 @@ class Client {
     if (cmd == "join") {
       std::string server, meeting, name, password;
       in >> server >> meeting >> a >> name >> b >> password;
+      m_userId = a;
       config->m_myRoster.m_llUserId = static_cast<uint64>(a);
       config->m_myRoster.m_strUserName = name;
       config->m_myRoster.m_dwRole = static_cast<uint32>(b);
@@ -221,6 +238,13 @@ class Client {
       return 0;
     }
     if (cmd == "status") return g_room ? static_cast<long long>(g_room->MyStatus()) : -1;
+    if (cmd == "setstatus") {
+      in >> word;
+      char* end = nullptr;
+      const unsigned long bits = std::strtoul(word.c_str(), &end, 0);
+      if (!g_room || word.empty() || *end != '\0' || bits > 0xFFFFFFFFul) return -1;
+      return g_room->SetMyStatus(static_cast<DWORD>(bits));
+    }
     if (cmd == "advance") return in >> a, Advance(a);
     if (cmd == "leave") return f.Leave(0);
     return -1;
@@ -246,9 +270,18 @@ class Client {
   void OnEvent(const std::string& e) {
     Out("ev " + e);
     if (e.compare(0, 9, "userjoin ") == 0 || e.compare(0, 10, "userleave ") == 0) PrintMembers();
+    if (e == "data mute.all=1" && !Leads()) m_media.MicClose();
+    if (m_userId != 0 && e == "data handdown.userid=" + std::to_string(m_userId)) m_facade->RoomHanddown(false);
+  }
+
+  // The own record holds the host (1) or presenter (2) role.
+  bool Leads() const {
+    const UserInfo* me = m_facade ? m_facade->GetUserInfoByID(m_userId) : nullptr;
+    return me && (me->dwRole & 0x3) != 0;
   }
 
   corvane_test::FakeClock* m_clock;
+  long long m_userId = 0;
   Media m_media;
   corvane_test::RoomEventText m_events{[this](const std::string& e) { OnEvent(e); }};
   std::unique_ptr<CorvaneImpl> m_facade;

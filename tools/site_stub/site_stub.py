@@ -10,7 +10,7 @@
 #
 #   site_stub.py --dir DIR [--cert PEM --key PEM] [--conference HOST:PORT] [--meeting-code CODE]
 #                [--role N] [--version-range LOW,HIGH] [--update-url URL] [--files FOLDER] [--name NAME]
-#                [--user-id-base N] [--hold FILE] [--timing]
+#                [--user-id-base N] [--hold FILE] [--timing] [--conf XML]
 #   site_stub.py FOLDER [CERT KEY]     (--files FOLDER --dir FOLDER [--cert CERT --key KEY])
 #
 # --dir        where the CA, certificate and key are written when none are given
@@ -19,6 +19,8 @@
 # --update-url the launch INI's "File1=", the update a version outside the range is sent to
 # --name       prints "link=LINK", a launch link for that attendee (the first user ID)
 # --hold       the portal answers once FILE exists (a test shows what waits for them first)
+# --conf       the meeting configuration (a "conf" element) that the load balancer's answer
+#              carries, as a conference service hands it out: the modules the meeting enables
 # --timing     after each answer, "took PATH MS ms": the time from the request's start line to
 #              the answer written
 # --files      the fixed-answer portal: FOLDER holds "expected" (the only body accepted),

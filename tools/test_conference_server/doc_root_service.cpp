@@ -38,7 +38,7 @@ struct Reader {
 std::string Whiteboard(uint32 id, uint64_t owner, const std::string& name) {
   DocBytes w;
   w.head(513).u32(id).u32(0).u16(1).s16(name).u64(owner).u32(id).u8(0);
-  w.page(1, "1", 800, 600);
+  w.page(0, "1", 800, 600);  // page IDs are positions: the one page is 0
   return w.b;
 }
 

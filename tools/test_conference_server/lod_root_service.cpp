@@ -180,7 +180,9 @@ void LodRootService::Relay(uint16 kind, uint32 stamp, const std::string& unit) {
   if (kind == kAudioKind) {
     if (!m_audioChannel || unit.empty() || unit.size() > 0xFFFF) return;
     packet = RtpHead(kAacPayload, m_audioSeq++, stamp, kAudioSource);
-    Be(packet, static_cast<uint32>(unit.size()) * 65536 + 1, 4);  // the frame's length and a level
+    // The extension bit announces the word after the head: the frame's length and a level.
+    packet[0] = static_cast<char>(packet[0] | 0x10);
+    Be(packet, static_cast<uint32>(unit.size()) * 65536 + 1, 4);
     m_host->SendFromServer(kAudioSession, m_audioChannel, kind, packet + unit);
     return;
   }

@@ -34,6 +34,9 @@ bool MeetingScript::Parse(const std::string& text, std::string& error) {
     };
     if (words[0] == "log" && words.size() == 1) {
       m_log = true;
+    } else if (words[0] == "documents" && words.size() == 1) {
+      m_documents = true;
+      if (std::find(m_sessions.begin(), m_sessions.end(), uint16{3}) == m_sessions.end()) m_sessions.push_back(3);
     } else if (words[0] == "drop" && words.size() == 2 && words[1] == "handups") {
       m_dropHandUps = true;
     } else if (words[0] == "sessions" && words.size() > 1) {

@@ -2,6 +2,8 @@
 // a line ('#' begins a comment):
 //   sessions <type> ...                 session types announced to every member that registers
 //   log                                 keep the message log
+//   documents                           the document session (3), with its root server and the
+//                                       file-block store its pages travel through
 //   drop handups                        a raised hand is never taken up: the status change
 //                                       that raises it is dropped, announced to nobody
 //   at <ms> reconnect <user ID> <type> [name]   a reconnect order to a member
@@ -55,6 +57,7 @@ class MeetingScript {
   std::function<MeetingHost*()> m_onMove;
   std::vector<uint16> m_sessions;
   bool m_log = false;
+  bool m_documents = false;
   bool m_dropHandUps = false;
   std::vector<Step> m_steps;  // in order of time
   bool m_phoneService = true;

@@ -1,5 +1,7 @@
 #include "app/attendees/rows/attendee_window_hooks.h"
 
+#include "app/platform/appkit/menu.h"
+
 namespace {
 
 QVAttendeeWindowHooks* g_hooks = nullptr;
@@ -12,3 +14,5 @@ QVAttendeeWindowHooks& QVAttendeeWindowHooks::installed() {
 }
 
 void QVAttendeeWindowHooks::install(QVAttendeeWindowHooks* hooks) { g_hooks = hooks; }
+
+std::unique_ptr<platform::Menu> QVAttendeeWindowHooks::menuMoresUser(int64_t, int64_t) { return nullptr; }

@@ -32,7 +32,8 @@ class QVAttendeeWindowHooks {
   // The attendee table of the meeting window's panel, nullptr when there is none.
   virtual QVContactView* windowContactView() { return nullptr; }
   // The per-attendee menu for a participant with these role bits; nullptr when it offers none.
-  virtual std::unique_ptr<platform::Menu> menuMoresUser(int64_t, int64_t) { return nullptr; }
+  // (Defined where platform::Menu is complete, which destroying the pointer needs.)
+  virtual std::unique_ptr<platform::Menu> menuMoresUser(int64_t, int64_t);
 
   static QVAttendeeWindowHooks& installed();
   // nullptr restores the defaults.

@@ -1,5 +1,6 @@
 #include "app/attendees/rows/qv_contact_view_cell.h"
 
+#include "app/attendees/rows/remembered_text_widths.h"
 #include "app/platform/appkit/progress_indicator.h"
 #include "app/util/screen_additions.h"
 #include "app/viewkit/controls/base_label.h"
@@ -30,6 +31,17 @@ Rect centred(const Rect& on, const platform::Size& size) {
 
 double textWidth(const QString& text, const QVBaseFontRef& font) {
   return text.isEmpty() || !font ? 0 : NSContorlUtility::sizeForText(text, font->NSFont()).width();
+}
+
+// Every row's name and role fonts are the same two system fonts (initWithFrame).
+double nameWidth(const QString& text, const QVBaseFontRef& font) {
+  static RememberedTextWidths widths;
+  return widths.width(text, [&](const QString& t) { return textWidth(t, font); });
+}
+
+double roleWidth(const QString& text, const QVBaseFontRef& font) {
+  static RememberedTextWidths widths;
+  return widths.width(text, [&](const QString& t) { return textWidth(t, font); });
 }
 
 }  // namespace
@@ -108,6 +120,7 @@ void QVContactViewCell::installAllSubviews() {
   hover_background->setIsDrawFill(true);
   hover_background->setRectFill(Color::colorWithDeviceBytes(240, 240, 240, 239));
   hover_background->setAlphaValue(0.01);
+  hover_background->setHidden(true);  // until the hover bar fades in (showHoverActionView)
   hover_background_view_ = hover_background;
   QVTableCellView::installAllSubviews();  // the blinking frame
   button_supper_view_ = platform::make<platform::View>(b, this);
@@ -199,8 +212,8 @@ void QVContactViewCell::layoutAllSubviews() {
   user_info_icon_->setHidden(true);
 
   const double x0 = user_type_icon_->frame().origin.x + user_type_icon_->frame().size.width + kSpacing;
-  double name_width = textWidth(user_name_label_->text(), user_name_font_) + kSpacing;
-  const double role_width = textWidth(user_role_label_->text(), user_role_font_) + kSpacing;
+  double name_width = nameWidth(user_name_label_->text(), user_name_font_) + kSpacing;
+  const double role_width = roleWidth(user_role_label_->text(), user_role_font_) + kSpacing;
   double role_x = x0 + name_width;
   if (x0 + name_width + role_width > label_width) {
     // A role text wider than the whole area keeps its start at the name's and is cut itself.

@@ -2,6 +2,7 @@
 // the row's right-hand part while the pointer is on it, the row's own state buttons faded out.
 #include "app/attendees/rows/attendee_window_hooks.h"
 #include "app/attendees/rows/qv_contact_view_cell.h"
+#include "app/attendees/rows/remembered_text_widths.h"
 #include "app/attendees/table/qv_contact_view.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/appkit/event.h"
@@ -112,6 +113,10 @@ void QVContactViewCell::installHoverActionSubviews() {
     *places[i] = button;
   }
   hover_supper_view_->setAlphaValue(0.01);
+  // A view at an opacity of 0.01 or 0 shows nothing one can see, yet each is painted through an
+  // opacity effect of its own, which cost most of every frame of a scrolled list: the hover bar
+  // and its background stay hidden while faded out.
+  hover_supper_view_->setHidden(true);
   hover_micphone_button_->setHidden(false);
   hover_telphone_button_->setHidden(true);
   if (b.size.width > 0 && b.size.height > 0) layoutHoverActionSubviews();
@@ -127,10 +132,12 @@ void QVContactViewCell::layoutHoverActionSubviews() {
   double x = W - kHoverRightMargin;
   const std::pair<MyStateButton*, const char*> places[] = {
       {hover_more_info_button_, "更多"}, {hover_micphone_button_, "解除静音"}, {hover_camera_button_, "广播视频"}};
-  const platform::Font font = platform::Font::systemFontOfSize(12);
+  static RememberedTextWidths titles;
   for (const auto& [button, fallback] : places) {
     const QString text = button->title().isEmpty() ? QString::fromUtf8(fallback) : button->title();
-    const double w = QVAlertTextHelper::textSizeWithAttrFont(font, text).width() + kTitleAllowance;
+    const double w = titles.width(text, [](const QString& t) {
+      return QVAlertTextHelper::textSizeWithAttrFont(platform::Font::systemFontOfSize(12), t).width();
+    }) + kTitleAllowance;
     button->setFrame(Rect(x - w, (h - kHoverButtonHeight) / 2, w, kHoverButtonHeight));
     x = (x - w) - kHoverGap;
   }
@@ -194,6 +201,9 @@ void QVContactViewCell::reloadCellContentViewMouseHover() {
 
 void QVContactViewCell::showHoverActionView() {
   if (hover_supper_view_ == nullptr) return;
+  ++hover_fades_;
+  hover_supper_view_->setHidden(false);
+  hover_background_view_->setHidden(false);
   QPointer<QVContactViewCell> self(this);
   QVCoreAnimation::animateWithDuration(
       0.2,
@@ -222,7 +232,10 @@ void QVContactViewCell::showHoverActionView() {
 }
 
 void QVContactViewCell::hideHoverActionView() {
-  if (hover_supper_view_ == nullptr) return;
+  // Hidden, it has faded out already (and no fade-in has begun): every row is asked again at each
+  // reload and scroll step, and an animation per row would be started for nothing.
+  if (hover_supper_view_ == nullptr || hover_supper_view_->isHidden()) return;
+  const int fade = ++hover_fades_;
   QPointer<QVContactViewCell> self(this);
   QVCoreAnimation::animateWithDuration(
       0.05,
@@ -236,7 +249,7 @@ void QVContactViewCell::hideHoverActionView() {
           setOpacity(v, 0);
         setOpacity(self->button_supper_view_, 1);
       },
-      [self](bool) {
+      [self, fade](bool) {
         if (!self) return;
         setOpacity(self->hover_supper_view_, 0);
         setOpacity(self->hover_background_view_, 0);
@@ -246,6 +259,9 @@ void QVContactViewCell::hideHoverActionView() {
           v->setNeedsDisplay(true);
         self->button_supper_view_->setHidden(false);
         self->is_hover_supper_running_ = false;
+        if (self->hover_fades_ != fade) return;  // a fade-in began meanwhile
+        self->hover_supper_view_->setHidden(true);
+        self->hover_background_view_->setHidden(true);
       });
 }
 

@@ -10,7 +10,7 @@
 #include "app/camera/yw_camera_engine.h"
 #include "app/camera/yw_camera_render.h"
 #include "app/camera/yw_video_render.h"
-#include "app/documents/yw_doc_converter.h"
+#include "app/bridge/yw_doc_converter.h"
 #include "app/documents/yw_doc_manager.h"
 #include "app/multimedia/qv_multi_title_view_manage.h"
 #include "app/multimedia/yw_lod_manager.h"
@@ -460,8 +460,8 @@ namespace bridge_test {
 namespace {
 
 // The later subsystems' classes in their present forms: each installed, each answering that it
-// has nothing (no camera, no picture, no document record) while the events still reach the
-// delegates.
+// has nothing (no camera, no picture) while the events still reach the delegates; a document
+// converts into its record.
 TEST_F(ModuleTest, TheSubsystemsPresentFormsAnswerThatTheyHaveNothing) {
   meetingCollaborators() = YWMeetingCollaborators();
   YWCameraEngine::install();
@@ -500,11 +500,13 @@ TEST_F(ModuleTest, TheSubsystemsPresentFormsAnswerThatTheyHaveNothing) {
   QVDesktopEngine::sharedInstance()->myModeState = 0;
 
   static LiveodItem item("Song", "m1", 1);
-  RtDocument* doc = reinterpret_cast<RtDocument*>(uintptr_t{33});
+  static RtDocument document;
+  document.id = 33;
+  RtDocument* doc = &document;
   raw->journal.take();
   delegate.journal.take();
   checkEvents({
-      {[=](FakeRoutine& r) { r.sinks.doc->OnDocOpened(doc); }, {"docOpen (nil)"}, {"OnDocOpened ptr"}},
+      {[=](FakeRoutine& r) { r.sinks.doc->OnDocOpened(doc); }, {"docOpen doc[33]"}, {"OnDocOpened ptr"}},
       {[](FakeRoutine& r) { r.sinks.as->OnAsBegin(9); }, {"shareOn 9"}, {"OnAsBegin 9"}},
       {[](FakeRoutine& r) { r.sinks.lod->OnLodStart(&item); }, {"lodStart item[m1 Song type 1 local 1 state 2]"},
        {"OnLodStart ptr"}},

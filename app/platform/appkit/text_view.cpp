@@ -4,6 +4,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCharFormat>
 #include <QtGui/QTextCursor>
@@ -11,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/platform/drawing/graphics_context.h"
 
@@ -36,9 +40,13 @@ class TextViewEdit : public QTextEdit {
  public:
   explicit TextViewEdit(QWidget* parent) : QTextEdit(parent) {}
   bool plain_only = false;
+  std::function<QMimeData*()> writer;
 
  protected:
   QVariant loadResource(int, const QUrl&) override { return QVariant(); }
+  QMimeData* createMimeDataFromSelection() const override {
+    return writer ? writer() : QTextEdit::createMimeDataFromSelection();
+  }
   bool canInsertFromMimeData(const QMimeData* source) const override {
     return plain_only ? source->hasText() : QTextEdit::canInsertFromMimeData(source);
   }
@@ -51,24 +59,48 @@ class TextViewEdit : public QTextEdit {
   }
 };
 
-void insertAttachment(QTextEdit* edit, QTextCursor& cursor, const QString& path, const QTextCharFormat& base) {
+constexpr int kAttachmentPathProperty = TextView::kAttachmentPathProperty;
+constexpr int kAttachmentNaturalSizeProperty = TextView::kAttachmentNaturalSizeProperty;
+constexpr int kAttachmentIconProperty = TextView::kAttachmentIconProperty;
+
+void insertAttachment(QTextEdit* edit, QTextCursor& cursor, const TextAttributes& a, const QTextCharFormat& base,
+                      bool natural_size) {
   static quint64 next = 0;  // main thread only
   const QUrl name(QStringLiteral("peltrix-attachment:%1").arg(++next));
-  edit->document()->addResource(QTextDocument::ImageResource, name, QImage(path));
+  const QString path = a.attachment.value_or(QString());
+  const QImage picture = a.attachmentIcon.has_value() ? *a.attachmentIcon : QImage(path);
+  edit->document()->addResource(QTextDocument::ImageResource, name, picture);
   QTextImageFormat image;
   image.merge(base);
   image.setName(name.toString());
-  image.setWidth(AttributedString::kAttachmentSize);
-  image.setHeight(AttributedString::kAttachmentSize);
+  // A picture that does not load keeps the fixed size, blank.
+  const QSizeF size = natural_size && !picture.isNull()
+                          ? QSizeF(picture.size())
+                          : QSizeF(AttributedString::kAttachmentSize, AttributedString::kAttachmentSize);
+  image.setWidth(size.width());
+  image.setHeight(size.height());
   image.setVerticalAlignment(QTextCharFormat::AlignBottom);
-  image.setProperty(QTextFormat::UserProperty, path);
+  image.setProperty(kAttachmentPathProperty, path);
+  image.setProperty(kAttachmentNaturalSizeProperty, size);
+  if (a.attachmentIcon.has_value()) image.setProperty(kAttachmentIconProperty, *a.attachmentIcon);
   cursor.insertImage(image);
+}
+
+// The attachment at a character index, if the character is one.
+std::optional<QTextImageFormat> attachmentAt(QTextDocument* document, int index) {
+  if (index < 0 || index + 1 >= document->characterCount()) return std::nullopt;
+  QTextCursor cursor(document);
+  cursor.setPosition(index + 1);
+  const QTextCharFormat f = cursor.charFormat();  // the format of the character before
+  if (!f.isImageFormat() || document->characterAt(index) != AttributedString::kAttachmentCharacter) return std::nullopt;
+  return f.toImageFormat();
 }
 
 }  // namespace
 
 TextView::TextView() : edit_(new TextViewEdit(this)) {
   edit_->installEventFilter(this);
+  edit_->viewport()->installEventFilter(this);
   edit_->setFrameStyle(0);
   edit_->setAttribute(Qt::WA_TranslucentBackground);
   edit_->viewport()->setAutoFillBackground(false);
@@ -87,6 +119,7 @@ void TextView::setFrame(const Rect& frame) {
   View::setFrame(frame);
   edit_->setGeometry(0, 0, width(), height());
   if (width_tracks_) applyWrap();
+  if (!sizing_) fitAttachments();  // not from inside a change of the text
 }
 
 QString TextView::string() const { return edit_->toPlainText(); }
@@ -101,7 +134,10 @@ AttributedString TextView::attributedString() const {
       const QTextFragment fragment = it.fragment();
       const QTextCharFormat f = fragment.charFormat();
       TextAttributes a;
-      if (f.isImageFormat()) a.attachment = f.property(QTextFormat::UserProperty).toString();
+      if (f.isImageFormat()) {
+        a.attachment = f.property(kAttachmentPathProperty).toString();
+        if (f.hasProperty(kAttachmentIconProperty)) a.attachmentIcon = f.property(kAttachmentIconProperty).value<QImage>();
+      }
       if (f.hasProperty(QTextFormat::ForegroundBrush)) a.foregroundColor = Color::fromQColor(f.foreground().color());
       if (f.isAnchor()) a.link = f.anchorHref();
       if (f.fontUnderline()) a.underlineStyle = 1;
@@ -120,17 +156,95 @@ void TextView::insertText(const AttributedString& s) {
   QTextCursor cursor = edit_->textCursor();
   for (const AttributedString::Run& run : s.runs()) {
     if (run.attributes.attachment.has_value()) {
-      for (int i = 0; i < run.length; ++i) insertAttachment(edit_, cursor, *run.attributes.attachment, formatOf(run.attributes));
+      for (int i = 0; i < run.length; ++i) {
+        insertAttachment(edit_, cursor, run.attributes, formatOf(run.attributes),
+                         scaling_ == AttachmentScaling::kProportionallyDown);
+      }
     } else {
       cursor.insertText(s.string().mid(run.start, run.length), formatOf(run.attributes));
     }
   }
   edit_->setTextCursor(cursor);
+  fitAttachments();
+}
+
+void TextView::setAttachmentScaling(AttachmentScaling scaling) {
+  scaling_ = scaling;
+  fitAttachments();
+}
+
+// Each picture at its own size, shrunk to the container's width keeping its aspect ratio.
+void TextView::fitAttachments() {
+  if (scaling_ != AttachmentScaling::kProportionallyDown) return;
+  QTextDocument* document = edit_->document();
+  const double room = std::max(1.0, edit_->viewport()->width() - 2 * document->documentMargin());
+  std::vector<std::pair<QTextFragment, QTextImageFormat>> changes;
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().isImageFormat()) continue;
+      QTextImageFormat image = fragment.charFormat().toImageFormat();
+      const QSizeF natural = image.property(kAttachmentNaturalSizeProperty).toSizeF();
+      if (natural.isEmpty()) continue;
+      const double scale = std::min(1.0, room / natural.width());
+      const QSizeF size(natural.width() * scale, natural.height() * scale);
+      if (qFuzzyCompare(image.width(), size.width()) && qFuzzyCompare(image.height(), size.height())) continue;
+      image.setWidth(size.width());
+      image.setHeight(size.height());
+      changes.emplace_back(fragment, image);
+    }
+  }
+  for (const auto& [fragment, image] : changes) {
+    QTextCursor cursor(document);
+    cursor.setPosition(fragment.position());
+    cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+    cursor.setCharFormat(image);
+  }
+}
+
+Rect TextView::attachmentFrame(int index) const {
+  const std::optional<QTextImageFormat> image = attachmentAt(edit_->document(), index);
+  if (!image.has_value()) return Rect();
+  QTextCursor cursor(edit_->document());
+  cursor.setPosition(index);
+  const QRect line = edit_->cursorRect(cursor);
+  const double h = image->height();
+  const QPoint origin = edit_->viewport()->mapTo(this, QPoint(line.x(), 0));
+  const double top = std::max<double>(line.y(), line.y() + line.height() - h);
+  return Rect(origin.x(), origin.y() + top, image->width(), h);
+}
+
+bool TextView::attachmentPressed(QMouseEvent* event, int clicks) {
+  if (!attachment_click_ || event->button() != Qt::LeftButton) return false;
+  const QPoint at = edit_->viewport()->mapTo(this, event->position().toPoint());
+  const int position = edit_->cursorForPosition(event->position().toPoint()).position();
+  for (int index : {position, position - 1}) {
+    const Rect frame = attachmentFrame(index);
+    if (isEmptyRect(frame) || !pointInRect(Point(at.x(), at.y()), frame)) continue;
+    const std::optional<QTextImageFormat> image = attachmentAt(edit_->document(), index);
+    attachment_click_({index, frame, image->property(kAttachmentPathProperty).toString(), clicks});
+    return true;
+  }
+  return false;
+}
+
+void TextView::setSelectionWriter(std::function<QMimeData*()> writer) {
+  static_cast<TextViewEdit*>(edit_)->writer = std::move(writer);
+}
+
+void TextView::setTextInset(double inset) {
+  edit_->document()->setDocumentMargin(inset);
+  sizeToFit();
 }
 
 void TextView::setPastesPlainTextOnly(bool on) { static_cast<TextViewEdit*>(edit_)->plain_only = on; }
 
 bool TextView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edit_->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) return attachmentPressed(static_cast<QMouseEvent*>(event), 1);
+    if (event->type() == QEvent::MouseButtonDblClick) return attachmentPressed(static_cast<QMouseEvent*>(event), 2);
+    return View::eventFilter(watched, event);
+  }
   if (watched != edit_) return View::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::KeyPress:

@@ -7,6 +7,8 @@
 // Main thread only.
 #pragma once
 
+#include <QtCore/QMimeData>
+#include <QtGui/QTextFormat>
 #include <QtWidgets/QTextEdit>
 
 #include <functional>
@@ -71,6 +73,33 @@ class TextView : public View {
   // Paste and drop insert the plain text of what comes, never its mark-up or pictures.
   void setPastesPlainTextOnly(bool on);
 
+  // The image-format properties of a picture in the text: its path ("" without a file), its
+  // picture's own size (QSizeF), its icon (QImage, only without a file).
+  static constexpr int kAttachmentPathProperty = QTextFormat::UserProperty;
+  static constexpr int kAttachmentNaturalSizeProperty = QTextFormat::UserProperty + 1;
+  static constexpr int kAttachmentIconProperty = QTextFormat::UserProperty + 2;
+  // How pictures are sized: all at attachmentSize points, or each at its own size, shrunk to the
+  // text container's width with its aspect ratio kept (smaller ones keep their size).
+  enum class AttachmentScaling { kFixed, kProportionallyDown };
+  void setAttachmentScaling(AttachmentScaling scaling);
+  // A press on a picture: its character index, its frame in the view, its path ("" without a
+  // file) and 1 for a click, 2 for a double click. The handler's press does not reach the text.
+  struct AttachmentClick {
+    int index = 0;
+    Rect frame;
+    QString fileName;
+    int clickCount = 1;
+  };
+  void setAttachmentClickHandler(std::function<void(const AttachmentClick&)> handler) {
+    attachment_click_ = std::move(handler);
+  }
+  // The frame, in the view, of the picture at a character index; the zero rectangle when none.
+  Rect attachmentFrame(int index) const;
+  // Copy, cut and drag take their data from the writer instead of the text's own forms.
+  void setSelectionWriter(std::function<QMimeData*()> writer);
+  // Space between the view's edges and the text (points, each side).
+  void setTextInset(double inset);
+
   QTextEdit* textEdit() const { return edit_; }
   bool eventFilter(QObject* watched, QEvent* event) override;
   void drawRect(const Rect& dirty) override;
@@ -78,7 +107,11 @@ class TextView : public View {
 
  private:
   void applyWrap();
+  void fitAttachments();
+  bool attachmentPressed(QMouseEvent* event, int clicks);
   QTextEdit* edit_;
+  AttachmentScaling scaling_ = AttachmentScaling::kFixed;
+  std::function<void(const AttachmentClick&)> attachment_click_;
   bool selectable_ = true;
   bool draws_background_ = true;
   Color background_ = Color::whiteColor();

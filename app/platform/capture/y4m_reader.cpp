@@ -3,6 +3,7 @@
 #include <QtCore/QList>
 
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -44,32 +45,34 @@ int64_t Y4mHeader::frameBytes() const {
   return int64_t{width} * height + 2 * int64_t{chromaWidth()} * chromaHeight();
 }
 
-bool Y4mReader::readExact(char* buffer, int64_t n) {
-  while (n > 0) {
-    const int64_t got = source_->read(buffer, n);
-    if (got <= 0) return false;
-    buffer += got;
-    n -= got;
+// Appends up to the line's '\n', which is not kept; kMaxLine + 1 bytes mark a line too long.
+int Y4mReader::readLineInto(QByteArray* line) {
+  char c = 0;
+  while (line->size() <= kMaxLine) {
+    const int64_t got = source_->read(&c, 1);
+    if (got <= 0) return int(got < 0 ? -1 : 0);
+    if (c == '\n') return 1;
+    line->append(c);
+  }
+  return 1;
+}
+
+// Whether readLineInto's answer is a whole line of bounded length; the reason when not.
+bool Y4mReader::wholeLine(int got, const QByteArray& line, QString* error) {
+  if (got <= 0) {
+    if (!line.isEmpty()) *error = QStringLiteral("the stream ends inside a line");
+    return false;
+  }
+  if (line.size() > kMaxLine) {
+    *error = QStringLiteral("a line is longer than %1 bytes").arg(kMaxLine);
+    return false;
   }
   return true;
 }
 
-// A line up to its '\n', which is not kept.
 bool Y4mReader::readLine(QByteArray* line, QString* error) {
   line->clear();
-  char c = 0;
-  while (true) {
-    if (!readExact(&c, 1)) {
-      if (!line->isEmpty()) *error = QStringLiteral("the stream ends inside a line");
-      return false;
-    }
-    if (c == '\n') return true;
-    if (line->size() >= kMaxLine) {
-      *error = QStringLiteral("a line is longer than %1 bytes").arg(kMaxLine);
-      return false;
-    }
-    line->append(c);
-  }
+  return wholeLine(readLineInto(line), *line, error);
 }
 
 namespace {
@@ -154,17 +157,31 @@ bool Y4mReader::readHeader(QString* error) {
 
 bool Y4mReader::readFrame(QByteArray* planes, QString* error) {
   error->clear();
-  QByteArray line;
-  if (!readLine(&line, error)) return false;
-  if (!line.startsWith("FRAME") || (line.size() > 5 && line.at(5) != ' ')) {
-    *error = QStringLiteral("a frame does not start with FRAME");
-    return false;
+  if (frame_got_ < 0) {
+    const int got = readLineInto(&frame_line_);
+    if (got < 0) return false;  // broken off: the line so far is kept
+    const QByteArray line = std::exchange(frame_line_, QByteArray());
+    if (!wholeLine(got, line, error)) return false;
+    if (!line.startsWith("FRAME") || (line.size() > 5 && line.at(5) != ' ')) {
+      *error = QStringLiteral("a frame does not start with FRAME");
+      return false;
+    }
+    frame_.resize(header_.frameBytes());
+    frame_got_ = 0;
   }
-  planes->resize(header_.frameBytes());
-  if (!readExact(planes->data(), planes->size())) {
-    *error = QStringLiteral("the stream ends inside a frame");
-    return false;
+  while (frame_got_ < frame_.size()) {
+    const int64_t got = source_->read(frame_.data() + frame_got_, frame_.size() - frame_got_);
+    if (got < 0) return false;  // broken off: the planes so far are kept
+    if (got == 0) {
+      frame_got_ = -1;
+      *error = QStringLiteral("the stream ends inside a frame");
+      return false;
+    }
+    frame_got_ += got;
   }
+  frame_got_ = -1;
+  *planes = std::move(frame_);
+  frame_ = QByteArray();
   return true;
 }
 

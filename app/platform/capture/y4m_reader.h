@@ -52,16 +52,24 @@ class Y4mReader {
   bool readHeader(QString* error);
   const Y4mHeader& header() const { return header_; }
   // The next picture's planes (Y, then Cb and Cr unless mono) into `planes`. False at the end
-  // of the stream (error empty) or on a malformed frame (error set).
+  // of the stream (error empty) or on a malformed frame (error set). A read the source breaks
+  // off (-1: a stopped capture of a FIFO) keeps what came of the frame, and the next call goes
+  // on from there, so the stream stays in step for the next capture.
   bool readFrame(QByteArray* planes, QString* error);
 
  private:
+  // 1 a line, 0 the end, -1 a broken-off read (the line so far stays in `line`).
+  int readLineInto(QByteArray* line);
+  static bool wholeLine(int got, const QByteArray& line, QString* error);
   bool readLine(QByteArray* line, QString* error);
-  bool readExact(char* buffer, int64_t n);
   bool parseParameter(const QByteArray& word, QString* error);
 
   ByteSource* source_;
   Y4mHeader header_;
+  // The frame being read: its line so far, then its planes and how many bytes of them came.
+  QByteArray frame_line_;
+  QByteArray frame_;
+  int64_t frame_got_ = -1;  // -1 while the line is read
 };
 
 }  // namespace platform

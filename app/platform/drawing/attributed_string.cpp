@@ -181,4 +181,11 @@ AttributedString AttributedString::attachment(const QString& path) {
   return AttributedString(QString(kAttachmentCharacter), attributes);
 }
 
+AttributedString AttributedString::attachmentWithIcon(const QImage& icon) {
+  TextAttributes attributes;
+  attributes.attachment = QString();
+  attributes.attachmentIcon = icon;
+  return AttributedString(QString(kAttachmentCharacter), attributes);
+}
+
 }  // namespace platform

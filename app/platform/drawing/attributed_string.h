@@ -8,6 +8,7 @@
 #include <QtCore/QRectF>
 #include <QtCore/QSizeF>
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 #include <optional>
 #include <vector>
@@ -43,6 +44,9 @@ struct TextAttributes {
   // A picture in the text: the picture file's path; each character of the run is U+FFFC and
   // stands for one picture. Text views show it at attachmentSize points.
   std::optional<QString> attachment;
+  // With an attachment: the picture shown for one without a file of its own (a file icon); the
+  // attachment's path is then empty.
+  std::optional<QImage> attachmentIcon;
   int count() const {
     return int(paragraphStyle.has_value()) + int(font.has_value()) + int(foregroundColor.has_value()) +
            int(link.has_value()) + int(underlineStyle.has_value()) + int(attachment.has_value());
@@ -62,6 +66,8 @@ class AttributedString {
   static constexpr double kAttachmentSize = 20;  // points, square
   // One attachment character holding the picture at that path.
   static AttributedString attachment(const QString& path);
+  // One attachment character with no file, showing that icon.
+  static AttributedString attachmentWithIcon(const QImage& icon);
 
   struct Run {
     int start = 0;

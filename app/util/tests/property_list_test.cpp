@@ -49,6 +49,13 @@ TEST(PropertyList, WritesTheXmlFormAndReadsItBack) {
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(*back, everyKind());
   EXPECT_FALSE(QVPropertyList::dictionaryWithContentsOfFile(dir.path() + "/missing.plist").has_value());
+
+  // An array at the top, for the clipboard's typed elements; each reader takes only its own kind.
+  const QVariantList elements{QVariantMap{{"QVElementType", qint64(11)}, {"QVElementValue", "hi"}}, everyKind()};
+  const QByteArray array = QVPropertyList::dataWithArray(elements);
+  EXPECT_EQ(QVPropertyList::arrayWithData(array), elements);
+  EXPECT_FALSE(QVPropertyList::dictionaryWithData(array).has_value());
+  EXPECT_FALSE(QVPropertyList::arrayWithData(small).has_value());
 }
 
 TEST(PropertyList, PythonsPlistlibReadsWhatWeWriteAndWritesWhatWeRead) {

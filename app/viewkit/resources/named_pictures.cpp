@@ -129,6 +129,10 @@ const QVNamedPicture kQVNamedPictures[] = {
     {"emojiHover@2x", 44, 44, "png"},
     {"bold_normal@2x", 40, 48, "png"},
     {"wordType_normal@2x", 40, 48, "png"},
+    // The chat bubbles (stretched), and the pen picker's separator.
+    {"balloon_left_grey@2x", 60, 40, "png"},
+    {"balloon_right_blue@2x", 60, 40, "png"},
+    {"i.doc.toolbar.sep@2x", 2, 48, "png"},
     // The chat's 36 emotions, at the top of their resource bundle (24 x 24 points).
     {"emotion.bundle/01@2x", 48, 48, "png"},
     {"emotion.bundle/02@2x", 48, 48, "png"},

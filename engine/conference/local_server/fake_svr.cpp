@@ -141,13 +141,11 @@ int CFakeSvr::Handle(CUcPduBase& pdu) {
       Answer(answer);
       return 0;
     }
-    case 210: {
-      auto& rq = static_cast<CUcSvrRegisterRoomRqst&>(pdu);
-      CUcSvrRegisterRoomRspn answer(rq.GetDstId(), rq.GetFirstId(), 0, NextNode(), rq.GetDstId(),
-                                    Pointers(m_roomReses), {});
-      Answer(answer);
-      return 0;
-    }
+    case 210:
+      return HandleRegisterRoom(pdu);
+    case 233:
+    case 314:
+      return HandleRosterApply(pdu);
     case 214: {
       auto& rq = static_cast<CUcSvrSetUserRoleRoomRqst&>(pdu);
       CUcSvrSetUserRoleRoomRspn answer(rq.GetDstId(), rq.GetFirstId(), rq.GetFirstId(), rq.GetUserId(),
@@ -245,6 +243,37 @@ int CFakeSvr::HandleDestroyRoom(CUcPduBase& pdu) {
   // The answer names the requester and the room it asked to destroy.
   CUcSvrDestoryRoomRspn answer(rq.GetDstId(), rq.GetFirstId(), 0, rq.GetThirdId(), rq.GetRoomId());
   Answer(answer);
+  return 0;
+}
+
+int CFakeSvr::HandleRegisterRoom(CUcPduBase& pdu) {
+  auto& rq = static_cast<CUcSvrRegisterRoomRqst&>(pdu);
+  const uint32 user = NextNode();
+  Registration& entry = m_registered[rq.GetDstId()];
+  entry.roster = rq.GetRoster();
+  entry.roster.m_dwFirst = user;
+  // The room keeps the last all-users channel of the list as its own; so does the roster.
+  for (const auto& res : m_roomReses)
+    if (res->m_wType == 0 &&
+        (res->m_strDesc == "GEN_ROOM_DEF_CHANN_A_SVR" || res->m_strDesc == "GEN_ROOM_DEF_CHANN_GET_A"))
+      entry.channelAll = res->m_value.m_dwNumber;
+  CUcSvrRegisterRoomRspn answer(rq.GetDstId(), rq.GetFirstId(), 0, user, rq.GetDstId(), Pointers(m_roomReses),
+                                {});
+  Answer(answer);
+  return 0;
+}
+
+// The whole roster of a room is the user registered in it, sent as added on the room's
+// all-users channel. A room nobody registered in has no roster to send.
+int CFakeSvr::HandleRosterApply(CUcPduBase& pdu) {
+  auto it = m_registered.find(pdu.GetDstId());
+  if (it == m_registered.end()) return 0;
+  auto* updates = new CUCRosterUpdate[1];
+  updates[0].m_dwUpdateType = UT_ADD;
+  updates[0].m_roster = it->second.roster;
+  CUcRosterNotifyRoom notice(kServerNodeId, it->second.channelAll, 1, updates);
+  Answer(notice);
+  if (!notice.GetUpdates()) delete[] updates;  // the message forgets what it encoded
   return 0;
 }
 

@@ -2,7 +2,8 @@
 // address is "127.0.0.1". It is one link of CArmNet: it takes the conference commands sent on
 // it and answers them from a 500 ms timer with real encoded conference messages, handed to
 // CArmNet as data received on the command link. Data meant for other participants is dropped;
-// messages flagged for loop-back come back to the sender.
+// messages flagged for loop-back come back to the sender. The one participant is its own
+// roster: a room's roster request is answered with the user that registered in it.
 //
 // Threads: engine main thread only; SendData only queues, the timer does all the work, so an
 // answer never re-enters the caller of SendData. Ownership: CArmNet holds the one reference;
@@ -62,6 +63,8 @@ class CFakeSvr : public IArmTransport, public CTimerWrapperSink {
   int HandleLeave(CUcPduBase& pdu);
   int HandleCreateRoom(CUcPduBase& pdu);
   int HandleDestroyRoom(CUcPduBase& pdu);
+  int HandleRegisterRoom(CUcPduBase& pdu);
+  int HandleRosterApply(CUcPduBase& pdu);
   int HandleRoomUpdate(CUcPduBase& pdu);
   int HandleCreateSession(CUcPduBase& pdu);
   int HandleCloseSession(CUcPduBase& pdu);
@@ -89,4 +92,11 @@ class CFakeSvr : public IArmTransport, public CTimerWrapperSink {
   std::map<uint16, std::unique_ptr<ResourceList>> m_session_reses;
   std::map<uint32, uint16> m_sessionKinds;
   uint8 m_byApplySeq = 0;
+  // Per room ID: the user that registered there and the room's all-users channel, which the
+  // room takes from the registration answer and on which it reads its roster.
+  struct Registration {
+    CUCRosterInfo roster;
+    uint32 channelAll = 0;
+  };
+  std::map<uint32, Registration> m_registered;
 };

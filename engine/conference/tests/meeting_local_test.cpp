@@ -30,6 +30,7 @@ namespace corvane_test {
 namespace {
 
 constexpr int64 kBig = (int64{1} << 53) + 7;  // beyond a double's exact integers
+constexpr int64 kMe = (int64{1} << 53) + 9;   // the local user, whom the local server lists
 constexpr int64 kNegative = -4200000000001;
 
 
@@ -57,8 +58,8 @@ class MeetingLocalTest : public ::testing::Test {
     param.m_strConfID = "8830021";
     param.m_strConfPassword = "Pw-7f3a9-secret";
     param.m_strAlbAddr = "127.0.0.1:1110";
-    param.m_llUserID = kBig;
-    me.m_llUserId = static_cast<uint64>(kBig);
+    param.m_llUserID = kMe;
+    me.m_llUserId = static_cast<uint64>(kMe);
     me.m_strUserName = "Ann";
     ASSERT_EQ(meeting->Init(param, 0, nullptr, me, &sink), 0);
     ASSERT_EQ(meeting->Join(ROLE_HOST, 0), 0);
@@ -106,6 +107,13 @@ TEST_F(MeetingLocalTest, DirectModeJoinsTheLocalServerLeavesAndDestroys) {
   DestroyMeeting(meeting, 0);
   meeting = nullptr;
   EXPECT_FALSE(IsWCCEnvReady());
+}
+
+// With no server there is no one else: the local user, as it registered, is the room's roster.
+TEST_F(MeetingLocalTest, TheLocalServersRosterAnnouncesTheLocalUser) {
+  JoinLocal();
+  for (int i = 0; i < 4 && sink.With("roster").empty(); ++i) Tick();
+  EXPECT_EQ(sink.With("roster"), std::vector<std::string>{"roster 0:" + std::to_string(kMe)});
 }
 
 // A completed leave ends the connection's part (it lets the facade go): the next Init takes a
@@ -296,10 +304,12 @@ TEST_F(MeetingLocalTest, RosterBatchesFillTheIdMapsAndAnUnknownIdDoesNotEndTheBa
   EXPECT_EQ(sink.Last(), "roster");
   EXPECT_EQ(f->GetUserIDByGlobalID(kBig), 0x510115u);
   EXPECT_EQ(f->GetGlobalIDByUserID(0x500101), kBig);  // the left node still resolves
-  // A server node drops everyone in its range (bits 22 to 31): 0x500000-0x7FFFFF here.
+  // A server node drops everyone in its range (bits 22 to 31): 0x400000-0x7FFFFF, which holds
+  // the local user (0x400115, from the local server's roster) as well here.
   std::vector<CUCRosterUpdate> drop = {RosterUpdate(5, 0x400000, 0)};
   f->OnRoster(1, drop.data());
-  EXPECT_EQ(sink.Last(), "roster 1:" + std::to_string(kBig) + " 1:" + std::to_string(kNegative));
+  EXPECT_EQ(sink.Last(), "roster 1:" + std::to_string(kMe) + " 1:" + std::to_string(kBig) +
+                             " 1:" + std::to_string(kNegative));
   EXPECT_EQ(f->GetUserIDByGlobalID(55), 0x800415u);
   EXPECT_EQ(f->GetUserIDByGlobalID(kBig), 0u);
   EXPECT_EQ(f->GetGlobalIDByUserID(0x600201), kNegative);
@@ -531,7 +541,7 @@ TEST_F(MeetingLocalTest, TheRoomsGiftsClientAndTheUploadServiceCarryTheMeetingsI
   EXPECT_EQ(client->GetAddress(), "http://gifts.example/api/");
   EXPECT_EQ(client->GetConfId(), "8830021");
   EXPECT_EQ(client->GetSiteId(), 42);
-  EXPECT_EQ(client->GetUserId(), kBig);
+  EXPECT_EQ(client->GetUserId(), kMe);
   // One client for the meeting, whatever is asked next; a room made later in this meeting (a
   // fail-over's) takes it over, one of another meeting makes its own.
   EXPECT_EQ(meeting->CreateHongbao("http://elsewhere", &other), api);
@@ -561,7 +571,7 @@ TEST_F(MeetingLocalTest, TheRoomsGiftsClientAndTheUploadServiceCarryTheMeetingsI
   auto* upload = static_cast<CUploadService*>(service);
   EXPECT_EQ(upload->GetSink(), &uploads);
   EXPECT_EQ(upload->GetAlbAddress(), "127.0.0.1:1110");
-  EXPECT_EQ(upload->GetUserId(), kBig);
+  EXPECT_EQ(upload->GetUserId(), kMe);
   EXPECT_EQ(upload->GetSiteId(), 42);
   EXPECT_EQ(upload->GetConfId(), "8830021");
   EXPECT_EQ(upload->GetUploadSvr(), "http://up.example:8080/nodes/pick?role=ul");

@@ -50,6 +50,9 @@ H264_Context* H264_Open(int width, int height, int keyint, int maxBitRate, int q
   p.i_bframe_adaptive = 0;
   p.i_threads = 1;
   p.b_repeat_headers = 0;
+  // No two-pass files: an open that fails (an odd size) would leak libx264's copies of their names.
+  p.rc.psz_stat_out = nullptr;
+  p.rc.psz_stat_in = nullptr;
   ctx->encoder = x264_encoder_open(&p);
   if (!ctx->encoder) {
     H264_Close(ctx);

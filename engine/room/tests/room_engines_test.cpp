@@ -108,6 +108,38 @@ TEST_F(RoomEnginesTest, AHostsControlIsObeyedAndAnAttendeesIsDroppedWithALogReco
   EXPECT_EQ(Do(b, "status"), "128");  // the hand down, chat still forbidden
 }
 
+// The room client's media stand-in: the host's switches, "mute.all" and its hand-down key change
+// the attendee's own status word, which the host's user list then shows; nothing opens without
+// its device.
+TEST_F(RoomEnginesTest, TheMediaStandInAnswersTheHostsSwitchesWithItsStatus) {
+  Two two = HostAnd(8);
+  ClientProcess &a = two.a, &b = two.b;
+  // a's latest record of 22 holds the status word.
+  const auto seen = [&](const std::string& status) {
+    return Until([&] { return a.Last("ev userupdate 22 ").find(" status=" + status + " ") != std::string::npos; });
+  };
+  EXPECT_EQ(Do(a, "camon 22"), "1");
+  ASSERT_TRUE(Until([&] { return b.Has("ev camera open"); })) << Tail(b);
+  EXPECT_EQ(Do(b, "status"), "0");  // no camera to open
+
+  EXPECT_EQ(Do(b, "setstatus 0x3"), "1");
+  ASSERT_TRUE(seen("3")) << Tail(a);
+  EXPECT_EQ(Do(a, "unmute 22"), "1");
+  EXPECT_EQ(Do(a, "camon 22"), "1");
+  ASSERT_TRUE(seen("15")) << Tail(a);
+  EXPECT_EQ(Do(a, "setdata mute.all 1"), "1");
+  ASSERT_TRUE(seen("11")) << Tail(a);
+  EXPECT_EQ(a.CountWith("ev mic close"), 0u);  // the host keeps its microphone
+  EXPECT_EQ(Do(a, "camoff 22"), "1");
+  ASSERT_TRUE(seen("3")) << Tail(a);
+  EXPECT_EQ(Do(b, "setstatus 3x"), "-1");
+  // The host's hand-down key for 22 alone: the client lowers its hand as the application does.
+  EXPECT_EQ(Do(b, "handup"), "1");
+  ASSERT_TRUE(seen("32771")) << Tail(a);
+  EXPECT_EQ(Do(a, "setdata handdown.userid 22"), "1");
+  ASSERT_TRUE(seen("3")) << Tail(a);
+}
+
 TEST_F(RoomEnginesTest, LockRoleHandOverAndEjection) {
   Two two = HostAnd(8);
   ClientProcess &a = two.a, &b = two.b;

@@ -81,9 +81,12 @@ TEST_F(RoomMeetingTest, JoinsTheLocalServerThroughTheLoadBalancerAndLeaves) {
   ASSERT_TRUE(alb.Answer(200, PingAnswer("127.0.0.1")));
   ASSERT_TRUE(routine->Join());
   ASSERT_TRUE(PumpFor("join"));
-  // The local server sends no roster: the local user is in the list from the join itself.
-  const std::vector<std::string> joined = {"OnInit(1)", "join 0 " + Me() + " 0", "layout 0",
-                                           "usercount 0", "userlist 0", "remind 0 0 0"};
+  // The local server's roster is the local user alone, announced after the join like any
+  // server's roster, so that the application lists the user.
+  ASSERT_TRUE(PumpFor("userjoin"));
+  const std::vector<std::string> joined = {
+      "OnInit(1)",    "join 0 " + Me() + " 0",    "layout 0", "usercount 0", "userlist 0",
+      "remind 0 0 0", "userjoin " + Me() + " Kim"};
   EXPECT_EQ(log.events, joined);
   EXPECT_EQ(routine->GetMyUserInfo()->llUserID, kMe);
   EXPECT_EQ(routine->GetUserInfoByID(kMe), routine->GetMyUserInfo());

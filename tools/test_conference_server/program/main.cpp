@@ -30,6 +30,8 @@
 #include "tools/test_conference_server/phone_gateway.h"
 #include "tools/test_conference_server/lod_root_service.h"
 #include "tools/test_conference_server/qa_root_service.h"
+#include "tools/test_conference_server/doc_root_service.h"
+#include "tools/test_conference_server/file_block_store.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
 namespace {
@@ -160,6 +162,13 @@ int main(int argc, char** argv) {
     corvane_test::LodRootService lodRoot;
     lodRoot.m_exportDir = lodUnits;
     lodRoot.Install(server, host);
+    // The document session's root server and the file-block store of its pages, when asked for.
+    corvane_test::FileBlockStore fileBlocks;
+    corvane_test::DocRootService docRoot;
+    if (script.m_documents) {
+      fileBlocks.Install(server);
+      docRoot.Install(server, host);
+    }
     server.m_logSink = logSink;
     script.m_onMove = [&]() -> corvane_test::MeetingHost* {
       secondHost.Install(second);

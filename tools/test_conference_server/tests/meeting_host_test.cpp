@@ -425,6 +425,10 @@ TEST(MeetingScriptTest, ReadsItsCommandsAndNamesTheLineOfAnError) {
   EXPECT_FALSE(script.m_dropHandUps);
   ASSERT_TRUE(script.Parse("drop handups\n", error)) << error;
   EXPECT_TRUE(script.m_dropHandUps);
+  EXPECT_FALSE(script.m_documents);
+  ASSERT_TRUE(script.Parse("documents\n", error)) << error;
+  EXPECT_TRUE(script.m_documents);
+  EXPECT_EQ(script.m_sessions.back(), 3);  // the document session
 
   const std::vector<std::pair<std::string, std::string>> bad = {
       {"sessions x", "line 1: bad session type x"},

@@ -1,15 +1,19 @@
 // The V4L2 cameras on recorded answers: which nodes are cameras, their names and sizes, the
-// format chosen for a session, the frames of a YUYV stream and the end of an unplugged one.
+// format chosen for a session, the frames of YUYV, NV12 and MJPEG streams (held against ffmpeg's
+// conversion of the same bytes) and the end of an unplugged one.
 #include <gtest/gtest.h>
 
 #include <QtCore/QHash>
 
+#include <linux/videodev2.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <linux/videodev2.h>
 #include <map>
 
+#include "app/camera/tests/ffmpeg_pipe.h"
 #include "app/platform/capture/v4l2_camera.h"
 #include "tests/support/qt/log_lines.h"
 
@@ -32,7 +36,8 @@ struct RecordedNode {
 class RecordedIo final : public platform::V4l2Io {
  public:
   std::vector<RecordedNode> nodes;
-  std::deque<QByteArray> frames;  // YUYV pictures the stream gives, then ENODEV
+  std::deque<QByteArray> frames;  // pictures the stream gives, then ENODEV
+  uint32_t nv12Stride = 0;        // the driver's NV12 row length; 0: the width
   v4l2_pix_format asked{};
   v4l2_fract timePerFrame{};
   int streams = 0;
@@ -89,7 +94,11 @@ class RecordedIo final : public platform::V4l2Io {
       }
       case VIDIOC_S_FMT: {
         auto* f = static_cast<v4l2_format*>(arg);
-        f->fmt.pix.bytesperline = f->fmt.pix.width * 2;
+        const uint32_t w = f->fmt.pix.width;
+        f->fmt.pix.bytesperline = f->fmt.pix.pixelformat == V4L2_PIX_FMT_YUYV ? w * 2
+                                  : f->fmt.pix.pixelformat == V4L2_PIX_FMT_NV12
+                                      ? (nv12Stride != 0 ? nv12Stride : w)
+                                      : 0;  // compressed
         asked = f->fmt.pix;
         return 0;
       }
@@ -101,8 +110,8 @@ class RecordedIo final : public platform::V4l2Io {
         return 0;
       case VIDIOC_QUERYBUF: {
         auto* b = static_cast<v4l2_buffer*>(arg);
-        b->length = asked.width * asked.height * 2;
-        b->m.offset = b->index * 0x100000;
+        b->length = std::max(asked.width, asked.bytesperline) * asked.height * 2;
+        b->m.offset = b->index * 0x1000000;
         return 0;
       }
       case VIDIOC_QBUF:
@@ -113,7 +122,7 @@ class RecordedIo final : public platform::V4l2Io {
         auto* b = static_cast<v4l2_buffer*>(arg);
         b->index = queued.front();
         queued.pop_front();
-        QByteArray& memoryOf = memory[off_t(b->index) * 0x100000];
+        QByteArray& memoryOf = memory[off_t(b->index) * 0x1000000];
         std::memcpy(memoryOf.data(), frames.front().constData(), size_t(frames.front().size()));
         b->bytesused = uint32_t(frames.front().size());
         frames.pop_front();
@@ -215,6 +224,81 @@ TEST(V4l2Cameras, ASmallerSessionScalesTheNextLargerSizeDown) {
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->width(), 320);
   EXPECT_EQ(frame->height(), 240);
+}
+
+// The largest channel difference between a BGRA buffer and ffmpeg's BGRA bytes of its size. With
+// flatOnly, only where ffmpeg's picture is flat around the pixel: at sharp colour edges the two
+// scalers upsample 4:2:0 chroma differently, while a wrong plane layout shows everywhere.
+int worstDifference(const platform::PixelBufferRef& frame, const QByteArray& bgra, bool flatOnly = false) {
+  const int w = frame->width(), h = frame->height(), rowBytes = w * 4;
+  if (bgra.size() != qsizetype(rowBytes) * h) return 999;
+  auto ref = [&](int x, int y, int c) { return int(uchar(bgra[y * rowBytes + x * 4 + c])); };
+  auto flat = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int c = 0; c < 3; ++c)
+          if (std::abs(ref(std::clamp(x + dx, 0, w - 1), std::clamp(y + dy, 0, h - 1), c) - ref(x, y, c)) > 8)
+            return false;
+    return true;
+  };
+  int worst = 0;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = frame->baseAddress() + size_t(y) * size_t(frame->bytesPerRow());
+    for (int x = 0; x < w; ++x) {
+      if (flatOnly && !flat(x, y)) continue;
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(row[x * 4 + c]) - ref(x, y, c)));
+    }
+  }
+  return worst;
+}
+
+QByteArray ffmpegBgra(const QStringList& input, const QByteArray& bytes) {
+  return camera_test::ffmpegPipe(
+      QStringList{"-sws_flags", "bilinear"} + input + QStringList{"-f", "rawvideo", "-pix_fmt", "bgra", "-"},
+      bytes);
+}
+
+TEST(V4l2Cameras, Nv12WithPaddedRowsGivesFfmpegsColours) {
+  constexpr int kW = 720, kH = 576, kStride = 768;
+  const QByteArray nv12 = camera_test::ffmpegPipe({"-f", "lavfi", "-i", "smptebars=size=720x576", "-frames:v",
+                                                   "1", "-f", "rawvideo", "-pix_fmt", "nv12", "-"});
+  ASSERT_EQ(nv12.size(), kW * kH * 3 / 2);
+  QByteArray padded;  // the luma rows, then the interleaved chroma rows, each padded to the stride
+  for (int row = 0; row < kH * 3 / 2; ++row)
+    padded.append(nv12.mid(row * kW, kW)).append(kStride - kW, char(0x10));
+  RecordedIo io = recordedRig();
+  io.nv12Stride = kStride;
+  io.frames = {padded};
+  platform::V4l2Cameras cameras(io);
+  const platform::CaptureDevice card = cameras.devices().at(1);
+  std::unique_ptr<platform::CaptureSource> source = cameras.open(card, kW, kH);
+  ASSERT_TRUE(source);
+  EXPECT_EQ(io.asked.pixelformat, uint32_t(V4L2_PIX_FMT_NV12));
+  platform::PixelBufferRef frame = source->nextFrame();
+  ASSERT_TRUE(frame);
+  ASSERT_EQ(frame->width(), kW);
+  const QByteArray expected =
+      ffmpegBgra({"-f", "rawvideo", "-pix_fmt", "nv12", "-s", "720x576", "-i", "-"}, nv12);
+  EXPECT_LE(worstDifference(frame, expected, true), 4);  // rounding of the two scalers
+}
+
+// Only MJPEG offers 1920 x 1080 here. A frame the decoder refuses is skipped; the next decodes.
+TEST(V4l2Cameras, MjpegFramesAreDecodedAndABrokenOneIsSkipped) {
+  const QByteArray jpeg = camera_test::ffmpegPipe(
+      {"-f", "lavfi", "-i", "testsrc2=size=1920x1080", "-frames:v", "1", "-q:v", "3", "-f", "mjpeg", "-"});
+  ASSERT_GT(jpeg.size(), 1000);
+  RecordedIo io = recordedRig();
+  io.frames = {QByteArray(4096, char(0x5A)), jpeg};
+  platform::V4l2Cameras cameras(io);
+  std::unique_ptr<platform::CaptureSource> source = cameras.open(cameras.devices().front(), 1920, 1080);
+  ASSERT_TRUE(source);
+  EXPECT_EQ(io.asked.pixelformat, uint32_t(V4L2_PIX_FMT_MJPEG));
+  platform::PixelBufferRef frame = source->nextFrame();
+  ASSERT_TRUE(frame);
+  ASSERT_EQ(frame->width(), 1920);
+  ASSERT_EQ(frame->height(), 1080);
+  EXPECT_LE(worstDifference(frame, ffmpegBgra({"-f", "mjpeg", "-i", "-"}, jpeg)), 3);
+  EXPECT_FALSE(source->nextFrame());  // then unplugged
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "app/platform/capture/y4m_camera.h"
 #include "app/platform/capture/y4m_reader.h"
@@ -78,6 +81,51 @@ TEST(Y4mReader, FramesHoldTheirPlanesAndATruncatedOneIsAnError) {
   ASSERT_TRUE(wrongReader.readHeader(&error));
   EXPECT_FALSE(wrongReader.readFrame(&planes, &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+// Memory that breaks a read off once at each of the given offsets, as a stopped capture of a
+// FIFO does.
+class BreakingSource final : public platform::ByteSource {
+ public:
+  BreakingSource(std::string bytes, std::vector<int64_t> breaks)
+      : bytes_(std::move(bytes)), breaks_(std::move(breaks)) {}
+  int64_t read(char* buffer, int64_t n) override {
+    if (!breaks_.empty() && breaks_.front() == at_) {
+      breaks_.erase(breaks_.begin());
+      return -1;
+    }
+    int64_t limit = int64_t(bytes_.size()) - at_;
+    if (!breaks_.empty()) limit = std::min(limit, breaks_.front() - at_);
+    const int64_t count = std::min(n, limit);
+    std::memcpy(buffer, bytes_.data() + at_, size_t(count));
+    at_ += count;
+    return count;
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<int64_t> breaks_;
+  int64_t at_ = 0;
+};
+
+TEST(Y4mReader, AFrameBrokenOffGoesOnWhereItStoppedAtTheNextCall) {
+  const std::string head = "YUV4MPEG2 W2 H2 C420\n";  // 6 bytes a frame
+  const std::string stream = head + "FRAME\n" + "abcdef" + "FRAME\n" + "ghijkl";
+  const int64_t first = int64_t(head.size());
+  // Broken off inside the first frame's line, inside its planes, and before the second frame.
+  BreakingSource bytes(stream, {first + 3, first + 8, first + 12});
+  Y4mReader reader(&bytes);
+  QString error;
+  ASSERT_TRUE(reader.readHeader(&error));
+  QByteArray planes;
+  std::vector<QByteArray> frames;
+  for (int call = 0; call < 8 && frames.size() < 2; ++call) {
+    if (reader.readFrame(&planes, &error)) frames.push_back(planes);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  }
+  EXPECT_EQ(frames, (std::vector<QByteArray>{"abcdef", "ghijkl"}));
+  EXPECT_FALSE(reader.readFrame(&planes, &error));  // the end
+  EXPECT_TRUE(error.isEmpty());
 }
 
 // One plain colour per frame, in BT.601 studio range.

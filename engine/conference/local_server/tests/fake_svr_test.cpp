@@ -130,6 +130,42 @@ TEST_F(FakeSvrTest, NodeIdsCountFrom0x400100AndWrapAfter256) {
   EXPECT_EQ(answers[0]->GetDstId(), 0x400100u);
 }
 
+// The local server's one participant is the room's roster: asked for it (either request), the
+// room hears of the user it registered, on its all-users channel, with the room's user ID.
+TEST_F(FakeSvrTest, ARoomsRosterIsTheUserRegisteredInIt) {
+  CUcSvrJoinConfRqst join("conf-1", "name", "pw", 1, 2, 3, 4, IPOwner{}, ServiceType{}, "", "", 0, 0, 0, 100,
+                          1, 0, nullptr, 0, nullptr, 1, nullptr);
+  SendPdu(join);
+  CUCRosterInfo me;
+  me.m_llUserId = 42;
+  me.m_dwRole = 1;
+  me.m_strUserName = "Ann";
+  CUcSvrRegisterRoomRqst reg(0x400100, 0x400200, 0x400200, 0, me);
+  SendPdu(reg);
+  CUcSvrRoomRosterApplyRq apply(0x400100, 0x400200);
+  SendPdu(apply);
+  CUcSvrRoomHighRosterApplyRq high(0x400100, 0x400200);
+  SendPdu(high);
+  CUcSvrRoomRosterApplyRq elsewhere(0x400100, 0x499900);  // nobody registered there
+  SendPdu(elsewhere);
+  Tick();
+  std::vector<CSmartPointer<CUcPduBase>> answers = Answers();
+  ASSERT_EQ(answers.size(), 4u);
+  for (size_t i : {2u, 3u}) {
+    auto* roster = static_cast<CUcRosterNotifyRoom*>(answers[i].Get());
+    ASSERT_EQ(roster->GetType(), 231);
+    EXPECT_EQ(roster->GetFirstId(), 0x10000000u);
+    EXPECT_EQ(roster->GetDstId(), 2u);  // GEN_ROOM_DEF_CHANN_A_SVR
+    ASSERT_EQ(roster->GetCount(), 1);
+    const CUCRosterUpdate& entry = roster->GetUpdates()[0];
+    EXPECT_EQ(entry.m_dwUpdateType, static_cast<uint32>(UT_ADD));
+    EXPECT_EQ(entry.m_roster.m_llUserId, 42u);
+    EXPECT_EQ(entry.m_roster.m_dwRole, 1u);
+    EXPECT_EQ(entry.m_roster.m_strUserName, "Ann");
+    EXPECT_EQ(entry.m_roster.m_dwFirst, 0x400100u);  // the user ID the registration answered
+  }
+}
+
 TEST_F(FakeSvrTest, EachLeaveEndsItsTick) {
   CUcSvrLeaveConfRqst leave(0, 0x400100, 0x10000000, 1);
   SendPdu(leave);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/media/kernel/h264_framing.h"
@@ -262,9 +263,13 @@ TEST(H264Encoder, WrapperSettingsKeyFramesAndStamps) {
   EXPECT_EQ((std::vector<unsigned int>{10, 20, 30, 40, 50}), stamps);
   DestoryFFCodec(codec);
   EXPECT_EQ(0, DestoryFFCodec(nullptr));
+  // Sizes the encoder refuses; an odd one gets as far as libx264, and its refusal leaks nothing.
   CFFcodec* bad = CreateFFCodec();
-  p.cx = 0;
-  EXPECT_EQ(10001, bad->Init(p));
+  for (auto [w, h] : {std::pair{0, 240}, {321, 240}, {320, 241}}) {
+    p.cx = w;
+    p.cy = h;
+    EXPECT_EQ(10001, bad->Init(p)) << w << "x" << h;
+  }
   unsigned char* out = nullptr;
   unsigned int outLen = 0;
   unsigned int stamp = 0;

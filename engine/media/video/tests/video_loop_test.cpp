@@ -166,11 +166,7 @@ class LoopTest : public MainThreadTest {
 TEST_F(LoopTest, TheEnginesOwnPacketsShowTheCameraAsAnotherUser) {
   LumaRenderer renderer;
   ASSERT_EQ(0, engine->BindRender(kReceiver, &renderer, 0));
-  sink.onPacket = [&](unsigned short type, const CDataPackage& package) {
-    CDataPackage* copy = package.DuplicatePackage();
-    engine->VideoData(type, kReceiver, *copy);
-    copy->DestroyPackage();
-  };
+  LoopBack(sink, engine, kReceiver);
   Capture(2000);
   Run(300);
   sink.onPacket = nullptr;

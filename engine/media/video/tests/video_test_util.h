@@ -58,6 +58,15 @@ inline VideoCaptureParam Request(int w, int h, int fps) {
   return p;
 }
 
+// From now on the engine's own packets come back to it as the given user's.
+inline void LoopBack(corvane_test::TestVideoEngineSink& sink, IVideoEngine* engine, long long user) {
+  sink.onPacket = [engine, user](unsigned short type, const CDataPackage& package) {
+    CDataPackage* copy = package.DuplicatePackage();
+    engine->VideoData(type, user, *copy);
+    copy->DestroyPackage();
+  };
+}
+
 inline Bytes Flat(const CDataPackage& package) {
   std::string s = package.FlattenPackage();
   return Bytes(s.begin(), s.end());

@@ -6,7 +6,11 @@
 // refused on both sides.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -100,7 +104,7 @@ TEST_F(DocMeetingTest, TheAttendeeSeesEveryDocumentStepOfTheHostInOrderAndCannot
   ASSERT_TRUE(Until([&] { return Events(a).size() >= 2; })) << Tail(a);
   const std::string board = Events(a)[1];
   ASSERT_EQ(board.compare(0, 7, "opened "), 0) << board;
-  EXPECT_NE(board.find(" owner=11 saved=0 pages=1 name=board"), std::string::npos) << board;
+  EXPECT_NE(board.find(" owner=11 saved=0 pages=0 name=board"), std::string::npos) << board;
   want.push_back({board, ""});
   const std::string doc = Do(a, "upload deck.ppt 2 3000");
   ASSERT_NE(doc, "-1") << Tail(a);
@@ -226,6 +230,79 @@ TEST_F(DocMeetingTest, TheAttendeeSeesEveryDocumentStepOfTheHostInOrderAndCannot
   for (const std::string& e : Events(a)) closes += e.compare(0, 7, "closed ") == 0;
   EXPECT_EQ(closes, 1u);
   EXPECT_EQ(root.m_requests.back(), "save " + doc);
+}
+
+}  // namespace
+}  // namespace corvane_test
+
+namespace corvane_test {
+namespace {
+
+// An uncompressed SWF of one empty frame with a stage of w x h pixels (a 16-bit rectangle).
+std::string EmptySwf(int w, int h) {
+  std::string body;
+  uint64_t acc = 0;
+  int used = 0;
+  auto put = [&](int64_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+      acc = (acc << 1) | ((static_cast<uint64_t>(v) >> i) & 1);
+      if (++used == 8) {
+        body += static_cast<char>(acc);
+        acc = 0;
+        used = 0;
+      }
+    }
+  };
+  put(16, 5);
+  put(0, 16);
+  put(w * 20, 16);
+  put(0, 16);
+  put(h * 20, 16);
+  if (used) put(0, 8 - used);
+  body += std::string("\x00\x18\x01\x00\x40\x00\x00\x00", 8);  // rate, one frame, ShowFrame, End
+  const uint32_t length = static_cast<uint32_t>(body.size() + 8);
+  std::string swf = "FWS\x0a";
+  for (int k = 0; k < 4; ++k) swf += static_cast<char>((length >> (8 * k)) & 0xFF);
+  return swf + body;
+}
+
+TEST_F(DocMeetingTest, SwfPagesUploadWithPositionIdsAndTheirStageSizes) {
+  ClientProcess& a = Client(11, 1);
+  ClientProcess& b = Client(22, 8);
+  ASSERT_TRUE(Sees(a, "joinconfirm 1")) << Tail(a);
+  ASSERT_TRUE(Sees(b, "joinconfirm 1")) << Tail(b);
+  // A whiteboard first: its announcement comes after the root server's file handles, which an
+  // upload needs.
+  ASSERT_EQ(Do(a, "wb board 0"), "1");
+  ASSERT_TRUE(Until([&] { return Events(a).size() >= 2; })) << Tail(a);
+  char dir[] = "/tmp/corvane-swf-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string files;
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1024, 768}, {595, 842}}) {
+    const std::string path = std::string(dir) + "/" + std::to_string(w) + ".swf";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string swf = EmptySwf(w, h);
+    std::fwrite(swf.data(), 1, swf.size(), f);
+    std::fclose(f);
+    files += " " + path;
+  }
+  const std::string doc = Do(a, "upload-swf deck.swf" + files);
+  ASSERT_NE(doc, "-1") << Tail(a);
+  EXPECT_TRUE(Sees(b, "opened " + doc + " type=0 owner=11 saved=0 pages=0,1 name=deck.swf")) << Tail(b);
+  // Each page as the host converted it, with its stage size, reaches the attendee.
+  for (const std::string& page : {std::string(" 0 1024x768 "), std::string(" 1 595x842 ")}) {
+    const std::string prefix = "pageready " + doc + page;
+    std::string ready;
+    ASSERT_TRUE(Until([&] {
+      for (const std::string& e : Events(a))
+        if (e.compare(0, prefix.size(), prefix) == 0) ready = e;
+      return !ready.empty();
+    })) << Tail(a);
+    EXPECT_TRUE(Sees(b, ready)) << Tail(b);
+  }
+  for (const char* name : {"/1024.swf", "/595.swf"}) std::remove((std::string(dir) + name).c_str());
+  rmdir(dir);
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // and stops it through commands to Ann's client, and the item leaves Ben's list at the stop.
 // The owner's lost link stops the clip, and her client plays it on once she is back.
 // Once started, the clip's pictures reach Ben and Cay in order on the media-file video channel,
-// and the units the server relayed are a stream that ffprobe reads and AAC that faad decodes
-// into the clip's tone.
+// their audio modules play the clip's tone from the media-file audio channel (into the file
+// devices' WAV files), and the units the server relayed are a stream that ffprobe reads and AAC
+// that faad decodes into the same tone.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/played_wav.h"
 #include "tests/support/video/synthetic_camera.h"
 #include "tools/meeting_client/host_and_attendee_meeting.h"
 
@@ -28,6 +30,10 @@ const char* const kSessions = "sessions 20 2 1\n";
 const char* const kConf =
     "<conf><lod enable=\"true\"/><video enable=\"true\" maxfps=\"15\" maxsize=\"40\"/>"
     "<audio codec=\"106\"/></conf>";
+// The same with the audio module on, which plays the media-file audio channel.
+const char* const kHearingConf =
+    "<conf><lod enable=\"true\"/><video enable=\"true\" maxfps=\"15\" maxsize=\"40\"/>"
+    "<audio enable=\"true\" codec=\"106\"/></conf>";
 
 constexpr int kWidth = 320, kHeight = 240, kClipFrames = 90;  // six seconds at 15 fps
 constexpr long long kCay = 5000000003;
@@ -46,14 +52,27 @@ class LodMeeting : public HostAndAttendeeMeeting {
     units = dir;
     serverArgs = {"--lod-units", units};
   }
-  // Starts the meeting on the script with Ann in annRole, and makes the clip.
-  void Begin(const std::string& script = kSessions, int annRole = 1) {
-    Meet(script, kConf, "lod joinconfirm 1", annRole);
+  // Starts the meeting on the script and configuration with Ann in annRole, and makes the clip.
+  void Begin(const std::string& script = kSessions, int annRole = 1, const char* conf = kConf) {
+    Meet(script, conf, "lod joinconfirm 1", annRole);
     if (HasFatalFailure()) return;
     clip = tmp + "/clip.mp4";
     MakeClip();
   }
+  // With hearing set, every member but Ann plays into <units>/<user>.wav on the file devices.
+  void BeforeJoin(long long user) override {
+    if (hearing && user != kAnn) {
+      setenv("CORVANE_AUDIO_BACKEND", "file", 1);
+      setenv("CORVANE_AUDIO_PLAYOUT", Played(user).c_str(), 1);
+    } else {
+      unsetenv("CORVANE_AUDIO_BACKEND");
+      unsetenv("CORVANE_AUDIO_PLAYOUT");
+    }
+  }
+  std::string Played(long long user) const { return units + "/" + std::to_string(user) + ".wav"; }
   void TearDown() override {
+    hearing = false;
+    BeforeJoin(0);
     HostAndAttendeeMeeting::TearDown();
     if (!units.empty()) ASSERT_EQ(0, std::system(("rm -rf " + units).c_str()));
   }
@@ -73,6 +92,7 @@ class LodMeeting : public HostAndAttendeeMeeting {
     ASSERT_EQ(0, pclose(pipe));
   }
   std::string clip, units;
+  bool hearing = false;
 };
 
 TEST_F(LodMeeting, AClipIsStartedPausedResumedAndStoppedAcrossTheMeeting) {
@@ -103,6 +123,28 @@ TEST_F(LodMeeting, AClipIsStartedPausedResumedAndStoppedAcrossTheMeeting) {
   EXPECT_EQ("1", Do(*ann, "lodstart " + id + " 0 1")) << "the owner keeps it";
 }
 
+// The tone in played samples at 48 kHz: zero crossings in the 10 ms blocks that are not silent,
+// and how long those blocks last in all.
+struct Heard {
+  double hz = 0;
+  double seconds = 0;
+};
+Heard ToneHeard(const std::vector<double>& samples) {
+  constexpr size_t kBlock = 480;
+  int crossings = 0, loud = 0;
+  for (size_t at = 0; at + kBlock <= samples.size(); at += kBlock) {
+    double energy = 0;
+    for (size_t i = at; i < at + kBlock; ++i) energy += samples[i] * samples[i];
+    if (std::sqrt(energy / kBlock) < 100) continue;
+    ++loud;
+    for (size_t i = at + 1; i < at + kBlock; ++i) crossings += (samples[i - 1] < 0) != (samples[i] < 0);
+  }
+  Heard h;
+  h.seconds = loud * 0.01;
+  if (loud > 0) h.hz = crossings / 2.0 / h.seconds;
+  return h;
+}
+
 // The tone's frequency in a 16-bit PCM WAV (faad's output): zero crossings of the first channel
 // over the samples after the header; 0 when there are too few.
 double ToneOf(const std::string& wav, int& rate) {
@@ -119,13 +161,19 @@ double ToneOf(const std::string& wav, int& rate) {
   return rate > 0 ? crossings / 2.0 / (static_cast<double>(left.size()) / rate) : 0;
 }
 
-TEST_F(LodMeeting, AStartedClipIsSeenInOrderByTheOthersAndItsUnitsAreAStreamAndATone) {
-  Begin();
+TEST_F(LodMeeting, AStartedClipIsSeenAndHeardByTheOthersAndItsUnitsAreAStreamAndATone) {
+  hearing = true;
+  Begin(kSessions, 1, kHearingConf);
   if (HasFatalFailure()) return;
+  BeforeJoin(kCay);
   ClientProcess& cay = Join(kCay, "Cay", 8);
   ASSERT_TRUE(Joined(cay, kCay)) << Tail(cay);
   for (ClientProcess* c : {ann, ben, &cay})
     ASSERT_TRUE(Until([&] { return c->Has("lod joinconfirm 1") && c->Has("video joinconfirm 1"); })) << Tail(*c);
+  for (ClientProcess* c : {ben, &cay}) {
+    ASSERT_TRUE(Until([&] { return c->Has("audio join 1"); })) << Tail(*c);
+    EXPECT_EQ("1", Do(*c, "speaker open"));
+  }
   ASSERT_EQ("1", Do(*ann, "lodadd clip " + clip));
   const std::string id = "local*" + std::to_string(kAnn) + "*clip*" + clip;
   ASSERT_TRUE(Until([&] { return ann->Has("lod add " + id); })) << Tail(*ann);
@@ -148,6 +196,16 @@ TEST_F(LodMeeting, AStartedClipIsSeenInOrderByTheOthersAndItsUnitsAreAStreamAndA
     EXPECT_EQ(1, inOrder) << answer;
     EXPECT_GE(first, 1) << answer;
     EXPECT_LE(last, kClipFrames) << answer;
+  }
+  // The clip's tone as each audio module played it: a second of it is enough to measure.
+  for (long long user : {kBen, kCay}) {
+    Heard heard;
+    Until([&] {
+      heard = ToneHeard(PlayedChannel0(Played(user)));
+      return heard.seconds >= 1.0;
+    });
+    ASSERT_GE(heard.seconds, 1.0) << user << " heard no tone" << Tail(user == kBen ? *ben : cay);
+    EXPECT_NEAR(440.0, heard.hz, 20.0) << user;
   }
   ASSERT_EQ("1", Do(*ben, "lodstop " + id));
   ASSERT_TRUE(Until([&] { return !ann->Last("lod stop " + id).empty(); })) << Tail(*ann);

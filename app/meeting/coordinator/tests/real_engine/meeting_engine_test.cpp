@@ -129,10 +129,12 @@ TEST_F(MeetingRealEngine, TheCoordinatorJoinsAndTheSupervisedLeaveEndsClean) {
             posts.indexOf(QStringLiteral("broadcastManager:didReceiveJoinResultSuccess:selfUserID:")));
   EXPECT_EQ(center()->myWorkStatus() & (QVWorkStatusConnected | QVWorkStatusJoined),
             QVWorkStatusConnected | QVWorkStatusJoined);
-  // The engine knows the local user. Its local server sends no roster, so the state gets no
-  // session here; the meeting on the conference server below shows the sessions.
+  // The engine knows the local user, and its local server's roster announces the user: the
+  // state holds the user's session, which the attendee list shows.
   ASSERT_TRUE(manager()->getUserInfoByID(kLocalUser));
   EXPECT_EQ(manager()->getUserInfoByID(kLocalUser)->userName, QStringLiteral("Kim"));
+  ASSERT_TRUE(peltrix_test::spinUntil([] { return center()->getUserSessionByID(kLocalUser) != nullptr; }));
+  EXPECT_TRUE(center()->activeUserList().contains(QString::number(kLocalUser)));
   // The speaker is opened and the microphone mute lifted through the bridge.
   EXPECT_FALSE(log.lines().filter(QStringLiteral("QVMeetingManager::activateSpeaker")).isEmpty());
   EXPECT_FALSE(log.lines().filter(QStringLiteral("QVMeetingManager::muteMicrophone")).filter(QStringLiteral("bMute: 0")).isEmpty());

@@ -1,0 +1,84 @@
+// The OpenGL page view on a real X screen: the player's raster shown as a texture, a draw
+// skipped for the meeting window's forbid flag asking for the next one, and the tick timer
+// pairs.
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+
+#include <utility>
+
+#include "app/documents/qv_doc_draw_view.h"
+#include "app/documents/swf/tests/swf_scenes.h"
+#include "app/platform/appkit/window.h"
+#include "tests/support/spin_until.h"
+
+namespace {
+
+// See the camera's tier: llvmpipe's JIT and the sanitizers' unwinder deadlock; softpipe does not.
+[[maybe_unused]] const bool kInterpretedShaders = qputenv("GALLIUM_DRIVER", "softpipe");
+
+using platform::Rect;
+
+class PageViewGL : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.reset(platform::make<platform::Window>(Rect(0, 0, 400, 320)));
+    window->orderFront();
+    view = platform::make<QVDocDrawView>(Rect(0, 0, 200, 160), window->contentView());
+  }
+  void TearDown() override {
+    YWOpenGLDocView::setForbidRenderHook(nullptr);
+    delete view;  // its GL objects go while the window's context lives
+    window.reset();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  void drawsUntil(int count) {
+    ASSERT_TRUE(corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return gl()->drawCount() >= count; },
+                                        [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+  }
+  YWOpenGLDocView* gl() const { return view->docOpenGLView(); }
+  std::unique_ptr<platform::Window> window;
+  QVDocDrawView* view = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PageViewGL, ShowsThePageAndSkipsOneDrawForTheForbidFlag) {
+  swfscenes::SwfWriter w = swfscenes::writer();
+  swfscenes::ShapeBuilder s;
+  s.solid(swfscenes::kRed).rect(0, 0, 1000, 1600);  // the left half red
+  w.shape(1, s).place2(1, 1).showFrame().end();
+  auto page = std::make_shared<YWDocPage>();
+  page->pageData = w.fws();
+  ASSERT_TRUE(view->openSwfFile(page, 0));
+  ASSERT_TRUE(gl()->usesOpenGL());
+  EXPECT_EQ(view->fFrame().size, platform::Size(200, 160));  // the magnified area, divided back
+  EXPECT_EQ(gl()->fFrame.size, platform::Size(400, 320));
+  int draws = gl()->drawCount();
+  gl()->NeedDraw();
+  drawsUntil(draws + 1);
+  const QImage shown = gl()->grabFramebuffer();
+  ASSERT_EQ(shown.size(), QSize(200, 160));
+  EXPECT_EQ(shown.pixelColor(40, 80).red(), 255);
+  EXPECT_LT(shown.pixelColor(40, 80).green(), 20);
+  EXPECT_EQ(shown.pixelColor(160, 80), QColor(Qt::white));
+  if (qEnvironmentVariableIsSet("PELTRIX_SHOTS_DIR"))
+    shown.save(qEnvironmentVariable("PELTRIX_SHOTS_DIR") + QStringLiteral("/page_gl.png"));
+  bool forbid = true;
+  YWOpenGLDocView::setForbidRenderHook([&] { return std::exchange(forbid, false); });
+  draws = gl()->drawCount();
+  gl()->NeedDraw();
+  drawsUntil(draws + 2);  // the skipped draw and the one it asked for
+  EXPECT_EQ(gl()->skippedDraws(), 1);
+  EXPECT_FALSE(forbid);
+}
+
+TEST_F(PageViewGL, TimerPairsLeaveAtMostOneTimer) {
+  gl()->OnKillTimer();
+  EXPECT_FALSE(gl()->timerRunning());
+  gl()->OnSetTimer();
+  gl()->OnSetTimer();
+  EXPECT_TRUE(gl()->timerRunning());
+  gl()->OnKillTimer();
+  EXPECT_FALSE(gl()->timerRunning());
+}

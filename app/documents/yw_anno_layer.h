@@ -1,0 +1,29 @@
+// The annotation layer over a page: what MyPageDrawingView asks of it, and the factory that
+// makes it. The default layer is transparent and draws nothing (no tool selected, selectTag -1)
+// until the annotation drawing installs its own factory. Main thread.
+#pragma once
+
+#include <functional>
+
+#include "app/documents/model/yw_doc_records.h"
+#include "app/platform/appkit/view.h"
+
+class YWAnnoLayerBase : public platform::View {
+  Q_OBJECT
+ public:
+  double scale = 1.0;
+  double offsetX = 0;
+  double offsetY = 0;
+  virtual void drawPage(const YWDocPagePtr& page, int step) { (void)page, (void)step; }
+  virtual void drawAnno(const YWAnnoBasePtr& anno, const YWDocPagePtr& page) { (void)anno, (void)page; }
+  virtual void resetDrawDocPageAnnotions() {}
+  virtual int selectTag() const { return -1; }
+};
+
+class YWAnnoLayerFactory {
+ public:
+  using Maker = std::function<YWAnnoLayerBase*(const platform::Rect& frame, platform::View* parent)>;
+  // The installed maker's layer, or the transparent default.
+  static YWAnnoLayerBase* make(const platform::Rect& frame, platform::View* parent);
+  static void install(Maker maker);
+};

@@ -1,0 +1,105 @@
+// Scrolling the attendee list of 1,000 participants by wheel steps on a shown window under Xvfb
+// (./bench.sh runs the *_xvfb_bench programs on an X server of their own), beside a QTableView
+// over a model of the same names: each frame is one wheel notch delivered and the window painted
+// and flushed at once. Besides the mean it reports the 99th percentile (p99_us) and the longest
+// frame (max_us); the goal is no frame over 16 ms and a p99 within 1.5 times the peer's.
+#include <benchmark/benchmark.h>
+
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTableView>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/attendees/table/qv_contact_view.h"
+#include "app/platform/appkit/scroll_view.h"
+#include "app/platform/appkit/window.h"
+#include "app/viewkit/controls/qv_table_view.h"
+#include "bench/attendee_bench_meeting.h"
+
+namespace {
+
+using namespace attendee_bench;
+
+constexpr int kHeight = 600;
+
+// One notch of the wheel over target, down the list or (down false) back up.
+void notch(QWidget* target, bool down) {
+  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &wheel);
+}
+
+// Runs the frames: a wheel notch over target, then window painted and flushed; the list is
+// scrolled to its end and back, and the frame times go into the counters.
+void frames(benchmark::State& state, QWidget* window, QWidget* target, const std::function<bool()>& atEnd) {
+  std::vector<double> times;
+  bool down = true;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    notch(target, down);
+    window->repaint();
+    QApplication::sync();
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    times.push_back(took.count());
+    state.SetIterationTime(took.count() / 1e6);
+    if (atEnd()) down = !down;
+  }
+  std::sort(times.begin(), times.end());
+  if (times.empty()) return;
+  state.counters["p99_us"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+  state.counters["max_us"] = times.back();
+}
+
+void BM_WheelScroll_Ours(benchmark::State& state) {
+  fillMeeting();
+  std::unique_ptr<platform::Window> window(platform::make<platform::Window>(platform::Rect(40, 40, 320, kHeight)));
+  auto* list = platform::make<QVContactView>(platform::Rect(0, 0, 320, kHeight), window->contentView());
+  list->reloadContactUserListIfNeeded(true);
+  window->makeKeyAndOrderFront();
+  QApplication::processEvents();
+  QWidget* table = list->findChild<QVTableView*>();
+  QScrollBar* scroller = list->findChild<platform::ScrollView*>()->verticalScroller();
+  int last = -1;
+  // The end, either way: the scroller stood still through a notch.
+  frames(state, window.get(), table, [&] {
+    const bool still = scroller->value() == last;
+    last = scroller->value();
+    return still;
+  });
+}
+BENCHMARK(BM_WheelScroll_Ours)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+
+void BM_WheelScroll_Peer(benchmark::State& state) {
+  NamesModel model;
+  QTableView view;
+  view.setGeometry(40, 40, 320, kHeight);
+  view.verticalHeader()->setDefaultSectionSize(38);
+  view.setModel(&model);
+  view.show();
+  QApplication::processEvents();
+  int last = -1;
+  frames(state, &view, view.viewport(), [&] {
+    const bool still = view.verticalScrollBar()->value() == last;
+    last = view.verticalScrollBar()->value();
+    return still;
+  });
+}
+BENCHMARK(BM_WheelScroll_Peer)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
