@@ -53,8 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const QByteArray wide = YWASStreamRender::copyFrameRGB32Algin(p, length, width, height);
   if (!wide.isNull()) Check(wide.size() == int64_t{(width + 3) / 4 * 4} * height * 4);
-  // The queued conversions and deliveries run; the render queue's work is waited for.
-  QCoreApplication::processEvents();
+  // The render queue's work is waited for, then the conversions and deliveries it queued run:
+  // nothing of one input is left in flight when the next comes or the run ends.
+  render->renderQueue()->sync([] {});
   QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <QtGui/QPainter>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "app/sharing/qv_desktop_engine.h"
@@ -30,17 +31,36 @@ float limitScale(float w, float h) {
 
 // ---- The frame --------------------------------------------------------------------------------
 
+namespace {
+
+// Every byte 0 of the run becomes 1, eight bytes at a time.
+void liftZeroBytes(uchar* bytes, size_t length) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t w;
+    memcpy(&w, bytes + i, 8);
+    // The high bit of each byte that is 0, exactly (no borrow between bytes).
+    const uint64_t zero = ~(((w & kLow7) + kLow7) | w | kLow7);
+    w |= zero >> 7;
+    memcpy(bytes + i, &w, 8);
+  }
+  for (; i < length; ++i)
+    if (bytes[i] == 0) bytes[i] = 1;
+}
+
+}  // namespace
+
 QSize QVDesktopEngine::writeFrame(const QImage& picture, QByteArray* frame) {
   const int w = picture.width(), h = picture.height();
   const int fw = frameSide(w), fh = frameSide(h);
   if (fw == 0 || fh == 0) return QSize(0, 0);
   const qsizetype length = static_cast<qsizetype>((w + 15) / 16 * 16) * 3 * ((h + 15) / 16 * 16);
   if (frame->size() < length) frame->resize(length);
-  const QImage source = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied
-                            ? picture
-                            : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Blue, green, red bytes by Qt's own converter (premultiplied pictures as drawn).
+  const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
   uchar* out = reinterpret_cast<uchar*>(frame->data());
-  const int copied = std::min(w, fw);
+  const size_t copied = static_cast<size_t>(std::min(w, fw)) * 3;
   for (int i = 0; i < fh; ++i) {
     uchar* row = out + static_cast<qsizetype>(fw) * 3 * i;
     if (i >= h) {
@@ -48,15 +68,9 @@ QSize QVDesktopEngine::writeFrame(const QImage& picture, QByteArray* frame) {
       continue;
     }
     // Frame row i is picture row h - 1 - i: the bottom row comes first.
-    const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(h - 1 - i));
-    for (int x = 0; x < copied; ++x) {
-      const QRgb p = in[x];
-      const uchar b = static_cast<uchar>(qBlue(p)), g = static_cast<uchar>(qGreen(p)), r = static_cast<uchar>(qRed(p));
-      row[x * 3] = b != 0 ? b : 1;
-      row[x * 3 + 1] = g != 0 ? g : 1;
-      row[x * 3 + 2] = r != 0 ? r : 1;
-    }
-    if (fw > w) memset(row + static_cast<qsizetype>(w) * 3, 0xFF, static_cast<size_t>(fw - w) * 3);
+    memcpy(row, bgr.constScanLine(h - 1 - i), copied);
+    liftZeroBytes(row, copied);
+    if (fw > w) memset(row + copied, 0xFF, static_cast<size_t>(fw - w) * 3);
   }
   return QSize(fw, fh);
 }

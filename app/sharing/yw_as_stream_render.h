@@ -44,8 +44,9 @@ class YWASStreamRender final : public YWASStreamRenderBase {
   // Whether the sides are ones the renderer takes (even width: the packed 4:2:2 entries).
   static bool takesSize(int width, int height, bool evenWidth);
 
-  // Deliveries so far, for tests and benchmarks.
+  // Deliveries so far, and the queue of the RGB entries, for tests that wait on them.
   int delivered() const { return delivered_.load(); }
+  platform::DispatchQueue::Ref renderQueue() const { return renderQueue_; }
 
  private:
   struct Pending {
