@@ -51,7 +51,11 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   printf "log\nphone 13900000001 answer %s\nphone 13900000002 busy\nphone 13900000003 answer 200\n" "$answer_ms" \
     >"$top/script"
   printf "phone 13900000004 answer 200\nphone 13900000005 answer %s\n" "$answer_ms" >>"$top/script"
-  "$server" --bind 127.0.0.1 --meeting 8830021 --script "$top/script" >"$artifacts/server.out" 2>"$artifacts/server.log" &
+  # stamp: each line of its input after the microseconds at which it came.
+  stamp() { while IFS= read -r l; do printf "%s %s\n" "${EPOCHREALTIME//.}" "$l"; done; }
+  # The log also goes stamped to server.stamped, for the figures'"'"' split at the 310.
+  "$server" --bind 127.0.0.1 --meeting 8830021 --script "$top/script" >"$artifacts/server.out" \
+    2> >(tee "$artifacts/server.log" | stamp >"$artifacts/server.stamped") &
   conf=$!
   listening() {
     grep -q "^listening 127.0.0.1:" "$artifacts/server.out" && return 0
@@ -186,7 +190,9 @@ PY
   listed "$top/first.json" "$line1" || fail "the line never reached 甲: $(cat "$top/first.json")"
   t1=${EPOCHREALTIME//.}
   dialog_shot call_connected
-  echo "call to line: $(( (t1 - t0) / 1000 - answer_ms )) ms"
+  # dialled <which: head or tail>: when the server read the first or the last 310.
+  dialled() { sed -n "s/^\([0-9]*\) in link=[0-9]* type=310 .*/\1/p" "$artifacts/server.stamped" | "$1" -1; }
+  echo "call to line: $(( (t1 - t0) / 1000 - answer_ms )) ms (press to the server'"'"'s 310: $(( ($(dialled head) - t0) / 1000 )) ms)"
   wait_until 60 has second "$line1 in ids" || fail "乙 never listed 甲'"'"'s line"
   wait_until 30 gone_dialog "$first_pid" || fail "the connected dialog of 甲 stayed open"
   call_dialog "$first_pid"
@@ -283,7 +289,6 @@ PY
   # 8. The engine alone: 丙, a room client, calls a number that answers after the same delay; its
   # lines are stamped as they come, and the line joins its member list.
   mkfifo "$top/third.in"
-  stamp() { while IFS= read -r l; do printf "%s %s\n" "${EPOCHREALTIME//.}" "$l"; done; }
   "$room_client" <"$top/third.in" > >(stamp >"$artifacts/third.out") 2>"$artifacts/third.err" &
   runs+=($!)
   exec 3>"$top/third.in"
@@ -295,7 +300,7 @@ PY
   echo "call $line5" >&3
   wait_until 60 said "members .*$line5" || fail "丙'"'"'s line never joined: $(tail -5 "$artifacts/third.out")"
   t1=$(sed -n "s/^\([0-9]*\) members .*$line5.*/\1/p" "$artifacts/third.out" | head -1)
-  echo "engine call to line: $(( (t1 - t0) / 1000 - answer_ms )) ms"
+  echo "engine call to line: $(( (t1 - t0) / 1000 - answer_ms )) ms (command to the server'"'"'s 310: $(( ($(dialled tail) - t0) / 1000 )) ms)"
   echo "quit" >&3
   echo "telephony dialogs: call, hang-up, busy, refused hang-up, dial-out, copy, rename and claim host seen by both"
 ' telephony_dialogs_xvfb_test "$build" "$server" "$room_client" "$artifacts" "$here/../.."
