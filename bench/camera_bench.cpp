@@ -5,6 +5,11 @@
 // - a 30 fps camera at the saved rate 15 for CAMERA_PACING_SECONDS (60 by default): the 95th
 //   percentile of |interval - 66.7 ms| between the pacer's sink calls and their rate, beside the
 //   same statistic of the camera's own arrivals (|interval - 33.3 ms|);
+// - one remote video tile's draw of a 320 x 240 and a 1280 x 720 frame, CPU per frame (the
+//   process's, OpenGL's threads included), beside a bare QOpenGLWidget that uploads the same
+//   bytes as an RGBA texture of half the width and draws one quad; these two need OpenGL, so
+//   they run under an X server (tests/support/qt/xvfb_run.sh with QT_QPA_PLATFORM=xcb) and are
+//   skipped on the offscreen platform;
 // - QVYUV2RGBFFMpeg::YUV2RGB of a 1280 x 720 frame (a scaler made for each call) beside
 //   sws_scale with a kept scaler.
 // Runs on Qt's offscreen platform (./bench.sh), its settings in a scratch folder.
@@ -14,6 +19,10 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QOpenGLFunctions>
+#include <QtGui/QWindow>
+#include <QtOpenGL/QOpenGLShaderProgram>
+#include <QtOpenGLWidgets/QOpenGLWidget>
 
 #include <algorithm>
 #include <atomic>
@@ -32,8 +41,11 @@ extern "C" {
 #include "app/camera/qv_camera_window_controller.h"
 #include "app/camera/qv_meeting_camera_view.h"
 #include "app/camera/yw_camera_render.h"
+#include "app/camera/yw_show_video_view.h"
+#include "app/platform/appkit/window.h"
 #include "app/platform/drawing/bitmap_context.h"
 #include "app/platform/foundation/user_defaults.h"
+#include "bench/bench_support.h"
 
 namespace {
 
@@ -172,6 +184,118 @@ void BM_Pacing30FpsCameraAt15(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Pacing30FpsCameraAt15)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The peer: the same bytes as an RGBA8 texture of w/2 x h on one quad, nothing more.
+class BareQuad final : public QOpenGLWidget, protected QOpenGLFunctions {
+ public:
+  QByteArray bytes;
+  int width2 = 0, height = 0;
+  int paints = 0;
+
+ protected:
+  void initializeGL() override {
+    initializeOpenGLFunctions();
+    program_.addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                     "attribute vec2 p; varying vec2 t;"
+                                     "void main() { t = (p + 1.0) * 0.5; gl_Position = vec4(p, 0.0, 1.0); }");
+    program_.addShaderFromSourceCode(
+        QOpenGLShader::Fragment,
+        "uniform sampler2D s; varying vec2 t; void main() { gl_FragColor = texture2D(s, t); }");
+    program_.link();
+    glGenTextures(1, &texture_);
+  }
+  void paintGL() override {
+    ++paints;
+    static const GLfloat quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width2, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.constData());
+    program_.bind();
+    program_.enableAttributeArray(0);
+    program_.setAttributeArray(0, GL_FLOAT, quad, 2);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    program_.disableAttributeArray(0);
+  }
+
+ private:
+  QOpenGLShaderProgram program_;
+  GLuint texture_ = 0;
+};
+
+QByteArray TileFrame(int w, int h, int n) {
+  QByteArray out(qsizetype(w) * h * 2, Qt::Uninitialized);
+  for (qsizetype i = 0; i < out.size(); ++i) out[i] = char(i * 3 + n);
+  return out;
+}
+
+// Whether the widget's window is on the screen within 5 s, so that a repaint draws at once.
+bool Exposed(QWidget* widget) {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 5000) {
+    QWindow* handle = widget->window()->windowHandle();
+    if (handle != nullptr && handle->isExposed()) return true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return false;
+}
+
+// Frames drawn one at a time, each a new picture and each read back (grabFramebuffer draws at
+// once on either side): the CPU seconds per frame as the counter.
+template <class Draw>
+void MeasureDraws(benchmark::State& state, Draw&& draw) {
+  int n = 0;
+  const double cpu0 = bench_support::ProcessCpuSeconds();
+  for (auto _ : state) draw(n++);
+  state.counters["cpu_ms_per_frame"] = (bench_support::ProcessCpuSeconds() - cpu0) * 1000 / std::max(n, 1);
+}
+
+void BM_TileDraw_Ours(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  std::unique_ptr<platform::Window> window(platform::make<platform::Window>(platform::Rect(0, 0, 320, 240)));
+  window->orderFront();
+  auto* view = platform::make<YWShowVideoView>(platform::Rect(0, 0, 320, 240), window->contentView());
+  if (!Exposed(view) || !view->usesOpenGL()) {
+    state.SkipWithError("no OpenGL (run under an X server)");
+    return;
+  }
+  std::vector<QByteArray> frames{TileFrame(w, h, 0), TileFrame(w, h, 1)};
+  MeasureDraws(state, [&](int n) {
+    auto frame = std::make_shared<YWVideoFrame>();
+    frame->width = float(w);
+    frame->height = float(h);
+    frame->yuvData = frames[size_t(n % 2)];
+    view->setPixelBuffer(frame);
+    benchmark::DoNotOptimize(view->grabFramebuffer());
+  });
+  if (view->drawCount() < int(state.iterations())) state.SkipWithError("frames were not drawn");
+}
+BENCHMARK(BM_TileDraw_Ours)->Args({320, 240})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+
+void BM_TileDraw_Peer(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  if (!platform::OpenGLView::openGLAvailable()) {
+    state.SkipWithError("no OpenGL (run under an X server)");
+    return;
+  }
+  BareQuad quad;
+  quad.resize(320, 240);
+  quad.show();
+  if (!Exposed(&quad) || !quad.isValid()) {
+    state.SkipWithError("no OpenGL (run under an X server)");
+    return;
+  }
+  std::vector<QByteArray> frames{TileFrame(w, h, 0), TileFrame(w, h, 1)};
+  quad.width2 = w / 2;
+  quad.height = h;
+  MeasureDraws(state, [&](int n) {
+    quad.bytes = frames[size_t(n % 2)];
+    benchmark::DoNotOptimize(quad.grabFramebuffer());
+  });
+  if (quad.paints < int(state.iterations())) state.SkipWithError("frames were not drawn");
+}
+BENCHMARK(BM_TileDraw_Peer)->Args({320, 240})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 
 constexpr int kW = 1280, kH = 720;
 

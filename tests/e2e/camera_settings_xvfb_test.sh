@@ -43,7 +43,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   port=$(sed -n "s/^listening 127.0.0.1://p" "$artifacts/server.log")
   run=$work/run
   "$source/scripts/start_meeting.sh" "$build" --run "$run" --host --conference "localhost:$port" \
-    --conf '<conf><video enable="true" maxfps="15"/></conf>' >"$artifacts/start.log" 2>&1 &
+    --conf "<conf><video enable=\"true\" maxfps=\"15\"/></conf>" >"$artifacts/start.log" 2>&1 &
   pids+=($!)
   started() { [[ -s "$run/peltrix.pid" ]]; }
   wait_until 60 started || fail "Peltrix did not start"

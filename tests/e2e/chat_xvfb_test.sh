@@ -10,6 +10,11 @@
 #   - 乙 answers from its own chat window and 甲 lists it;
 #   - 甲 forbids public chat with its switch and 乙 hears the room key;
 #   - 乙 clicks 甲's name in the list and whispers, and 甲 lists a private message;
+#   - 甲 sends bold, italic, red text from its style bar, and 丙 hears the style;
+#   - 丙, a third member on corvane_engine_client, sends pictures aimed at a web server of the
+#     test's own and 1 MiB of text (which the engine's XML bounds drop) and a message after it:
+#     both copies list the pictures and the last message, nothing asks the web server, 丙 leaves;
+#   - 乙 and then 甲 close their meeting windows and confirm the leave panel, and both runs end 0;
 # and keeps pictures of both chat windows (chat_*.png) and of 乙's meeting window with the new-message
 # popover at its chat item (meeting_second_preview.png). Every wait is for a
 # state (a window, a log line), with a deadline (tests/support/wait_until.sh) that the ctest
@@ -45,16 +50,18 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   printf "sessions 4 5 6 16\n" >"$top/script"
   "$server" --bind 127.0.0.1 --meeting 8830021 --script "$top/script" >"$artifacts/server.log" 2>"$artifacts/server.err" &
   conf=$!
-  listening() { grep -q "^listening 127.0.0.1:" "$artifacts/server.log"; }
+  # The whole line, its port and line feed, not a line still being written.
+  listening() { grep -q "^listening 127.0.0.1:[0-9]" "$artifacts/server.log" && [[ -z "$(tail -c 1 "$artifacts/server.log")" ]]; }
   wait_until 60 listening || fail "the conference server did not listen"
   port=$(sed -n "s/^listening 127.0.0.1://p" "$artifacts/server.log")
 
-  # start <run> <name> [option...]: sets pid (Peltrix) once the run has started it.
+  # start <run> <name> [option...]: sets run (the script) and pid (Peltrix) once the run has started it.
   start() {
     local name=$1
     "$source/scripts/start_meeting.sh" "$build" --run "$top/$1" --conference "localhost:$port" --name "$2" "${@:3}" \
       >"$artifacts/start_$1.log" 2>&1 &
-    runs+=("$!")
+    run=$!
+    runs+=("$run")
     wait_until 60 test -s "$top/$name/peltrix.pid" || fail "the $name run started no Peltrix"
     pid=$(cat "$top/$name/peltrix.pid")
   }
@@ -69,7 +76,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   }
   found() { window=$(window_of "$1" "$2"); }
   logged() { grep -q "$2" "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
-  active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
+  . "$source/tests/support/leave_meeting.sh"
   # shot <name> <window>: the window raised above the other copy, cut from the screen.
   shot() {
     local info x y w h
@@ -83,6 +90,17 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     import -window root "$artifacts/screen.png" &&
       convert "$artifacts/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$artifacts/$1.png"
   }
+  # typed <text>: types the text into the chat window'"'"'s input, emptied first. Keys typed while
+  # another window has the focus are lost: on a loaded machine the new chat window is mapped well
+  # before openbox focuses it, and the other copy'"'"'s meeting window may take the focus as its join
+  # ends. So the text went in whole only if the chat window had the focus before and after.
+  typed() {
+    focused "$chat" || return 1
+    xdotool mousemove --window "$chat" --sync 200 560 click 1
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool type --delay 30 "$1"
+    [[ "$(xdotool getwindowfocus 2>/dev/null || true)" == "$chat" ]]
+  }
   # chat <run> <pid> <meeting window> <text>: opens the chat window from the chat item, types
   # the text into its input and sends it with Return; sets chat (the chat window).
   chat() {
@@ -90,20 +108,16 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     xdotool mousemove --window "$3" --sync 48 398 click 1
     wait_until 60 found "$2" 560 || fail "no chat window in the $1 run"
     chat=$window
-    # Keys typed before the new window has the focus go to the meeting window (a loaded machine
-    # maps the window well before openbox focuses it).
-    wait_until 30 focused "$chat" || fail "the chat window of the $1 run never had the focus"
-    xdotool mousemove --window "$chat" --sync 200 560 click 1
-    xdotool type --delay 30 "$4"
+    wait_until 60 typed "$4" || fail "the chat window of the $1 run never kept the focus for the text"
     xdotool key --clearmodifiers Return
   }
 
   start first 甲 --host
-  first_pid=$pid
+  first_run=$run first_pid=$pid
   wait_until 120 found "$first_pid" 1290 || fail "no meeting window in the first run"
   meeting1=$window
   start second 乙
-  second_pid=$pid
+  second_run=$run second_pid=$pid
   wait_until 120 found "$second_pid" 1290 || fail "no meeting window in the second run"
   meeting2=$window
 
@@ -144,11 +158,83 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     wait_until 3 logged second "chat: target [1-9]"
   }
   wait_until 60 name_chosen || fail "乙'"'"'s click on 甲'"'"'s name chose nobody"
-  xdotool mousemove --window "$chat2" --sync 200 560 click 1
-  xdotool type --delay 30 "psst"
+  chat=$chat2
+  wait_until 60 typed "psst" || fail "乙'"'"'s chat window never kept the focus for the text"
   xdotool key --clearmodifiers Return
   wait_until 60 logged first "chat: listed a private message" || fail "甲 listed no private message from 乙"
   shot chat_first_private "$chat1"
   shot chat_second_private "$chat2"
+
+  # 丙, a third member on corvane_engine_client, sends pictures aimed at a web server of the
+  # test'"'"'s own on a free loopback port: both copies list them and the web server is asked for
+  # nothing. Then 丙 leaves.
+  listed() { grep -ho "chat: listed a public message" "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null | wc -l; }
+  listed_more() { (($(listed "$1") >= $2)); }
+  web_port=$(python3 -c "import socket; s = socket.socket(); s.bind((\"127.0.0.1\", 0)); print(s.getsockname()[1])")
+  mkdir -p "$top/web"
+  python3 -m http.server --bind 127.0.0.1 --directory "$top/web" "$web_port" >"$artifacts/web.log" 2>&1 &
+  runs+=("$!")
+  web_up() { python3 -c "import socket; socket.create_connection((\"127.0.0.1\", $web_port), 1)" 2>/dev/null; }
+  wait_until 30 web_up || fail "the web server did not listen"
+  : >"$artifacts/web.log"  # the probe'"'"'s own connection asked for nothing, but start clean
+  printf "<conf/>" >"$top/conf.xml"
+  mkfifo "$top/third.in"
+  "$build/tools/meeting_client/corvane_engine_client" --conf "$top/conf.xml" <"$top/third.in" \
+    >"$artifacts/third.out" 2>"$artifacts/third.err" &
+  runs+=("$!")
+  exec 7>"$top/third.in"
+  third_says() { grep -q "$1" "$artifacts/third.out"; }
+  echo "join localhost:$port 8830021 5000000009 丙 8" >&7
+  wait_until 60 third_says "^room join 0 5000000009" || fail "丙 did not join: $(tail -5 "$artifacts/third.out")"
+  wait_until 60 third_says "^chat join 1" || fail "丙 has no chat session"
+
+  # 甲 sends bold, italic, red text: the style button opens the style bar (a popover window of
+  # 291 x 36 points and its frame), whose toggles and red colour are clicked; 丙 hears the style.
+  # Public chat is allowed again first.
+  xdotool windowactivate --sync "$chat1" 2>/dev/null || true
+  xdotool mousemove --window "$chat1" --sync 399 524 click 1
+  wait_until 60 logged second "chat: room.enable.public.chat 1" || fail "乙 never heard that public chat was allowed again"
+  xdotool mousemove --window "$chat1" --sync 501 524 click 1
+  bar_of() {
+    local id w h
+    for id in $(xdotool search --onlyvisible --pid "$first_pid" 2>/dev/null || true); do
+      w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
+      h=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Height: *//p")
+      if ((w >= 291 && w <= 320 && h >= 36 && h <= 70)); then bar=$id bar_x=$(((w - 291) / 2)) bar_y=$((h / 2)); return 0; fi
+    done
+    return 1
+  }
+  wait_until 30 bar_of || fail "甲'"'"'s style button showed no style bar"
+  for x in 14 36 145; do xdotool mousemove --window "$bar" --sync $((bar_x + x)) "$bar_y" click 1; done
+  import -window root "$artifacts/style_bar_first.png"
+  chat=$chat1
+  wait_until 60 typed "styled words" || fail "甲'"'"'s chat window never kept the focus for the text"
+  xdotool key --clearmodifiers Return
+  styled() { grep "styled words" "$artifacts/third.out" | grep -i "bold" | grep -i "italic" | grep -qi "#FF0000"; }
+  wait_until 60 styled || fail "丙 heard no bold, italic, red text from 甲: $(grep "styled" "$artifacts/third.out")"
+
+  before1=$(listed first) before2=$(listed second)
+  img="<IMG src=\"http://127.0.0.1:$web_port/a.png\"><img src=\"http://127.0.0.1:$web_port/b.gif\">"
+  echo "chat public c1 pictures|<SPAN style=\"COLOR:#D93A3A;\">outside $img</SPAN>" >&7
+  wait_until 60 third_says "^ok chat 1" || fail "丙'"'"'s engine did not send the pictures"
+  wait_until 60 listed_more first $((before1 + 1)) || fail "甲 did not list 丙'"'"'s pictures"
+  wait_until 60 listed_more second $((before2 + 1)) || fail "乙 did not list 丙'"'"'s pictures"
+  # The engine bounds the room XML it parses, so 1 MiB of text reaches no copy; the message after
+  # it does, and both copies are still up.
+  python3 -c "import sys; sys.stdout.write(\"chat public c2 \" + \"长\" * ((1 << 20) // 3) + \"\n\")" >&7
+  echo "chat public c3 after the long text" >&7
+  wait_until 60 listed_more first $((before1 + 2)) || fail "甲 did not list 丙'"'"'s message after the long text"
+  wait_until 60 listed_more second $((before2 + 2)) || fail "乙 did not list 丙'"'"'s message after the long text"
+  [[ ! -s "$artifacts/web.log" ]] || fail "a copy asked the web server: $(head -3 "$artifacts/web.log")"
+  kill -0 "$first_pid" && kill -0 "$second_pid" || fail "a copy did not survive 丙'"'"'s messages"
+  shot chat_first_outside "$chat1"
+  shot chat_second_outside "$chat2"
+  echo "leave" >&7
+  wait_until 60 third_says "^room leave" || fail "丙 did not leave"
+  exec 7>&-
+
+  # Both copies leave as a user does, each run ending with status 0.
+  leave "$second_run" "$second_pid" "$meeting2" second
+  leave "$first_run" "$first_pid" "$meeting1" first
   echo "甲 and 乙 chatted through the test conference server"
 ' chat_xvfb_test "$build" "$server" "$artifacts" "$here/../.."

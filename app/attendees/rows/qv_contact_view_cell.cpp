@@ -120,6 +120,7 @@ void QVContactViewCell::installAllSubviews() {
   hover_background->setIsDrawFill(true);
   hover_background->setRectFill(Color::colorWithDeviceBytes(240, 240, 240, 239));
   hover_background->setAlphaValue(0.01);
+  hover_background->setHidden(true);  // until the hover bar fades in (showHoverActionView)
   hover_background_view_ = hover_background;
   QVTableCellView::installAllSubviews();  // the blinking frame
   button_supper_view_ = platform::make<platform::View>(b, this);

@@ -175,6 +175,7 @@ class QVContactViewCell : public QVTableCellView {
   int64_t user_id_ = 0;
   int64_t row_index_ = 0;
   bool is_hover_supper_running_ = false;
+  int hover_fades_ = 0;  // counts the hover bar's fades: a fade-out hides it unless another began
   bool force_message_ = false;  // the time-out message shows in every view mode
   QVBaseFontRef user_name_font_;
   QVBaseFontRef user_role_font_;

@@ -113,6 +113,10 @@ void QVContactViewCell::installHoverActionSubviews() {
     *places[i] = button;
   }
   hover_supper_view_->setAlphaValue(0.01);
+  // A view at an opacity of 0.01 or 0 shows nothing one can see, yet each is painted through an
+  // opacity effect of its own, which cost most of every frame of a scrolled list: the hover bar
+  // and its background stay hidden while faded out.
+  hover_supper_view_->setHidden(true);
   hover_micphone_button_->setHidden(false);
   hover_telphone_button_->setHidden(true);
   if (b.size.width > 0 && b.size.height > 0) layoutHoverActionSubviews();
@@ -197,6 +201,9 @@ void QVContactViewCell::reloadCellContentViewMouseHover() {
 
 void QVContactViewCell::showHoverActionView() {
   if (hover_supper_view_ == nullptr) return;
+  ++hover_fades_;
+  hover_supper_view_->setHidden(false);
+  hover_background_view_->setHidden(false);
   QPointer<QVContactViewCell> self(this);
   QVCoreAnimation::animateWithDuration(
       0.2,
@@ -225,7 +232,10 @@ void QVContactViewCell::showHoverActionView() {
 }
 
 void QVContactViewCell::hideHoverActionView() {
-  if (hover_supper_view_ == nullptr) return;
+  // Hidden, it has faded out already (and no fade-in has begun): every row is asked again at each
+  // reload and scroll step, and an animation per row would be started for nothing.
+  if (hover_supper_view_ == nullptr || hover_supper_view_->isHidden()) return;
+  const int fade = ++hover_fades_;
   QPointer<QVContactViewCell> self(this);
   QVCoreAnimation::animateWithDuration(
       0.05,
@@ -239,7 +249,7 @@ void QVContactViewCell::hideHoverActionView() {
           setOpacity(v, 0);
         setOpacity(self->button_supper_view_, 1);
       },
-      [self](bool) {
+      [self, fade](bool) {
         if (!self) return;
         setOpacity(self->hover_supper_view_, 0);
         setOpacity(self->hover_background_view_, 0);
@@ -249,6 +259,9 @@ void QVContactViewCell::hideHoverActionView() {
           v->setNeedsDisplay(true);
         self->button_supper_view_->setHidden(false);
         self->is_hover_supper_running_ = false;
+        if (self->hover_fades_ != fade) return;  // a fade-in began meanwhile
+        self->hover_supper_view_->setHidden(true);
+        self->hover_background_view_->setHidden(true);
       });
 }
 

@@ -100,11 +100,15 @@ int compareNames(const QVUserSession& a, const QVUserSession& b) {
   return 0;
 }
 
-QVContactViewItems pinyinSortWithMyUserListArray(const QVContactViewItems& items) {
-  std::map<QString, std::vector<std::pair<QVContactViewItemPtr, QVUserSessionPtr>>> groups;
-  for (const QVContactViewItemPtr& item : byUserID(items)) {
-    const QVUserSessionPtr session = recordOf(item);
-    if (!session || session->userInfo()->userName.isEmpty()) continue;
+namespace {
+
+using Listed = std::vector<std::pair<QVContactViewItemPtr, QVUserSessionPtr>>;
+
+// The pinyin order of items already in ascending user IDs, each with its participant's session.
+QVContactViewItems pinyinSortOfListed(const Listed& listed) {
+  std::map<QString, Listed> groups;
+  for (const auto& [item, session] : listed) {
+    if (session->userInfo()->userName.isEmpty()) continue;
     groups[letterGroup(session->userInfo()->userName)].emplace_back(item, session);
   }
   QVContactViewItems result;
@@ -121,32 +125,42 @@ QVContactViewItems pinyinSortWithMyUserListArray(const QVContactViewItems& items
   return result;
 }
 
+}  // namespace
+
+QVContactViewItems pinyinSortWithMyUserListArray(const QVContactViewItems& items) {
+  Listed listed;
+  for (const QVContactViewItemPtr& item : byUserID(items))
+    if (QVUserSessionPtr session = recordOf(item)) listed.emplace_back(item, std::move(session));
+  return pinyinSortOfListed(listed);
+}
+
 QVContactViewItems sortWithMyUserListArrayEx(const QVContactViewItems& items) {
   if (items.empty()) return {};
   const int64_t me = QVMeetingCenter::sharedInstance()->myUserID();
   QVContactViewItems top;
-  QVContactViewItems pinned;
-  QVContactViewItems others;
+  // Each participant's session is looked up once, here.
+  Listed pinned;
+  Listed others;
   std::map<int64_t, int> rank;
   for (const QVContactViewItemPtr& item : byUserID(items)) {
-    const QVUserSessionPtr session = recordOf(item);
+    QVUserSessionPtr session = recordOf(item);
     if (!session) continue;
     const YWUserInfo& info = *session->userInfo();
     if (item->itemUserID == me || (info.role & 0x3) != 0) {
       rank[item->itemUserID] = roleRank(info.role);
       top.push_back(item);
     } else if (info.order != 0) {
-      pinned.push_back(item);
+      pinned.emplace_back(item, std::move(session));
     } else {
-      others.push_back(item);
+      others.emplace_back(item, std::move(session));
     }
   }
   std::stable_sort(top.begin(), top.end(), [&](const QVContactViewItemPtr& a, const QVContactViewItemPtr& b) {
     return rank[a->itemUserID] < rank[b->itemUserID];
   });
   QVContactViewItems result = top;
-  for (const QVContactViewItems* group : {&pinned, &others})
-    for (const QVContactViewItemPtr& item : pinyinSortWithMyUserListArray(*group)) result.push_back(item);
+  for (const Listed* group : {&pinned, &others})
+    for (const QVContactViewItemPtr& item : pinyinSortOfListed(*group)) result.push_back(item);
   return result;
 }
 

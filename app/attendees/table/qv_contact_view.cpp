@@ -175,7 +175,9 @@ void QVContactView::updateUserListBySearchField() {
 }
 
 void QVContactView::updateCurrentUserListInfo() {
-  for (const QString& id : QVMeetingCenter::sharedInstance()->getCurrentUserListArray())
+  const QStringList ids = QVMeetingCenter::sharedInstance()->getCurrentUserListArray();
+  user_map_list_.reserve(ids.size());
+  for (const QString& id : ids)
     if (!user_map_list_.contains(id)) insertUserListItemByUserID(QVCoreUtility::longlongForString(id));
 }
 

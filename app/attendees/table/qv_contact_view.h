@@ -13,7 +13,7 @@
 // count label it hands over (held weakly). Main thread only.
 #pragma once
 
-#include <QtCore/QMap>
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 
 #include "app/attendees/table/attendee_order.h"
@@ -97,7 +97,7 @@ class QVContactView : public QVView, public platform::TableViewDataSource, publi
   void reloadTable();
 
   QVContactViewItems user_list_;
-  QMap<QString, QVContactViewItemPtr> user_map_list_;
+  QHash<QString, QVContactViewItemPtr> user_map_list_;  // by user ID; the order comes from the sort
   QVContactViewItems show_list_;
   platform::ScrollView* scroll_view_ = nullptr;
   QVTableView* table_ = nullptr;

@@ -157,7 +157,15 @@ TEST_F(AttendeePanel, RowsInTheirStatesAsHostAndAsAttendee) {
   advance(100, 50);
   EXPECT_FALSE(hovered->isHoverSupperRunning());
   EXPECT_EQ(hovered->hoverSupperView()->alphaValue(), 0);
+  // Faded out, the bar and its background are hidden too, so that nothing paints them unseen.
+  EXPECT_TRUE(hovered->hoverSupperView()->isHidden());
+  EXPECT_TRUE(hovered->hoverBackgroundView()->isHidden());
+  // A fade-in started before a fade-out ends keeps the bar.
+  hovered->hideHoverActionView();
+  hovered->showHoverActionView();
+  advance(300, 50);
   EXPECT_FALSE(hovered->hoverSupperView()->isHidden());
+  EXPECT_FALSE(hovered->hoverBackgroundView()->isHidden());
   pending->stopCameraAnimating(true);
   delete panel;
 

@@ -3,6 +3,8 @@
 // notification.
 #include <QtCore/QDateTime>
 
+#include <algorithm>
+
 #include "app/records/yw_chat_message_info.h"
 #include "app/meeting/coordinator/callback_support.h"
 #include "app/meeting/coordinator/coordinator_notifications.h"
@@ -123,13 +125,19 @@ void QVMeetingDelegate::fillRuns(YWChatMessageInfo* info, const YWChatMessage& m
   if (bytes <= kMaxChatMarkupBytes) {
     info->chatContent = chatParser_->getChatParserRichText(message.richText);
     info->contentStyle = chatParser_->getChatContentStyle(message.richText);
-    return;
+    // A sender whose mark-up holds nothing to show (another kind of client sends the plain text
+    // alone) is shown by its plain text.
+    const bool nothing = std::all_of(info->chatContent.cbegin(), info->chatContent.cend(), [](const QVariant& piece) {
+      return piece.typeId() == QMetaType::QString && piece.toString().isEmpty();
+    });
+    if (!nothing || message.text.isEmpty()) return;
+  } else {
+    // Outside mark-up this long is not parsed: the plain text stands in, cut to a readable length.
+    platform::log(QStringLiteral("WARN chat mark-up of %1 bytes from %2 (%3) not parsed")
+                      .arg(bytes)
+                      .arg(info->senderUserName)
+                      .arg(info->senderUserID));
   }
-  // Outside mark-up this long is not parsed: the plain text stands in, cut to a readable length.
-  platform::log(QStringLiteral("WARN chat mark-up of %1 bytes from %2 (%3) not parsed")
-                    .arg(bytes)
-                    .arg(info->senderUserName)
-                    .arg(info->senderUserID));
   QString text = message.text;
   if (text.size() > kMaxChatPlainChars) {
     qsizetype cut = kMaxChatPlainChars;

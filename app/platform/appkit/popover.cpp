@@ -4,6 +4,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainterPath>
 #include <QtGui/QRegion>
+#include <QtGui/QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -139,6 +140,12 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View* view, qui
   if (delegate_ != nullptr) delegate_->popoverWillShow(this);
   state_ = State::kOpening;
   place();
+  // Kept above the window it points into, also when the window manager raises that window for
+  // the click that opened the popover.
+  if (QWindow* host = position_view_->window()->windowHandle()) {
+    window_->winId();
+    if (window_->windowHandle() != nullptr) window_->windowHandle()->setTransientParent(host);
+  }
   window_->setWindowOpacity(animates_ ? 0.0 : 1.0);
   window_->makeKeyAndOrderFront();
   observe();

@@ -224,7 +224,9 @@ TEST_F(Chat, TheMarkupIsParsedByTheInstalledParser) {
 TEST_F(Chat, OverlongMarkupShowsItsCutPlainTextUnparsed) {
   class Parser : public QVChatRichParser {
    public:
-    QVariantList getChatParserRichText(const QString&) override { return {"parsed"}; }
+    QVariantList getChatParserRichText(const QString& rich) override {
+      return rich == QLatin1String("<SPAN></SPAN>") ? QVariantList{QString()} : QVariantList{"parsed"};
+    }
     QVariantList getChatContentStyle(const QString&) override { return {"styled"}; }
   } parser;
   coordinator()->setChatRichParser(&parser);
@@ -237,6 +239,11 @@ TEST_F(Chat, OverlongMarkupShowsItsCutPlainTextUnparsed) {
   over->text = QString(5000, QLatin1Char('t'));
   const YWChatMessageInfoPtr info =
       coordinator()->receiveChatMessage(over, user(1001, QStringLiteral("Mallory")), nullptr, 2);
+  // Mark-up with nothing in it, from a client that sends the plain text alone: the plain text
+  // shows, nothing is logged.
+  const YWChatMessagePtr bare = message(QStringLiteral("<SPAN></SPAN>"));
+  bare->text = QStringLiteral("plain only");
+  EXPECT_EQ(coordinator()->receiveChatMessage(bare, nullptr, nullptr, 2)->chatContent, QVariantList{"plain only"});
   platform::setLogSink(nullptr);
   coordinator()->setChatRichParser(nullptr);
   EXPECT_EQ(info->chatContent, QVariantList{QString(4096, QLatin1Char('t')) + QStringLiteral("…")});

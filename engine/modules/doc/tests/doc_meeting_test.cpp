@@ -269,7 +269,12 @@ std::string EmptySwf(int w, int h) {
 TEST_F(DocMeetingTest, SwfPagesUploadWithPositionIdsAndTheirStageSizes) {
   ClientProcess& a = Client(11, 1);
   ClientProcess& b = Client(22, 8);
+  ASSERT_TRUE(Sees(a, "joinconfirm 1")) << Tail(a);
   ASSERT_TRUE(Sees(b, "joinconfirm 1")) << Tail(b);
+  // A whiteboard first: its announcement comes after the root server's file handles, which an
+  // upload needs.
+  ASSERT_EQ(Do(a, "wb board 0"), "1");
+  ASSERT_TRUE(Until([&] { return Events(a).size() >= 2; })) << Tail(a);
   char dir[] = "/tmp/corvane-swf-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string files;
@@ -285,12 +290,17 @@ TEST_F(DocMeetingTest, SwfPagesUploadWithPositionIdsAndTheirStageSizes) {
   const std::string doc = Do(a, "upload-swf deck.swf" + files);
   ASSERT_NE(doc, "-1") << Tail(a);
   EXPECT_TRUE(Sees(b, "opened " + doc + " type=0 owner=11 saved=0 pages=0,1 name=deck.swf")) << Tail(b);
-  EXPECT_TRUE(Until([&] {
-    int ready = 0;
-    for (const std::string& e : Events(b))
-      ready += e.rfind("pageready " + doc + " 0 1024x768 ", 0) == 0 || e.rfind("pageready " + doc + " 1 595x842 ", 0) == 0;
-    return ready == 2;
-  })) << Tail(b);
+  // Each page as the host converted it, with its stage size, reaches the attendee.
+  for (const std::string& page : {std::string(" 0 1024x768 "), std::string(" 1 595x842 ")}) {
+    const std::string prefix = "pageready " + doc + page;
+    std::string ready;
+    ASSERT_TRUE(Until([&] {
+      for (const std::string& e : Events(a))
+        if (e.compare(0, prefix.size(), prefix) == 0) ready = e;
+      return !ready.empty();
+    })) << Tail(a);
+    EXPECT_TRUE(Sees(b, ready)) << Tail(b);
+  }
   for (const char* name : {"/1024.swf", "/595.swf"}) std::remove((std::string(dir) + name).c_str());
   rmdir(dir);
 }
