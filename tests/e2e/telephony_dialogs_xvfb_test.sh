@@ -109,6 +109,9 @@ PY
     wait_until 120 shown_window "$1" 1290 || fail "no meeting window of $1"
     xdotool windowactivate --sync "$found" 2>/dev/null || true
     wait_until 30 active "$found" || fail "openbox did not raise the meeting window of $1"
+    # A notice pointing at a tool-bar item (the connected line'"'"'s, say) stays above the window
+    # for its seconds and takes the clicks it covers.
+    wait_until 60 no_popup "$1" || fail "a popup of $1 stayed up"
     origin "$found"
     MX=$X MY=$Y
   }
@@ -142,6 +145,7 @@ PY
     done
     return 1
   }
+  no_popup() { ! menu_up "$1"; }
   # sleep_menu [not]: waits for a menu of menu_pid (another than the window not).
   sleep_menu() { wait_until 10 menu_up "$menu_pid" "${1:-}" || fail "no menu opened"; }
   # In a dialog: the field (230, 100), the middle button (230, 156), the confirm button (380, 156).
