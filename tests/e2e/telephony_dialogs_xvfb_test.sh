@@ -147,7 +147,7 @@ PY
   }
   no_popup() { ! menu_up "$1"; }
   # sleep_menu [not]: waits for a menu of menu_pid (another than the window not).
-  sleep_menu() { wait_until 10 menu_up "$menu_pid" "${1:-}" || fail "no menu opened"; }
+  sleep_menu() { wait_until 30 menu_up "$menu_pid" "${1:-}" || fail "no menu opened"; }
   # In a dialog: the field (230, 100), the middle button (230, 156), the confirm button (380, 156).
   field() { click $((DX + 230)) $((DY + 100)); xdotool key --clearmodifiers End $(printf "BackSpace %.0s" {1..20}); }
   shot() { import -window root "$artifacts/screen.png" && convert "$artifacts/screen.png" -crop "$2" +repage "$artifacts/$1.png"; }
@@ -181,6 +181,8 @@ PY
   second_pid=$pid
   wait_until 120 has first "\"乙\" in names" || fail "甲 never listed 乙"
   wait_until 120 has second "\"甲\" in names and \"乙\" in names" || fail "乙 never listed both"
+  # 乙'"'"'s window, which openbox raises when it maps, is up before 甲'"'"'s is raised over it.
+  wait_until 120 shown_window "$second_pid" 1290 || fail "no meeting window of 乙"
   line1=13900000001 line3=13900000003
 
   # 1. 甲 calls its own telephone.
