@@ -10,16 +10,22 @@
 #   2. 乙 calls the busy number: the red state text shows;
 #   3. 乙 calls 13900000003, which answers, then presses "挂断": the engine refuses an
 #      attendee's ejection, the red text shows and the line stays;
-#   4. 乙 renames itself to "乙二" (pasted through xclip): 甲's file shows the new name;
-#   5. 乙 claims host, first with a wrong password (the red banner), then with 13579: the roles
-#      swap in both files.
+#   4. 甲 opens the invite window from the attendee panel's "邀请" and dials 13900000004 in: the
+#      line arrives with its microphone open at the gateway, and 甲 closes it (both files);
+#   5. 甲 presses "复制会议地址" there, and xclip reads the invitation from 甲's clipboard;
+#   6. 乙 renames itself to "乙二" (pasted through xclip): 甲's file shows the new name;
+#   7. 乙 claims host, first with a wrong password (the red banner), then with 13579: the roles
+#      swap in both files;
+#   8. 丙, a room client (engine only), calls 13900000005, which answers as 13900000001 does.
 # Pictures of each step go to the artifacts folder. Every wait is for a state, with a deadline
 # (tests/support/wait_until.sh) that the ctest TIMEOUT stays above. It prints "call to line:
-# N ms", from the press of "呼叫" to 甲's file listing the line, less the scripted answer delay.
+# N ms", from the press of "呼叫" to 甲's file listing the line, and "engine call to line: N ms",
+# from 丙's "call" to its member list holding the line, each less the scripted answer delay.
 set -euo pipefail
 build=$1
 server=$2
-artifacts=$3
+room_client=$3
+artifacts=$4
 mkdir -p "$artifacts"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export PELTRIX_XVFB_WM=1
@@ -28,7 +34,7 @@ export PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24"
 exec "$here/../support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
-  build=$1 server=$2 artifacts=$3 source=$4
+  build=$1 server=$2 room_client=$3 artifacts=$4 source=$5
   . "$source/tests/support/wait_until.sh"
   top=$(mktemp -d)
   conf="" runs=()
@@ -44,7 +50,12 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   answer_ms=1500
   printf "log\nphone 13900000001 answer %s\nphone 13900000002 busy\nphone 13900000003 answer 200\n" "$answer_ms" \
     >"$top/script"
-  "$server" --bind 127.0.0.1 --meeting 8830021 --script "$top/script" >"$artifacts/server.out" 2>"$artifacts/server.log" &
+  printf "phone 13900000004 answer 200\nphone 13900000005 answer %s\n" "$answer_ms" >>"$top/script"
+  # stamp: each line of its input after the microseconds at which it came.
+  stamp() { while IFS= read -r l; do printf "%s %s\n" "${EPOCHREALTIME//.}" "$l"; done; }
+  # The log also goes stamped to server.stamped, for the figures'"'"' split at the 310.
+  "$server" --bind 127.0.0.1 --meeting 8830021 --script "$top/script" >"$artifacts/server.out" \
+    2> >(tee "$artifacts/server.log" | stamp >"$artifacts/server.stamped") &
   conf=$!
   listening() {
     grep -q "^listening 127.0.0.1:" "$artifacts/server.out" && return 0
@@ -72,7 +83,8 @@ except (OSError, ValueError, KeyError):
     sys.exit(1)
 sys.exit(0 if eval(sys.argv[2], {"people": people, "names": [p["userName"] for p in people],
                                   "ids": [p["userID"] for p in people],
-                                  "role": {p["userName"]: p["role"] for p in people}}) else 1)
+                                  "role": {p["userName"]: p["role"] for p in people},
+                                  "status": {p["userID"]: p["status"] for p in people}}) else 1)
 PY
   }
   # window_of <pid> <width>: a shown window of the program of that width.
@@ -97,13 +109,17 @@ PY
     wait_until 120 shown_window "$1" 1290 || fail "no meeting window of $1"
     xdotool windowactivate --sync "$found" 2>/dev/null || true
     wait_until 30 active "$found" || fail "openbox did not raise the meeting window of $1"
+    # A notice pointing at a tool-bar item (the connected line'"'"'s, say) stays above the window
+    # for its seconds and takes the clicks it covers.
+    wait_until 60 no_popup "$1" || fail "a popup of $1 stayed up"
     origin "$found"
     MX=$X MY=$Y
   }
   click() { xdotool mousemove --sync "$1" "$2" click 1; }
-  # dialog <pid>: opens nothing, waits for the 460-wide dialog window; sets DX, DY and dialog.
+  # dialog <pid> [width]: opens nothing, waits for the dialog window (460 wide unless said); sets
+  # DX, DY and dialog.
   dialog() {
-    wait_until 60 shown_window "$1" 460 || fail "no dialog window of $1"
+    wait_until 60 shown_window "$1" "${2:-460}" || fail "no dialog window of $1"
     dialog=$found
     wait_until 30 active "$dialog" || fail "the dialog of $1 did not take the focus"
     origin "$dialog"
@@ -125,12 +141,13 @@ PY
     for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
       [[ "$id" != "${2:-}" ]] || continue
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
-      if [[ -n "$w" && "$w" != 1290 && "$w" != 1291 && "$w" != 460 ]]; then menu=$id; return 0; fi
+      if [[ -n "$w" && "$w" != 1290 && "$w" != 1291 && "$w" != 460 && "$w" != 922 ]]; then menu=$id; return 0; fi
     done
     return 1
   }
+  no_popup() { ! menu_up "$1"; }
   # sleep_menu [not]: waits for a menu of menu_pid (another than the window not).
-  sleep_menu() { wait_until 10 menu_up "$menu_pid" "${1:-}" || fail "no menu opened"; }
+  sleep_menu() { wait_until 30 menu_up "$menu_pid" "${1:-}" || fail "no menu opened"; }
   # In a dialog: the field (230, 100), the middle button (230, 156), the confirm button (380, 156).
   field() { click $((DX + 230)) $((DY + 100)); xdotool key --clearmodifiers End $(printf "BackSpace %.0s" {1..20}); }
   shot() { import -window root "$artifacts/screen.png" && convert "$artifacts/screen.png" -crop "$2" +repage "$artifacts/$1.png"; }
@@ -142,7 +159,20 @@ PY
       -format "%[fx:round(mean*w*h)]" info:
   }
   red_text() { dialog_shot "$1" && (($(reds "$1" "430x56+0+0") > 40)); }
-  gone_dialog() { ! window_of "$1" 460 >/dev/null; }
+  # listed <state file> <user ID>: waits, a few milliseconds apart and with builtins only (the
+  # figure'"'"'s end), for the file to list that user; 1 after a minute.
+  listed() {
+    local text end=$((SECONDS + 60))
+    while :; do
+      text=""
+      read -r -d "" text <"$1" 2>/dev/null || true
+      [[ "$text" != *"\"userID\":$2,"* ]] || return 0
+      ((SECONDS < end)) || return 1
+      sleep 0.005
+    done
+  }
+  gone_window() { ! window_of "$1" "$2" >/dev/null; }
+  gone_dialog() { gone_window "$1" 460; }
 
   start first 甲 --host
   first_pid=$pid
@@ -151,19 +181,24 @@ PY
   second_pid=$pid
   wait_until 120 has first "\"乙\" in names" || fail "甲 never listed 乙"
   wait_until 120 has second "\"甲\" in names and \"乙\" in names" || fail "乙 never listed both"
+  # 乙'"'"'s window, which openbox raises when it maps, is up before 甲'"'"'s is raised over it.
+  wait_until 120 shown_window "$second_pid" 1290 || fail "no meeting window of 乙"
   line1=13900000001 line3=13900000003
 
   # 1. 甲 calls its own telephone.
   call_dialog "$first_pid"
   field; xdotool type --delay 20 "$line1"
-  t0=$(date +%s%N)
-  click $((DX + 230)) $((DY + 156))
+  xdotool mousemove --sync $((DX + 230)) $((DY + 156))
+  t0=${EPOCHREALTIME//.}
+  xdotool click 1
   wait_until 30 grep -q "^in link=[0-9]* type=310 " "$artifacts/server.log" || fail "甲 dialled nothing"
   dialog_shot call_countdown
-  wait_until 60 has first "$line1 in ids" || fail "the line never reached 甲: $(cat "$top/first.json")"
-  t1=$(date +%s%N)
+  listed "$top/first.json" "$line1" || fail "the line never reached 甲: $(cat "$top/first.json")"
+  t1=${EPOCHREALTIME//.}
   dialog_shot call_connected
-  echo "call to line: $(( (t1 - t0) / 1000000 - answer_ms )) ms"
+  # dialled <which: head or tail>: when the server read the first or the last 310.
+  dialled() { sed -n "s/^\([0-9]*\) in link=[0-9]* type=310 .*/\1/p" "$artifacts/server.stamped" | "$1" -1; }
+  echo "call to line: $(( (t1 - t0) / 1000 - answer_ms )) ms (press to the server'"'"'s 310: $(( ($(dialled head) - t0) / 1000 )) ms)"
   wait_until 60 has second "$line1 in ids" || fail "乙 never listed 甲'"'"'s line"
   wait_until 30 gone_dialog "$first_pid" || fail "the connected dialog of 甲 stayed open"
   call_dialog "$first_pid"
@@ -191,7 +226,41 @@ PY
   xdotool key --clearmodifiers alt+F4
   wait_until 30 gone_dialog "$second_pid" || fail "乙'"'"'s call dialog did not close"
 
-  # 4. 乙 renames itself.
+  # 4. 甲 dials a number in from the invite window, which "邀请" in the title strip of the
+  # attendee panel opens (the panel begins at x 894): the host closes the microphone of the line.
+  # The invite window: the number field (230, 161), "呼叫" (230, 242), "复制会议地址" (691, 242).
+  line4=13900000004
+  meeting "$first_pid"
+  click $((MX + 1238)) $((MY + 25))
+  dialog "$first_pid" 922
+  invite=$dialog
+  click $((DX + 230)) $((DY + 161))
+  xdotool type --delay 20 "$line4"
+  click $((DX + 230)) $((DY + 242))
+  # The gateway lets a line in with its microphone open (0x4); only the host'"'"'s close clears it.
+  wait_until 60 has first "$line4 in ids and not status[$line4] & 4" ||
+    fail "甲'"'"'s dialled line did not arrive muted: $(cat "$top/first.json")"
+  wait_until 60 has second "$line4 in ids and not status[$line4] & 4" || fail "乙 never saw the muted line"
+  shot invite_host_dialled "922x300+$DX+$DY"
+
+  # 5. The invitation on 甲'"'"'s clipboard, read by another program.
+  click $((DX + 691)) $((DY + 242))
+  copied() {
+    xclip -o -selection clipboard >"$top/copied" 2>/dev/null || return 1
+    python3 - "$top/copied" <<"PY"
+import re, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+sys.exit(0 if re.fullmatch(r"会议名称:Physics\n会议密码:[^\n]+\n会议地址:https://\S+\n", text) else 1)
+PY
+  }
+  wait_until 30 copied || fail "xclip does not read the invitation: $(cat "$top/copied")"
+  echo "copied: $(tr "\n" "|" <"$top/copied")"
+  xdotool windowactivate --sync "$invite" 2>/dev/null || true
+  wait_until 30 active "$invite" || fail "the invite window did not take the focus"
+  xdotool key --clearmodifiers alt+F4
+  wait_until 30 gone_window "$first_pid" 922 || fail "甲'"'"'s invite window did not close"
+
+  # 6. 乙 renames itself.
   rename_dialog "$second_pid"
   field; dialog_shot rename_empty
   # Pasted: xdotool loses the first character it maps onto a spare key.
@@ -213,7 +282,7 @@ PY
   click $((DX + 380)) $((DY + 156))
   wait_until 60 has first "\"乙二\" in names" || fail "甲 never saw the new name: $(cat "$top/first.json")"
 
-  # 5. 乙 claims host: a wrong password, then the right one.
+  # 7. 乙 claims host: a wrong password, then the right one.
   host_dialog "$second_pid"
   field; xdotool type --delay 20 1111
   click $((DX + 380)) $((DY + 156))
@@ -222,5 +291,22 @@ PY
   click $((DX + 380)) $((DY + 156))
   wait_until 60 has first "role[\"乙二\"] & 1 and not role[\"甲\"] & 1" || fail "the roles did not swap for 甲: $(cat "$top/first.json")"
   wait_until 60 has second "role[\"乙二\"] & 1 and not role[\"甲\"] & 1" || fail "the roles did not swap for 乙"
-  echo "telephony dialogs: call, hang-up, busy, refused hang-up, rename and claim host seen by both"
-' telephony_dialogs_xvfb_test "$build" "$server" "$artifacts" "$here/../.."
+
+  # 8. The engine alone: 丙, a room client, calls a number that answers after the same delay; its
+  # lines are stamped as they come, and the line joins its member list.
+  mkfifo "$top/third.in"
+  "$room_client" <"$top/third.in" > >(stamp >"$artifacts/third.out") 2>"$artifacts/third.err" &
+  runs+=($!)
+  exec 3>"$top/third.in"
+  said() { grep -q "^[0-9]* $1" "$artifacts/third.out"; }
+  echo "join localhost:$port 8830021 7000003 丙 8" >&3
+  wait_until 60 said "ev join 0 7000003 0" || fail "丙 did not join: $(tail -5 "$artifacts/third.out")"
+  line5=13900000005
+  t0=${EPOCHREALTIME//.}
+  echo "call $line5" >&3
+  wait_until 60 said "members .*$line5" || fail "丙'"'"'s line never joined: $(tail -5 "$artifacts/third.out")"
+  t1=$(sed -n "s/^\([0-9]*\) members .*$line5.*/\1/p" "$artifacts/third.out" | head -1)
+  echo "engine call to line: $(( (t1 - t0) / 1000 - answer_ms )) ms (command to the server'"'"'s 310: $(( ($(dialled tail) - t0) / 1000 )) ms)"
+  echo "quit" >&3
+  echo "telephony dialogs: call, hang-up, busy, refused hang-up, dial-out, copy, rename and claim host seen by both"
+' telephony_dialogs_xvfb_test "$build" "$server" "$room_client" "$artifacts" "$here/../.."

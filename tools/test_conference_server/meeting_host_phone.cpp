@@ -8,6 +8,8 @@ namespace {
 
 constexpr uint32 kTelephoneUserType = 12;
 constexpr uint32 kHasMicrophone = 0x1;
+// A telephone that answers is heard at once; the host may close it.
+constexpr uint32 kMicrophoneOpen = 0x4;
 
 }  // namespace
 
@@ -32,9 +34,9 @@ bool MeetingHost::AddLine(int64 global, const std::string& name) {
   line.roster.m_dwFirst = RoomUser(node);
   line.roster.m_dwRole = kAttendeeRole;
   line.roster.m_dwUserType = kTelephoneUserType;
-  line.roster.m_dwStatus = kHasMicrophone;
+  line.roster.m_dwStatus = kHasMicrophone | kMicrophoneOpen;
   line.roster.m_strUserName = name;
-  line.status = kHasMicrophone;
+  line.status = line.roster.m_dwStatus;
   m_nodes[global] = node;
   CUCRosterUpdate add;
   add.m_dwUpdateType = 0;

@@ -1,12 +1,12 @@
 // PhoneGateway: the meeting server's telephone service for tests. Members learn its status (311)
 // once welcomed; a dial (310) is answered at once with "connecting" (312, call status 3) and then
 // as the script says for that number: the line answers after some milliseconds and joins the
-// room as a telephone member (its global user ID and name as the dial gave them), is busy (312,
-// reason 4), fails with a reason, or stays silent. A cancel (313) of a ringing number stops it
-// (312, reason 1). A scripted hang-up takes the line out of the room; a host's or presenter's
-// ejection does so through the host. A host's or presenter's control record that opens or closes
-// a line's microphone (commands 1 and 2) sets the line's status, announced (219) to the room.
-// Unscripted numbers stay silent.
+// room as a telephone member (its global user ID and name as the dial gave them, its microphone
+// open), is busy (312, reason 4), fails with a reason, or stays silent. A cancel (313) of a
+// ringing number stops it (312, reason 1). A scripted hang-up takes the line out of the room; a
+// host's or presenter's ejection does so through the host. A host's or presenter's control record
+// that opens or closes a line's microphone (commands 1 and 2) sets the line's status, announced
+// (219) to the room. Unscripted numbers stay silent.
 //
 // Threads: the engine main thread, as the server. The host and server must outlive the gateway's
 // use of them.

@@ -177,6 +177,7 @@ TEST_F(PhoneGatewayTest, AHostsControlRecordsOpenAndCloseALinesMicrophone) {
   Dial(a, 5, "13900000001");
   phone.Run(500);
   const uint32 line = MeetingHost::RoomUser(host.Find(13900000001LL)->node);
+  EXPECT_EQ(host.Find(13900000001LL)->status, 5u);  // answered: heard at once
   Take(host1);
   Take(a);
   auto send = [&](Link& from, int64 global, uint8 command) {
@@ -186,14 +187,14 @@ TEST_F(PhoneGatewayTest, AHostsControlRecordsOpenAndCloseALinesMicrophone) {
     CUcSvrRoomappData data(User(global), line, 1, payload);
     server.Feed(from, Bytes(data));
   };
-  send(host1, 1, 1);
-  EXPECT_EQ(Take(a), std::vector<std::string>{"219 " + std::to_string(line) + " 5"});
   send(host1, 1, 2);
   EXPECT_EQ(Take(a), std::vector<std::string>{"219 " + std::to_string(line) + " 1"});
+  send(host1, 1, 1);
+  EXPECT_EQ(Take(a), std::vector<std::string>{"219 " + std::to_string(line) + " 5"});
   Take(host1);
-  send(a, 5, 1);  // an attendee's is refused
+  send(a, 5, 2);  // an attendee's is refused
   EXPECT_TRUE(Take(host1).empty());
-  EXPECT_EQ(host.Find(13900000001LL)->status, 1u);
+  EXPECT_EQ(host.Find(13900000001LL)->status, 5u);
 }
 
 TEST_F(PhoneGatewayTest, AMemberMayMakeItselfHostAndTheHostBeforeItBecomesAnAttendee) {
