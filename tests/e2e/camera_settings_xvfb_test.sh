@@ -42,6 +42,12 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 listening || fail "the conference server did not listen"
   port=$(sed -n "s/^listening 127.0.0.1://p" "$artifacts/server.log")
   run=$work/run
+  # The camera sends at its own pace only while the main thread keeps up with the video on screen
+  # (the settings preview and the tile of the user). Under the tier'"'"'s slow malloc unwinder
+  # softpipe cannot: every one of its allocations unwinds the stack, and 15 frames a second become
+  # four. The run ends Peltrix by a signal, so no leak report reads those stacks: it takes the fast
+  # unwinder and llvmpipe, whose shader compiler deadlocks only with the slow one.
+  export ASAN_OPTIONS=${ASAN_OPTIONS/fast_unwind_on_malloc=0/fast_unwind_on_malloc=1} GALLIUM_DRIVER=llvmpipe
   "$source/scripts/start_meeting.sh" "$build" --run "$run" --host --conference "localhost:$port" \
     --conf "<conf><video enable=\"true\" maxfps=\"15\"/></conf>" >"$artifacts/start.log" 2>&1 &
   pids+=($!)
@@ -121,9 +127,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 150 encoded || fail "the engine logged no encoded frames"
   read -r ms frames <<<"$(sed -n "s/.*CUcVideoSendChannel stat encode use \([0-9]*\) ms process \([0-9]*\) frame.*/\1 \2/p" "$log" | head -1)"
   fps=$(awk -v f="$frames" -v t="$ms" "BEGIN { printf \"%.2f\", f * 1000 / t }")
-  # Paced at 15, not the camera's 30: at most 15.5. The first minute also holds the camera's start
-  # and first frame, which take seconds beside twice as many busy processes as cores (13.5 a
-  # second seen there, 14.6 on a quiet machine), hence the lower bound of 12.
+  # Paced at 15, not at the 30 of the camera: at most 15.5. The first minute also holds the start
+  # of the camera and its first frame, which take seconds beside twice as many busy processes as
+  # cores (13.5 a second seen there, 14.6 on a quiet machine), hence the lower bound of 12.
   awk -v r="$fps" "BEGIN { exit !(r >= 12 && r <= 15.5) }" || fail "the engine encoded $fps frames a second"
   echo "video settings: bars shown, camera off shown, values restored; $fps frames a second encoded"
 ' bash "$build" "$artifacts" "$here/../.."
