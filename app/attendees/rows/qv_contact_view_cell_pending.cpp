@@ -1,6 +1,8 @@
 // Pending requests: a spinner in place of the device's buttons until the meeting reports the
 // wanted state, recorded in the participant's statusInfo with an 8 s one-shot timer whose
 // time-out checks the state once more and tells the user when it was not reached.
+#include <vector>
+
 #include "app/attendees/rows/attendee_window_hooks.h"
 #include "app/attendees/rows/qv_contact_view_cell.h"
 #include "app/meeting/state/qv_meeting_center.h"
@@ -50,12 +52,15 @@ void QVContactViewCell::startAnimating(Device device, bool want) {
   // Without a session nothing records the request and nothing would ever end a spinner on a
   // row the next rebuild drops: none is shown.
   if (session) {
-    const std::initializer_list<platform::View*> row_buttons =
-        device == Device::HandUp   ? std::initializer_list<platform::View*>{hand_up_button_}
-        : device == Device::Camera ? std::initializer_list<platform::View*>{camera_button_, hover_camera_button_}
-                                   : std::initializer_list<platform::View*>{micphone_button_, telphone_button_,
-                                                                            hover_micphone_button_,
-                                                                            hover_telphone_button_};
+    // A list of its own: the arrays behind initializer lists chosen by a conditional die with the
+    // expression, so the loop below would read freed memory.
+    std::vector<platform::View*> row_buttons;
+    if (device == Device::HandUp)
+      row_buttons = {hand_up_button_};
+    else if (device == Device::Camera)
+      row_buttons = {camera_button_, hover_camera_button_};
+    else
+      row_buttons = {micphone_button_, telphone_button_, hover_micphone_button_, hover_telphone_button_};
     platform::ProgressIndicator* spinner = device == Device::HandUp   ? hand_up_indicator_
                                            : device == Device::Camera ? camera_indicator_
                                                                       : micphone_indicator_;

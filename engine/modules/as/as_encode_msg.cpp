@@ -214,8 +214,9 @@ void AsEncodeMsg::PassToPartner() {
     partner = m_partner;
   }
   if (!partner) {
-    LOG_THIS_WARN(m_bEncodingMsg ? "ModuleAs::AsEncodeMsg TimerEnc _EncodingMsg=0 error"
-                                 : "ModuleAs::AsEncodeMsg TimerMain _EncodingMsg=0 error");
+    // In parentheses: the record's stream would otherwise take the flag and drop the text.
+    LOG_THIS_WARN((m_bEncodingMsg ? "ModuleAs::AsEncodeMsg TimerEnc _EncodingMsg=0 error"
+                                  : "ModuleAs::AsEncodeMsg TimerMain _EncodingMsg=0 error"));
     return;
   }
   partner->Clone(*this);

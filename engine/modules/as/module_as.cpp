@@ -59,14 +59,16 @@ ModuleAs::~ModuleAs() {
   if (m_pEncodeThread) m_pEncodeThread->Join(1000);
   if (m_pDecodeThread) m_pDecodeThread->Join(1000);
   // The encode thread is gone: a capture message waiting on its retry timer there will never be
-  // handed back, and one still queued is dropped by the queue; neither may post to it again.
+  // handed back, and one still queued is dropped by the queue; neither may post to it again. A
+  // send message waiting on its timer here (this thread's) would only end once that fires, which
+  // a process ending now never sees: it ends now, with its pair.
   std::vector<AsEncodeMsg*> waiting;
   {
     std::lock_guard<std::mutex> hold(m_encodeShared->lock);
     m_encodeShared->module = nullptr;
     m_encodeShared->encodeThread = nullptr;
     for (AsEncodeMsg* msg : m_encodeShared->live)
-      if (msg->IsEncodingMsg() && msg->m_TimerEnc.IsScheduled()) waiting.push_back(msg);
+      if (msg->IsEncodingMsg() ? msg->m_TimerEnc.IsScheduled() : msg->m_TimerMain.IsScheduled()) waiting.push_back(msg);
   }
   for (AsEncodeMsg* msg : waiting) msg->Abandon();
   EndThread(m_pEncodeThread);
@@ -246,7 +248,8 @@ void ModuleAs::AsEndEncoding() {
     if (!msg) continue;
     int running = 0;
     msg->m_Quiting.compare_exchange_strong(running, 1);
-    LOG_THIS_INFO(msg->IsEncodingMsg() ? "ModuleAs::AsEnd, quit _EncodingMsg" : "ModuleAs::AsEnd, quit _MainMsg");
+    // In parentheses: the record's stream would otherwise take the flag and drop the text.
+    LOG_THIS_INFO((msg->IsEncodingMsg() ? "ModuleAs::AsEnd, quit _EncodingMsg" : "ModuleAs::AsEnd, quit _MainMsg"));
   }
   m_encodeShared->encoding = nullptr;
   m_encodeShared->main = nullptr;
