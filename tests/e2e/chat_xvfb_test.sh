@@ -104,7 +104,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   # chat <run> <pid> <meeting window> <text>: opens the chat window from the chat item, types
   # the text into its input and sends it with Return; sets chat (the chat window).
   chat() {
-    xdotool windowactivate --sync "$3" 2>/dev/null || true
+    # The two meeting windows lie one over the other: a click made before this one is on top
+    # presses the other copy'"'"'s chat item.
+    wait_until 60 focused "$3" || fail "the meeting window of the $1 run never had the focus"
     xdotool mousemove --window "$3" --sync 48 398 click 1
     wait_until 60 found "$2" 560 || fail "no chat window in the $1 run"
     chat=$window
