@@ -54,7 +54,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   printf "sessions 4 5 6 7 16\n" >"$top/script"
   "$server" --bind 127.0.0.1 --meeting 8830021 --script "$top/script" >"$artifacts/server.log" 2>"$artifacts/server.err" &
   conf=$!
-  listening() { grep -q "^listening 127.0.0.1:" "$artifacts/server.log"; }
+  listening() { grep -q "^listening 127.0.0.1:[0-9]" "$artifacts/server.log" && [[ -z "$(tail -c 1 "$artifacts/server.log")" ]]; }
   wait_until 60 listening || fail "the conference server did not listen"
   port=$(sed -n "s/^listening 127.0.0.1://p" "$artifacts/server.log")
   sharing="<conf><as enable=\"true\" maxfps=\"10\"/></conf>"

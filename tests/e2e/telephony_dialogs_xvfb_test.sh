@@ -58,7 +58,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     2> >(tee "$artifacts/server.log" | stamp >"$artifacts/server.stamped") &
   conf=$!
   listening() {
-    grep -q "^listening 127.0.0.1:" "$artifacts/server.out" && return 0
+    grep -q "^listening 127.0.0.1:[0-9]" "$artifacts/server.out" && [[ -z "$(tail -c 1 "$artifacts/server.out")" ]] && return 0
     kill -0 "$conf" 2>/dev/null || fail "the conference server ended early: $(tail -5 "$artifacts/server.log")"
     return 1
   }

@@ -52,7 +52,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   "$server" --bind 127.0.0.1 --meeting 8830021 >"$artifacts/server.log" 2>"$artifacts/server.err" &
   conf=$!
   listening() {
-    grep -q "^listening 127.0.0.1:" "$artifacts/server.log" && return 0
+    grep -q "^listening 127.0.0.1:[0-9]" "$artifacts/server.log" && [[ -z "$(tail -c 1 "$artifacts/server.log")" ]] && return 0
     kill -0 "$conf" 2>/dev/null || fail "the conference server ended early: $(cat "$artifacts/server.err")"
     return 1
   }
