@@ -106,9 +106,14 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   chat() {
     # The two meeting windows lie one over the other: a click made before this one is on top
     # presses the other copy'"'"'s chat item.
-    wait_until 60 focused "$3" || fail "the meeting window of the $1 run never had the focus"
-    xdotool mousemove --window "$3" --sync 48 398 click 1
-    wait_until 60 found "$2" 560 || fail "no chat window in the $1 run"
+    # The item answers once the chat session has joined, which a loaded machine may not have done
+    # yet: it is pressed again while no chat window came of the press before.
+    chat_opened() {  # <pid> <meeting window>
+      focused "$2" || return 1
+      xdotool mousemove --window "$2" --sync 48 398 click 1
+      wait_until 15 found "$1" 560
+    }
+    wait_until 120 chat_opened "$2" "$3" || fail "no chat window in the $1 run"
     chat=$window
     wait_until 60 typed "$4" || fail "the chat window of the $1 run never kept the focus for the text"
     xdotool key --clearmodifiers Return
