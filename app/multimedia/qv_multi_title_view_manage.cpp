@@ -1,9 +1,11 @@
 #include "app/multimedia/qv_multi_title_view_manage.h"
 
 #include "app/docpanel/qv_doc_panel_hooks.h"
+#include "app/docpanel/qv_document_item_cell.h"
 #include "app/docpanel/qv_document_item_view.h"
 #include "app/docpanel/qv_document_title_view.h"
 #include "app/documents/yw_doc_manager.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/multimedia/yw_lod_manager.h"
 #include "app/platform/foundation/notification_center.h"
 
@@ -23,7 +25,10 @@ class AreaDocPanelHooks final : public QVDocPanelHooks {
   bool isCanSetDocSelectorByDocumentChange() override {
     return QVMultiTitleViewManage::sharedInstance()->isCanSetDocSelectorByDocumentChange();
   }
-  void registerTitleBar(QVDocumentTitleView* bar) override { QVMultiTitleViewManage::sharedInstance()->setTitleBar(bar); }
+  void registerTitleBar(QVDocumentTitleView* bar) override {
+    QVMultiTitleViewManage::sharedInstance()->setTitleBar(bar);
+    QVMultiTitleViewManage::sharedInstance()->resetPopupButtonSelectorWithDocumentID(0, 0);
+  }
   void forgetTitleBar(QVDocumentTitleView* bar) override {
     QVMultiTitleViewManage* titles = QVMultiTitleViewManage::sharedInstance();
     if (titles->titleBar() == bar) titles->setTitleBar(nullptr);
@@ -61,11 +66,36 @@ void QVMultiTitleViewManage::install() {
                      [](const platform::Notification& n) {
                        sharedInstance()->setCurrentSelectLiveodItemID(n.object.toMap().value(QStringLiteral("lodID")).toString());
                      });
+  for (const char* name : {YWDocManager::kChangeDocNotification, YWDocManager::kChangePageNotification,
+                           QVNotif::broadcastManager_didCloseDocument_}) {
+    center.addObserver(observerToken(), QString::fromLatin1(name), {}, [](const platform::Notification&) {
+      const YWDocManager* docs = YWDocManager::shareDocumentManager();
+      sharedInstance()->resetPopupButtonSelectorWithDocumentID(docs->currentDocID(), static_cast<int64_t>(docs->currentPageID()));
+    });
+  }
+}
+
+void QVMultiTitleViewManage::resetPopupButtonSelectorWithDocumentID(uint64_t docID, int64_t pageID) {
+  QVDocumentTitleView* bar = titleBar();
+  if (bar == nullptr || !isCanSetDocSelectorByDocumentChange()) return;
+  const YWDocDocumentPtr doc = docID != 0 ? YWDocManager::shareDocumentManager()->getDocument(docID) : nullptr;
+  bar->docSelector()->removeAllItems();
+  bar->docSelector()->addItemWithTitle(doc != nullptr ? doc->docName : QStringLiteral("点击选择将要打开的文件..."));
+  bar->docPageSelector()->removeAllItems();
+  bar->docPageSelector()->addItemWithTitle(doc != nullptr ? QStringLiteral("%1/%2").arg(pageID + 1).arg(doc->pages.size())
+                                                          : QString());
 }
 
 QVDocumentTitleView* QVMultiTitleViewManage::titleBar() const { return qobject_cast<QVDocumentTitleView*>(titleBar_.data()); }
 
 void QVMultiTitleViewManage::setTitleBar(QVDocumentTitleView* bar) { titleBar_ = bar; }
+
+QVDocumentItemView* QVMultiTitleViewManage::doclistView() {
+  if (doclistView_.isNull()) {
+    doclistView_ = platform::make<QVDocumentItemView>(platform::Rect(0, 0, 180, 8 * QVDocumentItemCell::cellHeight()));
+  }
+  return qobject_cast<QVDocumentItemView*>(doclistView_.data());
+}
 
 void QVMultiTitleViewManage::titleBarGotoPrevPage() {
   YWDocManager* docs = YWDocManager::shareDocumentManager();

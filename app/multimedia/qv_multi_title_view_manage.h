@@ -9,6 +9,7 @@
 
 #include "app/bridge/meeting_collaborators.h"
 
+class QVDocumentItemView;
 class QVDocumentTitleView;
 
 class QVMultiTitleViewManage final : public QVMultiTitleViewManageBase {
@@ -26,9 +27,15 @@ class QVMultiTitleViewManage final : public QVMultiTitleViewManageBase {
   // NO while a desktop share or a media item is on show, or a media item plays.
   bool isCanSetDocSelectorByDocumentChange() const;
 
+  // The document panel shown in the document pop-up's menu, made once (180 x 8 rows).
+  QVDocumentItemView* doclistView();
+
   // The title bar registered last, which the manager drives.
   QVDocumentTitleView* titleBar() const;
   void setTitleBar(QVDocumentTitleView* bar);
+  // The document pop-up names the document (or asks to choose one) and the page pop-up reads
+  // "page/count", while the show mode lets the selector follow documents.
+  void resetPopupButtonSelectorWithDocumentID(uint64_t docID, int64_t pageID);
   // One page back, or the next animation step or page, of the current document.
   void titleBarGotoPrevPage();
   void titleBarGotoNextPage();
@@ -40,4 +47,5 @@ class QVMultiTitleViewManage final : public QVMultiTitleViewManageBase {
   int64_t viewShowMode_ = 0;
   QPointer<QObject> titleBar_;  // a QVDocumentTitleView
   QString currentSelectLiveodItemID_;
+  QPointer<QObject> doclistView_;  // a QVDocumentItemView, owned by the manager
 };

@@ -94,14 +94,15 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     h=$(sed -n "s/^ *Height: *//p" <<<"$info")
     convert "$artifacts/$2.png" -crop "${w}x${h}+${x}+${y}" +repage "$artifacts/$2.png"
   }
-  # The received picture in 乙'"'"'s multimedia area (its place in the 1290-point meeting window).
+  # The received picture in 乙'"'"'s multimedia area (its place in the 1290-point meeting window,
+  # under the area'"'"'s 44-point head strip).
   area() {
     local info x y
     info=$(on 1 xwininfo -id "$meeting2")
     x=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
     y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
     on 1 import -window root "$top/second.png"
-    convert "$top/second.png" -crop "774x482+$((x + 120))+$((y + 137))" +repage "$top/area.png"
+    convert "$top/second.png" -crop "774x482+$((x + 120))+$((y + 159))" +repage "$top/area.png"
   }
   # psnr_of_area: 乙'"'"'s area against 甲'"'"'s screen at the area'"'"'s size, in dB.
   psnr_of_area() {
@@ -163,6 +164,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   # 3. One program: listed by title, never the chooser; 乙 sees that window alone.
   choose
   click "$chooser" 580 190
+  # The program chooser is as wide as the share chooser it replaces: that one first goes.
+  closed() { ! on 0 xwininfo -id "$1" >/dev/null 2>&1; }
+  wait_until 60 closed "$chooser" || fail "the share chooser stayed"
   wait_until 60 found 0 "$first_pid" 720 || fail "no program chooser"
   programs=$window
   wait_until 60 logged first "share chooser: listed" || fail "the program chooser listed nothing"

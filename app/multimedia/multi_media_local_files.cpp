@@ -1,0 +1,128 @@
+#include "app/multimedia/multi_media_local_files.h"
+
+#include <QtCore/QFileInfo>
+
+#include "app/bridge/qv_meeting_manager.h"
+#include "app/docpanel/qv_document_item_view.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/meeting/state/qv_meeting_center.h"
+#include "app/platform/foundation/localized_strings.h"
+#include "app/platform/foundation/log.h"
+
+namespace multi_media_local_files {
+
+namespace {
+
+const QString kNoRights = QStringLiteral("需要主讲人权限，本次数据操作取消");
+const QString kSameName = QStringLiteral("该文档名称已存在，本次数据操作取消");
+
+std::function<void(const QString&)>& presenter() {
+  static std::function<void(const QString&)> show;
+  return show;
+}
+
+void popover(const QString& text) {
+  if (presenter()) {
+    presenter()(text);
+  } else {
+    platform::log(QStringLiteral("multimedia area: %1").arg(text));
+  }
+}
+
+bool mayShare() {
+  const QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  return center->isMyUserRoleOrganizer() || center->isMyUserRoleLecturer();
+}
+
+QString lastComponent(const QString& path) { return QFileInfo(path).fileName(); }
+
+bool existingFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+}  // namespace
+
+QStringList documentFileTypes() {
+  return {QStringLiteral("docx"), QStringLiteral("doc"), QStringLiteral("png"), QStringLiteral("jpg"),
+          QStringLiteral("jpeg"), QStringLiteral("bmp"), QStringLiteral("pdf"), QStringLiteral("txt"),
+          QStringLiteral("ppt"),  QStringLiteral("pptx")};
+}
+
+QString getWhiteboardName() {
+  const QString name = platform::localizedStringFromTable(QStringLiteral("whiteboard"), QStringLiteral("Localizable"));
+  return name == QStringLiteral("whiteboard") ? QStringLiteral("白板") : name;
+}
+
+void setPopoverPresenter(std::function<void(const QString&)> show) { presenter() = std::move(show); }
+
+bool DocNewWhiteboard(const QString& given, bool once) {
+  const QString name = given.isEmpty() ? getWhiteboardName() : given;
+  if (!mayShare()) {
+    popover(kNoRights);
+    return false;
+  }
+  const bool ok = QVMeetingManager::sharedMeetingManager()->createWhiteboardWithDocmentName(name, once);
+  if (ok) QVMeetingDelegate::sharedInstance()->showMainWindowAlertMessageNew(name + QStringLiteral(" 数据共享成功"));
+  return ok;
+}
+
+QString checkDocumentUploadPath(const QString& path, bool* sameName) {
+  if (sameName != nullptr) *sameName = false;
+  const QString name = path.isEmpty() ? QString() : lastComponent(path);
+  if (name.isEmpty()) return {};
+  QMap<QString, QString>& chosen = QVMeetingCenter::sharedInstance()->selectDocumentNameMap();
+  const auto known = chosen.constFind(name);
+  if (known != chosen.constEnd() && *known != path && existingFile(*known)) {
+    if (sameName != nullptr) *sameName = true;  // another file under that name: not handed over
+    return {};
+  }
+  chosen.insert(name, path);
+  return path;
+}
+
+bool isHasSameDocNameWithPath(const QString& path, const QVDocumentItemView* list) {
+  const QString name = path.isEmpty() ? QString() : lastComponent(path);
+  return !name.isEmpty() && list != nullptr && list->nameMapList().contains(name);
+}
+
+bool DocOpenRemoteFromPath(const QString& path, QVDocumentItemView* list) {
+  if (!existingFile(path)) return false;
+  const QString name = lastComponent(path);
+  bool sameName = false;
+  const QString upload = checkDocumentUploadPath(path, &sameName);
+  if (sameName) popover(kSameName);
+  if (upload.isEmpty()) return false;
+  const bool ok = QVMeetingManager::sharedMeetingManager()->openRemoteDocumentForPath(upload);
+  if (!ok) {
+    QVMeetingCenter::sharedInstance()->selectDocumentNameMap().remove(name);
+    return false;
+  }
+  if (list != nullptr) {
+    list->insertItemListByDocUpload(name);
+    list->reloadData();
+  }
+  return true;
+}
+
+void DocOpenRemoteFiles(const QStringList& paths, QVDocumentItemView* list) {
+  if (!mayShare()) {
+    popover(kNoRights);
+    return;
+  }
+  if (paths.size() < 2) {
+    if (paths.isEmpty() || paths.first().isEmpty()) return;
+    if (isHasSameDocNameWithPath(paths.first(), list)) {
+      popover(kSameName);
+      return;
+    }
+    DocOpenRemoteFromPath(paths.first(), list);
+    return;
+  }
+  int counted = 0;
+  for (const QString& path : paths) {
+    if (isHasSameDocNameWithPath(path, list)) continue;
+    ++counted;
+    DocOpenRemoteFromPath(path, list);
+  }
+  if (counted == 0) popover(kSameName);
+}
+
+}  // namespace multi_media_local_files

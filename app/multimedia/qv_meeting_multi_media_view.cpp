@@ -1,0 +1,222 @@
+#include "app/multimedia/qv_meeting_multi_media_view.h"
+
+#include "app/docpanel/qv_document_item_view.h"
+#include "app/documents/yw_doc_manager.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/meeting/state/qv_meeting_center.h"
+#include "app/multimedia/qv_multi_title_view_manage.h"
+#include "app/multimedia/yw_lod_manager.h"
+#include "app/platform/appkit/event.h"
+#include "app/platform/foundation/notification_center.h"
+#include "app/util/qv_dispatch_thread_help.h"
+
+using platform::Color;
+using platform::Rect;
+
+namespace {
+
+constexpr int64_t kListedMedia = 32;
+constexpr int64_t kUnlistedMedia = 16;
+constexpr int64_t kActiveShare = 4;
+
+QVMeetingMultiMediaView::PageFactory& sharePageFactory() {
+  static QVMeetingMultiMediaView::PageFactory factory;
+  return factory;
+}
+
+QVMeetingMultiMediaView::PageFactory& mediaPageFactory() {
+  static QVMeetingMultiMediaView::PageFactory factory;
+  return factory;
+}
+
+std::function<bool()>& regionFullScreen() {
+  static std::function<bool()> query;
+  return query;
+}
+
+platform::View* makePage(const QVMeetingMultiMediaView::PageFactory& factory, const Rect& frame,
+                         platform::View* container) {
+  platform::View* page = factory ? factory(frame, container) : nullptr;
+  if (page == nullptr) page = platform::make<QVView>(frame, container);
+  if (page->superview() != container) container->addSubview(page);
+  return page;
+}
+
+QVMultiTitleViewManage* titles() { return QVMultiTitleViewManage::sharedInstance(); }
+
+}  // namespace
+
+void QVMeetingMultiMediaView::setSharePageFactory(PageFactory factory) { sharePageFactory() = std::move(factory); }
+void QVMeetingMultiMediaView::setMediaPageFactory(PageFactory factory) { mediaPageFactory() = std::move(factory); }
+void QVMeetingMultiMediaView::setRegionFullScreenQuery(std::function<bool()> query) {
+  regionFullScreen() = std::move(query);
+}
+
+QVMeetingMultiMediaView::~QVMeetingMultiMediaView() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+
+void QVMeetingMultiMediaView::initWithFrame(const Rect& frame) {
+  QVView::initWithFrame(frame);
+  installAllSubviews();
+  installNotification();
+  setViewShowMode(1);
+  resetMultiMediaShowMode(viewShowMode());
+  resetMultiMediaTitleBarShowMode(viewShowMode());
+}
+
+void QVMeetingMultiMediaView::installAllSubviews() {
+  if (isInit()) return;
+  QVView::installAllSubviews();
+  setIsInit(true);
+  const Rect b = bounds();
+  head_ = platform::make<QVBaseView>(Rect(b.origin.x, b.size.height - kHeadHeight, b.size.width, kHeadHeight), this);
+  head_->setIsDrawFill(true);
+  head_->setRectFill(Color::colorWithDeviceBytes(248, 248, 248, 254));
+  head_line_ = platform::make<QVBaseView>(Rect(0, 0, b.size.width, 1), head_);
+  head_line_->setIsDrawFill(true);
+  head_line_->setRectFill(Color::colorWithDeviceBytes(208, 208, 208));
+  container_ = platform::make<QVBaseView>(Rect(b.origin.x, b.origin.y, b.size.width, b.size.height - kHeadHeight), this);
+  container_->setRectFill(Color::colorWithDeviceBytes(246, 246, 246));
+  title_ = platform::make<QVDocumentTitleView>(Rect(0, 4, b.size.width, 36), head_);
+  const Rect page(0, 0, b.size.width, b.size.height - kHeadHeight);
+  document_ = platform::make<QVMultiMediaDocument>(page, container_);
+  share_ = makePage(sharePageFactory(), page, container_);
+  media_ = makePage(mediaPageFactory(), page, container_);
+  layoutAllSubviews();
+}
+
+void QVMeetingMultiMediaView::layoutAllSubviews() {
+  if (head_ == nullptr) return;
+  const Rect b = bounds();
+  const double body = std::max(0.0, b.size.height - kHeadHeight - b.origin.y);
+  head_->setFrame(Rect(b.origin.x, b.size.height - kHeadHeight, b.size.width, kHeadHeight));
+  head_line_->setFrame(Rect(0, 0, b.size.width, 1));
+  container_->setFrame(Rect(b.origin.x, b.origin.y, b.size.width, body));
+  const Rect h = head_->frame();
+  title_->setFrame(Rect(h.origin.x, 4, h.size.width - h.origin.x, 36));
+  for (platform::View* page : {static_cast<platform::View*>(document_), share_, media_}) {
+    page->setFrame(Rect(0, 0, b.size.width, body));
+  }
+}
+
+void QVMeetingMultiMediaView::setFrame(const Rect& frame) {
+  QVView::setFrame(frame);
+  layoutAllSubviews();
+}
+
+int64_t QVMeetingMultiMediaView::viewShowMode() const { return titles()->viewShowMode(); }
+
+void QVMeetingMultiMediaView::setViewShowMode(int64_t mode) { titles()->setViewShowMode(mode); }
+
+void QVMeetingMultiMediaView::resetMultiMediaShowMode(int64_t mode) {
+  setViewShowMode(mode);
+  const bool share = isShowASStreamMode();
+  const bool media = !share && isShowLiveodItemMode();
+  share_->setHidden(!share);
+  media_->setHidden(!media);
+  document_->setHidden(share || media);
+}
+
+void QVMeetingMultiMediaView::resetMultiMediaTitleBarShowMode(int64_t) {
+  const int64_t mode = viewShowMode();
+  const bool none = (mode & kActiveShare) != 0;
+  const bool media = !none && (mode & (kUnlistedMedia | kListedMedia)) != 0;
+  const bool enabled = media && (mode & kUnlistedMedia) == 0;
+  title_->lodToolSuper()->setHidden(!media);
+  title_->docToolSuper()->setHidden(none || media);
+  if (!media) return;
+  title_->playPauseButton()->setEnabled(enabled);
+  title_->playStopButton()->setEnabled(enabled);
+  title_->playSliderView()->setMouseEnabled(enabled);
+}
+
+void QVMeetingMultiMediaView::applyShowMode(int64_t mode) {
+  setViewShowMode(mode);
+  resetMultiMediaShowMode(mode);
+  resetMultiMediaTitleBarShowMode(mode);
+}
+
+void QVMeetingMultiMediaView::updateLodShowState(const QString&, const YWLiveodItemPtr& item) {
+  applyShowMode(viewShowMode());
+  if (item != nullptr) title_->updateLodToolBarWithLiveodItem(item);
+}
+
+void QVMeetingMultiMediaView::lodSelectorCellOfRoomDidCancelRoleLecturer() {
+  if ((viewShowMode() & kListedMedia) != 0) applyShowMode(viewShowMode() & ~kListedMedia);
+}
+
+void QVMeetingMultiMediaView::setFullScreenLook(bool fullScreen) {
+  QVBaseButton* button = title_->fullScreenButton();
+  const Color over = Color::colorWithDeviceBytes(127, 127, 127, 159);
+  const Color down = Color::colorWithDeviceBytes(102, 102, 102, 159);
+  button->setState(fullScreen ? 1 : 0);
+  button->setIsDrawFill(fullScreen);
+  button->setRectFill(fullScreen ? Color::colorWithDeviceBytes(153, 153, 153, 159) : Color());
+  button->setOverFill(over);
+  button->setDownFill(down);
+}
+
+void QVMeetingMultiMediaView::onLodEvent(const QVariantMap& info, bool start, bool playing, bool stop, bool failed) {
+  const QString id = info.value(QStringLiteral("strID")).toString();
+  const YWLiveodItemPtr item = info.value(QStringLiteral("liveodItem")).value<YWLiveodItemPtr>();
+  const int64_t bit = YWLodManager::sharedInstance()->getLiveodItem(id) != nullptr ? kListedMedia : kUnlistedMedia;
+  if (start || playing) {
+    setViewShowMode(viewShowMode() | bit);
+  } else if (stop) {
+    if (bit == kUnlistedMedia) setViewShowMode(viewShowMode() & ~kUnlistedMedia);
+  } else if (failed) {
+    setViewShowMode(viewShowMode() & ~bit);
+    updateLodShowState(id, nullptr);
+    return;
+  }
+  updateLodShowState(id, item);
+}
+
+void QVMeetingMultiMediaView::installNotification() {
+  platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+  auto on = [&](const QString& name, std::function<void(const QVariantMap&)> handler) {
+    center.addObserver(this, name, {}, [handler](const platform::Notification& n) { handler(n.object.toMap()); });
+  };
+  auto lod = [this](bool start, bool playing, bool stop, bool failed) {
+    return [=](const QVariantMap& info) { onLodEvent(info, start, playing, stop, failed); };
+  };
+  on(QStringLiteral("broadcastManager:didLodStart:"), lod(true, false, false, false));
+  on(QStringLiteral("broadcastManager:didLodSkip:"), lod(true, false, false, false));
+  on(QStringLiteral("broadcastManager:didLodPause:"), lod(true, false, false, false));
+  on(QStringLiteral("broadcastManager:didLodPlaying:"), lod(false, true, false, false));
+  on(QStringLiteral("broadcastManager:didLodStop:"), lod(false, false, true, false));
+  on(QStringLiteral("broadcastManager:didLodFailed:"), lod(false, false, false, true));
+  auto role = [this](const QVariantMap& info) {
+    if (info.value(QStringLiteral("oldRoleLecturer")).toString().toLongLong() == QVMeetingCenter::sharedInstance()->myUserID()) {
+      lodSelectorCellOfRoomDidCancelRoleLecturer();
+    }
+  };
+  on(QStringLiteral("broadcastManager:SetRoleLecturer"), role);
+  on(QStringLiteral("broadcastManager:CancelRoleLecturer"), role);
+  on(QString::fromLatin1(QVNotif::broadcastManager_didActivateDesktopShare_),
+     [this](const QVariantMap&) { applyShowMode(viewShowMode() | kActiveShare); });
+  on(QString::fromLatin1(QVNotif::broadcastManagerDidInactivateDesktopShare_),
+     [this](const QVariantMap&) { applyShowMode(viewShowMode() & ~kActiveShare); });
+  on(QString::fromLatin1(QVDocumentItemView::kDidClickLodNotification),
+     [this](const QVariantMap&) { applyShowMode(viewShowMode() | kListedMedia); });
+  on(QString::fromLatin1(QVDocumentItemView::kDidSlideToPageNotification),
+     [this](const QVariantMap&) { applyShowMode(viewShowMode() & ~kListedMedia); });
+  on(QStringLiteral("notification.joinsuccess.broadcast.receive"), [this](const QVariantMap&) { setFullScreenLook(false); });
+  on(QStringLiteral("meetingWindow_viewWillEnterFullScreen:"), [this](const QVariantMap&) { setFullScreenLook(true); });
+  on(QStringLiteral("meetingWindow_viewWillExitFullScreen:"), [this](const QVariantMap&) { setFullScreenLook(false); });
+}
+
+void QVMeetingMultiMediaView::keyDown(const platform::Event* e) {
+  QVView::keyDown(e);
+  if (e == nullptr) return;
+  const bool documentView = !isShowASStreamMode() && !isShowLiveodItemMode() && isShowDocumentMode();
+  YWDocManager* docs = YWDocManager::shareDocumentManager();
+  if (e->keyCode == 123 && documentView && docs->currentDocID() != 0 && docs->hasPrevPage()) {
+    titles()->titleBarGotoPrevPage();
+  } else if (e->keyCode == 124 && documentView && docs->currentDocID() != 0 && docs->hasNextPage()) {
+    titles()->titleBarGotoNextPage();
+  } else if (e->keyCode == 53 && regionFullScreen() && regionFullScreen()()) {
+    QVDispatchThreadHelp::sharedInstance()->postNotificationOnMainThread(
+        QString::fromLatin1(kExitFullScreenNotification),
+        QVariantMap{{QStringLiteral("multiMediaView"), QVariant::fromValue<QObject*>(this)}}, {}, false);
+  }
+}

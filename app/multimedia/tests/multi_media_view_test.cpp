@@ -1,0 +1,144 @@
+// The multimedia area: the page and title bar group each show mode gives, the media events,
+// shares, list selections and the presenter role changing the mode, and the keys.
+#include <gtest/gtest.h>
+
+#include "app/docpanel/qv_document_item_view.h"
+#include "app/documents/yw_doc_manager.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
+#include "app/multimedia/qv_meeting_multi_media_view.h"
+#include "app/multimedia/qv_multi_title_view_manage.h"
+#include "app/multimedia/yw_lod_manager.h"
+#include "app/platform/appkit/event.h"
+
+namespace {
+
+using platform::Rect;
+
+class MultiMediaArea : public meeting_test::MeetingTest {
+ protected:
+  void SetUp() override {
+    MeetingTest::SetUp();
+    QVMultiTitleViewManage::install();
+    joinAs(1);
+    area = platform::make<QVMeetingMultiMediaView>(Rect(0, 0, 800, 600));
+  }
+  void TearDown() override {
+    delete area;
+    YWLodManager::sharedInstance()->OnLodJoinConfirm(true);
+    QVMultiTitleViewManage::sharedInstance()->setViewShowMode(0);
+    MeetingTest::TearDown();
+  }
+  // "document", "share" or "media", then the title bar's group: "doc", "media on", "media off", "none".
+  std::string shown() const {
+    std::string page = !area->documentMedia()->isHidden() ? "document" : !area->asstreamMedia()->isHidden() ? "share" : "media";
+    QVDocumentTitleView* bar = area->doctitleView();
+    std::string group = !bar->docToolSuper()->isHidden() ? "doc"
+                        : bar->lodToolSuper()->isHidden() ? "none"
+                        : bar->playPauseButton()->isEnabled() ? "media on" : "media off";
+    return page + " / " + group;
+  }
+  void post(const char* name, const QVariantMap& object = {}) {
+    platform::NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(name), object);
+  }
+  // The record as the media manager leaves it before the coordinator posts (started: 2).
+  QVariantMap lod(const QString& id, int64_t state = 0) {
+    auto item = std::make_shared<YWLiveodItem>();
+    item->strID = id;
+    item->lodState = state;
+    return {{"strID", id}, {"liveodItem", QVariant::fromValue(item)}};
+  }
+  QVMeetingMultiMediaView* area = nullptr;
+};
+
+TEST_F(MultiMediaArea, EachShowModeHasItsPageAndTitleBarGroup) {
+  EXPECT_EQ(area->viewShowMode(), 1);
+  EXPECT_EQ(shown(), "document / doc");
+  const std::pair<int64_t, const char*> cases[] = {
+      {1 | 4 | 16, "share / none"}, {1 | 16, "media / media off"}, {1 | 8, "share / doc"},
+      {1 | 16 | 32, "media / media off"}, {1 | 32, "media / media on"}, {1, "document / doc"},
+  };
+  for (const auto& [mode, expected] : cases) {
+    area->applyShowMode(mode);
+    EXPECT_EQ(shown(), expected) << mode;
+  }
+  // The head strip keeps 44 points at the top; the bar sits 4 points above its bottom.
+  area->setFrame(Rect(0, 0, 900, 500));
+  EXPECT_EQ(area->headContainer()->frame(), Rect(0, 456, 900, 44));
+  EXPECT_EQ(area->doctitleView()->frame(), Rect(0, 4, 900, 36));
+  EXPECT_EQ(area->documentMedia()->frame(), Rect(0, 0, 900, 456));
+}
+
+TEST_F(MultiMediaArea, MediaEventsSharesAndSelectionsMoveTheBits) {
+  const QString listed = QStringLiteral("local*1*clip*/tmp/clip.mp4");
+  auto item = std::make_shared<YWLiveodItem>();
+  item->strID = listed;
+  YWLodManager::sharedInstance()->OnLodResourceAdd(item);
+  post("broadcastManager:didLodStart:", lod(QStringLiteral("unlisted")));
+  EXPECT_EQ(shown(), "media / media off");
+  post("broadcastManager:didActivateDesktopShare:", {{"userID", "2"}});
+  EXPECT_EQ(shown(), "share / none");
+  post("broadcastManagerDidInactivateDesktopShare:");
+  EXPECT_EQ(shown(), "media / media off");
+  post("broadcastManager:didLodStop:", lod(QStringLiteral("unlisted")));
+  EXPECT_EQ(shown(), "document / doc");
+  post("broadcastManager:didLodStart:", lod(listed, 2));
+  EXPECT_EQ(shown(), "media / media on");
+  EXPECT_EQ(area->doctitleView()->playPauseButton()->tag(), 21);
+  post("broadcastManager:didLodStop:", lod(listed));  // a listed item stays
+  EXPECT_EQ(shown(), "media / media on");
+  post(QVDocumentItemView::kDidSlideToPageNotification);
+  EXPECT_EQ(shown(), "document / doc");
+  post(QVDocumentItemView::kDidClickLodNotification);
+  EXPECT_EQ(area->viewShowMode() & 32, 32);
+  // The presenter role moving away from the local user drops bit 32; between others nothing.
+  post("broadcastManager:CancelRoleLecturer", {{"userID", "3"}, {"oldRoleLecturer", "3"}, {"newRoleLecturer", "2"}});
+  EXPECT_EQ(area->viewShowMode() & 32, 32);
+  post("broadcastManager:SetRoleLecturer", {{"userID", "2"}, {"oldRoleLecturer", "1"}, {"newRoleLecturer", "2"}});
+  EXPECT_EQ(shown(), "document / doc");
+  post("broadcastManager:didLodFailed:", {{"strID", listed}});
+  EXPECT_EQ(area->viewShowMode(), 1);
+}
+
+TEST_F(MultiMediaArea, ThePopUpsNameTheDocumentOnShowAndItsPage) {
+  QVDocumentTitleView* bar = area->doctitleView();
+  EXPECT_EQ(bar->docSelector()->titleOfSelectedItem(), "点击选择将要打开的文件...");
+  auto doc = std::make_shared<YWDocDocument>();
+  doc->docID = 6;
+  doc->docName = QStringLiteral("deck.pdf");
+  for (int i = 0; i < 3; ++i) doc->pages.append(std::make_shared<YWDocPage>());
+  YWDocManager* docs = YWDocManager::shareDocumentManager();
+  docs->OnDocOpened(doc);
+  docs->OnDocGotoPage(6, 1, 0);
+  drain();
+  EXPECT_EQ(bar->docSelector()->titleOfSelectedItem(), "deck.pdf");
+  EXPECT_EQ(bar->docPageSelector()->titleOfSelectedItem(), "2/3");
+  docs->OnDocClosed(6);
+  coordinator()->didCloseDocument(manager(), 6);
+  drain();
+  EXPECT_EQ(bar->docSelector()->titleOfSelectedItem(), "点击选择将要打开的文件...");
+}
+
+TEST_F(MultiMediaArea, ArrowsTurnPagesOnlyInTheDocumentViewAndEscapeAsksToLeaveFullScreen) {
+  platform::Event left;
+  left.keyCode = 123;
+  area->keyDown(&left);  // no document: nothing
+  EXPECT_TRUE(commands({"DocGotoPage"}).empty());
+  bool full = false;
+  QVMeetingMultiMediaView::setRegionFullScreenQuery([&] { return full; });
+  platform::Event escape;
+  escape.keyCode = 53;
+  notifications.lines.clear();
+  area->keyDown(&escape);
+  EXPECT_TRUE(notifications.of(QVMeetingMultiMediaView::kExitFullScreenNotification).isEmpty());
+  full = true;
+  area->keyDown(&escape);
+  EXPECT_EQ(notifications.of(QVMeetingMultiMediaView::kExitFullScreenNotification).size(), 1);
+  QVMeetingMultiMediaView::setRegionFullScreenQuery(nullptr);
+  // The full-screen button's two looks.
+  post("meetingWindow_viewWillEnterFullScreen:");
+  EXPECT_EQ(area->doctitleView()->fullScreenButton()->state(), 1);
+  post("meetingWindow_viewWillExitFullScreen:");
+  EXPECT_EQ(area->doctitleView()->fullScreenButton()->state(), 0);
+}
+
+}  // namespace
