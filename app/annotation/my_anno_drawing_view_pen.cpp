@@ -96,7 +96,9 @@ void MyAnnoDrawingView::annoPenStepTypeStatus(const QString& step, const QList<Q
     annoFreePenEx->annoID = id;
     if (editPage) {
       editPage->insertReceiveAnnotation(record);
-      editPage->insertOwnerReceiveAnnotation(record);
+      // A record of its own for the own list: steps are merged into the stored first step, and
+      // one object in both lists would take every later point twice.
+      editPage->insertOwnerReceiveAnnotation(std::make_shared<YWAnnoFreePenEx>(*record));
     }
     setNeedsDisplay(true);
   }

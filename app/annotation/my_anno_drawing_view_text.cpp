@@ -65,7 +65,10 @@ void MyAnnoDrawingView::annoTextOnMouseDown(const platform::Event* e) {
       inputView = nullptr;
     }
     const Point click = eventPoint(e);
-    inputView = platform::make<MyTextView>(Rect(click.x - 4, click.y - 72, 120, 80), this);
+    const Rect frame(click.x - 4, click.y - 72, 120, 80);
+    inputView = platform::make<MyTextView>(frame, this);
+    inputView->setMinSize(frame.size);  // it grows with its text, never below the opening size
+    inputView->setFrame(frame);
     setEditorColor(inputView.data(), colour);
     setEditorFont(inputView.data(), platform::Font::systemFontOfSize(static_cast<double>(size + 1)));
     if (window() != nullptr) window()->makeFirstResponder(inputView.data());
