@@ -84,7 +84,7 @@ QVBaseButton* QVDocumentToolbar::toolItemButton(qint64 tag) {
   button->setIsImageScale(true);
   button->setImagePosition(1);
   button->setTarget(this);
-  button->setAction("toolItemButtonPressed:");
+  button->setAction("toolItemButtonPressed");
   return button;
 }
 
