@@ -24,6 +24,13 @@ const T* kind(const YWAnnoBasePtr& anno) {
   return dynamic_cast<const T*>(anno.get());
 }
 
+// Where a picture view may stand: a peer's point at the 32-bit limits, scaled, lies far outside
+// any page but must stay a position the window system can take.
+Point placeable(const Point& p) {
+  constexpr double kFar = 1e6;
+  return Point(std::clamp(p.x, -kFar, kFar), std::clamp(p.y, -kFar, kFar));
+}
+
 }  // namespace
 
 void MyAnnoDrawingView::setDocPage(const YWDocPagePtr& page) {
@@ -146,7 +153,7 @@ void MyAnnoDrawingView::placePenEnd(const QString& key, const YWAnnoFreePenEx& p
     view->setFrameSize(platform::Size(side, side));
   }
   if (pen.isOwnerAnnotation()) view->setHidden(true);
-  view->endPoint(p);
+  view->endPoint(placeable(p));
 }
 
 void MyAnnoDrawingView::drawWithAnnoFreePenEx(const YWAnnoBasePtr& anno, bool rebuilding) {
@@ -261,7 +268,7 @@ void MyAnnoDrawingView::drawWithAnnoPoint(const YWAnnoBasePtr& anno) {
   const double side = std::floor(32 * scale);
   pointerView->setFrameSize(platform::Size(side, side));
   if (anno->isOwnerAnnotation()) pointerView->setHidden(true);
-  pointerView->movePoint(p);
+  pointerView->movePoint(placeable(p));
 }
 
 void MyAnnoDrawingView::removePointerView() {
