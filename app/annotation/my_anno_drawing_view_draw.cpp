@@ -160,6 +160,11 @@ void MyAnnoDrawingView::drawWithAnnoFreePenEx(const YWAnnoBasePtr& anno, bool re
   const auto* pen = kind<YWAnnoFreePenEx>(anno);
   if (pen == nullptr) return;
   const QString key = ywAnnoKey(anno->annoID);
+  // The local user's own stroke is drawn by its gesture; an echo of it is not drawn again.
+  if (!rebuilding && doc_page_) {
+    const YWAnnoBasePtr stored = doc_page_->annosMap.value(key);
+    if (stored && stored->addBySelf()) return;
+  }
   const bool finished = pen->stepType == 0 || pen->stepType == 3;
   // A stroke is one path: a first step (or a rebuild) starts it, later steps continue it from
   // its last point, whatever the engine's batches hold.

@@ -75,6 +75,19 @@ TEST_F(AnnoInput, APenStrokeGoesOutInStepsUnderOneIDTwelvePointsDownAndLeft) {
   EXPECT_GT(anno_test::AnnoTest::inked(cache(), QRect(185, 285, 30, 20)), 0);
 }
 
+TEST_F(AnnoInput, AnEchoOfTheOwnStrokeIsNotDrawnTwice) {
+  select(kAnnoToolHighlighter);
+  stroke();
+  const int alpha = qAlpha(cache().pixel(193, 312));
+  ASSERT_GT(alpha, 0);
+  auto echo = anno_test::step(100, 3, {QPointF(213, 297)}, true);
+  echo->ownerID = 7;
+  layer->drawAnno(page->annosMap.value("100"), page);
+  layer->drawAnno(echo, page);
+  EXPECT_EQ(qAlpha(cache().pixel(193, 312)), alpha);
+  EXPECT_TRUE(layer->liveStrokes.isEmpty());
+}
+
 TEST_F(AnnoInput, ARefusedBeginSendsItsAddsWithIDZeroAndAWhollyRefusedStrokeLeavesNoInk) {
   channel.refuseAdd = [](const YWAnnoBase& a) { return dynamic_cast<const YWAnnoFreePenEx&>(a).stepType == 1; };
   select(kAnnoToolHighlighter);

@@ -8,6 +8,7 @@
 #include "app/documents/yw_doc_manager.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/startup/interim_annotation_host.h"
+#include "tests/support/qt/golden.h"
 
 namespace {
 
@@ -89,4 +90,17 @@ TEST_F(InterimAnnotationHost, ThePickerFollowsTheChosenTool) {
   EXPECT_EQ(picker->frame().origin, platform::Point(bar->toolItemLine->frame().origin.x, 564 - 36));
   platform::NotificationCenter::defaultCenter().postNotificationName("notification.clearmyself.broadcast.leave");
   EXPECT_TRUE(picker->isHidden());
+}
+
+TEST_F(InterimAnnotationHost, TheBarWithThePickerOpenForThePenAndForText) {
+  becomePresenter(true);
+  YWDocManager::sharedInstance()->OnDocGotoPage(31, 0, 0);
+  drain();
+  for (QVBaseButton* button : {bar->toolItemPen, bar->toolItemWord}) {
+    click(button);
+    QImage image(340, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0xF4, 0xF6, 0xF9));
+    container->render(&image, QPoint(0, 0), QRegion(0, 0, 340, 80), QWidget::DrawChildren);
+    expectMatchesGolden(image, button == bar->toolItemPen ? "annotation_tools_pen" : "annotation_tools_text");
+  }
 }
