@@ -28,6 +28,7 @@
 #include "app/shell/qv_application.h"
 #include "app/shell/shell_collaborators.h"
 #include "app/startup/chat_preview_wiring.h"
+#include "app/startup/docpanel_wiring.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/startup/attendee_list_wiring.h"
 #include "app/annotation/my_anno_drawing_view.h"
@@ -161,6 +162,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVInstallChat();
   QVInstallChatPreviewPresenter();
   installSharingWiring();
+  installDocPanelWiring();
 }
 
 int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {
