@@ -185,6 +185,14 @@ const QVNamedPicture kQVNamedPictures[] = {
     {"DesktopShare-icon-程序-已选@2x", 192, 192, "png"},
     {"DesktopShare-icon-视频-未选@2x", 192, 192, "png"},
     {"DesktopShare-icon-视频-已选@2x", 192, 192, "png"},
+    // The annotation layer's cursors and tips, and the pointer shapes of its resource folder.
+    {"anno_pen_solid", 32, 32, "png"},
+    {"lightCurSor", 32, 32, "png"},
+    {"userCursor", 32, 32, "png"},
+    {"lineCursor", 32, 32, "png"},
+    {"anno_eraser", 32, 32, "png"},
+    {"CorvaneSDK.bundle/cross", 32, 32, "png"},
+    {"CorvaneSDK.bundle/arrow", 32, 32, "png"},
     // The document panel: type icons (30 x 30), the upload wheel's frames and its cancel marks.
     {"Document-type-未知", 30, 30, "png"},
     {"Document-type-ppt", 30, 30, "png"},
