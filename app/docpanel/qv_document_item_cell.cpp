@@ -113,6 +113,7 @@ void QVDocumentItemCell::installAllSubviews() {
   button->setYRadius(2);
   button->setIsDrawFill(true);
   button->setIsDrawStroke(true);
+  button->setImagePosition(0);  // the title alone
   button->setTitle(QStringLiteral("删除"));
   button->setFontColor(Color::colorWithDeviceWhite(238 / 255.0, 1.0));
   button->setRectFill(MyColorConfig::getScaleColor(kDeleteRed, 0.9f));
@@ -301,7 +302,9 @@ void QVDocumentItemCell::drawTextWithFrame(const Rect& f, QVBaseLabel* label) co
   if (context == nullptr || label == nullptr || label->text().isEmpty()) return;
   const platform::Font font = label->font() ? label->font()->NSFont() : platform::Font::labelFontOfSize(13);
   const Color color = !label->textColor().isNull() ? label->textColor() : Color::colorWithDeviceWhite(0.2, 1.0);
-  const platform::TextAttributes attributes = NSContorlUtility::attributeStringInfo(color, font);
+  platform::TextAttributes attributes = NSContorlUtility::attributeStringInfo(color, font);
+  // From the line's left edge: a cut text must not slide to the middle.
+  attributes.paragraphStyle = platform::ParagraphStyle{platform::TextAlignment::kLeft};
   const platform::AttributedString shown = NSContorlUtility::attributeStringText(label->text(), &attributes);
   const QSizeF size = shown.size();
   const double d = std::min(f.size.height, size.height());

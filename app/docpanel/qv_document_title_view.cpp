@@ -81,6 +81,9 @@ void QVDocumentTitleView::installDocItemsSubviews() {
   full_screen_button_->setImagePress(nullptr);
   full_screen_button_->setImageDisable(nullptr);
   right_list_.push_back(full_screen_button_);
+  anno_toolbar_ = platform::make<QVDocumentToolbar>(Rect(0, 0, QVDocumentToolbar::kWidth, QVDocumentToolbar::kHeight),
+                                                    doc_tool_super_);
+  anno_toolbar_->setWantsLayer(true);
   image_separ_view_ = toolItemSeparator();
   doc_tool_super_->addSubview(image_separ_view_);
   prev_page_button_ = imageButton(Rect(0, 0, 16, 24), doc_tool_super_, QStringLiteral("Document-page-prev@2x"),
@@ -91,8 +94,7 @@ void QVDocumentTitleView::installDocItemsSubviews() {
                                   QStringLiteral("Document-page-nextUp@2x"), "nextPageButtonDidPressed");
   doc_scale_selector_ = popupButtonWithRect(Rect(0, 0, 100, 26));
   doc_tool_super_->addSubview(doc_scale_selector_);
-  // Without an annotation tool bar the separator leads the group.
-  middoc_list_ = {image_separ_view_, prev_page_button_, doc_page_selector_, next_page_button_, doc_scale_selector_};
+  middoc_list_ = {anno_toolbar_, prev_page_button_, doc_page_selector_, next_page_button_, doc_scale_selector_};
 }
 
 void QVDocumentTitleView::installLodItemsSubviews() {
@@ -199,18 +201,6 @@ void QVDocumentTitleView::layoutLodItemsSubviews() {
     view->setFrame(Rect(x, y, size.width, size.height));
     x += size.width + getToolBarLineSpace();
   }
-}
-
-void QVDocumentTitleView::setAnnoToolbar(platform::View* toolbar) {
-  if (!anno_toolbar_.isNull()) {
-    middoc_list_.erase(std::remove(middoc_list_.begin(), middoc_list_.end(), anno_toolbar_.data()), middoc_list_.end());
-  }
-  anno_toolbar_ = toolbar;
-  if (toolbar != nullptr) {
-    doc_tool_super_->addSubview(toolbar);
-    toolbar->setHidden(true);
-  }
-  updateCurrentDocToolBarShowState();
 }
 
 void QVDocumentTitleView::showInDocGroup(platform::View* view, bool shown) {

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "app/annotation/qv_document_toolbar.h"
 #include "app/docpanel/my_lod_slider_view.h"
 #include "app/platform/appkit/image_view.h"
 #include "app/records/yw_liveod_item.h"
@@ -58,10 +59,7 @@ class QVDocumentTitleView : public QVView {
   QVPopUpButton* docSelector() const { return doc_selector_; }
   QVPopUpButton* docPageSelector() const { return doc_page_selector_; }
   QVPopUpButton* docScaleSelector() const { return doc_scale_selector_; }
-  platform::View* annoToolbar() const { return anno_toolbar_.data(); }
-  // The annotation tool bar (303 x 36), once the annotation subsystem gives one; until then the
-  // document group always shows the separator.
-  void setAnnoToolbar(platform::View* toolbar);
+  QVDocumentToolbar* annoToolbar() const { return anno_toolbar_; }
   platform::ImageView* imageSeparView() const { return image_separ_view_; }
   QVBaseButton* prevPageButton() const { return prev_page_button_; }
   QVBaseButton* nextPageButton() const { return next_page_button_; }
@@ -105,7 +103,7 @@ class QVDocumentTitleView : public QVView {
   std::vector<platform::View*> middoc_list_;
   std::vector<platform::View*> midlod_list_;
   QVPopUpButton* doc_selector_ = nullptr;
-  QPointer<platform::View> anno_toolbar_;
+  QVDocumentToolbar* anno_toolbar_ = nullptr;
   platform::ImageView* image_separ_view_ = nullptr;
   QVBaseButton* prev_page_button_ = nullptr;
   QVPopUpButton* doc_page_selector_ = nullptr;

@@ -37,9 +37,10 @@ void QVDocumentTitleView::updateCurrentDocPageButtonState() {
 
 void QVDocumentTitleView::updateCurrentDocToolBarShowState() {
   const bool tools = QVMeetingCenter::sharedInstance()->isMyUserRoleLecturer() &&
-                     YWDocManager::shareDocumentManager()->currentDocID() != 0 && !anno_toolbar_.isNull();
-  showInDocGroup(anno_toolbar_.data(), tools);
+                     YWDocManager::shareDocumentManager()->currentDocID() != 0;
+  showInDocGroup(anno_toolbar_, tools);
   showInDocGroup(image_separ_view_, !tools);
+  if (!tools) anno_toolbar_->cleanToolBarSelectItemSelectState();  // no drawing tool stays on
   layoutAllSubviews();
 }
 

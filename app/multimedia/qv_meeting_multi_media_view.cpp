@@ -1,5 +1,6 @@
 #include "app/multimedia/qv_meeting_multi_media_view.h"
 
+#include "app/annotation/qv_anno_tool_tag.h"
 #include "app/docpanel/qv_document_item_view.h"
 #include "app/documents/yw_doc_manager.h"
 #include "app/meeting/coordinator/coordinator_notifications.h"
@@ -81,6 +82,10 @@ void QVMeetingMultiMediaView::installAllSubviews() {
   document_ = platform::make<QVMultiMediaDocument>(page, container_);
   share_ = makePage(sharePageFactory(), page, container_);
   media_ = makePage(mediaPageFactory(), page, container_);
+  pen_ = platform::make<QVPenSelectView>(Rect(0, 0, QVPenSelectView::kWidth, QVPenSelectView::kHeight), container_);
+  pen_->setWantsLayer(true);
+  if (pen_->layer() != nullptr) pen_->layer()->setZPosition(900);
+  pen_->setHidden(true);
   layoutAllSubviews();
 }
 
@@ -96,6 +101,46 @@ void QVMeetingMultiMediaView::layoutAllSubviews() {
   for (platform::View* page : {static_cast<platform::View*>(document_), share_, media_}) {
     page->setFrame(Rect(0, 0, b.size.width, body));
   }
+  // The picker at the top of the pages, centred under the tool bar, or from the chosen tool.
+  QVDocumentToolbar* tools = title_->annoToolbar();
+  const Rect bar = tools != nullptr ? tools->convertRectToView(tools->bounds(), this) : Rect();
+  double x = bar.origin.x + bar.size.width * 0.5 - QVPenSelectView::kWidth / 2;
+  const qint64 tag = pen_->selectForTag();
+  QVBaseButton* item = nullptr;
+  if (tools != nullptr && (tag == kAnnoToolPen || tag == kAnnoToolHighlighter || tag == kAnnoToolLine ||
+                           tag == kAnnoToolRect || tag == kAnnoToolText)) {
+    item = tools->itemWithTag(tag);
+  }
+  if (item != nullptr) x = item->convertRectToView(item->bounds(), this).origin.x;
+  pen_->setFrame(Rect(x, body - QVPenSelectView::kHeight, QVPenSelectView::kWidth, QVPenSelectView::kHeight));
+}
+
+void QVMeetingMultiMediaView::hidePenSelectView() {
+  pen_->setHidden(true);
+  pen_->setSelectForTag(kAnnoToolNone);
+}
+
+void QVMeetingMultiMediaView::toolBarAnnoViewItemSelectState(QObject* itemView) {
+  auto* item = qobject_cast<QVBaseButton*>(itemView);
+  if (item == nullptr || item->state() != 1) {
+    hidePenSelectView();
+    return;
+  }
+  const qint64 tag = static_cast<int32_t>(item->tag());
+  if (tag == kAnnoToolPointer || tag == kAnnoToolEraser) {
+    hidePenSelectView();
+    return;
+  }
+  if (tag != kAnnoToolPen && tag != kAnnoToolHighlighter && tag != kAnnoToolLine && tag != kAnnoToolRect &&
+      tag != kAnnoToolText) {
+    return;  // undo, clear all: the picker stays as it is
+  }
+  pen_->setHidden(false);
+  pen_->setShowState(tag == kAnnoToolText ? 1 : 0);
+  pen_->setSelectForTag(tag);
+  pen_->updatePenSelectShowStateWithTag(tag);
+  pen_->layoutAllSubviews();
+  layoutAllSubviews();
 }
 
 void QVMeetingMultiMediaView::setFrame(const Rect& frame) {
@@ -200,7 +245,14 @@ void QVMeetingMultiMediaView::installNotification() {
      [this](const QVariantMap&) { applyShowMode(viewShowMode() | kListedMedia); });
   on(QString::fromLatin1(QVDocumentItemView::kDidSlideToPageNotification),
      [this](const QVariantMap&) { applyShowMode(viewShowMode() & ~kListedMedia); });
-  on(QStringLiteral("notification.joinsuccess.broadcast.receive"), [this](const QVariantMap&) { setFullScreenLook(false); });
+  on(QStringLiteral("notification.joinsuccess.broadcast.receive"), [this](const QVariantMap&) {
+    hidePenSelectView();
+    setFullScreenLook(false);
+  });
+  on(QStringLiteral("notification.clearmyself.broadcast.leave"), [this](const QVariantMap&) { hidePenSelectView(); });
+  on(QString::fromLatin1(QVDocumentToolbar::kTouchUpInside), [this](const QVariantMap& info) {
+    toolBarAnnoViewItemSelectState(info.value(QStringLiteral("itemView")).value<QObject*>());
+  });
   on(QStringLiteral("meetingWindow_viewWillEnterFullScreen:"), [this](const QVariantMap&) { setFullScreenLook(true); });
   on(QStringLiteral("meetingWindow_viewWillExitFullScreen:"), [this](const QVariantMap&) { setFullScreenLook(false); });
 }

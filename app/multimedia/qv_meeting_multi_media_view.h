@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "app/chatwidgets/qv_pen_select_view.h"
 #include "app/docpanel/qv_document_title_view.h"
 #include "app/documents/qv_multi_media_document.h"
 #include "app/records/yw_liveod_item.h"
@@ -51,6 +52,11 @@ class QVMeetingMultiMediaView : public QVView {
   void lodSelectorCellOfRoomDidCancelRoleLecturer();
   // The full-screen button's two looks.
   void setFullScreenLook(bool fullScreen);
+  // The pen picker after a press on the annotation tool bar: shown for the pen, highlighter,
+  // line, rectangle (line sizes) and text (font sizes) under the chosen tool; hidden for the
+  // pointer, the eraser and a tool switched off; undo and clear leave it.
+  void toolBarAnnoViewItemSelectState(QObject* itemView);
+  void hidePenSelectView();
 
   QVBaseView* headContainer() const { return head_; }
   QVBaseView* multiContainer() const { return container_; }
@@ -58,6 +64,7 @@ class QVMeetingMultiMediaView : public QVView {
   QVMultiMediaDocument* documentMedia() const { return document_; }
   platform::View* asstreamMedia() const { return share_; }
   platform::View* lodshareMedia() const { return media_; }
+  QVPenSelectView* penSelectView() const { return pen_; }
   platform::View* recorderView() const { return recorder_.data(); }
   void setRecorderView(platform::View* strip) { recorder_ = strip; }
 
@@ -72,5 +79,6 @@ class QVMeetingMultiMediaView : public QVView {
   QVMultiMediaDocument* document_ = nullptr;
   platform::View* share_ = nullptr;
   platform::View* media_ = nullptr;
+  QVPenSelectView* pen_ = nullptr;
   QPointer<platform::View> recorder_;
 };

@@ -33,7 +33,6 @@
 #include "app/startup/attendee_list_wiring.h"
 #include "app/annotation/my_anno_drawing_view.h"
 #include "app/startup/documents_wiring.h"
-#include "app/startup/interim_annotation_host.h"
 #include "app/startup/sharing_wiring.h"
 
 namespace {
@@ -148,11 +147,10 @@ void installApplicationWiring(const EngineEntry* engine) {
   installAttendeeListWiring();
   installVideoPanelFactory();
   installDocumentsWiring();
-  // The annotation layer over every page, and (for now) its tool bar and picker.
+  // The annotation layer over every page; its tool bar and picker are the multimedia area's.
   YWAnnoLayerFactory::install([](const platform::Rect& frame, platform::View* parent) -> YWAnnoLayerBase* {
     return platform::make<MyAnnoDrawingView>(frame, parent);
   });
-  installInterimAnnotationHost();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->setLauncherLogin([](platform::ViewController* login, const QString& code) {
     if (auto* controller = qobject_cast<QVLoginViewController*>(login)) controller->loginButtonDidLauncher(code);

@@ -19,16 +19,15 @@ class DocumentTitle : public DocPanelTest {
     delete bar;
     DocPanelTest::TearDown();
   }
+  // `tools`: the local user will present, so the annotation tool bar leads the document group.
   void make(double width, bool tools) {
     bar = platform::make<QVDocumentTitleView>(Rect(0, 0, width, 36));
-    if (tools) {
-      toolbar = platform::make<QVView>(Rect(0, 0, 303, 36));
-      bar->setAnnoToolbar(toolbar);
-    }
+    toolbar = bar->annoToolbar();
+    presenting = tools;
   }
-  // The local user presents and a document is on show.
+  // A document is on show (the local user presenting unless told otherwise).
   void presentADocument(int pages = 3) {
-    me(kPresenter);
+    me(presenting ? kPresenter : 0);
     document(6, QStringLiteral("deck.pdf"), at(9, 0));
     for (int i = 1; i < pages; ++i) docs()->getDocument(6)->pages.append(std::make_shared<YWDocPage>());
     docs()->getDocument(6)->pages.prepend(std::make_shared<YWDocPage>());
@@ -37,7 +36,8 @@ class DocumentTitle : public DocPanelTest {
     drain();
   }
   QVDocumentTitleView* bar = nullptr;
-  QVView* toolbar = nullptr;
+  QVDocumentToolbar* toolbar = nullptr;
+  bool presenting = true;
 };
 
 TEST_F(DocumentTitle, GroupsShareTheWidthAndTheRightGroupFollowsWhenTooNarrow) {

@@ -2,6 +2,7 @@
 // shares, list selections and the presenter role changing the mode, and the keys.
 #include <gtest/gtest.h>
 
+#include "app/annotation/qv_anno_tool_tag.h"
 #include "app/docpanel/qv_document_item_view.h"
 #include "app/documents/yw_doc_manager.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
@@ -139,6 +140,40 @@ TEST_F(MultiMediaArea, ArrowsTurnPagesOnlyInTheDocumentViewAndEscapeAsksToLeaveF
   EXPECT_EQ(area->doctitleView()->fullScreenButton()->state(), 1);
   post("meetingWindow_viewWillExitFullScreen:");
   EXPECT_EQ(area->doctitleView()->fullScreenButton()->state(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MultiMediaArea, ThePenPickerFollowsTheAnnotationToolBar) {
+  QVPenSelectView* picker = area->penSelectView();
+  QVDocumentToolbar* tools = area->doctitleView()->annoToolbar();
+  ASSERT_NE(tools, nullptr);
+  EXPECT_TRUE(picker->isHidden());
+  auto press = [&](qint64 tag, qint64 state) {
+    QVBaseButton* item = tools->itemWithTag(tag);
+    item->setState(state);
+    post(QVDocumentToolbar::kTouchUpInside, {{"itemView", QVariant::fromValue<QObject*>(item)}});
+  };
+  press(kAnnoToolText, 1);
+  EXPECT_FALSE(picker->isHidden());
+  EXPECT_EQ(picker->selectForTag(), kAnnoToolText);
+  const platform::Rect text = tools->itemWithTag(kAnnoToolText)->convertRectToView(
+      tools->itemWithTag(kAnnoToolText)->bounds(), area);
+  EXPECT_DOUBLE_EQ(picker->frame().origin.x, text.origin.x);  // its left edge at the chosen tool
+  EXPECT_DOUBLE_EQ(picker->frame().origin.y, area->multiContainer()->frame().size.height - 36);
+  press(kAnnoToolUndo, 1);  // undo leaves it
+  EXPECT_FALSE(picker->isHidden());
+  press(kAnnoToolPen, 0);  // a tool switched off
+  EXPECT_TRUE(picker->isHidden());
+  EXPECT_EQ(picker->selectForTag(), kAnnoToolNone);
+  press(kAnnoToolPen, 1);
+  press(kAnnoToolPointer, 1);
+  EXPECT_TRUE(picker->isHidden());
+  press(kAnnoToolLine, 1);
+  post("notification.clearmyself.broadcast.leave");
+  EXPECT_TRUE(picker->isHidden());
 }
 
 }  // namespace
