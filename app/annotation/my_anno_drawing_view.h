@@ -198,6 +198,7 @@ class MyAnnoDrawingView : public YWAnnoLayerBase, public YWHitAnnoDelegate {
   platform::ImageRef cache_image_;
   AnnotationChannel* channel_ = nullptr;
   bool stroke_refusal_logged_ = false;
+  bool cache_focused_ = false;  // a redraw-all holds the cache image's focus
   std::shared_ptr<platform::Timer> resize_timer_;
   std::shared_ptr<platform::Timer> pointer_timer_;
   platform::Point refused_pointer_;

@@ -62,6 +62,10 @@ void MyAnnoDrawingView::resetDrawCacheImage() {
 void MyAnnoDrawingView::paintIntoCache(DrawingTool* tool) {
   if (!cache_image_ || tool == nullptr) return;
   if (cache_image_->size().width() <= 1.0 || cache_image_->size().height() <= 1.0) return;
+  if (cache_focused_) {  // inside a redraw-all, which holds the focus for all of them
+    tool->draw();
+    return;
+  }
   cache_image_->lockFocus();
   tool->draw();
   cache_image_->unlockFocus();
@@ -312,6 +316,11 @@ void MyAnnoDrawingView::redrawAll(bool rebuilding) {
   if (!doc_page_) return;
   // The local user's stroke in progress is the live tool of the gesture, not a record's.
   const QString ownLive = annoFreePenEx && annoNumber != 0 ? ywAnnoKey(annoNumber) : QString();
+  // One focus on the cache for the whole pass: a painter begun per annotation cost more than
+  // the drawing itself.
+  const bool focus = cache_image_ && cache_image_->size().width() > 1.0 && cache_image_->size().height() > 1.0;
+  if (focus) cache_image_->lockFocus();
+  cache_focused_ = focus;
   for (const YWAnnoBasePtr& anno : doc_page_->annos) {
     if (!anno) continue;
     if (anno->type == 16) {
@@ -320,6 +329,8 @@ void MyAnnoDrawingView::redrawAll(bool rebuilding) {
     }
     drawWithAnno(anno);
   }
+  cache_focused_ = false;
+  if (focus) cache_image_->unlockFocus();
   setNeedsDisplay(true);
 }
 

@@ -229,7 +229,13 @@ void TableView::park(View* cell) {
     cell->setParent(nullptr);
     return;
   }
-  if (cell->parent() != this) cell->setParent(this);  // kept as a hidden child of the table until reused
+  // Kept until reused in a hidden view of the table's own: as the table's children, a thousand
+  // parked cells were walked as siblings of the shown rows at every paint.
+  if (parking_ == nullptr) {
+    parking_ = make<View>(Rect(), this);
+    parking_->setHidden(true);
+  }
+  if (cell->parent() != parking_) cell->setParent(parking_);
 }
 
 void TableView::unqueue(View* cell) {

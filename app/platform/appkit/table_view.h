@@ -2,7 +2,8 @@
 // document view of a ScrollView; it lays out row views only for the rows its visible rectangle
 // shows (plus none beyond), asks the delegate for one cell view per visible row and column, and
 // recycles both: a row that scrolls out of sight gives its cells back to a reuse queue per
-// identifier (makeViewWithIdentifier takes from it) and its row view to a pool. Row heights come
+// identifier (makeViewWithIdentifier takes from it; they wait hidden in a view of the table) and
+// its row view to a pool. A reload leaves in place the cells the delegate hands out again. Row heights come
 // from the delegate (tableViewHeightOfRow) or rowHeight(); each row's pitch adds the intercell
 // spacing's height. The table never takes the keyboard focus. Main thread only; the data source
 // and delegate are not owned and must outlive the table or be cleared.
@@ -232,7 +233,7 @@ class TableView : public View {
   TableRowView* buildRow(qint64 row);
   void fillRow(TableRowView* row_view, qint64 row, const std::set<qint64>* only_columns);
   void enqueue(View* cell);  // into its queue, hidden
-  void park(View* cell);     // hidden under the table (or deleted without an identifier)
+  void park(View* cell);     // hidden, under parking_ (or deleted without an identifier)
   void unqueue(View* cell);
   void changeSelection(std::set<qint64> rows);
 
@@ -253,6 +254,7 @@ class TableView : public View {
   std::map<qint64, TableRowView*> live_rows_;
   std::vector<TableRowView*> row_pool_;
   std::map<QString, std::vector<View*>> reuse_;
+  View* parking_ = nullptr;  // holds the queued cells, hidden
   std::set<qint64> selection_;
   bool tiling_ = false;
 };

@@ -191,13 +191,14 @@ TEST_F(Table, AReloadLeavesTheCellsHandedOutAgainInPlaceAndParksTheOthers) {
   EXPECT_FALSE(kept.cells[1]->isHidden());
   EXPECT_EQ(table->queuedCellViewCount(), 0);
 
-  // Item 2 leaves: its cell is parked hidden under the table and queued once.
+  // Item 2 leaves: its cell is parked hidden, in no row, and queued once.
   reset();
   kept.items = {1, 3};
   table->reloadData();
   KeptCell* gone = kept.cells[2];
   EXPECT_TRUE(gone->isHidden());
-  EXPECT_EQ(gone->superview(), table);
+  EXPECT_EQ(qobject_cast<platform::TableRowView*>(gone->superview()), nullptr);
+  EXPECT_EQ(gone->window(), table->window());
   EXPECT_EQ(table->liveCellViewCount(), 2);
   EXPECT_EQ(table->makeViewWithIdentifier(QStringLiteral("item 2"), nullptr), gone);
   EXPECT_EQ(table->makeViewWithIdentifier(QStringLiteral("item 2"), nullptr), nullptr);
