@@ -144,7 +144,6 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVAttendeeStateFile::installFromEnvironment();
   installAttendeeListWiring();
   installVideoPanelFactory();
-  installDocumentsWiring();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->setLauncherLogin([](platform::ViewController* login, const QString& code) {
     if (auto* controller = qobject_cast<QVLoginViewController*>(login)) controller->loginButtonDidLauncher(code);
@@ -154,6 +153,8 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVInstallChat();
   QVInstallChatPreviewPresenter();
   installSharingWiring();
+  // The documents' panel wraps the multimedia area's maker, the sharing area's included.
+  installDocumentsWiring();
 }
 
 int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {
