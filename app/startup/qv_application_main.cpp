@@ -28,9 +28,12 @@
 #include "app/shell/qv_application.h"
 #include "app/shell/shell_collaborators.h"
 #include "app/startup/chat_preview_wiring.h"
+#include "app/startup/docpanel_wiring.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/startup/attendee_list_wiring.h"
+#include "app/annotation/my_anno_drawing_view.h"
 #include "app/startup/documents_wiring.h"
+#include "app/startup/interim_annotation_host.h"
 #include "app/startup/sharing_wiring.h"
 
 namespace {
@@ -153,8 +156,15 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVInstallChat();
   QVInstallChatPreviewPresenter();
   installSharingWiring();
-  // The documents' panel wraps the multimedia area's maker, the sharing area's included.
+  // The documents' panel and the annotation tools wrap the multimedia area's maker, so they come
+  // after the sharing area's, which replaces it.
   installDocumentsWiring();
+  // The annotation layer over every page, and (for now) its tool bar and picker.
+  YWAnnoLayerFactory::install([](const platform::Rect& frame, platform::View* parent) -> YWAnnoLayerBase* {
+    return platform::make<MyAnnoDrawingView>(frame, parent);
+  });
+  installInterimAnnotationHost();
+  installDocPanelWiring();
 }
 
 int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {
