@@ -7,6 +7,8 @@
 // drawn in a child process of its own (its peak resident size beside a good page's, and its
 // allocations).
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +85,89 @@ void drawOnce(SwfPlayerBase& player, const QByteArray& swf) {
   player.Draw(nullptr);
   benchmark::DoNotOptimize(player.DrawnImage().constBits());
 }
+
+// ---- Memory of the bad pages ----
+// Registered first, so it forks before anything has started Qt's thread pool: a child cannot use
+// a pool whose threads stayed in the parent.
+
+struct Footprint {
+  double maxRssMiB = 0;
+  long long allocations = -1;
+  bool exited = false;
+};
+
+// One page opened and drawn at 1280 x 960 in a child process: its peak resident size (which
+// starts at the parent's) and the allocations it made.
+Footprint drawInChild(const QByteArray& swf) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const long long before = AllocationCount();
+    {
+      auto player = CreateSwfPlayer([](const QString&) {});
+      player->OpenFile(swf.constData(), static_cast<uint32_t>(swf.size()), nullptr, 0, 0);
+      player->SetViewPort(0, 0, 1280, 960);
+      player->Draw(nullptr);
+      benchmark::DoNotOptimize(player->DrawnImage().constBits());
+    }
+    const long long count = AllocationCount() - before;
+    const bool sent = write(fds[1], &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  Footprint f;
+  // A child that does not answer within a minute is ended, and counts as not ending well.
+  pollfd answer{fds[0], POLLIN, 0};
+  if (pid < 0 || poll(&answer, 1, 60000) != 1 ||
+      read(fds[0], &f.allocations, sizeof f.allocations) != static_cast<ssize_t>(sizeof f.allocations)) {
+    f.allocations = -1;
+    if (pid > 0) kill(pid, SIGKILL);
+  }
+  close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+    f.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    f.maxRssMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  }
+  return f;
+}
+
+// A page of one shape with a million and some edges: past the edge bound.
+QByteArray millionEdges() {
+  SwfWriter w = writer();
+  ShapeBuilder s;
+  s.solid(kRed);
+  for (int i = 0; i < 262200; ++i) s.rect((i % 100) * 20, (i / 100 % 80) * 20, 10, 10);
+  w.shape(1, s).place2(1, 1).showFrame().end();
+  return w.fws();
+}
+
+// Each bad page's peak beside the good page's must stay within 256 MiB however much its header,
+// tags or pictures claim: the bounds of a page (64 MiB of data, 10^6 edges, whose paths take the
+// most) and not the claims decide it.
+void BM_BadPageMemory(benchmark::State& state) {
+  std::vector<Bad> pages = badPages();
+  pages.push_back({"a million edges", millionEdges(), true, "", std::nullopt});
+  constexpr double kBoundMiB = 256;
+  for (auto _ : state) {
+    const Footprint good = drawInChild(validRect());
+    std::printf("  %-28s %8.1f MiB peak  %8lld allocations\n", "good page", good.maxRssMiB, good.allocations);
+    double worst = 0;
+    for (const Bad& bad : pages) {
+      const Footprint f = drawInChild(bad.swf);
+      const double more = f.maxRssMiB - good.maxRssMiB;
+      std::printf("  %-28s %8.1f MiB peak (%+7.1f)  %8lld allocations\n", bad.name, f.maxRssMiB, more, f.allocations);
+      if (!f.exited) return state.SkipWithError((std::string(bad.name) + ": the child did not end well").c_str());
+      worst = std::max(worst, more);
+    }
+    state.counters["worst_extra_MiB"] = worst;
+    if (worst > kBoundMiB) return state.SkipWithError("a bad page took more than 256 MiB above a good one");
+  }
+}
+BENCHMARK(BM_BadPageMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_TestWriterA4_Ours(benchmark::State& state) {
   const QByteArray swf = a4Page();
@@ -185,81 +270,6 @@ void BM_SampleA4Page_Peer(benchmark::State& state) {
 }
 BENCHMARK(BM_SampleA4Page_Peer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// ---- Memory of the bad pages ----
-
-struct Footprint {
-  double maxRssMiB = 0;
-  long long allocations = -1;
-  bool exited = false;
-};
-
-// One page opened and drawn at 1280 x 960 in a child process: its peak resident size (which
-// starts at the parent's) and the allocations it made.
-Footprint drawInChild(const QByteArray& swf) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const long long before = AllocationCount();
-    {
-      auto player = CreateSwfPlayer([](const QString&) {});
-      player->OpenFile(swf.constData(), static_cast<uint32_t>(swf.size()), nullptr, 0, 0);
-      player->SetViewPort(0, 0, 1280, 960);
-      player->Draw(nullptr);
-      benchmark::DoNotOptimize(player->DrawnImage().constBits());
-    }
-    const long long count = AllocationCount() - before;
-    const bool sent = write(fds[1], &count, sizeof count) == static_cast<ssize_t>(sizeof count);
-    _exit(sent ? 0 : 1);
-  }
-  close(fds[1]);
-  Footprint f;
-  if (pid < 0 || read(fds[0], &f.allocations, sizeof f.allocations) != static_cast<ssize_t>(sizeof f.allocations))
-    f.allocations = -1;
-  close(fds[0]);
-  int status = 0;
-  rusage usage{};
-  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
-    f.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    f.maxRssMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  }
-  return f;
-}
-
-// A page of one shape with a million and some edges: past the edge bound.
-QByteArray millionEdges() {
-  SwfWriter w = writer();
-  ShapeBuilder s;
-  s.solid(kRed);
-  for (int i = 0; i < 262200; ++i) s.rect((i % 100) * 20, (i / 100 % 80) * 20, 10, 10);
-  w.shape(1, s).place2(1, 1).showFrame().end();
-  return w.fws();
-}
-
-// Each bad page's peak beside the good page's must stay within 256 MiB however much its header,
-// tags or pictures claim: the bounds of a page (64 MiB of data, 10^6 edges, whose paths take the
-// most) and not the claims decide it.
-void BM_BadPageMemory(benchmark::State& state) {
-  std::vector<Bad> pages = badPages();
-  pages.push_back({"a million edges", millionEdges(), true, "", std::nullopt});
-  constexpr double kBoundMiB = 256;
-  for (auto _ : state) {
-    const Footprint good = drawInChild(validRect());
-    std::printf("  %-28s %8.1f MiB peak  %8lld allocations\n", "good page", good.maxRssMiB, good.allocations);
-    double worst = 0;
-    for (const Bad& bad : pages) {
-      const Footprint f = drawInChild(bad.swf);
-      const double more = f.maxRssMiB - good.maxRssMiB;
-      std::printf("  %-28s %8.1f MiB peak (%+7.1f)  %8lld allocations\n", bad.name, f.maxRssMiB, more, f.allocations);
-      if (!f.exited) return state.SkipWithError((std::string(bad.name) + ": the child did not end well").c_str());
-      worst = std::max(worst, more);
-    }
-    state.counters["worst_extra_MiB"] = worst;
-    if (worst > kBoundMiB) return state.SkipWithError("a bad page took more than 256 MiB above a good one");
-  }
-}
-BENCHMARK(BM_BadPageMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
