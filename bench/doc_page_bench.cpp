@@ -1,12 +1,31 @@
-// The page player: an A4 page (shapes, gradients, a bitmap and 600 glyphs) parsed and drawn at
-// 1280 pixels wide, beside QPainter drawing the same paths straight into an image (the cost of
-// the drawing alone); and reopening identical bytes, which reuses the parse, beside a first open.
+// The page player: the outside writer's A4 page (tools/swf_samples: text, CJK text, a gradient,
+// bars and a photo) parsed and drawn at 1280 pixels wide, 20 pages a run, beside pdftoppm
+// rasterising the same scene's PDF to that width (20 pages in one run of it); an A4 page of our
+// own test writer (shapes, gradients, a bitmap and 600 glyphs) beside QPainter drawing the same
+// paths straight into an image (the cost of the drawing alone); reopening identical bytes, which
+// reuses the parse, beside a first open; and the memory each page of the bad-page table takes,
+// drawn in a child process of its own (its peak resident size beside a good page's, and its
+// allocations).
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 
 #include "app/documents/swf/swf_player.h"
+#include "app/documents/swf/tests/swf_bad_pages.h"
 #include "app/documents/swf/tests/swf_scenes.h"
+#include "bench/counting_allocator.h"
 
 namespace {
 
@@ -67,7 +86,90 @@ void drawOnce(SwfPlayerBase& player, const QByteArray& swf) {
   benchmark::DoNotOptimize(player.DrawnImage().constBits());
 }
 
-void BM_A4Page_Ours(benchmark::State& state) {
+// ---- Memory of the bad pages ----
+// Registered first, so it forks before anything has started Qt's thread pool: a child cannot use
+// a pool whose threads stayed in the parent.
+
+struct Footprint {
+  double maxRssMiB = 0;
+  long long allocations = -1;
+  bool exited = false;
+};
+
+// One page opened and drawn at 1280 x 960 in a child process: its peak resident size (which
+// starts at the parent's) and the allocations it made.
+Footprint drawInChild(const QByteArray& swf) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const long long before = AllocationCount();
+    {
+      auto player = CreateSwfPlayer([](const QString&) {});
+      player->OpenFile(swf.constData(), static_cast<uint32_t>(swf.size()), nullptr, 0, 0);
+      player->SetViewPort(0, 0, 1280, 960);
+      player->Draw(nullptr);
+      benchmark::DoNotOptimize(player->DrawnImage().constBits());
+    }
+    const long long count = AllocationCount() - before;
+    const bool sent = write(fds[1], &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  Footprint f;
+  // A child that does not answer within a minute is ended, and counts as not ending well.
+  pollfd answer{fds[0], POLLIN, 0};
+  if (pid < 0 || poll(&answer, 1, 60000) != 1 ||
+      read(fds[0], &f.allocations, sizeof f.allocations) != static_cast<ssize_t>(sizeof f.allocations)) {
+    f.allocations = -1;
+    if (pid > 0) kill(pid, SIGKILL);
+  }
+  close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+    f.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    f.maxRssMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  }
+  return f;
+}
+
+// A page of one shape with a million and some edges: past the edge bound.
+QByteArray millionEdges() {
+  SwfWriter w = writer();
+  ShapeBuilder s;
+  s.solid(kRed);
+  for (int i = 0; i < 262200; ++i) s.rect((i % 100) * 20, (i / 100 % 80) * 20, 10, 10);
+  w.shape(1, s).place2(1, 1).showFrame().end();
+  return w.fws();
+}
+
+// Each bad page's peak beside the good page's must stay within 256 MiB however much its header,
+// tags or pictures claim: the bounds of a page (64 MiB of data, 10^6 edges, whose paths take the
+// most) and not the claims decide it.
+void BM_BadPageMemory(benchmark::State& state) {
+  std::vector<Bad> pages = badPages();
+  pages.push_back({"a million edges", millionEdges(), true, "", std::nullopt});
+  constexpr double kBoundMiB = 256;
+  for (auto _ : state) {
+    const Footprint good = drawInChild(validRect());
+    std::printf("  %-28s %8.1f MiB peak  %8lld allocations\n", "good page", good.maxRssMiB, good.allocations);
+    double worst = 0;
+    for (const Bad& bad : pages) {
+      const Footprint f = drawInChild(bad.swf);
+      const double more = f.maxRssMiB - good.maxRssMiB;
+      std::printf("  %-28s %8.1f MiB peak (%+7.1f)  %8lld allocations\n", bad.name, f.maxRssMiB, more, f.allocations);
+      if (!f.exited) return state.SkipWithError((std::string(bad.name) + ": the child did not end well").c_str());
+      worst = std::max(worst, more);
+    }
+    state.counters["worst_extra_MiB"] = worst;
+    if (worst > kBoundMiB) return state.SkipWithError("a bad page took more than 256 MiB above a good one");
+  }
+}
+BENCHMARK(BM_BadPageMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TestWriterA4_Ours(benchmark::State& state) {
   const QByteArray swf = a4Page();
   for (auto _ : state) {
     auto player = CreateSwfPlayer([](const QString&) {});  // a fresh parse every page
@@ -75,9 +177,9 @@ void BM_A4Page_Ours(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_A4Page_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TestWriterA4_Ours)->Unit(benchmark::kMillisecond);
 
-void BM_A4Page_Peer(benchmark::State& state) {
+void BM_TestWriterA4_Peer(benchmark::State& state) {
   for (auto _ : state) {
     QImage image(kWidth, kHeight, QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -103,7 +205,7 @@ void BM_A4Page_Peer(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_A4Page_Peer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TestWriterA4_Peer)->Unit(benchmark::kMillisecond);
 
 // Reopening the same bytes (the highlighter path reopens a page for every step) beside opening
 // them in a player that has not seen them.
@@ -125,6 +227,49 @@ void BM_ReopenPage_Peer(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReopenPage_Peer);
+
+// ---- The outside writer's A4 page beside pdftoppm ----
+
+constexpr int kPagesPerRun = 20;
+
+QString samplePath(const char* name) { return QStringLiteral(SWF_SAMPLES_DIR "/") + QString::fromLatin1(name); }
+
+QByteArray readSample(const char* name) {
+  QFile file(samplePath(name));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void BM_SampleA4Page_Ours(benchmark::State& state) {
+  const QByteArray swf = readSample("a4_page.swf");
+  if (swf.isEmpty()) return state.SkipWithError("no outside writer's samples (java and FreeHEP)");
+  for (auto _ : state) {
+    for (int page = 0; page < kPagesPerRun; ++page) {
+      auto player = CreateSwfPlayer([](const QString&) {});  // a fresh parse every page
+      drawOnce(*player, swf);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPagesPerRun);
+}
+BENCHMARK(BM_SampleA4Page_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// pdftoppm over a PDF of the same page 20 times (pdfunite), into PPM, which costs no encoding:
+// one process start for the 20 pages, as ours is one process.
+void BM_SampleA4Page_Peer(benchmark::State& state) {
+  QTemporaryDir dir;
+  QStringList pages;
+  for (int page = 0; page < kPagesPerRun; ++page) pages << samplePath("a4_page.pdf");
+  const QString deck = dir.filePath(QStringLiteral("deck.pdf"));
+  if (QProcess::execute(QStringLiteral("pdfunite"), pages << deck) != 0)
+    return state.SkipWithError("pdfunite failed (poppler-utils and the samples)");
+  const QStringList args = {QStringLiteral("-scale-to-x"), QString::number(kWidth), QStringLiteral("-scale-to-y"),
+                            QStringLiteral("-1"), deck, dir.filePath(QStringLiteral("page"))};
+  for (auto _ : state) {
+    if (QProcess::execute(QStringLiteral("pdftoppm"), args) != 0) return state.SkipWithError("pdftoppm failed");
+  }
+  state.SetItemsProcessed(state.iterations() * kPagesPerRun);
+}
+BENCHMARK(BM_SampleA4Page_Peer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 
 }  // namespace
 

@@ -116,6 +116,11 @@ void YWOpenGLDocView::OnOpenComplete(int pageId) {
 }
 
 void YWOpenGLDocView::prepareOpenGL() {
+  // Also called again for a new context, when the view goes into another window (or its window
+  // is made anew): the old context's texture went with it, so its name is forgotten, not deleted,
+  // and the page is uploaded again.
+  texture_ = 0;
+  textureKey_ = -1;
   blitter_ = std::make_unique<QOpenGLTextureBlitter>();
   if (!blitter_->create()) blitter_.reset();
 }

@@ -73,6 +73,35 @@ TEST_F(PageViewGL, ShowsThePageAndSkipsOneDrawForTheForbidFlag) {
   EXPECT_FALSE(forbid);
 }
 
+// A view that goes into another window (as the meeting window's own is made anew when its first
+// OpenGL view arrives) draws there in a new context: the page's texture is made again in it.
+TEST_F(PageViewGL, AViewMovedIntoAnotherWindowShowsThePageThere) {
+  swfscenes::SwfWriter w = swfscenes::writer();
+  swfscenes::ShapeBuilder s;
+  s.solid(swfscenes::kRed).rect(0, 0, 1000, 1600);
+  w.shape(1, s).place2(1, 1).showFrame().end();
+  auto page = std::make_shared<YWDocPage>();
+  page->pageData = w.fws();
+  ASSERT_TRUE(view->openSwfFile(page, 0));
+  int draws = gl()->drawCount();
+  gl()->NeedDraw();
+  drawsUntil(draws + 1);
+  std::unique_ptr<platform::Window> other(platform::make<platform::Window>(Rect(0, 0, 400, 320)));
+  other->orderFront();
+  view->removeFromSuperview();
+  other->contentView()->addSubview(view);
+  draws = gl()->drawCount();
+  gl()->NeedDraw();
+  drawsUntil(draws + 1);
+  const QImage shown = gl()->grabFramebuffer();
+  ASSERT_EQ(shown.size(), QSize(200, 160));
+  EXPECT_EQ(shown.pixelColor(40, 80).red(), 255);
+  EXPECT_LT(shown.pixelColor(40, 80).green(), 20);
+  EXPECT_EQ(shown.pixelColor(160, 80), QColor(Qt::white));
+  delete view;  // its GL objects go while the other window's context lives
+  view = nullptr;
+}
+
 TEST_F(PageViewGL, TimerPairsLeaveAtMostOneTimer) {
   gl()->OnKillTimer();
   EXPECT_FALSE(gl()->timerRunning());
