@@ -5,8 +5,9 @@
 // The module in a meeting beside the kernel alone (Module640): A, a corvane_engine_client process
 // on the meeting server program, shares the 640x368 clip with the kernel's record of the share
 // above (30 fps, wide rate, AAC); its process's CPU seconds and share of a core from the start
-// command to the clip's stop, beside the kernel share above. The goal: the module, the room and
-// the link to the server add no more than 5 % of a core.
+// command to the clip's stop, beside the kernel share above, and its share of a core in the
+// meeting before (idle_pct). The goal: the module, the room and the link to the server add no
+// more than 5 % of a core.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -126,6 +127,10 @@ void ShareInMeeting(benchmark::State& state, int w, int h) {
     return state.SkipWithError("the clip was not added");
   const std::string id = "local*" + std::to_string(kA) + "*clip*" + path;
   if (!m.Until([&] { return a->Has("lod add " + id); })) return state.SkipWithError("the clip was not listed");
+  // A's engine in the meeting before the share, for what the share adds to it.
+  const double idle0 = bench_support::ModuleMeeting::CpuSeconds(*a);
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  state.counters["idle_pct"] = 100 * (bench_support::ModuleMeeting::CpuSeconds(*a) - idle0) / 5;
   double cpu = 0, wall = 0;
   for (auto _ : state) {
     const size_t stops = a->CountWith("lod stop " + id);
