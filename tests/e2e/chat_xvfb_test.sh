@@ -29,6 +29,9 @@ build=$1
 server=$2
 artifacts=$3
 golden=$4
+# Emptied first: the waits below read the server's and 丙's output files, and one left by an
+# earlier run would answer them before this run's programs have opened them.
+rm -rf "$artifacts"
 mkdir -p "$artifacts"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export PELTRIX_XVFB_WM=1
