@@ -29,6 +29,9 @@ build=$1
 server=$2
 artifacts=$3
 golden=$4
+# Emptied first: the waits below read the server's and 丙's output files, and one left by an
+# earlier run would answer them before this run's programs have opened them.
+rm -rf "$artifacts"
 mkdir -p "$artifacts"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export PELTRIX_XVFB_WM=1
@@ -72,16 +75,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     wait_until 60 test -s "$top/$name/peltrix.pid" || fail "the $name run started no Peltrix"
     pid=$(cat "$top/$name/peltrix.pid")
   }
-  # window_of <pid> <width>: a shown window of the program that is that wide.
-  window_of() {
-    local id w
-    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
-      w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
-      if [[ "$w" == "$2" || "$w" == "$(($2 + 1))" ]]; then echo "$id"; return 0; fi
-    done
-    return 1
-  }
-  found() { window=$(window_of "$1" "$2"); }
+  . "$source/tests/e2e/chat_windows.sh"
   logged() { grep -q "$2" "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
   . "$source/tests/support/leave_meeting.sh"
   # rows <run>: the chat rows the run shows (chat_rows.py); lists <run> <row>: one of them is
@@ -148,15 +142,6 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   # types the text into its input (and adds the first emotion) and sends it with Return; sets
   # chat (the chat window).
   chat() {
-    # The two meeting windows lie one over the other: a click made before this one is on top
-    # presses the other copy'"'"'s chat item.
-    # The item answers once the chat session has joined, which a loaded machine may not have done
-    # yet: it is pressed again while no chat window came of the press before.
-    chat_opened() {  # <pid> <meeting window>
-      focused "$2" || return 1
-      xdotool mousemove --window "$2" --sync 48 398 click 1
-      wait_until 15 found "$1" 560
-    }
     wait_until 120 chat_opened "$2" "$3" || fail "no chat window in the $1 run"
     chat=$window
     wait_until 60 typed "$4" || fail "the chat window of the $1 run never kept the focus for the text"
