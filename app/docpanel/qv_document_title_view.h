@@ -79,6 +79,9 @@ class QVDocumentTitleView : public QVView {
   Q_INVOKABLE void nextPageButtonDidPressed(const QVariant& sender = {});
   Q_INVOKABLE void documentFullScreenDidPress(const QVariant& sender = {});
   void roomDidChangeRoleLecturer(const QVariantMap& info);
+  // A press on a selector whose menu is still empty says so in a warning banner.
+  void selectorWillPopUp(QObject* popup);
+  static QString emptySelectorText();
 
   // ---- Media side (qv_document_title_view_lod.cpp)
   void updateLodToolBarWithLiveodItem(const YWLiveodItemPtr& item);

@@ -4,7 +4,9 @@
 #include "app/docpanel/qv_document_title_view.h"
 #include "app/documents/yw_doc_manager.h"
 #include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/platform/appkit/pop_up_button.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/util/qv_dispatch_thread_help.h"
 
@@ -25,6 +27,21 @@ void QVDocumentTitleView::installNotification() {
   on(QVNotif::broadcastManager_didCloseDocument_, pagesAndTools);
   on(QVNotif::broadcastManager_didSlideToPage_ofDoc_step_, pagesAndTools);
   on(QVNotif::broadcastManager_didGotoAnimation_ofDoc_step_, pages);
+  on(platform::kPopUpButtonWillPopUpNotification,
+     [this](const platform::Notification& n) { selectorWillPopUp(n.object.value<QObject*>()); });
+}
+
+QString QVDocumentTitleView::emptySelectorText() {
+  return QStringLiteral("此版本尚未提供文档、页码和缩放的选择菜单");
+}
+
+void QVDocumentTitleView::selectorWillPopUp(QObject* popup) {
+  auto* selector = qobject_cast<QVPopUpButton*>(popup);
+  if (selector == nullptr || (selector != doc_selector_ && selector != doc_page_selector_ && selector != doc_scale_selector_))
+    return;
+  // A pull-down's first item is its title, shown on the button, not in the menu.
+  if (selector->numberOfItems() > (selector->pullsDown() ? 1 : 0)) return;
+  QVMeetingDelegate::sharedInstance()->showMainWindowAlertWarningNew(emptySelectorText());
 }
 
 void QVDocumentTitleView::uninstallNotification() { platform::NotificationCenter::defaultCenter().removeObserver(this); }

@@ -53,6 +53,8 @@ QString getWhiteboardName() {
 
 void setPopoverPresenter(std::function<void(const QString&)> show) { presenter() = std::move(show); }
 
+void showPopover(const QString& text) { popover(text); }
+
 bool DocNewWhiteboard(const QString& given, bool once) {
   const QString name = given.isEmpty() ? getWhiteboardName() : given;
   if (!mayShare()) {

@@ -19,6 +19,8 @@ QStringList documentFileTypes();
 QString getWhiteboardName();
 // Where refusals show (the tool bar's share item); logged when unset.
 void setPopoverPresenter(std::function<void(const QString&)> show);
+// Shows the text where the refusals of these operations show (the share item).
+void showPopover(const QString& text);
 
 // Creates a whiteboard (the default name when `name` is empty); YES when the engine took it.
 bool DocNewWhiteboard(const QString& name, bool once);

@@ -40,8 +40,10 @@ class ShareActions final : public QVShareActionHooks {
   }
 
  private:
+  // The user is told at the share item, as the press would otherwise do nothing.
   static void missing(const char* what) {
     platform::log(QStringLiteral("sharing %1 is not available yet").arg(QLatin1String(what)));
+    multi_media_local_files::showPopover(QStringLiteral("此版本尚未提供媒体文件共享"));
   }
 };
 

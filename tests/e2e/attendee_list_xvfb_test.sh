@@ -24,6 +24,8 @@ build=$1
 server=$2
 room_client=$3
 artifacts=$4
+# A run starts from an empty folder: an earlier run's output files would answer its waits.
+rm -rf "$artifacts"
 mkdir -p "$artifacts"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export PELTRIX_XVFB_WM=1

@@ -23,6 +23,8 @@ doc_client=$3
 samples=$4
 artifacts=$5
 golden=$6
+# A run starts from an empty folder: an earlier run's output files would answer its waits.
+rm -rf "$artifacts"
 mkdir -p "$artifacts"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export PELTRIX_XVFB_WM=1

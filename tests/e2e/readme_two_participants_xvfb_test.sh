@@ -8,6 +8,8 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 artifacts=$2
+# A run starts from an empty folder: an earlier run's output files would answer its waits.
+rm -rf "$artifacts"
 mkdir -p "$artifacts"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source=$(cd "$here/../.." && pwd)

@@ -7,6 +7,9 @@
 #include "app/docpanel/qv_document_item_view.h"
 #include "app/docpanel/qv_document_title_view.h"
 #include "app/docpanel/tests/doc_panel_fixture.h"
+#include "app/meeting/coordinator/coordinator_services.h"
+#include "app/meeting/coordinator/meeting_banners.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 
 namespace docpanel_test {
 namespace {
@@ -168,6 +171,41 @@ TEST_F(DocumentTitle, MediaPressesCommandTheItemOpenedFromTheList) {
   fake().answer(112, 1);
   bar->playPauseButtonDidPressed();
   EXPECT_EQ(commands({"LodPause"}).size(), 1u);
+}
+
+// The selectors' menus are not built yet: a press on one tells the user so, once a press.
+struct RecordedBanners : QVBannerService {
+  QObject* showMainWindowAlertMessageNew(const QString&) override { return nullptr; }
+  QObject* showMainWindowAlertWarningNew(const QString& text) override {
+    warnings.push_back(text);
+    return nullptr;
+  }
+  QObject* showMainWindowAlertMessageNew(const QString&, const QVBaseFontRef&, const platform::Color&,
+                                         const platform::Color&, double, double) override {
+    return nullptr;
+  }
+  void fadeOutAlertNormalMain(QObject*) override {}
+  std::vector<QString> warnings;
+};
+
+TEST_F(DocumentTitle, APressOnASelectorWithoutItsMenuSaysSoInAWarning) {
+  make(1000, true);
+  presentADocument();
+  RecordedBanners banners;
+  QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
+  coordinator->setBannerService(&banners);
+  for (QVPopUpButton* selector : {bar->docSelector(), bar->docPageSelector(), bar->docScaleSelector()}) {
+    selector->performClick();
+    selector->menu()->cancelTracking();
+  }
+  // Another pop-up button of the program is none of the bar's.
+  QVPopUpButton* other = QVDocumentTitleView::popupButtonWithRect(Rect(0, 0, 80, 26));
+  other->performClick();
+  other->menu()->cancelTracking();
+  coordinator->setBannerService(&QVMeetingBanners::shared());
+  delete other;
+  ASSERT_EQ(banners.warnings.size(), 3u);
+  EXPECT_EQ(banners.warnings[0], QVDocumentTitleView::emptySelectorText());
 }
 
 }  // namespace
