@@ -206,7 +206,7 @@ class RoomImpl : public IMeetingSink,
   bool IsServerFailover() const { return m_bServerFailover; }
   bool IsLocked() const { return m_bLocked; }
   DWORD AllChannel() const { return m_dwAllChannel; }
-  DWORD MyStatus() const { return m_dwMyStatus; }
+  DWORD MyStatus() const override { return m_dwMyStatus; }
   LONGLONG RollcallSender() const { return m_llRollcallSender; }
   DWORD LastRollcallEndTime() const { return m_dwLastRollcallEndTime; }
   DWORD LessonStartTime() const { return m_dwLessonStartTime; }

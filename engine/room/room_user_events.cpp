@@ -51,6 +51,9 @@ void RoomImpl::OnStatus(int64 userId, int64 llOperatorUserID, DWORD status) {
   if ((old & kHandUp) && !(status & kHandUp)) m_facade.OnRoomHanddown(userId);
   if (!(old & kHandUp) && (status & kHandUp)) m_facade.OnRoomHandup(userId, user->strUserData);
   if (userId != Users()->m_myInfo.llUserID) return;
+  // Another user's change of ours (the host's) is the word our next changes build on; our own
+  // echo may be older than what we have sent since.
+  if (llOperatorUserID != userId) m_dwMyStatus = status;
   if ((old & kChatForbidden) && !(status & kChatForbidden)) m_facade.OnChatMyselfEnable(1);
   if (!(old & kChatForbidden) && (status & kChatForbidden)) m_facade.OnChatMyselfEnable(0);
   // A re-join announces the hand, the chat ban and the camera device as the server has them.

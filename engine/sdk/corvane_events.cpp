@@ -25,7 +25,10 @@ void CorvaneImpl::ChangeMyStatus(DWORD bits, bool set) {
     Waiting("SetMyStatus", "room");
     return;
   }
-  m_pRoom->SetMyStatus(set ? (me->dwStatus | bits) : (me->dwStatus & ~bits));
+  // From the word last sent, not the record: devices report one after another faster than the
+  // server echoes, and each change from the record alone would undo the one before.
+  const DWORD status = m_pRoom->MyStatus();
+  m_pRoom->SetMyStatus(set ? (status | bits) : (status & ~bits));
 }
 
 // ---- room ----

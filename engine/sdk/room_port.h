@@ -17,6 +17,9 @@ class IRoomPort {
   virtual BOOL LeaveRoom(BOOL bClosed) = 0;
   // Stores and sends the local user's whole status word; TRUE when it was sent.
   virtual BOOL SetMyStatus(DWORD status) = 0;
+  // The status word last stored, ahead of the local user's record, which takes it only when
+  // the server's echo comes back.
+  virtual DWORD MyStatus() const = 0;
   // The local user's record (never null while the room exists) and any user's, or null.
   virtual UserInfo* MyUserInfo() = 0;
   virtual UserInfo* QueryUserById(LONGLONG userId) = 0;

@@ -3,7 +3,8 @@
 //   {"myUserID": N, "participants": [{"userID": N, "userName": "…", "role": N, "status": N,
 //    "order": N, "userType": N}, …], "attendeeRows": {…}}
 // with the participants in ascending user-ID order. "attendeeRows" is what the attendee list
-// showed at its last reload (its own JSON object, absent until the list reports one). Each write goes to a temporary file that is
+// showed at its last reload (its own JSON object, absent until the list reports one); other
+// subsystems add sections of their own the same way (setSection). Each write goes to a temporary file that is
 // renamed over the old one, so a reader never sees half a file. Unset, nothing is observed.
 //
 // Main thread only (the notifications are posted there). The installed observer lives until the
@@ -40,6 +41,9 @@ class QVAttendeeStateFile : public QObject {
   static bool isInstalled();
   // The attendee list's rows as shown after a reload; written at once when a file is installed.
   static void setAttendeeRows(const QJsonObject& rows);
+  // Another subsystem's section under `name` (absent until set); written at once when a file is
+  // installed.
+  static void setSection(const QString& name, const QJsonObject& section);
 
  private:
   void changed(const platform::Notification& n);

@@ -319,6 +319,7 @@ TEST_F(RoomControlTest, StatusChangesRaiseHandAndChatEventsInOrder) {
   EXPECT_EQ(seen, (std::vector<std::string>{
                       "userupdate 4711 3 role=8 status=32928 order=0 pri=0", "handup 4711 ", "chatenable 0"}));
   EXPECT_EQ(config->m_myRoster.m_dwStatus, 0x80A1u);
+  EXPECT_EQ(room->MyStatus(), 0x80A0u) << "the host's change is the word to build on";
   seen.clear();
   room->OnStatus(kMe, kHost, 0x8000);
   room->OnStatus(kMe, kHost, 0x0000);
@@ -331,6 +332,10 @@ TEST_F(RoomControlTest, StatusChangesRaiseHandAndChatEventsInOrder) {
   room->OnStatus(999, kHost, 0x8000);
   EXPECT_EQ(seen, (std::vector<std::string>{"userupdate 22 3 role=8 status=32896 order=0 pri=0", "handup 22 "}));
   EXPECT_EQ(config->m_myRoster.m_dwStatus, 0x0001u);
+  // The echo of our own older word leaves the word last sent.
+  room->SetMyStatus(0x0007);
+  room->OnStatus(kMe, kMe, 0x0003);
+  EXPECT_EQ(room->MyStatus(), 0x0007u);
 }
 
 TEST_F(RoomControlTest, RolePrivilegeAndOrderChangesUpdateTheRecord) {

@@ -311,6 +311,23 @@ TEST_F(FacadeTest, WithARoomTheSlotsAndForwardersReachIt) {
   facade->SetRoomPort(nullptr);
 }
 
+// A device's report before the server has echoed the last status word keeps that word's bits.
+TEST_F(FacadeTest, StatusChangesBeforeTheEchoAddUp) {
+  FakeRoom fake;
+  fake.echoes = false;
+  facade->SetRoomPort(&fake);
+  AudioSink audio;
+  routine->SetAuidoEvent(&audio);
+  facade->OnAudioDeviceAvailable(1, 1);
+  facade->OnVideoCameraAvailiable(1);
+  facade->OnAudioDeviceOpened(1);
+  facade->OnVideoCameraClosed();
+  EXPECT_EQ((std::vector<DWORD>{0x1, 0x3, 0x7, 0x7}), fake.statuses);
+  EXPECT_EQ(0u, fake.me.dwStatus) << "the record waits for the echo";
+  routine->SetAuidoEvent(nullptr);
+  facade->SetRoomPort(nullptr);
+}
+
 TEST_F(FacadeTest, ASecondSinkReplacesTheFirst) {
   RecordingRoomEvent second;
   routine->SetRoomEvent(&second);

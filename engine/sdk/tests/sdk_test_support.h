@@ -122,11 +122,14 @@ class FakeRoom : public IRoomPort, public PrvgStrategySink {
   FakeRoom() { me.llUserID = 5; }
   BOOL JoinRoom() override { return ++joins, TRUE; }
   BOOL LeaveRoom(BOOL closed) override { return leaves.push_back(closed), TRUE; }
+  // The record takes the word at once unless the test holds the server's echo back.
   BOOL SetMyStatus(DWORD status) override {
-    me.dwStatus = status;
+    sent = status;
+    if (echoes) me.dwStatus = status;
     statuses.push_back(status);
     return TRUE;
   }
+  DWORD MyStatus() const override { return sent; }
   UserInfo* MyUserInfo() override { return &me; }
   UserInfo* QueryUserById(LONGLONG id) override { return id == me.llUserID ? &me : nullptr; }
   BOOL PushRollCallContent(LONGLONG userId) override { return rollCalls.push_back(userId), TRUE; }
@@ -136,6 +139,8 @@ class FakeRoom : public IRoomPort, public PrvgStrategySink {
   void OnPriChanged(long long mask) override { me.llPriviledge = mask; }
 
   UserInfo me;
+  DWORD sent = 0;
+  bool echoes = true;
   int joins = 0;
   std::vector<BOOL> leaves;
   std::vector<DWORD> statuses;
