@@ -255,9 +255,19 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     on 0 xdotool windowactivate "$meeting1" 2>/dev/null || true
     return 1
   }
-  wait_until 60 raised || fail "openbox did not bring back the meeting window"
-  on 0 xdotool key --clearmodifiers alt+F4
-  wait_until 60 found 0 "$first_pid" 460 || fail "no leave panel"
+  # A key that comes while openbox holds a grab of its own is lost: while no leave panel shows,
+  # the close is asked again every 10 s, on the meeting window made active again.
+  closed=0
+  close_asked() {
+    found 0 "$first_pid" 460 && return 0
+    if ((SECONDS >= closed)); then
+      wait_until 60 raised || fail "openbox did not bring back the meeting window"
+      on 0 xdotool key --clearmodifiers alt+F4
+      closed=$((SECONDS + 10))
+    fi
+    return 1
+  }
+  wait_until 60 close_asked || fail "no leave panel"
   panel=$window
   focused_panel() {
     [[ "$(on 0 xdotool getwindowfocus 2>/dev/null)" == "$panel" ]] && return 0

@@ -1,0 +1,137 @@
+// Desktop-sharing capture on an X server (./bench.sh runs the *_xvfb_bench programs under Xvfb;
+// PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24" gives the intended screen): the window server's
+// CPU per captured frame beside ffmpeg's x11grab taking the same pictures as bgr24 at 10 frames a
+// second, for the screen (1440 x 900, or the whole of a smaller one) with the cursor and for one
+// 1000 x 700 window (-window_id).
+//  - Ours: the CPU time of this process for captureScreen (MIT-SHM) and cursor, or captureWindow
+//    (XComposite), and the picture's conversion to blue, green, red bytes as the engine makes it
+//    (Qt's converter), per frame, over kFrames frames. The engine's row copy into its frame buffer
+//    is not part of it.
+//  - Peer: the CPU time of an ffmpeg child per frame, as the difference of a long and a short run
+//    over the frames between them, so that ffmpeg's start-up does not count.
+// Each figure is the median of five runs (run_medians.h); the goal is ours <= 1.0 x the peer's.
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QProcess>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/platform/windowserver/x11_window_server.h"
+#include "bench/run_medians.h"
+
+namespace {
+
+constexpr int kFrames = 50;
+constexpr int kRuns = 5;
+
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double childrenCpuMs() {
+  rusage use{};
+  getrusage(RUSAGE_CHILDREN, &use);
+  const auto ms = [](const timeval& v) { return v.tv_sec * 1e3 + v.tv_usec / 1e3; };
+  return ms(use.ru_utime) + ms(use.ru_stime);
+}
+
+// nullptr without an X server.
+platform::X11WindowServer* server() {
+  static std::unique_ptr<platform::X11WindowServer> own = platform::X11WindowServer::open();
+  return own.get();
+}
+
+// The captured area: 1440 x 900 at the top left, within the screen.
+QRect screenArea() {
+  const QSize screen = QGuiApplication::primaryScreen()->size() * QGuiApplication::primaryScreen()->devicePixelRatio();
+  return QRect(0, 0, std::min(1440, screen.width()), std::min(900, screen.height()));
+}
+
+// A shown 1000 x 700 window of this program, painted once.
+QWidget& sharedWindow() {
+  static QWidget* window = [] {
+    auto* w = new QWidget();
+    w->setWindowTitle(QStringLiteral("captured"));
+    w->setGeometry(100, 100, 1000, 700);
+    w->setStyleSheet(QStringLiteral("background: #3070b0"));
+    w->show();
+    while (!w->windowHandle() || !w->windowHandle()->isExposed()) QApplication::processEvents();
+    QApplication::sync();
+    return w;
+  }();
+  return *window;
+}
+
+// ffmpeg's CPU for frames frames of x11grab (window: its -window_id; 0 the whole screen).
+double ffmpegCpuMs(int frames, unsigned long window) {
+  QStringList args = {"-loglevel", "error", "-f", "x11grab", "-framerate", "10", "-draw_mouse", window ? "0" : "1"};
+  if (window) args << "-window_id" << QString::number(window);
+  else args << "-video_size" << QStringLiteral("%1x%2").arg(screenArea().width()).arg(screenArea().height());
+  args << "-i" << qEnvironmentVariable("DISPLAY") << "-frames:v" << QString::number(frames) << "-pix_fmt" << "bgr24"
+       << "-f" << "rawvideo" << "-y" << "/dev/null";
+  const double before = childrenCpuMs();
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"), args);
+  if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) return -1;
+  return childrenCpuMs() - before;
+}
+
+void peer(benchmark::State& state, unsigned long window) {
+  std::vector<double> perFrame;
+  for (int run = 0; run < kRuns; ++run) {
+    const double shortRun = ffmpegCpuMs(10, window), longRun = ffmpegCpuMs(10 + kFrames, window);
+    if (shortRun < 0 || longRun < 0) return state.SkipWithError("ffmpeg's x11grab did not run");
+    perFrame.push_back((longRun - shortRun) / kFrames);
+  }
+  run_medians::print(window ? "ffmpeg x11grab, window, CPU per frame" : "ffmpeg x11grab, screen, CPU per frame",
+                     perFrame);
+  run_medians::report(state, perFrame);
+}
+
+void ours(benchmark::State& state, bool window) {
+  platform::X11WindowServer* x11 = server();
+  if (x11 == nullptr) return state.SkipWithError("no X server");
+  const uint32_t id = window ? static_cast<uint32_t>(sharedWindow().winId()) : 0;
+  std::vector<double> perFrame;
+  for (int run = 0; run < kRuns; ++run) {
+    const double start = processCpuMs();
+    for (int i = 0; i < kFrames; ++i) {
+      const QImage picture = window ? x11->captureWindow(id) : x11->captureScreen(screenArea());
+      if (picture.isNull()) return state.SkipWithError("no picture");
+      benchmark::DoNotOptimize(picture.convertToFormat(QImage::Format_BGR888));
+      if (!window) benchmark::DoNotOptimize(x11->cursor());
+    }
+    perFrame.push_back((processCpuMs() - start) / kFrames);
+  }
+  run_medians::print(window ? "window server, window, CPU per frame" : "window server, screen, CPU per frame",
+                     perFrame);
+  run_medians::report(state, perFrame);
+}
+
+void BM_CaptureScreen_Ours(benchmark::State& state) {
+  std::printf("  screen area %d x %d\n", screenArea().width(), screenArea().height());
+  ours(state, false);
+}
+void BM_CaptureScreen_Peer(benchmark::State& state) { peer(state, 0); }
+void BM_CaptureWindow_Ours(benchmark::State& state) { ours(state, true); }
+void BM_CaptureWindow_Peer(benchmark::State& state) { peer(state, sharedWindow().winId()); }
+
+BENCHMARK(BM_CaptureScreen_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureScreen_Peer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureWindow_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureWindow_Peer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
