@@ -38,6 +38,11 @@ QJsonObject& attendeeRows() {
   return rows;
 }
 
+QJsonObject& videoTiles() {
+  static QJsonObject tiles;
+  return tiles;
+}
+
 }  // namespace
 
 QVAttendeeStateFile::QVAttendeeStateFile(QString path) : path_(std::move(path)) {
@@ -57,6 +62,11 @@ bool QVAttendeeStateFile::isInstalled() { return installed() != nullptr; }
 
 void QVAttendeeStateFile::setAttendeeRows(const QJsonObject& rows) {
   attendeeRows() = rows;
+  if (installed()) installed()->write();
+}
+
+void QVAttendeeStateFile::setVideoTiles(const QJsonObject& tiles) {
+  videoTiles() = tiles;
   if (installed()) installed()->write();
 }
 
@@ -91,6 +101,7 @@ QByteArray QVAttendeeStateFile::attendeeData(int64_t leavingUserID) {
   QJsonObject data{{QStringLiteral("myUserID"), qint64(center->myUserID())},
                    {QStringLiteral("participants"), participants}};
   if (!attendeeRows().isEmpty()) data.insert(QStringLiteral("attendeeRows"), attendeeRows());
+  if (!videoTiles().isEmpty()) data.insert(QStringLiteral("videoTiles"), videoTiles());
   return QJsonDocument(data).toJson(QJsonDocument::Compact) + '\n';
 }
 
