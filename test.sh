@@ -16,6 +16,7 @@ export CORVANE_REQUIRE_PEERS=1   # a missing outside peer fails its test instead
 
 stages=()
 second_runs=()
+failed_tests=()
 status=0
 # The trees take some 10 GiB; a full disk shows up only as compilers and linkers dying of SIGBUS
 # on their mapped files, so the run says how much room it had.
@@ -32,6 +33,7 @@ summary() {
   echo "== disk: $free_at_start GiB free at the start, $(free_gib) GiB at the end"
   echo "== tests that needed a second run: ${#second_runs[@]}"
   ((${#second_runs[@]} == 0)) || printf '  %s\n' "${second_runs[@]}"
+  ((${#failed_tests[@]} == 0)) || { echo "== tests that failed: ${#failed_tests[@]}"; printf '  %s\n' "${failed_tests[@]}"; }
 }
 trap summary EXIT
 
@@ -90,17 +92,25 @@ build() {  # <build dir> <C compiler> <C++ compiler> <sanitizers> [targets...]
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
+# note_failed <build dir>: keeps the names of the tests its last ctest run failed, for the summary,
+# as the failures' own output may be far above the end of a long log.
+note_failed() {
+  local failed=()
+  mapfile -t failed < <(sed 's/^[0-9]*://' "$1/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)
+  failed_tests+=("${failed[@]/#/$(basename "$1"): }")
+}
+
 # run_tests <build dir> <ctest selection of the tests that run once> <label regex of peer tests>
 run_tests() {
   local dir=$1 once=$2 peers=$3 rv=0
   # shellcheck disable=SC2086  # the selection is two words
-  ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 $once || rv=1
+  ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 $once || { rv=1; note_failed "$dir"; }
   if ! ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 -L "$peers"; then
     local failed=()
     mapfile -t failed < <(sed 's/^[0-9]*://' "$dir/Testing/Temporary/LastTestsFailed.log")
     second_runs+=("${failed[@]/#/$(basename "$dir"): }")
     echo "== second run of the failed peer tests: ${failed[*]}"
-    ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 --rerun-failed || rv=1
+    ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 --rerun-failed || { rv=1; note_failed "$dir"; }
   fi
   return $rv
 }

@@ -2,6 +2,11 @@
 // whole share (our media-file player library, the local file player's H.264 and AAC encoding, the
 // kernel) at real time for 640x368 and 1280x720, and the library alone (demux, decode, scale to
 // BGRA, resample) as fast as it goes. The ffmpeg runs use the player's encoder settings.
+// The module in a meeting beside the kernel alone (Module640): A, a corvane_engine_client process
+// on the meeting server program, shares the 640x368 clip with the kernel's record of the share
+// above (30 fps, wide rate, AAC); its process's CPU seconds and share of a core from the start
+// command to the clip's stop, beside the kernel share above. The goal: the module, the room and
+// the link to the server add no more than 5 % of a core.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -10,6 +15,7 @@
 #include <thread>
 
 #include "bench/bench_support.h"
+#include "bench/module_meeting.h"
 #include "engine/outside/mediaplayer/file_player.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/media/mediafile/live_on_demand.h"
@@ -104,6 +110,49 @@ void SharePeer(benchmark::State& state, int w, int h) {
   }
 }
 
+// A's whole engine process sharing the clip in a meeting.
+void ShareInMeeting(benchmark::State& state, int w, int h) {
+  std::string path = Clip(w, h);
+  if (path.empty()) return state.SkipWithError("ffmpeg could not make the clip");
+  constexpr long long kA = 5000000001;
+  bench_support::ModuleMeeting m("sessions 20 2 1\n",
+                                 "<conf><lod enable=\"true\"/><video enable=\"true\" maxfps=\"30\" maxsize=\"60\"/>"
+                                 "<audio codec=\"106\"/></conf>");
+  if (!m.Up()) return state.SkipWithError("the meeting server did not start");
+  corvane_test::ClientProcess* a = m.Join(kA, "A", 1, "lod joinconfirm 1");
+  if (!a) return state.SkipWithError("no join");
+  const std::string param = "lodparam " + std::to_string(w) + " " + std::to_string(h) + " 30 1";
+  if (m.Do(*a, param) != "1" || m.Do(*a, "lodadd clip " + path) != "1")
+    return state.SkipWithError("the clip was not added");
+  const std::string id = "local*" + std::to_string(kA) + "*clip*" + path;
+  if (!m.Until([&] { return a->Has("lod add " + id); })) return state.SkipWithError("the clip was not listed");
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    const size_t stops = a->CountWith("lod stop " + id);
+    const double cpu0 = bench_support::ModuleMeeting::CpuSeconds(*a);
+    const auto t0 = std::chrono::steady_clock::now();
+    if (m.Do(*a, "lodstart " + id + " 0 1") != "1") return state.SkipWithError("the share did not start");
+    m.Until([&] { return a->CountWith("lod stop " + id) > stops; }, 3000 * kSeconds);
+    cpu = bench_support::ModuleMeeting::CpuSeconds(*a) - cpu0;
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (a->CountWith("lod playing " + id + " ") == 0) {
+      fprintf(stderr, "A's client:%s\n", corvane_test::ClientGroup::Tail(*a).c_str());
+      return state.SkipWithError("the clip did not play");
+    }
+    state.SetIterationTime(cpu);
+  }
+  state.counters["core_share"] = cpu / wall;
+  state.counters["cpu_pct"] = 100 * cpu / wall;
+}
+
+// The kernel alone, as BM_Share640_Ours, with the same counters.
+void ShareKernel(benchmark::State& state, int w, int h) {
+  ShareOurs(state, w, h);
+  state.counters["cpu_pct"] = 100 * state.counters["core_share"];
+}
+
+void BM_Module640_Ours(benchmark::State& state) { ShareInMeeting(state, 640, 360); }
+void BM_Module640_Peer(benchmark::State& state) { ShareKernel(state, 640, 360); }
 void BM_Share640_Ours(benchmark::State& state) { ShareOurs(state, 640, 360); }
 void BM_Share640_Peer(benchmark::State& state) { SharePeer(state, 640, 360); }
 void BM_Share1280_Ours(benchmark::State& state) { ShareOurs(state, 1280, 720); }
@@ -161,4 +210,6 @@ BENCHMARK(BM_Share1280_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_Share1280_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layer_Ours)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layer_Peer)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Module640_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Module640_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

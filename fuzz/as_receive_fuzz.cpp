@@ -43,15 +43,15 @@ struct Pictures : IAsEvent {
   static inline volatile unsigned g_sink = 0;
 };
 
-// A message the decode thread handles after everything posted before it.
+// A message the decode thread handles after everything posted before it. It lives on the
+// fuzzer's stack, so it is done only at OnDestory, the queue's last touch of it.
 struct Barrier : IMsg {
-  int OnMsgHandled() override {
+  int OnMsgHandled() override { return 0; }
+  void OnDestory() override {
     std::lock_guard<std::mutex> hold(lock);
     done = true;
     cv.notify_all();
-    return 0;
   }
-  void OnDestory() override {}
   void Wait() {
     std::unique_lock<std::mutex> hold(lock);
     cv.wait(hold, [this] { return done; });

@@ -73,6 +73,7 @@ void QVMeetingChatView::reloadData() {
   if (chat_table_.isNull()) return;
   chat_table_->reloadData();
   if (chat_table_->numberOfRows() > 0) chat_table_->scrollRowToVisible(chat_table_->numberOfRows() - 1);
+  scheduleStateWrite();
 }
 
 qint64 QVMeetingChatView::numberOfRowsInTableView(platform::TableView* table) {
@@ -141,6 +142,7 @@ QVMeetingChatCell* QVMeetingChatView::cellFor(const YWChatMessageInfoPtr& info, 
     cell->addSubview(text);
     cell->setMessageContent(text);
     cells_.insert(info->strID, cell);
+    if (info->messageType != YWChatMessageInfo::kMine) watchFirstPaint(cell, info->strID);
   }
   cell_order_.push_back(info->strID);
   cell_place_.insert(info->strID, std::prev(cell_order_.end()));

@@ -151,6 +151,7 @@ void QVMeetingChatView::cutInputTail() {
 
 void QVMeetingChatView::textInputViewChatSendButtonDidPress(const QVariant&) {
   if (input_.isNull()) return;
+  const qint64 pressed = platform::Clock::steadyNs();
   const bool everybody = send_target_id_ == 0;
   if (!everybody && !center()->broadcastRoomEnablePrivateChat()) {
     showDismissWarningMessage(QStringLiteral("私聊功能已设置为禁止"));
@@ -203,6 +204,7 @@ void QVMeetingChatView::textInputViewChatSendButtonDidPress(const QVariant&) {
     private_list_.push_back(record);
     insertMessageToShowList(record, false);
   }
+  noteSendKey(record, pressed);
   input_->setString(QStringLiteral(""));
   input_->chatSendButton()->setHidden(true);
 }

@@ -135,6 +135,14 @@ void QVMeetingChatCell::layoutAllSubviews() {
   content_->setFrame(Rect(content_x, titleHeight() + lineSpace(), content.width, content.height));
 }
 
+void QVMeetingChatCell::drawRect(const Rect& dirty) {
+  QVTableCellView::drawRect(dirty);
+  if (!first_paint_) return;
+  const std::function<void()> painted = std::move(first_paint_);
+  first_paint_ = nullptr;
+  painted();
+}
+
 void QVMeetingChatCell::setMessageContent(platform::TextView* view) {
   if (view == content_.data()) return;
   content_ = view;

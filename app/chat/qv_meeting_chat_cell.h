@@ -9,6 +9,8 @@
 
 #include <QtCore/QPointer>
 
+#include <functional>
+
 #include "app/chatwidgets/qv_chat_text_field.h"
 #include "app/platform/appkit/text_view.h"
 #include "app/records/yw_chat_message_info.h"
@@ -51,6 +53,9 @@ class QVMeetingChatCell : public QVTableCellView {
 
   Q_INVOKABLE void cellClickUserName(const QVariant& sender);
   void mouseDown(const platform::Event* e) override;
+  // Called once, when the row is first painted (the test state's time of a received message).
+  void setFirstPaintHandler(std::function<void()> handler) { first_paint_ = std::move(handler); }
+  void drawRect(const platform::Rect& dirty) override;
 
  protected:
   virtual platform::View* nameView(const QString& text, qint64 tag, qint64 userID, const platform::Color& color);
@@ -66,6 +71,7 @@ class QVMeetingChatCell : public QVTableCellView {
   QPointer<platform::View> sender_;
   QPointer<platform::View> receiver_;
   QPointer<platform::TextView> content_;
+  std::function<void()> first_paint_;
 };
 
 class QVMeetingChatPreview : public QVMeetingChatCell {

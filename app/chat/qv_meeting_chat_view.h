@@ -4,15 +4,16 @@
 // message more than 60 s after the one listed before it. The panel builds the chat mark-up of
 // what is typed and shows received runs as styled text with emotion pictures.
 //
-// One class over five files: chat_view_structure.cpp (views and layout), chat_view_markup.cpp
+// One class over six files: chat_view_structure.cpp (views and layout), chat_view_markup.cpp
 // (builder and styled text), chat_view_list.cpp (lists, rows, cells), chat_view_sending.cpp
 // (input, permissions, sending, emotion picker), chat_view_room_events.cpp (notifications and
-// the chat target). Records are kept for the panel's life; message cells are a cache of the 256
+// the chat target), chat_view_state.cpp (the test state file's "chat" section). Records are kept for the panel's life; message cells are a cache of the 256
 // shown last, rebuilt from their records; row heights are cached per record and width; the table
 // reloads once per run-loop turn. Main thread only.
 #pragma once
 
 #include <QtCore/QHash>
+#include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
 #include <QtCore/QVariantMap>
 
@@ -151,6 +152,10 @@ class QVMeetingChatView : public QVView,
   platform::Size menuSizeFor(qint64 rowCount) const;  // the list's size in the target menu
   void showTargetDismissPopoverMessage(const QString& text, const YWChatMessageInfoPtr& info);
 
+  // ---- Test state (chat_view_state.cpp) ----
+  // The "chat" section of the test state file, the list as shown now.
+  QJsonObject stateSection() const;
+
  private:
   // structure
   QVBaseLabel* makeLabel(const QString& text, const platform::Font& font);
@@ -170,6 +175,10 @@ class QVMeetingChatView : public QVView,
   bool windowVisible() const;
   // sending
   void cutInputTail();
+  // test state: nothing of it runs unless the test state file is installed
+  void noteSendKey(const YWChatMessageInfoPtr& info, qint64 pressedNs);
+  void watchFirstPaint(QVMeetingChatCell* cell, const QString& strID);
+  void scheduleStateWrite();
 
   QPointer<QVBaseView> title_container_;
   QPointer<QVBaseLabel> label_title_;
@@ -209,4 +218,7 @@ class QVMeetingChatView : public QVView,
   };
   QHash<QString, Measured> heights_;
   bool reload_queued_ = false;
+  // Test state: strID -> the steady time of its send key or first paint.
+  QHash<QString, qint64> shown_at_;
+  bool state_queued_ = false;
 };

@@ -1,9 +1,22 @@
-// YWLodManager: the media manager, told of every media-on-demand event before anyone else
-// (YWLodManagerBase). Its media list and player state come with the multimedia subsystem;
-// until then it keeps nothing. Main thread.
+// YWLodManager: the media manager. It keeps every media item the engine announced (lodmedias),
+// the state of the item the engine last reported (current*) and of the item this client commands
+// (player*), and sends this client's play, seek, pause and stop commands. The bridge calls its
+// handlers before the coordinator posts the matching notification, so observers find it up to
+// date. Main thread; the shared instance lives until the process ends.
 #pragma once
 
+#include <QtCore/QHash>
+#include <QtCore/QString>
+
+#include <optional>
+
 #include "app/bridge/meeting_collaborators.h"
+
+class QVMeetingManager;
+
+// The owner's user ID in a media item ID ("kind*owner*name*…"), read as atoll reads it; none
+// when the text has no "*" after the kind word.
+std::optional<int64_t> lodItemOwnerOfID(const QString& id);
 
 class YWLodManager final : public YWLodManagerBase {
  public:
@@ -11,14 +24,51 @@ class YWLodManager final : public YWLodManagerBase {
   static YWLodManager* shareLodMediaManager() { return sharedInstance(); }
   // Makes the shared instance the bridge's media manager.
   static void install();
+  // Tests: a manager over the given bridge (the shared bridge when null).
+  explicit YWLodManager(QVMeetingManager* bridge = nullptr) : bridge_(bridge) {}
 
-  void OnLodJoinConfirm(bool) override {}
-  void OnLodFailed(const QString&) override {}
-  void OnLodStart(const YWLiveodItemPtr&) override {}
+  const QHash<QString, YWLiveodItemPtr>& lodmedias() const { return lodmedias_; }
+  const QHash<QString, YWLiveodItemPtr>& eventLodmedias() const { return eventLodmedias_; }
+  QString currentLodID() const { return currentLodID_; }
+  int64_t currentLodState() const { return currentLodState_; }
+  QString playerLodID() const { return playerLodID_; }
+  int64_t playerLodState() const { return playerLodState_; }
+  int64_t playerState() const { return playerState_; }
+  bool reconnected() const { return reconnected_; }
+
+  YWLiveodItemPtr getLiveodItem(const QString& id) const;
+  // A host may delete any item; anyone else only a listed local file (type 1) of their own.
+  bool canDeleteLiveodItemWithLodID(const QString& id) const;
+  bool isHasOneLodItemRunning() const { return (currentLodState_ & (2 | 4 | 8)) != 0; }
+
+  bool callLodStart(const YWLiveodItemPtr& item);
+  bool callLodSkip(const YWLiveodItemPtr& item);
+  bool callLodPause(const YWLiveodItemPtr& item);
+  bool callLodStop(const YWLiveodItemPtr& item);
+
+  void OnLodJoinConfirm(bool ok) override;
+  void OnLodFailed(const QString& id) override;
+  void OnLodStart(const YWLiveodItemPtr& item) override;
   void OnLodSkip(const YWLiveodItemPtr&) override {}
-  void OnLodPause(const YWLiveodItemPtr&) override {}
-  void OnLodStop(const YWLiveodItemPtr&) override {}
-  void OnLodPlaying(const YWLiveodItemPtr&) override {}
-  void OnLodResourceAdd(const YWLiveodItemPtr&) override {}
-  void OnLodResourceRemove(const QString&) override {}
+  void OnLodPause(const YWLiveodItemPtr& item) override;
+  void OnLodStop(const YWLiveodItemPtr& item) override;
+  void OnLodPlaying(const YWLiveodItemPtr& item) override;
+  void OnLodResourceAdd(const YWLiveodItemPtr& item) override;
+  void OnLodResourceRemove(const QString& id) override;
+
+ private:
+  QVMeetingManager* bridge() const;
+  // The event's state change: current state, the record's bits, and the player's when it is ours.
+  void apply(const YWLiveodItemPtr& item, int64_t current, int64_t clear, int64_t set, int64_t playerClear,
+             int64_t playerSet);
+
+  QVMeetingManager* bridge_;
+  QHash<QString, YWLiveodItemPtr> lodmedias_;
+  QHash<QString, YWLiveodItemPtr> eventLodmedias_;
+  QString currentLodID_;
+  int64_t currentLodState_ = 0;
+  QString playerLodID_;
+  int64_t playerLodState_ = 0;
+  int64_t playerState_ = 0;
+  bool reconnected_ = false;
 };

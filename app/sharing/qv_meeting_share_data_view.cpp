@@ -63,6 +63,8 @@ QVShareBaseButton* QVMeetingShareDataView::buttonWithRect(const Rect& rect, cons
   tile->setImageEnter(over);
   tile->setImagePress(over);
   tile->setImageStateOn(over);
+  // The picture's place above the title is worked out from the picture: set it once it is known.
+  tile->setImagePosition(platform::kImageAbove);
   tile->setWantsLayer(true);
   tile->setTarget(this);
   tile->setAction("selectButtonDidPressed");

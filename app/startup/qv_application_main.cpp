@@ -28,9 +28,12 @@
 #include "app/shell/qv_application.h"
 #include "app/shell/shell_collaborators.h"
 #include "app/startup/chat_preview_wiring.h"
+#include "app/startup/docpanel_wiring.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/startup/attendee_list_wiring.h"
+#include "app/annotation/my_anno_drawing_view.h"
 #include "app/startup/documents_wiring.h"
+#include "app/startup/interim_annotation_host.h"
 #include "app/startup/sharing_wiring.h"
 
 namespace {
@@ -145,6 +148,11 @@ void installApplicationWiring(const EngineEntry* engine) {
   installAttendeeListWiring();
   installVideoPanelFactory();
   installDocumentsWiring();
+  // The annotation layer over every page, and (for now) its tool bar and picker.
+  YWAnnoLayerFactory::install([](const platform::Rect& frame, platform::View* parent) -> YWAnnoLayerBase* {
+    return platform::make<MyAnnoDrawingView>(frame, parent);
+  });
+  installInterimAnnotationHost();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->setLauncherLogin([](platform::ViewController* login, const QString& code) {
     if (auto* controller = qobject_cast<QVLoginViewController*>(login)) controller->loginButtonDidLauncher(code);
@@ -154,6 +162,7 @@ void installApplicationWiring(const EngineEntry* engine) {
   QVInstallChat();
   QVInstallChatPreviewPresenter();
   installSharingWiring();
+  installDocPanelWiring();
 }
 
 int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {

@@ -68,5 +68,5 @@ void QVVideoTilesStateReport::poll() {
   QJsonObject now = tilesOf(*region_);
   if (now == last_) return;
   last_ = now;
-  QVAttendeeStateFile::setVideoTiles(now);
+  QVAttendeeStateFile::setSection(QStringLiteral("videoTiles"), now);
 }

@@ -1,5 +1,5 @@
-// QVVideoTilesStateReport: the video panel's part of the test state file (QVAttendeeStateFile).
-// While a file is installed, the region's tiles as shown are reported there as
+// QVVideoTilesStateReport: the video panel's section "videoTiles" of the test state file
+// (QVAttendeeStateFile). While a file is installed, the region's tiles as shown are reported as
 //   {"fullScreenUserID": N, "tiles": [{"userID": N, "name": "…", "mark": "…", "steps": N,
 //    "buttons": ["全屏", "关闭"], "tile": R, "video": R or null}, …]}
 // in the pool's order, one entry per tile that is visible on screen; "steps" are the meter's lit

@@ -26,7 +26,15 @@ std::string PrintXml(TiXmlElement* root, bool declaration) {
 
 bool ParseRoomXml(const std::string& text, TiXmlDocument& doc) {
   std::string why;
+  return ParseRoomXml(text, doc, why);
+}
+
+bool ParseRoomXml(const std::string& text, TiXmlDocument& doc, std::string& why) {
   return XmlBounds::Parse(text, kRoomXmlLimits, doc, why);
+}
+
+bool RoomXmlFits(const std::string& text, std::string* why) {
+  return XmlBounds::Check(text, kRoomXmlLimits, why);
 }
 
 std::string XmlAttribute(const TiXmlElement* element, const char* name) {

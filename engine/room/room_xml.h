@@ -20,6 +20,11 @@ std::string PrintXml(TiXmlElement* root, bool declaration);
 
 // Parses a room text held to the room's limits; false when it breaks them or is not well-formed.
 bool ParseRoomXml(const std::string& text, TiXmlDocument& doc);
+// The same, with why naming the limit broken or the parse error.
+bool ParseRoomXml(const std::string& text, TiXmlDocument& doc, std::string& why);
+// Whether a text keeps to the limits every receiver parses room texts with (a sender checks its
+// own before it goes, as a longer one would be dropped where it arrives); why names the limit.
+bool RoomXmlFits(const std::string& text, std::string* why);
 
 // An attribute or a child element's text; empty when missing.
 std::string XmlAttribute(const TiXmlElement* element, const char* name);

@@ -11,8 +11,9 @@
 #     丙 at 乙, and "(3)" at both;
 #   - 丙 raises a hand: 甲's row for 丙 shows it;
 #   - "yi" typed into 甲's search field leaves 乙 alone, and clearing it brings all back;
-#   - 甲 opens 丙's camera and microphone from the hover bar, and 丙's status shows them open at
-#     both; "全体静音" at the panel's foot closes 丙's microphone;
+#   - 甲 opens 丙's camera and microphone from the hover bar; while 丙 holds its answers the row
+#     shows the spinner, and once it lets them go 丙's status shows them open at both;
+#     "全体静音" at the panel's foot closes 丙's microphone;
 #   - from the per-attendee menu (the hover bar's "更多" on the row 甲 points at): 甲 lowers the
 #     hand of 丙, pins 乙 (it moves up, "(置顶)"), makes 丙 presenter and takes it back, ejects 丙
 #     (both lists drop it, and the client reports its leave) and hands the host role to 乙 (the
@@ -122,6 +123,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   runs+=($!)
   exec 3>"$top/third.in"
   said() { grep -q "^$1" "$artifacts/third.out"; }
+  said_times() { (($(grep -c "^$1" "$artifacts/third.out") >= $2)); }
   echo "join localhost:$port 8830021 7000003 丙 8" >&3
   wait_until 60 said "ev join 0 7000003 0" || fail "丙 did not join: $(tail -5 "$artifacts/third.out")"
   echo "setstatus 3" >&3
@@ -187,12 +189,22 @@ PY
   at 1000 "$y"
   at 1097 "$y"
   wait_until 10 shot attendees_media_hover_bar || true
+  # 丙 holds its answers: the row of 甲 shows the spinner until 丙 lets them go.
+  echo "hold" >&3
+  wait_until 30 said_times "ok hold 1" 1 || fail "丙 did not hold its answers"
   xdotool click 1
   wait_until 30 said "ev camera open" || fail "丙 was not asked to open its camera"
+  expect_buttons first 丙 "selected|pending|shown" "甲 waits for the camera of 丙"
+  shot attendees_camera_pending
+  echo "release" >&3
   expect_buttons first 丙 "selected|selected|shown" "甲 opened the camera of 丙"
+  echo "hold" >&3
+  wait_until 30 said_times "ok hold 1" 2 || fail "丙 did not hold its answers"
   at 1177 "$y"
   xdotool click 1
   wait_until 30 said "ev mic open" || fail "丙 was not asked to open its microphone"
+  expect_buttons first 丙 "selected|selected|pending" "甲 waits for the microphone of 丙"
+  echo "release" >&3
   expect_buttons first 丙 "selected|selected|selected" "甲 opened the microphone of 丙"
   expect_buttons second 丙 "selected|selected|selected" "甲 opened the microphone of 丙"
   shot attendees_media_open

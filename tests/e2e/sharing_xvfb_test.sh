@@ -10,9 +10,16 @@
 #   2. "停止共享" ends the share on both sides and 甲's meeting window is back and key;
 #   3. "共享程序" lists the pattern window by its title, never the chooser itself, and 乙 then sees
 #      that window alone;
-#   4. killing the shared window's program ends the share and closes the preview.
-# It keeps chooser.png, preview.png, received_desktop.png, program_chooser.png and
-# received_window.png. Every wait is for a state (a window, a log line, a picture), with a
+#   4. killing the shared window's program ends the share and closes the preview;
+#   5. a server step that hands the presenter role to 乙 ends 甲's desktop share;
+#   6. once a second step gives the role back, 甲 shares again and leaves the meeting: the share
+#      ends with it and 乙's area is empty again, 乙 still in the meeting.
+# 乙's picture of the desktop is compared (PSNR) with 甲's screen as sent (a frame's height is a
+# multiple of 16: the top rows beyond it are not sent), both at the area's size. Beside it
+# stands the same frame's round trip through x264 at -qp 31, drawn at the area's size by a
+# bilinear scaler as the area draws; the goal is within 1 dB of it, and the test fails 5 dB below.
+# It keeps chooser.png, preview.png, received_desktop.png, program_chooser.png,
+# received_window.png and after_leave.png. Every wait is for a state (a window, a log line, a picture), with a
 # deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above.
 set -euo pipefail
 build=$1
@@ -51,7 +58,12 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   others+=("$!")
   wait_until 60 test -e "$top/wm1" || fail "openbox did not take the second screen"
 
-  printf "sessions 4 5 6 7 16\n" >"$top/script"
+  # The global user IDs start_meeting.sh gives the names (the site stub counts from a base it
+  # takes from the name).
+  user_of() { local sum; sum=$(printf %s "$1" | cksum); echo $((5000000000 + ${sum%% *} % 1000000 * 100 + 1)); }
+  # The role steps run when the test brings them forward (SIGUSR1), never by their time.
+  printf "sessions 4 5 6 7 16\nat 86400000 role %s 2\nat 86400001 role %s 2\n" "$(user_of 乙)" "$(user_of 甲)" \
+    >"$top/script"
   "$server" --bind 127.0.0.1 --meeting 8830021 --script "$top/script" >"$artifacts/server.log" 2>"$artifacts/server.err" &
   conf=$!
   listening() { grep -q "^listening 127.0.0.1:[0-9]" "$artifacts/server.log" && [[ -z "$(tail -c 1 "$artifacts/server.log")" ]]; }
@@ -103,12 +115,27 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     on 1 import -window root "$top/second.png"
     convert "$top/second.png" -crop "774x482+$((x + 120))+$((y + 137))" +repage "$top/area.png"
   }
-  # psnr_of_area: 乙'"'"'s area against 甲'"'"'s screen at the area'"'"'s size, in dB.
+  # psnr_of_area: 乙'"'"'s area against 甲'"'"'s screen as sent (1440 x 896 of 1440 x 900), at the
+  # area'"'"'s size, in dB.
   psnr_of_area() {
     area
     on 0 import -window root "$top/first.png"
-    convert "$top/first.png" -resize "774x482!" "$top/first_small.png"
+    convert "$top/first.png" -gravity south -crop 1440x896+0+0 +repage "$top/sent.png"
+    convert "$top/sent.png" -resize "774x482!" "$top/first_small.png"
     compare -metric PSNR "$top/area.png" "$top/first_small.png" null: 2>&1 | sed "s/ .*//"
+  }
+  # x264_psnr: the sent screen of psnr_of_area through x264 at -qp 31 and back, drawn at the
+  # area'"'"'s size by a bilinear scaler, against the same reference, in dB.
+  x264_psnr() {
+    ffmpeg -loglevel error -y -i "$top/sent.png" -c:v libx264 -qp 31 -pix_fmt yuv420p "$top/x264.mkv"
+    ffmpeg -loglevel error -y -i "$top/x264.mkv" -frames:v 1 "$top/x264.png"
+    convert "$top/x264.png" -filter Triangle -resize "774x482!" "$top/x264_small.png"
+    compare -metric PSNR "$top/x264_small.png" "$top/first_small.png" null: 2>&1 | sed "s/ .*//"
+  }
+  # next_step <n>: the server runs its next script step now; waits until it says it ran.
+  next_step() {
+    kill -USR1 "$conf"
+    wait_until 60 grep -qx "step $1" "$artifacts/server.log" || fail "the server ran no step $1"
   }
   # The area shows something other than the empty page (white).
   showing() { area; [[ "$(convert "$top/area.png" -format "%[fx:mean]" info:)" < "0.9" ]]; }
@@ -133,10 +160,20 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   others+=("$pattern")
   wait_until 60 on 0 xdotool search --onlyvisible --name "^pattern$" || fail "no pattern window"
 
-  # 1. The chooser, then the desktop.
+  # 1. The chooser, then the desktop. The share item answers only once 甲 knows it presents, so it
+  # is pressed again while no chooser came of the press before.
+  pressed=0
+  press_share() {
+    found 0 "$first_pid" 720 && return 0
+    if ((SECONDS >= pressed)); then
+      click "$meeting1" 47 310 || true
+      pressed=$((SECONDS + 5))
+    fi
+    return 1
+  }
   choose() {
-    click "$meeting1" 47 310
-    wait_until 60 found 0 "$first_pid" 720 || fail "no share chooser"
+    pressed=0
+    wait_until 60 press_share || fail "no share chooser"
     chooser=$window
   }
   choose
@@ -147,9 +184,14 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 gone 0 "$first_pid" 1290 || fail "the meeting window stayed on screen"
   shot 0 preview "$preview"
   wait_until 60 showing || fail "乙 shows no share"
-  close_enough() { psnr=$(psnr_of_area); [[ "${psnr%.*}" -ge 18 ]]; }
-  wait_until 60 close_enough || fail "乙'"'"'s picture is not 甲'"'"'s screen (PSNR $psnr dB)"
-  echo "乙 shows 甲'"'"'s screen at $psnr dB"
+  close_enough() {
+    psnr=$(psnr_of_area)
+    baseline=$(x264_psnr)
+    awk -v p="$psnr" -v b="$baseline" "BEGIN { exit !(p + 5 >= b) }"
+  }
+  wait_until 60 close_enough || fail "乙'"'"'s picture is not 甲'"'"'s screen (PSNR $psnr dB, x264 -qp 31 $baseline dB)"
+  goal=$(awk -v p="$psnr" -v b="$baseline" "BEGIN { print (p + 1 >= b) ? \"within\" : \"below\" }")
+  echo "乙 shows 甲'"'"'s screen at $psnr dB; x264 at -qp 31: $baseline dB ($goal the 1 dB goal)"
   shot 1 received_desktop "$meeting2"
 
   # 2. 停止共享: over on both sides, the meeting window back and key.
@@ -185,5 +227,45 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 gone 0 "$first_pid" 211 || fail "the preview stayed after the shared window closed"
   wait_until 60 found 0 "$first_pid" 1290 || fail "the meeting window did not come back"
   wait_until 60 empty || fail "乙 still shows the closed window"
-  echo "甲 shared the desktop and one window with 乙"
+
+  # 5. The presenter role passes to 乙 while 甲 shares the desktop: the share ends.
+  share_desktop() {
+    choose
+    click "$chooser" 360 190
+    wait_until 60 found 0 "$first_pid" 211 || fail "no preview after 共享桌面"
+    wait_until 60 showing || fail "乙 shows no share"
+  }
+  share_desktop
+  next_step 1
+  wait_until 60 gone 0 "$first_pid" 211 || fail "the preview stayed after the presenter role passed on"
+  wait_until 60 found 0 "$first_pid" 1290 || fail "the meeting window did not come back after the role passed on"
+  meeting1=$window
+  wait_until 60 empty || fail "乙 still shows the share after 甲 lost the presenter role"
+
+  # 6. The role comes back; 甲 shares and leaves (its meeting window closed, the leave panel
+  # confirmed): the share ends with it, and 乙 stays in the meeting with an empty area.
+  next_step 2
+  share_desktop
+  raised() {
+    [[ "$(on 0 xdotool getactivewindow 2>/dev/null)" == "$meeting1" ]] && return 0
+    on 0 xdotool windowactivate "$meeting1" 2>/dev/null || true
+    return 1
+  }
+  wait_until 60 raised || fail "openbox did not bring back the meeting window"
+  on 0 xdotool key --clearmodifiers alt+F4
+  wait_until 60 found 0 "$first_pid" 460 || fail "no leave panel"
+  panel=$window
+  focused_panel() {
+    [[ "$(on 0 xdotool getwindowfocus 2>/dev/null)" == "$panel" ]] && return 0
+    on 0 xdotool windowactivate "$panel" 2>/dev/null || true
+    return 1
+  }
+  wait_until 30 focused_panel || fail "the leave panel never took the focus"
+  on 0 xdotool key --clearmodifiers Return
+  ended() { ! kill -0 "$first_pid" 2>/dev/null; }
+  wait_until 90 ended || fail "甲 still runs 90 s after its leave"
+  wait_until 60 empty || fail "乙 still shows the share of 甲, who left"
+  found 1 "$second_pid" 1290 || fail "乙'"'"'s meeting window went with 甲"
+  shot 1 after_leave "$meeting2"
+  echo "甲 shared the desktop and one window with 乙; the share ended on losing the role and on leaving"
 ' sharing_xvfb_test "$build" "$server" "$artifacts" "$here/../.."

@@ -19,13 +19,21 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 # must end with status 0. A sanitizer build on a loaded machine can take long to end, so the
 # time it took is printed and only a run that never ends fails.
 leave() {
-  local rv=0 panel="" begun
-  wait_until 30 active "$3" || fail "openbox did not activate the $4 meeting window"
-  xdotool key --clearmodifiers alt+F4
-  if ! wait_until 60 shown_panel "$2"; then
-    import -window root "$artifacts/leave_panel_$4.png"
-    fail "no leave panel showed in the $4 run (the screen: leave_panel_$4.png)"
-  fi
+  local rv=0 panel="" begun tries=0
+  # A key can come while openbox holds a grab of its own, and is then lost: while no panel shows,
+  # the close is asked again every 10 s, each time on the active meeting window.
+  until shown_panel "$2"; do
+    if ((tries % 100 == 0)); then
+      ((tries < 600)) || {
+        import -window root "$artifacts/leave_panel_$4.png"
+        fail "no leave panel showed in the $4 run (the screen: leave_panel_$4.png)"
+      }
+      wait_until 30 active "$3" || fail "openbox did not activate the $4 meeting window"
+      xdotool key --clearmodifiers alt+F4
+    fi
+    tries=$((tries + 1))
+    sleep 0.1
+  done
   if ! wait_until 30 focused "$panel"; then
     import -window root "$artifacts/leave_panel_$4.png"
     fail "the leave panel of the $4 run never took the focus (the screen: leave_panel_$4.png)"

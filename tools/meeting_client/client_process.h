@@ -120,6 +120,7 @@ class ClientProcess {
     m_in = m_out = -1;
   }
   bool Running() const { return m_pid > 0; }
+  pid_t Pid() const { return m_pid; }
 
   std::vector<std::string> lines;
 

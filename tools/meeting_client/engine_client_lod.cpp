@@ -2,6 +2,7 @@
 //   lodadd <name> <path>                LodAdd: the result
 //   lodstart <id> <time> <loops>        LodStart        lodskip <id> <time>   LodSkip
 //   lodpause <id>                       LodPause        lodstop <id>          LodStop
+//   lodparam <width> <height> <fps> <wide>  LodSetPlayParam: the result
 // Events: "lod joinconfirm <ok>", "lod failed <id>", "lod add <id>", "lod remove <id>", and
 // "lod start|skip|pause|stop|playing <id> <current> <total> <play times>".
 #include <string>
@@ -75,6 +76,12 @@ const corvane_test::EngineCommandFamily g_family(
          }},
         {"lodpause", [](EngineCommandContext& c) { return N(c.routine.LodPause(Word(c))); }},
         {"lodstop", [](EngineCommandContext& c) { return N(c.routine.LodStop(Word(c))); }},
+        {"lodparam",
+         [](EngineCommandContext& c) {
+           int width = 0, height = 0, fps = 0, wide = 0;
+           c.args >> width >> height >> fps >> wide;
+           return N(c.routine.LodSetPlayParam(width, height, fps, wide));
+         }},
     },
     [](IRoutine& routine, bool on) { routine.SetLodEvent(on ? &g_lines : nullptr); });
 

@@ -29,6 +29,8 @@
 //   status                                      "status <own status word>"
 //   setstatus <bits>                           the own status word (decimal or 0x...), sent
 //   advance <ms>                               the fake clock (--fake-clock) moves on, in steps
+//   hold | release                             the media stand-in keeps its switches waiting, then
+//                                              applies them (release answers how many)
 //   leave | quit
 //
 // With --fake-clock the engine's time stands still but for "advance".
@@ -93,16 +95,44 @@ class Media : public IRoomMediaControl {
   BOOL CloseCamera() override { return Switch("camera close", kHasCamera, kCameraOpen, false); }
   void OnUnRegisterByRoom(int reason) override { Out("ev unregister by room " + std::to_string(reason)); }
 
+  // While held, accepted switches wait; the release applies them in their order, so that a
+  // test sees the requester's pending state before the answer. The number released.
+  void Hold() { m_held = true; }
+  long long Release() {
+    m_held = false;
+    const std::vector<Held> waiting = std::move(m_waiting);
+    m_waiting.clear();
+    for (const Held& h : waiting) Apply(h.open, h.on);
+    return static_cast<long long>(waiting.size());
+  }
+
  private:
+  struct Held {
+    DWORD open;
+    bool on;
+  };
+
   // Says the switch, then opens (without the device: refuses) or closes in the status word.
-  static BOOL Switch(const std::string& e, DWORD device, DWORD open, bool on) {
+  BOOL Switch(const std::string& e, DWORD device, DWORD open, bool on) {
     Out("ev " + e);
     if (!g_room) return FALSE;
+    if (on && !(g_room->MyStatus() & device)) return FALSE;
+    if (m_held) {
+      m_waiting.push_back({open, on});
+      return TRUE;
+    }
+    return Apply(open, on);
+  }
+
+  static BOOL Apply(DWORD open, bool on) {
+    if (!g_room) return FALSE;
     const DWORD status = g_room->MyStatus();
-    if (on && !(status & device)) return FALSE;
     const DWORD next = on ? status | open : status & ~open;
     return next == status || g_room->SetMyStatus(next);
   }
+
+  bool m_held = false;
+  std::vector<Held> m_waiting;
 };
 
 void PrintMembers() {
@@ -246,6 +276,8 @@ class Client {
       return g_room->SetMyStatus(static_cast<DWORD>(bits));
     }
     if (cmd == "advance") return in >> a, Advance(a);
+    if (cmd == "hold") return m_media.Hold(), 1;
+    if (cmd == "release") return m_media.Release();
     if (cmd == "leave") return f.Leave(0);
     return -1;
   }

@@ -622,6 +622,40 @@ void MeetingHost::InstallRoomState(CTestConferenceServer& server) {
   });
 }
 
+// The host and the presenter role each have one holder: granting one (or claiming the host role)
+// takes its bit from whoever held it (an attendee when nothing is left) and adds it to the
+// target's other bits. Every change is announced (215) as coming from the asker.
+void MeetingHost::GiveRole(Member& target, uint32 role, uint32 asker) {
+  const auto announce = [&](Member& m) {
+    CUcSvrSetUserRoleRoomRspn answer(asker, m_channelAll, asker, RoomUser(m.node),
+                                     static_cast<UserRole>(m.roster.m_dwRole));
+    Broadcast(Encode(answer));
+  };
+  const uint32 moving = role & (ROLE_HOST | ROLE_PRESENTER);
+  if (moving == 0) {
+    target.roster.m_dwRole = role;
+    announce(target);
+    return;
+  }
+  for (auto& [node, other] : m_members) {
+    if (&other == &target || !other.registered || (other.roster.m_dwRole & moving) == 0) continue;
+    other.roster.m_dwRole &= ~moving;
+    if ((other.roster.m_dwRole & (ROLE_HOST | ROLE_PRESENTER)) == 0) other.roster.m_dwRole = kAttendeeRole;
+    announce(other);
+  }
+  const uint32 kept = target.roster.m_dwRole & (ROLE_HOST | ROLE_PRESENTER);
+  target.roster.m_dwRole = kept | moving;
+  announce(target);
+}
+
+bool MeetingHost::SetRole(int64 global, uint32 role) {
+  const auto node = m_nodes.find(global);
+  const auto member = node == m_nodes.end() ? m_members.end() : m_members.find(node->second);
+  if (member == m_members.end() || !member->second.registered) return false;
+  GiveRole(member->second, role, m_svrNodeId);
+  return true;
+}
+
 // A host's or presenter's control of users: ejection, silencing, roles, rights, status, order.
 void MeetingHost::InstallUserControl(CTestConferenceServer& server) {
   // Ejection: the order goes to the ejected member alone, who then leaves the roster.
@@ -654,29 +688,7 @@ void MeetingHost::InstallUserControl(CTestConferenceServer& server) {
     if (!member || !member->registered || ((member->roster.m_dwRole & ROLE_HOST) == 0 && !claim) || !target ||
         !target->registered)
       return Refuse(link, 214);
-    // The host and the presenter role each have one holder: granting one (or claiming the host
-    // role) takes its bit from whoever held it (an attendee when nothing is left) and adds it to
-    // the target's other bits.
-    const auto announce = [&](Member& m) {
-      CUcSvrSetUserRoleRoomRspn answer(rq.GetFirstId(), m_channelAll, rq.GetFirstId(), RoomUser(m.node),
-                                       static_cast<UserRole>(m.roster.m_dwRole));
-      Broadcast(Encode(answer));
-    };
-    const uint32 moving = rq.GetRole() & (ROLE_HOST | ROLE_PRESENTER);
-    if (moving == 0) {
-      target->roster.m_dwRole = rq.GetRole();
-      announce(*target);
-      return;
-    }
-    for (auto& [node, other] : m_members) {
-      if (&other == target || !other.registered || (other.roster.m_dwRole & moving) == 0) continue;
-      other.roster.m_dwRole &= ~moving;
-      if ((other.roster.m_dwRole & (ROLE_HOST | ROLE_PRESENTER)) == 0) other.roster.m_dwRole = kAttendeeRole;
-      announce(other);
-    }
-    const uint32 kept = target->roster.m_dwRole & (ROLE_HOST | ROLE_PRESENTER);
-    target->roster.m_dwRole = kept | moving;
-    announce(*target);
+    GiveRole(*target, rq.GetRole(), rq.GetFirstId());
   });
   server.On(216, [this](Link& link, CUcPduBase& pdu) {
     auto& rq = static_cast<CUcSvrSetUserPriRoomRqst&>(pdu);

@@ -174,6 +174,9 @@ class MeetingHost {
   // Scripted behaviours: a reconnect order (143) to a member, and the loss of its links.
   int SendReconnect(int64 global, int type, const std::string& name);
   bool DropMember(int64 global);
+  // The server's own role change for a registered member (false when it is not in the room), as
+  // a host's grant would make it, announced to everyone.
+  bool SetRole(int64 global, uint32 role);
   // Hands the meeting to next, which serves at address (host:port), and orders every member
   // there (143 of the given type, named "tcp://" + address); the number of members ordered.
   int MoveTo(MeetingHost& next, const std::string& address, int type = 1);
@@ -220,6 +223,7 @@ class MeetingHost {
   void Relay(Member& sender, uint32 dest, uint16 flag, uint16 sessionType, bool session, const std::string& bytes,
              const std::function<std::string(uint32 channel)>& forChannel = nullptr);
   bool MayControl(const Member& member) const;
+  void GiveRole(Member& target, uint32 role, uint32 asker);
   void Refuse(Link& link, uint16 type);
   // The member that sent on link, when it is in the room (else the refusal of type is logged).
   Member* Registered(Link& link, uint16 type);

@@ -89,6 +89,11 @@ bool MeetingScript::Parse(const std::string& text, std::string& error) {
         step.reconnect = true;
         step.type = static_cast<int>(type);
         if (words.size() == 6) step.name = words[5];
+      } else if (words[2] == "role" && words.size() == 5) {
+        int64_t role = 0;
+        if (!Number(words[4], role, 0, UINT32_MAX)) return fail("bad role " + words[4]);
+        step.role = true;
+        step.type = static_cast<int>(role);
       } else {
         return fail("unknown step " + words[2]);
       }
@@ -124,6 +129,8 @@ int MeetingScript::Run(MeetingHost& host, int64_t elapsedMs) {
       if (m_phone) m_phone->Hangup(step.number);
     } else if (step.move) {
       if (MeetingHost* next = m_onMove ? m_onMove() : nullptr) m_current = next;
+    } else if (step.role) {
+      m_current->SetRole(step.user, static_cast<uint32>(step.type));
     } else if (step.reconnect) {
       m_current->SendReconnect(step.user, step.type, step.name);
     } else {
@@ -131,6 +138,12 @@ int MeetingScript::Run(MeetingHost& host, int64_t elapsedMs) {
     }
   }
   return ran;
+}
+
+bool MeetingScript::BringForward() {
+  if (m_next >= m_steps.size()) return false;
+  m_steps[m_next].atMs = 0;
+  return true;
 }
 
 }  // namespace corvane_test

@@ -10,11 +10,14 @@
 //   at <ms> drop <user ID>                      the member's links are closed
 //   at <ms> move                                the meeting moves to a second server, which
 //                                               its runner starts (m_onMove)
+//   at <ms> role <user ID> <role>               the server gives the member that role, as a
+//                                               host's grant does (the presenter bit moves)
 //   phone service on|off                the telephone service's status (on when not said)
 //   phone <number> answer <ms>|busy|fail <reason>|silent   how a dialled number answers
 //   at <ms> phone hangup <number>               the answered number's line hangs up
-// Times count from the start of the server. A step whose member is not there is skipped; later
-// steps go to the host that holds the meeting then.
+// Times count from the start of the server; BringForward makes the next step due at once (the
+// server's SIGUSR1), for a test that runs a step when its own state is ready. A step whose member
+// is not there is skipped; later steps go to the host that holds the meeting then.
 //
 // Threads: the engine main thread, as the server.
 #pragma once
@@ -37,6 +40,7 @@ class MeetingScript {
     bool reconnect = false;  // else a drop or a move
     bool move = false;
     bool hangup = false;  // of number
+    bool role = false;    // type is the role given to user
     std::string number;
     int64 user = 0;
     int type = 0;
@@ -52,6 +56,8 @@ class MeetingScript {
   void Apply(PhoneGateway& phone);
   // Runs the steps due by elapsedMs that have not run; the number run.
   int Run(MeetingHost& host, int64_t elapsedMs);
+  // The next step that has not run is due now; false when none is left.
+  bool BringForward();
 
   // Moves the meeting and gives the host that holds it from then on (null: it stays).
   std::function<MeetingHost*()> m_onMove;

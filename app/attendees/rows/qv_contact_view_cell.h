@@ -127,6 +127,8 @@ class QVContactViewCell : public QVTableCellView {
   Q_INVOKABLE void hoverStateButtonTouchUpInside(const QVariant& sender);
   void hoverButtonPressed(QVBaseButton* button);
   static QVContactViewCell* lastMouseEnteredCell();
+  // Hidden for a local user who is not host; for a host, shown while it is faded in or fading.
+  void refreshHoverBarVisibility();
 
   // ---- Fields --------------------------------------------------------------------------------
   int64_t userID() const { return user_id_; }
@@ -162,6 +164,8 @@ class QVContactViewCell : public QVTableCellView {
   platform::ProgressIndicator* hoverMicphoneIndicator() const { return hover_micphone_indicator_; }
 
  private:
+  friend class QVContactViewCellRelay;
+  void noteRequestsChanged();
   void installSeparatorLine();
   void showTimeOutMessage(const QString& text);
   void contactViewScrollViewDidLiveScroll(const platform::Notification& n);
@@ -176,6 +180,7 @@ class QVContactViewCell : public QVTableCellView {
   int64_t row_index_ = 0;
   bool is_hover_supper_running_ = false;
   int hover_fades_ = 0;  // counts the hover bar's fades: a fade-out hides it unless another began
+  bool hover_faded_out_ = true;  // no fade-in since the last completed fade-out
   bool force_message_ = false;  // the time-out message shows in every view mode
   QVBaseFontRef user_name_font_;
   QVBaseFontRef user_role_font_;

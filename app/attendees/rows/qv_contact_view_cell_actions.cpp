@@ -3,10 +3,17 @@
 // guard has shown its message on the row).
 #include "app/attendees/rows/attendee_window_hooks.h"
 #include "app/attendees/rows/qv_contact_view_cell.h"
+
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/platform/appkit/event.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/util/value_conversions.h"
+#include "app/viewkit/views/base_view.h"
 #include "app/viewkit/views/state_button.h"
 
 namespace {
@@ -28,22 +35,75 @@ void setRoomKey(const char* key, int64_t value) {
 
 }  // namespace
 
-void QVContactViewCell::installNotification() {
-  platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-  center.addObserver(this, &QVContactViewCell::contactViewScrollViewDidLiveScroll, QString::fromLatin1(kScrollNotification));
-  center.addObserver(this, &QVContactViewCell::handleMoreMenuItemDidPressed, QString::fromLatin1(kMenuNotification));
-  center.addObserver(this, &QVContactViewCell::videoItemViewCloseVideoButtonDidPress,
-                     QString::fromLatin1(kVideoCloseNotification));
-}
+// Every row follows the same three notifications. One observer per name relays each to the rows
+// in the order they installed theirs: with an observer per row, a thousand rows made every post
+// of the program walk three thousand entries. Main thread only; never destroyed, so a post during
+// the program's exit finds it.
+class QVContactViewCellRelay {
+ public:
+  using Handler = void (QVContactViewCell::*)(const platform::Notification&);
 
-void QVContactViewCell::uninstallNotification() {
-  platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-  for (const char* name : {kScrollNotification, kMenuNotification, kVideoCloseNotification})
-    center.removeObserver(this, QString::fromLatin1(name));
-}
+  static QVContactViewCellRelay& shared() {
+    static auto* relay = new QVContactViewCellRelay;
+    return *relay;
+  }
+
+  void add(QVContactViewCell* cell) {
+    if (live_.count(cell) != 0) return;
+    live_[cell] = ++serial_;
+    order_.emplace_back(cell, serial_);
+  }
+
+  void remove(QVContactViewCell* cell) {
+    live_.erase(cell);
+    if (order_.size() > 2 * live_.size() + 64) {
+      std::erase_if(order_, [&](const auto& entry) { return !isLive(entry.first, entry.second); });
+    }
+  }
+
+ private:
+  QVContactViewCellRelay() {
+    const std::pair<const char*, Handler> names[] = {
+        {kScrollNotification, &QVContactViewCell::contactViewScrollViewDidLiveScroll},
+        {kMenuNotification, &QVContactViewCell::handleMoreMenuItemDidPressed},
+        {kVideoCloseNotification, &QVContactViewCell::videoItemViewCloseVideoButtonDidPress}};
+    for (const auto& [name, handler] : names) {
+      platform::NotificationCenter::defaultCenter().addObserver(
+          nullptr, QString::fromLatin1(name), {},
+          [handler = handler](const platform::Notification& n) { shared().relay(handler, n); });
+    }
+  }
+
+  bool isLive(QVContactViewCell* cell, uint64_t serial) const {
+    auto it = live_.find(cell);
+    return it != live_.end() && it->second == serial;
+  }
+
+  // To the rows installed before the post began that are still there, as the center would.
+  void relay(Handler handler, const platform::Notification& n) {
+    const std::vector<std::pair<QVContactViewCell*, uint64_t>> rows = order_;
+    // Each row asks where the pointer is: one read for them all.
+    const platform::Event::MouseLocationHold pointer;
+    for (const auto& [cell, serial] : rows) {
+      if (isLive(cell, serial)) (cell->*handler)(n);
+    }
+  }
+
+  std::unordered_map<QVContactViewCell*, uint64_t> live_;
+  std::vector<std::pair<QVContactViewCell*, uint64_t>> order_;
+  uint64_t serial_ = 0;
+};
+
+void QVContactViewCell::installNotification() { QVContactViewCellRelay::shared().add(this); }
+
+void QVContactViewCell::uninstallNotification() { QVContactViewCellRelay::shared().remove(this); }
 
 void QVContactViewCell::contactViewScrollViewDidLiveScroll(const platform::Notification&) {
-  if (user_id_ != 0) reloadCellContentViewMouseHover();
+  if (user_id_ == 0) return;
+  // A parked row with its bar faded out, not the last one entered: nothing of it would change.
+  if (isHidden() && (hover_supper_view_ == nullptr || hover_supper_view_->isHidden()) && lastMouseEnteredCell() != this)
+    return;
+  reloadCellContentViewMouseHover();
 }
 
 void QVContactViewCell::handleMoreMenuItemDidPressed(const platform::Notification& n) {

@@ -185,6 +185,10 @@ bool QVContactViewCell::hitMouseInView() const {
   const platform::Window* w = window();
   const Rect in_window = w != nullptr ? w->convertRectFromScreen(Rect(platform::Event::mouseLocation(), {0, 0})) : Rect();
   const platform::Point p = convertPointFromView(in_window.origin, nullptr);
+  // The visible part lies within the bounds, which are far cheaper to test first.
+  const Rect b = bounds();
+  if (p.x < b.origin.x || p.x >= b.origin.x + b.size.width || p.y < b.origin.y || p.y >= b.origin.y + b.size.height)
+    return false;
   const Rect visible = visibleRect();
   return p.x >= visible.origin.x && p.x < visible.origin.x + visible.size.width && p.y >= visible.origin.y &&
          p.y < visible.origin.y + visible.size.height;
@@ -199,9 +203,16 @@ void QVContactViewCell::reloadCellContentViewMouseHover() {
   if (g_last_entered == this) g_last_entered = nullptr;
 }
 
+// The bar at opacity 0 shows nothing, yet a shown one is painted through its opacity effect and
+// answers every scroll step with a fade of its own: faded out, it stays hidden.
+void QVContactViewCell::refreshHoverBarVisibility() {
+  if (hover_supper_view_ != nullptr) hover_supper_view_->setHidden(!canShowHoverSuperView() || hover_faded_out_);
+}
+
 void QVContactViewCell::showHoverActionView() {
   if (hover_supper_view_ == nullptr) return;
   ++hover_fades_;
+  hover_faded_out_ = false;
   hover_supper_view_->setHidden(false);
   hover_background_view_->setHidden(false);
   QPointer<QVContactViewCell> self(this);
@@ -260,6 +271,7 @@ void QVContactViewCell::hideHoverActionView() {
         self->button_supper_view_->setHidden(false);
         self->is_hover_supper_running_ = false;
         if (self->hover_fades_ != fade) return;  // a fade-in began meanwhile
+        self->hover_faded_out_ = true;
         self->hover_supper_view_->setHidden(true);
         self->hover_background_view_->setHidden(true);
       });

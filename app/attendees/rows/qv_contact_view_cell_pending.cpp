@@ -5,6 +5,7 @@
 
 #include "app/attendees/rows/attendee_window_hooks.h"
 #include "app/attendees/rows/qv_contact_view_cell.h"
+#include "app/attendees/table/qv_contact_view.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/appkit/progress_indicator.h"
 #include "app/platform/foundation/clock.h"
@@ -100,6 +101,7 @@ void QVContactViewCell::startAnimating(Device device, bool want) {
       status.insert(statusKey(device, "WantToOpen"), want ? QStringLiteral("1") : QStringLiteral("0"));
       status.insert(statusKey(device, "DoTimeOut"), QVariant::fromValue(timer));
       status.insert(statusKey(device, "RunLoop"), QVariant::fromValue(loop));
+      noteRequestsChanged();
     }
   }
   if (user_id_ != 0 && user_id_ == center->myUserID())
@@ -115,6 +117,7 @@ void QVContactViewCell::stopAnimating(Device device, bool want) {
     if (status.contains(statusKey(device, "WantToOpen"))) {
       status.remove(statusKey(device, "WantToOpen"));
       status.remove(statusKey(device, "WorkDate"));
+      noteRequestsChanged();
     }
     if (status.contains(statusKey(device, "DoTimeOut"))) {
       // Invalidating takes the timer out of every mode of its run loop.
@@ -160,6 +163,12 @@ void QVContactViewCell::stopAnimating(Device device, bool want) {
   }
   if (user_id_ != 0 && user_id_ == center->myUserID())
     QVAttendeeWindowHooks::installed().stopToolBarAnimating(toolBarDevice(device), want);
+}
+
+// A request began or ended: the panel's rows as shown are written again (at the next turn, so
+// that the rows' own refresh, which starts and stops requests, never runs inside it).
+void QVContactViewCell::noteRequestsChanged() {
+  if (QVContactView* table = QVAttendeeWindowHooks::installed().windowContactView()) table->scheduleRowsReport();
 }
 
 void QVContactViewCell::timeOut(Device device, platform::Timer& timer) {

@@ -63,7 +63,7 @@ void QVContactViewCell::reloadCellContentViewUIState() {
   updateContentViewForUserWork(user);
   updateContentViewForUserName(user);
   updateContentViewForPrivilege(user);
-  setShown(hover_supper_view_, canShowHoverSuperView());
+  refreshHoverBarVisibility();
 }
 
 void QVContactViewCell::reloadCellContentViewNameState() {
@@ -73,7 +73,7 @@ void QVContactViewCell::reloadCellContentViewNameState() {
   UserInfo user;
   convertToUserInfo(&user, session->userInfo().get());
   updateContentViewForUserName(user);
-  setShown(hover_supper_view_, canShowHoverSuperView());
+  refreshHoverBarVisibility();
 }
 
 void QVContactViewCell::reloadCellContentViewWaveState() {

@@ -1,7 +1,9 @@
 #include "app/attendees/table/attendee_order.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <optional>
 
 #include "app/meeting/state/pinyin_service.h"
 #include "app/meeting/state/qv_meeting_center.h"
@@ -161,6 +163,99 @@ QVContactViewItems sortWithMyUserListArrayEx(const QVContactViewItems& items) {
   QVContactViewItems result = top;
   for (const Listed* group : {&pinned, &others})
     for (const QVContactViewItemPtr& item : pinyinSortOfListed(*group)) result.push_back(item);
+  return result;
+}
+
+bool KeptOrder::Key::operator==(const Key& other) const {
+  return section == other.section && rank == other.rank && group == other.group && name == other.name &&
+         chars == other.chars && readings == other.readings;
+}
+
+namespace {
+
+using Entry = KeptOrder::Entry;
+
+// The key of a participant with a record, or nothing for one left out of the list.
+std::optional<KeptOrder::Key> keyOf(int64_t userID, const QVUserSession& session, int64_t me) {
+  const YWUserInfo& info = *session.userInfo();
+  KeptOrder::Key key;
+  if (userID == me || (info.role & 0x3) != 0) {
+    key.rank = roleRank(info.role);
+    return key;
+  }
+  if (info.userName.isEmpty()) return std::nullopt;
+  key.section = info.order != 0 ? 1 : 2;
+  const QString group = letterGroup(info.userName);
+  key.group = group == QStringLiteral("#") ? 26 : group.front().unicode() - 'A';
+  key.name = info.userName;
+  key.chars = session.charNameList();
+  key.readings = session.charPinyinList();
+  return key;
+}
+
+// The order of sortWithMyUserListArrayEx as one comparison, its ties broken by user ID.
+bool before(const Entry& a, const Entry& b) {
+  const int64_t ida = a.item->itemUserID;
+  const int64_t idb = b.item->itemUserID;
+  if (a.key.section != b.key.section) return a.key.section < b.key.section;
+  if (a.key.section == 0) return a.key.rank != b.key.rank ? a.key.rank < b.key.rank : ida < idb;
+  if (a.key.group != b.key.group) return a.key.group < b.key.group;
+  if (const int c = compareNames(*a.session, *b.session); c != 0) return c < 0;
+  return ida < idb;
+}
+
+}  // namespace
+
+QVContactViewItems KeptOrder::update(const Listed& listed) {
+  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  const int64_t me = center->myUserID();
+  std::vector<Entry> current;
+  current.reserve(listed.size());
+  std::unordered_map<int64_t, size_t> at;
+  at.reserve(listed.size());
+  bool twice = false;
+  for (const auto& [item, given] : listed) {
+    QVUserSessionPtr session = given ? given : center->getUserSessionByID(item->itemUserID);
+    if (!session || !session->userInfo()) continue;
+    std::optional<Key> key = keyOf(item->itemUserID, *session, me);
+    if (!key) continue;
+    twice = !at.emplace(item->itemUserID, current.size()).second || twice;
+    current.push_back({item, std::move(session), std::move(*key)});
+  }
+  // Those whose key is unchanged keep the last order among themselves (a participant listed twice
+  // has no single last place: everything is placed anew then).
+  std::vector<Entry> kept;
+  std::vector<bool> placed(current.size(), false);
+  if (!twice) {
+    kept.reserve(current.size());
+    for (const Entry& old : last_) {
+      auto found = at.find(old.item->itemUserID);
+      if (found == at.end() || placed[found->second] || !(current[found->second].key == old.key)) continue;
+      kept.push_back(current[found->second]);
+      placed[found->second] = true;
+    }
+  }
+  std::vector<Entry> fresh;
+  for (size_t i = 0; i < current.size(); ++i)
+    if (!placed[i]) fresh.push_back(std::move(current[i]));
+  std::stable_sort(fresh.begin(), fresh.end(), before);
+  if (fresh.size() * 16 < kept.size()) {
+    // A few arrivals: each goes to its place, a binary search away.
+    last_ = std::move(kept);
+    for (Entry& entry : fresh) last_.insert(std::upper_bound(last_.begin(), last_.end(), entry, before), std::move(entry));
+  } else {
+    last_.clear();
+    last_.reserve(kept.size() + fresh.size());
+    std::merge(std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()),
+               std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()), std::back_inserter(last_),
+               before);
+  }
+  QVContactViewItems result;
+  result.reserve(last_.size());
+  for (Entry& entry : last_) {
+    result.push_back(entry.item);
+    entry.session.reset();  // the next update brings the sessions of its own time
+  }
   return result;
 }
 

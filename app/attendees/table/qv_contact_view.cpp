@@ -88,11 +88,10 @@ void QVContactView::reloadContactUserListIfNeeded(bool) {
   platform::RunLoop::main()->cancelPerforms(this, "rebuild");
   user_list_.clear();
   user_map_list_.clear();
+  listed_.clear();
   updateCurrentUserListInfo();
-  QVContactViewItems items;
-  for (const QVContactViewItemPtr& item : user_map_list_) items.push_back(item);
-  if (QVContactViewItems ordered = attendee_order::sortWithMyUserListArrayEx(items); !ordered.empty())
-    user_list_ = std::move(ordered);
+  if (QVContactViewItems ordered = order_.update(listed_); !ordered.empty()) user_list_ = std::move(ordered);
+  listed_.clear();
   if (contact_count_label_) contact_count_label_->setText(QStringLiteral("(%1)").arg(user_list_.size()));
   updateUserListBySearchField();
   reloadTable();
@@ -139,6 +138,19 @@ QString buttonState(const platform::View* button, const platform::ProgressIndica
 
 }  // namespace
 
+void QVContactView::scheduleRowsReport() {
+  if (report_pending_ || !QVAttendeeStateFile::isInstalled() || !contact_count_label_) return;
+  report_pending_ = true;
+  QPointer<QVContactView> self(this);
+  platform::RunLoop::main()->perform(
+      [self] {
+        if (!self) return;
+        self->report_pending_ = false;
+        self->reportRowsToStateFile();
+      },
+      {QString::fromLatin1(platform::kRunLoopCommonModes)}, 0, this, "report");
+}
+
 void QVContactView::reportRowsToStateFile() {
   if (!QVAttendeeStateFile::isInstalled() || !contact_count_label_) return;
   QJsonArray rows;
@@ -175,27 +187,27 @@ void QVContactView::updateUserListBySearchField() {
 }
 
 void QVContactView::updateCurrentUserListInfo() {
-  const QStringList ids = QVMeetingCenter::sharedInstance()->getCurrentUserListArray();
-  user_map_list_.reserve(ids.size());
-  for (const QString& id : ids)
-    if (!user_map_list_.contains(id)) insertUserListItemByUserID(QVCoreUtility::longlongForString(id));
+  const auto current = QVMeetingCenter::sharedInstance()->getCurrentUserSessions();
+  user_map_list_.reserve(static_cast<qsizetype>(current.size()));
+  for (const auto& [id, session] : current) {
+    if (id == 0 || user_map_list_.contains(id)) continue;
+    insertUserListItemByUserID(id);
+    listed_.emplace_back(user_map_list_.value(id), session);
+  }
 }
 
 void QVContactView::insertUserListItemByUserID(int64_t userID) {
-  if (userID == 0) return;
-  const QString key = QVCoreUtility::stringForLongLong(userID);
-  if (user_map_list_.contains(key)) return;
+  if (userID == 0 || user_map_list_.contains(userID)) return;
   auto item = std::make_shared<QVContactViewItem>();
   item->itemType = kItemType;
   item->itemUserID = userID;
   user_list_.push_back(item);
-  user_map_list_.insert(key, item);
+  user_map_list_.insert(userID, item);
 }
 
 void QVContactView::removeUserListItemByUserID(int64_t userID) {
   if (userID == 0) return;
-  const QString key = QVCoreUtility::stringForLongLong(userID);
-  const QVContactViewItemPtr item = user_map_list_.take(key);
+  const QVContactViewItemPtr item = user_map_list_.take(userID);
   if (item) user_list_.erase(std::remove(user_list_.begin(), user_list_.end(), item), user_list_.end());
 }
 
@@ -247,7 +259,8 @@ QVContactViewCell* QVContactView::getContactViewCell(platform::TableView* table,
     // own, asked for by nobody else, so it leaves that queue when it is shown again.
     while (table->makeViewWithIdentifier(cell->identifier(), this) != nullptr) {
     }
-    cell->setFrame(frame);
+    // Its frame is the table's to set as it places the row: set here as well, to a width of its
+    // own, the row would be laid out twice on each reload.
     return cell;
   }
   auto* placeholder = qobject_cast<QVContactViewCell*>(table->makeViewWithIdentifier(kMainCell, this));

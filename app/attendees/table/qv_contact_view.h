@@ -64,6 +64,9 @@ class QVContactView : public QVView, public platform::TableViewDataSource, publi
   // Runs a pending rebuild now (tests, and whoever must see the list at once).
   void rebuildIfPending();
   void resetContactStatusViewTableLayout();
+  // The rows as shown into the state file at the next turn of the main loop (a request of a row
+  // began or ended); several asks write once. Nothing without a state file.
+  void scheduleRowsReport();
 
   int64_t getUserIDForTableView(platform::TableView* table, qint64 row) const;
   QVContactViewCell* getContactViewCell(platform::TableView* table, qint64 row);
@@ -97,7 +100,9 @@ class QVContactView : public QVView, public platform::TableViewDataSource, publi
   void reloadTable();
 
   QVContactViewItems user_list_;
-  QHash<QString, QVContactViewItemPtr> user_map_list_;  // by user ID; the order comes from the sort
+  QHash<int64_t, QVContactViewItemPtr> user_map_list_;  // by user ID; the order comes from the sort
+  attendee_order::KeptOrder order_;
+  attendee_order::KeptOrder::Listed listed_;  // a rebuild's items with their sessions
   QVContactViewItems show_list_;
   platform::ScrollView* scroll_view_ = nullptr;
   QVTableView* table_ = nullptr;
@@ -105,4 +110,5 @@ class QVContactView : public QVView, public platform::TableViewDataSource, publi
   QPointer<QVBaseLabel> contact_count_label_;
   bool is_show_status_table_view_ = false;
   bool rebuild_pending_ = false;
+  bool report_pending_ = false;
 };

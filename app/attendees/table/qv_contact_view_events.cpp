@@ -107,6 +107,7 @@ void QVContactView::roomDidSelfLeaveBroadcastFor(const platform::Notification&) 
   platform::RunLoop::main()->cancelPerforms(this, "rebuild");
   user_list_.clear();
   user_map_list_.clear();
+  order_.clear();
   show_list_.clear();
   reloadTable();
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();

@@ -2,6 +2,8 @@
 // comparison's steps, and ties in user-ID order.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "app/attendees/table/attendee_order.h"
 #include "app/attendees/tests/attendee_fixture.h"
 
@@ -71,6 +73,65 @@ TEST_F(AttendeeOrder, NothingAndUnknownParticipants) {
   auto ghost = std::make_shared<QVContactViewItem>();
   ghost->itemUserID = 77;  // no session
   EXPECT_TRUE(attendee_order::sortWithMyUserListArrayEx({ghost}).empty());
+}
+
+// The kept order against a full sort after every step of a long, seeded run of arrivals,
+// departures, renames, role and pin changes, a new local user, a repeated item and an item
+// without a session.
+TEST_F(AttendeeOrder, KeptOrderEqualsAFullSortThroughEveryKindOfChange) {
+  joinAs(kMe);
+  arriveAs(kMe, QStringLiteral("Me"));
+  const QStringList names = {"张三", "长江", "Ann", "ann", "李四", "刘备", "9a", "Émile", "Sam", "Sam",
+                             "\U0001F600x", "阿姨", "Zoe", "陈", ""};
+  std::mt19937 random(20261219);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::vector<int64_t> present = {kMe};
+  attendee_order::KeptOrder kept;
+  for (int step = 0; step < 400; ++step) {
+    const int action = pick(8);
+    const int64_t someone = present[static_cast<size_t>(pick(static_cast<int>(present.size())))];
+    const QVUserSessionPtr session = center()->getUserSessionByID(someone);
+    if (action <= 2 || present.size() < 3) {
+      const int64_t id = 2 + pick(60);
+      if (std::find(present.begin(), present.end(), id) == present.end()) present.push_back(id);
+      arriveAs(id, names[pick(static_cast<int>(names.size()))], pick(4) == 0 ? 1 + pick(2) : 0, 0, pick(4) == 0 ? 1 : 0);
+    } else if (action == 3 && someone != kMe) {
+      center()->removeUserSessionByID(someone);
+      present.erase(std::find(present.begin(), present.end(), someone));
+    } else if (action == 4) {
+      center()->insertOrUpdateUserSessionByInfo(user(someone, names[pick(static_cast<int>(names.size()))]));
+    } else if (action == 5) {
+      session->userInfo()->role = pick(3);
+    } else if (action == 6) {
+      session->userInfo()->order = pick(3) - 1;
+    } else {
+      center()->setMyUserID(pick(3) == 0 ? someone : kMe);
+    }
+    QVContactViewItems items;
+    attendee_order::KeptOrder::Listed listed;
+    for (const int64_t id : present) {
+      auto item = std::make_shared<QVContactViewItem>();
+      item->itemUserID = id;
+      items.push_back(item);
+      // Sessions handed over for some, looked up for the others.
+      listed.emplace_back(item, id % 2 == 0 ? center()->getUserSessionByID(id) : nullptr);
+    }
+    if (step % 50 == 7) {  // the same participant twice, and one without a session
+      items.push_back(items.front());
+      listed.emplace_back(items.front(), nullptr);
+      auto ghost = std::make_shared<QVContactViewItem>();
+      ghost->itemUserID = 999;
+      items.push_back(ghost);
+      listed.emplace_back(ghost, nullptr);
+    }
+    const auto idsOf = [](const QVContactViewItems& list) {
+      std::vector<int64_t> ids;
+      for (const QVContactViewItemPtr& item : list) ids.push_back(item->itemUserID);
+      return ids;
+    };
+    ASSERT_EQ(idsOf(attendee_order::sortWithMyUserListArrayEx(items)), idsOf(kept.update(listed))) << "step " << step;
+  }
+  center()->setMyUserID(kMe);
 }
 
 TEST(AttendeeNaturalCompare, CaseAndDigitRuns) {

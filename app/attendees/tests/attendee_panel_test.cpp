@@ -160,12 +160,17 @@ TEST_F(AttendeePanel, RowsInTheirStatesAsHostAndAsAttendee) {
   // Faded out, the bar and its background are hidden too, so that nothing paints them unseen.
   EXPECT_TRUE(hovered->hoverSupperView()->isHidden());
   EXPECT_TRUE(hovered->hoverBackgroundView()->isHidden());
+  // A state update of the host's row leaves the faded-out bar hidden.
+  hovered->reloadCellContentViewUIState();
+  EXPECT_TRUE(hovered->hoverSupperView()->isHidden());
   // A fade-in started before a fade-out ends keeps the bar.
   hovered->hideHoverActionView();
   hovered->showHoverActionView();
   advance(300, 50);
   EXPECT_FALSE(hovered->hoverSupperView()->isHidden());
   EXPECT_FALSE(hovered->hoverBackgroundView()->isHidden());
+  hovered->reloadCellContentViewUIState();
+  EXPECT_FALSE(hovered->hoverSupperView()->isHidden());
   pending->stopCameraAnimating(true);
   delete panel;
 

@@ -1,6 +1,13 @@
 #include "app/chat/tests/chat_panel_fixture.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+
 #include "app/chat/qv_meeting_time_cell.h"
+#include "app/meeting/coordinator/attendee_state_file.h"
 
 namespace {
 
@@ -109,6 +116,65 @@ TEST_F(ChatListTest, TwoMessagesOfOneTickShowTheirOwnTexts) {
   ASSERT_TRUE(a != nullptr && b != nullptr);
   EXPECT_EQ(a->messageContent()->string(), QStringLiteral("first"));
   EXPECT_EQ(b->messageContent()->string(), QStringLiteral("second"));
+}
+
+// The test state file's "chat" section: the rows as shown, with runs, style, the shown rows'
+// frames inside the list, and the time of one's own send key or of another's first paint.
+TEST_F(ChatListTest, TheStateFileListsTheRowsAsShownWithTheirTimes) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("state.json"));
+  qputenv("PELTRIX_TEST_STATE_FILE", path.toUtf8());
+  QVAttendeeStateFile::installFromEnvironment();
+  auto section = [&path] {
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(in.readAll()).object().value("chat").toObject()
+                                        : QJsonObject();
+  };
+  fake().answer(89, 1);
+  clock.advanceMs(1000);
+  receiveFromAnn("<SPAN style=\"FONT-WEIGHT: bold; COLOR: #FF0000\">hi<IMG src=\"emotion/03.png\"></SPAN>");
+  panel->window()->repaint();
+  drain();
+  const qint64 painted = platform::Clock::steadyNs();
+  clock.advanceMs(1500);
+  panel->window()->repaint();  // a later paint keeps the first one's time
+  type(QStringLiteral("mine"));
+  const qint64 pressed = platform::Clock::steadyNs();
+  key(Qt::Key_Return);
+  clock.advanceMs(700);
+  panel->window()->repaint();
+  drain();
+
+  const QJsonObject chat = section();
+  const QJsonArray rows = chat.value("rows").toArray();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[0].toObject().value("kind").toString(), QStringLiteral("time"));
+  const QJsonObject theirs = rows[1].toObject();
+  const QJsonObject mine = rows[2].toObject();
+  EXPECT_EQ(theirs.value("type").toString(), QStringLiteral("public"));
+  EXPECT_EQ(theirs.value("sender").toString(), QStringLiteral("Ann"));
+  EXPECT_EQ(theirs.value("runs").toArray(), (QJsonArray{"hi", "03.png"}));
+  EXPECT_EQ(theirs.value("style").toArray(), (QJsonArray{"bold", "#FF0000"}));
+  EXPECT_EQ(theirs.value("steadyNs").toInteger(), painted);
+  EXPECT_EQ(mine.value("type").toString(), QStringLiteral("mine"));
+  EXPECT_EQ(mine.value("receiver").toString(), QStringLiteral("所有人"));
+  EXPECT_EQ(mine.value("runs").toArray(), (QJsonArray{"mine"}));
+  EXPECT_EQ(mine.value("steadyNs").toInteger(), pressed);
+  // Both message rows are shown whole in the list's height, the later one below.
+  const QJsonArray list = chat.value("list").toArray();
+  ASSERT_EQ(list.size(), 4);
+  const QRect inside(list[0].toInt(), list[1].toInt(), list[2].toInt(), list[3].toInt());
+  int last_top = -1;
+  for (const QJsonObject& row : {theirs, mine}) {
+    const QJsonArray f = row.value("frame").toArray();
+    ASSERT_EQ(f.size(), 4);
+    const QRect frame(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt());
+    EXPECT_TRUE(frame.top() >= inside.top() && frame.bottom() <= inside.bottom()) << frame.y() << "+" << frame.height();
+    EXPECT_GT(frame.y(), last_top);
+    last_top = frame.y();
+  }
+  qunsetenv("PELTRIX_TEST_STATE_FILE");
+  QVAttendeeStateFile::installFromEnvironment();
 }
 
 }  // namespace

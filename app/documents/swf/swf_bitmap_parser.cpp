@@ -93,6 +93,25 @@ std::optional<QImage> decodeLossless(SwfReader& in, bool alpha, ParseContext& ct
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// The length of the JPEG stream at the start of data, through its end marker (0 when there is
+// none): the markers' segments are skipped by their lengths, and after a scan's header its coded
+// data up to the next marker that is neither a stuffed byte nor a restart.
+std::size_t jpegLength(const QByteArray& data) {
+  const auto* b = reinterpret_cast<const uint8_t*>(data.constData());
+  const std::size_t n = static_cast<std::size_t>(data.size());
+  if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return 0;
+  std::size_t at = 2;
+  while (at + 4 <= n) {
+    if (b[at] != 0xFF) return 0;
+    const uint8_t marker = b[at + 1];
+    if (marker == 0xD9) return at + 2;
+    at += 2 + ((static_cast<std::size_t>(b[at + 2]) << 8) | b[at + 3]);
+    if (marker != 0xDA) continue;
+    while (at + 1 < n && !(b[at] == 0xFF && b[at + 1] != 0x00 && (b[at + 1] < 0xD0 || b[at + 1] > 0xD7))) ++at;
+  }
+  return at + 2 <= n && b[at] == 0xFF && b[at + 1] == 0xD9 ? at + 2 : 0;
+}
+
 // DefineBitsJPEG3's alpha plane: one byte a pixel, zlib-compressed after the image.
 void applyAlpha(QImage& image, const char* data, std::size_t size, ParseContext& ctx, uint16_t id) {
   const std::size_t want = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height());
@@ -121,13 +140,20 @@ std::optional<Bitmap> parseBitmap(int code, SwfReader& in, ParseContext& ctx, ui
   } else if (code == 21) {
     image = decodeEncoded(stripErroneousHeader(in.bytes(in.left())), ctx, id);
   } else if (code == 35) {
-    const uint32_t offset = in.u32();
+    uint32_t offset = in.u32();
+    // Some writers leave the image's length 0; the JPEG stream then tells where the alpha begins.
+    if (offset == 0) {
+      const QByteArray rest = QByteArray::fromRawData(in.here(), static_cast<qsizetype>(in.left()));
+      const std::size_t marker = rest.startsWith("\xFF\xD9\xFF\xD8") ? 4 : 0;
+      const std::size_t length = jpegLength(rest.mid(static_cast<qsizetype>(marker)));
+      offset = static_cast<uint32_t>(length ? marker + length : in.left());
+    }
     if (offset > in.left()) {
       ctx.once(QStringLiteral("cut%1").arg(id), QStringLiteral("bitmap %1's image runs past its tag").arg(id));
       return std::nullopt;
     }
     image = decodeEncoded(stripErroneousHeader(in.bytes(offset)), ctx, id);
-    if (image) applyAlpha(*image, in.here(), in.left(), ctx, id);
+    if (image && in.left() > 0) applyAlpha(*image, in.here(), in.left(), ctx, id);
   } else if (code == 20 || code == 36) {
     image = decodeLossless(in, code == 36, ctx, id);
   }

@@ -38,9 +38,9 @@ QJsonObject& attendeeRows() {
   return rows;
 }
 
-QJsonObject& videoTiles() {
-  static QJsonObject tiles;
-  return tiles;
+QJsonObject& sections() {
+  static QJsonObject named;
+  return named;
 }
 
 }  // namespace
@@ -65,8 +65,8 @@ void QVAttendeeStateFile::setAttendeeRows(const QJsonObject& rows) {
   if (installed()) installed()->write();
 }
 
-void QVAttendeeStateFile::setVideoTiles(const QJsonObject& tiles) {
-  videoTiles() = tiles;
+void QVAttendeeStateFile::setSection(const QString& name, const QJsonObject& section) {
+  sections().insert(name, section);
   if (installed()) installed()->write();
 }
 
@@ -101,7 +101,7 @@ QByteArray QVAttendeeStateFile::attendeeData(int64_t leavingUserID) {
   QJsonObject data{{QStringLiteral("myUserID"), qint64(center->myUserID())},
                    {QStringLiteral("participants"), participants}};
   if (!attendeeRows().isEmpty()) data.insert(QStringLiteral("attendeeRows"), attendeeRows());
-  if (!videoTiles().isEmpty()) data.insert(QStringLiteral("videoTiles"), videoTiles());
+  for (auto it = sections().constBegin(); it != sections().constEnd(); ++it) data.insert(it.key(), it.value());
   return QJsonDocument(data).toJson(QJsonDocument::Compact) + '\n';
 }
 

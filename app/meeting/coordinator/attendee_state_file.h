@@ -3,10 +3,9 @@
 //   {"myUserID": N, "participants": [{"userID": N, "userName": "…", "role": N, "status": N,
 //    "order": N, "userType": N}, …], "attendeeRows": {…}}
 // with the participants in ascending user-ID order. "attendeeRows" is what the attendee list
-// showed at its last reload (its own JSON object, absent until the list reports one). Each write goes to a temporary file that is
+// showed at its last reload (its own JSON object, absent until the list reports one); other
+// subsystems add sections of their own the same way (setSection). Each write goes to a temporary file that is
 // renamed over the old one, so a reader never sees half a file. Unset, nothing is observed.
-// "videoTiles" is the video panel's report of its tiles as shown (its own JSON object, absent
-// until the panel reports one).
 //
 // Main thread only (the notifications are posted there). The installed observer lives until the
 // next install or the end of the process.
@@ -42,9 +41,9 @@ class QVAttendeeStateFile : public QObject {
   static bool isInstalled();
   // The attendee list's rows as shown after a reload; written at once when a file is installed.
   static void setAttendeeRows(const QJsonObject& rows);
-
-  // The video panel's tiles as shown; written at once when a file is installed.
-  static void setVideoTiles(const QJsonObject& tiles);
+  // Another subsystem's section under `name` (absent until set); written at once when a file is
+  // installed.
+  static void setSection(const QString& name, const QJsonObject& section);
 
  private:
   void changed(const platform::Notification& n);

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/bridge/yw_user_info.h"
@@ -217,6 +218,9 @@ class QVMeetingCenter : public QObject {
   QVUserSessionPtr insertUserSessionByID(int64_t userID);
   QVUserSessionPtr removeUserSessionByID(int64_t userID);
   QStringList getCurrentUserListArray();
+  // The same list with each participant's session (looked up once), in the same order and with
+  // the same upkeep of the list and the telephone lines.
+  std::vector<std::pair<int64_t, QVUserSessionPtr>> getCurrentUserSessions();
   int64_t getTelPhoneParentUserID(int64_t lineID) const;
   bool equalStrUserDataByUserID(int64_t userID, int64_t telPhoneID) const;
   // The present participants, ascending.

@@ -99,15 +99,19 @@ bool QVMeetingCenter::equalStrUserDataByUserID(int64_t userID, int64_t telPhoneI
 
 QStringList QVMeetingCenter::getCurrentUserListArray() {
   QStringList list;
-  for (const int64_t id : activeUserIDs()) list << stringForLongLong(id);
-  int index = 0;
-  while (index < list.size()) {
-    const QString text = list.at(index);
-    const int64_t id = longlongForString(text);
-    const QVUserSessionPtr session = getUserSessionByID(id);
+  for (const auto& [id, session] : getCurrentUserSessions()) list << stringForLongLong(id);
+  return list;
+}
+
+std::vector<std::pair<int64_t, QVUserSessionPtr>> QVMeetingCenter::getCurrentUserSessions() {
+  std::vector<std::pair<int64_t, QVUserSessionPtr>> list;
+  const std::vector<int64_t> ids = activeUserIDs();
+  list.reserve(ids.size());
+  for (const int64_t id : ids) {
+    const QString text = stringForLongLong(id);
+    const QVUserSessionPtr session = activeUserSessions_.value(text);
     if (!session) {
       activeUserList_.remove(text);
-      list.removeAt(index);
       continue;
     }
     if (session->isUserTypeTelephone()) {
@@ -115,13 +119,12 @@ QStringList QVMeetingCenter::getCurrentUserListArray() {
       const QVUserSessionPtr ownerSession = owner != 0 ? getUserSessionByID(owner) : nullptr;
       if (ownerSession) {
         ownerSession->setUserPhoneID(id);
-        list.removeAt(index);
         continue;
       }
     } else if (!equalStrUserDataByUserID(id, session->userPhoneID())) {
       session->setUserPhoneID(0);
     }
-    ++index;
+    list.emplace_back(id, session);
   }
   return list;
 }

@@ -7,6 +7,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -31,6 +32,24 @@ bool askWindowManagerToMaximise(WId window, bool on) {
 
 bool windowManagerSaysMaximised(WId window) {
   return peltrix_test::windowManagerHolds(window, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+}
+
+// Asks for the state until the window manager holds it: a resize of the window's own that
+// openbox takes after the ask ends a maximised state, as on a loaded machine the window's first
+// layouts can come late. Asked again every 2 s, as a user presses the button again.
+bool reachMaximised(WId window, bool on) {
+  QElapsedTimer since;
+  since.start();
+  return peltrix_test::spinUntil(
+      [&] {
+        if (windowManagerSaysMaximised(window) == on) return true;
+        if (since.elapsed() >= 2000) {
+          askWindowManagerToMaximise(window, on);
+          since.restart();
+        }
+        return false;
+      },
+      60000);
 }
 
 // Whether the frame, title bar included, lies inside the screen's work area.
@@ -77,12 +96,12 @@ void fitCase() {
   screenshot(window, "meeting_window_" + size);
 
   ASSERT_TRUE(askWindowManagerToMaximise(window->winId(), true));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return windowManagerSaysMaximised(window->winId()); }, 20000));
+  EXPECT_TRUE(reachMaximised(window->winId(), true)) << "never maximised";
   EXPECT_TRUE(peltrix_test::spinUntil([&] { return fits(window); }, 20000)) << "maximised: " << describe(window);
   screenshot(window, "meeting_window_" + size + "_maximised");
 
   ASSERT_TRUE(askWindowManagerToMaximise(window->winId(), false));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return !windowManagerSaysMaximised(window->winId()); }, 20000));
+  EXPECT_TRUE(reachMaximised(window->winId(), false)) << "never restored";
   EXPECT_TRUE(peltrix_test::spinUntil([&] { return fits(window); }, 20000)) << "restored: " << describe(window);
 
   QVMeetingDelegate::sharedInstance()->removeWindowControllerWithKey(QStringLiteral("MyMeetingWindowControllerKey"));

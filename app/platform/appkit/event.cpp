@@ -80,6 +80,16 @@ Point Event::mouseLocation() {
 
 void Event::setMouseLocationOverride(std::optional<Point> location) { g_mouse_override = location; }
 
+Event::MouseLocationHold::MouseLocationHold() {
+  if (g_mouse_override) return;
+  g_mouse_override = mouseLocation();
+  holds_ = true;
+}
+
+Event::MouseLocationHold::~MouseLocationHold() {
+  if (holds_) g_mouse_override.reset();
+}
+
 Event Event::fromKey(const QKeyEvent& key, bool down, Window* window) {
   Event e;
   e.type = down ? EventType::KeyDown : EventType::KeyUp;

@@ -105,6 +105,19 @@ class Event {
   static Point mouseLocation();
   // Tests replace the pointer's position; nullopt reads the real cursor again.
   static void setMouseLocationOverride(std::optional<Point> location);
+  // While one lives, mouseLocation answers the place it read when it began: a step that asks
+  // many times (a table's layout, a scroll step's rows) asks the window server once. Within a
+  // hold, or with a test's override, it changes nothing. Main thread only.
+  class MouseLocationHold {
+   public:
+    MouseLocationHold();
+    ~MouseLocationHold();
+    MouseLocationHold(const MouseLocationHold&) = delete;
+    MouseLocationHold& operator=(const MouseLocationHold&) = delete;
+
+   private:
+    bool holds_ = false;
+  };
   // A key event from Qt.
   static Event fromKey(const QKeyEvent& key, bool down, Window* window);
   // mouseEventWithType:location:modifierFlags:timestamp:windowNumber:context:eventNumber:

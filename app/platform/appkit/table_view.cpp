@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/platform/appkit/application.h"
+#include "app/platform/appkit/event.h"
 #include "app/platform/appkit/scroll_view.h"
 #include "app/platform/drawing/graphics_context.h"
 
@@ -157,17 +158,39 @@ void TableView::resizeWithOldSuperviewSize(const Size& old_size) {
 
 void TableView::viewDidMoveToSuperview() { sizeToFitRows(); }
 
+// The shown cells go back to their queues but stay where they are while the rows are filled
+// again: a cell the delegate hands out again for the same row (a view kept per item) is neither
+// moved nor hidden, and only those left over are parked afterwards.
 void TableView::reloadData() {
   row_count_ = data_source_ != nullptr ? std::max<qint64>(0, data_source_->numberOfRowsInTableView(this)) : 0;
-  std::vector<qint64> rows;
-  for (const auto& [row, view] : live_rows_) rows.push_back(row);
-  for (qint64 row : rows) releaseRow(row);
+  std::vector<View*> shown;
+  std::vector<qint64> beyond;
+  for (auto& [row, view] : live_rows_) {
+    for (View*& cell : view->cells_) {
+      if (cell == nullptr) continue;
+      if (!cell->identifier().isEmpty()) reuse_[cell->identifier()].push_back(cell);
+      shown.push_back(cell);
+      cell = nullptr;
+    }
+    view->cells_.clear();
+    view->needs_cells_ = true;
+    if (row >= row_count_) beyond.push_back(row);
+  }
+  for (qint64 row : beyond) releaseRow(row);
   std::set<qint64> kept;
   for (qint64 r : selection_) {
     if (r < row_count_) kept.insert(r);
   }
   selection_ = kept;
   recomputeHeights();
+  std::set<View*> placed;
+  for (const auto& [row, view] : live_rows_) {
+    if (view->needs_cells_) fillRow(view, row, nullptr);  // a tile already under way skipped it
+    placed.insert(view->cells_.begin(), view->cells_.end());
+  }
+  for (View* cell : shown) {
+    if (placed.count(cell) == 0) park(cell);
+  }
   update();
 }
 
@@ -195,14 +218,24 @@ void TableView::noteHeightOfRowsWithIndexesChanged(const std::set<qint64>& rows)
 
 void TableView::enqueue(View* cell) {
   if (cell == nullptr) return;
+  if (!cell->identifier().isEmpty()) reuse_[cell->identifier()].push_back(cell);
+  park(cell);
+}
+
+void TableView::park(View* cell) {
   cell->setHidden(true);
   if (cell->identifier().isEmpty()) {
     cell->deleteLater();
     cell->setParent(nullptr);
     return;
   }
-  cell->setParent(this);  // kept as a hidden child of the table until reused
-  reuse_[cell->identifier()].push_back(cell);
+  if (cell->parent() != this) cell->setParent(this);  // kept as a hidden child of the table until reused
+}
+
+void TableView::unqueue(View* cell) {
+  auto it = reuse_.find(cell->identifier());
+  if (it == reuse_.end()) return;
+  it->second.erase(std::remove(it->second.begin(), it->second.end(), cell), it->second.end());
 }
 
 View* TableView::makeViewWithIdentifier(const QString& identifier, QObject* owner) {
@@ -224,6 +257,7 @@ void TableView::releaseRow(qint64 row) {
     cell = nullptr;
   }
   row_view->cells_.clear();
+  row_view->needs_cells_ = false;
   row_view->row_ = -1;
   row_view->setSelected(false);
   row_view->setHidden(true);
@@ -231,6 +265,7 @@ void TableView::releaseRow(qint64 row) {
 }
 
 void TableView::fillRow(TableRowView* row_view, qint64 row, const std::set<qint64>* only_columns) {
+  row_view->needs_cells_ = false;
   row_view->cells_.resize(columns_.size(), nullptr);
   for (size_t c = 0; c < columns_.size(); ++c) {
     if (only_columns != nullptr && !only_columns->empty() && only_columns->count(static_cast<qint64>(c)) == 0) continue;
@@ -243,6 +278,7 @@ void TableView::fillRow(TableRowView* row_view, qint64 row, const std::set<qint6
     View* cell = delegate_->tableViewViewForTableColumn(this, columns_[c].get(), row);
     if (cell == nullptr) continue;
     if (cell->identifier().isEmpty()) cell->setIdentifier(columns_[c]->identifier());
+    unqueue(cell);  // handed out again without makeViewWithIdentifier (a reload's own cell)
     const Rect col = rectOfColumn(static_cast<qint64>(c));
     row_view->addSubview(cell);
     cell->setFrame(Rect(col.origin.x, 0, col.size.width, std::max(0.0, rowPitch(row) - intercell_spacing_.height)));
@@ -283,6 +319,8 @@ std::pair<qint64, qint64> TableView::rowsInRect(const Rect& r) const {
 void TableView::tile() {
   if (tiling_) return;
   tiling_ = true;
+  // The rows laid out ask where the pointer is (hover states): one read for the whole layout.
+  const Event::MouseLocationHold pointer;
   const Rect visible = visibleRect();
   const auto [first, count] = rowsInRect(visible);
   std::vector<qint64> gone;
@@ -291,7 +329,12 @@ void TableView::tile() {
   }
   for (qint64 row : gone) releaseRow(row);
   for (qint64 row = first; row < first + count; ++row) {
-    if (live_rows_.count(row) == 0) buildRow(row);
+    auto it = live_rows_.find(row);
+    if (it == live_rows_.end()) {
+      buildRow(row);
+    } else if (it->second->needs_cells_) {
+      fillRow(it->second, row, nullptr);
+    }
   }
   tiling_ = false;
 }
@@ -320,7 +363,10 @@ View* TableView::viewAtColumn(qint64 column, qint64 row, bool makeIfNecessary) {
 TableRowView* TableView::rowViewAtRow(qint64 row, bool makeIfNecessary) {
   if (row < 0 || row >= row_count_) return nullptr;
   auto it = live_rows_.find(row);
-  if (it != live_rows_.end()) return it->second;
+  if (it != live_rows_.end()) {
+    if (makeIfNecessary && it->second->needs_cells_) fillRow(it->second, row, nullptr);
+    return it->second;
+  }
   return makeIfNecessary ? buildRow(row) : nullptr;
 }
 

@@ -123,6 +123,7 @@ class TableRowView : public View {
   bool selected_ = false;
   qint64 row_ = -1;
   std::vector<View*> cells_;  // one per column, nullptr where the delegate gave none
+  bool needs_cells_ = false;  // reloaded: the delegate is asked again at the next layout
 };
 
 // The column titles above a table (NSTableHeaderView); the scroll view shows it over its clip.
@@ -230,7 +231,9 @@ class TableView : public View {
   void releaseRow(qint64 row);
   TableRowView* buildRow(qint64 row);
   void fillRow(TableRowView* row_view, qint64 row, const std::set<qint64>* only_columns);
-  void enqueue(View* cell);
+  void enqueue(View* cell);  // into its queue, hidden
+  void park(View* cell);     // hidden under the table (or deleted without an identifier)
+  void unqueue(View* cell);
   void changeSelection(std::set<qint64> rows);
 
   TableViewDataSource* data_source_ = nullptr;

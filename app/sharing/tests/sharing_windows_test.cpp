@@ -123,6 +123,12 @@ TEST_F(ShareChooser, TilesStandInOneRowAndAClickReportsItsTag) {
       EXPECT_NEAR(f.origin.x + 100, (j + 0.5) * area.size.width / 3, 1e-9);
       EXPECT_EQ(f.origin.y, area.size.height - 204);
     }
+    // Each tile's 96-point picture stands above its title.
+    for (int j = 0; j < 3; ++j) {
+      const QVShareBaseButton* tile = panel->itemViewAtIndex(j);
+      EXPECT_EQ(tile->imageRegion().size.height, 96) << j;
+      EXPECT_GE(tile->imageRegion().origin.y, platform::maxY(tile->titleRegion())) << j;
+    }
     EXPECT_TRUE(panel->itemViewAtIndex(3)->isHidden());
     EXPECT_EQ(panel->itemViewAtIndex(3)->frame().origin.y, area.size.height - 418);
     EXPECT_EQ(panel->itemViewAtIndex(4), nullptr);

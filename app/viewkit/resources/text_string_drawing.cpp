@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <unordered_map>
 
 #include "app/platform/drawing/graphics_context.h"
 #include "app/viewkit/resources/contorl_utility.h"
@@ -14,8 +15,61 @@ enum Mode : unsigned { kWordWrap = 0, kCharWrap = 1, kClip = 2, kHead = 3, kTail
 
 }  // namespace
 
+namespace {
+
+// Recent layouts, per thread: labels and rows measure and draw the same few strings at every
+// paint, and each layout shapes its text anew. Qt's description of the face and the size stand
+// for the font (fonts are immutable); the table is emptied when it fills.
+struct LayoutKey {
+  QString text;
+  QString face;
+  double size;
+  unsigned mode;
+  double width;
+  double height;
+  bool operator==(const LayoutKey& o) const {
+    return mode == o.mode && size == o.size && width == o.width && height == o.height && text == o.text && face == o.face;
+  }
+};
+
+struct LayoutKeyHash {
+  size_t operator()(const LayoutKey& k) const {
+    return qHashMulti(0, k.text, k.face, k.size, k.mode, k.width, k.height);
+  }
+};
+
+struct Layout {
+  std::vector<platform::TextLine> lines;
+  QSizeF used;
+};
+
+constexpr size_t kRememberedLayouts = 512;
+
+std::vector<platform::TextLine> layoutTextLines(const QString& text, const QVBaseFontRef& font, unsigned mode,
+                                                const QSizeF& constraint, QSizeF* used_size);
+
+}  // namespace
+
 std::vector<platform::TextLine> QVLayoutTextLines(const QString& text, const QVBaseFontRef& font, unsigned mode,
                                                   const QSizeF& constraint, QSizeF* used_size) {
+  if (!font) return layoutTextLines(text, font, mode, constraint, used_size);
+  thread_local std::unordered_map<LayoutKey, Layout, LayoutKeyHash> remembered;
+  LayoutKey key{text, font->CTFont().qfont().key(), font->pointSize(), mode, constraint.width(), constraint.height()};
+  auto found = remembered.find(key);
+  if (found == remembered.end()) {
+    if (remembered.size() >= kRememberedLayouts) remembered.clear();
+    Layout layout;
+    layout.lines = layoutTextLines(text, font, mode, constraint, &layout.used);
+    found = remembered.emplace(std::move(key), std::move(layout)).first;
+  }
+  if (used_size != nullptr) *used_size = found->second.used;
+  return found->second.lines;
+}
+
+namespace {
+
+std::vector<platform::TextLine> layoutTextLines(const QString& text, const QVBaseFontRef& font, unsigned mode,
+                                                const QSizeF& constraint, QSizeF* used_size) {
   std::vector<platform::TextLine> lines;
   QSizeF used(0, 0);
   if (font) {
@@ -58,6 +112,8 @@ std::vector<platform::TextLine> QVLayoutTextLines(const QString& text, const QVB
   }
   return lines;
 }
+
+}  // namespace
 
 QSizeF QVTextStringDrawing::sizeWithFont(const QString& text, const QVBaseFontRef& font, const QSizeF& constraint,
                                          unsigned mode) {

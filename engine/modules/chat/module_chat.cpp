@@ -109,6 +109,14 @@ BOOL ModuleChat::SendChatMessage(const std::string& text, const std::string& ric
   message.text = StripSpecialEmoji(text);
   message.richText = StripSpecialEmoji(richText);
   const std::string bytes = BuildEmsChat(message);
+  // Every receiver drops a document over the room's limits unread, so it is refused here, where
+  // the sender learns of it, instead of being sent to be lost.
+  std::string why;
+  if (!RoomXmlFits(bytes, &why)) {
+    LOG_THIS_WARN("ModuleChat::SendChatMessage: msgId=" << msgId << " not sent: its document of " << bytes.size()
+                                                        << " bytes is " << why << " for the room");
+    return FALSE;
+  }
   int rv = 0;
   if (type == CHAT_PERSION) {
     CDataPackage pkg(static_cast<unsigned>(bytes.size()), bytes.data(), CDataPackage::DONT_DELETE,
@@ -173,7 +181,12 @@ void ModuleChat::ReceiveCache(LONGLONG senderId, const BYTE* data, DWORD length)
 void ModuleChat::ProcessEmsChat(bool isPrivate, LONGLONG senderId, DWORD channelId, const std::string& text) {
   TiXmlDocument doc;
   const size_t zero = text.find('\0');
-  if (!ParseRoomXml(zero == std::string::npos ? text : text.substr(0, zero), doc)) return;
+  std::string why;
+  if (!ParseRoomXml(zero == std::string::npos ? text : text.substr(0, zero), doc, why)) {
+    LOG_THIS_WARN("ModuleChat::ProcessEmsChat: a chat text of " << text.size() << " bytes from user " << senderId
+                                                                << " is dropped: " << why);
+    return;
+  }
   if (const TiXmlElement* ems = doc.FirstChildElement("ems")) {
     const std::string richText = FormatRichtext(XmlChildText(ems, "richtext"));
     const std::string plain = "<span>" + FormatPlainText(FirstText(ems)) + "</span>";

@@ -9,6 +9,8 @@
 // in no process list. --offer-udp names whose join answers (everyone's, or those of the listed
 // global user IDs) offer the data link on reliable UDP; others run both links on TCP.
 // --lod-units names a folder where the media-file units relayed are written (lod_root_service.h).
+// SIGUSR1 runs the script's next step at once and prints "step <count>", the steps brought
+// forward so far, once it has run.
 #include <signal.h>
 
 #include <chrono>
@@ -40,6 +42,12 @@ volatile sig_atomic_t g_stop = 0;
 
 void OnSignal(int) {
   g_stop = 1;
+}
+
+volatile sig_atomic_t g_bringForward = 0;
+
+void OnBringForward(int) {
+  g_bringForward = g_bringForward + 1;
 }
 
 int Usage(const char* why) {
@@ -134,6 +142,7 @@ int main(int argc, char** argv) {
 
   signal(SIGINT, OnSignal);
   signal(SIGTERM, OnSignal);
+  signal(SIGUSR1, OnBringForward);
   signal(SIGPIPE, SIG_IGN);
   CThreadManager::Instance();
   {
@@ -190,10 +199,17 @@ int main(int argc, char** argv) {
     std::printf("listening %s\n", server.Address().c_str());
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
+    int broughtForward = 0;
     while (!g_stop) {
       HeartBeat();
       const auto elapsed = std::chrono::steady_clock::now() - start;
       const int64_t elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+      if (g_bringForward != broughtForward && script.BringForward()) {
+        ++broughtForward;
+        script.Run(host, elapsedMs);
+        std::printf("step %d\n", broughtForward);
+        std::fflush(stdout);
+      }
       script.Run(host, elapsedMs);
       phone.Run(elapsedMs);
       std::this_thread::sleep_for(std::chrono::microseconds(500));

@@ -438,6 +438,8 @@ TEST(MeetingScriptTest, ReadsItsCommandsAndNamesTheLineOfAnError) {
       {"at 5 jump 2", "line 1: unknown step jump"},
       {"at 5 drop 2 3", "line 1: unknown step drop"},
       {"at 5 move 3", "line 1: unknown step move"},
+      {"at 5 role 2", "line 1: unknown step role"},
+      {"at 5 role 2 x", "line 1: bad role x"},
       {"at x move", "line 1: bad time x"},
       {"listen 1", "line 1: unknown command listen"},
       {"drop hands", "line 1: unknown command drop"},
@@ -477,6 +479,33 @@ TEST_F(MeetingHostTest, ScriptedStepsRunWhenDue) {
   EXPECT_EQ(script.Run(host, 80), 2);
   EXPECT_EQ(moves, 1);
   EXPECT_TRUE(a.IsOpen());
+}
+
+// A role step moves the presenter bit as a host's grant does, told to everyone; brought forward,
+// the next step runs at once whatever its time, and a member not in the room is skipped.
+TEST_F(MeetingHostTest, ScriptedRoleStepsMoveThePresenterRoleWhenBroughtForward) {
+  Link& a = Member(11, ROLE_PRESENTER);
+  Member(22, 8);
+  MeetingScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("at 86400000 role 22 2\nat 86400000 role 99 2\nat 90000000 role 11 2\n", error))
+      << error;
+  const auto role = [&](int64 id) { return host.Find(id)->roster.m_dwRole; };
+  Take(a);
+  EXPECT_EQ(script.Run(host, 1000), 0);
+  ASSERT_TRUE(script.BringForward());
+  EXPECT_EQ(script.Run(host, 1000), 1);
+  EXPECT_EQ(role(22), uint32{ROLE_PRESENTER});
+  EXPECT_EQ(role(11), MeetingHost::kAttendeeRole);
+  EXPECT_EQ(Texts(a, 215).size(), 2u) << "the old and the new holder are announced";
+  ASSERT_TRUE(script.BringForward());
+  EXPECT_EQ(script.Run(host, 1000), 1);  // 99 is not there
+  EXPECT_EQ(role(22), uint32{ROLE_PRESENTER});
+  ASSERT_TRUE(script.BringForward());
+  EXPECT_EQ(script.Run(host, 1000), 1);
+  EXPECT_EQ(role(11), uint32{ROLE_PRESENTER});
+  EXPECT_EQ(role(22), MeetingHost::kAttendeeRole);
+  EXPECT_FALSE(script.BringForward());
 }
 
 // Told to drop hand-ups, the host loses a status change that raises a hand (nobody hears of it)

@@ -246,6 +246,11 @@ TEST_F(WindowServerXvfb, DepthDecidesTransparencyAndTheCursorIsWhereTheMouseIs) 
   }));
   EXPECT_FALSE(cursor->image.isNull());
   EXPECT_FALSE(server->isWaylandSession());
+  // A Wayland session's X server is XWayland, whose captures of native windows are black: a
+  // WAYLAND_DISPLAY beside DISPLAY says so even where the extension is not named.
+  qputenv("WAYLAND_DISPLAY", "wayland-0");
+  EXPECT_TRUE(server->isWaylandSession());
+  qunsetenv("WAYLAND_DISPLAY");
 }
 
 }  // namespace

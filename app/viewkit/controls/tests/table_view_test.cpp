@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -134,6 +135,72 @@ TEST_F(Table, ReloadAfterShrinkingDropsRowsAndSelectionBeyondTheEnd) {
   EXPECT_EQ(table->selectedRow(), -1);
   EXPECT_EQ(table->liveRowViewCount(), 5);
   EXPECT_EQ(table->frame().size.height, scroll->contentView()->bounds().size.height);
+}
+
+// A cell per item that the delegate keeps and hands out again itself (as the attendee rows are),
+// counting how often it was hidden or moved to another parent.
+class KeptCell : public QVTableCellView {
+ public:
+  int hidden = 0;
+  int moved = 0;
+  void viewDidHide() override { ++hidden; }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ParentChange) ++moved;
+    return QVTableCellView::event(e);
+  }
+};
+
+struct KeptRows : platform::TableViewDataSource, platform::TableViewDelegate {
+  std::vector<int> items;
+  std::map<int, KeptCell*> cells;
+  qint64 numberOfRowsInTableView(platform::TableView*) override { return static_cast<qint64>(items.size()); }
+  platform::View* tableViewViewForTableColumn(platform::TableView*, platform::TableColumn*, qint64 row) override {
+    KeptCell*& cell = cells[items[static_cast<size_t>(row)]];
+    if (cell == nullptr) {
+      cell = platform::make<KeptCell>(Rect(0, 0, 200, 20));
+      cell->setIdentifier(QStringLiteral("item %1").arg(items[static_cast<size_t>(row)]));
+    }
+    return cell;
+  }
+};
+
+TEST_F(Table, AReloadLeavesTheCellsHandedOutAgainInPlaceAndParksTheOthers) {
+  KeptRows kept;
+  kept.items = {1, 2, 3};
+  table->setDataSource(&kept);
+  table->setDelegate(&kept);
+  table->reloadData();
+  const auto reset = [&] {
+    for (auto& [item, cell] : kept.cells) cell->hidden = cell->moved = 0;
+  };
+  reset();
+  table->reloadData();
+  for (const auto& [item, cell] : kept.cells) {
+    EXPECT_EQ(cell->hidden, 0) << item;
+    EXPECT_EQ(cell->moved, 0) << item;
+    EXPECT_FALSE(cell->isHidden()) << item;
+  }
+  EXPECT_EQ(table->queuedCellViewCount(), 0);
+
+  kept.items = {2, 1, 3};
+  table->reloadData();
+  EXPECT_EQ(table->viewAtColumn(0, 0, false), kept.cells[2]);
+  EXPECT_EQ(table->viewAtColumn(0, 1, false), kept.cells[1]);
+  EXPECT_FALSE(kept.cells[1]->isHidden());
+  EXPECT_EQ(table->queuedCellViewCount(), 0);
+
+  // Item 2 leaves: its cell is parked hidden under the table and queued once.
+  reset();
+  kept.items = {1, 3};
+  table->reloadData();
+  KeptCell* gone = kept.cells[2];
+  EXPECT_TRUE(gone->isHidden());
+  EXPECT_EQ(gone->superview(), table);
+  EXPECT_EQ(table->liveCellViewCount(), 2);
+  EXPECT_EQ(table->makeViewWithIdentifier(QStringLiteral("item 2"), nullptr), gone);
+  EXPECT_EQ(table->makeViewWithIdentifier(QStringLiteral("item 2"), nullptr), nullptr);
 }
 
 struct ClickRecorder : QVTableViewEventDelegate {

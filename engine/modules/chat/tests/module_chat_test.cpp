@@ -184,6 +184,26 @@ TEST_F(ChatModuleTest, EachTargetGoesItsWayAndTheSendReportsTheSessionsAnswer) {
   EXPECT_FALSE(chat->ChatWithPersion("hi", "", kLee, "m6"));
 }
 
+// A receiver drops a document over the room's limits unread: the sender refuses to send one
+// and says why, and a receiver handed one anyway says whose it was and how long.
+TEST_F(ChatModuleTest, AMessageOverTheRoomsLimitIsRefusedAtTheSenderAndNamedAtAReceiver) {
+  Register();
+  Forget();
+  const size_t limit = 1024 * 1024;
+  LogCapture log;
+  EXPECT_FALSE(chat->ChatWithPublic(std::string(limit, 'x'), "", "big"));
+  EXPECT_FALSE(chat->ChatWithPersion("x", std::string(limit / 2, 'y') + std::string(limit / 2, 'z'), kLee, "big2"));
+  EXPECT_TRUE(session.calls.empty());
+  EXPECT_EQ(log.Count("msgId=big not sent: its document of "), 1u);
+  EXPECT_EQ(log.Count("bytes is too large for the room"), 2u);
+  EXPECT_TRUE(chat->ChatWithPublic(std::string(limit - 400, 'x'), "", "fits"));
+  ASSERT_EQ(session.calls.size(), 1u);
+
+  Broadcast(Ems("id=\"m\"", "<![CDATA[" + std::string(limit, 'x') + "]]>"), kLee, kAll);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(log.Count("from user 7 is dropped: too large"), 1u);
+}
+
 TEST_F(ChatModuleTest, TextsAreStrippedOfEncodedSurrogatesBeforeTheyGo) {
   Register();
   Forget();

@@ -145,20 +145,34 @@ Heard ToneHeard(const std::vector<double>& samples) {
   return h;
 }
 
-// The tone's frequency in a 16-bit PCM WAV (faad's output): zero crossings of the first channel
-// over the samples after the header; 0 when there are too few.
-double ToneOf(const std::string& wav, int& rate) {
-  if (wav.size() < 44 + 8000) return 0;
+// The tone in a 16-bit PCM WAV (faad's output): the frequency from zero crossings of the first
+// channel over the samples after the header, and that channel's RMS; 0 Hz when there are too few.
+struct Tone {
+  double hz = 0;
+  double rms = 0;
+  int rate = 0;
+};
+Tone ToneOf(const std::string& wav) {
+  Tone t;
+  if (wav.size() < 44 + 8000) return t;
   auto u16 = [&](size_t at) { return static_cast<int>(static_cast<uint8_t>(wav[at]) | static_cast<uint8_t>(wav[at + 1]) << 8); };
   const int channels = u16(22);
-  rate = u16(24) | u16(26) << 16;
+  t.rate = u16(24) | u16(26) << 16;
   const size_t frame = static_cast<size_t>(channels) * 2;
   std::vector<int16_t> left;
   for (size_t at = 44; channels > 0 && at + frame <= wav.size(); at += frame)
     left.push_back(static_cast<int16_t>(u16(at)));
   int crossings = 0;
-  for (size_t i = 1; i < left.size(); ++i) crossings += (left[i - 1] < 0) != (left[i] < 0);
-  return rate > 0 ? crossings / 2.0 / (static_cast<double>(left.size()) / rate) : 0;
+  double energy = 0;
+  for (size_t i = 0; i < left.size(); ++i) {
+    energy += static_cast<double>(left[i]) * left[i];
+    if (i > 0) crossings += (left[i - 1] < 0) != (left[i] < 0);
+  }
+  if (t.rate > 0 && !left.empty()) {
+    t.hz = crossings / 2.0 / (static_cast<double>(left.size()) / t.rate);
+    t.rms = std::sqrt(energy / static_cast<double>(left.size()));
+  }
+  return t;
 }
 
 TEST_F(LodMeeting, AStartedClipIsSeenAndHeardByTheOthersAndItsUnitsAreAStreamAndATone) {
@@ -197,7 +211,10 @@ TEST_F(LodMeeting, AStartedClipIsSeenAndHeardByTheOthersAndItsUnitsAreAStreamAnd
     EXPECT_GE(first, 1) << answer;
     EXPECT_LE(last, kClipFrames) << answer;
   }
-  // The clip's tone as each audio module played it: a second of it is enough to measure.
+  // The clip's tone as each audio module played it: a second of it is enough to measure. The
+  // receive noise suppressor the speaker turns on for every play slot takes a steady tone for
+  // noise and lowers it by 15 dB within a second (from RMS 2048 to about 360), so the threshold of
+  // a loud block sits below that.
   for (long long user : {kBen, kCay}) {
     Heard heard;
     Until([&] {
@@ -220,9 +237,11 @@ TEST_F(LodMeeting, AStartedClipIsSeenAndHeardByTheOthersAndItsUnitsAreAStreamAnd
   const std::string aac = Read(units + "/lod.aac");
   ASSERT_GE(aac.size(), 1000u) << "the clip's sound was relayed";
   ASSERT_EQ(0, std::system(("faad -q -o " + units + "/lod.wav " + units + "/lod.aac").c_str()));
-  int rate = 0;
-  const double tone = ToneOf(Read(units + "/lod.wav"), rate);
-  EXPECT_NEAR(440.0, tone, 20.0) << "at " << rate << " Hz";
+  const Tone tone = ToneOf(Read(units + "/lod.wav"));
+  EXPECT_NEAR(440.0, tone.hz, 20.0) << "at " << tone.rate << " Hz";
+  // The clip's mono sine (RMS 2896) on each of the player's two channels at -3 dB: the level the
+  // resampling, encoding and relay keep.
+  EXPECT_NEAR(2048.0, tone.rms, 300.0);
 }
 
 TEST_F(LodMeeting, TheOwnersLostLinkStopsTheClipAndItPlaysOnOnceBack) {
