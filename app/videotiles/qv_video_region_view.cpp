@@ -3,6 +3,7 @@
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/util/value_conversions.h"
 #include "app/videotiles/qv_video_item_view.h"
+#include "app/videotiles/video_tiles_state_report.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ void QVVideoRegionView::initWithFrame(const platform::Rect& frame) {
   insertNotification();
   show_mode_ = 3;
   lastShowMode = 3;
+  QVVideoTilesStateReport::attachIfInstalled(this);
 }
 
 QVVideoRegionView::~QVVideoRegionView() {

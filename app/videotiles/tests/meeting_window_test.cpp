@@ -2,16 +2,23 @@
 // wiring), the tiles drawing in software: 16 users join video and frames of 16 colours made by
 // ffmpeg arrive on decode threads; every cell shows its user's colour, name and mark; a double
 // click on tile 5 gives the one-tile full screen on a 1440 x 900 screen and Escape the grid again;
-// a 17th user takes the oldest plain user's tile; the last quit hides the panel.
+// a 17th user takes the oldest plain user's tile; the last quit hides the panel. The test state
+// file's report of the tiles as shown.
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 
 #include <cmath>
 #include <thread>
 
 #include "app/camera/yw_show_video_view.h"
 #include "app/camera/yw_video_render.h"
+#include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/platform/appkit/event.h"
@@ -22,6 +29,7 @@
 #include "app/videotiles/qv_video_region_view.h"
 #include "app/videotiles/tests/video_tiles_fixture.h"
 #include "app/videotiles/video_tiles_notifications.h"
+#include "app/videotiles/video_tiles_state_report.h"
 #include "app/viewkit/controls/base_label.h"
 #include "tests/support/qt/fake_screens.h"
 #include "app/viewkit/views/tests/views_fixtures.h"
@@ -190,6 +198,62 @@ TEST_F(MeetingWindowTiles, SixteenUsersTheirColoursFullScreenAndTheLastQuit) {
   EXPECT_EQ(notifications.of(QVVideoNotif::rightcontainer_videoview_hidden).size(), 1);
   EXPECT_TRUE(view()->isHideVideoContainer());
   EXPECT_TRUE(region()->videoItemInfos().isEmpty());
+}
+
+// The tiles as the state file reports them: every shown cell in the pool's order (the empty
+// numbered one too), labels, lit steps, the hover buttons once faded in, and screen rectangles
+// (the video's only once frames came).
+TEST_F(MeetingWindowTiles, TheStateFileReportsTheTilesAsShown) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("state.json"));
+  qputenv("PELTRIX_TEST_STATE_FILE", path.toUtf8());
+  QVAttendeeStateFile::installFromEnvironment();
+  QVVideoTilesStateReport::attachIfInstalled(region());  // the region predates the file
+  const auto report = [&] {
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(in.readAll()).object().value("videoTiles").toObject()
+                                        : QJsonObject();
+  };
+  person(2, QStringLiteral("乙"), 0);
+  for (int64_t id : {kMe, int64_t(2)}) coordinator()->didUserJoinVideo(manager(), meeting_test::user(id, QString()));
+  settle();
+  const QByteArray frame = ffmpegColour(Qt::red);
+  YWVideoRender::sharedInstance()->OnVideoData4Render(2, kW, kH, YWVideoRender::kFormatYUV422, 1.0f, frame.constData(),
+                                                     int(frame.size()));
+  post(QVVideoNotif::speakerAudioWaveValue_userID_, {{"value", "50"}, {"userID", "2"}});
+  QVVideoItemView* second = region()->getVideoItemViewByItemID(2);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(waitFor([&] { return second->videoView()->isVisible(); }));
+  second->mouseEntered(nullptr);
+  settle();
+  const QJsonArray tiles = report().value("tiles").toArray();
+  ASSERT_EQ(tiles.size(), 4) << "the 2 x 2 grid";
+  const struct {
+    qint64 userID;
+    const char* name;
+    const char* mark;
+    int steps;
+    const char* buttons;
+  } cases[] = {{kMe, "主持人甲", "(主持人,我)", 0, ""}, {2, "乙", "", 3, "全屏 关闭"}, {0, "", "", 0, ""}, {0, "", "", 0, ""}};
+  for (int i = 0; i < 4; ++i) {
+    const QJsonObject tile = tiles[i].toObject();
+    QStringList buttons;
+    for (const QJsonValue& b : tile.value("buttons").toArray()) buttons << b.toString();
+    EXPECT_EQ(tile.value("userID").toInteger(), cases[i].userID) << i;
+    if (cases[i].userID == 0) continue;
+    EXPECT_EQ(tile.value("name").toString(), QString::fromUtf8(cases[i].name)) << i;
+    EXPECT_EQ(tile.value("mark").toString(), QString::fromUtf8(cases[i].mark)) << i;
+    EXPECT_EQ(tile.value("steps").toInt(), cases[i].steps) << i;
+    EXPECT_EQ(buttons.join(' '), QString::fromUtf8(cases[i].buttons)) << i;
+  }
+  const QJsonObject at = tiles[1].toObject().value("tile").toObject();
+  EXPECT_EQ(QRect(at["x"].toInt(), at["y"].toInt(), at["w"].toInt(), at["h"].toInt()),
+            QRect(second->mapToGlobal(QPoint(0, 0)), second->size()));
+  EXPECT_TRUE(tiles[0].toObject().value("video").isNull()) << "no frames: the placeholder";
+  const QJsonObject video = tiles[1].toObject().value("video").toObject();
+  EXPECT_EQ(QPoint(video["x"].toInt(), video["y"].toInt()), second->videoView()->mapToGlobal(QPoint(0, 0)));
+  qunsetenv("PELTRIX_TEST_STATE_FILE");
+  QVAttendeeStateFile::installFromEnvironment();
 }
 
 }  // namespace
