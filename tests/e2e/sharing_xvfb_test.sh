@@ -25,6 +25,8 @@ set -euo pipefail
 build=$1
 server=$2
 artifacts=$3
+# A run starts from an empty folder: an earlier run's output files would answer its waits.
+rm -rf "$artifacts"
 mkdir -p "$artifacts"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export PELTRIX_XVFB_WM=1
