@@ -158,7 +158,9 @@ void QVMeetingMultiMediaView::resetMultiMediaShowMode(int64_t mode) {
   const bool media = !share && isShowLiveodItemMode();
   share_->setHidden(!share);
   media_->setHidden(!media);
-  document_->setHidden(share || media);
+  // The page waits hidden for a document: shown, its OpenGL view would have the whole window
+  // composed through OpenGL in every meeting, documents or not.
+  document_->setHidden(share || media || YWDocManager::shareDocumentManager()->currentDocID() == 0);
 }
 
 void QVMeetingMultiMediaView::resetMultiMediaTitleBarShowMode(int64_t) {
@@ -245,6 +247,10 @@ void QVMeetingMultiMediaView::installNotification() {
      [this](const QVariantMap&) { applyShowMode(viewShowMode() | kListedMedia); });
   on(QString::fromLatin1(QVDocumentItemView::kDidSlideToPageNotification),
      [this](const QVariantMap&) { applyShowMode(viewShowMode() & ~kListedMedia); });
+  for (const char* name : {YWDocManager::kChangeDocNotification, YWDocManager::kChangePageNotification,
+                           QVNotif::broadcastManager_didCloseDocument_}) {
+    on(QString::fromLatin1(name), [this](const QVariantMap&) { resetMultiMediaShowMode(viewShowMode()); });
+  }
   on(QStringLiteral("notification.joinsuccess.broadcast.receive"), [this](const QVariantMap&) {
     hidePenSelectView();
     setFullScreenLook(false);

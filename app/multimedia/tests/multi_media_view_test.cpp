@@ -30,8 +30,9 @@ class MultiMediaArea : public meeting_test::MeetingTest {
     MeetingTest::TearDown();
   }
   // "document", "share" or "media", then the title bar's group: "doc", "media on", "media off", "none".
+  // The document page is the one chosen when neither other shows (hidden while no document is).
   std::string shown() const {
-    std::string page = !area->documentMedia()->isHidden() ? "document" : !area->asstreamMedia()->isHidden() ? "share" : "media";
+    std::string page = !area->asstreamMedia()->isHidden() ? "share" : !area->lodshareMedia()->isHidden() ? "media" : "document";
     QVDocumentTitleView* bar = area->doctitleView();
     std::string group = !bar->docToolSuper()->isHidden() ? "doc"
                         : bar->lodToolSuper()->isHidden() ? "none"
@@ -103,6 +104,7 @@ TEST_F(MultiMediaArea, MediaEventsSharesAndSelectionsMoveTheBits) {
 TEST_F(MultiMediaArea, ThePopUpsNameTheDocumentOnShowAndItsPage) {
   QVDocumentTitleView* bar = area->doctitleView();
   EXPECT_EQ(bar->docSelector()->titleOfSelectedItem(), "点击选择将要打开的文件...");
+  EXPECT_TRUE(area->documentMedia()->isHidden());  // no document yet
   auto doc = std::make_shared<YWDocDocument>();
   doc->docID = 6;
   doc->docName = QStringLiteral("deck.pdf");
@@ -113,10 +115,12 @@ TEST_F(MultiMediaArea, ThePopUpsNameTheDocumentOnShowAndItsPage) {
   drain();
   EXPECT_EQ(bar->docSelector()->titleOfSelectedItem(), "deck.pdf");
   EXPECT_EQ(bar->docPageSelector()->titleOfSelectedItem(), "2/3");
+  EXPECT_FALSE(area->documentMedia()->isHidden());
   docs->OnDocClosed(6);
   coordinator()->didCloseDocument(manager(), 6);
   drain();
   EXPECT_EQ(bar->docSelector()->titleOfSelectedItem(), "点击选择将要打开的文件...");
+  EXPECT_TRUE(area->documentMedia()->isHidden());
 }
 
 TEST_F(MultiMediaArea, ArrowsTurnPagesOnlyInTheDocumentViewAndEscapeAsksToLeaveFullScreen) {
