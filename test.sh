@@ -92,11 +92,14 @@ build() {  # <build dir> <C compiler> <C++ compiler> <sanitizers> [targets...]
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
-# note_failed <build dir>: keeps the names of the tests its last ctest run failed, for the summary,
-# as the failures' own output may be far above the end of a long log.
+# last_failed <build dir>: the names of the tests its last ctest run failed, one a line.
+last_failed() { sed 's/^[0-9]*://' "$1/Testing/Temporary/LastTestsFailed.log" 2>/dev/null; }
+
+# note_failed <build dir>: keeps those names for the summary, as the failures' own output may be
+# far above the end of a long log.
 note_failed() {
   local failed=()
-  mapfile -t failed < <(sed 's/^[0-9]*://' "$1/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)
+  mapfile -t failed < <(last_failed "$1")
   failed_tests+=("${failed[@]/#/$(basename "$1"): }")
 }
 
@@ -107,7 +110,7 @@ run_tests() {
   ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 $once || { rv=1; note_failed "$dir"; }
   if ! ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 -L "$peers"; then
     local failed=()
-    mapfile -t failed < <(sed 's/^[0-9]*://' "$dir/Testing/Temporary/LastTestsFailed.log")
+    mapfile -t failed < <(last_failed "$dir")
     second_runs+=("${failed[@]/#/$(basename "$dir"): }")
     echo "== second run of the failed peer tests: ${failed[*]}"
     ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 --rerun-failed || { rv=1; note_failed "$dir"; }
