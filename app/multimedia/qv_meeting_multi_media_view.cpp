@@ -5,6 +5,7 @@
 #include "app/documents/yw_doc_manager.h"
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/multimedia/qv_multi_media_base.h"
 #include "app/multimedia/qv_multi_title_view_manage.h"
 #include "app/multimedia/yw_lod_manager.h"
 #include "app/platform/appkit/event.h"
@@ -38,7 +39,7 @@ std::function<bool()>& regionFullScreen() {
 platform::View* makePage(const QVMeetingMultiMediaView::PageFactory& factory, const Rect& frame,
                          platform::View* container) {
   platform::View* page = factory ? factory(frame, container) : nullptr;
-  if (page == nullptr) page = platform::make<QVView>(frame, container);
+  if (page == nullptr) page = platform::make<QVMultiMediaBase>(frame, container);
   if (page->superview() != container) container->addSubview(page);
   return page;
 }
