@@ -358,7 +358,6 @@ void MeetingHost::Join(Link& link, CUcPduBase& pdu) {
       m_server->m_links[static_cast<size_t>(old)]->Drop();
     }
     member.global = rq.GetUserId();
-    member.site = rq.GetOwnerSiteId();
     member.node = node;
     member.command = link.Index();
     member.joined = true;

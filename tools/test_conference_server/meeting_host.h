@@ -70,7 +70,6 @@ class MeetingHost {
  public:
   struct Member {
     int64 global = 0;
-    int64 site = 0;           // the site its join named
     uint32 node = 0;          // the conference node; the room user is node + 0x15
     int command = -1;         // link indexes; -1: none
     int data = -1;

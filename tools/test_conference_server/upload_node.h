@@ -1,7 +1,8 @@
 // UploadNode: the meeting's upload node for the test server. It listens for TP over TCP and speaks
 // the engine's upload messages: a start request, data blocks, an end request (and a resume
 // request for an upload it holds). It takes an upload only from a present member (the site, user
-// and meeting of the request are asked of m_isMember), a name of at most 255 bytes that is a bare
+// and meeting of the request are asked of m_isMember; a resume only from the same site and user),
+// a name of at most 255 bytes that is a bare
 // file name (no folder part) with one of the ten document and picture extensions, and a declared
 // size of at most 100 MiB; anything else gets an error result and nothing is kept. Bytes beyond
 // the declared size end the link. An upload is stored under the node's own name ("saveN" and

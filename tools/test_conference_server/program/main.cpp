@@ -221,10 +221,11 @@ int main(int argc, char** argv) {
         return 1;
       }
       uploads.m_folder = uploadFolder;
-      uploads.m_isMember = [&host](int64_t site, int64_t user, const std::string& meetingId) {
+      // The joins carry no site the host could compare: the user and the meeting decide.
+      uploads.m_isMember = [&host](int64_t, int64_t user, const std::string& meetingId) {
         if (meetingId != host.m_meetingId) return false;
         for (const auto& [node, member] : host.Members()) {
-          if (member.joined && member.global == user && member.site == site) return true;
+          if (member.joined && member.global == user) return true;
         }
         return false;
       };
