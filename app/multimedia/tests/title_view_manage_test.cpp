@@ -9,6 +9,8 @@
 #include "app/docpanel/qv_document_title_view.h"
 #include "app/docpanel/tests/doc_panel_fixture.h"
 #include "app/multimedia/qv_multi_title_view_manage.h"
+#include "app/platform/drawing/resource_bundle.h"
+#include "app/platform/foundation/localized_strings.h"
 
 namespace docpanel_test {
 namespace {
@@ -232,3 +234,21 @@ TEST(TitleManagerIcons, EachDocumentTypeHasItsPicture) {
 
 }  // namespace
 }  // namespace docpanel_test
+
+namespace {
+
+// The texts of the scale menu and of a new whiteboard, from the table the build puts beside the
+// pictures (the program points its strings there at start).
+TEST(MultimediaStrings, TheScalesAndTheWhiteboardHaveTheirTexts) {
+  platform::LocalizedStrings& strings = platform::LocalizedStrings::shared();
+  const QString before = strings.resourcePath();
+  strings.setResourcePath(platform::ResourceBundle::mainBundle().resourcePath());
+  EXPECT_EQ(QVMultiTitleViewManage::selectPageScaleNames(),
+            QStringList({"25%", "50%", "75%", "100%", "125%", "150%", "200%", "400%", "实际大小", "适应页面", "适应宽度",
+                         "适应高度"}));
+  EXPECT_EQ(platform::localizedStringFromTable("whiteboard", "Localizable"), "白板");
+  EXPECT_EQ(platform::localizedStringFromTable("click.open", "Localizable"), "打开");
+  strings.setResourcePath(before);
+}
+
+}  // namespace
