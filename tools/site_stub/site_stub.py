@@ -346,7 +346,7 @@ def main():
     parser.add_argument("--conf", default="")
     parser.add_argument("--user-id-base", type=int, default=5000000000)
     parser.add_argument("--host-code", type=host_code, help="the host password code: digits only")
-    parser.add_argument("--upload-node", type=host_port, default="", help="the upload node, HOST:PORT")
+    parser.add_argument("--upload-node", type=host_port, default=None, help="the upload node, HOST:PORT")
     parser.add_argument("positional", nargs="*")
     args = parser.parse_args()
     if args.positional:
