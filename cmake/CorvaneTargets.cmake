@@ -22,13 +22,12 @@ endif()
 if(CORVANE_PCH)
   foreach(lang C CXX)
     if(CMAKE_${lang}_COMPILER_LAUNCHER MATCHES "ccache$" AND NOT CMAKE_${lang}_COMPILER_LAUNCHER MATCHES "SLOPPINESS")
-      set(sloppiness pch_defines,time_macros,include_file_mtime,include_file_ctime)
       set(pch_launcher)
       if(CMAKE_${lang}_COMPILER_ID STREQUAL "Clang")
-        string(APPEND sloppiness ",pch_external_checksum")
-        set(pch_launcher ${CMAKE_CURRENT_LIST_DIR}/corvane_pch_launcher.sh)
+        set(pch_launcher CCACHE_PCH_EXTSUM=1 ${CMAKE_CURRENT_LIST_DIR}/corvane_pch_launcher.sh)
       endif()
-      set(CMAKE_${lang}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=${sloppiness}
+      set(CMAKE_${lang}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+          CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
           ${pch_launcher} ${CMAKE_${lang}_COMPILER_LAUNCHER})
     endif()
   endforeach()

@@ -4,11 +4,11 @@
 # is. A precompiled header (-emit-pch) is made by the compiler itself, never taken from the
 # cache: Clang writes the checkout's paths into it, so another checkout's header would name files
 # that are not this one's. Beside it goes <header>.pch.sum, which ccache hashes in its place
-# (sloppiness pch_external_checksum): a checksum of everything the header was made from, the
-# compiler, its arguments, the working folder and every file it read (the depfile's list) with
-# their contents, where the checkout's root (CCACHE_BASEDIR) stands as one fixed word. Two
-# checkouts of one commit then have the same sum, and a unit compiled on the header is found in
-# the cache from either; a header made from anything else has another sum.
+# (CCACHE_PCH_EXTSUM, its option pch_external_checksum): a checksum of everything the header was
+# made from, the compiler, its arguments, the working folder and every file it read (the
+# depfile's list) with their contents, where the checkout's root (CCACHE_BASEDIR) stands as one
+# fixed word. Two checkouts of one commit then have the same sum, and a unit compiled on the
+# header is found in the cache from either; a header made from anything else has another sum.
 set -euo pipefail
 output="" depfile="" pch=0 previous=""
 for argument in "${@:3}"; do
