@@ -20,21 +20,21 @@ bool wholeSide(float side) {
 }  // namespace
 
 void QVMultimediaLodShare::initWithFrame(const Rect& frame) {
-  QVView::initWithFrame(frame);
+  QVMultiMediaBase::initWithFrame(frame);  // installs the subviews
   userID_ = 0;
   videoSize = Size();
-  installAllSubviews();
 }
 
 void QVMultimediaLodShare::installAllSubviews() {
   if (isInit()) return;
-  QVView::installAllSubviews();
+  QVMultiMediaBase::installAllSubviews();
   lodContainer_ = platform::make<platform::View>(bounds(), this);
   setWantsLayer(true);
   layoutAllSubviews();
 }
 
 void QVMultimediaLodShare::layoutAllSubviews() {
+  QVMultiMediaBase::layoutAllSubviews();
   if (lodContainer_.isNull()) return;
   lodContainer_->setFrame(bounds());
   resizeVideoViewContentSize();

@@ -1,4 +1,4 @@
-// QVMultimediaLodShare: the multimedia area's media page. It shows the frames of the user that
+// QVMultimediaLodShare: the multimedia area's media page, over the pages' grey base. It shows the frames of the user that
 // stands for the media item in play (the media-video user), fitted into the page with their
 // aspect kept and centred; the drawing view (QVShowLodView) is made with the first frame drawn.
 // The meeting view controller names the user (resetUserID) and passes each decoded frame.
@@ -11,10 +11,10 @@
 #include <QtCore/QSet>
 
 #include "app/camera/yw_video_frame.h"
+#include "app/multimedia/qv_multi_media_base.h"
 #include "app/multimedia/qv_show_lod_view.h"
-#include "app/viewkit/views/view.h"
 
-class QVMultimediaLodShare : public QVView {
+class QVMultimediaLodShare : public QVMultiMediaBase {
   Q_OBJECT
  public:
   static constexpr double kMaxSide = 4096;
