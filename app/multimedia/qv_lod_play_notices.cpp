@@ -4,6 +4,7 @@
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/multimedia/yw_lod_manager.h"
+#include "app/platform/foundation/log.h"
 #include "app/platform/foundation/notification_center.h"
 
 QVLodPlayNotices::QVLodPlayNotices(QObject* owner) : QObject(owner) {
@@ -26,5 +27,6 @@ void QVLodPlayNotices::failed(const QString& id) {
   if (id.isEmpty() || lods->playerLodID() != id) return;
   const YWLiveodItemPtr item = lods->getLiveodItem(id);
   const QString name = item != nullptr ? item->strName : id;
+  platform::log(QStringLiteral("media item %1 did not start: warned").arg(name));
   QVMeetingDelegate::sharedInstance()->showMainWindowAlertWarningNew(QStringLiteral("%1 播放失败").arg(name));
 }
