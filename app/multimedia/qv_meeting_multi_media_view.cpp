@@ -5,6 +5,8 @@
 #include "app/documents/yw_doc_manager.h"
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/multimedia/qv_lod_play_notices.h"
+#include "app/multimedia/qv_lod_slider_seek.h"
 #include "app/multimedia/qv_multi_media_base.h"
 #include "app/multimedia/qv_multi_title_view_manage.h"
 #include "app/multimedia/yw_lod_manager.h"
@@ -64,6 +66,9 @@ void QVMeetingMultiMediaView::initWithFrame(const Rect& frame) {
   setViewShowMode(1);
   resetMultiMediaShowMode(viewShowMode());
   resetMultiMediaTitleBarShowMode(viewShowMode());
+  // Media play: the slider seeks, the play limits after a join, a failed start's warning.
+  new QVLodSliderSeek(this, title_->playSliderView());
+  new QVLodPlayNotices(this);
 }
 
 void QVMeetingMultiMediaView::installAllSubviews() {
