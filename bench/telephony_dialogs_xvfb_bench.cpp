@@ -144,6 +144,15 @@ QWidget* dialogWindow(const char* key) {
   return controller->window();
 }
 
+// One timed round: `open`, then the loop until `window()` is exposed and painted. Not inlined,
+// so that a profiler can collect this part alone (valgrind --toggle-collect='*timedRound*').
+template <class Open, class Find>
+[[gnu::noinline]] bool timedRound(Painted& seen, Open& open, Find window) {
+  seen.arm();
+  open();
+  return waitPainted(seen, window);
+}
+
 // Times `open` to the dialog of `key` exposed and painted; closes it between the rounds.
 template <class Open>
 void openToDialog(benchmark::State& state, const char* key, Open open) {
@@ -151,9 +160,7 @@ void openToDialog(benchmark::State& state, const char* key, Open open) {
   Painted seen;
   const auto window = [key] { return dialogWindow(key); };
   for (auto _ : state) {
-    seen.arm();
-    open();
-    if (!waitPainted(seen, window)) {
+    if (!timedRound(seen, open, window)) {
       state.SkipWithError("the dialog was not painted");
       return;
     }
@@ -185,11 +192,13 @@ BENCHMARK(BM_MenuRowToDialogPainted_Rename)->Unit(benchmark::kMillisecond)->Iter
 
 void BM_MenuRowToDialogPainted_Peer(benchmark::State& state) {
   Painted seen;
-  for (auto _ : state) {
-    seen.arm();
-    std::unique_ptr<platform::Window> window(platform::make<platform::Window>(platform::Rect(490, 342, 460, 215)));
+  std::unique_ptr<platform::Window> window;
+  auto open = [&window] {
+    window.reset(platform::make<platform::Window>(platform::Rect(490, 342, 460, 215)));
     window->makeKeyAndOrderFront();
-    if (!waitPainted(seen, [&window] { return static_cast<QWidget*>(window.get()); })) {
+  };
+  for (auto _ : state) {
+    if (!timedRound(seen, open, [&window] { return static_cast<QWidget*>(window.get()); })) {
       state.SkipWithError("the window was not painted");
       return;
     }
