@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 
@@ -101,14 +102,18 @@ class Painted : public QObject {
 };
 
 // Runs the event loop until `window()` (null until the window exists) is exposed and painted;
-// false after ten seconds.
+// false after ten seconds. The loop sleeps until an event comes, as the application's does: a
+// loop that spins takes the processor from an X server that shares it, and the wait for the
+// server's answers then measures the scheduler. A timer wakes it now and then all the same.
 template <class Find>
 bool waitPainted(const Painted& seen, Find window) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  QTimer wake;
+  wake.start(20);
   while (std::chrono::steady_clock::now() < end) {
     QWidget* shown = window();
     if (shown != nullptr && seen.done(shown)) return true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return false;
 }
