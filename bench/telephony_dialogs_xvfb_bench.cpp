@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 
@@ -101,14 +102,18 @@ class Painted : public QObject {
 };
 
 // Runs the event loop until `window()` (null until the window exists) is exposed and painted;
-// false after ten seconds.
+// false after ten seconds. The loop sleeps until an event comes, as the application's does: a
+// loop that spins takes the processor from an X server that shares it, and the wait for the
+// server's answers then measures the scheduler. A timer wakes it now and then all the same.
 template <class Find>
 bool waitPainted(const Painted& seen, Find window) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  QTimer wake;
+  wake.start(20);
   while (std::chrono::steady_clock::now() < end) {
     QWidget* shown = window();
     if (shown != nullptr && seen.done(shown)) return true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return false;
 }
@@ -144,6 +149,15 @@ QWidget* dialogWindow(const char* key) {
   return controller->window();
 }
 
+// One timed round: `open`, then the loop until `window()` is exposed and painted. Not inlined,
+// so that a profiler can collect this part alone (valgrind --toggle-collect='*timedRound*').
+template <class Open, class Find>
+[[gnu::noinline]] bool timedRound(Painted& seen, Open& open, Find window) {
+  seen.arm();
+  open();
+  return waitPainted(seen, window);
+}
+
 // Times `open` to the dialog of `key` exposed and painted; closes it between the rounds.
 template <class Open>
 void openToDialog(benchmark::State& state, const char* key, Open open) {
@@ -151,9 +165,7 @@ void openToDialog(benchmark::State& state, const char* key, Open open) {
   Painted seen;
   const auto window = [key] { return dialogWindow(key); };
   for (auto _ : state) {
-    seen.arm();
-    open();
-    if (!waitPainted(seen, window)) {
+    if (!timedRound(seen, open, window)) {
       state.SkipWithError("the dialog was not painted");
       return;
     }
@@ -185,11 +197,13 @@ BENCHMARK(BM_MenuRowToDialogPainted_Rename)->Unit(benchmark::kMillisecond)->Iter
 
 void BM_MenuRowToDialogPainted_Peer(benchmark::State& state) {
   Painted seen;
-  for (auto _ : state) {
-    seen.arm();
-    std::unique_ptr<platform::Window> window(platform::make<platform::Window>(platform::Rect(490, 342, 460, 215)));
+  std::unique_ptr<platform::Window> window;
+  auto open = [&window] {
+    window.reset(platform::make<platform::Window>(platform::Rect(490, 342, 460, 215)));
     window->makeKeyAndOrderFront();
-    if (!waitPainted(seen, [&window] { return static_cast<QWidget*>(window.get()); })) {
+  };
+  for (auto _ : state) {
+    if (!timedRound(seen, open, [&window] { return static_cast<QWidget*>(window.get()); })) {
       state.SkipWithError("the window was not painted");
       return;
     }

@@ -3,9 +3,12 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QSaveFile>
+#include <QtCore/QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -106,13 +109,24 @@ QByteArray QVAttendeeStateFile::attendeeData(int64_t leavingUserID) {
 }
 
 bool QVAttendeeStateFile::write(int64_t leavingUserID) {
-  // QSaveFile writes beside the target and renames it into place on commit.
-  QSaveFile out(path_);
+  // Written beside the target and renamed over it, so that a reader sees the old file or the new
+  // one. Not synced to disk as QSaveFile's commit is: the file serves the tests' readers, not a
+  // restart after a crash, and a sync on a busy disk held the main thread for milliseconds to
+  // tens of them at every change, several times for one arrival.
+  const QString temporary = path_ + QStringLiteral(".writing");
+  QFile out(temporary);
   const QByteArray text = attendeeData(leavingUserID);
-  const bool written = out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
+  bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text) == text.size() && out.flush();
+  QString error = out.errorString();
+  out.close();
+  if (written && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path_).constData()) != 0) {
+    written = false;
+    error = QString::fromLocal8Bit(std::strerror(errno));
+  }
+  if (!written) QFile::remove(temporary);
   if (!written && !warned_) {
     warned_ = true;
-    platform::log(QStringLiteral("attendee state file not written: %1").arg(out.errorString()));
+    platform::log(QStringLiteral("attendee state file not written: %1").arg(error));
   }
   return written;
 }

@@ -5,7 +5,7 @@
 // with the participants in ascending user-ID order. "attendeeRows" is what the attendee list
 // showed at its last reload (its own JSON object, absent until the list reports one); other
 // subsystems add sections of their own the same way (setSection). Each write goes to a temporary file that is
-// renamed over the old one, so a reader never sees half a file. Unset, nothing is observed.
+// renamed over the old one, so a reader never sees half a file; nothing is synced to disk. Unset, nothing is observed.
 //
 // Main thread only (the notifications are posted there). The installed observer lives until the
 // next install or the end of the process.

@@ -1,7 +1,9 @@
 #include "app/platform/drawing/font.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
+#include <QtCore/QThread>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -102,7 +104,7 @@ void setSize(QFont* face, double size) {
   face->setPointSizeF(size * 72.0 / dpi);
 }
 
-Font systemFace(bool bold, double size) {
+Font lookUpSystemFace(bool bold, double size) {
   if (QFontDatabase::families().contains(kSystemFamily)) {
     QFont face = QFontDatabase::font(kSystemFamily, bold ? QStringLiteral("Bold") : QStringLiteral("Regular"), 12);
     face.setBold(bold);
@@ -111,6 +113,24 @@ Font systemFace(bool bold, double size) {
   QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   general.setBold(bold);
   return Font::fontWithName(general.family(), size);
+}
+
+// Every view asks for the system font as it is made, and the look-up (the font list, the face's
+// name table, two raw fonts) cost more than the rest of a small dialog's set-up. The process adds
+// no fonts, so a whole pixel size always finds the same face; a fractional one depends on the
+// screen's DPI and is looked up each time. Kept for the GUI thread only (a raw font belongs to
+// the thread that made it), from the heap and never freed: a raw font must not be released after
+// the application object at exit.
+Font systemFace(bool bold, double size) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() != app->thread() || std::fabs(std::round(size) - size) >= 1e-9) {
+    return lookUpSystemFace(bold, size);
+  }
+  static auto* made = new QHash<QPair<bool, double>, Font>();
+  const QPair<bool, double> key(bold, size);
+  auto found = made->constFind(key);
+  if (found == made->constEnd()) found = made->insert(key, lookUpSystemFace(bold, size));
+  return *found;
 }
 
 }  // namespace

@@ -34,6 +34,13 @@ void QVBaseTextField::initWithFrame(const Rect& frame) {
   baseCell()->setParentEnabled(true);
 }
 
+void QVBaseTextField::resizeSubviewsWithOldSize(const platform::Size& old_size) {
+  platform::TextField::resizeSubviewsWithOldSize(old_size);
+  // Placed with the field rather than at its first paint, where adding them marked the window
+  // dirty again: a new window was painted twice before it showed.
+  if (cell() != nullptr) baseCell()->updateSubviewsWithFrame(bounds(), this);
+}
+
 void QVBaseTextField::initVariable() {
   setXRadius(4.0);
   setYRadius(4.0);

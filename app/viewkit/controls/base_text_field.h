@@ -63,6 +63,8 @@ class QVBaseTextField : public platform::TextField, public platform::ControlText
   }
   QVBaseTextFieldCell* baseCell() const { return static_cast<QVBaseTextFieldCell*>(cell()); }
   virtual void initVariable();
+  // Also places the side views for the new size.
+  void resizeSubviewsWithOldSize(const platform::Size& old_size) override;
 
   std::shared_ptr<platform::TrackingArea> trackingArea() const { return tracking_area_; }
   qint64 state() const { return state_; }

@@ -112,15 +112,35 @@ void QVBaseTextFieldCell::updateSubviewsWithFrame(const Rect& frame, View* view)
 void QVBaseTextFieldCell::strokeBorder(const platform::BezierPath& path, View* view) const {
   const bool focused = is_cell_focus_ && draw_focus_ring_mask_ && view != nullptr &&
                        QVSessivo_Additions::isWindowActive(view->window());
-  platform::GraphicsContext* context = platform::GraphicsContext::current();
+  Color colour;
   if (focused) {
-    const Color c = focus_ring_color_.isNull() ? Color::keyboardFocusIndicatorColor() : focus_ring_color_;
-    context->setStrokeColor(c.toQColor());
-    path.stroke();
+    colour = focus_ring_color_.isNull() ? Color::keyboardFocusIndicatorColor() : focus_ring_color_;
   } else if (!rect_stroke_.isNull()) {
-    context->setStrokeColor(rect_stroke_.toQColor());
-    path.stroke();
+    colour = rect_stroke_;
+  } else {
+    return;
   }
+  // The line is filled as the ring it covers: Qt strokes a thin antialiased line pixel by pixel,
+  // which took most of a small dialog's first paint, and the ring's pixels are the line's within
+  // a level or two.
+  platform::GraphicsContext* context = platform::GraphicsContext::current();
+  if (context == nullptr) return;
+  const QColor fill = context->fillColor();
+  context->setFillColor(colour.toQColor());
+  borderRing(path.lineWidth(), view).fill();
+  context->setFillColor(fill);
+}
+
+platform::BezierPath QVBaseTextFieldCell::borderRing(double width, View* view) const {
+  const Rect r = focusRingMaskBoundsForFrame(Rect(), view);
+  const double h = width / 2;
+  // A rounded corner's edges are arcs half a line farther and nearer; a square one stays square.
+  platform::BezierPath ring = platform::BezierPath::bezierPathWithRoundedRect(
+      platform::insetRect(r, -h, -h), x_radius_ > 0 ? x_radius_ + h : 0, y_radius_ > 0 ? y_radius_ + h : 0);
+  ring.appendBezierPathWithRoundedRect(platform::insetRect(r, h, h), std::max(0.0, x_radius_ - h),
+                                       std::max(0.0, y_radius_ - h));
+  ring.setWindingRule(platform::WindingRule::kEvenOdd);
+  return ring;
 }
 
 platform::BezierPath QVBaseTextFieldCell::borderPath(View* view) const {

@@ -115,8 +115,11 @@ class QVBaseTextFieldCell : public platform::TextFieldCell {
 
  private:
   bool showsForMode(const platform::View* view, qint64 mode) const;
-  // The border of drawWithFrame and of the focus mask: focus colour or rectStroke.
+  // The border of drawWithFrame and of the focus mask (`path`, borderPath's): focus colour or
+  // rectStroke.
   void strokeBorder(const platform::BezierPath& path, platform::View* view) const;
+  // The area a line of `width` along borderPath covers, to fill (even-odd).
+  platform::BezierPath borderRing(double width, platform::View* view) const;
 
   double x_radius_ = 4, y_radius_ = 4;
   double top_space_ = 0, left_space_ = 0, right_space_ = 0, bottom_space_ = 0;
