@@ -7,6 +7,7 @@
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/multimedia/multi_media_local_files.h"
 #include "app/multimedia/qv_meeting_multi_media_view.h"
+#include "app/multimedia/qv_whiteboard_window_controller.h"
 #include "app/multimedia/yw_lod_manager.h"
 #include "app/platform/windowserver/window_server.h"
 #include "app/sharing/qv_multi_media_as_stream.h"
@@ -107,4 +108,6 @@ void installDocPanelWiring() {
     return QVRegionView<QVMultiMediaHooks>{area, new AreaHooks(area)};
   };
   QVMeetingRegionFactory::install(factory);
+  // The new-whiteboard dialog, for whoever asks the coordinator for it.
+  QVWhiteboardWindowController::registerFactory();
 }

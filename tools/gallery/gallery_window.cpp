@@ -23,6 +23,7 @@
 #include "tools/gallery/panels_page.h"
 #include "tools/gallery/platform_page.h"
 #include "tools/gallery/resources_page.h"
+#include "tools/gallery/document_panel_page.h"
 #include "tools/gallery/sharing_page.h"
 #include "tools/gallery/telephony_page.h"
 #include "tools/gallery/tool_bar_page.h"
@@ -51,6 +52,7 @@ std::vector<GalleryPage> galleryPages() {
   pages.push_back({QStringLiteral("Chat"), QStringLiteral("chat"), &makeChatPage});
   pages.push_back({QStringLiteral("Sharing"), QStringLiteral("sharing"), &makeSharingPage});
   pages.push_back({QStringLiteral("Video"), QStringLiteral("video"), &makeVideoPage});
+  pages.push_back({QStringLiteral("Document panel"), QStringLiteral("document_panel"), &makeDocumentPanelPage});
   return pages;
 }
 
