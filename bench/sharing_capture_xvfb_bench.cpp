@@ -4,12 +4,17 @@
 // second, for the screen (1440 x 900, or the whole of a smaller one) with the cursor and for one
 // 1000 x 700 window (-window_id).
 //  - Ours: the CPU time of this process for captureScreen (MIT-SHM) and cursor, or captureWindow
-//    (XComposite), and the picture's conversion to blue, green, red bytes as the engine makes it
-//    (Qt's converter), per frame, over kFrames frames. The engine's row copy into its frame buffer
-//    is not part of it.
+//    (XComposite), and the picture's rows written bottom-up as blue, green, red bytes into a
+//    kept frame buffer, as the engine writes its frame (bgrRowOfPixels, one pass), per frame,
+//    over kFrames frames.
 //  - Peer: the CPU time of an ffmpeg child per frame, as the difference of a long and a short run
 //    over the frames between them, so that ffmpeg's start-up does not count.
 // Each figure is the median of five runs (run_medians.h); the goal is ours <= 1.0 x the peer's.
+//
+// Beside them, the main thread's share of a screen capture: the wall time of captureScreen and
+// cursor (what the engine's pull does on the main thread before it hands the picture to its
+// worker), 95th percentile over kSamples captures, beside a bare xcb_shm_get_image of the same
+// area into a segment of its own on a connection of its own; the goal is ours <= 1.2 x.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QProcess>
@@ -19,14 +24,22 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <sys/ipc.h>
 #include <sys/resource.h>
+#include <sys/shm.h>
 #include <time.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/platform/windowserver/bgr_rows.h"
 #include "app/platform/windowserver/x11_window_server.h"
 #include "bench/run_medians.h"
 
@@ -34,6 +47,14 @@ namespace {
 
 constexpr int kFrames = 50;
 constexpr int kRuns = 5;
+constexpr int kSamples = 200;
+
+using Clock = std::chrono::steady_clock;
+
+double p95(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() * 95 / 100];
+}
 
 double processCpuMs() {
   timespec t{};
@@ -106,12 +127,17 @@ void ours(benchmark::State& state, bool window) {
   if (x11 == nullptr) return state.SkipWithError("no X server");
   const uint32_t id = window ? static_cast<uint32_t>(sharedWindow().winId()) : 0;
   std::vector<double> perFrame;
+  QByteArray frame;
   for (int run = 0; run < kRuns; ++run) {
     const double start = processCpuMs();
     for (int i = 0; i < kFrames; ++i) {
       const QImage picture = window ? x11->captureWindow(id) : x11->captureScreen(screenArea());
       if (picture.isNull()) return state.SkipWithError("no picture");
-      benchmark::DoNotOptimize(picture.convertToFormat(QImage::Format_BGR888));
+      frame.resize(static_cast<qsizetype>(picture.width()) * picture.height() * 3);
+      for (int row = 0; row < picture.height(); ++row)
+        platform::bgrRowOfPixels(picture.constScanLine(picture.height() - 1 - row), picture.width(), picture.format(),
+                                 reinterpret_cast<uchar*>(frame.data()) + qsizetype{row} * picture.width() * 3);
+      benchmark::DoNotOptimize(frame.data());
       if (!window) benchmark::DoNotOptimize(x11->cursor());
     }
     perFrame.push_back((processCpuMs() - start) / kFrames);
@@ -129,9 +155,72 @@ void BM_CaptureScreen_Peer(benchmark::State& state) { peer(state, 0); }
 void BM_CaptureWindow_Ours(benchmark::State& state) { ours(state, true); }
 void BM_CaptureWindow_Peer(benchmark::State& state) { peer(state, sharedWindow().winId()); }
 
+// The main thread's part of each screen capture, p95 of kSamples, one figure per run.
+void BM_MainThreadScreen_Ours(benchmark::State& state) {
+  platform::X11WindowServer* x11 = server();
+  if (x11 == nullptr) return state.SkipWithError("no X server");
+  std::vector<double> perRun;
+  for (int run = 0; run < kRuns; ++run) {
+    std::vector<double> samples;
+    for (int i = 0; i < kSamples; ++i) {
+      const Clock::time_point start = Clock::now();
+      const QImage picture = x11->captureScreen(screenArea());
+      const std::optional<platform::CursorImage> cursor = x11->cursor();
+      samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      if (picture.isNull()) return state.SkipWithError("no picture");
+      benchmark::DoNotOptimize(cursor);
+    }
+    perRun.push_back(p95(samples));
+  }
+  run_medians::print("window server, screen, main thread p95", perRun);
+  run_medians::report(state, perRun);
+}
+
+void BM_MainThreadScreen_Peer(benchmark::State& state) {
+  int screenNumber = 0;
+  xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+  if (xcb_connection_has_error(c) != 0) {
+    xcb_disconnect(c);
+    return state.SkipWithError("no X server");
+  }
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < screenNumber && it.rem > 0; ++i) xcb_screen_next(&it);
+  const QRect area = screenArea();
+  const size_t bytes = size_t(area.width()) * area.height() * 4;
+  const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  void* mem = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
+  const xcb_shm_seg_t seg = xcb_generate_id(c);
+  xcb_generic_error_t* error =
+      mem == reinterpret_cast<void*>(-1) ? nullptr : xcb_request_check(c, xcb_shm_attach_checked(c, seg, id, 0));
+  const bool attached = mem != reinterpret_cast<void*>(-1) && error == nullptr;
+  free(error);
+  if (id >= 0) shmctl(id, IPC_RMID, nullptr);
+  std::vector<double> perRun;
+  for (int run = 0; attached && run < kRuns; ++run) {
+    std::vector<double> samples;
+    for (int i = 0; i < kSamples; ++i) {
+      const Clock::time_point start = Clock::now();
+      free(xcb_shm_get_image_reply(c,
+                                   xcb_shm_get_image(c, it.data->root, area.x(), area.y(), area.width(),
+                                                     area.height(), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg, 0),
+                                   nullptr));
+      samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    perRun.push_back(p95(samples));
+  }
+  if (attached) xcb_shm_detach(c, seg);
+  if (mem != reinterpret_cast<void*>(-1)) shmdt(mem);
+  xcb_disconnect(c);
+  if (!attached) return state.SkipWithError("no shared memory segment");
+  run_medians::print("bare xcb_shm_get_image, screen, p95", perRun);
+  run_medians::report(state, perRun);
+}
+
 BENCHMARK(BM_CaptureScreen_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureScreen_Peer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureWindow_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureWindow_Peer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainThreadScreen_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainThreadScreen_Peer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "app/platform/windowserver/bgr_rows.h"
 #include "app/sharing/qv_desktop_engine.h"
 #include "app/sharing/qv_screen_window_infos.h"
 #include "app/util/qv_dispatch_thread_help.h"
@@ -31,36 +32,17 @@ float limitScale(float w, float h) {
 
 // ---- The frame --------------------------------------------------------------------------------
 
-namespace {
-
-// Every byte 0 of the run becomes 1, eight bytes at a time.
-void liftZeroBytes(uchar* bytes, size_t length) {
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    uint64_t w;
-    memcpy(&w, bytes + i, 8);
-    // The high bit of each byte that is 0, exactly (no borrow between bytes).
-    const uint64_t zero = ~(((w & kLow7) + kLow7) | w | kLow7);
-    w |= zero >> 7;
-    memcpy(bytes + i, &w, 8);
-  }
-  for (; i < length; ++i)
-    if (bytes[i] == 0) bytes[i] = 1;
-}
-
-}  // namespace
-
 QSize QVDesktopEngine::writeFrame(const QImage& picture, QByteArray* frame) {
   const int w = picture.width(), h = picture.height();
   const int fw = frameSide(w), fh = frameSide(h);
   if (fw == 0 || fh == 0) return QSize(0, 0);
   const qsizetype length = static_cast<qsizetype>((w + 15) / 16 * 16) * 3 * ((h + 15) / 16 * 16);
   if (frame->size() < length) frame->resize(length);
-  // Blue, green, red bytes by Qt's own converter (premultiplied pictures as drawn).
-  const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
+  // The window server's 32-bit pixels are read as they are, in one pass; any other picture is
+  // made 32-bit by Qt first.
+  const QImage pixels = platform::bgrRowsRead(picture.format()) ? picture : picture.convertToFormat(QImage::Format_RGB32);
   uchar* out = reinterpret_cast<uchar*>(frame->data());
-  const size_t copied = static_cast<size_t>(std::min(w, fw)) * 3;
+  const int copied = std::min(w, fw);
   for (int i = 0; i < fh; ++i) {
     uchar* row = out + static_cast<qsizetype>(fw) * 3 * i;
     if (i >= h) {
@@ -68,9 +50,8 @@ QSize QVDesktopEngine::writeFrame(const QImage& picture, QByteArray* frame) {
       continue;
     }
     // Frame row i is picture row h - 1 - i: the bottom row comes first.
-    memcpy(row, bgr.constScanLine(h - 1 - i), copied);
-    liftZeroBytes(row, copied);
-    if (fw > w) memset(row + copied, 0xFF, static_cast<size_t>(fw - w) * 3);
+    platform::bgrRowOfPixels(pixels.constScanLine(h - 1 - i), copied, pixels.format(), row);
+    if (fw > w) memset(row + static_cast<qsizetype>(copied) * 3, 0xFF, static_cast<size_t>(fw - w) * 3);
   }
   return QSize(fw, fh);
 }

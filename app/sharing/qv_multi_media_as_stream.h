@@ -37,6 +37,9 @@ class QVMultiMediaASStream : public QVView {
   void resizeVideoViewContentSize();
   // The aspect fit of videoSize in this view (its bounds while no frame has come).
   platform::Rect currentVideoViewFrameRect() const;
+  // The image as the image view shows it: one larger than its fitted place in device pixels is
+  // scaled down to that place by area averaging (its point size kept), any other unchanged.
+  platform::ImageRef imageForDrawing(const platform::ImageRef& image) const;
 
   bool renderImage = false;
   bool isDisplaying = false;

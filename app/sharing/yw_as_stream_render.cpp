@@ -3,26 +3,14 @@
 #include <cstring>
 
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/camera/colour/qv_yuv2rgb_ffmpeg.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/foundation/log.h"
+#include "app/sharing/yw_as_colour_converter.h"
 #include "app/util/qv_dispatch_thread_help.h"
 
 namespace {
 
 enum Kind { kImage, kYUV, kRGB };
-
-// An opaque image of 32-bit R, G, B, A bytes, whatever alpha they carry.
-platform::ImageRef opaqueImage(const uchar* rgba, int width, int height) {
-  QImage image(width, height, QImage::Format_RGBX8888);
-  const size_t row = static_cast<size_t>(width) * 4;
-  for (int y = 0; y < height; ++y) {
-    uchar* out = image.scanLine(y);
-    memcpy(out, rgba + row * y, row);
-    for (int x = 0; x < width; ++x) out[x * 4 + 3] = 255;
-  }
-  return platform::Image::imageWithCGImage(image, QSizeF(width, height));
-}
 
 }  // namespace
 
@@ -84,14 +72,19 @@ void YWASStreamRender::convertPending() {
     pending_ = Pending();
   }
   if (frame.bytes.isEmpty()) return;
-  QByteArray rgba(static_cast<qsizetype>(frame.width) * frame.height * 4, Qt::Uninitialized);
-  if (QVYUV2RGBFFMpeg::YUV2RGB(reinterpret_cast<const uchar*>(frame.bytes.constData()),
-                               reinterpret_cast<uchar*>(rgba.data()), frame.width, frame.height) != 0) {
+  // Straight into the image's rows, opaque whatever the sender's padding held.
+  QImage image(frame.width, frame.height, QImage::Format_RGBX8888);
+  if (image.isNull()) {
+    platform::log(QStringLiteral("内存不足"));
+    return;
+  }
+  if (!YWASColourConverter::yuyvToRGBX(reinterpret_cast<const uchar*>(frame.bytes.constData()), frame.width,
+                                       frame.height, image.bits(), image.bytesPerLine())) {
     platform::log(QStringLiteral("转换失败"));
     return;
   }
   auto out = std::make_shared<YWASStreamFrame>();
-  out->image = opaqueImage(reinterpret_cast<const uchar*>(rgba.constData()), frame.width, frame.height);
+  out->image = platform::Image::imageWithCGImage(image, QSizeF(frame.width, frame.height));
   deliver(kImage, out);
 }
 

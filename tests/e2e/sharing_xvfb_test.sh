@@ -17,7 +17,8 @@
 # 乙's picture of the desktop is compared (PSNR) with 甲's screen as sent (a frame's height is a
 # multiple of 16: the top rows beyond it are not sent), both at the area's size. Beside it
 # stands the same frame's round trip through x264 at -qp 31, drawn at the area's size by a
-# bilinear scaler as the area draws; the goal is within 1 dB of it, and the test fails 5 dB below.
+# bilinear scaler; the goal is within 1 dB of it, and the test fails 2 dB below. The pointer is
+# parked in the top rows, which are not sent: the reference (import) has no cursor.
 # It keeps chooser.png, preview.png, received_desktop.png, program_chooser.png,
 # received_window.png and after_leave.png. Every wait is for a state (a window, a log line, a picture), with a
 # deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above.
@@ -182,6 +183,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   choose
   shot 0 chooser "$chooser"
   click "$chooser" 360 190
+  on 0 xdotool mousemove 1439 0
   wait_until 60 found 0 "$first_pid" 211 || fail "no preview after 共享桌面"
   preview=$window
   wait_until 60 gone 0 "$first_pid" 1290 || fail "the meeting window stayed on screen"
@@ -190,7 +192,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   close_enough() {
     psnr=$(psnr_of_area)
     baseline=$(x264_psnr)
-    awk -v p="$psnr" -v b="$baseline" "BEGIN { exit !(p + 5 >= b) }"
+    awk -v p="$psnr" -v b="$baseline" "BEGIN { exit !(p + 2 >= b) }"
   }
   wait_until 60 close_enough || fail "乙'"'"'s picture is not 甲'"'"'s screen (PSNR $psnr dB, x264 -qp 31 $baseline dB)"
   goal=$(awk -v p="$psnr" -v b="$baseline" "BEGIN { print (p + 1 >= b) ? \"within\" : \"below\" }")

@@ -9,6 +9,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +23,24 @@
 
 namespace platform {
 namespace {
+
+// count pixels copied with their padding byte set to 0xFF, in the same pass.
+void opaqueRow(const uint8_t* in, int count, uchar* out) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 4 <= count; x += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x * 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm_or_si128(p, alpha));
+  }
+#endif
+  for (; x < count; ++x) {
+    uint32_t p;
+    memcpy(&p, in + x * 4, 4);
+    p |= 0xFF000000u;
+    memcpy(out + x * 4, &p, 4);
+  }
+}
 
 template <class T>
 struct Freed {
@@ -42,6 +64,7 @@ struct X11WindowServer::State {
   xcb_shm_seg_t seg = 0;
   uint8_t* addr = nullptr;
   size_t segSize = 0;
+  QImage kept;  // the last picture handed out
   // Atoms.
   xcb_atom_t clientListStacking = 0, netWmName = 0, utf8 = 0, netWmPid = 0, windowType = 0, wmState = 0,
              wmDesktop = 0, currentDesktop = 0;
@@ -111,17 +134,19 @@ struct X11WindowServer::State {
   }
 
   // A copy of the server's pixels. Depth 24 leaves the padding byte 0: it is set to 0xFF, as
-  // Format_RGB32 must be, or the picture would read as wholly transparent.
-  static QImage own(const uint8_t* pixels, QSize size, QImage::Format format) {
-    QImage image(size, format);
+  // Format_RGB32 must be, or the picture would read as wholly transparent. The last picture is
+  // written again once nobody holds it any more: a new one each capture cost the main thread
+  // the page faults of several megabytes.
+  QImage own(const uint8_t* pixels, QSize size, QImage::Format format) {
+    if (kept.size() != size || kept.format() != format || !kept.isDetached()) kept = QImage(size, format);
+    if (kept.isNull()) return {};
     const size_t row = static_cast<size_t>(size.width()) * 4;
     for (int y = 0; y < size.height(); ++y) {
-      auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
-      memcpy(out, pixels + row * y, row);
-      if (format == QImage::Format_RGB32)
-        for (int x = 0; x < size.width(); ++x) out[x] |= 0xFF000000u;
+      uchar* out = kept.scanLine(y);
+      if (format == QImage::Format_RGB32) opaqueRow(pixels + row * y, size.width(), out);
+      else memcpy(out, pixels + row * y, row);
     }
-    return image;
+    return kept;
   }
 
   // 32 bits a pixel, little-endian, as every X server we run on lays out depths 24 and 32.

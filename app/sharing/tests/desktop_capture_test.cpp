@@ -73,6 +73,29 @@ TEST_F(SharingTest, FramesAreBottomUpBlueGreenRedWithoutZeroAndPaddedWhite) {
   EXPECT_EQ(at(703, 500), (QList<int>{255, 255, 255}));  // rows past its top
 }
 
+// The one-pass rows give what Qt's converter gave, in every format a picture may come in:
+// translucent pixels unpremultiplied, zero bytes raised to 1, rows of any length.
+TEST(SharingFrame, RowsMatchQtsConversionInEveryFormat) {
+  const int w = 27, h = 25;  // rows of six runs of four and three more, padded to 32 x 32
+  QImage source(w, h, QImage::Format_ARGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      source.setPixel(x, y, qRgba((x * 37) & 0xFF, (y * 53) & 0xFF, (x * y) & 0xFF, x % 5 == 0 ? 255 : (x * 29 + y) & 0xFF));
+  for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32,
+                                QImage::Format_RGB888}) {
+    SCOPED_TRACE(format);
+    const QImage image = source.convertToFormat(format);
+    QByteArray frame;
+    ASSERT_EQ(QVDesktopEngine::writeFrame(image, &frame), QSize(32, 32));
+    const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
+    for (int row = 0; row < h; ++row) {
+      QByteArray expected(reinterpret_cast<const char*>(bgr.constScanLine(h - 1 - row)), w * 3);
+      for (char& byte : expected) byte = byte == 0 ? 1 : byte;
+      ASSERT_EQ(frame.mid(row * 32 * 3, w * 3).toHex(' '), expected.toHex(' ')) << "frame row " << row;
+    }
+  }
+}
+
 TEST_F(SharingTest, AClosedWindowPostsItsNumberAndKeepsTheLastFrame) {
   server.addWindow(5, picture(64, 48, Qt::blue), QRect(0, 0, 64, 48));
   ASSERT_TRUE(engine->startCaptureASStreamWithWindow(5));

@@ -1,10 +1,13 @@
 #include <QtCore/QStringList>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/sharing/qv_multi_media_as_stream.h"
+#include "app/sharing/yw_as_colour_converter.h"
 #include "app/sharing/yw_as_stream_render.h"
 #include "tests/support/engine/fake_routine.h"
 #include "tests/support/qt/event_helpers.h"
@@ -73,6 +76,50 @@ TEST_F(ReceivedShare, FramesBecomeOpaqueImagesAndBadSizesAreDroppedWithOneWarnin
   EXPECT_EQ(warnings, 1);  // one per sharer
 }
 
+// Known colours sent as the sender's converter makes them (BT.601, limited range, rounded)
+// come back within one level in the delivered image; swscale's table-driven converter gave
+// white as 251..254 and grey 64 as 60..63.
+TEST_F(ReceivedShare, KnownColoursSurviveTheRoundTripWithinOneLevel) {
+  struct Colour {
+    int r, g, b;
+  } colours[] = {{0, 0, 0},       {255, 255, 255}, {255, 0, 0},     {0, 255, 0},  {0, 0, 255},
+                 {128, 128, 128}, {64, 64, 64},    {200, 200, 200}, {30, 100, 200}};
+  const int w = 4, h = 2;
+  for (const Colour& c : colours) {
+    SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b);
+    auto level = [](double v) { return static_cast<char>(std::lround(v)); };
+    const char y = level(16 + (65.481 * c.r + 128.553 * c.g + 24.966 * c.b) / 255);
+    const char u = level(128 + (-37.797 * c.r - 74.203 * c.g + 112.0 * c.b) / 255);
+    const char v = level(128 + (112.0 * c.r - 93.786 * c.g - 18.214 * c.b) / 255);
+    QByteArray yuyv;
+    for (int i = 0; i < w * h / 2; ++i) yuyv.append(y).append(u).append(y).append(v);
+    received->images.clear();
+    render.OnAsStreamData(yuyv.constData(), static_cast<uint32_t>(yuyv.size()), w, h);
+    peltrix_test::drainEvents();
+    ASSERT_EQ(received->images.size(), 1u);
+    const QImage image = received->images[0]->image->CGImageForProposedRect(nullptr);
+    for (int x = 0; x < w; ++x) {
+      const QRgb p = image.pixel(x, h - 1);
+      EXPECT_LE(std::abs(qRed(p) - c.r), 1) << "red at " << x;
+      EXPECT_LE(std::abs(qGreen(p) - c.g), 1) << "green at " << x;
+      EXPECT_LE(std::abs(qBlue(p) - c.b), 1) << "blue at " << x;
+    }
+  }
+}
+
+// Each pixel keeps its own luma and its pair's chroma; only the picture's own bytes are written.
+TEST(ReceivedShareColour, PairsShareChromaAndRowsKeepTheirStride) {
+  const uchar pair[8] = {16, 128, 235, 128, 235, 128, 16, 128};
+  uchar rgbx[2 * 8 + 4];
+  memset(rgbx, 7, sizeof(rgbx));
+  ASSERT_TRUE(YWASColourConverter::yuyvToRGBX(pair, 2, 2, rgbx, 10));
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(rgbx), 20).toHex(' '),
+            QByteArray::fromHex("000000ff ffffffff 0707 ffffffff 000000ff 0707").toHex(' '));
+  for (int width : {0, 3, -2}) EXPECT_FALSE(YWASColourConverter::yuyvToRGBX(pair, width, 1, rgbx, 8)) << width;
+  EXPECT_FALSE(YWASColourConverter::yuyvToRGBX(pair, 2, 1, rgbx, 7)) << "a row wider than the stride";
+  EXPECT_FALSE(YWASColourConverter::yuyvToRGBX(nullptr, 2, 1, rgbx, 8));
+}
+
 TEST_F(ReceivedShare, AStalledMainThreadHoldsOneFrameNotAQueue) {
   const QByteArray first = grey(8, 4, 16), second = grey(8, 4, 235);
   render.OnAsStreamData(first.constData(), 64, 8, 4);
@@ -129,6 +176,23 @@ TEST_F(ShareView, FramesAreFittedToTheirAspect) {
     ASSERT_NE(view->asOpenGLView(), nullptr);
     EXPECT_EQ(view->asOpenGLView()->frame(), c.rect) << c.w << " x " << c.h;
   }
+}
+
+// A picture larger than its place reaches the image view averaged down to that place: columns
+// of black and white become grey, where the view's bilinear drawing would pick one or the other.
+TEST_F(ShareView, ALargerPictureIsAveragedDownToItsPlace) {
+  QImage stripes(1280, 720, QImage::Format_RGBX8888);
+  for (int x = 0; x < 1280; ++x)
+    for (int y = 0; y < 720; ++y) stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+  view->resetUserID(5);
+  view->renderAsVideoByImage(platform::Image::imageWithCGImage(stripes, QSizeF(1280, 720)));
+  ASSERT_NE(view->movieASImageView(), nullptr);
+  const platform::ImageRef shown = view->movieASImageView()->image();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->size(), QSizeF(1280, 720)) << "the point size stays, so the fit is the same";
+  const QImage pixels = shown->CGImageForProposedRect(nullptr);
+  ASSERT_EQ(pixels.size(), QSize(640, 360));
+  for (int x : {0, 1, 320, 639}) EXPECT_NEAR(qGray(pixels.pixel(x, 180)), 128, 2) << "column " << x;
 }
 
 TEST_F(ShareView, TheLatestKindOfPictureDecidesTheDrawingView) {

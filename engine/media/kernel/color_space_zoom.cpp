@@ -15,6 +15,19 @@ namespace {
 
 const int kFailed = 10001;
 
+bool PackedRgb(UCPixFmt code) {
+  return code == UCPIXFMT_BGR24 || code == UCPIXFMT_RGB24 || code == UCPIXFMT_RGBA || code == UCPIXFMT_BGRA ||
+         code == UCPIXFMT_BGR555;
+}
+
+// Packed RGB into YUV is rounded exactly: otherwise swscale takes a same-size BGR24 shortcut
+// that truncates every sample and takes each chroma sample from one pixel of its four, which
+// shifted the sent colours by up to 1.5 levels and tinted black green.
+int ScalerFlags(UCPixFmt from, UCPixFmt to) {
+  const bool toYuv = to == UCPIXFMT_YUYV || to == UCPIXFMT_I420 || to == UCPIXFMT_YV12;
+  return SWS_BICUBIC | (PackedRgb(from) && toYuv ? SWS_ACCURATE_RND : 0);
+}
+
 }  // namespace
 
 int CUcVideoColorZoom::InputFormat(int code) {
@@ -98,8 +111,8 @@ int CUcVideoColorZoom::Init(WORD srcWidth, WORD srcHeight, UCPixFmt srcFormat, i
       m_iSrcSize = av_image_get_buffer_size(src, m_wSrcWidth, m_wSrcHeight, 1);
       m_nSrcPlanes = av_pix_fmt_count_planes(src);
       if (m_iOutSize > 0 && m_iSrcSize > 0)
-        m_pSwscale = sws_getContext(m_wSrcWidth, m_wSrcHeight, src, m_wDstWidth, m_wDstHeight, dst, SWS_BICUBIC,
-                                    nullptr, nullptr, nullptr);
+        m_pSwscale = sws_getContext(m_wSrcWidth, m_wSrcHeight, src, m_wDstWidth, m_wDstHeight, dst,
+                                    ScalerFlags(srcFormat, dstFormat), nullptr, nullptr, nullptr);
       if (m_pSwscale) rv = 0;
     }
   }

@@ -188,6 +188,40 @@ TEST(ColorSpaceZoom, FlipTakesTheFirstOutputRowFromTheLastInputRow) {
   EXPECT_EQ(Bytes(rgb.end() - w * 3, rgb.end()), Bytes(flipped.begin(), flipped.begin() + w * 3));
 }
 
+// The desktop's own path: a bottom-up BGR24 picture to I420 at its own size, flipped, as the
+// sharing coder hands it to the codec. Every sample is the nearest whole level of BT.601 in
+// limited range (the same-size shortcut truncated: white gave Y 234 and chroma 127).
+TEST(ColorSpaceZoom, SameSizeBgrToI420IsBt601LimitedRangeRounded) {
+  struct Colour {
+    int r, g, b;
+  } colours[] = {{0, 0, 0},       {255, 255, 255}, {255, 0, 0},     {0, 255, 0},  {0, 0, 255},
+                 {128, 128, 128}, {64, 64, 64},    {200, 200, 200}, {30, 100, 200}};
+  const int w = 32, h = 16;
+  for (const Colour& c : colours) {
+    SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b);
+    Bytes bgr(static_cast<size_t>(w * h * 3));
+    for (size_t i = 0; i < bgr.size(); i += 3) {
+      bgr[i] = static_cast<unsigned char>(c.b);
+      bgr[i + 1] = static_cast<unsigned char>(c.g);
+      bgr[i + 2] = static_cast<unsigned char>(c.r);
+    }
+    const Bytes yuv = Convert(UCPIXFMT_BGR24, w, h, UCPIXFMT_YV12, w, h, true, bgr);
+    ASSERT_EQ(static_cast<size_t>(w * h * 3 / 2), yuv.size());
+    const double y = 16 + (65.481 * c.r + 128.553 * c.g + 24.966 * c.b) / 255;
+    const double u = 128 + (-37.797 * c.r - 74.203 * c.g + 112.0 * c.b) / 255;
+    const double v = 128 + (112.0 * c.r - 93.786 * c.g - 18.214 * c.b) / 255;
+    // The first sample of a plane that is not the nearest level, or -1.
+    auto wrong = [&](size_t from, size_t to, double exact) {
+      for (size_t i = from; i < to; ++i)
+        if (std::abs(yuv[i] - exact) > 0.5) return int{yuv[i]};
+      return -1;
+    };
+    EXPECT_EQ(-1, wrong(0, w * h, y)) << "Y " << y;
+    EXPECT_EQ(-1, wrong(w * h, w * h * 5 / 4, u)) << "U " << u;
+    EXPECT_EQ(-1, wrong(w * h * 5 / 4, w * h * 3 / 2, v)) << "V " << v;
+  }
+}
+
 TEST(Rgb565, TablesAndPixelsOfBothTableDrivenConverters) {
   // The tables, entry by entry at their ends and middles.
   CUcVideoColorZoom420To565 z;
