@@ -19,6 +19,16 @@ namespace {
 
 using platform::Rect;
 
+YWDocPagePtr leftHalfRedPage() {
+  swfscenes::SwfWriter w = swfscenes::writer();
+  swfscenes::ShapeBuilder s;
+  s.solid(swfscenes::kRed).rect(0, 0, 1000, 1600);  // the left half red
+  w.shape(1, s).place2(1, 1).showFrame().end();
+  auto page = std::make_shared<YWDocPage>();
+  page->pageData = w.fws();
+  return page;
+}
+
 class PageViewGL : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,12 +54,7 @@ class PageViewGL : public ::testing::Test {
 }  // namespace
 
 TEST_F(PageViewGL, ShowsThePageAndSkipsOneDrawForTheForbidFlag) {
-  swfscenes::SwfWriter w = swfscenes::writer();
-  swfscenes::ShapeBuilder s;
-  s.solid(swfscenes::kRed).rect(0, 0, 1000, 1600);  // the left half red
-  w.shape(1, s).place2(1, 1).showFrame().end();
-  auto page = std::make_shared<YWDocPage>();
-  page->pageData = w.fws();
+  const YWDocPagePtr page = leftHalfRedPage();
   ASSERT_TRUE(view->openSwfFile(page, 0));
   ASSERT_TRUE(gl()->usesOpenGL());
   EXPECT_EQ(view->fFrame().size, platform::Size(200, 160));  // the magnified area, divided back
@@ -76,12 +81,7 @@ TEST_F(PageViewGL, ShowsThePageAndSkipsOneDrawForTheForbidFlag) {
 // A view that goes into another window (as the meeting window's own is made anew when its first
 // OpenGL view arrives) draws there in a new context: the page's texture is made again in it.
 TEST_F(PageViewGL, AViewMovedIntoAnotherWindowShowsThePageThere) {
-  swfscenes::SwfWriter w = swfscenes::writer();
-  swfscenes::ShapeBuilder s;
-  s.solid(swfscenes::kRed).rect(0, 0, 1000, 1600);
-  w.shape(1, s).place2(1, 1).showFrame().end();
-  auto page = std::make_shared<YWDocPage>();
-  page->pageData = w.fws();
+  const YWDocPagePtr page = leftHalfRedPage();
   ASSERT_TRUE(view->openSwfFile(page, 0));
   int draws = gl()->drawCount();
   gl()->NeedDraw();
@@ -100,6 +100,27 @@ TEST_F(PageViewGL, AViewMovedIntoAnotherWindowShowsThePageThere) {
   EXPECT_EQ(shown.pixelColor(160, 80), QColor(Qt::white));
   delete view;  // its GL objects go while the other window's context lives
   view = nullptr;
+}
+
+// A page turn asks for a draw when the page opens and again for its step; a draw that takes longer
+// than a frame (a large page in a software driver) must answer both, not be followed by a second
+// draw of the same picture.
+TEST_F(PageViewGL, RequestsMadeBeforeADrawAreAnsweredByIt) {
+  const YWDocPagePtr page = leftHalfRedPage();
+  ASSERT_TRUE(view->openSwfFile(page, 0));
+  drawsUntil(1);
+  ASSERT_TRUE(corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return !gl()->displayPending(); },
+                                      [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+  const int draws = gl()->drawCount();
+  gl()->NeedDraw();
+  gl()->NeedDraw();  // within the frame: waits for the throttle
+  gl()->NeedDraw();
+  EXPECT_TRUE(gl()->displayPending());
+  drawsUntil(draws + 1);
+  EXPECT_FALSE(gl()->displayPending());
+  gl()->NeedDraw();  // a request after the draw draws again
+  drawsUntil(draws + 2);
+  EXPECT_EQ(gl()->drawCount(), draws + 2);
 }
 
 TEST_F(PageViewGL, TimerPairsLeaveAtMostOneTimer) {

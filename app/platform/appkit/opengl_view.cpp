@@ -18,7 +18,7 @@ class OpenGLView::Surface final : public QOpenGLWidget {
   void initializeGL() override { view_->prepareOpenGL(); }
   void resizeGL(int, int) override { view_->reshape(); }
   void paintGL() override {
-    ++view_->draws_;
+    view_->drawing();
     view_->drawRect(view_->bounds());
   }
 
@@ -67,7 +67,7 @@ void OpenGLView::initWithFrame(const Rect& frame) {
 QOpenGLContext* OpenGLView::openGLContext() const { return gl_ != nullptr ? gl_->context() : nullptr; }
 
 void OpenGLView::requestDisplay() {
-  if (throttle_ == nullptr || throttle_->isActive()) return;
+  if (throttle_ == nullptr || throttle_->isActive() || pending_) return;
   const qint64 wait = last_draw_ns_ + kFrameNs - nowNs();
   if (wait <= 0)
     drawNow();
@@ -85,11 +85,19 @@ void OpenGLView::displayNow() {
 
 void OpenGLView::drawNow() {
   last_draw_ns_ = nowNs();
-  if (gl_ != nullptr)
-    gl_->update();
-  else
-    update();
+  QWidget* target = gl_ != nullptr ? static_cast<QWidget*>(gl_) : this;
+  target->update();
+  // Qt drops an update of a hidden widget (and paints it whole once shown).
+  pending_ = target->isVisible() && target->updatesEnabled();
 }
+
+void OpenGLView::drawing() {
+  ++draws_;
+  pending_ = false;
+  if (throttle_ != nullptr) throttle_->stop();
+}
+
+bool OpenGLView::displayPending() const { return pending_ || (throttle_ != nullptr && throttle_->isActive()); }
 
 QImage OpenGLView::grabFramebuffer() {
   if (gl_ != nullptr) return gl_->grabFramebuffer();
@@ -115,7 +123,7 @@ void OpenGLView::resizeEvent(QResizeEvent* e) {
 void OpenGLView::paintEvent(QPaintEvent* e) {
   // With OpenGL the widget over the view paints; the view itself has nothing to add.
   if (gl_ != nullptr) return;
-  ++draws_;
+  drawing();
   View::paintEvent(e);
 }
 

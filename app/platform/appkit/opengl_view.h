@@ -4,7 +4,9 @@
 // widget's frame buffer); the widget is made when the view is first shown. Without OpenGL (the
 // offscreen platform, no GLX) no widget is made:
 // drawRect then runs in the view's own paint with GraphicsContext::current() to draw in software.
-// Redisplay requests are coalesced to one draw per 1/60 s. Main thread.
+// Redisplay requests are coalesced to one draw per 1/60 s, and a draw answers every request made
+// before it: a draw can take longer than a frame (a large page in a software driver), and a
+// request left waiting behind it would only draw the same picture again. Main thread.
 #pragma once
 
 #include <QtGui/QImage>
@@ -43,6 +45,8 @@ class OpenGLView : public View {
   QImage grabFramebuffer();
   // Draws done so far (tests wait for them).
   int drawCount() const { return draws_; }
+  // Whether a draw has been asked for and not made yet.
+  bool displayPending() const;
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -53,10 +57,12 @@ class OpenGLView : public View {
   class Surface;
   friend class Surface;
   void drawNow();
+  void drawing();
   QOpenGLWidget* gl_ = nullptr;
   QTimer* throttle_ = nullptr;
   qint64 last_draw_ns_ = 0;
   int draws_ = 0;
+  bool pending_ = false;  // an update asked of Qt and not painted yet
 };
 
 }  // namespace platform
