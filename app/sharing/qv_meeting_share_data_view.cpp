@@ -48,8 +48,7 @@ void QVMeetingShareDataView::installWorkSubviews() {
     itemList_.append(tile);
     itemInfos_.insert(QString::number(t.tag), tile);
   }
-  // The media tile keeps its place but is not offered.
-  itemList_.back()->setHidden(true);
+  // Every tile is offered, the media tile too: it is the one way to share a media file.
   layoutWorkSubviews();
 }
 

@@ -129,7 +129,8 @@ TEST_F(ShareChooser, TilesStandInOneRowAndAClickReportsItsTag) {
       EXPECT_EQ(tile->imageRegion().size.height, 96) << j;
       EXPECT_GE(tile->imageRegion().origin.y, platform::maxY(tile->titleRegion())) << j;
     }
-    EXPECT_TRUE(panel->itemViewAtIndex(3)->isHidden());
+    // The media tile is offered too, first in the second row.
+    EXPECT_FALSE(panel->itemViewAtIndex(3)->isHidden());
     EXPECT_EQ(panel->itemViewAtIndex(3)->frame().origin.y, area.size.height - 418);
     EXPECT_EQ(panel->itemViewAtIndex(4), nullptr);
     if (c.tag != 0)
