@@ -253,6 +253,21 @@ void CLogWrapper::Flush() {
   FlushLocked();
 }
 
+void CLogWrapper::FlushOnCrash() {
+  CLogWrapper* log = s_pInstance.load(std::memory_order_acquire);
+  if (!log) return;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (log->m_mutex.TryLock()) {
+      // The held text never outgrows the room reserved for it, so neither call allocates.
+      log->FlushLocked();
+      log->m_mutex.Unlock();
+      return;
+    }
+    struct timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
 void CLogWrapper::FlushLocked() {
   WriteAll(m_held.data(), m_held.size());
   m_held.clear();
