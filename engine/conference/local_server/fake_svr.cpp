@@ -21,13 +21,13 @@ constexpr uint32 kFirstNodeId = 0x400100;
 
 }  // namespace
 
-int pdu_pd_apply::decode(CDataPackage& pkg) {
+int local_server::pdu_pd_apply::decode(CDataPackage& pkg) {
   CLittleStream is(pkg);
   is >> m_byHeader >> m_wType >> m_dwToken;
   return is.IsGood() ? 1 : 0;
 }
 
-int pdu_pd_apply::encode(CDataPackage& pkg) const {
+int local_server::pdu_pd_apply::encode(CDataPackage& pkg) const {
   CLittleStream os(pkg);
   os << m_byHeader << m_wType << m_dwToken;
   return os.IsGood() ? 1 : 0;
@@ -353,12 +353,12 @@ int CFakeSvr::HandleSessionAppData(CUcPduBase& pdu) {
   uint16 type = 0;
   if (data->Peek(&type, sizeof(type), 1) != 0) return 0;
   type = static_cast<uint16>(CLittleEndianConvertor::Swap(type));
-  if (type != pdu_pd_apply::kType) return 0;
-  pdu_pd_apply apply;
+  if (type != local_server::pdu_pd_apply::kType) return 0;
+  local_server::pdu_pd_apply apply;
   if (!apply.decode(*data)) return 0;
   if (++m_byApplySeq == 255) m_byApplySeq = 1;
   apply.m_dwToken = static_cast<uint32>(get_tick_count() * 256u + m_byApplySeq);
-  CDataPackage payload(pdu_pd_apply::kLength);
+  CDataPackage payload(local_server::pdu_pd_apply::kLength);
   apply.encode(payload);
   CUcSvrSessAppData answer(rq.GetDstId(), rq.GetFirstId(), 1, payload);
   Answer(answer);

@@ -23,8 +23,12 @@
 class CArmNet;
 class CUcPduBase;
 
+namespace local_server {
+
 // The file-handle application carried in session app data: the module header (u8 header byte,
-// u16 type 517) and a u32 token, little-endian.
+// u16 type 517) and a u32 token, little-endian. In a namespace of its own: the document module's
+// record of the same name has another layout, and one name for both let the linker call the
+// one's decode on the other's object.
 struct pdu_pd_apply {
   static constexpr uint16 kType = 517;
   static constexpr unsigned kLength = 7;
@@ -35,6 +39,8 @@ struct pdu_pd_apply {
   int decode(CDataPackage& pkg);
   int encode(CDataPackage& pkg) const;
 };
+
+}  // namespace local_server
 
 class CFakeSvr : public IArmTransport, public CTimerWrapperSink {
  public:
