@@ -10,6 +10,8 @@ struct EngineEntry {
   void (*RoutineRelease)() = nullptr;
   void (*YwHeartBeat)() = nullptr;
   void (*set_log_level)(int level) = nullptr;
+  // Async-signal-safe: the crash capture calls it (YWUncaughtExceptionHandler::setCrashFlush).
+  void (*FlushLog)() = nullptr;
   void (*set_qa_history_off)(int off) = nullptr;
   void (*clear_audio_playbuffer)() = nullptr;
   // A test's table may leave it null; callers skip a null entry.

@@ -35,6 +35,11 @@ char g_folder[4096] = {};  // the diagnosis folder, copied at install
 long g_utc_offset_s = 0;   // local time minus UTC at install
 int g_pipe[2] = {-1, -1};  // backtrace_symbols_fd writes here; the handler reads it back
 alignas(16) char g_alt_stack[64 * 1024];
+std::atomic<void (*)()> g_crash_flush{nullptr};
+
+void runCrashFlush() {
+  if (void (*flush)() = g_crash_flush.load()) flush();
+}
 
 // The local time as "yyyyMMddHHmmss" from a UTC reading and the saved offset; no locks, no heap.
 void stampInto(char out[15], time_t utc) {
@@ -110,6 +115,7 @@ void reraise(int signal_number) {
 
 void signalHandler(int signal_number, siginfo_t*, void*) {
   const int saved_errno = errno;
+  runCrashFlush();
   if (g_signal_count.fetch_add(1) + 1 <= YWUncaughtExceptionHandler::kMaxSignalFiles && g_folder[0] != '\0') {
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -145,6 +151,7 @@ bool writeTextAtomically(const QString& path, const QString& text) {
 }
 
 [[noreturn]] void terminateHandler() {
+  runCrashFlush();
   YWUncaughtExceptionHandler::writeExceptionFile(std::current_exception());
   // The abort that follows is this exception's end, not a second crash.
   struct sigaction fallback {};
@@ -196,6 +203,8 @@ QString QVExceptionRecord::fileText() const {
   for (const QString& line : stack) text += line + "\r";
   return text;
 }
+
+void YWUncaughtExceptionHandler::setCrashFlush(void (*flush)()) { g_crash_flush.store(flush); }
 
 void YWUncaughtExceptionHandler::InstallUncaughtExceptionHandler() {
   const QByteArray folder = QFile::encodeName(FileUtil::getDiagnosisRootFilePath());

@@ -14,6 +14,9 @@
 // - "crashFileMakeTime" cannot be set from a signal handler safely, so the next start takes it
 //   from the newest stack file's name (recordCrashFileMakeTime) before the files are packed.
 //
+// - Before either file, the crash flush (setCrashFlush) runs: the engine's held log records are
+//   written, as a crash would otherwise lose them.
+//
 // Install on the main thread; the handlers run on the thread that crashed.
 #pragma once
 
@@ -28,6 +31,10 @@ class YWUncaughtExceptionHandler {
 
   // Installs the handlers (again, when called again) for the current diagnosis folder.
   static void InstallUncaughtExceptionHandler();
+  // Called first by every handler, so that what another layer holds in memory (the engine's
+  // batched log records) reaches its file before the process ends; it must be
+  // async-signal-safe. Null: nothing. Any thread.
+  static void setCrashFlush(void (*flush)());
   // The symbolised frames 4 to 8 of the calling thread (at most five lines).
   static QStringList backtrace();
   // Writes the exception file for `error` (the current exception when null) and answers its path.

@@ -29,6 +29,7 @@
 #include "app/shell/qv_app_delegate.h"
 #include "app/shell/qv_application.h"
 #include "app/shell/shell_collaborators.h"
+#include "app/shell/yw_uncaught_exception_handler.h"
 #include "app/startup/chat_preview_wiring.h"
 #include "app/startup/docpanel_wiring.h"
 #include "app/meeting/state/qv_meeting_center.h"
@@ -79,6 +80,8 @@ class ApplicationCollaborators : public QVShellCollaborators {
   void uninstallAppleEventManagerURLSchemes() override { coordinator()->uninstallAppleEventManagerURLSchemes(); }
   bool createMeetingManager() override {
     if (engine_ != nullptr) bindEngineEntry(engine_);
+    // A crash writes out the engine's log records held for a batch before its stack file.
+    YWUncaughtExceptionHandler::setCrashFlush(engineEntry().FlushLog);
     return QVMeetingManager::sharedInstance() != nullptr;
   }
   void checkIfNeedUploadFeedbackDiagnosForCrashFile() override {

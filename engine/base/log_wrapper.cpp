@@ -20,6 +20,7 @@ std::atomic<CLogWrapper*> CLogWrapper::s_pInstance{nullptr};
 
 namespace {
 pthread_mutex_t g_create_mutex = PTHREAD_MUTEX_INITIALIZER;
+constexpr size_t kRecordBytes = 4096;  // a record's most, its line end included
 }
 
 // ---- CRecorder ----
@@ -216,14 +217,14 @@ void CLogWrapper::WriteLog(unsigned level, unsigned module, const char* text) {
     m_nSecondLength = n > 0 ? static_cast<size_t>(n) : 0;
   }
   if (!m_pLevelEnabled[level] || !m_pModuleEnabled[module]) return;
-  char record[4096];
+  // The prefix, then the text (cut to a record of 4095 bytes) and the line's end.
+  char prefix[128];
   size_t length = 0;
   const auto put = [&](const char* part, size_t size) {
-    size = std::min(size, sizeof(record) - 1 - length);
-    memcpy(record + length, part, size);
+    memcpy(prefix + length, part, size);
     length += size;
   };
-  put(m_szSecond, m_nSecondLength);
+  put(m_szSecond, std::min(m_nSecondLength, size_t{40}));
   const int ms = static_cast<int>(now.GetUsec() / 1000);
   const char millis[3] = {static_cast<char>('0' + ms / 100 % 10), static_cast<char>('0' + ms / 10 % 10),
                           static_cast<char>('0' + ms % 10)};
@@ -234,16 +235,20 @@ void CLogWrapper::WriteLog(unsigned level, unsigned module, const char* text) {
   put(number, static_cast<size_t>(std::to_chars(number, number + sizeof(number), thread).ptr - number));
   put("][", 2);
   const char* name = m_pLevelNames + static_cast<size_t>(level) * kNameSlot;
-  put(name, strlen(name));
+  put(name, strnlen(name, kNameSlot - 1) < 48 ? strnlen(name, kNameSlot - 1) : 48);
   put("]", 1);
-  if (text) put(text, strlen(text));
-  put("\n", 1);
+  const size_t body = text ? std::min(strlen(text), kRecordBytes - 1 - length) : 0;
   // Whole records per write, so records of different threads and processes never interleave.
   if (m_held.empty() && (m_nBatchDepth == 0 || level == LEVEL_ERROR)) {
-    WriteAll(record, length);
+    char record[kRecordBytes];
+    memcpy(record, prefix, length);
+    if (body) memcpy(record + length, text, body);
+    record[length + body] = '\n';
+    WriteAll(record, length + body + 1);
     return;
   }
-  m_held.append(record, length);
+  // Held: made in place, behind what waits.
+  m_held.append(prefix, length).append(text ? text : "", body).push_back('\n');
   // An error goes out at once: a process killed right after it still leaves it in the file.
   if (m_nBatchDepth == 0 || level == LEVEL_ERROR || m_held.size() >= kBatchBytes) FlushLocked();
 }
@@ -251,6 +256,21 @@ void CLogWrapper::WriteLog(unsigned level, unsigned module, const char* text) {
 void CLogWrapper::Flush() {
   CLockObjT<CRecursiveMutexWrapper> guard(m_mutex);
   FlushLocked();
+}
+
+void CLogWrapper::FlushOnCrash() {
+  CLogWrapper* log = s_pInstance.load(std::memory_order_acquire);
+  if (!log) return;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (log->m_mutex.TryLock()) {
+      // The held text never outgrows the room reserved for it, so neither call allocates.
+      log->FlushLocked();
+      log->m_mutex.Unlock();
+      return;
+    }
+    struct timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 void CLogWrapper::FlushLocked() {
@@ -298,15 +318,51 @@ std::string_view CLogWrapper::FunctionName(const char* signature) {
   return text;
 }
 
-void CLogWrapper::BeginRecord(CRecorder& recorder, const void* object, const char* signature, int line) {
-  if (object) recorder << "[this=" << object << "]";
-  std::string_view function = FunctionName(signature);
-  recorder.Advance("[");
+namespace {
+
+// The "[function" part of a record, as GCC spells the function's name.
+std::string FunctionPart(const char* signature) {
+  std::string_view function = CLogWrapper::FunctionName(signature);
+  std::string part = "[";
   for (size_t at; (at = function.find(kClangAnonymous)) != std::string_view::npos;) {
-    recorder.Advance(function.data(), at).Advance(kAnonymous.data(), kAnonymous.size());
+    part.append(function.data(), at).append(kAnonymous);
     function.remove_prefix(at + kClangAnonymous.size());
   }
-  recorder.Advance(function.data(), function.size());
+  return part.append(function);
+}
+
+// The parts made so far on this thread, by the signature's address: every caller passes its
+// __PRETTY_FUNCTION__, a string of static storage, so one address always holds one text. Most
+// of a record's own cost was finding the name in the signature again. Plain bytes, so that
+// records written while the thread's objects are destroyed still find valid slots.
+struct FunctionSlot {
+  const char* signature;
+  unsigned char length;
+  char part[119];
+};
+constexpr size_t kFunctionSlots = 64;
+thread_local FunctionSlot t_function_slots[kFunctionSlots];
+
+void AdvanceFunctionPart(CLogWrapper::CRecorder& recorder, const char* signature) {
+  FunctionSlot& slot = t_function_slots[(reinterpret_cast<uintptr_t>(signature) >> 3) % kFunctionSlots];
+  if (!signature || slot.signature != signature) {
+    const std::string part = FunctionPart(signature);
+    if (!signature || part.size() > sizeof(slot.part)) {
+      recorder.Advance(part.data(), part.size());
+      return;
+    }
+    memcpy(slot.part, part.data(), part.size());
+    slot.length = static_cast<unsigned char>(part.size());
+    slot.signature = signature;
+  }
+  recorder.Advance(slot.part, slot.length);
+}
+
+}  // namespace
+
+void CLogWrapper::BeginRecord(CRecorder& recorder, const void* object, const char* signature, int line) {
+  if (object) recorder << "[this=" << object << "]";
+  AdvanceFunctionPart(recorder, signature);
   recorder << ":" << line << "][";
 }
 

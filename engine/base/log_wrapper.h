@@ -4,8 +4,8 @@
 //
 // A record is one write(2) of its own, except while a CBatch is open (on any thread): then the
 // records wait, whole, in a buffer that goes out in one write when the last batch closes, when it
-// holds kBatchBytes, with the first ERROR record (which is never held back), and at exit. Records
-// keep their order either way.
+// holds kBatchBytes, with the first ERROR record (which is never held back), at exit and from the
+// application's crash capture (FlushOnCrash). Records keep their order either way.
 #pragma once
 
 #include <atomic>
@@ -97,6 +97,10 @@ class CLogWrapper {
   void WriteLog(unsigned level, unsigned module, const char* text);
   // Writes the held records now.
   void Flush();
+  // The same from a crash handler, with async-signal-safe calls only: the lock is tried for at
+  // most about 100 ms (a thread stopped inside the log would hold it for ever), never waited for.
+  // Nothing when no log exists yet.
+  static void FlushOnCrash();
   void SetLogLevel(int level) { m_nLevel.store(level, std::memory_order_relaxed); }
   int GetLogLevel() const { return m_nLevel.load(std::memory_order_relaxed); }
   // True when a record of this level would be written; lets callers skip formatting.

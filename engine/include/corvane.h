@@ -21,6 +21,9 @@ void YwHeartBeat();
 void YwNetChangeEx();
 // 0 errors, 1 warnings, 2 information, 3 state; other values are ignored.
 void set_log_level(int level);
+// Writes the log records held for a batch now. Async-signal-safe, for a crash handler: it tries
+// the log's lock for about 100 ms at most and writes nothing when it cannot take it. Any thread.
+void FlushLog();
 // Empties the audio engine's play-out buffer.
 void clear_audio_playbuffer();
 // 1: the server's compressed question history is ignored; any other value lets it through.

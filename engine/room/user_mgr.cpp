@@ -25,6 +25,7 @@ UserInfo* UserMgr::AddUser(const CUCRosterInfo& info) {
     UserInfo*& slot = m_users[id];
     if (slot && slot != &m_myInfo) delete slot;
     slot = &m_myInfo;
+    m_index[id] = &m_myInfo;
     if (m_pStrategy) {
       m_myInfo.llPriviledge = m_pStrategy->GetPrvg(m_myInfo.dwRole);
       m_pStrategy->SetPrvgRole(m_myInfo.dwRole);
@@ -32,7 +33,10 @@ UserInfo* UserMgr::AddUser(const CUCRosterInfo& info) {
     return &m_myInfo;
   }
   UserInfo*& slot = m_users[id];
-  if (!slot) slot = new UserInfo();
+  if (!slot) {
+    slot = new UserInfo();
+    m_index[id] = slot;
+  }
   ConvertUser(info, *slot);
   return slot;
 }
@@ -42,17 +46,18 @@ void UserMgr::DeleteUser(LONGLONG userId) {
   if (it == m_users.end()) return;
   if (it->second != &m_myInfo) delete it->second;
   m_users.erase(it);
+  m_index.erase(userId);
 }
 
 UserInfo* UserMgr::UpdateUser(const CUCRosterInfo& info) {
-  auto it = m_users.find(static_cast<LONGLONG>(info.m_llUserId));
-  if (it == m_users.end()) return nullptr;
-  ConvertUser(info, *it->second);
-  if (it->second != &m_myInfo && it->second->llUserID == m_myInfo.llUserID) m_myInfo = *it->second;
-  return it->second;
+  UserInfo* user = QueryUserById(static_cast<LONGLONG>(info.m_llUserId));
+  if (!user) return nullptr;
+  ConvertUser(info, *user);
+  if (user != &m_myInfo && user->llUserID == m_myInfo.llUserID) m_myInfo = *user;
+  return user;
 }
 
 UserInfo* UserMgr::QueryUserById(LONGLONG userId) const {
-  auto it = m_users.find(userId);
-  return it == m_users.end() ? nullptr : it->second;
+  auto it = m_index.find(userId);
+  return it == m_index.end() ? nullptr : it->second;
 }

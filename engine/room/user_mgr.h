@@ -3,11 +3,16 @@
 // the local user's entry points at m_myInfo and is never freed on its own. Record pointers stay
 // valid until the user is removed or the list destroyed; events hand them to the application.
 //
+// Lookups go through a hash index beside the ordered list (a large room's roster change looks
+// every user up); the list's order is the one readers iterate. Only these operations change
+// either.
+//
 // A process-wide singleton (Singleton<UserMgr>), made on first use and released by the room.
 // Threads: engine main thread only; no locks.
 #pragma once
 
 #include <map>
+#include <unordered_map>
 
 #include "engine/pdu/pdu_records.h"
 #include "engine/include/user_info.h"
@@ -38,9 +43,10 @@ class UserMgr {
   size_t Count() const { return m_users.size(); }
 
   UserInfo m_myInfo;
-  std::map<LONGLONG, UserInfo*> m_users;
+  std::map<LONGLONG, UserInfo*> m_users;  // read only outside this class
 
  private:
+  std::unordered_map<LONGLONG, UserInfo*> m_index;  // the same entries as m_users
   PrvgStrategy* m_pStrategy = nullptr;
 };
 

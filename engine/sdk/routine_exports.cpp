@@ -28,6 +28,9 @@ CORVANE_EXPORT void set_log_level(int level) {
   if (level >= 0 && level <= 3) CLogWrapper::Instance()->SetLogLevel(level);
 }
 
+// For the application's crash capture: the log's held records go out before the process dies.
+CORVANE_EXPORT void FlushLog() { CLogWrapper::FlushOnCrash(); }
+
 // Makes the audio module when it does not exist yet, as every audio call does.
 CORVANE_EXPORT void clear_audio_playbuffer() {
   AudioPortAccessor accessor = GetAudioPortAccessor();

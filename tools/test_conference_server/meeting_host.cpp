@@ -480,12 +480,7 @@ void MeetingHost::InstallConference(CTestConferenceServer& server) {
     CUcSvrBindDataChannRspn answer(rq.GetConfId(), rq.GetNodeId(), rq.GetNodeId(), result);
     link.SendBytes(Encode(answer));
   });
-  server.On(112, [this](Link& link, CUcPduBase& pdu) {
-    auto& rq = static_cast<CUcSvrLeaveConfRqst&>(pdu);
-    if (Member* member = ByLink(link.Index())) Remove(*member);
-    CUcSvrLeaveConfRspn answer(rq.GetSrcId(), rq.GetSrcId(), 0, 0, rq.GetSrcId(), 0);
-    link.SendBytes(Encode(answer));
-  });
+  server.On(112, [this](Link& link, CUcPduBase& pdu) { Leave(link, pdu); });
   server.On(212, [this](Link& link, CUcPduBase& pdu) {
     auto& rq = static_cast<CUcSvrUnRegisterRoomRqst&>(pdu);
     if (Member* member = ByLink(link.Index())) Remove(*member);

@@ -4,6 +4,7 @@
 // one room (210) and is announced to every member with a roster notice (231 add), as are its
 // changes (231 from the client, role changes) and its going (leave, a closed command link,
 // ejection).
+// A host's leave that closes the conference ends it for every other member (118).
 //
 // Channels: a member is in the conference channel once joined, in the room's common channel once
 // registered and in a session's channel once registered in the session; its channel joins
@@ -107,6 +108,9 @@ class MeetingHost {
   static constexpr int kNoChannel = 10011;     // a channel join the member may not make
   static constexpr uint32 kConfChannel = 1;    // "GEN_CONF_DEF_CHANN"
   static constexpr uint32 kAttendeeRole = 8;
+  // The reason a conference closed by its host carries (118): none of the link-loss, ejection or
+  // time-out reasons, so a client reads it as the host's end of the meeting.
+  static constexpr int kClosedByHost = 0;
 
   // Installs the handlers into server (replacing any of the same types), watches its links and
   // ends the link of a client whose bytes do not decode.
@@ -234,6 +238,9 @@ class MeetingHost {
   void Register(Link& link, CUcPduBase& pdu);
   void Welcome(Member& member);
   void Closed(Link& link);
+  // Leaving, and a host's close of the conference (meeting_host_close.cpp).
+  void Leave(Link& link, CUcPduBase& pdu);
+  void CloseConference(Link& link, const Member& closer);
   void JoinChannel(Link& link, CUcPduBase& pdu);
   void LeaveChannel(Link& link, CUcPduBase& pdu);
   bool MayJoin(const Member& member, uint32 channel) const;

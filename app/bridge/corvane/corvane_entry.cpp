@@ -10,6 +10,7 @@ const EngineEntry& corvaneEngineEntry() {
     e.RoutineRelease = &::RoutineRelease;
     e.YwHeartBeat = &::YwHeartBeat;
     e.set_log_level = &::set_log_level;
+    e.FlushLog = &::FlushLog;
     e.set_qa_history_off = &::set_qa_history_off;
     e.clear_audio_playbuffer = &::clear_audio_playbuffer;
     e.list_audio_devices = &::list_audio_devices;

@@ -439,6 +439,12 @@ Point View::windowLocation(const QPointF& local) const {
   return Point{in_top.x(), height - in_top.y()};
 }
 
+void View::setBoundsRotation(double degrees) {
+  if (degrees == bounds_rotation_) return;
+  bounds_rotation_ = degrees;
+  update();
+}
+
 void View::paintEvent(QPaintEvent* e) {
   QPainter painter(this);
   if (!isFlipped()) {
@@ -453,11 +459,15 @@ void View::paintEvent(QPaintEvent* e) {
   }
   painter.scale(sx, sy);
   painter.translate(-bounds_.origin.x, -bounds_.origin.y);
+  // Turned about the bounds space's origin: in Cocoa space a positive angle is counter-clockwise.
+  if (bounds_rotation_ != 0) painter.rotate(bounds_rotation_);
   GraphicsContext context(painter, isFlipped());
   const QRect dirty = e->rect();
   const double y = isFlipped() ? dirty.y() : height() - dirty.y() - dirty.height();
-  const Rect dirty_rect(dirty.x() / sx + bounds_.origin.x, y / sy + bounds_.origin.y, dirty.width() / sx,
-                        dirty.height() / sy);
+  // A turned view's dirty part is no rectangle of its bounds space: it draws all of it.
+  const Rect dirty_rect = bounds_rotation_ != 0 ? bounds_
+                                                : Rect(dirty.x() / sx + bounds_.origin.x, y / sy + bounds_.origin.y,
+                                                       dirty.width() / sx, dirty.height() / sy);
   if (layer_) {
     const Rect whole(bounds_.origin, bounds_.size);
     if (layer_->backgroundColor().isValid() && layer_->backgroundColor().alpha() > 0) {

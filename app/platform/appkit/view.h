@@ -153,6 +153,11 @@ class View : public QWidget, public Responder {
   void setFrameSize(const Size& size) { setFrame(Rect(frame_.origin, size)); }
   virtual void setBounds(const Rect& bounds);  // through the hook
   void setBoundsOrigin(const Point& origin) { setBounds(Rect(origin, bounds_.size)); }
+  // NSView's bounds rotation in degrees: the view draws its bounds space turned by the angle
+  // about that space's origin (counter-clockwise on screen in an unflipped view). Hit testing
+  // and the conversions do not follow it.
+  void setBoundsRotation(double degrees);
+  double boundsRotation() const { return bounds_rotation_; }
   // The platform's own setters, behind the hook.
   void add_setFrame(const Rect& frame);
   void add_setBounds(const Rect& bounds);
@@ -281,6 +286,7 @@ class View : public QWidget, public Responder {
   std::unique_ptr<Layer> layer_;
   std::vector<std::shared_ptr<TrackingArea>> tracking_areas_;
   Window* last_window_ = nullptr;
+  double bounds_rotation_ = 0;
 };
 
 // Constructs T, fixes its class name, runs initWithFrame, then adds it to `parent` (a view, or a

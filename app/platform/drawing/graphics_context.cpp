@@ -38,44 +38,50 @@ void GraphicsContext::strokeRect(const Rect& r, const QColor& color, double widt
 }
 
 void GraphicsContext::drawImage(const QImage& image, const Rect& r) {
-  painter_->save();
-  if (!flipped_) {
-    painter_->translate(r.origin.x, r.origin.y + r.size.height);
-    painter_->scale(1, -1);
-    painter_->drawImage(QRectF(0, 0, r.size.width, r.size.height), image);
-  } else {
-    painter_->drawImage(qt(r), image);
-  }
-  painter_->restore();
+  drawWithShadow([&](QPainter& painter) {
+    painter.save();
+    if (!flipped_) {
+      painter.translate(r.origin.x, r.origin.y + r.size.height);
+      painter.scale(1, -1);
+      painter.drawImage(QRectF(0, 0, r.size.width, r.size.height), image);
+    } else {
+      painter.drawImage(qt(r), image);
+    }
+    painter.restore();
+  });
 }
 
 void GraphicsContext::drawText(const QString& text, const Point& p, const QFont& font, const QColor& color) {
   const QFontMetricsF metrics(font);
-  painter_->save();
-  painter_->setFont(font);
-  painter_->setPen(color);
-  if (!flipped_) {
-    painter_->translate(p.x, p.y);
-    painter_->scale(1, -1);
-    painter_->drawText(QPointF(0, -metrics.descent()), text);
-  } else {
-    painter_->drawText(QPointF(p.x, p.y + metrics.ascent()), text);
-  }
-  painter_->restore();
+  drawWithShadow([&](QPainter& painter) {
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    if (!flipped_) {
+      painter.translate(p.x, p.y);
+      painter.scale(1, -1);
+      painter.drawText(QPointF(0, -metrics.descent()), text);
+    } else {
+      painter.drawText(QPointF(p.x, p.y + metrics.ascent()), text);
+    }
+    painter.restore();
+  });
 }
 
 void GraphicsContext::drawText(const QString& text, const Rect& r, int flags, const QFont& font, const QColor& color) {
-  painter_->save();
-  painter_->setFont(font);
-  painter_->setPen(color);
-  if (!flipped_) {
-    painter_->translate(r.origin.x, r.origin.y + r.size.height);
-    painter_->scale(1, -1);
-    painter_->drawText(QRectF(0, 0, r.size.width, r.size.height), flags, text);
-  } else {
-    painter_->drawText(qt(r), flags, text);
-  }
-  painter_->restore();
+  drawWithShadow([&](QPainter& painter) {
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    if (!flipped_) {
+      painter.translate(r.origin.x, r.origin.y + r.size.height);
+      painter.scale(1, -1);
+      painter.drawText(QRectF(0, 0, r.size.width, r.size.height), flags, text);
+    } else {
+      painter.drawText(qt(r), flags, text);
+    }
+    painter.restore();
+  });
 }
 
 void GraphicsContext::saveGraphicsState() {

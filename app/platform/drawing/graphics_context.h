@@ -71,8 +71,8 @@ class GraphicsContext {
   // Replaces the clip with a path in Cocoa space.
   void setClip(const QPainterPath& path);
 
-  // The shadow cast by what is drawn through drawWithShadow (paths, gradients, layers); part of
-  // the saved state. A colour with alpha 0 or nullopt casts none.
+  // The shadow cast by what is drawn through drawWithShadow (paths, gradients, images, text,
+  // layers); part of the saved state. A colour with alpha 0 or nullopt casts none.
   void setShadow(std::optional<ShadowState> shadow) { shadow_ = std::move(shadow); }
   const std::optional<ShadowState>& shadow() const { return shadow_; }
   // The blend mode of what is drawn next (CGContextSetBlendMode); part of the saved state. Modes

@@ -155,14 +155,15 @@ void Image::drawInRect(const QRectF& rect, const QRectF& from, CompositingOperat
   // Image points (bottom-left origin) to pixel rows counted from the top.
   const QRectF source_px(source.x() * sx, (size_.height() - source.y() - source.height()) * sy,
                          source.width() * sx, source.height() * sy);
-  QPainter& painter = context->painter();
-  painter.save();
-  painter.setCompositionMode(compositionMode(operation));
-  painter.setOpacity(fraction);
-  const QRectF target = context->beginRectSpace(rect, !context->isFlipped() || respect_flipped);
-  painter.drawImage(target, pixels_, source_px);
-  context->endRectSpace();
-  painter.restore();
+  context->drawWithShadow([&](QPainter& painter) {
+    painter.save();
+    painter.setCompositionMode(compositionMode(operation));
+    painter.setOpacity(fraction);
+    const QRectF target = context->beginRectSpace(rect, !context->isFlipped() || respect_flipped);
+    painter.drawImage(target, pixels_, source_px);
+    context->endRectSpace();
+    painter.restore();
+  });
 }
 
 void Image::drawAtPoint(const QPointF& point, const QRectF& from, CompositingOperation operation,

@@ -62,6 +62,8 @@ TEST(ShellChild, Run) {
     std::fflush(stdout);
     std::_Exit(0);
   }
+  // Stands for the engine's log, which the program flushes this way.
+  YWUncaughtExceptionHandler::setCrashFlush([] { (void)!write(STDOUT_FILENO, "crash flush\n", 12); });
   YWUncaughtExceptionHandler::InstallUncaughtExceptionHandler();
   if (m == "segv") raise(SIGSEGV);
   if (m == "abort") std::abort();
@@ -136,7 +138,7 @@ QByteArray readAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-TEST(CrashCapture, FatalSignalsAndExceptionsLeaveStackFilesAndEndTheProcessByTheirSignal) {
+TEST(CrashCapture, FatalSignalsAndExceptionsFlushLeaveStackFilesAndEndTheProcessByTheirSignal) {
   struct Case {
     const char* mode;
     int signal;
@@ -151,6 +153,7 @@ TEST(CrashCapture, FatalSignalsAndExceptionsLeaveStackFilesAndEndTheProcessByThe
     const QStringList files = stackFiles(folder);
     ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
     EXPECT_TRUE(QRegularExpression(QString("^") + c.prefix + "\\d{14}-stackInfo\\.log$").match(files[0]).hasMatch());
+    EXPECT_EQ(readAll(peltrix_test::temporaryHome() + "/child-stdout.txt").count("crash flush\n"), 1);
     const QByteArray text = readAll(folder + "/" + files[0]);
     EXPECT_FALSE(text.contains('\n'));
     EXPECT_TRUE(text.endsWith('\r'));

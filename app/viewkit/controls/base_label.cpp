@@ -158,10 +158,9 @@ void QVBaseLabel::drawRect(const Rect& dirty) {
   const Rect text_rect(0, y, b.size.width, used.height());
   const Color colour = highlighted_ && !highlighted_text_color_.isNull() ? highlighted_text_color_ : text_color_;
   if (!shadow_color_.isNull()) {
-    // A sharp copy under the text; the offset's height points up on screen.
-    context->setFillColor(shadow_color_.toQColor());
-    drawTextInRect(Rect(text_rect.origin.x + shadow_offset_.width, text_rect.origin.y - shadow_offset_.height,
-                        text_rect.size.width, text_rect.size.height));
+    // A sharp shadow (blur 0); the offset's height points up on screen.
+    context->setShadow(
+        platform::ShadowState{shadow_offset_.width, shadow_offset_.height, 0, shadow_color_.toQColor()});
   }
   context->setFillColor(colour.toQColor());
   drawTextInRect(text_rect);

@@ -180,10 +180,9 @@ void QVPopUpButtonCell::drawTextWithFrame(const Rect& t, View*) {
   const Rect text_rect(t.origin.x, t.origin.y + std::round(float((t.size.height - used.height()) / 2)), t.size.width,
                        used.height());
   if (!shadow_color_.isNull()) {
-    context->setFillColor(shadow_color_.toQColor());
-    drawTextInRect(Rect(text_rect.origin.x + shadow_offset_.width, text_rect.origin.y - shadow_offset_.height,
-                        text_rect.size.width, text_rect.size.height),
-                   title);
+    // A sharp shadow (blur 0); the offset's height points up on screen.
+    context->setShadow(
+        platform::ShadowState{shadow_offset_.width, shadow_offset_.height, 0, shadow_color_.toQColor()});
   }
   const Color colour = isHighlighted() && !highlighted_text_color_.isNull() ? highlighted_text_color_ : text_color_;
   context->setFillColor(colour.toQColor());

@@ -148,17 +148,19 @@ QSizeF QVTextStringDrawing::drawInRect(const QString& text, const QRectF& rect, 
   if (!lines.empty() && context != nullptr) {
     // Lines run from the rectangle's visual top edge downward, upright in either kind of view.
     context->saveGraphicsState();
-    const QRectF box = context->beginRectSpace(rect);
-    QPainter* painter = &context->painter();
-    painter->setPen(context->fillColor());
-    const double flush = alignment == 1 ? 1.0 : (alignment == 2 ? 0.5 : 0.0);
-    double line_offset = 0;
-    for (const platform::TextLine& line : lines) {
-      const double pen = line.penOffsetForFlush(flush, rect.width());
-      line.draw(painter, QPointF(box.x() + pen, box.y() + font->ascender() + line_offset));
-      line_offset += font->lineHeight();
-    }
-    context->endRectSpace();
+    // With the context's shadow, all the lines cast one.
+    context->drawWithShadow([&](QPainter& painter) {
+      const QRectF box = context->beginRectSpace(rect);
+      painter.setPen(context->fillColor());
+      const double flush = alignment == 1 ? 1.0 : (alignment == 2 ? 0.5 : 0.0);
+      double line_offset = 0;
+      for (const platform::TextLine& line : lines) {
+        const double pen = line.penOffsetForFlush(flush, rect.width());
+        line.draw(&painter, QPointF(box.x() + pen, box.y() + font->ascender() + line_offset));
+        line_offset += font->lineHeight();
+      }
+      context->endRectSpace();
+    });
     context->restoreGraphicsState();
   }
   return QSizeF(used.width(), std::min(used.height(), rect.height()));

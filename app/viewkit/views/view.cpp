@@ -49,7 +49,7 @@ void GuardedGeometry<Base>::setBoundsOrigin(const Point& origin) {
 template <class Base>
 void GuardedGeometry<Base>::setBoundsRotation(double degrees) {
   if (QVCheckFloat::errorFloat(degrees)) return;
-  bounds_rotation_ = degrees;
+  Base::setBoundsRotation(degrees);
 }
 
 template class GuardedGeometry<platform::View>;

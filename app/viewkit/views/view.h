@@ -29,12 +29,7 @@ class GuardedGeometry : public Base {
   void setBounds(const platform::Rect& bounds) override;
   void setBoundsSize(const platform::Size& size);
   void setBoundsOrigin(const platform::Point& origin);
-  // The rotation is kept (the platform's views draw unrotated).
   void setBoundsRotation(double degrees);
-  double boundsRotation() const { return bounds_rotation_; }
-
- private:
-  double bounds_rotation_ = 0;
 };
 
 class QVView : public GuardedGeometry<platform::View> {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "tests/support/fake_clock.h"
@@ -208,29 +209,72 @@ TEST(LogWrapper, ABatchHoldsRecordsForOneWriteButNeverAnError) {
   for (const std::string& line : capture.Lines()) EXPECT_EQ(LogCapture::Body(line), big);
 }
 
-TEST(LogWrapper, AnErrorWrittenInABatchSurvivesSigkillAtOnce) {
-  char path[] = "/tmp/corvane-log-kill-XXXXXX";
+namespace {
+
+// Runs `child` in a forked process whose standard error is a file; the process's end (the
+// waitpid status) in status and what it wrote in text.
+void InChild(const std::function<void()>& child, int& status, std::string& text) {
+  char path[] = "/tmp/corvane-log-child-XXXXXX";
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
     dup2(fd, STDERR_FILENO);
-    CLogWrapper::CBatch batch;
-    CLogWrapper::Instance()->WriteLog(2, 0, "[f:1][held]");
-    CLogWrapper::Instance()->WriteLog(0, 0, "[f:2][the error]");
-    kill(getpid(), SIGKILL);
+    child();
     _exit(1);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  std::string text(4096, '\0');
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  text.assign(4096, '\0');
   const ssize_t n = pread(fd, text.data(), text.size(), 0);
   close(fd);
   unlink(path);
-  ASSERT_GT(n, 0);
-  text.resize(static_cast<size_t>(n));
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+// For the crash capture's flush below: a fatal signal's handler that writes the held records.
+void FlushAndDie(int signal_number) {
+  CLogWrapper::FlushOnCrash();
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+}  // namespace
+
+TEST(LogWrapper, AnErrorWrittenInABatchSurvivesSigkillAtOnce) {
+  int status = 0;
+  std::string text;
+  InChild(
+      [] {
+        CLogWrapper::CBatch batch;
+        CLogWrapper::Instance()->WriteLog(2, 0, "[f:1][held]");
+        CLogWrapper::Instance()->WriteLog(0, 0, "[f:2][the error]");
+        kill(getpid(), SIGKILL);
+      },
+      status, text);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_NE(text.find("[INFO][f:1][held]\n"), std::string::npos) << text;
   EXPECT_NE(text.find("[ERROR][f:2][the error]\n"), std::string::npos) << text;
+}
+
+// The crash capture's flush: records held for a batch reach the file from a fatal signal's
+// handler, before the process ends by that signal (an abort: the sanitizers leave it to us).
+
+TEST(LogWrapper, RecordsHeldInABatchReachTheFileFromACrashHandler) {
+  int status = 0;
+  std::string text;
+  InChild(
+      [] {
+        signal(SIGABRT, FlushAndDie);
+        CLogWrapper::CBatch batch;
+        CLogWrapper::Instance()->WriteLog(2, 0, "[f:1][held]");
+        CLogWrapper::Instance()->WriteLog(2, 0, "[f:2][held too]");
+        abort();
+      },
+      status, text);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+  const size_t first = text.find("[INFO][f:1][held]\n");
+  EXPECT_NE(first, std::string::npos) << text;
+  EXPECT_GT(text.find("[INFO][f:2][held too]\n"), first) << text;
+  EXPECT_EQ(text.find("held", text.find("held too") + 8), std::string::npos) << "written once: " << text;
 }

@@ -118,6 +118,9 @@ class MeetingHostTest : public ::testing::Test {
       } else if (s.type == 1019) {
         auto& r = static_cast<CUcSvrQueryUserIdRspn&>(*raw);
         s.text = std::to_string(r.GetQueryId()) + " " + std::to_string(r.GetFoundId());
+      } else if (s.type == 118) {
+        auto& r = static_cast<CUcSvrConfCloseNotify&>(*raw);
+        s.text = std::to_string(r.GetReason()) + " " + std::to_string(r.GetThirdId());
       } else if (s.type == 143) {
         auto& r = static_cast<CUcUserReconnectNotify&>(*raw);
         s.text = std::to_string(r.GetReconnectType()) + " " + r.GetIdcName();
@@ -856,6 +859,40 @@ TEST_F(MeetingHostTest, RolesMoveToTheirNewHolderAndAMemberSetsItsOwnPinOrder) {
   grant(22, ROLE_HOST);
   EXPECT_EQ(role(22), uint32{ROLE_HOST});
   EXPECT_EQ(role(11), uint32{ROLE_PRESENTER});
+}
+
+// A host's leave with the closed byte closes the conference: every other member is told (118,
+// with the closing node) and is out of the meeting with nothing more to hear; an attendee's
+// closed byte is only its own leave.
+TEST_F(MeetingHostTest, AHostsCloseEndsTheConferenceForEveryoneAndAnAttendeesIsALeave) {
+  Link& chair = Member(11, ROLE_HOST);
+  Link& b = Member(22, 8);
+  Link& c = Member(33, 8);
+  Token(c, 33, "share", true);
+  for (Link* l : {&chair, &b, &c}) Take(*l);
+  CUcSvrLeaveConfRqst byAttendee(0, host.Find(22)->node, host.m_svrNodeId, 1);
+  server.Feed(b, Bytes(byAttendee));
+  EXPECT_TRUE(Logged("event link=" + std::to_string(b.Index()) + " refused 112"));
+  EXPECT_EQ(Texts(chair, 231), std::vector<std::string>{"1:22"});
+  EXPECT_EQ(Texts(c, 231), std::vector<std::string>{"1:22"});
+  EXPECT_EQ(Texts(b, 113).size(), 1u);
+  EXPECT_EQ(host.Roster(), (std::vector<int64>{11, 33}));
+
+  const uint32 chairNode = host.Find(11)->node;
+  CUcSvrLeaveConfRqst close(0, chairNode, host.m_svrNodeId, 1);
+  server.Feed(chair, Bytes(close));
+  const std::vector<Seen> toC = Take(c);
+  ASSERT_EQ(toC.size(), 1u) << "the close notice alone, no roster removals";
+  EXPECT_EQ(toC[0].type, 118);
+  EXPECT_EQ(toC[0].text, std::to_string(MeetingHost::kClosedByHost) + " " + std::to_string(chairNode));
+  EXPECT_EQ(Texts(chair, 113).size(), 1u);
+  EXPECT_TRUE(Take(b).empty()) << "gone before the close";
+  EXPECT_TRUE(host.Roster().empty());
+  EXPECT_TRUE(host.Tokens().empty());
+  EXPECT_FALSE(host.Find(33)->joined);
+  // What a closed member still sends reaches no one.
+  RoomData(c, 33, host.m_channelAll, 4, "late");
+  EXPECT_TRUE(Take(chair).empty());
 }
 
 }  // namespace

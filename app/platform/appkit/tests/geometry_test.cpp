@@ -9,6 +9,7 @@
 
 #include "app/platform/appkit/view.h"
 #include "app/platform/appkit/window.h"
+#include "app/platform/drawing/graphics_context.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_screens.h"
 
@@ -249,6 +250,35 @@ TEST(PlatformGeometry, PicturesFollowTheScaleFactorAt2x) {
   EXPECT_EQ(image.size(), QSize(40, 20) * scale);
   EXPECT_EQ(view->geometry().size(), QSize(40, 20));  // Cocoa points stay points
   EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), QColor(Qt::green));
+}
+
+// A red bar right of its bounds space's origin and just above it.
+class BarView : public View {
+ public:
+  void drawRect(const Rect&) override {
+    platform::GraphicsContext::current()->fillRect(Rect(0, 0, 15, 5), Qt::red);
+  }
+};
+
+// The bounds rotation turns what the view draws about its bounds space's origin, here the
+// view's centre: a quarter turn counter-clockwise stands the bar up left of the centre.
+TEST(PlatformGeometry, TheBoundsRotationTurnsTheDrawingAboutTheBoundsOrigin) {
+  std::unique_ptr<BarView> view(platform::make<BarView>(Rect(0, 0, 40, 40)));
+  view->setBounds(Rect(-20, -20, 40, 40));
+  view->setAttribute(Qt::WA_DontShowOnScreen);
+  view->show();
+  const auto red = [&](int x, int y) { return view->grab().toImage().pixelColor(x, y) == QColor(Qt::red); };
+  // Unturned: columns 20..34, rows 15..19 (y grows downward on the widget).
+  EXPECT_TRUE(red(30, 17));
+  EXPECT_FALSE(red(17, 10));
+  view->setBoundsRotation(90);
+  EXPECT_EQ(view->boundsRotation(), 90);
+  // Turned: columns 15..19, rows 5..19.
+  EXPECT_TRUE(red(17, 10));
+  EXPECT_FALSE(red(30, 17));
+  view->setBoundsRotation(-90);  // clockwise: down, right of the centre
+  EXPECT_TRUE(red(22, 30));
+  EXPECT_FALSE(red(17, 10));
 }
 
 }  // namespace

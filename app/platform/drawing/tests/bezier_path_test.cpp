@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "app/platform/drawing/bezier_path.h"
 #include "app/platform/drawing/bitmap_context.h"
@@ -8,6 +9,8 @@
 #include "app/platform/drawing/cocoa_painter_scope.h"
 #include "app/platform/drawing/color.h"
 #include "app/platform/drawing/gradient.h"
+#include "app/platform/drawing/graphics_context.h"
+#include "app/platform/drawing/image.h"
 #include "app/platform/drawing/shadow.h"
 
 namespace {
@@ -228,6 +231,70 @@ TEST(ContextState, ShadowIsAnOffsetCopyAtBlurZeroAndSpreadsWithBlur) {
   EXPECT_EQ(soft.pixel(15, 15), qRgba(255, 0, 0, 255));
   EXPECT_GT(qAlpha(soft.pixel(26, 26)), 0);   // the blur reaches past the copy
   EXPECT_LT(qAlpha(soft.pixel(22, 22)), 255);
+}
+
+// Pictures and text cast the context's shadow as paths do: a sharp blue copy 5 right and 5 down
+// of red drawing, and none without a shadow.
+TEST(ContextState, ImagesAndTextCastTheShadowToo) {
+  QImage red(10, 10, QImage::Format_ARGB32_Premultiplied);
+  red.fill(qRgba(255, 0, 0, 255));
+  struct Case {
+    const char* what;
+    std::function<void(platform::GraphicsContext&)> draw;
+    bool flipped;
+  };
+  const Case cases[] = {
+      {"context image", [&](platform::GraphicsContext& c) { c.drawImage(red, {10, 20, 10, 10}); }, false},
+      {"image", [&](platform::GraphicsContext&) {
+         platform::Image::imageWithCGImage(red, {10, 10})
+             ->drawInRect({10, 20, 10, 10}, {}, platform::CompositingOperation::kSourceOver, 1.0);
+       }, false},
+      {"text at a point", [](platform::GraphicsContext& c) {
+         c.drawText("H", {10, 12}, QFont("DejaVu Sans", 16, QFont::Bold), QColor(255, 0, 0));
+       }, false},
+      {"text in a rectangle", [](platform::GraphicsContext& c) {
+         c.drawText("H", {10, 10, 24, 24}, Qt::AlignLeft | Qt::AlignTop, QFont("DejaVu Sans", 16, QFont::Bold),
+                    QColor(255, 0, 0));
+       }, true},
+  };
+  // Pixels of the shadow's own colour: blue, no red over them.
+  const auto blue = [](const Case& c, bool shadowed) {
+    QImage image = canvas(48, 48);
+    {
+      QPainter painter(&image);
+      platform::CocoaPainterScope scope(&painter, 48, c.flipped);
+      if (shadowed) {
+        platform::Shadow shadow;
+        shadow.setShadowOffset({5, -5});
+        shadow.setShadowColor(platform::Color::colorWithDeviceRed(0, 0, 1, 1));
+        shadow.set();
+      }
+      c.draw(*platform::GraphicsContext::current());
+    }
+    int count = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) count += qBlue(image.pixel(x, y)) > 200 && qRed(image.pixel(x, y)) < 30;
+    return count;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_GT(blue(c, true), 10);
+    EXPECT_EQ(blue(c, false), 0);
+  }
+  // The picture's copy lies exactly at the offset: rows 10..19 become 15..24 on screen.
+  QImage image = canvas(40, 40);
+  {
+    QPainter painter(&image);
+    platform::CocoaPainterScope scope(&painter, 40, false);
+    platform::Shadow shadow;
+    shadow.setShadowOffset({5, -5});
+    shadow.setShadowColor(platform::Color::colorWithDeviceRed(0, 0, 1, 1));
+    shadow.set();
+    platform::GraphicsContext::current()->drawImage(red, {10, 20, 10, 10});
+  }
+  EXPECT_EQ(image.pixel(15, 15), qRgba(255, 0, 0, 255));
+  EXPECT_EQ(image.pixel(22, 22), qRgba(0, 0, 255, 255));
+  EXPECT_EQ(qAlpha(image.pixel(26, 26)), 0);
 }
 
 TEST(ContextState, ATransparencyLayerCastsOneShadowForEverythingInIt) {
