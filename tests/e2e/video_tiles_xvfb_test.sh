@@ -19,7 +19,7 @@
 #   - a double click at 乙 puts 甲's tile alone over the full screen, and Escape brings the grid;
 #   - when 丙 leaves, its tile goes at 甲 within 2 s of its leave reaching 甲's meeting state,
 #     and goes at 乙 too.
-# Screenshots of the three windows, the hover buttons and the full screen are kept.
+# Screenshots of the three windows, 甲's meter at 乙, the hover buttons and the full screen are kept.
 set -euo pipefail
 build=$1
 server=$2
@@ -274,11 +274,13 @@ PY
     lit[steps]=$((${lit[steps]:-0} + 1))
     ((steps >= 3))
   }
+  front "$second_pid"
   for run in first second; do
     lit=()
     wait_until 90 speaks "$run" ||
       fail "甲'"'"'s meter in the $run window never lit 3 steps (seen: $(for n in "${!lit[@]}"; do printf "%s steps %s times, " "$n" "${lit[n]}"; done))"
   done
+  shot "$window" meter_second
   kill "${pids[-1]}" 2>/dev/null || true
 
   # The hover buttons: 甲 (the organiser) over the tile of 乙, then 乙 over the tile of 甲.
