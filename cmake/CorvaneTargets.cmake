@@ -17,12 +17,18 @@ if(CORVANE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(CMAKE_C_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -Xclang -include -Xclang <PCH_HEADER> -x c-header)
   set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -Xclang -include -Xclang <PCH_HEADER> -x c++-header)
 endif()
+# Clang's header also holds the checkout's paths, so its units hash the header's sum instead,
+# and the header itself is never taken from the cache (cmake/corvane_pch_launcher.sh).
 if(CORVANE_PCH)
   foreach(lang C CXX)
     if(CMAKE_${lang}_COMPILER_LAUNCHER MATCHES "ccache$" AND NOT CMAKE_${lang}_COMPILER_LAUNCHER MATCHES "SLOPPINESS")
+      set(pch_launcher)
+      if(CMAKE_${lang}_COMPILER_ID STREQUAL "Clang")
+        set(pch_launcher CCACHE_PCH_EXTSUM=1 ${CMAKE_CURRENT_LIST_DIR}/corvane_pch_launcher.sh)
+      endif()
       set(CMAKE_${lang}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
           CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-          ${CMAKE_${lang}_COMPILER_LAUNCHER})
+          ${pch_launcher} ${CMAKE_${lang}_COMPILER_LAUNCHER})
     endif()
   endforeach()
 endif()

@@ -15,7 +15,10 @@
 #   --conference HOST:PORT  the stub's load balancer names that conference server instead of
 #                           the engine's in-process local server ("127.0.0.1")
 #   --host                  the stub gives the organiser role
-#   --presenter             the stub gives the presenter role (for sharing the desktop)
+#   --presenter             the stub gives the presenter role (for sharing the desktop); with
+#                           --host both (role bits 1 and 2)
+#   --upload-node HOST:PORT the stub's launch names that upload node (documents shared from the
+#                           program are uploaded there)
 #   --conf XML              the meeting configuration of the stub's ping answer (<conf>...</conf>)
 #   --hold FILE             the stub's portal answers once FILE exists (for tests)
 #   --timing                the stub logs the time of each answer (for measurements)
@@ -34,7 +37,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/tests/support/wait_until.sh"
 usage() {
   echo "usage: start_meeting.sh BUILD [--run DIR] [--code CODE] [--server HOST[:PORT]]" \
-    "[--conference HOST:PORT] [--host|--presenter] [--name NAME] ['kavrin://...']" >&2
+    "[--conference HOST:PORT] [--host] [--presenter] [--upload-node HOST:PORT] [--name NAME] ['kavrin://...']" >&2
   exit 2
 }
 (($# >= 1)) || usage
@@ -43,7 +46,7 @@ shift
 program=$build/app/Peltrix
 [[ -x "$program" ]] || { echo "start_meeting.sh: no program $program" >&2; exit 1; }
 
-run=$build/run link="" code="" server="" conference="" role=8 name=Kim hold="" timing="" conf=""
+run=$build/run link="" code="" server="" conference="" role=8 name=Kim hold="" timing="" conf="" upload_node=""
 while (($#)); do
   case $1 in
     --run) (($# >= 2)) || usage; run=$2; shift 2 ;;
@@ -54,8 +57,9 @@ while (($#)); do
     --hold) (($# >= 2)) || usage; hold=$2; shift 2 ;;
     --timing) timing=1; shift ;;
     --host-code) (($# >= 2)) || usage; host_code=$2; shift 2 ;;
-    --host) role=1; shift ;;
-    --presenter) role=2; shift ;;
+    --host) role=$(( (role == 8 ? 0 : role) | 1 )); shift ;;
+    --presenter) role=$(( (role == 8 ? 0 : role) | 2 )); shift ;;
+    --upload-node) (($# >= 2)) || usage; upload_node=$2; shift 2 ;;
     --conf) (($# >= 2)) || usage; conf=$2; shift 2 ;;
     kavrin://*) link=$1; shift ;;
     *) echo "start_meeting.sh: unknown argument $1" >&2; usage ;;
@@ -130,6 +134,7 @@ else
   [[ -z "$timing" ]] || stub_args+=(--timing)
   [[ -z "${host_code:-}" ]] || stub_args+=(--host-code "$host_code")
   [[ -z "$conf" ]] || stub_args+=(--conf "$conf")
+  [[ -z "$upload_node" ]] || stub_args+=(--upload-node "$upload_node")
   mkdir -p "$home/stub"
   python3 "$root/tools/site_stub/site_stub.py" "${stub_args[@]}" >"$run/site_stub.log" 2>&1 &
   pids+=($!)

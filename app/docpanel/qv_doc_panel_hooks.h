@@ -7,9 +7,17 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include "app/docpanel/qv_doc_select_list_view.h"
 #include "app/records/yw_liveod_item.h"
+#include "app/viewkit/controls/menus.h"
 
+class QVDocSelectPageView;
+class QVDocSelectScaleView;
+class QVDocumentItemView;
 class QVDocumentTitleView;
+namespace platform {
+class PopUpButton;
+}
 
 class QVDocPanelHooks {
  public:
@@ -28,6 +36,24 @@ class QVDocPanelHooks {
   virtual bool isCanSetDocSelectorByLiveodItemChange() { return true; }
   virtual bool isCanSetDocSelectorByDocumentChange() { return true; }
   virtual void closeDocSelectorPopupButtonMenu() {}
+  // The selectors' menus, each fitted to the pop-up about to open (none without an area), the
+  // lists they show, and the page scale table.
+  virtual QVMenu* menuDocSelector(platform::PopUpButton* popup) {
+    (void)popup;
+    return nullptr;
+  }
+  virtual QVMenu* menuDocPageSelect(platform::PopUpButton* popup) {
+    (void)popup;
+    return nullptr;
+  }
+  virtual QVMenu* menuDocPageScale(platform::PopUpButton* popup) {
+    (void)popup;
+    return nullptr;
+  }
+  virtual QVDocumentItemView* doclistView() { return nullptr; }
+  virtual QVDocSelectPageView* docpageView() { return nullptr; }
+  virtual QVDocSelectScaleView* docscaleView() { return nullptr; }
+  virtual QVDocSelectListView::Infos selectPageScaleInfos() { return {}; }
   // The title bar registers its pop-ups, tool bar and page buttons (the latest bar is driven),
   // and goes before it is destroyed.
   virtual void registerTitleBar(QVDocumentTitleView* bar) { (void)bar; }

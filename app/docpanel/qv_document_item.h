@@ -1,12 +1,14 @@
 // QVDocumentItem: one row of the document panel: a media item, a document or whiteboard, or a
 // running upload of a local file. A plain record shared through std::shared_ptr; main thread.
-// Also the rule by which a document's name ends the upload of a file.
+// The rule by which a document's name ends the upload of a file is in app/util/qv_document_names.h.
 #pragma once
 
 #include <QtCore/QString>
 
 #include <cstdint>
 #include <memory>
+
+#include "app/util/qv_document_names.h"
 
 class QVDocumentItem {
  public:
@@ -29,7 +31,3 @@ class QVDocumentItem {
 
 using QVDocumentItemPtr = std::shared_ptr<QVDocumentItem>;
 
-// Whether a document name and an upload's file name name the same file: equal, or equal once
-// one of them loses its last extension ("report" and "report.pptx"), as the server may publish
-// a converted file under its name without the extension. A bare prefix never matches.
-bool QVDocumentNamesMatch(const QString& a, const QString& b);

@@ -43,20 +43,6 @@ QString QVDocumentItem::itemNameString() const {
   }
 }
 
-namespace {
-
-QString withoutLastExtension(const QString& name) {
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  return dot > 0 ? name.left(dot) : name;
-}
-
-}  // namespace
-
-bool QVDocumentNamesMatch(const QString& a, const QString& b) {
-  if (a.isEmpty() || b.isEmpty()) return false;
-  return a == b || withoutLastExtension(a) == b || a == withoutLastExtension(b);
-}
-
 QVDocumentItemPtr QVDocumentItemView::getDocumentItem(qint64 row) const {
   const auto uploads = static_cast<qint64>(upload_list_.size());
   if (row < 0) return nullptr;

@@ -79,9 +79,16 @@ class QVDocumentTitleView : public QVView {
   Q_INVOKABLE void nextPageButtonDidPressed(const QVariant& sender = {});
   Q_INVOKABLE void documentFullScreenDidPress(const QVariant& sender = {});
   void roomDidChangeRoleLecturer(const QVariantMap& info);
-  // A press on a selector whose menu is still empty says so in a warning banner.
-  void selectorWillPopUp(QObject* popup);
-  static QString emptySelectorText();
+  // One of the three selectors is about to open: it gets the title manager's menu for it, with
+  // the menu's list reloaded. Other pop-ups of the program are left alone.
+  void popUpButtonWillPopUp(QObject* popup);
+  // After joining, the scale selector shows the saved scale (1 to 12; anything else is saved as
+  // 10 first).
+  void receiveBroadcastJoinSuccess();
+  // On leaving the selectors lose their menus; the next opening gives them again.
+  void leaveBroadcastClearMySelf();
+  // Shows an image (or none) and a title on a pop-up's face, whatever its menu holds.
+  static void setPopupButtonFace(platform::PopUpButton* popup, const platform::ImageRef& image, const QString& title);
 
   // ---- Media side (qv_document_title_view_lod.cpp)
   void updateLodToolBarWithLiveodItem(const YWLiveodItemPtr& item);

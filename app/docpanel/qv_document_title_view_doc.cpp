@@ -1,14 +1,18 @@
 // The document title bar's document side: page buttons and their state, the annotation tool bar
-// or the separator by the lecturer role, the full-screen request, and the notifications.
+// or the separator by the lecturer role, the selectors' menus and the scale shown after joining,
+// the full-screen request, and the notifications.
 #include "app/docpanel/qv_doc_panel_hooks.h"
+#include "app/docpanel/qv_doc_select_page_view.h"
+#include "app/docpanel/qv_doc_select_scale_view.h"
+#include "app/docpanel/qv_document_item_view.h"
 #include "app/docpanel/qv_document_title_view.h"
 #include "app/documents/yw_doc_manager.h"
 #include "app/meeting/coordinator/coordinator_notifications.h"
-#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/appkit/pop_up_button.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/util/qv_dispatch_thread_help.h"
+#include "app/util/value_conversions.h"
 
 void QVDocumentTitleView::installNotification() {
   platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
@@ -28,20 +32,54 @@ void QVDocumentTitleView::installNotification() {
   on(QVNotif::broadcastManager_didSlideToPage_ofDoc_step_, pagesAndTools);
   on(QVNotif::broadcastManager_didGotoAnimation_ofDoc_step_, pages);
   on(platform::kPopUpButtonWillPopUpNotification,
-     [this](const platform::Notification& n) { selectorWillPopUp(n.object.value<QObject*>()); });
+     [this](const platform::Notification& n) { popUpButtonWillPopUp(n.object.value<QObject*>()); });
+  on("notification.joinsuccess.broadcast.receive", [this](const platform::Notification&) { receiveBroadcastJoinSuccess(); });
+  on("notification.clearmyself.broadcast.leave", [this](const platform::Notification&) { leaveBroadcastClearMySelf(); });
 }
 
-QString QVDocumentTitleView::emptySelectorText() {
-  return QStringLiteral("此版本尚未提供文档、页码和缩放的选择菜单");
+void QVDocumentTitleView::popUpButtonWillPopUp(QObject* popup) {
+  QVDocPanelHooks* hooks = QVDocPanelHooks::installed();
+  if (popup == doc_selector_) {
+    QVMenu* menu = hooks->menuDocSelector(doc_selector_);
+    if (QVDocumentItemView* list = hooks->doclistView()) list->reloadData();
+    doc_selector_->setMenu(menu);
+  }
+  if (popup == doc_page_selector_) {
+    QVMenu* menu = hooks->menuDocPageSelect(doc_page_selector_);
+    if (QVDocSelectPageView* list = hooks->docpageView()) list->reloadData();
+    doc_page_selector_->setMenu(menu);
+  }
+  if (popup == doc_scale_selector_) {
+    QVMenu* menu = hooks->menuDocPageScale(doc_scale_selector_);
+    if (QVDocSelectScaleView* list = hooks->docscaleView()) list->reloadData();
+    doc_scale_selector_->setMenu(menu);
+  }
 }
 
-void QVDocumentTitleView::selectorWillPopUp(QObject* popup) {
-  auto* selector = qobject_cast<QVPopUpButton*>(popup);
-  if (selector == nullptr || (selector != doc_selector_ && selector != doc_page_selector_ && selector != doc_scale_selector_))
-    return;
-  // A pull-down's first item is its title, shown on the button, not in the menu.
-  if (selector->numberOfItems() > (selector->pullsDown() ? 1 : 0)) return;
-  QVMeetingDelegate::sharedInstance()->showMainWindowAlertWarningNew(emptySelectorText());
+void QVDocumentTitleView::receiveBroadcastJoinSuccess() {
+  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  const QString key = QStringLiteral("save.doc.pageScale.value");
+  int64_t index = QVLongLongValue(center->userDefaults(key));
+  if (index < 1 || index > 12) {
+    index = 10;
+    center->resetDefaults(key, QStringLiteral("10"));
+  }
+  const QVariantMap entry = QVDocPanelHooks::installed()->selectPageScaleInfos().value(QString::number(index));
+  setPopupButtonFace(doc_scale_selector_, nullptr, entry.value(QStringLiteral("itemTitle")).toString());
+}
+
+void QVDocumentTitleView::leaveBroadcastClearMySelf() {
+  for (QVPopUpButton* popup : {doc_selector_, doc_page_selector_, doc_scale_selector_}) popup->setMenu(nullptr);
+}
+
+void QVDocumentTitleView::setPopupButtonFace(platform::PopUpButton* popup, const platform::ImageRef& image,
+                                             const QString& title) {
+  if (popup == nullptr) return;
+  auto face = std::make_unique<platform::MenuItem>(QString(), QByteArray(), QString());
+  face->setImage(image);
+  face->setTitle(title);
+  popup->cell()->setMenuItem(std::move(face));
+  popup->update();
 }
 
 void QVDocumentTitleView::uninstallNotification() { platform::NotificationCenter::defaultCenter().removeObserver(this); }

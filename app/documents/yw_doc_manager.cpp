@@ -9,6 +9,7 @@
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/util/qv_dispatch_thread_help.h"
+#include "app/util/qv_document_names.h"
 
 #define QV_DOC_LOG(format, ...) \
   platform::log(QString::asprintf("CorvaneSDK: %s [Line %d] " format, __func__, __LINE__, __VA_ARGS__))
@@ -142,7 +143,7 @@ bool YWDocManager::checkDeleteDocumentName(const YWDocDocumentPtr& doc) {
   };
   if (pending.contains(doc->docName)) return closeFor(doc->docName);
   for (const QString& name : pending.keys()) {
-    if (doc->docName.startsWith(name)) return closeFor(name);
+    if (QVDocumentNamesMatch(doc->docName, name)) return closeFor(name);
   }
   return false;
 }

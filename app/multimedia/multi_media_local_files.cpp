@@ -6,6 +6,8 @@
 #include "app/docpanel/qv_document_item_view.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/multimedia/qv_multi_title_view_manage.h"
+#include "app/platform/appkit/open_panel.h"
 #include "app/platform/foundation/localized_strings.h"
 #include "app/platform/foundation/log.h"
 
@@ -37,6 +39,31 @@ bool mayShare() {
 QString lastComponent(const QString& path) { return QFileInfo(path).fileName(); }
 
 bool existingFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+OpenPanelRunner& panelRunner() {
+  static OpenPanelRunner run;
+  return run;
+}
+
+// The chosen paths of a modal open panel over the folder, for the types; none when cancelled.
+std::optional<QStringList> choose(const QString& folder, bool multiSelect, const QStringList& types) {
+  platform::OpenPanel panel;
+  panel.setPrompt(QStringLiteral("打开"));
+  panel.setCanChooseFiles(true);
+  panel.setCanChooseDirectories(false);
+  panel.setAllowsMultipleSelection(multiSelect);
+  panel.setAllowedFileTypes(types);
+  panel.setDirectoryURL(folder);
+  if (panelRunner()) return panelRunner()(panel);
+  if (panel.runModal() != platform::OpenPanel::kOKButton) return std::nullopt;
+  return panel.URLs();
+}
+
+// The name without its last extension ("clip.final.mov" is "clip.final"; ".mp4" is empty).
+QString titleOfName(const QString& name) {
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? name : name.left(dot);
+}
 
 }  // namespace
 
@@ -125,6 +152,57 @@ void DocOpenRemoteFiles(const QStringList& paths, QVDocumentItemView* list) {
     DocOpenRemoteFromPath(path, list);
   }
   if (counted == 0) popover(kSameName);
+}
+
+QStringList mediaFileTypes() {
+  static const char* const kTypes[] = {
+      "avi", "dat",  "wmv",  "wma", "wmp", "wm",  "asf", "rm",   "ram", "rmvb", "ra",  "mpg", "mpeg",
+      "mpe", "m1v",  "m2v",  "mpv2", "mp2v", "mp4", "m4v", "m4p", "vob", "ac3",  "dts", "mov", "qt",
+      "mr",  "3gp",  "3gpp", "3g2", "3gp2", "swf", "ogg", "mpa", "mp3", "wav",  "aif", "aifc", "aiff",
+      "rmi", "rpm",  "rt",   "rp",  "smi", "smil", "scm", "ts",  "tp",  "tpr",  "pva", "pss", "wv",
+      "mp2", "m1a",  "m2a",  "aac", "m2ts", "evo", "ifo", "cda", "flv"};
+  QStringList types;
+  for (const char* type : kTypes) types << QString::fromLatin1(type);
+  return types;
+}
+
+void setOpenPanelRunner(OpenPanelRunner run) { panelRunner() = std::move(run); }
+
+void DocOpenRemoteFile(const QString& folder, bool multiSelect) {
+  const std::optional<QStringList> chosen = choose(folder, multiSelect, documentFileTypes());
+  if (chosen) DocOpenRemoteFiles(*chosen, QVMultiTitleViewManage::sharedInstance()->doclistView());
+}
+
+QString checkLiveodItemUploadPath(const QString& path, bool* sameName) { return checkDocumentUploadPath(path, sameName); }
+
+bool LodOpenRemoteFromPath(const QString& path) {
+  if (!existingFile(path)) return false;
+  const QString name = lastComponent(path);
+  bool sameName = false;
+  const QString upload = checkLiveodItemUploadPath(path, &sameName);
+  if (sameName) popover(kSameName);
+  if (upload.isEmpty()) return false;
+  const QString title = titleOfName(name);
+  if (title.isEmpty()) return false;
+  const bool ok = QVMeetingManager::sharedMeetingManager()->LodAdd(title.toStdString(), upload.toStdString());
+  if (!ok) QVMeetingCenter::sharedInstance()->selectDocumentNameMap().remove(name);
+  return ok;
+}
+
+void LodOpenRemoteFile(const QString& folder, bool multiSelect) {
+  if (!mayShare()) {
+    popover(kNoRights);
+    return;
+  }
+  const std::optional<QStringList> chosen = choose(folder, multiSelect, mediaFileTypes());
+  if (!chosen) return;
+  for (const QString& path : *chosen) LodOpenRemoteFromPath(path);
+}
+
+void imageButtonStateButtonPress(int64_t tagValue) {
+  if (tagValue == 1) DocNewWhiteboard(QString(), false);
+  if (tagValue == 2) DocOpenRemoteFile(QString(), true);
+  if (tagValue == 3) LodOpenRemoteFile(QString(), true);
 }
 
 }  // namespace multi_media_local_files

@@ -5,11 +5,15 @@
 #include "app/documents/yw_doc_manager.h"
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/multimedia/qv_lod_play_notices.h"
+#include "app/multimedia/qv_lod_slider_seek.h"
+#include "app/multimedia/qv_multi_media_base.h"
 #include "app/multimedia/qv_multi_title_view_manage.h"
 #include "app/multimedia/yw_lod_manager.h"
 #include "app/platform/appkit/event.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/util/qv_dispatch_thread_help.h"
+#include "app/util/value_conversions.h"
 
 using platform::Color;
 using platform::Rect;
@@ -38,7 +42,7 @@ std::function<bool()>& regionFullScreen() {
 platform::View* makePage(const QVMeetingMultiMediaView::PageFactory& factory, const Rect& frame,
                          platform::View* container) {
   platform::View* page = factory ? factory(frame, container) : nullptr;
-  if (page == nullptr) page = platform::make<QVView>(frame, container);
+  if (page == nullptr) page = platform::make<QVMultiMediaBase>(frame, container);
   if (page->superview() != container) container->addSubview(page);
   return page;
 }
@@ -62,6 +66,9 @@ void QVMeetingMultiMediaView::initWithFrame(const Rect& frame) {
   setViewShowMode(1);
   resetMultiMediaShowMode(viewShowMode());
   resetMultiMediaTitleBarShowMode(viewShowMode());
+  // Media play: the slider seeks, the play limits after a join, a failed start's warning.
+  new QVLodSliderSeek(this, title_->playSliderView());
+  new QVLodPlayNotices(this);
 }
 
 void QVMeetingMultiMediaView::installAllSubviews() {
@@ -188,7 +195,9 @@ void QVMeetingMultiMediaView::updateLodShowState(const QString&, const YWLiveodI
 }
 
 void QVMeetingMultiMediaView::lodSelectorCellOfRoomDidCancelRoleLecturer() {
-  if ((viewShowMode() & kListedMedia) != 0) applyShowMode(viewShowMode() & ~kListedMedia);
+  if ((viewShowMode() & kListedMedia) == 0) return;
+  applyShowMode(viewShowMode() & ~kListedMedia);
+  titles()->resetPopupButtonSelectorWithDocumentManager();
 }
 
 void QVMeetingMultiMediaView::setFullScreenLook(bool fullScreen) {
@@ -208,11 +217,16 @@ void QVMeetingMultiMediaView::onLodEvent(const QVariantMap& info, bool start, bo
   const int64_t bit = YWLodManager::sharedInstance()->getLiveodItem(id) != nullptr ? kListedMedia : kUnlistedMedia;
   if (start || playing) {
     setViewShowMode(viewShowMode() | bit);
+    if (start) titles()->resetPopupButtonSelectorWithLiveodItem(item);
   } else if (stop) {
-    if (bit == kUnlistedMedia) setViewShowMode(viewShowMode() & ~kUnlistedMedia);
+    if (bit == kUnlistedMedia) {
+      setViewShowMode(viewShowMode() & ~kUnlistedMedia);
+      titles()->resetPopupButtonSelectorWithDocumentManager();
+    }
   } else if (failed) {
     setViewShowMode(viewShowMode() & ~bit);
     updateLodShowState(id, nullptr);
+    titles()->resetPopupButtonSelectorWithDocumentManager();
     return;
   }
   updateLodShowState(id, item);
@@ -239,10 +253,14 @@ void QVMeetingMultiMediaView::installNotification() {
   };
   on(QStringLiteral("broadcastManager:SetRoleLecturer"), role);
   on(QStringLiteral("broadcastManager:CancelRoleLecturer"), role);
-  on(QString::fromLatin1(QVNotif::broadcastManager_didActivateDesktopShare_),
-     [this](const QVariantMap&) { applyShowMode(viewShowMode() | kActiveShare); });
-  on(QString::fromLatin1(QVNotif::broadcastManagerDidInactivateDesktopShare_),
-     [this](const QVariantMap&) { applyShowMode(viewShowMode() & ~kActiveShare); });
+  on(QString::fromLatin1(QVNotif::broadcastManager_didActivateDesktopShare_), [this](const QVariantMap& info) {
+    applyShowMode(viewShowMode() | kActiveShare);
+    titles()->resetPopupButtonSelectorWithDesktopShareUser(QVLongLongValue(info.value(QStringLiteral("userID"))));
+  });
+  on(QString::fromLatin1(QVNotif::broadcastManagerDidInactivateDesktopShare_), [this](const QVariantMap&) {
+    applyShowMode(viewShowMode() & ~kActiveShare);
+    titles()->resetPopupButtonSelectorWithDocumentManager();
+  });
   on(QString::fromLatin1(QVDocumentItemView::kDidClickLodNotification),
      [this](const QVariantMap&) { applyShowMode(viewShowMode() | kListedMedia); });
   on(QString::fromLatin1(QVDocumentItemView::kDidSlideToPageNotification),

@@ -6,7 +6,8 @@
 // and 32 (on), else the document group. The area changes the bits on the coordinator's share and
 // media notifications, the document list's selections and the presenter role, turns the arrow
 // keys into page steps and Escape into leaving the full-screen view. The share and media pages
-// come from page factories (a plain view until their subsystems install theirs). Main thread.
+// come from page factories (a plain grey QVMultiMediaBase until their subsystems install theirs).
+// Main thread.
 #pragma once
 
 #include <QtCore/QPointer>
@@ -25,7 +26,7 @@ class QVMeetingMultiMediaView : public QVView {
   static constexpr double kHeadHeight = 44;
   static constexpr char kExitFullScreenNotification[] = "meetingView_exitFullScreenButtonDidPress";
   using PageFactory = std::function<platform::View*(const platform::Rect& frame, platform::View* container)>;
-  // The makers of the received-share and the media pages; a plain view when unset.
+  // The makers of the received-share and the media pages; a bare QVMultiMediaBase when unset.
   static void setSharePageFactory(PageFactory factory);
   static void setMediaPageFactory(PageFactory factory);
   // Whether the multimedia region is the meeting window's full-screen view (for Escape).

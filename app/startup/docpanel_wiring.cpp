@@ -7,6 +7,8 @@
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/multimedia/multi_media_local_files.h"
 #include "app/multimedia/qv_meeting_multi_media_view.h"
+#include "app/multimedia/qv_whiteboard_window_controller.h"
+#include "app/multimedia/qv_multimedia_lod_share.h"
 #include "app/multimedia/yw_lod_manager.h"
 #include "app/platform/windowserver/window_server.h"
 #include "app/sharing/qv_multi_media_as_stream.h"
@@ -47,17 +49,40 @@ class SharePage final : public QVMediaStreamViewHooks {
   QPointer<QVMultiMediaASStream> page_;
 };
 
+// The media page as the meeting view controller speaks to it: a media item's frames only.
+class LodPage final : public QVMediaStreamViewHooks {
+ public:
+  explicit LodPage(QVMultimediaLodShare* page) : page_(page) {}
+  int64_t userID() override { return page_ ? page_->userID() : 0; }
+  void resetUserID(int64_t userID) override {
+    if (page_) page_->resetUserID(userID);
+  }
+  void cleanRenderFrame() override {
+    if (page_) page_->cleanRenderFrame();
+  }
+  void cleanRenderImage() override {}
+  void renderVideoFrame(const YWVideoFramePtr& frame) override {
+    if (page_) page_->renderVideoFrame(frame);
+  }
+  void renderShareFrame(const YWASStreamFramePtr&) override {}
+  void renderAsVideoByImage(const YWASStreamFramePtr&) override {}
+
+ private:
+  QPointer<QVMultimediaLodShare> page_;
+};
+
 // The area as the meeting window speaks to it. Owned by the area (its QObject child).
 class AreaHooks final : public QObject, public QVMultiMediaHooks {
  public:
   explicit AreaHooks(QVMeetingMultiMediaView* area) : QObject(area), area_(area) {
     if (auto* page = qobject_cast<QVMultiMediaASStream*>(area->asstreamMedia())) share_ = std::make_unique<SharePage>(page);
+    if (auto* page = qobject_cast<QVMultimediaLodShare*>(area->lodshareMedia())) lod_ = std::make_unique<LodPage>(page);
   }
   int64_t viewShowMode() override { return area_ ? area_->viewShowMode() : 0; }
   void setViewShowMode(int64_t mode) override {
     if (area_) area_->applyShowMode(mode);
   }
-  QVMediaStreamViewHooks* lodshareMedia() override { return nullptr; }  // no media page yet
+  QVMediaStreamViewHooks* lodshareMedia() override { return lod_.get(); }
   QVMediaStreamViewHooks* asstreamMedia() override { return share_.get(); }
   platform::View* multiContainer() override { return area_ ? area_->multiContainer() : nullptr; }
   void setRecorderView(platform::View* strip) override {
@@ -67,6 +92,7 @@ class AreaHooks final : public QObject, public QVMultiMediaHooks {
  private:
   QPointer<QVMeetingMultiMediaView> area_;
   std::unique_ptr<SharePage> share_;
+  std::unique_ptr<LodPage> lod_;
 };
 
 platform::View* makeSharePage(const Rect& frame, platform::View* container) {
@@ -79,6 +105,12 @@ platform::View* makeSharePage(const Rect& frame, platform::View* container) {
     banner->setTextAlignment(2);
     banner->setAutoresizingMask(platform::kViewWidthSizable | platform::kViewMinYMargin);
   }
+  return page;
+}
+
+platform::View* makeMediaPage(const Rect& frame, platform::View* container) {
+  auto* page = platform::make<QVMultimediaLodShare>(frame, container);
+  page->setAutoresizingMask(platform::kViewWidthSizable | platform::kViewHeightSizable);
   return page;
 }
 
@@ -100,6 +132,7 @@ void installDocPanelWiring() {
   YWLodManager::install();
   multi_media_local_files::setPopoverPresenter(showAtShareItem);
   QVMeetingMultiMediaView::setSharePageFactory(makeSharePage);
+  QVMeetingMultiMediaView::setMediaPageFactory(makeMediaPage);
   QVMeetingMultiMediaView::setRegionFullScreenQuery(regionIsFullScreen);
   QVMeetingRegionFactory factory = QVMeetingRegionFactory::installed();
   factory.makeMultiMediaView = [](const Rect& frame) {
@@ -107,4 +140,6 @@ void installDocPanelWiring() {
     return QVRegionView<QVMultiMediaHooks>{area, new AreaHooks(area)};
   };
   QVMeetingRegionFactory::install(factory);
+  // The new-whiteboard dialog, for whoever asks the coordinator for it.
+  QVWhiteboardWindowController::registerFactory();
 }

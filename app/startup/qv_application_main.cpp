@@ -22,6 +22,8 @@
 #include "app/telephony/windows/qv_telephony_window_controllers.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
+#include "app/platform/drawing/resource_bundle.h"
+#include "app/platform/foundation/localized_strings.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/shell/qv_app_delegate.h"
@@ -170,6 +172,8 @@ int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {
   // Closing the last window asks the quit decision, as a quit from the menu does: once the
   // closed window is gone, no other one is shown, and the delegate agrees.
   QApplication::setQuitOnLastWindowClosed(false);
+  // The texts' tables lie with the pictures.
+  platform::LocalizedStrings::shared().setResourcePath(platform::ResourceBundle::mainBundle().resourcePath());
   platform::NotificationCenter::defaultCenter().addObserver(
       &app, QString::fromLatin1(platform::kWindowWillCloseNotification), {}, [&app](const platform::Notification&) {
         QTimer::singleShot(0, &app, [] {

@@ -16,8 +16,10 @@
 #include "tools/gallery/attendee_list_page.h"
 #include "tools/gallery/chat_page.h"
 #include "tools/gallery/controls_page.h"
+#include "tools/gallery/document_panel_page.h"
 #include "tools/gallery/earlier_layout_page.h"
 #include "tools/gallery/entry_page.h"
+#include "tools/gallery/media_page.h"
 #include "tools/gallery/meeting_layout_page.h"
 #include "tools/gallery/meeting_window_page.h"
 #include "tools/gallery/panels_page.h"
@@ -50,7 +52,9 @@ std::vector<GalleryPage> galleryPages() {
   pages.push_back({QStringLiteral("Artwork"), QStringLiteral("artwork"), &makeArtworkPage});
   pages.push_back({QStringLiteral("Chat"), QStringLiteral("chat"), &makeChatPage});
   pages.push_back({QStringLiteral("Sharing"), QStringLiteral("sharing"), &makeSharingPage});
+  pages.push_back({QStringLiteral("Media"), QStringLiteral("media"), &makeMediaPage});
   pages.push_back({QStringLiteral("Video"), QStringLiteral("video"), &makeVideoPage});
+  pages.push_back({QStringLiteral("Document panel"), QStringLiteral("document_panel"), &makeDocumentPanelPage});
   return pages;
 }
 

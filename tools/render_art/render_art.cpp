@@ -40,6 +40,7 @@ struct Source {
   art::State state = art::State::Normal;
   bool fill = false;   // stretched to the picture's box; else fitted, centred, aspect kept
   bool sheet = false;  // draws every cell of its sheet itself
+  int cells = 0;       // a sheet of that many cells rather than one per state ("cellsN")
 };
 
 // One picture to make: its 1x size in pixels (cells x columns), 0 for the source's own size.
@@ -76,6 +77,8 @@ bool parseManifest(const QString& path, QHash<QString, Source>* sources, QString
         source.fill = true;
       } else if (fields[i] == QStringLiteral("sheet")) {
         source.sheet = true;
+      } else if (fields[i].startsWith(QStringLiteral("cells")) && fields[i].mid(5).toInt() > 0) {
+        source.cells = fields[i].mid(5).toInt();
       } else if (!art::stateNamed(fields[i], &source.state)) {
         *error = QStringLiteral("%1:%2: unknown option \"%3\"").arg(path).arg(line_number).arg(fields[i]);
         return false;
@@ -144,7 +147,8 @@ QImage renderPicture(QSvgRenderer* renderer, const Wanted& w, const Source& sour
   if (source.sheet || w.columns == 1) {
     Source whole = source;
     whole.fill = source.fill || source.sheet;
-    return art::applyState(renderCell(renderer, view_box, cell_w * w.columns, cell_h, whole), source.state);
+    const int columns = source.sheet && source.cells > 0 ? source.cells : w.columns;
+    return art::applyState(renderCell(renderer, view_box, cell_w * columns, cell_h, whole), source.state);
   }
   const QImage normal = art::applyState(renderCell(renderer, view_box, cell_w, cell_h, source), source.state);
   QImage sheet(cell_w * w.columns, cell_h, QImage::Format_ARGB32_Premultiplied);

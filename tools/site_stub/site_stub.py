@@ -10,7 +10,7 @@
 #
 #   site_stub.py --dir DIR [--cert PEM --key PEM] [--conference HOST:PORT] [--meeting-code CODE]
 #                [--role N] [--version-range LOW,HIGH] [--update-url URL] [--files FOLDER] [--name NAME]
-#                [--user-id-base N] [--hold FILE] [--timing] [--conf XML]
+#                [--user-id-base N] [--hold FILE] [--timing] [--conf XML] [--upload-node HOST:PORT]
 #   site_stub.py FOLDER [CERT KEY]     (--files FOLDER --dir FOLDER [--cert CERT --key KEY])
 #
 # --dir        where the CA, certificate and key are written when none are given
@@ -21,6 +21,7 @@
 # --hold       the portal answers once FILE exists (a test shows what waits for them first)
 # --conf       the meeting configuration (a "conf" element) that the load balancer's answer
 #              carries, as a conference service hands it out: the modules the meeting enables
+# --upload-node the upload node the launch's param names ("UploadCtrlServerUrl=", used as it is)
 # --timing     after each answer, "took PATH MS ms": the time from the request's start line to
 #              the answer written
 # --files      the fixed-answer portal: FOLDER holds "expected" (the only body accepted),
@@ -144,8 +145,9 @@ def launch_link(uid, code):
 
 
 def event_param(uid, name):
+    upload = "UploadCtrlServerUrl=%s\n" % args.upload_node if args.upload_node else ""
     return ("ConfID=%s\nConfName=Physics\nGlobalUserID=%s\nOwnerSiteID=%s\nUserName=%s\nUserRole=%d\n"
-            "ALBAddress=%s\n[IDC]\ncount=0\n" % (CONF_ID, uid, SITE_ID, name, args.role, bases["http"]))
+            "ALBAddress=%s\n%s[IDC]\ncount=0\n" % (CONF_ID, uid, SITE_ID, name, args.role, bases["http"], upload))
 
 
 def portal_reply(param):
@@ -310,6 +312,13 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
 
+def host_port(text):
+    # One line of the launch's param: a host name or IPv4 address and a port, nothing else.
+    if not re.fullmatch(r"[A-Za-z0-9._-]+:[0-9]{1,5}", text) or int(text.rsplit(":", 1)[1]) > 65535:
+        raise argparse.ArgumentTypeError("HOST:PORT expected")
+    return text
+
+
 def host_code(text):
     """A host password code the claim-host dialog's digit-only field can match."""
     if not re.fullmatch(r"[0-9]+", text):
@@ -337,6 +346,7 @@ def main():
     parser.add_argument("--conf", default="")
     parser.add_argument("--user-id-base", type=int, default=5000000000)
     parser.add_argument("--host-code", type=host_code, help="the host password code: digits only")
+    parser.add_argument("--upload-node", type=host_port, default=None, help="the upload node, HOST:PORT")
     parser.add_argument("positional", nargs="*")
     args = parser.parse_args()
     if args.positional:

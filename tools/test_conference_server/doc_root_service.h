@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/test_conference_server/file_block_store.h"
 #include "tools/test_conference_server/meeting_host.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
@@ -24,6 +25,18 @@ class DocRootService {
   static constexpr uint16 kDocSession = 3;
 
   void Install(CTestConferenceServer& server, MeetingHost& host);
+
+  // A converted upload (doc_root_publish.cpp): a document record owned by the uploader with one
+  // page record per page (page IDs are positions), sent to every member, after each page's bytes
+  // went into the store as a server-owned block (file: the document ID, block: the page ID).
+  // Returns the document ID.
+  struct PublishedPage {
+    uint32 widthPt = 0;
+    uint32 heightPt = 0;
+    std::string bytes;
+  };
+  uint32 Publish(const std::string& name, uint64_t owner, uint32 docType, const std::vector<PublishedPage>& pages,
+                 FileBlockStore& store);
 
   uint32 m_nextHandle = 1000;           // the next handle granted or given to a whiteboard
   std::vector<std::string> m_requests;  // "apply", "wb <name>", "wbonce <name>", "save <doc>"

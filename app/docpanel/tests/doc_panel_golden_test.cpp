@@ -46,7 +46,7 @@ TEST_F(DocPanelGolden, TheTitleBarsDocumentAndMediaGroups) {
   docs()->OnDocGotoPage(6, 0, 0);
   auto* bar = platform::make<QVDocumentTitleView>(Rect(0, 0, 1000, 36));
   bar->updateCurrentDocToolBarShowState();
-  bar->docSelector()->addItemWithTitle(QStringLiteral("deck.pdf"));
+  QVMultiTitleViewManage::sharedInstance()->resetPopupButtonSelectorWithDocumentManager();
   expectMatchesGolden(render(bar), QStringLiteral("doc_title_document"));
   bar->docToolSuper()->setHidden(true);
   bar->lodToolSuper()->setHidden(false);

@@ -110,17 +110,29 @@ TEST_F(DocumentCells, AMediaRowShowsItsKindLoopAndMissingItem) {
   media(clip, QStringLiteral("clip"), at(9, 0), 1)->lodLoopState = 1;
   media(relay, QStringLiteral("talk"), at(9, 0), 3)->lodLoopState = 2;
   QVDocumentLodCell* cell = make<QVDocumentLodCell>();
+  // The icon is a picture of its own cell of the strip, whichever kind the row shows.
+  auto icon = [cell] {
+    const QVImageDataRef shown = cell->typeImage()->imageNormal();
+    return shown != nullptr && shown->imageData != nullptr ? shown->imageData->CGImageForProposedRect(nullptr) : QImage();
+  };
   EXPECT_EQ(cell->resetDocumentByLodID(clip), "clip");
   EXPECT_EQ(cell->iconCell(), QVDocumentLodCell::kIconLocalFile);
+  const QImage local = icon();
+  EXPECT_FALSE(local.isNull());
   EXPECT_EQ(cell->lodLoopButton()->state(), 1);
   EXPECT_TRUE(cell->ownerNameLabel()->isHidden());
   EXPECT_EQ(cell->resetDocumentByLodID(relay), "talk");
   EXPECT_EQ(cell->iconCell(), QVDocumentLodCell::kIconOther);
+  const QImage other = icon();
+  EXPECT_FALSE(other.isNull());
+  EXPECT_NE(other, local);
   EXPECT_EQ(cell->lodLoopButton()->state(), 0);
   YWLodManager::sharedInstance()->OnLodResourceRemove(clip);
   EXPECT_EQ(cell->resetDocumentByLodID(clip), "插播不存在");
   EXPECT_EQ(cell->lodID(), "");
   EXPECT_EQ(cell->iconCell(), QVDocumentLodCell::kIconMissing);
+  EXPECT_FALSE(icon().isNull());
+  EXPECT_NE(icon(), local);
   EXPECT_FALSE(cell->lodLoopButton()->isHidden());
   EXPECT_EQ(cell->resetDocumentByLodID(relay), "talk");
   EXPECT_EQ(cell->lodID(), relay);

@@ -54,6 +54,32 @@ TEST(DocumentNames, MatchWhenEqualOrOneLacksOnlyItsLastExtension) {
   }
 }
 
+// An upload cancelled before its document arrived: the document of that name, and only it, is
+// closed and deleted on its arrival, once.
+TEST_F(DocumentPanel, ACancelledUploadClosesOnlyTheDocumentOfItsName) {
+  fake().answer(77, 1);
+  const struct {
+    const char* cancelled;
+    const char* arriving;
+    int64_t owner;
+    bool closed;
+  } cases[] = {{"a", "ab.pdf", kMe, false},          {"report", "report.pptx", kMe, true},
+               {"plan.pdf", "plan.pdf", kMe, true},  {"plan.pdf", "plan.pdf", kOther, false},
+               {"deck.ppt", "deck.pptx", kMe, false}};
+  int64_t id = 40;
+  for (const auto& c : cases) {
+    center()->deleteDocumentNameMap().clear();
+    center()->deleteDocumentNameMap().insert(QString::fromUtf8(c.cancelled), QString::fromUtf8(c.cancelled));
+    fake().clearCalls();
+    document(++id, QString::fromUtf8(c.arriving), at(10, 0), c.owner);
+    const std::vector<std::string> expected =
+        c.closed ? std::vector<std::string>{"DocClose(" + std::to_string(id) + ", 1)"} : std::vector<std::string>{};
+    EXPECT_EQ(commands({"DocClose"}), expected) << c.cancelled << " / " << c.arriving;
+    EXPECT_EQ(docs()->getDocument(static_cast<uint64_t>(id)) == nullptr, c.closed) << c.arriving;
+    EXPECT_EQ(center()->deleteDocumentNameMap().isEmpty(), c.closed) << c.arriving;
+  }
+}
+
 TEST_F(DocumentPanel, UploadsComeFirstNewestFirstAndOutliveRebuilds) {
   document(7, QStringLiteral("plan.pdf"), at(10, 0));
   panel->insertItemListByDocUpload(QStringLiteral("a.pptx"));

@@ -1,15 +1,15 @@
 // The document title bar: its layout at 1000 and 700 points with the annotation tool bar or the
 // separator, the page buttons' state, the tool bar following the lecturer role, the full-screen
-// request, the media looks for each item state with the time text and the slider, and the media
-// presses reaching the engine.
+// request, the media looks for each item state with the time text and the slider, the media
+// presses reaching the engine, the selectors' menus and the saved scale after joining.
 #include <gtest/gtest.h>
 
+#include "app/docpanel/qv_doc_select_page_view.h"
+#include "app/docpanel/qv_doc_select_scale_view.h"
 #include "app/docpanel/qv_document_item_view.h"
 #include "app/docpanel/qv_document_title_view.h"
 #include "app/docpanel/tests/doc_panel_fixture.h"
-#include "app/meeting/coordinator/coordinator_services.h"
-#include "app/meeting/coordinator/meeting_banners.h"
-#include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/multimedia/qv_multi_title_view_manage.h"
 
 namespace docpanel_test {
 namespace {
@@ -37,6 +37,9 @@ class DocumentTitle : public DocPanelTest {
     docs()->OnDocGotoPage(6, 0, 0);
     coordinator()->didSlideToPage(manager(), 0, 6, 0);
     drain();
+  }
+  static void post(const char* name) {
+    platform::NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(name), QVariantMap());
   }
   QVDocumentTitleView* bar = nullptr;
   QVDocumentToolbar* toolbar = nullptr;
@@ -173,39 +176,62 @@ TEST_F(DocumentTitle, MediaPressesCommandTheItemOpenedFromTheList) {
   EXPECT_EQ(commands({"LodPause"}).size(), 1u);
 }
 
-// The selectors' menus are not built yet: a press on one tells the user so, once a press.
-struct RecordedBanners : QVBannerService {
-  QObject* showMainWindowAlertMessageNew(const QString&) override { return nullptr; }
-  QObject* showMainWindowAlertWarningNew(const QString& text) override {
-    warnings.push_back(text);
-    return nullptr;
-  }
-  QObject* showMainWindowAlertMessageNew(const QString&, const QVBaseFontRef&, const platform::Color&,
-                                         const platform::Color&, double, double) override {
-    return nullptr;
-  }
-  void fadeOutAlertNormalMain(QObject*) override {}
-  std::vector<QString> warnings;
-};
-
-TEST_F(DocumentTitle, APressOnASelectorWithoutItsMenuSaysSoInAWarning) {
+// A press on a selector gives it the title manager's menu for it, the list inside reloaded;
+// leaving drops the three menus; another pop-up of the program keeps its own.
+TEST_F(DocumentTitle, EachSelectorOpensItsMenuUntilTheUserLeaves) {
   make(1000, true);
   presentADocument();
-  RecordedBanners banners;
-  QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
-  coordinator->setBannerService(&banners);
-  for (QVPopUpButton* selector : {bar->docSelector(), bar->docPageSelector(), bar->docScaleSelector()}) {
-    selector->performClick();
-    selector->menu()->cancelTracking();
+  QVMultiTitleViewManage* titles = QVMultiTitleViewManage::sharedInstance();
+  const struct {
+    QVPopUpButton* selector;
+    QVMenu* (QVMultiTitleViewManage::*cached)() const;
+    platform::View* list;
+  } selectors[] = {{bar->docSelector(), &QVMultiTitleViewManage::doclistMenu, titles->doclistView()},
+                   {bar->docPageSelector(), &QVMultiTitleViewManage::docpageMenu, titles->docpageView()},
+                   {bar->docScaleSelector(), &QVMultiTitleViewManage::docscaleMenu, titles->docscaleView()}};
+  for (const auto& s : selectors) {
+    s.selector->performClick();
+    QVMenu* menu = (titles->*s.cached)();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(s.selector->menu(), menu);
+    EXPECT_TRUE(menu->isOpen());
+    ASSERT_EQ(menu->numberOfItems(), 1);
+    EXPECT_EQ(menu->itemAtIndex(0)->view(), s.list);
+    menu->cancelTracking();
   }
-  // Another pop-up button of the program is none of the bar's.
+  // The list was reloaded for the press: the document opened since the last opening is a row.
+  document(7, QStringLiteral("later.pdf"), at(9, 5));
+  bar->docSelector()->performClick();
+  titles->doclistMenu()->cancelTracking();
+  EXPECT_EQ(titles->doclistView()->numberOfRowsInTableView(titles->doclistView()->documentTableView()), 2);
   QVPopUpButton* other = QVDocumentTitleView::popupButtonWithRect(Rect(0, 0, 80, 26));
   other->performClick();
+  EXPECT_EQ(other->menu(), other->cell()->ownMenu());
   other->menu()->cancelTracking();
-  coordinator->setBannerService(&QVMeetingBanners::shared());
   delete other;
-  ASSERT_EQ(banners.warnings.size(), 3u);
-  EXPECT_EQ(banners.warnings[0], QVDocumentTitleView::emptySelectorText());
+  post("notification.clearmyself.broadcast.leave");
+  for (const auto& s : selectors) EXPECT_EQ(s.selector->menu(), s.selector->cell()->ownMenu());
+}
+
+// After joining the scale selector names the saved scale; a saved value outside 1 to 12 is
+// replaced by 10 and the replacement saved.
+TEST_F(DocumentTitle, TheScaleSelectorShowsTheSavedScaleAfterJoining) {
+  make(1000, true);
+  const QString key = QStringLiteral("save.doc.pageScale.value");
+  const QVDocSelectListView::Infos table = QVMultiTitleViewManage::selectPageScaleInfos();
+  const struct {
+    QString saved;
+    QString shown;
+    QString kept;
+  } cases[] = {{"12", "12", "12"}, {"3", "3", "3"}, {"0", "10", "10"}, {"13", "10", "10"},
+               {"-4", "10", "10"}, {"x", "10", "10"}, {"", "10", "10"}};
+  for (const auto& c : cases) {
+    center()->resetDefaults(key, c.saved);
+    post("notification.joinsuccess.broadcast.receive");
+    EXPECT_EQ(bar->docScaleSelector()->cell()->title(), table.value(c.shown).value("itemTitle").toString()) << c.saved.toStdString();
+    EXPECT_EQ(center()->userDefaults(key).toString(), c.kept) << c.saved.toStdString();
+  }
+  center()->resetDefaults(key, QString());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The multimedia area's local files over the fake engine: the rights, a whiteboard with its
 // banner, one path per file name (a different file under a used name is refused), the upload row
 // of an accepted document and the map entry dropped when the engine refuses, the same-name rule
-// for one and for several files, and the open panel's check of what a dialog gave.
+// for one and for several files, the open panel's check of what a dialog gave, and media files
+// by the same path rule with the rights asked before their panel.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -130,6 +131,91 @@ TEST_F(LocalFiles, TheOpenPanelAnswersOnlyExistingFilesOfItsTypes) {
             QStringList({upper, text}));
   panel.setAllowsMultipleSelection(false);
   EXPECT_EQ(panel.acceptedPaths({upper, text}), QStringList({upper}));
+}
+
+// Media files: the rights before any panel, the panel's media types, the title without the last
+// extension, the files that are skipped, and the name leaving the map when the engine refuses.
+class LodLocalFiles : public LocalFiles {
+ protected:
+  void SetUp() override {
+    LocalFiles::SetUp();
+    files::setOpenPanelRunner([this](platform::OpenPanel& panel) -> std::optional<QStringList> {
+      const QString mov = file("probe/a.MOV"), mp3 = file("probe/b.mp3"), pdf = file("probe/c.pdf");
+      const bool media = panel.acceptedPaths({mov}).size() == 1 && panel.acceptedPaths({pdf}).isEmpty();
+      const bool multiple = panel.acceptedPaths({mov, mp3}).size() == 2;
+      journal << QStringLiteral("panel of %1 types, multiple %2").arg(media ? "media" : "other").arg(multiple);
+      return chosen;
+    });
+  }
+  void TearDown() override {
+    files::setOpenPanelRunner(nullptr);
+    LocalFiles::TearDown();
+  }
+  void as(int64_t role) {
+    LocalFiles::as(role);
+    journal.clear();
+  }
+  std::vector<std::string> added() { return commands({"LodAdd"}); }
+  std::optional<QStringList> chosen;
+};
+
+TEST_F(LodLocalFiles, TheRightsComeBeforeThePanel) {
+  as(0);
+  chosen = QStringList{file("clip.mp4")};
+  files::LodOpenRemoteFile(QString(), true);
+  EXPECT_EQ(journal, QStringList({"popover 需要主讲人权限，本次数据操作取消"})) << "no panel";
+  EXPECT_TRUE(added().empty());
+  as(2);
+  chosen.reset();  // cancelled
+  files::imageButtonStateButtonPress(3);
+  EXPECT_EQ(journal, QStringList({"panel of media types, multiple 1"}));
+  EXPECT_TRUE(added().empty());
+  files::imageButtonStateButtonPress(7);
+  EXPECT_EQ(journal.size(), 1);
+}
+
+TEST_F(LodLocalFiles, ChosenFilesAreAddedInOrderTitledWithoutTheLastExtension) {
+  as(2);
+  fake().answer(113, 1);
+  const QString final = file("clip.final.mov"), plain = file("B/plain");
+  chosen = QStringList{final, plain};
+  files::LodOpenRemoteFile(QString(), true);
+  EXPECT_EQ(added(), (std::vector<std::string>{"LodAdd(clip.final, " + final.toStdString() + ")",
+                                               "LodAdd(plain, " + plain.toStdString() + ")"}));
+  EXPECT_EQ(center()->selectDocumentNameMap().value("clip.final.mov"), final);
+  // The same name from another folder: the popover, nothing sent, the first path kept.
+  fake().clearCalls();
+  EXPECT_FALSE(files::LodOpenRemoteFromPath(file("C/clip.final.mov")));
+  EXPECT_TRUE(added().empty());
+  EXPECT_EQ(journal.last(), "popover 该文档名称已存在，本次数据操作取消");
+}
+
+TEST_F(LodLocalFiles, VanishedFilesEmptyTitlesAndRefusalsAreSkipped) {
+  as(1);
+  const QString gone = file("gone.mp4");
+  QFile::remove(gone);
+  EXPECT_FALSE(files::LodOpenRemoteFromPath(gone));
+  EXPECT_FALSE(files::LodOpenRemoteFromPath(QString()));
+  EXPECT_TRUE(center()->selectDocumentNameMap().isEmpty());
+  const QString dotted = file(".mp4");
+  EXPECT_FALSE(files::LodOpenRemoteFromPath(dotted));
+  EXPECT_EQ(center()->selectDocumentNameMap().value(".mp4"), dotted) << "stored before the title was made";
+  EXPECT_TRUE(added().empty());
+  fake().answer(113, 0);
+  EXPECT_FALSE(files::LodOpenRemoteFromPath(file("refused.avi")));
+  EXPECT_EQ(added().size(), 1u);
+  EXPECT_FALSE(center()->selectDocumentNameMap().contains("refused.avi"));
+}
+
+TEST_F(LodLocalFiles, TheMediaTypesMatchWhateverTheirCase) {
+  EXPECT_EQ(files::mediaFileTypes().size(), 61);
+  EXPECT_EQ(files::mediaFileTypes().first(), "avi");
+  EXPECT_EQ(files::mediaFileTypes().last(), "flv");
+  platform::OpenPanel panel;
+  panel.setAllowedFileTypes(files::mediaFileTypes());
+  panel.setAllowsMultipleSelection(true);
+  const QString upper = file("CLIP.MP4"), sound = file("beep.Wav");
+  EXPECT_EQ(panel.acceptedPaths({upper, file("deck.pdf"), sound, file("clip.mkv")}), QStringList({upper, sound}));
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(MultiMediaArea, MediaEventsSharesAndSelectionsMoveTheBits) {
 
 TEST_F(MultiMediaArea, ThePopUpsNameTheDocumentOnShowAndItsPage) {
   QVDocumentTitleView* bar = area->doctitleView();
-  EXPECT_EQ(bar->docSelector()->titleOfSelectedItem(), "点击选择将要打开的文件...");
+  EXPECT_EQ(bar->docSelector()->cell()->title(), "点击选择将要打开的文件...");
   EXPECT_TRUE(area->documentMedia()->isHidden());  // no document yet
   auto doc = std::make_shared<YWDocDocument>();
   doc->docID = 6;
@@ -113,13 +113,13 @@ TEST_F(MultiMediaArea, ThePopUpsNameTheDocumentOnShowAndItsPage) {
   docs->OnDocOpened(doc);
   docs->OnDocGotoPage(6, 1, 0);
   drain();
-  EXPECT_EQ(bar->docSelector()->titleOfSelectedItem(), "deck.pdf");
-  EXPECT_EQ(bar->docPageSelector()->titleOfSelectedItem(), "2/3");
+  EXPECT_EQ(bar->docSelector()->cell()->title(), "deck.pdf");
+  EXPECT_EQ(bar->docPageSelector()->cell()->title(), "2/3");
   EXPECT_FALSE(area->documentMedia()->isHidden());
   docs->OnDocClosed(6);
   coordinator()->didCloseDocument(manager(), 6);
   drain();
-  EXPECT_EQ(bar->docSelector()->titleOfSelectedItem(), "点击选择将要打开的文件...");
+  EXPECT_EQ(bar->docSelector()->cell()->title(), "点击选择将要打开的文件...");
   EXPECT_TRUE(area->documentMedia()->isHidden());
 }
 

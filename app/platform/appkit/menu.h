@@ -1,6 +1,7 @@
 // platform::Menu and platform::MenuItem: NSMenu and NSMenuItem over QMenu and QAction. An item
 // keeps its title, tag, represented object (the action's data()), state, enabled flag, target
-// and action, key equivalent, separator kind and an optional custom view (a QWidgetAction).
+// and action, key equivalent, separator kind, image and an optional custom view (a
+// QWidgetAction).
 // Choosing an item sends its action to its target with the item as the argument. The delegate
 // hears menuWillOpen / menuDidClose from aboutToShow / aboutToHide; while the menu is open the
 // main run loop runs in the event-tracking mode. cancelTracking closes it.
@@ -16,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/platform/drawing/image.h"
 #include "app/platform/foundation/geometry.h"
 
 class QAction;
@@ -52,6 +54,9 @@ class MenuItem {
   QString keyEquivalent() const { return key_equivalent_; }
   void setKeyEquivalent(const QString& key);
   bool isSeparatorItem() const { return separator_; }
+  // The picture beside the title (a pop-up button's face shows it).
+  ImageRef image() const { return image_; }
+  void setImage(const ImageRef& image) { image_ = image; }
   // A custom view drawn in place of the title (the item owns it); its row in the menu is at least
   // the view's size when it is set.
   QWidget* view() const { return view_.data(); }
@@ -71,6 +76,7 @@ class MenuItem {
   QByteArray action_;
   QString key_equivalent_;
   bool separator_ = false;
+  ImageRef image_;
 };
 
 class MenuDelegate {

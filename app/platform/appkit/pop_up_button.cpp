@@ -92,6 +92,7 @@ QString PopUpButtonCell::titleOfSelectedItem() const {
 }
 
 QString PopUpButtonCell::title() const {
+  if (face_) return face_->title();
   if (pulls_down_) return numberOfItems() > 0 ? itemAtIndex(0)->title() : QString();
   return titleOfSelectedItem();
 }
@@ -130,21 +131,22 @@ void PopUpButtonCell::drawInteriorWithFrame(const Rect& frame, View* view) {
 PopUpButton::PopUpButton() = default;
 
 PopUpButton::~PopUpButton() {
-  if (cell_) cell_->menu()->disconnect(this);
+  if (cell_) cell_->ownMenu()->disconnect(this);
 }
 
 void PopUpButton::initWithFrame(const Rect& frame) {
   View::initWithFrame(frame);
   cell_ = makeCell();
-  connect(cell_->menu(), &Menu::itemChosen, this, &PopUpButton::chosen);
+  connect(cell_->ownMenu(), &Menu::itemChosen, this, &PopUpButton::chosen);
 }
 
 void PopUpButton::performClick() {
   if (!isEnabled()) return;
   NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(kPopUpButtonWillPopUpNotification),
                                                            QVariant::fromValue<QObject*>(this));
-  menu()->setMinimumWidth(frame().size.width);
-  menu()->popUpBelow(this);
+  Menu* shown = menu();
+  if (shown == cell_->ownMenu()) shown->setMinimumWidth(frame().size.width);
+  shown->popUpBelow(this);
 }
 
 void PopUpButton::mouseDown(const Event*) { performClick(); }

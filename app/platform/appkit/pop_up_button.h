@@ -4,7 +4,9 @@
 // is a view painted by its cell (made by the virtual makeCell, AppKit's cellClass). A click
 // posts "NSPopUpButtonWillPopUpNotification" with the button as object, then opens the menu
 // below the button at its width; choosing an item selects it and sends the button's action to
-// its target with the button as argument. Main thread only.
+// its target with the button as argument. A menu given with setMenu (not owned) is the one
+// opened instead, at the minimum width its giver set; a stand-alone face item (setMenuItem)
+// gives the title and image shown whatever the menus hold. Main thread only.
 #pragma once
 
 #include <QtCore/QByteArray>
@@ -31,7 +33,13 @@ class PopUpButtonCell {
   PopUpButtonCell();
   virtual ~PopUpButtonCell();
 
-  Menu* menu() const { return menu_.get(); }
+  // The menu a click opens: the given one, else the cell's own (the item model).
+  Menu* menu() const { return given_menu_ ? given_menu_.data() : menu_.get(); }
+  Menu* ownMenu() const { return menu_.get(); }
+  void setMenu(Menu* menu) { given_menu_ = menu; }  // not owned; null returns to the own menu
+  // The item the face shows (owned); null returns to the item model's title and the cell image.
+  MenuItem* menuItem() const { return face_.get(); }
+  void setMenuItem(std::unique_ptr<MenuItem> item) { face_ = std::move(item); }
   // The item model.
   void removeAllItems();
   void addItemWithTitle(const QString& title);
@@ -52,7 +60,8 @@ class PopUpButtonCell {
   MenuItem* selectedItem() const { return menu_->itemAtIndex(selected_); }
   qint64 indexOfSelectedItem() const { return selectedItem() != nullptr ? selected_ : -1; }
   QString titleOfSelectedItem() const;
-  // The title the cell shows: the selected item's (the first item's when it pulls down).
+  // The title the cell shows: the face item's, else the selected item's (the first item's when it
+  // pulls down).
   QString title() const;
 
   bool pullsDown() const { return pulls_down_; }
@@ -73,7 +82,8 @@ class PopUpButtonCell {
   void setHighlighted(bool on) { highlighted_ = on; }
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool on) { enabled_ = on; }
-  ImageRef image() const { return image_; }
+  // The face item's image while there is a face item.
+  ImageRef image() const { return face_ ? face_->image() : image_; }
   void setImage(const ImageRef& image) { image_ = image; }
   Font font() const { return font_; }
   void setFont(const Font& f) { font_ = f; }
@@ -84,6 +94,8 @@ class PopUpButtonCell {
 
  private:
   std::unique_ptr<Menu> menu_;
+  QPointer<Menu> given_menu_;
+  std::unique_ptr<MenuItem> face_;
   qint64 selected_ = -1;
   bool pulls_down_ = false;
   qint64 preferred_edge_ = 1;
@@ -109,6 +121,7 @@ class PopUpButton : public View {
   bool isFlipped() const override { return true; }
 
   Menu* menu() const { return cell_->menu(); }
+  void setMenu(Menu* menu) { cell_->setMenu(menu); }
   void removeAllItems() { cell_->removeAllItems(); update(); }
   void addItemWithTitle(const QString& t) { cell_->addItemWithTitle(t); update(); }
   void addItemsWithTitles(const QStringList& t) { cell_->addItemsWithTitles(t); update(); }

@@ -226,6 +226,9 @@ const QVNamedPicture kQVNamedPictures[] = {
     {"Document-lod-停止@2x", 56, 56, "png"},
     {"Document-lod-停止-禁用@2x", 56, 56, "png"},
     {"Document-lod-进度滑块@2x", 24, 24, "png"},
+    // The older media play panel's button: its started and paused looks.
+    {"startNormal", 28, 28, "png"},
+    {"pauseNormal", 28, 28, "png"},
 };
 
 const std::size_t kQVNamedPicturesSize = sizeof(kQVNamedPictures) / sizeof(kQVNamedPictures[0]);

@@ -240,12 +240,17 @@ BOOL ModuleLod::PlayLod(const std::string& id, DWORD startTime, int playTimes) {
   if (!item) return FALSE;
   item->playTimes = playTimes;
   const DecodedId d = Decode(item->id);
-  if (d.type == VOD_TYPE_LOCAL) {
-    if (IsMine(d.owner)) return start_liveondemand(item->id, true, item->currentTime, item->playTimes) ? TRUE : FALSE;
+  const bool local = d.type == VOD_TYPE_LOCAL;
+  if (local && !IsMine(d.owner)) {
     sendLocalNotify(LOD_CMD_START, item->id, startTime, item->playTimes);
     return TRUE;
   }
-  return start_liveondemand(item->id, false, item->currentTime, item->playTimes) ? TRUE : FALSE;
+  if (start_liveondemand(item->id, local, item->currentTime, item->playTimes)) return TRUE;
+  // A file the kernel cannot open fails as a start the server refuses does, so whoever
+  // pressed play hears of it.
+  LOG_THIS_WARN("ModuleLod::PlayLod: the kernel could not start " << item->id);
+  Facade()->OnLodFailed(item->id);
+  return FALSE;
 }
 
 BOOL ModuleLod::SkipLod(const std::string& id, DWORD skipTime) {

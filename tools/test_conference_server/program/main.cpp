@@ -11,11 +11,16 @@
 // --lod-units names a folder where the media-file units relayed are written (lod_root_service.h).
 // SIGUSR1 runs the script's next step at once and prints "step <count>", the steps brought
 // forward so far, once it has run.
+// --upload-port N (0: a free one) also runs the upload node (upload_node.h) on the same address,
+// storing in a folder of its own under /tmp, and prints "upload <address>:<port>"; with the
+// script's documents line, each stored file is converted (doc_conversion.h) and published as a
+// document of its uploader, or logged on standard error when it cannot be.
 #include <signal.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -35,6 +40,9 @@
 #include "tools/test_conference_server/doc_root_service.h"
 #include "tools/test_conference_server/file_block_store.h"
 #include "tools/test_conference_server/test_conference_server.h"
+#include "tools/test_conference_server/upload_node.h"
+#include "tools/test_conference_server/doc_conversion.h"
+#include "tools/swf_writer/swf_jpeg_page.h"
 
 namespace {
 
@@ -53,7 +61,7 @@ void OnBringForward(int) {
 int Usage(const char* why) {
   std::fprintf(stderr,
                "%s\nusage: corvane_meeting_server [--port N] [--bind ADDRESS] [--meeting ID] "
-               "[--password-file FILE] [--script FILE] [--offer-udp all|ID,ID...]\n",
+               "[--password-file FILE] [--script FILE] [--offer-udp all|ID,ID...] [--upload-port N]\n",
                why);
   return 2;
 }
@@ -101,6 +109,7 @@ void SettleThreads() {
 int main(int argc, char** argv) {
   std::string bind = "127.0.0.2", meeting, passwordFile, scriptFile, lodUnits;
   long port = 0;
+  long uploadPort = -1;  // no upload node
   bool udpForAll = false;
   std::set<int64> udpUsers;
   for (int i = 1; i < argc; ++i) {
@@ -119,6 +128,10 @@ int main(int argc, char** argv) {
       passwordFile = value;
     } else if (arg == "--script") {
       scriptFile = value;
+    } else if (arg == "--upload-port") {
+      char* end = nullptr;
+      uploadPort = std::strtol(value.c_str(), &end, 10);
+      if (*end || uploadPort < 0 || uploadPort > 65535) return Usage("bad upload port");
     } else if (arg == "--lod-units") {
       lodUnits = value;
     } else if (arg == "--offer-udp") {
@@ -198,6 +211,50 @@ int main(int argc, char** argv) {
     }
     std::printf("listening %s\n", server.Address().c_str());
     std::fflush(stdout);
+    // The upload node takes files of the meeting's present members only.
+    corvane_test::UploadNode uploads;
+    corvane_test::DocConversion conversion;
+    char uploadFolder[] = "/tmp/corvane_uploads_XXXXXX";
+    if (uploadPort >= 0) {
+      if (!mkdtemp(uploadFolder)) {
+        std::fprintf(stderr, "cannot make the upload folder\n");
+        return 1;
+      }
+      uploads.m_folder = uploadFolder;
+      // The joins carry no site the host could compare: the user and the meeting decide.
+      uploads.m_isMember = [&host](int64_t, int64_t user, const std::string& meetingId) {
+        if (meetingId != host.m_meetingId) return false;
+        for (const auto& [node, member] : host.Members()) {
+          if (member.joined && member.global == user) return true;
+        }
+        return false;
+      };
+      uploads.m_onStored = [&](const corvane_test::UploadNode::Stored& s) {
+        std::fprintf(stderr, "upload stored %s as %s (%llu bytes)\n", s.name.c_str(), s.saveName.c_str(),
+                     static_cast<unsigned long long>(s.size));
+        const std::string ext = corvane_test::UploadNode::AcceptedExtension(s.saveName);
+        conversion.Queue(s.path, ext, [&, s](const corvane_test::DocConversion::Result& r) {
+          if (!r.ok || !script.m_documents) {
+            std::fprintf(stderr, "upload %s not published: %s\n", s.name.c_str(),
+                         r.ok ? "no document session" : r.why.c_str());
+            return;
+          }
+          std::vector<corvane_test::DocRootService::PublishedPage> pages;
+          for (const auto& p : r.pages) {
+            pages.push_back({p.widthPt, p.heightPt,
+                             swf_writer::SwfJpegPage(p.jpeg, p.widthPx, p.heightPx, p.widthPt, p.heightPt)});
+          }
+          const uint32 id = docRoot.Publish(s.name, static_cast<uint64_t>(s.user), r.docType, pages, fileBlocks);
+          std::fprintf(stderr, "upload %s published as document %u, %zu pages\n", s.name.c_str(), id, pages.size());
+        });
+      };
+      if (uploads.Start(bind, static_cast<uint16>(uploadPort)) != 0) {
+        std::fprintf(stderr, "cannot listen for uploads on %s:%ld\n", bind.c_str(), uploadPort);
+        return 1;
+      }
+      std::printf("upload %s\n", uploads.Address().c_str());
+      std::fflush(stdout);
+    }
     const auto start = std::chrono::steady_clock::now();
     int broughtForward = 0;
     while (!g_stop) {
@@ -212,12 +269,16 @@ int main(int argc, char** argv) {
       }
       script.Run(host, elapsedMs);
       phone.Run(elapsedMs);
+      conversion.Deliver();
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     // Listening ends first: a datagram of a member whose link is closing would otherwise open a
     // new link, which waits a minute for its handshake and outlives the program.
     for (corvane_test::CTestConferenceServer* s : {&server, &second}) s->Stop();
     for (corvane_test::CTestConferenceServer* s : {&server, &second}) s->DropAll();
+    uploads.Stop();
+    std::error_code ignored;
+    if (uploadPort >= 0) std::filesystem::remove_all(uploadFolder, ignored);
   }
   SettleThreads();
   return 0;

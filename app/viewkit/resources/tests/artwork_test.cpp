@@ -61,7 +61,10 @@ TEST(Artwork, EveryTableSheetIsThereAtBothScalesAtItsSizeDrawnWithStatesThatDiff
     const bool whole = row.cellWidth == 0 || row.cellHeight == 0;
     if (whole) continue;
     const int columns = row.cellWidth > kLargeCell || row.cellHeight > kLargeCell ? 1 : kStates;
-    EXPECT_EQ(one.size(), QSize(row.cellWidth * columns, row.cellHeight)) << row.name;
+    // A sheet of more cells than states (a "cellsN" source) holds whole cells, the states first.
+    EXPECT_EQ(one.height(), row.cellHeight) << row.name;
+    EXPECT_EQ(one.width() % row.cellWidth, 0) << row.name;
+    EXPECT_GE(one.width() / row.cellWidth, columns) << row.name;
     expectDrawn(two, name);
     for (int a = 0; a + 1 < columns; ++a) {
       const QImage cell = two.copy(a * row.cellWidth * 2, 0, row.cellWidth * 2, row.cellHeight * 2);

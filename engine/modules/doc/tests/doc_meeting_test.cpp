@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/pdu/session_cache_pdu.h"
 #include "tools/meeting_client/client_process.h"
 #include "tools/meeting_client/meeting_processes_fixture.h"
 #include "tools/test_conference_server/doc_root_service.h"
-#include "tools/test_conference_server/file_block_store.h"
 #include "tools/test_conference_server/meeting_host.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
@@ -34,7 +34,6 @@ class DocMeetingTest : public MeetingProcessesTest {
   void SetUp() override {
     host.m_sessionTypes = {DocRootService::kDocSession};
     host.Install(server);
-    store.Install(server);
     root.Install(server, host);
     ASSERT_EQ(server.Start("127.0.0.2"), 0);
   }
@@ -67,7 +66,6 @@ class DocMeetingTest : public MeetingProcessesTest {
     return out;
   }
 
-  FileBlockStore store;
   DocRootService root;
 };
 
@@ -287,6 +285,36 @@ TEST_F(DocMeetingTest, SwfPagesUploadWithPositionIdsAndTheirStageSizes) {
     std::fclose(f);
     files += " " + path;
   }
+  // The host stores one block at a time, so the attendee may ask for the second page before it
+  // is stored: here it always does, as the server takes the second block's pieces only once the
+  // attendee's request for it has come. The server keeps that request and answers it when the
+  // block is whole; the attendee needs to ask only once.
+  using Link = CTestConferenceServer::Link;
+  const CTestConferenceServer::Handler store = server.HandlerOf(1022);
+  std::vector<std::pair<Link*, std::string>> held;
+  int asks = 0;
+  bool kept = false;
+  server.On(1022, [&](Link& link, CUcPduBase& pdu) {
+    if (asks == 0 && static_cast<CUcSvrSessSendCacheData&>(pdu).GetBlockId() == 1) {
+      held.emplace_back(&link, server.CurrentBytes());
+      return;
+    }
+    store(link, pdu);
+  });
+  // The first request for block 1: what the server kept of it, then the pieces held back.
+  auto asked = [&](uint32 block) {
+    if (block != 1 || asks++ != 0) return;
+    for (const auto& [key, waits] : host.Waiting())
+      for (const MeetingHost::Wait& w : waits) kept = kept || w.block == 1;
+    for (const auto& [from, bytes] : held) server.Feed(*from, bytes);
+  };
+  for (uint16 type : {1024, 1035}) {
+    server.On(type, [&, type, ask = server.HandlerOf(type)](Link& link, CUcPduBase& pdu) {
+      ask(link, pdu);
+      asked(type == 1024 ? static_cast<CUcSvrRequestCacheDataRqst&>(pdu).GetBlockId()
+                         : static_cast<CUcSvrRequestCacheDataRqstEx&>(pdu).GetBlockId());
+    });
+  }
   const std::string doc = Do(a, "upload-swf deck.swf" + files);
   ASSERT_NE(doc, "-1") << Tail(a);
   EXPECT_TRUE(Sees(b, "opened " + doc + " type=0 owner=11 saved=0 pages=0,1 name=deck.swf")) << Tail(b);
@@ -301,6 +329,8 @@ TEST_F(DocMeetingTest, SwfPagesUploadWithPositionIdsAndTheirStageSizes) {
     })) << Tail(a);
     EXPECT_TRUE(Sees(b, ready)) << Tail(b);
   }
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(asks, 1);
   for (const char* name : {"/1024.swf", "/595.swf"}) std::remove((std::string(dir) + name).c_str());
   rmdir(dir);
 }

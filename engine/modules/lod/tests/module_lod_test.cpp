@@ -43,8 +43,9 @@ struct FakeKernel : ILivedemandInterface {
   int GetOpt(MULTIFILE_OPT_TYPE, void*) override { return 0; }
   int Call(const std::string& line) {
     calls.push_back(line);
-    return 0;
+    return line.rfind("start ", 0) == 0 ? startResult : 0;
   }
+  int startResult = 0;  // what StartLiveOnDemand answers
   ILivedemandSink* sink = nullptr;
   std::vector<std::string> calls;
 };
@@ -218,6 +219,18 @@ TEST_F(LodModuleTest, ForgedIdsOpenNothing) {
   EXPECT_EQ(1u, Starts().size());
   Hear(LOD_CMD_FAILED, "anything");
   EXPECT_EQ("failed anything", app.events.back());
+}
+
+// A file of mine the kernel cannot open: the start is refused and reported as failed.
+TEST_F(LodModuleTest, AnOwnFileTheKernelCannotStartFails) {
+  ASSERT_TRUE(lod->AddLocalLodItem("Bad", "/home/me/bad.mp4"));
+  const std::string id = Id(VOD_TYPE_LOCAL, kMe, "Bad", "/home/me/bad.mp4");
+  g_kernel->startResult = 10001;
+  EXPECT_FALSE(lod->PlayLod(id, 0, 1));
+  EXPECT_EQ("failed " + id, app.events.back());
+  g_kernel->startResult = 0;
+  EXPECT_TRUE(lod->PlayLod(id, 0, 1));
+  EXPECT_EQ("failed " + id, app.events.back()) << "a start that went out waits for its confirmation";
 }
 
 TEST_F(LodModuleTest, CommandsForOtherOwnersTravelAsMessages) {

@@ -1,0 +1,175 @@
+// Playing media in the multimedia area over the fake engine: the slider seeks once its drags
+// have settled (and only with the controls on and a started item), the play limits asked for
+// after each join, a failed start's warning for the client that sent it, and the older play
+// panel's texts and states.
+#include <gtest/gtest.h>
+
+#include "app/docpanel/my_lod_slider_view.h"
+#include "app/meeting/state/tests/meeting_fixture.h"
+#include "app/multimedia/qv_meeting_multi_media_view.h"
+#include "app/multimedia/qv_multi_title_view_manage.h"
+#include "app/multimedia/yw_lod_manager.h"
+#include "app/multimedia/yw_lod_view.h"
+
+namespace {
+
+using platform::Rect;
+
+const QString kClip = QStringLiteral("local*1*clip*/m/clip.mp4");
+
+YWLiveodItemPtr record(const QString& id, uint64_t total_ms) {
+  auto item = std::make_shared<YWLiveodItem>();
+  item->strID = id;
+  item->strName = id.section(QLatin1Char('*'), 2, 2);
+  item->type = 1;
+  item->dwTotalTime = total_ms;
+  return item;
+}
+
+class LodPlay : public meeting_test::MeetingTest {
+ protected:
+  void SetUp() override {
+    MeetingTest::SetUp();
+    QVMultiTitleViewManage::install();
+    YWLodManager::install();
+    joinAs(1);
+    area = platform::make<QVMeetingMultiMediaView>(Rect(0, 0, 800, 600));
+    lods()->OnLodResourceAdd(record(kClip, 0));  // announced without a length
+    QVMultiTitleViewManage::sharedInstance()->setCurrentSelectLiveodItemID(kClip);
+    fake().clearCalls();
+    journal.clear();
+  }
+  void TearDown() override {
+    delete area;
+    lods()->OnLodStop(record(kClip, 0));
+    lods()->OnLodJoinConfirm(true);
+    QVMultiTitleViewManage::sharedInstance()->setViewShowMode(0);
+    MeetingTest::TearDown();
+  }
+  static YWLodManager* lods() { return YWLodManager::sharedInstance(); }
+  void post(const char* name, const YWLiveodItemPtr& item) {
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        QString::fromLatin1(name), QVariantMap{{"strID", item->strID}, {"liveodItem", QVariant::fromValue(item)}});
+  }
+  // This client starts the clip (12 s) and the engine reports it started, on a listed item.
+  void startHere() {
+    fake().answer(109, 1);
+    ASSERT_TRUE(lods()->callLodStart(lods()->getLiveodItem(kClip)));
+    const YWLiveodItemPtr started = record(kClip, 12000);
+    lods()->OnLodStart(started);
+    post("broadcastManager:didLodStart:", started);
+    fake().clearCalls();
+  }
+  void drag(double value) {
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        QString::fromLatin1(MyLodSliderView::kValueChangedNotification),
+        QVariantMap{{"MyLodSliderBar", QVariant::fromValue<QObject*>(area->doctitleView()->playSliderView())},
+                    {"MyLodSliderBarValue", QStringLiteral("%1").arg(value, 0, 'f', 6)}});
+  }
+  std::vector<std::string> skips() { return commands({"LodSkip"}); }
+  QVMeetingMultiMediaView* area = nullptr;
+};
+
+TEST_F(LodPlay, DragsSeekOnceTheyHaveSettled) {
+  startHere();
+  ASSERT_TRUE(area->doctitleView()->playSliderView()->isMouseEnabled());
+  fake().answer(110, 1);
+  for (double value : {0.2, 0.5, 0.75}) {
+    drag(value);
+    advance(100);
+  }
+  EXPECT_TRUE(skips().empty()) << "0.1 s after the last value";
+  advance(150);
+  EXPECT_EQ(skips(), (std::vector<std::string>{"LodSkip(" + kClip.toStdString() + ", 9000)"}));
+  advance(1000);
+  EXPECT_EQ(skips().size(), 1u);
+}
+
+TEST_F(LodPlay, NoSeekWithTheControlsOffOrAfterAStop) {
+  // An attendee: the item shown with its controls off.
+  area->applyShowMode(1 | 16);
+  drag(0.5);
+  advance(400);
+  EXPECT_TRUE(skips().empty());
+  startHere();
+  fake().answer(110, 1);
+  // A stop while a drag settles drops it; a drag after the stop finds nothing to seek.
+  drag(0.5);
+  const YWLiveodItemPtr stopped = record(kClip, 12000);
+  lods()->OnLodStop(stopped);
+  post("broadcastManager:didLodStop:", stopped);
+  advance(400);
+  drag(0.6);
+  advance(400);
+  EXPECT_TRUE(skips().empty());
+}
+
+TEST_F(LodPlay, EachJoinAsksForPicturesUpTo720pAt30) {
+  joinAs(1);
+  EXPECT_EQ(commands({"LodSetPlayParam"}), (std::vector<std::string>{"LodSetPlayParam(1280, 720, 30, 0)"}));
+}
+
+TEST_F(LodPlay, AFailedStartWarnsOnlyTheClientThatSentIt) {
+  lods()->OnLodFailed(kClip);
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      QStringLiteral("broadcastManager:didLodFailed:"), QVariantMap{{"strID", kClip}});
+  EXPECT_TRUE(journal.filter("warning").isEmpty()) << "someone else's start";
+  fake().answer(109, 1);
+  lods()->callLodStart(lods()->getLiveodItem(kClip));
+  lods()->OnLodFailed(kClip);
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      QStringLiteral("broadcastManager:didLodFailed:"), QVariantMap{{"strID", kClip}});
+  EXPECT_EQ(journal.filter("warning"), QStringList({"warning clip 播放失败"}));
+  EXPECT_EQ(area->viewShowMode() & (16 | 32), 0);
+}
+
+class Recovery : public YWLodViewDelegate {
+ public:
+  void onLodStart(bool started) override { calls << QStringLiteral("start %1").arg(started); }
+  void lodChangeStageStatus(const QString& status) override { calls << status; }
+  void lodFailed() override { calls << QStringLiteral("failed"); }
+  QStringList calls;
+};
+
+TEST(YWLodViewPanel, FollowsTheMediaEvents) {
+  std::unique_ptr<YWLodView> view(platform::make<YWLodView>(Rect(0, 0, 360, 36)));
+  Recovery recovery;
+  view->setRecoveryDelegate(&recovery);
+  EXPECT_TRUE(view->playPanel()->isHidden());
+  auto item = record(kClip, 3723000);
+  item->dwCurrentTime = 65000;
+  item->nPlayTimes = 2;
+  const std::pair<int64_t, bool> roles[] = {{0, false}, {2, false}, {1, true}, {4, true}};
+  for (const auto& [role, shown] : roles) {
+    view->setMyUserRole(role);
+    view->OnLodStart(item);
+    EXPECT_EQ(view->playPanel()->isHidden(), !shown) << role;
+  }
+  EXPECT_EQ(view->playingId, kClip);
+  EXPECT_EQ(view->repeat, 2);
+  EXPECT_EQ(view->playtime()->stringValue(), "00:01:05 / 01:02:03");
+  EXPECT_EQ(view->playtimeline()->maxValue(), 3723000);
+  EXPECT_EQ(view->playtimeline()->doubleValue(), 65000);
+  EXPECT_EQ(view->pauseButtonImageName(), "startNormal");
+  EXPECT_EQ(view->lodStatus, "start");
+  EXPECT_TRUE(view->isLod);
+  view->setMyUserRole(0);
+  item->dwCurrentTime = 7000;
+  view->OnLodPause(item);
+  EXPECT_FALSE(view->playPanel()->isHidden()) << "a pause shows the panel to everyone";
+  EXPECT_TRUE(view->isPause);
+  EXPECT_FALSE(view->isLod);
+  EXPECT_EQ(view->pauseButtonImageName(), "pauseNormal");
+  EXPECT_EQ(view->playtime()->stringValue(), "00:00:07 / 01:02:03");
+  view->playPause();
+  EXPECT_FALSE(view->isPause);
+  EXPECT_TRUE(view->imLoding);
+  view->OnLodPlaying(item);
+  view->OnLodStop(item);
+  EXPECT_TRUE(view->playPanel()->isHidden());
+  EXPECT_TRUE(view->playingId.isEmpty());
+  view->OnLodFailed(kClip);
+  EXPECT_EQ(recovery.calls.mid(8), QStringList({"pause", "start 0", "stop", "failed"}));
+}
+
+}  // namespace

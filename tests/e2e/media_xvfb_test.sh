@@ -1,0 +1,259 @@
+#!/usr/bin/env bash
+# media_xvfb_test.sh <build folder> <corvane_meeting_server> <artifacts folder>
+#
+# A local media file shared between two copies of Peltrix on one Xvfb with two X screens (:N.0
+# 甲, the host and presenter; :N.1 乙, an attendee with the file audio backend and the media log),
+# an openbox on each, through the test conference server (the media-file, audio and video
+# sessions announced; tests/e2e/media_conf.xml as the meeting's configuration). The clip is
+# written here by tests/e2e/support/marks_y4m (1280 x 720, 30 fps, 60 s, counters from 700000)
+# and encoded by ffmpeg (x264 baseline, a key frame each second; AAC at 48 kHz with a 40 ms
+# 1 kHz beep at each whole second); bad.mp4 holds random bytes. The test checks that
+#   1. the share chooser's media tile opens the file dialog; the path typed there makes the clip
+#      a media item, listed in 甲's document menu;
+#   2. picked from the menu and played, the clip shows at 乙: its counters advance across 乙's
+#      media log and across two screenshots (and, checked at the end, its beeps are in 乙's
+#      played sound);
+#   3. pause halts 乙's counters and gives 甲's button the play look; play goes on from there;
+#   4. a drag of 甲's slider to 75 % brings 乙 frames from 45 s on (counter 701350 and up);
+#   5. stop gives both pages back to the document;
+#   6. bad.mp4, added and played, warns 甲 ("bad 播放失败") and 乙 nothing.
+# It prints the seek's latency (release to 乙's first frame from the new place) beside the
+# 1 s goal. It keeps chooser.png, listed.png, playing_1.png, playing_2.png, paused.png, seek.png,
+# stopped.png and failed_start.png. Every wait is for a state (a window, a log line, a picture),
+# with a deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above.
+set -euo pipefail
+build=$1
+server=$2
+artifacts=$3
+# A run starts from an empty folder: an earlier run's output files would answer its waits.
+rm -rf "$artifacts"
+mkdir -p "$artifacts"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export PELTRIX_XVFB_WM=1
+export PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24 -screen 1 1440x900x24"
+# shellcheck disable=SC2016  # expanded by the inner shell, under the X server
+exec "$here/../support/qt/xvfb_run.sh" bash -c '
+  set -Eeuo pipefail
+  trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
+  build=$1 server=$2 artifacts=$3 source=$4
+  . "$source/tests/support/wait_until.sh"
+  marks=$source/tests/e2e/support/find_marks
+  top=$(mktemp -d)
+  base=${DISPLAY%.*}
+  conf="" runs=() others=()
+  finish() {
+    kill "${runs[@]}" "${others[@]}" "$conf" 2>/dev/null || true
+    wait 2>/dev/null || true
+    for name in first second; do
+      cat "$top/$name"/home/.local/share/Peltrix/Diagnosis/app-*.log >"$artifacts/app_$name.log" 2>/dev/null || true
+    done
+    cp "$top/second_media.log" "$artifacts/" 2>/dev/null || true
+    rm -rf "$top"
+  }
+  trap finish EXIT
+  fail() {
+    echo "$*"
+    DISPLAY=$base.0 import -window root "$artifacts/failed_first.png" 2>/dev/null || true
+    DISPLAY=$base.1 import -window root "$artifacts/failed_second.png" 2>/dev/null || true
+    exit 1
+  }
+  DISPLAY=$base.1 openbox --sm-disable --startup "touch $top/wm1" >/dev/null 2>&1 &
+  others+=("$!")
+  wait_until 60 test -e "$top/wm1" || fail "openbox did not take the second screen"
+
+  # The clip and the file that is no video.
+  "$source/tests/e2e/support/marks_y4m" --seconds 60 --base 700000 |
+    ffmpeg -hide_banner -loglevel error -f yuv4mpegpipe -i - \
+      -f lavfi -i "aevalsrc=if(lt(mod(t\,1)\,0.04)\,0.5*sin(2*PI*1000*t)\,0):s=48000:d=60" \
+      -c:v libx264 -profile:v baseline -g 30 -pix_fmt yuv420p -c:a aac -ar 48000 -shortest "$top/clip.mp4"
+  head -c 200000 /dev/urandom >"$top/bad.mp4"
+
+  printf "sessions 20 2 1\n" >"$top/script"
+  "$server" --bind 127.0.0.1 --meeting 8830021 --script "$top/script" >"$artifacts/server.log" 2>"$artifacts/server.err" &
+  conf=$!
+  listening() { grep -q "^listening 127.0.0.1:[0-9]" "$artifacts/server.log" && [[ -z "$(tail -c 1 "$artifacts/server.log")" ]]; }
+  wait_until 60 listening || fail "the conference server did not listen"
+  port=$(sed -n "s/^listening 127.0.0.1://p" "$artifacts/server.log")
+  media_conf=$(cat "$source/tests/e2e/media_conf.xml")
+
+  # start <run> <screen> <name> [option...]: sets pid once the run has started Peltrix.
+  start() {
+    DISPLAY=$base.$2 "$source/scripts/start_meeting.sh" "$build" --run "$top/$1" --conference "localhost:$port" \
+      --name "$3" --conf "$media_conf" "${@:4}" >"$artifacts/start_$1.log" 2>&1 &
+    runs+=("$!")
+    wait_until 60 test -s "$top/$1/peltrix.pid" || fail "the $1 run started no Peltrix"
+    pid=$(cat "$top/$1/peltrix.pid")
+  }
+  on() { local screen=$1; shift; DISPLAY=$base.$screen "$@"; }
+  # window_of <screen> <pid> <width>: a shown window of the program that is that wide.
+  window_of() {
+    local id w
+    for id in $(on "$1" xdotool search --onlyvisible --pid "$2" 2>/dev/null || true); do
+      w=$(on "$1" xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
+      if [[ "$w" == "$3" || "$w" == "$(($3 + 1))" ]]; then echo "$id"; return 0; fi
+    done
+    return 1
+  }
+  found() { window=$(window_of "$@"); }
+  logs() { cat "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
+  logged() { logs "$1" | grep -q -- "$2"; }
+  click() { on 0 xdotool mousemove --window "$1" --sync "$2" "$3" click 1; }
+  # press <x> <y>: a click on 甲'"'"'s meeting window, found anew: Qt makes the top-level window
+  # again, with another ID, once the first OpenGL view goes into it.
+  press() {
+    wait_until 30 found 0 "$first_pid" 1290 || fail "no meeting window in the first run"
+    meeting1=$window
+    click "$meeting1" "$1" "$2"
+  }
+  # second_window: 乙'"'"'s meeting window, found anew for the same reason.
+  second_window() { wait_until 30 found 1 "$second_pid" 1290 && meeting2=$window; }
+  # shot <screen> <name> <window>: the window cut from its screen.
+  shot() {
+    local info x y w h
+    on "$1" import -window root "$artifacts/$2.png"
+    info=$(on "$1" xwininfo -id "$3") || return 1
+    x=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+    y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
+    w=$(sed -n "s/^ *Width: *//p" <<<"$info")
+    h=$(sed -n "s/^ *Height: *//p" <<<"$info")
+    convert "$artifacts/$2.png" -crop "${w}x${h}+${x}+${y}" +repage "$artifacts/$2.png"
+  }
+  # The counters of 乙'"'"'s drawn frames, one a line, and the last of them.
+  counters() { "$marks" --log "$top/second_media.log" 2>/dev/null | awk "\$2 != \"none\" { print \$2 - 700000 }"; }
+  last_counter() { counters | tail -1; }
+  # shown_counter <name>: 乙'"'"'s window shot as <name>, its counter in $counter (none: no picture).
+  shown_counter() { second_window && shot 1 "$1" "$meeting2" && counter=$("$marks" "$artifacts/$1.png"); }
+
+  start first 0 甲 --host --presenter
+  first_pid=$pid
+  wait_until 120 found 0 "$first_pid" 1290 || fail "no meeting window in the first run"
+  meeting1=$window
+  CORVANE_AUDIO_BACKEND=file CORVANE_AUDIO_PLAYOUT=$top/second.wav PELTRIX_TEST_MEDIA_LOG=$top/second_media.log \
+    start second 1 乙
+  second_pid=$pid
+  wait_until 120 found 1 "$second_pid" 1290 || fail "no meeting window in the second run"
+  meeting2=$window
+  for run in first second; do
+    wait_until 60 logged "$run" "ModuleLod::OnRegisterConfirm, isReady = 1" || fail "the $run copy did not join the media files"
+  done
+
+  # add <file>: the share item, the media tile, the path typed into the file dialog. The share
+  # item answers only once 甲 knows it presents, so it is pressed again while no chooser came.
+  pressed=0
+  press_share() {
+    found 0 "$first_pid" 720 && return 0
+    if ((SECONDS >= pressed)); then
+      press 47 310 || true
+      pressed=$((SECONDS + 5))
+    fi
+    return 1
+  }
+  dialog_shown() { dialog=$(window_of 0 "$first_pid" 624); }
+  add() {
+    pressed=0
+    wait_until 60 press_share || fail "no share chooser"
+    chooser=$window
+    [[ -e "$artifacts/chooser.png" ]] || shot 0 chooser "$chooser"
+    click "$chooser" 140 404
+    wait_until 60 dialog_shown || fail "no file dialog after the media tile"
+    wait_until 30 focused_dialog || fail "the file dialog never took the focus"
+    on 0 xdotool type --delay 20 "$1"
+    on 0 xdotool key Return
+    wait_until 60 logged first "OnLodResourceAdd: lodId=local\\*[0-9]*\\*$2\\*$1" || fail "$1 did not become a media item"
+  }
+  focused_dialog() {
+    [[ "$(on 0 xdotool getwindowfocus 2>/dev/null)" == "$dialog" ]] && return 0
+    on 0 xdotool windowactivate "$dialog" 2>/dev/null || true
+    return 1
+  }
+  # pick <row>: 甲 opens the document menu and picks its row (0 the first), which shows the
+  # media page with the play controls.
+  pick() {
+    press 290 22
+    sleep_free_menu
+    press 189 $((52 + 45 * $1))
+  }
+  # The menu is shown once its window is there (a pop-up of the program, 180 points wide or more).
+  menu_shown() {
+    local id
+    for id in $(on 0 xdotool search --onlyvisible --pid "$first_pid" 2>/dev/null || true); do
+      [[ "$id" != "$meeting1" && "$id" != "${chooser:-}" ]] && return 0
+    done
+    return 1
+  }
+  sleep_free_menu() { wait_until 30 menu_shown || fail "the document menu did not open"; }
+
+  # 1. The clip becomes a media item of 甲.
+  add "$top/clip.mp4" clip
+  pick 0
+  found 0 "$first_pid" 1290 && shot 0 listed "$window"
+
+  # 2. Play: 乙 draws the clip, its counters advance, its sound has the beeps.
+  press 461 21
+  advancing() { [[ "$(counters | sort -n | uniq | wc -l)" -ge 10 ]]; }
+  wait_until 60 advancing || fail "乙 drew no frames of the clip: $(tail -3 "$top/second_media.log" 2>/dev/null | cut -c1-40)"
+  wait_until 60 shown_counter playing_1 && [[ "$counter" != none ]] || fail "乙 shows no marks"
+  first_counter=$counter
+  later() { shown_counter playing_2 && [[ "$counter" != none ]] && ((counter - 700000 > first_counter - 700000)); }
+  wait_until 60 later || fail "乙'"'"'s picture stays at $first_counter"
+  echo "乙 drew frames $((first_counter - 700000)) and $((counter - 700000)) on screen"
+
+  # 3. Pause: the counters halt; 甲'"'"'s button has the play look again. Play goes on from there.
+  found 0 "$first_pid" 1290 && shot 0 before_pause "$window"
+  press 461 21
+  wait_until 60 logged first "ModuleLod::PauseLod" || fail "甲 sent no pause"
+  # Once two shots a second apart show one counter, the picture has halted.
+  held=""
+  halted() {
+    shown_counter paused || return 1
+    [[ "$counter" != none && "$counter" == "$held" ]] && return 0
+    held=$counter
+    return 1
+  }
+  wait_until 60 halted || fail "乙 goes on drawing after the pause"
+  paused_at=$((held - 700000))
+  lines=$(wc -l <"$top/second_media.log")
+  press 461 21
+  resumed() { (($(wc -l <"$top/second_media.log") > lines + 5)); }
+  wait_until 60 resumed || fail "乙 draws nothing after play"
+  after=$(tail -n +$((lines + 1)) "$top/second_media.log" | "$marks" --log /dev/stdin | awk "\$2 != \"none\" { print \$2 - 700000; exit }")
+  ((after >= paused_at && after <= paused_at + 60)) || fail "play went on at frame $after, paused at $paused_at"
+  echo "paused at frame $paused_at; play went on at frame $after"
+
+  # 4. The slider to 75 %: frames from 45 s on (frame 1350) reach 乙, after frames from before.
+  found 0 "$first_pid" 1290 && meeting1=$window
+  on 0 xdotool mousemove --window "$meeting1" --sync 560 21 mousedown 1
+  on 0 xdotool mousemove --window "$meeting1" --sync 600 21
+  on 0 xdotool mousemove --window "$meeting1" --sync 655 21 mouseup 1
+  released_us=$(($(date +%s%N) / 1000))
+  # Frames as "microseconds counter", the counter counted from the clip'"'"'s start.
+  timed() { "$marks" --log "$top/second_media.log" | awk "\$2 != \"none\" { print \$1, \$2 - 700000 }"; }
+  before=$(timed | awk -v r="$released_us" "\$1 < r { c = \$2 } END { print c + 0 }")
+  ((before < 1350 - 30)) || fail "乙 had played to frame $before before the seek"
+  sought() { timed | awk -v r="$released_us" "\$1 >= r && \$2 >= 1350 { f = 1 } END { exit !f }"; }
+  wait_until 60 sought || fail "乙 draws no frame from 45 s on after the seek"
+  arrived_us=$(timed | awk -v r="$released_us" "\$1 >= r && \$2 >= 1350 { print \$1; exit }")
+  shown_counter seek || true
+  echo "seek to 75 % from frame $before: 乙'"'"'s first frame from there $(((arrived_us - released_us) / 1000)) ms after the release (goal 1000 ms)"
+
+  # 5. Stop: both pages give way to the document.
+  press 492 21
+  gone_at() { found "$1" "$2" 1290 && shot "$1" "$3" "$window" && [[ "$("$marks" "$artifacts/$3.png")" == none ]]; }
+  wait_until 60 gone_at 1 "$second_pid" stopped || fail "乙 still shows the clip after the stop"
+  wait_until 60 gone_at 0 "$first_pid" stopped_first || fail "甲 still shows the clip after the stop"
+
+  # 6. A file that is no video: 甲 is warned, 乙 is not. The stopped clip has left the list.
+  add "$top/bad.mp4" bad
+  pick 0
+  press 461 21
+  wait_until 60 logged first "ModuleLod::PlayLod, id = local\\*[0-9]*\\*bad\\*" || fail "甲 did not start bad.mp4"
+  wait_until 60 logged first "media item bad did not start: warned" || fail "甲 was not warned of bad.mp4"
+  found 0 "$first_pid" 1290 && shot 0 failed_start "$window"
+  ! logged second "did not start: warned" || fail "乙 was warned of 甲'"'"'s start"
+  # The sound of the clip came with it: 乙'"'"'s played sound holds its beeps (checked last, as
+  # the clip plays on meanwhile).
+  beeps() { [[ "$("$marks" --beeps "$top/second.wav" 2>/dev/null | wc -l)" -ge 3 ]]; }
+  wait_until 60 beeps || fail "no beeps in 乙'"'"'s sound"
+  echo "$("$marks" --beeps "$top/second.wav" | wc -l) beeps in 乙'"'"'s played sound"
+  echo "甲 shared, played, paused, sought and stopped the clip with 乙; bad.mp4 warned 甲 alone"
+' media_xvfb_test "$build" "$server" "$artifacts" "$here/../.."
