@@ -11,11 +11,13 @@
 //   (its tile's OpenGL widget's frameSwapped), p95 with 16 tiles beside 1 tile.
 // - a join among 16 users: the region's reorder, remap and grid layout for the sixteenth, beside
 //   laying out 16 bare platform views in the same cells.
-// The CPU comparison reports CPU seconds as its time, so the ratio is the CPU ratio.
+// The CPU comparison reports CPU seconds as its time, so the ratio is the CPU ratio; beside it,
+// the window's paint passes (compositions) per second.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtOpenGLWidgets/QOpenGLWidget>
@@ -226,9 +228,25 @@ class Compositions : public QObject {
   std::vector<double> latency;
 };
 
+// The window's paint passes: each is one composition of the whole window.
+class Passes : public QObject {
+ public:
+  explicit Passes(QWidget* window) : window_(window) { window_->installEventFilter(this); }
+  ~Passes() override { window_->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::UpdateRequest) ++count;
+    return false;
+  }
+  int count = 0;
+
+ private:
+  QWidget* window_;
+};
+
 struct PlayFigures {
   double cpu = 0, wall = 0, p95 = 0;
   size_t shown = 0;
+  int passes = 0;
 };
 
 enum class Mode { kFull, kNoDraw, kNoDelivery };
@@ -244,6 +262,7 @@ PlayFigures Play(Meeting& meeting, int users, int seconds, Mode mode) {
   drain();
   Compositions shown;
   shown.watch(meeting.region(), renders);
+  Passes passes(meeting.window()->contentView()->QWidget::window());
   {
     CUcVideoChannelMgr mgr;
     mgr.Init();
@@ -273,6 +292,7 @@ PlayFigures Play(Meeting& meeting, int users, int seconds, Mode mode) {
   }
   drain();
   if (mode == Mode::kNoDraw) meeting.window()->makeKeyAndOrderFront();
+  f.passes = passes.count;
   f.p95 = Percentile(shown.latency, 0.95);
   f.shown = shown.latency.size();
   return f;
@@ -314,6 +334,7 @@ void BM_Tiles16Cpu_Ours(benchmark::State& state) {
   state.counters["copy_share"] = (f.noDraw.cpu - f.noDelivery.cpu) / f.full.cpu;
   state.counters["draw_share"] = (f.full.cpu - f.noDraw.cpu) / f.full.cpu;
   state.counters["pictures_shown"] = static_cast<double>(f.full.shown);
+  state.counters["window_passes_per_s"] = f.full.passes / f.full.wall;
 }
 
 void BM_Tiles16Cpu_Peer(benchmark::State& state) {

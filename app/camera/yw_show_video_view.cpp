@@ -8,6 +8,7 @@
 
 #include "app/camera/colour/qv_yuv2rgb_ffmpeg.h"
 #include "app/camera/qv_gl_quad.h"
+#include "app/camera/video_display_batch.h"
 #include "app/platform/drawing/graphics_context.h"
 #include "app/util/qv_dispatch_thread_help.h"
 
@@ -83,6 +84,7 @@ void YWShowVideoView::take(QByteArray bytes, const platform::Rect& rect) {
     videoRect = rect;
   }
   videoData = std::move(bytes);
+  ++frames_;
   QPointer<YWShowVideoView> self(this);
   QVDispatchThreadHelp::callInMainThread([self] {
     if (self) self->updateVideoView();
@@ -108,7 +110,7 @@ void YWShowVideoView::freeBuffer() {
 void YWShowVideoView::updateVideoView() {
   if (!showOpenGLView()) return;
   if (isHidden()) setHidden(false);
-  requestDisplay();
+  QVVideoDisplayBatch::request(this);
 }
 
 void YWShowVideoView::prepareOpenGL() {
@@ -149,10 +151,19 @@ void YWShowVideoView::drawGL() {
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w / 2, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, videoData.constData());
+    uploaded_ = frames_;
   }
   gl->glBindTexture(GL_TEXTURE_2D, videoTexture);
-  gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w / 2, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, videoData.constData());
+  // The storage is made once per size; a draw without a new frame (an expose, a move) uploads
+  // nothing.
+  if (uploaded_ != frames_) {
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w / 2, h, GL_RGBA, GL_UNSIGNED_BYTE, videoData.constData());
+    uploaded_ = frames_;
+    ++uploads;
+  }
   if (program_ != nullptr && program_->bind()) {
     program_->setUniformValue("tex", 0);
     program_->setUniformValue("size", GLfloat(w), GLfloat(h));

@@ -1,9 +1,10 @@
 // YWShowVideoView: the OpenGL view of one remote video stream. It keeps the latest frame's
 // packed YCbCr 4:2:2 bytes (shared with the frame, not copied again) and draws them stretched
-// over the view: uploaded once per draw as an RGBA8 texture of width/2 x height, whose shader
-// picks the luma by pixel parity, filters bilinearly and converts BT.601 studio range. Without
-// OpenGL it converts with libswscale and paints with QPainter. A new frame size resets the
-// texture once at the next draw.
+// over the view: uploaded once per new frame into an RGBA8 texture of width/2 x height, whose
+// shader picks the luma by pixel parity, filters bilinearly and converts BT.601 studio range.
+// Without OpenGL it converts with libswscale and paints with QPainter. A new frame size resets
+// the texture once at the next draw. Redisplay goes through its window's QVVideoDisplayBatch, so
+// all the video of a window is composed once per 1/60 s.
 // QVShowVideoView: the plain view a video tile holds. It lays its YWShowVideoView out at
 // scaleSubviews (2) times its own size and draws it scaled back by its layer's sublayer
 // transform, and passes the frame operations on. Main thread; cleanPixelBuffer from any thread.
@@ -49,12 +50,15 @@ class YWShowVideoView : public platform::OpenGLView {
   platform::Rect windowRect;
   bool videoLeave = false;
   int textureResets = 0;  // for tests
+  int uploads = 0;        // frames uploaded into an existing texture, for tests
 
  private:
   void take(QByteArray bytes, const platform::Rect& rect);
   void drawGL();
   void drawSoftware();
   QOpenGLShaderProgram* program_ = nullptr;
+  quint64 frames_ = 0;    // frames taken
+  quint64 uploaded_ = 0;  // the frame the texture holds
 };
 
 class QVShowVideoView : public platform::View {

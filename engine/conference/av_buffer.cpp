@@ -55,6 +55,12 @@ bool CAVBuffer::ReadTimeStamp(const CDataPackage& data, uint8 kind, uint32& time
   return true;
 }
 
+bool CAVBuffer::OnConferenceClock(const CDataPackage& data, uint8 kind) {
+  unsigned char first = 0;
+  if (kind != 2 || data.GetPackageLength() == 0 || data.Peek(&first, 1, 0) != 0) return true;
+  return (first >> 6) == 3;
+}
+
 int CAVBuffer::Pass(CUcSvrSessAppData& data) {
   return m_pOwner ? m_pOwner->HandleRoomData(data, 1) : 0;
 }
@@ -79,7 +85,7 @@ int CAVBuffer::Recv(CUcSvrSessAppData& data) {
     return Pass(data);
   }
   uint32 stamp = 0;
-  if (!ReadTimeStamp(*payload, kind, stamp)) return Pass(data);
+  if (!OnConferenceClock(*payload, kind) || !ReadTimeStamp(*payload, kind, stamp)) return Pass(data);
   bool video = IsVideo(kind);
   if (video && m_pOwner) {
     uint32 confTime = m_pOwner->GetConfTime();

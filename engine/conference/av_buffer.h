@@ -1,8 +1,9 @@
 // CAVBuffer: the jitter buffer for session audio and video (session app data 1015) while the
 // local user only listens. It holds the messages of the buffered kinds (low byte of the data
-// flag: 2 audio; 3, 4, 5 video; 8 the video decoder configuration) in timestamp order and
-// hands them back to its owner at the pace of their timestamps, after a start-up delay that
-// adapts between 500 and 3000 ms. The first 10 s after creation everything passes through.
+// flag: 2 audio of RTP version 3; 3, 4, 5 video; 8 the video decoder configuration) in
+// timestamp order and hands them back to its owner at the pace of their timestamps, after a
+// start-up delay that adapts between 500 and 3000 ms. The first 10 s after creation everything
+// passes through.
 //
 // The list is bounded: beyond kMaxEntries entries, or a span of more than kMaxSpanMs between the
 // oldest and the newest timestamp, the oldest entries are dropped (counted in GetDropped).
@@ -74,6 +75,11 @@ class CAVBuffer : public CTimerWrapperSink {
   // whose RTP version is 3 the little-endian value at the start of the RTP payload. False when
   // the bytes cannot hold it.
   static bool ReadTimeStamp(const CDataPackage& data, uint8 kind, uint32& timeStamp);
+  // Whether that timestamp is on the conference clock. Audio of RTP version 2 (the Speex path)
+  // is not: its RTP timestamp counts the codec's samples (16 a millisecond) from the sender's
+  // own origin. Ordered by it, beside video on the conference clock and under the span bound,
+  // such audio never played and was dropped nearly whole; it passes on at once instead.
+  static bool OnConferenceClock(const CDataPackage& data, uint8 kind);
 
   // State for the owner, tests and measurements.
   uint32 GetDelay() const { return m_dwDelayTime; }

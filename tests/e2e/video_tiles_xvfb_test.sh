@@ -14,13 +14,12 @@
 #   - three tiles with video in each window, their names and marks: "(主持人,我)" on 甲's own
 #     tile, "(主持人)" on 甲's tile at the others, "(我)" on one's own, and each camera's pattern
 #     on the screen (within 16 after coding);
-#   - 甲's meter at 3 or more lit steps on its own tile while 甲 speaks (at 乙 and 丙 that meter
-#     stays dark, a fault not found yet, so it is not checked there);
+#   - 甲's meter at 3 or more lit steps while 甲 speaks, on its own tile and on its tile at 乙;
 #   - under the pointer, 甲 (the organiser) sees "全屏" and "关闭", 乙 only "全屏";
 #   - a double click at 乙 puts 甲's tile alone over the full screen, and Escape brings the grid;
 #   - when 丙 leaves, its tile goes at 甲 within 2 s of its leave reaching 甲's meeting state,
 #     and goes at 乙 too.
-# Screenshots of the three windows, the hover buttons and the full screen are kept.
+# Screenshots of the three windows, 甲's meter at 乙, the hover buttons and the full screen are kept.
 set -euo pipefail
 build=$1
 server=$2
@@ -275,9 +274,13 @@ PY
     lit[steps]=$((${lit[steps]:-0} + 1))
     ((steps >= 3))
   }
-  lit=()
-  wait_until 90 speaks first ||
-    fail "甲'"'"'s meter never lit 3 steps (seen: $(for n in "${!lit[@]}"; do printf "%s steps %s times, " "$n" "${lit[n]}"; done))"
+  front "$second_pid"
+  for run in first second; do
+    lit=()
+    wait_until 90 speaks "$run" ||
+      fail "甲'"'"'s meter in the $run window never lit 3 steps (seen: $(for n in "${!lit[@]}"; do printf "%s steps %s times, " "$n" "${lit[n]}"; done))"
+  done
+  shot "$window" meter_second
   kill "${pids[-1]}" 2>/dev/null || true
 
   # The hover buttons: 甲 (the organiser) over the tile of 乙, then 乙 over the tile of 甲.

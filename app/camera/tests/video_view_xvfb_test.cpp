@@ -1,9 +1,12 @@
 // The remote video view on a real X screen with OpenGL: the shader's picture of an ffmpeg frame
-// against ffmpeg's own conversion and against the software path, and the texture resets.
+// against ffmpeg's own conversion and against the software path, the texture resets and
+// uploads, and the window's batch that redisplays its views together.
 #include <gtest/gtest.h>
 
 #include "app/camera/tests/ffmpeg_pipe.h"
 #include "app/camera/tests/video_view_fixture.h"
+#include "app/camera/video_display_batch.h"
+#include "tests/support/qt/fake_platform_clock.h"
 
 namespace {
 
@@ -38,10 +41,41 @@ TEST_F(VideoViewGL, TheShaderDrawsWhatFfmpegConverts) {
   view->setPixelBuffer(frameOfSize(w, h, yuyv));
   drawsUntil(view, draws + 1);
   EXPECT_EQ(view->textureResets, 1);
+  EXPECT_EQ(view->uploads, 1);  // the second frame, into the texture of the first
+  draws = view->drawCount();
+  view->displayNow();  // a draw without a new frame uploads nothing
+  drawsUntil(view, draws + 1);
+  EXPECT_EQ(view->uploads, 1);
+  EXPECT_LE(camera_test::worstDifference(view->grabFramebuffer(), rgb), 3);
   draws = view->drawCount();
   view->setPixelBuffer(frameOfSize(160, 120));
   drawsUntil(view, draws + 1);
   EXPECT_EQ(view->textureResets, 2);
+  EXPECT_EQ(view->uploads, 1);
+}
+
+// With the clock stopped after one redisplay, the views asking next are all redisplayed by one
+// more turn of the window's batch; once 1/60 s has passed, a request is redisplayed at once.
+TEST_F(VideoViewGL, TheViewsOfAWindowAskingInOneIntervalAreRedisplayedTogether) {
+  peltrix_test::FakePlatformClock clock;
+  std::vector<YWShowVideoView*> views;
+  for (int i = 0; i < 4; ++i) views.push_back(add<YWShowVideoView>(Rect(i * 160, 0, 160, 120)));
+  QVVideoDisplayBatch* batch = QVVideoDisplayBatch::of(window->contentView()->QWidget::window());
+  views[0]->setPixelBuffer(frameOfSize(160, 120));
+  ASSERT_TRUE(corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return batch->flushes() == 1; },
+                                      [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+  settle();
+  std::vector<int> draws;
+  for (YWShowVideoView* view : views) draws.push_back(view->drawCount());
+  for (int i = 1; i < 4; ++i) views[size_t(i)]->setPixelBuffer(frameOfSize(160, 120));
+  ASSERT_TRUE(corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return batch->flushes() >= 2; },
+                                      [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+  for (int i = 1; i < 4; ++i) drawsUntil(views[size_t(i)], draws[size_t(i)] + 1);
+  EXPECT_EQ(batch->flushes(), 2);
+  clock.advanceMs(17);
+  views[0]->setPixelBuffer(frameOfSize(160, 120));
+  settle();
+  EXPECT_EQ(batch->flushes(), 3);
 }
 
 // A view moved into another window (a tile going full screen) draws in that window's new

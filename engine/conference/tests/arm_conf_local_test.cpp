@@ -265,12 +265,14 @@ class ArmConfAvBufferTest : public ArmConfDispatchTest, public IUCSessionSink {
     update.m_resource.m_value.m_dwNumber = channel;
     ASSERT_EQ(session->UpdateResource(1, &update), 0);
   }
-  // One audio frame on the listening channel as the link delivers it: an RTP packet.
+  // One audio frame on the listening channel as the link delivers it: a version-3 RTP packet of
+  // the AAC path, its sender's stamp (the same) little-endian at the payload's start.
   void FeedAudio(uint32 timeStamp) {
     std::string rtp(32, '\0');
-    rtp[0] = static_cast<char>(0x80);
+    rtp[0] = static_cast<char>(0xC0);
     rtp[1] = 96;
     for (int i = 0; i < 4; ++i) rtp[4 + i] = static_cast<char>(timeStamp >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i) rtp[12 + i] = static_cast<char>(timeStamp >> (8 * i));
     Feed(Wire().u16(1015).u32(0x400101).u32(kListen).u16(0x102).raw(rtp).bytes());
   }
   void Run(uint32 ms) {

@@ -75,13 +75,17 @@ inline AvTrace MakeAvTrace(uint32_t durationMs = 60000, uint32_t seed = 20261217
   return trace;
 }
 
-// A session app data message whose payload is an RTP packet (version 2) with this timestamp.
+// A session app data message whose payload is an RTP packet with this timestamp: version 2
+// for video; for audio (kind 2) version 3, the stamp little-endian at the payload's start, as
+// the AAC path sends it (the audio the buffer orders).
 inline CSmartPointer<CUcSvrSessAppData> AvMessage(uint8_t kind, uint32_t timeStamp, uint32_t dst = 0x500,
                                                   unsigned payloadBytes = 40) {
-  std::string bytes(12 + payloadBytes, '\0');
-  bytes[0] = static_cast<char>(0x80);
+  std::string bytes(12 + std::max(payloadBytes, 4u), '\0');
+  bytes[0] = static_cast<char>(kind == 2 ? 0xC0 : 0x80);
   bytes[1] = 96;
   for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(timeStamp >> (24 - 8 * i));
+  if (kind == 2)
+    for (int i = 0; i < 4; ++i) bytes[12 + i] = static_cast<char>(timeStamp >> (8 * i));
   CDataPackage payload(static_cast<unsigned>(bytes.size()));
   payload.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
   return new CUcSvrSessAppData(0x400115, dst, static_cast<uint16>(0x100 | kind), payload);

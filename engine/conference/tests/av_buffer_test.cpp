@@ -123,6 +123,39 @@ TEST_F(AvBufferTest, PassesThroughForTenSecondsAndWhatItDoesNotBuffer) {
   EXPECT_EQ(buffer->GetSize(), 1u);
 }
 
+// The Speex path's packets are RTP version 2 whose timestamp counts 16 kHz samples from the
+// sender's own origin, 1920 a packet of 120 ms: no conference time to order them by. Beside video
+// on the conference clock each passes on at once, whether its origin lies below or above that
+// clock; none waits in the list or is dropped.
+TEST_F(AvBufferTest, SpeexAudioPassesOnAtOnceBesideBufferedVideo) {
+  SkipPassThrough();
+  for (const uint32 origin : {0x9000u, 3 * kConfBase}) {
+    SCOPED_TRACE(origin);
+    auto speex = [origin](uint32 i) {
+      std::string bytes(16 + 3 * 20, '\0');
+      bytes[0] = static_cast<char>(0x80);
+      bytes[1] = 97;
+      const uint32 ts = origin + 1920 * i;
+      for (int b = 0; b < 4; ++b) bytes[4 + b] = static_cast<char>(ts >> (24 - 8 * b));
+      return RawMessage(2, bytes);
+    };
+    uint32 audio = 0;
+    for (uint32 ms = 0; ms < 5000; ms += 20) {
+      if (ms % 100 == 0) Feed(5, GetConfTime());
+      if (ms % 120 == 0) {
+        const size_t before = got.size();
+        EXPECT_EQ(Feed(*speex(audio++)), 7) << "packet " << audio;
+        ASSERT_EQ(got.size(), before + 1) << "packet " << audio;
+        EXPECT_TRUE(got.back().passed);
+      }
+      Run(20);
+    }
+    EXPECT_EQ(buffer->GetDropped(), 0u);
+    EXPECT_TRUE(buffer->IsPlaying());  // the video plays on in the list
+    for (const CAVBuffer::CSaveData& e : buffer->GetList()) EXPECT_NE(e.m_byKind, 2);
+  }
+}
+
 TEST_F(AvBufferTest, PlaysFromTheEleventhEntryOnceTheListSpansTheDelay) {
   SkipPassThrough();
   for (uint32 i = 0; i < 11; ++i) Feed(2, 5000 + i * 10);  // eleven within 100 ms

@@ -1,0 +1,39 @@
+// QVVideoDisplayBatch: one redisplay of all the remote video views of a window per 1/60 s.
+// Each OpenGL view paced on its own makes one composition of its whole window per view and
+// frame (sixteen tiles at 15 fps: up to 240 a second, each a full-window composition and buffer
+// swap, which software OpenGL pays in full). Views that ask within one interval are updated
+// together, so Qt composes the window once for all of them. A request after a quiet interval
+// draws at once. Whether an interval has passed is read on the application's clock; the wait
+// itself runs on a Qt timer, so a stopped test clock still draws. One batch per top-level window,
+// a child of it; main thread only.
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+
+#include <vector>
+
+namespace platform {
+class OpenGLView;
+}
+
+class QVVideoDisplayBatch : public QObject {
+  Q_OBJECT
+ public:
+  // Redisplays `view` at the next turn of its window's batch.
+  static void request(platform::OpenGLView* view);
+  // Redisplays its window has made (for tests and measurements).
+  int flushes() const { return flushes_; }
+  static QVVideoDisplayBatch* of(QWidget* window);
+
+ private:
+  explicit QVVideoDisplayBatch(QWidget* window);
+  void add(platform::OpenGLView* view);
+  void flush();
+
+  QTimer timer_;
+  std::vector<QPointer<platform::OpenGLView>> pending_;
+  qint64 last_flush_ns_ = -1;
+  int flushes_ = 0;
+};
