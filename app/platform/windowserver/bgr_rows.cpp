@@ -12,8 +12,13 @@ namespace {
 
 inline uchar lifted(uint32_t byte) { return static_cast<uchar>(byte | (byte == 0)); }
 
+// The rows are read unseen by ThreadSanitizer: a picture scaled by Qt was written by Qt's own
+// pooled threads, whose hand-over TSan cannot see inside the uninstrumented library, so every
+// pixel read here was reported (and suppressed) one by one, a hundred times slower.
+#define PELTRIX_ROWS_UNSEEN __attribute__((no_sanitize("thread")))
+
 // From pixel `from` on, one at a time; translucent premultiplied pixels unpremultiplied.
-void tail(const uchar* pixels, int from, int count, bool premultiplied, uchar* out) {
+PELTRIX_ROWS_UNSEEN void tail(const uchar* pixels, int from, int count, bool premultiplied, uchar* out) {
   for (int i = from; i < count; ++i) {
     QRgb p;
     memcpy(&p, pixels + i * 4, 4);
@@ -27,7 +32,7 @@ void tail(const uchar* pixels, int from, int count, bool premultiplied, uchar* o
 #if defined(__x86_64__)
 // Four pixels a step: one shuffle packs B G R of each, a compare raises the zero bytes. A step
 // with a translucent pixel (premultiplied pictures only) goes the one-at-a-time way.
-__attribute__((target("ssse3"))) void rowsSsse3(const uchar* pixels, int count, bool premultiplied, uchar* out) {
+__attribute__((target("ssse3"))) PELTRIX_ROWS_UNSEEN void rowsSsse3(const uchar* pixels, int count, bool premultiplied, uchar* out) {
   const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i one = _mm_set1_epi8(1), zero = _mm_setzero_si128();
@@ -62,7 +67,7 @@ bool bgrRowsRead(QImage::Format format) {
   return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
 }
 
-void bgrRowOfPixels(const uchar* pixels, int count, QImage::Format format, uchar* out) {
+PELTRIX_ROWS_UNSEEN void bgrRowOfPixels(const uchar* pixels, int count, QImage::Format format, uchar* out) {
   const bool premultiplied = format == QImage::Format_ARGB32_Premultiplied;
 #if defined(__x86_64__)
   if (hasSsse3()) return rowsSsse3(pixels, count, premultiplied, out);
