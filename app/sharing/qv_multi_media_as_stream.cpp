@@ -146,10 +146,7 @@ void QVMultiMediaASStream::cleanRenderFrame() {
 
 Rect QVMultiMediaASStream::currentVideoViewFrameRect() const {
   if (videoSize == Size()) return bounds();
-  const Size f = frame().size;
-  const float s = QVScaleUtility::NSScaleOfSize(videoSize, f);
-  const double w = videoSize.width * s, h = videoSize.height * s;
-  return Rect((f.width - w) * 0.5, (f.height - h) * 0.5, w, h);
+  return QVScaleUtility::NSCentredRectOfSize(videoSize, frame().size);
 }
 
 void QVMultiMediaASStream::resizeVideoViewContentSize() {

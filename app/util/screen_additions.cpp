@@ -161,6 +161,12 @@ float QVScaleUtility::CGScaleOfSize(const Size& size, const Size& frame) {
 
 float QVScaleUtility::NSScaleOfSize(const Size& size, const Size& frame) { return CGScaleOfSize(size, frame); }
 
+Rect QVScaleUtility::NSCentredRectOfSize(const Size& size, const Size& frame) {
+  const float s = NSScaleOfSize(size, frame);
+  const double w = size.width * s, h = size.height * s;
+  return Rect((frame.width - w) * 0.5, (frame.height - h) * 0.5, w, h);
+}
+
 unsigned char* YWImageHelper::convertImageToBitmapRGB(const QImage& image, unsigned char* mapData, std::size_t length) {
   if (mapData == nullptr || image.isNull()) return nullptr;
   const std::size_t width = static_cast<std::size_t>(image.width());

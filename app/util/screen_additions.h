@@ -56,6 +56,8 @@ struct QVScaleUtility {
   static float ScaleOfScaleWidth(double width, double height, double frameWidth, double frameHeight);
   static float CGScaleOfSize(const platform::Size& size, const platform::Size& frame);
   static float NSScaleOfSize(const platform::Size& size, const platform::Size& frame);
+  // `size` scaled by NSScaleOfSize to fit `frame`, centred in it (aspect kept).
+  static platform::Rect NSCentredRectOfSize(const platform::Size& size, const platform::Size& frame);
 };
 
 struct YWImageHelper {
