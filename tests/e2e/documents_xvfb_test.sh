@@ -75,8 +75,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     return 1
   }
   shown_meeting() { window=$(meeting_window "$1"); }
-  logs() { cat "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
-  logged() { logs "$1" | grep -q -- "$2"; }
+  # grep reads the files itself: under pipefail, a pipe into grep -q fails once the rest of a log
+  # no longer fits the pipe, as its writer is cut off at the first match.
+  logged() { grep -q -- "$2" "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
   . "$source/tests/support/leave_meeting.sh"
 
   start first 甲
