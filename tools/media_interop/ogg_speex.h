@@ -28,7 +28,8 @@ inline bool WriteOggSpeex(const std::string& path, const std::vector<std::vector
     while (all ? ogg_stream_flush(&os, &page) : ogg_stream_pageout(&os, &page)) {
       ok = ok && fwrite(page.header, 1, static_cast<size_t>(page.header_len), f) ==
                      static_cast<size_t>(page.header_len);
-      ok = ok && fwrite(page.body, 1, static_cast<size_t>(page.body_len), f) == static_cast<size_t>(page.body_len);
+      ok = ok &&
+           fwrite(page.body, 1, static_cast<size_t>(page.body_len), f) == static_cast<size_t>(page.body_len);
     }
   };
   SpeexHeader header;

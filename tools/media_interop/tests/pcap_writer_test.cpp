@@ -19,9 +19,16 @@ using media_interop::RunProgram;
 
 // One line a packet: time, IPv4 length, UDP length, ports and tshark's checksum verdict.
 std::vector<std::string> Dissect(const std::string& file) {
-  media_interop::ProgramResult r = RunProgram(
-      {"tshark", "-n", "-r", file, "-o", "udp.check_checksum:TRUE", "-T", "fields", "-e", "frame.time_epoch", "-e",
-       "ip.len", "-e", "udp.length", "-e", "udp.srcport", "-e", "udp.dstport", "-e", "udp.checksum.status"});
+  media_interop::ProgramResult r = RunProgram({"tshark", "-n",
+                                               "-r",     file,
+                                               "-o",     "udp.check_checksum:TRUE",
+                                               "-T",     "fields",
+                                               "-e",     "frame.time_epoch",
+                                               "-e",     "ip.len",
+                                               "-e",     "udp.length",
+                                               "-e",     "udp.srcport",
+                                               "-e",     "udp.dstport",
+                                               "-e",     "udp.checksum.status"});
   EXPECT_EQ(0, r.status) << r.err;
   std::vector<std::string> lines;
   std::istringstream in(r.out);
