@@ -33,7 +33,7 @@ struct RtpView {
   uint16_t sequence = 0;
   uint32_t timestamp = 0, ssrc = 0;
   size_t headerSize = 0;  // fixed header, CSRCs and, with X, the 4-octet block
-  uint32_t block = 0;     // the block's value (audio length << 16 | level), 0 without X
+  uint32_t block = 0;     // the block's value (slot << 28 | audio length << 16 | level), 0 without X
 };
 
 inline RtpView ParseRtp(const Bytes& p) {
@@ -131,7 +131,8 @@ inline std::vector<Bytes> SpeexSubFramesOfPackets(const std::vector<Bytes>& pack
   for (const Bytes& p : packets) {
     const RtpView v = ParseRtp(p);
     if (!v.ok || v.payloadType != 97 || !v.block) continue;
-    const size_t audio = v.block >> 16;
+    // The block's top four bits name the sender's slot; twelve bits of length remain.
+    const size_t audio = (v.block >> 16) & 0xFFF;
     if (audio % 3 != 0 || v.headerSize + audio > p.size()) continue;
     for (size_t k = 0; k < 3; ++k) {
       const auto at = p.begin() + static_cast<long>(v.headerSize + k * audio / 3);

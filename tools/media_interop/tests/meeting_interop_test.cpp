@@ -1,7 +1,8 @@
 // Two engines meet through the meeting server, each behind the session tap; what one receives
 // from the other is judged by tools nobody here wrote: tshark reads the RTP layer of the
 // session-boundary capture, ffprobe and ffmpeg the received camera video exported to Annex B and
-// MP4, ffprobe and faad the received AAC exported to ADTS.
+// MP4, ffprobe and faad the received AAC exported to ADTS, speexdec and ffmpeg the received Speex
+// exported to Ogg; what the receiver played is held against what the sender spoke.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/outside/voe/wav_file.h"
+#include "tests/support/audio_signal.h"
 #include "tests/support/video/synthetic_camera.h"
 #include "tools/media_interop/media_export.h"
 #include "tools/media_interop/meeting_driver.h"
+#include "tools/media_interop/ogg_speex.h"
 #include "tools/media_interop/pcap_reader.h"
 #include "tools/media_interop/require_program.h"
 #include "tools/media_interop/run_program.h"
@@ -30,10 +34,8 @@ using media_interop::UdpRecord;
 constexpr unsigned kAudioSession = 1, kVideoSession = 2;
 constexpr unsigned kAudioKind = 2, kKeyKind = 4, kFrameKind = 5, kRecordKind = 8;
 constexpr long long kAnn = 5000000001, kBen = 5000000002;
-// Audio (AAC) and video, up to 640 x 480.
-const char* const kConf =
-    "<conf><audio enable=\"true\" codec=\"106\"/><video enable=\"true\" maxfps=\"30\" "
-    "maxsize=\"40\"/></conf>";
+// Video up to 640 x 480.
+const char* const kVideoConf = "<conf><video enable=\"true\" maxfps=\"30\" maxsize=\"40\"/></conf>";
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -59,38 +61,115 @@ std::string Field(const std::string& text, const std::string& key) {
   return text.substr(from, text.find('\n', from) - from);
 }
 
-class MeetingInterop : public testing::Test {
- protected:
-  MeetingDriver driver{{MEETING_SERVER_PATH, ENGINE_CLIENT_PATH}};
+// One line of tshark's fields: the port the packet went to and its RTP fields (empty when
+// tshark did not take it for RTP).
+struct RtpLine {
+  unsigned port = 0;
+  std::string payloadType, sequence, ssrc;
 };
 
-TEST_F(MeetingInterop, CameraAndAacAcrossTheServerPassTsharkFfprobeFfmpegAndFaad) {
-  for (const char* tool : {"tshark", "ffprobe", "ffmpeg", "faad", "sox"}) {
-    if (!media_interop::ProgramAvailable(tool)) {
+// tshark's reading of a capture, with the ports given decoded as RTP.
+std::vector<RtpLine> Tshark(const std::string& pcap, std::initializer_list<uint16_t> rtpPorts) {
+  std::vector<std::string> args = {"tshark", "-n", "-r", pcap};
+  for (uint16_t port : rtpPorts)
+    args.insert(args.end(), {"-d", "udp.port==" + std::to_string(port) + ",rtp"});
+  args.insert(args.end(),
+              {"-T", "fields", "-e", "udp.dstport", "-e", "rtp.p_type", "-e", "rtp.seq", "-e", "rtp.ssrc"});
+  media_interop::ProgramResult shark = RunProgram(args);
+  EXPECT_EQ(0, shark.status) << shark.err;
+  std::vector<RtpLine> lines;
+  for (const std::string& text : Lines(shark.out)) {
+    std::istringstream in(text);
+    RtpLine line;
+    std::string port;
+    std::getline(in, port, '\t');
+    line.port = static_cast<unsigned>(std::stoul(port));
+    std::getline(in, line.payloadType, '\t');
+    std::getline(in, line.sequence, '\t');
+    std::getline(in, line.ssrc, '\t');
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The lines to the ports given are one RTP stream of the payload type: one SSRC, every
+// sequence number one after the one before (65535 wraps to 0); at least minimum of them.
+void ExpectOneGaplessStream(const std::vector<RtpLine>& lines, std::set<unsigned> ports,
+                            const std::string& type, size_t minimum) {
+  std::set<std::string> ssrcs;
+  std::vector<unsigned> sequences;
+  for (const RtpLine& line : lines) {
+    if (!ports.count(line.port)) continue;
+    ASSERT_EQ(type, line.payloadType) << "packet " << sequences.size();
+    sequences.push_back(static_cast<unsigned>(std::stoul(line.sequence)));
+    ssrcs.insert(line.ssrc);
+  }
+  ASSERT_GE(sequences.size(), minimum);
+  EXPECT_EQ(1u, ssrcs.size());
+  for (size_t i = 1; i < sequences.size(); ++i)
+    ASSERT_EQ((sequences[i - 1] + 1) & 0xFFFF, sequences[i]) << "gap after packet " << i;
+}
+
+class MeetingInterop : public testing::Test {
+ protected:
+  // Every outside tool the checks run: a missing one fails the test under CORVANE_REQUIRE_PEERS
+  // and skips it otherwise.
+  void SetUp() override {
+    for (const char* tool : {"tshark", "ffprobe", "ffmpeg", "faad", "speexdec", "sox"}) {
+      if (media_interop::ProgramAvailable(tool)) continue;
       if (getenv("CORVANE_REQUIRE_PEERS")) FAIL() << "peer missing: " << tool;
       GTEST_SKIP() << "peer missing: " << tool;
     }
   }
-  // Ann speaks a 1 kHz tone and shows her camera; Ben listens and watches.
-  const std::string tone = driver.File("tone.wav");
-  ASSERT_EQ(0, RunProgram({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", tone, "synth", "3", "sine",
-                           "1000", "vol", "0.3"})
-                   .status);
-  ASSERT_TRUE(driver.Start("sessions 1 2\n", kConf)) << driver.Error();
-  MeetingDriver::Member* ann = driver.AddMember(kAnn, "Ann", 1, tone);
-  ASSERT_NE(nullptr, ann) << driver.Error();
-  MeetingDriver::Member* ben = driver.AddMember(kBen, "Ben", 8, "");
-  ASSERT_NE(nullptr, ben) << driver.Error();
-  for (MeetingDriver::Member* m : {ann, ben})
-    ASSERT_TRUE(driver.Until([&] {
-      return m->process->Has("audio join 1") && m->process->Has("video joinconfirm 1");
-    })) << driver.Tail(*m);
-  ASSERT_TRUE(driver.Run(*ben, {{"speaker open", "1"}})) << driver.Error();
-  ASSERT_TRUE(driver.Run(*ann, {{"mic open", "1"}, {"camera open", "1"}})) << driver.Error();
+  // A WAV file at the devices' rate from sox's synth arguments.
+  std::string Synth(const std::string& name, std::initializer_list<std::string> synth) {
+    std::vector<std::string> args = {"sox", "-n", "-r", "48000",           "-c",
+                                     "2",   "-b", "16", driver.File(name), "synth"};
+    args.insert(args.end(), synth);
+    EXPECT_EQ(0, RunProgram(args).status);
+    return driver.File(name);
+  }
+  // Ann (the host, capturing annCapture) and Ben (an attendee, capturing silence) in a meeting
+  // of the sessions and configuration given, each registered with every session of it.
+  void AnnAndBen(const std::string& sessions, const std::string& conf, const std::string& annCapture) {
+    ASSERT_TRUE(driver.Start(sessions, conf)) << driver.Error();
+    ann = driver.AddMember(kAnn, "Ann", 1, annCapture);
+    ASSERT_NE(nullptr, ann) << driver.Error();
+    ben = driver.AddMember(kBen, "Ben", 8, "");
+    ASSERT_NE(nullptr, ben) << driver.Error();
+    const bool audio = conf.find("<audio") != std::string::npos,
+               video = conf.find("<video") != std::string::npos;
+    for (MeetingDriver::Member* m : {ann, ben})
+      ASSERT_TRUE(driver.Until([&] {
+        return (!audio || m->process->Has("audio join 1")) &&
+               (!video || m->process->Has("video joinconfirm 1"));
+      })) << driver.Tail(*m);
+  }
+  // Ends the meeting once every capture holds its datagrams (none refused) and reads both.
+  void Finish() {
+    for (MeetingDriver::Member* m : {ann, ben}) {
+      const std::string counts = driver.Do(*m->process, "tap counts");
+      EXPECT_EQ("0", counts.substr(counts.find(' ') + 1)) << m->name << ": none refused";
+    }
+    ASSERT_TRUE(driver.Finish()) << driver.Error();
+    sent = media_interop::ReadPcapUdp(driver.Tap("Ann"));
+    got = media_interop::ReadPcapUdp(driver.Tap("Ben"));
+  }
+
+  MeetingDriver driver{{MEETING_SERVER_PATH, ENGINE_CLIENT_PATH}};
+  MeetingDriver::Member* ann = nullptr;
+  MeetingDriver::Member* ben = nullptr;
+  std::vector<UdpRecord> sent, got;  // what Ann's modules sent, what Ben's got
+};
+
+TEST_F(MeetingInterop, ReceivedCameraVideoPassesTsharkFfprobeAndFfmpegWithItsCountersInOrder) {
+  AnnAndBen("sessions 2\n", kVideoConf, "");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(driver.Run(*ann, {{"camera open", "1"}})) << driver.Error();
   ASSERT_TRUE(driver.Until([&] { return ben->process->Has("video join " + std::to_string(kAnn)); }))
       << driver.Tail(*ben);
   ASSERT_TRUE(driver.Run(*ben, {{"display " + std::to_string(kAnn), "1"}})) << driver.Error();
-  // About ten seconds of video at the camera's 15 frames a second.
+  // Ten seconds of video at the camera's 15 frames a second.
   long long frames = 0;
   ASSERT_TRUE(driver.Until(
       [&] {
@@ -99,55 +178,13 @@ TEST_F(MeetingInterop, CameraAndAacAcrossTheServerPassTsharkFfprobeFfmpegAndFaad
       },
       120000))
       << driver.Tail(*ben);
-  for (MeetingDriver::Member* m : {ann, ben}) {
-    const std::string counts = driver.Do(*m->process, "tap counts");
-    EXPECT_EQ("0", counts.substr(counts.find(' ') + 1)) << m->name << ": none refused";
-  }
-  ASSERT_TRUE(driver.Finish()) << driver.Error();
+  Finish();
+  if (HasFatalFailure()) return;
 
-  const std::vector<UdpRecord> sent = media_interop::ReadPcapUdp(driver.Tap("Ann"));
-  const std::vector<UdpRecord> got = media_interop::ReadPcapUdp(driver.Tap("Ben"));
-
-  // tshark, on what Ben's modules got: the frames are RTP of payload type 98, one SSRC, no
-  // sequence gap; the AAC packets (version 3) are not taken for RTP.
-  std::vector<std::string> args = {"tshark", "-n", "-r", driver.Tap("Ben")};
-  for (unsigned kind : {kKeyKind, kFrameKind})
-    args.insert(
-        args.end(),
-        {"-d", "udp.port==" + std::to_string(corvane_test::TapModulePort(kVideoSession, kind)) + ",rtp"});
-  args.insert(
-      args.end(),
-      {"-d", "udp.port==" + std::to_string(corvane_test::TapModulePort(kAudioSession, kAudioKind)) + ",rtp",
-       "-T", "fields", "-e", "udp.dstport", "-e", "rtp.p_type", "-e", "rtp.seq", "-e", "rtp.ssrc"});
-  media_interop::ProgramResult shark = RunProgram(args);
-  ASSERT_EQ(0, shark.status) << shark.err;
-  std::set<std::string> ssrcs;
-  std::vector<unsigned> sequences;
-  size_t audioLines = 0;
-  for (const std::string& line : Lines(shark.out)) {
-    std::istringstream in(line);
-    unsigned port = 0;
-    in >> port;
-    std::string pt, seq, ssrc;
-    std::getline(in, pt, '\t');
-    std::getline(in, pt, '\t');
-    std::getline(in, seq, '\t');
-    std::getline(in, ssrc, '\t');
-    if (port == corvane_test::TapModulePort(kAudioSession, kAudioKind)) {
-      ++audioLines;
-      EXPECT_EQ("", pt) << "a version-3 packet taken for RTP: " << line;
-    } else if (port == corvane_test::TapModulePort(kVideoSession, kKeyKind) ||
-               port == corvane_test::TapModulePort(kVideoSession, kFrameKind)) {
-      EXPECT_EQ("98", pt) << line;
-      sequences.push_back(static_cast<unsigned>(std::stoul(seq)));
-      ssrcs.insert(ssrc);
-    }
-  }
-  EXPECT_GT(audioLines, 100u);
-  ASSERT_GE(sequences.size(), 150u);
-  EXPECT_EQ(1u, ssrcs.size());
-  for (size_t i = 1; i < sequences.size(); ++i)
-    ASSERT_EQ((sequences[i - 1] + 1) & 0xFFFF, sequences[i]) << "gap after packet " << i;
+  // tshark, on what Ben's video module got: RTP of payload type 98, one SSRC, no sequence gap.
+  const uint16_t keyPort = corvane_test::TapModulePort(kVideoSession, kKeyKind);
+  const uint16_t framePort = corvane_test::TapModulePort(kVideoSession, kFrameKind);
+  ExpectOneGaplessStream(Tshark(driver.Tap("Ben"), {keyPort, framePort}), {keyPort, framePort}, "98", 150);
 
   // Every frame Ann sent from Ben's first on came to Ben, up to a second before his last.
   std::vector<UdpRecord> rxFrames, txFrames;
@@ -227,18 +264,93 @@ TEST_F(MeetingInterop, CameraAndAacAcrossTheServerPassTsharkFfprobeFfmpegAndFaad
   }
   fclose(f);
   EXPECT_EQ(rxFrames.size(), read);
-
-  // The received AAC to ADTS: ffprobe reads AAC-LC, faad decodes it.
-  std::vector<Bytes> audio;
-  for (const UdpRecord& r : Packets(got, kAudioSession, kAudioKind, false)) audio.push_back(r.payload);
-  const std::string aac = driver.File("rx.aac");
-  ASSERT_TRUE(media_interop::WriteBytes(aac, media_interop::AdtsOfPackets(audio)));
-  media_interop::ProgramResult aacProbe = RunProgram({"ffprobe", "-v", "error", "-show_streams", aac});
-  ASSERT_EQ(0, aacProbe.status) << aacProbe.err;
-  EXPECT_EQ("aac", Field(aacProbe.out, "codec_name"));
-  EXPECT_EQ("LC", Field(aacProbe.out, "profile"));
-  media_interop::ProgramResult faad = RunProgram({"faad", "-q", "-o", driver.File("rx_faad.wav"), aac});
-  EXPECT_EQ(0, faad.status) << faad.err;
 }
+
+// The microphone's audio on both codecs: what Ben's audio module got is judged by tshark (AAC
+// crosses the session in version-3 packets, which are no RTP; Speex as RTP of payload type 97),
+// exported to ADTS for ffprobe and faad or to Ogg Speex for speexdec and ffmpeg; what Ben played
+// keeps the chirp Ann spoke, its level and shape.
+class MeetingAudioInterop : public MeetingInterop, public testing::WithParamInterface<int> {};
+
+TEST_P(MeetingAudioInterop, ReceivedAudioPassesOutsideDecodersAndPlaysAsSpoken) {
+  const bool aac = GetParam() == 106;
+  // Three seconds of a chirp from 300 Hz to 3 kHz, looped by Ann's microphone.
+  const std::string chirp = Synth("chirp.wav", {"3", "sine", "300-3000", "vol", "0.3"});
+  AnnAndBen("sessions 1\n",
+            "<conf><audio enable=\"true\" codec=\"" + std::to_string(GetParam()) + "\"/></conf>", chirp);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(driver.Run(*ben, {{"speaker open", "1"}})) << driver.Error();
+  ASSERT_TRUE(driver.Run(*ann, {{"mic open", "1"}})) << driver.Error();
+  // Eight seconds heard (a level line every 200 ms).
+  const std::string heard = "audio level ";
+  ASSERT_TRUE(driver.Until([&] { return ben->process->CountWith(heard) >= 40; }, 120000))
+      << driver.Tail(*ben);
+  Finish();
+  if (HasFatalFailure()) return;
+
+  const uint16_t port = corvane_test::TapModulePort(kAudioSession, kAudioKind);
+  const std::vector<RtpLine> lines = Tshark(driver.Tap("Ben"), {port});
+  if (aac) {
+    size_t audio = 0;
+    for (const RtpLine& line : lines) {
+      if (line.port != port) continue;
+      ++audio;
+      EXPECT_EQ("", line.payloadType) << "a version-3 packet taken for RTP";
+    }
+    EXPECT_GE(audio, 100u);
+  } else {
+    ExpectOneGaplessStream(lines, {port}, "97", 50);
+  }
+  std::vector<Bytes> packets;
+  for (const UdpRecord& r : Packets(got, kAudioSession, kAudioKind, false)) packets.push_back(r.payload);
+  if (aac) {
+    const std::string adts = driver.File("rx.aac");
+    ASSERT_TRUE(media_interop::WriteBytes(adts, media_interop::AdtsOfPackets(packets)));
+    media_interop::ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-show_streams", adts});
+    ASSERT_EQ(0, probe.status) << probe.err;
+    EXPECT_EQ("aac", Field(probe.out, "codec_name"));
+    EXPECT_EQ("LC", Field(probe.out, "profile"));
+    media_interop::ProgramResult faad = RunProgram({"faad", "-q", "-o", driver.File("rx_faad.wav"), adts});
+    EXPECT_EQ(0, faad.status) << faad.err;
+  } else {
+    const std::vector<Bytes> subFrames = media_interop::SpeexSubFramesOfPackets(packets);
+    ASSERT_EQ(3 * packets.size(), subFrames.size()) << "every packet holds three equal sub-frames";
+    const std::string spx = driver.File("rx.spx");
+    ASSERT_TRUE(media_interop::WriteOggSpeex(spx, subFrames, 2, 640));
+    for (const std::vector<std::string>& decoder :
+         {std::vector<std::string>{"speexdec", spx, driver.File("rx_speexdec.wav")},
+          std::vector<std::string>{"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", spx,
+                                   driver.File("rx_ffmpeg.wav")}}) {
+      media_interop::ProgramResult r = RunProgram(decoder);
+      ASSERT_EQ(0, r.status) << decoder[0] << ": " << r.err;
+      voe::WavAudio wav;
+      ASSERT_TRUE(voe::ReadWavFile(decoder.back(), wav)) << decoder[0];
+      EXPECT_EQ(16000, wav.rate) << decoder[0];
+      // 640 samples a sub-frame (a decoder may hold back its look-ahead).
+      EXPECT_NEAR(static_cast<double>(subFrames.size() * 640), static_cast<double>(wav.samples.size()), 640)
+          << decoder[0];
+    }
+  }
+
+  // What Ben played, two seconds from the middle of it, against the chirp at the best lag.
+  voe::WavAudio source, played;
+  ASSERT_TRUE(voe::ReadWavFile(chirp, source));
+  ASSERT_TRUE(voe::ReadWavFile(driver.Played("Ben"), played));
+  ASSERT_EQ(48000, played.rate);
+  const size_t rate = 48000, frames = played.samples.size() / static_cast<size_t>(played.channels);
+  ASSERT_GT(frames, 6 * rate) << "Ben played " << frames << " frames";
+  const std::vector<double> y =
+      corvane_test::Channel(played.samples, played.channels, 0, frames / 2, 2 * rate);
+  std::vector<int16_t> looped;
+  for (int k = 0; k < 2; ++k) looped.insert(looped.end(), source.samples.begin(), source.samples.end());
+  const std::vector<double> x = corvane_test::Channel(looped, source.channels, 0);
+  double score = 0;
+  const int lag = corvane_test::DelayOf(y, x, static_cast<int>(3 * rate), &score);
+  EXPECT_GE(score, aac ? 0.9 : 0.8);
+  const std::vector<double> matched(x.begin() + lag, x.begin() + lag + static_cast<long>(y.size()));
+  EXPECT_NEAR(0, corvane_test::Db(corvane_test::Rms(y) / corvane_test::Rms(matched)), 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AacAndSpeex, MeetingAudioInterop, testing::Values(106, 97));
 
 }  // namespace
