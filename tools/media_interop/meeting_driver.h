@@ -1,8 +1,10 @@
 // MeetingDriver: a meeting of corvane_engine_client processes on the corvane_meeting_server
 // program, for the interoperability tests and benchmarks. Start runs the server on a free port
 // with a meeting script (meeting_script.h: "sessions 1 2 ...") and keeps the meeting
-// configuration; AddMember starts a client on the file audio devices (it captures a WAV file,
-// looped, and plays into <name>.wav), the synthetic camera and desktop, and the session tap
+// configuration; StartLossy does the same with every member's data link on reliable UDP through
+// a lossy relay (lossy_relay.h) that the server's offer names (--udp-address); AddMember starts a
+// client on the file audio devices (it captures a WAV file, looped, and plays into <name>.wav), the synthetic
+// camera and desktop, and the session tap
 // (--tap: <name>/session.pcap), and joins it; Run sends a member a script of commands, each
 // answered before the next. Finish asks every member to quit and waits for it, so that the
 // played files and captures are whole; the folder is removed with the driver.
@@ -10,8 +12,12 @@
 // Threads: the caller's; the processes are read between short sleeps. Header only.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <deque>
@@ -21,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lossy_relay/lossy_relay.h"
 #include "tools/media_interop/run_program.h"
 #include "tools/meeting_client/client_group.h"
 #include "tools/meeting_client/client_process.h"
@@ -66,6 +73,32 @@ class MeetingDriver {
     m_address = m_server.Last("listening ").substr(10);
     return true;
   }
+
+  // Start with the data links through a relay impairing both directions alike. The server keeps
+  // its own loopback address (127.0.0.1 is the engine's in-process local server), and the offer
+  // names the relay as "localhost" for the same reason.
+  bool StartLossy(const std::string& script, const std::string& conf,
+                  const corvane_test::LinkImpairment& link, uint64_t seed) {
+    const uint16_t relayPort = FreeUdpPort();
+    if (!relayPort) return Fail("no free UDP port for the relay");
+    if (!Start(script, conf,
+               {"--offer-udp", "all", "--udp-address", "localhost:" + std::to_string(relayPort)}))
+      return false;
+    corvane_test::RelayConfig config;
+    const size_t colon = m_address.rfind(':');
+    config.upstream =
+        corvane_test::LossyRelay::Loopback(static_cast<uint16_t>(std::stoi(m_address.substr(colon + 1))));
+    if (inet_pton(AF_INET, m_address.substr(0, colon).c_str(), &config.upstream.sin_addr) != 1)
+      return Fail("the server's address is no IPv4 address: " + m_address);
+    config.listen_port = relayPort;
+    config.seed = seed;
+    config.to_server = link;
+    config.to_client = link;
+    config.max_run_ms = 600000;
+    if (const int rv = m_relay.Start(config)) return Fail("the relay did not start: " + std::to_string(rv));
+    return true;
+  }
+  const corvane_test::LossyRelay& Relay() const { return m_relay; }
 
   // A member capturing capture (a WAV file; empty: silence) and joined as user with name and
   // role (1 host, 4 panelist, 8 attendee); null with a reason in Error() when it did not join.
@@ -124,6 +157,20 @@ class MeetingDriver {
   const std::string& Address() const { return m_address; }
 
  private:
+  // A UDP port of 127.0.0.1 free a moment ago, for the relay the server's offer names before
+  // the relay can know its upstream; 0 when none.
+  static uint16_t FreeUdpPort() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in address = corvane_test::LossyRelay::Loopback(0);
+    socklen_t length = sizeof(address);
+    uint16_t port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+  }
   bool Fail(const std::string& why) {
     if (m_error.empty()) m_error = why;
     return false;
@@ -132,6 +179,7 @@ class MeetingDriver {
   Programs m_programs;
   TempDir m_dir;
   corvane_test::ClientProcess m_server;
+  corvane_test::LossyRelay m_relay;
   corvane_test::ClientGroup m_clients{corvane_test::ClientGroup::Sleep(5)};
   std::deque<Member> m_members;  // stable addresses for AddMember's answers
   std::string m_address, m_error;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -352,5 +353,101 @@ TEST_P(MeetingAudioInterop, ReceivedAudioPassesOutsideDecodersAndPlaysAsSpoken) 
 }
 
 INSTANTIATE_TEST_SUITE_P(AacAndSpeex, MeetingAudioInterop, testing::Values(106, 97));
+
+// Seconds of a played file, from its first sound to its last, in 10 ms blocks quieter than
+// -50 dBFS: the time the receiver played nothing.
+double GapSeconds(const voe::WavAudio& played) {
+  const size_t block = static_cast<size_t>(played.rate / 100),
+               channels = static_cast<size_t>(played.channels);
+  std::vector<bool> quiet;
+  for (size_t at = 0; (at + block) * channels <= played.samples.size(); at += block) {
+    double sum = 0;
+    for (size_t i = at; i < at + block; ++i) sum += std::pow(played.samples[i * channels], 2);
+    quiet.push_back(corvane_test::Db(std::sqrt(sum / static_cast<double>(block)) / 32768) < -50);
+  }
+  const auto first = std::find(quiet.begin(), quiet.end(), false);
+  const auto last = std::find(quiet.rbegin(), quiet.rend(), false).base();
+  return first < last ? static_cast<double>(std::count(first, last, true)) / 100 : 0;
+}
+
+struct Loss {
+  int codec;
+  double drop;
+};
+void PrintTo(const Loss& loss, std::ostream* out) {
+  *out << "codec " << loss.codec << ", drop " << loss.drop;
+}
+
+// The data links on reliable UDP through the lossy relay (20 +- 5 ms each way, 1 % reordered,
+// one seed): the camera and the microphone go on, every member ends cleanly, and the seconds the
+// receiver played nothing are logged.
+class MeetingUnderLoss : public MeetingInterop, public testing::WithParamInterface<Loss> {};
+
+TEST_P(MeetingUnderLoss, CameraAndMicrophoneGoOnAndEveryMemberEndsCleanly) {
+  const Loss loss = GetParam();
+  corvane_test::LinkImpairment link;
+  link.drop = loss.drop;
+  link.delay_ms = 20;
+  link.jitter_ms = 5;
+  link.reorder = 0.01;
+  const std::string chirp = Synth("chirp.wav", {"3", "sine", "300-3000", "vol", "0.3"});
+  ASSERT_TRUE(driver.StartLossy("sessions 1 2\n",
+                                "<conf><audio enable=\"true\" codec=\"" + std::to_string(loss.codec) +
+                                    "\"/><video enable=\"true\" maxfps=\"30\" maxsize=\"40\"/></conf>",
+                                link, 20261220))
+      << driver.Error();
+  ann = driver.AddMember(kAnn, "Ann", 1, chirp);
+  ASSERT_NE(nullptr, ann) << driver.Error();
+  ben = driver.AddMember(kBen, "Ben", 8, "");
+  ASSERT_NE(nullptr, ben) << driver.Error();
+  for (MeetingDriver::Member* m : {ann, ben})
+    ASSERT_TRUE(driver.Until([&] {
+      return m->process->Has("audio join 1") && m->process->Has("video joinconfirm 1");
+    })) << driver.Tail(*m);
+  ASSERT_TRUE(driver.Run(*ben, {{"speaker open", "1"}})) << driver.Error();
+  ASSERT_TRUE(driver.Run(*ann, {{"mic open", "1"}, {"camera open", "1"}})) << driver.Error();
+  ASSERT_TRUE(driver.Until([&] { return ben->process->Has("video join " + std::to_string(kAnn)); }))
+      << driver.Tail(*ben);
+  ASSERT_TRUE(driver.Run(*ben, {{"display " + std::to_string(kAnn), "1"}})) << driver.Error();
+  std::string frames;
+  long long count = 0;
+  int inOrder = 0;
+  ASSERT_TRUE(driver.Until(
+      [&] {
+        frames = driver.Do(*ben->process, "frames " + std::to_string(kAnn));
+        std::istringstream in(frames);
+        long long first = 0, last = 0;
+        in >> count >> first >> last >> inOrder;
+        return count >= 150 && ben->process->CountWith("audio level ") >= 40;
+      },
+      180000))
+      << frames << driver.Tail(*ben);
+  EXPECT_EQ(1, inOrder) << frames;
+  const corvane_test::RelayStats stats = driver.Relay().Stats();
+  EXPECT_GE(stats.flows, 2u);
+  EXPECT_GT(stats.ToServer().dropped, 0u);
+  EXPECT_GT(stats.ToClient().dropped, 0u);
+  Finish();
+  if (HasFatalFailure()) return;
+
+  voe::WavAudio played;
+  ASSERT_TRUE(voe::ReadWavFile(driver.Played("Ben"), played));
+  const double gaps = GapSeconds(played);
+  RecordProperty("gap_seconds", std::to_string(gaps));
+  std::printf(
+      "codec %d, %.0f %% lost each way: %.2f s of silence in %.1f s played, %llu and %llu datagrams "
+      "dropped\n",
+      loss.codec, loss.drop * 100, gaps,
+      static_cast<double>(played.samples.size()) / played.channels / played.rate,
+      static_cast<unsigned long long>(stats.ToServer().dropped),
+      static_cast<unsigned long long>(stats.ToClient().dropped));
+}
+
+INSTANTIATE_TEST_SUITE_P(Relayed, MeetingUnderLoss,
+                         testing::Values(Loss{106, 0.02}, Loss{106, 0.10}, Loss{97, 0.10}),
+                         [](const testing::TestParamInfo<Loss>& info) {
+                           return std::string(info.param.codec == 106 ? "Aac" : "Speex") +
+                                  std::to_string(static_cast<int>(info.param.drop * 100)) + "Percent";
+                         });
 
 }  // namespace
