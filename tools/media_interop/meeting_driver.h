@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/loopback_peer.h"
 #include "tools/lossy_relay/lossy_relay.h"
 #include "tools/media_interop/run_program.h"
 #include "tools/meeting_client/client_group.h"
@@ -79,7 +80,8 @@ class MeetingDriver {
   // names the relay as "localhost" for the same reason.
   bool StartLossy(const std::string& script, const std::string& conf,
                   const corvane_test::LinkImpairment& link, uint64_t seed) {
-    const uint16_t relayPort = FreeUdpPort();
+    // A port free a moment ago: the offer names the relay before the relay can know its upstream.
+    const uint16_t relayPort = corvane_test::FreeLoopbackPort(SOCK_DGRAM);
     if (!relayPort) return Fail("no free UDP port for the relay");
     if (!Start(script, conf,
                {"--offer-udp", "all", "--udp-address", "localhost:" + std::to_string(relayPort)}))
@@ -157,20 +159,6 @@ class MeetingDriver {
   const std::string& Address() const { return m_address; }
 
  private:
-  // A UDP port of 127.0.0.1 free a moment ago, for the relay the server's offer names before
-  // the relay can know its upstream; 0 when none.
-  static uint16_t FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return 0;
-    sockaddr_in address = corvane_test::LossyRelay::Loopback(0);
-    socklen_t length = sizeof(address);
-    uint16_t port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-      port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-  }
   bool Fail(const std::string& why) {
     if (m_error.empty()) m_error = why;
     return false;
