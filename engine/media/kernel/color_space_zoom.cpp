@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "engine/base/log_wrapper.h"
+#include "engine/media/kernel/ffmpeg_log.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ int CUcVideoColorZoom::Init(WORD srcWidth, WORD srcHeight, UCPixFmt srcFormat, i
     m_dwSrcCopySize = static_cast<DWORD>(m_wSrcWidth) * m_wSrcHeight * 4 + 1024;
     m_pSrcCopy = new unsigned char[m_dwSrcCopySize];
   };
+  RouteFfmpegLog();
   m_srcPixelFormat = InputFormat(srcFormat);
   m_dstPixelFormat = OutputFormat(dstFormat);
   int rv = kFailed;

@@ -10,6 +10,7 @@ extern "C" {
 
 #include "engine/base/log_wrapper.h"
 #include "engine/media/kernel/ffmpeg_lock.h"
+#include "engine/media/kernel/ffmpeg_log.h"
 #include "engine/media/kernel/h264_framing.h"
 
 namespace {
@@ -166,6 +167,7 @@ void CH264Decoder::Release() {
 }
 
 int CH264Decoder::Init(unsigned char* record, unsigned int len, int format, unsigned char flip) {
+  RouteFfmpegLog();
   CLockObjT<CMutexWrapper> guard(g_lckFfmpeg);
   bool usable = record && len >= 11 && len <= 100;
   if (usable) {
