@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -89,6 +90,22 @@ class AacPathTest : public testing::Test {
     return sent;
   }
 
+  // A path on a device that never asks by itself, with write channel id playing (and its
+  // reader channel in *readerOut); null (the test failed) when it could not be opened.
+  static std::unique_ptr<UsAvDeviceSndAac> OpenPlayout(int& id, int* readerOut = nullptr) {
+    voe_test::UseSteppedBackend("", "");
+    auto path = std::make_unique<UsAvDeviceSndAac>();
+    int reader = -1;
+    if (readerOut) *readerOut = -1;
+    if (path->CreateReaderChann(reader, ENCTYPE_HEAAC, 2, 44100) != 0 || path->CreateWriteChann(id) != 0 ||
+        path->StartPlay(id) != 0) {
+      ADD_FAILURE() << "the playout path did not open";
+      return nullptr;
+    }
+    if (readerOut) *readerOut = reader;
+    return path;
+  }
+
   voe_test::ScratchDir dir;
   PacketSink sink;
 };
@@ -137,12 +154,10 @@ TEST_F(AacPathTest, ASweepComesOutWholeAtOneDelayAndItsLevel) {
 }
 
 TEST_F(AacPathTest, PacketsOutsideTheBoundsAreRefused) {
-  voe_test::UseSteppedBackend("", "");
-  UsAvDeviceSndAac path;
-  int reader = -1, id = -1;
-  ASSERT_EQ(0, path.CreateReaderChann(reader, ENCTYPE_HEAAC, 2, 44100));
-  ASSERT_EQ(0, path.CreateWriteChann(id));
-  ASSERT_EQ(0, path.StartPlay(id));
+  int id = -1, reader = -1;
+  std::unique_ptr<UsAvDeviceSndAac> playout = OpenPlayout(id, &reader);
+  ASSERT_TRUE(playout);
+  UsAvDeviceSndAac& path = *playout;
   auto packet = [](bool extension, uint32_t block, size_t payload) {
     Bytes p = {static_cast<uint8_t>(extension ? 0x90 : 0x80), 106, 0, 1, 0, 0, 0, 0, 0, 0, 0, 9};
     if (extension)
@@ -207,12 +222,10 @@ TEST_F(AacPathTest, BlocksCarryLengthAndLevelAndPlayoutGives10msOf48kHzPaddingTh
   // the first opens the decoder, eleven come out as 2048 frames of 44.1 kHz stereo behind the
   // 20 ms of start silence, 93640 bytes. Each request takes 1764 of them and gives 10 ms of
   // 48 kHz stereo, so 54 requests, the last with 148 bytes and silence; then nothing.
-  voe_test::UseSteppedBackend("", "");
-  UsAvDeviceSndAac path;
-  int reader = -1, id = -1;
-  ASSERT_EQ(0, path.CreateReaderChann(reader, ENCTYPE_HEAAC, 2, 44100));
-  ASSERT_EQ(0, path.CreateWriteChann(id));
-  ASSERT_EQ(0, path.StartPlay(id));
+  int id = -1;
+  std::unique_ptr<UsAvDeviceSndAac> playout = OpenPlayout(id);
+  ASSERT_TRUE(playout);
+  UsAvDeviceSndAac& path = *playout;
   for (size_t k = 11; k < 23; ++k)
     ASSERT_EQ(0, path.ReceivedRTPPacket(id, const_cast<uint8_t*>(sent[k].data()), static_cast<unsigned>(sent[k].size())));
   std::vector<int16_t> played;
@@ -249,12 +262,10 @@ TEST_F(AacPathTest, DelayComesBackWithinOneFrameAfterLossStops) {
   const std::vector<int16_t> source = Sweep(8, 0.3);
   const std::vector<Bytes> sent = RunLoop(source, 10, false);
   ASSERT_GT(sent.size(), 160u);
-  voe_test::UseSteppedBackend("", "");
-  UsAvDeviceSndAac path;
-  int reader = -1, id = -1;
-  ASSERT_EQ(0, path.CreateReaderChann(reader, ENCTYPE_HEAAC, 2, 44100));
-  ASSERT_EQ(0, path.CreateWriteChann(id));
-  ASSERT_EQ(0, path.StartPlay(id));
+  int id = -1;
+  std::unique_ptr<UsAvDeviceSndAac> playout = OpenPlayout(id);
+  ASSERT_TRUE(playout);
+  UsAvDeviceSndAac& path = *playout;
   const double frameMs = 2048 * 1000.0 / 44100;
   // Bursts of one to three frames lost, one burst in twenty frames at random (one seed), between
   // 1.5 s and 5.5 s.
