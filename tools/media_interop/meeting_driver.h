@@ -5,9 +5,9 @@
 // a lossy relay (lossy_relay.h) that the server's offer names (--udp-address); AddMember starts a
 // client on the file audio devices (it captures a WAV file, looped, and plays into <name>.wav), the synthetic
 // camera and desktop, and the session tap
-// (--tap: <name>/session.pcap), and joins it; Run sends a member a script of commands, each
-// answered before the next. Finish asks every member to quit and waits for it, so that the
-// played files and captures are whole; the folder is removed with the driver.
+// (--tap: <name>/session.pcap and <name>/aac.pcap), and joins it; Run sends a member a script of commands,
+// each answered before the next. Finish asks every member to quit and waits for it, so that the played files
+// and captures are whole; the folder is removed with the driver.
 //
 // Threads: the caller's; the processes are read between short sleeps. Header only.
 #pragma once
@@ -153,6 +153,7 @@ class MeetingDriver {
 
   std::string File(const std::string& name) const { return m_dir.File(name); }
   std::string Tap(const std::string& name) const { return File(name + "/session.pcap"); }
+  std::string AacTap(const std::string& name) const { return File(name + "/aac.pcap"); }
   std::string Played(const std::string& name) const { return File(name + ".wav"); }
   std::string Tail(const Member& m) const { return corvane_test::ClientGroup::Tail(*m.process); }
   const std::string& Error() const { return m_error; }

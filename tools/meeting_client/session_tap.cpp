@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/conference/meeting_session.h"
+#include "engine/media/audio/aac_boundary_tap.h"
 #include "engine/room/room_modules.h"
 #include "tools/media_interop/pcap_writer.h"
 
@@ -17,6 +18,15 @@ namespace {
 struct Capture {
   std::mutex mutex;
   std::unique_ptr<media_interop::PcapWriter> pcap;
+  std::unique_ptr<media_interop::PcapWriter> aac;
+
+  void RecordAac(bool sent, const void* data, size_t length) {
+    const uint16_t engine = kTapAacEnginePort, far = kTapAacFarPort;
+    std::lock_guard<std::mutex> guard(mutex);
+    if (aac)
+      aac->WriteUdp(static_cast<const uint8_t*>(data), data ? length : 0, sent ? engine : far,
+                    sent ? far : engine);
+  }
 
   void Record(SessType type, DATAFLAG flag, bool sent, const BYTE* data, DWORD length) {
     const uint16_t mine = TapModulePort(type, flag), far = TapFarPort(type, flag);
@@ -174,23 +184,29 @@ bool StartSessionTap(const std::string& dir) {
   {
     std::lock_guard<std::mutex> guard(capture.mutex);
     capture.pcap = std::make_unique<media_interop::PcapWriter>(dir + "/session.pcap");
-    if (!capture.pcap->ok()) {
+    capture.aac = std::make_unique<media_interop::PcapWriter>(dir + "/aac.pcap");
+    if (!capture.pcap->ok() || !capture.aac->ok()) {
       capture.pcap.reset();
+      capture.aac.reset();
       return false;
     }
   }
   WrapAll(std::make_index_sequence<kRoomModuleTypes>());
+  SetAacBoundaryObserver(
+      [](bool sent, const void* data, size_t length) { TheCapture().RecordAac(sent, data, length); });
   return true;
 }
 
 uint64_t SessionTapRefused() {
-  std::lock_guard<std::mutex> guard(TheCapture().mutex);
-  return TheCapture().pcap ? TheCapture().pcap->Refused() : 0;
+  Capture& c = TheCapture();
+  std::lock_guard<std::mutex> guard(c.mutex);
+  return (c.pcap ? c.pcap->Refused() : 0) + (c.aac ? c.aac->Refused() : 0);
 }
 
 uint64_t SessionTapWritten() {
-  std::lock_guard<std::mutex> guard(TheCapture().mutex);
-  return TheCapture().pcap ? TheCapture().pcap->Written() : 0;
+  Capture& c = TheCapture();
+  std::lock_guard<std::mutex> guard(c.mutex);
+  return (c.pcap ? c.pcap->Written() : 0) + (c.aac ? c.aac->Written() : 0);
 }
 
 }  // namespace corvane_test

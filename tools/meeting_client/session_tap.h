@@ -5,7 +5,9 @@
 // the far end TapFarPort(...), where the kind is the low byte of the packet's data flag (audio
 // packets, video frames and records, control messages), so that "-d udp.port==N,rtp" hands a
 // tool exactly one kind of one module. The tap wraps each module session the room binds
-// (room_modules.h) in a forwarding session; nothing the engine does changes.
+// (room_modules.h) in a forwarding session; nothing the engine does changes. DIR/aac.pcap holds
+// the AAC voice engine's packets at its boundary (aac_boundary_tap.h: version-2 RTP before the
+// version-3 framing), between kTapAacEnginePort and kTapAacFarPort.
 //
 // Threads: StartSessionTap on the main thread before the engine starts; sends are recorded on
 // whichever thread sends (a lock guards the file), receipts on the engine main thread.
@@ -23,9 +25,13 @@ constexpr uint16_t TapFarPort(unsigned sessionType, unsigned kind) {
   return static_cast<uint16_t>(10000 + TapModulePort(sessionType, kind));
 }
 
-// Wraps the modules registered with the room; false when DIR/session.pcap cannot be made.
+constexpr uint16_t kTapAacEnginePort = 30106;
+constexpr uint16_t kTapAacFarPort = 40106;
+
+// Wraps the modules registered with the room and observes the AAC engine's boundary; false
+// when DIR/session.pcap or DIR/aac.pcap cannot be made.
 bool StartSessionTap(const std::string& dir);
-// Datagrams the capture refused for their size (too long for IPv4), and those it wrote.
+// Datagrams the captures refused for their size (too long for IPv4), and those they wrote.
 uint64_t SessionTapRefused();
 uint64_t SessionTapWritten();
 

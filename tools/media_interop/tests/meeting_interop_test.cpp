@@ -292,6 +292,12 @@ TEST_P(MeetingAudioInterop, ReceivedAudioPassesOutsideDecodersAndPlaysAsSpoken) 
   const uint16_t port = corvane_test::TapModulePort(kAudioSession, kAudioKind);
   const std::vector<RtpLine> lines = Tshark(driver.Tap("Ben"), {port});
   if (aac) {
+    // At the AAC engine's boundary the same audio is RTP of payload type 106, both ways.
+    for (const std::string& who : {"Ann", "Ben"})
+      ExpectOneGaplessStream(
+          Tshark(driver.AacTap(who), {corvane_test::kTapAacFarPort}),
+          {who == std::string("Ann") ? corvane_test::kTapAacFarPort : corvane_test::kTapAacEnginePort}, "106",
+          100);
     size_t audio = 0;
     for (const RtpLine& line : lines) {
       if (line.port != port) continue;
