@@ -34,7 +34,7 @@ using media_interop::UdpRecord;
 
 constexpr unsigned kAudioSession = 1, kVideoSession = 2;
 constexpr unsigned kAudioKind = 2, kKeyKind = 4, kFrameKind = 5, kRecordKind = 8;
-constexpr long long kAnn = 5000000001, kBen = 5000000002;
+constexpr long long kAnn = 5000000001, kBen = 5000000002, kCay = 5000000003;
 // Video up to 640 x 480.
 const char* const kVideoConf = "<conf><video enable=\"true\" maxfps=\"30\" maxsize=\"40\"/></conf>";
 
@@ -359,6 +359,52 @@ TEST_P(MeetingAudioInterop, ReceivedAudioPassesOutsideDecodersAndPlaysAsSpoken) 
 }
 
 INSTANTIATE_TEST_SUITE_P(AacAndSpeex, MeetingAudioInterop, testing::Values(106, 97));
+
+// Three engines, two of them speaking Speex: the listener's audio module gets one RTP stream
+// per speaker, each with its own SSRC and no sequence gap, and plays both speakers.
+TEST_F(MeetingInterop, ThreeEnginesGiveTheListenerOneGaplessStreamPerSpeaker) {
+  const std::string chirp = Synth("chirp.wav", {"3", "sine", "300-3000", "vol", "0.3"});
+  const std::string tone = Synth("tone.wav", {"3", "sine", "700", "vol", "0.3"});
+  ASSERT_TRUE(driver.Start("sessions 1\n", "<conf><audio enable=\"true\" codec=\"97\"/></conf>"))
+      << driver.Error();
+  ann = driver.AddMember(kAnn, "Ann", 1, chirp);
+  ASSERT_NE(nullptr, ann) << driver.Error();
+  ben = driver.AddMember(kBen, "Ben", 4, tone);
+  ASSERT_NE(nullptr, ben) << driver.Error();
+  MeetingDriver::Member* cay = driver.AddMember(kCay, "Cay", 8, "");
+  ASSERT_NE(nullptr, cay) << driver.Error();
+  for (MeetingDriver::Member* m : {ann, ben, cay})
+    ASSERT_TRUE(driver.Until([&] { return m->process->Has("audio join 1"); })) << driver.Tail(*m);
+  ASSERT_TRUE(driver.Run(*cay, {{"speaker open", "1"}})) << driver.Error();
+  for (MeetingDriver::Member* m : {ann, ben})
+    ASSERT_TRUE(driver.Run(*m, {{"mic open", "1"}})) << driver.Error();
+  // Five seconds of each speaker heard (a level line every 200 ms while heard).
+  const std::string annHeard = " " + std::to_string(kAnn), benHeard = " " + std::to_string(kBen);
+  auto heard = [&](const std::string& user) {
+    size_t n = 0;
+    for (const std::string& line : cay->process->lines)
+      n += line.rfind("audio level ", 0) == 0 && line.size() > user.size() &&
+           line.compare(line.size() - user.size(), user.size(), user) == 0;
+    return n;
+  };
+  ASSERT_TRUE(driver.Until([&] { return heard(annHeard) >= 25 && heard(benHeard) >= 25; }, 120000))
+      << driver.Tail(*cay);
+  ASSERT_TRUE(driver.Finish()) << driver.Error();
+
+  const uint16_t port = corvane_test::TapModulePort(kAudioSession, kAudioKind);
+  std::map<std::string, std::vector<unsigned>> streams;
+  for (const RtpLine& line : Tshark(driver.File("Cay/session.pcap"), {port})) {
+    if (line.port != port) continue;
+    ASSERT_EQ("97", line.payloadType);
+    streams[line.ssrc].push_back(static_cast<unsigned>(std::stoul(line.sequence)));
+  }
+  ASSERT_EQ(2u, streams.size()) << "one SSRC per speaker";
+  for (const auto& [ssrc, sequences] : streams) {
+    EXPECT_GE(sequences.size(), 30u) << ssrc;
+    for (size_t i = 1; i < sequences.size(); ++i)
+      ASSERT_EQ((sequences[i - 1] + 1) & 0xFFFF, sequences[i]) << ssrc << ": gap after packet " << i;
+  }
+}
 
 // Seconds of a played file, from its first sound to its last, in 10 ms blocks quieter than
 // -50 dBFS: the time the receiver played nothing.
