@@ -403,6 +403,60 @@ TEST(H264AgainstFfmpeg, DecoderMatchesFfmpegOnItsOwnStreams) {
   }
 }
 
+// A High-profile stream with B-frames (another client's, or a media file's): pictures held back
+// are no failure and come out later in order, the drain hands out the last ones, and the
+// drained decoder takes the stream again from its start.
+TEST(H264AgainstFfmpeg, BFramesAreHandedOutInOrderAndDrainedAtTheEnd) {
+  REQUIRE_PROGRAM("ffmpeg");
+  media_interop::TempDir dir;
+  media_interop::ProgramResult r = media_interop::RunProgram(
+      {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+       "testsrc2=size=320x240:rate=15:duration=1.4", "-c:v", "libx264", "-profile:v", "high", "-threads", "1",
+       "-x264-params", "keyint=10:slices=1:bframes=2:b-pyramid=0", "-f", "h264", dir.File("high.h264")});
+  ASSERT_EQ(0, r.status) << r.err;
+  const Bytes annexB = ReadBytes(dir.File("high.h264"));
+  const Bytes ref = FfmpegDecode(dir, annexB);
+  const Stream stream = ToSystemFraming(annexB);
+  ASSERT_EQ(21u, stream.frames.size());
+  CUcH264codec* codec = CreateH264Codec(VIDEO_CODEC_DECODER);
+  UcVideoCodecParam p;
+  p.m_iOuColorFormat = UCPIXFMT_I420;
+  ASSERT_EQ(0, codec->Init(p));
+  codec->SetAvgData(const_cast<unsigned char*>(stream.record.data()), static_cast<unsigned>(stream.record.size()));
+  corvane_test::LogCapture log;
+  for (int pass = 0; pass < 2; ++pass) {
+    Bytes ours;
+    int held = 0;
+    int w = 0, h = 0;
+    unsigned char* pic = nullptr;
+    unsigned int size = 0;
+    for (size_t i = 0; i < stream.frames.size(); ++i) {
+      const int rv = codec->DecodeFrame(const_cast<unsigned char*>(stream.frames[i].data()),
+                                        static_cast<unsigned>(stream.frames[i].size()), w, h, pic, size,
+                                        stream.keys[i] ? 1 : 0);
+      if (rv == kH264NoPictureYet) {
+        ++held;
+        continue;
+      }
+      ASSERT_EQ(0, rv) << "frame " << i;
+      ours.insert(ours.end(), pic, pic + size);
+    }
+    EXPECT_GE(held, 1) << "the stream holds pictures back";
+    int drained = 0;
+    while (codec->DrainFrame(w, h, pic, size) == 0) {
+      ASSERT_EQ(320, w);
+      ASSERT_EQ(240, h);
+      ours.insert(ours.end(), pic, pic + size);
+      ++drained;
+    }
+    EXPECT_EQ(held, drained) << "pass " << pass;
+    EXPECT_EQ(ref.size(), ours.size()) << "pass " << pass;
+    EXPECT_TRUE(ours == ref) << "pass " << pass;
+  }
+  DestoryH264Codec(codec);
+  EXPECT_EQ(0u, log.Count("DECODE error")) << log.Text();
+}
+
 // x264's streams in the chroma formats and the field coding whose crop units differ: the SPS
 // reader gives the size ffprobe reads.
 TEST(H264AgainstFfmpeg, SpsReaderAppliesTheCroppingWindowAsFfprobeDoes) {
