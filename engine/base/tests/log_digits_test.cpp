@@ -11,13 +11,13 @@
 namespace {
 
 template <class T>
-std::string Expected(T value, int base) {
+std::string PrintfDigits(T value, int base) {
   char text[32];
   return std::string(text, std::to_chars(text, text + sizeof(text), value, base).ptr);
 }
 
 // Every digit count's edges, the types' limits, and a spread of values between.
-std::vector<unsigned long long> Values() {
+std::vector<unsigned long long> DigitCases() {
   std::vector<unsigned long long> values = {0, std::numeric_limits<unsigned long long>::max(),
                                             std::numeric_limits<unsigned long long>::max() - 1, uint64_t{1} << 54};
   for (unsigned long long p = 1; p <= std::numeric_limits<unsigned long long>::max() / 10; p *= 10)
@@ -35,11 +35,11 @@ std::vector<unsigned long long> Values() {
 
 TEST(LogDigits, WriteWhatPrintfWrites) {
   char text[32];
-  for (unsigned long long value : Values()) {
-    ASSERT_EQ(std::string(text, CLogDigits::Decimal(text, value)), Expected(value, 10)) << value;
-    ASSERT_EQ(std::string(text, CLogDigits::Hex(text, value)), Expected(value, 16)) << value;
+  for (unsigned long long value : DigitCases()) {
+    ASSERT_EQ(std::string(text, CLogDigits::Decimal(text, value)), PrintfDigits(value, 10)) << value;
+    ASSERT_EQ(std::string(text, CLogDigits::Hex(text, value)), PrintfDigits(value, 16)) << value;
     const auto signed_value = static_cast<long long>(value);
-    ASSERT_EQ(std::string(text, CLogDigits::Decimal(text, signed_value)), Expected(signed_value, 10)) << signed_value;
+    ASSERT_EQ(std::string(text, CLogDigits::Decimal(text, signed_value)), PrintfDigits(signed_value, 10)) << signed_value;
   }
   const long long lowest = std::numeric_limits<long long>::min();
   EXPECT_EQ(std::string(text, CLogDigits::Decimal(text, lowest)), "-9223372036854775808");

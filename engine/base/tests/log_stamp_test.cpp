@@ -14,13 +14,13 @@ using corvane_test::FakeClock;
 
 namespace {
 
-void UseUtc() {
+void UseUtcZone() {
   setenv("TZ", "UTC", 1);
   tzset();
 }
 
 // Milliseconds since 1970 of a "[YYYY-MM-DD hh:mm:ss.mmm" text in UTC; -1 when malformed.
-int64_t StampMs(const std::string& text) {
+int64_t StampToMs(const std::string& text) {
   struct tm t {};
   int ms = 0;
   if (text.size() != 24 || sscanf(text.c_str(), "[%4d-%2d-%2d %2d:%2d:%2d.%3d", &t.tm_year, &t.tm_mon, &t.tm_mday,
@@ -32,7 +32,7 @@ int64_t StampMs(const std::string& text) {
   return static_cast<int64_t>(timegm(&t)) * 1000 + ms;
 }
 
-int64_t NowMs() {
+int64_t WallMs() {
   timeval now{};
   gettimeofday(&now, nullptr);
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_usec / 1000;
@@ -41,7 +41,7 @@ int64_t NowMs() {
 }  // namespace
 
 TEST(LogStamp, ATestClockIsReadAtEveryCall) {
-  UseUtc();
+  UseUtcZone();
   FakeClock clock(1781784000, 123456);
   CLogStamp stamp;
   struct Step {
@@ -61,17 +61,17 @@ TEST(LogStamp, ATestClockIsReadAtEveryCall) {
 // The system clock, with the cycle counter standing in for most reads where this machine
 // allows it: every stamp lies between the clock's readings just before and after it.
 TEST(LogStamp, EveryCallCarriesTheMillisecondItWasMadeIn) {
-  UseUtc();
+  UseUtcZone();
   CLogStamp stamp;
-  const int64_t start = NowMs();
+  const int64_t start = WallMs();
   long calls = 0, outside = 0;
   std::string example;
   // Long enough for the counter's calibration and a few hundred millisecond changes.
-  while (NowMs() - start < 300) {
-    const int64_t before = NowMs();
+  while (WallMs() - start < 300) {
+    const int64_t before = WallMs();
     const std::string text(stamp.Now());
-    const int64_t after = NowMs();
-    const int64_t at = StampMs(text);
+    const int64_t after = WallMs();
+    const int64_t at = StampToMs(text);
     ++calls;
     if (at < before || at > after) {
       if (outside++ == 0) example = text + " outside " + std::to_string(before) + ".." + std::to_string(after);
