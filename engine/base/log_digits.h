@@ -6,6 +6,17 @@
 #include <cstdint>
 #include <cstring>
 
+// "000102...feff", made when the program is compiled.
+struct CLogHexPairs {
+  constexpr CLogHexPairs() {
+    for (int i = 0; i < 256; ++i) {
+      text[2 * i] = "0123456789abcdef"[i >> 4];
+      text[2 * i + 1] = "0123456789abcdef"[i & 15];
+    }
+  }
+  char text[512] = {};
+};
+
 class CLogDigits {
  public:
   static char* Decimal(char* out, unsigned long long value) {
@@ -27,13 +38,20 @@ class CLogDigits {
     *out = '-';
     return Decimal(out + 1, 0ULL - static_cast<unsigned long long>(value));
   }
+  // Two digits a step, from the last.
   static char* Hex(char* out, unsigned long long value) {
-    const int count = value ? (64 - __builtin_clzll(value) + 3) / 4 : 1;
-    for (int i = count - 1; i >= 0; --i, value >>= 4) out[i] = "0123456789abcdef"[value & 15];
-    return out + count;
+    char* const end = out + (value ? (64 - __builtin_clzll(value) + 3) / 4 : 1);
+    char* at = end;
+    for (; at - out >= 2; value >>= 8) {
+      at -= 2;
+      memcpy(at, kHexPairs.text + 2 * (value & 0xff), 2);
+    }
+    if (at > out) *out = kHexPairs.text[2 * (value & 15) + 1];
+    return end;
   }
 
  private:
+  static constexpr CLogHexPairs kHexPairs{};
   static constexpr uint32_t kEightDigits = 100000000;
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -48,8 +66,17 @@ class CLogDigits {
     memcpy(out + 4, kPairs + 2 * (low / 100), 2);
     memcpy(out + 6, kPairs + 2 * (low % 100), 2);
   }
-  // A value below 10^8 without leading zeros.
+  // A value below 10^8 without leading zeros; one or two digits (the head of most large
+  // values) without the eight-digit pass.
   static char* Short(char* out, uint32_t value) {
+    if (value < 100) {
+      if (value < 10) {
+        *out = static_cast<char>('0' + value);
+        return out + 1;
+      }
+      memcpy(out, kPairs + 2 * value, 2);
+      return out + 2;
+    }
     char eight[8];
     Eight(eight, value);
     int count = 1;
