@@ -19,6 +19,7 @@ struct QVMultiMediaASStream::Reducer {
   std::mutex lock;
   platform::ImageRef image;  // under lock
   QSize size;                // under lock
+  double ratio = 1;          // under lock: the window's device pixels per point
   uint64_t seq = 0;          // under lock
   bool queued = false;       // under lock
 };
@@ -122,6 +123,8 @@ void QVMultiMediaASStream::reduceLater(const platform::ImageRef& image, QSize si
     std::lock_guard<std::mutex> hold(r->lock);
     r->image = image;
     r->size = size;
+    const platform::Window* window = movieASImageView_ ? movieASImageView_->window() : nullptr;
+    r->ratio = window != nullptr && window->backingScaleFactor() > 0 ? window->backingScaleFactor() : 1.0;
     r->seq = ++requested_;
     post = !r->queued;  // else the reduction already queued takes this newer picture
     r->queued = true;
@@ -131,12 +134,14 @@ void QVMultiMediaASStream::reduceLater(const platform::ImageRef& image, QSize si
   r->queue->async([r, self] {
     platform::ImageRef image;
     QSize size;
+    double ratio = 1;
     uint64_t seq = 0;
     {
       std::lock_guard<std::mutex> hold(r->lock);
       image = std::move(r->image);
       r->image.reset();
       size = r->size;
+      ratio = r->ratio;
       seq = r->seq;
       r->queued = false;
     }
@@ -144,7 +149,10 @@ void QVMultiMediaASStream::reduceLater(const platform::ImageRef& image, QSize si
     const QImage pixels = image->CGImageForProposedRect(nullptr);
     // Qt's smooth scaling averages each output pixel's area of the picture.
     const QImage reduced = pixels.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const platform::ImageRef out = platform::Image::imageWithCGImage(reduced, image->size());
+    // Its point size is its own pixels at the window's ratio, so the image view draws it one
+    // to one: kept at the picture's point size, its fit came out a fraction of a pixel smaller
+    // (774 x 481.6 for 1440 x 896) and every row was sampled again between two (0.3 dB lost).
+    const platform::ImageRef out = platform::Image::imageWithCGImage(reduced, QSizeF(reduced.size()) / ratio);
     QVDispatchThreadHelp::callInMainThread([self, out, seq] {
       if (!self.isNull()) self->showReduced(out, seq);
     });

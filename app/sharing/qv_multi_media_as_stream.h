@@ -43,7 +43,8 @@ class QVMultiMediaASStream : public QVView {
   platform::Rect currentVideoViewFrameRect() const;
   // The size an image is drawn at in the image view: one larger than its fitted place in
   // device pixels is averaged down to that place on the view's reduction queue and shown when
-  // done, its point size kept; an invalid size: as it is.
+  // done, drawn one to one (its point size its pixels at the window's ratio); an invalid size:
+  // as it is.
   QSize reducedSize(const platform::ImageRef& image) const;
   // The reductions' queue, for tests that wait on it.
   platform::DispatchQueue::Ref reduceQueue() const;

@@ -198,7 +198,7 @@ TEST_F(ShareView, ALargerPictureIsAveragedDownToItsPlace) {
   ASSERT_TRUE(peltrix_test::spinUntil([&] { return view->movieASImageView()->image() != nullptr; }));
   const platform::ImageRef shown = view->movieASImageView()->image();
   ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->size(), QSizeF(1280, 720)) << "the point size stays, so the fit is the same";
+  EXPECT_EQ(shown->size(), QSizeF(640, 360)) << "drawn one to one, not sampled again";
   const QImage pixels = shown->CGImageForProposedRect(nullptr);
   ASSERT_EQ(pixels.size(), QSize(640, 360));
   for (int x : {0, 1, 320, 639}) EXPECT_NEAR(qGray(pixels.pixel(x, 180)), 128, 2) << "column " << x;
