@@ -10,8 +10,8 @@
 # 1 kHz beep at each whole second); bad.mp4 holds random bytes. The test checks that
 #   1. the share chooser's media tile opens the file dialog; the path typed there makes the clip
 #      a media item, listed in 甲's document menu;
-#   2. picked from the menu and played, the clip shows at 乙: its counters advance across 乙's
-#      media log and across two screenshots (and, checked at the end, its beeps are in 乙's
+#   2. picked from the menu and played, the clip shows at 乙 at its 1280 x 720: its counters
+#      advance across 乙's media log and across two screenshots (and, checked at the end, its beeps are in 乙's
 #      played sound);
 #   3. pause halts 乙's counters and gives 甲's button the play look; play goes on from there;
 #   4. a drag of 甲's slider to 75 % brings 乙 frames from 45 s on (counter 701350 and up);
@@ -192,6 +192,10 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   press 461 21
   advancing() { [[ "$(counters | sort -n | uniq | wc -l)" -ge 10 ]]; }
   wait_until 60 advancing || fail "乙 drew no frames of the clip: $(tail -3 "$top/second_media.log" 2>/dev/null | cut -c1-40)"
+  # The meeting allows 720p: the launch'"'"'s limits and the configuration'"'"'s agree, so the clip
+  # arrives at its own size.
+  sizes=$(awk "{ print \$2 }" "$top/second_media.log" | sort -u | tr "\n" " ")
+  [[ "$sizes" == "1280x720 " ]] || fail "乙 drew the clip at $sizes, not 1280x720"
   wait_until 60 shown_counter playing_1 && [[ "$counter" != none ]] || fail "乙 shows no marks"
   first_counter=$counter
   later() { shown_counter playing_2 && [[ "$counter" != none ]] && ((counter - 700000 > first_counter - 700000)); }
