@@ -50,6 +50,12 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   top=$(mktemp -d)
   base=${DISPLAY%.*}
   conf="" runs=() others=()
+  # bench/media_share_measure.sh: a folder for the run'"'"'s times and files, a CPU window, and
+  # a clip long enough to hold it.
+  measure=${PELTRIX_MEDIA_MEASURE:-}
+  seconds=${PELTRIX_MEDIA_SECONDS:-60}
+  note() { [[ -z "$measure" ]] || echo "$*" >>"$measure/marks.txt"; }
+  now_us() { echo $(($(date +%s%N) / 1000)); }
   finish() {
     kill "${runs[@]}" "${others[@]}" "$conf" 2>/dev/null || true
     wait 2>/dev/null || true
@@ -57,6 +63,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
       cat "$top/$name"/home/.local/share/Peltrix/Diagnosis/app-*.log >"$artifacts/app_$name.log" 2>/dev/null || true
     done
     cp "$top/second_media.log" "$artifacts/" 2>/dev/null || true
+    [[ -z "$measure" ]] || cp "$top/second.wav" "$top/clip.mp4" "$measure/" 2>/dev/null || true
     rm -rf "$top"
   }
   trap finish EXIT
@@ -71,9 +78,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 test -e "$top/wm1" || fail "openbox did not take the second screen"
 
   # The clip and the file that is no video.
-  "$source/tests/e2e/support/marks_y4m" --seconds 60 --base 700000 |
+  "$source/tests/e2e/support/marks_y4m" --seconds "$seconds" --base 700000 |
     ffmpeg -hide_banner -loglevel error -f yuv4mpegpipe -i - \
-      -f lavfi -i "aevalsrc=if(lt(mod(t\,1)\,0.04)\,0.5*sin(2*PI*1000*t)\,0):s=48000:d=60" \
+      -f lavfi -i "aevalsrc=if(lt(mod(t\,1)\,0.04)\,0.5*sin(2*PI*1000*t)\,0):s=48000:d=$seconds" \
       -c:v libx264 -profile:v baseline -g 30 -pix_fmt yuv420p -c:a aac -ar 48000 -shortest "$top/clip.mp4"
   head -c 200000 /dev/urandom >"$top/bad.mp4"
 
@@ -199,6 +206,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
 
   # 2. Play: 乙 draws the clip, its counters advance, its sound has the beeps.
   press 461 21
+  note "play_pressed $(now_us)"
   advancing() { [[ "$(counters | sort -n | uniq | wc -l)" -ge 10 ]]; }
   wait_until 60 advancing || fail "乙 drew no frames of the clip: $(tail -3 "$top/second_media.log" 2>/dev/null | cut -c1-40)"
   # The meeting allows 720p: the launch'"'"'s limits and the configuration'"'"'s agree, so the clip
@@ -210,6 +218,14 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   later() { shown_counter playing_2 && [[ "$counter" != none ]] && ((counter - 700000 > first_counter - 700000)); }
   wait_until 60 later || fail "乙'"'"'s picture stays at $first_counter"
   echo "乙 drew frames $((first_counter - 700000)) and $((counter - 700000)) on screen"
+  if [[ -n "$measure" ]]; then
+    # 乙'"'"'s CPU (user and system) over 30 s of steady play: a measuring window, not a wait.
+    hz=$(getconf CLK_TCK)
+    cpu_ms() { awk -v hz="$hz" "{ print int((\$14 + \$15) * 1000 / hz) }" "/proc/$1/stat"; }
+    cpu_from=$(cpu_ms "$second_pid") from_us=$(now_us)
+    sleep 30
+    note "cpu_second $(($(cpu_ms "$second_pid") - cpu_from)) $((($(now_us) - from_us) / 1000))"
+  fi
 
   # 3. Pause: 乙 learns the place where 甲'"'"'s player stopped (the pause'"'"'s played time), its
   # counters halt and never pass that place by more than the owner'"'"'s position reports lag,
@@ -217,6 +233,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   # loaded machine, so the place is the engine'"'"'s, not the last frame 乙 drew.
   found 0 "$first_pid" 1290 && shot 0 before_pause "$window"
   press 461 21
+  note "pause_pressed $(now_us)"
   wait_until 60 logged first "ModuleLod::PauseLod" || fail "甲 sent no pause"
   pause_told() {
     played=$(logs second | sed -n "s/.*OnStopLiveOnDemandConfirm, nResult = 0, id = local[*][0-9]*[*]clip[*][^,]*, played = \([1-9][0-9]*\),.*/\1/p" | tail -1)
@@ -253,11 +270,16 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   # Frames as "microseconds counter", the counter counted from the clip'"'"'s start.
   timed() { "$marks" --log "$top/second_media.log" | awk "\$2 != \"none\" { print \$1, \$2 - 700000 }"; }
   before=$(timed | awk "{ c = \$2 } END { print c + 0 }")
-  if ((before < 700)); then share=75 target=1350 from=560 to=655; else share=25 target=450 from=600 to=562; fi
+  if ((before < seconds * 30 * 39 / 100)); then
+    share=75 target=$((seconds * 30 * 3 / 4)) from=560 to=655
+  else
+    share=25 target=$((seconds * 30 / 4)) from=600 to=562
+  fi
   on 0 xdotool mousemove --window "$meeting1" --sync "$from" 21 mousedown 1
   on 0 xdotool mousemove --window "$meeting1" --sync $(((from + to) / 2)) 21
   on 0 xdotool mousemove --window "$meeting1" --sync "$to" 21 mouseup 1
-  released_us=$(($(date +%s%N) / 1000))
+  released_us=$(now_us)
+  note "seek_released $released_us $target"
   sought() { timed | awk -v r="$released_us" -v t="$target" "\$1 >= r && \$2 >= t && \$2 <= t + 60 { f = 1 } END { exit !f }"; }
   wait_until 60 sought || fail "乙 draws no frame from frame $target on after the seek to $share %"
   arrived_us=$(timed | awk -v r="$released_us" -v t="$target" "\$1 >= r && \$2 >= t && \$2 <= t + 60 { print \$1; exit }")
