@@ -213,7 +213,7 @@ namespace {
 
 // Runs `child` in a forked process whose standard error is a file; the process's end (the
 // waitpid status) in status and what it wrote in text.
-void InChild(const std::function<void()>& child, int& status, std::string& text) {
+void RunInChild(const std::function<void()>& child, int& status, std::string& text) {
   char path[] = "/tmp/corvane-log-child-XXXXXX";
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
@@ -244,7 +244,7 @@ void FlushAndDie(int signal_number) {
 TEST(LogWrapper, AnErrorWrittenInABatchSurvivesSigkillAtOnce) {
   int status = 0;
   std::string text;
-  InChild(
+  RunInChild(
       [] {
         CLogWrapper::CBatch batch;
         CLogWrapper::Instance()->WriteLog(2, 0, "[f:1][held]");
@@ -263,7 +263,7 @@ TEST(LogWrapper, AnErrorWrittenInABatchSurvivesSigkillAtOnce) {
 TEST(LogWrapper, RecordsHeldInABatchReachTheFileFromACrashHandler) {
   int status = 0;
   std::string text;
-  InChild(
+  RunInChild(
       [] {
         signal(SIGABRT, FlushAndDie);
         CLogWrapper::CBatch batch;

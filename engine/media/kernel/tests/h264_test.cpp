@@ -42,11 +42,11 @@ Bytes Picture(int w, int h, int n) {
   return b;
 }
 
-Bytes ReadFile(const std::string& path) {
+Bytes ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-void WriteFile(const std::string& path, const Bytes& b) {
+void WriteBytes(const std::string& path, const Bytes& b) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
@@ -120,13 +120,13 @@ Bytes ToAnnexB(const Bytes& record, const std::vector<Bytes>& frames) {
 }
 
 Bytes FfmpegDecode(const media_interop::TempDir& dir, const Bytes& annexB) {
-  WriteFile(dir.File("dec.h264"), annexB);
+  WriteBytes(dir.File("dec.h264"), annexB);
   media_interop::ProgramResult r =
       media_interop::RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-threads", "1", "-f", "h264",
                                  "-i", dir.File("dec.h264"), "-f", "rawvideo", "-pix_fmt", "yuv420p",
                                  dir.File("dec.yuv")});
   EXPECT_EQ(0, r.status) << r.err;
-  return ReadFile(dir.File("dec.yuv"));
+  return ReadBytes(dir.File("dec.yuv"));
 }
 
 double Psnr(const unsigned char* a, const unsigned char* b, size_t n) {
@@ -287,7 +287,7 @@ TEST(H264AgainstFfmpeg, GoldenEncodeDecodesToTheSamePicturesAsFfmpegsLibx264) {
     Bytes p = Picture(w, h, i);
     yuv.insert(yuv.end(), p.begin(), p.end());
   }
-  WriteFile(dir.File("in.yuv"), yuv);
+  WriteBytes(dir.File("in.yuv"), yuv);
   // Ours, with a key frame forced at picture 6.
   CUcH264codec* codec = CreateH264Codec(VIDEO_CODEC_ENCODER);
   UcVideoCodecParam p;
@@ -316,7 +316,7 @@ TEST(H264AgainstFfmpeg, GoldenEncodeDecodesToTheSamePicturesAsFfmpegsLibx264) {
   EXPECT_EQ(1, types[0]);
   EXPECT_EQ(1, types[6]);
   Bytes ours = ToAnnexB(record, frames);
-  WriteFile(dir.File("ours.h264"), ours);
+  WriteBytes(dir.File("ours.h264"), ours);
   Bytes oursDecoded = FfmpegDecode(dir, ours);
 
   media_interop::ProgramResult r = media_interop::RunProgram(
@@ -326,7 +326,7 @@ TEST(H264AgainstFfmpeg, GoldenEncodeDecodesToTheSamePicturesAsFfmpegsLibx264) {
        "keyint=300:min-keyint=150:qp=31:ref=1:bframes=0:b-adapt=0:rc-lookahead=0:sync-lookahead=0:me=dia:merange=15",
        "-f", "h264", dir.File("ref.h264")});
   ASSERT_EQ(0, r.status) << r.err;
-  Bytes refDecoded = FfmpegDecode(dir, ReadFile(dir.File("ref.h264")));
+  Bytes refDecoded = FfmpegDecode(dir, ReadBytes(dir.File("ref.h264")));
   ASSERT_EQ(static_cast<size_t>(w * h * 3 / 2 * n), oursDecoded.size());
   ASSERT_EQ(oursDecoded.size(), refDecoded.size());
   EXPECT_GE(Psnr(oursDecoded.data(), refDecoded.data(), oursDecoded.size()), 1000) << "pictures differ";
@@ -370,7 +370,7 @@ TEST(H264AgainstFfmpeg, DecoderMatchesFfmpegOnItsOwnStreams) {
          "libx264", "-profile:v", "baseline", "-threads", "1", "-x264-params", "keyint=4:slices=1", "-f", "h264",
          dir.File("src.h264")});
     ASSERT_EQ(0, r.status) << r.err;
-    Bytes annexB = ReadFile(dir.File("src.h264"));
+    Bytes annexB = ReadBytes(dir.File("src.h264"));
     Bytes ref = FfmpegDecode(dir, annexB);
     Stream stream = ToSystemFraming(annexB);
     ASSERT_FALSE(stream.frames.empty());
@@ -431,7 +431,7 @@ TEST(H264AgainstFfmpeg, SpsReaderAppliesTheCroppingWindowAsFfprobeDoes) {
         {"ffprobe", "-v", "error", "-show_entries", "stream=width,height", "-of", "csv=p=0", sps});
     int probedW = 0, probedH = 0;
     ASSERT_EQ(2, sscanf(probe.out.c_str(), "%d,%d", &probedW, &probedH)) << probe.out;
-    const Bytes stream = ReadFile(sps);
+    const Bytes stream = ReadBytes(sps);
     const unsigned char spsStart[] = {0, 0, 0, 1, 0x67};
     auto at = std::search(stream.begin(), stream.end(), std::begin(spsStart), std::end(spsStart));
     ASSERT_NE(stream.end(), at) << c.size;
