@@ -176,18 +176,26 @@ TEST_F(WindowServerXvfb, UnfinishedPicturesKeepTheirPixelsAndFinishOnAnotherThre
   const QImage first = pattern(240, 160, Qt::blue, Qt::yellow);
   const WindowInfo window = show(first, "first", 40, 50);
   ASSERT_TRUE(peltrix_test::spinUntil([&] { return samePixels(server->captureScreen(server->windowRect(window.number)), first); }));
-  const QImage root = importRoot();
+  QImage root = importRoot();
   const QRect all(QPoint(0, 0), root.size());
+  // The screen has settled (the window's last paint is on it) when a capture and an import agree.
+  ASSERT_TRUE(peltrix_test::spinUntil([&] {
+    root = importRoot();
+    return samePixels(server->captureScreen(all), root);
+  }));
   platform::ScreenCapture held = server->captureScreenAndCursor(all);
   ASSERT_TRUE(held.cursor.has_value());
   EXPECT_TRUE(held.picture.paddingUnset);
   platform::RawPicture heldWindow = server->captureWindowRaw(window.number);
+  // What the screen showed when it was held, as a finished copy of its own.
+  const QImage shown = server->captureScreen(all);
 
   // The screen changes; what it shows now is captured while the first pictures are held.
   const QImage second = pattern(200, 120, Qt::green, Qt::black);
   const WindowInfo over = show(second, "second", 60, 70);
   ASSERT_TRUE(peltrix_test::spinUntil([&] { return samePixels(server->captureScreen(server->windowRect(over.number)), second); }));
   platform::ScreenCapture later = server->captureScreenAndCursor(all);
+  const QImage shownLater = server->captureScreen(all);
 
   QImage finished, finishedWindow, finishedLater;
   std::thread worker([&] {
@@ -196,10 +204,10 @@ TEST_F(WindowServerXvfb, UnfinishedPicturesKeepTheirPixelsAndFinishOnAnotherThre
     finishedLater = std::move(later.picture).finished();
   });
   worker.join();
-  EXPECT_TRUE(samePixels(finished, root)) << "a held picture was overwritten, or left with its padding 0";
+  EXPECT_TRUE(samePixels(finished, shown)) << "a held picture was overwritten, or left with its padding 0";
   EXPECT_TRUE(samePixels(finishedWindow, first));
-  EXPECT_TRUE(samePixels(finishedLater, server->captureScreen(all)));
-  EXPECT_FALSE(samePixels(finishedLater, root));
+  EXPECT_TRUE(samePixels(finishedLater, shownLater));
+  EXPECT_FALSE(samePixels(finishedLater, shown));
 }
 
 TEST_F(WindowServerXvfb, TheListGivesLevelsTitlesOwnersAndLeavesOutHiddenWindows) {
