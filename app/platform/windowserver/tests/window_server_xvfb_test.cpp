@@ -175,27 +175,28 @@ TEST_F(WindowServerXvfb, ScreenRegionAndCoveredWindowAreTheirPictures) {
 TEST_F(WindowServerXvfb, UnfinishedPicturesKeepTheirPixelsAndFinishOnAnotherThread) {
   const QImage first = pattern(240, 160, Qt::blue, Qt::yellow);
   const WindowInfo window = show(first, "first", 40, 50);
-  ASSERT_TRUE(peltrix_test::spinUntil([&] { return samePixels(server->captureScreen(server->windowRect(window.number)), first); }));
-  QImage root = importRoot();
-  const QRect all(QPoint(0, 0), root.size());
-  // The screen has settled (the window's last paint is on it) when a capture and an import agree.
+  QRect firstRect;  // where the window manager has put it, once the window shows its picture
   ASSERT_TRUE(peltrix_test::spinUntil([&] {
-    root = importRoot();
-    return samePixels(server->captureScreen(all), root);
+    firstRect = server->windowRect(window.number);
+    return samePixels(server->captureScreen(firstRect), first);
   }));
+  const QRect all(QPoint(0, 0), importRoot().size());
   platform::ScreenCapture held = server->captureScreenAndCursor(all);
   ASSERT_TRUE(held.cursor.has_value());
   EXPECT_TRUE(held.picture.paddingUnset);
   platform::RawPicture heldWindow = server->captureWindowRaw(window.number);
-  // What the screen showed when it was held, as a finished copy of its own.
-  const QImage shown = server->captureScreen(all);
 
-  // The screen changes; what it shows now is captured while the first pictures are held.
+  // A second window comes over the first, and the screen is captured again while the first
+  // pictures are held. The window manager redraws its frames as the focus moves, so only what
+  // the windows themselves show is compared.
   const QImage second = pattern(200, 120, Qt::green, Qt::black);
   const WindowInfo over = show(second, "second", 60, 70);
-  ASSERT_TRUE(peltrix_test::spinUntil([&] { return samePixels(server->captureScreen(server->windowRect(over.number)), second); }));
+  QRect secondRect;
+  ASSERT_TRUE(peltrix_test::spinUntil([&] {
+    secondRect = server->windowRect(over.number);
+    return samePixels(server->captureScreen(secondRect), second);
+  }));
   platform::ScreenCapture later = server->captureScreenAndCursor(all);
-  const QImage shownLater = server->captureScreen(all);
 
   QImage finished, finishedWindow, finishedLater;
   std::thread worker([&] {
@@ -204,10 +205,10 @@ TEST_F(WindowServerXvfb, UnfinishedPicturesKeepTheirPixelsAndFinishOnAnotherThre
     finishedLater = std::move(later.picture).finished();
   });
   worker.join();
-  EXPECT_TRUE(samePixels(finished, shown)) << "a held picture was overwritten, or left with its padding 0";
+  EXPECT_TRUE(samePixels(finished.copy(firstRect), first)) << "a held picture was overwritten, or left with its padding 0";
+  EXPECT_FALSE(samePixels(finished.copy(secondRect), second)) << "a held picture shows what came later";
   EXPECT_TRUE(samePixels(finishedWindow, first));
-  EXPECT_TRUE(samePixels(finishedLater, shownLater));
-  EXPECT_FALSE(samePixels(finishedLater, shown));
+  EXPECT_TRUE(samePixels(finishedLater.copy(secondRect), second));
 }
 
 TEST_F(WindowServerXvfb, TheListGivesLevelsTitlesOwnersAndLeavesOutHiddenWindows) {
