@@ -140,6 +140,13 @@ for line in sys.stdin:
   for run in first second; do
     wait_until 60 logged "$run" "OnDocJoinConfirm.*result = 1" || fail "the $run copy did not join the documents"
   done
+  # 丁, for the latency floor, joins before the board is made: it hears of documents made later.
+  if ((strokes > 0)); then
+    client fourth
+    exec 4>"$top/fourth.in"
+    echo "join localhost:$port 8830021 7000004 丁 8" >&4
+    wait_until 60 grep -q "doc joinconfirm 1" "$artifacts/fourth.out" || fail "丁 did not join the documents"
+  fi
   echo "wb board 0" >&3
   wait_until 60 said "doc opened" || fail "丙 saw no whiteboard: $(tail -5 "$artifacts/host.out")"
   board=$(sed -n "s/^[0-9]* doc opened \([0-9]*\) .*/\1/p" "$artifacts/host.out" | head -1)
@@ -346,10 +353,6 @@ for line in sys.stdin:
   # apart and 甲 paints them, both stamping on the steady clock (PELTRIX_ANNO_TRACE); the floor is
   # the same steps between 丙 and a second doc_client, 丁.
   if ((strokes > 0)); then
-    client fourth
-    exec 4>"$top/fourth.in"
-    echo "join localhost:$port 8830021 7000004 丁 8" >&4
-    wait_until 60 grep -q "doc joinconfirm 1" "$artifacts/fourth.out" || fail "丁 did not join the documents"
     choose second pen annotation_picker_pen  # as 甲'"'"'s
     w=$(window_of second)
     for ((k = 0; k < strokes; k++)); do
@@ -367,26 +370,31 @@ for line in sys.stdin:
       done
     done
     # The trace goes to standard error, which the program sends to its log.
-    painted_all() { (($(logs first | grep -c "^anno-trace .* shown3 " || true) >= strokes)); }
+    # The ends of 乙'"'"'s and 丙'"'"'s strokes; the figures take only those.
+    painted_all() { (($(logs first | grep -c "^anno-trace .* shown3 " || true) >= 2 * strokes)); }
     wait_until 300 painted_all || fail "甲 painted the end of only some strokes"
     logs second >"$artifacts/trace_second.log"
     logs first >"$artifacts/trace_first.log"
-    python3 - "$artifacts/trace_second.log" "$artifacts/trace_first.log" "$artifacts/host.out" "$artifacts/fourth.out" <<"PY" || fail "no stroke latency figures"
+    python3 - "$artifacts/trace_second.log" "$artifacts/trace_first.log" "$artifacts/host.out" "$artifacts/fourth.out" "$strokes" <<"PY" || fail "no stroke latency figures"
 import re, sys
-def trace(name):
+# The last n strokes of one side: its own (down, drag, up) or those it was shown (shown<step>).
+def trace(name, own, n):
     strokes = []
     for l in open(name, encoding="utf-8", errors="replace"):
         m = re.match(r"anno-trace ([0-9.]+) (\w+) (\d+)$", l.strip())
-        if not m:
+        if not m or m.group(2).startswith("shown") == own:
             continue
-        t, event, n = float(m.group(1)), m.group(2), int(m.group(3))
+        t, event, points = float(m.group(1)), m.group(2), int(m.group(3))
         if event in ("down", "shown1"):
             strokes.append([])
         if strokes:
-            strokes[-1].append((event, n, t))
-    return strokes
-drawn, shown = trace(sys.argv[1]), trace(sys.argv[2])
-drawn, shown = drawn[-len(shown):] if shown else [], shown
+            strokes[-1].append((event, points, t))
+    return strokes[-n:]
+n = int(sys.argv[5])
+# 甲 is shown 乙'"'"'s strokes and 丙'"'"'s floor strokes (1 + 3 × 15 + 1 points) in turn, as sent.
+drawn, both = trace(sys.argv[1], True, n), trace(sys.argv[2], False, 2 * n)
+floors = [sum(any(e == "shown3" and p == 47 for e, p, t in s) for s in half) for half in (both[0::2], both[1::2])]
+shown = both[1::2] if floors[0] > floors[1] else both[0::2]
 tip, batch, whole = [], [], []
 for d, s in zip(drawn, shown):
     at = {n: t for e, n, t in d}
