@@ -17,6 +17,8 @@
 #   --host                  the stub gives the organiser role
 #   --presenter             the stub gives the presenter role (for sharing the desktop); with
 #                           --host both (role bits 1 and 2)
+#   --role BITS             the stub gives exactly that role (1 host, 2 presenter, 8 attendee;
+#                           bits as the engine's user record has them), instead of the two above
 #   --upload-node HOST:PORT the stub's launch names that upload node (documents shared from the
 #                           program are uploaded there)
 #   --conf XML              the meeting configuration of the stub's ping answer (<conf>...</conf>)
@@ -37,7 +39,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/tests/support/wait_until.sh"
 usage() {
   echo "usage: start_meeting.sh BUILD [--run DIR] [--code CODE] [--server HOST[:PORT]]" \
-    "[--conference HOST:PORT] [--host] [--presenter] [--upload-node HOST:PORT] [--name NAME] ['kavrin://...']" >&2
+    "[--conference HOST:PORT] [--host] [--presenter] [--role BITS] [--upload-node HOST:PORT] [--name NAME] ['kavrin://...']" >&2
   exit 2
 }
 (($# >= 1)) || usage
@@ -59,6 +61,7 @@ while (($#)); do
     --host-code) (($# >= 2)) || usage; host_code=$2; shift 2 ;;
     --host) role=$(( (role == 8 ? 0 : role) | 1 )); shift ;;
     --presenter) role=$(( (role == 8 ? 0 : role) | 2 )); shift ;;
+    --role) (($# >= 2)) && [[ "$2" =~ ^[0-9]+$ ]] || usage; role=$2; shift 2 ;;
     --upload-node) (($# >= 2)) || usage; upload_node=$2; shift 2 ;;
     --conf) (($# >= 2)) || usage; conf=$2; shift 2 ;;
     kavrin://*) link=$1; shift ;;

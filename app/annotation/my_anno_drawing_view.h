@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include "app/annotation/anno_stroke_trace.h"
 #include "app/annotation/tools/drawing_pen_tools.h"
 #include "app/annotation/tools/drawing_tool.h"
 #include "app/annotation/yw_anno_point_view.h"
@@ -173,6 +174,9 @@ class MyAnnoDrawingView : public YWAnnoLayerBase, public YWHitAnnoDelegate {
   void drawWithAnnoLine(const YWAnnoBasePtr& anno);
   void drawWithAnnoRect(const YWAnnoBasePtr& anno);
   void drawWithAnnoText(const YWAnnoBasePtr& anno);
+  // The system font of a text annotation's size (× 1.1), kept through a redraw-all: at a
+  // fractional size the platform looks the face up afresh each time.
+  const platform::Font& textFontOfSize(int size);
   void drawWithAnnoPoint(const YWAnnoBasePtr& anno);
   void placePenEnd(const QString& key, const YWAnnoFreePenEx& pen, const platform::Point& p, bool create);
   void paintIntoCache(DrawingTool* tool);
@@ -204,4 +208,6 @@ class MyAnnoDrawingView : public YWAnnoLayerBase, public YWHitAnnoDelegate {
   platform::Point refused_pointer_;
   int refused_pointers_ = 0;
   double refusal_logged_at_ = -1;
+  AnnoStrokeTrace trace_;  // stroke latency stamps, off unless asked for
+  QHash<int, platform::Font> text_fonts_;
 };

@@ -198,6 +198,7 @@ void MyAnnoDrawingView::drawWithAnnoFreePenEx(const YWAnnoBasePtr& anno, bool re
     }
     live.last = p;
   }
+  if (!rebuilding) trace_.received(key, pen->stepType, pen->points.size() - from);
   live.fed = pen->points.size();
   if (pen->stepType == 3) {
     if (platform::View* view = viewWithIdentifier(key)) {
@@ -255,7 +256,7 @@ void MyAnnoDrawingView::drawWithAnnoText(const YWAnnoBasePtr& anno) {
   if (text == nullptr) return;
   auto tool = std::make_shared<DrawingWordTool>();
   prepareTool(*tool);
-  tool->font = platform::Font::systemFontOfSize(text->fontSize * 1.1);
+  tool->font = textFontOfSize(text->fontSize);
   tool->drawStr = text->text;
   const Point topLeft = toView(text->rect.topLeft());
   tool->drawRect = Rect(topLeft.x, topLeft.y - text->rect.height() * scale, text->rect.width() * scale * 1.1,
@@ -264,6 +265,12 @@ void MyAnnoDrawingView::drawWithAnnoText(const YWAnnoBasePtr& anno) {
   paintIntoCache(tool.get());
   toolsMap.insert(ywAnnoKey(anno->annoID), tool);
   currentTool.reset();
+}
+
+const platform::Font& MyAnnoDrawingView::textFontOfSize(int size) {
+  auto found = text_fonts_.constFind(size);
+  if (found == text_fonts_.constEnd()) found = text_fonts_.insert(size, platform::Font::systemFontOfSize(size * 1.1));
+  return *found;
 }
 
 void MyAnnoDrawingView::drawWithAnnoPoint(const YWAnnoBasePtr& anno) {
@@ -313,6 +320,7 @@ void MyAnnoDrawingView::redrawAll(bool rebuilding) {
   resetDrawCacheImage();
   toolsMap.clear();
   liveStrokes.clear();
+  text_fonts_.clear();  // a pass looks each size up once, on the screen of the time
   if (!doc_page_) return;
   // The local user's stroke in progress is the live tool of the gesture, not a record's.
   const QString ownLive = annoFreePenEx && annoNumber != 0 ? ywAnnoKey(annoNumber) : QString();
@@ -384,4 +392,5 @@ void MyAnnoDrawingView::drawRect(const Rect& dirty) {
   painter.setBrush(Qt::NoBrush);
   painter.drawRoundedRect(QRectF(0, 0, b.size.width, b.size.height), 1.0, 1.0);
   painter.restore();
+  trace_.painted();
 }

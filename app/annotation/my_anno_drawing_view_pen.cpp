@@ -53,12 +53,14 @@ void MyAnnoDrawingView::annoPenOnMouseDown(const platform::Event* e) {
   pen->pageID = editPage ? editPage->pageID : 0;
   if (pen->ownerID == 0) pen->ownerID = ywLocalUserID();
   annoFreePenEx = pen;
+  trace_.pressed();
   annoPenStepTypeStatus(QStringLiteral("begin"), {YWAnnoConverterRecords::convertFromPoint(pagePoint(previousPoint))});
 }
 
 void MyAnnoDrawingView::annoPenOnMouseDragged(const platform::Event* e) {
   if (!annoFreePenEx) return;
   currentPoint = penPoint(e);
+  trace_.moved();
   if (initiativeTool) initiativeTool->moveFromPoint(previousPoint, currentPoint);
   annoPenStepTypeStatus(QStringLiteral("add"), {YWAnnoConverterRecords::convertFromPoint(pagePoint(currentPoint))});
   previousPoint = currentPoint;
@@ -68,6 +70,7 @@ void MyAnnoDrawingView::annoPenOnMouseDragged(const platform::Event* e) {
 void MyAnnoDrawingView::annoPenOnMouseUp(const platform::Event* e) {
   if (!annoFreePenEx) return;
   currentPoint = penPoint(e);
+  trace_.released();
   annoPenStepTypeStatus(QStringLiteral("end"), {YWAnnoConverterRecords::convertFromPoint(pagePoint(currentPoint))});
   previousPoint = currentPoint;
 }

@@ -19,6 +19,8 @@
 //   rename <doc> <name> | close <doc> <delete on server> | save <doc>
 //   dump <doc> <page>                           "page <doc> <page> <annotation>" for each annotation
 //                                               the module keeps there, then the answer
+//   role <user ID> <role>                       asks the server to give a user in the room that role
+//                                               (bits as in user_info.h): "ok role 1" once asked
 //   quit
 //
 // The client keeps every document it was told of until it is told the document closed, and
@@ -248,6 +250,11 @@ class Client {
       DWORD doc = 0;
       in >> doc;
       answer(m_facade->DocSaveToServer(doc));
+    } else if (cmd == "role") {
+      long long user = 0;
+      DWORD role = 0;
+      in >> user >> role;
+      answer(m_room->SwitchRole(user, role));
     } else if (cmd == "dump") {
       DWORD doc = 0, page = 0;
       in >> doc >> page;

@@ -158,6 +158,7 @@ TEST_F(AnnoInput, TextOpensAnEditorAtTheClickAndSendsItsMeasuredRectangle) {
   down(200, 300);
   ASSERT_TRUE(layer->inputView);
   EXPECT_EQ(layer->inputView->frame(), platform::Rect(196, 228, 120, 80));
+  EXPECT_EQ(window->firstResponder(), layer->inputView.data());  // typing goes into it
   EXPECT_TRUE(editorFontIs(13));
   down(300, 300);  // an empty editor only moves
   EXPECT_EQ(layer->inputView->frame(), platform::Rect(296, 228, 120, 80));

@@ -25,6 +25,8 @@ class TextView : public View {
   TextView();
   void initWithFrame(const Rect& frame) override;
   bool isFlipped() const override { return true; }
+  // Keys reach a text that can be edited or selected once it is made first responder.
+  bool acceptsFirstResponder() const override { return isEditable() || isSelectable(); }
 
   QString string() const;
   void setString(const QString& s);

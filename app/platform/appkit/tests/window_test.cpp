@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/platform/appkit/application.h"
+#include "app/platform/appkit/text_view.h"
 #include "app/platform/appkit/view.h"
 #include "app/platform/appkit/window.h"
 #include "tests/support/qt/event_helpers.h"
@@ -89,6 +90,20 @@ TEST(PlatformWindow, FirstResponderChangesAskBothSidesAndMoveQtFocus) {
   a->refuse_resign = false;
   EXPECT_TRUE(window->makeFirstResponder(b));
   EXPECT_EQ(window->focusWidget(), b);  // Qt focus moved with it
+}
+
+TEST(PlatformWindow, ATextViewIsFirstResponderWhileItCanBeEditedOrSelected) {
+  auto window = std::unique_ptr<Window>(platform::make<Window>(Rect(0, 0, 200, 100)));
+  auto* text = platform::make<platform::TextView>(Rect(0, 0, 100, 50), window->contentView());
+  window->makeKeyAndOrderFront();
+  EXPECT_TRUE(window->makeFirstResponder(text));
+  EXPECT_EQ(window->firstResponder(), text);
+  EXPECT_EQ(window->focusWidget(), text->textEdit());  // typed keys go to its editor
+  window->makeFirstResponder(nullptr);
+  text->setEditable(false);
+  text->setSelectable(false);
+  EXPECT_FALSE(window->makeFirstResponder(text));
+  EXPECT_EQ(window->firstResponder(), window.get());
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QtCore/QStringList>
+
+#include <cstdio>
+
+#include "app/annotation/anno_stroke_trace.h"
+
+namespace {
+
+// The events of what was written, without their times.
+QStringList eventsOf(std::FILE* out) {
+  std::rewind(out);
+  QStringList events;
+  char line[128];
+  while (std::fgets(line, sizeof line, out) != nullptr) {
+    const QStringList words = QString::fromLatin1(line).trimmed().split(QLatin1Char(' '));
+    if (words.size() == 4 && words[0] == QLatin1String("anno-trace")) events << words[2] + QLatin1Char(' ') + words[3];
+  }
+  return events;
+}
+
+TEST(AnnoStrokeTrace, CountsEachStrokesPointsAndStampsReceivedStepsAtTheNextPaint) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  AnnoStrokeTrace trace(true, out);
+  trace.pressed();
+  trace.moved();
+  trace.released();
+  trace.pressed();  // a new stroke counts from one again
+  trace.received(QStringLiteral("7"), 1, 1);
+  trace.painted();
+  trace.received(QStringLiteral("7"), 2, 15);
+  trace.received(QStringLiteral("9"), 1, 1);  // another stroke beside it
+  trace.received(QStringLiteral("7"), 2, 15);
+  trace.painted();
+  trace.painted();  // nothing new: nothing written
+  trace.received(QStringLiteral("7"), 3, 1);
+  trace.received(QStringLiteral("7"), 1, 1);  // the key again: a stroke of its own
+  trace.painted();
+  EXPECT_EQ(eventsOf(out), QStringList({"down 1", "drag 2", "up 3", "down 1", "shown1 1", "shown2 16", "shown1 1",
+                                        "shown2 31", "shown3 32", "shown1 1"}));
+  std::fclose(out);
+}
+
+TEST(AnnoStrokeTrace, OffWritesNothing) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  AnnoStrokeTrace trace(false, out);
+  trace.pressed();
+  trace.received(QStringLiteral("7"), 1, 1);
+  trace.painted();
+  EXPECT_TRUE(eventsOf(out).isEmpty());
+  std::fclose(out);
+}
+
+}  // namespace
