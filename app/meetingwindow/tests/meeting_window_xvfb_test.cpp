@@ -45,8 +45,14 @@ TEST(MeetingWindowXvfb, WindowManagerMovesResizesAndMiniaturisingArePostedAndRes
   ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->isVisible() && window->frameGeometry() != window->geometry(); }));
   WindowNames seen;
 
-  ASSERT_TRUE(peltrix_test::xdotool({"windowmove", id(window), "40", "30"}));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowDidMove); }));
+  // A move asked while the window manager still places the new window can be lost in its own
+  // placement: each try asks for another place until one is made.
+  bool moved = false;
+  for (int attempt = 0; attempt < 10 && !moved; ++attempt) {
+    ASSERT_TRUE(peltrix_test::xdotool({"windowmove", id(window), QString::number(40 + 10 * attempt), "30"}));
+    moved = peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowDidMove); }, 3000);
+  }
+  EXPECT_TRUE(moved);
   EXPECT_TRUE(seen.saw(QVMeetingWindowNotifNames::windowWillMove));
   for (const QVariantMap& object : seen.objects) {
     EXPECT_EQ(object.value(QStringLiteral("windowController")).value<QObject*>(), made);
