@@ -1,10 +1,15 @@
-// QVAttendeeStateFile: a test switch. When PELTRIX_TEST_STATE_FILE names a file, the meeting's
-// attendee data is written there after each join, self-leave, arrival, update and departure, as
-//   {"myUserID": N, "participants": [{"userID": N, "userName": "…", "role": N, "status": N,
-//    "order": N, "userType": N}, …], "attendeeRows": {…}}
-// with the participants in ascending user-ID order. "attendeeRows" is what the attendee list
-// showed at its last reload (its own JSON object, absent until the list reports one); other
-// subsystems add sections of their own the same way (setSection). Each write goes to a temporary file that is
+// QVAttendeeStateFile: a test switch, the transcript of one copy of the program. When
+// PELTRIX_TEST_STATE_FILE names a file, the meeting's state is written there after each
+// notification that may change it (join, reconnect, self-leave, arrivals, updates, departures,
+// roles, hands, the audio, video, share, media-file, document and chat modules), and at most
+// every 250 ms while only the audio levels move, as
+//   {"myUserID": N, "participants": […], "audio": {…}, "tiles": {…}, "share": {…},
+//    "documents": {…}, "media": {…}, "modules": {…}, "connection": {…}, "events": {…},
+//    "attendeeRows": {…}, …}
+// (the sections as attendee_state_sections.h describes them). "attendeeRows" is what the
+// attendee list showed at its last reload (its own JSON object, absent until the list reports
+// one); other subsystems add sections of their own the same way (setSection: the chat panel's
+// "chat", the video panel's "videoTiles"). Each write goes to a temporary file that is
 // renamed over the old one, so a reader never sees half a file; nothing is synced to disk. Unset, nothing is observed.
 //
 // Main thread only (the notifications are posted there). The installed observer lives until the
@@ -16,9 +21,13 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <memory>
+
+#include "app/meeting/coordinator/attendee_state_sections.h"
 
 namespace platform {
 struct Notification;
+class Timer;
 }
 
 class QVAttendeeStateFile : public QObject {
@@ -34,8 +43,8 @@ class QVAttendeeStateFile : public QObject {
   // The current attendee data, leaving out `leavingUserID` (0: nobody), written at once; false
   // when the file could not be written.
   bool write(int64_t leavingUserID = 0);
-  // The JSON text `write` stores.
-  static QByteArray attendeeData(int64_t leavingUserID = 0);
+  // The JSON text `write` stores, with `record`'s sections.
+  static QByteArray attendeeData(int64_t leavingUserID, const QVAttendeeMeetingRecord& record);
 
   // Whether a file is being written (the attendee list reports its rows only then).
   static bool isInstalled();
@@ -47,7 +56,11 @@ class QVAttendeeStateFile : public QObject {
 
  private:
   void changed(const platform::Notification& n);
+  void levelMoved(const platform::Notification& n);
 
   QString path_;
   bool warned_ = false;  // a failing write is logged once
+  QVAttendeeMeetingRecord record_;
+  qint64 last_write_ns_ = 0;
+  std::shared_ptr<platform::Timer> level_timer_;  // the write a moving level waits for
 };
