@@ -3,6 +3,9 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QFile>
+#include <QtCore/QMap>
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
 
 #include <cerrno>
 #include <cstdio>
@@ -96,17 +99,44 @@ QJsonObject& sections() {
   return named;
 }
 
+struct ControlsProvider {
+  QPointer<QObject> owner;
+  std::function<QJsonValue()> provide;
+};
+
+QMap<QString, ControlsProvider>& controlsProviders() {
+  static QMap<QString, ControlsProvider> providers;
+  return providers;
+}
+
+QJsonObject controls() {
+  QJsonObject out;
+  for (auto it = controlsProviders().begin(); it != controlsProviders().end();) {
+    if (it->owner.isNull()) {
+      it = controlsProviders().erase(it);
+      continue;
+    }
+    out.insert(it.key(), it->provide());
+    ++it;
+  }
+  return out;
+}
+
+constexpr double kControlsIntervalS = 0.25;
+
 }  // namespace
 
 QVAttendeeStateFile::QVAttendeeStateFile(QString path) : path_(std::move(path)) {
   platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
   for (const char* name : kObserved) center.addObserver(this, &QVAttendeeStateFile::changed, QString::fromLatin1(name));
   for (const char* name : kLevels) center.addObserver(this, &QVAttendeeStateFile::levelMoved, QString::fromLatin1(name));
+  controls_timer_ = platform::Timer::scheduledTimer(kControlsIntervalS, true, [this](platform::Timer&) { pollControls(); });
 }
 
 QVAttendeeStateFile::~QVAttendeeStateFile() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (level_timer_) level_timer_->invalidate();
+  controls_timer_->invalidate();
 }
 
 void QVAttendeeStateFile::installFromEnvironment() {
@@ -125,6 +155,24 @@ void QVAttendeeStateFile::setAttendeeRows(const QJsonObject& rows) {
 void QVAttendeeStateFile::setSection(const QString& name, const QJsonObject& section) {
   sections().insert(name, section);
   if (installed()) installed()->write();
+}
+
+void QVAttendeeStateFile::setControls(const QString& name, QObject* owner, std::function<QJsonValue()> provider) {
+  controlsProviders().insert(name, ControlsProvider{owner, std::move(provider)});
+}
+
+QJsonObject QVAttendeeStateFile::screenRect(const QWidget* widget) { return screenRect(widget, widget->rect()); }
+
+QJsonObject QVAttendeeStateFile::screenRect(const QWidget* widget, const QRect& part) {
+  const QPoint origin = widget->mapToGlobal(part.topLeft());
+  return QJsonObject{{QStringLiteral("x"), origin.x()},
+                     {QStringLiteral("y"), origin.y()},
+                     {QStringLiteral("w"), part.width()},
+                     {QStringLiteral("h"), part.height()}};
+}
+
+void QVAttendeeStateFile::pollControls() {
+  if (controls() != last_controls_) write();
 }
 
 void QVAttendeeStateFile::changed(const platform::Notification& n) {
@@ -157,7 +205,8 @@ QByteArray QVAttendeeStateFile::attendeeData(int64_t leavingUserID, const QVAtte
                    {QStringLiteral("modules"), attendee_state::modules()},
                    {QStringLiteral("documents"), record.documents()},
                    {QStringLiteral("connection"), record.connection()},
-                   {QStringLiteral("events"), record.events()}};
+                   {QStringLiteral("events"), record.events()},
+                   {QStringLiteral("controls"), controls()}};
   if (!attendeeRows().isEmpty()) data.insert(QStringLiteral("attendeeRows"), attendeeRows());
   for (auto it = sections().constBegin(); it != sections().constEnd(); ++it) data.insert(it.key(), it.value());
   return QJsonDocument(data).toJson(QJsonDocument::Compact) + '\n';
@@ -171,6 +220,7 @@ bool QVAttendeeStateFile::write(int64_t leavingUserID) {
   const QString temporary = path_ + QStringLiteral(".writing");
   QFile out(temporary);
   last_write_ns_ = platform::Clock::steadyNs();
+  last_controls_ = controls();
   const QByteArray text = attendeeData(leavingUserID, record_);
   bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text) == text.size() && out.flush();
   QString error = out.errorString();

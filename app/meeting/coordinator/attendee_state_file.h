@@ -5,11 +5,14 @@
 // every 250 ms while only the audio levels move, as
 //   {"myUserID": N, "participants": […], "audio": {…}, "tiles": {…}, "share": {…},
 //    "documents": {…}, "media": {…}, "modules": {…}, "connection": {…}, "events": {…},
-//    "attendeeRows": {…}, …}
+//    "controls": {…}, "attendeeRows": {…}, …}
 // (the sections as attendee_state_sections.h describes them). "attendeeRows" is what the
 // attendee list showed at its last reload (its own JSON object, absent until the list reports
 // one); other subsystems add sections of their own the same way (setSection: the chat panel's
-// "chat", the video panel's "videoTiles"). Each write goes to a temporary file that is
+// "chat", the video panel's "videoTiles"). "controls" holds, under each provider's name, where
+// the things a test clicks are on the screen now (setControls: the tool bar's items, the attendee
+// rows); geometry changes without a notification, so the providers are read every 250 ms and the
+// file is written when they answer otherwise. Each write goes to a temporary file that is
 // renamed over the old one, so a reader never sees half a file; nothing is synced to disk. Unset, nothing is observed.
 //
 // Main thread only (the notifications are posted there). The installed observer lives until the
@@ -17,14 +20,18 @@
 #pragma once
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QJsonValue>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "app/meeting/coordinator/attendee_state_sections.h"
 
+class QRect;
+class QWidget;
 namespace platform {
 struct Notification;
 class Timer;
@@ -53,14 +60,23 @@ class QVAttendeeStateFile : public QObject {
   // Another subsystem's section under `name` (absent until set); written at once when a file is
   // installed.
   static void setSection(const QString& name, const QJsonObject& section);
+  // The controls under `name`, as `provider` answers while `owner` lives (a later call for the
+  // same name replaces it). Registered whether or not a file is installed; cheap to keep.
+  static void setControls(const QString& name, QObject* owner, std::function<QJsonValue()> provider);
+  // The screen rectangle of a widget as {"x", "y", "w", "h"}, for the providers.
+  static QJsonObject screenRect(const QWidget* widget);
+  static QJsonObject screenRect(const QWidget* widget, const QRect& part);
 
  private:
   void changed(const platform::Notification& n);
   void levelMoved(const platform::Notification& n);
+  void pollControls();
 
   QString path_;
   bool warned_ = false;  // a failing write is logged once
   QVAttendeeMeetingRecord record_;
   qint64 last_write_ns_ = 0;
   std::shared_ptr<platform::Timer> level_timer_;  // the write a moving level waits for
+  std::shared_ptr<platform::Timer> controls_timer_;
+  QJsonObject last_controls_;
 };

@@ -1,8 +1,9 @@
 // The state file of the multi-process tests: what it holds after each kind of change, the
 // numeric order of the IDs, the departing user left out although its session is still present
 // while the departure is posted, the sections that follow the devices, the connection, the
-// documents and the modules, the levels written at most every 250 ms, the variable switching it
-// on and off, and a folder that cannot be written.
+// documents and the modules, the levels written at most every 250 ms, the controls read every
+// 250 ms while their owner lives, the variable switching it on and off, and a folder that cannot
+// be written.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -11,6 +12,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
+
+#include <memory>
 
 #include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
@@ -211,6 +214,25 @@ TEST_F(AttendeeStateFile, MovingLevelsAreWrittenAtMostEvery250Milliseconds) {
   coordinator()->broadcastManagerDidActivateMicrophone(manager());
   drain();
   EXPECT_EQ(level(), "2");
+}
+
+TEST_F(AttendeeStateFile, ControlsAreReadEveryQuarterSecondWhileTheirOwnerLives) {
+  install();
+  joinAs(5);
+  int x = 10;
+  auto owner = std::make_unique<QObject>();
+  QVAttendeeStateFile::setControls(QStringLiteral("bar"), owner.get(), [&x] { return QJsonValue(x); });
+  EXPECT_EQ(section("controls"), "{}") << "not read before the next poll";
+  advance(250);
+  EXPECT_EQ(section("controls"), R"({"bar":10})");
+  x = 11;
+  advance(240);
+  EXPECT_EQ(section("controls"), R"({"bar":10})") << "between two polls";
+  advance(20);
+  EXPECT_EQ(section("controls"), R"({"bar":11})");
+  owner.reset();
+  advance(260);
+  EXPECT_EQ(section("controls"), "{}");
 }
 
 TEST_F(AttendeeStateFile, OnlyWhileTheVariableNamesAFile) {
