@@ -3,17 +3,17 @@
 // CPU per captured frame beside ffmpeg's x11grab taking the same pictures as bgr24 at 10 frames a
 // second, for the screen (1440 x 900, or the whole of a smaller one) with the cursor and for one
 // 1000 x 700 window (-window_id).
-//  - Ours: the CPU time of this process for captureScreen (MIT-SHM) and cursor, or captureWindow
-//    (XComposite), and the picture's rows written bottom-up as blue, green, red bytes into a
-//    kept frame buffer, as the engine writes its frame (bgrRowOfPixels, one pass), per frame,
-//    over kFrames frames.
+//  - Ours: the CPU time of this process for captureScreenAndCursor (MIT-SHM), or
+//    captureWindowRaw (XComposite), the picture finished, and its rows written bottom-up as blue,
+//    green, red bytes into a kept frame buffer, as the engine writes its frame (bgrRowOfPixels,
+//    one pass), per frame, over kFrames frames.
 //  - Peer: the CPU time of an ffmpeg child per frame, as the difference of a long and a short run
 //    over the frames between them, so that ffmpeg's start-up does not count.
 // Each figure is the median of five runs (run_medians.h); the goal is ours <= 1.0 x the peer's.
 //
-// Beside them, the main thread's share of a screen capture: the wall time of captureScreen and
-// cursor (what the engine's pull does on the main thread before it hands the picture to its
-// worker), 95th percentile over kSamples captures, beside a bare xcb_shm_get_image of the same
+// Beside them, the main thread's share of a screen capture: the wall time of
+// captureScreenAndCursor (what the engine's pull does on the main thread before it hands the
+// unfinished picture to its worker), 95th percentile over kSamples captures, beside a bare xcb_shm_get_image of the same
 // area into a segment of its own on a connection of its own; the goal is ours <= 1.2 x.
 #include <benchmark/benchmark.h>
 
@@ -131,14 +131,17 @@ void ours(benchmark::State& state, bool window) {
   for (int run = 0; run < kRuns; ++run) {
     const double start = processCpuMs();
     for (int i = 0; i < kFrames; ++i) {
-      const QImage picture = window ? x11->captureWindow(id) : x11->captureScreen(screenArea());
+      platform::ScreenCapture capture;
+      if (window) capture.picture = x11->captureWindowRaw(id);
+      else capture = x11->captureScreenAndCursor(screenArea());
+      const QImage picture = std::move(capture.picture).finished();
       if (picture.isNull()) return state.SkipWithError("no picture");
       frame.resize(static_cast<qsizetype>(picture.width()) * picture.height() * 3);
       for (int row = 0; row < picture.height(); ++row)
         platform::bgrRowOfPixels(picture.constScanLine(picture.height() - 1 - row), picture.width(), picture.format(),
                                  reinterpret_cast<uchar*>(frame.data()) + qsizetype{row} * picture.width() * 3);
       benchmark::DoNotOptimize(frame.data());
-      if (!window) benchmark::DoNotOptimize(x11->cursor());
+      benchmark::DoNotOptimize(capture.cursor);
     }
     perFrame.push_back((processCpuMs() - start) / kFrames);
   }
@@ -164,11 +167,10 @@ void BM_MainThreadScreen_Ours(benchmark::State& state) {
     std::vector<double> samples;
     for (int i = 0; i < kSamples; ++i) {
       const Clock::time_point start = Clock::now();
-      const QImage picture = x11->captureScreen(screenArea());
-      const std::optional<platform::CursorImage> cursor = x11->cursor();
+      platform::ScreenCapture capture = x11->captureScreenAndCursor(screenArea());
       samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-      if (picture.isNull()) return state.SkipWithError("no picture");
-      benchmark::DoNotOptimize(cursor);
+      if (capture.picture.image.isNull()) return state.SkipWithError("no picture");
+      benchmark::DoNotOptimize(capture.cursor);
     }
     perRun.push_back(p95(samples));
   }

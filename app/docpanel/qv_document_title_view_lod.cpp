@@ -6,12 +6,15 @@
 
 namespace {
 
-void setLook(QVBaseButton* button, qint64 tag, const QString& normal, const QString& other) {
+// The state says which look (pause or play) the button wears, not that it is lit: on, it draws
+// its normal picture, as the faded one would read as disabled.
+void setLook(QVBaseButton* button, qint64 tag, const QString& normal, const QString& faded) {
   button->setTag(tag);
-  button->setImageNormal(MyCommonView::imageWithName(normal, QStringLiteral("png")));
-  const QVImageDataRef second = MyCommonView::imageWithName(other, QStringLiteral("png"));
+  const QVImageDataRef first = MyCommonView::imageWithName(normal, QStringLiteral("png"));
+  button->setImageNormal(first);
+  button->setImageStateOn(first);
+  const QVImageDataRef second = MyCommonView::imageWithName(faded, QStringLiteral("png"));
   button->setImagePress(second);
-  button->setImageStateOn(second);
   button->setImageDisable(second);
   button->setNeedsDisplay(true);
 }

@@ -3,9 +3,9 @@
 // holds the frame the engine pulls: W' x H' pixels (multiples of 16) of blue, green, red, rows
 // from the bottom up, no byte 0, in cacheBuffer under lock(). Each pull queues one capture on the
 // main thread (at most one is queued or running; a pull that finds one pending queues nothing);
-// the capture asks the window server for the picture there and hands it to one worker queue,
-// which builds the frame in a back buffer, swaps it in under lock() and gives the picture to the
-// preview delegate.
+// the capture asks the window server for the picture there (and the cursor with it) and hands
+// it, still in the server's shared memory, to one worker queue, which finishes it, builds the
+// frame in a back buffer, swaps it in under lock() and gives the picture to the preview delegate.
 //
 // Threads: starts, stops, engine events and captures' first halves on the main thread; the rate
 // query and the pull on the engine's sharing thread; the second halves on the worker. The status,

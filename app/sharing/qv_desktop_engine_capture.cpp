@@ -96,15 +96,15 @@ void QVDesktopEngine::cachedDesktopImageFromScreen2(const std::optional<platform
   if (screens.isEmpty() || !screen) return captureDone();
   const Rect area = rect == Rect() ? flippedScreenBoundsToBounds(screen->frame()) : rect;
   const QRect pixels = pixelsOfGlobalRect(area);
-  platform::WindowServer& server = platform::WindowServer::shared();
-  QImage picture = server.captureScreen(pixels);
-  if (picture.isNull()) return captureDone();
-  std::optional<platform::CursorImage> cursor = server.cursor();
+  // The main thread only waits for the server: the picture stays in the server's memory, and
+  // the worker finishes it.
+  platform::ScreenCapture capture = platform::WindowServer::shared().captureScreenAndCursor(pixels);
+  if (capture.picture.image.isNull()) return captureDone();
   const bool retina = isRetina(screen);
   QPointer<QVDesktopEngine> self(this);
-  worker_->async([self, picture = std::move(picture), retina, pixels, cursor = std::move(cursor)]() mutable {
+  worker_->async([self, capture = std::move(capture), retina, pixels]() mutable {
     if (self.isNull()) return;
-    self->screenWorkerStep(std::move(picture), retina, pixels, std::move(cursor));
+    self->screenWorkerStep(std::move(capture.picture).finished(), retina, pixels, std::move(capture.cursor));
     self->captureDone();
   });
 }
@@ -162,13 +162,13 @@ void QVDesktopEngine::cacheDesktopImageFromWindow1(uint32_t windowNumber, const 
   const bool onScreen = hasWindowNumber(static_cast<int32_t>(windowNumber));
   if (const std::optional<platform::Screen> screen = NSScreenAdditions::screenFromRect(flippedScreenBoundsToBounds(rect)))
     retina = isRetina(screen);
-  QImage picture = platform::WindowServer::shared().captureWindow(windowNumber);
-  if (picture.isNull() && onScreen) return captureDone();
+  platform::RawPicture picture = platform::WindowServer::shared().captureWindowRaw(windowNumber);
+  if (picture.image.isNull() && onScreen) return captureDone();
   const QRect windowPixels = pixelsOfGlobalRect(rect);
   QPointer<QVDesktopEngine> self(this);
   worker_->async([self, picture = std::move(picture), windowPixels, onScreen, retina]() mutable {
     if (self.isNull()) return;
-    self->windowWorkerStep(std::move(picture), windowPixels, onScreen, retina);
+    self->windowWorkerStep(std::move(picture).finished(), windowPixels, onScreen, retina);
     self->captureDone();
   });
 }

@@ -2,14 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/appkit/window.h"
+#include "app/util/qv_dispatch_thread_help.h"
 #include "app/util/screen_additions.h"
 
 using platform::Rect;
 using platform::Size;
+
+// The image waiting for the reduction queue, with its size and number.
+struct QVMultiMediaASStream::Reducer {
+  platform::DispatchQueue::Ref queue = platform::DispatchQueue::create(QStringLiteral("com.kavrin.asReduce"));
+  std::mutex lock;
+  platform::ImageRef image;  // under lock
+  QSize size;                // under lock
+  double ratio = 1;          // under lock: the window's device pixels per point
+  uint64_t seq = 0;          // under lock
+  bool queued = false;       // under lock
+};
 
 void QVMultiMediaASStream::initWithFrame(const Rect& frame) {
   QVView::initWithFrame(frame);
@@ -40,6 +53,7 @@ void QVMultiMediaASStream::resetUserID(int64_t userID) {
   userID_ = 0;
   lastImage.reset();
   lastFrame.reset();
+  shown_ = requested_;  // a reduction of the last sharer's picture is not shown
   userID_ = userID;
   renderImage = userID != 0;
 }
@@ -71,27 +85,86 @@ void QVMultiMediaASStream::renderAsVideoByImage(const platform::ImageRef& image)
   if (!renderImage || isHidden()) return;
   cleanRenderFrame();
   if (movieASImageView_.isNull()) setupRenderImage();
-  if (image) {
-    movieASImageView_->setImage(nullptr);
-    movieASImageView_->setImage(imageForDrawing(image));
-  }
+  if (!image) return;
+  const QSize size = reducedSize(image);
+  if (size.isValid()) return reduceLater(image, size);
+  shown_ = requested_;
+  movieASImageView_->setImage(nullptr);
+  movieASImageView_->setImage(image);
 }
 
-platform::ImageRef QVMultiMediaASStream::imageForDrawing(const platform::ImageRef& image) const {
-  if (!image || movieASImageView_.isNull()) return image;
+QSize QVMultiMediaASStream::reducedSize(const platform::ImageRef& image) const {
+  if (!image || movieASImageView_.isNull()) return {};
   const QImage pixels = image->CGImageForProposedRect(nullptr);
   const Size place = movieASImageView_->bounds().size;
   const platform::Window* window = movieASImageView_->window();
   const double ratio = window != nullptr && window->backingScaleFactor() > 0 ? window->backingScaleFactor() : 1.0;
-  if (pixels.isNull() || place.width <= 0 || place.height <= 0) return image;
+  if (pixels.isNull() || place.width <= 0 || place.height <= 0) return {};
   const double fit = std::min(place.width * ratio / pixels.width(), place.height * ratio / pixels.height());
-  if (fit >= 1) return image;
+  if (fit >= 1) return {};
   // The image view's drawing samples bilinearly, which at the area's usual half size aliases
   // text and fine patterns (a shared desktop lost 3 dB and more against a proper scaler).
-  const QSize size(std::max(1, static_cast<int>(std::lround(pixels.width() * fit))),
-                   std::max(1, static_cast<int>(std::lround(pixels.height() * fit))));
-  return platform::Image::imageWithCGImage(pixels.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                                           image->size());
+  return QSize(std::max(1, static_cast<int>(std::lround(pixels.width() * fit))),
+               std::max(1, static_cast<int>(std::lround(pixels.height() * fit))));
+}
+
+QVMultiMediaASStream::Reducer& QVMultiMediaASStream::reducer() const {
+  if (!reducer_) reducer_ = std::make_shared<Reducer>();
+  return *reducer_;
+}
+
+platform::DispatchQueue::Ref QVMultiMediaASStream::reduceQueue() const { return reducer().queue; }
+
+void QVMultiMediaASStream::reduceLater(const platform::ImageRef& image, QSize size) {
+  reducer();
+  const std::shared_ptr<Reducer> r = reducer_;
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> hold(r->lock);
+    r->image = image;
+    r->size = size;
+    const platform::Window* window = movieASImageView_ ? movieASImageView_->window() : nullptr;
+    r->ratio = window != nullptr && window->backingScaleFactor() > 0 ? window->backingScaleFactor() : 1.0;
+    r->seq = ++requested_;
+    post = !r->queued;  // else the reduction already queued takes this newer picture
+    r->queued = true;
+  }
+  if (!post) return;
+  QPointer<QVMultiMediaASStream> self(this);
+  r->queue->async([r, self] {
+    platform::ImageRef image;
+    QSize size;
+    double ratio = 1;
+    uint64_t seq = 0;
+    {
+      std::lock_guard<std::mutex> hold(r->lock);
+      image = std::move(r->image);
+      r->image.reset();
+      size = r->size;
+      ratio = r->ratio;
+      seq = r->seq;
+      r->queued = false;
+    }
+    if (!image) return;
+    const QImage pixels = image->CGImageForProposedRect(nullptr);
+    // Qt's smooth scaling averages each output pixel's area of the picture.
+    const QImage reduced = pixels.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Its point size is its own pixels at the window's ratio, so the image view draws it one
+    // to one: kept at the picture's point size, its fit came out a fraction of a pixel smaller
+    // (774 x 481.6 for 1440 x 896) and every row was sampled again between two (0.3 dB lost).
+    const platform::ImageRef out = platform::Image::imageWithCGImage(reduced, QSizeF(reduced.size()) / ratio);
+    QVDispatchThreadHelp::callInMainThread([self, out, seq] {
+      if (!self.isNull()) self->showReduced(out, seq);
+    });
+  });
+}
+
+void QVMultiMediaASStream::showReduced(const platform::ImageRef& image, uint64_t seq) {
+  if (seq <= shown_) return;
+  shown_ = seq;
+  if (!renderImage || isHidden() || movieASImageView_.isNull()) return;
+  movieASImageView_->setImage(nullptr);
+  movieASImageView_->setImage(image);
 }
 
 void QVMultiMediaASStream::setupRenderImage() {
@@ -132,6 +205,7 @@ void QVMultiMediaASStream::setupRenderFrame() {
 
 void QVMultiMediaASStream::cleanRenderImage() {
   if (movieASImageView_.isNull()) return;
+  shown_ = requested_;
   movieASImageView_->setImage(nullptr);
   movieASImageView_->removeFromSuperview();
   delete movieASImageView_.data();

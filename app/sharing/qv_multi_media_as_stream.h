@@ -3,12 +3,16 @@
 // an image goes into a proportionally fitted image view, a 4:2:2 frame into a YWASDrawView
 // fitted to the frame's aspect; only one of the two exists at a time. With userID 0, or while
 // hidden, pictures are kept but not drawn. The methods are those of the meeting window's
-// QVMediaStreamViewHooks, which the area's adapter passes on. Main thread only.
+// QVMediaStreamViewHooks, which the area's adapter passes on. Main thread only, but for the
+// reduction queue, which touches no view.
 #pragma once
 
 #include <QtCore/QPointer>
 
+#include <memory>
+
 #include "app/platform/appkit/image_view.h"
+#include "app/platform/foundation/dispatch_queue.h"
 #include "app/sharing/yw_as_draw_view.h"
 #include "app/sharing/yw_as_stream_frame.h"
 #include "app/viewkit/views/view.h"
@@ -37,9 +41,13 @@ class QVMultiMediaASStream : public QVView {
   void resizeVideoViewContentSize();
   // The aspect fit of videoSize in this view (its bounds while no frame has come).
   platform::Rect currentVideoViewFrameRect() const;
-  // The image as the image view shows it: one larger than its fitted place in device pixels is
-  // scaled down to that place by area averaging (its point size kept), any other unchanged.
-  platform::ImageRef imageForDrawing(const platform::ImageRef& image) const;
+  // The size an image is drawn at in the image view: one larger than its fitted place in
+  // device pixels is averaged down to that place on the view's reduction queue and shown when
+  // done, drawn one to one (its point size its pixels at the window's ratio); an invalid size:
+  // as it is.
+  QSize reducedSize(const platform::ImageRef& image) const;
+  // The reductions' queue, for tests that wait on it.
+  platform::DispatchQueue::Ref reduceQueue() const;
 
   bool renderImage = false;
   bool isDisplaying = false;
@@ -51,7 +59,17 @@ class QVMultiMediaASStream : public QVView {
   YWASDrawView* asOpenGLView() const { return asOpenGLView_; }
 
  private:
+  struct Reducer;
+  Reducer& reducer() const;  // made on first use
+  void reduceLater(const platform::ImageRef& image, QSize size);
+  void showReduced(const platform::ImageRef& image, uint64_t seq);
+
   int64_t userID_ = 0;
+  // A reduction takes tens of milliseconds: on the main thread, at ten frames a second on a
+  // loaded machine, it left no time for repaints. Newest wins; results older than the last
+  // shown, or than a reset, are dropped.
+  mutable std::shared_ptr<Reducer> reducer_;
+  uint64_t requested_ = 0, shown_ = 0;
   QPointer<platform::View> asContainer_;
   QPointer<platform::ImageView> movieASImageView_;
   QPointer<YWASDrawView> asOpenGLView_;

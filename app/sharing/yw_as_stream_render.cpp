@@ -16,6 +16,10 @@ enum Kind { kImage, kYUV, kRGB };
 
 YWASStreamRender::YWASStreamRender() : renderQueue_(platform::DispatchQueue::create(QStringLiteral("com.kavrin.streamRender"))) {}
 
+YWASStreamRender::~YWASStreamRender() {
+  renderQueue_->sync([] {});  // no conversion still reads this renderer
+}
+
 YWASStreamRender* YWASStreamRender::sharedInstance() {
   static YWASStreamRender* render = new YWASStreamRender();
   return render;
@@ -61,7 +65,7 @@ void YWASStreamRender::OnAsStreamDataYUV2(const char* data, uint32_t dataLen, in
     post = !pending_.queued;  // else the conversion already queued takes this newer frame
     pending_.queued = true;
   }
-  if (post) QVDispatchThreadHelp::callInMainThread([this] { convertPending(); });
+  if (post) renderQueue_->async([this] { convertPending(); });
 }
 
 void YWASStreamRender::convertPending() {
@@ -72,20 +76,47 @@ void YWASStreamRender::convertPending() {
     pending_ = Pending();
   }
   if (frame.bytes.isEmpty()) return;
+  if (YWASStreamFramePtr out = convert(frame)) handToMain(out);
+}
+
+void YWASStreamRender::handToMain(const YWASStreamFramePtr& frame) {
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    ready_ = frame;
+    post = !readyQueued_;  // else the delivery already queued takes this newer picture
+    readyQueued_ = true;
+  }
+  if (!post) return;
+  std::weak_ptr<int> alive = alive_;
+  QVDispatchThreadHelp::callInMainThread([this, alive] {
+    if (alive.expired()) return;
+    YWASStreamFramePtr out;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      out = std::move(ready_);
+      ready_.reset();
+      readyQueued_ = false;
+    }
+    if (out) deliver(kImage, out);
+  });
+}
+
+YWASStreamFramePtr YWASStreamRender::convert(const Pending& frame) {
   // Straight into the image's rows, opaque whatever the sender's padding held.
   QImage image(frame.width, frame.height, QImage::Format_RGBX8888);
   if (image.isNull()) {
     platform::log(QStringLiteral("内存不足"));
-    return;
+    return nullptr;
   }
   if (!YWASColourConverter::yuyvToRGBX(reinterpret_cast<const uchar*>(frame.bytes.constData()), frame.width,
                                        frame.height, image.bits(), image.bytesPerLine())) {
     platform::log(QStringLiteral("转换失败"));
-    return;
+    return nullptr;
   }
   auto out = std::make_shared<YWASStreamFrame>();
   out->image = platform::Image::imageWithCGImage(image, QSizeF(frame.width, frame.height));
-  deliver(kImage, out);
+  return out;
 }
 
 void YWASStreamRender::OnAsStreamDataYUV(const char* data, uint32_t dataLen, int width, int height) {

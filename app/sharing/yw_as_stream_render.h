@@ -1,16 +1,21 @@
 // YWASStreamRender: the renderer of desktop shares received from others. The bridge hands it
 // each decoded picture on the sharing decode thread; it checks the sizes there (sides 1 to 8192,
 // computed in 64 bits, and even widths for packed 4:2:2: anything else is dropped with one
-// warning per sharer), copies the bytes into a one-frame mailbox (a newer frame replaces one not
-// yet converted, so a stalled main thread holds one frame, not a queue), and converts on the
-// main thread into an opaque image, which goes to the bridge's sharing controller and stream
-// delegate. The other entries give a YWVideoFrame, 32-bit pixels, or an image of 24-bit RGB.
-// Threads: entries on any thread; delivery on the main thread; the mailbox under a lock.
+// warning per sharer), copies the bytes into a one-frame mailbox and converts them on its render
+// queue into an opaque image, which goes through a second one-frame mailbox to the main thread,
+// to the bridge's sharing controller and stream delegate. A newer frame replaces one not yet
+// taken at either hand-over, so a slow main thread holds one picture, not a queue, and spends no
+// time converting: frames kept coming faster than a loaded main thread converted them, which
+// starved its repaints for good. The other entries give a YWVideoFrame, 32-bit pixels, or an
+// image of 24-bit RGB.
+// Threads: entries on any thread; conversion on the render queue; delivery on the main thread;
+// the mailboxes under a lock. Destroyed on the main thread.
 #pragma once
 
 #include <QtCore/QByteArray>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -23,6 +28,9 @@ class YWASStreamRender final : public YWASStreamRenderBase {
   static constexpr int kMaxSide = 8192;
 
   YWASStreamRender();
+  ~YWASStreamRender() override;
+  YWASStreamRender(const YWASStreamRender&) = delete;
+  YWASStreamRender& operator=(const YWASStreamRender&) = delete;
   static YWASStreamRender* sharedInstance();
   // Makes the shared instance the bridge's received-share renderer.
   static void install();
@@ -55,11 +63,16 @@ class YWASStreamRender final : public YWASStreamRenderBase {
     bool queued = false;
   };
   bool refuse(const char* entry, uint32_t dataLen, int width, int height);
-  void convertPending();  // main thread
+  void convertPending();  // render queue
+  YWASStreamFramePtr convert(const Pending& frame);
+  void handToMain(const YWASStreamFramePtr& frame);
   void deliver(int kind, const YWASStreamFramePtr& frame);
 
-  std::mutex lock_;  // the mailbox
+  std::mutex lock_;  // the mailboxes
   Pending pending_;
+  YWASStreamFramePtr ready_;  // converted, for the main thread
+  bool readyQueued_ = false;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // main thread's hand-overs check it
   std::set<int64_t> warned_;  // main thread
   std::atomic<int> delivered_{0};
   platform::DispatchQueue::Ref renderQueue_;

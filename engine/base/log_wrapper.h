@@ -5,19 +5,24 @@
 // A record is one write(2) of its own, except while a CBatch is open (on any thread): then the
 // records wait, whole, in a buffer that goes out in one write when the last batch closes, when it
 // holds kBatchBytes, with the first ERROR record (which is never held back), at exit and from the
-// application's crash capture (FlushOnCrash). Records keep their order either way.
+// application's crash capture (FlushOnCrash). Records keep their order either way, and each
+// carries the millisecond it was written in (CLogStamp).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/base/engine_types.h"
+#include "engine/base/log_digits.h"
 #include "engine/base/mutex_wrapper.h"
 
 class CLogFile;
+class CLogStamp;
 
 class CLogWrapper {
  public:
@@ -37,9 +42,25 @@ class CLogWrapper {
     CRecorder(char* buffer, unsigned capacity) : m_pBuffer(buffer), m_nCapacity(capacity) { reset(); }
     virtual ~CRecorder() = default;
 
-    CRecorder& reset();
-    CRecorder& Advance(const char* text);
-    CRecorder& Advance(const char* text, size_t length);
+    CRecorder& reset() {
+      m_nLength = 0;
+      m_bHex = 0;
+      // The text is kept terminated as it grows, so only the first byte needs clearing.
+      if (m_nCapacity > 0) m_pBuffer[0] = '\0';
+      return *this;
+    }
+    // Inline: a record is a handful of appends, and a call each was a fifth of its cost. The
+    // length of a literal is then known where it is appended.
+    CRecorder& Advance(const char* text) { return text ? Advance(text, strlen(text)) : *this; }
+    CRecorder& Advance(const char* text, size_t length) {
+      if (!text || m_nCapacity < m_nLength + 64) return *this;
+      const size_t room = m_nCapacity - m_nLength - 64;
+      const size_t count = length < room ? length : room;
+      memcpy(m_pBuffer + m_nLength, text, count);
+      m_nLength += static_cast<unsigned>(count);
+      m_pBuffer[m_nLength] = '\0';
+      return *this;
+    }
 
     CRecorder& operator<<(const char* text) { return Advance(text); }
     CRecorder& operator<<(const std::string& text) { return Advance(text.data(), text.size()); }
@@ -49,16 +70,27 @@ class CLogWrapper {
     CRecorder& operator<<(short value) { return *this << static_cast<int>(value); }
     CRecorder& operator<<(unsigned short value) { return *this << static_cast<unsigned int>(value); }
     CRecorder& operator<<(bool value) { return *this << static_cast<int>(value); }
-    CRecorder& operator<<(int value);
-    CRecorder& operator<<(unsigned int value);
-    CRecorder& operator<<(long value);
-    CRecorder& operator<<(unsigned long value);
-    CRecorder& operator<<(long long value);
-    CRecorder& operator<<(unsigned long long value);
+    CRecorder& operator<<(int value) { return AppendNumber(value); }
+    CRecorder& operator<<(unsigned int value) { return AppendNumber(value); }
+    CRecorder& operator<<(long value) { return AppendNumber(value); }
+    CRecorder& operator<<(unsigned long value) { return AppendNumber(value); }
+    CRecorder& operator<<(long long value) { return AppendNumber(value); }
+    CRecorder& operator<<(unsigned long long value) { return AppendNumber(value); }
     CRecorder& operator<<(float value) { return *this << static_cast<double>(value); }
     CRecorder& operator<<(double value);
-    CRecorder& operator<<(const void* value);
-    CRecorder& operator<<(Ordix ordix);
+    CRecorder& operator<<(const void* value) {
+      if (m_nCapacity < m_nLength + 64) return SetHexFlag(0);
+      m_pBuffer[m_nLength] = '0';
+      m_pBuffer[m_nLength + 1] = 'x';
+      return Digits(2, static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(value)), true);
+    }
+    CRecorder& operator<<(Ordix ordix) {
+      if (ordix == HEX)
+        m_bHex = 1;
+      else if (ordix == DEC)
+        m_bHex = 0;
+      return *this;
+    }
 
     CRecorder& SetHexFlag(unsigned char flag) {
       m_bHex = flag;
@@ -71,8 +103,32 @@ class CLogWrapper {
     operator const char*() const { return m_pBuffer; }
 
    private:
+    // The hexadecimal form is that of printf's %x: the value's bits as unsigned, lower case.
     template <class T>
-    CRecorder& AppendNumber(T value);
+    CRecorder& AppendNumber(T value) {
+      if (m_nCapacity < m_nLength + 64) return SetHexFlag(0);
+      if (m_bHex) return Digits(0, static_cast<unsigned long long>(static_cast<std::make_unsigned_t<T>>(value)), true);
+      if constexpr (std::is_signed_v<T>) return Digits(0, static_cast<long long>(value), false);
+      return Digits(0, static_cast<unsigned long long>(value), false);
+    }
+    // Formats in place after `skip` bytes already put there: the 64 free bytes always hold a
+    // number, and what passes the room is cut as Advance cuts it. Switches hexadecimal off.
+    template <class T>
+    CRecorder& Digits(unsigned skip, T value, bool hex) {
+      char* at = m_pBuffer + m_nLength;
+      char* end;
+      if constexpr (std::is_signed_v<T>) {
+        end = CLogDigits::Decimal(at + skip, value);
+      } else {
+        end = hex ? CLogDigits::Hex(at + skip, value) : CLogDigits::Decimal(at + skip, value);
+      }
+      const size_t made = static_cast<size_t>(end - at);
+      const size_t room = m_nCapacity - m_nLength - 64;
+      m_nLength += static_cast<unsigned>(made < room ? made : room);
+      m_pBuffer[m_nLength] = '\0';
+      m_bHex = 0;
+      return *this;
+    }
 
     char* m_pBuffer = nullptr;
     unsigned m_nCapacity = 0;
@@ -90,11 +146,18 @@ class CLogWrapper {
   };
   static constexpr size_t kBatchBytes = 65536;
 
-  static CLogWrapper* Instance();
+  static CLogWrapper* Instance() {
+    CLogWrapper* log = s_pInstance.load(std::memory_order_acquire);
+    return log ? log : Create();
+  }
   static void Destroy();
   virtual ~CLogWrapper();
 
-  void WriteLog(unsigned level, unsigned module, const char* text);
+  void WriteLog(unsigned level, unsigned module, const char* text) {
+    WriteLog(level, module, text, text ? strlen(text) : 0);
+  }
+  // The same with the text's length known (a recorder's size).
+  void WriteLog(unsigned level, unsigned module, const char* text, size_t length);
   // Writes the held records now.
   void Flush();
   // The same from a crash handler, with async-signal-safe calls only: the lock is tried for at
@@ -120,15 +183,76 @@ class CLogWrapper {
   const char* GetLogFilePath() const { return m_szLogPath; }
 
   // The function name out of a compiler signature: the part between the last blank before
-  // the first '(' and that '(' ("int CA::Lock()" gives "CA::Lock").
-  static std::string_view FunctionName(const char* signature);
+  // the first '(' and that '(' ("int CA::Lock()" gives "CA::Lock"). Clang's "(anonymous
+  // namespace)" belongs to the name.
+  static constexpr std::string_view FunctionName(std::string_view text) {
+    size_t begin = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == ' ') {
+        begin = i + 1;
+      } else if (text[i] == '(') {
+        if (text.compare(i, kClangAnonymous.size(), kClangAnonymous) != 0) return text.substr(begin, i - begin);
+        i += kClangAnonymous.size() - 1;
+      }
+    }
+    return text;
+  }
+  static std::string_view FunctionName(const char* signature) {
+    return FunctionName(std::string_view(signature ? signature : ""));
+  }
+
+  // A record's "[function:line][" part, the function named as GCC spells it whichever compiler
+  // built the program. Writes it to `out` when given; returns its length.
+  static constexpr size_t SitePart(std::string_view signature, int line, char* out) {
+    size_t length = 0;
+    const auto put = [&](std::string_view part) {
+      for (char c : part) {
+        if (out) out[length] = c;
+        ++length;
+      }
+    };
+    put("[");
+    for (std::string_view function = FunctionName(signature); !function.empty();) {
+      const size_t at = function.find(kClangAnonymous);
+      put(function.substr(0, at));
+      if (at == std::string_view::npos) break;
+      put("{anonymous}");
+      function.remove_prefix(at + kClangAnonymous.size());
+    }
+    put(":");
+    char digits[12] = {};
+    size_t count = 0;
+    unsigned long long rest = line < 0 ? 0ULL - static_cast<unsigned long long>(line) : line;
+    do {
+      digits[count++] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest);
+    if (line < 0) put("-");
+    while (count) put(std::string_view(&digits[--count], 1));
+    put("][");
+    return length;
+  }
+  // The part made once, when the program is compiled: a record site's static constant.
+  template <size_t N>
+  struct CSite {
+    constexpr CSite(std::string_view signature, int line) { SitePart(signature, line, text); }
+    char text[N] = {};
+  };
 
   // Text prefixes of the three record forms.
   static void BeginRecord(CRecorder& recorder, const void* object, const char* signature, int line);
+  template <size_t N>
+  static void BeginRecord(CRecorder& recorder, const void* object, const CSite<N>& site) {
+    if (object) recorder.Advance("[this=", 6) << object << "]";
+    recorder.Advance(site.text, N);
+  }
   static void WriteAssertion(const char* signature, int line, const char* file, const char* expression);
 
  private:
+  static constexpr std::string_view kClangAnonymous = "(anonymous namespace)";
+
   CLogWrapper();
+  static CLogWrapper* Create();
   void BeginBatch();
   void EndBatch();
   void FlushLocked();  // m_mutex held
@@ -153,27 +277,31 @@ class CLogWrapper {
   char* m_pModuleNames = nullptr;
   unsigned char* m_pLevelEnabled = nullptr;
   unsigned char* m_pModuleEnabled = nullptr;
-  time_t m_tLocalSecond = -1;  // the second m_tLocal was made for; guarded by m_mutex
-  struct tm m_tLocal {};
-  char m_szSecond[40] = {};  // "[date time." of m_tLocalSecond; guarded by m_mutex
-  size_t m_nSecondLength = 0;
-  int m_nBatchDepth = 0;  // open batches; guarded by m_mutex
-  std::string m_held;     // whole records waiting for one write; guarded by m_mutex
+  // The rest is guarded by m_mutex.
+  CLogStamp* m_pStamp = nullptr;  // the records' time text; owned
+  char m_szLevelParts[kMaxLevel + 1][kNameSlot + 2] = {};  // "NAME]" of each level
+  unsigned char m_nLevelPartLength[kMaxLevel + 1] = {};
+  int m_nBatchDepth = 0;     // open batches
+  char* m_pHeld = nullptr;   // whole records waiting for one write, kHeldBytes; owned, made once
+  size_t m_nHeld = 0;
 
   static std::atomic<CLogWrapper*> s_pInstance;
 };
 
-#define CORVANE_LOG_RECORD_(level, object, message)                                  \
-  do {                                                                               \
-    CLogWrapper* corvane_log_ = CLogWrapper::Instance();                             \
-    if (corvane_log_->IsEnabled(level)) {                                            \
-      char corvane_buf_[4096];                                                       \
-      CLogWrapper::CRecorder corvane_rec_(corvane_buf_, sizeof(corvane_buf_));       \
-      CLogWrapper::BeginRecord(corvane_rec_, object, __PRETTY_FUNCTION__, __LINE__); \
-      corvane_rec_ << message;                                                       \
-      corvane_rec_.Advance("]");                                                     \
-      corvane_log_->WriteLog(level, 0, corvane_rec_);                                \
-    }                                                                                \
+// The site's "[function:line][" is a constant of the program, sized to fit.
+#define CORVANE_LOG_RECORD_(level, object, message)                                                   \
+  do {                                                                                                \
+    CLogWrapper* corvane_log_ = CLogWrapper::Instance();                                              \
+    if (corvane_log_->IsEnabled(level)) {                                                             \
+      static constexpr CLogWrapper::CSite<CLogWrapper::SitePart(__PRETTY_FUNCTION__, __LINE__, nullptr)> \
+          corvane_site_(__PRETTY_FUNCTION__, __LINE__);                                               \
+      char corvane_buf_[4096];                                                                        \
+      CLogWrapper::CRecorder corvane_rec_(corvane_buf_, sizeof(corvane_buf_));                        \
+      CLogWrapper::BeginRecord(corvane_rec_, object, corvane_site_);                                  \
+      corvane_rec_ << message;                                                                        \
+      corvane_rec_.Advance("]", 1);                                                                   \
+      corvane_log_->WriteLog(level, 0, corvane_rec_.c_str(), corvane_rec_.size());                    \
+    }                                                                                                 \
   } while (0)
 
 // Plain records: "[function:line][message]".

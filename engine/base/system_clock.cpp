@@ -36,3 +36,7 @@ void CSystemClock::CoarseTimeOfDay(int64_t& seconds, int32_t& microseconds) {
 void CSystemClock::SetSource(Source source) {
   g_source.store(source ? source : &SystemTimeOfDay, std::memory_order_release);
 }
+
+bool CSystemClock::IsSystemSource() {
+  return g_source.load(std::memory_order_acquire) == &SystemTimeOfDay;
+}

@@ -17,4 +17,6 @@ class CSystemClock {
   // Installs another source for the whole process; null restores the system clock.
   // Any thread may call it; readers see either the old or the new source.
   static void SetSource(Source source);
+  // True while no other source is installed.
+  static bool IsSystemSource();
 };

@@ -128,8 +128,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   read -r ms frames <<<"$(sed -n "s/.*CUcVideoSendChannel stat encode use \([0-9]*\) ms process \([0-9]*\) frame.*/\1 \2/p" "$log" | head -1)"
   fps=$(awk -v f="$frames" -v t="$ms" "BEGIN { printf \"%.2f\", f * 1000 / t }")
   # Paced at 15, not at the 30 of the camera: at most 15.5. The first minute also holds the start
-  # of the camera and its first frame, which take seconds beside twice as many busy processes as
-  # cores (13.5 a second seen there, 14.6 on a quiet machine), hence the lower bound of 12.
-  awk -v r="$fps" "BEGIN { exit !(r >= 12 && r <= 15.5) }" || fail "the engine encoded $fps frames a second"
+  # of the camera and its first frame, which take seconds on a loaded machine (14.6 a second on a
+  # quiet one, 13.5 beside twice as many busy processes as cores, 11.7 beside three times as
+  # many), hence the lower bound of 8: a pacer at half its rate still fails.
+  awk -v r="$fps" "BEGIN { exit !(r >= 8 && r <= 15.5) }" || fail "the engine encoded $fps frames a second"
   echo "video settings: bars shown, camera off shown, values restored; $fps frames a second encoded"
 ' bash "$build" "$artifacts" "$here/../.."

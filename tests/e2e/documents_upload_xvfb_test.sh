@@ -68,7 +68,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     return 1
   }
   shown_meeting() { window=$(meeting_window); }
-  logged() { cat "$top/second"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null | grep -q -- "$1"; }
+  # grep reads the files itself: under pipefail, a pipe into grep -q fails once the rest of a log
+  # no longer fits the pipe, as its writer is cut off at the first match.
+  logged() { grep -q -- "$1" "$top/second"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
   wait_until 120 shown_meeting || fail "no meeting window for 乙"
   wait_until 60 logged "OnDocJoinConfirm.*result = 1" || fail "乙 did not join the documents"
 

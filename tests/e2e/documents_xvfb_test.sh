@@ -29,6 +29,13 @@ mkdir -p "$artifacts"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export PELTRIX_XVFB_WM=1
 export PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24"
+# The copies draw with llvmpipe. Under the sanitizers softpipe, the Xvfb tier's driver, takes
+# seconds for each draw of a page, and a raised copy kept showing the page before for 6 to 13 s;
+# llvmpipe draws it in a fraction of a second. The tier keeps softpipe for the slow unwinder,
+# which deadlocks with llvmpipe's JIT and was needed while the driver's caches were reported at
+# exit from an unloaded module; the driver now stays loaded, so the fast unwinder serves here.
+export GALLIUM_DRIVER=llvmpipe ASAN_OPTIONS=${ASAN_OPTIONS:-}
+ASAN_OPTIONS=${ASAN_OPTIONS//fast_unwind_on_malloc=0/fast_unwind_on_malloc=1}
 # shellcheck disable=SC2016  # expanded by the inner shell, under the X server
 exec "$here/../support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail
@@ -75,8 +82,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     return 1
   }
   shown_meeting() { window=$(meeting_window "$1"); }
-  logs() { cat "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
-  logged() { logs "$1" | grep -q -- "$2"; }
+  # grep reads the files itself: under pipefail, a pipe into grep -q fails once the rest of a log
+  # no longer fits the pipe, as its writer is cut off at the first match.
+  logged() { grep -q -- "$2" "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
   . "$source/tests/support/leave_meeting.sh"
 
   start first 甲
@@ -117,7 +125,6 @@ for line in sys.stdin:
   # left of the attendee list, below the tool bar), raised above the other copy, cut from the
   # screen. The window is found again each time: Qt makes the top-level window anew, with
   # another ID, once the first OpenGL page view goes into it.
-  # A picture counts once two in a row are the same: a raised window repaints after it is raised.
   shot() {
     local info x y front area
     front=$(meeting_window "$front_pid") || return 1
@@ -126,9 +133,7 @@ for line in sys.stdin:
     x=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
     y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
     area="${AREA_W}x${AREA_H}+$((x + AREA_X))+$((y + AREA_Y))"
-    import -window root "$artifacts/screen.png" && convert "$artifacts/screen.png" -crop "$area" +repage "$artifacts/$1.png" &&
-      import -window root "$artifacts/screen.png" && convert "$artifacts/screen.png" -crop "$area" +repage "$artifacts/$1.again.png" &&
-      [[ "$(compare -metric AE "$artifacts/$1.png" "$artifacts/$1.again.png" null: 2>&1)" == 0 ]]
+    import -window root "$artifacts/screen.png" && convert "$artifacts/screen.png" -crop "$area" +repage "$artifacts/$1.png"
   }
   AREA_X=130 AREA_Y=52 AREA_W=754 AREA_H=660
   # shown <picture>: both copies show it once their managers turned to page <page> of <doc>.

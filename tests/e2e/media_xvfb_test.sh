@@ -10,11 +10,13 @@
 # 1 kHz beep at each whole second); bad.mp4 holds random bytes. The test checks that
 #   1. the share chooser's media tile opens the file dialog; the path typed there makes the clip
 #      a media item, listed in 甲's document menu;
-#   2. picked from the menu and played, the clip shows at 乙: its counters advance across 乙's
-#      media log and across two screenshots (and, checked at the end, its beeps are in 乙's
+#   2. picked from the menu and played, the clip shows at 乙 at its 1280 x 720: its counters
+#      advance across 乙's media log and across two screenshots (and, checked at the end, its beeps are in 乙's
 #      played sound);
-#   3. pause halts 乙's counters and gives 甲's button the play look; play goes on from there;
-#   4. a drag of 甲's slider to 75 % brings 乙 frames from 45 s on (counter 701350 and up);
+#   3. pause tells 乙 where 甲's player stopped, halts 乙's counters short of that place and
+#      gives 甲's button the play look; play goes on from there;
+#   4. a quick drag of 甲's slider, released at 75 % or 25 % (far from where the clip plays),
+#      brings 乙 frames from that place (45 s or 15 s) on;
 #   5. stop gives both pages back to the document;
 #   6. bad.mp4, added and played, warns 甲 ("bad 播放失败") and 乙 nothing.
 # It prints the seek's latency (release to 乙's first frame from the new place) beside the
@@ -30,6 +32,13 @@ rm -rf "$artifacts"
 mkdir -p "$artifacts"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export PELTRIX_XVFB_WM=1
+# Two copies drawing 720p video: the Xvfb tier's unwinding of every allocation by the unwind
+# tables and softpipe's interpreted shaders took more than half of each copy's main thread, and
+# on a loaded machine the copies fell seconds behind (clicks, the media player's send timer,
+# drawing). Here allocations unwind by frame pointers and llvmpipe draws (its shader JIT
+# deadlocks only with the table unwinder); the copies' leak reports at exit are not read.
+export ASAN_OPTIONS=${ASAN_OPTIONS//fast_unwind_on_malloc=0/fast_unwind_on_malloc=1}
+export GALLIUM_DRIVER=llvmpipe
 export PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24 -screen 1 1440x900x24"
 # shellcheck disable=SC2016  # expanded by the inner shell, under the X server
 exec "$here/../support/qt/xvfb_run.sh" bash -c '
@@ -41,6 +50,12 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   top=$(mktemp -d)
   base=${DISPLAY%.*}
   conf="" runs=() others=()
+  # bench/media_share_measure.sh: a folder for the run'"'"'s times and files, a CPU window, and
+  # a clip long enough to hold it.
+  measure=${PELTRIX_MEDIA_MEASURE:-}
+  seconds=${PELTRIX_MEDIA_SECONDS:-60}
+  note() { [[ -z "$measure" ]] || echo "$*" >>"$measure/marks.txt"; }
+  now_us() { echo $(($(date +%s%N) / 1000)); }
   finish() {
     kill "${runs[@]}" "${others[@]}" "$conf" 2>/dev/null || true
     wait 2>/dev/null || true
@@ -48,6 +63,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
       cat "$top/$name"/home/.local/share/Peltrix/Diagnosis/app-*.log >"$artifacts/app_$name.log" 2>/dev/null || true
     done
     cp "$top/second_media.log" "$artifacts/" 2>/dev/null || true
+    [[ -z "$measure" ]] || cp "$top/second.wav" "$top/clip.mp4" "$measure/" 2>/dev/null || true
     rm -rf "$top"
   }
   trap finish EXIT
@@ -62,9 +78,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 test -e "$top/wm1" || fail "openbox did not take the second screen"
 
   # The clip and the file that is no video.
-  "$source/tests/e2e/support/marks_y4m" --seconds 60 --base 700000 |
+  "$source/tests/e2e/support/marks_y4m" --seconds "$seconds" --base 700000 |
     ffmpeg -hide_banner -loglevel error -f yuv4mpegpipe -i - \
-      -f lavfi -i "aevalsrc=if(lt(mod(t\,1)\,0.04)\,0.5*sin(2*PI*1000*t)\,0):s=48000:d=60" \
+      -f lavfi -i "aevalsrc=if(lt(mod(t\,1)\,0.04)\,0.5*sin(2*PI*1000*t)\,0):s=48000:d=$seconds" \
       -c:v libx264 -profile:v baseline -g 30 -pix_fmt yuv420p -c:a aac -ar 48000 -shortest "$top/clip.mp4"
   head -c 200000 /dev/urandom >"$top/bad.mp4"
 
@@ -190,18 +206,41 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
 
   # 2. Play: 乙 draws the clip, its counters advance, its sound has the beeps.
   press 461 21
+  note "play_pressed $(now_us)"
   advancing() { [[ "$(counters | sort -n | uniq | wc -l)" -ge 10 ]]; }
   wait_until 60 advancing || fail "乙 drew no frames of the clip: $(tail -3 "$top/second_media.log" 2>/dev/null | cut -c1-40)"
+  # The meeting allows 720p: the launch'"'"'s limits and the configuration'"'"'s agree, so the clip
+  # arrives at its own size.
+  sizes=$(awk "{ print \$2 }" "$top/second_media.log" | sort -u | tr "\n" " ")
+  [[ "$sizes" == "1280x720 " ]] || fail "乙 drew the clip at $sizes, not 1280x720"
   wait_until 60 shown_counter playing_1 && [[ "$counter" != none ]] || fail "乙 shows no marks"
   first_counter=$counter
   later() { shown_counter playing_2 && [[ "$counter" != none ]] && ((counter - 700000 > first_counter - 700000)); }
   wait_until 60 later || fail "乙'"'"'s picture stays at $first_counter"
   echo "乙 drew frames $((first_counter - 700000)) and $((counter - 700000)) on screen"
+  if [[ -n "$measure" ]]; then
+    # 乙'"'"'s CPU (user and system) over 30 s of steady play: a measuring window, not a wait.
+    hz=$(getconf CLK_TCK)
+    cpu_ms() { awk -v hz="$hz" "{ print int((\$14 + \$15) * 1000 / hz) }" "/proc/$1/stat"; }
+    cpu_from=$(cpu_ms "$second_pid") from_us=$(now_us)
+    sleep 30
+    note "cpu_second $(($(cpu_ms "$second_pid") - cpu_from)) $((($(now_us) - from_us) / 1000))"
+  fi
 
-  # 3. Pause: the counters halt; 甲'"'"'s button has the play look again. Play goes on from there.
+  # 3. Pause: 乙 learns the place where 甲'"'"'s player stopped (the pause'"'"'s played time), its
+  # counters halt and never pass that place by more than the owner'"'"'s position reports lag,
+  # and play goes on from it. 乙'"'"'s picture may trail the owner'"'"'s player by seconds on a
+  # loaded machine, so the place is the engine'"'"'s, not the last frame 乙 drew.
   found 0 "$first_pid" 1290 && shot 0 before_pause "$window"
   press 461 21
+  note "pause_pressed $(now_us)"
   wait_until 60 logged first "ModuleLod::PauseLod" || fail "甲 sent no pause"
+  pause_told() {
+    played=$(logs second | sed -n "s/.*OnStopLiveOnDemandConfirm, nResult = 0, id = local[*][0-9]*[*]clip[*][^,]*, played = \([1-9][0-9]*\),.*/\1/p" | tail -1)
+    [[ -n "$played" ]]
+  }
+  wait_until 60 pause_told || fail "乙 was not told of the pause"
+  paused_at=$((played * 30 / 1000))
   # Once two shots a second apart show one counter, the picture has halted.
   held=""
   halted() {
@@ -211,30 +250,41 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     return 1
   }
   wait_until 60 halted || fail "乙 goes on drawing after the pause"
-  paused_at=$((held - 700000))
+  drawn=$(counters | sort -n | tail -1)
+  ((drawn <= paused_at + 45)) || fail "乙 drew frame $drawn, past the pause at frame $paused_at"
   lines=$(wc -l <"$top/second_media.log")
   press 461 21
+  resume_told() { logged second "OnStartLiveOnDemandConfirm, nResult = 0, id = local[*][0-9]*[*]clip[*].*, startPos = $played\]"; }
+  wait_until 60 resume_told || fail "乙 was not told that play goes on from ${played} ms"
   resumed() { (($(wc -l <"$top/second_media.log") > lines + 5)); }
   wait_until 60 resumed || fail "乙 draws nothing after play"
   after=$(tail -n +$((lines + 1)) "$top/second_media.log" | "$marks" --log /dev/stdin | awk "\$2 != \"none\" { print \$2 - 700000; exit }")
-  ((after >= paused_at && after <= paused_at + 60)) || fail "play went on at frame $after, paused at $paused_at"
-  echo "paused at frame $paused_at; play went on at frame $after"
+  ((after >= paused_at - 30 && after <= paused_at + 60)) || fail "play went on at frame $after, paused at $paused_at"
+  echo "paused at frame $paused_at (乙 had drawn up to $drawn); play went on at frame $after"
 
-  # 4. The slider to 75 %: frames from 45 s on (frame 1350) reach 乙, after frames from before.
+  # 4. A quick drag of the slider, its release far from where the clip plays: to 75 % (45 s,
+  # frame 1350) while 乙 is before frame 700, else to 25 % (15 s, frame 450). Frames from there
+  # reach 乙 after the release. The drag is quicker than the slider posts its values, so its
+  # release place is the one that counts.
   found 0 "$first_pid" 1290 && meeting1=$window
-  on 0 xdotool mousemove --window "$meeting1" --sync 560 21 mousedown 1
-  on 0 xdotool mousemove --window "$meeting1" --sync 600 21
-  on 0 xdotool mousemove --window "$meeting1" --sync 655 21 mouseup 1
-  released_us=$(($(date +%s%N) / 1000))
   # Frames as "microseconds counter", the counter counted from the clip'"'"'s start.
   timed() { "$marks" --log "$top/second_media.log" | awk "\$2 != \"none\" { print \$1, \$2 - 700000 }"; }
-  before=$(timed | awk -v r="$released_us" "\$1 < r { c = \$2 } END { print c + 0 }")
-  ((before < 1350 - 30)) || fail "乙 had played to frame $before before the seek"
-  sought() { timed | awk -v r="$released_us" "\$1 >= r && \$2 >= 1350 { f = 1 } END { exit !f }"; }
-  wait_until 60 sought || fail "乙 draws no frame from 45 s on after the seek"
-  arrived_us=$(timed | awk -v r="$released_us" "\$1 >= r && \$2 >= 1350 { print \$1; exit }")
+  before=$(timed | awk "{ c = \$2 } END { print c + 0 }")
+  if ((before < seconds * 30 * 39 / 100)); then
+    share=75 target=$((seconds * 30 * 3 / 4)) from=560 to=655
+  else
+    share=25 target=$((seconds * 30 / 4)) from=600 to=562
+  fi
+  on 0 xdotool mousemove --window "$meeting1" --sync "$from" 21 mousedown 1
+  on 0 xdotool mousemove --window "$meeting1" --sync $(((from + to) / 2)) 21
+  on 0 xdotool mousemove --window "$meeting1" --sync "$to" 21 mouseup 1
+  released_us=$(now_us)
+  note "seek_released $released_us $target"
+  sought() { timed | awk -v r="$released_us" -v t="$target" "\$1 >= r && \$2 >= t && \$2 <= t + 60 { f = 1 } END { exit !f }"; }
+  wait_until 60 sought || fail "乙 draws no frame from frame $target on after the seek to $share %"
+  arrived_us=$(timed | awk -v r="$released_us" -v t="$target" "\$1 >= r && \$2 >= t && \$2 <= t + 60 { print \$1; exit }")
   shown_counter seek || true
-  echo "seek to 75 % from frame $before: 乙'"'"'s first frame from there $(((arrived_us - released_us) / 1000)) ms after the release (goal 1000 ms)"
+  echo "seek to $share % from frame $before: 乙'"'"'s first frame from there $(((arrived_us - released_us) / 1000)) ms after the release (goal 1000 ms)"
 
   # 5. Stop: both pages give way to the document.
   press 492 21
@@ -254,6 +304,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   # the clip plays on meanwhile).
   beeps() { [[ "$("$marks" --beeps "$top/second.wav" 2>/dev/null | wc -l)" -ge 3 ]]; }
   wait_until 60 beeps || fail "no beeps in 乙'"'"'s sound"
-  echo "$("$marks" --beeps "$top/second.wav" | wc -l) beeps in 乙'"'"'s played sound"
+  "$marks" --beeps "$top/second.wav" | awk "NR > 1 { print \$1 - p } { p = \$1 }" | sort -n >"$top/gaps"
+  echo "$("$marks" --beeps "$top/second.wav" | wc -l) beeps in 乙'"'"'s played sound, median gap $(awk "{ g[NR] = \$1 } END { print g[int((NR + 1) / 2)] }" "$top/gaps") s"
   echo "甲 shared, played, paused, sought and stopped the clip with 乙; bad.mp4 warned 甲 alone"
 ' media_xvfb_test "$build" "$server" "$artifacts" "$here/../.."

@@ -16,8 +16,9 @@
 #      ends with it and 乙's area is empty again, 乙 still in the meeting.
 # 乙's picture of the desktop is compared (PSNR) with 甲's screen as sent (a frame's height is a
 # multiple of 16: the top rows beyond it are not sent), both at the area's size. Beside it
-# stands the same frame's round trip through x264 at -qp 31, drawn at the area's size by a
-# bilinear scaler; the goal is within 1 dB of it, and the test fails 2 dB below. The pointer is
+# stands the same frame's round trip through x264 at -qp 31 in our encoder's baseline profile,
+# its zero bytes raised to 1 as the sharer sends them, drawn at the area's size by a bilinear
+# scaler; the goal is within 1 dB of it, and the test fails 2 dB below. The pointer is
 # parked in the top rows, which are not sent: the reference (import) has no cursor.
 # It keeps chooser.png, preview.png, received_desktop.png, program_chooser.png,
 # received_window.png and after_leave.png. Every wait is for a state (a window, a log line, a picture), with a
@@ -129,12 +130,22 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     compare -metric PSNR "$top/area.png" "$top/first_small.png" null: 2>&1 | sed "s/ .*//"
   }
   # x264_psnr: the sent screen of psnr_of_area through x264 at -qp 31 and back, drawn at the
-  # area'"'"'s size by a bilinear scaler, against the same reference, in dB.
+  # area'"'"'s size by a bilinear (tent) scaler, against the same reference, in dB. Like ours: the
+  # baseline profile, and the frame as the sharer encodes it (no byte 0).
   x264_psnr() {
-    ffmpeg -loglevel error -y -i "$top/sent.png" -c:v libx264 -qp 31 -pix_fmt yuv420p "$top/x264.mkv"
+    convert "$top/sent.png" -channel RGB -evaluate max 1 +channel "$top/sent_frame.png"
+    ffmpeg -loglevel error -y -i "$top/sent_frame.png" -c:v libx264 -profile:v baseline -qp 31 -pix_fmt yuv420p \
+      "$top/x264.mkv"
     ffmpeg -loglevel error -y -i "$top/x264.mkv" -frames:v 1 "$top/x264.png"
     convert "$top/x264.png" -filter Triangle -resize "774x482!" "$top/x264_small.png"
     compare -metric PSNR "$top/x264_small.png" "$top/first_small.png" null: 2>&1 | sed "s/ .*//"
+  }
+  # x264_averaged_psnr: the same round trip averaged down to the area as our view does (area
+  # averaging), for the figures only.
+  x264_averaged_psnr() {
+    convert "$top/x264.png" -scale "774x482!" "$top/x264_averaged.png"
+    # compare answers 1 for pictures that differ: here no failure.
+    compare -metric PSNR "$top/x264_averaged.png" "$top/first_small.png" null: 2>&1 | sed "s/ .*//" || true
   }
   # next_step <n>: the server runs its next script step now; waits until it says it ran.
   next_step() {
@@ -196,7 +207,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   }
   wait_until 60 close_enough || fail "乙'"'"'s picture is not 甲'"'"'s screen (PSNR $psnr dB, x264 -qp 31 $baseline dB)"
   goal=$(awk -v p="$psnr" -v b="$baseline" "BEGIN { print (p + 1 >= b) ? \"within\" : \"below\" }")
-  echo "乙 shows 甲'"'"'s screen at $psnr dB; x264 at -qp 31: $baseline dB ($goal the 1 dB goal)"
+  echo "乙 shows 甲'"'"'s screen at $psnr dB; x264 at -qp 31: $baseline dB ($goal the 1 dB goal); averaged down as ours: $(x264_averaged_psnr) dB"
   shot 1 received_desktop "$meeting2"
 
   # 2. 停止共享: over on both sides, the meeting window back and key.

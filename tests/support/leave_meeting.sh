@@ -41,7 +41,7 @@ leave() {
   import -window root "$artifacts/leave_panel_$4.png"
   xdotool key --clearmodifiers Return
   begun=$SECONDS
-  wait_until 240 gone "$1" || fail "the $4 run still goes 240 s after its leave"
+  wait_until 90 gone "$1" || fail "the $4 run still goes 90 s after its leave"
   echo "the $4 run ended $((SECONDS - begun)) s after its leave"
   wait "$1" || rv=$?
   ((rv == 0)) || fail "the $4 run ended with status $rv"

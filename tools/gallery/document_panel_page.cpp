@@ -1,8 +1,12 @@
 #include "tools/gallery/document_panel_page.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
+#include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 
+#include <functional>
 #include <memory>
 
 #include "app/docpanel/qv_doc_select_page_view.h"
@@ -11,6 +15,7 @@
 #include "app/docpanel/qv_document_title_view.h"
 #include "app/documents/yw_doc_manager.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/multimedia/qv_meeting_multi_media_view.h"
 #include "app/multimedia/qv_multi_title_view_manage.h"
 #include "app/multimedia/yw_lod_manager.h"
 #include "app/platform/appkit/image_view.h"
@@ -19,6 +24,7 @@
 #include "app/viewkit/controls/qv_doc_select_menu_cell.h"
 #include "tools/gallery/gallery_canvas.h"
 #include "tools/gallery/gallery_window.h"
+#include "tools/swf_writer/swf_jpeg_page.h"
 
 namespace gallery {
 
@@ -80,6 +86,18 @@ void leaveMeeting() {
   center->setMyUserID(0);
 }
 
+// Pictures taken in the page's meeting, with the program's strings: the meeting ends before
+// another page is made.
+void inMeeting(const std::function<void()>& take) {
+  platform::LocalizedStrings& strings = platform::LocalizedStrings::shared();
+  const QString before = strings.resourcePath();
+  strings.setResourcePath(platform::ResourceBundle::mainBundle().resourcePath());
+  enterMeeting();
+  take();
+  leaveMeeting();
+  strings.setResourcePath(before);
+}
+
 QImage picture(QWidget* view) {
   QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
@@ -125,16 +143,13 @@ class DocumentPanelCanvas : public Canvas {
   Q_OBJECT
  public:
   void build() {
-    platform::LocalizedStrings& strings = platform::LocalizedStrings::shared();
-    const QString before = strings.resourcePath();
-    strings.setResourcePath(platform::ResourceBundle::mainBundle().resourcePath());
-    enterMeeting();
-    const QImage list = listPicture();
-    const QImage title = titlePicture();
-    const QImage pages = pagesPicture();
-    const QImage scales = scalesPicture();
-    leaveMeeting();
-    strings.setResourcePath(before);
+    QImage list, title, pages, scales;
+    inMeeting([&] {
+      list = listPicture();
+      title = titlePicture();
+      pages = pagesPicture();
+      scales = scalesPicture();
+    });
     caption(5, 2, QStringLiteral("Document list: an upload, a document, a whiteboard, a media file"));
     place(list, 5, 18);
     caption(400, 2, QStringLiteral("Page menu"));
@@ -153,7 +168,82 @@ class DocumentPanelCanvas : public Canvas {
   }
 };
 
+// A 4:3 slide of the report, drawn here and made a one-frame SWF page as the test server makes
+// converted pages: a title, three lines and a bar chart.
+QByteArray slidePage(int width, int height) {
+  QImage slide(width, height, QImage::Format_RGB32);
+  slide.fill(Qt::white);
+  QPainter p(&slide);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(0, 0, width, 70, QColor(38, 92, 160));
+  QFont font = p.font();
+  font.setPixelSize(30);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(QRect(40, 0, width - 80, 70), Qt::AlignVCenter, QStringLiteral("第三季度：收入与用户"));
+  font.setPixelSize(20);
+  p.setFont(font);
+  p.setPen(QColor(40, 40, 40));
+  const char* lines[] = {"• 收入比上季度增长 12%", "• 新用户 4.2 万，留存 81%", "• 下季度目标：进入两个新市场"};
+  for (int i = 0; i < 3; ++i) p.drawText(50, 130 + i * 40, QString::fromUtf8(lines[i]));
+  const int bars[] = {120, 160, 150, 210};
+  for (int i = 0; i < 4; ++i) {
+    p.fillRect(90 + i * 150, height - 60 - bars[i], 90, bars[i], i == 3 ? QColor(230, 120, 40) : QColor(38, 92, 160));
+    p.drawText(QRect(90 + i * 150, height - 55, 90, 30), Qt::AlignCenter, QStringLiteral("Q%1").arg(i + 1));
+  }
+  p.end();
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  slide.save(&buffer, "JPEG", 90);
+  const std::string page = swf_writer::SwfJpegPage(jpeg.toStdString(), width, height, width, height);
+  return QByteArray(page.data(), qsizetype(page.size()));
+}
+
+// The multimedia area of a presenter showing page 2 of Ann's report, fitted, under its title
+// bar; its picture is taken once the page has been drawn.
+QImage areaPicture() {
+  const YWDocDocumentPtr report = docs()->getDocument(4);
+  for (int i = 0; i < report->pages.size(); ++i) {
+    const YWDocPagePtr& page = report->pages[i];
+    page->docID = 4;
+    page->pageID = uint64_t(i);
+    page->pageWidth = 800;
+    page->pageHeight = 600;
+    page->pageData = slidePage(800, 600);
+    report->pagesMap.insert(QString::number(i), page);
+  }
+  std::unique_ptr<QVMeetingMultiMediaView> area(platform::make<QVMeetingMultiMediaView>(Rect(0, 0, 790, 530)));
+  docs()->OnDocGotoPage(4, 1, 0);
+  QVMultiTitleViewManage::sharedInstance()->resetPopupButtonSelectorWithDocumentManager();
+  area->doctitleView()->updateCurrentDocToolBarShowState();
+  area->doctitleView()->updateCurrentDocPageButtonState();
+  // The page's layout and the title bar's notices run queued.
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  return picture(area.get());
+}
+
+class DocumentAreaCanvas : public Canvas {
+  Q_OBJECT
+ public:
+  void build() {
+    QImage area;
+    inMeeting([&] { area = areaPicture(); });
+    caption(5, 2, QStringLiteral("Multimedia area of a presenter: page 2 of a document, fitted, under its title bar"));
+    auto* view = platform::make<platform::ImageView>(Rect(5, 18, area.width(), area.height()), this);
+    view->setImage(platform::Image::imageWithCGImage(area, QSizeF(area.size())));
+  }
+};
+
 }  // namespace
+
+QWidget* makeDocumentAreaPage() {
+  auto* page = new QWidget();
+  page->resize(kPageWidth, kPageHeight);
+  auto* canvas = platform::make<DocumentAreaCanvas>(Rect(0, 0, kPageWidth, kPageHeight), page);
+  canvas->build();
+  return page;
+}
 
 QWidget* makeDocumentPanelPage() {
   auto* page = new QWidget();

@@ -9,5 +9,7 @@
 namespace gallery {
 
 QWidget* makeDocumentPanelPage();
+// The "Document area" page: the multimedia area of a presenter with page 2 of a document shown.
+QWidget* makeDocumentAreaPage();
 
 }  // namespace gallery

@@ -55,6 +55,7 @@ std::vector<GalleryPage> galleryPages() {
   pages.push_back({QStringLiteral("Media"), QStringLiteral("media"), &makeMediaPage});
   pages.push_back({QStringLiteral("Video"), QStringLiteral("video"), &makeVideoPage});
   pages.push_back({QStringLiteral("Document panel"), QStringLiteral("document_panel"), &makeDocumentPanelPage});
+  pages.push_back({QStringLiteral("Document area"), QStringLiteral("document_area"), &makeDocumentAreaPage});
   return pages;
 }
 

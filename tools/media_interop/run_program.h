@@ -64,7 +64,8 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv, int timeou
   bool late = false;
   while (open > 0) {
     int left = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count());
     if (left <= 0) {
       late = true;
       break;

@@ -3,12 +3,13 @@
 // a load balancer of its own (load_balancer_stub.h) that names the meeting's conference server
 // and hands out the meeting configuration, so that meeting tests can hold meetings of several
 // engines on corvane_meeting_server.
-//   corvane_engine_client [--conf FILE]
+//   corvane_engine_client [--conf FILE] [--tap DIR]
 // FILE holds the meeting configuration, a "conf" element: it enables the meeting's modules
 // (<audio enable="true"/>, <qa enable="true"/> ...). Commands come on standard input, one a line,
 // and are answered "ok <command> <result>"; events are lines of their own. The commands and
 // events are those of the families beside this file (engine_client_commands.h says how to add
-// one); "quit" (or the end of the input) ends the process.
+// one); "quit" (or the end of the input) ends the process. With --tap, what the modules send to
+// and get from their sessions is captured into DIR (session_tap.h).
 //
 // Threads: the process's main thread is the engine main thread, which pumps the engine between
 // reads; the load balancer answers on a thread of its own.
@@ -22,11 +23,12 @@
 #include "tools/meeting_client/command_loop.h"
 #include "tools/meeting_client/engine_client_commands.h"
 #include "tools/meeting_client/load_balancer_stub.h"
+#include "tools/meeting_client/session_tap.h"
 
 namespace {
 
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "%s\nusage: corvane_engine_client [--conf FILE]\n", why.c_str());
+  std::fprintf(stderr, "%s\nusage: corvane_engine_client [--conf FILE] [--tap DIR]\n", why.c_str());
   return 2;
 }
 
@@ -54,9 +56,13 @@ bool Command(const std::string& line, IRoutine& routine, corvane_test::LoadBalan
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string conf;
+  std::string conf, tap;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--tap" && i + 1 < argc) {
+      tap = argv[++i];
+      continue;
+    }
     if (arg != "--conf" || i + 1 >= argc) return Usage("unknown option or missing value: " + arg);
     std::ifstream in(argv[++i]);
     if (!in) return Usage(std::string("cannot read ") + argv[i]);
@@ -67,6 +73,7 @@ int main(int argc, char** argv) {
   for (const std::string& word : corvane_test::EngineCommands::Duplicates())
     std::fprintf(stderr, "corvane_engine_client: command %s registered twice; the first one holds\n", word.c_str());
 
+  if (!tap.empty() && !corvane_test::StartSessionTap(tap)) return Usage("cannot write the tap into " + tap);
   CThreadManager::Instance();  // this thread becomes the engine main thread
   corvane_test::LoadBalancerStub balancer;
   if (!balancer.Start()) {

@@ -206,7 +206,12 @@ const corvane_test::EngineCommandFamily g_video(
          }},
         {"closevideo", [](EngineCommandContext& c) { return N(c.routine.RoomCloseUserVideo(User(c))); }},
     },
-    [](IRoutine& routine, bool on) { routine.SetVideoEvent(on ? App() : nullptr); });
+    [](IRoutine& routine, bool on) {
+      // The camera stops through the video events: closed before they go, it no longer pushes
+      // into a capture the engine's release frees.
+      if (!on) routine.VideoCloseCamera();
+      routine.SetVideoEvent(on ? App() : nullptr);
+    });
 
 const corvane_test::EngineModule g_module(2, [] { return static_cast<ModuleBase*>(Singleton<ModuleVideo>::existing()); });
 

@@ -21,6 +21,7 @@
 # --hold       the portal answers once FILE exists (a test shows what waits for them first)
 # --conf       the meeting configuration (a "conf" element) that the load balancer's answer
 #              carries, as a conference service hands it out: the modules the meeting enables;
+#              its "video" element's "maxsize" and "maxfps" are the quick login's video limits;
 #              text not starting with "<" names the file that holds it (corvane_engine_client's
 #              --conf FILE); text that is no <conf> element is refused at the start
 # --upload-node the upload node the launch's param names ("UploadCtrlServerUrl=", used as it is)
@@ -107,6 +108,24 @@ def user_name(uid):
             if str(value) == uid:
                 return name
     return "Kim"
+
+
+def video_limits():
+    # The launch answer's video limits as the meeting's configuration gives them (its "video"
+    # element's "maxsize" code and "maxfps"), as a site answers from the one meeting record; the
+    # engine lets the answer's limits replace the configuration's. Those the --conf lacks keep
+    # the stub's own (code 40, 15 fps).
+    limits = {"bestVideoQuality": "40", "maxFps": 15}
+    try:
+        video = ET.fromstring(args.conf).find("video") if args.conf else None
+    except ET.ParseError:
+        video = None
+    if video is not None:
+        if video.get("maxsize", "").isdigit():
+            limits["bestVideoQuality"] = video.get("maxsize")
+        if video.get("maxfps", "").isdigit():
+            limits["maxFps"] = int(video.get("maxfps"))
+    return limits
 
 
 def openssl(argv, data=None):
@@ -286,9 +305,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 "userSign": "sign-%d" % uid, "confName": "Physics",
                 "joinWebUrl": "https://meet.example/j/%s" % CONF_ID,
                 "feedbackUrl": "https://feedback.example/report", "feedbackFileUrl": "https://feedback.example/files",
-                "meetingType": "1", "recordAuto": 1, "bestVideoQuality": "40", "maxFps": 15, "dropFrames": 0,
-                "maxUploadNum": 5, "maxOpenDocument": 20,
+                "meetingType": "1", "recordAuto": 1, "dropFrames": 0, "maxUploadNum": 5, "maxOpenDocument": 20,
             }
+            reply.update(video_limits())
             if code != "nolauncher":
                 reply["launcherCode"] = launch_link(uid, code)
         self.answer(200, json.dumps(reply, ensure_ascii=False).encode(), "application/json")

@@ -373,7 +373,7 @@ void MeetingHost::Join(Link& link, CUcPduBase& pdu) {
   // link on reliable UDP would close at once, and the copies of its farewell that follow the
   // first would open half links that wait a minute for a handshake.
   if (result == 0 && m_movedTo.empty() && (m_udpForAll || m_udpUsers.count(rq.GetUserId())))
-    udp.push_back(m_server->Address());
+    udp.push_back(m_udpAddress.empty() ? m_server->Address() : m_udpAddress);
   CUcSvrJoinConfRspn answer(result, node, m_svrNodeId, m_svrNodeId, {&channel, &root}, m_roomId, m_roomId, {&token},
                             udp);
   link.SendBytes(Encode(answer));

@@ -126,6 +126,8 @@ class MeetingHost {
   // are offered nothing and stay on TCP.
   bool m_udpForAll = false;
   std::set<int64> m_udpUsers;
+  // The address the offer names instead of this server's (a relay in front of it); empty: its own.
+  std::string m_udpAddress;
   // A status change (218) that raises a member's hand (0x8000, not raised in the last status the
   // room took up) is dropped whole: nobody hears of it, as when the room loses the request.
   bool m_dropHandUps = false;

@@ -29,13 +29,13 @@ namespace {
 
 using platform::Rect;
 
-constexpr int64_t kMe = 1;
+constexpr int64_t kSelf = 1;
 
 class AttendeePanel : public AttendeeTest {
  protected:
   void SetUp() override {
     AttendeeTest::SetUp();
-    joinAs(kMe);
+    joinAs(kSelf);
     center()->setIsMeetingReach(true);
   }
   void TearDown() override {
@@ -45,7 +45,7 @@ class AttendeePanel : public AttendeeTest {
     AttendeeTest::TearDown();
   }
   void make(int64_t myRole) {
-    arriveAs(kMe, QStringLiteral("我自己"), myRole, kHasMic | kHasCamera | kMicOpen);
+    arriveAs(kSelf, QStringLiteral("我自己"), myRole, kHasMic | kHasCamera | kMicOpen);
     panel = platform::make<QVMeetingContactView2>(Rect(0, 0, 320, 480));
     panel->contactView()->reloadContactUserListIfNeeded(true);  // made after the arrival
     drain();
@@ -58,7 +58,7 @@ class AttendeePanel : public AttendeeTest {
     arriveAs(4, QStringLiteral("Phone 5550"), 0, kHasMic | kMicOpen, 0, 12);
     arriveAs(5, QStringLiteral("王五"), 0, kHasMic | kHasCamera, 0, 9);
     arriveAs(6, QStringLiteral("Ann"), 0, kHasMic | kHasCamera | kMicOpen, 0, 4);
-    center()->getUserSessionByID(kMe)->setSpeakerWaveValue(95);
+    center()->getUserSessionByID(kSelf)->setSpeakerWaveValue(95);
     center()->getUserSessionByID(2)->setSpeakerWaveValue(45);
     center()->getUserSessionByID(6)->setSpeakerWaveValue(5);
     panel->contactView()->rebuildIfPending();
@@ -83,7 +83,7 @@ TEST_F(AttendeePanel, StripsForHostAndAttendee) {
   expectMatchesGolden(views_fixtures::render(panel), QStringLiteral("panel_host_alone"));
 
   // The host role leaves the local user: the strip goes below the edge at once.
-  updateAs(kMe, QStringLiteral("我自己"), 0, kHasMic);
+  updateAs(kSelf, QStringLiteral("我自己"), 0, kHasMic);
   platform::NotificationCenter::defaultCenter().postNotificationName(
       QStringLiteral("broadcastManager:CancelRoleOrganizer"),
       QVariantMap{{"userID", "1"}, {"oldRoleOrganizer", "1"}, {"newRoleOrganizer", "0"}});
@@ -182,10 +182,10 @@ TEST_F(AttendeePanel, RowsInTheirStatesAsHostAndAsAttendee) {
 
 TEST_F(AttendeePanel, JoinEnablesInviteAndANewPresenterLowersTheOwnHand) {
   make(0);
-  coordinator()->didReceiveBroadcastJoinResult(manager(), 0, kMe, false);
+  coordinator()->didReceiveBroadcastJoinResult(manager(), 0, kSelf, false);
   drain();
   EXPECT_TRUE(panel->buttonInvite()->isEnabled());
-  arriveAs(kMe, QStringLiteral("我自己"), 2, kHandUp);
+  arriveAs(kSelf, QStringLiteral("我自己"), 2, kHandUp);
   fake().clearCalls();
   platform::NotificationCenter::defaultCenter().postNotificationName(
       QStringLiteral("broadcastManager:SetRoleLecturer"),
@@ -206,7 +206,7 @@ TEST_F(AttendeePanel, InviteOpensTheInvitationWindow) {
 }
 
 TEST_F(AttendeePanel, EarlierPanelCollapsesItsVideoArea) {
-  arriveAs(kMe, QStringLiteral("我自己"), 1, kHasMic);
+  arriveAs(kSelf, QStringLiteral("我自己"), 1, kHasMic);
   earlier = platform::make<QVMeetingContactView>(Rect(0, 0, 300, 600));
   EXPECT_EQ(earlier->videoContainer()->frame(), Rect(0, 280, 384, 288));
   EXPECT_EQ(earlier->contactContainer()->frame(), Rect(0, 64, 300, 216));

@@ -17,14 +17,14 @@ namespace {
 using platform::Rect;
 using Fixed = QVContactViewCellImages::Fixed;
 
-constexpr int64_t kMe = 1;
+constexpr int64_t kCellUser = 1;
 constexpr int64_t kOther = 2;
 
 class AttendeeRow : public AttendeeTest {
  protected:
   void SetUp() override {
     AttendeeTest::SetUp();
-    joinAs(kMe);
+    joinAs(kCellUser);
     center()->setIsMeetingReach(true);
   }
   void TearDown() override {
@@ -34,7 +34,7 @@ class AttendeeRow : public AttendeeTest {
   }
   // The local user with `myRole` and another participant; the row shows `shown`.
   void meet(int64_t myRole, uint32_t otherStatus, int64_t shown = kOther) {
-    arriveAs(kMe, QStringLiteral("Me"), myRole, kHasMic | kHasCamera);
+    arriveAs(kCellUser, QStringLiteral("Me"), myRole, kHasMic | kHasCamera);
     arriveAs(kOther, QStringLiteral("Ann"), 0, otherStatus);
     fake().users[kOther].llUserID = kOther;  // known to the engine (the eject asks)
     delete row;
@@ -87,14 +87,14 @@ TEST_F(AttendeeRow, RoleTexts) {
     int64_t id, role, order;
     const char* text;
   } cases[] = {
-      {kOther, 1, 0, "(主持人)"}, {kMe, 1, 0, "(主持人,我)"}, {kOther, 3, 0, "(主持人)"}, {kOther, 2, 0, "(主讲人)"},
-      {kMe, 2, 0, "(主讲人,我)"}, {kOther, 0, 4, "(置顶)"}, {kMe, 0, 4, "(置顶,我)"}, {kOther, 1, 4, "(主持人)"},
-      {kMe, 0, 0, "(我)"}, {kOther, 0, 0, ""},
+      {kOther, 1, 0, "(主持人)"}, {kCellUser, 1, 0, "(主持人,我)"}, {kOther, 3, 0, "(主持人)"}, {kOther, 2, 0, "(主讲人)"},
+      {kCellUser, 2, 0, "(主讲人,我)"}, {kOther, 0, 4, "(置顶)"}, {kCellUser, 0, 4, "(置顶,我)"}, {kOther, 1, 4, "(主持人)"},
+      {kCellUser, 0, 0, "(我)"}, {kOther, 0, 0, ""},
   };
   for (const auto& c : cases) {
     YWUserInfoPtr info = user(c.id, QStringLiteral("X"), c.role);
     info->order = c.order;
-    EXPECT_EQ(QVContactViewCell::roleText(*info, kMe), QString::fromUtf8(c.text)) << c.text;
+    EXPECT_EQ(QVContactViewCell::roleText(*info, kCellUser), QString::fromUtf8(c.text)) << c.text;
   }
   meet(0, 0);
   updateAs(kOther, QString(), 0, 0);
@@ -144,9 +144,9 @@ TEST_F(AttendeeRow, PrivilegesAreRecordedInTheParticipantsOwnStatus) {
     const char* flags;  // camera, microphone, telephone
     bool cameraClicks, micClicks;
   } cases[] = {
-      {1, kMe, "YES YES YES", true, true}, {1, kOther, "YES YES YES", true, true},
-      {2, kMe, "YES YES YES", true, true}, {2, kOther, "NO NO NO", false, false},
-      {0, kMe, "NO YES YES", false, true}, {0, kOther, "NO NO NO", false, false},
+      {1, kCellUser, "YES YES YES", true, true}, {1, kOther, "YES YES YES", true, true},
+      {2, kCellUser, "YES YES YES", true, true}, {2, kOther, "NO NO NO", false, false},
+      {0, kCellUser, "NO YES YES", false, true}, {0, kOther, "NO NO NO", false, false},
   };
   for (const auto& c : cases) {
     meet(c.myRole, kHasMic | kHasCamera, c.shown);
@@ -159,11 +159,11 @@ TEST_F(AttendeeRow, PrivilegesAreRecordedInTheParticipantsOwnStatus) {
     EXPECT_EQ(row->micphoneButton()->isMouseEnabled(), c.micClicks) << c.myRole << " " << c.shown;
   }
   // Another participant's row leaves the local user's own flags alone.
-  meet(0, kHasMic, kMe);
+  meet(0, kHasMic, kCellUser);
   auto* other = platform::make<QVContactViewCell>(Rect(0, 0, 300, 38));
   other->setUserID(kOther);
   other->reloadCellContentViewUIState();
-  EXPECT_EQ(status(kMe).value("micphoneButton").toString(), QStringLiteral("YES"));
+  EXPECT_EQ(status(kCellUser).value("micphoneButton").toString(), QStringLiteral("YES"));
   delete other;
 }
 
@@ -190,8 +190,8 @@ TEST_F(AttendeeRow, MenuItemsSendTheirCommands) {
     EXPECT_EQ(sent(), c.expected) << c.tag;
   }
   // "取消举手" on the own row lowers the local hand and starts no spinner.
-  meet(1, 0, kMe);
-  updateAs(kMe, QStringLiteral("Me"), 1, kHandUp);
+  meet(1, 0, kCellUser);
+  updateAs(kCellUser, QStringLiteral("Me"), 1, kHandUp);
   fake().clearCalls();
   row->handleMoreInfoMenuItemDidPressedWithItemTag(403);
   EXPECT_EQ(sent(), (std::vector<std::string>{"RoomHanddown(0)"}));
@@ -263,8 +263,8 @@ TEST_F(AttendeeRow, PendingRequestEndsByReportOrTimesOutAfterEightSeconds) {
   EXPECT_TRUE(window.twin.isEmpty());  // not the own row
 
   // The own row's requests are passed on to the tool bar's twin, even while full screen.
-  meet(1, 0, kMe);
-  updateAs(kMe, QStringLiteral("Me"), 1, kHandUp);
+  meet(1, 0, kCellUser);
+  updateAs(kCellUser, QStringLiteral("Me"), 1, kHandUp);
   window.fullScreen = 2;
   row->stateButtonPressed(row->handUpButton());
   advance(8100, 100);

@@ -23,7 +23,7 @@
 namespace meeting_test {
 namespace {
 
-constexpr int64_t kMe = 1;
+constexpr int64_t kViewer = 1;
 
 class ContactTable : public AttendeeTest {
  protected:
@@ -34,8 +34,8 @@ class ContactTable : public AttendeeTest {
     count = platform::make<QVBaseLabel>(platform::Rect(0, 0, 100, 26));
     table->setSearchField(search);
     table->setContactCountLabel(count);
-    joinAs(kMe);
-    arriveAs(kMe, QStringLiteral("Me"));
+    joinAs(kViewer);
+    arriveAs(kViewer, QStringLiteral("Me"));
   }
   void TearDown() override {
     delete table;
@@ -59,7 +59,7 @@ class ContactTable : public AttendeeTest {
 };
 
 TEST_F(ContactTable, EventsRebuildOncePerTurnInDisplayOrder) {
-  EXPECT_EQ(shown(), (std::vector<int64_t>{kMe}));
+  EXPECT_EQ(shown(), (std::vector<int64_t>{kViewer}));
   EXPECT_EQ(count->text(), QStringLiteral("(1)"));
   // A burst of arrivals posts one notification each; the table sorts once, at the next turn.
   coordinator()->didReceiveOtherUser(manager(), user(3, QStringLiteral("张三")));
@@ -67,21 +67,21 @@ TEST_F(ContactTable, EventsRebuildOncePerTurnInDisplayOrder) {
   coordinator()->didReceiveOtherUser(manager(), user(4, QStringLiteral("Host"), 1));
   drain();
   EXPECT_FALSE(table->isRebuildPending());
-  EXPECT_EQ(shown(), (std::vector<int64_t>{4, kMe, 2, 3}));
+  EXPECT_EQ(shown(), (std::vector<int64_t>{4, kViewer, 2, 3}));
   EXPECT_EQ(count->text(), QStringLiteral("(4)"));
   EXPECT_EQ(table->contractTableView()->numberOfRows(), 4);
 
   // A rename re-sorts; a state change refreshes rows but keeps the order until a rebuild.
   updateAs(2, QStringLiteral("Zed"), 0, kHandUp);
-  EXPECT_EQ(shown(), (std::vector<int64_t>{4, kMe, 2, 3}));  // Z: ASCII before 张
+  EXPECT_EQ(shown(), (std::vector<int64_t>{4, kViewer, 2, 3}));  // Z: ASCII before 张
   // A pin moves the participant up; the host role moving re-sorts the top.
   updateAs(3, QStringLiteral("张三"), 0, 0, 1);
-  EXPECT_EQ(shown(), (std::vector<int64_t>{4, kMe, 3, 2}));
+  EXPECT_EQ(shown(), (std::vector<int64_t>{4, kViewer, 3, 2}));
   updateAs(2, QStringLiteral("Zed"), 0, 0, 2);
-  EXPECT_EQ(shown(), (std::vector<int64_t>{4, kMe, 2, 3}));  // both pinned: by name again
+  EXPECT_EQ(shown(), (std::vector<int64_t>{4, kViewer, 2, 3}));  // both pinned: by name again
   coordinator()->didLoseOtherUser(manager(), 3);
   drain();
-  EXPECT_EQ(shown(), (std::vector<int64_t>{4, kMe, 2}));
+  EXPECT_EQ(shown(), (std::vector<int64_t>{4, kViewer, 2}));
   EXPECT_EQ(count->text(), QStringLiteral("(3)"));
 }
 
@@ -95,7 +95,7 @@ TEST_F(ContactTable, SearchByNamePinyinAndInitials) {
     std::vector<int64_t> hits;
   } cases[] = {
       {"zs", {2}}, {"ZS", {2}}, {"张", {2}}, {"zhangsan", {2}}, {"yi", {4}}, {"si", {3}},
-      {"b", {5}}, {"qq", {}}, {"", {kMe, 5, 3, 4, 2}},
+      {"b", {5}}, {"qq", {}}, {"", {kViewer, 5, 3, 4, 2}},
   };
   for (const auto& c : cases) {
     type(QString::fromUtf8(c.key));
@@ -109,7 +109,7 @@ TEST_F(ContactTable, TelephoneLinesFoldIntoTheirOwners) {
   arrive(user(2, QStringLiteral("Ann"), 0, 0, 0, QStringLiteral("90")));
   arrive(user(90, QStringLiteral("Ann's line"), 0, kMicOpen, 12));
   arrive(user(91, QStringLiteral("Lone line"), 0, 0, 12));
-  EXPECT_EQ(shown(), (std::vector<int64_t>{kMe, 2, 91}));
+  EXPECT_EQ(shown(), (std::vector<int64_t>{kViewer, 2, 91}));
   EXPECT_EQ(center()->getUserSessionByID(2)->userPhoneID(), 90);
 }
 
@@ -138,7 +138,7 @@ TEST_F(ContactTable, RowsAreKeptBySessionsAcrossReloads) {
 
 TEST_F(ContactTable, LeaveEmptiesAndLowersTheOwnHandAndJoinStartsEmpty) {
   arriveAs(2, QStringLiteral("Ann"));
-  updateAs(kMe, QStringLiteral("Me"), 0, kHandUp);
+  updateAs(kViewer, QStringLiteral("Me"), 0, kHandUp);
   fake().clearCalls();
   // The leave as the table hears it while the state still shows the hand up.
   platform::NotificationCenter::defaultCenter().postNotificationName(
@@ -155,10 +155,10 @@ TEST_F(ContactTable, LeaveEmptiesAndLowersTheOwnHandAndJoinStartsEmpty) {
   EXPECT_TRUE(shown().empty());
   EXPECT_TRUE(commands({"RoomHanddown"}).empty());
   // Joining again: empty until the announcements come.
-  joinAs(kMe);
+  joinAs(kViewer);
   EXPECT_TRUE(shown().empty());
-  arriveAs(kMe, QStringLiteral("Me"));
-  EXPECT_EQ(shown(), (std::vector<int64_t>{kMe}));
+  arriveAs(kViewer, QStringLiteral("Me"));
+  EXPECT_EQ(shown(), (std::vector<int64_t>{kViewer}));
 }
 
 }  // namespace

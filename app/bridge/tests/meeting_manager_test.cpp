@@ -17,19 +17,19 @@
 namespace bridge_test {
 namespace {
 
-using Journal = std::vector<std::string>;
+using CallList = std::vector<std::string>;
 
-const Journal kRegistration = {"7 SetRoomEvent(ptr)",   "6 SetChatEvent(ptr)", "14 SetAsEvent(ptr)",
+const CallList kRegistration = {"7 SetRoomEvent(ptr)",   "6 SetChatEvent(ptr)", "14 SetAsEvent(ptr)",
                                "9 SetAuidoEvent(ptr)",  "11 SetVideoEvent(ptr)", "10 SetLodEvent(ptr)",
                                "8 SetDocEvent(ptr)",    "15 SetQaEvent(ptr)",  "12 SetVoteEvent(ptr)"};
-const Journal kClearing = {"7 SetRoomEvent(null)", "9 SetAuidoEvent(null)", "11 SetVideoEvent(null)",
+const CallList kClearing = {"7 SetRoomEvent(null)", "9 SetAuidoEvent(null)", "11 SetVideoEvent(null)",
                            "14 SetAsEvent(null)",  "8 SetDocEvent(null)",   "6 SetChatEvent(null)",
                            "15 SetQaEvent(null)",  "12 SetVoteEvent(null)", "10 SetLodEvent(null)",
                            "RoutineRelease()"};
 
-Journal concat(std::initializer_list<Journal> parts) {
-  Journal all;
-  for (const Journal& part : parts) all.insert(all.end(), part.begin(), part.end());
+CallList concat(std::initializer_list<CallList> parts) {
+  CallList all;
+  for (const CallList& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
 }
 
@@ -85,7 +85,7 @@ TEST_F(BridgeTest, DelegatesInTheCoordinatorsOrderRegisterTheirAdaptersAtOnceAnd
   manager->setStreamDelegate(&modules);
   manager->setQuestionDelegate(&modules);
   manager->setInvestigationDelegate(&modules);
-  const Journal coordinatorOrder = {"7 SetRoomEvent(ptr)",  "6 SetChatEvent(ptr)", "10 SetLodEvent(ptr)",
+  const CallList coordinatorOrder = {"7 SetRoomEvent(ptr)",  "6 SetChatEvent(ptr)", "10 SetLodEvent(ptr)",
                                     "9 SetAuidoEvent(ptr)", "11 SetVideoEvent(ptr)", "8 SetDocEvent(ptr)",
                                     "14 SetAsEvent(ptr)",   "15 SetQaEvent(ptr)",  "12 SetVoteEvent(ptr)"};
   EXPECT_EQ(fake().callTexts(), coordinatorOrder);

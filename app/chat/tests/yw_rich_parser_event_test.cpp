@@ -8,9 +8,9 @@
 
 namespace {
 
-const char kStart[] = "<SPAN style =\"FONT-STYLE: normal; COLOR: #333333; FONT-SIZE: 10pt; FONT-WEIGHT: normal\">";
+const char kStartSpan[] = "<SPAN style =\"FONT-STYLE: normal; COLOR: #333333; FONT-SIZE: 10pt; FONT-WEIGHT: normal\">";
 
-QString markup(const char* inner) { return QString::fromUtf8(kStart) + QString::fromUtf8(inner) + QStringLiteral("</SPAN>"); }
+QString markup(const char* inner) { return QString::fromUtf8(kStartSpan) + QString::fromUtf8(inner) + QStringLiteral("</SPAN>"); }
 
 QStringList strings(const QVariantList& list) {
   QStringList out;
@@ -55,7 +55,7 @@ TEST(YWRichParserEvent, RunsOfReceivedMarkup) {
       {markup("a<SPAN>inner</SPAN>b") + "<SPAN>second</SPAN>", {"a", "b"}},
       {QStringLiteral("no span"), {}},
       {QStringLiteral(""), {}},
-      {QString::fromUtf8(kStart) + "open only", {"open only"}},
+      {QString::fromUtf8(kStartSpan) + "open only", {"open only"}},
       {markup("a<script>alert(1)</script><iframe src=\"http://x\"></iframe><a href=\"http://x\">l</a>b"), {"a", "b"}},
       // A src is only looked up in the table: a remote one naming a known path shows the local
       // picture, any other gives nothing.

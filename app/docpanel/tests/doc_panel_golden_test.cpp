@@ -1,6 +1,6 @@
 // The document panel and the title bar as pictures: a list with an upload, a document, a
 // whiteboard, a media item and a missing one, the lit row with its delete button; the title bar
-// with the document group for a presenter and with the media group.
+// with the document group for a presenter and with the media group, paused and playing.
 #include <QtGui/QImage>
 
 #include "app/docpanel/qv_document_item_cell.h"
@@ -55,7 +55,16 @@ TEST_F(DocPanelGolden, TheTitleBarsDocumentAndMediaGroups) {
   item->dwTotalTime = 3723000;
   item->dwCurrentTime = 1200000;
   bar->updateLodToolBarWithLiveodItem(item);
-  expectMatchesGolden(render(bar), QStringLiteral("doc_title_media"));
+  // A button's picture is a small part of the bar: no pixel but the text's edges may differ.
+  const peltrix_test::GoldenTolerance strict{8, 0.0002};
+  expectMatchesGolden(render(bar), QStringLiteral("doc_title_media"), strict);
+  // Playing: the pause and stop buttons are on and enabled, and wear their normal pictures.
+  item->lodState = 4;
+  bar->updateLodToolBarWithLiveodItem(item);
+  ASSERT_EQ(bar->playPauseButton()->state(), 1);
+  ASSERT_EQ(bar->playStopButton()->state(), 1);
+  ASSERT_TRUE(bar->playPauseButton()->isEnabled() && bar->playStopButton()->isEnabled());
+  expectMatchesGolden(render(bar), QStringLiteral("doc_title_media_playing"), strict);
   delete bar;
 }
 

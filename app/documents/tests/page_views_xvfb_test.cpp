@@ -1,10 +1,15 @@
 // The OpenGL page view on a real X screen: the player's raster shown as a texture, a draw
-// skipped for the meeting window's forbid flag asking for the next one, and the tick timer
-// pairs.
+// skipped for the meeting window's forbid flag asking for the next one, the tick timer pairs,
+// and the driver still loaded once the application has closed its display.
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "app/documents/qv_doc_draw_view.h"
@@ -18,6 +23,18 @@ namespace {
 [[maybe_unused]] const bool kInterpretedShaders = qputenv("GALLIUM_DRIVER", "softpipe");
 
 using platform::Rect;
+
+constexpr char kDriverReport[] = "PELTRIX_GL_DRIVER_REPORT";
+int driversWhileShown = 0;
+
+// Written at exit, after main has destroyed the application and with it Qt's display: how many
+// drivers were loaded while the page showed, and how many still are.
+void writeDriverReport() {
+  if (FILE* out = std::fopen(qgetenv(kDriverReport).constData(), "w")) {
+    std::fprintf(out, "%d %d\n", driversWhileShown, int(platform::OpenGLView::loadedDriverPaths().size()));
+    std::fclose(out);
+  }
+}
 
 YWDocPagePtr leftHalfRedPage() {
   swfscenes::SwfWriter w = swfscenes::writer();
@@ -131,4 +148,36 @@ TEST_F(PageViewGL, TimerPairsLeaveAtMostOneTimer) {
   EXPECT_TRUE(gl()->timerRunning());
   gl()->OnKillTimer();
   EXPECT_FALSE(gl()->timerRunning());
+}
+
+// The driver's own caches stay reachable until the process ends (a leak-checking build would
+// otherwise spend minutes on them at exit): a copy of this program shows a page and, at its
+// exit, reports the drivers still loaded.
+TEST_F(PageViewGL, TheDriverStaysLoadedAfterTheApplicationClosesItsDisplay) {
+  ASSERT_TRUE(view->openSwfFile(leftHalfRedPage(), 0));
+  drawsUntil(1);
+  if (qEnvironmentVariableIsSet(kDriverReport)) {  // the copy
+    driversWhileShown = int(platform::OpenGLView::loadedDriverPaths().size());
+    std::atexit(writeDriverReport);
+    return;
+  }
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString report = dir.filePath(QStringLiteral("drivers"));
+  QProcess copy;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kDriverReport), report);
+  copy.setProcessEnvironment(env);
+  copy.setProcessChannelMode(QProcess::ForwardedChannels);
+  const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
+  copy.start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
+  ASSERT_TRUE(copy.waitForFinished(int(corvane_test::kSpinDeadline.count())));
+  EXPECT_EQ(copy.exitCode(), 0);
+  QFile file(report);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the copy wrote no report";
+  const QList<QByteArray> counts = file.readAll().trimmed().split(' ');
+  ASSERT_EQ(counts.size(), 2);
+  EXPECT_GE(counts[0].toInt(), 1) << "no OpenGL driver found while the page showed";
+  EXPECT_EQ(counts[1], counts[0]) << "drivers unloaded with the display";
 }

@@ -24,7 +24,7 @@ namespace {
 
 using meeting_test::user;
 
-constexpr int64_t kMe = 5;
+constexpr int64_t kSelf = 5;
 
 class MeetingLeave : public meeting_test::MeetingTest {
  protected:
@@ -51,8 +51,8 @@ class MeetingLeave : public meeting_test::MeetingTest {
   static QVMeetingBaseLoading* overlay() { return window()->contentView()->leaveingView(); }
   static QString overlayText() { return overlay()->labelState()->text(); }
   void joinWithRole(int64_t role) {
-    joinAs(kMe);
-    arrive(user(kMe, QStringLiteral("Me"), role));
+    joinAs(kSelf);
+    arrive(user(kSelf, QStringLiteral("Me"), role));
     fake().clearCalls();
     journal.clear();
   }

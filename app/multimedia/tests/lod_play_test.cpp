@@ -1,8 +1,10 @@
 // Playing media in the multimedia area over the fake engine: the slider seeks once its drags
-// have settled (and only with the controls on and a started item), the play limits asked for
+// have settled, to where a drag was released (and only with the controls on and a started item), the play limits asked for
 // after each join, a failed start's warning for the client that sent it, and the older play
 // panel's texts and states.
 #include <gtest/gtest.h>
+
+#include <QtTest/QTest>
 
 #include "app/docpanel/my_lod_slider_view.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
@@ -83,6 +85,32 @@ TEST_F(LodPlay, DragsSeekOnceTheyHaveSettled) {
   EXPECT_EQ(skips(), (std::vector<std::string>{"LodSkip(" + kClip.toStdString() + ", 9000)"}));
   advance(1000);
   EXPECT_EQ(skips().size(), 1u);
+}
+
+// The slider posts at most one value per 0.08 s: a quick drag posts its press only, and its
+// release place is what the user chose.
+TEST_F(LodPlay, AQuickDragSeeksToWhereItWasReleased) {
+  startHere();
+  fake().answer(110, 1);
+  std::unique_ptr<platform::Window> window(platform::make<platform::Window>(Rect(0, 0, 800, 600)));
+  window->contentView()->addSubview(area);
+  window->makeKeyAndOrderFront();
+  MyLodSliderView* slider = area->doctitleView()->playSliderView();
+  const Rect b = slider->bounds();
+  ASSERT_GT(b.size.width, 100);
+  const auto at = [&](double share) {
+    return QPoint(int(slider->knobLeftFixSpace() + share * (b.size.width - 8)), int(b.size.height / 2));
+  };
+  QTest::mousePress(slider, Qt::LeftButton, {}, at(0.2));
+  QTest::mouseMove(slider, at(0.5));
+  QTest::mouseRelease(slider, Qt::LeftButton, {}, at(0.75));
+  advance(300);
+  const std::vector<std::string> sent = skips();
+  ASSERT_EQ(sent.size(), 1u);
+  const std::string prefix = "LodSkip(" + kClip.toStdString() + ", ";
+  ASSERT_EQ(sent[0].rfind(prefix, 0), 0u) << sent[0];
+  EXPECT_NEAR(std::stod(sent[0].substr(prefix.size())), 9000, 100) << "12 s at 75 %";
+  area->removeFromSuperview();
 }
 
 TEST_F(LodPlay, NoSeekWithTheControlsOffOrAfterAStop) {

@@ -12,6 +12,7 @@
 #include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/multimedia/qv_media_frame_log.h"
 #include "app/multimedia/qv_multimedia_lod_share.h"
+#include "app/multimedia/tests/marked_frame.h"
 #include "app/viewkit/views/tests/views_fixtures.h"
 #include "tests/support/qt/golden.h"
 #include "tests/support/qt/log_lines.h"
@@ -21,35 +22,8 @@ namespace {
 using platform::Rect;
 using platform::Size;
 
-// Packed 4:2:2 of one grey level.
-QByteArray grey(int w, int h, uchar y) {
-  QByteArray bytes(qsizetype(w) * h * 2, char(128));
-  for (qsizetype i = 0; i < qsizetype(w) * h; ++i) bytes[i * 2] = char(y);
-  return bytes;
-}
-
-YWVideoFramePtr frame(float w, float h, QByteArray bytes) {
-  auto f = std::make_shared<YWVideoFrame>();
-  f->width = w;
-  f->height = h;
-  f->yuvData = std::move(bytes);
-  return f;
-}
-
-YWVideoFramePtr frame(int w, int h) { return frame(float(w), float(h), grey(w, h, 128)); }
-
-// A grey picture whose top quarter carries a counter as test pictures do: three rows of 20
-// cells (counter, complement, stamp), each a twelfth of the height, white for a 1 bit.
-YWVideoFramePtr marked(int w, int h, uint32_t counter) {
-  QByteArray bytes = grey(w, h, 90);
-  const uint32_t words[3] = {counter & 0xFFFFF, ~counter & 0xFFFFF, 0x12345};
-  for (int y = 0; y < h / 4; ++y)
-    for (int x = 0; x < w; ++x) {
-      const bool white = (words[y * 12 / h] >> (19 - x * 20 / w)) & 1;
-      bytes[(qsizetype(y) * w + x) * 2] = char(white ? 235 : 16);
-    }
-  return frame(float(w), float(h), bytes);
-}
+using media_test::frame;
+using media_test::marked;
 
 class LodShare : public meeting_test::MeetingTest {
  protected:

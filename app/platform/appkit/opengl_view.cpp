@@ -1,5 +1,8 @@
 #include "app/platform/appkit/opengl_view.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QOffscreenSurface>
@@ -40,7 +43,34 @@ qint64 nowNs() {
 
 constexpr qint64 kFrameNs = 1000000000LL / 60;
 
+// The loaded OpenGL drivers: Mesa's DRI drivers, and its gallium library where it is one.
+QByteArrayList loadedDrivers() {
+  QByteArrayList paths;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        const QByteArray path(info->dlpi_name);
+        if (path.contains("/dri/") || path.mid(path.lastIndexOf('/') + 1).startsWith("libgallium")) {
+          static_cast<QByteArrayList*>(out)->append(path);
+        }
+        return 0;
+      },
+      &paths);
+  return paths;
+}
+
+// The driver keeps caches for the life of the process (its shader compiler's, for one), and Qt
+// closes its display at exit, which unloads the driver with them still allocated. A leak-checking
+// build then takes them for leaks and looks up each of their stack frames in a module that is
+// gone, re-reading the module list for every one: half a minute to minutes at each exit. Loaded
+// until the process ends, the driver keeps its caches reachable. RTLD_NOLOAD only marks a driver
+// already loaded; the reference it adds is never dropped.
+void keepDriversLoaded() {
+  for (const QByteArray& path : loadedDrivers()) dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 }  // namespace
+
+QByteArrayList OpenGLView::loadedDriverPaths() { return loadedDrivers(); }
 
 OpenGLView::OpenGLView(QWidget* parent) : View(parent) {}
 
@@ -50,6 +80,7 @@ bool OpenGLView::openGLAvailable() {
   static const bool available = [] {
     QOpenGLContext context;
     if (!context.create()) return false;
+    keepDriversLoaded();
     QOffscreenSurface surface;
     surface.create();
     return surface.isValid() && context.makeCurrent(&surface);

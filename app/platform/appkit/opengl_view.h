@@ -9,6 +9,7 @@
 // request left waiting behind it would only draw the same picture again. Main thread.
 #pragma once
 
+#include <QtCore/QByteArrayList>
 #include <QtGui/QImage>
 
 #include "app/platform/appkit/view.h"
@@ -28,6 +29,9 @@ class OpenGLView : public View {
 
   // Whether this process can make OpenGL contexts (decided once).
   static bool openGLAvailable();
+  // The OpenGL driver files loaded in this process; once a context was made they stay loaded
+  // until it ends.
+  static QByteArrayList loadedDriverPaths();
   bool usesOpenGL() const { return gl_ != nullptr; }
   QOpenGLContext* openGLContext() const;
   QOpenGLWidget* glWidget() const { return gl_; }

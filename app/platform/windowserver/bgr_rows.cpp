@@ -75,4 +75,21 @@ PELTRIX_ROWS_UNSEEN void bgrRowOfPixels(const uchar* pixels, int count, QImage::
   tail(pixels, 0, count, premultiplied, out);
 }
 
+void opaqueRowOfPixels(const uchar* in, int count, uchar* out) {
+  int x = 0;
+#if defined(__x86_64__)
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 4 <= count; x += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x * 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm_or_si128(p, alpha));
+  }
+#endif
+  for (; x < count; ++x) {
+    uint32_t p;
+    memcpy(&p, in + x * 4, 4);
+    p |= 0xFF000000u;
+    memcpy(out + x * 4, &p, 4);
+  }
+}
+
 }  // namespace platform

@@ -13,5 +13,7 @@ namespace platform {
 bool bgrRowsRead(QImage::Format format);
 // count pixels of one row of a picture of that format into count × 3 bytes at out.
 void bgrRowOfPixels(const uchar* pixels, int count, QImage::Format format, uchar* out);
+// count 32-bit pixels copied with their padding byte set to 0xFF, in one pass; in may be out.
+void opaqueRowOfPixels(const uchar* in, int count, uchar* out);
 
 }  // namespace platform

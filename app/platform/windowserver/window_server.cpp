@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/platform/windowserver/bgr_rows.h"
 #include "app/platform/windowserver/x11_window_server.h"
 
 namespace platform {
@@ -26,6 +27,26 @@ WindowServer*& installedServer() {
 }
 
 }  // namespace
+
+QImage RawPicture::finished() && {
+  QImage out = std::move(image);
+  if (paddingUnset && out.format() == QImage::Format_RGB32 && !out.isNull()) {
+    uchar* bits = out.bits();  // the picture's own memory: nothing else holds it
+    for (int y = 0; y < out.height(); ++y) {
+      uchar* row = bits + static_cast<qsizetype>(y) * out.bytesPerLine();
+      opaqueRowOfPixels(row, out.width(), row);
+    }
+  }
+  paddingUnset = false;
+  return out;
+}
+
+ScreenCapture WindowServer::captureScreenAndCursor(const QRect& pixels) {
+  ScreenCapture capture;
+  capture.picture.image = captureScreen(pixels);
+  if (!capture.picture.image.isNull()) capture.cursor = cursor();
+  return capture;
+}
 
 WindowServer& WindowServer::shared() {
   if (WindowServer* server = installedServer()) return *server;

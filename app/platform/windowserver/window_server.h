@@ -47,6 +47,21 @@ struct CursorImage {
   QPoint location;   // the mouse, root pixels
 };
 
+// A picture that may still lie in the memory the server wrote it into, its padding bytes as the
+// X server left them (0 at depth 24). finished() makes it what captureScreen gives, in place, on
+// whichever thread takes the picture over, so that the capturing thread never passes over the
+// pixels.
+struct RawPicture {
+  QImage image;
+  bool paddingUnset = false;  // a Format_RGB32 picture whose padding bytes are not yet 0xFF
+  QImage finished() &&;
+};
+
+struct ScreenCapture {
+  RawPicture picture;  // null image: nothing left within the rectangle
+  std::optional<CursorImage> cursor;
+};
+
 class WindowServer {
  public:
   virtual ~WindowServer() = default;
@@ -61,6 +76,11 @@ class WindowServer {
   virtual QRect windowRect(uint32_t window) = 0;
   // The cursor's picture and the mouse; nullopt when the server gives none.
   virtual std::optional<CursorImage> cursor() = 0;
+  // captureScreen and cursor as one step, the picture not yet finished: the X11 server asks
+  // for both at once and hands out its shared memory. The default takes the two calls.
+  virtual ScreenCapture captureScreenAndCursor(const QRect& pixels);
+  // captureWindow, not yet finished.
+  virtual RawPicture captureWindowRaw(uint32_t window) { return RawPicture{captureWindow(window), false}; }
   // The session is Wayland (an XWayland server), whose captures of native windows are black.
   virtual bool isWaylandSession() = 0;
 

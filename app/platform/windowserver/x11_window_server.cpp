@@ -9,38 +9,20 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <vector>
 
 #include "app/platform/foundation/log.h"
+#include "app/platform/windowserver/bgr_rows.h"
 #include "app/platform/windowserver/window_properties.h"
 
 namespace platform {
 namespace {
-
-// count pixels copied with their padding byte set to 0xFF, in the same pass.
-void opaqueRow(const uint8_t* in, int count, uchar* out) {
-  int x = 0;
-#if defined(__SSE2__)
-  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  for (; x + 4 <= count; x += 4) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x * 4));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm_or_si128(p, alpha));
-  }
-#endif
-  for (; x < count; ++x) {
-    uint32_t p;
-    memcpy(&p, in + x * 4, 4);
-    p |= 0xFF000000u;
-    memcpy(out + x * 4, &p, 4);
-  }
-}
 
 template <class T>
 struct Freed {
@@ -48,6 +30,125 @@ struct Freed {
   ~Freed() { free(p); }
   T* operator->() const { return p; }
   explicit operator bool() const { return p != nullptr; }
+};
+
+std::optional<CursorImage> cursorOf(const xcb_xfixes_get_cursor_image_reply_t* r) {
+  if (r == nullptr) return std::nullopt;
+  CursorImage cursor;
+  cursor.location = QPoint(r->x, r->y);
+  cursor.hotSpot = QPoint(r->xhot, r->yhot);
+  const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(r);
+  const int length = xcb_xfixes_get_cursor_image_cursor_image_length(r);
+  if (pixels != nullptr && r->width > 0 && r->height > 0 && length >= r->width * r->height) {
+    cursor.image = QImage(reinterpret_cast<const uchar*>(pixels), r->width, r->height, r->width * 4,
+                          QImage::Format_ARGB32_Premultiplied)
+                       .copy();
+  }
+  return cursor;
+}
+
+// The shared-memory segments the X server writes pictures into. A picture handed out over one
+// keeps it: the picture's cleanup gives it back, on whichever thread drops the picture last. The
+// capturing thread takes an idle one that is large enough, or makes one, and detaches what is
+// left over beyond kIdle. close() (before the connection goes) detaches the idle ones; one given
+// back after it is only unmapped, as the X server let go of it with the connection.
+class SegmentPool {
+ public:
+  struct Segment {
+    xcb_shm_seg_t id = 0;
+    uint8_t* addr = nullptr;
+    size_t size = 0;
+  };
+  static constexpr size_t kIdle = 2;
+
+  explicit SegmentPool(xcb_connection_t* c) : c_(c) {}
+
+  // An idle segment of at least bytes, else a new one; nullopt when none can be made.
+  std::optional<Segment> take(size_t bytes) {
+    std::optional<Segment> found;
+    std::vector<Segment> surplus;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      auto best = idle_.end();
+      for (auto it = idle_.begin(); it != idle_.end(); ++it)
+        if (it->size >= bytes && (best == idle_.end() || it->size < best->size)) best = it;
+      if (best != idle_.end()) {
+        found = *best;
+        idle_.erase(best);
+      }
+      while (idle_.size() > (found ? kIdle : kIdle - 1)) {
+        surplus.push_back(idle_.front());
+        idle_.erase(idle_.begin());
+      }
+    }
+    for (const Segment& s : surplus) detach(s);
+    return found ? found : make(bytes);
+  }
+
+  // A picture of the segment's pixels that gives it back when the last copy of it goes.
+  static QImage imageOver(const std::shared_ptr<SegmentPool>& pool, const Segment& segment, QSize size,
+                          QImage::Format format) {
+    auto* loan = new Loan{pool, segment};
+    QImage image(segment.addr, size.width(), size.height(), static_cast<qsizetype>(size.width()) * 4, format,
+                 &SegmentPool::giveBack, loan);
+    if (image.isNull()) giveBack(loan);  // Qt made none, so it will not call back
+    return image;
+  }
+
+  void giveBackNow(const Segment& segment) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (closed_) shmdt(segment.addr);
+    else idle_.push_back(segment);
+  }
+
+  void close() {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const Segment& s : idle_) detach(s);
+    idle_.clear();
+    closed_ = true;
+  }
+
+ private:
+  struct Loan {
+    std::weak_ptr<SegmentPool> pool;
+    Segment segment;
+  };
+
+  static void giveBack(void* info) {
+    std::unique_ptr<Loan> loan(static_cast<Loan*>(info));
+    if (std::shared_ptr<SegmentPool> pool = loan->pool.lock()) pool->giveBackNow(loan->segment);
+    else shmdt(loan->segment.addr);
+  }
+
+  void detach(const Segment& s) {
+    xcb_shm_detach(c_, s.id);
+    shmdt(s.addr);
+  }
+
+  std::optional<Segment> make(size_t bytes) {
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) return std::nullopt;
+    void* mem = shmat(id, nullptr, 0);
+    if (mem == reinterpret_cast<void*>(-1)) {
+      shmctl(id, IPC_RMID, nullptr);
+      return std::nullopt;
+    }
+    const xcb_shm_seg_t s = xcb_generate_id(c_);
+    xcb_generic_error_t* error = xcb_request_check(c_, xcb_shm_attach_checked(c_, s, id, 0));
+    // Marked for removal now: it goes once both sides have detached, also if we die.
+    shmctl(id, IPC_RMID, nullptr);
+    if (error != nullptr) {
+      free(error);
+      shmdt(mem);
+      return std::nullopt;
+    }
+    return Segment{s, static_cast<uint8_t*>(mem), bytes};
+  }
+
+  xcb_connection_t* c_;  // used on the capturing thread only
+  std::mutex lock_;
+  std::vector<Segment> idle_;  // under lock_
+  bool closed_ = false;        // under lock_
 };
 
 }  // namespace
@@ -60,18 +161,15 @@ struct X11WindowServer::State {
   bool xwayland = false;
   bool fallbackLogged = false;
   std::set<uint32_t> redirected;
-  // The one reused segment.
-  xcb_shm_seg_t seg = 0;
-  uint8_t* addr = nullptr;
-  size_t segSize = 0;
-  QImage kept;  // the last picture handed out
+  std::shared_ptr<SegmentPool> segments;
+  QImage kept;  // the last copied picture handed out
   // Atoms.
   xcb_atom_t clientListStacking = 0, netWmName = 0, utf8 = 0, netWmPid = 0, windowType = 0, wmState = 0,
              wmDesktop = 0, currentDesktop = 0;
   WindowTypeAtoms types;
 
   ~State() {
-    releaseSegment();
+    if (segments) segments->close();
     if (c != nullptr) xcb_disconnect(c);
   }
 
@@ -100,39 +198,6 @@ struct X11WindowServer::State {
     types.stateHidden = atom("_NET_WM_STATE_HIDDEN");
   }
 
-  void releaseSegment() {
-    if (addr == nullptr) return;
-    xcb_shm_detach(c, seg);
-    shmdt(addr);
-    addr = nullptr;
-    segSize = 0;
-  }
-
-  bool ensureSegment(size_t bytes) {
-    if (addr != nullptr && segSize >= bytes) return true;
-    releaseSegment();
-    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (id < 0) return false;
-    void* mem = shmat(id, nullptr, 0);
-    if (mem == reinterpret_cast<void*>(-1)) {
-      shmctl(id, IPC_RMID, nullptr);
-      return false;
-    }
-    const xcb_shm_seg_t s = xcb_generate_id(c);
-    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, s, id, 0));
-    // Marked for removal now: it goes once both sides have detached, also if we die.
-    shmctl(id, IPC_RMID, nullptr);
-    if (error != nullptr) {
-      free(error);
-      shmdt(mem);
-      return false;
-    }
-    seg = s;
-    addr = static_cast<uint8_t*>(mem);
-    segSize = bytes;
-    return true;
-  }
-
   // A copy of the server's pixels. Depth 24 leaves the padding byte 0: it is set to 0xFF, as
   // Format_RGB32 must be, or the picture would read as wholly transparent. The last picture is
   // written again once nobody holds it any more: a new one each capture cost the main thread
@@ -143,36 +208,71 @@ struct X11WindowServer::State {
     const size_t row = static_cast<size_t>(size.width()) * 4;
     for (int y = 0; y < size.height(); ++y) {
       uchar* out = kept.scanLine(y);
-      if (format == QImage::Format_RGB32) opaqueRow(pixels + row * y, size.width(), out);
+      if (format == QImage::Format_RGB32) opaqueRowOfPixels(pixels + row * y, size.width(), out);
       else memcpy(out, pixels + row * y, row);
     }
     return kept;
   }
 
-  // 32 bits a pixel, little-endian, as every X server we run on lays out depths 24 and 32.
-  QImage readDrawable(xcb_drawable_t drawable, const QRect& r, int depth) {
-    if (r.isEmpty()) return {};
-    const QImage::Format format = depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    const size_t bytes = static_cast<size_t>(r.width()) * r.height() * 4;
-    if (shm && ensureSegment(bytes)) {
-      xcb_generic_error_t* error = nullptr;
-      Freed<xcb_shm_get_image_reply_t> reply{xcb_shm_get_image_reply(
-          c, xcb_shm_get_image(c, drawable, r.x(), r.y(), r.width(), r.height(), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg, 0),
-          &error)};
-      free(error);
-      if (!reply || reply->size < bytes) return {};
-      return own(addr, r.size(), format);
+  // The first half of a read into shared memory: a segment and the request for the pixels.
+  struct SharedRead {
+    SegmentPool::Segment segment;
+    xcb_shm_get_image_cookie_t cookie{};
+  };
+  std::optional<SharedRead> askShared(xcb_drawable_t drawable, const QRect& r) {
+    if (!shm || r.isEmpty()) return std::nullopt;
+    const std::optional<SegmentPool::Segment> segment = segments->take(static_cast<size_t>(r.width()) * r.height() * 4);
+    if (!segment) return std::nullopt;
+    return SharedRead{*segment, xcb_shm_get_image(c, drawable, r.x(), r.y(), r.width(), r.height(), ~0u,
+                                                  XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0)};
+  }
+  // The second half: the picture over the segment, left unfinished; null when the server sent none.
+  RawPicture takeShared(const SharedRead& read, const QRect& r, int depth) {
+    xcb_generic_error_t* error = nullptr;
+    Freed<xcb_shm_get_image_reply_t> reply{xcb_shm_get_image_reply(c, read.cookie, &error)};
+    free(error);
+    if (!reply || reply->size < static_cast<size_t>(r.width()) * r.height() * 4) {
+      segments->giveBackNow(read.segment);
+      return {};
     }
+    return RawPicture{SegmentPool::imageOver(segments, read.segment, r.size(), formatOf(depth)), depth != 32};
+  }
+
+  // 32 bits a pixel, little-endian, as every X server we run on lays out depths 24 and 32.
+  static QImage::Format formatOf(int depth) {
+    return depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  }
+
+  // Without shared memory: plain GetImage, copied into memory of our own.
+  QImage readPlain(xcb_drawable_t drawable, const QRect& r, int depth) {
     if (!fallbackLogged) {
       fallbackLogged = true;
       log(QStringLiteral("window server: no shared memory, reading images through plain GetImage"));
     }
+    const size_t bytes = static_cast<size_t>(r.width()) * r.height() * 4;
     xcb_generic_error_t* error = nullptr;
     Freed<xcb_get_image_reply_t> reply{xcb_get_image_reply(
         c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, r.x(), r.y(), r.width(), r.height(), ~0u), &error)};
     free(error);
     if (!reply || static_cast<size_t>(xcb_get_image_data_length(reply.p)) < bytes) return {};
-    return own(xcb_get_image_data(reply.p), r.size(), format);
+    return own(xcb_get_image_data(reply.p), r.size(), formatOf(depth));
+  }
+
+  // The picture as the server wrote it, unfinished (over a segment, when there is shared memory).
+  RawPicture readRaw(xcb_drawable_t drawable, const QRect& r, int depth) {
+    if (r.isEmpty()) return {};
+    if (const std::optional<SharedRead> read = askShared(drawable, r)) return takeShared(*read, r, depth);
+    return RawPicture{readPlain(drawable, r, depth), false};
+  }
+
+  // A finished copy, for callers that keep pictures: the segment goes back at once.
+  QImage readDrawable(xcb_drawable_t drawable, const QRect& r, int depth) {
+    if (r.isEmpty()) return {};
+    const std::optional<SharedRead> read = askShared(drawable, r);
+    if (!read) return readPlain(drawable, r, depth);
+    const RawPicture raw = takeShared(*read, r, depth);
+    if (raw.image.isNull()) return {};
+    return own(raw.image.constBits(), raw.image.size(), raw.image.format());
   }
 
   xcb_get_property_cookie_t askProperty(xcb_window_t w, xcb_atom_t a) {
@@ -248,6 +348,7 @@ std::unique_ptr<X11WindowServer> X11WindowServer::open(const char* display) {
   if (!fixes || !composite) return nullptr;
   Freed<xcb_shm_query_version_reply_t> shm{xcb_shm_query_version_reply(d->c, xcb_shm_query_version(d->c), nullptr)};
   d->shm = static_cast<bool>(shm);
+  d->segments = std::make_shared<SegmentPool>(d->c);
   static const char kXWayland[] = "XWAYLAND";
   Freed<xcb_query_extension_reply_t> xwayland{
       xcb_query_extension_reply(d->c, xcb_query_extension(d->c, strlen(kXWayland), kXWayland), nullptr)};
@@ -266,7 +367,25 @@ QImage X11WindowServer::captureScreen(const QRect& pixels) {
   return d_->readDrawable(d_->root, area, 24);
 }
 
-QImage X11WindowServer::captureWindow(uint32_t window) {
+ScreenCapture X11WindowServer::captureScreenAndCursor(const QRect& pixels) {
+  State& d = *d_;
+  const QRect area = pixels.intersected(QRect(0, 0, d.rootWidth, d.rootHeight));
+  ScreenCapture capture;
+  if (area.isEmpty()) return capture;
+  // Both requests go out before either answer is awaited: one round trip, not two.
+  const std::optional<State::SharedRead> read = d.askShared(d.root, area);
+  const xcb_xfixes_get_cursor_image_cookie_t cursor = xcb_xfixes_get_cursor_image(d.c);
+  capture.picture = read ? d.takeShared(*read, area, 24) : RawPicture{d.readPlain(d.root, area, 24), false};
+  Freed<xcb_xfixes_get_cursor_image_reply_t> reply{xcb_xfixes_get_cursor_image_reply(d.c, cursor, nullptr)};
+  if (!capture.picture.image.isNull()) capture.cursor = cursorOf(reply.p);
+  return capture;
+}
+
+QImage X11WindowServer::captureWindow(uint32_t window) { return captureWindowAs(window, false).image; }
+
+RawPicture X11WindowServer::captureWindowRaw(uint32_t window) { return captureWindowAs(window, true); }
+
+RawPicture X11WindowServer::captureWindowAs(uint32_t window, bool raw) {
   if (window == 0) return {};
   int depth = 24;
   const QRect rect = d_->rectOf(window, &depth);
@@ -281,7 +400,8 @@ QImage X11WindowServer::captureWindow(uint32_t window) {
     free(error);
     return {};
   }
-  QImage image = d_->readDrawable(pixmap, QRect(0, 0, rect.width(), rect.height()), depth);
+  const QRect own(0, 0, rect.width(), rect.height());
+  RawPicture image = raw ? d_->readRaw(pixmap, own, depth) : RawPicture{d_->readDrawable(pixmap, own, depth), false};
   xcb_free_pixmap(c, pixmap);
   return image;
 }
@@ -307,18 +427,7 @@ std::optional<CursorImage> X11WindowServer::cursor() {
   xcb_connection_t* c = d_->c;
   Freed<xcb_xfixes_get_cursor_image_reply_t> r{
       xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr)};
-  if (!r) return std::nullopt;
-  CursorImage cursor;
-  cursor.location = QPoint(r->x, r->y);
-  cursor.hotSpot = QPoint(r->xhot, r->yhot);
-  const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(r.p);
-  const int length = xcb_xfixes_get_cursor_image_cursor_image_length(r.p);
-  if (pixels != nullptr && r->width > 0 && r->height > 0 && length >= r->width * r->height) {
-    cursor.image = QImage(reinterpret_cast<const uchar*>(pixels), r->width, r->height, r->width * 4,
-                          QImage::Format_ARGB32_Premultiplied)
-                       .copy();
-  }
-  return cursor;
+  return cursorOf(r.p);
 }
 
 bool X11WindowServer::isWaylandSession() {

@@ -1,6 +1,7 @@
 // platform::X11WindowServer: the window server over an xcb connection of its own.
-//  - Screen: MIT-SHM GetImage of the root into one reused segment (plain GetImage, logged once,
-//    when the server has no SHM).
+//  - Screen: MIT-SHM GetImage of the root into reused segments (plain GetImage, logged once,
+//    when the server has no SHM). The unfinished forms hand the segment itself out with the
+//    picture, which gives it back when the last copy of the picture goes (on any thread).
 //  - One window: XComposite keeps the client window's contents off screen (automatic redirect),
 //    so its pixmap holds the window alone at its own size, whatever covers it, without the
 //    window manager's frame.
@@ -8,7 +9,7 @@
 //    _NET_WM_STATE_HIDDEN and lie on the current desktop; title _NET_WM_NAME else WM_NAME, owner
 //    the WM_CLASS class, PID _NET_WM_PID, level from the window type (window_properties.h).
 //  - Cursor: XFixes GetCursorImage.
-// Main thread only.
+// Main thread only; a picture handed out over a segment may be read and dropped on any thread.
 #pragma once
 
 #include <memory>
@@ -26,6 +27,8 @@ class X11WindowServer final : public WindowServer {
 
   QImage captureScreen(const QRect& pixels) override;
   QImage captureWindow(uint32_t window) override;
+  ScreenCapture captureScreenAndCursor(const QRect& pixels) override;
+  RawPicture captureWindowRaw(uint32_t window) override;
   std::optional<QList<WindowInfo>> windowList() override;
   QRect windowRect(uint32_t window) override;
   std::optional<CursorImage> cursor() override;
@@ -37,6 +40,7 @@ class X11WindowServer final : public WindowServer {
 
  private:
   explicit X11WindowServer(std::unique_ptr<State> state);
+  RawPicture captureWindowAs(uint32_t window, bool raw);
   std::unique_ptr<State> d_;
 };
 

@@ -29,8 +29,13 @@ class ReceivedShare : public ::testing::Test {
  protected:
   ReceivedShare() { QVMeetingManager::sharedInstance()->asController = received; }
   ~ReceivedShare() override {
-    peltrix_test::drainEvents();
+    settle();
     QVMeetingManager::sharedInstance()->asController.reset();
+  }
+  // The render queue's conversions done and their deliveries made.
+  void settle() {
+    render.renderQueue()->sync([] {});
+    peltrix_test::drainEvents();
   }
   std::shared_ptr<Received> received = std::make_shared<Received>();
   YWASStreamRender render;
@@ -62,7 +67,7 @@ TEST_F(ReceivedShare, FramesBecomeOpaqueImagesAndBadSizesAreDroppedWithOneWarnin
     QByteArray bytes = grey(std::max(c.width, 1) % 9000, 4, 235);
     bytes.resize(static_cast<qsizetype>(c.length), char(128));
     render.OnAsStreamData(bytes.constData(), static_cast<uint32_t>(bytes.size()), c.width, c.height);
-    peltrix_test::drainEvents();
+    settle();
     ASSERT_EQ(received->images.size(), c.delivered ? 1u : 0u);
     if (!c.delivered) continue;
     const QImage image = received->images[0]->image->CGImageForProposedRect(nullptr);
@@ -95,7 +100,7 @@ TEST_F(ReceivedShare, KnownColoursSurviveTheRoundTripWithinOneLevel) {
     for (int i = 0; i < w * h / 2; ++i) yuyv.append(y).append(u).append(y).append(v);
     received->images.clear();
     render.OnAsStreamData(yuyv.constData(), static_cast<uint32_t>(yuyv.size()), w, h);
-    peltrix_test::drainEvents();
+    settle();
     ASSERT_EQ(received->images.size(), 1u);
     const QImage image = received->images[0]->image->CGImageForProposedRect(nullptr);
     for (int x = 0; x < w; ++x) {
@@ -124,7 +129,7 @@ TEST_F(ReceivedShare, AStalledMainThreadHoldsOneFrameNotAQueue) {
   const QByteArray first = grey(8, 4, 16), second = grey(8, 4, 235);
   render.OnAsStreamData(first.constData(), 64, 8, 4);
   render.OnAsStreamData(second.constData(), 64, 8, 4);
-  peltrix_test::drainEvents();
+  settle();
   ASSERT_EQ(received->images.size(), 1u);
   EXPECT_GT(qGray(received->images[0]->image->CGImageForProposedRect(nullptr).pixel(0, 0)), 240);
 }
@@ -185,14 +190,25 @@ TEST_F(ShareView, ALargerPictureIsAveragedDownToItsPlace) {
   for (int x = 0; x < 1280; ++x)
     for (int y = 0; y < 720; ++y) stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
   view->resetUserID(5);
-  view->renderAsVideoByImage(platform::Image::imageWithCGImage(stripes, QSizeF(1280, 720)));
+  const platform::ImageRef large = platform::Image::imageWithCGImage(stripes, QSizeF(1280, 720));
+  view->renderAsVideoByImage(large);
   ASSERT_NE(view->movieASImageView(), nullptr);
+  // Brought down off the main thread, then shown.
+  view->reduceQueue()->sync([] {});
+  ASSERT_TRUE(peltrix_test::spinUntil([&] { return view->movieASImageView()->image() != nullptr; }));
   const platform::ImageRef shown = view->movieASImageView()->image();
   ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->size(), QSizeF(1280, 720)) << "the point size stays, so the fit is the same";
+  EXPECT_EQ(shown->size(), QSizeF(640, 360)) << "drawn one to one, not sampled again";
   const QImage pixels = shown->CGImageForProposedRect(nullptr);
   ASSERT_EQ(pixels.size(), QSize(640, 360));
   for (int x : {0, 1, 320, 639}) EXPECT_NEAR(qGray(pixels.pixel(x, 180)), 128, 2) << "column " << x;
+
+  // A reduction still under way when the sharer changes is not shown for the next one.
+  view->renderAsVideoByImage(large);
+  view->resetUserID(6);
+  view->reduceQueue()->sync([] {});
+  peltrix_test::drainEvents();
+  EXPECT_EQ(view->movieASImageView()->image(), shown) << "the earlier sharer's late picture was shown";
 }
 
 TEST_F(ShareView, TheLatestKindOfPictureDecidesTheDrawingView) {

@@ -13,7 +13,7 @@ namespace {
 
 using platform::Rect;
 
-const QString kNumber = QStringLiteral("010-12345678");
+const QString kDialledNumber = QStringLiteral("010-12345678");
 const QString kKey = QStringLiteral("1012345678");
 
 class DialOut : public DialogTest {
@@ -34,7 +34,7 @@ class DialOut : public DialogTest {
     drain();
     return view;
   }
-  QVMeetingInviteCallView* dial(const QString& number = kNumber) {
+  QVMeetingInviteCallView* dial(const QString& number = kDialledNumber) {
     QVMeetingInviteCallView* view = make();
     view->textCallPhone()->setText(number);
     press(view);
@@ -124,7 +124,7 @@ TEST_F(DialOut, TheAnsweringLineJoinsWithItsMicrophoneClosedAndThePanelStaysRead
     const std::vector<std::string> closes = sent({"RoomCloseUserAudio"});
     ASSERT_FALSE(closes.empty());
     EXPECT_EQ(closes.front(), "RoomCloseUserAudio(" + std::to_string(c.id) + ")");
-    EXPECT_EQ(view->textCallPhone()->text(), kNumber);
+    EXPECT_EQ(view->textCallPhone()->text(), kDialledNumber);
     EXPECT_TRUE(view->textCallPhone()->isEnabled());
     EXPECT_TRUE(view->buttonCallPhone()->isEnabled());
     EXPECT_EQ(view->buttonCallPhone()->title(), QStringLiteral("呼叫"));
@@ -184,7 +184,7 @@ TEST_F(DialOut, AFreedPanelHearsNothingMore) {
   delete view;
   engineKnows(1012345678, "1012345678", 8, 12);
   arrive(user(1012345678, QStringLiteral("1012345678"), 8, 0, 12));  // would reach a freed panel
-  coordinator()->OnRoomPhoneCallingStatus(manager(), kNumber, 4, 5);
+  coordinator()->OnRoomPhoneCallingStatus(manager(), kDialledNumber, 4, 5);
   drain();
   advance(2000, 500);
   SUCCEED();

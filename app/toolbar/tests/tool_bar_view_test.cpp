@@ -21,7 +21,7 @@ namespace {
 
 using platform::Rect;
 
-constexpr int64_t kMe = 5;
+constexpr int64_t kSelf = 5;
 const platform::Color kRed = platform::Color::colorWithDeviceRed(236 / 255.0, 43 / 255.0, 61 / 255.0, 239 / 255.0);
 
 class ToolBar : public MeetingTest {
@@ -47,8 +47,8 @@ class ToolBar : public MeetingTest {
   }
   // The local user joined and present with the role bits and status bits.
   QVUserSessionPtr meAs(int64_t role, uint32_t status) {
-    joinAs(kMe);
-    QVUserSessionPtr session = arrive(user(kMe, QStringLiteral("Me"), role, status));
+    joinAs(kSelf);
+    QVUserSessionPtr session = arrive(user(kSelf, QStringLiteral("Me"), role, status));
     center()->setIsMeetingReach(true);
     fake().clearCalls();
     return session;
@@ -57,7 +57,7 @@ class ToolBar : public MeetingTest {
     coordinator()->didUpdateUserInfo(manager(), user(id, QStringLiteral("U"), role, status, type), 1);
     drain();
   }
-  QVariantMap status() { return center()->getUserSessionByID(kMe)->statusInfo(); }
+  QVariantMap status() { return center()->getUserSessionByID(kSelf)->statusInfo(); }
   static QString message(QVLeftToolBarItemView* item) {
     QVDismissPopoverController* popover = item->popoverController();
     return popover != nullptr && popover->dismissView() != nullptr ? popover->dismissView()->text() : QString();
@@ -121,7 +121,7 @@ TEST_F(ToolBar, ItemsFollowTheLocalUsersRoleAndMedia) {
   meAs(8, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "role " << c.role << " status " << c.status);
-    update(kMe, c.role, c.status);
+    update(kSelf, c.role, c.status);
     EXPECT_FALSE(bar->toolShare()->isHidden());
     EXPECT_EQ(bar->toolShare()->leftBaseButton()->isEnabled(), c.share_on);
     EXPECT_EQ(bar->toolShare()->rightBaseButton()->isEnabled(), c.share_on);
@@ -134,7 +134,7 @@ TEST_F(ToolBar, ItemsFollowTheLocalUsersRoleAndMedia) {
     EXPECT_EQ(bar->toolHandUp()->itemState(), c.hand_state);
     EXPECT_EQ(bar->toolAudio()->itemTag(), 1);
   }
-  update(kMe, 8, 0);  // no microphone: the main audio button is off, its menu still on
+  update(kSelf, 8, 0);  // no microphone: the main audio button is off, its menu still on
   EXPECT_FALSE(bar->toolAudio()->leftBaseButton()->isEnabled());
   EXPECT_TRUE(bar->toolAudio()->rightBaseButton()->isEnabled());
 }
@@ -148,12 +148,12 @@ TEST_F(ToolBar, ABoundTelephoneLineTurnsTheAudioItemIntoTheTelephone) {
   update(77, 8, kHasMic);
   EXPECT_EQ(bar->toolAudio()->itemState(), 0);
   me->setUserPhoneID(0);
-  update(kMe, 8, kHasMic);
+  update(kSelf, 8, kHasMic);
   EXPECT_EQ(bar->toolAudio()->itemTag(), 1);
 }
 
 TEST_F(ToolBar, WithoutALocalSessionNothingChanges) {
-  center()->setMyUserID(kMe);  // joined, not yet in the roster
+  center()->setMyUserID(kSelf);  // joined, not yet in the roster
   bar->toolHandUp()->startAnimation();
   bar->reloadToolBarContentViewUIState();
   EXPECT_EQ(bar->toolHandUp()->itemState(), 1);
@@ -228,9 +228,9 @@ TEST_F(ToolBar, APendingRequestKeepsItsFirstEntriesAndClosesOnConfirmation) {
   EXPECT_EQ(commands({"RoomOpenUserVideo"}).size(), 2u);
   EXPECT_EQ(status().value(QStringLiteral("CameraDoTimeOutToolBar")), first.value(QStringLiteral("CameraDoTimeOutToolBar")));
 
-  update(kMe, 1, kHasCamera);  // not yet what was asked
+  update(kSelf, 1, kHasCamera);  // not yet what was asked
   EXPECT_TRUE(bar->toolVideo()->isProgressAnimation());
-  update(kMe, 1, kHasCamera | kCameraOpen);
+  update(kSelf, 1, kHasCamera | kCameraOpen);
   EXPECT_FALSE(bar->toolVideo()->isProgressAnimation());
   EXPECT_FALSE(bar->toolVideo()->leftBaseButton()->isHidden());
   for (const char* k : {"CameraWantToOpenToolBar", "CameraWorkDateToolBar", "CameraDoTimeOutToolBar", "CameraRunLoopToolBar"})
@@ -275,20 +275,20 @@ TEST_F(ToolBar, AUserIdGoneWhilePendingStopsTheWheelButKeepsTheEntries) {
   center()->setMyUserID(0);
   bar->stopHandUpAnimating(true);
   EXPECT_FALSE(bar->toolHandUp()->isProgressAnimation());
-  EXPECT_TRUE(center()->getUserSessionByID(kMe)->statusInfo().contains(QStringLiteral("HandUpWantToOpenToolBar")));
+  EXPECT_TRUE(center()->getUserSessionByID(kSelf)->statusInfo().contains(QStringLiteral("HandUpWantToOpenToolBar")));
   advance(8100, 100);  // the timer still fires, for the user it was armed for
   EXPECT_EQ(message(bar->toolHandUp()), QStringLiteral("您的举手广播操作超时"));
   // Closing needs the local user: the entries stay until the session's requests are cleared.
-  EXPECT_TRUE(center()->getUserSessionByID(kMe)->statusInfo().contains(QStringLiteral("HandUpWantToOpenToolBar")));
-  center()->getUserSessionByID(kMe)->cleanStatusInfoToolBarTestTimerOut();
+  EXPECT_TRUE(center()->getUserSessionByID(kSelf)->statusInfo().contains(QStringLiteral("HandUpWantToOpenToolBar")));
+  center()->getUserSessionByID(kSelf)->cleanStatusInfoToolBarTestTimerOut();
 }
 
 // A server that sends no roster leaves the local user without a session: the request still ends
 // at its time-out, and the hand answers the next press.
 TEST_F(ToolBar, ARequestWithoutALocalSessionStillTimesOut) {
-  joinAs(kMe);
+  joinAs(kSelf);
   center()->setIsMeetingReach(true);
-  ASSERT_FALSE(center()->getUserSessionByID(kMe));
+  ASSERT_FALSE(center()->getUserSessionByID(kSelf));
   press(bar->toolHandUp());
   EXPECT_TRUE(bar->toolHandUp()->isProgressAnimation());
   advance(7900, 100);

@@ -108,6 +108,50 @@ TEST(LogWrapper, FunctionNameFromSignature) {
   EXPECT_EQ(CLogWrapper::FunctionName("void a::(anonymous namespace)::f()"), "a::(anonymous namespace)::f");
 }
 
+namespace {
+
+// The "[function:line][" a record site makes when the program is compiled, beside the one made
+// from the same signature while it runs.
+struct SiteParts {
+  std::string compiled, run;
+};
+// clang-format off
+#define BOTH_SITE_PARTS(out)                                                                                 \
+  do {                                                                                                       \
+    static constexpr CLogWrapper::CSite<CLogWrapper::SitePart(__PRETTY_FUNCTION__, __LINE__, nullptr)> site( \
+        __PRETTY_FUNCTION__, __LINE__);                                                                      \
+    char buffer[4096];                                                                                       \
+    CLogWrapper::CRecorder recorder(buffer, sizeof(buffer));                                                 \
+    CLogWrapper::BeginRecord(recorder, nullptr, __PRETTY_FUNCTION__, __LINE__);                              \
+    (out) = {std::string(site.text, sizeof(site.text)), Recorded(recorder)};                                 \
+  } while (0)
+// clang-format on
+
+template <class T>
+struct Box {
+  SiteParts Get() const { SiteParts out; BOTH_SITE_PARTS(out); return out; }
+  SiteParts operator()(int) const { SiteParts out; BOTH_SITE_PARTS(out); return out; }
+};
+SiteParts Plain(const char*, int (*)(int)) { SiteParts out; BOTH_SITE_PARTS(out); return out; }
+
+}  // namespace
+
+TEST(LogWrapper, SitePartMadeWhenCompiledEqualsTheOneMadeFromTheSignature) {
+  const SiteParts parts[] = {
+      Box<std::string>().Get(), Box<int>()(1), Plain(nullptr, nullptr),
+      [] { SiteParts out; BOTH_SITE_PARTS(out); return out; }(),
+  };
+  for (const SiteParts& part : parts) {
+    EXPECT_EQ(part.compiled, part.run);
+    EXPECT_EQ(part.compiled.substr(part.compiled.size() - 2), "][") << part.compiled;
+  }
+  EXPECT_EQ(parts[2].compiled.substr(0, 20), "[{anonymous}::Plain:") << parts[2].compiled;
+  char buffer[4096];
+  CLogWrapper::CRecorder recorder(buffer, sizeof(buffer));
+  CLogWrapper::BeginRecord(recorder, nullptr, "int (anonymous namespace)::W::R(int)", 7);
+  EXPECT_EQ(Recorded(recorder), "[{anonymous}::W::R:7][");
+}
+
 TEST(LogRecorder, ConversionsAndHexSwitch) {
   char buffer[4096];
   CLogWrapper::CRecorder recorder(buffer, sizeof(buffer));
@@ -209,11 +253,30 @@ TEST(LogWrapper, ABatchHoldsRecordsForOneWriteButNeverAnError) {
   for (const std::string& line : capture.Lines()) EXPECT_EQ(LogCapture::Body(line), big);
 }
 
+TEST(LogWrapper, RecordsHeldInABatchKeepTheirOwnMilliseconds) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  FakeClock clock(1781784000, 999000);
+  LogCapture capture;
+  {
+    CLogWrapper::CBatch batch;
+    for (int i = 0; i < 4; ++i) {
+      CLogWrapper::Instance()->WriteLog(2, 0, "[f:1][tick]");
+      clock.AdvanceUs(700);
+    }
+  }
+  const auto lines = capture.Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  const char* const stamps[] = {"[2026-06-18 12:00:00.999]", "[2026-06-18 12:00:00.999]",
+                                "[2026-06-18 12:00:01.000]", "[2026-06-18 12:00:01.001]"};
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(0, 25), stamps[i]) << i;
+}
+
 namespace {
 
 // Runs `child` in a forked process whose standard error is a file; the process's end (the
 // waitpid status) in status and what it wrote in text.
-void InChild(const std::function<void()>& child, int& status, std::string& text) {
+void RunInChild(const std::function<void()>& child, int& status, std::string& text) {
   char path[] = "/tmp/corvane-log-child-XXXXXX";
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
@@ -244,8 +307,11 @@ void FlushAndDie(int signal_number) {
 TEST(LogWrapper, AnErrorWrittenInABatchSurvivesSigkillAtOnce) {
   int status = 0;
   std::string text;
-  InChild(
+  RunInChild(
       [] {
+        { CLogWrapper::CBatch first; }
+        // Outside a batch a record is written at once, also once a batch has made the buffer.
+        CLogWrapper::Instance()->WriteLog(2, 0, "[f:0][between batches]");
         CLogWrapper::CBatch batch;
         CLogWrapper::Instance()->WriteLog(2, 0, "[f:1][held]");
         CLogWrapper::Instance()->WriteLog(0, 0, "[f:2][the error]");
@@ -253,6 +319,7 @@ TEST(LogWrapper, AnErrorWrittenInABatchSurvivesSigkillAtOnce) {
       },
       status, text);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_NE(text.find("[INFO][f:0][between batches]\n"), std::string::npos) << text;
   EXPECT_NE(text.find("[INFO][f:1][held]\n"), std::string::npos) << text;
   EXPECT_NE(text.find("[ERROR][f:2][the error]\n"), std::string::npos) << text;
 }
@@ -263,7 +330,7 @@ TEST(LogWrapper, AnErrorWrittenInABatchSurvivesSigkillAtOnce) {
 TEST(LogWrapper, RecordsHeldInABatchReachTheFileFromACrashHandler) {
   int status = 0;
   std::string text;
-  InChild(
+  RunInChild(
       [] {
         signal(SIGABRT, FlushAndDie);
         CLogWrapper::CBatch batch;

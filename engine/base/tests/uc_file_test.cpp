@@ -33,7 +33,7 @@ CSmartPointer<IUCFile> Make(CUCFileFactory::UC_FILE_TYPE type) {
   return CUCFileFactory::CreateUCFile(type);
 }
 
-BYTE* Bytes(std::string& text) {
+BYTE* Writable(std::string& text) {
   return reinterpret_cast<BYTE*>(text.data());
 }
 
@@ -65,23 +65,23 @@ TEST(UCBufferFile, ReadsInBufferSizedBlocksAndTellsTheLogicalPosition) {
   EXPECT_EQ(file->ftell(), 100000);
   EXPECT_EQ(file->fseek(0, 0), RV_OK);
   std::string chunk(65536, '\0');
-  EXPECT_EQ(file->fread(Bytes(chunk), chunk.size()), 65536u);
+  EXPECT_EQ(file->fread(Writable(chunk), chunk.size()), 65536u);
   EXPECT_EQ(chunk, content.substr(0, 65536));
   EXPECT_EQ(file->fEof(), FALSE);
-  EXPECT_EQ(file->fread(Bytes(chunk), chunk.size()), 34464u);
+  EXPECT_EQ(file->fread(Writable(chunk), chunk.size()), 34464u);
   EXPECT_EQ(chunk.substr(0, 34464), content.substr(65536));
-  EXPECT_EQ(file->fread(Bytes(chunk), chunk.size()), 0u);
+  EXPECT_EQ(file->fread(Writable(chunk), chunk.size()), 0u);
   EXPECT_EQ(file->fEof(), TRUE);
 
   // After a seek the next read refills at the new place.
   EXPECT_EQ(file->fseek(99990, 0), RV_OK);
   std::string tail(10, '\0');
-  EXPECT_EQ(file->fread(Bytes(tail), 10), 10u);
+  EXPECT_EQ(file->fread(Writable(tail), 10), 10u);
   EXPECT_EQ(tail, content.substr(99990));
   EXPECT_EQ(file->fclose(), RV_OK);
 
   ASSERT_EQ(file->fopen(folder / "data", "rb"), RV_OK);
-  EXPECT_EQ(file->fread(Bytes(tail), 10), 10u);
+  EXPECT_EQ(file->fread(Writable(tail), 10), 10u);
   EXPECT_EQ(file->ftell(), 10);
   EXPECT_EQ(tail, content.substr(0, 10));
   EXPECT_EQ(file->GetFileName(), folder / "data");
@@ -92,7 +92,7 @@ TEST(UCBufferFile, WritesFullBuffersAtOnceAndTheRestOnClose) {
   std::string content = RandomBytes(70000, 2);
   CSmartPointer<IUCFile> file = Make(CUCFileFactory::UC_FILE_BUFFER);
   ASSERT_EQ(file->fopen(folder / "out", "wb"), RV_OK);
-  EXPECT_EQ(file->fwrite(Bytes(content), content.size()), 70000u);
+  EXPECT_EQ(file->fwrite(Writable(content), content.size()), 70000u);
   EXPECT_EQ(FileSize(folder / "out"), 65536);
   EXPECT_EQ(file->ftell(), 70000);
   EXPECT_EQ(file->fclose(), RV_OK);
@@ -126,7 +126,7 @@ TEST(UCBufferFile, ReadWriteModeBuffersReadsAndWritesStraightThrough) {
   CSmartPointer<IUCFile> file = Make(CUCFileFactory::UC_FILE_BUFFER);
   ASSERT_EQ(file->fopen(folder / "rw", "r+"), RV_OK);
   std::string two(2, '\0');
-  EXPECT_EQ(file->fread(Bytes(two), 2), 2u);
+  EXPECT_EQ(file->fread(Writable(two), 2), 2u);
   EXPECT_EQ(two, "01");
   EXPECT_EQ(file->ftell(), 2);
   // The plain file has read everything already; the write lands at its end, unbuffered.
@@ -231,12 +231,12 @@ TEST(UCFileFailures, RefusedSeeksAreReportedAndKeepThePosition) {
   CSmartPointer<IUCFile> buffered = Make(CUCFileFactory::UC_FILE_BUFFER);
   ASSERT_EQ(buffered->fopen(folder / "data", "rb"), RV_OK);
   std::string three(3, '\0');
-  ASSERT_EQ(buffered->fread(Bytes(three), 3), 3u);
+  ASSERT_EQ(buffered->fread(Writable(three), 3), 3u);
   corvane_test::LogCapture log;
   EXPECT_EQ(buffered->fseek(-100, 1), RV_ERROR_FAILURE);
   EXPECT_EQ(log.Count("offset=-100, errrason=Invalid argument"), 1u);
   EXPECT_EQ(buffered->ftell(), 3);
-  EXPECT_EQ(buffered->fread(Bytes(three), 3), 3u);
+  EXPECT_EQ(buffered->fread(Writable(three), 3), 3u);
   EXPECT_EQ(three, "345");
 }
 
@@ -333,14 +333,14 @@ TEST(UCFileMemory, ReadsTheTextItWasOpenedWith) {
   EXPECT_EQ(file->fseek(-2, 2), RV_OK);
   EXPECT_EQ(file->ftell(), 3);
   std::string two(10, '\0');
-  EXPECT_EQ(file->fread(Bytes(two), 10), 2u);
+  EXPECT_EQ(file->fread(Writable(two), 10), 2u);
   EXPECT_EQ(two.substr(0, 2), "lo");
   EXPECT_EQ(file->fEof(), TRUE);
   corvane_test::LogCapture log;
   EXPECT_EQ(file->fwrite(std::string("x")), static_cast<size_t>(-1));
   EXPECT_EQ(log.Count("Assert failed: m_bWrite"), 1u);
   EXPECT_EQ(file->fseek(-10, 0), RV_OK);  // positions are not limited to the content
-  EXPECT_EQ(file->fread(Bytes(two), 1), 0u);
+  EXPECT_EQ(file->fread(Writable(two), 1), 0u);
   EXPECT_EQ(file->fEof(), TRUE);
   EXPECT_EQ(file->fseek(0, 7), RV_ERROR_INVALID_ARG);
   EXPECT_EQ(file->GetFileName(), "");
@@ -358,7 +358,7 @@ TEST(UCFileMemory, WritesAppendWhateverThePosition) {
   EXPECT_EQ(static_cast<CUCFileMemory*>(file.Get())->GetData(), "abcde");
   EXPECT_EQ(file->fseek(0, 0), RV_OK);
   std::string all(10, '\0');
-  EXPECT_EQ(file->fread(Bytes(all), 10), 5u);
+  EXPECT_EQ(file->fread(Writable(all), 10), 5u);
   EXPECT_EQ(file->fEof(), TRUE);
 }
 

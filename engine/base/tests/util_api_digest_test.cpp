@@ -17,7 +17,7 @@
 
 namespace {
 
-const BYTE* Bytes(const std::string& s) {
+const BYTE* BytesOf(const std::string& s) {
   return reinterpret_cast<const BYTE*>(s.data());
 }
 
@@ -40,25 +40,25 @@ std::string FromHex(const std::string& hex) {
 
 std::string Md5Hex(const std::string& s) {
   unsigned char d[16];
-  CUtilAPI::MD5(Bytes(s), static_cast<unsigned>(s.size()), d);
+  CUtilAPI::MD5(BytesOf(s), static_cast<unsigned>(s.size()), d);
   return Hex(d, 16);
 }
 
 std::string Sha1Hex(const std::string& s) {
   unsigned char d[20];
-  sha1(Bytes(s), s.size(), d);
+  sha1(BytesOf(s), s.size(), d);
   return Hex(d, 20);
 }
 
 std::string HmacHex(const std::string& key, const std::string& data) {
   unsigned char d[20];
-  sha1_hmac(Bytes(key), key.size(), Bytes(data), data.size(), d);
+  sha1_hmac(BytesOf(key), key.size(), BytesOf(data), data.size(), d);
   return Hex(d, 20);
 }
 
 std::string B64(const std::string& s) {
   std::string out = "stale";
-  CUtilAPI::Base64Encoder(Bytes(s), static_cast<DWORD>(s.size()), out);
+  CUtilAPI::Base64Encoder(BytesOf(s), static_cast<DWORD>(s.size()), out);
   return out;
 }
 
@@ -88,14 +88,14 @@ TEST(Md5, Rfc1321SuiteInOneCallInPiecesAndAsHex) {
     std::string msg = text;
     EXPECT_EQ(Md5Hex(msg), digest) << msg;
     std::string hex = "stale";
-    CUtilAPI::HexMD5(Bytes(msg), static_cast<DWORD>(msg.size()), hex);
+    CUtilAPI::HexMD5(BytesOf(msg), static_cast<DWORD>(msg.size()), hex);
     EXPECT_EQ(hex, digest);
     // Streamed in random pieces, the digest is read from the record.
     CUtilAPI::MD5_CTX ctx;
     CUtilAPI::MD5Init(&ctx);
     for (size_t at = 0; at < msg.size();) {
       size_t n = std::min<size_t>(rng() % 9, msg.size() - at);
-      CUtilAPI::MD5Update(&ctx, Bytes(msg) + at, static_cast<unsigned>(n));
+      CUtilAPI::MD5Update(&ctx, BytesOf(msg) + at, static_cast<unsigned>(n));
       at += n;
     }
     CUtilAPI::MD5Final(&ctx);
@@ -105,13 +105,13 @@ TEST(Md5, Rfc1321SuiteInOneCallInPiecesAndAsHex) {
 
 TEST(Md5, OwnBufferLeavesThreadBufferAloneAndSecondCallReplacesFirst) {
   const std::string a = "a", b = "abc";
-  unsigned char* first = CUtilAPI::MD5(Bytes(a), 1, nullptr);
+  unsigned char* first = CUtilAPI::MD5(BytesOf(a), 1, nullptr);
   std::string before = Hex(first, 16);
   EXPECT_EQ(before, "0cc175b9c0f1b6a831c399e269772661");
   unsigned char own[16];
-  EXPECT_EQ(CUtilAPI::MD5(Bytes(b), 3, own), own);
+  EXPECT_EQ(CUtilAPI::MD5(BytesOf(b), 3, own), own);
   EXPECT_EQ(Hex(first, 16), before);
-  unsigned char* second = CUtilAPI::MD5(Bytes(b), 3, nullptr);
+  unsigned char* second = CUtilAPI::MD5(BytesOf(b), 3, nullptr);
   EXPECT_EQ(second, first);
   EXPECT_EQ(Hex(first, 16), "900150983cd24fb0d6963f7d28e17f72");
 }
@@ -131,7 +131,7 @@ TEST(Md5, HexMd5OnManyThreadsGivesEachItsOwnDigest) {
     threads.emplace_back([&, t] {
       std::string hex;
       for (int k = 0; k < 3000; ++k) {
-        CUtilAPI::HexMD5(Bytes(inputs[t]), static_cast<DWORD>(inputs[t].size()), hex);
+        CUtilAPI::HexMD5(BytesOf(inputs[t]), static_cast<DWORD>(inputs[t].size()), hex);
         if (hex != expected[t]) ++wrong[t];
       }
     });
@@ -151,7 +151,7 @@ TEST(Sha1, Fips180Vectors) {
   sha1_state ctx;
   sha1_starts(&ctx);
   for (size_t at = 0, step = 1; at < million.size(); at += step, step = step * 3 % 1000 + 1) {
-    sha1_update(&ctx, Bytes(million) + at, std::min(step, million.size() - at));
+    sha1_update(&ctx, BytesOf(million) + at, std::min(step, million.size() - at));
   }
   EXPECT_EQ(ctx.total[0], 1000000u);
   EXPECT_EQ(ctx.total[1], 0u);
@@ -227,24 +227,24 @@ TEST(HmacSha1, Rfc2202Cases) {
 TEST(HmacSha1, KeyOver64BytesIsHashedAndResetReusesTheKey) {
   const std::string key64(64, 'k'), key65(65, 'k'), msg = "message";
   unsigned char hashed[20];
-  sha1(Bytes(key65), key65.size(), hashed);
+  sha1(BytesOf(key65), key65.size(), hashed);
   const std::string hashedKey(reinterpret_cast<char*>(hashed), 20);
   EXPECT_EQ(HmacHex(key65, msg), HmacHex(hashedKey, msg));
   unsigned char hashed64[20];
-  sha1(Bytes(key64), key64.size(), hashed64);
+  sha1(BytesOf(key64), key64.size(), hashed64);
   EXPECT_NE(HmacHex(key64, msg), HmacHex(std::string(reinterpret_cast<char*>(hashed64), 20), msg));
 
   // The pads hold the key; the plain SHA-1 functions leave them alone.
   sha1_state ctx;
-  sha1_hmac_starts(&ctx, Bytes(key64), key64.size());
+  sha1_hmac_starts(&ctx, BytesOf(key64), key64.size());
   EXPECT_EQ(ctx.ipad[0], 'k' ^ 0x36);
   EXPECT_EQ(ctx.opad[63], 'k' ^ 0x5C);
-  sha1_hmac_update(&ctx, Bytes(std::string("first")), 5);
+  sha1_hmac_update(&ctx, BytesOf(std::string("first")), 5);
   unsigned char mac[20];
   sha1_hmac_finish(&ctx, mac);
   EXPECT_EQ(Hex(mac, 20), HmacHex(key64, "first"));
   sha1_hmac_reset(&ctx);
-  sha1_hmac_update(&ctx, Bytes(msg), msg.size());
+  sha1_hmac_update(&ctx, BytesOf(msg), msg.size());
   sha1_hmac_finish(&ctx, mac);
   EXPECT_EQ(Hex(mac, 20), HmacHex(key64, msg));
 }
@@ -268,7 +268,7 @@ TEST(Base64, Rfc4648VectorsAndWebSocketAcceptKey) {
   // RFC 6455 section 1.3.
   std::string key = std::string("dGhlIHNhbXBsZSBub25jZQ==") + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
   unsigned char digest[20];
-  sha1(Bytes(key), key.size(), digest);
+  sha1(BytesOf(key), key.size(), digest);
   EXPECT_EQ(B64(std::string(reinterpret_cast<char*>(digest), 20)), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
 }
 
@@ -326,7 +326,7 @@ TEST(Digests, AgreeWithPythonOverRandomInputs) {
     ASSERT_LT(k, data.size());
     const std::string& d = data[k];
     std::string hex;
-    CUtilAPI::HexMD5(Bytes(d), static_cast<DWORD>(d.size()), hex);
+    CUtilAPI::HexMD5(BytesOf(d), static_cast<DWORD>(d.size()), hex);
     EXPECT_EQ(hex, md5) << "length " << d.size();
     EXPECT_EQ(Sha1Hex(d), sha) << "length " << d.size();
     EXPECT_EQ(HmacHex(keys[k], d), mac) << "key " << keys[k].size() << ", length " << d.size();

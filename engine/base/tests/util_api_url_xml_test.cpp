@@ -11,13 +11,13 @@ using corvane_test::LogCapture;
 
 namespace {
 
-const BYTE* Bytes(const std::string& s) {
+const BYTE* XmlBytes(const std::string& s) {
   return reinterpret_cast<const BYTE*>(s.data());
 }
 
 std::string Encode(const std::string& s) {
   std::string out = "stale";
-  EXPECT_EQ(CUtilAPI::URLEncode(Bytes(s), static_cast<DWORD>(s.size()), out), RV_OK);
+  EXPECT_EQ(CUtilAPI::URLEncode(XmlBytes(s), static_cast<DWORD>(s.size()), out), RV_OK);
   return out;
 }
 
@@ -57,7 +57,7 @@ TEST(UrlEncode, FixtureTable) {
 TEST(UrlEncode, NullOrEmptyInputFailsAndLeavesOutput) {
   std::string out = "kept";
   EXPECT_EQ(CUtilAPI::URLEncode(nullptr, 3, out), RV_ERROR_FAILURE);
-  EXPECT_EQ(CUtilAPI::URLEncode(Bytes("abc"), 0, out), RV_ERROR_FAILURE);
+  EXPECT_EQ(CUtilAPI::URLEncode(XmlBytes("abc"), 0, out), RV_ERROR_FAILURE);
   EXPECT_EQ(out, "kept");
 }
 

@@ -30,7 +30,7 @@ std::vector<DWORD> CodePoints(const std::string& text) {
   return cps;
 }
 
-std::string Hex(const std::string& s) {
+std::string HexBytes(const std::string& s) {
   std::ostringstream out;
   for (unsigned char c : s) out << std::hex << (c >> 4) << (c & 15);
   return out.str();
@@ -60,7 +60,7 @@ TEST(Utf8, LegalityRules) {
       {"a\tb\x7F", true},
       {std::string("a\0b", 3), true},
   };
-  for (const auto& [text, legal] : plain) EXPECT_EQ(CUtilAPI::IsLegalUTF8(text, FALSE), legal) << Hex(text);
+  for (const auto& [text, legal] : plain) EXPECT_EQ(CUtilAPI::IsLegalUTF8(text, FALSE), legal) << HexBytes(text);
   EXPECT_FALSE(CUtilAPI::IsLegalUTF8("a\tb", TRUE));
   EXPECT_FALSE(CUtilAPI::IsLegalUTF8(std::string("a\0b", 3), TRUE));
   EXPECT_FALSE(CUtilAPI::IsLegalUTF8("\x1F", TRUE));
@@ -197,7 +197,7 @@ TEST(Utf8, UnLegalXmlCharactersBecomeBlanks) {
   for (const auto& [text, blanked] : table) {
     std::string s = text;
     CUtilAPI::UnLegalXMLUTF82Space(s);
-    EXPECT_EQ(s, blanked) << Hex(text);
+    EXPECT_EQ(s, blanked) << HexBytes(text);
   }
   EXPECT_EQ(capture.Count("Assert failed: FALSE"), 1u);  // the sequence cut by the end
 }
@@ -246,7 +246,7 @@ TEST(Utf8, AgreesWithPythonCodecs) {
     std::string hex;
     ASSERT_TRUE(lines >> hex);
     std::string ours = Utf8({cp});
-    EXPECT_EQ(Hex(ours), hex) << std::hex << cp;
+    EXPECT_EQ(HexBytes(ours), hex) << std::hex << cp;
     EXPECT_EQ(CodePoints(ours), std::vector<DWORD>{cp});
   }
   for (const auto& s : samples) {
@@ -254,10 +254,10 @@ TEST(Utf8, AgreesWithPythonCodecs) {
     ASSERT_TRUE(lines >> verdict >> values);
     if (verdict == "ok") {
       // What python accepts is legal here too, and decodes to the same code points.
-      EXPECT_TRUE(CUtilAPI::IsLegalUTF8(s, FALSE)) << Hex(s);
+      EXPECT_TRUE(CUtilAPI::IsLegalUTF8(s, FALSE)) << HexBytes(s);
       std::string ours;
       for (DWORD cp : CodePoints(s)) ours += (ours.empty() ? "" : ",") + std::to_string(cp);
-      EXPECT_EQ(ours.empty() ? "-" : ours, values) << Hex(s);
+      EXPECT_EQ(ours.empty() ? "-" : ours, values) << HexBytes(s);
     } else if (!CUtilAPI::IsLegalUTF8(s, FALSE)) {
       SUCCEED();
     } else {
@@ -273,7 +273,7 @@ TEST(Utf8, AgreesWithPythonCodecs) {
         if (b == 0xED && k + 1 < s.size() && static_cast<BYTE>(s[k + 1]) > 0x9F)
           explained = true;  // surrogate
       }
-      EXPECT_TRUE(explained) << Hex(s);
+      EXPECT_TRUE(explained) << HexBytes(s);
     }
   }
 }

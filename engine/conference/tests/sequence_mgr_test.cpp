@@ -18,7 +18,7 @@
 namespace corvane_test {
 namespace {
 
-constexpr uint32 kMe = 0x400115;
+constexpr uint32 kMyNode = 0x400115;
 constexpr uint32 kOther = 0x500215;
 constexpr uint32 kRoomSvr = 0x400200;
 
@@ -44,11 +44,11 @@ struct Bytes {
 
 // 3010 from this user to the room's server around a room-module message.
 std::string Carrier(const Bytes& module) {
-  return Bytes().u16(3010).u32(kMe).u32(kRoomSvr).s + module.s;
+  return Bytes().u16(3010).u32(kMyNode).u32(kRoomSvr).s + module.s;
 }
 
 struct FakeRoom : ISequenceRoom {
-  uint32 GetSequenceUserID() override { return kMe; }
+  uint32 GetSequenceUserID() override { return kMyNode; }
   uint32 GetSequenceRoomSvrID() override { return kRoomSvr; }
   int SendSequenceData(CDataPackage& pkg, uint16 wFlag) override {
     sent.push_back(pkg.FlattenPackage());
@@ -65,7 +65,7 @@ std::string Show(const CSequenceData* e) {
          std::to_string(static_cast<uint32>(e->m_nType));
 }
 
-struct SinkRecorder : ISequenceMgrSink {
+struct SequenceSink : ISequenceMgrSink {
   void OnRegisterResponse(int n, int result, std::list<CSequenceData*>& entries, CSequenceData* current,
                           BOOL flag) override {
     events.push_back("register " + std::to_string(n) + " " + std::to_string(result) + " n=" +
@@ -134,7 +134,7 @@ class SequenceMgrTest : public ::testing::Test {
   size_t Sent() const { return room.sent.size(); }
 
   FakeRoom room;
-  SinkRecorder sink;
+  SequenceSink sink;
   CSmartPointer<CSequenceMgr> mgr;
 };
 
@@ -144,23 +144,23 @@ TEST_F(SequenceMgrTest, EachRequestIsItsRoomModuleMessageInsideRoomAppData) {
     std::function<int()> call;
     Bytes module;
   } cases[] = {
-      {[&] { return mgr->Register(1); }, T(30).u32(1).u32(kMe)},
+      {[&] { return mgr->Register(1); }, T(30).u32(1).u32(kMyNode)},
       {[&] { return mgr->Request(1, SequenceType(2), "speak", 1, 9); },
-       T(34).u32(1).u32(kMe).u32(1).entry(kMe, 9, "", "speak", 2)},
+       T(34).u32(1).u32(kMyNode).u32(1).entry(kMyNode, 9, "", "speak", 2)},
       {[&] { return mgr->RequestForOther(0, kOther, SequenceType(3), "ask", 0, -1); },
-       T(34).u32(0).u32(kMe).u32(0).entry(kOther, -1, "", "ask", 3)},
+       T(34).u32(0).u32(kMyNode).u32(0).entry(kOther, -1, "", "ask", 3)},
       {[&] { return mgr->SetFirst(1, "1-4"); }, T(45).u32(1).str("1-4")},
       {[&] { return mgr->Cancel(0, "0-2"); }, T(35).u32(0).str("0-2")},
       {[&] { return mgr->CancelAll(1); }, T(36).u32(1)},
       {[&] { return mgr->CancelOneUser(0, kOther); }, T(37).u32(0).u32(kOther)},
-      {[&] { return mgr->CancelOneUser(0, 0); }, T(37).u32(0).u32(kMe)},
+      {[&] { return mgr->CancelOneUser(0, 0); }, T(37).u32(0).u32(kMyNode)},
       {[&] { return mgr->PauseAutoSelect(1); }, T(38).u32(1)},
       {[&] { return mgr->ResumeAutoSelect(1); }, T(39).u32(1)},
-      {[&] { return mgr->ManualSelect(0, "0-7"); }, T(40).u32(0).u32(kMe).str("0-7")},
+      {[&] { return mgr->ManualSelect(0, "0-7"); }, T(40).u32(0).u32(kMyNode).str("0-7")},
       {[&] { return mgr->ManualSelect(1, kOther, SequenceType(4), "x", 3); },
        T(46).u32(1).entry(kOther, 3, "", "x", 4)},
-      {[&] { return mgr->ManualSelect(1, 0, SequenceType(4), "x", 3); }, T(46).u32(1).entry(kMe, 3, "", "x", 4)},
-      {[&] { return mgr->ManualUnselectCurrent(0); }, T(41).u32(0).u32(kMe)},
+      {[&] { return mgr->ManualSelect(1, 0, SequenceType(4), "x", 3); }, T(46).u32(1).entry(kMyNode, 3, "", "x", 4)},
+      {[&] { return mgr->ManualUnselectCurrent(0); }, T(41).u32(0).u32(kMyNode)},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     size_t before = Sent();
@@ -210,7 +210,7 @@ TEST_F(SequenceMgrTest, RequestsCheckTheRoomAndTheIndex) {
 
 TEST_F(SequenceMgrTest, TheLimitsReadTheCountersOfTheLastPublication) {
   // Queue 0 holds at most 3 entries and 1 of each user; type 1 is never counted.
-  ASSERT_EQ(Publish(0, {Entry(kMe, 2, "0-1")}), 0);
+  ASSERT_EQ(Publish(0, {Entry(kMyNode, 2, "0-1")}), 0);
   EXPECT_EQ(mgr->GetRequestNum(0), 1);
   EXPECT_EQ(mgr->GetTotalNum(0), 1);
   EXPECT_EQ(mgr->Request(0, SequenceType(2), "", 0, 0), RV_ERROR_FAILURE);
@@ -223,7 +223,7 @@ TEST_F(SequenceMgrTest, TheLimitsReadTheCountersOfTheLastPublication) {
   mgr->OnReceive(&answer);
   EXPECT_EQ(mgr->GetTotalNum(0), 1);
 
-  ASSERT_EQ(Publish(0, {Entry(kOther, 2), Entry(kOther, 3), Entry(kMe, 1), Entry(kOther, 1), Entry(7, 2)}), 0);
+  ASSERT_EQ(Publish(0, {Entry(kOther, 2), Entry(kOther, 3), Entry(kMyNode, 1), Entry(kOther, 1), Entry(7, 2)}), 0);
   EXPECT_EQ(mgr->GetRequestNum(0), 0);
   EXPECT_EQ(mgr->GetTotalNum(0), 3);
   EXPECT_EQ(mgr->RequestForOther(0, kOther, SequenceType(2), "", 0, 0), RV_ERROR_FAILURE);
@@ -242,7 +242,7 @@ TEST_F(SequenceMgrTest, TheLimitsReadTheCountersOfTheLastPublication) {
 }
 
 TEST_F(SequenceMgrTest, ServerMessagesReachTheSinkAndAnOwnCurrentEntryIsConfirmed) {
-  CSequenceData mine = Entry(kMe, 2, "1-3", "me");
+  CSequenceData mine = Entry(kMyNode, 2, "1-3", "me");
   CSequenceData other = Entry(kOther, 2, "1-4", "you");
   const std::string me = Show(&mine), you = Show(&other);
   CUcRoomModuleRegisterSequenceRspn registered(1, 0, {&other, &mine}, &mine, 1);
@@ -254,7 +254,7 @@ TEST_F(SequenceMgrTest, ServerMessagesReachTheSinkAndAnOwnCurrentEntryIsConfirme
   CUcRoomModulecurrentremoverqst removedOther(1, &other);
   CUcRoomModulecurrentremoverqst removedNone(1, nullptr);
   CUcRoomModuleSetSequencefirstNotify first(1, 6, "1-4");
-  CUcRoomModuleRequestforOtherSequenceRspn forOther(1, kMe, other, 0);
+  CUcRoomModuleRequestforOtherSequenceRspn forOther(1, kMyNode, other, 0);
   CUcRoomModuleCancelOtherSequenceRspn cancelOther(1, 2, &other);
   CUcRoomModuleCancelOtherSequenceRspn cancelNone(1, 0, nullptr);
   struct Case {
@@ -270,7 +270,7 @@ TEST_F(SequenceMgrTest, ServerMessagesReachTheSinkAndAnOwnCurrentEntryIsConfirme
       {&removedOther, {"current 1 - 0 0"}},
       {&removedNone, {"current 1 - 0 0"}},
       {&first, {"first 1 6 1-4"}},
-      {&forOther, {"forother 1 " + std::to_string(kMe) + " " + you}},
+      {&forOther, {"forother 1 " + std::to_string(kMyNode) + " " + you}},
       {&cancelOther, {"cancelother 1 2 " + you}},
       {&cancelNone, {"cancelother 1 0 -"}},
   };
@@ -290,7 +290,7 @@ TEST_F(SequenceMgrTest, ServerMessagesReachTheSinkAndAnOwnCurrentEntryIsConfirme
   CUcRoomModulecurrentremoverqst removedMine(1, &mine);
   EXPECT_EQ(mgr->OnReceive(&removedMine), 0);
   ASSERT_EQ(Sent(), 1u);
-  EXPECT_EQ(room.sent[0], Carrier(Bytes().u16(51).u32(1).u32(1).entry(kMe, -1, "1-3", "me", 2)));
+  EXPECT_EQ(room.sent[0], Carrier(Bytes().u16(51).u32(1).u32(1).entry(kMyNode, -1, "1-3", "me", 2)));
   EXPECT_EQ(Publish(1, {mine, other}), 0);
   EXPECT_EQ(mgr->GetRequestNum(1), 1);
   EXPECT_EQ(mgr->GetTotalNum(1), 2);
@@ -299,7 +299,7 @@ TEST_F(SequenceMgrTest, ServerMessagesReachTheSinkAndAnOwnCurrentEntryIsConfirme
 TEST_F(SequenceMgrTest, AMessageForAQueueOutOfRangeChangesNothing) {
   LogCapture log;
   mgr->Attach(&sink);
-  CSequenceData e = Entry(kMe, 2);
+  CSequenceData e = Entry(kMyNode, 2);
   CUcRoomModuleSequencePublish publish(2, {&e}, nullptr, 0, 0);
   CUcRoomModuleRegisterSequenceRspn registered(-1, 0, {&e}, nullptr, 0);
   CUcRoomModulecurrentremoverqst removed(2, &e);
@@ -316,7 +316,7 @@ TEST_F(SequenceMgrTest, AMessageForAQueueOutOfRangeChangesNothing) {
 }
 
 TEST_F(SequenceMgrTest, TheFirstInitFixesTheNumberOfQueues) {
-  Publish(0, {Entry(kMe, 2)});
+  Publish(0, {Entry(kMyNode, 2)});
   CSequenceInfo three[3];
   EXPECT_EQ(mgr->Init(three, 3), RV_ERROR_FAILURE);
   EXPECT_EQ(mgr->GetNum(), 2);

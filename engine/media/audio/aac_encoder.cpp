@@ -14,6 +14,7 @@ extern "C" {
 #include "engine/media/audio/uni_audio_codec.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/media/kernel/ffmpeg_lock.h"
+#include "engine/media/kernel/ffmpeg_log.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ int CUniAACFuncForEncode::SetConfiguration(unsigned short bits, unsigned short c
   int clamped = ClampBitrate(channels, sampleRate, bitrate);
   if (clamped < 0) return 0;
   Close();
+  RouteFfmpegLog();
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
   if (!codec) return 0;
   m_pContext = avcodec_alloc_context3(codec);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/media/audio/aac_boundary_tap.h"
 #include "engine/media/audio/av_util.h"
 #include "engine/media/audio/rtp_packet.h"
 #include "engine/media/audio/uc_audio_engine.h"
@@ -65,6 +66,7 @@ int CUcAudioEngine::SendPacket(int, const void* data, int length) {
                         static_cast<unsigned>(length));
     if (sink) sink->OnMicData(packet);
   } else if (type == ENCTYPE_AAC || type == ENCTYPE_HEAAC) {
+    TapAacBoundary(true, data, static_cast<size_t>(length));
     // The audio begins behind the voice engine's whole header, its block included.
     CRTPPacket in(const_cast<unsigned char*>(bytes), length, 1);
     const int header = in.get_header_size();
@@ -136,6 +138,7 @@ int CUcAudioEngine::ReceivedData(WORD, CDataPackage& package) {
     memcpy(m_workBuffer, bytes, length);
     const unsigned int type = bytes[1] & 0x7F;
     if (type == ENCTYPE_AAC || type == ENCTYPE_HEAAC) {
+      TapAacBoundary(false, m_workBuffer, length);
       m_pVoeEngine->ReceivedRTPPacket(slot.channel_id, m_workBuffer, length);
       return 0;
     }
@@ -163,7 +166,10 @@ int CUcAudioEngine::ReceivedData(WORD, CDataPackage& package) {
   bytes[0] = static_cast<unsigned char>((bytes[0] & 0x2F) | 0x80);
   flat.erase(12, 8);
   const unsigned int plain = length - 8;
-  if (plain >= 25) return m_pVoeEngine->ReceivedRTPPacket(slot.channel_id, flat.data(), plain);
+  if (plain >= 25) {
+    TapAacBoundary(false, flat.data(), plain);
+    return m_pVoeEngine->ReceivedRTPPacket(slot.channel_id, flat.data(), plain);
+  }
   LOG_THIS_ERROR("webrtc receive speex len" << plain << "less then 25");
   return 0;
 }

@@ -252,6 +252,7 @@ int UsAvDeviceSndAac::StartPlay(const int wChannId) {
     std::lock_guard<std::mutex> guard(m_playLocks[wChannId]);
     m_pending[wChannId].clear();
     m_bPrimed[wChannId] = false;
+    m_dryBytes[wChannId] = 0;
   }
   if (!m_pVoiceDevice) return 0;
   if (m_bRxNs) m_pVoiceDevice->SetRxNs(wChannId, m_bRxNs);
@@ -442,6 +443,16 @@ int UsAvDeviceSndAac::ReceivedRTPPacket(int wChannId, const void* data, unsigned
   return 0;
 }
 
+void UsAvDeviceSndAac::RepayDryTime(int channelId, unsigned int block) {
+  std::string& pending = m_pending[channelId];
+  const size_t frame = static_cast<size_t>(m_codecInfo.channels) * 2;
+  const size_t spare = pending.size() > block ? pending.size() - block : 0;
+  size_t drop = std::min(m_dryBytes[channelId], spare);
+  drop -= drop % frame;
+  pending.erase(0, drop);
+  m_dryBytes[channelId] -= drop;
+}
+
 int UsAvDeviceSndAac::OnNeedPlayData(int channelId, void*& data, unsigned int& length, unsigned char& channels,
                                      unsigned int& rate) {
   rate = static_cast<unsigned int>(m_iDeviceSampleRate.load());
@@ -457,20 +468,30 @@ int UsAvDeviceSndAac::OnNeedPlayData(int channelId, void*& data, unsigned int& l
     _UCPacketData decoded;
     unsigned short level = 0;
     if (m_channels[slot].GetPacket(decoded, level) == 0 && !decoded.data.empty()) {
+      // Only a stream's start goes behind the silence (the decoder's first frames garble
+      // without it); after a short dry spell the time already played in silence is owed.
       if (!m_bPrimed[channelId]) {
         pending.append(static_cast<size_t>(kStartBlocks) * block, '\0');
         m_bPrimed[channelId] = true;
       }
       pending.append(decoded.data);
       m_levels[channelId].store(level);
-    } else {
-      // Ran dry: the next frame starts behind the silence again.
+      RepayDryTime(channelId, block);
+    }
+  }
+  unsigned char* scratch = m_playScratch[channelId];
+  size_t take = std::min<size_t>(pending.size(), block);
+  // Silence played once the stream has started is time the frames that come later have lost:
+  // what the concealment puts in front of them (the lost frames' stand-ins) is dropped for it.
+  // A spell longer than the concealment covers starts the stream again.
+  if (m_bPrimed[channelId]) {
+    m_dryBytes[channelId] += block - take;
+    if (m_dryBytes[channelId] > kMaxDryBlocks * block) {
+      m_dryBytes[channelId] = 0;
       m_bPrimed[channelId] = false;
     }
   }
   if (pending.empty()) return -1;
-  unsigned char* scratch = m_playScratch[channelId];
-  size_t take = std::min<size_t>(pending.size(), block);
   memcpy(scratch, pending.data(), take);
   memset(scratch + take, 0, block - take);
   pending.erase(0, take);

@@ -60,6 +60,9 @@ class UsAvDeviceSndAac : public IVOE_Engine, public IVoiceDeviceSink, public CZe
   static constexpr unsigned int kScratch = 4000;
   // Silence ahead of a channel's first decoded frame, in 10 ms blocks.
   static constexpr unsigned int kStartBlocks = 2;
+  // A channel dry for longer than this (in 10 ms blocks) starts its stream again: the
+  // concealment stands in for at most four frames.
+  static constexpr unsigned int kMaxDryBlocks = 20;
 
   UsAvDeviceSndAac();
   virtual ~UsAvDeviceSndAac();
@@ -130,6 +133,9 @@ class UsAvDeviceSndAac : public IVOE_Engine, public IVoiceDeviceSink, public CZe
   int DeviceSampleRate() const { return m_iDeviceSampleRate.load(); }
 
  private:
+  // Drops the owed dry time from the front of the pending PCM, keeping one block; under the
+  // channel's play lock.
+  void RepayDryTime(int channelId, unsigned int block);
   int FindSlot(int channelId) const;
   IVOE_EngineSink* Sink() const { return m_pSink.load(); }
 
@@ -150,7 +156,8 @@ class UsAvDeviceSndAac : public IVOE_Engine, public IVoiceDeviceSink, public CZe
   unsigned char m_playScratch[kSlots][kScratch] = {};
   unsigned char m_encodeScratch[kScratch] = {};
   std::string m_pending[kSlots];
-  bool m_bPrimed[kSlots] = {};     // the start silence is in front of the pending PCM
+  bool m_bPrimed[kSlots] = {};     // the stream started behind its start silence
+  size_t m_dryBytes[kSlots] = {};  // silence played since the channel ran dry, not yet repaid
   std::mutex m_playLocks[kSlots];  // each channel's pending PCM, its primed flag and resampler
   CMutexWrapper m_encodeLock;
   std::atomic<int> m_iDeviceSampleRate{0};

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "engine/base/log_wrapper.h"
+#include "engine/media/kernel/ffmpeg_log.h"
 
 namespace {
 const int kFailed = 10001;
@@ -23,6 +24,7 @@ CUcAudioConvert::~CUcAudioConvert() {
 int CUcAudioConvert::Init(int outChannels, int outFormat, int outRate, int inChannels, int inFormat, int inRate) {
   if (outChannels < 0 || outFormat < 0 || outRate < 0 || inChannels < 0 || inFormat < 0 || inRate < 0) return kFailed;
   swr_free(&m_pResampleCtx);
+  RouteFfmpegLog();
   AVChannelLayout outLayout;
   AVChannelLayout inLayout;
   av_channel_layout_default(&outLayout, outChannels);

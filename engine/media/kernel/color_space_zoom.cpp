@@ -9,7 +9,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <libyuv/convert_from.h>
+
 #include "engine/base/log_wrapper.h"
+#include "engine/media/kernel/ffmpeg_log.h"
 
 namespace {
 
@@ -86,6 +89,7 @@ int CUcVideoColorZoom::Init(WORD srcWidth, WORD srcHeight, UCPixFmt srcFormat, i
     m_dwSrcCopySize = static_cast<DWORD>(m_wSrcWidth) * m_wSrcHeight * 4 + 1024;
     m_pSrcCopy = new unsigned char[m_dwSrcCopySize];
   };
+  RouteFfmpegLog();
   m_srcPixelFormat = InputFormat(srcFormat);
   m_dstPixelFormat = OutputFormat(dstFormat);
   int rv = kFailed;
@@ -116,6 +120,10 @@ int CUcVideoColorZoom::Init(WORD srcWidth, WORD srcHeight, UCPixFmt srcFormat, i
       if (m_pSwscale) rv = 0;
     }
   }
+  // I420 to YUYV at one size is a repacking: libyuv does it at a twentieth of the cost of
+  // swscale's bicubic path, whose chroma filtering rang on sharp edges.
+  m_bRepackYuyv = rv == 0 && (srcFormat == UCPIXFMT_I420 || srcFormat == UCPIXFMT_YV12) &&
+                  dstFormat == UCPIXFMT_YUYV && m_wSrcWidth == m_wDstWidth && m_wSrcHeight == m_wDstHeight;
   LOG_THIS_INFO("CUcVideoColorZoom::Init m_wSrcWidth " << m_wSrcWidth << " m_wSrcHeight " << m_wSrcHeight
                                                        << " m_srcPixelFormat = " << m_srcPixelFormat
                                                        << " m_wDstWidth = " << m_wDstWidth << " m_wDstHeight "
@@ -140,8 +148,18 @@ void CUcVideoColorZoom::Flip(ucvideoframe& in) const {
   }
 }
 
+// Each chroma row serves the two luma rows it lies between, as swscale's unscaled converter
+// packs them.
+int CUcVideoColorZoom::RepackYuyv(const ucvideoframe& in) {
+  return libyuv::I420ToYUY2(in.data[0], in.linesize[0], in.data[1], in.linesize[1], in.data[2], in.linesize[2],
+                            m_outPicture.data[0], m_outPicture.linesize[0], m_wDstWidth, m_wDstHeight) == 0
+             ? m_wDstHeight
+             : -1;
+}
+
 int CUcVideoColorZoom::Scale(ucvideoframe& in) {
   Flip(in);
+  if (m_bRepackYuyv) return RepackYuyv(in);
   return sws_scale(m_pSwscale, in.data, in.linesize, 0, m_wSrcHeight, m_outPicture.data, m_outPicture.linesize);
 }
 

@@ -1,6 +1,7 @@
 // IColorSpaceZoom: converts and scales pictures between the engine's pixel formats. Made by
 // CreateColorSpaceZoom (a CUcVideoColorZoomWrapper, which picks a converter on every Init: the
-// table-driven I420 to RGB 5:6:5 one at unchanged size, else the swscale one, bicubic) and
+// table-driven I420 to RGB 5:6:5 one at unchanged size, else the swscale one, bicubic, which
+// hands I420 to YUYV at unchanged size to libyuv's repacking) and
 // freed by DestoryColorSpaceZoom. One owner thread; results point into the converter's own
 // buffer, valid until its next conversion, Init or destruction.
 #pragma once
@@ -55,10 +56,13 @@ class CUcVideoColorZoom : public IColorSpaceZoom {
   // The FFmpeg pixel format of a code as input and as output; -1 when not supported.
   static int InputFormat(int code);
   static int OutputFormat(int code);
+  // Whether the last Init chose libyuv's repacking (I420 or YV12 to YUYV at one size).
+  bool RepacksYuyv() const { return m_bRepackYuyv; }
 
  private:
   void Flip(ucvideoframe& in) const;
   int Scale(ucvideoframe& in);
+  int RepackYuyv(const ucvideoframe& in);
 
   SwsContext* m_pSwscale = nullptr;
   int m_dstPixelFormat = -1;
@@ -76,6 +80,7 @@ class CUcVideoColorZoom : public IColorSpaceZoom {
   DWORD m_dwSrcCopySize = 0;
   int m_iSrcSize = 0;  // bytes of one source picture
   int m_nSrcPlanes = 0;
+  bool m_bRepackYuyv = false;
 };
 
 class CUcVideoColorZoom420To565 final : public IColorSpaceZoom {

@@ -10,6 +10,7 @@ extern "C" {
 
 #include "engine/base/log_wrapper.h"
 #include "engine/media/kernel/ffmpeg_lock.h"
+#include "engine/media/kernel/ffmpeg_log.h"
 #include "engine/media/kernel/h264_framing.h"
 
 namespace {
@@ -166,6 +167,7 @@ void CH264Decoder::Release() {
 }
 
 int CH264Decoder::Init(unsigned char* record, unsigned int len, int format, unsigned char flip) {
+  RouteFfmpegLog();
   CLockObjT<CMutexWrapper> guard(g_lckFfmpeg);
   bool usable = record && len >= 11 && len <= 100;
   if (usable) {
@@ -295,6 +297,11 @@ int CH264Decoder::DecodeFrame(unsigned char* frame, unsigned int len, unsigned c
     unsigned int size = at + static_cast<unsigned int>(written);
     memset(m_pIn + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     m_nLastPacket = size;
+    // A frame after a drain starts the stream again.
+    if (m_bDraining) {
+      avcodec_flush_buffers(m_pCodecContext);
+      m_bDraining = false;
+    }
     av_packet_unref(m_pPacket);
     m_pPacket->data = m_pIn;
     m_pPacket->size = static_cast<int>(size);
@@ -306,11 +313,44 @@ int CH264Decoder::DecodeFrame(unsigned char* frame, unsigned int len, unsigned c
                                                              << " Error to decode frame!");
       return 10001;
     }
-    if (avcodec_receive_frame(m_pCodecContext, m_pFrame) < 0) {
-      picture = nullptr;
-      pictureLen = 0;
-      return 10001;
-    }
+    picture = nullptr;
+    pictureLen = 0;
+    // A stream with B-frames holds pictures back: none yet is no failure.
+    const int got = avcodec_receive_frame(m_pCodecContext, m_pFrame);
+    if (got == AVERROR(EAGAIN)) return kH264NoPictureYet;
+    if (got < 0) return 10001;
+    return HandOut(picture, pictureLen, width, height, lineSize);
+  } catch (const std::bad_alloc&) {
+    LOG_THIS_ERROR("CH264Decoder::DecodeFrame. ERROR to DECDOE " << static_cast<void*>(frame) << " dwinLen " << len
+                                                                  << " bkeyFrame " << static_cast<int>(key));
+    return 10001;
+  }
+}
+
+int CH264Decoder::Drain(unsigned char*& picture, unsigned int& pictureLen, int& width, int& height, int& lineSize) {
+  picture = nullptr;
+  pictureLen = 0;
+  if (!m_pCodecContext) return kH264NoPictureYet;
+  if (!m_bDraining) {
+    if (avcodec_send_packet(m_pCodecContext, nullptr) < 0) return kH264NoPictureYet;
+    m_bDraining = true;
+  }
+  if (avcodec_receive_frame(m_pCodecContext, m_pFrame) < 0) {
+    // Drained: the decoder takes a new stream.
+    avcodec_flush_buffers(m_pCodecContext);
+    m_bDraining = false;
+    return kH264NoPictureYet;
+  }
+  try {
+    return HandOut(picture, pictureLen, width, height, lineSize);
+  } catch (const std::bad_alloc&) {
+    LOG_THIS_ERROR("CH264Decoder::Drain, no memory for a picture");
+    return 10001;
+  }
+}
+
+int CH264Decoder::HandOut(unsigned char*& picture, unsigned int& pictureLen, int& width, int& height, int& lineSize) {
+  {
     const int w = m_pFrame->width;
     const int h = m_pFrame->height;
     // Pictures are handed on as 4:2:0; a stream of another layout is not ours to read.
@@ -382,10 +422,6 @@ int CH264Decoder::DecodeFrame(unsigned char* frame, unsigned int len, unsigned c
     height = h;
     lineSize = m_pFrame->linesize[0];
     return 0;
-  } catch (const std::bad_alloc&) {
-    LOG_THIS_ERROR("CH264Decoder::DecodeFrame. ERROR to DECDOE " << static_cast<void*>(frame) << " dwinLen " << len
-                                                                  << " bkeyFrame " << static_cast<int>(key));
-    return 10001;
   }
 }
 

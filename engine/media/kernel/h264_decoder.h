@@ -43,6 +43,10 @@ class SPSParser {
   int m_nCodedHeight = 0;
 };
 
+// DecodeFrame's and Drain's answer when the decoder released no picture: a stream with B-frames
+// holds pictures back until later frames come (or a drain), and a drained decoder has none left.
+constexpr int kH264NoPictureYet = 1;
+
 class IH264Decoder {
  public:
   virtual int Init(unsigned char* record, unsigned int len, int format, unsigned char flip) = 0;
@@ -51,6 +55,9 @@ class IH264Decoder {
                           unsigned int& pictureLen, int& width, int& height, int& lineSize) = 0;
   virtual int DecodeFrame(unsigned char* frame, unsigned int len, unsigned char key, unsigned char*& picture,
                           unsigned int& pictureLen) = 0;
+  // The pictures the decoder still holds at the end of a stream, one a call, in order; then
+  // kH264NoPictureYet, and the next frame starts a new stream.
+  virtual int Drain(unsigned char*& picture, unsigned int& pictureLen, int& width, int& height, int& lineSize) = 0;
   virtual ~IH264Decoder() = default;
 };
 
@@ -69,6 +76,7 @@ class CH264Decoder : public IH264Decoder {
                   unsigned int& pictureLen, int& width, int& height, int& lineSize) override;
   int DecodeFrame(unsigned char* frame, unsigned int len, unsigned char key, unsigned char*& picture,
                   unsigned int& pictureLen) override;
+  int Drain(unsigned char*& picture, unsigned int& pictureLen, int& width, int& height, int& lineSize) override;
 
   int calculatevideosize();
   const unsigned char* ParameterSets() const { return m_avc; }
@@ -80,6 +88,8 @@ class CH264Decoder : public IH264Decoder {
   int SetAvcData(unsigned char* record, unsigned int len);
   int ReInitCovert();
   void Release();
+  // The picture FFmpeg just released, packed or converted as Init asked: 0, or 10001 / 10007.
+  int HandOut(unsigned char*& picture, unsigned int& pictureLen, int& width, int& height, int& lineSize);
 
   AVCodecContext* m_pCodecContext = nullptr;
   AVFrame* m_pFrame = nullptr;
@@ -98,6 +108,7 @@ class CH264Decoder : public IH264Decoder {
   unsigned char* m_pPicture = nullptr;
   unsigned int m_nPictureCapacity = 0;
   unsigned int m_nLastPacket = 0;
+  bool m_bDraining = false;  // the end of the stream was sent; the next frame flushes first
 };
 
 extern "C" {

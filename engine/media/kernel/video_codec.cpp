@@ -103,9 +103,16 @@ int CUcVideoCodec::DecodeFrame(unsigned char* data, unsigned int length, int& wi
                                unsigned char*& picture, unsigned int& size, unsigned char isKey) {
   int rv = 10001;
   if (m_pH264Decoder) rv = m_pH264Decoder->DecodeFrame(data, length, isKey, picture, size, width, height, lineSize);
-  if (rv == 0) return 0;
+  if (rv == 0 || rv == kH264NoPictureYet) return rv;
   LOG_THIS_ERROR("CUcVideoCodec::DecodeFrame DECODE error.");
   return rv;
+}
+
+int CUcVideoCodec::DrainFrame(int& width, int& height, unsigned char*& picture, unsigned int& size) {
+  int line = 0;
+  picture = nullptr;
+  size = 0;
+  return m_pH264Decoder ? m_pH264Decoder->Drain(picture, size, width, height, line) : kH264NoPictureYet;
 }
 
 int CUcVideoCodec::SetAvgData(unsigned char* data, unsigned int length) {

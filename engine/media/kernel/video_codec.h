@@ -23,11 +23,15 @@ class CUcH264codec {
   virtual int EncodeFrame(unsigned char* data, unsigned int length, int width, int height, unsigned char*& out,
                           unsigned int& outLength, unsigned int& time) = 0;
   virtual int EncodeFrame(_video_image_t& image, unsigned char*& out, unsigned int& outLength, unsigned int& time) = 0;
+  // 0 with a picture; kH264NoPictureYet when the decoder holds it back (B-frames), no failure.
   virtual int DecodeFrame(unsigned char* data, unsigned int length, int& width, int& height, unsigned char*& picture,
                           unsigned int& size, unsigned char isKey) = 0;
   virtual int DecodeFrame(unsigned char* data, unsigned int length, int& width, int& height, int& lineSize,
                           unsigned char*& picture, unsigned int& size, unsigned char isKey) = 0;
   virtual int DecodeFrame(unsigned char* data, unsigned int length, _video_image_t& image, unsigned char isKey) = 0;
+  // A decoder's pictures still held at the end of a stream, one a call (IH264Decoder::Drain):
+  // 0 with a picture, kH264NoPictureYet once none is left.
+  virtual int DrainFrame(int& width, int& height, unsigned char*& picture, unsigned int& size) = 0;
   virtual int SetAvgData(unsigned char* data, unsigned int length) = 0;
   virtual int SetFps(int) = 0;
   virtual int GetFps() = 0;
@@ -61,6 +65,7 @@ class CUcVideoCodec : public CUcH264codec {
   int DecodeFrame(unsigned char* data, unsigned int length, int& width, int& height, int& lineSize,
                   unsigned char*& picture, unsigned int& size, unsigned char isKey) override;
   int DecodeFrame(unsigned char*, unsigned int, _video_image_t&, unsigned char) override { return 10001; }
+  int DrainFrame(int& width, int& height, unsigned char*& picture, unsigned int& size) override;
   int SetAvgData(unsigned char* data, unsigned int length) override;
   int SetFps(int) override { return 0; }
   int GetFps() override { return 0; }

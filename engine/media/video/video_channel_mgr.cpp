@@ -246,6 +246,8 @@ void CUcVideoChannel::Configure(const std::string& packet) {
     if (height != 0) m_VideoParam.DisplayRatio = static_cast<float>(width) / static_cast<float>(height);
   }
   LOG_THIS_INFO("CUcVideoChannel.m_pVideoCodec ,delete m_pVideoCodec=" << static_cast<void*>(m_pVideoCodec));
+  // The pictures the old stream's decoder still holds (B-frames) end that stream.
+  DrainDecoder();
   DestoryH264Codec(m_pVideoCodec);
   m_pVideoCodec = CreateH264Codec(VIDEO_CODEC_DECODER);
   UcVideoCodecParam param;
@@ -319,6 +321,10 @@ void CUcVideoChannel::Media(unsigned short type, CDataPackage* entry, std::strin
   const int rv = m_pVideoCodec->DecodeFrame(const_cast<unsigned char*>(payload), static_cast<unsigned>(payloadSize),
                                             width, height, picture, size, isKey ? 1 : 0);
   if (rv != 0 || size == 0 || !picture) return;
+  Show(width, height, picture, size, skip);
+}
+
+void CUcVideoChannel::Show(int width, int height, unsigned char* picture, unsigned int size, bool skip) {
   VideoDisPlayParam shown;
   {
     CLockObjT<CMutexWrapper> guard(m_channelLock);
@@ -328,6 +334,15 @@ void CUcVideoChannel::Media(unsigned short type, CDataPackage* entry, std::strin
     shown = m_VideoParam;
   }
   if (m_isPexip || !skip) m_pRender->OnVideoData(shown, picture, static_cast<int>(size));
+}
+
+void CUcVideoChannel::DrainDecoder() {
+  if (!m_pVideoCodec || !m_pRender) return;
+  int width = 0, height = 0;
+  unsigned char* picture = nullptr;
+  unsigned int size = 0;
+  while (m_pVideoCodec->DrainFrame(width, height, picture, size) == 0 && picture && size)
+    Show(width, height, picture, size, false);
 }
 
 void CUcVideoChannel::HardwareOutput(bool isKey, const unsigned char* payload, unsigned int length) {

@@ -103,6 +103,10 @@ class CUcVideoChannel {
   void Configure(const std::string& packet);
   void Media(unsigned short type, CDataPackage* entry, std::string& packet, bool& requeued);
   void HardwareOutput(bool isKey, const unsigned char* payload, unsigned int length);
+  // A decoded picture to the renderer (skip: a late one, kept from the screen unless pushed on).
+  void Show(int width, int height, unsigned char* picture, unsigned int size, bool skip);
+  // Hands the renderer the pictures the decoder still holds, at the end of its stream.
+  void DrainDecoder();
   void DropOtherFramesLocked(const char* why);
 
   voe::EventWrapper* m_pEvent = nullptr;

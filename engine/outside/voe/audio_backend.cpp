@@ -1,5 +1,6 @@
 #include "engine/outside/voe/audio_backend.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -97,7 +98,17 @@ class CFileBackend : public CPacedBackend {
     }
     return CPacedBackend::OpenPlayout(uniqueId);
   }
-  void WritePlayout(const int16_t* block) override { m_writer.Write(block, kBlockSamples); }
+  void WritePlayout(const int16_t* block) override {
+    if (!m_firstWritten && m_writer.IsOpen()) {
+      // The time of day of the file's first sample, in the log's clock: the file's sound can
+      // then be set against what else the log and the tests' logs time.
+      m_firstWritten = true;
+      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+          std::chrono::system_clock::now().time_since_epoch());
+      LOG_INFO("voe: the playout file's first sample at " << us.count() << " us");
+    }
+    m_writer.Write(block, kBlockSamples);
+  }
 
  protected:
   void Fill(int16_t* block) override {
@@ -111,6 +122,7 @@ class CFileBackend : public CPacedBackend {
   std::vector<int16_t> m_capture;
   size_t m_at = 0;
   CWavWriter m_writer;
+  bool m_firstWritten = false;  // playout thread
 };
 
 class CPulseBackend : public IVoeBackend {

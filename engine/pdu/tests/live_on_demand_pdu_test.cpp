@@ -9,7 +9,7 @@ using namespace corvane_test;
 
 namespace {
 using Lod = CUcLiveOnDemandBase;
-const int64 kBig = 0x0102030405060708LL;
+const int64 kBigLod = 0x0102030405060708LL;
 }  // namespace
 
 TEST(LiveOnDemandPdu, EveryClassMatchesItsFormatAndRoundTrips) {
@@ -41,8 +41,8 @@ TEST(LiveOnDemandPdu, EveryClassMatchesItsFormatAndRoundTrips) {
           },
           Wire().i32(0).u16(4).u32(100).u32(1).u32(7).str("f")),
       Case<CUcLiveOnDemandLocalFileInfo>(
-          2020, [] { return new CUcLiveOnDemandLocalFileInfo(1, 2, 1, 640, 480, 20, kBig, "f", 3, 4, 5); },
-          Wire().u8(1).u8(1).i32(2).i32(640).i32(480).i32(20).i64(kBig).u32(3).i32(4).u32(5).str("f")),
+          2020, [] { return new CUcLiveOnDemandLocalFileInfo(1, 2, 1, 640, 480, 20, kBigLod, "f", 3, 4, 5); },
+          Wire().u8(1).u8(1).i32(2).i32(640).i32(480).i32(20).i64(kBigLod).u32(3).i32(4).u32(5).str("f")),
       Case<CUcLiveOnDemandLocalFileData>(
           2021, [&] { return new CUcLiveOnDemandLocalFileData(block.pkg(), 7, 8); },
           Wire().u16(7).u32(8).raw("blk"), 8),

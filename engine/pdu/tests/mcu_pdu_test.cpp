@@ -10,7 +10,7 @@ using namespace corvane_test;
 
 namespace {
 
-CUCResource Resource(uint16 type, const std::string& desc) {
+CUCResource McuResource(uint16 type, const std::string& desc) {
   CUCResource r;
   r.m_wType = type;
   r.m_dwId = type;
@@ -19,25 +19,25 @@ CUCResource Resource(uint16 type, const std::string& desc) {
   return r;
 }
 
-const int64 kBig = 0x0102030405060708LL;
+const int64 kBigMcu = 0x0102030405060708LL;
 
 }  // namespace
 
 TEST(McuPdu, EveryClassMatchesItsFormatAndRoundTrips) {
-  CUCResource a = Resource(1, "a"), b = Resource(2, "bb"), c = Resource(3, "");
-  CUCResource first[] = {Resource(4, "f")};
-  CUCResource second[] = {Resource(5, "s1"), Resource(6, "s2")};
+  CUCResource a = McuResource(1, "a"), b = McuResource(2, "bb"), c = McuResource(3, "");
+  CUCResource first[] = {McuResource(4, "f")};
+  CUCResource second[] = {McuResource(5, "s1"), McuResource(6, "s2")};
   const ServiceType service = static_cast<ServiceType>(7);
   const Wire connect =
-      Wire().str("a").str("bb").str("c").i64(kBig).str("d").str("").str("e").u16(7).u32(8).u8(9);
+      Wire().str("a").str("bb").str("c").i64(kBigMcu).str("d").str("").str("e").u16(7).u32(8).u8(9);
   std::vector<PduCase> cases = {
       Case<CUcMcuConnectRqst>(
-          20011, [&] { return new CUcMcuConnectRqst("a", "bb", "c", kBig, "d", "", "e", service, 8, 9); },
+          20011, [&] { return new CUcMcuConnectRqst("a", "bb", "c", kBigMcu, "d", "", "e", service, 8, 9); },
           connect),
       Case<CUcMcuConnectRqstEx>(
           20019,
           [&] {
-            return new CUcMcuConnectRqstEx("a", "bb", "c", kBig, "d", "", "e", service, 8, 9, 10, 11, 1);
+            return new CUcMcuConnectRqstEx("a", "bb", "c", kBigMcu, "d", "", "e", service, 8, 9, 10, 11, 1);
           },
           Wire().wire(connect).i32(10).u8(11).u8(1)),
       Case<CUcMcuConnectRspn>(
@@ -136,7 +136,7 @@ TEST(McuPdu, DefaultBuiltLengthsAndValuesAreTheFormats) {
 }
 
 TEST(McuPdu, JoinConfResponseCountsItsRecordsOnlyWhenDone) {
-  CUCResource a = Resource(1, "a"), b = Resource(2, "b"), c = Resource(3, "c");
+  CUCResource a = McuResource(1, "a"), b = McuResource(2, "b"), c = McuResource(3, "c");
   CUcSvrMcuJoinConfRspn failed(1, 2, 3, 5, {&a, &b, &c}, 6, 7, 8);
   EXPECT_EQ(failed.GetLength(), 32);
   const std::string none = Encoded(failed);
@@ -148,7 +148,7 @@ TEST(McuPdu, JoinConfResponseCountsItsRecordsOnlyWhenDone) {
 }
 
 TEST(McuPdu, JoinRoomResponseDecodesBothListsIntoOne) {
-  CUCResource a = Resource(1, "a"), b = Resource(2, "b"), c = Resource(3, "c");
+  CUCResource a = McuResource(1, "a"), b = McuResource(2, "b"), c = McuResource(3, "c");
   CUcSvrMcuJoinRoomRspn rspn(1, 2, 3, 0, {&a, &b}, {&c});
   int rv = -1;
   CSmartPointer<CUcPduBase> pdu = Decoded(Encoded(rspn), &rv);
@@ -203,7 +203,7 @@ TEST(McuPdu, ConfInfoSyncCountsAreBoundedByTheData) {
 
   // The mend: a count that the bytes left cannot hold is refused before anything is made.
   const std::string head = Wire().u16(20029).u32(1).u32(2).u32(7).u32(8).u32(9).u32(10).bytes();
-  const std::string one = Wire().resource(Resource(1, "")).bytes();
+  const std::string one = Wire().resource(McuResource(1, "")).bytes();
   pdu = Decoded(head + Wire().u32(0xFFFFFFFF).bytes(), &rv);
   EXPECT_EQ(rv, RV_ERROR_FAILURE);
   ASSERT_TRUE(pdu);
@@ -227,8 +227,8 @@ TEST(McuPdu, ReorderedLayouts) {
   CUcMcuLicenseUpdateNotify license(5, 6, 2, 1);
   EXPECT_EQ(Hex(Encoded(license)), "32 4E 01 00 00 00 02 00 00 00 05 00 00 00 06 00 00 00");
   // 20029 sends its second array before its first.
-  CUCResource first[] = {Resource(1, "first")};
-  CUCResource second[] = {Resource(2, "second")};
+  CUCResource first[] = {McuResource(1, "first")};
+  CUCResource second[] = {McuResource(2, "second")};
   CUcMcuConfInfoSync sync(1, 2, 1, first, 1, second, 7, 8, 9, 10);
   int rv = -1;
   CSmartPointer<CUcPduBase> pdu = Decoded(Encoded(sync), &rv);

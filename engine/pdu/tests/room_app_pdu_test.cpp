@@ -11,9 +11,9 @@ using namespace corvane_test;
 namespace {
 
 using RoomModule = CUcRoomModulePduBase;
-const int64 kBig = 0x0102030405060708LL;
+const int64 kBigApp = 0x0102030405060708LL;
 
-CUCResource Resource(uint16 type, const std::string& desc) {
+CUCResource AppResource(uint16 type, const std::string& desc) {
   CUCResource r;
   r.m_wType = type;
   r.m_strDesc = desc;
@@ -53,8 +53,8 @@ TEST(RoomTelephonePdu, InviteHexExample) {
 TEST(RoomAppSvrPdu, EveryClassMatchesItsFormatAndRoundTrips) {
   CUCUpdateResource update;
   update.m_dwUpdateType = UT_REMOVE;
-  update.m_resource = Resource(3, "r");
-  CUCResource a = Resource(1, "a"), b = Resource(2, "bb");
+  update.m_resource = AppResource(3, "r");
+  CUCResource a = AppResource(1, "a"), b = AppResource(2, "bb");
   std::unique_ptr<CUCRosterUpdate[]> roster(new CUCRosterUpdate[2]);
   roster[0].m_dwUpdateType = UT_ADD;
   roster[0].m_roster.m_strUserName = "x";
@@ -72,14 +72,14 @@ TEST(RoomAppSvrPdu, EveryClassMatchesItsFormatAndRoundTrips) {
           },
           Wire().i32(-3).u16(2).resource(a).resource(b)),
       Case<CUcRoomAppSvrInviteTelJoin>(
-          1013, [] { return new CUcRoomAppSvrInviteTelJoin("a", "b", kBig); },
-          Wire().str("a").str("b").i64(kBig)),
+          1013, [] { return new CUcRoomAppSvrInviteTelJoin("a", "b", kBigApp); },
+          Wire().str("a").str("b").i64(kBigApp)),
       Case<CUcRoomAppSvrMuteUsrRqst>(
-          1014, [] { return new CUcRoomAppSvrMuteUsrRqst(7, kBig, 1); }, Wire().u32(7).i64(kBig).u32(1)),
+          1014, [] { return new CUcRoomAppSvrMuteUsrRqst(7, kBigApp, 1); }, Wire().u32(7).i64(kBigApp).u32(1)),
       Case<CUcRoomAppSvrMuteUsrrspn>(
-          1015, [] { return new CUcRoomAppSvrMuteUsrrspn(7, kBig, 0); }, Wire().u32(7).i64(kBig).u32(0)),
+          1015, [] { return new CUcRoomAppSvrMuteUsrrspn(7, kBigApp, 0); }, Wire().u32(7).i64(kBigApp).u32(0)),
       Case<CUcRoomAppSvrHangeUPUsrRqst>(
-          1016, [] { return new CUcRoomAppSvrHangeUPUsrRqst(7, kBig); }, Wire().u32(7).i64(kBig)),
+          1016, [] { return new CUcRoomAppSvrHangeUPUsrRqst(7, kBigApp); }, Wire().u32(7).i64(kBigApp)),
       Case<CUcRoomAppsvrUserJoinNotify>(
           1017, [&] { return new CUcRoomAppsvrUserJoinNotify(roster.get(), 2); },
           Wire().u16(2).u8(0).roster(roster[0].m_roster).u8(2).roster(roster[1].m_roster)),
@@ -92,7 +92,7 @@ TEST(RoomAppSvrPdu, EveryClassMatchesItsFormatAndRoundTrips) {
       Case<CUcRoomAppSvrCallFailover>(
           1021, [] { return new CUcRoomAppSvrCallFailover(1, "x", 2); }, Wire().i32(1).str("x").i32(2)),
       Case<CUcRoomAppSvrCancelInviteTelJoin>(
-          1022, [] { return new CUcRoomAppSvrCancelInviteTelJoin("x", kBig); }, Wire().str("x").i64(kBig)),
+          1022, [] { return new CUcRoomAppSvrCancelInviteTelJoin("x", kBigApp); }, Wire().str("x").i64(kBigApp)),
   };
   CheckFamily(cases, GetRoomAppSvrPduClasses());
 }

@@ -12,7 +12,7 @@ using namespace corvane_test;
 
 namespace {
 
-CUCResource Resource(uint16 type, const std::string& desc, uint32 number) {
+CUCResource RoomResource(uint16 type, const std::string& desc, uint32 number) {
   CUCResource r;
   r.m_wType = type;
   r.m_dwId = type + 100u;
@@ -21,7 +21,7 @@ CUCResource Resource(uint16 type, const std::string& desc, uint32 number) {
   return r;
 }
 
-CUCRosterInfo Roster(const std::string& name) {
+CUCRosterInfo RoomRoster(const std::string& name) {
   CUCRosterInfo r;
   r.m_llUserId = 0x0102030405060708ULL;
   r.m_dwRole = 1;
@@ -35,13 +35,13 @@ const int64 kBig = 0x0A0B0C0D0E0F1011LL;
 }  // namespace
 
 TEST(RoomPdu, EveryClassMatchesItsFormatAndRoundTrips) {
-  CUCRosterInfo roster = Roster("me");
-  CUCResource a = Resource(1, "a", 2), b = Resource(3, "bb", 4), c = Resource(5, "", 6);
+  CUCRosterInfo roster = RoomRoster("me");
+  CUCResource a = RoomResource(1, "a", 2), b = RoomResource(3, "bb", 4), c = RoomResource(5, "", 6);
   std::unique_ptr<CUCRosterUpdate[]> updates(new CUCRosterUpdate[2]);
   updates[0].m_dwUpdateType = UT_ADD;
-  updates[0].m_roster = Roster("x");
+  updates[0].m_roster = RoomRoster("x");
   updates[1].m_dwUpdateType = UT_MODIFY;
-  updates[1].m_roster = Roster("yz");
+  updates[1].m_roster = RoomRoster("yz");
   std::unique_ptr<CUCUpdateResource[]> changes(new CUCUpdateResource[2]);
   std::unique_ptr<CUCUpdateResource[]> changes2(new CUCUpdateResource[2]);
   for (auto* list : {changes.get(), changes2.get()}) {
@@ -150,7 +150,7 @@ TEST(RoomPdu, ZeroUnregisterResponseAndEmptyRegisterRequest) {
 }
 
 TEST(RoomPdu, RegisterResponseKeepsItsRecordsWhenTheCountRunsAhead) {
-  CUCResource a = Resource(1, "a", 2), b = Resource(3, "b", 4);
+  CUCResource a = RoomResource(1, "a", 2), b = RoomResource(3, "b", 4);
   const std::string bytes =
       Wire().u16(211).u32(1).u32(2).u32(3).u32(4).i32(0).u16(4).resource(a).resource(b).bytes();
   LogCapture log;
@@ -205,7 +205,7 @@ TEST(RoomPdu, RoleTravelsAsOneByte) {
 TEST(RoomPdu, RosterNoticeShortensToTheUpdatesItCouldRead) {
   CUCRosterUpdate u;
   u.m_dwUpdateType = UT_MODIFY;
-  u.m_roster = Roster("abc");
+  u.m_roster = RoomRoster("abc");
   const std::string one = Wire().u8(2).roster(u.m_roster).bytes();
   const std::string head = Wire().u16(231).u32(1).u32(2).u16(3).bytes();
   int rv = -1;
@@ -236,7 +236,7 @@ TEST(RoomPdu, AnAdoptedArrayThatIsNeverSentIsFreedByTheMessage) {
 }
 
 TEST(RoomPdu, UpdateResponseFailsOnACutRecordWhereTheRequestDoesNot) {
-  CUCResource a = Resource(1, "abc", 2);
+  CUCResource a = RoomResource(1, "abc", 2);
   const std::string records = Wire().u16(2).u8(0).resource(a).u8(1).resource(a).bytes();
   const std::string cut = records.substr(0, records.size() - 3);
   int rv = -1;

@@ -11,7 +11,7 @@ using namespace corvane_test;
 
 namespace {
 
-CUCResource Resource(uint16 type, const std::string& desc, uint32 number) {
+CUCResource MakeResource(uint16 type, const std::string& desc, uint32 number) {
   CUCResource r;
   r.m_wType = type;
   r.m_dwId = type + 200u;
@@ -33,8 +33,8 @@ std::string SessionsEncoded(std::initializer_list<CSessionInfo> sessions) {
 }  // namespace
 
 TEST(SessionPdu, EveryClassMatchesItsFormatAndRoundTrips) {
-  CUCResource a = Resource(1, "a", 2), b = Resource(3, "bb", 0xFFFFFFFF);
-  CUCResource created[] = {Resource(4, "c", 5), Resource(6, "", 7)};
+  CUCResource a = MakeResource(1, "a", 2), b = MakeResource(3, "bb", 0xFFFFFFFF);
+  CUCResource created[] = {MakeResource(4, "c", 5), MakeResource(6, "", 7)};
   CUCUpdateResource changes[2], changes2[2];
   for (auto* list : {changes, changes2}) {
     list[0].m_dwUpdateType = UT_ADD;
@@ -203,7 +203,7 @@ TEST(SessionPdu, ShortRootUserPushKeepsDefaults) {
 }
 
 TEST(SessionPdu, CreateResponseFailsOnAMissingRecordWhereTheRegisterResponseDoesNot) {
-  CUCResource a = Resource(1, "one", 2);
+  CUCResource a = MakeResource(1, "one", 2);
   int rv = -1;
   CSmartPointer<CUcPduBase> pdu = Decoded(
       Wire().u16(228).u32(1).u32(2).u32(3).u32(4).u32(5).i32(0).u16(6).u16(2).resource(a).bytes(), &rv);
@@ -218,7 +218,7 @@ TEST(SessionPdu, CreateResponseFailsOnAMissingRecordWhereTheRegisterResponseDoes
 }
 
 TEST(SessionPdu, CreateRequestLeavesTheCallersArrayAlone) {
-  CUCResource mine[] = {Resource(1, "a", 2), Resource(3, "bcd", 4)};
+  CUCResource mine[] = {MakeResource(1, "a", 2), MakeResource(3, "bcd", 4)};
   CUcSvrRoomCreateSessRqst rqst(1, 2, 3, 2, mine);
   EXPECT_EQ(rqst.GetLength(), 14 + mine[0].GetLength() + mine[1].GetLength());
   int rv = -1;

@@ -26,11 +26,11 @@
 namespace corvane_test {
 namespace {
 
-constexpr long long kMe = 5000000000;
+constexpr long long kMeetingMe = 5000000000;
 
 // more: further launch keys, each ending its line.
 std::string LaunchIni(const std::string& alb, const std::string& more = "") {
-  return "ConfID=8830021\nConfName=Physics\nGlobalUserID=" + std::to_string(kMe) +
+  return "ConfID=8830021\nConfName=Physics\nGlobalUserID=" + std::to_string(kMeetingMe) +
          "\nOwnerSiteID=42\nUserName=Kim\nUserRole=1\nALBAddress=" + alb + "\n" + more + "[IDC]\ncount=0\n";
 }
 
@@ -64,7 +64,7 @@ class RoomMeetingTest : public ::testing::Test {
   bool PumpFor(const std::string& prefix, size_t count = 1) {
     return Pump([&] { return log.With(prefix).size() >= count; });
   }
-  std::string Me() const { return std::to_string(kMe); }
+  std::string Me() const { return std::to_string(kMeetingMe); }
 
   FakeClock clock;
   SelectionStub alb;
@@ -88,8 +88,8 @@ TEST_F(RoomMeetingTest, JoinsTheLocalServerThroughTheLoadBalancerAndLeaves) {
       "OnInit(1)",    "join 0 " + Me() + " 0",    "layout 0", "usercount 0", "userlist 0",
       "remind 0 0 0", "userjoin " + Me() + " Kim"};
   EXPECT_EQ(log.events, joined);
-  EXPECT_EQ(routine->GetMyUserInfo()->llUserID, kMe);
-  EXPECT_EQ(routine->GetUserInfoByID(kMe), routine->GetMyUserInfo());
+  EXPECT_EQ(routine->GetMyUserInfo()->llUserID, kMeetingMe);
+  EXPECT_EQ(routine->GetUserInfoByID(kMeetingMe), routine->GetMyUserInfo());
   ASSERT_TRUE(routine->Leave(0));
   ASSERT_TRUE(PumpFor("leave"));
   EXPECT_EQ(log.events.back(), "leave 0");
@@ -107,7 +107,7 @@ TEST_F(RoomMeetingTest, JoinsAgainOnTheSameEngineAfterLeaving) {
     ASSERT_TRUE(routine->Join());
     ASSERT_TRUE(PumpFor("join", round));
     EXPECT_EQ(log.With("join").back(), "join 0 " + Me() + " 0");
-    EXPECT_EQ(routine->GetMyUserInfo()->llUserID, kMe);
+    EXPECT_EQ(routine->GetMyUserInfo()->llUserID, kMeetingMe);
     ASSERT_TRUE(routine->Leave(0));
     ASSERT_TRUE(PumpFor("leave", round));
     EXPECT_EQ(log.events.back(), "leave 0");
@@ -157,7 +157,7 @@ TEST_F(RoomMeetingTest, TheMeetingsWebServicesServeTheRoom) {
   ASSERT_EQ(node.Received<CUpLoadRequestExPdu>().size(), 1u);
   const CUpLoadRequestExPdu& request = *node.Received<CUpLoadRequestExPdu>()[0];
   EXPECT_EQ(request.siteid, 42);
-  EXPECT_EQ(request.userid, kMe);
+  EXPECT_EQ(request.userid, kMeetingMe);
   EXPECT_EQ(request.confid, "8830021");
   EXPECT_EQ(request.albaddress, alb.Url(""));
   EXPECT_EQ(request.uploadtype, 0x8001u);  // kind 1, urgent
@@ -175,7 +175,7 @@ class RoomPeerTest : public RoomMeetingTest {
     RoomMeetingTest::SetUp();
     if (IsSkipped()) return;
     ASSERT_EQ(server.Start("127.0.0.2"), 0);
-    script.m_roster = {RosterEntry(0, script.m_userId, kMe, "Kim", 1), RosterEntry(0, 0x500101, 7, "Lee"),
+    script.m_roster = {RosterEntry(0, script.m_userId, kMeetingMe, "Kim", 1), RosterEntry(0, 0x500101, 7, "Lee"),
                        RosterEntry(0, 0x600201, -8, "Mo", 2)};
     script.Install(server);
     ASSERT_TRUE(routine->InitWithParam(LaunchIni(alb.Url(""))));

@@ -26,7 +26,7 @@
 namespace corvane_test {
 namespace {
 
-constexpr LONGLONG kMe = 5000000000;
+constexpr LONGLONG kModulesMe = 5000000000;
 
 // What the registered modules were asked, in order, and which exist.
 struct ModuleCalls {
@@ -134,7 +134,7 @@ class RoomModulesTest : public ::testing::Test {
     room = std::make_unique<RoomImpl>(*facade, &meeting);
     facade->SetRoomPort(room.get());
     config = Singleton<Config>::instance();
-    config->m_myRoster.m_llUserId = static_cast<uint64>(kMe);
+    config->m_myRoster.m_llUserId = static_cast<uint64>(kModulesMe);
     config->m_initParam.strAlbAddress = "alb.example:80";
   }
   void TearDown() override {
@@ -272,10 +272,10 @@ TEST_F(RoomModulesTest, TheRoomTokenTheLocalUserHoldsIsNotTakenFromTheServer) {
   Update({{UT_ADD, Key(30, 1, 77)}});  // another user's token
   ASSERT_NE(room->Resources().FindKey(30), nullptr);
   EXPECT_EQ(room->Resources().FindKey(30)->m_llId, 77);
-  Update({{UT_MODIFY, Key(30, 2, kMe)}, {UT_ADD, Key(17, 1, kMe)}});  // own token skipped, the lock taken
+  Update({{UT_MODIFY, Key(30, 2, kModulesMe)}, {UT_ADD, Key(17, 1, kModulesMe)}});  // own token skipped, the lock taken
   EXPECT_EQ(room->Resources().FindKey(30)->m_dwValue, 1u);
   EXPECT_TRUE(room->IsLocked());
-  Update({{UT_REMOVE, Key(30, 1, kMe)}});
+  Update({{UT_REMOVE, Key(30, 1, kModulesMe)}});
   EXPECT_NE(room->Resources().FindKey(30), nullptr);
 }
 

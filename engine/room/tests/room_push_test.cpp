@@ -19,7 +19,7 @@
 namespace corvane_test {
 namespace {
 
-std::string StubScript() {
+std::string PushStubScript() {
   std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/engine/room/tests/peers/rollcall_push_stub.py");
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -31,7 +31,7 @@ class RoomPushTest : public RoomControlTest {
     REQUIRE_PEER("openssl");
     RoomControlTest::SetUp();
     ASSERT_TRUE(certs.Make(dir.Path()));
-    ASSERT_NE(0, StartPythonPeer(stub, StubScript(), {dir.Path() + "/good.pem", dir.Path() + "/good.key"}));
+    ASSERT_NE(0, StartPythonPeer(stub, PushStubScript(), {dir.Path() + "/good.pem", dir.Path() + "/good.key"}));
     const std::string tls = stub.ReadLine();
     ASSERT_EQ(0u, tls.rfind("tls=", 0));
     tlsPort = tls.substr(4);

@@ -9,7 +9,7 @@
 
 namespace {
 
-CUCRosterInfo Roster(LONGLONG id, const std::string& name) {
+CUCRosterInfo RosterOf(LONGLONG id, const std::string& name) {
   CUCRosterInfo info;
   info.m_llUserId = static_cast<uint64>(id);
   info.m_strUserName = name;
@@ -31,27 +31,27 @@ void ExpectLookupsMatchTheList(UserMgr& users, const std::vector<LONGLONG>& ids)
 TEST(UserMgr, LookupsFollowEveryChangeOfTheList) {
   UserMgr users;
   users.m_myInfo.llUserID = 7;
-  users.AddUser(Roster(30, "c"));
-  users.AddUser(Roster(-5, "a"));
-  UserInfo* me = users.AddUser(Roster(7, "me"));
+  users.AddUser(RosterOf(30, "c"));
+  users.AddUser(RosterOf(-5, "a"));
+  UserInfo* me = users.AddUser(RosterOf(7, "me"));
   EXPECT_EQ(me, &users.m_myInfo);
   ExpectLookupsMatchTheList(users, {-5, 7, 30});
 
   // Refreshed in place: the same record, the new name.
   UserInfo* c = users.QueryUserById(30);
-  EXPECT_EQ(users.AddUser(Roster(30, "c2")), c);
-  EXPECT_EQ(users.UpdateUser(Roster(30, "c3")), c);
+  EXPECT_EQ(users.AddUser(RosterOf(30, "c2")), c);
+  EXPECT_EQ(users.UpdateUser(RosterOf(30, "c3")), c);
   EXPECT_EQ(c->strUserName, "c3");
-  EXPECT_EQ(users.UpdateUser(Roster(99, "x")), nullptr);
+  EXPECT_EQ(users.UpdateUser(RosterOf(99, "x")), nullptr);
 
   users.DeleteUser(-5);
   users.DeleteUser(-5);  // unknown now: ignored
   ExpectLookupsMatchTheList(users, {7, 30});
   users.DeleteUser(7);  // the local user leaves the list; its own record stays
   ExpectLookupsMatchTheList(users, {30});
-  EXPECT_EQ(users.UpdateUser(Roster(7, "me2")), nullptr);
-  users.AddUser(Roster(-5, "a again"));
-  EXPECT_EQ(users.AddUser(Roster(7, "me3")), &users.m_myInfo);
+  EXPECT_EQ(users.UpdateUser(RosterOf(7, "me2")), nullptr);
+  users.AddUser(RosterOf(-5, "a again"));
+  EXPECT_EQ(users.AddUser(RosterOf(7, "me3")), &users.m_myInfo);
   ExpectLookupsMatchTheList(users, {-5, 7, 30});
   EXPECT_EQ(users.QueryUserById(-5)->strUserName, "a again");
   EXPECT_EQ(users.m_myInfo.strUserName, "me3");

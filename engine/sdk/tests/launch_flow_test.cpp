@@ -30,7 +30,7 @@ using namespace corvane_test;
 
 namespace {
 
-std::string Hex(const std::string& text) {
+std::string HexOf(const std::string& text) {
   static const char digits[] = "0123456789abcdef";
   std::string out;
   for (unsigned char c : text) {
@@ -54,7 +54,7 @@ std::string PortalScript() {
 const char* const kRequest =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><getEventParam os=\"Mac\"><eventId>E&amp;7</eventId>"
     "<userId>5000000000</userId><siteId>42</siteId></getEventParam>";
-const char* const kParams =
+const char* const kLaunchParams =
     "ConfID=9000\nConfName=Physics\nGlobalUserID=5000000000\nOwnerSiteID=42\nUserName=Kim\nUserRole=8\n"
     "ALBAddress=alb.example:80\nALBAddress2=alb2.example:80\n[IDC]\ncount=1\nid1=bj\nname1=Beijing\n";
 
@@ -103,11 +103,11 @@ class LaunchFlowTest : public ::testing::Test {
   }
   std::string Reply(const std::string& base, bool withParam = true) const {
     return "<getEventParamResponse><result>ok</result>" +
-           (withParam ? "<param>" + Base64(kParams) + "</param>" : std::string()) + "<iniUrl>" + base +
+           (withParam ? "<param>" + Base64(kLaunchParams) + "</param>" : std::string()) + "<iniUrl>" + base +
            "/files/launch.ini</iniUrl></getEventParamResponse>";
   }
   std::string LaunchCode(const std::string& api) const {
-    return Hex("api=" + api +
+    return HexOf("api=" + api +
                "\nevtID=E&7\nuserID=5000000000\nsiteID=42\nupdateRoot=u\nproductName=p\n"
                "productLang=zh\n");
   }
@@ -299,7 +299,7 @@ TEST_F(LaunchFlowTest, TheLogOfALaunchNamesTheCodesKeysAndHoldsNoneOfItsValues) 
                             "\nproductName=" + values[4] + "\nproductLang=" + values[5] + "\n";
   {
     LogCapture log;
-    ASSERT_TRUE(routine->Init(Hex(lines)));
+    ASSERT_TRUE(routine->Init(HexOf(lines)));
     ASSERT_TRUE(Pump([&] { return Ended(); }));
     Settle();
     EXPECT_EQ("portal ok", portal.ReadLine());
@@ -316,7 +316,7 @@ TEST_F(LaunchFlowTest, TheLogOfALaunchNamesTheCodesKeysAndHoldsNoneOfItsValues) 
   // The last line lacks its line feed: the code is malformed, the log says how long it was.
   room.events.clear();
   LogCapture log;
-  const std::string malformed = Hex(lines.substr(0, lines.size() - 1));
+  const std::string malformed = HexOf(lines.substr(0, lines.size() - 1));
   EXPECT_FALSE(routine->Init(malformed));
   EXPECT_TRUE(room.events.empty());
   const std::string text = log.Text();
@@ -333,7 +333,7 @@ TEST_F(LaunchFlowTest, ThePasswordsOfALaunchNeverReachTheLog) {
                                             "Ini-Host-Pw-Dn9", "Direct-Pw-Ep2", "Conf-Host-Pw-Fq4",
                                             "Meet-Pw-Gr6"};
   const std::string withPasswords =
-      "ConfPassword=" + secrets[0] + "\nHostPassword=" + secrets[1] + "\n" + kParams;
+      "ConfPassword=" + secrets[0] + "\nHostPassword=" + secrets[1] + "\n" + kLaunchParams;
   const std::string reply = "<getEventParamResponse><result>ok</result><param>" + Base64(withPasswords) +
                             "</param><iniUrl>@HTTP@/files/launch.ini</iniUrl></getEventParamResponse>";
   StartPortal(reply, "[osx]\nVersionRange=4.6.0.0,4.6.9.9\nFile1=https://up.example/p.zip\nConfPassword=" +

@@ -84,7 +84,7 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-class Sink : public IArmPingSink {
+class TcpPingSink : public IArmPingSink {
  public:
   void OnPingResult(int result, const std::string& c, const std::string& t, IPOwner o, const std::string& i,
                     const std::string& conf, const std::string& h) override {
@@ -125,7 +125,7 @@ class ArmPingTcpTest : public ::testing::Test {
 
   FakeClock clock;
   TpLoadBalancer lb;
-  Sink sink;
+  TcpPingSink sink;
   CSmartPointer<CArmPing> ping;
 };
 

@@ -25,9 +25,9 @@ struct Firing {
 };
 
 // A handler that records its firings and runs an optional action inside OnTimeout.
-class Handler : public ITimerHandler {
+class TimerHandler : public ITimerHandler {
  public:
-  Handler(std::string name, std::vector<Firing>* log) : m_name(std::move(name)), m_log(log) {}
+  TimerHandler(std::string name, std::vector<Firing>* log) : m_name(std::move(name)), m_log(log) {}
   void OnTimeout(const CTimeValueWrapper& now, void*) override {
     m_log->push_back({m_name, now.TotalMilliseconds()});
     if (action) action();
@@ -55,7 +55,7 @@ class TimerQueueTest : public ::testing::Test {
 };
 
 TEST_F(TimerQueueTest, ZeroIntervalOnlyForOneShot) {
-  Handler h("h", &fired);
+  TimerHandler h("h", &fired);
   LogCapture log;
   EXPECT_EQ(RV_ERROR_INVALID_ARG, queue.Schedule(&h, nullptr, CTimeValueWrapper::s_zero, 0));
   EXPECT_EQ(RV_ERROR_INVALID_ARG, queue.Schedule(&h, nullptr, CTimeValueWrapper::s_zero, 2));
@@ -73,7 +73,7 @@ TEST_F(TimerQueueTest, ZeroIntervalOnlyForOneShot) {
 }
 
 TEST_F(TimerQueueTest, RepeatsUntilCancelledOrItsCountRunsOut) {
-  Handler forever("forever", &fired), thrice("thrice", &fired);
+  TimerHandler forever("forever", &fired), thrice("thrice", &fired);
   void* arg = &fired;
   struct ArgCheck : ITimerHandler {
     void OnTimeout(const CTimeValueWrapper&, void* a) override { got = a; }
@@ -97,15 +97,15 @@ TEST_F(TimerQueueTest, RepeatsUntilCancelledOrItsCountRunsOut) {
 }
 
 TEST_F(TimerQueueTest, SameExpiryFiresNewestFirst) {
-  Handler a("a", &fired), b("b", &fired), c("c", &fired);
-  for (Handler* h : {&a, &b, &c}) queue.Schedule(h, nullptr, kSecond, 1);
+  TimerHandler a("a", &fired), b("b", &fired), c("c", &fired);
+  for (TimerHandler* h : {&a, &b, &c}) queue.Schedule(h, nullptr, kSecond, 1);
   clock.AdvanceMs(1000);
   EXPECT_EQ(3, queue.CheckExpire());
   EXPECT_EQ((std::vector<std::string>{"c", "b", "a"}), Names());
 }
 
 TEST_F(TimerQueueTest, MissedPeriodsAreSkippedOnTheGrid) {
-  Handler h("h", &fired);
+  TimerHandler h("h", &fired);
   queue.Schedule(&h, nullptr, kSecond, 0);
   clock.AdvanceMs(3500);  // blocked for 3.5 intervals
   CTimeValueWrapper remain;
@@ -118,7 +118,7 @@ TEST_F(TimerQueueTest, MissedPeriodsAreSkippedOnTheGrid) {
 }
 
 TEST_F(TimerQueueTest, RescheduleReplacesTheOldNode) {
-  Handler h("h", &fired);
+  TimerHandler h("h", &fired);
   EXPECT_EQ(RV_OK, queue.Schedule(&h, nullptr, CTimeValueWrapper(0, 500000), 1));
   EXPECT_EQ(RV_ERROR_FOUND, queue.Schedule(&h, nullptr, CTimeValueWrapper(2, 0), 1));
   EXPECT_EQ(1u, queue.GetCount());
@@ -135,14 +135,14 @@ TEST_F(TimerQueueTest, RemainingTime) {
   EXPECT_EQ(0, queue.CheckExpire(&remain));
   EXPECT_EQ(CTimeValueWrapper::s_max, remain);
   EXPECT_EQ(CTimeValueWrapper::s_max, queue.GetEarliestTime());
-  Handler h("h", &fired);
+  TimerHandler h("h", &fired);
   queue.Schedule(&h, nullptr, CTimeValueWrapper(0, 250000), 1);
   EXPECT_EQ(0, queue.CheckExpire(&remain));
   EXPECT_EQ(CTimeValueWrapper(0, 250000), remain);
 }
 
 TEST_F(TimerQueueTest, HandlersMayCancelRescheduleAndScheduleInsideTheirCall) {
-  Handler self("self", &fired), victim("victim", &fired), late("late", &fired), again("again", &fired);
+  TimerHandler self("self", &fired), victim("victim", &fired), late("late", &fired), again("again", &fired);
   int selfCancel = -1, lastCancel = -1, rescheduled = -1, added = -1;
   // Scheduled first, so it sorts after the others at the same expiry.
   queue.Schedule(&victim, nullptr, kSecond, 1);
@@ -191,9 +191,9 @@ TEST_F(TimerQueueTest, SelfDeletingHandlerIsNotTouchedAfterItsCall) {
 }
 
 TEST_F(TimerQueueTest, SlowPassIsLogged) {
-  std::vector<std::unique_ptr<Handler>> handlers;
+  std::vector<std::unique_ptr<TimerHandler>> handlers;
   for (int i = 0; i < 11; ++i) {
-    handlers.emplace_back(new Handler("h", &fired));
+    handlers.emplace_back(new TimerHandler("h", &fired));
     handlers.back()->action = [this] { clock.AdvanceMs(100); };
     queue.Schedule(handlers.back().get(), nullptr, CTimeValueWrapper::s_zero, 1);
   }
@@ -319,7 +319,7 @@ TEST_F(CalendarTest, SlotsFromTickAndLongestInterval) {
 
 TEST_F(CalendarTest, FiresAtTheRoundedUpSlotAndRepeats) {
   CCalendarTimerQueue wheel(10, 1000, &msgs);
-  Handler twice("twice", &fired), once("once", &fired);
+  TimerHandler twice("twice", &fired), once("once", &fired);
   EXPECT_EQ(RV_OK, wheel.Schedule(&twice, nullptr, CTimeValueWrapper(0, 25000), 2));  // 3 slots
   EXPECT_EQ(RV_OK, wheel.Schedule(&once, nullptr, CTimeValueWrapper(0, 10000), 1));
   std::vector<int> tickOf;
@@ -336,7 +336,7 @@ TEST_F(CalendarTest, FiresAtTheRoundedUpSlotAndRepeats) {
 
 TEST_F(CalendarTest, CancelAndReplace) {
   CCalendarTimerQueue wheel(10, 1000, &msgs);
-  Handler h("h", &fired);
+  TimerHandler h("h", &fired);
   wheel.Schedule(&h, nullptr, CTimeValueWrapper(0, 20000), 0);
   wheel.Schedule(&h, nullptr, CTimeValueWrapper(0, 50000), 0);  // replaces the first
   for (int i = 0; i < 4; ++i) wheel.TimerTick();
@@ -349,7 +349,7 @@ TEST_F(CalendarTest, CancelAndReplace) {
 
 TEST_F(CalendarTest, ZeroIntervalRunsFromItsOwnMessage) {
   CCalendarTimerQueue wheel(10, 1000, &msgs);
-  Handler a("a", &fired), b("b", &fired), cancelled("cancelled", &fired);
+  TimerHandler a("a", &fired), b("b", &fired), cancelled("cancelled", &fired);
   EXPECT_EQ(RV_OK, wheel.Schedule(&a, nullptr, CTimeValueWrapper::s_zero, 1));
   EXPECT_EQ(RV_OK, wheel.Schedule(&b, nullptr, CTimeValueWrapper::s_zero, 1));
   EXPECT_EQ(RV_OK, wheel.Schedule(&cancelled, nullptr, CTimeValueWrapper::s_zero, 1));
@@ -364,7 +364,7 @@ TEST_F(CalendarTest, ZeroIntervalRunsFromItsOwnMessage) {
 
 TEST_F(CalendarTest, IntervalBeyondTheWheelIsClamped) {
   CCalendarTimerQueue wheel(10, 200, &msgs);  // 19 slots ahead at most
-  Handler h("h", &fired);
+  TimerHandler h("h", &fired);
   LogCapture log;
   wheel.Schedule(&h, nullptr, CTimeValueWrapper(5, 0), 1);
   EXPECT_EQ(

@@ -78,7 +78,7 @@ class UdpBufferTestOwner : public IUdpBufferOwner {
 };
 
 // A payload of n bytes, each the low byte of seed + its index.
-inline std::string Bytes(size_t n, unsigned seed = 0) {
+inline std::string PatternBytes(size_t n, unsigned seed = 0) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(seed + i);
   return s;

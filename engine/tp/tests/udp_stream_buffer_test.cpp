@@ -14,7 +14,7 @@
 namespace {
 
 using corvane_test::Ack;
-using corvane_test::Bytes;
+using corvane_test::PatternBytes;
 using corvane_test::FakeClock;
 using corvane_test::FirstPiece;
 using corvane_test::Nack;
@@ -28,7 +28,7 @@ class SendBufferTest : public ::testing::Test {
   // Keeps PDUs first..last, each a type-8 PDU of payload bytes (header 7 bytes).
   void Keep(DWORD first, DWORD last, size_t payload = 100) {
     for (DWORD sn = first; sn <= last; ++sn) {
-      std::string body = Bytes(payload, sn);
+      std::string body = PatternBytes(payload, sn);
       CDataPackage in(static_cast<unsigned>(body.size()), body.data(), CDataPackage::DONT_DELETE,
                       static_cast<unsigned>(body.size()));
       CTPPduRUDPData pdu(sn, &in, TP_PDU_RUDP_DATA);
@@ -117,7 +117,7 @@ TEST_F(SendBufferTest, TimerResendsTheOldestOnlyAfterAcknowledgementsStall) {
 TEST_F(SendBufferTest, FullBufferReportsRoomOnlyOnceAcknowledgedAndAfterClear) {
   CUdpSendBuffer small(900, &owner);
   for (DWORD sn = 0; sn < 10; ++sn) {
-    std::string body = Bytes(100);
+    std::string body = PatternBytes(100);
     CDataPackage in(100, body.data(), CDataPackage::DONT_DELETE, 100);
     CTPPduRUDPData pdu(sn, &in, TP_PDU_RUDP_DATA);
     CDataPackage* out = new CDataPackage(7, nullptr, CDataPackage::DUPLICATED);
@@ -192,7 +192,7 @@ TEST_F(RecvBufferTest, OneNackCarriesAtMostSeventeenNumbers) {
 }
 
 TEST_F(RecvBufferTest, AcknowledgesEvery8KiBWhenNothingIsMissing) {
-  for (DWORD sn = 0; sn < 12; ++sn) Recv(sn, Bytes(1000));
+  for (DWORD sn = 0; sn < 12; ++sn) Recv(sn, PatternBytes(1000));
   auto acks = owner.Sent(TP_PDU_ACK);
   ASSERT_EQ(1u, acks.size());
   EXPECT_EQ(9u, acks[0].seq);  // after the ninth kilobyte
@@ -234,7 +234,7 @@ TEST_F(RecvBufferTest, RequestIntervalFollowsTheShareOfDuplicates) {
 }
 
 TEST_F(RecvBufferTest, SplitMessageIsDeliveredOnceWholeWhenItsLastPieceArrives) {
-  std::string whole = Bytes(3000, 7);
+  std::string whole = PatternBytes(3000, 7);
   ASSERT_EQ(0, buffer.RecvData(FirstPiece(0, 3000, whole.substr(0, 1360))));
   Recv(2, whole.substr(2720));
   EXPECT_TRUE(owner.delivered.empty());
@@ -286,18 +286,18 @@ TEST_F(RecvBufferTest, SplitMessagesThatBreakTheirTotalEndTheLink) {
 TEST_F(RecvBufferTest, HoldStopsAtItsCapAndRecoversThroughRequests) {
   const size_t piece = 1360;
   const DWORD fits = CUdpRecvBuffer::kMaxHeldBytes / piece;
-  for (DWORD sn = 1; sn <= fits + 100; ++sn) Recv(sn, Bytes(piece, sn));
+  for (DWORD sn = 1; sn <= fits + 100; ++sn) Recv(sn, PatternBytes(piece, sn));
   EXPECT_EQ(fits, buffer.GetHeldCount());
   EXPECT_LE(buffer.GetHeldBytes(), CUdpRecvBuffer::kMaxHeldBytes);
   EXPECT_EQ(100u, buffer.GetDroppedAhead());
 
-  Recv(0, Bytes(piece, 0));
+  Recv(0, PatternBytes(piece, 0));
   EXPECT_EQ(fits + 1, owner.delivered.size());
   EXPECT_EQ(0u, buffer.GetHeldCount());
   // The dropped ones, once resent, are taken in order again.
-  for (DWORD sn = fits + 1; sn <= fits + 100; ++sn) Recv(sn, Bytes(piece, sn));
+  for (DWORD sn = fits + 1; sn <= fits + 100; ++sn) Recv(sn, PatternBytes(piece, sn));
   EXPECT_EQ(fits + 101, owner.delivered.size());
-  EXPECT_EQ(Bytes(piece, fits + 100), owner.delivered.back());
+  EXPECT_EQ(PatternBytes(piece, fits + 100), owner.delivered.back());
 
   // Many tiny PDUs are bounded by count as well.
   CUdpRecvBuffer tiny(&owner);

@@ -55,7 +55,7 @@ TEST(GalleryProgram, PeltrixOpensOnTheNewestPageInAnEventWindowAndTheListKeepsIt
   auto screens = fixedScreens();
   const std::vector<gallery::GalleryPage> pages = gallery::galleryPages();
   ASSERT_GE(pages.size(), 2u);
-  EXPECT_EQ(pages.back().fileName, QStringLiteral("document_panel"));
+  EXPECT_EQ(pages.back().fileName, QStringLiteral("document_area"));
   std::unique_ptr<QWidget> made(gallery::makeGalleryWindow());
   auto* event_window = qobject_cast<QVEventWindow*>(made.get());
   ASSERT_NE(event_window, nullptr) << "made from the class name";

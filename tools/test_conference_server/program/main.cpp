@@ -9,6 +9,8 @@
 // in no process list. --offer-udp names whose join answers (everyone's, or those of the listed
 // global user IDs) offer the data link on reliable UDP; others run both links on TCP.
 // --lod-units names a folder where the media-file units relayed are written (lod_root_service.h).
+// --udp-address HOST:PORT makes the reliable-UDP offer name that address (a relay in front of
+// this server's port) rather than the server's own.
 // SIGUSR1 runs the script's next step at once and prints "step <count>", the steps brought
 // forward so far, once it has run.
 // --upload-port N (0: a free one) also runs the upload node (upload_node.h) on the same address,
@@ -61,7 +63,8 @@ void OnBringForward(int) {
 int Usage(const char* why) {
   std::fprintf(stderr,
                "%s\nusage: corvane_meeting_server [--port N] [--bind ADDRESS] [--meeting ID] "
-               "[--password-file FILE] [--script FILE] [--offer-udp all|ID,ID...] [--upload-port N]\n",
+               "[--password-file FILE] [--script FILE] [--offer-udp all|ID,ID...] [--udp-address HOST:PORT] "
+               "[--upload-port N]\n",
                why);
   return 2;
 }
@@ -92,6 +95,15 @@ bool ParseUdpOffer(const std::string& text, bool& all, std::set<int64>& users) {
   return !users.empty();
 }
 
+// "host:port" with a host and a port from 1 to 65535.
+bool ValidHostPort(const std::string& text) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  char* end = nullptr;
+  const long port = std::strtol(text.c_str() + colon + 1, &end, 10);
+  return colon + 1 < text.size() && !*end && port >= 1 && port <= 65535;
+}
+
 // Released connections are deleted at their thread's next timer pass, and closing one may
 // release another: every thread runs what it was given and its due timers, several times
 // over, however slow the machine is, before the program ends.
@@ -112,6 +124,7 @@ int main(int argc, char** argv) {
   long uploadPort = -1;  // no upload node
   bool udpForAll = false;
   std::set<int64> udpUsers;
+  std::string udpAddress;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage(("missing value of " + arg).c_str());
@@ -136,6 +149,9 @@ int main(int argc, char** argv) {
       lodUnits = value;
     } else if (arg == "--offer-udp") {
       if (!ParseUdpOffer(value, udpForAll, udpUsers)) return Usage("bad --offer-udp");
+    } else if (arg == "--udp-address") {
+      if (!ValidHostPort(value)) return Usage("bad --udp-address");
+      udpAddress = value;
     } else {
       return Usage(("unknown option " + arg).c_str());
     }
@@ -168,6 +184,7 @@ int main(int argc, char** argv) {
     host.m_password = password;
     host.m_udpForAll = udpForAll;
     host.m_udpUsers = udpUsers;
+    host.m_udpAddress = udpAddress;
     host.Install(server);
     // The chat session's cache of earlier public messages.
     corvane_test::ChatCacheService chatCache;

@@ -14,6 +14,7 @@
 #include "engine/thread/thread_manager.h"
 #include "tools/test_conference_server/chat_cache_service.h"
 #include "tools/test_conference_server/meeting_host.h"
+#include "tools/test_conference_server/tests/encoded_pdu.h"
 
 namespace corvane_test {
 namespace {
@@ -21,12 +22,6 @@ namespace {
 using Link = CTestConferenceServer::Link;
 constexpr uint16 kChat = ChatCacheService::kChatSession;
 
-template <class P>
-std::string Bytes(P& pdu) {
-  CDataPackage pkg(static_cast<unsigned>(pdu.GetLength()));
-  EXPECT_EQ(pdu.Encode(pkg), 0);
-  return pkg.FlattenPackage();
-}
 
 std::string Ems(int n) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<ems type=\"chat\" id=\"m" + std::to_string(n) + "\"/>\n";

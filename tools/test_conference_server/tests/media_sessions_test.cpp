@@ -14,7 +14,7 @@
 namespace corvane_test {
 namespace {
 
-constexpr uint16 kAudio = 1;
+constexpr uint16 kMediaAudio = 1;
 constexpr uint16 kVideo = 2;
 constexpr uint16 kAudioFlag = 2;
 
@@ -42,54 +42,54 @@ class MediaSessionsTest : public SessionMembersTest {
 
 TEST_F(MediaSessionsTest, TheAudioSessionListsItsSpeakAndListenChannels) {
   Link& a = Member(11, {});
-  Register(a, 11, kAudio);
-  const std::string expected = std::to_string(SessUser(11, kAudio)) + "|[0 GEN_SESS_DEF_CHANN_A " +
-                               std::to_string(MeetingHost::SessionChannel(kAudio)) + "][0 VOIP_SPEAKER " +
-                               std::to_string(Channel(kAudio, "VOIP_SPEAKER")) + "][0 VOIP_LISTEN " +
-                               std::to_string(Channel(kAudio, "VOIP_LISTEN")) + "]";
+  Register(a, 11, kMediaAudio);
+  const std::string expected = std::to_string(SessUser(11, kMediaAudio)) + "|[0 GEN_SESS_DEF_CHANN_A " +
+                               std::to_string(MeetingHost::SessionChannel(kMediaAudio)) + "][0 VOIP_SPEAKER " +
+                               std::to_string(Channel(kMediaAudio, "VOIP_SPEAKER")) + "][0 VOIP_LISTEN " +
+                               std::to_string(Channel(kMediaAudio, "VOIP_LISTEN")) + "]";
   EXPECT_EQ(Taken(a, 1012), std::vector<std::string>{expected});
-  EXPECT_NE(Channel(kAudio, "VOIP_SPEAKER"), Channel(kAudio, "VOIP_LISTEN"));
+  EXPECT_NE(Channel(kMediaAudio, "VOIP_SPEAKER"), Channel(kMediaAudio, "VOIP_LISTEN"));
 }
 
 // Audio on the speak channel reaches the speakers and the listeners, each packet stamped with
 // its speaker's key (1 to 15 in registration order, reused after a leave); other data and
 // members outside both channels are left alone.
 TEST_F(MediaSessionsTest, AudioReachesSpeakersAndListenersStampedWithItsSpeakersKey) {
-  Link& ann = Member(11, {kAudio});
-  Link& ben = Member(22, {kAudio});
-  Link& cay = Member(33, {kAudio});
-  Link& dee = Member(44, {kAudio});  // in the session, in neither channel
-  const uint32 speak = Channel(kAudio, "VOIP_SPEAKER"), listen = Channel(kAudio, "VOIP_LISTEN");
-  JoinChannel(ann, 11, kAudio, speak);
-  JoinChannel(ben, 22, kAudio, speak);
-  JoinChannel(cay, 33, kAudio, listen);
+  Link& ann = Member(11, {kMediaAudio});
+  Link& ben = Member(22, {kMediaAudio});
+  Link& cay = Member(33, {kMediaAudio});
+  Link& dee = Member(44, {kMediaAudio});  // in the session, in neither channel
+  const uint32 speak = Channel(kMediaAudio, "VOIP_SPEAKER"), listen = Channel(kMediaAudio, "VOIP_LISTEN");
+  JoinChannel(ann, 11, kMediaAudio, speak);
+  JoinChannel(ben, 22, kMediaAudio, speak);
+  JoinChannel(cay, 33, kMediaAudio, listen);
 
-  SessionData(ann, 11, kAudio, speak, Packet(0x0A), kAudioFlag);
-  SessionData(ben, 22, kAudio, speak, Packet(0x05), kAudioFlag);
-  SessionData(ann, 11, kAudio, speak, Packet(0x0A), 1);  // not audio: as it came
+  SessionData(ann, 11, kMediaAudio, speak, Packet(0x0A), kAudioFlag);
+  SessionData(ben, 22, kMediaAudio, speak, Packet(0x05), kAudioFlag);
+  SessionData(ann, 11, kMediaAudio, speak, Packet(0x0A), 1);  // not audio: as it came
   EXPECT_EQ(Taken(ann, 1015), std::vector<std::string>{Stamped(0x05, 2)});
   EXPECT_EQ(Taken(ben, 1015), (std::vector<std::string>{Stamped(0x0A, 1), Packet(0x0A)}));
   EXPECT_EQ(Taken(cay, 1015), (std::vector<std::string>{Stamped(0x0A, 1), Stamped(0x05, 2), Packet(0x0A)}));
   EXPECT_TRUE(Taken(dee, 1015).empty());
   // What the listen channel carries reaches only its members; a short packet passes unstamped.
-  SessionData(ben, 22, kAudio, listen, Packet(0x03), kAudioFlag);
-  SessionData(ben, 22, kAudio, speak, "short", kAudioFlag);
+  SessionData(ben, 22, kMediaAudio, listen, Packet(0x03), kAudioFlag);
+  SessionData(ben, 22, kMediaAudio, speak, "short", kAudioFlag);
   EXPECT_EQ(Taken(cay, 1015), (std::vector<std::string>{Stamped(0x03, 2), "short"}));
   EXPECT_EQ(Taken(ann, 1015), std::vector<std::string>{"short"});
 
   // Ann leaves the session: the next member takes her key; keys run out after 15.
-  CUcSvrSessUnRegisterRqst bye(SessUser(11, kAudio), MeetingHost::SessionSvrId(kAudio),
-                               MeetingHost::SessionRootId(kAudio), 0);
+  CUcSvrSessUnRegisterRqst bye(SessUser(11, kMediaAudio), MeetingHost::SessionSvrId(kMediaAudio),
+                               MeetingHost::SessionRootId(kMediaAudio), 0);
   server.Feed(ann, Bytes(bye));
-  Link& eve = Member(55, {kAudio});
-  JoinChannel(eve, 55, kAudio, speak);
-  SessionData(eve, 55, kAudio, speak, Packet(0x01), kAudioFlag);
+  Link& eve = Member(55, {kMediaAudio});
+  JoinChannel(eve, 55, kMediaAudio, speak);
+  SessionData(eve, 55, kMediaAudio, speak, Packet(0x01), kAudioFlag);
   EXPECT_EQ(Taken(ben, 1015), std::vector<std::string>{Stamped(0x01, 1)});
-  for (int64 user = 100; user < 112; ++user) Member(user, {kAudio});  // keys 5 to 15 and one more
+  for (int64 user = 100; user < 112; ++user) Member(user, {kMediaAudio});  // keys 5 to 15 and one more
   Link& last = *server.m_links.back();
-  SessionData(last, 111, kAudio, speak, Packet(0x07), kAudioFlag);
+  SessionData(last, 111, kMediaAudio, speak, Packet(0x07), kAudioFlag);
   EXPECT_EQ(Taken(ben, 1015), std::vector<std::string>{Packet(0x07)});
-  SessionData(*server.m_links[server.m_links.size() - 2], 110, kAudio, speak, Packet(0x07), kAudioFlag);
+  SessionData(*server.m_links[server.m_links.size() - 2], 110, kMediaAudio, speak, Packet(0x07), kAudioFlag);
   EXPECT_EQ(Taken(ben, 1015), std::vector<std::string>{Stamped(0x07, 15)});
 }
 

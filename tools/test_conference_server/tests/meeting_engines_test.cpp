@@ -27,13 +27,13 @@
 namespace corvane_test {
 namespace {
 
-constexpr uint16 kChat = 7;
+constexpr uint16 kEnginesChat = 7;
 
 class MeetingEnginesTest : public MeetingProcessesTest {
  protected:
   MeetingEnginesTest() : MeetingProcessesTest(MEETING_CLIENT_PATH, "8830021", "pw") { servers.push_back(&second); }
   void SetUp() override {
-    host.m_sessionTypes = {kChat};
+    host.m_sessionTypes = {kEnginesChat};
     host.Install(server);
     ASSERT_EQ(server.Start("127.0.0.2"), 0);
   }
@@ -98,7 +98,7 @@ TEST_F(MeetingEnginesTest, ThreeEnginesAgreeOnTheRosterAndDataReachesExactlyTheM
   a.Send("session 7");
   c.Send("session 7");
   ASSERT_TRUE(Until([&] { return a.Has("sess 7 register 0") && c.Has("sess 7 register 0"); }));
-  const std::string channel = std::to_string(MeetingHost::SessionChannel(kChat));
+  const std::string channel = std::to_string(MeetingHost::SessionChannel(kEnginesChat));
   a.Send("sess 7 " + channel + " 4 0 chat line");
   ASSERT_TRUE(Until([&] { return c.Has("sess 7 broadcast 4 11 " + channel + " chat line"); }));
   // Marked, the sender hears its own too.
@@ -247,7 +247,7 @@ TEST_F(MeetingEnginesTest, AMoveSendsEveryClientToASecondServerWhereTheMeetingGo
   c.Send("getblock 7 5 0 0 1");
   ASSERT_TRUE(Until([&] { return c.Has("sess 7 block 5 0 40000 " + Fnv1a(std::string(40000, 'x'))); })) << Tail(c);
   // Session data flows on the new server.
-  const std::string channel = std::to_string(MeetingHost::SessionChannel(kChat));
+  const std::string channel = std::to_string(MeetingHost::SessionChannel(kEnginesChat));
   b.Send("sess 7 " + channel + " 4 0 after the move");
   ASSERT_TRUE(Until([&] { return c.Has("sess 7 broadcast 4 22 " + channel + " after the move"); })) << Tail(c);
 }

@@ -19,18 +19,13 @@
 #include "engine/thread/thread_manager.h"
 #include "tools/test_conference_server/meeting_host.h"
 #include "tools/test_conference_server/meeting_script.h"
+#include "tools/test_conference_server/tests/encoded_pdu.h"
 
 namespace corvane_test {
 namespace {
 
 using Link = CTestConferenceServer::Link;
 
-template <class P>
-std::string Bytes(P& pdu) {
-  CDataPackage pkg(static_cast<unsigned>(pdu.GetLength()));
-  EXPECT_EQ(pdu.Encode(pkg), 0);
-  return pkg.FlattenPackage();
-}
 
 // The decoded messages a link was sent since the last look, as the client would read them.
 struct Seen {

@@ -21,9 +21,9 @@
 namespace corvane_test {
 namespace {
 
-constexpr uint16 kChat = 7;
+constexpr uint16 kTransportChat = 7;
 
-std::string Bytes(size_t n, uint32_t seed) {
+std::string SeededFiller(size_t n, uint32_t seed) {
   std::string s(n, '\0');
   uint32_t x = seed * 2654435761u + 1;
   for (char& c : s) {
@@ -40,7 +40,7 @@ class MeetingTransportsTest : public ::testing::Test {
   void SetUp() override {
     CThreadManager::Instance();
     host.m_meetingId = "4711";
-    host.m_sessionTypes = {kChat};
+    host.m_sessionTypes = {kTransportChat};
     host.Install(server);
     ASSERT_EQ(server.Start("127.0.0.2"), 0);
   }
@@ -98,30 +98,30 @@ TEST_F(MeetingTransportsTest, AMemberOnReliableUdpMeetsOneOnTcp) {
 
   // Session data, and a file block stored over one transport and fetched over the other; a
   // block asked for before it is stored arrives once it is.
-  ASSERT_TRUE(Run([&] { return udp.announced.count(kChat) && tcp.announced.count(kChat); }));
-  ASSERT_EQ(udp.RegisterSession(kChat), 0);
-  ASSERT_EQ(tcp.RegisterSession(kChat), 0);
+  ASSERT_TRUE(Run([&] { return udp.announced.count(kTransportChat) && tcp.announced.count(kTransportChat); }));
+  ASSERT_EQ(udp.RegisterSession(kTransportChat), 0);
+  ASSERT_EQ(tcp.RegisterSession(kTransportChat), 0);
   ASSERT_TRUE(Run([&] { return udp.Has("sess 7 register 0") && tcp.Has("sess 7 register 0"); }));
-  const uint32 chat = MeetingHost::SessionChannel(kChat);
-  ASSERT_EQ(udp.SendSession(kChat, chat, 4, "chat line"), 0);
+  const uint32 chat = MeetingHost::SessionChannel(kTransportChat);
+  ASSERT_EQ(udp.SendSession(kTransportChat, chat, 4, "chat line"), 0);
   ASSERT_TRUE(Run([&] { return tcp.Has("sess 7 data " + std::to_string(chat) + " 11 4 chat line"); }))
       << Tail(tcp);
 
-  const std::string page0 = Bytes(40000, 1), page1 = Bytes(70000, 2);
-  tcp.GetBlock(kChat, 5, 1);
+  const std::string page0 = SeededFiller(40000, 1), page1 = SeededFiller(70000, 2);
+  tcp.GetBlock(kTransportChat, 5, 1);
   ASSERT_TRUE(Run([&] { return !host.Waiting().empty(); }));
-  ASSERT_EQ(udp.PutBlock(kChat, 5, 0, page0), 0);
-  ASSERT_EQ(udp.PutBlock(kChat, 5, 1, page1), 0);
+  ASSERT_EQ(udp.PutBlock(kTransportChat, 5, 0, page0), 0);
+  ASSERT_EQ(udp.PutBlock(kTransportChat, 5, 1, page1), 0);
   ASSERT_TRUE(Run([&] { return udp.Has("sess 7 stored 5 0 0") && udp.Has("sess 7 stored 5 1 0"); })) << Tail(udp);
-  tcp.GetBlock(kChat, 5, 0);
+  tcp.GetBlock(kTransportChat, 5, 0);
   ASSERT_TRUE(Run([&] { return tcp.blocks.size() == 2; })) << Tail(tcp);
   EXPECT_TRUE((tcp.blocks[{5, 0}] == page0));
   EXPECT_TRUE((tcp.blocks[{5, 1}] == page1));
   EXPECT_TRUE(host.Waiting().empty());
   // The other way: stored over TCP, fetched over reliable UDP in pieces longer than a datagram.
-  ASSERT_EQ(tcp.PutBlock(kChat, 6, 0, page1), 0);
+  ASSERT_EQ(tcp.PutBlock(kTransportChat, 6, 0, page1), 0);
   ASSERT_TRUE(Run([&] { return tcp.Has("sess 7 stored 6 0 0"); })) << Tail(tcp);
-  udp.GetBlock(kChat, 6, 0);
+  udp.GetBlock(kTransportChat, 6, 0);
   ASSERT_TRUE(Run([&] { return udp.blocks.count({6, 0}) == 1; })) << Tail(udp);
   EXPECT_TRUE((udp.blocks[{6, 0}] == page1));
 }

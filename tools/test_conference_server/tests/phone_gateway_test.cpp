@@ -13,18 +13,13 @@
 #include "tools/test_conference_server/meeting_host.h"
 #include "tools/test_conference_server/meeting_script.h"
 #include "tools/test_conference_server/phone_gateway.h"
+#include "tools/test_conference_server/tests/encoded_pdu.h"
 
 namespace corvane_test {
 namespace {
 
 using Link = CTestConferenceServer::Link;
 
-template <class P>
-std::string Bytes(P& pdu) {
-  CDataPackage pkg(static_cast<unsigned>(pdu.GetLength()));
-  EXPECT_EQ(pdu.Encode(pkg), 0);
-  return pkg.FlattenPackage();
-}
 
 class PhoneGatewayTest : public ::testing::Test {
  protected:

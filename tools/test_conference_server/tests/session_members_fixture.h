@@ -17,18 +17,13 @@
 #include "engine/pdu/session_pdu.h"
 #include "engine/thread/thread_manager.h"
 #include "tools/test_conference_server/meeting_host.h"
+#include "tools/test_conference_server/tests/encoded_pdu.h"
 
 namespace corvane_test {
 
 using Link = CTestConferenceServer::Link;
-constexpr uint16 kChat = 4;
+constexpr uint16 kMembersChat = 4;
 
-template <class P>
-std::string Bytes(P& pdu) {
-  CDataPackage pkg(static_cast<unsigned>(pdu.GetLength()));
-  EXPECT_EQ(pdu.Encode(pkg), 0);
-  return pkg.FlattenPackage();
-}
 
 // "type desc number-or-text" for a resource, "kind:" before it for an update.
 inline std::string Text(const CUCResource& r) {
@@ -73,13 +68,13 @@ class SessionMembersTest : public ::testing::Test {
     server.Feed(link, Bytes(reg));
   }
   uint32 Node(int64 global) const { return host.Find(global)->node; }
-  uint32 SessUser(int64 global, uint16 type = kChat) const { return MeetingHost::SessionUser(Node(global), type); }
+  uint32 SessUser(int64 global, uint16 type = kMembersChat) const { return MeetingHost::SessionUser(Node(global), type); }
   void Send1016(Link& link, uint32 first, uint32 dst, std::vector<CUCUpdateResource> updates) {
     CUcSvrSessUpdateResourceRqst rq(first, dst, static_cast<uint16>(updates.size()), updates.data());
     server.Feed(link, Bytes(rq));
   }
   void Send1016(Link& link, int64 global, std::vector<CUCUpdateResource> updates) {
-    Send1016(link, SessUser(global), MeetingHost::SessionRootId(kChat), std::move(updates));
+    Send1016(link, SessUser(global), MeetingHost::SessionRootId(kMembersChat), std::move(updates));
   }
   // The messages of one type the link was sent since they were last taken (others stay), each as
   // "<dst>|<records>" for 1012 and 1017, "<first> <result>" for 20211, the bytes for 1015,
@@ -129,7 +124,7 @@ class SessionMembersTest : public ::testing::Test {
     server.Feed(from, Bytes(d));
   }
   std::string Chat(const std::string& records) const {
-    return std::to_string(MeetingHost::SessionChannel(kChat)) + records;
+    return std::to_string(MeetingHost::SessionChannel(kMembersChat)) + records;
   }
   bool Logged(const std::string& text) const {
     for (const auto& r : server.m_logRecords)

@@ -30,10 +30,10 @@
 namespace corvane_test {
 namespace {
 
-constexpr int64 kHost = (int64{1} << 60) + 3;
-constexpr int64 kMe = 42;
-constexpr uint32 kHostNode = 0x500101;
-constexpr uint16 kVideo = 7;
+constexpr int64 kSessionHost = (int64{1} << 60) + 3;
+constexpr int64 kSessionMe = 42;
+constexpr uint32 kSessionHostNode = 0x500101;
+constexpr uint16 kSessionVideo = 7;
 const std::string kRecordId = "01f272a7aa8e79ee8b0866cb1bfe3eac";  // MD5 of "http://rec/1"
 
 std::string S(int64 v) {
@@ -108,8 +108,8 @@ class SessionPeerTest : public ::testing::Test {
   void SetUp() override {
     CThreadManager::Instance();
     ASSERT_EQ(server.Start("127.0.0.2"), 0);
-    script.m_roster = {RosterUpdate(0, kHostNode, kHost, ROLE_HOST),
-                       RosterUpdate(0, script.m_userId, kMe, ROLE_PRESENTER)};
+    script.m_roster = {RosterUpdate(0, kSessionHostNode, kSessionHost, ROLE_HOST),
+                       RosterUpdate(0, script.m_userId, kSessionMe, ROLE_PRESENTER)};
     script.Install(server);
     relay.Install(server);
     store.Install(server);
@@ -117,9 +117,9 @@ class SessionPeerTest : public ::testing::Test {
     CMeetInitParam param;
     param.m_strConfID = "8830021";
     param.m_strAlbAddr = "http://" + server.Address();
-    param.m_llUserID = kMe;
+    param.m_llUserID = kSessionMe;
     CUCRosterInfo me;
-    me.m_llUserId = kMe;
+    me.m_llUserId = kSessionMe;
     ASSERT_EQ(meeting->Init(param, 0, nullptr, me, &room), 0);
     ASSERT_EQ(meeting->Join(ROLE_PRESENTER, 0), 0);
     ASSERT_TRUE(PumpMain([&] { return !room.With("roster").empty(); }));
@@ -152,41 +152,41 @@ class SessionPeerTest : public ::testing::Test {
 };
 
 TEST_F(SessionPeerTest, AnnouncedSessionsRegisterAndCarryData) {
-  ASSERT_EQ(relay.Announce(script.m_userId, {2, kVideo}), 0);
+  ASSERT_EQ(relay.Announce(script.m_userId, {2, kSessionVideo}), 0);
   ASSERT_TRUE(PumpMain([&] { return room.sessions.size() == 2; }));
   EXPECT_EQ(room.With("session"), (std::vector<std::string>{"session 2 0", "session 7 1"}));
-  IMeetingSession* session = room.sessions[kVideo];
+  IMeetingSession* session = room.sessions[kSessionVideo];
   ASSERT_EQ(session->Register(&module, 1, &module), 0);
   ASSERT_TRUE(PumpMain([&] { return !module.With("register").empty(); }));
   EXPECT_EQ(module.With("register"), std::vector<std::string>{"register 0 n=1 block"});
-  const uint32 mine = SessionRelay::SessionUserId(script.m_userId, kVideo);
+  const uint32 mine = SessionRelay::SessionUserId(script.m_userId, kSessionVideo);
   EXPECT_EQ(session->GetUserMeetingID(), mine);
 
   // To the session's channel: relayed back to every member, this one included.
-  const uint32 channel = SessionRelay::SessionChannel(kVideo);
+  const uint32 channel = SessionRelay::SessionChannel(kSessionVideo);
   ASSERT_EQ(session->Multicast(channel, 4, reinterpret_cast<const BYTE*>("frame"), 5, 0), 0);
   ASSERT_TRUE(PumpMain([&] { return !module.With("broadcast").empty(); }));
   EXPECT_EQ(module.With("broadcast"), std::vector<std::string>{"broadcast 4 42 " + S(channel) + " frame"});
 
   // To one participant: addressed to that participant's ID in the session; marked data carries
   // 0x8000 on the wire.
-  ASSERT_EQ(session->Unicast(kHost, 2, reinterpret_cast<const BYTE*>("hi"), 2), 0);
+  ASSERT_EQ(session->Unicast(kSessionHost, 2, reinterpret_cast<const BYTE*>("hi"), 2), 0);
   ASSERT_EQ(session->Multicast(channel, 9, reinterpret_cast<const BYTE*>("m"), 1, 1), 0);
   ASSERT_EQ(session->Unicast(-5, 2, reinterpret_cast<const BYTE*>("no"), 2), RV_ERROR_FAILURE);
   ASSERT_TRUE(PumpMain([&] { return relay.m_data.size() == 3; }));
   std::map<std::string, SessionRelay::Data> arrived;  // the two may take different links
   for (const SessionRelay::Data& d : relay.m_data) arrived[d.bytes] = d;
   EXPECT_EQ(arrived["hi"].sender, mine);
-  EXPECT_EQ(arrived["hi"].dest, (kHostNode & 0xFFFFFF00u) + 0x15u + kVideo);
+  EXPECT_EQ(arrived["hi"].dest, (kSessionHostNode & 0xFFFFFF00u) + 0x15u + kSessionVideo);
   EXPECT_EQ(arrived["hi"].flag, 0x102);  // audio while one speaker talks goes marked
   EXPECT_EQ(arrived["m"].flag, 0x8009);
 }
 
 TEST_F(SessionPeerTest, TokensAndUserDataRoundTrip) {
-  IMeetingSession* session = OpenSession(kVideo);
+  IMeetingSession* session = OpenSession(kSessionVideo);
   ASSERT_NE(session, nullptr);
-  const std::string mine = S(SessionRelay::SessionUserId(script.m_userId, kVideo));
-  const std::string svr = S(SessionRelay::SessionSvrId(kVideo));
+  const std::string mine = S(SessionRelay::SessionUserId(script.m_userId, kSessionVideo));
+  const std::string svr = S(SessionRelay::SessionSvrId(kSessionVideo));
   ASSERT_EQ(session->SetToken("pen", 1, "drawing", 1), 0);
   ASSERT_EQ(session->SetToken("desk", 0, "", 0), 0);
   ASSERT_EQ(session->SetUserData("count", int64{42}), 0);
@@ -257,13 +257,13 @@ TEST_F(SessionPeerTest, RoomNoticesAndTelephone) {
   EXPECT_EQ(room.With("broadmsg"), std::vector<std::string>{"broadmsg <broadmessage>hi</broadmessage>"});
   EXPECT_EQ(room.With("config 1"), std::vector<std::string>{"config 1 <conf a=\"1\"/>"});
   EXPECT_EQ(room.With("record"), (std::vector<std::string>{"record 2 0 " + kRecordId + " http://rec/1",
-                                                           "record 1 " + S(kHost) + "  "}));
+                                                           "record 1 " + S(kSessionHost) + "  "}));
 }
 
 // The session's file-block relays reach the conference's cache: a stored block is confirmed to
 // the module, a requested one arrives whole in its pieces.
 TEST_F(SessionPeerTest, FileBlocksTravelThroughTheSession) {
-  ASSERT_NE(OpenSession(kVideo), nullptr);
+  ASSERT_NE(OpenSession(kSessionVideo), nullptr);
   IFileBlock* blocks = module.fileBlock;
   ASSERT_NE(blocks, nullptr);
   std::string page(40000, 'p');
@@ -283,13 +283,13 @@ TEST_F(SessionPeerTest, FileBlocksTravelThroughTheSession) {
 // or sent on the main thread) or, for a pending one, reported exactly once with its ticket.
 // The data of each thread reaches the server in the order it was sent.
 TEST_F(SessionPeerTest, SendsFromFourThreadsReportEachResultOnce) {
-  IMeetingSession* facade = OpenSession(kVideo);
+  IMeetingSession* facade = OpenSession(kSessionVideo);
   ASSERT_NE(facade, nullptr);
-  auto* session = static_cast<CArmSession*>(Facade()->GetSession(kVideo)->GetSession());
+  auto* session = static_cast<CArmSession*>(Facade()->GetSession(kSessionVideo)->GetSession());
   ASSERT_NE(session, nullptr);
   constexpr int kThreads = 4;
   constexpr int kSends = 60;
-  const uint32 channel = SessionRelay::SessionChannel(kVideo);
+  const uint32 channel = SessionRelay::SessionChannel(kSessionVideo);
   struct Outcome {
     int rv;
     DWORD ticket;

@@ -15,12 +15,12 @@ namespace {
 
 using SessionResourcesTest = SessionMembersTest;
 
-const std::string kDefault = "[0 GEN_SESS_DEF_CHANN_A " + std::to_string(MeetingHost::SessionChannel(kChat)) + "]";
+const std::string kDefault = "[0 GEN_SESS_DEF_CHANN_A " + std::to_string(MeetingHost::SessionChannel(kMembersChat)) + "]";
 const std::string kFirst = std::to_string(MeetingHost::kFirstAddedChannel);
 
 TEST_F(SessionResourcesTest, UpdatesAreKeptNumberedToldToTheSessionAndListedToLaterMembers) {
-  Link& a = Member(11, {kChat});
-  Link& b = Member(22, {kChat});
+  Link& a = Member(11, {kMembersChat});
+  Link& b = Member(22, {kMembersChat});
   Link& other = Member(33, {5});
   Send1016(a, 11, {Update(UT_ADD, 0, "PANELIST", 0), Update(UT_ADD, 15, "topic", CUCValue::kTextValue, "maths")});
   const std::string told = "[0:0 PANELIST " + kFirst + "][0:15 topic maths]";
@@ -34,7 +34,7 @@ TEST_F(SessionResourcesTest, UpdatesAreKeptNumberedToldToTheSessionAndListedToLa
             std::vector<std::string>{std::to_string(SessUser(11)) + "|[2:15 topic physics][0:0 PANELIST " + kFirst + "]"});
   b.m_sent.clear();
   Link& late = Member(44, {});
-  Register(late, 44, kChat);
+  Register(late, 44, kMembersChat);
   EXPECT_EQ(Taken(late, 1012), std::vector<std::string>{std::to_string(SessUser(44)) + "|" + kDefault + "[0 PANELIST " +
                                                          kFirst + "][15 topic physics]"});
   // A second added channel takes the next number; a removed one leaves the table.
@@ -42,29 +42,29 @@ TEST_F(SessionResourcesTest, UpdatesAreKeptNumberedToldToTheSessionAndListedToLa
   EXPECT_EQ(Taken(b, 1017), std::vector<std::string>{std::to_string(SessUser(22)) + "|[0:0 VIDEO_11 " +
                                                      std::to_string(MeetingHost::kFirstAddedChannel + 1) + "][1:0  " +
                                                      kFirst + "]"});
-  Register(other, 33, kChat);
+  Register(other, 33, kMembersChat);
   EXPECT_EQ(Taken(other, 1012), std::vector<std::string>{std::to_string(SessUser(33)) + "|" + kDefault +
                                                           "[15 topic physics][0 VIDEO_11 " +
                                                           std::to_string(MeetingHost::kFirstAddedChannel + 1) + "]"});
 }
 
 TEST_F(SessionResourcesTest, UpdatesInAnothersNameOrToAnotherServerAreRefused) {
-  Link& a = Member(11, {kChat});
-  Link& b = Member(22, {kChat});
-  Send1016(b, SessUser(11), MeetingHost::SessionRootId(kChat), {Update(UT_ADD, 0, "X", 0)});
-  Send1016(b, SessUser(22), MeetingHost::SessionSvrId(kChat), {Update(UT_ADD, 0, "Y", 0)});
+  Link& a = Member(11, {kMembersChat});
+  Link& b = Member(22, {kMembersChat});
+  Send1016(b, SessUser(11), MeetingHost::SessionRootId(kMembersChat), {Update(UT_ADD, 0, "X", 0)});
+  Send1016(b, SessUser(22), MeetingHost::SessionSvrId(kMembersChat), {Update(UT_ADD, 0, "Y", 0)});
   Send1016(b, SessUser(22, 5), MeetingHost::SessionRootId(5), {Update(UT_ADD, 0, "Z", 0)});  // not in session 5
   EXPECT_TRUE(Taken(a, 1017).empty());
   EXPECT_TRUE(Taken(b, 1017).empty());
-  EXPECT_EQ(host.SessionResources(kChat).size(), 1u);
+  EXPECT_EQ(host.SessionResources(kMembersChat).size(), 1u);
   EXPECT_TRUE(Logged("event link=" + std::to_string(b.Index()) + " refused 1016"));
 }
 
 // A member may join every channel of the sessions it is in, and hears what is sent there until
 // the channel is removed.
 TEST_F(SessionResourcesTest, MembersJoinTheChannelsOfTheirSessionsTables) {
-  Link& a = Member(11, {kChat});
-  Link& b = Member(22, {kChat});
+  Link& a = Member(11, {kMembersChat});
+  Link& b = Member(22, {kMembersChat});
   Link& other = Member(33, {5});
   Send1016(a, 11, {Update(UT_ADD, 0, "PANELIST", 0)});
   const uint32 panel = MeetingHost::kFirstAddedChannel;
@@ -76,10 +76,10 @@ TEST_F(SessionResourcesTest, MembersJoinTheChannelsOfTheirSessionsTables) {
   server.Feed(other, Bytes(joinOther));
   EXPECT_EQ(Taken(other, 20211), std::vector<std::string>{std::to_string(panel) + " 10011"});
 
-  SessionData(a, 11, kChat, panel, "to panel");
+  SessionData(a, 11, kMembersChat, panel, "to panel");
   EXPECT_EQ(Taken(b, 1015), std::vector<std::string>{"to panel"});
   Send1016(a, 11, {Update(UT_REMOVE, 0, "PANELIST", panel)});
-  SessionData(a, 11, kChat, panel, "late");
+  SessionData(a, 11, kMembersChat, panel, "late");
   EXPECT_TRUE(Taken(b, 1015).empty());
   server.Feed(b, Bytes(joinB));
   EXPECT_EQ(Taken(b, 20211), std::vector<std::string>{std::to_string(panel) + " 10011"});

@@ -27,7 +27,7 @@ class Ends : public IUploadServiceSink {
   std::map<std::string, int> ended;
 };
 
-std::string Bytes(size_t size) {
+std::string Filler(size_t size) {
   std::string b(size, '\0');
   for (size_t i = 0; i < size; ++i) b[i] = static_cast<char>(i * 31 + (i >> 12));
   return b;
@@ -82,7 +82,7 @@ class UploadNodeTest : public ::testing::Test {
 };
 
 TEST_F(UploadNodeTest, AMembersFileArrivesWholeUnderTheNodesName) {
-  const std::string bytes = Bytes(300000);  // several blocks
+  const std::string bytes = Filler(300000);  // several blocks
   EXPECT_EQ(2, Upload(File("report.PDF", bytes), 9));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].name, "report.PDF");

@@ -35,7 +35,7 @@ class Stand : public platform::WindowController {
   platform::ViewController controller_;
 };
 
-struct Banners : QVBannerService {
+struct BannerLog : QVBannerService {
   QStringList warnings;
   QObject* showMainWindowAlertMessageNew(const QString&) override { return nullptr; }
   QObject* showMainWindowAlertWarningNew(const QString& text) override {
@@ -87,7 +87,7 @@ class LaunchLinks : public ::testing::Test {
   static QVMeetingDelegate* c() { return QVMeetingDelegate::sharedInstance(); }
 
   peltrix_test::FakeScreens screens{{peltrix_test::fakeScreen(0, 0, 1440, 900)}};
-  Banners banners;
+  BannerLog banners;
   Alerts alerts;
   QStringList logins;
   int logins_made = 0;

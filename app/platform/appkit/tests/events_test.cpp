@@ -47,14 +47,14 @@ class ParentView : public View {
   void mouseDown(const Event*) override { log << "parent down"; }
 };
 
-std::unique_ptr<Window> makeWindow(const Rect& r) {
+std::unique_ptr<Window> makeTitledWindow(const Rect& r) {
   auto w = std::unique_ptr<Window>(platform::make<Window>(r));
   w->setTitle(QStringLiteral("test"));
   return w;
 }
 
 TEST(PlatformEvents, ClicksReachTheViewInCocoaWindowSpaceAndUnhandledOnesClimbTheChain) {
-  auto window = makeWindow(Rect(0, 0, 300, 200));
+  auto window = makeTitledWindow(Rect(0, 0, 300, 200));
   ParentView* parent = platform::make<ParentView>(Rect(0, 0, 300, 200), window->contentView());
   RecordingView* view = platform::make<RecordingView>(Rect(10, 20, 100, 50), parent);
   View* plain = platform::make<View>(Rect(200, 20, 50, 50), parent);
@@ -67,8 +67,8 @@ TEST(PlatformEvents, ClicksReachTheViewInCocoaWindowSpaceAndUnhandledOnesClimbTh
 }
 
 TEST(PlatformEvents, TheActivatingClickReachesOnlyAViewThatAcceptsFirstMouse) {
-  auto front = makeWindow(Rect(0, 0, 200, 200));
-  auto back = makeWindow(Rect(300, 0, 200, 200));
+  auto front = makeTitledWindow(Rect(0, 0, 200, 200));
+  auto back = makeTitledWindow(Rect(300, 0, 200, 200));
   RecordingView* refuses = platform::make<RecordingView>(Rect(0, 0, 100, 200), back->contentView());
   RecordingView* accepts = platform::make<RecordingView>(Rect(100, 0, 100, 200), back->contentView());
   accepts->first_mouse = true;
@@ -86,7 +86,7 @@ TEST(PlatformEvents, TheActivatingClickReachesOnlyAViewThatAcceptsFirstMouse) {
 }
 
 TEST(PlatformEvents, TrackingAreasHearMotionAcrossThemNotAViewAppearingUnderTheCursor) {
-  auto window = makeWindow(Rect(0, 0, 300, 200));
+  auto window = makeTitledWindow(Rect(0, 0, 300, 200));
   window->makeKeyAndOrderFront();
   RecordingView* view = platform::make<RecordingView>(Rect(100, 50, 100, 100), window->contentView());
   view->addTrackingArea(std::make_shared<platform::TrackingArea>(
@@ -124,7 +124,7 @@ TEST(PlatformEvents, KeyCodesAndModifierBitsFollowTheTable) {
       {Qt::Key_V, Qt::AltModifier, 9, 0x80000},
       {Qt::Key_Q, Qt::MetaModifier, 12, 0x100000},
   };
-  auto window = makeWindow(Rect(0, 0, 100, 100));
+  auto window = makeTitledWindow(Rect(0, 0, 100, 100));
   RecordingView* view = platform::make<RecordingView>(Rect(0, 0, 100, 100), window->contentView());
   view->accepts_first_responder = true;
   window->makeKeyAndOrderFront();
@@ -142,8 +142,8 @@ TEST(PlatformEvents, KeyCodesAndModifierBitsFollowTheTable) {
 TEST(PlatformEvents, NestedModalRunsBlockTheirCallerWhileCommonTimersFire) {
   peltrix_test::FakePlatformClock clock;
   platform::Application* app = platform::Application::shared();
-  auto outer = makeWindow(Rect(0, 0, 100, 100));
-  auto inner = makeWindow(Rect(0, 0, 50, 50));
+  auto outer = makeTitledWindow(Rect(0, 0, 100, 100));
+  auto inner = makeTitledWindow(Rect(0, 0, 50, 50));
   QStringList log;
   auto ticks = platform::Timer::timer(0.333, true, [&](platform::Timer&) {
     log << QStringLiteral("tick %1").arg(platform::RunLoop::main()->currentMode());

@@ -24,7 +24,7 @@ using platform::Rect;
 using platform::Size;
 using platform::Window;
 
-std::unique_ptr<Window> makeWindow(const Rect& content, quint64 style) {
+std::unique_ptr<Window> makeStyledWindow(const Rect& content, quint64 style) {
   auto window = std::make_unique<Window>();
   window->initWithContentRect(content, style);
   return window;
@@ -38,7 +38,7 @@ TEST(PlatformWindowLook, StyleMasksBecomeQtHintsAndStandardButtons) {
     bool close, mini, zoom;
   };
   for (const Case& c : {Case{3, true, false, false}, Case{15, true, true, true}, Case{1, false, false, false}}) {
-    auto w = makeWindow(Rect(10, 10, 200, 100), c.mask);
+    auto w = makeStyledWindow(Rect(10, 10, 200, 100), c.mask);
     for (int type : {platform::kWindowCloseButton, platform::kWindowMiniaturizeButton, platform::kWindowZoomButton,
                      platform::kWindowToolbarButton, platform::kWindowFullScreenButton}) {
       EXPECT_NE(w->standardWindowButton(type), nullptr) << c.mask << " " << type;
@@ -50,12 +50,12 @@ TEST(PlatformWindowLook, StyleMasksBecomeQtHintsAndStandardButtons) {
     // Only a resizable window can be resized by the window manager.
     EXPECT_EQ(w->minimumSize() == w->maximumSize(), !(c.mask & platform::kWindowStyleMaskResizable)) << c.mask;
   }
-  auto borderless = makeWindow(Rect(0, 0, 50, 50), platform::kWindowStyleMaskBorderless);
+  auto borderless = makeStyledWindow(Rect(0, 0, 50, 50), platform::kWindowStyleMaskBorderless);
   EXPECT_TRUE(borderless->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(borderless->standardWindowButton(platform::kWindowCloseButton), nullptr);
   EXPECT_TRUE(borderless->canBecomeKeyWindow());
 
-  auto w = makeWindow(Rect(10, 10, 200, 100), 15);
+  auto w = makeStyledWindow(Rect(10, 10, 200, 100), 15);
   w->setOpaque(false);
   w->setAlphaValue(0.5);
   w->setLevel(1);
@@ -79,7 +79,7 @@ class CloseLog : public platform::WindowDelegate {
 
 TEST(PlatformWindowLook, ADisabledCloseButtonRefusesTheWindowManagersCloseButNotCloseItself) {
   CloseLog delegate;
-  auto w = makeWindow(Rect(10, 10, 200, 100), 15);
+  auto w = makeStyledWindow(Rect(10, 10, 200, 100), 15);
   w->setDelegate(&delegate);
   w->makeKeyAndOrderFront();
   w->standardWindowButton(platform::kWindowCloseButton)->setEnabled(false);
@@ -118,7 +118,7 @@ class FullScreenLog : public platform::WindowDelegate {
 
 TEST(PlatformWindowLook, TheApplicationsOwnChangesAreAnnouncedBeforeTheyHappen) {
   WillDidLog delegate;
-  auto w = makeWindow(Rect(10, 10, 200, 100), 15);
+  auto w = makeStyledWindow(Rect(10, 10, 200, 100), 15);
   w->makeKeyAndOrderFront();
   peltrix_test::drainEvents();
   w->setDelegate(&delegate);
@@ -150,7 +150,7 @@ TEST(PlatformWindowLook, TheApplicationsOwnChangesAreAnnouncedBeforeTheyHappen) 
 
 TEST(PlatformWindowLook, AFullScreenSizeIsTakenWithoutTheResizeAnswer) {
   WillDidLog delegate;
-  auto w = makeWindow(Rect(10, 10, 200, 100), 15);
+  auto w = makeStyledWindow(Rect(10, 10, 200, 100), 15);
   w->makeKeyAndOrderFront();
   peltrix_test::drainEvents();
   w->setDelegate(&delegate);
@@ -169,7 +169,7 @@ TEST(PlatformWindowLook, AFullScreenSizeIsTakenWithoutTheResizeAnswer) {
 }
 
 TEST(PlatformWindowLook, CentringPutsTheWindowAcrossTheMiddleAndAThirdDown) {
-  auto w = makeWindow(Rect(0, 0, 400, 300), 15);
+  auto w = makeStyledWindow(Rect(0, 0, 400, 300), 15);
   w->center();
   const Rect area = platform::Screen::mainScreen()->visibleFrame();
   EXPECT_EQ(w->contentRect().origin.x, std::floor(area.origin.x + (area.size.width - 400) / 2));
@@ -220,7 +220,7 @@ TEST(PlatformWindowEvents, SendEventSeesEachEventBeforeTheDispatchAndABackground
 
 TEST(PlatformModal, ARunNestsAnEventLoopWhereCommonAndModalTimersFireAndDefaultPerformsWait) {
   peltrix_test::FakePlatformClock clock;
-  auto panel = makeWindow(Rect(0, 0, 200, 100), 3);
+  auto panel = makeStyledWindow(Rect(0, 0, 200, 100), 3);
   QStringList log;
   QObject target;
   platform::RunLoop* loop = platform::RunLoop::main();
@@ -253,9 +253,9 @@ TEST(PlatformModal, ARunNestsAnEventLoopWhereCommonAndModalTimersFireAndDefaultP
 // The window manager is told a modal run's window is a dialog of the window it stands over:
 // no minimise or maximise, never behind its parent.
 TEST(PlatformModal, ARunsWindowIsADialogTransientForTheKeyWindowWhileItRuns) {
-  auto main = makeWindow(Rect(0, 0, 400, 300), 15);
+  auto main = makeStyledWindow(Rect(0, 0, 400, 300), 15);
   main->makeKeyAndOrderFront();
-  auto panel = makeWindow(Rect(0, 0, 200, 100), 3);
+  auto panel = makeStyledWindow(Rect(0, 0, 200, 100), 3);
   Qt::WindowFlags during;
   QWindow* parent_during = nullptr;
   platform::RunLoop::main()->addTimer(platform::Timer::timer(0.0, false,
@@ -273,7 +273,7 @@ TEST(PlatformModal, ARunsWindowIsADialogTransientForTheKeyWindowWhileItRuns) {
 }
 
 TEST(PlatformModal, NestedRunsUnwindInOrderAndARunWithoutAStopAnswersAbort) {
-  auto outer = makeWindow(Rect(0, 0, 200, 100), 3);
+  auto outer = makeStyledWindow(Rect(0, 0, 200, 100), 3);
   auto inner = std::make_unique<Window>();
   inner->initWithContentRect(Rect(0, 0, 100, 50), 3);
   QStringList log;
@@ -298,13 +298,13 @@ TEST(PlatformModal, NestedRunsUnwindInOrderAndARunWithoutAStopAnswersAbort) {
 }
 
 TEST(PlatformSheet, ASheetStartsAtOnceBlocksItsParentAndReportsItsCodeOnce) {
-  auto parent = makeWindow(Rect(100, 100, 400, 300), 15);
+  auto parent = makeStyledWindow(Rect(100, 100, 400, 300), 15);
   auto* pressed = platform::make<PressLog>(Rect(0, 0, 400, 300), parent->contentView());
   parent->makeKeyAndOrderFront();
-  auto sheet = makeWindow(Rect(0, 0, 200, 100), 3);
+  auto sheet = makeStyledWindow(Rect(0, 0, 200, 100), 3);
   QList<qint64> codes;
   ASSERT_TRUE(parent->beginSheet(sheet.get(), [&](qint64 code) { codes << code; }));
-  EXPECT_FALSE(parent->beginSheet(makeWindow(Rect(0, 0, 10, 10), 3).get(), nullptr));  // one at a time
+  EXPECT_FALSE(parent->beginSheet(makeStyledWindow(Rect(0, 0, 10, 10), 3).get(), nullptr));  // one at a time
   EXPECT_TRUE(sheet->isVisible());
   EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
   EXPECT_EQ(sheet->windowHandle()->transientParent(), parent->windowHandle());
@@ -334,8 +334,8 @@ class DidEnd : public QObject {
 };
 
 TEST(PlatformSheet, TheApplicationsSheetCallsItsDidEndSelectorAndADyingParentEndsItsSheet) {
-  auto parent = makeWindow(Rect(100, 100, 400, 300), 15);
-  auto sheet = makeWindow(Rect(0, 0, 200, 100), 3);
+  auto parent = makeStyledWindow(Rect(100, 100, 400, 300), 15);
+  auto sheet = makeStyledWindow(Rect(0, 0, 200, 100), 3);
   DidEnd delegate;
   ASSERT_TRUE(Application::shared()->beginSheet(sheet.get(), parent.get(), &delegate,
                                                 "sheetDidEnd:returnCode:contextInfo:", QStringLiteral("ctx")));
@@ -362,7 +362,7 @@ TEST(PlatformCursor, HidingNestsAndHiddenUntilMovedEndsAtTheNextMotion) {
   EXPECT_FALSE(Cursor::isHidden());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
-  auto w = makeWindow(Rect(0, 0, 100, 100), 15);
+  auto w = makeStyledWindow(Rect(0, 0, 100, 100), 15);
   w->makeKeyAndOrderFront();
   Cursor::setHiddenUntilMouseMoves(true);
   EXPECT_TRUE(Cursor::isHidden());
@@ -383,7 +383,7 @@ class EditorDelegate : public platform::WindowDelegate {
 };
 
 TEST(PlatformFieldEditor, TheWindowAsksItsDelegateAndElseGivesTheFieldsOwnEditor) {
-  auto w = makeWindow(Rect(0, 0, 200, 100), 15);
+  auto w = makeStyledWindow(Rect(0, 0, 200, 100), 15);
   auto* field = platform::make<platform::TextField>(Rect(10, 10, 100, 22), w->contentView());
   EXPECT_EQ(w->fieldEditor(true, field), field->fieldEditor());
   EXPECT_EQ(w->fieldEditor(true, w.get()), nullptr);

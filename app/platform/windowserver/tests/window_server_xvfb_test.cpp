@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include <xcb/xcb.h>
 
@@ -167,6 +168,38 @@ TEST_F(WindowServerXvfb, ScreenRegionAndCoveredWindowAreTheirPictures) {
   EXPECT_TRUE(server->captureScreen(QRect(100000, 0, 10, 10)).isNull());
   EXPECT_TRUE(server->captureWindow(0x7ffffff).isNull());
   EXPECT_TRUE(server->windowRect(0x7ffffff).isNull());
+}
+
+// The unfinished forms hand out the server's shared memory: a picture held there is not written
+// by later captures, and it is finished (opaque) on whichever thread takes it.
+TEST_F(WindowServerXvfb, UnfinishedPicturesKeepTheirPixelsAndFinishOnAnotherThread) {
+  const QImage first = pattern(240, 160, Qt::blue, Qt::yellow);
+  const WindowInfo window = show(first, "first", 40, 50);
+  ASSERT_TRUE(peltrix_test::spinUntil([&] { return samePixels(server->captureScreen(server->windowRect(window.number)), first); }));
+  const QImage root = importRoot();
+  const QRect all(QPoint(0, 0), root.size());
+  platform::ScreenCapture held = server->captureScreenAndCursor(all);
+  ASSERT_TRUE(held.cursor.has_value());
+  EXPECT_TRUE(held.picture.paddingUnset);
+  platform::RawPicture heldWindow = server->captureWindowRaw(window.number);
+
+  // The screen changes; what it shows now is captured while the first pictures are held.
+  const QImage second = pattern(200, 120, Qt::green, Qt::black);
+  const WindowInfo over = show(second, "second", 60, 70);
+  ASSERT_TRUE(peltrix_test::spinUntil([&] { return samePixels(server->captureScreen(server->windowRect(over.number)), second); }));
+  platform::ScreenCapture later = server->captureScreenAndCursor(all);
+
+  QImage finished, finishedWindow, finishedLater;
+  std::thread worker([&] {
+    finished = std::move(held.picture).finished();
+    finishedWindow = std::move(heldWindow).finished();
+    finishedLater = std::move(later.picture).finished();
+  });
+  worker.join();
+  EXPECT_TRUE(samePixels(finished, root)) << "a held picture was overwritten, or left with its padding 0";
+  EXPECT_TRUE(samePixels(finishedWindow, first));
+  EXPECT_TRUE(samePixels(finishedLater, server->captureScreen(all)));
+  EXPECT_FALSE(samePixels(finishedLater, root));
 }
 
 TEST_F(WindowServerXvfb, TheListGivesLevelsTitlesOwnersAndLeavesOutHiddenWindows) {

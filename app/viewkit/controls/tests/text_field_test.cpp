@@ -48,7 +48,7 @@ controls_fixtures::NotificationLog notificationsOf(QVBaseTextField* field, QStri
                                              {kQVTextFieldTextDidEndEditingNotification, "N:end"}});
 }
 
-QLineEdit* editorOf(QVBaseTextField* field) {
+QLineEdit* fieldEditorOf(QVBaseTextField* field) {
   return field->currentEditor() != nullptr ? field->currentEditor()->lineEdit() : nullptr;
 }
 
@@ -63,15 +63,15 @@ TEST(QVBaseTextField, ClickTypeAndTabGiveTheExactSequence) {
   auto notifications = notificationsOf(field, &log);
 
   QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(60, 12));
-  ASSERT_NE(editorOf(field), nullptr);
+  ASSERT_NE(fieldEditorOf(field), nullptr);
   EXPECT_TRUE(field->isEditing());
   // The editor is the first responder, so the field is not.
   EXPECT_EQ(shown.window->firstResponder(), field->currentEditor());
   EXPECT_FALSE(field->isFirstResponder());
   EXPECT_FALSE(field->endTextEditing(true));
-  QTest::keyClicks(editorOf(field), QStringLiteral("ab"));
+  QTest::keyClicks(fieldEditorOf(field), QStringLiteral("ab"));
   EXPECT_TRUE(field->baseCell()->isCellFocus());
-  QTest::keyClick(editorOf(field), Qt::Key_Tab);
+  QTest::keyClick(fieldEditorOf(field), Qt::Key_Tab);
 
   EXPECT_EQ(log, (QStringList{"didBegin", "N:begin", "didBegin", "didChange", "N:change", "didChange", "N:change",
                               "shouldEnd", "didEnd", "N:end"}));
@@ -173,12 +173,12 @@ TEST(QVBaseTextField, ACommittedCompositionIsOneChange) {
   auto notifications = notificationsOf(field, &log);
   {
     QInputMethodEvent preedit(QStringLiteral("zhong"), {});
-    QCoreApplication::sendEvent(editorOf(field), &preedit);
+    QCoreApplication::sendEvent(fieldEditorOf(field), &preedit);
   }
   EXPECT_TRUE(log.isEmpty());
   QInputMethodEvent commit;
   commit.setCommitString(QStringLiteral("中文"));
-  QCoreApplication::sendEvent(editorOf(field), &commit);
+  QCoreApplication::sendEvent(fieldEditorOf(field), &commit);
   EXPECT_EQ(log, QStringList{"N:change"});
   EXPECT_EQ(field->text(), QStringLiteral("中文"));
 }

@@ -13,13 +13,13 @@
 namespace {
 
 QStringList g_log;
-void capture(QtMsgType, const QMessageLogContext&, const QString& message) { g_log.append(message); }
+void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message) { g_log.append(message); }
 
 class ImageCache : public ::testing::Test {
  protected:
   void SetUp() override {
     g_log.clear();
-    previous_ = qInstallMessageHandler(capture);
+    previous_ = qInstallMessageHandler(captureMessage);
   }
   void TearDown() override { qInstallMessageHandler(previous_); }
   QtMessageHandler previous_ = nullptr;

@@ -122,7 +122,7 @@ TEST(MyCommonViewRecipes, MarkButtonsIndicatorsAndTheImageButton) {
   EXPECT_EQ(image->imagePosition(), platform::kImageOnly);
 }
 
-Color rgb(int r, int g, int b) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, 1.0); }
+Color deviceRgb(int r, int g, int b) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, 1.0); }
 
 TEST(MyCommonViewRecipes, LabelsTakeTheirFontAndColourAndShowOneLine) {
   struct Case {
@@ -134,9 +134,9 @@ TEST(MyCommonViewRecipes, LabelsTakeTheirFontAndColourAndShowOneLine) {
   const QVBaseFontRef regular = QVBaseFont::systemFontOfSize(14);
   const QVBaseFontRef bold = QVBaseFont::boldSystemFontOfSize(14);
   ASSERT_NE(regular->fontName(), bold->fontName());
-  for (const Case& c : {Case{&MyCommonView::titleLabelWithRect, 16, false, rgb(51, 51, 51)},
-                        Case{&MyCommonView::subTitleLabelWithRect, 14, true, rgb(153, 153, 153)},
-                        Case{&MyCommonView::stringLabelWithRect, 13, false, rgb(51, 51, 51)}}) {
+  for (const Case& c : {Case{&MyCommonView::titleLabelWithRect, 16, false, deviceRgb(51, 51, 51)},
+                        Case{&MyCommonView::subTitleLabelWithRect, 14, true, deviceRgb(153, 153, 153)},
+                        Case{&MyCommonView::stringLabelWithRect, 13, false, deviceRgb(51, 51, 51)}}) {
     SCOPED_TRACE(c.size);
     std::unique_ptr<QVBaseLabel> l(c.make(Rect(5, 6, 200, 20), QStringLiteral("会议 Room")));
     EXPECT_EQ(l->frame(), Rect(5, 6, 200, 20));
@@ -165,7 +165,7 @@ TEST(MyCommonViewRecipes, EditableFieldAndSelectableText) {
   EXPECT_EQ(f->rectStroke(), Color::colorWithCalibratedWhite(0.444, 1.0));
   EXPECT_TRUE(f->isEditable());
   EXPECT_TRUE(f->isSelectable());
-  EXPECT_EQ(f->textColor(), rgb(51, 51, 51));
+  EXPECT_EQ(f->textColor(), deviceRgb(51, 51, 51));
   EXPECT_EQ(f->textAlignment(), 0);
   ASSERT_TRUE(f->font());
   EXPECT_EQ(f->font()->pointSize(), 13);
@@ -198,7 +198,7 @@ TEST(MyCommonViewRecipes, EditableFieldAndSelectableText) {
   EXPECT_EQ(s->rectStroke(), Color::colorWithCalibratedWhite(0.666, 1.0));
   EXPECT_FALSE(s->isEditable());
   EXPECT_TRUE(s->isSelectable());
-  EXPECT_EQ(s->textColor(), rgb(51, 51, 51));
+  EXPECT_EQ(s->textColor(), deviceRgb(51, 51, 51));
   ASSERT_TRUE(s->font());
   EXPECT_EQ(s->font()->pointSize(), 13);
   // The class defaults stay: its own side views, radii and first-responder rule.
@@ -240,7 +240,7 @@ TEST(MyCommonViewRecipes, ScrollTableHoldsOneHeaderlessColumnOfTheRectsSize) {
   EXPECT_EQ(table->frame().origin, platform::Point(0, 0));
   EXPECT_EQ(table->backgroundColor(), Color::clearColor());
   EXPECT_EQ(table->gridStyleMask(), 0u);
-  EXPECT_EQ(table->gridColor(), rgb(196, 194, 200));
+  EXPECT_EQ(table->gridColor(), deviceRgb(196, 194, 200));
   EXPECT_EQ(table->rowSizeStyle(), 0);
   EXPECT_EQ(table->headerView(), nullptr);
   ASSERT_EQ(table->tableColumns().size(), 1u);
@@ -265,7 +265,7 @@ struct PushLook {
   bool operator==(const PushLook&) const = default;
 };
 
-PushLook lookOf(const MyStateButton* b) {
+PushLook pushLookOf(const MyStateButton* b) {
   return {b->frame(), b->title(), b->xRadius(), b->yRadius(), b->isDrawFill(), b->isDrawStroke(),
           b->isDrawStepSpace(), b->textFont().fontName(), b->textFont().pointSize(), b->rectStrokeWidth(),
           {b->fontColor(), b->rectFill(), b->rectStroke(), b->overColor(), b->overFill(), b->overStroke(),
@@ -281,7 +281,7 @@ std::unique_ptr<MyStateButton> made(Maker make, const Rect& r = Rect(10, 20, 120
 
 TEST(MyCommonViewPushButtons, CommonRecipeAndTheStandardStyleUnderThreeNames) {
   const std::unique_ptr<MyStateButton> normal = made(&MyCommonView::normalButtonWithRect);
-  const PushLook look = lookOf(normal.get());
+  const PushLook look = pushLookOf(normal.get());
   EXPECT_EQ(look.frame, Rect(10, 20, 120, 30));
   EXPECT_EQ(look.title, QStringLiteral("Go"));
   EXPECT_EQ(look.x_radius, 15);
@@ -292,9 +292,9 @@ TEST(MyCommonViewPushButtons, CommonRecipeAndTheStandardStyleUnderThreeNames) {
   EXPECT_EQ(look.font_size, 13);
   EXPECT_EQ(look.font_name, platform::Font::systemFontOfSize(13).fontName());
   EXPECT_EQ(look.stroke_width, 1.0);
-  EXPECT_TRUE(lookOf(made(&MyCommonView::defualtButtonWithRect).get()) == look);
-  EXPECT_TRUE(lookOf(made(&MyCommonView::callPhoneButtonWithRect).get()) == look);
-  EXPECT_FALSE(lookOf(made(&MyCommonView::hoverButtonWithRect).get()) == look);
+  EXPECT_TRUE(pushLookOf(made(&MyCommonView::defualtButtonWithRect).get()) == look);
+  EXPECT_TRUE(pushLookOf(made(&MyCommonView::callPhoneButtonWithRect).get()) == look);
+  EXPECT_FALSE(pushLookOf(made(&MyCommonView::hoverButtonWithRect).get()) == look);
   EXPECT_EQ(made(&MyCommonView::hoverButtonWithRect, Rect(0, 0, 80, 24))->xRadius(), 12);
 }
 
@@ -367,7 +367,7 @@ TEST(MyCommonViewPushButtons, EachStyleDrawsItsFillOutlineAndTitleInEachState) {
 TEST(MyCommonViewPushButtons, RestylingSwitchesCallAndCancelAndKeepsTheRest) {
   QObject target;
   const std::unique_ptr<MyStateButton> b = made(&MyCommonView::callPhoneButtonWithRect, Rect(5, 6, 100, 28));
-  const PushLook call = lookOf(b.get());
+  const PushLook call = pushLookOf(b.get());
   b->setTarget(&target);
   b->setAction("call");
   b->setTag(9);
@@ -375,16 +375,16 @@ TEST(MyCommonViewPushButtons, RestylingSwitchesCallAndCancelAndKeepsTheRest) {
   b->setXRadius(3);  // the radii are the caller's once made
 
   MyCommonView::configCancelPhoneButtonStyle(b.get());
-  PushLook cancel = lookOf(b.get());
+  PushLook cancel = pushLookOf(b.get());
   cancel.x_radius = 15;  // compare the rest with a freshly made cancel button
-  PushLook fresh = lookOf(made(&MyCommonView::cancelPhoneButtonWithRect, Rect(5, 6, 100, 28)).get());
+  PushLook fresh = pushLookOf(made(&MyCommonView::cancelPhoneButtonWithRect, Rect(5, 6, 100, 28)).get());
   fresh.x_radius = 15;
   EXPECT_TRUE(cancel == fresh);
   EXPECT_EQ(b->fontColor(), Color::colorWithDeviceRed(195 / 255.0, 42 / 255.0, 50 / 255.0, 1));
   EXPECT_EQ(b->overFill(), Color::colorWithDeviceRed(208 / 255.0, 64 / 255.0, 63 / 255.0, 1));
 
   MyCommonView::configCallPhoneButtonStyle(b.get());
-  PushLook back = lookOf(b.get());
+  PushLook back = pushLookOf(b.get());
   EXPECT_EQ(back.x_radius, 3);
   back.x_radius = call.x_radius;
   EXPECT_TRUE(back == call);

@@ -21,7 +21,7 @@ ImageRef coded(int w = 10, int h = 10) {
   return Image::imageWithCGImage(pixels, QSizeF(w / 2.0, h / 2.0));
 }
 
-QRgb at(const ImageRef& image, int x, int y) {
+QRgb pixelAt(const ImageRef& image, int x, int y) {
   return image->representation().convertToFormat(QImage::Format_ARGB32).pixel(x, y);
 }
 
@@ -32,14 +32,14 @@ TEST(MyImageColorTransform, MaskTransformAndsEveryPixelWordOfTheRegion) {
   const ImageRef same = T::transformBitsWithImage(source, 0xFFFFFFFF);
   ASSERT_TRUE(same);
   EXPECT_EQ(same->size(), QSizeF(5, 5));
-  EXPECT_EQ(at(same, 3, 4), qRgba(60, 80, 100, 255));
+  EXPECT_EQ(pixelAt(same, 3, 4), qRgba(60, 80, 100, 255));
   const ImageRef cleared = T::transformBitsWithImage(source, 0);
-  EXPECT_EQ(at(cleared, 9, 9), 0u);
+  EXPECT_EQ(pixelAt(cleared, 9, 9), 0u);
   const ImageRef no_blue = T::transformBitsWithImage(source, 0xFFFFFF00, Rect(2, 3, 4, 5));
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 10; ++x) {
-      EXPECT_EQ(qBlue(at(no_blue, x, y)), inBlock(x, y) ? 0 : 100) << x << "," << y;
-      EXPECT_EQ(qRed(at(no_blue, x, y)), x * 20);
+      EXPECT_EQ(qBlue(pixelAt(no_blue, x, y)), inBlock(x, y) ? 0 : 100) << x << "," << y;
+      EXPECT_EQ(qRed(pixelAt(no_blue, x, y)), x * 20);
     }
   }
   // Sixteen bits per channel: returned unmasked at the picture's point size.
@@ -48,7 +48,7 @@ TEST(MyImageColorTransform, MaskTransformAndsEveryPixelWordOfTheRegion) {
   const ImageRef copy = T::transformBitsWithImage(Image::imageWithCGImage(deep, QSizeF(2, 2)), 0);
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->size(), QSizeF(2, 2));
-  EXPECT_EQ(at(copy, 1, 1), qRgba(10, 20, 30, 255));
+  EXPECT_EQ(pixelAt(copy, 1, 1), qRgba(10, 20, 30, 255));
   EXPECT_FALSE(T::transformBitsWithImage(nullptr, 0));
   EXPECT_FALSE(T::transformColorWithImage(nullptr, 1, 1, 1, 1, 0, 0, 0, 0));
   EXPECT_EQ(T::imageRefSizeFromNSImage(source), (platform::Size{10, 10}));
@@ -75,13 +75,13 @@ TEST(MyImageColorTransform, ColourTransformScalesAndOffsetsChannelsKeepingAlpha)
     const ImageRef out = T::transformColorWithImage(source, c.rm, c.gm, c.bm, c.am, c.ro, c.go, c.bo, c.ao);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->size(), QSizeF(5, 5));
-    EXPECT_EQ(at(out, c.x, c.y), c.expected) << c.rm << " " << c.gm << " at " << c.x << "," << c.y;
+    EXPECT_EQ(pixelAt(out, c.x, c.y), c.expected) << c.rm << " " << c.gm << " at " << c.x << "," << c.y;
   }
   // Outside the rectangle the result is transparent.
   const ImageRef block = T::transformColorWithImage(source, 1, 1, 1, 1, 0, 0, 0, 0, Rect(2, 3, 4, 5));
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 10; ++x) {
-      EXPECT_EQ(at(block, x, y), inBlock(x, y) ? qRgba(x * 20, y * 20, 100, 255) : 0u) << x << "," << y;
+      EXPECT_EQ(pixelAt(block, x, y), inBlock(x, y) ? qRgba(x * 20, y * 20, 100, 255) : 0u) << x << "," << y;
     }
   }
 }
@@ -90,14 +90,14 @@ TEST(MyImageColorTransform, ARectanglePastTheRightEdgeStaysInsideEachRow) {
   // On the last row a four-pixel step from column 8 would run past the buffer.
   const ImageRef source = coded();
   const ImageRef masked = T::transformBitsWithImage(source, 0xFF00FFFF, Rect(8, 9, 10, 1));
-  EXPECT_EQ(at(masked, 8, 9), qRgba(0, 180, 100, 255));
-  EXPECT_EQ(at(masked, 9, 9), qRgba(0, 180, 100, 255));
-  EXPECT_EQ(at(masked, 7, 9), qRgba(140, 180, 100, 255));
+  EXPECT_EQ(pixelAt(masked, 8, 9), qRgba(0, 180, 100, 255));
+  EXPECT_EQ(pixelAt(masked, 9, 9), qRgba(0, 180, 100, 255));
+  EXPECT_EQ(pixelAt(masked, 7, 9), qRgba(140, 180, 100, 255));
   const ImageRef coloured = T::transformColorWithImage(source, 0, 1, 1, 1, 0, 0, 0, 0, Rect(7, 0, 10, 10));
-  EXPECT_EQ(at(coloured, 9, 9), qRgba(0, 180, 100, 255));
-  EXPECT_EQ(at(coloured, 6, 9), 0u);
+  EXPECT_EQ(pixelAt(coloured, 9, 9), qRgba(0, 180, 100, 255));
+  EXPECT_EQ(pixelAt(coloured, 6, 9), 0u);
   // A negative origin walks nothing.
-  EXPECT_EQ(at(T::transformBitsWithImage(source, 0, Rect(-1, 0, 5, 5)), 0, 0), qRgba(0, 0, 100, 255));
+  EXPECT_EQ(pixelAt(T::transformBitsWithImage(source, 0, Rect(-1, 0, 5, 5)), 0, 0), qRgba(0, 0, 100, 255));
 }
 
 TEST(QVCoreAnimation, TheCompletionReceivesYesAfterTheDurationAndNilBlocksAreFine) {

@@ -20,14 +20,14 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
-class ActionTarget : public QObject {
+class SegmentTarget : public QObject {
   Q_OBJECT
  public:
   QList<QObject*> senders;
   Q_INVOKABLE void clicked(QObject* sender) { senders << sender; }
 };
 
-Event at(double x, double y, platform::Window* w) {
+Event clickAt(double x, double y, platform::Window* w) {
   return Event::mouseEventWithType(platform::EventType::LeftMouseDown, Point{x, y}, 0, 1, w, 1, 1, 1);
 }
 
@@ -54,9 +54,9 @@ TEST(QVSegmentedControlTracking, APressSelectsAndActsAtOnceAndAReleaseAnywhereEn
   QVSegmentedControl* c = platform::make<QVSegmentedControl>(Rect(0, 0, 101, 24), window->contentView());
   c->setSegmentCount(3);
   c->setEnabled(false, 2);
-  ActionTarget target;
+  SegmentTarget target;
   c->setAction("clicked");
-  Event press = at(40, 10, window.get());
+  Event press = clickAt(40, 10, window.get());
   c->mouseDown(&press);  // no target: nothing is sent
   EXPECT_EQ(c->selectedSegment(), 1);
   c->mouseUp(&press);
@@ -70,7 +70,7 @@ TEST(QVSegmentedControlTracking, APressSelectsAndActsAtOnceAndAReleaseAnywhereEn
   EXPECT_EQ(c->indexOfMouseDown(), -1);
   EXPECT_FALSE(QVCoreEventMonitor::sharedInstance()->lists().contains(c));
 
-  Event disabled = at(80, 10, window.get());
+  Event disabled = clickAt(80, 10, window.get());
   c->mouseDown(&disabled);
   EXPECT_EQ(c->indexOfMouseDown(), -1);
   EXPECT_EQ(c->selectedSegment(), 1);
@@ -158,7 +158,7 @@ TEST(QVSegmentedControlPainting, PressedImageBlendPassesMatchAPerPixelReference)
   for (int x = 0; x < 4; ++x) pixels.setPixel(x, 0, colours[x]);
   c->setImage(platform::Image::imageWithCGImage(pixels, QSizeF(4, 1)), 0);
   EXPECT_EQ(c->itemImageAtIndex(0), c->imageForSegment(0));  // no press: unchanged
-  const Event press = at(10, 10, nullptr);
+  const Event press = clickAt(10, 10, nullptr);
   c->mouseDown(&press);
   ASSERT_EQ(c->indexOfMouseDown(), 0);
   const platform::ImageRef made = c->itemImageAtIndex(0);

@@ -20,8 +20,8 @@ using platform::Rect;
 using platform::Responder;
 using platform::Size;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 class LayoutCountingView : public QVView {
   Q_OBJECT
@@ -46,14 +46,14 @@ TEST(QVView, GeometryGuardsRefuseNonFiniteValuesAndFrameSizeLaysOutEvenWhenRefus
     std::function<void()> refused;
     int layouts;  // layouts the refused call runs
   } cases[] = {
-      {"setFrame", [&] { view->setFrame(Rect(kInf, 0, 10, 10)); }, 0},
-      {"setFrame far edge", [&] { view->setFrame(Rect(0, 0, kInf, 10)); }, 0},
-      {"setFrameSize", [&] { view->setFrameSize(Size{kNaN, 10}); }, 1},
-      {"setFrameOrigin", [&] { view->setFrameOrigin(Point{0, -kInf}); }, 0},
-      {"setBounds", [&] { view->setBounds(Rect(0, kNaN, 10, 10)); }, 0},
-      {"setBoundsSize", [&] { view->setBoundsSize(Size{10, kInf}); }, 0},
-      {"setBoundsOrigin", [&] { view->setBoundsOrigin(Point{kNaN, 0}); }, 0},
-      {"setBoundsRotation", [&] { view->setBoundsRotation(kNaN); }, 0},
+      {"setFrame", [&] { view->setFrame(Rect(kInfinity, 0, 10, 10)); }, 0},
+      {"setFrame far edge", [&] { view->setFrame(Rect(0, 0, kInfinity, 10)); }, 0},
+      {"setFrameSize", [&] { view->setFrameSize(Size{kNotANumber, 10}); }, 1},
+      {"setFrameOrigin", [&] { view->setFrameOrigin(Point{0, -kInfinity}); }, 0},
+      {"setBounds", [&] { view->setBounds(Rect(0, kNotANumber, 10, 10)); }, 0},
+      {"setBoundsSize", [&] { view->setBoundsSize(Size{10, kInfinity}); }, 0},
+      {"setBoundsOrigin", [&] { view->setBoundsOrigin(Point{kNotANumber, 0}); }, 0},
+      {"setBoundsRotation", [&] { view->setBoundsRotation(kNotANumber); }, 0},
   };
   for (const Case& c : cases) {
     const int before = view->layouts;
@@ -228,10 +228,10 @@ TEST(MyContentView, TellsItsSizeDelegateOncePerFrameSizeWithTheNewBounds) {
   view->setFrameSize(Size{40, 50});
   ASSERT_EQ(delegate.calls.size(), 1u);
   EXPECT_EQ(delegate.calls[0], Rect(0, 0, 40, 50));
-  view->setFrameSize(Size{kNaN, 5});  // refused, still laid out with the old bounds
+  view->setFrameSize(Size{kNotANumber, 5});  // refused, still laid out with the old bounds
   ASSERT_EQ(delegate.calls.size(), 2u);
   EXPECT_EQ(delegate.calls[1], Rect(0, 0, 40, 50));
-  view->setFrame(Rect(kInf, 0, 1, 1));
+  view->setFrame(Rect(kInfinity, 0, 1, 1));
   EXPECT_EQ(delegate.calls.size(), 2u);
   MyContentDelegate silent;  // lacks the operation
   view->setSizeDelegate(&silent);

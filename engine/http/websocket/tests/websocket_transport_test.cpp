@@ -64,7 +64,7 @@ std::string Md5(const std::string& data) {
   return hex;
 }
 
-std::string Pattern(size_t n, int step) {
+std::string SteppedPattern(size_t n, int step) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * step) & 0xFF);
   return s;
@@ -159,8 +159,8 @@ TEST_F(WebSocketTest, ClientAgainstPythonWebsockets) {
   ASSERT_TRUE(client.Connect("ws://127.0.0.1:" + std::to_string(server.Port()) + "/chat", true));
   // Messages of one frame, of several, and of exactly twice the frame payload (an empty final
   // continuation) all pass, masked as a client must.
-  const std::vector<std::string> messages = {"hello", Pattern(100000, 13), Pattern(2 * 16364, 7),
-                                             Pattern(16364, 3)};
+  const std::vector<std::string> messages = {"hello", SteppedPattern(100000, 13), SteppedPattern(2 * 16364, 7),
+                                             SteppedPattern(16364, 3)};
   for (const std::string& m : messages) {
     ASSERT_EQ(0, client.Send(m));
     EXPECT_EQ("msg binary " + std::to_string(m.size()) + " " + Md5(m), NextLine(server));
@@ -393,7 +393,7 @@ TEST_F(WebSocketTest, ClientAndAcceptorTalk) {
       ->SetAllowedOrigins({"http://127.0.0.1:" + std::to_string(listening.port)});
   Client client;
   ASSERT_TRUE(client.Connect("ws://127.0.0.1:" + std::to_string(listening.port) + "/", true));
-  const std::vector<std::string> messages = {Pattern(2 * 16364, 5), "x", Pattern(3 * 16364 + 1, 9)};
+  const std::vector<std::string> messages = {SteppedPattern(2 * 16364, 5), "x", SteppedPattern(3 * 16364 + 1, 9)};
   for (const std::string& m : messages) {
     ASSERT_EQ(0, client.Send(m));
   }

@@ -21,10 +21,10 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-const double kPi = 3.14159265358979323846;
+using corvane_test::kPi;
 
 // Interleaved stereo 16-bit PCM of a tone on both channels.
-std::vector<short> Tone(double hz, int rate, int frames, double amplitude, int channels = 2) {
+std::vector<short> StereoTone(double hz, int rate, int frames, double amplitude, int channels = 2) {
   std::vector<short> pcm(static_cast<size_t>(frames * channels));
   for (int i = 0; i < frames; ++i) {
     short v = static_cast<short>(std::lround(amplitude * 32767 * std::sin(2 * kPi * hz * i / rate)));
@@ -80,7 +80,7 @@ void WriteFile(const std::string& path, const std::vector<Bytes>& parts) {
   for (const Bytes& p : parts) out.write(reinterpret_cast<const char*>(p.data()), static_cast<std::streamsize>(p.size()));
 }
 
-double Rms(const short* s, size_t n, size_t step) {
+double StridedRms(const short* s, size_t n, size_t step) {
   double sum = 0;
   size_t count = 0;
   for (size_t i = 0; i < n; i += step, ++count) sum += static_cast<double>(s[i]) * s[i];
@@ -174,7 +174,7 @@ TEST(AacCodec, FactoryModesAndMissingHalves) {
 TEST(AacCodec, EncodedFramesDecodeInFaad2AtTheFullRateWith2048SamplesAFrame) {
   CUniAudioCodec* enc = MakeCodec(106, 44100, 2, 48000, UC_VOICE_ENCODE);
   ASSERT_EQ(UC_VOICE_ENCODE, enc->GetMode());
-  std::vector<short> pcm = Tone(1000, 44100, 2048 * 12, 0.5);
+  std::vector<short> pcm = StereoTone(1000, 44100, 2048 * 12, 0.5);
   // A first call of less than a frame keeps it in the ring and gives nothing.
   unsigned char* out = nullptr;
   unsigned int length = 7;
@@ -224,7 +224,7 @@ TEST(AacCodec, TonesKeepTheirFrequencyAndLevelThroughOurDecoder) {
     CUniAudioCodec* dec = MakeCodec(106, 44100, 2, 64000, UC_VOICE_DECODE);
     ASSERT_EQ(UC_VOICE_DECODE, dec->GetMode());
     const double amplitude = 0.3;
-    std::vector<short> pcm = Tone(hz, 44100, 2048 * 16, amplitude);
+    std::vector<short> pcm = StereoTone(hz, 44100, 2048 * 16, amplitude);
     std::vector<short> decoded;
     for (const Bytes& f : EncodeAll(enc, pcm)) {
       unsigned char* out = nullptr;
@@ -250,7 +250,7 @@ TEST(AacCodec, TonesKeepTheirFrequencyAndLevelThroughOurDecoder) {
       if (mag[i] > mag[peak]) peak = i;
     double expectedBin = hz * n / 44100.0;
     EXPECT_LE(std::fabs(static_cast<double>(peak) - expectedBin), 1.0) << hz;
-    double level = 20 * std::log10(Rms(decoded.data() + 2 * 4096, 2 * n, 2) / (amplitude * 32767 / std::sqrt(2.0)));
+    double level = 20 * std::log10(StridedRms(decoded.data() + 2 * 4096, 2 * n, 2) / (amplitude * 32767 / std::sqrt(2.0)));
     EXPECT_LE(std::fabs(level), 2.0) << hz << " Hz at " << level << " dB";
   }
 }
@@ -260,7 +260,7 @@ TEST(AacAgainstPeers, FfprobeAndFaadReadOurAdtsFile) {
   REQUIRE_PROGRAM("faad");
   media_interop::TempDir dir;
   CUniAudioCodec* enc = MakeCodec(106, 44100, 2, 48000, UC_VOICE_ENCODE);
-  std::vector<Bytes> frames = EncodeAll(enc, Tone(440, 44100, 2048 * 20, 0.4));
+  std::vector<Bytes> frames = EncodeAll(enc, StereoTone(440, 44100, 2048 * 20, 0.4));
   DestoryUniAudioCodec(enc);
   WriteFile(dir.File("ours.aac"), frames);
   media_interop::ProgramResult probe = media_interop::RunProgram({"ffprobe", "-hide_banner", dir.File("ours.aac")});

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,22 @@ class AacPathTest : public testing::Test {
     return sent;
   }
 
+  // A path on a device that never asks by itself, with write channel id playing (and its
+  // reader channel in *readerOut); null (the test failed) when it could not be opened.
+  static std::unique_ptr<UsAvDeviceSndAac> OpenPlayout(int& id, int* readerOut = nullptr) {
+    voe_test::UseSteppedBackend("", "");
+    auto path = std::make_unique<UsAvDeviceSndAac>();
+    int reader = -1;
+    if (readerOut) *readerOut = -1;
+    if (path->CreateReaderChann(reader, ENCTYPE_HEAAC, 2, 44100) != 0 || path->CreateWriteChann(id) != 0 ||
+        path->StartPlay(id) != 0) {
+      ADD_FAILURE() << "the playout path did not open";
+      return nullptr;
+    }
+    if (readerOut) *readerOut = reader;
+    return path;
+  }
+
   voe_test::ScratchDir dir;
   PacketSink sink;
 };
@@ -136,12 +154,10 @@ TEST_F(AacPathTest, ASweepComesOutWholeAtOneDelayAndItsLevel) {
 }
 
 TEST_F(AacPathTest, PacketsOutsideTheBoundsAreRefused) {
-  voe_test::UseSteppedBackend("", "");
-  UsAvDeviceSndAac path;
-  int reader = -1, id = -1;
-  ASSERT_EQ(0, path.CreateReaderChann(reader, ENCTYPE_HEAAC, 2, 44100));
-  ASSERT_EQ(0, path.CreateWriteChann(id));
-  ASSERT_EQ(0, path.StartPlay(id));
+  int id = -1, reader = -1;
+  std::unique_ptr<UsAvDeviceSndAac> playout = OpenPlayout(id, &reader);
+  ASSERT_TRUE(playout);
+  UsAvDeviceSndAac& path = *playout;
   auto packet = [](bool extension, uint32_t block, size_t payload) {
     Bytes p = {static_cast<uint8_t>(extension ? 0x90 : 0x80), 106, 0, 1, 0, 0, 0, 0, 0, 0, 0, 9};
     if (extension)
@@ -206,12 +222,10 @@ TEST_F(AacPathTest, BlocksCarryLengthAndLevelAndPlayoutGives10msOf48kHzPaddingTh
   // the first opens the decoder, eleven come out as 2048 frames of 44.1 kHz stereo behind the
   // 20 ms of start silence, 93640 bytes. Each request takes 1764 of them and gives 10 ms of
   // 48 kHz stereo, so 54 requests, the last with 148 bytes and silence; then nothing.
-  voe_test::UseSteppedBackend("", "");
-  UsAvDeviceSndAac path;
-  int reader = -1, id = -1;
-  ASSERT_EQ(0, path.CreateReaderChann(reader, ENCTYPE_HEAAC, 2, 44100));
-  ASSERT_EQ(0, path.CreateWriteChann(id));
-  ASSERT_EQ(0, path.StartPlay(id));
+  int id = -1;
+  std::unique_ptr<UsAvDeviceSndAac> playout = OpenPlayout(id);
+  ASSERT_TRUE(playout);
+  UsAvDeviceSndAac& path = *playout;
   for (size_t k = 11; k < 23; ++k)
     ASSERT_EQ(0, path.ReceivedRTPPacket(id, const_cast<uint8_t*>(sent[k].data()), static_cast<unsigned>(sent[k].size())));
   std::vector<int16_t> played;
@@ -239,6 +253,63 @@ TEST_F(AacPathTest, BlocksCarryLengthAndLevelAndPlayoutGives10msOf48kHzPaddingTh
   EXPECT_NEAR(0, Db(Rms(std::vector<double>(left.begin() + 4800, left.begin() + 4800 + 16384)) /
                     (0.5 * 32767 / std::sqrt(2.0))), 2.0);
   EXPECT_LT(Rms(std::vector<double>(left.end() - 400, left.end())), 100.0);
+}
+
+// Played in real time (one 10 ms request each 10 ms, one frame arriving each 46.4 ms), a stream
+// that loses bursts of frames for four seconds comes back to the delay it had before: the time
+// the channel played dry is not kept queued behind the concealment and the start silence.
+TEST_F(AacPathTest, DelayComesBackWithinOneFrameAfterLossStops) {
+  const std::vector<int16_t> source = Sweep(8, 0.3);
+  const std::vector<Bytes> sent = RunLoop(source, 10, false);
+  ASSERT_GT(sent.size(), 160u);
+  int id = -1;
+  std::unique_ptr<UsAvDeviceSndAac> playout = OpenPlayout(id);
+  ASSERT_TRUE(playout);
+  UsAvDeviceSndAac& path = *playout;
+  const double frameMs = 2048 * 1000.0 / 44100;
+  // Bursts of one to three frames lost, one burst in twenty frames at random (one seed), between
+  // 1.5 s and 5.5 s.
+  std::mt19937 random(20261220);
+  std::vector<bool> drops(sent.size());
+  for (size_t k = 0; k < sent.size(); ++k) {
+    const double at = static_cast<double>(k) * frameMs;
+    if (at < 1500 || at >= 5500 || random() % 20 != 0) continue;
+    for (size_t burst = 1 + random() % 3; burst > 0 && k < sent.size(); --burst) drops[k++] = true;
+  }
+  auto lost = [&](size_t k) { return drops[k]; };
+  // Each frame arrives 60 ms after it was made.
+  std::vector<double> arrival(sent.size());
+  for (size_t k = 0; k < sent.size(); ++k) arrival[k] = static_cast<double>(k) * frameMs + 60;
+  std::vector<int16_t> played;
+  size_t next = 0;
+  for (int tick = 0; tick < 850; ++tick) {
+    for (; next < sent.size() && arrival[next] <= tick * 10.0; ++next) {
+      if (lost(next)) continue;
+      ASSERT_EQ(0, path.ReceivedRTPPacket(id, const_cast<uint8_t*>(sent[next].data()),
+                                          static_cast<unsigned>(sent[next].size())));
+    }
+    void* data = nullptr;
+    unsigned int length = 0, rate = 0;
+    unsigned char channels = 0;
+    if (path.OnNeedPlayData(id, data, length, channels, rate) == 0 && length == 1920) {
+      const int16_t* samples = static_cast<const int16_t*>(data);
+      played.insert(played.end(), samples, samples + 960);
+    } else {
+      played.insert(played.end(), 960, 0);  // the device plays silence
+    }
+  }
+  // The delay of the sweep at a second and after the loss, where a window of it lies in the source.
+  const std::vector<double> x = Channel(source, 2, 0);
+  auto delayAt = [&](size_t from) {
+    const std::vector<double> window = Channel(played, 2, 0, from, 24000);
+    double score = 0;
+    const int at = corvane_test::DelayOf(window, x, static_cast<int>(x.size() - window.size()), &score);
+    EXPECT_GT(score, 0.8) << "at " << from;
+    return static_cast<double>(from) - at;
+  };
+  const double before = delayAt(48000), after = delayAt(48000 * 7);
+  EXPECT_NEAR(before, after, 48000 * frameMs / 1000) << "before " << before / 48 << " ms, after " << after / 48
+                                                     << " ms";
 }
 
 TEST_F(AacPathTest, FaadAndFfprobeReadTheAdtsFramesItSends) {

@@ -30,7 +30,7 @@ struct TestDevice : CDevice {
   BYTE Type() override { return 1; }
 };
 
-struct Sink : CUcDeviceManagerSink {
+struct DeviceSink : CUcDeviceManagerSink {
   void OnDeviceAdd(CDevice* d, int count) override { events.push_back("add " + std::string(d->UniqueName()) + " " + std::to_string(count)); }
   void OnDeviceRemove(CDevice* d, int count) override {
     events.push_back("remove " + std::string(d->UniqueName()) + " " + std::to_string(count));
@@ -62,7 +62,7 @@ class DeviceManagerTest : public testing::Test {
     g_deleted = 0;
   }
   void TearDown() override { IAvDeviceEnum::SetMakers(IAvDeviceEnum::Makers()); }
-  Sink sink;
+  DeviceSink sink;
 };
 
 }  // namespace
@@ -166,7 +166,7 @@ TEST_F(DeviceManagerTest, ActiveValidAndCaptureRules) {
 }
 
 TEST(DeviceManager, WithoutAnEnumeratorTheListStaysEmpty) {
-  Sink sink;
+  DeviceSink sink;
   CUcDeviceManager manager(3, &sink);
   EXPECT_TRUE(manager.Init());
   EXPECT_EQ(0, manager.DeviceCount());

@@ -217,7 +217,7 @@ Bytes Packet(uint8_t first, uint8_t type, uint16_t seq, uint32_t ts, uint32_t ss
   return p;
 }
 
-uint32_t Be32(const Bytes& p, size_t at) {
+uint32_t ReadBe32(const Bytes& p, size_t at) {
   return uint32_t{p[at]} << 24 | uint32_t{p[at + 1]} << 16 | uint32_t{p[at + 2]} << 8 | p[at + 3];
 }
 
@@ -258,8 +258,8 @@ TEST_F(UcAudioEngineTest, ThreeFramePacketsAreSplitOnAGapFreeClockPerSlot) {
     EXPECT_EQ(0x80, p[0]) << k;  // version 2, no extension
     EXPECT_EQ(97, p[1]);
     EXPECT_EQ(k, p[2] << 8 | p[3]) << k;
-    EXPECT_EQ(1000u + 640u * static_cast<unsigned>(k), Be32(p, 4)) << k;
-    EXPECT_EQ(0x77u, Be32(p, 8));
+    EXPECT_EQ(1000u + 640u * static_cast<unsigned>(k), ReadBe32(p, 4)) << k;
+    EXPECT_EQ(0x77u, ReadBe32(p, 8));
     // Frame k % 3 of its packet, moved behind the header.
     const uint8_t fill = k < 3 ? 0xA0 : 0x10;
     for (int i = 0; i < 40; ++i) ASSERT_EQ(static_cast<uint8_t>(fill + (k % 3) * 40 + i), p[12 + i]) << k;
@@ -270,7 +270,7 @@ TEST_F(UcAudioEngineTest, ThreeFramePacketsAreSplitOnAGapFreeClockPerSlot) {
   EXPECT_EQ(0, Receive(Packet(0x90, 97, 5, 500, 0x88, block | 0x10000000u, 120)));
   ASSERT_EQ(3u, g_voe->received.size());
   EXPECT_EQ(1, g_voe->received[0].first);
-  EXPECT_EQ(640u, Be32(g_voe->received[0].second, 4));
+  EXPECT_EQ(640u, ReadBe32(g_voe->received[0].second, 4));
   EXPECT_EQ(1, g_voe->received[0].second[2] << 8 | g_voe->received[0].second[3]);
   // Shorter than 20 octets: refused.
   EXPECT_EQ(-1, Receive(Packet(0x80, 97, 1, 0, 0x99, 0, 3)));
@@ -340,9 +340,9 @@ TEST_F(UcAudioEngineTest, AacPacketsLeaveAsVersionThreeWithTheirWholeAudio) {
   ASSERT_EQ(12u + 4 + 4 + frame.size(), out.size());
   EXPECT_EQ(0xD0, out[0]);  // version 3 with the block
   EXPECT_EQ(106, out[1]);
-  EXPECT_EQ(0xABCDEF01u, Be32(out, 8));
-  EXPECT_EQ(frame.size(), Be32(out, 12) >> 16);
-  EXPECT_EQ(4u * 10, (Be32(out, 12) & 0xFFFF) * 10);  // the voice engine's input level
+  EXPECT_EQ(0xABCDEF01u, ReadBe32(out, 8));
+  EXPECT_EQ(frame.size(), ReadBe32(out, 12) >> 16);
+  EXPECT_EQ(4u * 10, (ReadBe32(out, 12) & 0xFFFF) * 10);  // the voice engine's input level
   EXPECT_TRUE(std::equal(frame.begin(), frame.end(), out.begin() + 20)) << "the ADTS frame whole, from its sync word";
   EXPECT_EQ(speex, sink.sent[1]);
 }
@@ -398,7 +398,7 @@ TEST_F(UcAudioEngineTest, TheSpeakerTestPlaysARepeatingReadOnlyFileAsL16OnChanne
     EXPECT_EQ(0x80, p[0]);
     EXPECT_EQ(0x80 | 108, p[1]);  // marker and L16
     EXPECT_EQ(k, static_cast<size_t>(p[2] << 8 | p[3]));
-    EXPECT_EQ(160u * k, Be32(p, 4));
+    EXPECT_EQ(160u * k, ReadBe32(p, 4));
     for (size_t i = 0; i < 160; ++i)
       ASSERT_EQ(samples[i], static_cast<int16_t>(p[12 + 2 * i] << 8 | p[13 + 2 * i])) << k << " " << i;
   }
@@ -420,8 +420,8 @@ TEST_F(UcAudioEngineTest, TheSpeakerTestPlaysARepeatingReadOnlyFileAsL16OnChanne
     const Bytes& p = got[k].second;
     ASSERT_EQ(332u, p.size());
     EXPECT_EQ(static_cast<uint16_t>((first[2] << 8 | first[3]) + k), static_cast<uint16_t>(p[2] << 8 | p[3])) << k;
-    EXPECT_EQ(Be32(first, 4) + 160u * k, Be32(p, 4)) << k;
-    EXPECT_EQ(0u, Be32(p, 8));
+    EXPECT_EQ(ReadBe32(first, 4) + 160u * k, ReadBe32(p, 4)) << k;
+    EXPECT_EQ(0u, ReadBe32(p, 8));
     EXPECT_TRUE(std::equal(first.begin() + 12, first.end(), p.begin() + 12)) << k;
   }
 }

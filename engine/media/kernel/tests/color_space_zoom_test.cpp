@@ -140,6 +140,50 @@ TEST(ColorAgainstFfmpeg, I420ToOutputFormatsMatchTheScaleFilter) {
             Convert(UCPIXFMT_YV12, w, h, UCPIXFMT_RGB24, 32, 24, false, in));
 }
 
+// The renderers' conversion, I420 to YUYV at one size, goes to libyuv's repacking and keeps the
+// pixels of ffmpeg's unscaled conversion (a QVGA tile whose chroma differs from row to row),
+// upright and flipped; a scaled one stays with swscale.
+TEST(ColorAgainstFfmpeg, SameSizeI420ToYuyvIsRepackedAsFfmpegConvertsIt) {
+  if (!media_interop::ProgramAvailable("ffmpeg")) {
+    if (getenv("CORVANE_REQUIRE_PEERS")) FAIL() << "peer missing: ffmpeg";
+    GTEST_SKIP() << "peer missing: ffmpeg";
+  }
+  media_interop::TempDir dir;
+  const int w = 320, h = 240;
+  Bytes in = Picture(static_cast<size_t>(w * h * 3 / 2), 5);
+  {
+    std::ofstream f(dir.File("tile.raw"), std::ios::binary);
+    f.write(reinterpret_cast<const char*>(in.data()), static_cast<std::streamsize>(in.size()));
+  }
+  for (bool flip : {false, true}) {
+    Bytes ours = Convert(UCPIXFMT_I420, w, h, UCPIXFMT_YUYV, w, h, flip, in);
+    // swscale's unscaled converter, which the fast flags take at one size.
+    media_interop::ProgramResult r = media_interop::RunProgram(
+        {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s",
+         std::to_string(w) + "x" + std::to_string(h), "-i", dir.File("tile.raw"), "-vf",
+         std::string(flip ? "vflip," : "") + "scale=flags=fast_bilinear,format=yuyv422", "-f", "rawvideo",
+         dir.File("tile.yuyv")});
+    ASSERT_EQ(0, r.status) << r.err;
+    ASSERT_EQ(static_cast<size_t>(w * h * 2), ours.size());
+    EXPECT_LE(MaxDifference(ours, ReadFile(dir.File("tile.yuyv"))), 2) << "flip " << flip;
+  }
+  struct Case {
+    UCPixFmt from;
+    int w2, h2;
+    UCPixFmt to;
+    bool repacks;
+  } cases[] = {{UCPIXFMT_I420, w, h, UCPIXFMT_YUYV, true},
+               {UCPIXFMT_YV12, w, h, UCPIXFMT_YUYV, true},
+               {UCPIXFMT_I420, w / 2, h / 2, UCPIXFMT_YUYV, false},
+               {UCPIXFMT_BGRA, w, h, UCPIXFMT_YUYV, false},
+               {UCPIXFMT_I420, w, h, UCPIXFMT_RGB24, false}};
+  for (const Case& c : cases) {
+    CUcVideoColorZoom zoom;
+    ASSERT_EQ(0, zoom.Init(static_cast<WORD>(w), static_cast<WORD>(h), c.from, c.w2, c.h2, c.to, 0, 0));
+    EXPECT_EQ(c.repacks, zoom.RepacksYuyv()) << c.from << " to " << c.to << " at " << c.w2;
+  }
+}
+
 TEST(ColorSpaceZoom, TheWrapperPicksTheConverterAndRefusesWhatTheTableLacks) {
   corvane_test::LogCapture log;
   IColorSpaceZoom* zoom = CreateColorSpaceZoom();

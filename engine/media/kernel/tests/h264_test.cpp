@@ -42,11 +42,11 @@ Bytes Picture(int w, int h, int n) {
   return b;
 }
 
-Bytes ReadFile(const std::string& path) {
+Bytes ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-void WriteFile(const std::string& path, const Bytes& b) {
+void WriteBytes(const std::string& path, const Bytes& b) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
@@ -120,13 +120,13 @@ Bytes ToAnnexB(const Bytes& record, const std::vector<Bytes>& frames) {
 }
 
 Bytes FfmpegDecode(const media_interop::TempDir& dir, const Bytes& annexB) {
-  WriteFile(dir.File("dec.h264"), annexB);
+  WriteBytes(dir.File("dec.h264"), annexB);
   media_interop::ProgramResult r =
       media_interop::RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-threads", "1", "-f", "h264",
                                  "-i", dir.File("dec.h264"), "-f", "rawvideo", "-pix_fmt", "yuv420p",
                                  dir.File("dec.yuv")});
   EXPECT_EQ(0, r.status) << r.err;
-  return ReadFile(dir.File("dec.yuv"));
+  return ReadBytes(dir.File("dec.yuv"));
 }
 
 double Psnr(const unsigned char* a, const unsigned char* b, size_t n) {
@@ -287,7 +287,7 @@ TEST(H264AgainstFfmpeg, GoldenEncodeDecodesToTheSamePicturesAsFfmpegsLibx264) {
     Bytes p = Picture(w, h, i);
     yuv.insert(yuv.end(), p.begin(), p.end());
   }
-  WriteFile(dir.File("in.yuv"), yuv);
+  WriteBytes(dir.File("in.yuv"), yuv);
   // Ours, with a key frame forced at picture 6.
   CUcH264codec* codec = CreateH264Codec(VIDEO_CODEC_ENCODER);
   UcVideoCodecParam p;
@@ -316,7 +316,7 @@ TEST(H264AgainstFfmpeg, GoldenEncodeDecodesToTheSamePicturesAsFfmpegsLibx264) {
   EXPECT_EQ(1, types[0]);
   EXPECT_EQ(1, types[6]);
   Bytes ours = ToAnnexB(record, frames);
-  WriteFile(dir.File("ours.h264"), ours);
+  WriteBytes(dir.File("ours.h264"), ours);
   Bytes oursDecoded = FfmpegDecode(dir, ours);
 
   media_interop::ProgramResult r = media_interop::RunProgram(
@@ -326,7 +326,7 @@ TEST(H264AgainstFfmpeg, GoldenEncodeDecodesToTheSamePicturesAsFfmpegsLibx264) {
        "keyint=300:min-keyint=150:qp=31:ref=1:bframes=0:b-adapt=0:rc-lookahead=0:sync-lookahead=0:me=dia:merange=15",
        "-f", "h264", dir.File("ref.h264")});
   ASSERT_EQ(0, r.status) << r.err;
-  Bytes refDecoded = FfmpegDecode(dir, ReadFile(dir.File("ref.h264")));
+  Bytes refDecoded = FfmpegDecode(dir, ReadBytes(dir.File("ref.h264")));
   ASSERT_EQ(static_cast<size_t>(w * h * 3 / 2 * n), oursDecoded.size());
   ASSERT_EQ(oursDecoded.size(), refDecoded.size());
   EXPECT_GE(Psnr(oursDecoded.data(), refDecoded.data(), oursDecoded.size()), 1000) << "pictures differ";
@@ -370,7 +370,7 @@ TEST(H264AgainstFfmpeg, DecoderMatchesFfmpegOnItsOwnStreams) {
          "libx264", "-profile:v", "baseline", "-threads", "1", "-x264-params", "keyint=4:slices=1", "-f", "h264",
          dir.File("src.h264")});
     ASSERT_EQ(0, r.status) << r.err;
-    Bytes annexB = ReadFile(dir.File("src.h264"));
+    Bytes annexB = ReadBytes(dir.File("src.h264"));
     Bytes ref = FfmpegDecode(dir, annexB);
     Stream stream = ToSystemFraming(annexB);
     ASSERT_FALSE(stream.frames.empty());
@@ -403,6 +403,60 @@ TEST(H264AgainstFfmpeg, DecoderMatchesFfmpegOnItsOwnStreams) {
   }
 }
 
+// A High-profile stream with B-frames (another client's, or a media file's): pictures held back
+// are no failure and come out later in order, the drain hands out the last ones, and the
+// drained decoder takes the stream again from its start.
+TEST(H264AgainstFfmpeg, BFramesAreHandedOutInOrderAndDrainedAtTheEnd) {
+  REQUIRE_PROGRAM("ffmpeg");
+  media_interop::TempDir dir;
+  media_interop::ProgramResult r = media_interop::RunProgram(
+      {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+       "testsrc2=size=320x240:rate=15:duration=1.4", "-c:v", "libx264", "-profile:v", "high", "-threads", "1",
+       "-x264-params", "keyint=10:slices=1:bframes=2:b-pyramid=0", "-f", "h264", dir.File("high.h264")});
+  ASSERT_EQ(0, r.status) << r.err;
+  const Bytes annexB = ReadBytes(dir.File("high.h264"));
+  const Bytes ref = FfmpegDecode(dir, annexB);
+  const Stream stream = ToSystemFraming(annexB);
+  ASSERT_EQ(21u, stream.frames.size());
+  CUcH264codec* codec = CreateH264Codec(VIDEO_CODEC_DECODER);
+  UcVideoCodecParam p;
+  p.m_iOuColorFormat = UCPIXFMT_I420;
+  ASSERT_EQ(0, codec->Init(p));
+  codec->SetAvgData(const_cast<unsigned char*>(stream.record.data()), static_cast<unsigned>(stream.record.size()));
+  corvane_test::LogCapture log;
+  for (int pass = 0; pass < 2; ++pass) {
+    Bytes ours;
+    int held = 0;
+    int w = 0, h = 0;
+    unsigned char* pic = nullptr;
+    unsigned int size = 0;
+    for (size_t i = 0; i < stream.frames.size(); ++i) {
+      const int rv = codec->DecodeFrame(const_cast<unsigned char*>(stream.frames[i].data()),
+                                        static_cast<unsigned>(stream.frames[i].size()), w, h, pic, size,
+                                        stream.keys[i] ? 1 : 0);
+      if (rv == kH264NoPictureYet) {
+        ++held;
+        continue;
+      }
+      ASSERT_EQ(0, rv) << "frame " << i;
+      ours.insert(ours.end(), pic, pic + size);
+    }
+    EXPECT_GE(held, 1) << "the stream holds pictures back";
+    int drained = 0;
+    while (codec->DrainFrame(w, h, pic, size) == 0) {
+      ASSERT_EQ(320, w);
+      ASSERT_EQ(240, h);
+      ours.insert(ours.end(), pic, pic + size);
+      ++drained;
+    }
+    EXPECT_EQ(held, drained) << "pass " << pass;
+    EXPECT_EQ(ref.size(), ours.size()) << "pass " << pass;
+    EXPECT_TRUE(ours == ref) << "pass " << pass;
+  }
+  DestoryH264Codec(codec);
+  EXPECT_EQ(0u, log.Count("DECODE error")) << log.Text();
+}
+
 // x264's streams in the chroma formats and the field coding whose crop units differ: the SPS
 // reader gives the size ffprobe reads.
 TEST(H264AgainstFfmpeg, SpsReaderAppliesTheCroppingWindowAsFfprobeDoes) {
@@ -431,7 +485,7 @@ TEST(H264AgainstFfmpeg, SpsReaderAppliesTheCroppingWindowAsFfprobeDoes) {
         {"ffprobe", "-v", "error", "-show_entries", "stream=width,height", "-of", "csv=p=0", sps});
     int probedW = 0, probedH = 0;
     ASSERT_EQ(2, sscanf(probe.out.c_str(), "%d,%d", &probedW, &probedH)) << probe.out;
-    const Bytes stream = ReadFile(sps);
+    const Bytes stream = ReadBytes(sps);
     const unsigned char spsStart[] = {0, 0, 0, 1, 0x67};
     auto at = std::search(stream.begin(), stream.end(), std::begin(spsStart), std::end(spsStart));
     ASSERT_NE(stream.end(), at) << c.size;

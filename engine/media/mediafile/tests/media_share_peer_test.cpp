@@ -38,7 +38,7 @@ uint32_t Le(const Bytes& b, size_t at, int n) {
 }
 
 // Plays the server: keeps the units (2021) and notes the stop that ends the play.
-class ServerSink : public corvane_test::QuietLivedemandSink {
+class ShareServerSink : public corvane_test::QuietLivedemandSink {
  public:
   int OnSendLiveData(CDataPackage& message, WORD) override {
     Bytes m = message.FlattenPackage();
@@ -109,7 +109,7 @@ class MediaFileKernelAgainstPeers : public ::testing::Test {
   void TearDown() override { SetFilePlayerSpeed(1); }
 
   // Shares the file through a new kernel until its last loop ends; the start's result.
-  int Share(const std::string& path, int loops, ServerSink& server, double* seconds = nullptr) {
+  int Share(const std::string& path, int loops, ShareServerSink& server, double* seconds = nullptr) {
     CUcLiveOnDemand kernel;
     kernel.Init(&server);
     std::string id = corvane_test::OfferLocalFile(kernel, 31, path, 640, 360);
@@ -132,7 +132,7 @@ class MediaFileKernelAgainstPeers : public ::testing::Test {
     return 0;
   }
 
-  void CheckAudio(ServerSink& server, const std::string& name) {
+  void CheckAudio(ShareServerSink& server, const std::string& name) {
     std::vector<Unit> aac = server.Of(2);
     ASSERT_GT(aac.size(), 10u) << name;
     Bytes stream;
@@ -148,7 +148,7 @@ class MediaFileKernelAgainstPeers : public ::testing::Test {
   }
 
   // The pictures decoded by ffmpeg from our Annex B stream.
-  int CheckVideo(ServerSink& server, const std::string& name, int height = 368) {
+  int CheckVideo(ShareServerSink& server, const std::string& name, int height = 368) {
     std::vector<Unit> units;
     {
       std::lock_guard<std::mutex> lock(server.mutex);
@@ -181,7 +181,7 @@ class MediaFileKernelAgainstPeers : public ::testing::Test {
 TEST_F(MediaFileKernelAgainstPeers, AnMp4PlaysTwiceAndItsUnitsPassThePeers) {
   std::string path = test_media::Make(m_dir, Kind::kMp4, 3);
   ASSERT_FALSE(path.empty());
-  ServerSink server;
+  ShareServerSink server;
   double seconds = 0;
   ASSERT_EQ(Share(path, 2, server, &seconds), 0);
   EXPECT_GT(seconds, 5.5);
@@ -220,7 +220,7 @@ TEST_F(MediaFileKernelAgainstPeers, EveryKindOfFilePlaysOrIsRefused) {
     SCOPED_TRACE(c.name);
     std::string path = test_media::Make(m_dir, c.kind, 3);
     ASSERT_FALSE(path.empty());
-    ServerSink server;
+    ShareServerSink server;
     ASSERT_EQ(Share(path, 1, server), 0);
     if (c.audio) {
       CheckAudio(server, c.name);
@@ -231,7 +231,7 @@ TEST_F(MediaFileKernelAgainstPeers, EveryKindOfFilePlaysOrIsRefused) {
     }
     EXPECT_EQ(server.Of(45).empty(), !c.video);
   }
-  ServerSink server;
+  ShareServerSink server;
   EXPECT_EQ(Share(test_media::Make(m_dir, Kind::kNoMedia), 1, server), 10001);
   EXPECT_TRUE(server.units.empty());
 }

@@ -17,21 +17,21 @@ struct Case {
   std::string out;
 };
 
-const std::string kOpen = "<SPAN style=\"FONT-SIZE: 10pt; FONT-WEIGHT: normal; COLOR: #000000; FONT-STYLE: normal\">";
+const std::string kOpenSpan = "<SPAN style=\"FONT-SIZE: 10pt; FONT-WEIGHT: normal; COLOR: #000000; FONT-STYLE: normal\">";
 
 TEST(ChatTextForms, RichTextBecomesOneSpan) {
   const Case cases[] = {
-      {"short text", "hi", kOpen + "hi</SPAN>"},
-      {"five bytes of a span tag are still short", "<SPAN", kOpen + "<SPAN</SPAN>"},
+      {"short text", "hi", kOpenSpan + "hi</SPAN>"},
+      {"five bytes of a span tag are still short", "<SPAN", kOpenSpan + "<SPAN</SPAN>"},
       {"a span in any case stays", "<span style=\"x\">a</span>", "<span style=\"x\">a</span>"},
-      {"bare text", "hello world", kOpen + "hello world</SPAN>"},
+      {"bare text", "hello world", kOpenSpan + "hello world</SPAN>"},
       {"font with a style",
        "<font style=\"font-size:12pt;font-weight:bold;color:rgb(255, 0, 16);font-style:italic;\">Hello</font>",
        "<SPAN style=\"FONT-SIZE:12pt; FONT-WEIGHT:bold; COLOR:#FF0010; FONT-STYLE:italic;\">Hello</SPAN>"},
       {"style without the last semicolon loses its last byte",
        "<FONT style=\"font-size:9pt;font-style:normal\">x</FONT>",
        "<SPAN style=\"FONT-SIZE:9pt; FONT-WEIGHT:; COLOR:; FONT-STYLE:norma;\">x</SPAN>"},
-      {"font without a style", "<font color=\"red\">Hi</font>", kOpen + " </SPAN>"},
+      {"font without a style", "<font color=\"red\">Hi</font>", kOpenSpan + " </SPAN>"},
       {"upper-case keys give empty values", "<font style=\"FONT-SIZE:12pt;\">a</font>",
        "<SPAN style=\"FONT-SIZE:; FONT-WEIGHT:; COLOR:; FONT-STYLE:;\">a</SPAN>"},
       {"background colour hides the colour", "<font style=\"background-color:#fff;color:red;\">a</font>",

@@ -33,7 +33,7 @@ constexpr long long kPanelist = 12;
 constexpr long long kStranger = 99;  // not in the room
 constexpr DWORD kAll = 0x404;
 constexpr DWORD kPanel = 0x405;
-const std::string kOpen = "<SPAN style=\"FONT-SIZE: 10pt; FONT-WEIGHT: normal; COLOR: #000000; FONT-STYLE: normal\">";
+const std::string kSpanOpen = "<SPAN style=\"FONT-SIZE: 10pt; FONT-WEIGHT: normal; COLOR: #000000; FONT-STYLE: normal\">";
 
 CSimpleResource Res(uint16 type, const std::string& name, DWORD value) {
   CSimpleResource r;
@@ -253,9 +253,9 @@ TEST_F(ChatModuleTest, ReceivedMessagesCarryTheirTypeTheSessionsSenderAndTheRoom
   Broadcast(bare, 0, kAll);          // from the server: the XML's sender
   Broadcast(Ems("senderId=\"42\" senderRole=\"4\"", "<richtext>r</richtext>"), 0, kAll);
   EXPECT_EQ(events, (std::vector<std::string>{
-                        "chat msg 99 role=8 type=0 id=[m2] name=[S] text=[<span>hi</span>] rich=[" + kOpen + "</SPAN>]",
-                        "chat msg 42 role=8 type=0 id=[m2] name=[S] text=[<span>hi</span>] rich=[" + kOpen + "</SPAN>]",
-                        "chat msg 42 role=4 type=0 id=[] name=[] text=[<span></span>] rich=[" + kOpen + "r</SPAN>]"}));
+                        "chat msg 99 role=8 type=0 id=[m2] name=[S] text=[<span>hi</span>] rich=[" + kSpanOpen + "</SPAN>]",
+                        "chat msg 42 role=8 type=0 id=[m2] name=[S] text=[<span>hi</span>] rich=[" + kSpanOpen + "</SPAN>]",
+                        "chat msg 42 role=4 type=0 id=[] name=[] text=[<span></span>] rich=[" + kSpanOpen + "r</SPAN>]"}));
 }
 
 TEST_F(ChatModuleTest, WhatIsNotAChatMessageIsDropped) {

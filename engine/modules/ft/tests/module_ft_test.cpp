@@ -71,7 +71,7 @@ class FtApp : public IFtEvent {
   unsigned lastId = 0;
 };
 
-std::string Read(const std::string& path) {
+std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream all;
   all << in.rdbuf();
@@ -192,7 +192,7 @@ TEST_F(FtModuleTest, FilesOfEverySizeComeBackIntact) {
     DeliverAll(id);
     ASSERT_FALSE(app.download.empty());
     EXPECT_EQ(1.0f, app.download.back());
-    EXPECT_TRUE(Read(source) == Read(target));
+    EXPECT_TRUE(ReadWhole(source) == ReadWhole(target));
   }
 }
 
@@ -257,7 +257,7 @@ TEST_F(FtModuleTest, ForgedRepeatedOversizedAndLateBlocksAreDropped) {
   ASSERT_TRUE(ft->DownloadFile(id, target));
   DeliverAll(id);
   EXPECT_EQ((std::vector<float>{0.5f, 1.0f}), app.download);
-  EXPECT_EQ(Read(tmp + "/src65636.bin"), Read(target));
+  EXPECT_EQ(ReadWhole(tmp + "/src65636.bin"), ReadWhole(target));
 }
 
 // A target that refuses its bytes ends the download without 100 %; the file can be fetched again.

@@ -16,7 +16,7 @@ namespace {
 
 const char* const kSessions = "sessions 5 16\n";
 const char* const kConf = "<conf><qa enable=\"true\"/><broadcast enable=\"true\"/></conf>";
-constexpr long long kHost = 5000000001, kPanelist = 5000000002, kAttendee = 5000000003, kLate = 5000000004;
+constexpr long long kAnn = 5000000001, kBen = 5000000002, kCay = 5000000003, kLate = 5000000004;
 
 class QaMeeting : public EngineMeetingTest {
  protected:
@@ -38,9 +38,9 @@ class QaMeeting : public EngineMeetingTest {
 TEST_F(QaMeeting, AQuestionIsAskedNumberedAnsweredAndPublishedAndALateJoinerReplaysIt) {
   StartMeeting(kSessions, kConf);
   if (HasFatalFailure()) return;
-  ClientProcess& host = Join(kHost, "Ann", 1);
-  ClientProcess& panelist = Join(kPanelist, "Ben", 4);
-  ClientProcess& attendee = Join(kAttendee, "Cay", 8);
+  ClientProcess& host = Join(kAnn, "Ann", 1);
+  ClientProcess& panelist = Join(kBen, "Ben", 4);
+  ClientProcess& attendee = Join(kCay, "Cay", 8);
   for (ClientProcess* c : {&host, &panelist, &attendee}) ASSERT_TRUE(Sees(*c, "qa join 1")) << Tail(*c);
   // Everybody knows everybody's role before the first command.
   for (ClientProcess* c : {&host, &panelist, &attendee})

@@ -17,7 +17,7 @@ using namespace corvane_test;
 
 namespace {
 
-std::string Spec(uint16_t port) {
+std::string ProxySpec(uint16_t port) {
   return "127.0.0.1:" + std::to_string(port);
 }
 
@@ -44,7 +44,7 @@ TEST(ProxyConnectorWait, AnAnswerThatComesLaterStartsTheTunnelThen) {
   REQUIRE_PEER("python3");
   LoopbackPeer proxy, target;
   ASSERT_TRUE(proxy.StartPython(kPiecewiseProxyScript, {"http"}));
-  ListProxySource source({{CHttpProxyInfo::HTTP_PROXY, Spec(proxy.Port())}});
+  ListProxySource source({{CHttpProxyInfo::HTTP_PROXY, ProxySpec(proxy.Port())}});
   UserConnect connect(CT_PROXY);
   ASSERT_EQ(ConnectWhileThePendingSourceAnswers(source, connect), 0);
   EXPECT_EQ(connect.Exchange("later", "early:later"), "early:later");
@@ -76,7 +76,7 @@ TEST(ProxyConnector, ATunnelWhosePeerIsGoneBeforeTheHandOverIs20001AndKeepsThePr
   REQUIRE_PEER("python3");
   LoopbackPeer proxy;
   ASSERT_TRUE(proxy.StartPython(kPiecewiseProxyScript, {"http-close"}));
-  ListProxySource source({{CHttpProxyInfo::HTTP_PROXY, Spec(proxy.Port())}});
+  ListProxySource source({{CHttpProxyInfo::HTTP_PROXY, ProxySpec(proxy.Port())}});
   SlotSource slot(1, &source);
   UserConnect connect(CT_PROXY);
   ASSERT_TRUE(connect.Connect(CNetAddress("127.0.0.1", 4000)));
@@ -103,7 +103,7 @@ TEST(ProxyThenDirect, ARefusingProxyGivesWayToTheDirectConnection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ListProxySource source({{CHttpProxyInfo::HTTP_PROXY, Spec(c.proxyPort)}});
+    ListProxySource source({{CHttpProxyInfo::HTTP_PROXY, ProxySpec(c.proxyPort)}});
     SlotSource slot(1, &source);
     UserConnect connect(CT_PROXY_THEN_TCP);
     ASSERT_TRUE(connect.Connect(CNetAddress("127.0.0.1", target.Port())));
@@ -120,7 +120,7 @@ TEST(ProxyThenDirect, AWorkingProxyIsUsedFirst) {
   LoopbackPeer proxy, target;
   ASSERT_TRUE(proxy.StartPython(kPiecewiseProxyScript, {"http"}));
   ASSERT_TRUE(target.StartPython(kTcpEchoScript));
-  ListProxySource source({{CHttpProxyInfo::HTTP_PROXY, Spec(proxy.Port())}});
+  ListProxySource source({{CHttpProxyInfo::HTTP_PROXY, ProxySpec(proxy.Port())}});
   SlotSource slot(1, &source);
   UserConnect connect(CT_PROXY_THEN_TCP);
   ASSERT_TRUE(connect.Connect(CNetAddress("127.0.0.1", target.Port())));

@@ -19,7 +19,7 @@ using namespace corvane_test;
 
 namespace {
 
-std::string Spec(uint16_t port) {
+std::string SocksSpec(uint16_t port) {
   return "127.0.0.1:" + std::to_string(port);
 }
 
@@ -40,7 +40,7 @@ TEST(SocksTunnel, DanteCarriesSocks4AndSocks5ByAddressAndByName) {
     SCOPED_TRACE(VersionName(type));
     ProxyPeer proxy;
     ASSERT_TRUE(proxy.StartDante());
-    ListProxySource source({{type, Spec(proxy.Port())}});
+    ListProxySource source({{type, SocksSpec(proxy.Port())}});
     source.reopen = true;
     SlotSource slot(1, &source);
     // SOCKS 4 carries no names: the name is resolved here first. SOCKS 5 takes the name
@@ -80,7 +80,7 @@ TEST(SocksTunnel, DanteRefusalsOfABlockedAndAClosedTargetAre20001) {
     SCOPED_TRACE(std::string(VersionName(c.type)) + (c.blocked ? " blocked" : " closed"));
     ProxyPeer proxy;
     ASSERT_TRUE(proxy.StartDante(target.Port()));
-    ListProxySource source({{c.type, Spec(proxy.Port())}});
+    ListProxySource source({{c.type, SocksSpec(proxy.Port())}});
     SlotSource slot(1, &source);
     LogCapture log;
     UserConnect connect(CT_PROXY);
@@ -96,7 +96,7 @@ TEST(SocksTunnel, MicrosocksWantsAUserNameAndTheOnlyMethodOfferedIsRefused) {
   REQUIRE_PEER("microsocks");
   ProxyPeer proxy;
   ASSERT_TRUE(proxy.StartMicrosocks());
-  ListProxySource source({{CHttpProxyInfo::SOCK5_PROXY, Spec(proxy.Port())}});
+  ListProxySource source({{CHttpProxyInfo::SOCK5_PROXY, SocksSpec(proxy.Port())}});
   SlotSource slot(1, &source);
   LogCapture log;
   UserConnect connect(CT_PROXY);
@@ -110,7 +110,7 @@ TEST(SocksTunnel, RepliesInPiecesWithTheTunnelsFirstBytesBehindThem) {
   REQUIRE_PEER("python3");
   LoopbackPeer proxy;
   ASSERT_TRUE(proxy.StartPython(kPiecewiseProxyScript, {"socks5"}));
-  ListProxySource source({{CHttpProxyInfo::SOCK5_PROXY, Spec(proxy.Port())}});
+  ListProxySource source({{CHttpProxyInfo::SOCK5_PROXY, SocksSpec(proxy.Port())}});
   SlotSource slot(1, &source);
   UserConnect connect(CT_PROXY);
   ASSERT_TRUE(connect.Connect(CNetAddress("example.org", 80)));
@@ -146,7 +146,7 @@ TEST(ProxyConnector, AUserMayLetGoOfItsConnectorInsideTheResult) {
     ASSERT_TRUE(proxy.StartPython(kPiecewiseProxyScript, {mode}));
     ListProxySource source(
         {{std::string(mode) == "http" ? CHttpProxyInfo::HTTP_PROXY : CHttpProxyInfo::SOCK5_PROXY,
-          Spec(proxy.Port())}});
+          SocksSpec(proxy.Port())}});
     SlotSource slot(1, &source);
     LettingGo user;
     RunOn(NetworkThread(), [&] {
@@ -174,7 +174,7 @@ TEST(ProxyConnector, AProxyThatCannotStartGivesWayToTheNext) {
   ASSERT_TRUE(target.StartPython(kTcpEchoScript));
   // 0.0.0.0 is no address to connect to: the first proxy fails at once.
   ListProxySource source(
-      {{CHttpProxyInfo::SOCK5_PROXY, "0.0.0.0:1080"}, {CHttpProxyInfo::SOCK5_PROXY, Spec(proxy.Port())}});
+      {{CHttpProxyInfo::SOCK5_PROXY, "0.0.0.0:1080"}, {CHttpProxyInfo::SOCK5_PROXY, SocksSpec(proxy.Port())}});
   SlotSource slot(1, &source);
   UserConnect connect(CT_PROXY);
   ASSERT_TRUE(connect.Connect(CNetAddress("127.0.0.1", target.Port())));

@@ -3,9 +3,7 @@
 // them; speexenc's packets played through our receive side as speexdec plays them; the speaker
 // test's L16 packets and the channels' refusals.
 #include <gtest/gtest.h>
-#include <ogg/ogg.h>
 #include <speex/speex.h>
-#include <speex/speex_header.h>
 
 #include <cmath>
 #include <cstdint>
@@ -20,6 +18,7 @@
 #include "engine/outside/voe/tests/voe_test_support.h"
 #include "engine/outside/voe/voice_engine.h"
 #include "tests/support/audio_signal.h"
+#include "tools/media_interop/ogg_speex.h"
 #include "tools/media_interop/run_program.h"
 
 namespace {
@@ -137,95 +136,12 @@ TEST_F(SpeexEngineTest, SendsOnePacketOf120MsWithItsBlockAndThreeEqualSubFrames)
   speex_decoder_destroy(decoder);
 }
 
-// An Ogg Speex file: the header of speex_init_header, a comment packet, one packet per sub-frame.
-void WriteOggSpeex(const std::string& path, const std::vector<Bytes>& frames) {
-  ogg_stream_state os;
-  ogg_stream_init(&os, 0x5EED);
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(nullptr, f);
-  auto flush = [&](bool all) {
-    ogg_page page;
-    while (all ? ogg_stream_flush(&os, &page) : ogg_stream_pageout(&os, &page)) {
-      fwrite(page.header, 1, static_cast<size_t>(page.header_len), f);
-      fwrite(page.body, 1, static_cast<size_t>(page.body_len), f);
-    }
-  };
-  SpeexHeader header;
-  speex_init_header(&header, 16000, 1, &speex_wb_mode);
-  header.frames_per_packet = voe::kSpeexFramesPerSubFrame;
-  header.vbr = 0;
-  int size = 0;
-  char* bytes = speex_header_to_packet(&header, &size);
-  ogg_packet op{};
-  op.packet = reinterpret_cast<unsigned char*>(bytes);
-  op.bytes = size;
-  op.b_o_s = 1;
-  ogg_stream_packetin(&os, &op);
-  speex_header_free(bytes);
-  flush(true);
-  const char vendor[] = "corvane";
-  Bytes comment = {sizeof vendor - 1, 0, 0, 0};
-  comment.reserve(4 + sizeof vendor - 1 + 4);
-  comment.insert(comment.end(), vendor, vendor + sizeof vendor - 1);
-  comment.insert(comment.end(), {0, 0, 0, 0});
-  op = ogg_packet{};
-  op.packet = comment.data();
-  op.bytes = static_cast<long>(comment.size());
-  op.packetno = 1;
-  ogg_stream_packetin(&os, &op);
-  flush(true);
-  for (size_t k = 0; k < frames.size(); ++k) {
-    op = ogg_packet{};
-    op.packet = const_cast<unsigned char*>(frames[k].data());
-    op.bytes = static_cast<long>(frames[k].size());
-    op.granulepos = static_cast<ogg_int64_t>((k + 1) * voe::kSpeexSubFrameStep);
-    op.packetno = static_cast<ogg_int64_t>(k + 2);
-    op.e_o_s = k + 1 == frames.size();
-    ogg_stream_packetin(&os, &op);
-    flush(false);
-  }
-  flush(true);
-  fclose(f);
-  ogg_stream_clear(&os);
-}
-
-// The packets of an Ogg file, headers included.
-std::vector<Bytes> ReadOggPackets(const std::string& path) {
-  std::vector<Bytes> packets;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return packets;
-  ogg_sync_state oy;
-  ogg_sync_init(&oy);
-  ogg_stream_state os;
-  bool streamMade = false;
-  for (;;) {
-    char* buffer = ogg_sync_buffer(&oy, 4096);
-    size_t got = fread(buffer, 1, 4096, f);
-    ogg_sync_wrote(&oy, static_cast<long>(got));
-    ogg_page page;
-    while (ogg_sync_pageout(&oy, &page) == 1) {
-      if (!streamMade) {
-        ogg_stream_init(&os, ogg_page_serialno(&page));
-        streamMade = true;
-      }
-      ogg_stream_pagein(&os, &page);
-      ogg_packet op;
-      while (ogg_stream_packetout(&os, &op) == 1) packets.emplace_back(op.packet, op.packet + op.bytes);
-    }
-    if (got == 0) break;
-  }
-  if (streamMade) ogg_stream_clear(&os);
-  ogg_sync_clear(&oy);
-  fclose(f);
-  return packets;
-}
-
 TEST_F(SpeexEngineTest, SpeexdecAndFfmpegDecodeOurSubFrames) {
   const double hz = 1000, amplitude = 0.3;
   std::vector<Bytes> frames = SubFramesOf(SendTone(hz, amplitude, 2));
   ASSERT_GE(frames.size(), 45u);
   const std::string spx = dir.File("ours.spx");
-  WriteOggSpeex(spx, frames);
+  ASSERT_TRUE(media_interop::WriteOggSpeex(spx, frames, voe::kSpeexFramesPerSubFrame, voe::kSpeexSubFrameStep));
   const std::string byDec = dir.File("speexdec.wav"), byFfmpeg = dir.File("ffmpeg.wav");
   media_interop::ProgramResult dec = media_interop::RunProgram({"speexdec", spx, byDec});
   ASSERT_EQ(0, dec.status) << dec.err;
@@ -260,7 +176,7 @@ TEST_F(SpeexEngineTest, SpeexencPacketsPlayAsSpeexdecDecodesThem) {
   ASSERT_EQ(0, enc.status) << enc.err;
   media_interop::ProgramResult dec = media_interop::RunProgram({"speexdec", spx, ref});
   ASSERT_EQ(0, dec.status) << dec.err;
-  std::vector<Bytes> ogg = ReadOggPackets(spx);
+  std::vector<Bytes> ogg = media_interop::ReadOggPackets(spx);
   ASSERT_GE(ogg.size(), 2u + 48u);
   // The last Ogg packet holds what was left: one frame.
   std::vector<Bytes> subFrames(ogg.begin() + 2, ogg.end() - 1);

@@ -1,0 +1,57 @@
+// The media page on a real X screen with OpenGL: a marked 720p frame, drawn by the video view's
+// shader at its own size and scaled by the layer, fitted and centred in the page as the
+// offscreen tier's software path draws it.
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+
+#include "app/meeting/state/tests/meeting_fixture.h"
+#include "app/multimedia/qv_multimedia_lod_share.h"
+#include "app/multimedia/qv_show_lod_view.h"
+#include "app/multimedia/tests/marked_frame.h"
+#include "app/platform/appkit/window.h"
+#include "tests/support/qt/golden.h"
+#include "tests/support/spin_until.h"
+
+namespace {
+
+// Before the application starts: llvmpipe's shader JIT and this tier's table unwinder deadlock
+// on libgcc's lock; softpipe interprets the shaders and draws the same picture.
+[[maybe_unused]] const bool kInterpretedShaders = qputenv("GALLIUM_DRIVER", "softpipe");
+
+using platform::Rect;
+
+class MediaPageGL : public meeting_test::MeetingTest {
+ protected:
+  void SetUp() override {
+    MeetingTest::SetUp();
+    joinAs(1);
+    window.reset(platform::make<platform::Window>(Rect(0, 0, 640, 480)));
+    window->orderFront();
+    page = platform::make<QVMultimediaLodShare>(Rect(0, 0, 640, 480), window->contentView());
+  }
+  void TearDown() override {
+    window.reset();
+    MeetingTest::TearDown();
+  }
+  std::unique_ptr<platform::Window> window;
+  QVMultimediaLodShare* page = nullptr;
+};
+
+TEST_F(MediaPageGL, AMarkedFrameIsDrawnFittedAndCentred) {
+  page->resetUserID(31);
+  page->renderVideoFrame(media_test::marked(1280, 720, 700123));
+  ASSERT_NE(page->lodOpenGLView(), nullptr);
+  platform::OpenGLView* gl = page->lodOpenGLView()->openGLView();
+  ASSERT_NE(gl, nullptr);
+  ASSERT_TRUE(gl->usesOpenGL());
+  ASSERT_TRUE(corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return gl->drawCount() >= 1; },
+                                      [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+  const QImage shot = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (qEnvironmentVariableIsSet("PELTRIX_SHOTS_DIR"))
+    shot.save(qEnvironmentVariable("PELTRIX_SHOTS_DIR") + QStringLiteral("/media_page_gl.png"));
+  // The offscreen tier's reference: the shader and the software path draw the same page.
+  expectMatchesGolden(shot, QStringLiteral("media_page_marked_frame"));
+}
+
+}  // namespace

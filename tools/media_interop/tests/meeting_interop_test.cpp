@@ -1,0 +1,505 @@
+// Two engines meet through the meeting server, each behind the session tap; what one receives
+// from the other is judged by tools nobody here wrote: tshark reads the RTP layer of the
+// session-boundary capture, ffprobe and ffmpeg the received camera video exported to Annex B and
+// MP4, ffprobe and faad the received AAC exported to ADTS, speexdec and ffmpeg the received Speex
+// exported to Ogg; what the receiver played is held against what the sender spoke.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/outside/voe/wav_file.h"
+#include "tests/support/audio_signal.h"
+#include "tests/support/video/synthetic_camera.h"
+#include "tools/media_interop/media_export.h"
+#include "tools/media_interop/meeting_driver.h"
+#include "tools/media_interop/ogg_speex.h"
+#include "tools/media_interop/pcap_reader.h"
+#include "tools/media_interop/require_program.h"
+#include "tools/media_interop/run_program.h"
+#include "tools/meeting_client/session_tap.h"
+
+namespace {
+
+using media_interop::Bytes;
+using media_interop::MeetingDriver;
+using media_interop::RunProgram;
+using media_interop::UdpRecord;
+
+constexpr unsigned kAudioSession = 1, kVideoSession = 2;
+constexpr unsigned kAudioKind = 2, kKeyKind = 4, kFrameKind = 5, kRecordKind = 8;
+constexpr long long kAnn = 5000000001, kBen = 5000000002, kCay = 5000000003;
+// Video up to 640 x 480.
+const char* const kVideoConf = "<conf><video enable=\"true\" maxfps=\"30\" maxsize=\"40\"/></conf>";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The packets of one session and kind that a member received (sent: that it sent).
+std::vector<UdpRecord> Packets(const std::vector<UdpRecord>& all, unsigned session, unsigned kind,
+                               bool sent) {
+  const uint16_t mine = corvane_test::TapModulePort(session, kind);
+  std::vector<UdpRecord> out;
+  for (const UdpRecord& r : all)
+    if ((sent ? r.srcPort : r.dstPort) == mine) out.push_back(r);
+  return out;
+}
+
+std::string Field(const std::string& text, const std::string& key) {
+  const size_t at = text.find("\n" + key + "=");
+  if (at == std::string::npos) return "";
+  const size_t from = at + key.size() + 2;
+  return text.substr(from, text.find('\n', from) - from);
+}
+
+// One line of tshark's fields: the port the packet went to and its RTP fields (empty when
+// tshark did not take it for RTP).
+struct RtpLine {
+  unsigned port = 0;
+  std::string payloadType, sequence, ssrc;
+};
+
+// tshark's reading of a capture, with the ports given decoded as RTP.
+std::vector<RtpLine> Tshark(const std::string& pcap, std::initializer_list<uint16_t> rtpPorts) {
+  std::vector<std::string> args = {"tshark", "-n", "-r", pcap};
+  for (uint16_t port : rtpPorts)
+    args.insert(args.end(), {"-d", "udp.port==" + std::to_string(port) + ",rtp"});
+  args.insert(args.end(),
+              {"-T", "fields", "-e", "udp.dstport", "-e", "rtp.p_type", "-e", "rtp.seq", "-e", "rtp.ssrc"});
+  media_interop::ProgramResult shark = RunProgram(args);
+  EXPECT_EQ(0, shark.status) << shark.err;
+  std::vector<RtpLine> lines;
+  for (const std::string& text : Lines(shark.out)) {
+    std::istringstream in(text);
+    RtpLine line;
+    std::string port;
+    std::getline(in, port, '\t');
+    line.port = static_cast<unsigned>(std::stoul(port));
+    std::getline(in, line.payloadType, '\t');
+    std::getline(in, line.sequence, '\t');
+    std::getline(in, line.ssrc, '\t');
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The lines to the ports given are one RTP stream of the payload type: one SSRC, every
+// sequence number one after the one before (65535 wraps to 0); at least minimum of them.
+void ExpectOneGaplessStream(const std::vector<RtpLine>& lines, std::set<unsigned> ports,
+                            const std::string& type, size_t minimum) {
+  std::set<std::string> ssrcs;
+  std::vector<unsigned> sequences;
+  for (const RtpLine& line : lines) {
+    if (!ports.count(line.port)) continue;
+    ASSERT_EQ(type, line.payloadType) << "packet " << sequences.size();
+    sequences.push_back(static_cast<unsigned>(std::stoul(line.sequence)));
+    ssrcs.insert(line.ssrc);
+  }
+  ASSERT_GE(sequences.size(), minimum);
+  EXPECT_EQ(1u, ssrcs.size());
+  for (size_t i = 1; i < sequences.size(); ++i)
+    ASSERT_EQ((sequences[i - 1] + 1) & 0xFFFF, sequences[i]) << "gap after packet " << i;
+}
+
+class MeetingInterop : public testing::Test {
+ protected:
+  // Every outside tool the checks run: a missing one fails the test under CORVANE_REQUIRE_PEERS
+  // and skips it otherwise.
+  void SetUp() override {
+    for (const char* tool : {"tshark", "ffprobe", "ffmpeg", "faad", "speexdec", "sox"}) {
+      if (media_interop::ProgramAvailable(tool)) continue;
+      if (getenv("CORVANE_REQUIRE_PEERS")) FAIL() << "peer missing: " << tool;
+      GTEST_SKIP() << "peer missing: " << tool;
+    }
+  }
+  // A WAV file at the devices' rate from sox's synth arguments.
+  std::string Synth(const std::string& name, std::initializer_list<std::string> synth) {
+    std::vector<std::string> args = {"sox", "-n", "-r", "48000",           "-c",
+                                     "2",   "-b", "16", driver.File(name), "synth"};
+    args.insert(args.end(), synth);
+    EXPECT_EQ(0, RunProgram(args).status);
+    return driver.File(name);
+  }
+  // Ann (the host, capturing annCapture) and Ben (an attendee, capturing silence) in a meeting
+  // of the sessions and configuration given, each registered with every session of it.
+  void AnnAndBen(const std::string& sessions, const std::string& conf, const std::string& annCapture) {
+    ASSERT_TRUE(driver.Start(sessions, conf)) << driver.Error();
+    ann = driver.AddMember(kAnn, "Ann", 1, annCapture);
+    ASSERT_NE(nullptr, ann) << driver.Error();
+    ben = driver.AddMember(kBen, "Ben", 8, "");
+    ASSERT_NE(nullptr, ben) << driver.Error();
+    const bool audio = conf.find("<audio") != std::string::npos,
+               video = conf.find("<video") != std::string::npos;
+    for (MeetingDriver::Member* m : {ann, ben})
+      ASSERT_TRUE(driver.Until([&] {
+        return (!audio || m->process->Has("audio join 1")) &&
+               (!video || m->process->Has("video joinconfirm 1"));
+      })) << driver.Tail(*m);
+  }
+  // Ends the meeting once every capture holds its datagrams (none refused) and reads both.
+  void Finish() {
+    for (MeetingDriver::Member* m : {ann, ben}) {
+      const std::string counts = driver.Do(*m->process, "tap counts");
+      EXPECT_EQ("0", counts.substr(counts.find(' ') + 1)) << m->name << ": none refused";
+    }
+    ASSERT_TRUE(driver.Finish()) << driver.Error();
+    sent = media_interop::ReadPcapUdp(driver.Tap("Ann"));
+    got = media_interop::ReadPcapUdp(driver.Tap("Ben"));
+  }
+
+  MeetingDriver driver{{MEETING_SERVER_PATH, ENGINE_CLIENT_PATH}};
+  MeetingDriver::Member* ann = nullptr;
+  MeetingDriver::Member* ben = nullptr;
+  std::vector<UdpRecord> sent, got;  // what Ann's modules sent, what Ben's got
+};
+
+TEST_F(MeetingInterop, ReceivedCameraVideoPassesTsharkFfprobeAndFfmpegWithItsCountersInOrder) {
+  AnnAndBen("sessions 2\n", kVideoConf, "");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(driver.Run(*ann, {{"camera open", "1"}})) << driver.Error();
+  ASSERT_TRUE(driver.Until([&] { return ben->process->Has("video join " + std::to_string(kAnn)); }))
+      << driver.Tail(*ben);
+  ASSERT_TRUE(driver.Run(*ben, {{"display " + std::to_string(kAnn), "1"}})) << driver.Error();
+  // Ten seconds of video at the camera's 15 frames a second.
+  long long frames = 0;
+  ASSERT_TRUE(driver.Until(
+      [&] {
+        std::istringstream(driver.Do(*ben->process, "frames " + std::to_string(kAnn))) >> frames;
+        return frames >= 150;
+      },
+      120000))
+      << driver.Tail(*ben);
+  Finish();
+  if (HasFatalFailure()) return;
+
+  // tshark, on what Ben's video module got: RTP of payload type 98, one SSRC, no sequence gap.
+  const uint16_t keyPort = corvane_test::TapModulePort(kVideoSession, kKeyKind);
+  const uint16_t framePort = corvane_test::TapModulePort(kVideoSession, kFrameKind);
+  ExpectOneGaplessStream(Tshark(driver.Tap("Ben"), {keyPort, framePort}), {keyPort, framePort}, "98", 150);
+
+  // Every frame Ann sent from Ben's first on came to Ben, up to a second before his last.
+  std::vector<UdpRecord> rxFrames, txFrames;
+  for (unsigned kind : {kKeyKind, kFrameKind}) {
+    for (const UdpRecord& r : Packets(got, kVideoSession, kind, false)) rxFrames.push_back(r);
+    for (const UdpRecord& r : Packets(sent, kVideoSession, kind, true)) txFrames.push_back(r);
+  }
+  auto byTime = [](const UdpRecord& a, const UdpRecord& b) { return a.timeUs < b.timeUs; };
+  std::sort(rxFrames.begin(), rxFrames.end(), byTime);
+  std::sort(txFrames.begin(), txFrames.end(), byTime);
+  std::set<Bytes> received;
+  for (const UdpRecord& r : rxFrames) received.insert(r.payload);
+  auto first = std::find_if(txFrames.begin(), txFrames.end(),
+                            [&](const UdpRecord& r) { return r.payload == rxFrames.front().payload; });
+  ASSERT_NE(first, txFrames.end());
+  size_t expected = 0;
+  for (auto it = first; it != txFrames.end() && it->timeUs + 1000000 < rxFrames.back().timeUs;
+       ++it, ++expected)
+    EXPECT_TRUE(received.count(it->payload)) << "frame " << (it - first) << " lost";
+  EXPECT_GE(expected, 100u);
+
+  // The received video to Annex B: Constrained Baseline, one reference, no B-frames, every frame
+  // decoded, key frames where the sender marked them, no decoder complaint, and an MP4 that opens.
+  media_interop::H264Export video;
+  for (const UdpRecord& r : Packets(got, kVideoSession, kRecordKind, false)) video.AddRecordPacket(r.payload);
+  std::vector<bool> keys;
+  for (const UdpRecord& r : rxFrames) {
+    ASSERT_TRUE(video.AddFramePacket(r.payload));
+    keys.push_back(r.dstPort == corvane_test::TapModulePort(kVideoSession, kKeyKind));
+  }
+  ASSERT_FALSE(video.record.empty()) << "no configuration record came";
+  const std::string h264 = driver.File("rx.h264");
+  ASSERT_TRUE(video.WriteAnnexB(h264));
+  media_interop::ProgramResult probe = RunProgram(
+      {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_streams", h264});
+  ASSERT_EQ(0, probe.status) << probe.err;
+  EXPECT_EQ("Constrained Baseline", Field(probe.out, "profile"));
+  EXPECT_EQ("1", Field(probe.out, "refs"));
+  EXPECT_EQ("0", Field(probe.out, "has_b_frames"));
+  EXPECT_EQ(std::to_string(rxFrames.size()), Field(probe.out, "nb_read_frames"));
+  media_interop::ProgramResult kinds =
+      RunProgram({"ffprobe", "-v", "error", "-show_entries", "frame=key_frame", "-of", "csv=p=0", h264});
+  ASSERT_EQ(0, kinds.status) << kinds.err;
+  std::vector<std::string> keyLines = Lines(kinds.out);
+  ASSERT_EQ(keys.size(), keyLines.size());
+  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i] ? "1" : "0", keyLines[i]) << "frame " << i;
+  media_interop::ProgramResult decode =
+      RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", h264, "-f", "null", "-"});
+  EXPECT_EQ(0, decode.status);
+  EXPECT_EQ("", decode.err);
+  const std::string mp4 = driver.File("rx.mp4");
+  media_interop::ProgramResult muxed = media_interop::Mp4FromAnnexB(h264, mp4, 15);
+  ASSERT_EQ(0, muxed.status) << muxed.err;
+  media_interop::ProgramResult opened =
+      RunProgram({"ffprobe", "-v", "error", "-count_frames", "-show_streams", "-select_streams", "v:0", mp4});
+  ASSERT_EQ(0, opened.status) << opened.err;
+  EXPECT_EQ("h264", Field(opened.out, "codec_name"));
+  EXPECT_EQ(std::to_string(rxFrames.size()), Field(opened.out, "nb_read_frames"));
+
+  // The camera's counters come back in order from the decoded pictures.
+  const std::string gray = driver.File("rx.gray");
+  ASSERT_EQ(0, RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", h264, "-f", "rawvideo",
+                           "-pix_fmt", "gray", gray})
+                   .status);
+  const int width = std::stoi(Field(probe.out, "width")), height = std::stoi(Field(probe.out, "height"));
+  FILE* f = fopen(gray.c_str(), "rb");
+  ASSERT_NE(nullptr, f);
+  Bytes picture(static_cast<size_t>(width * height));
+  long long last = -1;
+  size_t read = 0;
+  while (fread(picture.data(), 1, picture.size(), f) == picture.size()) {
+    corvane_test::FrameMarks marks;
+    ASSERT_TRUE(corvane_test::ReadMarks(picture.data(), width, height, width, marks)) << "picture " << read;
+    EXPECT_GT(static_cast<long long>(marks.counter), last) << "picture " << read;
+    last = marks.counter;
+    ++read;
+  }
+  fclose(f);
+  EXPECT_EQ(rxFrames.size(), read);
+}
+
+// The microphone's audio on both codecs: what Ben's audio module got is judged by tshark (AAC
+// crosses the session in version-3 packets, which are no RTP; Speex as RTP of payload type 97),
+// exported to ADTS for ffprobe and faad or to Ogg Speex for speexdec and ffmpeg; what Ben played
+// keeps the chirp Ann spoke, its level and shape.
+class MeetingAudioInterop : public MeetingInterop, public testing::WithParamInterface<int> {};
+
+TEST_P(MeetingAudioInterop, ReceivedAudioPassesOutsideDecodersAndPlaysAsSpoken) {
+  const bool aac = GetParam() == 106;
+  // Three seconds of a chirp from 300 Hz to 3 kHz, looped by Ann's microphone.
+  const std::string chirp = Synth("chirp.wav", {"3", "sine", "300-3000", "vol", "0.3"});
+  AnnAndBen("sessions 1\n",
+            "<conf><audio enable=\"true\" codec=\"" + std::to_string(GetParam()) + "\"/></conf>", chirp);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(driver.Run(*ben, {{"speaker open", "1"}})) << driver.Error();
+  ASSERT_TRUE(driver.Run(*ann, {{"mic open", "1"}})) << driver.Error();
+  // Eight seconds heard (a level line every 200 ms).
+  const std::string heard = "audio level ";
+  ASSERT_TRUE(driver.Until([&] { return ben->process->CountWith(heard) >= 40; }, 120000))
+      << driver.Tail(*ben);
+  Finish();
+  if (HasFatalFailure()) return;
+
+  const uint16_t port = corvane_test::TapModulePort(kAudioSession, kAudioKind);
+  const std::vector<RtpLine> lines = Tshark(driver.Tap("Ben"), {port});
+  if (aac) {
+    // At the AAC engine's boundary the same audio is RTP of payload type 106, both ways.
+    for (const std::string& who : {"Ann", "Ben"})
+      ExpectOneGaplessStream(
+          Tshark(driver.AacTap(who), {corvane_test::kTapAacFarPort}),
+          {who == std::string("Ann") ? corvane_test::kTapAacFarPort : corvane_test::kTapAacEnginePort}, "106",
+          100);
+    size_t audio = 0;
+    for (const RtpLine& line : lines) {
+      if (line.port != port) continue;
+      ++audio;
+      EXPECT_EQ("", line.payloadType) << "a version-3 packet taken for RTP";
+    }
+    EXPECT_GE(audio, 100u);
+  } else {
+    ExpectOneGaplessStream(lines, {port}, "97", 50);
+  }
+  std::vector<Bytes> packets;
+  for (const UdpRecord& r : Packets(got, kAudioSession, kAudioKind, false)) packets.push_back(r.payload);
+  if (aac) {
+    const std::string adts = driver.File("rx.aac");
+    ASSERT_TRUE(media_interop::WriteBytes(adts, media_interop::AdtsOfPackets(packets)));
+    media_interop::ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-show_streams", adts});
+    ASSERT_EQ(0, probe.status) << probe.err;
+    EXPECT_EQ("aac", Field(probe.out, "codec_name"));
+    EXPECT_EQ("LC", Field(probe.out, "profile"));
+    media_interop::ProgramResult faad = RunProgram({"faad", "-q", "-o", driver.File("rx_faad.wav"), adts});
+    EXPECT_EQ(0, faad.status) << faad.err;
+  } else {
+    const std::vector<Bytes> subFrames = media_interop::SpeexSubFramesOfPackets(packets);
+    ASSERT_EQ(3 * packets.size(), subFrames.size()) << "every packet holds three equal sub-frames";
+    const std::string spx = driver.File("rx.spx");
+    ASSERT_TRUE(media_interop::WriteOggSpeex(spx, subFrames, 2, 640));
+    for (const std::vector<std::string>& decoder :
+         {std::vector<std::string>{"speexdec", spx, driver.File("rx_speexdec.wav")},
+          std::vector<std::string>{"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", spx,
+                                   driver.File("rx_ffmpeg.wav")}}) {
+      media_interop::ProgramResult r = RunProgram(decoder);
+      ASSERT_EQ(0, r.status) << decoder[0] << ": " << r.err;
+      voe::WavAudio wav;
+      ASSERT_TRUE(voe::ReadWavFile(decoder.back(), wav)) << decoder[0];
+      EXPECT_EQ(16000, wav.rate) << decoder[0];
+      // 640 samples a sub-frame (a decoder may hold back its look-ahead).
+      EXPECT_NEAR(static_cast<double>(subFrames.size() * 640), static_cast<double>(wav.samples.size()), 640)
+          << decoder[0];
+    }
+  }
+
+  // What Ben played, two seconds from the middle of it, against the chirp at the best lag.
+  voe::WavAudio source, played;
+  ASSERT_TRUE(voe::ReadWavFile(chirp, source));
+  ASSERT_TRUE(voe::ReadWavFile(driver.Played("Ben"), played));
+  ASSERT_EQ(48000, played.rate);
+  const size_t rate = 48000, frames = played.samples.size() / static_cast<size_t>(played.channels);
+  ASSERT_GT(frames, 6 * rate) << "Ben played " << frames << " frames";
+  const std::vector<double> y =
+      corvane_test::Channel(played.samples, played.channels, 0, frames / 2, 2 * rate);
+  std::vector<int16_t> looped;
+  for (int k = 0; k < 2; ++k) looped.insert(looped.end(), source.samples.begin(), source.samples.end());
+  const std::vector<double> x = corvane_test::Channel(looped, source.channels, 0);
+  double score = 0;
+  const int lag = corvane_test::DelayOf(y, x, static_cast<int>(3 * rate), &score);
+  EXPECT_GE(score, aac ? 0.9 : 0.8);
+  const std::vector<double> matched(x.begin() + lag, x.begin() + lag + static_cast<long>(y.size()));
+  EXPECT_NEAR(0, corvane_test::Db(corvane_test::Rms(y) / corvane_test::Rms(matched)), 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AacAndSpeex, MeetingAudioInterop, testing::Values(106, 97));
+
+// Three engines, two of them speaking Speex: the listener's audio module gets one RTP stream
+// per speaker, each with its own SSRC and no sequence gap, and plays both speakers.
+TEST_F(MeetingInterop, ThreeEnginesGiveTheListenerOneGaplessStreamPerSpeaker) {
+  const std::string chirp = Synth("chirp.wav", {"3", "sine", "300-3000", "vol", "0.3"});
+  const std::string tone = Synth("tone.wav", {"3", "sine", "700", "vol", "0.3"});
+  ASSERT_TRUE(driver.Start("sessions 1\n", "<conf><audio enable=\"true\" codec=\"97\"/></conf>"))
+      << driver.Error();
+  ann = driver.AddMember(kAnn, "Ann", 1, chirp);
+  ASSERT_NE(nullptr, ann) << driver.Error();
+  ben = driver.AddMember(kBen, "Ben", 4, tone);
+  ASSERT_NE(nullptr, ben) << driver.Error();
+  MeetingDriver::Member* cay = driver.AddMember(kCay, "Cay", 8, "");
+  ASSERT_NE(nullptr, cay) << driver.Error();
+  for (MeetingDriver::Member* m : {ann, ben, cay})
+    ASSERT_TRUE(driver.Until([&] { return m->process->Has("audio join 1"); })) << driver.Tail(*m);
+  ASSERT_TRUE(driver.Run(*cay, {{"speaker open", "1"}})) << driver.Error();
+  for (MeetingDriver::Member* m : {ann, ben})
+    ASSERT_TRUE(driver.Run(*m, {{"mic open", "1"}})) << driver.Error();
+  // Five seconds of each speaker heard (a level line every 200 ms while heard).
+  const std::string annHeard = " " + std::to_string(kAnn), benHeard = " " + std::to_string(kBen);
+  auto heard = [&](const std::string& user) {
+    size_t n = 0;
+    for (const std::string& line : cay->process->lines)
+      n += line.rfind("audio level ", 0) == 0 && line.size() > user.size() &&
+           line.compare(line.size() - user.size(), user.size(), user) == 0;
+    return n;
+  };
+  ASSERT_TRUE(driver.Until([&] { return heard(annHeard) >= 25 && heard(benHeard) >= 25; }, 120000))
+      << driver.Tail(*cay);
+  ASSERT_TRUE(driver.Finish()) << driver.Error();
+
+  const uint16_t port = corvane_test::TapModulePort(kAudioSession, kAudioKind);
+  std::map<std::string, std::vector<unsigned>> streams;
+  for (const RtpLine& line : Tshark(driver.File("Cay/session.pcap"), {port})) {
+    if (line.port != port) continue;
+    ASSERT_EQ("97", line.payloadType);
+    streams[line.ssrc].push_back(static_cast<unsigned>(std::stoul(line.sequence)));
+  }
+  ASSERT_EQ(2u, streams.size()) << "one SSRC per speaker";
+  for (const auto& [ssrc, sequences] : streams) {
+    EXPECT_GE(sequences.size(), 30u) << ssrc;
+    for (size_t i = 1; i < sequences.size(); ++i)
+      ASSERT_EQ((sequences[i - 1] + 1) & 0xFFFF, sequences[i]) << ssrc << ": gap after packet " << i;
+  }
+}
+
+// Seconds of a played file, from its first sound to its last, in 10 ms blocks quieter than
+// -50 dBFS: the time the receiver played nothing.
+double GapSeconds(const voe::WavAudio& played) {
+  const size_t block = static_cast<size_t>(played.rate / 100),
+               channels = static_cast<size_t>(played.channels);
+  std::vector<bool> quiet;
+  for (size_t at = 0; (at + block) * channels <= played.samples.size(); at += block) {
+    double sum = 0;
+    for (size_t i = at; i < at + block; ++i) sum += std::pow(played.samples[i * channels], 2);
+    quiet.push_back(corvane_test::Db(std::sqrt(sum / static_cast<double>(block)) / 32768) < -50);
+  }
+  const auto first = std::find(quiet.begin(), quiet.end(), false);
+  const auto last = std::find(quiet.rbegin(), quiet.rend(), false).base();
+  return first < last ? static_cast<double>(std::count(first, last, true)) / 100 : 0;
+}
+
+struct Loss {
+  int codec;
+  double drop;
+};
+void PrintTo(const Loss& loss, std::ostream* out) {
+  *out << "codec " << loss.codec << ", drop " << loss.drop;
+}
+
+// The data links on reliable UDP through the lossy relay (20 +- 5 ms each way, 1 % reordered,
+// one seed): the camera and the microphone go on, every member ends cleanly, and the seconds the
+// receiver played nothing are logged.
+class MeetingUnderLoss : public MeetingInterop, public testing::WithParamInterface<Loss> {};
+
+TEST_P(MeetingUnderLoss, CameraAndMicrophoneGoOnAndEveryMemberEndsCleanly) {
+  const Loss loss = GetParam();
+  corvane_test::LinkImpairment link;
+  link.drop = loss.drop;
+  link.delay_ms = 20;
+  link.jitter_ms = 5;
+  link.reorder = 0.01;
+  const std::string chirp = Synth("chirp.wav", {"3", "sine", "300-3000", "vol", "0.3"});
+  ASSERT_TRUE(driver.StartLossy("sessions 1 2\n",
+                                "<conf><audio enable=\"true\" codec=\"" + std::to_string(loss.codec) +
+                                    "\"/><video enable=\"true\" maxfps=\"30\" maxsize=\"40\"/></conf>",
+                                link, 20261220))
+      << driver.Error();
+  ann = driver.AddMember(kAnn, "Ann", 1, chirp);
+  ASSERT_NE(nullptr, ann) << driver.Error();
+  ben = driver.AddMember(kBen, "Ben", 8, "");
+  ASSERT_NE(nullptr, ben) << driver.Error();
+  for (MeetingDriver::Member* m : {ann, ben})
+    ASSERT_TRUE(driver.Until([&] {
+      return m->process->Has("audio join 1") && m->process->Has("video joinconfirm 1");
+    })) << driver.Tail(*m);
+  ASSERT_TRUE(driver.Run(*ben, {{"speaker open", "1"}})) << driver.Error();
+  ASSERT_TRUE(driver.Run(*ann, {{"mic open", "1"}, {"camera open", "1"}})) << driver.Error();
+  ASSERT_TRUE(driver.Until([&] { return ben->process->Has("video join " + std::to_string(kAnn)); }))
+      << driver.Tail(*ben);
+  ASSERT_TRUE(driver.Run(*ben, {{"display " + std::to_string(kAnn), "1"}})) << driver.Error();
+  std::string frames;
+  long long count = 0;
+  int inOrder = 0;
+  ASSERT_TRUE(driver.Until(
+      [&] {
+        frames = driver.Do(*ben->process, "frames " + std::to_string(kAnn));
+        std::istringstream in(frames);
+        long long first = 0, last = 0;
+        in >> count >> first >> last >> inOrder;
+        return count >= 150 && ben->process->CountWith("audio level ") >= 40;
+      },
+      180000))
+      << frames << driver.Tail(*ben);
+  EXPECT_EQ(1, inOrder) << frames;
+  const corvane_test::RelayStats stats = driver.Relay().Stats();
+  EXPECT_GE(stats.flows, 2u);
+  EXPECT_GT(stats.ToServer().dropped, 0u);
+  EXPECT_GT(stats.ToClient().dropped, 0u);
+  Finish();
+  if (HasFatalFailure()) return;
+
+  voe::WavAudio played;
+  ASSERT_TRUE(voe::ReadWavFile(driver.Played("Ben"), played));
+  const double gaps = GapSeconds(played);
+  RecordProperty("gap_seconds", std::to_string(gaps));
+  std::printf(
+      "codec %d, %.0f %% lost each way: %.2f s of silence in %.1f s played, %llu and %llu datagrams "
+      "dropped\n",
+      loss.codec, loss.drop * 100, gaps,
+      static_cast<double>(played.samples.size()) / played.channels / played.rate,
+      static_cast<unsigned long long>(stats.ToServer().dropped),
+      static_cast<unsigned long long>(stats.ToClient().dropped));
+}
+
+INSTANTIATE_TEST_SUITE_P(Relayed, MeetingUnderLoss,
+                         testing::Values(Loss{106, 0.02}, Loss{106, 0.10}, Loss{97, 0.10}),
+                         [](const testing::TestParamInfo<Loss>& info) {
+                           return std::string(info.param.codec == 106 ? "Aac" : "Speex") +
+                                  std::to_string(static_cast<int>(info.param.drop * 100)) + "Percent";
+                         });
+
+}  // namespace
