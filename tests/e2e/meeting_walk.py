@@ -19,8 +19,8 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
            row at 甲: an attendee's video item answers only once the host granted it); each copy
            shows the two other tiles, whose counters
            (tests/e2e/support/find_marks) come from that user's base and move between two shots;
-  4 chat   甲 sends a public message ("hello 你好"); 丙 answers it in public; 乙 picks 丙's name
-           in that row and whispers to 丙: 乙 and 丙 show the public one, only 丙 shows the
+  4 chat   甲 sends a public message ("hello 你好": the ASCII typed by xdotool, the rest pasted); 丙 answers it in public; 乙 picks 丙's name
+           in that row and whispers to 丙 (ASCII): 乙 and 丙 show the public one, only 丙 shows the
            private one, from 乙.
 After every step the three windows and the root are kept as pictures, and each transcript as a
 copy, under ARTIFACTS/<step>/ (and under --shots DIR). Every wait polls a transcript, a log or a
@@ -47,6 +47,32 @@ COPIES = [  # run, name, counter base, quadrant
     ("third", "丙", 200000, (0, 900)),
 ]
 CARD_QUADRANT = (1440, 900)
+
+
+def type_text(text):
+    """The ASCII runs through xdotool type, every other run pasted from the clipboard (xclip in
+    the foreground; the caller ends the returned ones once the text is sent): xdotool maps a spare key to such a character
+    first, and a loaded client that reads the new key map late loses the key."""
+    clips = []
+    for part in re.findall(r"[\x20-\x7e]+|[^\x20-\x7e]+", text):
+        if part.isascii():
+            subprocess.run(["xdotool", "type", "--delay", "30", part], capture_output=True)
+            continue
+        clip = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        clip.stdin.write(part.encode("utf-8"))
+        clip.stdin.close()
+        # The selection is owned once xclip reads it back to itself.
+        wait_until(10, "the clipboard", lambda: quiet("xclip", "-o", "-selection", "clipboard") == part)
+        clips.append(clip)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+v"], capture_output=True)
+    return clips
+
+
+def end_all(processes):
+    for process in processes:
+        process.terminate()
+        process.wait()
 
 
 def keep_tail(played, out, seconds):
@@ -264,9 +290,13 @@ class Copy:
             window = self.meeting_window()
             if window is None:
                 return None
-            stack = quiet("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+            # Active, and above the other meeting windows (the chat windows float over all).
+            stack = re.findall(r"0x[0-9a-f]+", quiet("xprop", "-root", "_NET_CLIENT_LIST_STACKING"))
             active = quiet("xdotool", "getactivewindow").strip()
-            if stack.rstrip().endswith("0x%x" % window.id) and active == str(window.id):
+            mine = "0x%x" % window.id
+            meetings = {"0x%x" % w.id for w in (c.meeting_window() for c in self.walk.copies if c.pid and c.alive()) if w}
+            above = stack[stack.index(mine) + 1:] if mine in stack else ["?"]
+            if active == str(window.id) and not meetings.intersection(above):
                 return window
             subprocess.run(["xdotool", "windowraise", str(window.id), "windowactivate", str(window.id)],
                            capture_output=True)
@@ -591,13 +621,21 @@ class Walk:
         window = shown()
         if window:
             return window
+        # Each chat window goes to its own place in the free quadrant, off the meeting windows.
+        place = {"first": (1440, 900), "second": (1700, 1200), "third": (2300, 900)}[copy.run]
+
+        def opened():
+            window = shown()
+            if window:
+                subprocess.run(["xdotool", "windowmove", str(window.id), str(place[0]), str(place[1])], capture_output=True)
+            return window
         for _ in range(6):
             rect = wait_until(30, "the chat item at %s" % copy.name, lambda: self.toolbar_item(copy, "chat"))
             copy.front()
             x, y = rect["x"] + rect["w"] // 2, rect["y"] + rect["h"] // 2
             subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], capture_output=True)
             try:
-                return wait_until(15, "the chat window of %s" % copy.name, shown)
+                return wait_until(15, "the chat window of %s" % copy.name, opened)
             except Failure:
                 pass
         fail("no chat window at %s" % copy.name)
@@ -613,21 +651,23 @@ class Walk:
     def send(self, copy, text, shown):
         """Types the text into the copy's chat input and sends it with Return; again while the
         message does not show (keys typed while another window had the focus are lost)."""
-        for _ in range(4):
+        for _ in range(6):
             window = self.chat_window(copy)
             self.focus(window)
             subprocess.run(["xdotool", "mousemove", "--window", str(window.id), "--sync", "200", "560", "click", "1"],
                            capture_output=True)
             subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"], capture_output=True)
-            subprocess.run(["xdotool", "type", "--delay", "30", text], capture_output=True)
-            if quiet("xdotool", "getwindowfocus").strip() != str(window.id):
-                continue
-            subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], capture_output=True)
+            clips = type_text(text)
             try:
+                if quiet("xdotool", "getwindowfocus").strip() != str(window.id):
+                    continue
+                subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], capture_output=True)
                 wait_until(30, "the message %r at %s" % (text, copy.name), shown)
                 return window
             except Failure:
                 pass
+            finally:
+                end_all(clips)
         fail("%s could not send %r" % (copy.name, text))
 
     @staticmethod
@@ -636,7 +676,7 @@ class Walk:
                 if r["type"] == kind and (sender is None or r["sender"] == sender)]
 
     def chat(self):
-        hello, answer, whisper = "hello 你好", "hi from bing", "secret 你好"
+        hello, answer, whisper = "hello 你好", "hi from bing", "secret for bing"
         self.send(self.first, hello, lambda: hello in self.texts(self.first, "mine"))
         for copy in (self.second, self.third):
             wait_until(60, "甲's public message at %s" % copy.name, lambda c=copy: hello in self.texts(c, "public", "甲"))
