@@ -21,7 +21,8 @@
 #                           bits as the engine's user record has them), instead of the two above
 #   --upload-node HOST:PORT the stub's launch names that upload node (documents shared from the
 #                           program are uploaded there)
-#   --conf XML              the meeting configuration of the stub's ping answer (<conf>...</conf>)
+#   --conf XML|FILE         the meeting configuration of the stub's ping answer (<conf>...</conf>,
+#                           or a file holding it, as corvane_engine_client --conf takes it)
 #   --hold FILE             the stub's portal answers once FILE exists (for tests)
 #   --timing                the stub logs the time of each answer (for measurements)
 #   --host-code DIGITS      the stub's host password code (for the claim-host dialog)
@@ -78,6 +79,8 @@ if [[ -n "$conference" && ! "$conference" =~ ^[^:]+:[0-9]+$ ]]; then
   echo "start_meeting.sh: bad conference server $conference (HOST:PORT)" >&2
   exit 2
 fi
+# A configuration file named relative to the caller's folder, wherever the stub starts.
+[[ -z "$conf" || "$conf" == \<* || ! -f "$conf" ]] || conf=$(cd "$(dirname "$conf")" && pwd)/$(basename "$conf")
 mkdir -p "$run"
 run=$(cd "$run" && pwd)
 home=$run/home

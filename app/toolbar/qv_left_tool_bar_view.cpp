@@ -11,6 +11,7 @@
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/qv_user_session.h"
 #include "app/meeting/state/state_notifications.h"
+#include "app/toolbar/qv_left_tool_bar_controls.h"
 #include "app/toolbar/qv_left_tool_bar_info.h"
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
 #include "app/util/value_conversions.h"
@@ -84,6 +85,7 @@ void QVLeftToolBarView::installAllSubviews() {
   tool_net_state_->leftBaseButton()->setEnabled(true);
   tool_net_state_->rightBaseButton()->setEnabled(false);
   layoutAllSubviews();
+  toolbar_controls::attach(this);
 }
 
 double QVLeftToolBarView::itemScale() const {

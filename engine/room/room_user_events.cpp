@@ -99,6 +99,9 @@ void RoomImpl::OnRoomLock(int64 llOperatorUserID, BOOL bLock) {
 
 bool RoomImpl::MayCommand(LONGLONG sender, bool fromServer) {
   if (fromServer) return true;
+  // A user's own records: an attendee opens its own microphone or camera by one to itself.
+  const UserInfo* me = MyUserInfo();
+  if (me != nullptr && sender != 0 && sender == me->llUserID) return true;
   const UserInfo* user = sender != 0 ? Users()->QueryUserById(sender) : nullptr;
   return user && (user->dwRole & 0x3) != 0;
 }

@@ -10,7 +10,7 @@
 #
 #   site_stub.py --dir DIR [--cert PEM --key PEM] [--conference HOST:PORT] [--meeting-code CODE]
 #                [--role N] [--version-range LOW,HIGH] [--update-url URL] [--files FOLDER] [--name NAME]
-#                [--user-id-base N] [--hold FILE] [--timing] [--conf XML] [--upload-node HOST:PORT]
+#                [--user-id-base N] [--hold FILE] [--timing] [--conf XML|FILE] [--upload-node HOST:PORT]
 #   site_stub.py FOLDER [CERT KEY]     (--files FOLDER --dir FOLDER [--cert CERT --key KEY])
 #
 # --dir        where the CA, certificate and key are written when none are given
@@ -21,7 +21,9 @@
 # --hold       the portal answers once FILE exists (a test shows what waits for them first)
 # --conf       the meeting configuration (a "conf" element) that the load balancer's answer
 #              carries, as a conference service hands it out: the modules the meeting enables;
-#              its "video" element's "maxsize" and "maxfps" are the quick login's video limits
+#              its "video" element's "maxsize" and "maxfps" are the quick login's video limits;
+#              text not starting with "<" names the file that holds it (corvane_engine_client's
+#              --conf FILE); text that is no <conf> element is refused at the start
 # --upload-node the upload node the launch's param names ("UploadCtrlServerUrl=", used as it is)
 # --timing     after each answer, "took PATH MS ms": the time from the request's start line to
 #              the answer written
@@ -345,6 +347,25 @@ def host_code(text):
     return text
 
 
+def meeting_conf(text):
+    """The <conf> element the ping answer carries: given as it is, or (not starting with "<") the
+    file that holds it, as corvane_engine_client --conf takes it."""
+    if not text.lstrip().startswith("<"):
+        try:
+            with open(text, encoding="utf-8") as source:
+                text = source.read()
+        except OSError as error:
+            raise argparse.ArgumentTypeError("cannot read the meeting configuration %s: %s" % (text, error.strerror))
+    text = text.strip()
+    try:
+        root = ET.fromstring(text)
+    except ET.ParseError as error:
+        raise argparse.ArgumentTypeError("the meeting configuration is not XML: %s" % error)
+    if root.tag != "conf":
+        raise argparse.ArgumentTypeError("the meeting configuration is a <%s>, not a <conf>" % root.tag)
+    return text
+
+
 def main():
     global args
     parser = argparse.ArgumentParser()
@@ -361,8 +382,9 @@ def main():
     parser.add_argument("--name")
     parser.add_argument("--hold")
     parser.add_argument("--timing", action="store_true")
-    # the meeting configuration the ping answer carries (<conf>...</conf>), e.g. the modules it enables
-    parser.add_argument("--conf", default="")
+    # the meeting configuration the ping answer carries (<conf>...</conf>, or a file holding it),
+    # e.g. the modules it enables
+    parser.add_argument("--conf", type=meeting_conf, default="")
     parser.add_argument("--user-id-base", type=int, default=5000000000)
     parser.add_argument("--host-code", type=host_code, help="the host password code: digits only")
     parser.add_argument("--upload-node", type=host_port, default=None, help="the upload node, HOST:PORT")

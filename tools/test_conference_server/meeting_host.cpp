@@ -701,7 +701,11 @@ void MeetingHost::InstallUserControl(CTestConferenceServer& server) {
     Member* target = ByNode(rq.GetUserId());
     if (m_dropHandUps && target && (rq.GetStatus() & kHandUpStatus) && !(target->status & kHandUpStatus))
       return m_server->LogEvent(link, "dropped hand-up");
-    if (target) target->status = rq.GetStatus();
+    if (target) {
+      target->status = rq.GetStatus();
+      // A member who arrives later finds the status in the roster it is handed.
+      target->roster.m_dwStatus = rq.GetStatus();
+    }
     CUcUserStatusRoomRspn answer(rq.GetFirstId(), m_channelAll, rq.GetUserId(), rq.GetValue());
     Broadcast(Encode(answer));
   });

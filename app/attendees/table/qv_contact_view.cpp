@@ -72,6 +72,7 @@ void QVContactView::installAllSubviews() {
   scroll_view_ = scroll;
   table_ = table;
   layoutAllSubviews();
+  attachRowControls();
 }
 
 void QVContactView::layoutAllSubviews() {

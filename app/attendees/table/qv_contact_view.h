@@ -97,6 +97,9 @@ class QVContactView : public QVView, public platform::TableViewDataSource, publi
   void scrollViewDidLiveScroll(const platform::Notification& n);
   // Tests: the rows as shown, into the state file when one is written (the panel's table only).
   void reportRowsToStateFile();
+  // The test state file's "controls" "attendeeRows": each shown row's user and screen rectangle
+  // (qv_contact_view_controls.cpp).
+  void attachRowControls();
   void reloadTable();
 
   QVContactViewItems user_list_;

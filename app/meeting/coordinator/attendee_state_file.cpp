@@ -1,18 +1,21 @@
 #include "app/meeting/coordinator/attendee_state_file.h"
 
-#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QFile>
+#include <QtCore/QMap>
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <vector>
 
+#include "app/meeting/coordinator/attendee_state_sections.h"
 #include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/platform/foundation/clock.h"
+#include "app/platform/foundation/run_loop.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/meeting/state/qv_meeting_center.h"
@@ -22,14 +25,64 @@ namespace {
 
 constexpr char kVariable[] = "PELTRIX_TEST_STATE_FILE";
 
-// The notifications after which the attendee data may have changed.
+// The notifications after which the state the file shows may have changed.
 constexpr const char* kObserved[] = {
+    QVNotif::broadcastManager_didReceiveBroadcastConnectResult_,
     QVNotif::broadcastManager_didReceiveJoinResultSuccess_selfUserID_,
     QVNotif::broadcastManager_didSelfLeaveBroadcastFor_,
+    QVNotif::broadcastManagerWillStartReconnect_,
     QVNotif::broadcastManager_didReceiveOtherUser_,
     QVNotif::broadcastManager_didUpdateUserInfo_updateFlag_,
     QVNotif::broadcastManager_didLoseOtherUser_,
+    QVNotif::broadcastManager_handUpUser_extraData_,
+    QVNotif::broadcastManager_handDownUser,
+    QVNotif::broadcastManager_SetRoleLecturer,
+    QVNotif::broadcastManager_CancelRoleLecturer,
+    QVNotif::broadcastManager_SetRoleOrganizer,
+    QVNotif::broadcastManager_CancelRoleOrganizer,
+    QVNotif::broadcastManager_didReceiveAudioModuleInitResult_,
+    QVNotif::broadcastManager_isMicrophoneAvailable_,
+    QVNotif::broadcastManagerDidActivateMicrophone_,
+    QVNotif::broadcastManagerDidInactivateMicrophone_,
+    QVNotif::broadcastManager_didSetMicrophoneVolume_,
+    QVNotif::broadcastManager_isSpeakerAvailable_,
+    QVNotif::broadcastManagerDidActivateSpeaker_,
+    QVNotif::broadcastManagerDidInactivateSpeaker_,
+    QVNotif::broadcastManager_didSetSpeakerVolume_,
+    QVNotif::broadcastManager_didReceiveVideoModuleInitResult_,
+    QVNotif::broadcastManager_isCameraAvailable_,
+    QVNotif::broadcastManagerDidActivateCamera_,
+    QVNotif::broadcastManagerDidInactivateCamera_,
+    QVNotif::broadcastManager_didDisplayVideo_,
+    QVNotif::broadcastManager_didUndisplayVideo_,
+    QVNotif::broadcastManager_didVideoSyncDisplay_users_,
+    QVNotif::broadcastManager_didSetVideo_active_,
+    QVNotif::broadcastManager_didReceiveDesktopShareModuleInitResult_,
+    QVNotif::broadcastManager_didActivateDesktopShare_,
+    QVNotif::broadcastManagerDidInactivateDesktopShare_,
+    QVNotif::broadcastManager_didReceiveLodModuleInitResult_,
+    QVNotif::broadcastManager_didLodStart_,
+    QVNotif::broadcastManager_didLodFailed_,
+    QVNotif::broadcastManager_didLodPlaying_,
+    QVNotif::broadcastManager_didLodPause_,
+    QVNotif::broadcastManager_didLodStop_,
+    QVNotif::broadcastManager_didLodResourceAdd_,
+    QVNotif::broadcastManager_didLodResourceRemove_,
+    QVNotif::broadcastManager_didReceiveDocModuleInitResult_,
+    QVNotif::broadcastManager_didOpenDocument_,
+    QVNotif::broadcastManager_didCloseDocument_,
+    QVNotif::broadcastManager_didSlideToPage_ofDoc_step_,
+    QVNotif::broadcastManager_didReceiveAnno_onPage_ofDoc_,
+    QVNotif::broadcastManager_didRemoveAnno_onPage_ofDoc_,
+    QVNotif::broadcastManager_didReceiveChatModuleInitResult_,
 };
+
+// The levels move several times a second per speaker: they are written at most this often.
+constexpr const char* kLevels[] = {
+    QVNotif::broadcastManager_microphoneAudioWaveValue_,
+    QVNotif::broadcastManager_speakerAudioWaveValue_userID_,
+};
+constexpr qint64 kLevelIntervalNs = 250'000'000;
 
 std::unique_ptr<QVAttendeeStateFile>& installed() {
   static std::unique_ptr<QVAttendeeStateFile> observer;
@@ -46,14 +99,45 @@ QJsonObject& sections() {
   return named;
 }
 
+struct ControlsProvider {
+  QPointer<QObject> owner;
+  std::function<QJsonValue()> provide;
+};
+
+QMap<QString, ControlsProvider>& controlsProviders() {
+  static QMap<QString, ControlsProvider> providers;
+  return providers;
+}
+
+QJsonObject controls() {
+  QJsonObject out;
+  for (auto it = controlsProviders().begin(); it != controlsProviders().end();) {
+    if (it->owner.isNull()) {
+      it = controlsProviders().erase(it);
+      continue;
+    }
+    out.insert(it.key(), it->provide());
+    ++it;
+  }
+  return out;
+}
+
+constexpr double kControlsIntervalS = 0.25;
+
 }  // namespace
 
 QVAttendeeStateFile::QVAttendeeStateFile(QString path) : path_(std::move(path)) {
   platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
   for (const char* name : kObserved) center.addObserver(this, &QVAttendeeStateFile::changed, QString::fromLatin1(name));
+  for (const char* name : kLevels) center.addObserver(this, &QVAttendeeStateFile::levelMoved, QString::fromLatin1(name));
+  controls_timer_ = platform::Timer::scheduledTimer(kControlsIntervalS, true, [this](platform::Timer&) { pollControls(); });
 }
 
-QVAttendeeStateFile::~QVAttendeeStateFile() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+QVAttendeeStateFile::~QVAttendeeStateFile() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  if (level_timer_) level_timer_->invalidate();
+  controls_timer_->invalidate();
+}
 
 void QVAttendeeStateFile::installFromEnvironment() {
   const QString path = qEnvironmentVariable(kVariable);
@@ -73,36 +157,56 @@ void QVAttendeeStateFile::setSection(const QString& name, const QJsonObject& sec
   if (installed()) installed()->write();
 }
 
+void QVAttendeeStateFile::setControls(const QString& name, QObject* owner, std::function<QJsonValue()> provider) {
+  controlsProviders().insert(name, ControlsProvider{owner, std::move(provider)});
+}
+
+QJsonObject QVAttendeeStateFile::screenRect(const QWidget* widget) { return screenRect(widget, widget->rect()); }
+
+QJsonObject QVAttendeeStateFile::screenRect(const QWidget* widget, const QRect& part) {
+  const QPoint origin = widget->mapToGlobal(part.topLeft());
+  return QJsonObject{{QStringLiteral("x"), origin.x()},
+                     {QStringLiteral("y"), origin.y()},
+                     {QStringLiteral("w"), part.width()},
+                     {QStringLiteral("h"), part.height()}};
+}
+
+void QVAttendeeStateFile::pollControls() {
+  if (controls() != last_controls_) write();
+}
+
 void QVAttendeeStateFile::changed(const platform::Notification& n) {
   // The departure is posted while the departing session is still in the table.
   int64_t leaving = 0;
   if (n.name == QLatin1String(QVNotif::broadcastManager_didLoseOtherUser_))
     leaving = n.object.toMap().value(QStringLiteral("loseUserID")).toLongLong();
+  record_.note(n);
   write(leaving);
 }
 
-QByteArray QVAttendeeStateFile::attendeeData(int64_t leavingUserID) {
-  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
-  std::vector<QVUserSessionPtr> present;
-  for (const QString& key : center->activeUserList().keys()) {
-    const QVUserSessionPtr session = center->activeUserSessions().value(key);
-    if (session && session->userID() != leavingUserID) present.push_back(session);
+void QVAttendeeStateFile::levelMoved(const platform::Notification&) {
+  const qint64 since = platform::Clock::steadyNs() - last_write_ns_;
+  if (since >= kLevelIntervalNs) {
+    write();
+    return;
   }
-  // The table is keyed by decimal text, whose order is not the numbers' order.
-  std::sort(present.begin(), present.end(),
-            [](const QVUserSessionPtr& a, const QVUserSessionPtr& b) { return a->userID() < b->userID(); });
-  QJsonArray participants;
-  for (const QVUserSessionPtr& session : present) {
-    const YWUserInfoPtr& info = session->userInfo();
-    participants.append(QJsonObject{{QStringLiteral("userID"), qint64(session->userID())},
-                                    {QStringLiteral("userName"), session->userName()},
-                                    {QStringLiteral("role"), qint64(info ? info->role : 0)},
-                                    {QStringLiteral("status"), qint64(info ? info->status : 0)},
-                                    {QStringLiteral("order"), qint64(info ? info->order : 0)},
-                                    {QStringLiteral("userType"), qint64(info ? info->userType : 0)}});
-  }
-  QJsonObject data{{QStringLiteral("myUserID"), qint64(center->myUserID())},
-                   {QStringLiteral("participants"), participants}};
+  if (level_timer_ && level_timer_->isValid()) return;
+  level_timer_ = platform::Timer::scheduledTimer(static_cast<double>(kLevelIntervalNs - since) / 1e9, false,
+                                                 [this](platform::Timer&) { write(); });
+}
+
+QByteArray QVAttendeeStateFile::attendeeData(int64_t leavingUserID, const QVAttendeeMeetingRecord& record) {
+  QJsonObject data{{QStringLiteral("myUserID"), qint64(QVMeetingCenter::sharedInstance()->myUserID())},
+                   {QStringLiteral("participants"), attendee_state::participants(leavingUserID)},
+                   {QStringLiteral("audio"), attendee_state::audio()},
+                   {QStringLiteral("tiles"), attendee_state::tiles()},
+                   {QStringLiteral("share"), attendee_state::share()},
+                   {QStringLiteral("media"), attendee_state::media()},
+                   {QStringLiteral("modules"), attendee_state::modules()},
+                   {QStringLiteral("documents"), record.documents()},
+                   {QStringLiteral("connection"), record.connection()},
+                   {QStringLiteral("events"), record.events()},
+                   {QStringLiteral("controls"), controls()}};
   if (!attendeeRows().isEmpty()) data.insert(QStringLiteral("attendeeRows"), attendeeRows());
   for (auto it = sections().constBegin(); it != sections().constEnd(); ++it) data.insert(it.key(), it.value());
   return QJsonDocument(data).toJson(QJsonDocument::Compact) + '\n';
@@ -115,7 +219,9 @@ bool QVAttendeeStateFile::write(int64_t leavingUserID) {
   // tens of them at every change, several times for one arrival.
   const QString temporary = path_ + QStringLiteral(".writing");
   QFile out(temporary);
-  const QByteArray text = attendeeData(leavingUserID);
+  last_write_ns_ = platform::Clock::steadyNs();
+  last_controls_ = controls();
+  const QByteArray text = attendeeData(leavingUserID, record_);
   bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text) == text.size() && out.flush();
   QString error = out.errorString();
   out.close();

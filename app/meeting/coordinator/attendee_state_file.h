@@ -1,10 +1,18 @@
-// QVAttendeeStateFile: a test switch. When PELTRIX_TEST_STATE_FILE names a file, the meeting's
-// attendee data is written there after each join, self-leave, arrival, update and departure, as
-//   {"myUserID": N, "participants": [{"userID": N, "userName": "…", "role": N, "status": N,
-//    "order": N, "userType": N}, …], "attendeeRows": {…}}
-// with the participants in ascending user-ID order. "attendeeRows" is what the attendee list
-// showed at its last reload (its own JSON object, absent until the list reports one); other
-// subsystems add sections of their own the same way (setSection). Each write goes to a temporary file that is
+// QVAttendeeStateFile: a test switch, the transcript of one copy of the program. When
+// PELTRIX_TEST_STATE_FILE names a file, the meeting's state is written there after each
+// notification that may change it (join, reconnect, self-leave, arrivals, updates, departures,
+// roles, hands, the audio, video, share, media-file, document and chat modules), and at most
+// every 250 ms while only the audio levels move, as
+//   {"myUserID": N, "participants": […], "audio": {…}, "tiles": {…}, "share": {…},
+//    "documents": {…}, "media": {…}, "modules": {…}, "connection": {…}, "events": {…},
+//    "controls": {…}, "attendeeRows": {…}, …}
+// (the sections as attendee_state_sections.h describes them). "attendeeRows" is what the
+// attendee list showed at its last reload (its own JSON object, absent until the list reports
+// one); other subsystems add sections of their own the same way (setSection: the chat panel's
+// "chat", the video panel's "videoTiles"). "controls" holds, under each provider's name, where
+// the things a test clicks are on the screen now (setControls: the tool bar's items, the attendee
+// rows); geometry changes without a notification, so the providers are read every 250 ms and the
+// file is written when they answer otherwise. Each write goes to a temporary file that is
 // renamed over the old one, so a reader never sees half a file; nothing is synced to disk. Unset, nothing is observed.
 //
 // Main thread only (the notifications are posted there). The installed observer lives until the
@@ -12,13 +20,21 @@
 #pragma once
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QJsonValue>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
+#include "app/meeting/coordinator/attendee_state_sections.h"
+
+class QRect;
+class QWidget;
 namespace platform {
 struct Notification;
+class Timer;
 }
 
 class QVAttendeeStateFile : public QObject {
@@ -34,8 +50,8 @@ class QVAttendeeStateFile : public QObject {
   // The current attendee data, leaving out `leavingUserID` (0: nobody), written at once; false
   // when the file could not be written.
   bool write(int64_t leavingUserID = 0);
-  // The JSON text `write` stores.
-  static QByteArray attendeeData(int64_t leavingUserID = 0);
+  // The JSON text `write` stores, with `record`'s sections.
+  static QByteArray attendeeData(int64_t leavingUserID, const QVAttendeeMeetingRecord& record);
 
   // Whether a file is being written (the attendee list reports its rows only then).
   static bool isInstalled();
@@ -44,10 +60,23 @@ class QVAttendeeStateFile : public QObject {
   // Another subsystem's section under `name` (absent until set); written at once when a file is
   // installed.
   static void setSection(const QString& name, const QJsonObject& section);
+  // The controls under `name`, as `provider` answers while `owner` lives (a later call for the
+  // same name replaces it). Registered whether or not a file is installed; cheap to keep.
+  static void setControls(const QString& name, QObject* owner, std::function<QJsonValue()> provider);
+  // The screen rectangle of a widget as {"x", "y", "w", "h"}, for the providers.
+  static QJsonObject screenRect(const QWidget* widget);
+  static QJsonObject screenRect(const QWidget* widget, const QRect& part);
 
  private:
   void changed(const platform::Notification& n);
+  void levelMoved(const platform::Notification& n);
+  void pollControls();
 
   QString path_;
   bool warned_ = false;  // a failing write is logged once
+  QVAttendeeMeetingRecord record_;
+  qint64 last_write_ns_ = 0;
+  std::shared_ptr<platform::Timer> level_timer_;  // the write a moving level waits for
+  std::shared_ptr<platform::Timer> controls_timer_;
+  QJsonObject last_controls_;
 };

@@ -133,13 +133,17 @@ TEST_F(RoomControlTest, AnEjectionNeedsAHostPresenterOrPanelistOfTheLaunch) {
 
 // ---- receiving ----
 
-TEST_F(RoomControlTest, ControlRecordsAreObeyedFromAHostAPresenterOrTheServerOnly) {
+TEST_F(RoomControlTest, ControlRecordsAreObeyedFromAHostAPresenterTheServerOrTheUserItself) {
   Join(8);
   auto to = Ctrl2;
   FromUser(kHost, 1, to(1, kMe));
   FromUser(kPresenter, 1, to(3, kMe));
   FromServer(1, to(4, kMe));
-  EXPECT_EQ(media.calls, (std::vector<std::string>{"mic open", "camera open", "camera close"}));
+  // An attendee's own tool bar sends its microphone's and camera's switches to itself.
+  FromUser(kMe, 1, to(2, kMe));
+  FromUser(kMe, 1, to(3, kMe));
+  EXPECT_EQ(media.calls,
+            (std::vector<std::string>{"mic open", "camera open", "camera close", "mic close", "camera open"}));
 
   // An attendee, a web user and somebody not in the list are refused, each with a log record.
   LogCapture log;

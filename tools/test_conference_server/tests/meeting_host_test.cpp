@@ -69,9 +69,13 @@ class MeetingHostTest : public ::testing::Test {
       Seen s{raw->GetType(), ""};
       if (s.type == 231) {
         auto& r = static_cast<CUcRosterNotifyRoom&>(*raw);
-        for (uint16 i = 0; i < r.GetCount(); ++i)
-          s.text += (i ? " " : "") + std::to_string(r.GetUpdates()[i].m_dwUpdateType) + ":" +
-                    std::to_string(static_cast<int64>(r.GetUpdates()[i].m_roster.m_llUserId));
+        for (uint16 i = 0; i < r.GetCount(); ++i) {
+          const CUCRosterUpdate& u = r.GetUpdates()[i];
+          s.text += (i ? " " : "") + std::to_string(u.m_dwUpdateType) + ":" +
+                    std::to_string(static_cast<int64>(u.m_roster.m_llUserId));
+          // The status, where there is one, as "/N".
+          if (u.m_roster.m_dwStatus != 0) s.text += "/" + std::to_string(u.m_roster.m_dwStatus);
+        }
       } else if (s.type == 226) {
         auto& d = static_cast<CUcSvrRoomappData&>(*raw);
         s.text = d.GetData() ? d.GetData()->FlattenPackage() : "";
@@ -534,6 +538,16 @@ TEST_F(MeetingHostTest, ScriptedHandUpsAreDroppedAndOtherStatusChangesPass) {
   host.m_dropHandUps = true;
   EXPECT_EQ(status(0x8000 | 0x4), 1u);  // the hand stays up
   EXPECT_EQ(status(0), 1u);
+}
+
+TEST_F(MeetingHostTest, AMemberWhoArrivesLaterFindsTheOthersStatusInItsRoster) {
+  Link& a = Member(11, ROLE_HOST);
+  CUcUserStatusRoomRqst rq(User(11), host.m_roomId, User(11), 0x7);
+  server.Feed(a, Bytes(rq));
+  Link& b = Member(22, 8);
+  CUcSvrRoomRosterApplyRq ask(User(22), host.m_roomId);
+  server.Feed(b, Bytes(ask));
+  EXPECT_EQ(Texts(b, 231), std::vector<std::string>{"0:11/7 0:22"});
 }
 
 // Channels: the ones a member is put in may be joined (again) and left; a left channel brings

@@ -1,12 +1,19 @@
-// The attendee state file of the two-process tests: what it holds after each kind of change, the
+// The state file of the multi-process tests: what it holds after each kind of change, the
 // numeric order of the IDs, the departing user left out although its session is still present
-// while the departure is posted, the variable switching it on and off, and a folder that cannot
+// while the departure is posted, the sections that follow the devices, the connection, the
+// documents and the modules, the levels written at most every 250 ms, the controls read every
+// 250 ms while their owner lives, the variable switching it on and off, and a folder that cannot
 // be written.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
+
+#include <memory>
 
 #include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
@@ -26,14 +33,29 @@ class AttendeeStateFile : public MeetingTest {
     QFile in(path());
     return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()).trimmed() : QStringLiteral("(none)");
   }
+  // One section of the file as compact JSON text ("(none)" without a file or that section).
+  QString section(const char* name) const {
+    const QJsonObject data = QJsonDocument::fromJson(read().toUtf8()).object();
+    const QJsonValue value = data.value(QLatin1String(name));
+    if (value.isUndefined()) return QStringLiteral("(none)");
+    return QString::fromUtf8(value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                             : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+  }
+  qint64 number(const char* name) const {
+    return QJsonDocument::fromJson(read().toUtf8()).object().value(QLatin1String(name)).toInteger(-1);
+  }
+  void install() {
+    qputenv("PELTRIX_TEST_STATE_FILE", path().toUtf8());
+    QVAttendeeStateFile::installFromEnvironment();
+  }
   QTemporaryDir folder;
 };
 
 TEST_F(AttendeeStateFile, EachChangeRewritesTheAttendeesInIDOrder) {
-  qputenv("PELTRIX_TEST_STATE_FILE", path().toUtf8());
-  QVAttendeeStateFile::installFromEnvironment();
-  const QString me = R"({"order":0,"role":1,"status":0,"userID":5,"userName":"甲","userType":0})";
-  const QString bo = R"({"order":0,"role":0,"status":0,"userID":9,"userName":"Bo","userType":0})";
+  install();
+  const QString idle = R"("camera":"none","hand":false,"level":0,"microphone":"none",)";
+  const QString me = "{" + idle + R"("order":0,"role":1,"status":0,"userID":5,"userName":"甲","userType":0})";
+  const QString bo = "{" + idle + R"("order":0,"role":0,"status":0,"userID":9,"userName":"Bo","userType":0})";
   struct Step {
     const char* what;
     std::function<void()> act;
@@ -49,13 +71,13 @@ TEST_F(AttendeeStateFile, EachChangeRewritesTheAttendeesInIDOrder) {
          arrive(user(12, QStringLiteral("乙"), 0));
          arrive(user(9, QStringLiteral("Bo"), 0));
        },
-       me + "," + bo + R"(,{"order":0,"role":0,"status":0,"userID":12,"userName":"乙","userType":0})"},
+       me + "," + bo + ",{" + idle + R"("order":0,"role":0,"status":0,"userID":12,"userName":"乙","userType":0})"},
       {"update",
        [&] {
          coordinator()->didUpdateUserInfo(manager(), user(12, QStringLiteral("乙二"), 2), 1);
          drain();
        },
-       me + "," + bo + R"(,{"order":0,"role":2,"status":0,"userID":12,"userName":"乙二","userType":0})"},
+       me + "," + bo + ",{" + idle + R"("order":0,"role":2,"status":0,"userID":12,"userName":"乙二","userType":0})"},
       {"departure",
        [&] {
          coordinator()->didLoseOtherUser(manager(), 12);
@@ -71,11 +93,146 @@ TEST_F(AttendeeStateFile, EachChangeRewritesTheAttendeesInIDOrder) {
   };
   for (const Step& step : steps) {
     step.act();
-    EXPECT_EQ(read(), QStringLiteral(R"({"myUserID":%1,"participants":[%2]})").arg(step.myUserID).arg(step.participants))
-        << step.what;
+    EXPECT_EQ(section("participants"), "[" + step.participants + "]") << step.what;
+    EXPECT_EQ(number("myUserID"), step.myUserID) << step.what;
   }
   // Only the file itself: every write was renamed into place.
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"state.json"});
+}
+
+// The value of `key` in one section, as JSON text.
+QString field(const QString& section, const char* key) {
+  const QJsonValue value = QJsonDocument::fromJson(section.toUtf8()).object().value(QLatin1String(key));
+  return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+TEST_F(AttendeeStateFile, SectionsFollowDevicesConnectionDocumentsAndModules) {
+  install();
+  joinAs(5);
+  const qint64 joined = clock.steadyNs();
+  auto document = std::make_shared<YWDocDocument>();
+  document->docID = 3;
+  document->docName = QStringLiteral("讲义.pdf");
+  auto anno = std::make_shared<YWAnnoBase>();
+  QVMeetingDelegate* c = coordinator();
+  QVMeetingManager* m = manager();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* section;
+    const char* key;
+    QString expected;
+  };
+  const Step steps[] = {
+      {"joined", [] {}, "connection", "state", R"("joined")"},
+      {"join time", [] {}, "events", "joinNs", QString::number(joined)},
+      {"devices of others",
+       [&] {
+         arrive(user(9, QStringLiteral("Bo"), 0, kHasMic | kHasCamera | kMicOpen | kHandUp));
+         arrive(user(12, QStringLiteral("乙"), 0, kHasMic | kMicOpen | kMicMute | kHasCamera | kCameraOpen));
+       },
+       "participants", nullptr,
+       R"([{"camera":"closed","hand":true,"microphone":"open","userID":9},)"
+       R"({"camera":"open","hand":false,"microphone":"muted","userID":12}])"},
+      {"own microphone",
+       [&] {
+         c->broadcastManagerDidActivateMicrophone(m);
+         drain();
+       },
+       "audio", "microphone", "true"},
+      {"document module",
+       [&] {
+         c->didReceiveDocModuleInitResult(m, true);
+         drain();
+       },
+       "modules", "document", "true"},
+      {"document, page and two annotations",
+       [&] {
+         c->didOpenDocument(m, document);
+         c->didSlideToPage(m, 12, 3, 1);
+         c->didReceiveAnno(m, anno, 12, 3);
+         c->didReceiveAnno(m, anno, 12, 3);
+         c->didRemoveAnno(m, 1, 99, 3);  // never seen arriving: no count below zero
+         drain();
+       },
+       "documents", "open", R"([{"annotations":{"12":2},"id":"3","name":"讲义.pdf","page":"12","step":1}])"},
+      {"reconnect",
+       [&] {
+         c->broadcastManagerWillStartReconnect(m);
+         drain();
+       },
+       "connection", nullptr, R"({"reconnects":1,"state":"reconnecting"})"},
+      {"a restarted server's meeting has no documents", [] {}, "documents", "open", "[]"},
+      {"rejoined",
+       [&] {
+         clock.advanceMs(500);
+         joinAs(5);
+       },
+       "connection", nullptr, R"({"reconnects":1,"state":"joined"})"},
+      {"the first join's time stays", [] {}, "events", "joinNs", QString::number(joined)},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    QString text = section(step.section);
+    if (step.key != nullptr) {
+      text = field(text, step.key);
+    } else if (text.startsWith('[')) {  // the participants, by the fields under test
+      QJsonArray kept;
+      for (const QJsonValue& row : QJsonDocument::fromJson(text.toUtf8()).array()) {
+        const QJsonObject p = row.toObject();
+        if (p.value(QStringLiteral("userID")).toInteger() == 5) continue;
+        kept.append(QJsonObject{{QStringLiteral("userID"), p.value(QStringLiteral("userID"))},
+                                {QStringLiteral("microphone"), p.value(QStringLiteral("microphone"))},
+                                {QStringLiteral("camera"), p.value(QStringLiteral("camera"))},
+                                {QStringLiteral("hand"), p.value(QStringLiteral("hand"))}});
+      }
+      text = QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
+    }
+    EXPECT_EQ(text, step.expected) << step.what;
+  }
+}
+
+TEST_F(AttendeeStateFile, MovingLevelsAreWrittenAtMostEvery250Milliseconds) {
+  install();
+  joinAs(5);
+  arrive(user(5, QStringLiteral("甲"), 1, kHasMic | kMicOpen));
+  advance(300);  // the last write is old: the first level goes out at once
+  const auto level = [this] { return field(section("participants").mid(1).chopped(1), "level"); };
+  coordinator()->microphoneAudioWaveValue(manager(), 5);
+  drain();
+  EXPECT_EQ(level(), "5");
+  coordinator()->microphoneAudioWaveValue(manager(), 7);
+  coordinator()->microphoneAudioWaveValue(manager(), 8);
+  drain();
+  EXPECT_EQ(level(), "5") << "a level 0 ms after a write";
+  advance(240);
+  EXPECT_EQ(level(), "5") << "240 ms after a write";
+  advance(20);
+  EXPECT_EQ(level(), "8") << "the last level, once 250 ms have passed";
+  // Any other change writes at once, the levels with it.
+  coordinator()->microphoneAudioWaveValue(manager(), 2);
+  coordinator()->broadcastManagerDidActivateMicrophone(manager());
+  drain();
+  EXPECT_EQ(level(), "2");
+}
+
+TEST_F(AttendeeStateFile, ControlsAreReadEveryQuarterSecondWhileTheirOwnerLives) {
+  install();
+  joinAs(5);
+  int x = 10;
+  auto owner = std::make_unique<QObject>();
+  QVAttendeeStateFile::setControls(QStringLiteral("bar"), owner.get(), [&x] { return QJsonValue(x); });
+  EXPECT_EQ(section("controls"), "{}") << "not read before the next poll";
+  advance(250);
+  EXPECT_EQ(section("controls"), R"({"bar":10})");
+  x = 11;
+  advance(240);
+  EXPECT_EQ(section("controls"), R"({"bar":10})") << "between two polls";
+  advance(20);
+  EXPECT_EQ(section("controls"), R"({"bar":11})");
+  owner.reset();
+  advance(260);
+  EXPECT_EQ(section("controls"), "{}");
 }
 
 TEST_F(AttendeeStateFile, OnlyWhileTheVariableNamesAFile) {

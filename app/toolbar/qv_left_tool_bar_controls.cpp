@@ -1,0 +1,58 @@
+#include "app/toolbar/qv_left_tool_bar_controls.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
+
+#include "app/meeting/coordinator/attendee_state_file.h"
+#include "app/toolbar/qv_left_tool_bar_info.h"
+#include "app/toolbar/qv_left_tool_bar_item_view.h"
+#include "app/toolbar/qv_left_tool_bar_view.h"
+#include "app/viewkit/views/base_button.h"
+
+namespace {
+
+QString itemName(int64_t tag) {
+  switch (tag) {
+    case QVLeftToolBarItemTagAudio: return QStringLiteral("audio");
+    case QVLeftToolBarItemTagVideo: return QStringLiteral("video");
+    case QVLeftToolBarItemTagShare: return QStringLiteral("share");
+    case QVLeftToolBarItemTagChat: return QStringLiteral("chat");
+    case QVLeftToolBarItemTagHandUp: return QStringLiteral("handUp");
+    case QVLeftToolBarItemTagMore: return QStringLiteral("more");
+    case QVLeftToolBarItemTagNetState: return QStringLiteral("netState");
+    default: return QString::number(tag);
+  }
+}
+
+QJsonValue shownRect(const QWidget* widget) {
+  if (widget == nullptr || !widget->isVisible()) return QJsonValue::Null;
+  return QVAttendeeStateFile::screenRect(widget);
+}
+
+QJsonArray itemsOf(const QVLeftToolBarView& bar) {
+  QJsonArray out;
+  for (const QList<QVLeftToolBarItemView*>* items : {&bar.topItems(), &bar.bottomItems()}) {
+    for (const QVLeftToolBarItemView* item : *items) {
+      if (item == nullptr || !item->isVisible()) continue;
+      out.append(QJsonObject{{QStringLiteral("item"), itemName(item->itemTag())},
+                             {QStringLiteral("state"), qint64(item->itemState())},
+                             {QStringLiteral("button"), shownRect(item->leftBaseButton())},
+                             {QStringLiteral("triangle"), shownRect(item->rightBaseButton())}});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace toolbar_controls {
+
+void attach(QVLeftToolBarView* bar) {
+  QPointer<QVLeftToolBarView> watched(bar);
+  QVAttendeeStateFile::setControls(QStringLiteral("toolBar"), bar, [watched]() -> QJsonValue {
+    return watched ? QJsonValue(itemsOf(*watched)) : QJsonValue(QJsonArray());
+  });
+}
+
+}  // namespace toolbar_controls
