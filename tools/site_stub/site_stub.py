@@ -349,7 +349,10 @@ def host_code(text):
 
 def meeting_conf(text):
     """The <conf> element the ping answer carries: given as it is, or (not starting with "<") the
-    file that holds it, as corvane_engine_client --conf takes it."""
+    file that holds it, as corvane_engine_client --conf takes it. argparse also passes the empty
+    default through here: no configuration."""
+    if not text.strip():
+        return ""
     if not text.lstrip().startswith("<"):
         try:
             with open(text, encoding="utf-8") as source:
