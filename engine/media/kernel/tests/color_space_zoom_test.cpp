@@ -157,9 +157,10 @@ TEST(ColorAgainstFfmpeg, SameSizeI420ToYuyvIsRepackedAsFfmpegConvertsIt) {
   }
   for (bool flip : {false, true}) {
     Bytes ours = Convert(UCPIXFMT_I420, w, h, UCPIXFMT_YUYV, w, h, flip, in);
-    // swscale's unscaled converter, which the fast flags take at one size.
+    // swscale's unscaled converter, which the fast flags take at one size. One filter thread: in
+    // slices the converter packs chroma otherwise.
     media_interop::ProgramResult r = media_interop::RunProgram(
-        {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s",
+        {"ffmpeg", "-hide_banner", "-loglevel", "error", "-filter_threads", "1", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s",
          std::to_string(w) + "x" + std::to_string(h), "-i", dir.File("tile.raw"), "-vf",
          std::string(flip ? "vflip," : "") + "scale=flags=fast_bilinear,format=yuyv422", "-f", "rawvideo",
          dir.File("tile.yuyv")});
