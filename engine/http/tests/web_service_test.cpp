@@ -275,6 +275,8 @@ TEST_F(AccessTest, PostedMessagesGoOneAtATimeInOrder) {
   EXPECT_EQ(5, m_access->PendingRequestNum());  // "early" is on the wire
   ASSERT_TRUE(
       Pump(nullptr, 0, [&] { return m_sink.posts.size() == 5 && m_access->PendingRequestNum() == 0; }));
+  // The untagged one, last and unreported, may still be on its way to the peer.
+  ASSERT_TRUE(Pump(nullptr, 0, [&] { return PostLog(peer).posts.size() >= 6; }));
   Drain();
   std::vector<std::string> tags;
   for (const PostResult& p : m_sink.posts) {
