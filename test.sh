@@ -100,6 +100,8 @@ last_failed() { sed 's/^[0-9]*://' "$1/Testing/Temporary/LastTestsFailed.log" 2>
 note_failed() {
   local failed=()
   mapfile -t failed < <(last_failed "$1")
+  # ctest also fails with no failed test, when it could not list or start a test program.
+  ((${#failed[@]})) || failed=("ctest itself failed (its errors are above)")
   failed_tests+=("${failed[@]/#/$(basename "$1"): }")
 }
 
