@@ -29,14 +29,13 @@ set(PELTRIX_TEST_ENVIRONMENT
 
 # libxkbcommon-x11, which Qt's xcb platform loads, reads strndup's source past its NUL-less end
 # within the given length: legal, but strict string checks report it, so the Xvfb tier runs
-# without them. Mesa's drivers have no frame pointers: the fast unwinder stops inside them, and
-# their cached allocations are reported from an unknown module that no suppression can name, so
-# this tier unwinds allocations by the unwind tables. That unwinder and llvmpipe's shader JIT,
-# which registers its unwind tables through libgcc, deadlock on libgcc's lock, and every meeting
-# window holds OpenGL video tiles: softpipe interprets the shaders and draws the same pictures.
+# without them. Mesa's cached allocations are suppressed by its modules' names, which the leak
+# check finds as the driver stays loaded to the end (platform::OpenGLView::openGLAvailable), so
+# allocations unwind by frame pointers, and llvmpipe compiles the shaders. The unwinding by the
+# unwind tables and softpipe's interpreted shaders took half of this tier's processor time.
 set(PELTRIX_XCB_ASAN_OPTIONS
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0:fast_unwind_on_malloc=0
-    GALLIUM_DRIVER=softpipe)
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0
+    GALLIUM_DRIVER=llvmpipe)
 
 # peltrix_discover_tests(<program> <label>...)
 # One ctest test per GoogleTest case, in the pinned environment; cases named *At2x* run again

@@ -42,12 +42,6 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 listening || fail "the conference server did not listen"
   port=$(sed -n "s/^listening 127.0.0.1://p" "$artifacts/server.log")
   run=$work/run
-  # The camera sends at its own pace only while the main thread keeps up with the video on screen
-  # (the settings preview and the tile of the user). Under the tier'"'"'s slow malloc unwinder
-  # softpipe cannot: every one of its allocations unwinds the stack, and 15 frames a second become
-  # four. The run ends Peltrix by a signal, so no leak report reads those stacks: it takes the fast
-  # unwinder and llvmpipe, whose shader compiler deadlocks only with the slow one.
-  export ASAN_OPTIONS=${ASAN_OPTIONS/fast_unwind_on_malloc=0/fast_unwind_on_malloc=1} GALLIUM_DRIVER=llvmpipe
   "$source/scripts/start_meeting.sh" "$build" --run "$run" --host --conference "localhost:$port" \
     --conf "<conf><video enable=\"true\" maxfps=\"15\"/></conf>" >"$artifacts/start.log" 2>&1 &
   pids+=($!)

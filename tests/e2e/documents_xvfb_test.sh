@@ -29,13 +29,6 @@ mkdir -p "$artifacts"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export PELTRIX_XVFB_WM=1
 export PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24"
-# The copies draw with llvmpipe. Under the sanitizers softpipe, the Xvfb tier's driver, takes
-# seconds for each draw of a page, and a raised copy kept showing the page before for 6 to 13 s;
-# llvmpipe draws it in a fraction of a second. The tier keeps softpipe for the slow unwinder,
-# which deadlocks with llvmpipe's JIT and was needed while the driver's caches were reported at
-# exit from an unloaded module; the driver now stays loaded, so the fast unwinder serves here.
-export GALLIUM_DRIVER=llvmpipe ASAN_OPTIONS=${ASAN_OPTIONS:-}
-ASAN_OPTIONS=${ASAN_OPTIONS//fast_unwind_on_malloc=0/fast_unwind_on_malloc=1}
 # shellcheck disable=SC2016  # expanded by the inner shell, under the X server
 exec "$here/../support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail

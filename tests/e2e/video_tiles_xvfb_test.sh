@@ -87,10 +87,6 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 listening || fail "the conference server did not listen"
   port=$(sed -n "s/^listening 127.0.0.1://p" "$artifacts/server.log")
 
-  # The video on screen must keep up with three cameras under the sanitizers: the fast malloc
-  # unwinder and llvmpipe, as in the camera run (the copies end by a signal, so no leak report
-  # reads the stacks).
-  export ASAN_OPTIONS=${ASAN_OPTIONS/fast_unwind_on_malloc=0/fast_unwind_on_malloc=1} GALLIUM_DRIVER=llvmpipe
   conf="<conf><audio enable=\"true\"/><video enable=\"true\" maxfps=\"5\"/></conf>"
   # start <run> <name> <camera> <environment...> -- <start_meeting.sh arguments...>: sets pid.
   start() {

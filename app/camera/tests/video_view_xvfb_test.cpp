@@ -10,11 +10,6 @@
 
 namespace {
 
-// Before the application starts: llvmpipe's shader JIT registers its unwind tables through
-// libgcc while the sanitizers' slow unwinder (this tier's) waits on libgcc's lock, and the two
-// deadlock. softpipe interprets shaders and draws the same picture.
-[[maybe_unused]] const bool kInterpretedShaders = qputenv("GALLIUM_DRIVER", "softpipe");
-
 using camera_test::frameOfSize;
 using platform::Rect;
 

@@ -19,9 +19,6 @@
 
 namespace {
 
-// See the camera's tier: llvmpipe's JIT and the sanitizers' unwinder deadlock; softpipe does not.
-[[maybe_unused]] const bool kInterpretedShaders = qputenv("GALLIUM_DRIVER", "softpipe");
-
 using platform::Rect;
 
 constexpr char kDriverReport[] = "PELTRIX_GL_DRIVER_REPORT";

@@ -15,10 +15,6 @@
 
 namespace {
 
-// Before the application starts: llvmpipe's shader JIT and this tier's table unwinder deadlock
-// on libgcc's lock; softpipe interprets the shaders and draws the same picture.
-[[maybe_unused]] const bool kInterpretedShaders = qputenv("GALLIUM_DRIVER", "softpipe");
-
 using platform::Rect;
 
 class MediaPageGL : public meeting_test::MeetingTest {

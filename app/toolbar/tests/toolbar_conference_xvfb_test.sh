@@ -93,7 +93,8 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
   }
   message_part="250x60+95+490"  # beside the hand item, where its messages stand
   menu_part="145x115+120+570"   # where the menu stands, right of the items, below the messages
-  net_part="400x300+0+456"      # the network-state item and above it
+  # The network-state item and its popover, short of the join banner, which may fade out meanwhile.
+  net_part="350x300+0+456"
 
   t0=$(date +%s.%N)
   xdotool mousemove --sync $((X + hand_x)) $((Y + hand_y)) click 1

@@ -14,10 +14,6 @@
 namespace tiles_test {
 namespace {
 
-// For the whole program, before the application starts: llvmpipe's shader JIT and this tier's
-// slow unwinder deadlock on libgcc's lock; softpipe interprets the tiles' shaders instead.
-[[maybe_unused]] const bool kInterpretedShaders = qputenv("GALLIUM_DRIVER", "softpipe");
-
 using platform::Rect;
 
 class HoverXvfb : public TilesTest {

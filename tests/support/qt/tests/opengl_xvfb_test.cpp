@@ -5,6 +5,7 @@
 #include <QtGui/QOpenGLFunctions>
 #include <QtOpenGLWidgets/QOpenGLWidget>
 
+#include "app/platform/appkit/opengl_view.h"
 #include "tests/support/qt/event_helpers.h"
 
 namespace {
@@ -19,6 +20,9 @@ class ClearingView : public QOpenGLWidget, protected QOpenGLFunctions {
 };
 
 TEST(XvfbTier, AnOpenGLViewClearsToItsColourAndReadsItBack) {
+  // As the program does: the driver then stays loaded to the end, where the leak check walks its
+  // caches.
+  ASSERT_TRUE(platform::OpenGLView::openGLAvailable());
   ClearingView view;
   view.resize(64, 48);
   view.show();
