@@ -37,8 +37,8 @@ class FullScreenXvfb : public full_screen_test::FullScreenTest {
   // The window manager answers in real time, however long a loaded machine makes it; between
   // looks the application's animations that its answers started run out on the fake clock. The
   // clock moves only while one is pending, so a slow answer never lets the idle timelines run.
-  bool waitFor(const std::function<bool()>& done) {
-    return corvane_test::spinUntil(corvane_test::kSpinDeadline, done, [this] {
+  bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = corvane_test::kSpinDeadline) {
+    return corvane_test::spinUntil(timeout, done, [this] {
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
       if (platform::AnimationContext::pendingGroupCount() > 0) advance(20);
     });
@@ -139,8 +139,9 @@ TEST_F(FullScreenXvfb, ViewFullScreenShowsTheRegionAloneOnTheScreenAndEscapeLeav
 TEST_F(FullScreenXvfb, ARestingPointerOverTheRegionAwayFromTheMeetingWindowGoesBlankUntilItMoves) {
   // The meeting window moved off to the right, so the pointer at the left rests over the region
   // alone.
-  ASSERT_TRUE(peltrix_test::xdotool({"windowmove", QString::number(window()->winId()), "700", "0"}));
-  ASSERT_TRUE(waitFor([] { return window()->geometry().x() >= 600; }));
+  ASSERT_TRUE(peltrix_test::moveWindowUntil(window()->winId(), 700, 0, [this](int timeout_ms) {
+    return waitFor([] { return window()->geometry().x() >= 600; }, std::chrono::milliseconds(timeout_ms));
+  }));
   post(kVideoEnterPress);
   platform::Window* host = view()->fullScreenWindow();
   ASSERT_NE(host, nullptr);

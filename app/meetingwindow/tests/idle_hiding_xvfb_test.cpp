@@ -38,8 +38,9 @@ void idleHidingCase() {
   platform::Window* window = made->window();
   window->makeKeyAndOrderFront();
   ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->isVisible() && window->frameGeometry() != window->geometry(); }));
-  ASSERT_TRUE(peltrix_test::xdotool({"windowmove", QString::number(window->winId()), "200", "150"}));
-  ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->geometry().x() >= 200; }));
+  ASSERT_TRUE(peltrix_test::moveWindowUntil(window->winId(), 200, 150, [&](int timeout_ms) {
+    return peltrix_test::spinUntil([&] { return window->geometry().x() >= 200; }, timeout_ms);
+  }));
 
   QStringList posts;
   QObject observer;

@@ -45,14 +45,9 @@ TEST(MeetingWindowXvfb, WindowManagerMovesResizesAndMiniaturisingArePostedAndRes
   ASSERT_TRUE(peltrix_test::spinUntil([&] { return window->isVisible() && window->frameGeometry() != window->geometry(); }));
   WindowNames seen;
 
-  // A move asked while the window manager still places the new window can be lost in its own
-  // placement: each try asks for another place until one is made.
-  bool moved = false;
-  for (int attempt = 0; attempt < 10 && !moved; ++attempt) {
-    ASSERT_TRUE(peltrix_test::xdotool({"windowmove", id(window), QString::number(40 + 10 * attempt), "30"}));
-    moved = peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowDidMove); }, 3000);
-  }
-  EXPECT_TRUE(moved);
+  EXPECT_TRUE(peltrix_test::moveWindowUntil(window->winId(), 40, 30, [&](int timeout_ms) {
+    return peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowDidMove); }, timeout_ms);
+  }));
   EXPECT_TRUE(seen.saw(QVMeetingWindowNotifNames::windowWillMove));
   for (const QVariantMap& object : seen.objects) {
     EXPECT_EQ(object.value(QStringLiteral("windowController")).value<QObject*>(), made);

@@ -35,6 +35,17 @@ bool xdotool(const QStringList& arguments) {
   return true;
 }
 
+bool moveWindowUntil(WId window, int x, int y, const std::function<bool(int timeout_ms)>& moved) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (!xdotool({QStringLiteral("windowmove"), QString::number(window), QString::number(x + 10 * attempt),
+                  QString::number(y)})) {
+      return false;
+    }
+    if (moved(3000)) return true;
+  }
+  return false;
+}
+
 bool passesOnOwnServer(const QString& gtest_filter, const QProcessEnvironment& added, QByteArray* output) {
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

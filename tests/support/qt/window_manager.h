@@ -5,6 +5,9 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/qwindowdefs.h>
+
+#include <functional>
 
 namespace peltrix_test {
 
@@ -27,6 +30,11 @@ class WindowManager {
 // Runs xdotool with the arguments, then lets Qt see the events it caused (what the window
 // manager does about them comes later: wait for that state).
 bool xdotool(const QStringList& arguments);
+
+// Asks the window manager to move the window to (x + 10 k, y) at try k until `moved` answers
+// true within the time it is given: a move asked while the manager still places a new window can
+// be lost in its own placement, and asking again for the same place would change nothing.
+bool moveWindowUntil(WId window, int x, int y, const std::function<bool(int timeout_ms)>& moved);
 
 // Runs one case of this test program again under an X server of its own
 // (tests/support/qt/xvfb_run.sh) with the environment variables added, for a screen the
