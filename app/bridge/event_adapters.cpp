@@ -182,19 +182,27 @@ int IAsEventOSX::OnAsQueryFps() { return target_ != nullptr ? target_->OnAsQuery
 int IAsEventOSX::OnAsCaptureData(std::string& data, int& width, int& height) {
   QVDesktopEngineBase* desktop = meetingCollaborators().desktopEngine;
   if (target_ == nullptr || desktop == nullptr) return 0;
+  // Under the lock only the size and a shared reference to the frame are taken, so a capture
+  // swapping in the next frame never waits for this copy; the engine writes a frame only into a
+  // buffer of its own, so the bytes stay one whole picture while they are copied.
+  platform::Size size;
+  QByteArray frame;
+  {
+    std::lock_guard<std::recursive_mutex> hold(desktop->lock());
+    size = desktop->cacheSize;
+    frame = desktop->cacheBuffer;
+  }
   // The capture is queued to the main run loop, not waited for: this pull takes what the buffer
-  // holds now, normally the picture captured for the previous pull.
+  // held, normally the picture captured for the previous pull.
   desktop->OnAsCaptureDataPerformFromThreadMode();
-  std::lock_guard<std::recursive_mutex> hold(desktop->lock());
   // Sizes past 32 bits are no picture the engine could take.
-  const double w_size = desktop->cacheSize.width, h_size = desktop->cacheSize.height;
-  if (!(w_size >= 1 && h_size >= 1 && w_size < 65536 && h_size < 65536)) return 0;
-  const int w = static_cast<int>(w_size), h = static_cast<int>(h_size);
+  if (!(size.width >= 1 && size.height >= 1 && size.width < 65536 && size.height < 65536)) return 0;
+  const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
   const qsizetype needed = static_cast<qsizetype>(w) * 3 * h;
-  if (desktop->cacheBuffer.size() < needed) return 0;
+  if (frame.size() < needed) return 0;
   width = w;
   height = h;
-  data.assign(desktop->cacheBuffer.constData(), static_cast<size_t>(needed));
+  data.assign(frame.constData(), static_cast<size_t>(needed));
   return 1;
 }
 

@@ -1,7 +1,9 @@
 // QVDesktopEngine: the process's desktop capture engine. It starts and stops the local share
 // (the whole screen, a region, or one window), answers the engine's frame-rate question, and
 // holds the frame the engine pulls: W' x H' pixels (multiples of 16) of blue, green, red, rows
-// from the bottom up, no byte 0, in cacheBuffer under lock(). Each pull queues one capture on the
+// from the bottom up, no byte 0, in cacheBuffer under lock(). A pull takes a shared reference
+// to it under lock() and copies it afterwards, so frames are written only into buffers that no
+// pull holds (writeFrame replaces a held one). Each pull queues one capture on the
 // main thread (at most one is queued or running; a pull that finds one pending queues nothing);
 // the capture asks the window server for the picture there (and the cursor with it) and hands
 // it, still in the server's shared memory, to one worker queue, which finishes it, builds the

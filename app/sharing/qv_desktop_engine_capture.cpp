@@ -2,6 +2,7 @@
 // thumbnail, the frame and the preview on the worker.
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +29,13 @@ float limitScale(float w, float h) {
   return std::min(QVScaleUtility::NSScaleOfSize(Size(w, h), Size(kMaxWidth, kMaxHeight)), 1.0f);
 }
 
+// Makes the buffer at least `length` bytes and its own. One that a pull still holds is left to
+// the pull and replaced by new memory, not copied first: the caller writes every byte it reads.
+void ownBuffer(QByteArray* buffer, qsizetype length) {
+  if (!buffer->isDetached()) *buffer = QByteArray(std::max(length, buffer->size()), Qt::Uninitialized);
+  else if (buffer->size() < length) buffer->resize(length);
+}
+
 }  // namespace
 
 // ---- The frame --------------------------------------------------------------------------------
@@ -37,7 +45,7 @@ QSize QVDesktopEngine::writeFrame(const QImage& picture, QByteArray* frame) {
   const int fw = frameSide(w), fh = frameSide(h);
   if (fw == 0 || fh == 0) return QSize(0, 0);
   const qsizetype length = static_cast<qsizetype>((w + 15) / 16 * 16) * 3 * ((h + 15) / 16 * 16);
-  if (frame->size() < length) frame->resize(length);
+  ownBuffer(frame, length);
   // The window server's 32-bit pixels are read as they are, in one pass; any other picture is
   // made 32-bit by Qt first.
   const QImage pixels = platform::bgrRowsRead(picture.format()) ? picture : picture.convertToFormat(QImage::Format_RGB32);
@@ -187,7 +195,7 @@ void QVDesktopEngine::windowWorkerStep(QImage picture, QRect windowPixels, bool 
       const int wh = retina ? windowPixels.height() / 2 : windowPixels.height();
       size = QSize(frameSide(ww), frameSide(wh));
       const qsizetype length = static_cast<qsizetype>((ww + 15) / 16 * 16) * ((wh + 15) / 16 * 16) * 3;
-      if (backBuffer_.size() < length) backBuffer_.resize(length);
+      ownBuffer(&backBuffer_, length);
       memset(backBuffer_.data(), 0xFF, static_cast<size_t>(length));
     }
     if (isBegin()) swapInFrame(&backBuffer_, size);

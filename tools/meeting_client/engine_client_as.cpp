@@ -6,6 +6,10 @@
 //   sharefps <n>                        OnAsQueryFps's answer (0: the engine's own rate)
 //   shared                              the YUYV pictures received: "<count> <first> <last>
 //                                       <in order 0|1> <w>x<h>" (counters as drawn)
+//   sharelatency [reset]                pull to OnAsData of the YUYV pictures received so far
+//                                       (reset: from now on), from the monotonic stamps the
+//                                       desktop drew when it was pulled, for processes of one
+//                                       machine: "<count> <p50 ms> <p95 ms>"
 //   ashwdecode <0|1>                    set_as_hardware_decode: 1
 //   asunits <path>                      start-code H.264 received from now on (hardware decoding)
 //                                       is appended to path: 1
@@ -14,7 +18,9 @@
 //                                       AsPushModeData took
 // Events: "as joinconfirm <ok>", "as begin <owner>", "as end", "as pushbegin", "as pushend",
 // "as pushkey".
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,10 +40,17 @@ std::string N(long long v) {
   return std::to_string(v);
 }
 
-std::vector<uint8_t> Bgra(int w, int h, uint32_t n) {
+std::vector<uint8_t> Bgra(int w, int h, uint32_t n, uint32_t stamp) {
   std::vector<uint8_t> bgra(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  corvane_test::DrawBgra(bgra.data(), w, h, 0, {n, n});
+  corvane_test::DrawBgra(bgra.data(), w, h, 0, {n, stamp});
   return bgra;
+}
+
+// CLOCK_MONOTONIC in milliseconds, within the marks' 20 bits.
+uint32_t NowStamp() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint32_t>(now.tv_sec * 1000LL + now.tv_nsec / 1000000) & 0xFFFFF;
 }
 
 class Sharing : public IAsEvent {
@@ -61,6 +74,7 @@ class Sharing : public IAsEvent {
     if (m_count == 0) m_first = marks.counter;
     m_last = marks.counter;
     ++m_count;
+    m_latencies.push_back(static_cast<long long>((NowStamp() - marks.stamp) & 0xFFFFF));
     m_width = width;
     m_height = height;
   }
@@ -69,7 +83,8 @@ class Sharing : public IAsEvent {
     if (m_desktopWidth <= 0) return 0;
     width = m_desktopWidth;
     height = m_desktopHeight;
-    const std::vector<uint8_t> bgra = Bgra(width, height, ++m_drawn);
+    ++m_drawn;
+    const std::vector<uint8_t> bgra = Bgra(width, height, m_drawn, NowStamp());
     data.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, '\0');
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
@@ -102,6 +117,15 @@ class Sharing : public IAsEvent {
     return N(m_count) + " " + N(m_first) + " " + N(m_last) + " " + N(m_inOrder ? 1 : 0) + " " + N(m_width) + "x" +
            N(m_height);
   }
+  std::string Latency(bool reset) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::vector<long long> ms = m_latencies;
+    if (reset) m_latencies.clear();
+    if (ms.empty()) return "0 0 0";
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<size_t>(p * static_cast<double>(ms.size())))]; };
+    return N(static_cast<long long>(ms.size())) + " " + N(at(0.5)) + " " + N(at(0.95));
+  }
   bool Units(const std::string& path) {
     std::lock_guard<std::mutex> hold(m_lock);
     if (m_units) std::fclose(m_units);
@@ -121,6 +145,7 @@ class Sharing : public IAsEvent {
   long long m_count = 0, m_first = -1, m_last = -1;
   bool m_inOrder = true;
   int m_width = 0, m_height = 0;
+  std::vector<long long> m_latencies;
   FILE* m_units = nullptr;
 } g_sharing;
 
@@ -150,7 +175,8 @@ std::string PushRaw(EngineCommandContext& c) {
   c.args >> kind >> w >> h >> fps >> n;
   int taken = 0;
   for (int i = 0; i < n; ++i) {
-    std::vector<uint8_t> bgra = Bgra(w, h, g_sharing.NextPushed());
+    const uint32_t mark = g_sharing.NextPushed();
+    std::vector<uint8_t> bgra = Bgra(w, h, mark, mark);
     std::vector<uint8_t> picture = kind == UCPIXFMT_I420 ? corvane_test::BgraToI420(bgra.data(), w, h) : bgra;
     taken += c.routine.AsPushModeData(picture.data(), static_cast<int>(picture.size()), kind, w, h, fps, nullptr);
   }
@@ -169,6 +195,12 @@ const corvane_test::EngineCommandFamily g_family(
            return std::string("1");
          }},
         {"shared", [](EngineCommandContext&) { return g_sharing.Received(); }},
+        {"sharelatency",
+         [](EngineCommandContext& c) {
+           std::string reset;
+           c.args >> reset;
+           return g_sharing.Latency(reset == "reset");
+         }},
         {"ashwdecode",
          [](EngineCommandContext& c) {
            int on = 0;

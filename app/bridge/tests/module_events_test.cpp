@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 
 #include "app/bridge/event_adapters.h"
 #include "app/bridge/tests/module_recorders.h"
@@ -263,6 +264,52 @@ TEST_F(ModuleTest, AFramePullCopiesExactlyOneWholePictureOrLeavesTheEnginesStrin
   EXPECT_EQ(fake().sinks.as->OnAsCaptureData(data, w, h), 0);
   EXPECT_EQ(fake().sinks.as->OnAsQueryFps(), -1);
   EXPECT_EQ(data, "kept");
+}
+
+// A capture engine that runs the test's step where the pull asks it for the next picture.
+class SteppedDesktop : public QVDesktopEngineBase {
+ public:
+  void OnAsBegin(int64_t) override {}
+  void OnAsEnd() override {}
+  int OnAsQueryFps() override { return 10; }
+  void OnAsCaptureDataPerformFromThreadMode() override { step(); }
+  std::function<void()> step = [] {};
+};
+
+// The pull asks for the next picture after it has taken the frame and before it copies it, so
+// that the capture worker can swap in the next frame meanwhile: there another thread takes the
+// lock and rewrites the frame in place, and the pull still copies the picture it found.
+TEST_F(ModuleTest, APullCopiesTheFrameItFoundWhileTheEnginesLockIsFree) {
+  connect();
+  SteppedDesktop desktop;
+  meetingCollaborators().desktopEngine = &desktop;
+  const QByteArray found(4 * 2 * 3, 'a');
+  desktop.cacheSize = platform::Size{4, 2};
+  desktop.cacheBuffer = found;
+  std::string data = "kept";
+  std::string beforeTheCopy;
+  bool lockWasFree = false;
+  desktop.step = [&] {
+    beforeTheCopy = data;
+    lockWasFree = std::async(std::launch::async, [&] {
+                    if (!desktop.lock().try_lock()) return false;
+                    desktop.cacheBuffer.fill('b');
+                    desktop.cacheSize = platform::Size{2, 2};
+                    desktop.lock().unlock();
+                    return true;
+                  }).get();
+  };
+  int w = -1, h = -1;
+  EXPECT_EQ(fake().sinks.as->OnAsCaptureData(data, w, h), 1);
+  EXPECT_TRUE(lockWasFree) << "the pull held the lock while the next picture was asked for";
+  EXPECT_EQ(beforeTheCopy, "kept");
+  EXPECT_EQ(QByteArray::fromStdString(data), found);
+  EXPECT_EQ(w, 4);
+  EXPECT_EQ(h, 2);
+  // The next pull takes the rewritten frame.
+  desktop.step = [] {};
+  EXPECT_EQ(fake().sinks.as->OnAsCaptureData(data, w, h), 1);
+  EXPECT_EQ(QByteArray::fromStdString(data), QByteArray(2 * 2 * 3, 'b'));
 }
 
 TEST_F(ModuleTest, QuestionEventsPutEnabledFirstAndMapUnknownStatesToMinusOne) {

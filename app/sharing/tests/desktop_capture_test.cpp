@@ -144,6 +144,28 @@ TEST_F(SharingTest, APullThatFindsACapturePendingQueuesNone) {
   EXPECT_EQ(server.screenCaptures, 2);
 }
 
+// A pull keeps a reference to the frame it took while it copies, outside the lock; the next two
+// captures write elsewhere, the second into the back buffer that frame has become by then.
+TEST_F(SharingTest, AFrameAPullHoldsStaysWholeThroughTheNextCaptures) {
+  server.screen = picture(1440, 900, Qt::red);
+  ASSERT_TRUE(engine->startCaptureASStreamDesktop());
+  pull();
+  QByteArray held;
+  {
+    std::lock_guard<std::recursive_mutex> hold(engine->lock());
+    held = engine->cacheBuffer;
+  }
+  const QByteArray red(held.constData(), held.size());
+  for (QColor next : {QColor(Qt::blue), QColor(Qt::green)}) {
+    server.screen = picture(1440, 900, next);
+    pull();
+  }
+  EXPECT_TRUE(held == red);
+  const QByteArray green = frame();
+  ASSERT_EQ(green.size(), 1440 * 896 * 3);
+  EXPECT_EQ(QList<int>({uchar(green[0]), uchar(green[1]), uchar(green[2])}), (QList<int>{1, 255, 1}));
+}
+
 TEST_F(SharingTest, NoFrameBeforeTheFirstCaptureNorAfterTheEnd) {
   server.screen = picture(1440, 900, Qt::gray);
   ASSERT_TRUE(engine->startCaptureASStreamDesktop());
