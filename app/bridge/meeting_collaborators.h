@@ -158,8 +158,9 @@ class QVMultiTitleViewManageBase {
 // ---- Desktop sharing ---------------------------------------------------------------------------
 
 // The desktop capture engine. Its capture buffer holds the newest picture at 3 bytes per pixel
-// (at least width x height x 3 bytes once a picture was captured); writers and readers hold
-// lock() for the whole write or read.
+// (at least width x height x 3 bytes once a picture was captured). A writer holds lock() for its
+// whole write; a reader holds it only to take the size and a shared copy of cacheBuffer, and reads
+// that copy after, since a writer never writes into a buffer a reader still shares.
 class QVDesktopEngineBase {
  public:
   virtual ~QVDesktopEngineBase() = default;
