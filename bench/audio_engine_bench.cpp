@@ -12,23 +12,34 @@
 //   four decodes: libspeex; FFmpeg's AAC encoder and faad2);
 // - the latency inside the engine on that call: capture to sent packet to receive to playout,
 //   found by cross-correlating the captured and the played file, beside ITU-T G.114's 150 ms
-//   mouth-to-ear budget.
+//   mouth-to-ear budget and beside a loop of bare calls on the same 10 ms blocks (speexdsp's
+//   resampler and libspeex; swresample, FFmpeg's AAC encoder and faad2), played by an ideal
+//   player that starts as late as it must never to run dry: the floor, the codecs' look-ahead
+//   included. The engine's own share leaves out the packet duration the wire format fixes
+//   (120 ms Speex, 1024 samples at 22.05 kHz AAC);
+// - where that time goes: one more call with the latency probe's recorder set, each packet's
+//   stages from its first sample's capture block to its first sample leaving the voice engine
+//   for the device (the file back end writes that block in the same pass), p50 and p95.
 // The CPU comparisons report CPU seconds as their time, so the ratio is the CPU ratio. Ours and
 // the peer run in turn five times; the medians count, and the spread is reported beside them
 // (the lowest and highest per-round ratio).
 #include <benchmark/benchmark.h>
 #include <neaacdec.h>
 #include <speex/speex.h>
+#include <speex/speex_resampler.h>
 #include <stdlib.h>
 #include <webrtc/modules/audio_processing/include/audio_processing.h>
 #include <webrtc/modules/interface/module_common_types.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
 }
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -43,6 +54,7 @@ extern "C" {
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "engine/media/audio/latency_probe.h"
 #include "engine/media/audio/uc_audio_engine.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/outside/voe/audio_processing.h"
@@ -399,8 +411,9 @@ struct CallFigures {
 // One call at real-time pace on the file devices: the engine captures the speech, and every
 // packet it sends comes back as the packets of four other speakers, stamped with their source
 // keys and sources as the conference server would. The engine thread is this thread.
-CallFigures RunCall(const Speech& s, AUDIO_CODEC_PARAM path) {
+CallFigures RunCall(const Speech& s, AUDIO_CODEC_PARAM path, latency_probe::Recorder* recorder = nullptr) {
   CallFigures f;
+  latency_probe::SetRecorder(recorder);
   const std::string out = s.dir + "/played.wav";
   voe::VoeSettings settings;
   settings.backend = voe::Backend::kFile;
@@ -411,13 +424,17 @@ CallFigures RunCall(const Speech& s, AUDIO_CODEC_PARAM path) {
   CallSink sink;
   if (!engine || engine->Init(&sink, path) != 0) {
     DeleteAudioEngine(nullptr);
+    latency_probe::SetRecorder(nullptr);
     return f;
   }
   engine->SetSrcId(0x5151);
   const double cpu0 = ProcessCpuSeconds();
   const auto start = SteadyClock::now();
-  engine->StartSpeaker();
+  // The microphone first: the file back end reads and converts the whole capture file before
+  // its clock starts, and with the speaker's clock running already that time (some 80 ms)
+  // would count as delay between the captured and the played file.
   engine->StartMic();
+  engine->StartSpeaker();
   while (SteadyClock::now() - start < std::chrono::seconds(kCallSeconds)) {
     HeartBeat();
     for (Bytes& p : sink.Take()) {
@@ -441,6 +458,7 @@ CallFigures RunCall(const Speech& s, AUDIO_CODEC_PARAM path) {
   f.cpu = ProcessCpuSeconds() - cpu0;
   f.wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
   DeleteAudioEngine(nullptr);  // the last reference: the playout file is closed
+  latency_probe::SetRecorder(nullptr);
   std::vector<int16_t> played;
   if (!ReadWav(out, played)) return f;
   const size_t frames = static_cast<size_t>(48000) * (kCallSeconds - 1);
@@ -538,10 +556,266 @@ double BareAac(const Speech& s, double seconds) {
   return cpu;
 }
 
+// ---- where the time goes ----
+
+// The probe's marks of the call's packets; the receive side of the first receiver's slot.
+class StageRecorder final : public latency_probe::Recorder {
+ public:
+  using Row = std::array<int64_t, latency_probe::kStageCount>;
+
+  void Mark(latency_probe::Stage stage, uint32_t sequence, int64_t ns) override {
+    if (ns == 0) return;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    Row& row = m_rows.try_emplace(sequence, Row{}).first->second;
+    if (row[stage] == 0) row[stage] = ns;
+  }
+  int WatchedChannel() const override { return 0; }
+  void Alias(uint32_t timestamp, uint32_t sequence) override {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_alias[timestamp] = sequence;
+  }
+  int64_t Unalias(uint32_t timestamp) override {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    auto it = m_alias.find(timestamp);
+    if (it == m_alias.end()) return -1;
+    const int64_t sequence = it->second;
+    m_alias.erase(it);
+    return sequence;
+  }
+  std::map<uint32_t, Row> Rows() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_rows;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::map<uint32_t, Row> m_rows;
+  std::map<uint32_t, uint32_t> m_alias;
+};
+
+struct StageSpan {
+  const char* name;
+  latency_probe::Stage from, to;
+};
+
+// In the order a packet passes them; each ends where the next begins, so they add up to the
+// first sample's way from its capture block to the device.
+std::vector<StageSpan> Spans(bool aac) {
+  using namespace latency_probe;
+  std::vector<StageSpan> spans = {{"packetisation", kFirstCaptured, kFramed}};
+  if (aac) {
+    spans.push_back({"codec_lookahead", kFramed, kCaptured});
+    spans.push_back({"capture_processing", kCaptured, kProcessed});
+    spans.push_back({"encode_thread_hop", kProcessed, kEncodeThread});
+    spans.push_back({"resampling", kEncodeThread, kResampled});
+  } else {
+    spans.push_back({"capture_processing", kFramed, kProcessed});
+    spans.push_back({"resampling", kProcessed, kResampled});
+  }
+  spans.push_back({"encode", kResampled, kSent});
+  spans.push_back({"harness", kSent, kReceived});
+  spans.push_back({"jitter_buffer", kReceived, kJitterOut});
+  spans.push_back({"decode", kJitterOut, kDecoded});
+  spans.push_back({aac ? "start_lead_cut_resample" : "cut_resample", kDecoded, kHandedOut});
+  spans.push_back({"first_sample_total", kFirstCaptured, kHandedOut});
+  return spans;
+}
+
+double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
+}
+
+struct StageFigure {
+  std::string name;
+  double p50 = 0, p95 = 0;
+};
+
+// Per stage, p50 and p95 in ms over the packets that passed every stage, the first second left out.
+std::vector<StageFigure> StageTable(const std::map<uint32_t, StageRecorder::Row>& rows, bool aac) {
+  std::vector<StageFigure> table;
+  const int skip = aac ? 22 : 9;
+  for (const StageSpan& span : Spans(aac)) {
+    std::vector<double> ms;
+    int seen = 0;
+    for (const auto& entry : rows) {
+      const StageRecorder::Row& row = entry.second;
+      bool whole = true;
+      for (const StageSpan& any : Spans(aac)) whole = whole && row[any.from] != 0 && row[any.to] != 0;
+      if (!whole || seen++ < skip) continue;
+      ms.push_back(static_cast<double>(row[span.to] - row[span.from]) / 1e6);
+    }
+    table.push_back({span.name, Quantile(ms, 0.5), Quantile(ms, 0.95)});
+  }
+  return table;
+}
+
+// The played side of a bare loop: the decoded stream at 48 kHz stereo and how much of it existed
+// at the end of each 10 ms tick.
+struct BareOutput {
+  std::vector<int16_t> pcm;
+  std::vector<size_t> madeBy;
+};
+
+// The ideal player starts D ticks late, D as small as lets every block be whole at its tick (a
+// block captured and played in the same tick counts 0, as on the paced devices); the delay is
+// then the input against that output by cross-correlation.
+double BareDelay(const Speech& s, const BareOutput& out, double* score) {
+  const size_t block = voe::kBlockSamples;
+  long late = 0;
+  for (size_t b = 0; (b + 1) * block <= out.pcm.size(); ++b) {
+    auto it = std::lower_bound(out.madeBy.begin(), out.madeBy.end(), (b + 1) * block);
+    if (it == out.madeBy.end()) break;
+    late = std::max(late, static_cast<long>(it - out.madeBy.begin()) - static_cast<long>(b));
+  }
+  std::vector<int16_t> played(static_cast<size_t>(late) * block, 0);
+  played.insert(played.end(), out.pcm.begin(), out.pcm.end());
+  const size_t frames = out.madeBy.size() * voe::kBlockFrames - 48000;
+  std::vector<double> in = corvane_test::Channel(s.pcm48, 2, 0), heard = corvane_test::Channel(played, 2, 0);
+  in.resize(std::min(in.size(), frames));
+  return corvane_test::DelayOf(in, heard, 48000, score) / 48000.0;
+}
+
+// Speex: the blocks mixed to mono and resampled to 16 kHz by speexdsp (our quality), encoded by
+// libspeex (wideband, quality 8, complexity 3), six frames a packet decoded at once, resampled
+// back to 48 kHz.
+double BareSpeexDelay(const Speech& s, double* score) {
+  int error = 0;
+  SpeexResamplerState* down = speex_resampler_init(1, 48000, 16000, voe::CSpeexResampler::kQuality, &error);
+  SpeexResamplerState* up = speex_resampler_init(1, 16000, 48000, voe::CSpeexResampler::kQuality, &error);
+  void* encoder = speex_encoder_init(&speex_wb_mode);
+  int quality = voe::kSpeexQuality, complexity = 3, off = 0, on = 1;
+  speex_encoder_ctl(encoder, SPEEX_SET_VBR, &off);
+  speex_encoder_ctl(encoder, SPEEX_SET_QUALITY, &quality);
+  speex_encoder_ctl(encoder, SPEEX_SET_COMPLEXITY, &complexity);
+  void* decoder = speex_decoder_init(&speex_wb_mode);
+  speex_decoder_ctl(decoder, SPEEX_SET_ENH, &on);
+  SpeexBits bits, in;
+  speex_bits_init(&bits);
+  speex_bits_init(&in);
+  BareOutput out;
+  std::vector<int16_t> pcm16, decoded;
+  size_t used = 0;
+  int frames = 0;
+  char packed[2048];
+  const size_t ticks = static_cast<size_t>(kCallSeconds) * 100;
+  for (size_t k = 0; k < ticks && (k + 1) * voe::kBlockSamples <= s.pcm48.size(); ++k) {
+    const int16_t* block = s.pcm48.data() + k * voe::kBlockSamples;
+    int16_t mono[voe::kBlockFrames], low[voe::kBlockFrames];
+    for (int i = 0; i < voe::kBlockFrames; ++i) mono[i] = static_cast<int16_t>((block[2 * i] + block[2 * i + 1]) / 2);
+    spx_uint32_t inLen = voe::kBlockFrames, outLen = voe::kBlockFrames;
+    speex_resampler_process_int(down, 0, mono, &inLen, low, &outLen);
+    pcm16.insert(pcm16.end(), low, low + outLen);
+    for (; pcm16.size() - used >= 320; used += 320) {
+      speex_encode_int(encoder, pcm16.data() + used, &bits);
+      if (++frames < 6) continue;
+      const int n = speex_bits_write(&bits, packed, sizeof packed);
+      speex_bits_reset(&bits);
+      frames = 0;
+      speex_bits_read_from(&in, packed, n);
+      int16_t frame[320];
+      for (int f = 0; f < 6; ++f) {
+        speex_decode_int(decoder, &in, frame);
+        decoded.insert(decoded.end(), frame, frame + 320);
+      }
+    }
+    if (!decoded.empty()) {
+      std::vector<int16_t> high(decoded.size() * 3 + 64);
+      spx_uint32_t a = static_cast<spx_uint32_t>(decoded.size()), b = static_cast<spx_uint32_t>(high.size());
+      speex_resampler_process_int(up, 0, decoded.data(), &a, high.data(), &b);
+      for (spx_uint32_t i = 0; i < b; ++i) {
+        out.pcm.push_back(high[i]);
+        out.pcm.push_back(high[i]);
+      }
+      decoded.clear();
+    }
+    out.madeBy.push_back(out.pcm.size());
+  }
+  speex_bits_destroy(&bits);
+  speex_bits_destroy(&in);
+  speex_encoder_destroy(encoder);
+  speex_decoder_destroy(decoder);
+  speex_resampler_destroy(down);
+  speex_resampler_destroy(up);
+  return BareDelay(s, out, score);
+}
+
+// AAC: the blocks resampled to the 22.05 kHz core by swresample, FFmpeg's AAC encoder on each
+// 1024 samples, faad2 on each packet at once, its output resampled to 48 kHz.
+double BareAacDelay(const Speech& s, double* score) {
+  AVCodecContext* ctx = bench_support::OpenAacCoreEncoder(AV_CODEC_FLAG_GLOBAL_HEADER);
+  if (!ctx) return 0;
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  SwrContext* down = nullptr;
+  swr_alloc_set_opts2(&down, &stereo, AV_SAMPLE_FMT_FLTP, 22050, &stereo, AV_SAMPLE_FMT_S16, 48000, 0, nullptr);
+  swr_init(down);
+  SwrContext* up = nullptr;
+  NeAACDecHandle decoder = NeAACDecOpen();
+  unsigned long rate = 0;
+  unsigned char channels = 0;
+  NeAACDecInit2(decoder, ctx->extradata, static_cast<unsigned long>(ctx->extradata_size), &rate, &channels);
+  AVAudioFifo* fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, 4096);
+  AVFrame* frame = av_frame_alloc();
+  frame->nb_samples = 1024;
+  frame->format = AV_SAMPLE_FMT_FLTP;
+  frame->sample_rate = 22050;
+  av_channel_layout_copy(&frame->ch_layout, &stereo);
+  av_frame_get_buffer(frame, 0);
+  AVPacket* packet = av_packet_alloc();
+  BareOutput out;
+  const size_t ticks = static_cast<size_t>(kCallSeconds) * 100;
+  std::vector<float> left(2048), right(2048);
+  for (size_t k = 0; k < ticks && (k + 1) * voe::kBlockSamples <= s.pcm48.size(); ++k) {
+    const uint8_t* block[1] = {reinterpret_cast<const uint8_t*>(s.pcm48.data() + k * voe::kBlockSamples)};
+    uint8_t* planes[2] = {reinterpret_cast<uint8_t*>(left.data()), reinterpret_cast<uint8_t*>(right.data())};
+    const int got = swr_convert(down, planes, 2048, block, voe::kBlockFrames);
+    if (got > 0) av_audio_fifo_write(fifo, reinterpret_cast<void**>(planes), got);
+    while (av_audio_fifo_size(fifo) >= 1024) {
+      av_frame_make_writable(frame);
+      av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), 1024);
+      avcodec_send_frame(ctx, frame);
+      while (avcodec_receive_packet(ctx, packet) == 0) {
+        NeAACDecFrameInfo info{};
+        auto* pcm = static_cast<int16_t*>(
+            NeAACDecDecode(decoder, &info, packet->data, static_cast<unsigned long>(packet->size)));
+        av_packet_unref(packet);
+        if (info.error || !pcm || info.samples == 0 || info.channels == 0) continue;
+        if (!up) {
+          AVChannelLayout from;
+          av_channel_layout_default(&from, info.channels);
+          swr_alloc_set_opts2(&up, &stereo, AV_SAMPLE_FMT_S16, 48000, &from, AV_SAMPLE_FMT_S16,
+                              static_cast<int>(info.samplerate), 0, nullptr);
+          av_channel_layout_uninit(&from);
+          swr_init(up);
+        }
+        const int n = static_cast<int>(info.samples / info.channels);
+        std::vector<int16_t> high(static_cast<size_t>(swr_get_out_samples(up, n)) * 2 + 64);
+        uint8_t* target[1] = {reinterpret_cast<uint8_t*>(high.data())};
+        const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(pcm)};
+        const int made = swr_convert(up, target, static_cast<int>(high.size() / 2), source, n);
+        if (made > 0) out.pcm.insert(out.pcm.end(), high.begin(), high.begin() + 2 * made);
+      }
+    }
+    out.madeBy.push_back(out.pcm.size());
+  }
+  NeAACDecClose(decoder);
+  swr_free(&down);
+  swr_free(&up);
+  av_audio_fifo_free(fifo);
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  avcodec_free_context(&ctx);
+  return BareDelay(s, out, score);
+}
+
 struct CallResult {
   Paired cpu;
   std::vector<double> share, latency, score;
   double sent = 0;
+  double bareLatency = 0, bareScore = 0;
+  std::vector<StageFigure> stages;
+  double probedLatency = 0;
 };
 
 const CallResult& Call(int path) {
@@ -561,9 +835,19 @@ const CallResult& Call(int path) {
       r.score.push_back(f.score);
       r.sent = static_cast<double>(f.sent);
     }
+    if (!r.latency.empty()) {
+      StageRecorder recorder;
+      const CallFigures f = RunCall(s, path == 0 ? AUDIO_CODEC_PARAM_SPEEX16 : AUDIO_CODEC_PARAM_HEAAC44, &recorder);
+      r.stages = StageTable(recorder.Rows(), path == 1);
+      r.probedLatency = f.latency;
+      r.bareLatency = path == 0 ? BareSpeexDelay(s, &r.bareScore) : BareAacDelay(s, &r.bareScore);
+    }
   }
   return results.emplace(path, r).first->second;
 }
+
+// The packet duration the wire format fixes: three 40 ms sub-frames; one AAC-LC frame.
+double PacketSeconds(int path) { return path == 0 ? 0.120 : 1024.0 / 22050; }
 
 // Range 0: the Speex path, 1: the AAC path.
 void BM_Call_Ours(benchmark::State& state) {
@@ -592,10 +876,46 @@ void BM_Latency_Ours(benchmark::State& state) {
   state.counters["latency_ms_low"] = 1000 * *std::min_element(r.latency.begin(), r.latency.end());
   state.counters["latency_ms_high"] = 1000 * *std::max_element(r.latency.begin(), r.latency.end());
   state.counters["correlation"] = Median(r.score);
+  const double own = Median(r.latency) - PacketSeconds(static_cast<int>(state.range(0)));
+  state.counters["own_share_ms"] = 1000 * own;
+  if (r.bareLatency > 0) {
+    const double bare = r.bareLatency - PacketSeconds(static_cast<int>(state.range(0)));
+    state.counters["bare_own_share_ms"] = 1000 * bare;
+    state.counters["own_share_over_bare"] = bare > 0 ? own / bare : 0;
+  }
 }
 
 void BM_Latency_Peer(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(kG114Seconds);
+}
+
+// The bare-call loop on the same blocks, played by the ideal player: the floor.
+void BM_Latency_Bare(benchmark::State& state) {
+  Quiet();
+  const CallResult& r = Call(static_cast<int>(state.range(0)));
+  if (r.bareLatency <= 0) state.SkipWithError("the bare loop did not run");
+  for (auto _ : state) state.SetIterationTime(r.bareLatency);
+  state.counters["own_share_ms"] = 1000 * (r.bareLatency - PacketSeconds(static_cast<int>(state.range(0))));
+  state.counters["correlation"] = r.bareScore;
+}
+
+// Time: the first sample's way through the stages in the probed call (p50); each stage's p50
+// and p95 as counters, in ms, and the probed call's latency by cross-correlation beside them.
+void BM_Latency_Stages(benchmark::State& state) {
+  Quiet();
+  const int path = static_cast<int>(state.range(0));
+  const CallResult& r = Call(path);
+  if (r.stages.empty()) state.SkipWithError("the probed call did not run");
+  double total = 0;
+  for (const StageFigure& f : r.stages) {
+    state.counters[f.name + "_p50_ms"] = f.p50;
+    state.counters[f.name + "_p95_ms"] = f.p95;
+    if (f.name == "first_sample_total") total = f.p50 / 1000;
+  }
+  for (auto _ : state) state.SetIterationTime(total);
+  state.counters["probed_call_latency_ms"] = 1000 * r.probedLatency;
+  fprintf(stderr, "%s path, stage p50 / p95 ms:\n", path == 0 ? "Speex" : "AAC");
+  for (const StageFigure& f : r.stages) fprintf(stderr, "  %-26s %8.1f %8.1f\n", f.name.c_str(), f.p50, f.p95);
 }
 
 }  // namespace
@@ -608,5 +928,7 @@ BENCHMARK(BM_Call_Ours)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(
 BENCHMARK(BM_Call_Peer)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Latency_Ours)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Latency_Peer)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Latency_Bare)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Latency_Stages)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,12 +1,14 @@
 // The media kernels beside the libraries they wrap, on the same data in one run: colour
 // conversion against a bare sws_scale (and libyuv's figure), resampling against a bare
 // swr_convert, the x264 wrapper against bare x264 with the same settings, H.264 decoding with
-// I420 packing against a bare FFmpeg decode, AAC encoding against a bare FFmpeg AAC encode and
-// AAC decoding against bare faad2. Real-time factors are reported as counters ("rtf").
+// I420 packing against a bare FFmpeg decode that packs its pictures the same way, AAC encoding
+// against a bare FFmpeg AAC encode of the same tone and AAC decoding against bare faad2.
+// Real-time factors are reported as counters ("rtf").
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 #include <neaacdec.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -309,6 +311,7 @@ void BM_H264Decode_Peer(benchmark::State& state) {
   AVCodecContext* ctx = nullptr;
   AVFrame* frame = av_frame_alloc();
   AVPacket* pkt = av_packet_alloc();
+  Bytes picture(static_cast<size_t>(w) * h * 3 / 2);
   size_t i = 0;
   for (auto _ : state) {
     if (i % packets.size() == 0) {
@@ -323,7 +326,11 @@ void BM_H264Decode_Peer(benchmark::State& state) {
     pkt->data = a.data();
     pkt->size = static_cast<int>(a.size() - AV_INPUT_BUFFER_PADDING_SIZE);
     avcodec_send_packet(ctx, pkt);
-    benchmark::DoNotOptimize(avcodec_receive_frame(ctx, frame));
+    // The picture packed into one I420 buffer, as ours hands it out.
+    if (avcodec_receive_frame(ctx, frame) == 0)
+      benchmark::DoNotOptimize(av_image_copy_to_buffer(picture.data(), static_cast<int>(picture.size()), frame->data,
+                                                       frame->linesize, AV_PIX_FMT_YUV420P, frame->width,
+                                                       frame->height, 1));
   }
   avcodec_free_context(&ctx);
   av_frame_free(&frame);
@@ -362,23 +369,37 @@ void BM_AacEncode_Ours(benchmark::State& state) {
 }
 
 void BM_AacEncode_Peer(benchmark::State& state) {
-  // FFmpeg's AAC encoder fed 1024 planar float samples at 22.05 kHz, as ours feeds it.
+  // FFmpeg's AAC encoder fed 1024 planar float samples at 22.05 kHz, as ours feeds it: the same
+  // tone, brought to the core rate before the timing (ours does that inside, as part of its cost).
   AVCodecContext* ctx = bench_support::OpenAacCoreEncoder();
   if (!ctx) {
     state.SkipWithError("FFmpeg's AAC encoder does not open");
     return;
   }
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  std::vector<short> pcm = Tone();
+  const int frames = static_cast<int>(pcm.size() / 2);
+  std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
+  SwrContext* swr = nullptr;
+  swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLTP, 22050, &stereo, AV_SAMPLE_FMT_S16, 44100, 0, nullptr);
+  swr_init(swr);
+  uint8_t* planes[2] = {reinterpret_cast<uint8_t*>(left.data()), reinterpret_cast<uint8_t*>(right.data())};
+  const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(pcm.data())};
+  const int cores = std::max(1, swr_convert(swr, planes, frames, in, frames) / 1024);
+  swr_free(&swr);
   AVFrame* frame = av_frame_alloc();
   frame->nb_samples = 1024;
   frame->format = AV_SAMPLE_FMT_FLTP;
   av_channel_layout_copy(&frame->ch_layout, &stereo);
   av_frame_get_buffer(frame, 0);
-  for (int c = 0; c < 2; ++c)
-    for (int s = 0; s < 1024; ++s) reinterpret_cast<float*>(frame->data[c])[s] = ((s / 25) % 2 ? 0.25f : -0.25f);
   AVPacket* pkt = av_packet_alloc();
   int64_t pts = 0;
+  size_t i = 0;
   for (auto _ : state) {
+    const size_t at = (i++ % static_cast<size_t>(cores)) * 1024;
+    av_frame_make_writable(frame);
+    memcpy(frame->data[0], left.data() + at, 1024 * sizeof(float));
+    memcpy(frame->data[1], right.data() + at, 1024 * sizeof(float));
     frame->pts = pts;
     pts += 1024;
     avcodec_send_frame(ctx, frame);

@@ -4,6 +4,7 @@
 
 #include "engine/media/audio/aac_boundary_tap.h"
 #include "engine/media/audio/av_util.h"
+#include "engine/media/audio/latency_probe.h"
 #include "engine/media/audio/rtp_packet.h"
 #include "engine/media/audio/uc_audio_engine.h"
 #include "engine/base/log_wrapper.h"
@@ -129,6 +130,8 @@ int CUcAudioEngine::ReceivedData(WORD, CDataPackage& package) {
   const char* text = slot.stat ? slot.stat->AddAndStatInfo(CUtilFunction::GetTimeStamp(), report) : nullptr;
   if (report) LOG_THIS_INFO(text);
   const unsigned int length = static_cast<unsigned int>(flat.size());
+  const uint16_t sequence = static_cast<uint16_t>((bytes[2] << 8) | bytes[3]);
+  latency_probe::MarkOn(slot.channel_id, latency_probe::kReceived, sequence);
   if ((bytes[0] >> 6) == 2) {
     if (length > kWorkBuffer) {
       LOG_THIS_ERROR("CUcAudioEngine::ReceivedData, a packet of " << length << " octets is longer than "
@@ -146,11 +149,12 @@ int CUcAudioEngine::ReceivedData(WORD, CDataPackage& package) {
     // slot's own gap-free clock.
     m_workBuffer[0] = static_cast<unsigned char>((m_workBuffer[0] & 0x2F) | 0x80);
     const unsigned int size = (length - 16) / 3;
-    const uint16_t sequence = static_cast<uint16_t>((bytes[2] << 8) | bytes[3]);
     if (slot.timestamp == 0 && sequence == 0) {
       slot.timestamp = Be32(bytes + 4) - kSubFrameStep;
       slot.sequence = 0xFFFF;
     }
+    if (latency_probe::Watched(slot.channel_id))
+      latency_probe::Active()->Alias(slot.timestamp + kSubFrameStep, sequence);
     for (unsigned int k = 0; k < 3; ++k) {
       PutBe32(m_workBuffer + 4, slot.timestamp + kSubFrameStep * (k + 1));
       const uint16_t seq = static_cast<uint16_t>(slot.sequence + k + 1);

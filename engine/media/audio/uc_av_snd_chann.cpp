@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/media/audio/av_util.h"
+#include "engine/media/audio/latency_probe.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/base/tick_count.h"
 
@@ -103,6 +104,9 @@ int CUcAvSndChann::DecodePath(_UCPacketData& out, unsigned short& level) {
   int lost = 0;
   int r = m_jitter.GetPacket(packet, lost);
   if (r == CUdpJitterBuffer::kNone || !packet) return kFailed;
+  const uint32_t key = packet->recvsn & 0xFFFF;
+  const bool watched = latency_probe::Watched(m_iChannelId);
+  if (watched) latency_probe::MarkOn(m_iChannelId, latency_probe::kJitterOut, key);
   if (r == CUdpJitterBuffer::kAfterGap && IsAac(m_pAudioCodec->GetPayloadType())) m_nNoiseCheck = 0;
   if (static_cast<int>(packet->packetpayload) != m_pAudioCodec->GetPayloadType()) {
     LOG_THIS_INFO("CUcAvSndChann.GetPacket, packetpayload=" << packet->packetpayload
@@ -136,6 +140,10 @@ int CUcAvSndChann::DecodePath(_UCPacketData& out, unsigned short& level) {
       if (m_voiceBuffer.MergeChannel(pcm, merged)) pcmLength = static_cast<unsigned int>(merged);
     }
     ++m_nNoiseCheck;
+  }
+  if (watched) {
+    latency_probe::MarkOn(m_iChannelId, latency_probe::kDecoded, key);
+    latency_probe::t_decoded = key;
   }
   std::string decoded(reinterpret_cast<char*>(pcm), pcmLength);
   out.packetpayload = static_cast<DWORD>(m_pAudioCodec->GetPayloadType());

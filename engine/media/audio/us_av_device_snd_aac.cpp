@@ -218,6 +218,11 @@ int UsAvDeviceSndAac::DestroyWriteChann(int wChannId) {
 
 int UsAvDeviceSndAac::StartReader(const int wChannId) {
   if (!m_pVoiceDevice) return 0;
+  {
+    CLockObjT<CMutexWrapper> guard(m_encodeLock);
+    m_probeClock.Reset();
+    m_probePackets = 0;
+  }
   m_pVoiceDevice->SetRecordingDeviceBoost(1, 10);
   int rc = m_pVoiceDevice->StartReader(wChannId);
   if (rc != 0) {
@@ -253,6 +258,7 @@ int UsAvDeviceSndAac::StartPlay(const int wChannId) {
     m_pending[wChannId].clear();
     m_bPrimed[wChannId] = false;
     m_dryBytes[wChannId] = 0;
+    m_probeMarks[wChannId].Clear();
   }
   if (!m_pVoiceDevice) return 0;
   if (m_bRxNs) m_pVoiceDevice->SetRxNs(wChannId, m_bRxNs);
@@ -343,6 +349,10 @@ int UsAvDeviceSndAac::OnRecord(int channelId, const void* data, int length, unsi
     LOG_THIS_ERROR("NULL ==  m_AACEncodeThread !!!!!!!!!");
     return 0;
   }
+  if (latency_probe::Active()) {
+    std::lock_guard<std::mutex> guard(m_probeLock);
+    m_probeBlocks.push_back(latency_probe::CurrentBlock());
+  }
   CAACEncodeMsg* msg = new CAACEncodeMsg();
   msg->AssginData(channelId, data, length, channels, rate, this);
   m_AACEncodeThread->GetMsgQueue()->Post(msg, IMsgQueue::MP_NORMAL);
@@ -359,6 +369,16 @@ int UsAvDeviceSndAac::DoEncodeData(int channelId, const void* data, int length, 
   if (!data || length <= 0 || static_cast<unsigned int>(length) > kMaxBlock) return -1;
   int slot = FindSlot(channelId);
   if (slot < 0) return -1;
+  latency_probe::Recorder* probe = latency_probe::Active();
+  latency_probe::BlockTimes block;
+  const int64_t reached = probe ? latency_probe::NowNs() : 0;
+  if (probe) {
+    std::lock_guard<std::mutex> guard(m_probeLock);
+    if (!m_probeBlocks.empty()) {
+      block = m_probeBlocks.front();
+      m_probeBlocks.pop_front();
+    }
+  }
   if (!m_bCaptureFormat || channels != m_nCaptureChannels || rate != m_nCaptureRate) {
     m_bCaptureFormat = true;
     m_nCaptureChannels = channels;
@@ -377,11 +397,28 @@ int UsAvDeviceSndAac::DoEncodeData(int channelId, const void* data, int length, 
     else
       record.data.assign(reinterpret_cast<char*>(m_encodeScratch), static_cast<size_t>(length));
   }
+  const int64_t resampled = probe ? latency_probe::NowNs() : 0;
+  if (probe && m_codecInfo.channels > 0)
+    m_probeClock.Add(block.captured, static_cast<int64_t>(record.data.size() / (2u * m_codecInfo.channels)));
   m_channels[slot].OnRecvPacket(record);
   _UCPacketData frame;
   unsigned short level = 0;
   if (m_channels[0].GetPacket(frame, level) != 0) return 0;
   m_inputLevel.store(level);
+  if (probe) {
+    // A frame is 2048 samples at 44.1 kHz; the decoder's first frame holds the encoder's
+    // priming, so packet p plays input frame p - 1.
+    const int64_t samples = 2048, first = (m_probePackets - 1) * samples;
+    if (m_probePackets > 0) {
+      latency_probe::MarkAt(latency_probe::kFirstCaptured, frame.recvsn, m_probeClock.Captured(first));
+      latency_probe::MarkAt(latency_probe::kFramed, frame.recvsn, m_probeClock.Captured(first + samples - 1));
+    }
+    latency_probe::MarkAt(latency_probe::kCaptured, frame.recvsn, block.captured);
+    latency_probe::MarkAt(latency_probe::kProcessed, frame.recvsn, block.processed);
+    latency_probe::MarkAt(latency_probe::kEncodeThread, frame.recvsn, reached);
+    latency_probe::MarkAt(latency_probe::kResampled, frame.recvsn, resampled);
+  }
+  ++m_probePackets;
   const unsigned int n = static_cast<unsigned int>(frame.data.size());
   if (n > kMaxFrame) {
     LOG_THIS_ERROR("UsAvDeviceSndAac::DoEncodeData, an encoded frame of " << n << " bytes is dropped");
@@ -399,6 +436,7 @@ int UsAvDeviceSndAac::DoEncodeData(int channelId, const void* data, int length, 
   packet.set_first_audio_packet_len(n * 65536 + frameLevel);
   memcpy(buffer + packet.get_header_size(), frame.data.data(), n);
   packet.set_payload_size(static_cast<int>(n));
+  if (probe) latency_probe::Mark(latency_probe::kSent, frame.recvsn);
   if (IVOE_EngineSink* sink = Sink()) sink->SendPacket(m_channels[0].GetChannelId(), buffer, packet.get_packet_size());
   return 0;
 }
@@ -467,6 +505,8 @@ int UsAvDeviceSndAac::OnNeedPlayData(int channelId, void*& data, unsigned int& l
     if (slot < 0) return -1;
     _UCPacketData decoded;
     unsigned short level = 0;
+    const bool watched = latency_probe::Watched(channelId);
+    if (watched) latency_probe::t_decoded = -1;
     if (m_channels[slot].GetPacket(decoded, level) == 0 && !decoded.data.empty()) {
       // Only a stream's start goes behind the silence (the decoder's first frames garble
       // without it); after a short dry spell the time already played in silence is owed.
@@ -476,7 +516,14 @@ int UsAvDeviceSndAac::OnNeedPlayData(int channelId, void*& data, unsigned int& l
       }
       pending.append(decoded.data);
       m_levels[channelId].store(level);
+      const size_t held = pending.size();
       RepayDryTime(channelId, block);
+      if (watched) {
+        m_probeMarks[channelId].Take(held - pending.size(), channelId);
+        if (latency_probe::t_decoded >= 0)
+          m_probeMarks[channelId].Add(pending.size() - std::min(pending.size(), decoded.data.size()),
+                                      static_cast<uint32_t>(latency_probe::t_decoded));
+      }
     }
   }
   unsigned char* scratch = m_playScratch[channelId];
@@ -495,6 +542,7 @@ int UsAvDeviceSndAac::OnNeedPlayData(int channelId, void*& data, unsigned int& l
   memcpy(scratch, pending.data(), take);
   memset(scratch + take, 0, block - take);
   pending.erase(0, take);
+  if (latency_probe::Watched(channelId)) m_probeMarks[channelId].Take(take, channelId);
   if (rate == static_cast<unsigned int>(m_codecInfo.sampleRate) && m_codecInfo.channels == 2) {
     data = scratch;
     length = block;

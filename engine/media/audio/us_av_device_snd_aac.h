@@ -23,9 +23,11 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <string>
 
+#include "engine/media/audio/latency_probe.h"
 #include "engine/media/audio/uc_av_snd_chann.h"
 #include "engine/base/mutex_wrapper.h"
 #include "engine/outside/voe/voice_device.h"
@@ -163,4 +165,12 @@ class UsAvDeviceSndAac : public IVOE_Engine, public IVoiceDeviceSink, public CZe
   std::atomic<int> m_iDeviceSampleRate{0};
   std::atomic<unsigned int> m_inputLevel{0};
   CThreadWrapper* m_AACEncodeThread = nullptr;
+  // While a latency recorder is set: each posted block's capture times (capture thread to
+  // encode thread), the 44.1 kHz samples of each block and the frames sent since the reader
+  // started (encode thread), and the packets' first samples in the pending PCM (play locks).
+  std::mutex m_probeLock;
+  std::deque<latency_probe::BlockTimes> m_probeBlocks;
+  latency_probe::SampleClock m_probeClock;
+  int64_t m_probePackets = 0;
+  latency_probe::PendingMarks m_probeMarks[kSlots];
 };

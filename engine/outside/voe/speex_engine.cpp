@@ -122,6 +122,8 @@ int CSpeexVoiceEngine::StartReader(const int wChannId) {
   m_peak = 0;
   speex_bits_reset(Bits(m_bits));
   m_captureResampler.Reset();
+  m_probeClock.Reset();
+  m_probePackets = 0;
   return m_device.StartReader(wChannId);
 }
 
@@ -134,6 +136,7 @@ void CSpeexVoiceEngine::ResetPlayer(Player& player) {
   player.streaming = false;
   player.concealed = 0;
   player.level.store(0);
+  player.marks.Clear();
 }
 
 int CSpeexVoiceEngine::StartPlay(const int wChannId) {
@@ -271,6 +274,8 @@ int CSpeexVoiceEngine::ReceivedRTPPacket(int wChannId, const void* data, unsigne
 bool CSpeexVoiceEngine::Produce(Player& player) {
   int16_t pcm[kSpeexSubFrameStep];
   int count = 0;
+  const int id = static_cast<int>(&player - m_players);
+  int64_t key = -1;  // the packet whose first sub-frame this is, while a latency recorder watches
   if (!player.l16.empty()) {
     count = static_cast<int>(std::min(player.l16.size(), static_cast<size_t>(kSpeexSubFrameStep)));
     std::copy(player.l16.begin(), player.l16.begin() + count, pcm);
@@ -283,6 +288,10 @@ bool CSpeexVoiceEngine::Produce(Player& player) {
     spx_int32_t offset = 0;
     int rc = jitter_buffer_get(player.jitter, &packet, kSpeexSubFrameStep, &offset);
     jitter_buffer_tick(player.jitter);
+    if (rc == JITTER_BUFFER_OK && latency_probe::Watched(id)) {
+      key = latency_probe::Active()->Unalias(packet.timestamp);
+      if (key >= 0) latency_probe::MarkOn(id, latency_probe::kJitterOut, static_cast<uint32_t>(key));
+    }
     if (rc == JITTER_BUFFER_OK) {
       SpeexBits bits;
       speex_bits_init(&bits);
@@ -293,6 +302,7 @@ bool CSpeexVoiceEngine::Produce(Player& player) {
           speex_decode_int(player.decoder, nullptr, pcm + f * kSpeexFrameSamples);
       }
       speex_bits_destroy(&bits);
+      if (key >= 0) latency_probe::MarkOn(id, latency_probe::kDecoded, static_cast<uint32_t>(key));
       player.streaming = true;
       player.concealed = 0;
     } else if (player.streaming && player.concealed < kMaxConcealed) {
@@ -309,6 +319,7 @@ bool CSpeexVoiceEngine::Produce(Player& player) {
   player.level.store(static_cast<unsigned int>(LevelOfPeak(PeakOf(pcm, count))));
   std::vector<int16_t> mono;
   player.resampler.Process(pcm, count, mono);
+  if (key >= 0) player.marks.Add(player.pending.size(), static_cast<uint32_t>(key));
   for (int16_t v : mono) {
     player.pending.push_back(v);
     player.pending.push_back(v);
@@ -332,6 +343,7 @@ int CSpeexVoiceEngine::OnNeedPlayData(int channelId, void*& data, unsigned int& 
   memset(player->out, 0, sizeof player->out);
   std::copy(player->pending.begin(), player->pending.begin() + static_cast<long>(take), player->out);
   player->pending.erase(player->pending.begin(), player->pending.begin() + static_cast<long>(take));
+  if (latency_probe::Watched(channelId)) player->marks.Take(take, channelId);
   data = player->out;
   length = kBlockBytes;
   channels = kDeviceChannels;
@@ -347,7 +359,13 @@ int CSpeexVoiceEngine::OnRecord(int, const void* data, int length, unsigned char
   int16_t mono[kBlockFrames * 4];
   frames = std::min(frames, static_cast<int>(sizeof mono / sizeof mono[0]));
   for (int i = 0; i < frames; ++i) mono[i] = static_cast<int16_t>((pcm[2 * i] + pcm[2 * i + 1]) / 2);
+  const size_t before = m_pcm16.size();
   m_captureResampler.Process(mono, frames, m_pcm16);
+  if (latency_probe::Active()) {
+    m_probeBlock = latency_probe::CurrentBlock();
+    m_probeResampled = latency_probe::NowNs();
+    m_probeClock.Add(m_probeBlock.captured, static_cast<int64_t>(m_pcm16.size() - before));
+  }
   size_t used = 0;
   while (m_pcm16.size() - used >= static_cast<size_t>(kSpeexFrameSamples)) {
     Encode(m_pcm16.data() + used, kSpeexFrameSamples);
@@ -385,6 +403,18 @@ void CSpeexVoiceEngine::SendSubFrames() {
   Put32(&packet[8], m_ssrc.load());
   Put32(&packet[12], (static_cast<uint32_t>(m_subFrames.size()) << 16) | static_cast<uint32_t>(LevelOfPeak(m_peak)));
   std::copy(m_subFrames.begin(), m_subFrames.end(), packet.begin() + kHeader + kBlock);
+  if (latency_probe::Active()) {
+    // The packet's samples, counted from the reader's start; the resampler's short lag aside.
+    const int64_t samples = kSpeexSubFrameStep * kSpeexSubFramesPerPacket;
+    const int64_t first = m_probePackets * samples;
+    latency_probe::MarkAt(latency_probe::kFirstCaptured, m_sequence, m_probeClock.Captured(first));
+    latency_probe::MarkAt(latency_probe::kFramed, m_sequence, m_probeClock.Captured(first + samples - 1));
+    latency_probe::MarkAt(latency_probe::kCaptured, m_sequence, m_probeBlock.captured);
+    latency_probe::MarkAt(latency_probe::kProcessed, m_sequence, m_probeBlock.processed);
+    latency_probe::MarkAt(latency_probe::kResampled, m_sequence, m_probeResampled);
+    latency_probe::Mark(latency_probe::kSent, m_sequence);
+  }
+  ++m_probePackets;
   ++m_sequence;
   m_timestamp += static_cast<uint32_t>(kSpeexSubFrameStep * kSpeexSubFramesPerPacket);
   m_subFrames.clear();

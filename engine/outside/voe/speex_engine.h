@@ -25,6 +25,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/media/audio/latency_probe.h"
 #include "engine/outside/voe/resampler.h"
 #include "engine/outside/voe/voice_device.h"
 #include "engine/outside/voe/voice_device_impl.h"
@@ -119,6 +120,7 @@ class CSpeexVoiceEngine final : public IVOE_Engine, public IVoiceDeviceSink {
     int16_t out[kBlockSamples] = {};
     std::atomic<unsigned int> level{0};
     bool rxAgc = false;
+    latency_probe::PendingMarks marks;  // while a latency recorder watches the channel
   };
 
   void ResetPlayer(Player& player);
@@ -147,6 +149,12 @@ class CSpeexVoiceEngine final : public IVOE_Engine, public IVoiceDeviceSink {
   uint16_t m_sequence = 0;
   uint32_t m_timestamp = 0;
   std::atomic<unsigned int> m_inputLevel{0};
+  // While a latency recorder is set: the 16 kHz samples of each captured block, the packets
+  // sent since the reader started, and the current block's times.
+  latency_probe::SampleClock m_probeClock;
+  int64_t m_probePackets = 0;
+  latency_probe::BlockTimes m_probeBlock;
+  int64_t m_probeResampled = 0;
 
   Player m_players[kChannels];
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/base/log_wrapper.h"
+#include "engine/media/audio/latency_probe.h"
 #include "engine/outside/voe/voice_device_impl.h"
 
 namespace voe {
@@ -386,10 +387,12 @@ int CVoiceDevice::GetRxAgc(int wChannId, unsigned char& on) {
 void CVoiceDevice::CapturePass(const std::atomic<bool>& stop) {
   int16_t block[kBlockSamples];
   if (!m_backend->ReadCapture(block, stop)) return;
+  latency_probe::NoteCaptured();
   int gain = m_recordLevel.load() * 10;
   if (m_boostOn.load()) gain = gain * m_boostValue.load() / 10;
   ApplyGain(block, kBlockSamples, gain);
   m_processing.ProcessCapture(block);
+  latency_probe::NoteProcessed();
   if (m_recordMute.load()) memset(block, 0, sizeof block);
   if (!m_paused.load() && m_pSink) m_pSink->OnRecord(kReaderId, block, kBlockBytes, kDeviceChannels, kDeviceRate);
   m_backend->CaptureDone();
