@@ -7,7 +7,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -154,7 +153,6 @@ int CUniAACFuncForEncode::SetConfiguration(unsigned short bits, unsigned short c
   m_nChannels = channels;
   m_nSampleRate = sampleRate;
   m_nBitrate = clamped;
-  m_bAligned = false;
   m_nSamplesPerCall = static_cast<unsigned int>(channels) * kFrameLength;
   // What the encoder of HE-AAC reports: stereo, SBR at the full rate.
   unsigned long length = 0;
@@ -193,21 +191,6 @@ bool CUniAACFuncForEncode::EncEncode(unsigned char* frame, unsigned long samples
   if (room <= 0 || av_samples_alloc(converted, nullptr, 2, room, AV_SAMPLE_FMT_FLTP, 0) < 0) return false;
   const uint8_t* in[1] = {frame};
   int got = swr_convert(m_pSwr, converted, room, in, perChannel);
-  if (got >= 0 && !m_bAligned) {
-    // The resampler holds its filter's half length back at the start. As many zeros ahead of
-    // its first output make each call's input one whole core frame, encoded in that call
-    // rather than waiting a frame for the next call to fill it.
-    m_bAligned = true;
-    const int whole = static_cast<int>(
-        av_rescale_rnd(perChannel, m_pContext->sample_rate, static_cast<int64_t>(m_nSampleRate), AV_ROUND_DOWN));
-    const int lag = std::min(whole - got, kCoreFrame);
-    uint8_t* zeros[2] = {nullptr, nullptr};
-    if (lag > 0 && av_samples_alloc(zeros, nullptr, 2, lag, AV_SAMPLE_FMT_FLTP, 0) >= 0) {
-      av_samples_set_silence(zeros, 0, lag, 2, AV_SAMPLE_FMT_FLTP);
-      av_audio_fifo_write(m_pFifo, reinterpret_cast<void**>(zeros), lag);
-      av_freep(&zeros[0]);
-    }
-  }
   if (got > 0) av_audio_fifo_write(m_pFifo, reinterpret_cast<void**>(converted), got);
   av_freep(&converted[0]);
   if (got < 0) return false;

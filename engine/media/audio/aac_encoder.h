@@ -64,7 +64,6 @@ class CUniAACFuncForEncode {
   AVPacket* m_pPacket = nullptr;
   _AAC_TYPE m_type = AAC_TYPE_NONE;
   int m_nLastResult = 0;
-  bool m_bAligned = false;  // the resampler's start lag is made up in the FIFO
   unsigned int m_nSamplesPerCall = 2048;
   unsigned short m_nChannels = 0;
   unsigned int m_nSampleRate = 0;

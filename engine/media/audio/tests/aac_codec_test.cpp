@@ -218,28 +218,6 @@ TEST(AacCodec, EncodedFramesDecodeInFaad2AtTheFullRateWith2048SamplesAFrame) {
   EXPECT_GE(full, static_cast<int>(frames.size()) - 1);
 }
 
-TEST(AacCodec, EachFrameHandedInAfterTheFirstBringsOnePacketOutAtOnce) {
-  // FFmpeg's encoder holds one frame back to look ahead; nothing else may: the second whole
-  // frame (2048 samples of 44.1 kHz stereo) brings the first packet out, and every frame after
-  // it one more, in the same call.
-  CUniAudioCodec* enc = MakeCodec(106, 44100, 2, 48000, UC_VOICE_ENCODE);
-  ASSERT_EQ(UC_VOICE_ENCODE, enc->GetMode());
-  std::vector<short> pcm = StereoTone(1000, 44100, 2048 * 8, 0.5);
-  for (size_t k = 0; k < 8; ++k) {
-    unsigned char* out = nullptr;
-    unsigned int length = 0;
-    unsigned short a = 0;
-    ASSERT_EQ(0, enc->EncodeBuff(reinterpret_cast<unsigned char*>(pcm.data() + k * 4096), 8192, out, length, a, 0));
-    if (k == 0) {
-      EXPECT_EQ(0u, length);
-    } else {
-      ASSERT_GE(length, 7u) << "frame " << k;
-      EXPECT_EQ(1u, SplitAdts(Bytes(out, out + length)).size()) << "frame " << k;
-    }
-  }
-  DestoryUniAudioCodec(enc);
-}
-
 TEST(AacCodec, TonesKeepTheirFrequencyAndLevelThroughOurDecoder) {
   for (double hz : {440.0, 1000.0, 5000.0}) {
     CUniAudioCodec* enc = MakeCodec(106, 44100, 2, 64000, UC_VOICE_ENCODE);
