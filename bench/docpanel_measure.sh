@@ -253,7 +253,7 @@ for k in per:
     print("  %-26s %9.1f   (%s)" % (k, med[k], spread(k)))
 for name, where in (("pdftoppm_in_meeting", "in the meeting"), ("pdftoppm", "after it")):
     peer = med[name] + med["raw_upload"]
-    print("upload and conversion of a 100-page PDF (%d bytes): %.0f ms; pdftoppm %s %.0f ms + raw upload %.1f ms: %.2f x (goal 1.3 x)"
+    print("upload and conversion of a 100-page PDF (%d bytes): %.0f ms; pdftoppm %s %.0f ms + raw upload %.2f ms: %.2f x (goal 1.3 x)"
           % (size, med["upload_to_listed"], where, med[name], med["raw_upload"], med["upload_to_listed"] / peer))
 print("opening it at 乙: press to first page drawn %.0f ms (goal 1000 ms); the engine's fetch %.0f ms: %.2f x (goal 2 x)"
       % (med["press_to_drawn"], med["fetch"], med["press_to_drawn"] / max(med["fetch"], 1)))
