@@ -143,6 +143,11 @@ for line in sys.stdin:
       awk -v d="$doc" "index(\$0, \"open page.docID: \" d \", page.pageID: 0,\") { o = 1 } o && /^page 0 drawn at / { f = 1 } END { exit !f }"
   }
   wait_until 60 drawn || fail "乙 drew no page of the document"
+  # The picture of the page at 乙, once its menu has closed, with the meeting window raised: Qt
+  # makes the window anew once the first OpenGL page view goes into it.
+  closed() { ! found "$second_pid" 160 320; }
+  wait_until 30 closed || true
+  if found "$second_pid" 1290 1291; then wait_until 30 active "$window" || true; fi
   import -window root "$art/opened.png" 2>/dev/null || true
   echo "meeting done"
 ' docpanel_measure "$root" "$build" "$out/report.pdf" "$1"
