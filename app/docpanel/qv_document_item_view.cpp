@@ -5,6 +5,8 @@
 #include "app/docpanel/qv_document_upload_cell.h"
 #include "app/documents/yw_doc_manager.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/platform/foundation/clock.h"
+#include "app/platform/foundation/log.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/docpanel/doc_list_table.h"
 
@@ -198,6 +200,11 @@ void QVDocumentItemView::didSelectDocumentItemCell(QVDocumentItemCell* cell) {
     cell->showDismissPopoverForciblyMessage(kWrongItem, 1);
     return;
   }
+  // The press's time, from which the opening of a document is measured.
+  platform::log(QStringLiteral("document list: open document %1, page %2, at %3 ms")
+                    .arg(doc->docID)
+                    .arg(doc->currentPageIndex)
+                    .arg(platform::Clock::wallUs() / 1000));
   manager->DocGotoPage(static_cast<uint64_t>(doc->docID), static_cast<uint64_t>(doc->currentPageIndex),
                        manager->getIsSync2Other());
   postLater(kDidSlideToPageNotification, {{QStringLiteral("docID"), QString::number(doc->docID)},

@@ -9,6 +9,8 @@
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/platform/foundation/clock.h"
+#include "app/platform/foundation/log.h"
 #include "app/platform/foundation/notification_center.h"
 
 namespace {
@@ -60,6 +62,11 @@ void QVDocumentItemView::handleDidOpenDocument(const QVariantMap& info) {
     removeItemListByDocUpload(name);
   }
   if (knowsMyUserID()) reloadData();
+  // The time a shared document reaches the list, for the upload's measurement.
+  if (!id.isEmpty()) {
+    platform::log(
+        QStringLiteral("document list: document %1 listed at %2 ms").arg(id).arg(platform::Clock::wallUs() / 1000));
+  }
 }
 
 void QVDocumentItemView::handleDidCloseDocument(const QVariantMap& info) {

@@ -7,6 +7,7 @@
 
 #include "app/platform/appkit/screen.h"
 #include "app/platform/drawing/graphics_context.h"
+#include "app/platform/foundation/clock.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/util/qv_dispatch_thread_help.h"
@@ -112,6 +113,7 @@ void YWOpenGLDocView::OnKillTimer() {
 }
 
 void YWOpenGLDocView::OnOpenComplete(int pageId) {
+  openedPage_ = pageId;
   if (docOpenFinishCallBack) docOpenFinishCallBack(pageId);
 }
 
@@ -136,12 +138,20 @@ void YWOpenGLDocView::drawRect(const platform::Rect&) {
   SwfPlayerManager* player = SwfPlayerManager::shareSwfPlayerManager();
   player->SetBkColor(255, 255, 255);
   player->Draw();
-  if (usesOpenGL()) return drawGL();
-  platform::GraphicsContext* context = platform::GraphicsContext::current();
-  if (context == nullptr) return;
-  context->fillRect(bounds(), Qt::white);
-  const QImage& raster = player->drawnImage();
-  if (!raster.isNull()) context->drawImage(raster, bounds());
+  if (usesOpenGL()) {
+    drawGL();
+  } else {
+    platform::GraphicsContext* context = platform::GraphicsContext::current();
+    if (context == nullptr) return;
+    context->fillRect(bounds(), Qt::white);
+    const QImage& raster = player->drawnImage();
+    if (!raster.isNull()) context->drawImage(raster, bounds());
+  }
+  // The time a newly opened page first reaches the screen, for the opening's measurement.
+  if (openedPage_ >= 0) {
+    platform::log(QStringLiteral("page %1 drawn at %2 ms").arg(openedPage_).arg(platform::Clock::wallUs() / 1000));
+    openedPage_ = -1;
+  }
 }
 
 void YWOpenGLDocView::drawGL() {

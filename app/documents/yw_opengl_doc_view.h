@@ -63,4 +63,5 @@ class YWOpenGLDocView : public platform::OpenGLView, public SwfPlayerDelegate {
   std::unique_ptr<QOpenGLTextureBlitter> blitter_;
   qint64 textureKey_ = -1;
   int skipped_ = 0;
+  int openedPage_ = -1;  // a page opened and not yet drawn
 };

@@ -1,9 +1,10 @@
 #include "app/documents/model/qv_doc_cache_data.h"
 
+#include <cstdio>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 
 #include "app/util/file_util.h"
 
@@ -93,13 +94,20 @@ QByteArray QVDocCacheData::dataWithDocID(Part part, uint64_t docID, uint64_t pag
   return cacheDataWithContentsOfFile(fileWithDocID(part, docID, pageID));
 }
 
+// Written beside its place and renamed over it, so that a reader finds the old bytes or the new,
+// never half of them. Not flushed to the disk, as QSaveFile does: the cache lives only as long
+// as the meeting, and the flush cost milliseconds a file on the main thread, where a document of
+// 100 pages writes 400 files when it is announced and 400 more as its pages come.
 bool QVDocCacheData::writeData(Part part, const QByteArray& bytes, uint64_t docID, uint64_t pageID) {
   if (bytes.isNull()) return false;
-  QSaveFile file(fileWithDocID(part, docID, pageID));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  const QString path = fileWithDocID(part, docID, pageID);
+  const QString written = path + QStringLiteral(".part");
+  QFile file(written);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  bool ok = file.write(bytes) == bytes.size();
+  file.close();
+  ok = ok && file.error() == QFileDevice::NoError &&
+       std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) == 0;
+  if (!ok) QFile::remove(written);
+  return ok;
 }

@@ -39,8 +39,9 @@ TEST_F(PageCacheTest, PartsLieInTheDocumentsFolderNamedByPage) {
             (QStringList{"animationConfig_3", "fullTextData_4", "pageData_3", "thumbData_3"}));
   EXPECT_EQ(cache.pageFileWithDocID(12, 3), base() + "/12/pageData_3");
   EXPECT_EQ(cache.pageDataWithDocID(12, 3), QByteArray("swf"));
-  ASSERT_TRUE(cache.writePageData("second", 12, 3));  // replaces
+  ASSERT_TRUE(cache.writePageData("second", 12, 3));  // replaces, leaving nothing beside it
   EXPECT_EQ(cache.pageDataWithDocID(12, 3), QByteArray("second"));
+  EXPECT_EQ(QDir(base() + "/12").entryList(QDir::Files | QDir::Hidden).size(), 4);
   EXPECT_TRUE(cache.thumbDataWithDocID(12, 9).isNull());  // never written
   EXPECT_TRUE(QFileInfo(base() + "/12").isDir());
   EXPECT_FALSE(cache.writePageData(QByteArray(), 13, 0));  // no bytes: no folder
