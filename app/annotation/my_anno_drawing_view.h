@@ -162,6 +162,8 @@ class MyAnnoDrawingView : public YWAnnoLayerBase, public YWHitAnnoDelegate {
     platform::Point last;
   };
   QHash<QString, LiveStroke> liveStrokes;
+  // The stroke latency stamps (tests replace it with one that writes where they read).
+  AnnoStrokeTrace& strokeTrace() { return trace_; }
 
  private:
   void installNotification();

@@ -198,7 +198,11 @@ void MyAnnoDrawingView::drawWithAnnoFreePenEx(const YWAnnoBasePtr& anno, bool re
     }
     live.last = p;
   }
-  if (!rebuilding) trace_.received(key, pen->stepType, pen->points.size() - from);
+  if (rebuilding) {
+    trace_.rebuilt(key, pen->stepType, pen->points.size());
+  } else {
+    trace_.received(key, pen->stepType, pen->points.size() - from);
+  }
   live.fed = pen->points.size();
   if (pen->stepType == 3) {
     if (platform::View* view = viewWithIdentifier(key)) {
