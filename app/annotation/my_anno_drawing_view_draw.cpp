@@ -376,14 +376,21 @@ void MyAnnoDrawingView::drawRect(const Rect& dirty) {
   const Rect b = bounds();
   if (context == nullptr || isHidden() || b.size.width <= 0 || b.size.height <= 0) return;
   QPainter& painter = context->painter();
-  painter.save();
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.fillRect(QRectF(0, 0, b.size.width, b.size.height), Qt::transparent);
-  painter.restore();
+  // The cache picture replaces what is under the layer: copied, it costs the same however much
+  // it holds, where blending it over cleared pixels costs more the more is drawn. Only a picture
+  // of another size (stretched during a live resize until the redraw-all) may leave edges.
+  const bool covering = cache_image_ && cache_image_->hasRepresentation() &&
+                        cache_image_->size() == QSizeF(b.size.width, b.size.height);
+  if (!covering) {
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRectF(0, 0, b.size.width, b.size.height), Qt::transparent);
+    painter.restore();
+  }
   if (cache_image_) {
-    // During a live resize the old picture is stretched until the redraw-all.
     cache_image_->drawInRect(QRectF(0, 0, b.size.width, b.size.height), QRectF(),
-                             platform::CompositingOperation::kSourceOver, 1.0);
+                             covering ? platform::CompositingOperation::kCopy : platform::CompositingOperation::kSourceOver,
+                             1.0);
   }
   if (currentTool) currentTool->draw();
   for (auto it = liveStrokes.begin(); it != liveStrokes.end(); ++it) {
