@@ -262,6 +262,7 @@ void MyAnnoDrawingView::drawWithAnnoText(const YWAnnoBasePtr& anno) {
   prepareTool(*tool);
   tool->font = textFontOfSize(text->fontSize);
   tool->drawStr = text->text;
+  tool->measured = textSizeOf(text->fontSize, *tool);
   const Point topLeft = toView(text->rect.topLeft());
   tool->drawRect = Rect(topLeft.x, topLeft.y - text->rect.height() * scale, text->rect.width() * scale * 1.1,
                         text->rect.height() * scale);
@@ -272,9 +273,26 @@ void MyAnnoDrawingView::drawWithAnnoText(const YWAnnoBasePtr& anno) {
 }
 
 const platform::Font& MyAnnoDrawingView::textFontOfSize(int size) {
-  auto found = text_fonts_.constFind(size);
-  if (found == text_fonts_.constEnd()) found = text_fonts_.insert(size, platform::Font::systemFontOfSize(size * 1.1));
-  return *found;
+  TextFace& face = text_faces_[size];
+  if (!face.current) {
+    face.font = platform::Font::systemFontOfSize(size * 1.1);
+    const QString key = face.font.isNull() ? QString() : face.font.qfont().key();
+    if (key != face.key) {  // another face: its measures no longer hold
+      face.key = key;
+      face.sizes.clear();
+    }
+    face.current = true;
+  }
+  return face.font;
+}
+
+QSizeF MyAnnoDrawingView::textSizeOf(int size, const DrawingWordTool& tool) {
+  constexpr qsizetype kKeptMeasures = 4096;  // per size; texts long gone from the page go too
+  TextFace& face = text_faces_[size];
+  auto found = face.sizes.constFind(tool.drawStr);
+  if (found != face.sizes.constEnd()) return *found;
+  if (face.sizes.size() >= kKeptMeasures) face.sizes.clear();
+  return *face.sizes.insert(tool.drawStr, tool.measure(tool.drawStr));
 }
 
 void MyAnnoDrawingView::drawWithAnnoPoint(const YWAnnoBasePtr& anno) {
@@ -324,7 +342,7 @@ void MyAnnoDrawingView::redrawAll(bool rebuilding) {
   resetDrawCacheImage();
   toolsMap.clear();
   liveStrokes.clear();
-  text_fonts_.clear();  // a pass looks each size up once, on the screen of the time
+  for (TextFace& face : text_faces_) face.current = false;  // looked up once a pass
   if (!doc_page_) return;
   // The local user's stroke in progress is the live tool of the gesture, not a record's.
   const QString ownLive = annoFreePenEx && annoNumber != 0 ? ywAnnoKey(annoNumber) : QString();
