@@ -40,6 +40,17 @@ void AnnoStrokeTrace::received(const QString& key, int stepType, qsizetype point
   if (stepType == 0 || stepType == 3) arrived_.remove(key);
 }
 
+void AnnoStrokeTrace::rebuilt(const QString& key, int stepType, qsizetype points) {
+  if (!enabled_) return;
+  const auto known = arrived_.find(key);
+  if (known == arrived_.end()) return;  // not begun here, or already ended
+  const bool ended = stepType == 0 || stepType == 3;
+  if (points <= *known && !ended) return;  // a redraw for another reason
+  *known = points;
+  unshown_.push_back({stepType, points});
+  if (ended) arrived_.erase(known);
+}
+
 void AnnoStrokeTrace::painted() {
   if (!enabled_ || unshown_.isEmpty()) return;
   for (const Step& step : unshown_) write("shown", step.stepType, step.points);

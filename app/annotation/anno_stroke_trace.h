@@ -27,6 +27,10 @@ class AnnoStrokeTrace {
   void released();
   // A step of someone else's stroke arrived with that many points; shown at the next paint.
   void received(const QString& key, int stepType, qsizetype points);
+  // A redraw-all drew a stroke still arriving from its merged record, `points` in all: a
+  // stroke whose begin was received and that grew or ended since counts as a step received (a
+  // highlighter's later steps reach the layer only this way, as redraws of the whole page).
+  void rebuilt(const QString& key, int stepType, qsizetype points);
   // The layer painted: every step received since the last paint is now on screen.
   void painted();
 

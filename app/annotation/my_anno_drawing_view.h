@@ -27,6 +27,7 @@
 #include "app/platform/drawing/image.h"
 #include "app/platform/foundation/notification_center.h"
 
+class DrawingWordTool;
 class MyTextView;
 namespace platform {
 class Timer;
@@ -162,6 +163,8 @@ class MyAnnoDrawingView : public YWAnnoLayerBase, public YWHitAnnoDelegate {
     platform::Point last;
   };
   QHash<QString, LiveStroke> liveStrokes;
+  // The stroke latency stamps (tests replace it with one that writes where they read).
+  AnnoStrokeTrace& strokeTrace() { return trace_; }
 
  private:
   void installNotification();
@@ -177,6 +180,7 @@ class MyAnnoDrawingView : public YWAnnoLayerBase, public YWHitAnnoDelegate {
   // The system font of a text annotation's size (× 1.1), kept through a redraw-all: at a
   // fractional size the platform looks the face up afresh each time.
   const platform::Font& textFontOfSize(int size);
+  QSizeF textSizeOf(int size, const DrawingWordTool& tool);
   void drawWithAnnoPoint(const YWAnnoBasePtr& anno);
   void placePenEnd(const QString& key, const YWAnnoFreePenEx& pen, const platform::Point& p, bool create);
   void paintIntoCache(DrawingTool* tool);
@@ -209,5 +213,14 @@ class MyAnnoDrawingView : public YWAnnoLayerBase, public YWHitAnnoDelegate {
   int refused_pointers_ = 0;
   double refusal_logged_at_ = -1;
   AnnoStrokeTrace trace_;  // stroke latency stamps, off unless asked for
-  QHash<int, platform::Font> text_fonts_;
+  // Each text size's system font, looked up again by each redraw-all (on the screen of the
+  // time), and the measures of texts in it while it stays the same face: a text's layout for
+  // its measure cost as much as the one that draws it.
+  struct TextFace {
+    platform::Font font;
+    QString key;  // the face's QFont key
+    QHash<QString, QSizeF> sizes;
+    bool current = false;  // looked up in this pass
+  };
+  QHash<int, TextFace> text_faces_;
 };

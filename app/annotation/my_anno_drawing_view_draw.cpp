@@ -198,7 +198,11 @@ void MyAnnoDrawingView::drawWithAnnoFreePenEx(const YWAnnoBasePtr& anno, bool re
     }
     live.last = p;
   }
-  if (!rebuilding) trace_.received(key, pen->stepType, pen->points.size() - from);
+  if (rebuilding) {
+    trace_.rebuilt(key, pen->stepType, pen->points.size());
+  } else {
+    trace_.received(key, pen->stepType, pen->points.size() - from);
+  }
   live.fed = pen->points.size();
   if (pen->stepType == 3) {
     if (platform::View* view = viewWithIdentifier(key)) {
@@ -258,6 +262,7 @@ void MyAnnoDrawingView::drawWithAnnoText(const YWAnnoBasePtr& anno) {
   prepareTool(*tool);
   tool->font = textFontOfSize(text->fontSize);
   tool->drawStr = text->text;
+  tool->measured = textSizeOf(text->fontSize, *tool);
   const Point topLeft = toView(text->rect.topLeft());
   tool->drawRect = Rect(topLeft.x, topLeft.y - text->rect.height() * scale, text->rect.width() * scale * 1.1,
                         text->rect.height() * scale);
@@ -268,9 +273,26 @@ void MyAnnoDrawingView::drawWithAnnoText(const YWAnnoBasePtr& anno) {
 }
 
 const platform::Font& MyAnnoDrawingView::textFontOfSize(int size) {
-  auto found = text_fonts_.constFind(size);
-  if (found == text_fonts_.constEnd()) found = text_fonts_.insert(size, platform::Font::systemFontOfSize(size * 1.1));
-  return *found;
+  TextFace& face = text_faces_[size];
+  if (!face.current) {
+    face.font = platform::Font::systemFontOfSize(size * 1.1);
+    const QString key = face.font.isNull() ? QString() : face.font.qfont().key();
+    if (key != face.key) {  // another face: its measures no longer hold
+      face.key = key;
+      face.sizes.clear();
+    }
+    face.current = true;
+  }
+  return face.font;
+}
+
+QSizeF MyAnnoDrawingView::textSizeOf(int size, const DrawingWordTool& tool) {
+  constexpr qsizetype kKeptMeasures = 4096;  // per size; texts long gone from the page go too
+  TextFace& face = text_faces_[size];
+  auto found = face.sizes.constFind(tool.drawStr);
+  if (found != face.sizes.constEnd()) return *found;
+  if (face.sizes.size() >= kKeptMeasures) face.sizes.clear();
+  return *face.sizes.insert(tool.drawStr, tool.measure(tool.drawStr));
 }
 
 void MyAnnoDrawingView::drawWithAnnoPoint(const YWAnnoBasePtr& anno) {
@@ -320,7 +342,7 @@ void MyAnnoDrawingView::redrawAll(bool rebuilding) {
   resetDrawCacheImage();
   toolsMap.clear();
   liveStrokes.clear();
-  text_fonts_.clear();  // a pass looks each size up once, on the screen of the time
+  for (TextFace& face : text_faces_) face.current = false;  // looked up once a pass
   if (!doc_page_) return;
   // The local user's stroke in progress is the live tool of the gesture, not a record's.
   const QString ownLive = annoFreePenEx && annoNumber != 0 ? ywAnnoKey(annoNumber) : QString();
@@ -372,14 +394,21 @@ void MyAnnoDrawingView::drawRect(const Rect& dirty) {
   const Rect b = bounds();
   if (context == nullptr || isHidden() || b.size.width <= 0 || b.size.height <= 0) return;
   QPainter& painter = context->painter();
-  painter.save();
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.fillRect(QRectF(0, 0, b.size.width, b.size.height), Qt::transparent);
-  painter.restore();
+  // The cache picture replaces what is under the layer: copied, it costs the same however much
+  // it holds, where blending it over cleared pixels costs more the more is drawn. Only a picture
+  // of another size (stretched during a live resize until the redraw-all) may leave edges.
+  const bool covering = cache_image_ && cache_image_->hasRepresentation() &&
+                        cache_image_->size() == QSizeF(b.size.width, b.size.height);
+  if (!covering) {
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRectF(0, 0, b.size.width, b.size.height), Qt::transparent);
+    painter.restore();
+  }
   if (cache_image_) {
-    // During a live resize the old picture is stretched until the redraw-all.
     cache_image_->drawInRect(QRectF(0, 0, b.size.width, b.size.height), QRectF(),
-                             platform::CompositingOperation::kSourceOver, 1.0);
+                             covering ? platform::CompositingOperation::kCopy : platform::CompositingOperation::kSourceOver,
+                             1.0);
   }
   if (currentTool) currentTool->draw();
   for (auto it = liveStrokes.begin(); it != liveStrokes.end(); ++it) {

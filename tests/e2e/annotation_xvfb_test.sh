@@ -405,13 +405,23 @@ def floor():
     sent = [int(l.split()[0]) for l in open(sys.argv[3], encoding="utf-8") if " ok pen " in l]
     got = [int(l.split()[0]) for l in open(sys.argv[4], encoding="utf-8") if re.search(r" doc anno \d+ 0 k=16 .* owner=7000003 ", l)]
     return [g - t for t, g in zip(sent, got)]
-def p95(v):
+def quantile(v, q):
     v = sorted(v)
-    return v[min(len(v) - 1, int(0.95 * len(v)))] if v else float("nan")
+    return v[min(len(v) - 1, int(q * len(v)))] if v else float("nan")
+def figures(v):
+    return "p50 %.0f, p95 %.0f, max %.0f (%d)" % (quantile(v, 0.5), quantile(v, 0.95), quantile(v, 1), len(v))
 f = floor()
-print("stroke latency, %d strokes (ms, p95): pen tip %.0f, batch %.0f, whole stroke %.0f; floor between doc_clients %.0f (per step, %d steps)"
-      % (len(shown), p95(tip), p95(batch), p95(whole), p95(f), len(f)))
-print("goals: pen tip <= 60, batch <= 60, whole <= 100, each <= floor + 30 = %.0f" % (p95(f) + 30))
+print("stroke latency, %d strokes (ms):" % len(shown))
+print("  pen tip after pen-down  %s" % figures(tip))
+print("  batch after its 15th point  %s" % figures(batch))
+print("  whole stroke after pen-up  %s" % figures(whole))
+print("  floor, a step between two doc_clients  %s" % figures(f))
+print("  mouse events the drawer took of 47 a stroke: %s" % " ".join(str(len(d)) for d in drawn))
+# Per stroke: the drawer'"'"'s median gap between mouse events and when the watcher painted each step.
+for d, s in zip(drawn, shown):
+    gaps = [b[2] - a[2] for a, b in zip(d, d[1:])]
+    print("  stroke: drawer gap %.0f, shown %s" % (quantile(gaps, 0.5), " ".join("%s/%d@%.0f" % (e[-1], n, t - d[0][2]) for e, n, t in s)))
+print("goals (p95): pen tip <= 60, batch <= 60, whole <= 100, each <= floor + 30 = %.0f" % (quantile(f, 0.95) + 30))
 PY
     echo "quit" >&4
   fi

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/annotation/anno_stroke_trace.h"
+#include "app/annotation/tests/anno_fixture.h"
 
 namespace {
 
@@ -51,6 +52,36 @@ TEST(AnnoStrokeTrace, OffWritesNothing) {
   trace.received(QStringLiteral("7"), 1, 1);
   trace.painted();
   EXPECT_TRUE(eventsOf(out).isEmpty());
+  std::fclose(out);
+}
+
+// A highlighter's later steps reach the watching layer as redraws of the whole page (the
+// document manager's rule), each a page draw and a redraw-all: they are stamped as received
+// steps once, at the paint after them, and a redraw with nothing new stamps nothing.
+class AnnoStrokeTraceOnLayer : public anno_test::AnnoTest {};
+
+TEST_F(AnnoStrokeTraceOnLayer, AHighlighterDrawnByPageRedrawsIsStampedStepByStep) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  layer->strokeTrace() = AnnoStrokeTrace(true, out);
+  auto redrawPage = [&] {
+    layer->drawPage(page, 0);
+    layer->resetDrawDocPageAnnotions();
+    paint();
+  };
+  auto begin = anno_test::step(40, 1, {QPointF(100, 100)}, true);
+  page->insertReceiveAnnotation(begin);
+  layer->drawAnno(begin, page);
+  paint();
+  QList<QPointF> batch;
+  for (int i = 1; i <= 15; ++i) batch << QPointF(100 + i, 100);
+  page->insertReceiveAnnotation(anno_test::step(40, 2, batch, true));
+  redrawPage();
+  redrawPage();  // an undo or a page turn: nothing arrived
+  page->insertReceiveAnnotation(anno_test::step(40, 3, {QPointF(120, 100)}, true));
+  redrawPage();
+  redrawPage();
+  EXPECT_EQ(eventsOf(out), QStringList({"shown1 1", "shown2 16", "shown3 17"}));
   std::fclose(out);
 }
 

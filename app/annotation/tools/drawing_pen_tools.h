@@ -27,5 +27,7 @@ class DrawingPenTools final : public DrawingTool {
   bool hasCurrentPoint() const { return path_.hasCurrentPoint(); }
 
  private:
+  // The path as painted: each curve that is its own chord (all the pen makes) as that line.
+  QPainterPath inkPath() const;
   platform::BezierPath path_;
 };

@@ -23,7 +23,7 @@ void DrawingWordTool::draw() {
   platform::TextAttributes attributes;
   if (!font.isNull()) attributes.font = font;
   if (lineColor().isValid()) attributes.foregroundColor = platform::Color::fromQColor(lineColor());
-  const QSizeF size = platform::sizeWithAttributes(drawStr, attributes);
+  const QSizeF size = measured ? *measured : platform::sizeWithAttributes(drawStr, attributes);
   if (size.width() <= 1.0 || size.height() <= 1.0) return;
   const platform::Rect r = destinationRect(size);
   // The measured text drawn in its own size, scaled about the rectangle's corner (Cocoa space).

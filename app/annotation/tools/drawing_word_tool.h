@@ -6,6 +6,8 @@
 
 #include <QtCore/QString>
 
+#include <optional>
+
 #include "app/annotation/tools/drawing_tool.h"
 #include "app/platform/drawing/font.h"
 
@@ -17,10 +19,12 @@ class DrawingWordTool final : public DrawingTool {
   // Inside that rectangle for the text (a single space when there is none), by NSPointInRect.
   bool pathContainsPoint(const platform::Point& p) const override;
 
+  // The text's unscaled size in its font, by the platform's measure.
+  QSizeF measure(const QString& text) const;
+
   QString drawStr;
   platform::Font font;
   platform::Rect drawRect;
-
- private:
-  QSizeF measure(const QString& text) const;
+  // drawStr's measure in font when the owner already knows it (else draw measures).
+  std::optional<QSizeF> measured;
 };
