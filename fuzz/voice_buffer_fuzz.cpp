@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One channel's samples on their own, as DealNoise judges them.
   const int n = static_cast<int>((size - 2) / 2);
   std::vector<short> plane(static_cast<size_t>(n));
-  memcpy(plane.data(), data + 2, static_cast<size_t>(n) * 2);
+  if (n > 0) memcpy(plane.data(), data + 2, static_cast<size_t>(n) * 2);  // an empty vector may hold null
   std::vector<unsigned char> flags(static_cast<size_t>(n / 16 + 1), 0);
   repair.JudgeAndFixNoise(plane.data(), n, flags.data());
   for (unsigned char f : flags) Check(f <= 1);

@@ -1,9 +1,10 @@
 // Exporters from what crosses a module session (session_tap.h's capture, ReadPcapUdp) to the
 // standard containers that outside tools judge:
-//   - camera, share and media-file video (payload type 98: an RTP header, then one whole frame
-//     of NAL units with 4-byte lengths; the configuration record in a packet of its own) to an
-//     Annex B .h264 file, with H264ConvMp4ToAnnexBByFrame, and from there to MP4 with
-//     "ffmpeg -c copy" (the record's SPS and PPS become the avcC extradata);
+//   - camera and media-file video (payload type 98: an RTP header, then one whole frame of NAL
+//     units with 4-byte lengths; the configuration record in a packet of its own) and the
+//     desktop share's pictures (the sharing module's own messages, below) to an Annex B .h264
+//     file, with H264ConvMp4ToAnnexBByFrame, and from there to MP4 with "ffmpeg -c copy" (the
+//     record's SPS and PPS become the avcC extradata);
 //   - AAC (version-3 packets: a 20-octet header, then one ADTS frame) to an ADTS .aac file;
 //   - Speex (payload type 97: header, the 4-octet length-and-level block, three equal 40 ms
 //     sub-frames) to the sub-frames of an Ogg Speex file (ogg_speex.h).
@@ -79,6 +80,17 @@ inline bool WriteBytes(const std::string& path, const Bytes& bytes) {
   return fclose(f) == 0 && ok;
 }
 
+// A whole file; empty when it cannot be read.
+inline Bytes ReadBytes(const std::string& path) {
+  Bytes bytes;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  uint8_t chunk[65536];
+  for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  fclose(f);
+  return bytes;
+}
+
 // One sender's video: the record, then each frame packet's payload, as they came.
 struct H264Export {
   Bytes record;
@@ -89,12 +101,31 @@ struct H264Export {
   void AddRecordPacket(const Bytes& packet) {
     if (record.empty()) record = RecordOfPacket(packet);
   }
-  // A frame packet; false when it is not version-2 RTP of payload type 98.
-  bool AddFramePacket(const Bytes& packet) {
+  // A frame packet; false when it is not version-2 RTP of the payload type (98: the engines';
+  // the test server's media-file service sends 96).
+  bool AddFramePacket(const Bytes& packet, unsigned payloadType = 98) {
     const RtpView v = ParseRtp(packet);
-    if (!v.ok || v.payloadType != 98) return false;
+    if (!v.ok || v.payloadType != payloadType) return false;
     frames.emplace_back(packet.begin() + static_cast<long>(v.headerSize), packet.end());
     stamps.push_back(v.timestamp);
+    return true;
+  }
+  // A desktop-share message: a version octet and a 16-bit little-endian type, then for the
+  // stream information (0x0901) the record behind its 16-bit little-endian length (the first
+  // one holds), for a picture (0x0902) a key flag octet, a 32-bit little-endian time stamp and
+  // the frame. False for anything else; key, when given, gets a picture's key flag.
+  bool AddShareMessage(const Bytes& m, bool* key = nullptr) {
+    if (m.size() < 3) return false;
+    const unsigned type = m[1] | m[2] << 8;
+    if (type == 0x0901) {
+      if (m.size() < 5 || m.size() < 5u + (m[3] | m[4] << 8)) return false;
+      if (record.empty()) record.assign(m.begin() + 5, m.begin() + 5 + (m[3] | m[4] << 8));
+      return true;
+    }
+    if (type != 0x0902 || m.size() < 8) return false;
+    if (key) *key = m[3] != 0;
+    frames.emplace_back(m.begin() + 8, m.end());
+    stamps.push_back(m[4] | m[5] << 8 | m[6] << 16 | uint32_t{m[7]} << 24);
     return true;
   }
   Bytes AnnexB() const {

@@ -103,15 +103,19 @@ class MeetingDriver {
   const corvane_test::LossyRelay& Relay() const { return m_relay; }
 
   // A member capturing capture (a WAV file; empty: silence) and joined as user with name and
-  // role (1 host, 4 panelist, 8 attendee); null with a reason in Error() when it did not join.
-  Member* AddMember(long long user, const std::string& name, int role, const std::string& capture) {
+  // role (1 host, 4 panelist, 8 attendee), its client started with the further options given;
+  // null with a reason in Error() when it did not join.
+  Member* AddMember(long long user, const std::string& name, int role, const std::string& capture,
+                    const std::vector<std::string>& clientArgs = {}) {
     const std::string tap = File(name);
     mkdir(tap.c_str(), 0700);
     setenv("CORVANE_AUDIO_BACKEND", "file", 1);
     setenv("CORVANE_AUDIO_CAPTURE", capture.c_str(), 1);
     setenv("CORVANE_AUDIO_PLAYOUT", Played(name).c_str(), 1);
     corvane_test::ClientProcess& c = m_clients.Add();
-    const bool started = c.Start(m_programs.client, {"--conf", File("conf.xml"), "--tap", tap}, true);
+    std::vector<std::string> args = {"--conf", File("conf.xml"), "--tap", tap};
+    args.insert(args.end(), clientArgs.begin(), clientArgs.end());
+    const bool started = c.Start(m_programs.client, args, true);
     unsetenv("CORVANE_AUDIO_BACKEND");
     unsetenv("CORVANE_AUDIO_CAPTURE");
     unsetenv("CORVANE_AUDIO_PLAYOUT");

@@ -3,22 +3,25 @@
 // a load balancer of its own (load_balancer_stub.h) that names the meeting's conference server
 // and hands out the meeting configuration, so that meeting tests can hold meetings of several
 // engines on corvane_meeting_server.
-//   corvane_engine_client [--conf FILE] [--tap DIR]
+//   corvane_engine_client [--conf FILE] [--tap DIR] [--first-video-sequence N]
 // FILE holds the meeting configuration, a "conf" element: it enables the meeting's modules
 // (<audio enable="true"/>, <qa enable="true"/> ...). Commands come on standard input, one a line,
 // and are answered "ok <command> <result>"; events are lines of their own. The commands and
 // events are those of the families beside this file (engine_client_commands.h says how to add
 // one); "quit" (or the end of the input) ends the process. With --tap, what the modules send to
-// and get from their sessions is captured into DIR (session_tap.h).
+// and get from their sessions is captured into DIR (session_tap.h). --first-video-sequence
+// starts the camera's RTP sequence numbers at N (0 to 65535), so that a short meeting wraps them.
 //
 // Threads: the process's main thread is the engine main thread, which pumps the engine between
 // reads; the load balancer answers on a thread of its own.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "engine/include/corvane.h"
+#include "engine/media/video/video_send_channel.h"
 #include "engine/thread/thread_manager.h"
 #include "tools/meeting_client/command_loop.h"
 #include "tools/meeting_client/engine_client_commands.h"
@@ -28,7 +31,10 @@
 namespace {
 
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "%s\nusage: corvane_engine_client [--conf FILE] [--tap DIR]\n", why.c_str());
+  std::fprintf(stderr,
+               "%s\nusage: corvane_engine_client [--conf FILE] [--tap DIR]"
+               " [--first-video-sequence N]\n",
+               why.c_str());
   return 2;
 }
 
@@ -61,6 +67,14 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--tap" && i + 1 < argc) {
       tap = argv[++i];
+      continue;
+    }
+    if (arg == "--first-video-sequence" && i + 1 < argc) {
+      const std::string value = argv[++i];
+      char* end = nullptr;
+      const unsigned long first = std::strtoul(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || first > 65535) return Usage("bad sequence number " + value);
+      CUcVideoSendChannel::SetFirstSequence(static_cast<unsigned short>(first));
       continue;
     }
     if (arg != "--conf" || i + 1 >= argc) return Usage("unknown option or missing value: " + arg);

@@ -15,13 +15,14 @@
 //
 // Threads: everything on the engine thread that called Init (its 200 ms level timer and 55 ms
 // test timer fire there, and so do device notices); SendPacket on the voice engine's thread,
-// which reads the mute flag, the test state and the source id as atomics and takes the
-// engine mutex only for the loopback queue; the speaker test's feed on a worker of its own.
+// which reads the mute flag, the test state and the source id as atomics, takes the engine
+// mutex only for the loopback queue and holds the sink's lock while the sink has a packet; the speaker test's feed on a worker of its own.
 #pragma once
 
 #include <atomic>
 #include <cstdio>
 #include <list>
+#include <mutex>
 #include <string>
 
 #include "engine/media/audio/audio_device.h"
@@ -149,8 +150,12 @@ class CUcAudioEngine : public IAudioEngine,
   IAudioEngineSink* Sink() const { return m_pSink.load(); }
 
  public:
-  // The engine's user gave it back: nothing more is reported to its sink.
-  void DetachSink() { m_pSink.store(nullptr); }
+  // The engine's user gave it back: nothing more is reported to its sink. A microphone packet
+  // on its way to the sink is waited for, so the user may go once this returns.
+  void DetachSink() {
+    std::lock_guard<std::mutex> hold(m_micSinkLock);
+    m_pSink.store(nullptr);
+  }
 
  private:
 
@@ -178,7 +183,8 @@ class CUcAudioEngine : public IAudioEngine,
   FILE* m_pTestFile = nullptr;
   int m_nLoopStart = 0;
   int m_nLoopDuration = 0;
-  CMutexWrapper m_mutex;  // the loopback queue
+  CMutexWrapper m_mutex;     // the loopback queue
+  std::mutex m_micSinkLock;  // a microphone packet with the sink, against DetachSink
   std::list<CDataPackage*> m_loopQueue;
   CAudioTestDevEvent* m_pTestEvent = nullptr;
   CWaveLevelIndication* m_pMicIndication = nullptr;

@@ -1,5 +1,6 @@
 // CUcAudioEngine: the send and receive paths and the 200 ms level timer.
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "engine/media/audio/aac_boundary_tap.h"
@@ -61,6 +62,7 @@ int CUcAudioEngine::SendPacket(int, const void* data, int length) {
   if (static_cast<int>(level) < 0) level = 1;
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
   const unsigned int type = bytes[1] & 0x7F;
+  std::unique_lock<std::mutex> holdSink(m_micSinkLock);
   IAudioEngineSink* sink = Sink();
   if (type == ENCTYPE_SPEEX) {
     CDataPackage packet(static_cast<unsigned>(length), static_cast<const char*>(data), CDataPackage::DONT_DELETE,
@@ -86,6 +88,7 @@ int CUcAudioEngine::SendPacket(int, const void* data, int length) {
   } else {
     return 0;
   }
+  holdSink.unlock();
   bool report = false;
   const char* text = m_sendStat.AddAndStatInfo(CUtilFunction::GetTimeStamp(), report);
   if (report) LOG_THIS_INFO(text);

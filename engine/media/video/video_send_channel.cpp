@@ -1,5 +1,6 @@
 #include "engine/media/video/video_send_channel.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/media/audio/av_util.h"
@@ -14,6 +15,8 @@ constexpr int kMaxFps = 30;
 constexpr DWORD kStatIntervalMs = 60000;
 constexpr unsigned kRtpHeader = 12;
 constexpr unsigned kPayloadType = 98;
+
+std::atomic<unsigned short> g_firstSequence{0};
 
 DWORD Now() { return CUtilFunction::GetTimeStamp(); }
 
@@ -36,7 +39,10 @@ void CVideoParam::video_avg_encode(CDataPackage*& out, unsigned short width, uns
   if (stream.IsGood()) out = package.DuplicatePackage();
 }
 
-CUcVideoSendChannel::CUcVideoSendChannel(IUcSendChannelSink* sink) : m_pSink(sink) {
+void CUcVideoSendChannel::SetFirstSequence(unsigned short first) { g_firstSequence.store(first); }
+
+CUcVideoSendChannel::CUcVideoSendChannel(IUcSendChannelSink* sink)
+    : m_wSequence(g_firstSequence.load()), m_pSink(sink) {
   UC_ASSERT(sink);
   m_sendTimer.Schedule(this, CTimeValueWrapper(0, 50000), 0);
   LOG_THIS_INFO("CUcVideoSendChannel construction");

@@ -52,6 +52,9 @@ class CUcVideoSendChannel : public IVideoDataSink, public CUcAVThreadSink, publi
 
   // An engine thread, which then runs the send timer. The sink is not owned.
   explicit CUcVideoSendChannel(IUcSendChannelSink* sink);
+  // The first sequence number of the channels made from now on (0 unless set): the test tools
+  // start near 65535 to see the wrap.
+  static void SetFirstSequence(unsigned short first);
   ~CUcVideoSendChannel() override;
   CUcVideoSendChannel(const CUcVideoSendChannel&) = delete;
   CUcVideoSendChannel& operator=(const CUcVideoSendChannel&) = delete;

@@ -55,11 +55,15 @@ void SetAudioEngineMaker(const AudioEngineMaker* maker) {
   g_maker = maker ? maker : &kManagerMaker;
 }
 
-AudioEngine::AudioEngine() {
+AudioEngine::AudioEngine(ModuleAudio* owner) : m_owner(owner) {
   AcquireEngine();
 }
 
 AudioEngine::~AudioEngine() {
+  Close();
+}
+
+void AudioEngine::Close() {
   m_bDestroying = true;
   m_timer.Cancel();
   ReleaseEngine();
@@ -191,8 +195,7 @@ BOOL AudioEngine::init(int codecType, BYTE recreate) {
 // ---- the engine's reports ----
 
 int AudioEngine::OnMicData(CDataPackage& packet) {
-  ModuleAudio* module = Singleton<ModuleAudio>::existing();
-  return module ? module->SendVoipData(packet) : 0;
+  return m_owner ? m_owner->SendVoipData(packet) : 0;
 }
 
 void AudioEngine::OnMicLevelIndication(WORD level) {

@@ -7,7 +7,10 @@
 // the application's settings ("save.audio.def.mic", "save.audio.def.speaker").
 //
 // Threads: the commands, init, the levels and the sweep on the engine main thread. OnMicData
-// comes on the engine's sending path and goes straight to ModuleAudio::SendVoipData. A device
+// comes on the engine's sending path and goes straight to the owning module's SendVoipData: it
+// never reads the module's process-wide pointer, which the room's end clears on the main thread
+// while that path may still send; the owner releases the engine (Close), which sends nothing
+// more once given back, before any of its own members go. A device
 // report made on another thread (the device manager's hot-plug) is posted to the engine main
 // thread and handled there, because it reaches the room's status and the facade. No lock.
 // Ownership: held by value by ModuleAudio; one reference of the process's engine.
@@ -28,6 +31,8 @@ struct AudioEngineMaker {
 };
 void SetAudioEngineMaker(const AudioEngineMaker* maker);
 
+class ModuleAudio;
+
 class AudioEngine : public IAudioEngineSink, public CTimerWrapperSink {
  public:
   // The user ID reported for a speaker the session cannot name (and for media-file video).
@@ -35,7 +40,8 @@ class AudioEngine : public IAudioEngineSink, public CTimerWrapperSink {
   // Device status codes of the engine.
   static constexpr WORD kNoStatus = 0xFFFF;
 
-  AudioEngine();
+  // owner: the module the microphone packets go to (null: they go nowhere).
+  explicit AudioEngine(ModuleAudio* owner);
   ~AudioEngine() override;
   AudioEngine(const AudioEngine&) = delete;
   AudioEngine& operator=(const AudioEngine&) = delete;
@@ -65,6 +71,9 @@ class AudioEngine : public IAudioEngineSink, public CTimerWrapperSink {
   // Speex); with recreate the engine is released and obtained again first. Restarts the sweep
   // and forgets the last device states, so the next report of each acts again.
   BOOL init(int codecType, BYTE recreate);
+  // Ends the sweep and gives the engine back; nothing is reported afterwards. The destructor
+  // does it too.
+  void Close();
 
   // IAudioEngineSink.
   int OnMicData(CDataPackage& packet) override;
@@ -104,6 +113,7 @@ class AudioEngine : public IAudioEngineSink, public CTimerWrapperSink {
   void MicStatus(WORD status);
   void SpeakerStatus(WORD status);
 
+  ModuleAudio* const m_owner;
   IAudioEngine* m_eng = nullptr;
   WORD m_wMicStatus = kNoStatus;
   WORD m_wSpeakerStatus = kNoStatus;

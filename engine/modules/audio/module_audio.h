@@ -31,7 +31,8 @@ class ModuleAudio : public Singleton<ModuleAudio>, public ModuleBase {
   enum Mode { kListen = 0, kSpeak = 1, kMediaFile = 2 };
 
   ModuleAudio() = default;
-  ~ModuleAudio() override = default;
+  // The engine goes first: its sending path calls SendVoipData until it is given back.
+  ~ModuleAudio() override { m_audioEngine.Close(); }
 
   // IMeetingSessionSink.
   void OnRegisterConfirm(int result, const CSimpleResource* resources, DWORD count,
@@ -103,7 +104,7 @@ class ModuleAudio : public Singleton<ModuleAudio>, public ModuleBase {
   // Sends the update of that kind (3 join, 4 leave) for the named channel when it exists.
   void ChannelUpdate(const char* name, uint32 kind);
 
-  AudioEngine m_audioEngine;
+  AudioEngine m_audioEngine{this};
   std::atomic<DWORD> m_dwSpeakChannel{0};
   bool m_bOpenMicPending = false;
   bool m_micOpened = false;

@@ -1,19 +1,24 @@
 // Two engines meet through the meeting server, each behind the session tap; what one receives
 // from the other is judged by tools nobody here wrote: tshark reads the RTP layer of the
-// session-boundary capture, ffprobe and ffmpeg the received camera video exported to Annex B and
-// MP4, ffprobe and faad the received AAC exported to ADTS, speexdec and ffmpeg the received Speex
-// exported to Ogg; what the receiver played is held against what the sender spoke.
+// session-boundary capture (the camera's sequence numbers wrapping), ffprobe and ffmpeg the
+// received camera, desktop-share and media-file video exported to Annex B and MP4, and ffmpeg its
+// PSNR and SSIM beside a golden encode's; ffprobe and faad the received AAC exported to ADTS,
+// speexdec and ffmpeg the received Speex exported to Ogg; what the receiver played is held
+// against what the sender spoke. Under loss, module data (chat, questions, votes) comes whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/media/kernel/video_codec.h"
 #include "engine/outside/voe/wav_file.h"
 #include "tests/support/audio_signal.h"
 #include "tests/support/video/synthetic_camera.h"
@@ -53,6 +58,18 @@ std::vector<UdpRecord> Packets(const std::vector<UdpRecord>& all, unsigned sessi
   for (const UdpRecord& r : all)
     if ((sent ? r.srcPort : r.dstPort) == mine) out.push_back(r);
   return out;
+}
+
+// The packets of those kinds of one session that Ben got (rx) and Ann sent (tx), each by time.
+void ByTime(const std::vector<UdpRecord>& got, const std::vector<UdpRecord>& sent, unsigned session,
+            std::initializer_list<unsigned> kinds, std::vector<UdpRecord>& rx, std::vector<UdpRecord>& tx) {
+  for (unsigned kind : kinds) {
+    for (const UdpRecord& r : Packets(got, session, kind, false)) rx.push_back(r);
+    for (const UdpRecord& r : Packets(sent, session, kind, true)) tx.push_back(r);
+  }
+  auto byTime = [](const UdpRecord& a, const UdpRecord& b) { return a.timeUs < b.timeUs; };
+  std::sort(rx.begin(), rx.end(), byTime);
+  std::sort(tx.begin(), tx.end(), byTime);
 }
 
 std::string Field(const std::string& text, const std::string& key) {
@@ -95,8 +112,10 @@ std::vector<RtpLine> Tshark(const std::string& pcap, std::initializer_list<uint1
 
 // The lines to the ports given are one RTP stream of the payload type: one SSRC, every
 // sequence number one after the one before (65535 wraps to 0); at least minimum of them.
+// wrapped, when given, tells whether the stream went from 65535 to 0.
 void ExpectOneGaplessStream(const std::vector<RtpLine>& lines, std::set<unsigned> ports,
-                            const std::string& type, size_t minimum) {
+                            const std::string& type, size_t minimum, bool* wrapped = nullptr) {
+  if (wrapped) *wrapped = false;
   std::set<std::string> ssrcs;
   std::vector<unsigned> sequences;
   for (const RtpLine& line : lines) {
@@ -107,8 +126,10 @@ void ExpectOneGaplessStream(const std::vector<RtpLine>& lines, std::set<unsigned
   }
   ASSERT_GE(sequences.size(), minimum);
   EXPECT_EQ(1u, ssrcs.size());
-  for (size_t i = 1; i < sequences.size(); ++i)
+  for (size_t i = 1; i < sequences.size(); ++i) {
     ASSERT_EQ((sequences[i - 1] + 1) & 0xFFFF, sequences[i]) << "gap after packet " << i;
+    if (wrapped && sequences[i] == 0) *wrapped = true;
+  }
 }
 
 class MeetingInterop : public testing::Test {
@@ -132,9 +153,10 @@ class MeetingInterop : public testing::Test {
   }
   // Ann (the host, capturing annCapture) and Ben (an attendee, capturing silence) in a meeting
   // of the sessions and configuration given, each registered with every session of it.
-  void AnnAndBen(const std::string& sessions, const std::string& conf, const std::string& annCapture) {
+  void AnnAndBen(const std::string& sessions, const std::string& conf, const std::string& annCapture,
+                 const std::vector<std::string>& annArgs = {}) {
     ASSERT_TRUE(driver.Start(sessions, conf)) << driver.Error();
-    ann = driver.AddMember(kAnn, "Ann", 1, annCapture);
+    ann = driver.AddMember(kAnn, "Ann", 1, annCapture, annArgs);
     ASSERT_NE(nullptr, ann) << driver.Error();
     ben = driver.AddMember(kBen, "Ben", 8, "");
     ASSERT_NE(nullptr, ben) << driver.Error();
@@ -157,6 +179,154 @@ class MeetingInterop : public testing::Test {
     got = media_interop::ReadPcapUdp(driver.Tap("Ben"));
   }
 
+  // The video session's frames Ben got (RTP of the payload type), with the record he got first,
+  // and which were key frames.
+  void ExportVideo(const std::vector<UdpRecord>& rxFrames, media_interop::H264Export& video, std::vector<bool>& keys,
+                   unsigned payloadType = 98) {
+    for (const UdpRecord& r : Packets(got, kVideoSession, kRecordKind, false)) video.AddRecordPacket(r.payload);
+    for (const UdpRecord& r : rxFrames) {
+      ASSERT_TRUE(video.AddFramePacket(r.payload, payloadType)) << "frame " << keys.size();
+      keys.push_back(r.dstPort == corvane_test::TapModulePort(kVideoSession, kKeyKind));
+    }
+  }
+  // The size and marks of the pictures of a received video.
+  struct Delivered {
+    int width = 0, height = 0;
+    std::vector<corvane_test::FrameMarks> marks;
+  };
+  // Received video exported to Annex B (name.h264): Constrained Baseline, one reference, no
+  // B-frames, every frame decoded, key frames where the sender marked them (keys), no decoder
+  // complaint, an MP4 that opens, and the frame marks' counters rising from picture to picture;
+  // delivered, when given, gets the pictures' size and marks.
+  void JudgeVideo(const media_interop::H264Export& video, const std::vector<bool>& keys, const std::string& name,
+                  int fps, Delivered* delivered = nullptr) {
+    ASSERT_FALSE(video.record.empty()) << "no configuration record came";
+    const std::string h264 = driver.File(name + ".h264");
+    ASSERT_TRUE(video.WriteAnnexB(h264));
+    const std::string frames = std::to_string(video.frames.size());
+    media_interop::ProgramResult probe = RunProgram(
+        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_streams", h264});
+    ASSERT_EQ(0, probe.status) << probe.err;
+    EXPECT_EQ("Constrained Baseline", Field(probe.out, "profile"));
+    EXPECT_EQ("1", Field(probe.out, "refs"));
+    EXPECT_EQ("0", Field(probe.out, "has_b_frames"));
+    EXPECT_EQ(frames, Field(probe.out, "nb_read_frames"));
+    media_interop::ProgramResult kinds =
+        RunProgram({"ffprobe", "-v", "error", "-show_entries", "frame=key_frame", "-of", "csv=p=0", h264});
+    ASSERT_EQ(0, kinds.status) << kinds.err;
+    std::vector<std::string> keyLines = Lines(kinds.out);
+    ASSERT_EQ(keys.size(), keyLines.size());
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i] ? "1" : "0", keyLines[i]) << "frame " << i;
+    media_interop::ProgramResult decode =
+        RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", h264, "-f", "null", "-"});
+    EXPECT_EQ(0, decode.status);
+    EXPECT_EQ("", decode.err);
+    const std::string mp4 = driver.File(name + ".mp4");
+    media_interop::ProgramResult muxed = media_interop::Mp4FromAnnexB(h264, mp4, fps);
+    ASSERT_EQ(0, muxed.status) << muxed.err;
+    media_interop::ProgramResult opened =
+        RunProgram({"ffprobe", "-v", "error", "-count_frames", "-show_streams", "-select_streams", "v:0", mp4});
+    ASSERT_EQ(0, opened.status) << opened.err;
+    EXPECT_EQ("h264", Field(opened.out, "codec_name"));
+    EXPECT_EQ(frames, Field(opened.out, "nb_read_frames"));
+
+    const std::string gray = driver.File(name + ".gray");
+    ASSERT_EQ(0, RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", h264, "-f", "rawvideo",
+                             "-pix_fmt", "gray", gray})
+                     .status);
+    const int width = std::stoi(Field(probe.out, "width")), height = std::stoi(Field(probe.out, "height"));
+    FILE* f = fopen(gray.c_str(), "rb");
+    ASSERT_NE(nullptr, f);
+    Bytes picture(static_cast<size_t>(width * height));
+    long long last = -1;
+    size_t read = 0;
+    while (fread(picture.data(), 1, picture.size(), f) == picture.size()) {
+      corvane_test::FrameMarks marks;
+      EXPECT_TRUE(corvane_test::ReadMarks(picture.data(), width, height, width, marks)) << "picture " << read;
+      EXPECT_GT(static_cast<long long>(marks.counter), last) << "picture " << read;
+      last = marks.counter;
+      ++read;
+      if (delivered) delivered->marks.push_back(marks);
+    }
+    fclose(f);
+    EXPECT_EQ(video.frames.size(), read);
+    if (delivered) {
+      delivered->width = width;
+      delivered->height = height;
+    }
+  }
+
+  // PSNR and SSIM (ffmpeg's) of the received name.h264 against source (I420, one picture for
+  // each of delivered's), beside those of a golden encode, in this run, of the pictures the
+  // sender's encoder had (input, of the pixel format given) by the engine's encoder with the
+  // sender's settings: its QP and rate from its record packet, key frames where its were.
+  void JudgeQuality(const std::string& name, const Bytes& recordPacket, const Delivered& delivered,
+                    const std::vector<bool>& keys, const std::vector<Bytes>& input, int format, const Bytes& source) {
+    ASSERT_GE(recordPacket.size(), 6u);
+    ASSERT_EQ(delivered.marks.size(), input.size());
+    const unsigned qpFps = recordPacket[4] | recordPacket[5] << 8;
+    const int w = delivered.width, h = delivered.height;
+    media_interop::H264Export golden;
+    CUcH264codec* codec = CreateH264Codec(VIDEO_CODEC_ENCODER);
+    UcVideoCodecParam param;
+    param.cx = w;
+    param.cy = h;
+    param.m_iKeyInterval = 300;
+    param.m_iMinKeyInterval = 150;
+    param.m_iFps = static_cast<int>(qpFps & 0xFFF);
+    param.m_iInColorFormat = format;
+    param.m_iQP = static_cast<int>(qpFps >> 12);
+    param.bitrate = 500;
+    ASSERT_EQ(0, codec->Init(param));
+    bool adjust = true;
+    codec->SetOption(VIDEO_CODEC_OPT_BANDWIDTH_ADJUST, &adjust);
+    for (size_t i = 0; i < input.size(); ++i) {
+      if (i > 0 && keys[i]) codec->ForceKey();
+      Bytes picture = input[i];
+      unsigned char* out = nullptr;
+      unsigned int outLength = 0, stamp = delivered.marks[i].stamp;
+      codec->EncodeFrame(picture.data(), static_cast<unsigned>(picture.size()), w, h, out, outLength, stamp);
+      golden.frames.emplace_back(out, out + outLength);
+    }
+    unsigned char* rec = nullptr;
+    unsigned int recLength = 0;
+    codec->GetAvgData(rec, recLength);
+    golden.record.assign(rec, rec + recLength);
+    DestoryH264Codec(codec);
+    ASSERT_TRUE(media_interop::WriteBytes(driver.File(name + "_source.yuv"), source));
+    ASSERT_TRUE(golden.WriteAnnexB(driver.File(name + "_golden.h264")));
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    // Both decoded first: ffmpeg would pair the pictures of an H.264 input by its stream's own rate.
+    auto quality = [&](const std::string& h264) -> std::pair<double, double> {
+      const std::string yuv = h264 + ".yuv";
+      EXPECT_EQ(0, RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", h264, "-f", "rawvideo", "-pix_fmt",
+                               "yuv420p", yuv})
+                       .status);
+      media_interop::ProgramResult r = RunProgram(
+          {"ffmpeg", "-nostdin", "-hide_banner", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-i", yuv,
+           "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-i", driver.File(name + "_source.yuv"), "-lavfi",
+           "[0:v]split[a][b];[1:v]split[c][d];[a][c]psnr;[b][d]ssim", "-f", "null", "-"});
+      EXPECT_EQ(0, r.status) << r.err;
+      const size_t psnr = r.err.find("average:"), ssim = r.err.find("All:");
+      if (psnr == std::string::npos || ssim == std::string::npos) {
+        ADD_FAILURE() << "no PSNR or SSIM from ffmpeg: " << r.err;
+        return {0, 0};
+      }
+      return {std::atof(r.err.c_str() + psnr + 8), std::atof(r.err.c_str() + ssim + 4)};
+    };
+    const auto [psnr, ssim] = quality(driver.File(name + ".h264"));
+    const auto [goldenPsnr, goldenSsim] = quality(driver.File(name + "_golden.h264"));
+    RecordProperty(name + "_psnr", std::to_string(psnr));
+    RecordProperty(name + "_psnr_golden", std::to_string(goldenPsnr));
+    RecordProperty(name + "_ssim", std::to_string(ssim));
+    RecordProperty(name + "_ssim_golden", std::to_string(goldenSsim));
+    std::printf("%s at %s: PSNR %.2f dB (golden encode %.2f), SSIM %.4f (golden encode %.4f)\n", name.c_str(),
+                size.c_str(), psnr, goldenPsnr, ssim, goldenSsim);
+    EXPECT_GT(goldenPsnr, 30.0);
+    EXPECT_NEAR(goldenPsnr, psnr, 0.5);
+    EXPECT_NEAR(goldenSsim, ssim, 0.01);
+  }
+
   MeetingDriver driver{{MEETING_SERVER_PATH, ENGINE_CLIENT_PATH}};
   MeetingDriver::Member* ann = nullptr;
   MeetingDriver::Member* ben = nullptr;
@@ -164,7 +334,8 @@ class MeetingInterop : public testing::Test {
 };
 
 TEST_F(MeetingInterop, ReceivedCameraVideoPassesTsharkFfprobeAndFfmpegWithItsCountersInOrder) {
-  AnnAndBen("sessions 2\n", kVideoConf, "");
+  // Ann's sequence numbers start 86 packets before the wrap, which her tenth second passes.
+  AnnAndBen("sessions 2\n", kVideoConf, "", {"--first-video-sequence", "65450"});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(driver.Run(*ann, {{"camera open", "1"}})) << driver.Error();
   ASSERT_TRUE(driver.Until([&] { return ben->process->Has("video join " + std::to_string(kAnn)); }))
@@ -182,20 +353,19 @@ TEST_F(MeetingInterop, ReceivedCameraVideoPassesTsharkFfprobeAndFfmpegWithItsCou
   Finish();
   if (HasFatalFailure()) return;
 
-  // tshark, on what Ben's video module got: RTP of payload type 98, one SSRC, no sequence gap.
+  // tshark, on what Ben's video module got: RTP of payload type 98, one SSRC, no sequence gap,
+  // and none at the wrap from 65535 to 0 either.
   const uint16_t keyPort = corvane_test::TapModulePort(kVideoSession, kKeyKind);
   const uint16_t framePort = corvane_test::TapModulePort(kVideoSession, kFrameKind);
-  ExpectOneGaplessStream(Tshark(driver.Tap("Ben"), {keyPort, framePort}), {keyPort, framePort}, "98", 150);
+  bool wrapped = false;
+  ExpectOneGaplessStream(Tshark(driver.Tap("Ben"), {keyPort, framePort}), {keyPort, framePort}, "98", 150,
+                         &wrapped);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(wrapped) << "the sequence numbers did not pass 65535";
 
   // Every frame Ann sent from Ben's first on came to Ben, up to a second before his last.
   std::vector<UdpRecord> rxFrames, txFrames;
-  for (unsigned kind : {kKeyKind, kFrameKind}) {
-    for (const UdpRecord& r : Packets(got, kVideoSession, kind, false)) rxFrames.push_back(r);
-    for (const UdpRecord& r : Packets(sent, kVideoSession, kind, true)) txFrames.push_back(r);
-  }
-  auto byTime = [](const UdpRecord& a, const UdpRecord& b) { return a.timeUs < b.timeUs; };
-  std::sort(rxFrames.begin(), rxFrames.end(), byTime);
-  std::sort(txFrames.begin(), txFrames.end(), byTime);
+  ByTime(got, sent, kVideoSession, {kKeyKind, kFrameKind}, rxFrames, txFrames);
   std::set<Bytes> received;
   for (const UdpRecord& r : rxFrames) received.insert(r.payload);
   auto first = std::find_if(txFrames.begin(), txFrames.end(),
@@ -207,64 +377,137 @@ TEST_F(MeetingInterop, ReceivedCameraVideoPassesTsharkFfprobeAndFfmpegWithItsCou
     EXPECT_TRUE(received.count(it->payload)) << "frame " << (it - first) << " lost";
   EXPECT_GE(expected, 100u);
 
-  // The received video to Annex B: Constrained Baseline, one reference, no B-frames, every frame
-  // decoded, key frames where the sender marked them, no decoder complaint, and an MP4 that opens.
+  // The received video to Annex B, judged by ffprobe and ffmpeg; the camera's counters in order.
   media_interop::H264Export video;
-  for (const UdpRecord& r : Packets(got, kVideoSession, kRecordKind, false)) video.AddRecordPacket(r.payload);
   std::vector<bool> keys;
-  for (const UdpRecord& r : rxFrames) {
-    ASSERT_TRUE(video.AddFramePacket(r.payload));
-    keys.push_back(r.dstPort == corvane_test::TapModulePort(kVideoSession, kKeyKind));
-  }
-  ASSERT_FALSE(video.record.empty()) << "no configuration record came";
-  const std::string h264 = driver.File("rx.h264");
-  ASSERT_TRUE(video.WriteAnnexB(h264));
-  media_interop::ProgramResult probe = RunProgram(
-      {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_streams", h264});
-  ASSERT_EQ(0, probe.status) << probe.err;
-  EXPECT_EQ("Constrained Baseline", Field(probe.out, "profile"));
-  EXPECT_EQ("1", Field(probe.out, "refs"));
-  EXPECT_EQ("0", Field(probe.out, "has_b_frames"));
-  EXPECT_EQ(std::to_string(rxFrames.size()), Field(probe.out, "nb_read_frames"));
-  media_interop::ProgramResult kinds =
-      RunProgram({"ffprobe", "-v", "error", "-show_entries", "frame=key_frame", "-of", "csv=p=0", h264});
-  ASSERT_EQ(0, kinds.status) << kinds.err;
-  std::vector<std::string> keyLines = Lines(kinds.out);
-  ASSERT_EQ(keys.size(), keyLines.size());
-  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i] ? "1" : "0", keyLines[i]) << "frame " << i;
-  media_interop::ProgramResult decode =
-      RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", h264, "-f", "null", "-"});
-  EXPECT_EQ(0, decode.status);
-  EXPECT_EQ("", decode.err);
-  const std::string mp4 = driver.File("rx.mp4");
-  media_interop::ProgramResult muxed = media_interop::Mp4FromAnnexB(h264, mp4, 15);
-  ASSERT_EQ(0, muxed.status) << muxed.err;
-  media_interop::ProgramResult opened =
-      RunProgram({"ffprobe", "-v", "error", "-count_frames", "-show_streams", "-select_streams", "v:0", mp4});
-  ASSERT_EQ(0, opened.status) << opened.err;
-  EXPECT_EQ("h264", Field(opened.out, "codec_name"));
-  EXPECT_EQ(std::to_string(rxFrames.size()), Field(opened.out, "nb_read_frames"));
+  ExportVideo(rxFrames, video, keys);
+  if (HasFatalFailure()) return;
+  const std::vector<UdpRecord> records = Packets(got, kVideoSession, kRecordKind, false);
+  Delivered delivered;
+  JudgeVideo(video, keys, "rx", 15, &delivered);
+  if (HasFatalFailure()) return;
 
-  // The camera's counters come back in order from the decoded pictures.
-  const std::string gray = driver.File("rx.gray");
-  ASSERT_EQ(0, RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", h264, "-f", "rawvideo",
-                           "-pix_fmt", "gray", gray})
-                   .status);
-  const int width = std::stoi(Field(probe.out, "width")), height = std::stoi(Field(probe.out, "height"));
-  FILE* f = fopen(gray.c_str(), "rb");
-  ASSERT_NE(nullptr, f);
-  Bytes picture(static_cast<size_t>(width * height));
-  long long last = -1;
-  size_t read = 0;
-  while (fread(picture.data(), 1, picture.size(), f) == picture.size()) {
-    corvane_test::FrameMarks marks;
-    ASSERT_TRUE(corvane_test::ReadMarks(picture.data(), width, height, width, marks)) << "picture " << read;
-    EXPECT_GT(static_cast<long long>(marks.counter), last) << "picture " << read;
-    last = marks.counter;
-    ++read;
+  // Quality: the received pictures against their source, drawn again from the marks each
+  // carries at the delivered size, which the sender's encoder had in BGRA.
+  ASSERT_FALSE(records.empty());
+  const size_t bgraSize = static_cast<size_t>(delivered.width) * static_cast<size_t>(delivered.height) * 4;
+  std::vector<Bytes> input;
+  Bytes source;
+  for (const corvane_test::FrameMarks& marks : delivered.marks) {
+    input.emplace_back(bgraSize);
+    corvane_test::DrawBgra(input.back().data(), delivered.width, delivered.height, 0, marks);
+    const std::vector<uint8_t> i420 = corvane_test::BgraToI420(input.back().data(), delivered.width, delivered.height);
+    source.insert(source.end(), i420.begin(), i420.end());
   }
-  fclose(f);
-  EXPECT_EQ(rxFrames.size(), read);
+  JudgeQuality("rx", records.front().payload, delivered, keys, input, UCPIXFMT_BGRA, source);
+}
+
+// A desktop share of 320 x 240 at 10 pictures a second, with a key frame asked for halfway:
+// every picture Ann's sharing module sent from Ben's first on comes to Ben's, and the pictures
+// exported to Annex B pass ffprobe and ffmpeg with the desktop's counters in order.
+TEST_F(MeetingInterop, ReceivedDesktopSharePassesFfprobeAndFfmpegWithItsCountersInOrder) {
+  constexpr unsigned kShareSession = 7, kShareInfoKind = 8;
+  AnnAndBen("sessions 7\n", "<conf><as enable=\"true\" maxfps=\"10\" autoscale=\"true\"/></conf>", "");
+  if (HasFatalFailure()) return;
+  for (MeetingDriver::Member* m : {ann, ben})
+    ASSERT_TRUE(driver.Until([&] { return m->process->Has("as joinconfirm 1"); })) << driver.Tail(*m);
+  ASSERT_TRUE(driver.Run(*ann, {{"desktop 320 240", "1"}, {"sharefps 10", "1"}, {"share begin", "1"}}))
+      << driver.Error();
+  ASSERT_TRUE(driver.Until([&] { return ben->process->Has("as begin " + std::to_string(kAnn)); }))
+      << driver.Tail(*ben);
+  auto shared = [&](long long atLeast) {
+    return driver.Until(
+        [&] {
+          long long count = 0;
+          std::istringstream(driver.Do(*ben->process, "shared")) >> count;
+          return count >= atLeast;
+        },
+        120000);
+  };
+  ASSERT_TRUE(shared(40)) << driver.Tail(*ben);
+  ASSERT_TRUE(driver.Run(*ann, {{"share key", "1"}})) << driver.Error();
+  ASSERT_TRUE(shared(80)) << driver.Tail(*ben);
+  ASSERT_TRUE(driver.Run(*ann, {{"share end", "1"}})) << driver.Error();
+  // The end comes behind the last picture on the same link.
+  ASSERT_TRUE(driver.Until([&] { return ben->process->Has("as end"); })) << driver.Tail(*ben);
+  Finish();
+  if (HasFatalFailure()) return;
+
+  std::vector<UdpRecord> rx, tx;
+  ByTime(got, sent, kShareSession, {kKeyKind, kFrameKind, kShareInfoKind}, rx, tx);
+  media_interop::H264Export video, sentVideo;
+  std::vector<bool> keys;
+  for (const UdpRecord& r : rx) {
+    bool key = false;
+    ASSERT_TRUE(video.AddShareMessage(r.payload, &key)) << "a message of " << r.payload.size() << " octets";
+    if (r.dstPort == corvane_test::TapModulePort(kShareSession, kShareInfoKind)) continue;
+    EXPECT_EQ(key, r.dstPort == corvane_test::TapModulePort(kShareSession, kKeyKind)) << "picture " << keys.size();
+    keys.push_back(key);
+  }
+  for (const UdpRecord& r : tx) sentVideo.AddShareMessage(r.payload);
+  ASSERT_GE(video.frames.size(), 40u);
+  const auto first = std::find(sentVideo.frames.begin(), sentVideo.frames.end(), video.frames.front());
+  ASSERT_NE(first, sentVideo.frames.end());
+  EXPECT_TRUE(std::equal(first, sentVideo.frames.end(), video.frames.begin(), video.frames.end()))
+      << "Ann sent " << (sentVideo.frames.end() - first) << " pictures from Ben's first on, Ben got "
+      << video.frames.size();
+  EXPECT_TRUE(keys.front()) << "the first picture Ben got is a key frame";
+  EXPECT_GE(std::count(keys.begin(), keys.end(), true), 2) << "the key frame asked for";
+  JudgeVideo(video, keys, "share", 10);
+}
+
+// A media file of the synthetic camera's marked pictures, encoded by ffmpeg's libx264 with its
+// defaults (High profile, B-frames): Ann's media-file kernel re-encodes it, the server's media-file
+// service puts the units on the video session, and the stream Ben got, exported to Annex B, passes
+// ffprobe and ffmpeg with the file's counters in order.
+TEST_F(MeetingInterop, ReceivedMediaFileVideoPassesFfprobeAndFfmpegWithItsCountersInOrder) {
+  const std::string lodUser = "9151314442816847872";  // the video module's user of the media file
+  AnnAndBen("sessions 20 2\n", "<conf><lod enable=\"true\"/><video enable=\"true\" maxfps=\"15\" maxsize=\"40\"/></conf>",
+            "");
+  if (HasFatalFailure()) return;
+  for (MeetingDriver::Member* m : {ann, ben})
+    ASSERT_TRUE(driver.Until([&] { return m->process->Has("lod joinconfirm 1"); })) << driver.Tail(*m);
+  // Five seconds at 15 frames a second, QVGA.
+  constexpr int kWidth = 320, kHeight = 240, kFrames = 75;
+  const std::string clip = driver.File("clip.mp4");
+  FILE* pipe = popen(("ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgra -s 320x240 -r 15 -i - -c:v libx264 "
+                      "-pix_fmt yuv420p " +
+                      clip)
+                         .c_str(),
+                     "w");
+  ASSERT_NE(nullptr, pipe);
+  Bytes bgra(static_cast<size_t>(kWidth) * kHeight * 4);
+  for (uint32_t n = 1; n <= kFrames; ++n) {
+    corvane_test::DrawBgra(bgra.data(), kWidth, kHeight, 0, corvane_test::FrameMarks{n, 0});
+    ASSERT_EQ(bgra.size(), fwrite(bgra.data(), 1, bgra.size(), pipe));
+  }
+  ASSERT_EQ(0, pclose(pipe));
+  ASSERT_TRUE(driver.Run(*ann, {{"lodadd clip " + clip, "1"}})) << driver.Error();
+  const std::string id = "local*" + std::to_string(kAnn) + "*clip*" + clip;
+  ASSERT_TRUE(driver.Until([&] { return ann->process->Has("lod add " + id); })) << driver.Tail(*ann);
+  ASSERT_TRUE(driver.Run(*ann, {{"lodstart " + id + " 0 1", "1"}})) << driver.Error();
+  ASSERT_TRUE(driver.Until([&] { return ben->process->Has("video join " + lodUser); })) << driver.Tail(*ben);
+  ASSERT_TRUE(driver.Run(*ben, {{"display " + lodUser, "1"}})) << driver.Error();
+  long long frames = 0;
+  ASSERT_TRUE(driver.Until(
+      [&] {
+        std::istringstream(driver.Do(*ben->process, "frames " + lodUser)) >> frames;
+        return frames >= 40;
+      },
+      120000))
+      << driver.Tail(*ben);
+  ASSERT_TRUE(driver.Run(*ann, {{"lodstop " + id, "1"}})) << driver.Error();
+  Finish();
+  if (HasFatalFailure()) return;
+
+  std::vector<UdpRecord> rxFrames, txFrames;
+  ByTime(got, sent, kVideoSession, {kKeyKind, kFrameKind}, rxFrames, txFrames);
+  ASSERT_GE(rxFrames.size(), 40u);
+  media_interop::H264Export video;
+  std::vector<bool> keys;
+  ExportVideo(rxFrames, video, keys, 96);
+  if (HasFatalFailure()) return;
+  JudgeVideo(video, keys, "lod", 15);
 }
 
 // The microphone's audio on both codecs: what Ben's audio module got is judged by tshark (AAC
@@ -501,5 +744,118 @@ INSTANTIATE_TEST_SUITE_P(Relayed, MeetingUnderLoss,
                            return std::string(info.param.codec == 106 ? "Aac" : "Speex") +
                                   std::to_string(static_cast<int>(info.param.drop * 100)) + "Percent";
                          });
+
+// What a member was told of, in order: the ids of the chat messages from sender, and the
+// serial numbers of the questions (each question once, where it first came).
+std::vector<std::string> ChatIds(const corvane_test::ClientProcess& c, long long sender) {
+  const std::string head = "chat msg " + std::to_string(sender) + " ";
+  std::vector<std::string> ids;
+  for (const std::string& l : c.lines) {
+    if (l.rfind(head, 0) != 0) continue;
+    const size_t at = l.find(" id=[") + 5;
+    ids.push_back(l.substr(at, l.find(']', at) - at));
+  }
+  return ids;
+}
+std::vector<std::string> QuestionSerials(const corvane_test::ClientProcess& c) {
+  std::set<std::string> seen;
+  std::vector<std::string> serials;
+  for (const std::string& l : c.lines) {
+    // "qa q<state> <id> #<serial> by ..."
+    if (l.rfind("qa q", 0) != 0) continue;
+    std::istringstream in(l.substr(4));
+    std::string state, id, serial;
+    in >> state >> id >> serial;
+    if (seen.insert(id).second) serials.push_back(serial);
+  }
+  return serials;
+}
+
+// Module data on the same lossy data link (10 % lost each way, 20 +- 5 ms, 1 % reordered, one
+// seed): every chat message, question and vote comes, once and in the order it was sent.
+TEST_F(MeetingInterop, ChatVotesAndQuestionsArriveCompleteAndInOrderUnderLoss) {
+  corvane_test::LinkImpairment link;
+  link.drop = 0.10;
+  link.delay_ms = 20;
+  link.jitter_ms = 5;
+  link.reorder = 0.01;
+  ASSERT_TRUE(driver.StartLossy("sessions 4 5 6\n", "<conf><qa enable=\"true\"/><vote enable=\"true\"/></conf>",
+                                link, 20261230))
+      << driver.Error();
+  ann = driver.AddMember(kAnn, "Ann", 1, "");
+  ASSERT_NE(nullptr, ann) << driver.Error();
+  ben = driver.AddMember(kBen, "Ben", 8, "");
+  ASSERT_NE(nullptr, ben) << driver.Error();
+  for (MeetingDriver::Member* m : {ann, ben})
+    ASSERT_TRUE(driver.Until([&] {
+      return m->process->Has("chat join 1") && m->process->Has("qa join 1") && m->process->Has("vote vote.join 1") &&
+             m->process->Has("room user 5000000001 1 Ann") && m->process->Has("room user 5000000002 8 Ben");
+    })) << driver.Tail(*m);
+
+  // Interleaved: two chat messages from Ann, one from Ben and one question of his, 15 times over;
+  // then a vote that Ann adds and publishes and Ben answers. A command the engine refuses (0: not
+  // sent, while the lossy link's send window is full) is given again until it is sent.
+  auto send = [&](MeetingDriver::Member& m, const std::string& command) {
+    int refused = 0;
+    const bool sent = driver.Until([&] {
+      if (driver.Do(*m.process, command) == "1") return true;
+      ++refused;
+      return false;
+    });
+    if (refused) std::printf("%s: %s refused %d times\n", m.name.c_str(), command.c_str(), refused);
+    return sent;
+  };
+  constexpr int kRounds = 15;
+  std::vector<std::string> annSent, benSent, serials;
+  for (int i = 1; i <= kRounds; ++i) {
+    for (const std::string& id : {"a" + std::to_string(2 * i - 1), "a" + std::to_string(2 * i)}) {
+      ASSERT_TRUE(send(*ann, "chat public " + id + " from Ann " + id)) << driver.Tail(*ann);
+      annSent.push_back(id);
+    }
+    const std::string id = "b" + std::to_string(i);
+    ASSERT_TRUE(send(*ben, "chat public " + id + " from Ben " + id)) << driver.Tail(*ben);
+    ASSERT_TRUE(send(*ben, "ask Question " + id)) << driver.Tail(*ben);
+    benSent.push_back(id);
+    serials.push_back("#" + std::to_string(i));
+  }
+  ASSERT_TRUE(driver.Run(*ann, {{"vote.add v1 0 2 3 Best talk", "1"}, {"vote.publish v1 1", "1"}}))
+      << driver.Error();
+  ASSERT_TRUE(driver.Until([&] { return ben->process->CountWith("vote vote.publish 5000000001 v1 ") > 0; }))
+      << driver.Tail(*ben);
+  ASSERT_TRUE(driver.Run(*ben, {{"vote.submit v1 v1q1 v1q1a2 v1q2 v1q2a3", "1"}})) << driver.Error();
+
+  ASSERT_TRUE(driver.Until([&] {
+    return ChatIds(*ben->process, kAnn).size() >= annSent.size() &&
+           ChatIds(*ann->process, kBen).size() >= benSent.size() &&
+           QuestionSerials(*ann->process).size() >= serials.size() &&
+           QuestionSerials(*ben->process).size() >= serials.size() &&
+           ann->process->CountWith("vote vote.submit 5000000002 v1 ") > 0;
+  }, 120000))
+      << driver.Tail(*ann) << driver.Tail(*ben);
+  EXPECT_EQ(annSent, ChatIds(*ben->process, kAnn));
+  EXPECT_EQ(benSent, ChatIds(*ann->process, kBen));
+  EXPECT_EQ(serials, QuestionSerials(*ann->process));
+  EXPECT_EQ(serials, QuestionSerials(*ben->process));
+  // The vote's events came once each (the publishing's forced flag comes as an update of the
+  // vote first), the publication after the vote.
+  for (MeetingDriver::Member* m : {ann, ben}) {
+    std::vector<std::string> events;
+    for (const std::string& l : m->process->lines)
+      if (l.rfind("vote vote.", 0) == 0 && l.rfind("vote vote.join", 0) != 0) events.push_back(l);
+    EXPECT_EQ(std::set<std::string>(events.begin(), events.end()).size(), events.size()) << driver.Tail(*m);
+  }
+  const std::string added = ben->process->Last("vote vote.add 5000000001 v1 "),
+                    published = ben->process->Last("vote vote.publish 5000000001 v1 ");
+  const auto at = [&](const std::string& line) {
+    return std::find(ben->process->lines.begin(), ben->process->lines.end(), line) - ben->process->lines.begin();
+  };
+  ASSERT_FALSE(added.empty());
+  ASSERT_FALSE(published.empty());
+  EXPECT_LT(at(added), at(published));
+  const corvane_test::RelayStats stats = driver.Relay().Stats();
+  EXPECT_GT(stats.ToServer().dropped, 0u);
+  EXPECT_GT(stats.ToClient().dropped, 0u);
+  ASSERT_TRUE(driver.Finish()) << driver.Error();
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The audio engine over a voice engine and device list of the test's own: Init without them,
 // the receive path's slots, keys, own-packet drop, three-frame split, version-3 undoing and
-// work-buffer bound, the send path's rewrapping, and device presence with one device.
+// work-buffer bound, the send path's rewrapping and its detached sink, and device presence with
+// one device.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -345,6 +347,31 @@ TEST_F(UcAudioEngineTest, AacPacketsLeaveAsVersionThreeWithTheirWholeAudio) {
   EXPECT_EQ(4u * 10, (ReadBe32(out, 12) & 0xFFFF) * 10);  // the voice engine's input level
   EXPECT_TRUE(std::equal(frame.begin(), frame.end(), out.begin() + 20)) << "the ADTS frame whole, from its sync word";
   EXPECT_EQ(speex, sink.sent[1]);
+}
+
+// The engine's user gives it back while the voice engine's thread sends: once DetachSink has
+// returned, no packet is on its way to the old sink, which may go (run under ThreadSanitizer).
+TEST_F(UcAudioEngineTest, NoPacketReachesASinkOnceItIsDetached) {
+  ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+  ASSERT_NE(nullptr, g_voe->sink);
+  IVOE_EngineSink* voeSink = g_voe->sink;
+  const Bytes speex = Packet(0x90, 97, 1, 1920, 7, 30u << 16, 30);
+  std::atomic<int> sends{0};
+  std::atomic<bool> stop{false};
+  std::thread sender([&] {
+    while (!stop.load(std::memory_order_relaxed)) {
+      voeSink->SendPacket(5, speex.data(), static_cast<int>(speex.size()));
+      sends.fetch_add(1, std::memory_order_relaxed);
+    }
+  });
+  while (sends.load(std::memory_order_relaxed) < 50) std::this_thread::yield();
+  engine->DetachSink();
+  sink.sent.clear();  // the user's sink goes
+  const int at = sends.load(std::memory_order_relaxed);
+  while (sends.load(std::memory_order_relaxed) < at + 50) std::this_thread::yield();
+  stop.store(true, std::memory_order_relaxed);
+  sender.join();
+  EXPECT_TRUE(sink.sent.empty());
 }
 
 TEST_F(UcAudioEngineTest, OneDeviceInAListIsADeviceAndAnEmptyListIsNone) {

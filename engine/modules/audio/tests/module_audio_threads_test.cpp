@@ -1,6 +1,7 @@
 // The module's two other threads: device reports made off the engine main thread (a hot-plug)
 // are handled on it at its next heartbeat, and the engine's sending path reads the send flags
-// while the main thread changes them (run under ThreadSanitizer).
+// while the main thread changes them, and sends while the room's end releases the module (run
+// under ThreadSanitizer).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -106,6 +107,47 @@ TEST_F(AudioModuleTest, TheSendingPathSendsWhileTheSessionComesAndGoes) {
   EXPECT_TRUE(module->SendVoipData(packet));
   EXPECT_EQ(locked.multicasts, before + 1);
   locked.sink->OnUnRegister(0);
+}
+
+// The engine's sending path, on a thread of its own, sends until the engine is given back; the
+// giving back waits for 20 more packets first, so some surely come while the room's end is
+// releasing the module.
+struct SendingPath {
+  static inline SendingPath* current = nullptr;
+  static void Release(void* engine) {
+    const int at = current->sent.load(std::memory_order_relaxed);
+    while (current->sent.load(std::memory_order_relaxed) < at + 20) std::this_thread::yield();
+    current->stop.store(true, std::memory_order_relaxed);
+    current->thread.join();
+    FakeAudioEngine::Release(engine);
+  }
+  std::atomic<int> sent{0};
+  std::atomic<bool> stop{false};
+  std::thread thread;
+};
+
+TEST_F(AudioModuleTest, TheSendingPathSendsWhileTheRoomsEndReleasesTheModule) {
+  Register();
+  ASSERT_TRUE(module->MicOpen());
+  ASSERT_NE(nullptr, engine.sink);
+  SendingPath path;
+  SendingPath::current = &path;
+  IAudioEngineSink* sink = engine.sink;
+  path.thread = std::thread([sink, &path] {
+    CDataPackage packet(3, "rtp", CDataPackage::DONT_DELETE, 3);
+    while (!path.stop.load(std::memory_order_relaxed)) {
+      sink->OnMicData(packet);
+      path.sent.fetch_add(1, std::memory_order_relaxed);
+    }
+  });
+  static constexpr AudioEngineMaker kSending{&FakeAudioEngine::Create, &SendingPath::Release};
+  SetAudioEngineMaker(&kSending);
+  Singleton<ModuleAudio>::release();
+  module = nullptr;
+  EXPECT_FALSE(path.thread.joinable()) << "the engine was given back";
+  EXPECT_EQ(1u, engine.Count("release"));
+  HeartBeat();  // the packets posted meanwhile find no module
+  SendingPath::current = nullptr;
 }
 
 }  // namespace
