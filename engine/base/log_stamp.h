@@ -16,7 +16,9 @@ class CLogStamp {
  public:
   CLogStamp();
 
+  // The text lies at the start of kTextBytes readable bytes, so it can be copied by a fixed size.
   std::string_view Now();
+  static constexpr size_t kTextBytes = 48;
 
   // Whether this machine's cycle counter can stand in for clock reads: the kernel keeps the
   // time with it (its clock source is "tsc"), which it does only when the counter runs at one
@@ -31,7 +33,7 @@ class CLogStamp {
   bool m_bCounted = false;
   CMillisecondWindow m_window;
   int64_t m_second = -1;  // the second m_text was made for
-  char m_text[48] = {};
+  char m_text[kTextBytes] = {};
   size_t m_nSecondLength = 0;  // of "[date time." in m_text; the milliseconds follow it
   uint64_t m_nReused = 0;
 };

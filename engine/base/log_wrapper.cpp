@@ -21,14 +21,15 @@ std::atomic<CLogWrapper*> CLogWrapper::s_pInstance{nullptr};
 
 namespace {
 pthread_mutex_t g_create_mutex = PTHREAD_MUTEX_INITIALIZER;
-constexpr size_t kRecordBytes = 4096;  // a record's most, its line end included
-constexpr size_t kHeldBytes = CLogWrapper::kBatchBytes + kRecordBytes;
+// A batch outgrows kBatchBytes by a record at most: a record made behind the held ones always
+// has a whole record's room.
+constexpr size_t kHeldBytes = CLogWrapper::kBatchBytes + 4096;
 
 // "][t=<thread>][" of the calling thread, made at its first record. Plain bytes, so that
 // records written while the thread's objects are destroyed still find it.
 struct ThreadPart {
+  char text[24];  // copied whole: the longest is 17 bytes
   unsigned char length;
-  char text[23];
 };
 thread_local ThreadPart t_thread_part;
 
@@ -166,29 +167,53 @@ void CLogWrapper::WriteLog(unsigned level, unsigned module, const char* text, si
     return;
   }
   CLockObjT<CRecursiveMutexWrapper> guard(m_mutex);
-  const std::string_view stamp = m_pStamp->Now();
-  if (!m_pLevelEnabled[level] || !m_pModuleEnabled[module]) return;
-  // The record is made where it waits for its write: behind the held ones once a batch has
-  // made the buffer, else on the stack.
   char local[kRecordBytes];
-  char* const record = m_pHeld ? m_pHeld + m_nHeld : local;
-  size_t size = 0;
-  const auto put = [&](const char* part, size_t count) {
-    memcpy(record + size, part, count);
-    size += count;
-  };
-  put(stamp.data(), stamp.size());
-  const ThreadPart& thread = ThisThreadPart();
-  put(thread.text, thread.length);
-  put(m_szLevelParts[level], m_nLevelPartLength[level]);
+  char* at = BeginLine(level, module, local);
+  if (!at) return;
   // The text ends at its first zero byte, as a C string does; cut to a record of 4095 bytes.
-  if (text) put(text, strnlen(text, std::min(length, kRecordBytes - 1 - size)));
-  record[size++] = '\n';
+  if (text) {
+    const char* const record = m_pHeld ? m_pHeld + m_nHeld : local;
+    const size_t count = strnlen(text, std::min(length, kRecordBytes - 1 - static_cast<size_t>(at - record)));
+    memcpy(at, text, count);
+    at += count;
+  }
+  *at++ = '\n';
+  EndLine(level, local, at);
+}
+
+char* CLogWrapper::BeginLine(unsigned level, unsigned module, char* local) {
+  const std::string_view stamp = m_pStamp->Now();
+  if (!m_pLevelEnabled[level] || !m_pModuleEnabled[module]) return nullptr;
+  // The record is made where it waits for its write: behind the held ones once a batch has
+  // made the buffer, else on the stack. The short parts are copied by fixed sizes, which the
+  // compiler inlines, from sources that hold that much; the record has room for it.
+  char* at = m_pHeld ? m_pHeld + m_nHeld : local;
+  static_assert(CLogStamp::kTextBytes >= 32);
+  if (stamp.size() <= 32) {
+    memcpy(at, stamp.data(), 32);
+  } else {
+    memcpy(at, stamp.data(), stamp.size());
+  }
+  at += stamp.size();
+  const ThreadPart& thread = ThisThreadPart();
+  memcpy(at, thread.text, sizeof(thread.text));
+  at += thread.length;
+  const size_t name = m_nLevelPartLength[level];
+  static_assert(sizeof(m_szLevelParts[0]) >= 16);
+  if (name <= 16) {
+    memcpy(at, m_szLevelParts[level], 16);
+  } else {
+    memcpy(at, m_szLevelParts[level], name);
+  }
+  return at + name;
+}
+
+void CLogWrapper::EndLine(unsigned level, char* local, char* end) {
   if (!m_pHeld) {
-    WriteAll(record, size);
+    WriteAll(local, static_cast<size_t>(end - local));
     return;
   }
-  m_nHeld += size;
+  m_nHeld = static_cast<size_t>(end - m_pHeld);
   // An error goes out at once: a process killed right after it still leaves it in the file.
   if (m_nBatchDepth == 0 || level == LEVEL_ERROR || m_nHeld >= kBatchBytes) FlushLocked();
 }

@@ -246,6 +246,44 @@ class CLogWrapper {
     if (object) recorder.Advance("[this=", 6) << object << "]";
     recorder.Advance(site.text, N);
   }
+
+  // The record a site's macro writes, "[this=..]" (when `object` is given) "[function:line]["
+  // message "]", with the message given as parts: texts, std::strings, integers and pointers,
+  // each written as the recorder's `<<` writes it (there is no hexadecimal switch). The record
+  // is made where it waits for its write, with no recorder buffer between: for sites that write
+  // hundreds of records at once. The caller evaluates the parts, so none of their code runs under
+  // the lock. A record the recorder would cut, or whose string holds a zero byte (the text ends
+  // there), goes through the recorder unchanged.
+  // Inlined, so that the lengths of literal parts are known where they are copied.
+  template <size_t N, class... Parts>
+  [[gnu::always_inline]] inline void WriteParts(unsigned level, const void* object, const CSite<N>& site,
+                                                const Parts&... parts) {
+    if (!IsEnabled(level)) return;
+    const size_t bound = (object ? kObjectPartBytes : 0) + N + (PartBytes(parts) + ... + 1);
+    if (bound > kInPlaceTextBytes || !(PartWhole(parts) && ...)) {
+      char buffer[kRecordBytes];
+      CRecorder recorder(buffer, sizeof(buffer));
+      BeginRecord(recorder, object, site);
+      (recorder << ... << parts).Advance("]", 1);
+      WriteLog(level, 0, recorder.c_str(), recorder.size());
+      return;
+    }
+    CLockObjT<CRecursiveMutexWrapper> guard(m_mutex);
+    char local[kRecordBytes];
+    char* at = BeginLine(level, 0, local);
+    if (!at) return;
+    if (object) {
+      memcpy(at, "[this=", 6);
+      at = PutPart(at + 6, object);
+      *at++ = ']';
+    }
+    memcpy(at, site.text, N);
+    at += N;
+    ((at = PutPart(at, parts)), ...);
+    at[0] = ']';
+    at[1] = '\n';
+    EndLine(level, local, at + 2);
+  }
   static void WriteAssertion(const char* signature, int line, const char* file, const char* expression);
 
  private:
@@ -256,6 +294,55 @@ class CLogWrapper {
   void BeginBatch();
   void EndBatch();
   void FlushLocked();  // m_mutex held
+
+  // The length of a record's line and of its text made in place, which leave the prefix (at
+  // most 113 bytes) its room in a line that is never cut; "[this=0x" 16 digits "]".
+  static constexpr size_t kRecordBytes = 4096;
+  static constexpr size_t kInPlaceTextBytes = 3840;
+  static constexpr size_t kObjectPartBytes = 25;
+  // With m_mutex held: takes the record's time and writes its prefix where the record is made,
+  // behind the held records or else in `local` (kRecordBytes); returns where its text goes, or
+  // null when its level or module is switched off.
+  char* BeginLine(unsigned level, unsigned module, char* local);
+  // Ends the record made up to `end` (its line end included): holds or writes it.
+  void EndLine(unsigned level, char* local, char* end);
+
+  // The most bytes of a message part, whether the part leaves the record whole, and the part
+  // written at `at` (the end returned).
+  static size_t PartBytes(const char* text) { return text ? strlen(text) : 0; }
+  static size_t PartBytes(const std::string& text) { return text.size(); }
+  static size_t PartBytes(const void*) { return 18; }
+  template <class T>
+    requires std::is_integral_v<T>
+  static size_t PartBytes(T) {
+    return 20;
+  }
+  static bool PartWhole(const std::string& text) { return memchr(text.data(), 0, text.size()) == nullptr; }
+  template <class T>
+  static bool PartWhole(const T&) {
+    return true;
+  }
+  static char* PutPart(char* at, const char* text) {
+    if (!text) return at;
+    const size_t length = strlen(text);
+    memcpy(at, text, length);
+    return at + length;
+  }
+  static char* PutPart(char* at, const std::string& text) {
+    memcpy(at, text.data(), text.size());
+    return at + text.size();
+  }
+  static char* PutPart(char* at, const void* value) {
+    at[0] = '0';
+    at[1] = 'x';
+    return CLogDigits::Hex(at + 2, static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(value)));
+  }
+  template <class T>
+    requires std::is_integral_v<T>
+  static char* PutPart(char* at, T value) {
+    if constexpr (std::is_signed_v<T>) return CLogDigits::Decimal(at, static_cast<long long>(value));
+    return CLogDigits::Decimal(at, static_cast<unsigned long long>(value));
+  }
   static void WriteAll(const char* data, size_t length);
 
   [[maybe_unused]] const char* m_pName = "Log";
@@ -304,6 +391,18 @@ class CLogWrapper {
     }                                                                                                 \
   } while (0)
 
+// The same with the message as comma-separated parts (CLogWrapper::WriteParts), for sites that
+// write records by the hundred.
+#define CORVANE_LOG_PARTS_(level, object, ...)                                                       \
+  do {                                                                                                \
+    CLogWrapper* corvane_log_ = CLogWrapper::Instance();                                              \
+    if (corvane_log_->IsEnabled(level)) {                                                             \
+      static constexpr CLogWrapper::CSite<CLogWrapper::SitePart(__PRETTY_FUNCTION__, __LINE__, nullptr)> \
+          corvane_site_(__PRETTY_FUNCTION__, __LINE__);                                               \
+      corvane_log_->WriteParts(level, object, corvane_site_, __VA_ARGS__);                            \
+    }                                                                                                 \
+  } while (0)
+
 // Plain records: "[function:line][message]".
 #define LOG_ERROR(message) CORVANE_LOG_RECORD_(CLogWrapper::LEVEL_ERROR, nullptr, message)
 #define LOG_WARN(message) CORVANE_LOG_RECORD_(CLogWrapper::LEVEL_WARN, nullptr, message)
@@ -315,6 +414,7 @@ class CLogWrapper {
 #define LOG_THIS_WARN(message) CORVANE_LOG_RECORD_(CLogWrapper::LEVEL_WARN, this, message)
 #define LOG_THIS_INFO(message) CORVANE_LOG_RECORD_(CLogWrapper::LEVEL_INFO, this, message)
 #define LOG_THIS_STATE(message) CORVANE_LOG_RECORD_(CLogWrapper::LEVEL_STATE, this, message)
+#define LOG_THIS_INFO_PARTS(...) CORVANE_LOG_PARTS_(CLogWrapper::LEVEL_INFO, this, __VA_ARGS__)
 
 // A failed assertion writes one "ERROR" record and execution goes on.
 #define UC_ASSERT(expr)                                                                       \

@@ -396,24 +396,28 @@ void RoomImpl::OnRoster(DWORD count, CUCRosterUpdate* list) {
   LOG_THIS_INFO("RoomImpl::OnRoster, dwNumber=" << count);
   if (count == 0 || !list) return;
   UserMgr* users = Singleton<UserMgr>::instance();
-  // A line per user: a large room's change would otherwise spend most of its time in write(2).
+  // A line per user: a large room's change would otherwise spend most of its time in write(2);
+  // each is made in place in the batch.
   CLogWrapper::CBatch batch;
   for (DWORD i = 0; i < count; ++i) {
+    // The next users' lookups are started now, as each record's lock waits for the reads before it.
+    if (i + 2 < count) users->Prefetch(static_cast<LONGLONG>(list[i + 2].m_roster.m_llUserId));
+    if (i + 1 < count) users->PrefetchUser(static_cast<LONGLONG>(list[i + 1].m_roster.m_llUserId));
     const CUCRosterInfo& info = list[i].m_roster;
     const LONGLONG id = static_cast<LONGLONG>(info.m_llUserId);
     switch (list[i].m_dwUpdateType) {
       case UT_ADD: {
-        LOG_THIS_INFO("RoomImpl::OnRoster UT_ADD m_dwUserID =" << id << ",UserName =" << info.m_strUserName);
+        LOG_THIS_INFO_PARTS("RoomImpl::OnRoster UT_ADD m_dwUserID =", id, ",UserName =", info.m_strUserName);
         m_facade.OnRoomUserJoin(users->AddUser(info));
         break;
       }
       case UT_REMOVE:
-        LOG_THIS_INFO("RoomImpl::OnRoster UT_REMOVE m_dwUserID =" << id << " UserName =" << info.m_strUserName);
+        LOG_THIS_INFO_PARTS("RoomImpl::OnRoster UT_REMOVE m_dwUserID =", id, " UserName =", info.m_strUserName);
         users->DeleteUser(id);
         m_facade.OnRoomUserLeave(id);
         break;
       case UT_MODIFY: {
-        LOG_THIS_INFO("RoomImpl::OnRoster UT_MODIFY m_dwUserID =" << id << " UserName =" << info.m_strUserName);
+        LOG_THIS_INFO_PARTS("RoomImpl::OnRoster UT_MODIFY m_dwUserID =", id, " UserName =", info.m_strUserName);
         UserInfo* record = users->UpdateUser(info);
         if (!record) {
           // One stale change must not cost the changes after it.

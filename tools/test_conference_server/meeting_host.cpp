@@ -203,6 +203,7 @@ void MeetingHost::JoinChannel(Link& link, CUcPduBase& pdu) {
     Refuse(link, 20210);
   CUcSvrMcuJoinChannRspn answer(rq.GetChannelId(), rq.GetNodeId(), result);
   link.SendBytes(Encode(answer));
+  if (result == 0) WelcomeToVideoChannel(*member, rq.GetChannelId());
 }
 
 void MeetingHost::LeaveChannel(Link& link, CUcPduBase& pdu) {
@@ -532,6 +533,7 @@ void MeetingHost::InstallRelay(CTestConferenceServer& server) {
     auto& d = static_cast<CUcSvrSessAppData&>(pdu);
     uint16 type = 0;
     Member* member = InSession(link, d.GetFirstId(), type, 1015);
+    if (member) KeepVideoConfiguration(*member, type, d);
     if (member && !AnsweredActiveVideo(*member, type, d))
       Relay(*member, d.GetDstId(), d.GetDataFlag(), type, true, StampedAudio(*member, type, d),
             [&](uint32 channel) { return StampedAudio(*member, type, d, channel); });

@@ -270,6 +270,18 @@ class MeetingHost {
   // A video session's active-video request (meeting_host_video.cpp): true when it was answered
   // (or dropped) here, false for data to relay as it came.
   bool AnsweredActiveVideo(Member& sender, uint16 type, CUcPduBase& d);
+  // A camera channel's stream configuration record (video data kind 8) is kept as it was relayed;
+  // a member who joins the channel later is handed it, and the channel's owner is asked for a key
+  // frame (AV-module message 12): the owner sends the record only when its encoder starts, and a
+  // decoder without it shows nothing.
+  void KeepVideoConfiguration(const Member& sender, uint16 type, CUcPduBase& d);
+  void WelcomeToVideoChannel(const Member& member, uint32 channel);
+  struct VideoConfiguration {
+    uint32 owner = 0;  // node
+    uint16 flag = 0;
+    std::string bytes;  // the relayed message
+  };
+  std::map<uint32, VideoConfiguration> m_videoConfigurations;  // by channel
   // Applies one update to the table of type; the update as kept (a new channel numbered) in out.
   // False when no channel number is left.
   bool ApplySessionUpdate(uint16 type, const CUCUpdateResource& update, CUCUpdateResource& out);

@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
@@ -22,6 +25,8 @@ struct Widget {
   // Each returns the line of its record, written on the same line.
   int Report(int rv) { LOG_THIS_WARN("Connect, rv=" << rv << ",name=" << "a"); return __LINE__; }
   int Check(int* p) { UC_ASSERT(p); return __LINE__; }
+  // The same record written both ways from one line.
+  void Both(long long id, const std::string& name) { LOG_THIS_INFO("UT_MODIFY m_dwUserID =" << id << " UserName =" << name); LOG_THIS_INFO_PARTS("UT_MODIFY m_dwUserID =", id, " UserName =", name); }
 };
 // clang-format on
 
@@ -344,4 +349,81 @@ TEST(LogWrapper, RecordsHeldInABatchReachTheFileFromACrashHandler) {
   EXPECT_NE(first, std::string::npos) << text;
   EXPECT_GT(text.find("[INFO][f:2][held too]\n"), first) << text;
   EXPECT_EQ(text.find("held", text.find("held too") + 8), std::string::npos) << "written once: " << text;
+}
+
+namespace {
+
+constexpr CLogWrapper::CSite<CLogWrapper::SitePart("void A::F(int)", 7, nullptr)> kSite("void A::F(int)", 7);
+
+// What the record macros write for the same parts: a recorder, then WriteLog.
+template <class... Parts>
+void ThroughRecorder(const void* object, const Parts&... parts) {
+  char buffer[4096];
+  CLogWrapper::CRecorder recorder(buffer, sizeof(buffer));
+  CLogWrapper::BeginRecord(recorder, object, kSite);
+  (recorder << ... << parts).Advance("]", 1);
+  CLogWrapper::Instance()->WriteLog(CLogWrapper::LEVEL_INFO, 0, recorder.c_str(), recorder.size());
+}
+
+}  // namespace
+
+TEST(LogWrapper, ARecordMadeFromPartsIsTheRecordersOwn) {
+  FakeClock clock(1781784000, 123456);
+  LogCapture capture;
+  int object = 0;
+  // Each case writes the same parts through the recorder (false) or made in place (true).
+  using Case = std::function<void(const void*, bool)>;
+  const auto both = [](auto... parts) -> Case {
+    return [=](const void* o, bool inPlace) {
+      if (inPlace) {
+        CLogWrapper::Instance()->WriteParts(2, o, kSite, parts...);
+      } else {
+        ThroughRecorder(o, parts...);
+      }
+    };
+  };
+  char mutableText[] = "mutable";
+  std::vector<Case> cases = {
+      both(),
+      both("id =", 18014398509481984LL, ",name =", std::string("user 7")),
+      both(INT_MIN, ",", UINT_MAX, ",", LLONG_MIN, ",", ULLONG_MAX, ",", LONG_MIN, ",", 0UL, ",",
+           static_cast<char>(-3), static_cast<signed char>(-4), static_cast<unsigned char>(200),
+           static_cast<short>(-7), static_cast<unsigned short>(65535), true, false, 0),
+      both(static_cast<const void*>(nullptr), reinterpret_cast<const void*>(0xabcdef),
+           static_cast<const void*>(&object), static_cast<char*>(mutableText), static_cast<const char*>(nullptr), "|"),
+      // A zero byte in a string ends the record's text there.
+      both("a", std::string("ab\0cd", 5), std::string(), "tail", 5),
+  };
+  // Texts about as long as a record made in place may be, and longer ones that are cut.
+  for (size_t length : {3700, 3780, 3790, 3800, 3810, 3830, 3860, 4000, 4040, 6000})
+    cases.push_back(both(std::string(length, 'q'), 123456789));
+
+  for (const bool batched : {false, true}) {
+    // Written at once, or held behind each other and written together.
+    std::optional<CLogWrapper::CBatch> batch;
+    if (batched) batch.emplace();
+    for (size_t i = 0; i < cases.size(); ++i) {
+      capture.Clear();
+      for (const void* o : {static_cast<const void*>(nullptr), static_cast<const void*>(&object)}) {
+        cases[i](o, false);
+        cases[i](o, true);
+      }
+      if (batched) EXPECT_TRUE(capture.Lines().empty()) << i;
+      CLogWrapper::Instance()->Flush();
+      const auto lines = capture.Lines();
+      ASSERT_EQ(lines.size(), 4u) << i;
+      EXPECT_EQ(lines[1], lines[0]) << i;
+      EXPECT_EQ(lines[3], lines[2]) << i;
+    }
+  }
+  // And through the macros, from one source line.
+  capture.Clear();
+  Widget widget;
+  widget.Both(18014398509481984LL, "user 12");
+  const auto lines = capture.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], lines[0]);
+  EXPECT_NE(lines[0].find("::Widget::Both:"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("[UT_MODIFY m_dwUserID =18014398509481984 UserName =user 12]"), std::string::npos)
+      << lines[0];
 }

@@ -2,6 +2,9 @@
 // of change, the local user's own record included.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,40 @@ TEST(UserMgr, LookupsFollowEveryChangeOfTheList) {
   ExpectLookupsMatchTheList(users, {-5, 7, 30});
   EXPECT_EQ(users.QueryUserById(-5)->strUserName, "a again");
   EXPECT_EQ(users.m_myInfo.strUserName, "me3");
+}
+
+// Adds and removals in a random order, the table growing and its runs of neighbouring slots
+// closing up after removals: every ID is found exactly while it is listed.
+TEST(UserMgr, TheIndexFollowsManyAddsAndRemovals) {
+  UserMgr users;
+  users.m_myInfo.llUserID = 3;
+  std::vector<LONGLONG> ids;
+  for (LONGLONG i = -20; i < 300; ++i) ids.push_back(i);
+  // IDs far apart that share their low bits, as server IDs do.
+  for (LONGLONG i = 0; i < 200; ++i) ids.push_back((LONGLONG{1} << 54) + (i << 32));
+  ids.push_back(LLONG_MIN);
+  ids.push_back(LLONG_MAX);
+  std::mt19937 rng(75);
+  std::set<LONGLONG> listed;
+  for (int step = 0; step < 20000; ++step) {
+    const LONGLONG id = ids[rng() % ids.size()];
+    // Mostly adds at first, mostly removals later, so the list grows and empties again.
+    const bool add = static_cast<int>(rng() % 20000) >= step;
+    if (add) {
+      users.AddUser(RosterOf(id, "u"));
+      listed.insert(id);
+    } else {
+      users.DeleteUser(id);
+      listed.erase(id);
+    }
+    if (step % 97 != 0) continue;
+    for (LONGLONG any : ids) {
+      UserInfo* found = users.QueryUserById(any);
+      ASSERT_EQ(found != nullptr, listed.count(any) == 1) << "step " << step << " id " << any;
+      if (found) ASSERT_EQ(found->llUserID, any);
+    }
+  }
+  ExpectLookupsMatchTheList(users, std::vector<LONGLONG>(listed.begin(), listed.end()));
 }
 
 }  // namespace

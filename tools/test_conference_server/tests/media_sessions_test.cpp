@@ -150,6 +150,42 @@ TEST_F(MediaSessionsTest, CameraChannelsAndVideoKeysArePassedOnAndKept) {
   EXPECT_TRUE(Taken(ben, 1015).empty());
 }
 
+// A camera's stream configuration record goes out once, when its encoder starts: a viewer who
+// joins the channel later is handed the record kept, and the owner is asked for a key frame.
+TEST_F(MediaSessionsTest, AViewerWhoJoinsLateGetsTheStreamsConfigurationAndAKeyFrameIsAskedFor) {
+  Link& ann = Member(11, {kVideo});
+  Link& ben = Member(22, {kVideo});
+  CUCUpdateResource camera = Update(UT_ADD, 0, "VIDEO_11", 0);
+  camera.m_resource.m_dwId = SessUser(11, kVideo);
+  Send1016(ann, SessUser(11, kVideo), MeetingHost::SessionRootId(kVideo), {camera});
+  const uint32 channel = Channel(kVideo, "VIDEO_11");
+  ASSERT_NE(channel, 0u);
+  JoinChannel(ben, 22, kVideo, channel);  // before any record: nothing to hand over
+  EXPECT_TRUE(Taken(ben, 1015).empty());
+  EXPECT_TRUE(Taken(ann, 1015).empty());
+  SessionData(ann, 11, kVideo, channel, "record 1", 8);
+  SessionData(ann, 11, kVideo, channel, "frame", 5);
+  EXPECT_EQ(Taken(ben, 1015), (std::vector<std::string>{"record 1", "frame"}));
+
+  CDataPackage ask(static_cast<unsigned>(CUcAvModuleForceKeyFrame(channel, 1).GetLength()));
+  ASSERT_EQ(CUcAvModuleForceKeyFrame(channel, 1).Encode(ask), 0);
+  for (const auto& [global, record] : {std::pair{int64{33}, "record 1"}, std::pair{int64{44}, "record 2"}}) {
+    SCOPED_TRACE(global);
+    Link& late = Member(global, {kVideo});
+    JoinChannel(late, global, kVideo, channel);
+    EXPECT_EQ(Taken(late, 1015), std::vector<std::string>{record});
+    EXPECT_EQ(Taken(ann, 1015), std::vector<std::string>{ask.FlattenPackage()});
+    EXPECT_TRUE(Taken(ben, 1015).empty());
+    // A new encoder's record replaces the one kept.
+    SessionData(ann, 11, kVideo, channel, "record 2", 8);
+    Taken(ben, 1015);
+    Taken(late, 1015);
+  }
+  // The owner joining its own channel is handed nothing.
+  JoinChannel(ann, 11, kVideo, channel);
+  EXPECT_TRUE(Taken(ann, 1015).empty());
+}
+
 // AV-module messages are session data like any other: relayed to the channel or the user
 // named, byte for byte.
 // An active-video request pair is answered as one active notice to every member, the sender
