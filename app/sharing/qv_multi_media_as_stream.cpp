@@ -4,7 +4,10 @@
 #include <cmath>
 #include <mutex>
 
+#include <QtCore/QJsonObject>
+
 #include "app/bridge/qv_meeting_manager.h"
+#include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/appkit/window.h"
 #include "app/util/qv_dispatch_thread_help.h"
@@ -37,6 +40,17 @@ void QVMultiMediaASStream::installAllSubviews() {
   asContainer_ = platform::make<platform::View>(bounds(), this);
   setWantsLayer(true);
   layoutAllSubviews();
+  QPointer<QVMultiMediaASStream> self(this);
+  QVAttendeeStateFile::setControls(QStringLiteral("shareView"), this, [self]() -> QJsonValue {
+    if (!self) return QJsonValue::Null;
+    const QRect shown = self->shownPictureScreenRect();
+    const QJsonValue view = shown.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                            : QJsonValue(QJsonObject{{QStringLiteral("x"), shown.x()},
+                                                                     {QStringLiteral("y"), shown.y()},
+                                                                     {QStringLiteral("w"), shown.width()},
+                                                                     {QStringLiteral("h"), shown.height()}});
+    return QJsonObject{{QStringLiteral("userID"), qint64(self->userID())}, {QStringLiteral("view"), view}};
+  });
 }
 
 void QVMultiMediaASStream::layoutAllSubviews() {
@@ -221,6 +235,20 @@ void QVMultiMediaASStream::cleanRenderFrame() {
 Rect QVMultiMediaASStream::currentVideoViewFrameRect() const {
   if (videoSize == Size()) return bounds();
   return QVScaleUtility::NSCentredRectOfSize(videoSize, frame().size);
+}
+
+QRect QVMultiMediaASStream::shownPictureScreenRect() const {
+  if (userID_ == 0 || !isVisible()) return {};
+  if (asOpenGLView_ && asOpenGLView_->isVisible())
+    return QRect(asOpenGLView_->mapToGlobal(QPoint(0, 0)), asOpenGLView_->size());
+  if (movieASImageView_ && movieASImageView_->isVisible() && movieASImageView_->image()) {
+    // Centred, so the same from the top as from the bottom, where the view's own rectangles
+    // start.
+    const Rect r = movieASImageView_->imageRect();
+    const QPoint corner(qRound(r.origin.x), qRound(movieASImageView_->height() - r.origin.y - r.size.height));
+    return QRect(movieASImageView_->mapToGlobal(corner), QSize(qRound(r.size.width), qRound(r.size.height)));
+  }
+  return {};
 }
 
 void QVMultiMediaASStream::resizeVideoViewContentSize() {

@@ -3,8 +3,9 @@
 // an image goes into a proportionally fitted image view, a 4:2:2 frame into a YWASDrawView
 // fitted to the frame's aspect; only one of the two exists at a time. With userID 0, or while
 // hidden, pictures are kept but not drawn. The methods are those of the meeting window's
-// QVMediaStreamViewHooks, which the area's adapter passes on. Main thread only, but for the
-// reduction queue, which touches no view.
+// QVMediaStreamViewHooks, which the area's adapter passes on. Where the picture shows is the
+// test state file's control "shareView" ({"userID", "view": screen rectangle or null}). Main
+// thread only, but for the reduction queue, which touches no view.
 #pragma once
 
 #include <QtCore/QPointer>
@@ -41,6 +42,9 @@ class QVMultiMediaASStream : public QVView {
   void resizeVideoViewContentSize();
   // The aspect fit of videoSize in this view (its bounds while no frame has come).
   platform::Rect currentVideoViewFrameRect() const;
+  // The screen rectangle the picture is drawn into now; empty while none shows (nobody shared,
+  // the page hidden, or no picture yet).
+  QRect shownPictureScreenRect() const;
   // The size an image is drawn at in the image view: one larger than its fitted place in
   // device pixels is averaged down to that place on the view's reduction queue and shown when
   // done, drawn one to one (its point size its pixels at the window's ratio); an invalid size:

@@ -4,6 +4,7 @@
 #include <QtCore/QTimer>
 
 #include "app/bridge/engine_entry.h"
+#include "app/bridge/meeting_collaborators.h"
 #include "app/chat/chat_installation.h"
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/camera/camera_installation.h"
@@ -190,5 +191,12 @@ int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {
   QVAppDelegate* delegate = QVAppDelegate::shared();
   delegate->applicationWillFinishLaunching();
   if (!delegate->applicationDidFinishLaunching()) return 0;
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  QVReleaseCaptureAndEngine();
+  return status;
+}
+
+void QVReleaseCaptureAndEngine() {
+  if (YWCameraEngineBase* cameras = meetingCollaborators().cameraEngine) cameras->stopCameraCapture();
+  QVMeetingManager::sharedInstance()->invalidate();
 }

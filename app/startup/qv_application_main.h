@@ -19,3 +19,9 @@ void installApplicationWiring(const EngineEntry* engine);
 // Asks the application to terminate: the quit decision, then, when it lets the application go,
 // the termination handler and the end of the main loop.
 void QVRequestApplicationTermination();
+
+// After the main loop, before the application object and the process go: stops the camera's
+// capture and releases the engine, whose threads end with it. Left running, an engine's
+// microphone posted to its encoder thread after the exit's thread-manager tear-down had freed
+// it, and a camera frame was painted with no application object left.
+void QVReleaseCaptureAndEngine();

@@ -21,12 +21,30 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
            (tests/e2e/support/find_marks) come from that user's base and move between two shots;
   4 chat   甲 sends a public message ("hello 你好": the ASCII typed by xdotool, the rest pasted); 丙 answers it in public; 乙 picks 丙's name
            in that row and whispers to 丙 (ASCII): 乙 and 丙 show the public one, only 丙 shows the
-           private one, from 乙.
+           private one, from 乙;
+  5 mute   甲 presses the microphone of 乙's row: 乙's transcript and every row show it closed,
+           and 12 s of 丙's output from 2 s after it hold no more of 乙's signal (score < 0.3);
+  6 share  乙 shares the whole screen, whose free quadrant holds a test card (640 x 480 of marks,
+           base 900000): 甲 and 丙 read its counter at its place in their share view (the
+           transcript's control "shareView"); 乙 stops from its preview and their views close;
+  7 document 乙 adds a whiteboard from the share chooser and draws a pen stroke, a rectangle
+           and a text: 甲 and 丙 show the same page with three annotations, the stroke black at
+           its middle;
+  8 vote   丁 (a corvane_engine_client with role 1) publishes a vote and an answer card, 丁 and 戊
+           (another, an attendee) answer, 丁 gets both and publishes the result; every copy
+           stays up with the vote module started;
+  9 eject  甲 chooses "请出" on 丙's row: 甲 and 乙 drop 丙, whose alert Return closes, and 丙
+           ends with status 0;
+  10 end   乙 leaves and 甲 ends the meeting for all: both end with status 0.
 After every step the three windows and the root are kept as pictures, and each transcript as a
 copy, under ARTIFACTS/<step>/ (and under --shots DIR). Every wait polls a transcript, a log or a
-window with a deadline; nothing sleeps for a fixed time.
+window with a deadline; nothing sleeps for a fixed time. Every process with sanitizers (Peltrix,
+the server, the engine clients) writes its reports under ARTIFACTS/sanitizer (log_path): any
+file there, any crash stack file (*-stackInfo.log) in a copy's diagnosis folder, a run that ends
+unasked or the server ending with a status other than 0 fails the walk.
 """
 import argparse
+import glob
 import json
 import os
 import re
@@ -161,14 +179,11 @@ class Copy:
         self.camera = os.path.join(walk.top, run_name + "_camera.y4m")
         self.script = None
         self.pid = None
+        self.leaving = False  # a step made it end: its status is that step's to check
 
     # ---- start and files ------------------------------------------------------------------
     def start(self, *options):
-        env = dict(os.environ)
-        # Three cameras on screen must keep up under the sanitizers: the fast malloc unwinder and
-        # llvmpipe, as in the video tiles' run (softpipe leaves the windows black for minutes).
-        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "").replace("fast_unwind_on_malloc=0", "fast_unwind_on_malloc=1")
-        env["GALLIUM_DRIVER"] = "llvmpipe"
+        env = self.walk.sanitized(dict(os.environ), "peltrix_" + self.run)
         env.update({
             "PELTRIX_TEST_STATE_FILE": self.state_path,
             "CORVANE_AUDIO_BACKEND": "file",
@@ -201,6 +216,12 @@ class Copy:
                 return f.read()[-2000:]
         except OSError:
             return ""
+
+    def ended(self, seconds):
+        """Waits for the run to end of itself; its status (start_meeting.sh ends with Peltrix's)."""
+        self.leaving = True
+        wait_until(seconds, "the end of the %s run" % self.run, lambda: self.script.poll() is not None)
+        return self.script.returncode
 
     def alive(self):
         try:
@@ -339,6 +360,20 @@ class Walk:
         self.copies = [Copy(self, *c) for c in COPIES]
         self.first, self.second, self.third = self.copies
         self.signal_in_wav = os.path.join(self.build, "tests/e2e/signal_in_wav")
+        self.engine_client = args.engine_client or os.path.join(self.build, "tools/meeting_client/corvane_engine_client")
+        self.sanitizer_logs = os.path.join(self.artifacts, "sanitizer")
+        os.makedirs(self.sanitizer_logs, exist_ok=True)
+        self.clients = []
+        self.card = None
+        self.begun = time.monotonic()
+
+    def sanitized(self, env, name):
+        """The environment with the sanitizers' reports going to files of their own,
+        ARTIFACTS/sanitizer/<name>.<pid>: any file there fails the walk."""
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+            options = [o for o in env.get(key, "").split(":") if o and not o.startswith("log_path=")]
+            env[key] = ":".join(options + ["log_path=" + os.path.join(self.sanitizer_logs, name)])
+        return env
 
     # ---- set-up ---------------------------------------------------------------------------
     def media(self):
@@ -366,7 +401,8 @@ class Walk:
         self.server_log = os.path.join(self.artifacts, "server.log")
         self.server = subprocess.Popen(
             [self.server_program, "--bind", "127.0.0.1", "--meeting", MEETING, "--script", script],
-            stdout=open(self.server_log, "w"), stderr=open(os.path.join(self.artifacts, "server.err"), "w"))
+            stdout=open(self.server_log, "w"), stderr=open(os.path.join(self.artifacts, "server.err"), "w"),
+            env=self.sanitized(dict(os.environ), "server"))
 
         def listening():
             if self.server.poll() is not None:
@@ -450,37 +486,34 @@ class Walk:
         x, y = rect["x"] + rect["w"] // 2, rect["y"] + rect["h"] // 2
         subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], capture_output=True)
 
+    @staticmethod
+    def again(act, effect, what, where, seconds=20, tries=6):
+        """act() until effect() holds (not at all when it holds already), each time waiting up to
+        seconds for it; an act that fails (Failure) is tried again too."""
+        for _ in range(tries):
+            if effect():
+                return
+            try:
+                act()
+                wait_until(seconds, what, effect)
+                return
+            except Failure:
+                pass
+        fail("%s %s had no effect" % (what, where))
+
     def row_menu(self, copy, name, keys, effect, what):
         """The per-attendee menu of that row (the hover bar's "更多"), then keys choose an item;
         again while the effect did not come."""
-        for _ in range(5):
-            if effect():
-                return
-            try:
-                self.click_rect(self.hover_button(copy, name, "more"))
-                wait_until(15, "the per-attendee menu", lambda: self.menu_open(copy))
-            except Failure:
-                continue
+        def act():
+            self.click_rect(self.hover_button(copy, name, "more"))
+            wait_until(15, "the per-attendee menu", lambda: self.menu_open(copy))
             subprocess.run(["xdotool", "key", "--clearmodifiers"] + keys, capture_output=True)
-            try:
-                wait_until(30, what, effect)
-                return
-            except Failure:
-                pass
-        fail("%s on %s's row at %s had no effect" % (what, name, copy.name))
+        self.again(act, effect, what, "on %s's row at %s" % (name, copy.name), seconds=30, tries=5)
 
     def row_button(self, copy, name, button, effect, what):
         """A button of the hover bar of that row, pressed until effect() holds."""
-        for _ in range(6):
-            if effect():
-                return
-            try:
-                self.click_rect(self.hover_button(copy, name, button))
-                wait_until(20, what, effect)
-                return
-            except Failure:
-                pass
-        fail("%s on %s's row at %s had no effect" % (what, name, copy.name))
+        self.again(lambda: self.click_rect(self.hover_button(copy, name, button)), effect, what,
+                   "on %s's row at %s" % (name, copy.name))
 
     def toolbar_item(self, copy, item):
         """The screen rectangle of that tool-bar item's main button, by the transcript."""
@@ -491,25 +524,22 @@ class Walk:
 
     def press_item(self, copy, item, effect, what):
         """Clicks the tool-bar item of the copy until effect() holds (not when it holds already)."""
-        for _ in range(6):
-            if effect():
-                return
+        def act():
             copy.front()
             rect = wait_until(30, "the %s item at %s" % (item, copy.name), lambda: self.toolbar_item(copy, item))
             x, y = rect["x"] + rect["w"] // 2, rect["y"] + rect["h"] // 2
             subprocess.run(["xdotool", "mousemove", "--sync", str(x - 8), str(y)], capture_output=True)
             subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], capture_output=True)
-            try:
-                wait_until(20, what, effect)
-                return
-            except Failure:
-                pass
-        fail("%s at %s had no effect" % (what, copy.name))
+        self.again(act, effect, what, "at %s" % copy.name)
 
     def heard(self, listener, speaker):
         """signal_in_wav's reading of the speaker's signal in the listener's last 12 s played."""
-        result = subprocess.run([self.signal_in_wav, os.path.join(self.top, speaker.run + "_signal.wav"),
-                                 listener.played, "12"], capture_output=True, text=True)
+        return self.heard_file(listener, os.path.join(self.top, speaker.run + "_signal.wav"))
+
+    def heard_file(self, listener, signal_file):
+        """signal_in_wav's reading of that signal in the listener's last 12 s played: (pieces'
+        score, level, whole score), or None."""
+        result = subprocess.run([self.signal_in_wav, signal_file, listener.played, "12"], capture_output=True, text=True)
         m = re.match(r"score (\S+) pieces (\S+) level (\S+) lag (\S+)", result.stdout)
         return (float(m.group(2)), float(m.group(3)), float(m.group(1))) if m else None
 
@@ -705,17 +735,423 @@ class Walk:
             fail("甲 shows 乙's private message to 丙")
         self.record("4_chat")
 
+    # ---- mute ----------------------------------------------------------------------------------
+    @staticmethod
+    def row_of(copy, name):
+        return next((r for r in copy.rows() if r.get("name") == name), {})
+
+    def played_seconds(self, copy):
+        try:
+            return (os.path.getsize(copy.played) - 44) / (48000 * 4)
+        except OSError:
+            return 0
+
+    def mute(self):
+        """甲 closes 乙's microphone from 乙's row; 乙's signal is then gone from 丙's output."""
+        def closed():
+            if (self.second.state() or {}).get("audio", {}).get("microphone") is not False:
+                return False
+            return all(c.participants().get("乙", {}).get("microphone") in ("closed", "muted")
+                       and self.row_of(c, "乙").get("micphone") not in (None, "selected", "pending") for c in self.copies)
+        self.row_button(self.first, "乙", "microphone", closed, "乙's microphone closed from its row")
+        # What 丙 plays from here on: a stretch of 12 s, which holds a whole cycle of 乙's (8 s),
+        # begun 2 s after the close, once the jitter buffer let go of what came before it.
+        mark = self.played_seconds(self.third)
+        wait_until(120, "14 s more played at 丙", lambda: self.played_seconds(self.third) >= mark + 14, every=0.5)
+        reading = self.heard(self.third, self.second)
+        if reading is None:
+            fail("signal_in_wav read nothing of 丙's played file")
+        pieces, level, whole = reading
+        print("乙 at 丙 after the mute: score %.3f (pieces %.3f)" % (whole, pieces))
+        if whole >= 0.3:
+            fail("乙's signal is still in 丙's output after the mute: score %.3f" % whole)
+        # 甲's signal still reaches 丙: the output did not just stop.
+        wait_until(60, "甲's signal still in 丙's output",
+                   lambda: (self.heard(self.third, self.first) or (0,))[0] >= 0.8, every=1)
+        self.record("5_mute")
+
+    # ---- share ---------------------------------------------------------------------------------
+    def shown_card(self):
+        out = quiet("xdotool", "search", "--onlyvisible", "--name", "^card$").split()
+        return Window(int(out[0])).geometry() if out else None
+
+    def show_card(self):
+        """The test card (640 x 480 of marks, base 900000) in the free quadrant; the chat windows
+        there are iconified first."""
+        for copy in self.copies:
+            for window, g in copy.small_windows(lambda w: w in (560, 561)):
+                subprocess.run(["xdotool", "windowminimize", str(window.id)], capture_output=True)
+        frames = os.path.join(self.top, "card.y4m")
+        with open(frames, "wb") as out:
+            subprocess.run([os.path.join(HERE, "support/marks_y4m"), "--width", "640", "--height", "480", "--fps", "1",
+                            "--seconds", "1", "--base", "900000"], stdout=out, check=True)
+        picture = os.path.join(self.top, "card.png")
+        run("ffmpeg", "-loglevel", "error", "-y", "-i", frames, "-frames:v", "1", picture)
+        self.card = subprocess.Popen(["display", "-title", "card", "-geometry", "+%d+%d" % CARD_QUADRANT, picture],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def whole():
+            g = self.shown_card()
+            return g if g and g["w"] == 640 and g["h"] == 480 and g["x"] >= CARD_QUADRANT[0] and g["y"] >= CARD_QUADRANT[1] else None
+        return wait_until(60, "the test card", whole)
+
+    def chooser(self, copy):
+        found = copy.small_windows(lambda w: w in (720, 721))
+        return found[0][0] if found else None
+
+    def choose_share(self, copy, x, y, effect, what):
+        """The tool bar's share item, then the chooser's tile at (x, y); again while no effect."""
+        def act():
+            self.press_item(copy, "share", lambda: self.chooser(copy), "the share chooser")
+            window = self.chooser(copy) or fail("the share chooser of %s went" % copy.name)
+            subprocess.run(["xdotool", "mousemove", "--window", str(window.id), "--sync", str(x), str(y), "click", "1"],
+                           capture_output=True)
+        self.again(act, effect, what, "at %s" % copy.name, seconds=30, tries=5)
+
+    def share_view(self, copy, sharer):
+        """The copy's share view while it shows the sharer's picture (its screen rectangle)."""
+        state = copy.state() or {}
+        if state.get("share", {}).get("userID") != sharer:
+            return None
+        view = state.get("controls", {}).get("shareView") or {}
+        return view.get("view") if view.get("userID") == sharer else None
+
+    def card_counter(self, copy, view, card):
+        """The counter read from the card's place in the copy's share view. The whole screen is
+        sent but for its top 8 rows (a frame's height is a multiple of 16)."""
+        sent_w, sent_h = SCREEN[0], SCREEN[1] - SCREEN[1] % 16
+        top = SCREEN[1] - sent_h
+        sx, sy = view["w"] / sent_w, view["h"] / sent_h
+        margin = 4
+        x = int(view["x"] + card["x"] * sx) - margin
+        y = int(view["y"] + (card["y"] - top) * sy) - margin
+        w, h = int(card["w"] * sx) + 2 * margin, int(card["h"] * sy) + 2 * margin
+        folder = os.path.join(self.top, "marks")
+        os.makedirs(folder, exist_ok=True)
+        root, crop = os.path.join(folder, "share_root.png"), os.path.join(folder, "share_%s.png" % copy.run)
+        subprocess.run(["import", "-window", "root", root], capture_output=True)
+        subprocess.run(["convert", root, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", crop], capture_output=True)
+        out = quiet(os.path.join(HERE, "support/find_marks"), crop).split()
+        return int(out[0]) if out and out[0].isdigit() else None
+
+    def preview(self, copy):
+        found = copy.small_windows(lambda w: w in (211, 212))
+        return found[0][0] if found else None
+
+    def share(self):
+        """乙 shares the whole screen: 甲 and 丙 find the test card's marks at its place in their
+        share view; 乙 stops from its preview and their views close."""
+        card = self.show_card()
+        sharer = self.second
+        sharer_id = sharer.participants()["乙"]["userID"]
+        viewers = (self.first, self.third)
+        self.choose_share(sharer, 360, 190, lambda: self.preview(sharer), "the preview after 共享桌面")
+        for viewer in viewers:
+            read = {}
+
+            def marked(viewer=viewer, read=read):
+                view = self.share_view(viewer, sharer_id)
+                if not view:
+                    return False
+                read["counter"] = self.card_counter(viewer, view, card)
+                return read["counter"] == 900000
+            try:
+                wait_until(120, "the card's marks at %s" % viewer.name, marked, every=0.5)
+            except Failure:
+                fail("no card marks in %s's share view: read %s in %s" % (viewer.name, read.get("counter"),
+                                                                         self.share_view(viewer, sharer_id)))
+            print("the card at %s: %d" % (viewer.name, read["counter"]))
+        self.record("6_share")
+
+        def stopped():
+            window = self.preview(sharer)
+            if window is None:
+                return True
+            subprocess.run(["xdotool", "mousemove", "--window", str(window.id), "--sync", "105", "156", "click", "1"],
+                           capture_output=True)
+            return False
+        wait_until(60, "the preview's 停止共享 at 乙", stopped, every=2)
+        for viewer in viewers:
+            wait_until(60, "%s's share view closed" % viewer.name,
+                       lambda v=viewer: (v.state() or {}).get("share", {}).get("userID") == 0
+                       and not ((v.state() or {}).get("controls", {}).get("shareView") or {}).get("view"))
+        wait_until(60, "乙's meeting window back", sharer.meeting_window)
+        wait_until(60, "the second window in its quadrant again", sharer.placed)
+        self.card.terminate()
+        self.card.wait()
+        self.card = None
+        self.record("6_share_stopped")
+
+    # ---- document ------------------------------------------------------------------------------
+    # Places in the 1290 x 756 meeting window: the annotation tool bar's buttons in the document
+    # title bar (y 22), the page below it.
+    TOOLS = {"pen": 379, "rect": 507, "text": 443}
+
+    @staticmethod
+    def board(copy):
+        """The copy's open document as (id, page, annotations on that page), or None."""
+        shown = ((copy.state() or {}).get("documents") or {}).get("open", [])
+        if not shown:
+            return None
+        d = shown[-1]
+        return d["id"], d["page"], d.get("annotations", {}).get(d["page"], 0)
+
+    def window_click(self, copy, x, y):
+        window, g = copy.front()
+        subprocess.run(["xdotool", "mousemove", "--sync", str(g["x"] + x), str(g["y"] + y), "click", "1"], capture_output=True)
+
+    def drag(self, copy, points):
+        """A press at the first point, moves through the others and a release at the last."""
+        window, g = copy.front()
+        args = ["xdotool", "mousemove", "--sync", str(g["x"] + points[0][0]), str(g["y"] + points[0][1]), "mousedown", "1"]
+        for x, y in points[1:]:
+            # Paced as a hand moves: a loaded program merges queued moves into one.
+            args += ["sleep", "0.02", "mousemove", str(g["x"] + x), str(g["y"] + y)]
+        subprocess.run(args + ["mouseup", "1"], capture_output=True)
+
+    def turned(self):
+        """甲 and 丙 show one page of the presenter's whiteboard: (id, page), or None."""
+        mine, first, third = (self.board(c) for c in self.copies)
+        if not (mine and first and third) or first[0] != mine[0] or first[:2] != third[:2] or not first[1]:
+            return None
+        return first[:2]
+
+    def drawn(self, count):
+        """甲 and 丙 show the presenter's page with that many annotations."""
+        page = self.turned()
+        return page and all(self.board(c)[2] >= count for c in (self.first, self.third))
+
+    def document(self):
+        """乙 adds a whiteboard from the share chooser and draws a pen stroke, a rectangle and a
+        text: 甲 and 丙 show the same page with three annotations, the stroke black at its middle."""
+        def opened():
+            mine = self.board(self.second)
+            return mine and all((self.board(c) or (None,))[:2] == mine[:2] for c in (self.first, self.third))
+        self.choose_share(self.second, 140, 190, opened, "the whiteboard at every copy")
+        # The new whiteboard is listed in the document menu of the title bar (its first row),
+        # where the presenter picks it, turning every copy to its page.
+
+        def pick():
+            self.window_click(self.second, 290, 22)
+            wait_until(30, "the document menu at 乙", lambda: self.second.small_windows(lambda w: w < 1200))
+            self.window_click(self.second, 189, 52)
+        self.again(pick, self.turned, "甲 and 丙 on the whiteboard's page", "after 乙's pick", seconds=30, tries=5)
+        steps = [
+            ("pen", lambda: self.drag(self.second, [(250 + 10 * i, 250) for i in range(51)])),
+            ("rect", lambda: self.drag(self.second, [(300 + 20 * i, 400 + 15 * i) for i in range(11)])),
+            ("text", self.type_note),
+        ]
+        for count, (tool, draw) in enumerate(steps, 1):
+            self.window_click(self.second, self.TOOLS[tool], 22)
+            draw()
+            wait_until(90, "%d annotations at 甲 and 丙 (after the %s)" % (count, tool), lambda c=count: self.drawn(c))
+        for copy in (self.first, self.third):
+            if self.board(copy)[2] != 3:
+                fail("%s shows %d annotations, not 3" % (copy.name, self.board(copy)[2]))
+        # The pen's point lies 12 left of and 12 below the pointer's: the stroke's middle is at
+        # (488, 262) of every window, whose page shows at the same place and scale.
+        root = os.path.join(self.top, "board.png")
+        subprocess.run(["import", "-window", "root", root], capture_output=True)
+        for copy in (self.first, self.third):
+            g = copy.meeting_window().geometry()
+            darkest = run("convert", root, "-crop", "16x16+%d+%d" % (g["x"] + 480, g["y"] + 254), "+repage",
+                          "-format", "%[fx:minima.r]", "info:").stdout
+            if float(darkest) >= 0.4:
+                fail("no black stroke at its middle at %s (darkest %s)" % (copy.name, darkest))
+        print("the whiteboard at 甲 and 丙: %s" % (self.board(self.first),))
+        self.record("7_document")
+
+    def type_note(self):
+        self.window_click(self.second, 600, 300)
+        subprocess.run(["xdotool", "type", "--delay", "40", "Notes"], capture_output=True)
+        # The text is sent by the next click outside its editor.
+        self.window_click(self.second, 250, 620)
+
+    # ---- vote ----------------------------------------------------------------------------------
+    class Client:
+        """A corvane_engine_client, its commands written to its input, its lines kept in a file."""
+
+        def __init__(self, walk, name):
+            self.name = name
+            self.out_path = os.path.join(walk.artifacts, "client_%s.out" % name)
+            self.process = subprocess.Popen(
+                [walk.engine_client, "--conf", os.path.join(HERE, "meeting_conf.xml")], stdin=subprocess.PIPE,
+                stdout=open(self.out_path, "w"), stderr=open(os.path.join(walk.artifacts, "client_%s.err" % name), "w"),
+                text=True, env=walk.sanitized(dict(os.environ), "client_" + name))
+            walk.clients.append(self)
+
+        def send(self, line):
+            self.process.stdin.write(line + "\n")
+            self.process.stdin.flush()
+
+        def lines(self):
+            with open(self.out_path, encoding="utf-8", errors="replace") as f:
+                return f.read().splitlines()
+
+        def has(self, start):
+            return any(line.startswith(start) for line in self.lines())
+
+        def do(self, command, seconds=60):
+            """Sends the command; its result once answered ("ok <word> <result>")."""
+            word = command.split()[0]
+            before = sum(line.startswith("ok %s " % word) for line in self.lines())
+            self.send(command)
+
+            def answered():
+                answers = [line for line in self.lines() if line.startswith("ok %s " % word)]
+                return answers[before] if len(answers) > before else None
+            return wait_until(seconds, "%s's answer to %s" % (self.name, word), answered).split()[2]
+
+        def wait(self, start, seconds=60):
+            wait_until(seconds, "%r at %s" % (start, self.name), lambda: self.has(start))
+
+    def vote(self):
+        """丁 (an engine client with role 1) publishes a vote and an answer card; 丁 and 戊
+        answer; 丁 gets both submissions and publishes the result; the three copies stay up with
+        the vote module started."""
+        host, member = self.Client(self, "ding"), self.Client(self, "wu")
+        for client, user, name, role in ((host, 7000004, "丁", 1), (member, 7000005, "戊", 8)):
+            # "localhost": the engine takes "127.0.0.1" for its in-process local server.
+            if client.do("join localhost:%d %s %d %s %d" % (self.port, MEETING, user, name, role)) != "1":
+                fail("%s could not start its join" % name)
+        for client, user in ((host, 7000004), (member, 7000005)):
+            client.wait("room join 0 %d 0" % user)
+            client.wait("vote vote.join 1")
+            for user, name in ((7000004, "丁"), (7000005, "戊")):
+                client.wait("room user %d " % user)
+        def run_script(steps):
+            # Each command succeeds, then the other side hears of it.
+            for client, command, listener, heard in steps:
+                if client.do(command) != "1":
+                    fail("%s could not run %s" % (client.name, command))
+                if listener:
+                    listener.wait(heard)
+        run_script([(host, "vote.add v1 0 2 3 Best talk", member, "vote vote.add 7000004 v1 "),
+                    (host, "vote.publish v1 1", member, "vote vote.publish 7000004 v1 "),
+                    (host, "vote.submit v1 v1q1 v1q1a1 v1q2 v1q2a2", None, None),
+                    (member, "vote.submit v1 v1q1 v1q1a2 v1q2 v1q2a3", host, "vote vote.submit 7000005 v1 ")])
+        wait_until(60, "both submissions at 丁",
+                   lambda: any(re.match(r"vote vote\.submit \d+ v1 .* users=2 ", line) for line in host.lines()))
+        run_script([(host, "vote.result v1", member, "vote vote.result 7000004 v1 ")])
+        result = [line for line in member.lines() if line.startswith("vote vote.result 7000004 v1 ")][-1]
+        if " total=2 " not in result:
+            fail("the vote's result counts not both: %s" % result)
+        run_script([(host, "card.publish 1 30 3", member, "vote card.publish 1 30 "),
+                    (member, "card.submit 2", host, "vote card.submit 7000005 2"),
+                    (host, "card.result 2", member, "vote card.result "),
+                    (host, "card.end", member, "vote card.end")])
+        for copy in self.copies:
+            wait_until(60, "the vote module started at %s" % copy.name,
+                       lambda c=copy: (c.state() or {}).get("modules", {}).get("vote") is True)
+            if not copy.alive():
+                fail("%s ended during the vote" % copy.name)
+        for client in (host, member):
+            client.send("quit")
+            try:
+                rv = client.process.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                fail("%s did not end after quit" % client.name)
+            if rv != 0:
+                fail("%s ended with status %d" % (client.name, rv))
+        self.record("8_vote")
+
+    # ---- eject and end -------------------------------------------------------------------------
+    def eject(self):
+        """甲 chooses "请出" on 丙's row: 丙 shows the eject alert and ends with 0 after Return;
+        甲 and 乙 drop 丙."""
+        self.row_menu(self.first, "丙", ["Up", "Return"], lambda: "丙" not in self.first.participants(), "请出")
+        begun = time.monotonic()
+        wait_until(60, "丙 gone at 乙", lambda: "丙" not in self.second.participants())
+        print("乙 dropped 丙 %.2f s after 甲" % (time.monotonic() - begun))
+        wait_until(60, "the eject alert at 丙", lambda: (self.third.small_windows(Walk.panel_width) or [None])[0])
+        self.record("9_eject")
+        self.confirm(self.third)
+        rv = self.third.ended(90)
+        if rv != 0:
+            fail("丙 ended with status %s after the eject" % rv)
+
+    def confirm(self, copy):
+        """Return on the copy's alert or panel, made active, until the copy ends (a pop-up that
+        comes and goes beside it takes the key in vain, and the next round finds the alert)."""
+        def ended():
+            if not copy.alive():
+                return True
+            for window, g in copy.small_windows(Walk.panel_width):
+                if quiet("xdotool", "getwindowfocus").strip() != str(window.id):
+                    subprocess.run(["xdotool", "windowactivate", str(window.id)], capture_output=True)
+                    continue
+                subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], capture_output=True)
+                break
+            return False
+        wait_until(90, "the end of %s after its alert" % copy.name, ended, every=1)
+
+    @staticmethod
+    def panel_width(w):
+        """An alert's or a panel's width: neither a meeting window nor a chat window."""
+        return 200 < w < 1000 and w not in (560, 561)
+
+    def close_panel(self, copy):
+        """alt+F4 on the copy's meeting window until its leave panel shows."""
+        def shown():
+            found = copy.small_windows(Walk.panel_width)
+            if found:
+                return found[0][0]
+            copy.front()
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+F4"], capture_output=True)
+            return None
+        return wait_until(60, "the leave panel of %s" % copy.name, shown, every=5)
+
+    def end(self):
+        """乙 leaves; 甲 ends the meeting for all: both end with 0."""
+        self.close_panel(self.second)
+        self.confirm(self.second)
+        rv = self.second.ended(90)
+        if rv != 0:
+            fail("乙 ended with status %s after its leave" % rv)
+        wait_until(60, "乙 gone at 甲", lambda: "乙" not in self.first.participants())
+        panel = self.close_panel(self.first)
+        # "确认结束会议" (end for all), then "确定", again while the panel stays.
+
+        def ending():
+            if not self.first.alive() or self.first.logged("CorvaneImpl::Leave: bClosed=1"):
+                return True
+            if panel.id in shown_windows(self.first.pid):
+                for x, y in ((69, 142), (380, 237)):
+                    subprocess.run(["xdotool", "mousemove", "--window", str(panel.id), "--sync", str(x), str(y), "click", "1"],
+                                   capture_output=True)
+            return False
+        self.record("10_end")
+        wait_until(60, "甲's end of the meeting", ending, every=2)
+        rv = self.first.ended(90)
+        if rv != 0:
+            fail("甲 ended with status %s after ending the meeting" % rv)
+
     # ---- the walk ----------------------------------------------------------------------------
     def walk(self):
         self.media()
         self.start_server()
-        steps = [self.join, self.hear, self.see, self.chat]
+        steps = [self.join, self.hear, self.see, self.chat, self.mute, self.share, self.document, self.vote,
+                 self.eject, self.end]
         for step in steps[:self.steps]:
             if step.__name__ not in self.skip:
                 step()
+                print("step %s passed at %.0f s" % (step.__name__, time.monotonic() - self.begun), flush=True)
         print("meeting walk: %d steps passed" % min(self.steps, len(steps)))
 
     def close(self):
+        """Ends what still runs; answers what went wrong at the ends: a run that ended of itself
+        unasked or with a status other than 0, a sanitizer report, a crash stack file."""
+        problems = []
+        for copy in self.copies:
+            if copy.script and copy.script.poll() is not None and not copy.leaving:
+                problems.append("the %s run ended unasked, with status %d" % (copy.run, copy.script.returncode))
+        for client in self.clients:
+            if client.process.poll() is None:
+                client.process.kill()
+                client.process.wait()
+        if self.card:
+            self.card.terminate()
+            self.card.wait()
         for copy in self.copies:
             if copy.script and copy.script.poll() is None:
                 try:
@@ -739,10 +1175,25 @@ class Walk:
                 shutil.copy(copy.state_path, self.artifacts)
             if os.path.exists(copy.played):
                 keep_tail(copy.played, os.path.join(self.artifacts, os.path.basename(copy.played)), 60)
-        if self.server and self.server.poll() is None:
-            self.server.terminate()
-            self.server.wait(timeout=30)
+            stacks = glob.glob(os.path.join(diagnosis, "*-stackInfo.log"))
+            if stacks:
+                problems.append("crash stack files of the %s run: %s" % (copy.run, ", ".join(map(os.path.basename, stacks))))
+        if self.server:
+            if self.server.poll() is None:
+                self.server.terminate()
+            try:
+                rv = self.server.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                rv = self.server.wait()
+            if rv != 0:
+                problems.append("the conference server ended with status %d" % rv)
         shutil.rmtree(self.top, ignore_errors=True)
+        for name in sorted(os.listdir(self.sanitizer_logs)):
+            with open(os.path.join(self.sanitizer_logs, name), encoding="utf-8", errors="replace") as f:
+                head = " | ".join(f.read().strip().splitlines()[:4])
+            problems.append("a sanitizer report, sanitizer/%s: %s" % (name, head))
+        return problems
 
 
 def main():
@@ -751,7 +1202,9 @@ def main():
     parser.add_argument("server")
     parser.add_argument("artifacts")
     parser.add_argument("--steps", type=int, default=99)
-    parser.add_argument("--skip", help="steps left out, by name (join, hear, see, chat), for trying one step")
+    parser.add_argument("--skip", help="steps left out, by name (join, hear, see, chat, mute, share, document, vote, "
+                        "eject, end), for trying one step")
+    parser.add_argument("--engine-client", help="corvane_engine_client (BUILD/tools/meeting_client/ unless given)")
     parser.add_argument("--shots", help="a folder that gets a copy of each step's pictures and transcripts")
     parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
@@ -764,15 +1217,19 @@ def main():
                    "--inner"] + sys.argv[1:]
         return subprocess.call(command, env=env)
     walk = Walk(args)
+    status = 0
     try:
         walk.walk()
     except Failure as failure:
         print("meeting walk failed: %s" % failure)
         walk.record("failed")
-        return 1
+        status = 1
     finally:
-        walk.close()
-    return 0
+        problems = walk.close()
+    for problem in problems:
+        print("meeting walk failed: %s" % problem)
+    print("meeting walk took %.0f s" % (time.monotonic() - walk.begun))
+    return 1 if problems else status
 
 
 if __name__ == "__main__":

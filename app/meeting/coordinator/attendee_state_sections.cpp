@@ -156,10 +156,13 @@ void QVAttendeeMeetingRecord::noteDocument(const QString& name, const QVariantMa
     documents_[id].page = page;
     documents_[id].step = object.value(QStringLiteral("step")).toLongLong();
   } else if (name == QLatin1String(QVNotif::broadcastManager_didReceiveAnno_onPage_ofDoc_)) {
-    ++documents_[id].annotations[page];
-  } else if (documents_.contains(id) && documents_[id].annotations.value(page) > 0) {
-    // A removal the record never saw arrive takes nothing below zero.
-    --documents_[id].annotations[page];
+    // Without an ID (no annotation came with the notification) each arrival counts alone.
+    QSet<QString>& ids = documents_[id].annotations[page];
+    const QString annotation = object.value(QStringLiteral("annoID")).toString();
+    ids.insert(annotation.isEmpty() ? QStringLiteral("#%1").arg(ids.size()) : annotation);
+  } else if (documents_.contains(id) && documents_[id].annotations.contains(page)) {
+    // A removal the record never saw arrive takes nothing away.
+    documents_[id].annotations[page].remove(object.value(QStringLiteral("annoID")).toString());
   }
 }
 
@@ -187,7 +190,7 @@ QJsonObject QVAttendeeMeetingRecord::documents() const {
   for (auto it = documents_.constBegin(); it != documents_.constEnd(); ++it) {
     QJsonObject annotations;
     for (auto page = it->annotations.constBegin(); page != it->annotations.constEnd(); ++page)
-      annotations.insert(page.key(), page.value());
+      annotations.insert(page.key(), qint64(page.value().size()));
     open.append(QJsonObject{{QStringLiteral("id"), it.key()},
                             {QStringLiteral("name"), it->name},
                             {QStringLiteral("page"), it->page},

@@ -12,7 +12,7 @@
 //   tiles         {"users": [IDs of activeVideoUserList], "activeUserID"}
 //   share         {"userID": the sharer, 0 when none}
 //   documents     {"selected": {id: name}, "open": [{"id", "name", "page", "step",
-//                   "annotations": {pageID: count}}, …]}
+//                   "annotations": {pageID: count of distinct annotation IDs}}, …]}
 //   media         {"userID", "status", "users": [IDs]}
 //   modules       {"audio", "video", "media", "as", "document", "chat", "qa", "vote"}
 //   connection    {"state": "joined" | "reconnecting" | "connecting" | "left", "reconnects"}
@@ -23,6 +23,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 
@@ -56,7 +57,8 @@ class QVAttendeeMeetingRecord {
     QString name;
     QString page;
     qint64 step = 0;
-    QMap<QString, qint64> annotations;  // page ID -> count
+    // page ID -> the IDs of its annotations: a stroke arrives step by step under one ID.
+    QMap<QString, QSet<QString>> annotations;
   };
   void noteDocument(const QString& name, const QVariantMap& object);
 

@@ -241,6 +241,27 @@ TEST_F(ShareView, TheLatestKindOfPictureDecidesTheDrawingView) {
   EXPECT_EQ(view->lastImage, image);
 }
 
+// Where the picture shows on the screen (the test state file's "shareView"): its fitted place,
+// and nothing while nobody shares or the page is hidden.
+TEST_F(ShareView, ThePictureScreenRectangleIsItsFittedPlace) {
+  view->move(100, 50);
+  view->show();
+  QImage pixels(16, 9, QImage::Format_RGB32);
+  pixels.fill(Qt::red);
+  const platform::ImageRef image = platform::Image::imageWithCGImage(pixels, QSizeF(16, 9));
+  view->renderAsVideoByImage(image);
+  EXPECT_TRUE(view->shownPictureScreenRect().isEmpty()) << "nobody shares";
+  view->resetUserID(5);
+  EXPECT_TRUE(view->shownPictureScreenRect().isEmpty()) << "no picture yet";
+  view->renderAsVideoByImage(image);
+  EXPECT_EQ(view->shownPictureScreenRect(), QRect(view->mapToGlobal(QPoint(0, 60)), QSize(640, 360)));
+  view->setHidden(true);
+  EXPECT_TRUE(view->shownPictureScreenRect().isEmpty()) << "hidden";
+  view->setHidden(false);
+  view->resetUserID(0);
+  EXPECT_TRUE(view->shownPictureScreenRect().isEmpty()) << "the share ended";
+}
+
 TEST_F(ShareView, TheDrawViewResetsOnANewSizeAndStaysClearedForGood) {
   view->resetUserID(5);
   view->renderVideoFrame(frame(16, 8));

@@ -10,6 +10,8 @@
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QWidget>
 
+#include "app/bridge/meeting_collaborators.h"
+#include "app/bridge/qv_meeting_manager.h"
 #include "app/meetingwindow/qv_meeting_window_controller.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/view_controller.h"
@@ -21,6 +23,7 @@
 #include "app/shell/shell_collaborators.h"
 #include "app/startup/qv_application_main.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "tests/support/engine/fake_routine.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_screens.h"
 
@@ -196,6 +199,31 @@ TEST_F(LaunchSequence, ATerminationLetGoEndsTheMainLoopPastAWindowThatStaysOpen)
   EXPECT_EQ(QCoreApplication::exec(), 0);
   EXPECT_TRUE(stubborn.isVisible());
   QVMeetingCenter::sharedInstance()->setIsCallLeaved(false);
+}
+
+// After the main loop the camera stops and the engine is released while the application object
+// still lives, so that no capture thread runs into the exit's tear-down.
+TEST(ApplicationEnd, TheCameraStopsAndTheEngineIsReleasedAfterTheMainLoop) {
+  struct Cameras : YWCameraEngineBase {
+    uint64_t numberOfCaptureDevices() override { return 1; }
+    QList<YWCaptureDevice> getCameraDeviceList() override { return {}; }
+    QVariantList getCurrentCameraInfos() override { return {}; }
+    void startCameraCapture(const QString&, int, int, int, YWCameraRenderBase*) override {}
+    void stopCameraCapture() override { ++stops; }
+    int stops = 0;
+  } cameras;
+  YWCameraEngineBase* const kept = meetingCollaborators().cameraEngine;
+  meetingCollaborators().cameraEngine = &cameras;
+  fake_engine::FakeEngine& engine = fake_engine::FakeEngine::shared();
+  engine.bind();
+  QVMeetingManager::sharedInstance()->connectBroadcastWithLaunchCode(QStringLiteral("code"));
+  ASSERT_NE(engine.routine(), nullptr);
+  QVReleaseCaptureAndEngine();
+  EXPECT_EQ(cameras.stops, 1);
+  EXPECT_EQ(engine.routine(), nullptr) << "the engine was not released";
+  QVReleaseCaptureAndEngine();  // again, with nothing left: nothing happens
+  meetingCollaborators().cameraEngine = kept;
+  engine.unbind();
 }
 
 }  // namespace

@@ -114,6 +114,11 @@ TEST_F(AttendeeStateFile, SectionsFollowDevicesConnectionDocumentsAndModules) {
   document->docID = 3;
   document->docName = QStringLiteral("讲义.pdf");
   auto anno = std::make_shared<YWAnnoBase>();
+  anno->annoID = 7;
+  auto other = std::make_shared<YWAnnoBase>();
+  other->annoID = 8;
+  auto removed = std::make_shared<YWAnnoBase>();
+  removed->annoID = 9;
   QVMeetingDelegate* c = coordinator();
   QVMeetingManager* m = manager();
   struct Step {
@@ -150,9 +155,11 @@ TEST_F(AttendeeStateFile, SectionsFollowDevicesConnectionDocumentsAndModules) {
        [&] {
          c->didOpenDocument(m, document);
          c->didSlideToPage(m, 12, 3, 1);
-         c->didReceiveAnno(m, anno, 12, 3);
-         c->didReceiveAnno(m, anno, 12, 3);
-         c->didRemoveAnno(m, 1, 99, 3);  // never seen arriving: no count below zero
+         for (int step = 1; step <= 3; ++step) c->didReceiveAnno(m, anno, 12, 3);  // one stroke's steps
+         c->didReceiveAnno(m, other, 12, 3);
+         c->didReceiveAnno(m, removed, 12, 3);
+         c->didRemoveAnno(m, 9, 12, 3);
+         c->didRemoveAnno(m, 1, 99, 3);  // never seen arriving: nothing taken away
          drain();
        },
        "documents", "open", R"([{"annotations":{"12":2},"id":"3","name":"讲义.pdf","page":"12","step":1}])"},
