@@ -284,7 +284,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 resume_told || fail "乙 was not told that play goes on from ${played} ms"
   resumed() { (($(wc -l <"$top/second_media.log") > lines + 5)); }
   wait_until 60 resumed || fail "乙 draws nothing after play"
-  after=$(tail -n +$((lines + 1)) "$top/second_media.log" | "$marks" --log /dev/stdin | awk "\$2 != \"none\" { print \$2 - 700000; exit }")
+  after=$(tail -n +$((lines + 1)) "$top/second_media.log" | "$marks" --log /dev/stdin | awk "\$2 != \"none\" && !f { print \$2 - 700000; f = 1 }")
   ((after >= paused_at - 30 && after <= paused_at + 60)) || fail "play went on at frame $after, paused at $paused_at"
   echo "paused at frame $paused_at (乙 had drawn up to $drawn); play went on at frame $after"
 
@@ -293,7 +293,8 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   # reach 乙 after the release. The drag is quicker than the slider posts its values, so its
   # release place is the one that counts.
   found 0 "$first_pid" 1290 && meeting1=$window
-  # Frames as "microseconds counter", the counter counted from the clip'"'"'s start.
+  # Frames as "microseconds counter", the counter counted from the clip'"'"'s start. (The awk
+  # programs below read to the end: one that left early would break the pipe of its writer.)
   timed() { "$marks" --log "$top/second_media.log" | awk "\$2 != \"none\" { print \$1, \$2 - 700000 }"; }
   before=$(timed | awk "{ c = \$2 } END { print c + 0 }")
   if ((before < seconds * 30 * 39 / 100)); then
@@ -308,7 +309,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   note "seek_released $released_us $target"
   sought() { timed | awk -v r="$released_us" -v t="$target" "\$1 >= r && \$2 >= t && \$2 <= t + 60 { f = 1 } END { exit !f }"; }
   wait_until 60 sought || fail "乙 draws no frame from frame $target on after the seek to $share %"
-  arrived_us=$(timed | awk -v r="$released_us" -v t="$target" "\$1 >= r && \$2 >= t && \$2 <= t + 60 { print \$1; exit }")
+  arrived_us=$(timed | awk -v r="$released_us" -v t="$target" "\$1 >= r && \$2 >= t && \$2 <= t + 60 && !f { print \$1; f = 1 }")
   shown_counter seek || true
   echo "seek to $share % from frame $before: 乙'"'"'s first frame from there $(((arrived_us - released_us) / 1000)) ms after the release (goal 1000 ms)"
 
