@@ -13,7 +13,7 @@
 #   Xvfb of the same kind (goal 1.3 x); ffplay -nodisp and ffmpeg -re ... -f null - reported;
 # - latency: play press → 乙's first frame, and slider release → 乙's first frame from the new
 #   place, each beside the kernel's own start or seek in 甲's log (goal 1 s each).
-# Prints the figures and the machine's load (uptime).
+# Prints the figures and the machine's load (uptime); MEDIA_MEASURE_KEEP=1 keeps the run's files.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
@@ -24,10 +24,13 @@ done
 # The tests' pinned environment: the run finds its windows by their size.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC QT_SCALE_FACTOR=1 QT_QPA_PLATFORMTHEME=
 export FONTCONFIG_FILE=$root/tests/support/qt/fonts.conf
+# Software OpenGL by llvmpipe, as the Xvfb tests draw (ffplay's window included).
+export GALLIUM_DRIVER=llvmpipe
 out=$(mktemp -d)
 PELTRIX_MEDIA_MEASURE=$out PELTRIX_MEDIA_SECONDS=120 "$root/tests/e2e/media_xvfb_test.sh" "$build" "$server" "$out/artifacts" >"$out/run.log" 2>&1 ||
   { cat "$out/run.log"; echo "media_share_measure.sh: the media run failed; its files are in $out" >&2; exit 1; }
-trap 'rm -rf "$out"' EXIT
+# MEDIA_MEASURE_KEEP=1 keeps the run's logs, media log and sound for a closer look.
+if [[ -n "${MEDIA_MEASURE_KEEP:-}" ]]; then echo "media_share_measure.sh: the run's files stay in $out"; else trap 'rm -rf "$out"' EXIT; fi
 cp "$out"/artifacts/app_first.log "$out"/artifacts/app_second.log "$out"/artifacts/second_media.log "$out/"
 
 # The peers' CPU over 30 s (after 5 s of start-up), each on an X server of its own.
@@ -58,6 +61,19 @@ export PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24"
 ' media_share_measure "$out/clip.mp4" "$out"
 
 "$root/tests/e2e/support/find_marks" --log "$out/second_media.log" >"$out/frames.txt"
+# The frames 甲's kernel sent, in the order sent: the server's copy of the video units, each
+# frame's top quarter averaged to the media log's 20 x 12 thumbnail.
+: >"$out/sent.txt"
+if [[ -s "$out/lod.h264" ]]; then
+  ffmpeg -hide_banner -loglevel error -f h264 -i "$out/lod.h264" -vf "crop=iw:ih/4:0:0,scale=20:12:flags=area,format=gray" \
+    -f rawvideo - | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+for at in range(0, len(data) - 239, 240):
+    print(0, "1280x720", data[at:at + 240].hex())
+' >"$out/sent_log.txt"
+  "$root/tests/e2e/support/find_marks" --log "$out/sent_log.txt" | awk '$2 != "none" { print $2 - 700000 }' >"$out/sent.txt"
+fi
 "$root/tests/e2e/support/find_marks" --beeps "$out/second.wav" >"$out/beeps.txt"
 python3 - "$out" <<'EOF'
 import datetime
@@ -106,6 +122,22 @@ never = sum(1 for k in range(k0, k1 + 1) if k not in drawn)
 slots = k1 - k0 + 1
 print("frames late: %.1f %% of %d slots (%d drawn late, %d never drawn; %.1f %% of the drawn frames late); goal 1 %%"
       % (100 * (late + never) / slots, slots, late, never, 100 * late / len(drawn)))
+# Beside the limit of 甲's kernel, which encodes one frame in 66 ms: of the frames it sent up to
+# the pause, those drawn more than 1/30 s after their slot or never drawn.
+sent = []
+for line in open(out + "/sent.txt"):
+    k = int(line)
+    if k > k1:
+        break
+    if k >= k0:
+        sent.append(k)
+if sent:
+    sent_never = sum(1 for k in sent if k not in drawn)
+    sent_late = sum(1 for k in sent if k in drawn and drawn[k] / 1e6 - (anchor + k / 30) > 1 / 30)
+    print("frames late among the %d frames 甲's kernel sent (%.1f a second): %.1f %% (%d drawn late, %d never drawn)"
+          % (len(sent), 30 * len(sent) / slots, 100 * (sent_late + sent_never) / len(sent), sent_late, sent_never))
+else:
+    print("frames 甲's kernel sent: none read from the server's copy")
 
 first_sample = None
 for line in open(out + "/app_second.log", errors="replace"):

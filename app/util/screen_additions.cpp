@@ -125,8 +125,13 @@ bool QVSessivo_Additions::hitMouseLocationInView(const platform::View* view) {
 }
 
 bool QVSessivo_Additions::hitEventLocationInView(const platform::View* view, const platform::Event& event) {
-  if (view == nullptr || view->window() == nullptr || view->isHidden()) return false;
+  if (view == nullptr || view->isHidden()) return false;
   if (event.window != view->window()) return false;  // its position is in another window's space
+  // Outside any window (a menu's custom view, the open menu holding the input) the position is
+  // in the top-level widget's space.
+  if (view->window() == nullptr && event.hitView != nullptr && event.hitView->QWidget::window() != view->QWidget::window()) {
+    return false;
+  }
   return windowPointInView(view, event.locationInWindow);
 }
 

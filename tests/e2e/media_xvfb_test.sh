@@ -9,7 +9,8 @@
 # and encoded by ffmpeg (x264 baseline, a key frame each second; AAC at 48 kHz with a 40 ms
 # 1 kHz beep at each whole second); bad.mp4 holds random bytes. The test checks that
 #   1. the share chooser's media tile opens the file dialog; the path typed there makes the clip
-#      a media item, listed in 甲's document menu;
+#      a media item, listed in 甲's document menu and in none of 乙's (a local file is announced to
+#      its owner alone), so 乙 has no row of it to delete;
 #   2. picked from the menu and played, the clip shows at 乙 at its 1280 x 720: its counters
 #      advance across 乙's media log and across two screenshots (and, checked at the end, its beeps are in 乙's
 #      played sound);
@@ -18,10 +19,12 @@
 #   4. a quick drag of 甲's slider, released at 75 % or 25 % (far from where the clip plays),
 #      brings 乙 frames from that place (45 s or 15 s) on;
 #   5. stop gives both pages back to the document;
-#   6. bad.mp4, added and played, warns 甲 ("bad 播放失败") and 乙 nothing.
+#   6. 甲's hover over the clip's row offers the delete button, and its press deletes the clip;
+#   7. bad.mp4, added and played, warns 甲 ("bad 播放失败") and 乙 nothing.
 # It prints the seek's latency (release to 乙's first frame from the new place) beside the
-# 1 s goal. It keeps chooser.png, listed.png, playing_1.png, playing_2.png, paused.png, seek.png,
-# stopped.png and failed_start.png. Every wait is for a state (a window, a log line, a picture),
+# 1 s goal. It keeps chooser.png, listed.png, menu_first.png, menu_second.png, playing_1.png,
+# playing_2.png, paused.png, seek.png, stopped.png, menu_hover.png, menu_deleted.png and
+# failed_start.png. Every wait is for a state (a window, a log line, a picture),
 # with a deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above.
 set -euo pipefail
 build=$1
@@ -32,13 +35,6 @@ rm -rf "$artifacts"
 mkdir -p "$artifacts"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export PELTRIX_XVFB_WM=1
-# Two copies drawing 720p video: the Xvfb tier's unwinding of every allocation by the unwind
-# tables and softpipe's interpreted shaders took more than half of each copy's main thread, and
-# on a loaded machine the copies fell seconds behind (clicks, the media player's send timer,
-# drawing). Here allocations unwind by frame pointers and llvmpipe draws (its shader JIT
-# deadlocks only with the table unwinder); the copies' leak reports at exit are not read.
-export ASAN_OPTIONS=${ASAN_OPTIONS//fast_unwind_on_malloc=0/fast_unwind_on_malloc=1}
-export GALLIUM_DRIVER=llvmpipe
 export PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24 -screen 1 1440x900x24"
 # shellcheck disable=SC2016  # expanded by the inner shell, under the X server
 exec "$here/../support/qt/xvfb_run.sh" bash -c '
@@ -47,6 +43,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   build=$1 server=$2 artifacts=$3 source=$4
   . "$source/tests/support/wait_until.sh"
   marks=$source/tests/e2e/support/find_marks
+  menus=$source/tests/e2e/media_menu.py
   top=$(mktemp -d)
   base=${DISPLAY%.*}
   conf="" runs=() others=()
@@ -85,7 +82,10 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   head -c 200000 /dev/urandom >"$top/bad.mp4"
 
   printf "sessions 20 2 1\n" >"$top/script"
-  "$server" --bind 127.0.0.1 --meeting 8830021 --script "$top/script" >"$artifacts/server.log" 2>"$artifacts/server.err" &
+  # Measuring, the server keeps the video units it relays (lod.h264): the frames 甲 sent.
+  units=()
+  [[ -z "$measure" ]] || units=(--lod-units "$measure")
+  "$server" --bind 127.0.0.1 --meeting 8830021 --script "$top/script" "${units[@]}" >"$artifacts/server.log" 2>"$artifacts/server.err" &
   conf=$!
   listening() { grep -q "^listening 127.0.0.1:[0-9]" "$artifacts/server.log" && [[ -z "$(tail -c 1 "$artifacts/server.log")" ]]; }
   wait_until 60 listening || fail "the conference server did not listen"
@@ -182,13 +182,29 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     on 0 xdotool windowactivate "$dialog" 2>/dev/null || true
     return 1
   }
-  # pick <row>: 甲 opens the document menu and picks its row (0 the first), which shows the
-  # media page with the play controls.
+  # pick <row> [shot]: 甲 opens the document menu (kept as <shot>.png when named) and picks its
+  # row (0 the first), which shows the media page with the play controls.
   pick() {
     press 290 22
     sleep_free_menu
+    if [[ -n "${2:-}" ]]; then
+      wait_until 30 menu_of 0 "$first_pid" || fail "甲'"'"'s document menu has no window"
+      shot 0 "$2" "$menu"
+    fi
     press 189 $((52 + 45 * $1))
   }
+  # menu_of <screen> <pid>: the program'"'"'s shown pop-up menu (a window 100 to 400 wide) in $menu.
+  menu_of() {
+    local id w
+    for id in $(on "$1" xdotool search --onlyvisible --pid "$2" 2>/dev/null || true); do
+      w=$(on "$1" xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
+      if [[ -n "$w" ]] && ((w >= 100 && w <= 400)); then menu=$id; return 0; fi
+    done
+    return 1
+  }
+  no_menu() { ! menu_of "$@"; }
+  # rows_shown <png>: the menu'"'"'s picture holds a row (an even surface has a few colours at most).
+  rows_shown() { (($("$menus" colours "$1") > 4)); }
   # The menu is shown once its window is there (a pop-up of the program, 180 points wide or more).
   menu_shown() {
     local id
@@ -201,8 +217,18 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
 
   # 1. The clip becomes a media item of 甲.
   add "$top/clip.mp4" clip
-  pick 0
+  pick 0 menu_first
+  rows_shown "$artifacts/menu_first.png" || fail "甲'"'"'s document menu shows no row for the clip"
   found 0 "$first_pid" 1290 && shot 0 listed "$window"
+  # 乙'"'"'s engine hears of no other attendee'"'"'s local file, so its menu lists no row for the clip
+  # (and offers nothing to delete); while the clip plays, 乙'"'"'s page shows it without controls.
+  second_window || fail "no meeting window in the second run"
+  on 1 xdotool mousemove --window "$meeting2" --sync 290 22 click 1
+  wait_until 30 menu_of 1 "$second_pid" || fail "乙'"'"'s document menu did not open"
+  shot 1 menu_second "$menu"
+  ! rows_shown "$artifacts/menu_second.png" || fail "乙'"'"'s document menu shows a row"
+  on 1 xdotool key Escape
+  wait_until 30 no_menu 1 "$second_pid" || fail "乙'"'"'s document menu stays open"
 
   # 2. Play: 乙 draws the clip, its counters advance, its sound has the beeps.
   press 461 21
@@ -258,7 +284,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 resume_told || fail "乙 was not told that play goes on from ${played} ms"
   resumed() { (($(wc -l <"$top/second_media.log") > lines + 5)); }
   wait_until 60 resumed || fail "乙 draws nothing after play"
-  after=$(tail -n +$((lines + 1)) "$top/second_media.log" | "$marks" --log /dev/stdin | awk "\$2 != \"none\" { print \$2 - 700000; exit }")
+  after=$(tail -n +$((lines + 1)) "$top/second_media.log" | "$marks" --log /dev/stdin | awk "\$2 != \"none\" && !f { print \$2 - 700000; f = 1 }")
   ((after >= paused_at - 30 && after <= paused_at + 60)) || fail "play went on at frame $after, paused at $paused_at"
   echo "paused at frame $paused_at (乙 had drawn up to $drawn); play went on at frame $after"
 
@@ -267,7 +293,8 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   # reach 乙 after the release. The drag is quicker than the slider posts its values, so its
   # release place is the one that counts.
   found 0 "$first_pid" 1290 && meeting1=$window
-  # Frames as "microseconds counter", the counter counted from the clip'"'"'s start.
+  # Frames as "microseconds counter", the counter counted from the clip'"'"'s start. (The awk
+  # programs below read to the end: one that left early would break the pipe of its writer.)
   timed() { "$marks" --log "$top/second_media.log" | awk "\$2 != \"none\" { print \$1, \$2 - 700000 }"; }
   before=$(timed | awk "{ c = \$2 } END { print c + 0 }")
   if ((before < seconds * 30 * 39 / 100)); then
@@ -282,7 +309,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   note "seek_released $released_us $target"
   sought() { timed | awk -v r="$released_us" -v t="$target" "\$1 >= r && \$2 >= t && \$2 <= t + 60 { f = 1 } END { exit !f }"; }
   wait_until 60 sought || fail "乙 draws no frame from frame $target on after the seek to $share %"
-  arrived_us=$(timed | awk -v r="$released_us" -v t="$target" "\$1 >= r && \$2 >= t && \$2 <= t + 60 { print \$1; exit }")
+  arrived_us=$(timed | awk -v r="$released_us" -v t="$target" "\$1 >= r && \$2 >= t && \$2 <= t + 60 && !f { print \$1; f = 1 }")
   shown_counter seek || true
   echo "seek to $share % from frame $before: 乙'"'"'s first frame from there $(((arrived_us - released_us) / 1000)) ms after the release (goal 1000 ms)"
 
@@ -292,7 +319,23 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 gone_at 1 "$second_pid" stopped || fail "乙 still shows the clip after the stop"
   wait_until 60 gone_at 0 "$first_pid" stopped_first || fail "甲 still shows the clip after the stop"
 
-  # 6. A file that is no video: 甲 is warned, 乙 is not. The stopped clip has left the list.
+  # 6. 甲 owns the clip: the pointer on its row brings the delete button, whose press deletes it.
+  press 290 22
+  sleep_free_menu
+  wait_until 30 menu_of 0 "$first_pid" || fail "甲'"'"'s document menu has no window"
+  on 0 xdotool mousemove --window "$meeting1" --sync 189 52
+  offered() { shot 0 menu_hover "$menu" && button=$("$menus" delete "$artifacts/menu_hover.png"); }
+  wait_until 30 offered || fail "甲'"'"'s hover over the clip offers no delete button"
+  read -r x y <<<"$button"
+  on 0 xdotool mousemove --window "$menu" --sync "$x" "$y" click 1
+  wait_until 60 logged first "ModuleLod::RemoveLodItem, id = local\\*[0-9]*\\*clip\\*" || fail "甲 did not delete the clip"
+  # The open menu loses the row; a click beside it closes it.
+  emptied() { shot 0 menu_deleted "$menu" && ! rows_shown "$artifacts/menu_deleted.png"; }
+  wait_until 30 emptied || fail "甲'"'"'s document menu still lists the deleted clip"
+  click "$meeting1" 700 500
+  wait_until 30 no_menu 0 "$first_pid" || fail "甲'"'"'s document menu stays open"
+
+  # 7. A file that is no video: 甲 is warned, 乙 is not.
   add "$top/bad.mp4" bad
   pick 0
   press 461 21

@@ -1,12 +1,16 @@
 // Playing media in the multimedia area over the fake engine: the slider seeks once its drags
 // have settled, to where a drag was released (and only with the controls on and a started item), the play limits asked for
-// after each join, a failed start's warning for the client that sent it, and the older play
-// panel's texts and states.
+// after each join, a failed start's warning for the client that sent it, the older play
+// panel's texts and states, and the document menu's hover and delete over a media row.
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QMenu>
 
 #include "app/docpanel/my_lod_slider_view.h"
+#include "app/docpanel/qv_document_item_view.h"
+#include "app/docpanel/qv_document_lod_cell.h"
+#include "app/platform/foundation/run_loop.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/multimedia/qv_meeting_multi_media_view.h"
 #include "app/multimedia/qv_multi_title_view_manage.h"
@@ -201,3 +205,47 @@ TEST(YWLodViewPanel, FollowsTheMediaEvents) {
 }
 
 }  // namespace
+
+// The document menu's rows light and offer their delete button under the pointer, as the media
+// manager's rule allows: the owner of a local file and the host, not another presenter.
+TEST_F(LodPlay, TheDocumentMenuOffersDeletionUnderThePointerByTheRule) {
+  const QString theirs = QStringLiteral("local*2*talk*/m/talk.mp4");
+  lods()->OnLodResourceAdd(record(theirs, 0));
+  QVMultiTitleViewManage* titles = QVMultiTitleViewManage::sharedInstance();
+  QVDocumentItemView* list = titles->doclistView();
+  list->reloadData();
+  QVMenu* menu = titles->menuDocSelectorWithUserRole(0, nullptr);
+  ASSERT_NE(menu, nullptr);
+  menu->qMenu()->popup(QPoint(100, 100));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu->qMenu()));
+  const struct {
+    int64_t role;
+    QString id;
+    bool offered;
+  } cases[] = {{2, kClip, true}, {2, theirs, false}, {1, theirs, true}};
+  for (const auto& c : cases) {
+    arrive(meeting_test::user(1, QStringLiteral("Me"), c.role));
+    drain();
+    QVDocumentLodCell* cell = nullptr;
+    for (qint64 row = 0; row < 2; ++row) {
+      auto* at = dynamic_cast<QVDocumentLodCell*>(list->documentTableView()->viewAtColumn(0, row, false));
+      if (at != nullptr && at->lodID() == c.id) cell = at;
+    }
+    ASSERT_NE(cell, nullptr) << c.id.toStdString();
+    QTest::mouseMove(cell, QPoint(40, 20));
+    advance(200, 16);  // the button fades in
+    EXPECT_TRUE(cell->isLit()) << c.role << " " << c.id.toStdString();
+    EXPECT_EQ(cell->isDeleteButtonShown(), c.offered) << c.role << " " << c.id.toStdString();
+    EXPECT_EQ(!cell->deleteButton()->isHidden(), c.offered) << c.role << " " << c.id.toStdString();
+    if (c.offered && c.role == 2) {  // the owner presses it: the item is asked to go
+      fake().answer(114, 1);
+      fake().clearCalls();
+      QTest::mouseClick(cell->deleteButton(), Qt::LeftButton, {}, QPoint(8, 15));
+      drain();
+      EXPECT_EQ(commands({"LodRemove"}), (std::vector<std::string>{"LodRemove(" + kClip.toStdString() + ")"}));
+    }
+    QTest::mouseMove(menu->qMenu(), QPoint(menu->qMenu()->width() / 2, menu->qMenu()->height() - 1));
+    advance(400, 16);
+  }
+  menu->cancelTracking();
+}

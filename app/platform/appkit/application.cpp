@@ -9,6 +9,7 @@
 #include <QtWidgets/QMenu>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "app/platform/appkit/cursor.h"
@@ -386,19 +387,23 @@ void Application::dispatchKey(View* target, QKeyEvent* e, bool down, Window* win
   send(w, ev);
 }
 
-void Application::trackMotion(Window* window, const QPointF& global) {
-  const QPointF local = window->mapFromGlobal(global);
-  const Point location{local.x(), window->contentRect().size.height - local.y()};
-  std::vector<QPointer<View>> views;
-  collectViews(window->contentView(), &views);
-  struct Call { QPointer<View> view; std::shared_ptr<TrackingArea> area; EventType type; };
-  std::vector<Call> calls;
+namespace {
+
+struct TrackingCall {
+  QPointer<View> view;
+  std::shared_ptr<TrackingArea> area;
+  EventType type;
+};
+
+// The entered, exited and moved events that the pointer at `location` (the views' window space)
+// brings to the tracking areas of `views`, each area's inside flag brought up to date.
+std::vector<TrackingCall> trackingCalls(const std::vector<QPointer<View>>& views, const Point& location,
+                                        const std::function<bool(unsigned)>& active) {
+  std::vector<TrackingCall> calls;
   for (const QPointer<View>& view : views) {
     for (const auto& area : view->trackingAreas()) {
       const unsigned options = area->options();
-      const bool active = (options & kTrackingActiveAlways) || window->isKeyWindow() ||
-                          ((options & kTrackingActiveInActiveApp) && isActive());
-      if (!active) continue;
+      if (!active(options)) continue;
       const Rect r = view->convertRectToView((options & kTrackingInVisibleRect) ? view->visibleRect() : area->rect(), nullptr);
       const bool inside = pointInRect(location, r);
       if (inside != area->inside) {
@@ -410,19 +415,37 @@ void Application::trackMotion(Window* window, const QPointF& global) {
       if (inside && (options & kTrackingMouseMoved)) calls.push_back({view, area, EventType::MouseMoved});
     }
   }
+  return calls;
+}
+
+Event trackingEvent(const TrackingCall& c, const Point& location, Window* window) {
+  Event ev;
+  ev.type = c.type;
+  ev.locationInWindow = location;
+  ev.window = window;
+  ev.trackingArea = c.area.get();
+  ev.userData = c.area->userInfo();
+  ev.timestamp = Clock::steadySeconds();
+  ev.hitView = c.view.data();
+  return ev;
+}
+
+}  // namespace
+
+void Application::trackMotion(Window* window, const QPointF& global) {
+  const QPointF local = window->mapFromGlobal(global);
+  const Point location{local.x(), window->contentRect().size.height - local.y()};
+  std::vector<QPointer<View>> views;
+  collectViews(window->contentView(), &views);
+  const std::vector<TrackingCall> calls = trackingCalls(views, location, [&](unsigned options) {
+    return (options & kTrackingActiveAlways) || window->isKeyWindow() ||
+           ((options & kTrackingActiveInActiveApp) && isActive());
+  });
   QPointer<Window> alive(window);
-  for (const Call& c : calls) {
+  for (const TrackingCall& c : calls) {
     if (!alive) return;  // a handler closed it
     if (!c.view) continue;
-    Event ev;
-    ev.type = c.type;
-    ev.locationInWindow = location;
-    ev.window = window;
-    ev.trackingArea = c.area.get();
-    ev.userData = c.area->userInfo();
-    ev.timestamp = Clock::steadySeconds();
-    ev.hitView = c.view.data();
-    send(window, ev);
+    send(window, trackingEvent(c, location, window));
   }
   if (alive && window->acceptsMouseMovedEvents()) {
     Event ev;
@@ -431,6 +454,24 @@ void Application::trackMotion(Window* window, const QPointF& global) {
     ev.window = window;
     ev.timestamp = Clock::steadySeconds();
     send(window, ev);
+  }
+}
+
+void Application::trackMotionOutsideWindows(QWidget* top, const QPointF& global) {
+  // Each root view has a window space of its own (View::windowLocation). An open menu holds the
+  // input, so its views' areas are all active.
+  std::vector<std::pair<QPointer<View>, Point>> roots;
+  for (View* root : top->findChildren<View*>()) {
+    if (root->superview() != nullptr || root->isHidden()) continue;
+    roots.emplace_back(root, root->windowLocation(root->mapFromGlobal(global)));
+  }
+  for (const auto& [root, location] : roots) {
+    if (!root) continue;
+    std::vector<QPointer<View>> views;
+    collectViews(root, &views);
+    for (const TrackingCall& c : trackingCalls(views, location, [](unsigned) { return true; })) {
+      if (c.view) send(nullptr, trackingEvent(c, location, nullptr));
+    }
   }
 }
 
@@ -454,19 +495,32 @@ bool Application::eventFilter(QObject* watched, QEvent* event) {
       const QPointF in_top = widget->mapTo(widget->window(), mouse->position());
       const double height = window != nullptr ? window->contentRect().size.height : widget->window()->height();
       ev.locationInWindow = Point{in_top.x(), height - in_top.y()};
+      if (window == nullptr) {  // a menu's custom view: the space of the view's own root
+        for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+          if (auto* view = qobject_cast<View*>(w)) {
+            ev.locationInWindow = view->windowLocation(view->mapFrom(widget, mouse->position()));
+            break;
+          }
+        }
+      }
       ev.modifierFlags = modifierFlagsForQt(mouse->modifiers());
       ev.clickCount = event->type() == QEvent::MouseButtonDblClick ? 2 : 1;
       ev.window = window;
       ev.timestamp = Clock::steadySeconds();
       if (!runLocalMonitors(ev)) return true;
       if (event->type() == QEvent::MouseMove) Cursor::pointerMoved();
-      if (event->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton && window != nullptr) {
-        trackMotion(window, mouse->globalPosition());
+      if (event->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
+        if (window != nullptr) {
+          trackMotion(window, mouse->globalPosition());
+        } else if (qobject_cast<QMenu*>(widget->window()) != nullptr) {
+          trackMotionOutsideWindows(widget->window(), mouse->globalPosition());
+        }
       }
       break;
     }
     case QEvent::Leave:
       if (auto* window = qobject_cast<Window*>(watched)) leaveWindow(window);
+      if (auto* menu = qobject_cast<QMenu*>(watched)) trackMotionOutsideWindows(menu, menu->mapToGlobal(QPointF(-100000, -100000)));
       break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {

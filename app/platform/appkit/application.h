@@ -126,6 +126,8 @@ class Application : public QObject {
   // Runs the local monitors; false when one dropped the event.
   bool runLocalMonitors(const Event& e);
   void trackMotion(Window* window, const QPointF& global);
+  // The same for the views of a top-level widget that is no Window (a menu's custom views).
+  void trackMotionOutsideWindows(QWidget* top, const QPointF& global);
   void leaveWindow(Window* window);
   void announceActiveState();
   // Hands the event to its window (or the standard dispatch without one), as the current event.

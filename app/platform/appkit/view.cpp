@@ -432,7 +432,13 @@ Responder* View::nextResponder() const {
 }
 
 Point View::windowLocation(const QPointF& local) const {
-  const QWidget* top = this->window() != nullptr ? static_cast<const QWidget*>(this->window()) : QWidget::window();
+  if (this->window() == nullptr) {
+    const View* root = this;
+    while (root->superview() != nullptr) root = root->superview();
+    const QPointF q = mapTo(root, local);
+    return Point{root->frame_.origin.x + q.x(), root->frame_.origin.y + root->height() - q.y()};
+  }
+  const QWidget* top = this->window();
   const QPointF in_top = mapTo(top, local);
   double height = top->height();
   if (const Window* w = qobject_cast<const Window*>(top)) height = w->contentRect().size.height;

@@ -246,7 +246,8 @@ class View : public QWidget, public Responder {
 
   // Derives Qt's geometry from the Cocoa frame (the one place).
   void updateQtGeometry();
-  // Event location of a Qt position in this widget, in Cocoa window space.
+  // Event location of a Qt position in this widget, in Cocoa window space (outside any window,
+  // as in a menu's custom view, the space toWindow gives: the root view's frame space).
   Point windowLocation(const QPointF& local) const;
 
  protected:
