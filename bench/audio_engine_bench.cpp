@@ -54,7 +54,7 @@ extern "C" {
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "engine/media/audio/latency_probe.h"
+#include "engine/outside/voe/latency_probe.h"
 #include "engine/media/audio/uc_audio_engine.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/outside/voe/audio_processing.h"

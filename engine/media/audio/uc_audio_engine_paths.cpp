@@ -5,7 +5,7 @@
 
 #include "engine/media/audio/aac_boundary_tap.h"
 #include "engine/media/audio/av_util.h"
-#include "engine/media/audio/latency_probe.h"
+#include "engine/outside/voe/latency_probe.h"
 #include "engine/media/audio/rtp_packet.h"
 #include "engine/media/audio/uc_audio_engine.h"
 #include "engine/base/log_wrapper.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "engine/media/audio/av_util.h"
-#include "engine/media/audio/latency_probe.h"
+#include "engine/outside/voe/latency_probe.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/base/tick_count.h"
 

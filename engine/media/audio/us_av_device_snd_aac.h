@@ -27,7 +27,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/media/audio/latency_probe.h"
+#include "engine/outside/voe/latency_probe.h"
 #include "engine/media/audio/uc_av_snd_chann.h"
 #include "engine/base/mutex_wrapper.h"
 #include "engine/outside/voe/voice_device.h"

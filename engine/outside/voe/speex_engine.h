@@ -25,7 +25,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/media/audio/latency_probe.h"
+#include "engine/outside/voe/latency_probe.h"
 #include "engine/outside/voe/resampler.h"
 #include "engine/outside/voe/voice_device.h"
 #include "engine/outside/voe/voice_device_impl.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/base/log_wrapper.h"
-#include "engine/media/audio/latency_probe.h"
+#include "engine/outside/voe/latency_probe.h"
 #include "engine/outside/voe/voice_device_impl.h"
 
 namespace voe {
