@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 #include "app/bridge/yw_doc_converter.h"
 
 #include <QtCore/QStringDecoder>

@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // The chat panel's sending half: who may write, the keys, the checks before a message leaves,
 // the record of a sent message, the host's two switches and the emotion picker.
 #include <QtGui/QTextCursor>

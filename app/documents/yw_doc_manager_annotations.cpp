@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // The document manager's annotation requests: adds and removals go to the engine through the
 // bridge, which makes the engine object from the record; the pending tables keyed by document,
 // page and annotation are cleared by the engine's echoes. Nothing arms a re-send, so the tables

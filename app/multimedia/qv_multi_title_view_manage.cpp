@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 #include "app/multimedia/qv_multi_title_view_manage.h"
 
 #include "app/docpanel/qv_doc_panel_hooks.h"

@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 #include "app/telephony/qv_meeting_invite_call_view.h"
 
 #include "app/bridge/qv_meeting_manager.h"

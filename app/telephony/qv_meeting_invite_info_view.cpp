@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 #include "app/telephony/qv_meeting_invite_info_view.h"
 
 #include <QtGui/QClipboard>

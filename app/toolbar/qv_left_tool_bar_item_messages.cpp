@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // The messages shown at a tool-bar item and their closing on the meeting window's events.
 #include "app/platform/appkit/window.h"
 #include "app/toolbar/qv_left_tool_bar_item_view.h"

@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // How the region follows the meeting: users joining and quitting video, host and presenter
 // changes, audio levels, the tiles' full-screen requests, Escape and double clicks.
 #include "app/meeting/state/qv_meeting_center.h"

@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // The region's looks: the numbered n x n grid, the one-tile full screen with a strip of small
 // tiles over it, which tiles' video plays, the show modes and the full-screen posts.
 #include <algorithm>

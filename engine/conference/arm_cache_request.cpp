@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // The requesting side of the file-block cache: requests sent at once or paced by the request
 // list, requests asked again when no answer comes, received pieces, and blocks fetched from the
 // URL the server names.

@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // The ends of a conference: the own leave (with its time limit), a lost link, the server's close,
 // the server-ordered reconnect, and the reports to the web and the load balancer that follow.
 #include "engine/base/log_wrapper.h"

@@ -1,3 +1,4 @@
+// corvane: own unit (a program may define its own MakeHttpClient in place of this archive member's)
 #include "engine/http/http_client_maker.h"
 
 #include "engine/base/result_codes.h"

@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 #include "engine/net/thread_proxy_connector.h"
 
 #include "engine/base/log_wrapper.h"

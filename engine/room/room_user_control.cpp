@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // A host's commands on other users: the user-control record to everyone (4097) or to one user
 // of the desktop client (4099), the "ems" message to a user of the web client, the server's
 // ejection; and the room lock.

@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // The server's changes of one participant (role, privilege, status bits, pin order), the
 // ejections and the room lock: the user list and the configuration's record of the local user
 // follow them, and the application hears of each.

@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // What the meeting's web page shows (layout, user count and list, the fake user base), kept
 // in room resources every member sees, and the background-music notices to every client.
 // Only a host or presenter changes the page: the resources carry no sender a receiver could

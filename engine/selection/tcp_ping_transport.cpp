@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 #include "engine/selection/tcp_ping_transport.h"
 
 #include "engine/base/data_package.h"

@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // The room-service callbacks: broadcast message and roll call (accepted, nothing done), the
 // telephone service and call progress, the engine's settings queries and saves, the upgrade
 // notice, the network level and rates, and the lottery.

@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // The desktop-share callbacks: the attendee whose share is shown, the display and undisplay
 // commands for that stream, the meeting view controller told of start and end, and each received
 // frame handed on with the sharer's ID.

@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // The video callbacks: which users' camera or media-file video is available and which media user
 // is shown, the undisplay commands for streams that go away or are replaced, the frames routed to
 // the meeting view controller, and the camera notices at the tool bar's video item.

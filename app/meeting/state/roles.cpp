@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // Role questions and the host's actions on one participant or on all.
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/platform/services/credential_store.h"

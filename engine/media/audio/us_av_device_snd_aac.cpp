@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 #include "engine/media/audio/us_av_device_snd_aac.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 #include "engine/media/kernel/color_space_zoom.h"
 
 #include <cstdio>

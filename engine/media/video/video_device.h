@@ -36,7 +36,8 @@ class CImageDevice : public CDevice {
   BYTE ImagePathSet() const { return m_bImagePathSet; }
 
  private:
-  CUcVideoEngine* m_pEngine = nullptr;
+  // Kept with the device as the camera's is, though an image needs nothing of the engine yet.
+  [[maybe_unused]] CUcVideoEngine* m_pEngine = nullptr;
   CUcVideoDeviceManager* m_pManager = nullptr;
   BYTE m_bImagePathSet = 0;
 };

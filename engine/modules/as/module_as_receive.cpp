@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // The watching side: stream information, frames and commands from the sharer; decoding on the
 // decode thread; the pass-through of hardware-decode mode.
 #include "engine/base/log_wrapper.h"

@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // What the other attendees and the root server send to the document session: documents with
 // their pages, commands, renames, file handles, erasers and annotations.
 #include "engine/base/log_wrapper.h"

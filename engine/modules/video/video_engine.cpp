@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 #include "engine/modules/video/video_engine.h"
 
 #include "engine/base/data_package.h"

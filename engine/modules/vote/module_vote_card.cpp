@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // Answer cards: one quick question with numbered options at a time, carried in the vote
 // messages (version-3 documents, printed without a declaration). The engine keeps no card
 // timer: the time-out only travels to the attendees.

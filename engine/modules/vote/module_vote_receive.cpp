@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // What the other clients and the server send on the vote session: votes and their changes,
 // submissions, results, the external vote page, answer cards and first-to-answer rounds.
 #include <tinyxml.h>

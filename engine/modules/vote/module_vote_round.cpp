@@ -1,3 +1,4 @@
+// corvane: own unit (its file-local names are also those of another unit in its library)
 // First-to-answer rounds: the engine carries the start, the claims and the end (version-4
 // documents, printed without a declaration); it keeps no timer and decides no winner.
 #include <tinyxml.h>
