@@ -15,6 +15,9 @@
 # - 500 documents and 20 uploads: the document selector pressed, the panel rebuilt and its menu
 #   painted, beside a QTableWidget of the same rows in a QMenu (bench/docpanel_list_bench, one
 #   process a run); goal 30 ms and 2 x.
+# Also, per copy, its start (scripts/start_meeting.sh run) until its meeting window is on the
+# screen (looked for every 0.1 s), and the server's conversion split into its time until
+# converted, the share of it its child processes took (pdfinfo, pdftoppm) and the publishing.
 # Each meeting runs on an Xvfb of its own (1440 x 900, openbox, llvmpipe) with the test conference
 # server (meeting 8830021 on a free loopback port, its document session and upload node): 甲 the
 # host and presenter, 乙 an attendee, both Peltrix copies started by scripts/start_meeting.sh.
@@ -89,6 +92,8 @@ for line in sys.stdin:
   # start <run> <name> [option...]: sets pid once the run has started Peltrix and shown its
   # meeting window.
   start() {
+    local from
+    from=$(now_ms)
     "$root/scripts/start_meeting.sh" "$build" --run "$top/$1" --conference "localhost:$port" --name "$2" \
       --upload-node "$node" "${@:3}" >"$art/start_$1.log" 2>&1 &
     runs+=("$!")
@@ -96,6 +101,7 @@ for line in sys.stdin:
     pid=$(cat "$top/$1/peltrix.pid")
     apps+=("$pid")
     wait_until 120 found "$pid" 1290 1291 || fail "no meeting window in the $1 run"
+    echo "$1_started $(($(now_ms) - from))" >>"$art/marks"
   }
   start first 甲 --host --presenter
   start second 乙
@@ -107,7 +113,7 @@ for line in sys.stdin:
   # 甲 uploads: its user ID is the site stub'"'"'s first for its name (scripts/start_meeting.sh).
   sum=$(printf %s 甲 | cksum)
   user=$((5000000000 + ${sum%% *} % 1000000 * 100 + 1))
-  echo "upload_start $(now_ms)" >"$art/marks"
+  echo "upload_start $(now_ms)" >>"$art/marks"
   "$build/tools/test_conference_server/corvane_upload_file" "$node" "$user" 42 8830021 "$pdf" >"$art/upload.out" 2>&1 ||
     fail "the node did not take the upload: $(cat "$art/upload.out")"
   echo "upload_done $(now_ms)" >>"$art/marks"
@@ -186,6 +192,9 @@ for line in open(art + "/server.err", encoding="utf-8", errors="replace"):
     t, _, text = line.partition(" ")
     if text.startswith("upload stored report.pdf"):
         server.setdefault("stored", int(t))
+    if text.startswith("upload report.pdf converted"):
+        server.setdefault("converted", int(t))
+        server.setdefault("converters", int(re.search(r"(\d+) ms in the converters", text).group(1)))
     if text.startswith("upload report.pdf published"):
         server.setdefault("published", int(t))
 _, listed = first(r"document list: document %d listed at " % doc)
@@ -202,6 +211,10 @@ before = [l for l in lines[:press_i] if re.search(r"OnDocGotoPage.*docID :%d," %
 print("upload_to_listed %d" % (listed - marks["upload_start"]))
 print("upload_to_stored %d" % (server["stored"] - marks["upload_start"]))
 print("stored_to_published %d" % (server["published"] - server["stored"]))
+# Of that: the conversion (its child processes' share apart) and the publishing after it.
+print("stored_to_converted %d" % (server["converted"] - server["stored"]))
+print("in_converters %d" % server["converters"])
+print("converted_to_published %d" % (server["published"] - server["converted"]))
 print("published_to_listed %d" % (listed - server["published"]))
 print("press_to_drawn %d" % (drawn - press))
 print("press_to_goto %d" % (goto - press))
@@ -210,6 +223,8 @@ print("press_goto_to_data %d" % (again - goto if again is not None else -1))
 print("fetched_before_press %d" % (1 if fetched <= press else 0))
 print("shown_before_press %d" % len(before))
 print("pdftoppm_in_meeting %d" % marks["pdftoppm_in_meeting"])
+print("first_started %d" % marks["first_started"])
+print("second_started %d" % marks["second_started"])
 EOF
 }
 

@@ -1,5 +1,7 @@
 #include "app/documents/my_document_view.h"
 
+#include <QtCore/QTimer>
+
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/notification_center.h"
@@ -60,6 +62,23 @@ void MyDocumentView::installNotification() {
   center.addObserver(this, QString::fromLatin1(kScaleNotification), {}, [this](const platform::Notification&) {
     if (savedScaleMode() != scaleModeTag) resetContentViewBySavedScaleMode(true);
   });
+}
+
+void MyDocumentView::pageDataArrived() {
+  // The page's OpenGL view makes its set-up once a document's first page has come, rather than
+  // when a page is opened: in a pass of its own after the one that brought the data, and not
+  // sooner, since the engine fetches the pages in this same thread.
+  if (preparing_) return;
+  preparing_ = true;
+  QTimer::singleShot(0, this, [this] { preparePageView(); });
+}
+
+void MyDocumentView::preparePageView() {
+  YWOpenGLDocView* view = drawing_ && drawing_->docOpenGLView() ? drawing_->docOpenGLView()->docOpenGLView() : nullptr;
+  if (view == nullptr) return;
+  view->prepareAhead();
+  // A window not yet shown is asked again at the next page.
+  preparing_ = view->usesOpenGL() || !platform::OpenGLView::openGLAvailable();
 }
 
 void MyDocumentView::uninstallNotification() { platform::NotificationCenter::defaultCenter().removeObserver(this); }

@@ -3,7 +3,8 @@
 // .value", 1-12, else 10): modes 1-9 fixed factors, 10 fit page, 11 fit width, 12 fit height,
 // each with a 35-point margin; the page is centred in a content at least 20 points larger than
 // it and scrolled to its centre when a new page or mode is applied. It is the document manager's
-// view (YWDocumentViewBase). Main thread.
+// view (YWDocumentViewBase). Once a page's data has first come, the page's OpenGL view makes its
+// context and first draw ahead of the page's opening. Main thread.
 #pragma once
 
 #include "app/documents/my_page_drawing_view.h"
@@ -38,6 +39,7 @@ class MyDocumentView : public platform::ScrollView, public YWDocumentViewBase {
   void goToAnimationStep(int step) override;
   void drawAnno(const YWAnnoBasePtr& anno, const YWDocPagePtr& page) override;
   void clearLastPageAndAnno() override;
+  void pageDataArrived() override;
   void drawPage(const YWDocPagePtr& page, int step);
 
   int selectTag() const;
@@ -54,6 +56,8 @@ class MyDocumentView : public platform::ScrollView, public YWDocumentViewBase {
   // Whether a tool that tracks the mouse is selected (a tracking area is installed).
   bool hasTrackingArea() const { return tracking_; }
   void changeAnnotionStatusSelectTag();
+  // Has the page's OpenGL view make its set-up ahead.
+  void preparePageView();
 
  private:
   void installNotification();
@@ -62,4 +66,5 @@ class MyDocumentView : public platform::ScrollView, public YWDocumentViewBase {
   MyPageDrawingView* drawing_ = nullptr;
   bool memoryWarning_ = false;
   bool tracking_ = false;
+  bool preparing_ = false;  // the set-up ahead asked for
 };

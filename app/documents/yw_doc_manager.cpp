@@ -235,6 +235,7 @@ void YWDocManager::OnDocPageReady(uint32_t docID, const YWDocPagePtr& page) {
   const uint64_t pageID = page->pageID;
   const YWDocDocumentPtr doc = getDocument(docID);
   if (!doc) return;
+  if (view_) view_->pageDataArrived();
   YWDocPagePtr kept = doc->pagesMap.value(key(pageID));
   if (kept) {
     kept->resetInfoByPage(*page);

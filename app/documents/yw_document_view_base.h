@@ -1,6 +1,6 @@
 // What the document manager asks of the document view (MyDocumentView): draw a page, step its
-// animation, draw one annotation, clear what is shown, and the memory-warning flag it clears
-// before each draw. Main thread.
+// animation, draw one annotation, clear what is shown, the memory-warning flag it clears before
+// each draw, and the word that a page's data has come. Main thread.
 #pragma once
 
 #include "app/documents/model/yw_doc_records.h"
@@ -15,4 +15,6 @@ class YWDocumentViewBase {
   virtual void goToAnimationStep(int step) = 0;
   virtual void drawAnno(const YWAnnoBasePtr& anno, const YWDocPagePtr& page) = 0;
   virtual void clearLastPageAndAnno() = 0;
+  // A page's data has come: the view may make its set-up for drawing pages now.
+  virtual void pageDataArrived() {}
 };

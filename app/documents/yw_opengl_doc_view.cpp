@@ -158,7 +158,22 @@ void YWOpenGLDocView::drawGL() {
   QOpenGLFunctions* gl = openGLContext()->functions();
   gl->glClearColor(1, 1, 1, 1);
   gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  const QImage& raster = SwfPlayerManager::shareSwfPlayerManager()->drawnImage();
+  drawRaster(SwfPlayerManager::shareSwfPlayerManager()->drawnImage());
+}
+
+void YWOpenGLDocView::drawAhead() {
+  // A picture of uneven sides, as pages have, through the same texture state and blending: the
+  // driver compiles its programs for that state at the first draw that uses it.
+  QImage sample(6, 5, QImage::Format_RGBA8888);
+  sample.fill(Qt::white);
+  QOpenGLFunctions* gl = openGLContext()->functions();
+  gl->glClearColor(1, 1, 1, 1);
+  gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  drawRaster(sample);
+}
+
+void YWOpenGLDocView::drawRaster(const QImage& raster) {
+  QOpenGLFunctions* gl = openGLContext()->functions();
   if (raster.isNull() || !blitter_) return;
   if (texture_ == 0) gl->glGenTextures(1, &texture_);
   gl->glBindTexture(GL_TEXTURE_2D, texture_);

@@ -5,7 +5,8 @@
 // texture filter minifies it. Without OpenGL it paints the raster in software. A draw that finds
 // the meeting window's forbid flag set clears it, skips, and asks for another draw at the next
 // run-loop pass (Qt remakes the frame buffer after a resize, so a skipped draw would stay
-// blank). Main thread.
+// blank). The document view has it make its context and first draw ahead (prepareAhead) once a
+// page's data has come, drawing a small picture the way a page is drawn. Main thread.
 #pragma once
 
 #include <functional>
@@ -48,6 +49,7 @@ class YWOpenGLDocView : public platform::OpenGLView, public SwfPlayerDelegate {
 
   void prepareOpenGL() override;
   void drawRect(const platform::Rect& dirty) override;
+  void drawAhead() override;
 
   void OnBeginDraw() override;
   void OnEndDraw() override;
@@ -58,6 +60,7 @@ class YWOpenGLDocView : public platform::OpenGLView, public SwfPlayerDelegate {
 
  private:
   void drawGL();
+  void drawRaster(const QImage& raster);
   std::shared_ptr<platform::Timer> timer_;
   unsigned texture_ = 0;  // the page raster, mipmapped
   std::unique_ptr<QOpenGLTextureBlitter> blitter_;

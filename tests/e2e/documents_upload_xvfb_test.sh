@@ -105,9 +105,12 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     return 1
   }
   pressed=0
+  # The meeting window is found again for each press: Qt makes it anew once the OpenGL page view
+  # makes its set-up, when the document'"'"'s first page has come.
   open_menu() {
     menu=$(menu_of) && return 0
     if ((SECONDS >= pressed)); then
+      shown_meeting || return 1
       xdotool windowactivate "$window" 2>/dev/null || true
       xdotool mousemove --window "$window" --sync 300 21 click 1 || true
       pressed=$((SECONDS + 5))

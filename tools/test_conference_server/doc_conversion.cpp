@@ -21,6 +21,9 @@ namespace corvane_test {
 
 namespace {
 
+// The time the conversion under way in this thread has spent in its child processes.
+thread_local std::chrono::steady_clock::duration t_inConverters{};
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream all;
@@ -75,15 +78,16 @@ bool ReadPages(const std::vector<std::string>& files, DocConversion::Result& r) 
 }
 
 DocConversion::Result ConvertPdf(const std::string& path, const std::string& work) {
+  // One reading gives the count and the sizes of up to the most pages taken (pdfinfo stops at
+  // the last page).
   std::string info;
-  if (!DocConversion::Run({"pdfinfo", path}, &info)) return Failed("pdfinfo cannot read the file");
+  if (!DocConversion::Run({"pdfinfo", "-f", "1", "-l", std::to_string(DocConversion::kMaxPages), path}, &info))
+    return Failed("pdfinfo cannot read the file");
   std::smatch m;
   if (!std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)"))) return Failed("pdfinfo names no page count");
   const long count = std::stol(m[1]);
   if (count < 1) return Failed("no page");
   if (count > DocConversion::kMaxPages) return Failed("more than 500 pages");
-  if (!DocConversion::Run({"pdfinfo", "-f", "1", "-l", std::to_string(count), path}, &info))
-    return Failed("pdfinfo cannot read the page sizes");
   DocConversion::Result r;
   r.pages.resize(static_cast<size_t>(count));
   const std::regex size("Page\\s+(\\d+) size:\\s+([0-9.]+) x ([0-9.]+) pts");
@@ -205,6 +209,7 @@ uint32_t DocConversion::DocTypeOf(const std::string& e) {
 DocConversion::Result DocConversion::Convert(const std::string& path, const std::string& extension,
                                              const std::string& work) {
   const uint32_t type = DocTypeOf(extension);
+  t_inConverters = {};
   Result r;
   if (type == 7) {
     r = ConvertPdf(path, work);
@@ -217,6 +222,7 @@ DocConversion::Result DocConversion::Convert(const std::string& path, const std:
   }
   r.docType = type;
   if (!r.ok) r.pages.clear();
+  r.convertersMs = std::chrono::duration_cast<std::chrono::milliseconds>(t_inConverters).count();
   return r;
 }
 
@@ -227,6 +233,7 @@ bool DocConversion::Run(const std::vector<std::string>& argv, std::string* out, 
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  const auto started = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child < 0) {
     close(pipefd[0]);
@@ -275,6 +282,7 @@ bool DocConversion::Run(const std::vector<std::string>& argv, std::string* out, 
     }
     usleep(1000);
   }
+  t_inConverters += std::chrono::steady_clock::now() - started;
   if (out) *out = text;
   return got == child && !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

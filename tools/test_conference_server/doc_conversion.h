@@ -40,6 +40,7 @@ class DocConversion {
     std::string why;       // when not ok
     uint32_t docType = 0;  // pdf 7, ppt and pptx 1, doc and docx 2, txt 3, pictures 5
     std::vector<Page> pages;
+    int64_t convertersMs = 0;  // of the conversion's time, what its child processes took
   };
   using Done = std::function<void(const Result&)>;
 

@@ -28,6 +28,8 @@ struct RecordingView final : YWDocumentViewBase {
   void goToAnimationStep(int step) override { seen << QStringLiteral("step %1").arg(step); }
   void drawAnno(const YWAnnoBasePtr& anno, const YWDocPagePtr&) override { seen << QStringLiteral("anno %1").arg(anno->annoID); }
   void clearLastPageAndAnno() override { seen << "clear"; }
+  void pageDataArrived() override { ++arrivals; }
+  int arrivals = 0;
 };
 
 YWDocDocumentPtr document(int64_t id, int pages, int64_t owner = 0) {
@@ -142,6 +144,17 @@ TEST_F(DocManagerTest, AfterARejoinTheCurrentPageIsRedrawnThreeSecondsLater) {
   view.seen.clear();
   manager.OnDocPageReady(4, readyPage(2));  // the next one draws at once
   EXPECT_EQ(view.seen, QStringList({"draw 2"}));
+}
+
+// The view hears of every page of an open document that comes (it makes its set-up at the first).
+TEST_F(DocManagerTest, TheViewHearsOfThePagesOfOpenDocumentsThatCome) {
+  auto page = std::make_shared<YWDocPage>();
+  manager.OnDocPageReady(4, page);  // no such document
+  EXPECT_EQ(view.arrivals, 0);
+  manager.OnDocOpened(document(4, 2));
+  manager.OnDocPageReady(4, page);
+  EXPECT_EQ(view.arrivals, 1);
+  EXPECT_TRUE(view.seen.isEmpty());  // not the current page: nothing drawn
 }
 
 TEST_F(DocManagerTest, ReceivedAndRemovedAnnotationsDrawOnTheCurrentPage) {

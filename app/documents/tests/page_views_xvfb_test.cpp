@@ -1,6 +1,7 @@
 // The OpenGL page view on a real X screen: the player's raster shown as a texture, a draw
 // skipped for the meeting window's forbid flag asking for the next one, the tick timer pairs,
-// and the driver still loaded once the application has closed its display.
+// the set-up made ahead of the first page (also by the document view once a page has come), and
+// the driver still loaded once the application has closed its display.
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
@@ -12,9 +13,12 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/documents/my_document_view.h"
 #include "app/documents/qv_doc_draw_view.h"
 #include "app/documents/swf/tests/swf_scenes.h"
+#include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/appkit/window.h"
+#include "tests/support/qt/golden.h"
 #include "tests/support/spin_until.h"
 
 namespace {
@@ -59,6 +63,17 @@ class PageViewGL : public ::testing::Test {
   void drawsUntil(int count) {
     ASSERT_TRUE(corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return gl()->drawCount() >= count; },
                                         [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+  }
+  static void preparedUntil(YWOpenGLDocView* view) {
+    ASSERT_TRUE(corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return view->preparedAhead(); },
+                                        [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+  }
+  // The page's picture: its left half red, the rest white.
+  static void expectLeftHalfRed(const QImage& shown) {
+    ASSERT_EQ(shown.size(), QSize(200, 160));
+    EXPECT_EQ(shown.pixelColor(40, 80).red(), 255);
+    EXPECT_LT(shown.pixelColor(40, 80).green(), 20);
+    EXPECT_EQ(shown.pixelColor(160, 80), QColor(Qt::white));
   }
   YWOpenGLDocView* gl() const { return view->docOpenGLView(); }
   std::unique_ptr<platform::Window> window;
@@ -135,6 +150,67 @@ TEST_F(PageViewGL, RequestsMadeBeforeADrawAreAnsweredByIt) {
   gl()->NeedDraw();  // a request after the draw draws again
   drawsUntil(draws + 2);
   EXPECT_EQ(gl()->drawCount(), draws + 2);
+}
+
+// Made ahead while it waits hidden in a window on screen, the view has its context and a first
+// draw before any page; shown with the page, it draws it in that same context, made only once.
+TEST_F(PageViewGL, AViewPreparedAheadDrawsItsFirstPageInTheContextMadeThen) {
+  ASSERT_FALSE(gl()->isVisible());
+  gl()->prepareAhead();
+  ASSERT_TRUE(gl()->usesOpenGL());
+  preparedUntil(gl());
+  EXPECT_EQ(gl()->contextsMade(), 1);
+  EXPECT_EQ(gl()->drawCount(), 0);  // the draw ahead is not one of the page's
+  gl()->prepareAhead();             // once made, nothing more
+  ASSERT_TRUE(view->openSwfFile(leftHalfRedPage(), 0));
+  gl()->NeedDraw();
+  drawsUntil(1);
+  expectLeftHalfRed(gl()->grabFramebuffer());
+  EXPECT_EQ(gl()->contextsMade(), 1);
+}
+
+// Shown before its draw ahead came, the view draws as it would have; in a window not shown,
+// nothing is made ahead (the window's first showing does not wait for it).
+TEST_F(PageViewGL, AViewShownBeforeItsDrawAheadOrInAHiddenWindowDrawsAsUsual) {
+  gl()->prepareAhead();
+  ASSERT_TRUE(view->openSwfFile(leftHalfRedPage(), 0));  // shows it in the same pass
+  gl()->NeedDraw();
+  drawsUntil(1);
+  QCoreApplication::processEvents();  // the pass the draw ahead was left for
+  EXPECT_FALSE(gl()->preparedAhead());
+  expectLeftHalfRed(gl()->grabFramebuffer());
+  EXPECT_EQ(gl()->contextsMade(), 1);
+
+  std::unique_ptr<platform::Window> hidden(platform::make<platform::Window>(Rect(0, 0, 400, 320)));
+  QVDocDrawView* other = platform::make<QVDocDrawView>(Rect(0, 0, 200, 160), hidden->contentView());
+  other->docOpenGLView()->prepareAhead();
+  EXPECT_FALSE(other->docOpenGLView()->usesOpenGL());
+}
+
+// The document area's page view, on a page hidden until a document is opened, makes its set-up
+// once a page's data has come, in a later pass than the one that brought it, and only once.
+TEST_F(PageViewGL, TheDocumentViewPreparesItsPageViewOnceAPageHasCome) {
+  qputenv("PELTRIX_RESOURCES", peltrix_test::sourceTreePath(QStringLiteral("app/documents/resources")).toUtf8());
+  QVMeetingCenter::sharedInstance()->resetDefaults("save.doc.pageScale.value", "10");
+  auto* page = platform::make<platform::View>(Rect(0, 0, 400, 320), window->contentView());
+  page->setHidden(true);
+  auto* documents = platform::make<MyDocumentView>(Rect(0, 0, 400, 320), page);
+  YWOpenGLDocView* pageView = documents->pageDrawingView()->docOpenGLView()->docOpenGLView();
+  ASSERT_FALSE(pageView->usesOpenGL());
+  documents->pageDataArrived();
+  EXPECT_FALSE(pageView->usesOpenGL());  // not in the pass that brought the data
+  preparedUntil(pageView);
+  documents->pageDataArrived();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pageView->contextsMade(), 1);
+  page->setHidden(false);
+  const int draws = pageView->drawCount();
+  pageView->NeedDraw();
+  ASSERT_TRUE(corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return pageView->drawCount() > draws; },
+                                      [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+  EXPECT_EQ(pageView->contextsMade(), 1);
+  delete page;
+  qunsetenv("PELTRIX_RESOURCES");
 }
 
 TEST_F(PageViewGL, TimerPairsLeaveAtMostOneTimer) {

@@ -18,9 +18,16 @@ class OpenGLView::Surface final : public QOpenGLWidget {
   }
 
  protected:
-  void initializeGL() override { view_->prepareOpenGL(); }
+  void initializeGL() override {
+    ++view_->contexts_;
+    view_->prepareOpenGL();
+  }
   void resizeGL(int, int) override { view_->reshape(); }
   void paintGL() override {
+    if (view_->drawing_ahead_) {
+      view_->drawAhead();
+      return;
+    }
     view_->drawing();
     view_->drawRect(view_->bounds());
   }
@@ -135,15 +142,35 @@ QImage OpenGLView::grabFramebuffer() {
   return grab().toImage();
 }
 
+void OpenGLView::makeSurface() {
+  gl_ = new Surface(this);
+  gl_->setGeometry(rect());
+  gl_->show();
+}
+
+void OpenGLView::prepareAhead() {
+  if (gl_ != nullptr || !QWidget::window()->isVisible() || !openGLAvailable()) return;
+  makeSurface();
+  // The context and the draw in a pass of their own, so that what waits in the run loop is not
+  // held for both.
+  QTimer::singleShot(0, this, [this] { drawAheadNow(); });
+}
+
+void OpenGLView::drawAheadNow() {
+  // Shown meanwhile, the view has had (or will have) its own first draw; with no area yet there
+  // is no frame buffer to draw into.
+  if (gl_ == nullptr || gl_->isVisible() || gl_->size().isEmpty()) return;
+  drawing_ahead_ = true;
+  gl_->grabFramebuffer();
+  drawing_ahead_ = false;
+  prepared_ahead_ = true;
+}
+
 void OpenGLView::showEvent(QShowEvent* e) {
   View::showEvent(e);
-  // Made when first shown: an OpenGL widget turns its whole window to OpenGL composition, which
-  // a view on a page never shown should not do.
-  if (gl_ == nullptr && openGLAvailable()) {
-    gl_ = new Surface(this);
-    gl_->setGeometry(rect());
-    gl_->show();
-  }
+  // Made when first shown (unless made ahead): an OpenGL widget turns its whole window to OpenGL
+  // composition, which a view on a page never shown should not do.
+  if (gl_ == nullptr && openGLAvailable()) makeSurface();
 }
 
 void OpenGLView::resizeEvent(QResizeEvent* e) {

@@ -256,6 +256,8 @@ int main(int argc, char** argv) {
                          r.ok ? "no document session" : r.why.c_str());
             return;
           }
+          std::fprintf(stderr, "upload %s converted, %lld ms in the converters\n", s.name.c_str(),
+                       static_cast<long long>(r.convertersMs));
           std::vector<corvane_test::DocRootService::PublishedPage> pages;
           for (const auto& p : r.pages) {
             pages.push_back({p.widthPt, p.heightPt,

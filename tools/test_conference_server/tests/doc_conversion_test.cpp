@@ -2,7 +2,8 @@
 // sizes in points, draws at 1600 pixels on the longer side, close to pdftoppm's own drawing (PSNR
 // by ImageMagick's compare); PNG, JPEG and BMP pictures make one page of their pixel size; a
 // broken PDF, 501 pages and an unknown kind give no page; a child that overruns its time is
-// ended; queued conversions come back on the owner's thread. Each SWF page holds its JPEG.
+// ended; queued conversions come back on the owner's thread. Each SWF page holds its JPEG. A
+// conversion tells the time its tools took.
 #include "tools/test_conference_server/doc_conversion.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,13 @@ class DocConversionTest : public ::testing::Test {
 
 TEST_F(DocConversionTest, APdfKeepsItsPageSizesAndDrawsLikePdftoppm) {
   const std::string pdf = Pdf("three.pdf", {"612,792", "792,612", "300,400"});
+  const auto started = std::chrono::steady_clock::now();
   const DocConversion::Result r = DocConversion::Convert(pdf, "pdf", Work());
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   ASSERT_TRUE(r.ok) << r.why;
+  // The tools' share of the time: some (pdftoppm draws three pages), never more than the whole.
+  EXPECT_GT(r.convertersMs, 0);
+  EXPECT_LE(r.convertersMs, took.count());
   EXPECT_EQ(r.docType, 7u);
   ASSERT_EQ(r.pages.size(), 3u);
   const uint32_t sizes[3][4] = {{612, 792, 1236, 1600}, {792, 612, 1600, 1236}, {300, 400, 1200, 1600}};
