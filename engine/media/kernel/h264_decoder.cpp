@@ -189,6 +189,7 @@ int CH264Decoder::Init(unsigned char* record, unsigned int len, int format, unsi
     m_pCodecContext->codec_type = AVMEDIA_TYPE_VIDEO;
     // One thread: each frame's picture leaves in the call that brought it.
     m_pCodecContext->thread_count = 1;
+    if (m_maxPixels > 0) m_pCodecContext->max_pixels = m_maxPixels;
   }
   if (!m_pCodecContext || avcodec_open2(m_pCodecContext, codec, nullptr) < 0) {
     LOG_THIS_ERROR("CH264Decoder::Init, avcodec_open2 m_pCodecContext " << static_cast<void*>(m_pCodecContext));
