@@ -116,7 +116,7 @@ int SPSParser::_parse_sps(int* width, int* height) {
   } else if (pocType > 2) {
     return -1;
   }
-  _bs_read_ue();  // max_num_ref_frames
+  const unsigned int refFrames = _bs_read_ue();
   _bs_read(1);
   const uint64_t mbs = _bs_read_ue();
   const uint64_t maps = _bs_read_ue();
@@ -141,6 +141,7 @@ int SPSParser::_parse_sps(int* width, int* height) {
       h -= cropY;
     }
   }
+  m_nRefFrames = refFrames;
   m_nCodedWidth = static_cast<int>(16 * (mbs + 1));
   m_nCodedHeight = static_cast<int>(16 * (maps + 1) * (frameMbsOnly ? 1 : 2));
   if (width) *width = static_cast<int>(w);

@@ -32,6 +32,8 @@ class SPSParser {
   // The whole macroblocks of the last SPS read, before cropping; 0 before one is read.
   int CodedWidth() const { return m_nCodedWidth; }
   int CodedHeight() const { return m_nCodedHeight; }
+  // Its max_num_ref_frames.
+  unsigned int RefFrames() const { return m_nRefFrames; }
 
  private:
   const unsigned char* m_pStart;
@@ -41,6 +43,7 @@ class SPSParser {
   int m_nLength;
   int m_nCodedWidth = 0;
   int m_nCodedHeight = 0;
+  unsigned int m_nRefFrames = 0;
 };
 
 // DecodeFrame's and Drain's answer when the decoder released no picture: a stream with B-frames

@@ -1,5 +1,6 @@
 #include "engine/modules/as/h264_for_as.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/log_wrapper.h"
@@ -8,6 +9,10 @@
 namespace {
 
 constexpr int kNalSps = 7;
+// H.264's largest level bounds a picture to 139,264 macroblocks and the pictures a decoder keeps
+// for reference to 696,320; FFmpeg keeps as many as an SPS asks for, whatever its level.
+constexpr int64_t kMaxFrameMbs = 139264;
+constexpr int64_t kMaxDpbMbs = 696320;
 
 int RoundUp(int value, int step) {
   return (value + step - 1) / step * step;
@@ -27,10 +32,10 @@ size_t NextStartCode(const unsigned char* p, size_t n, size_t from) {
 
 // Every SPS in start-code units as FFmpeg splits them (from one 00 00 01 to the next), read
 // without its emulation-prevention bytes. False when one claims a picture beyond maxWidth x
-// maxHeight, after cropping or in whole macroblocks (rows of two for field coding); width and
-// height then take its picture size. An SPS the parser cannot read is left to FFmpeg, whose
-// pixel limit still holds.
-bool SpsFit(const unsigned char* p, size_t n, int maxWidth, int maxHeight, int& width, int& height) {
+// maxHeight, after cropping or in whole macroblocks (rows of two for field coding), or beyond
+// the largest level's picture or reference pictures; claim then takes what it claims. An SPS
+// the parser cannot read is left to FFmpeg, whose pixel limit still holds.
+bool SpsFit(const unsigned char* p, size_t n, int maxWidth, int maxHeight, H264_DECODER::Claim& claim) {
   std::vector<unsigned char> rbsp;
   for (size_t at = NextStartCode(p, n, 0); at < n;) {
     const size_t begin = at + 3;
@@ -50,10 +55,11 @@ bool SpsFit(const unsigned char* p, size_t n, int maxWidth, int maxHeight, int& 
     SPSParser parser(rbsp.data(), static_cast<int>(rbsp.size()));
     int w = 0, h = 0;
     if (parser._parse_sps(&w, &h) < 0) continue;
+    const int64_t mbs = static_cast<int64_t>(parser.CodedWidth() / 16) * (parser.CodedHeight() / 16);
+    const int64_t references = std::max(parser.RefFrames(), 1u);
     if (w > maxWidth || h > maxHeight || parser.CodedWidth() > RoundUp(maxWidth, 16) ||
-        parser.CodedHeight() > RoundUp(maxHeight, 32)) {
-      width = w;
-      height = h;
+        parser.CodedHeight() > RoundUp(maxHeight, 32) || mbs > kMaxFrameMbs || mbs * references > kMaxDpbMbs) {
+      claim = {w, h, parser.RefFrames()};
       return false;
     }
   }
@@ -201,19 +207,18 @@ bool H264_DECODER::decode(unsigned char*& out, unsigned int& outLen, unsigned ch
   return m_pEncoder->DecodeFrame(in, inLen, width, height, out, outLen, key) == 0;
 }
 
-bool H264_DECODER::ParameterSetsFit(int& width, int& height) const {
+bool H264_DECODER::ParameterSetsFit(Claim& claim) const {
   auto* codec = dynamic_cast<CUcVideoCodec*>(m_pEncoder);
   const CH264Decoder* decoder = codec ? codec->Decoder() : nullptr;
   if (!decoder) return true;
-  return SpsFit(decoder->ParameterSets(), decoder->ParameterSetsLength(), m_maxWidth, m_maxHeight, width, height);
+  return SpsFit(decoder->ParameterSets(), decoder->ParameterSetsLength(), m_maxWidth, m_maxHeight, claim);
 }
 
-bool H264_DECODER::FrameFits(const unsigned char* frame, unsigned int len, int& width, int& height) {
+bool H264_DECODER::FrameFits(const unsigned char* frame, unsigned int len, Claim& claim) {
   if (!frame || len == 0) return true;
   // The decoder's own conversion, to the same bound, so that the units are the ones it sends.
   if (m_annexB.size() < len) m_annexB.resize(len);
   const int written = H264ConvMp4ToAnnexBByFrame(reinterpret_cast<const char*>(frame), static_cast<int>(len),
                                                  reinterpret_cast<char*>(m_annexB.data()), static_cast<int>(len));
-  return SpsFit(m_annexB.data(), written > 0 ? static_cast<size_t>(written) : 0, m_maxWidth, m_maxHeight, width,
-                height);
+  return SpsFit(m_annexB.data(), written > 0 ? static_cast<size_t>(written) : 0, m_maxWidth, m_maxHeight, claim);
 }

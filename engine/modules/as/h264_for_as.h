@@ -65,7 +65,8 @@ class H264_ENCODER : public h264_coderbase {
 // A decoder holds its streams to the size it was made for, since a sender's parameter sets may
 // claim any size: FFmpeg refuses pictures of more pixels than that size takes (whole
 // macroblocks, FFmpeg's line alignment), and ParameterSetsFit and FrameFits find an SPS that
-// claims more before FFmpeg reads it.
+// claims more before FFmpeg reads it, or more than H.264's largest level allows a picture and
+// the pictures kept for reference (FFmpeg keeps what the SPS asks for).
 class H264_DECODER : public h264_coderbase {
  public:
   H264_DECODER(VIDEO_CODEC_TYPE type, unsigned char fps, int width, int height, unsigned char autoscale,
@@ -76,11 +77,17 @@ class H264_DECODER : public h264_coderbase {
   // The same, with the decoded picture's width and height.
   bool decode(unsigned char*& out, unsigned int& outLen, unsigned char* in, unsigned int inLen, unsigned char key,
               int& width, int& height);
-  // Whether every SPS the decoder would read claims no more than its size: the parameter sets
-  // of the record SetAVC gave (sent before each key frame), or a frame in the start-code form
-  // the decoder makes of it. When not, width and height are what the first such SPS claims.
-  bool ParameterSetsFit(int& width, int& height) const;
-  bool FrameFits(const unsigned char* frame, unsigned int len, int& width, int& height);
+  // What an SPS claims: its picture and its max_num_ref_frames.
+  struct Claim {
+    int width = 0;
+    int height = 0;
+    unsigned int references = 0;
+  };
+  // Whether every SPS the decoder would read claims no more than its size and the level allows:
+  // the parameter sets of the record SetAVC gave (sent before each key frame), or a frame in the
+  // start-code form the decoder makes of it. When not, claim is the first such SPS's.
+  bool ParameterSetsFit(Claim& claim) const;
+  bool FrameFits(const unsigned char* frame, unsigned int len, Claim& claim);
   int MaxWidth() const { return m_maxWidth; }
   int MaxHeight() const { return m_maxHeight; }
 

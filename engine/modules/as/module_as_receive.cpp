@@ -338,7 +338,7 @@ void ModuleAs::DecodeFrame(const pdu_as_data& frame, int sn) {
   if (!m_bRemoteAsInfo.load()) return;
   if (m_decRefused) {
     LOG_THIS_WARN("ModuleAs::AsDecodeMsg: frame dropped: the stream's SPS claims more than the announced w="
-                  << m_decWidth << ", h=" << m_decHeight << ", sn=" << sn);
+                  << m_decWidth << ", h=" << m_decHeight << " or the largest level, sn=" << sn);
     return;
   }
   if (!m_decoder) {
@@ -349,12 +349,13 @@ void ModuleAs::DecodeFrame(const pdu_as_data& frame, int sn) {
       m_decoder = new H264_DECODER(VIDEO_CODEC_DECODER, 5, static_cast<int>(m_decWidth), static_cast<int>(m_decHeight), 0);
       m_decoder->SetAVC(reinterpret_cast<unsigned char*>(m_decRecord.data()), static_cast<unsigned>(m_decRecord.size()));
       // The record's SPS sizes FFmpeg's pictures: one that claims more than the announced size
-      // stops the stream until new information comes.
-      int claimedWidth = 0, claimedHeight = 0;
-      if (!m_decoder->ParameterSetsFit(claimedWidth, claimedHeight)) {
+      // (or the level allows) stops the stream until new information comes.
+      H264_DECODER::Claim claim;
+      if (!m_decoder->ParameterSetsFit(claim)) {
         LOG_THIS_WARN("ModuleAs::AsDecodeMsg: frame dropped: the stream's SPS claims w="
-                      << claimedWidth << ", h=" << claimedHeight << ", above the announced w=" << m_decWidth
-                      << ", h=" << m_decHeight << ", sn=" << sn);
+                      << claim.width << ", h=" << claim.height << ", refs=" << claim.references
+                      << ", above the announced w=" << m_decWidth << ", h=" << m_decHeight
+                      << " or the largest level, sn=" << sn);
         delete m_decoder;
         m_decoder = nullptr;
         m_decRefused = true;
@@ -379,13 +380,12 @@ void ModuleAs::DecodeFrame(const pdu_as_data& frame, int sn) {
   std::string payload = frame.m_strData;
   auto* bytes = reinterpret_cast<unsigned char*>(payload.data());
   const auto length = static_cast<unsigned>(payload.size());
-  // An SPS in the frame itself is held to the announced size as well.
-  int claimedWidth = 0, claimedHeight = 0;
-  if (!m_decoder->FrameFits(bytes, length, claimedWidth, claimedHeight)) {
-    LOG_THIS_WARN("ModuleAs::AsDecodeMsg: frame dropped: its SPS claims w=" << claimedWidth << ", h=" << claimedHeight
-                                                                            << ", above the announced w="
-                                                                            << m_decoder->MaxWidth() << ", h="
-                                                                            << m_decoder->MaxHeight() << ", sn=" << sn);
+  // An SPS in the frame itself is held to the same bounds.
+  H264_DECODER::Claim claim;
+  if (!m_decoder->FrameFits(bytes, length, claim)) {
+    LOG_THIS_WARN("ModuleAs::AsDecodeMsg: frame dropped: its SPS claims w="
+                  << claim.width << ", h=" << claim.height << ", refs=" << claim.references << ", above the announced w="
+                  << m_decoder->MaxWidth() << ", h=" << m_decoder->MaxHeight() << " or the largest level, sn=" << sn);
     return;
   }
   int width = 0, height = 0;

@@ -408,8 +408,9 @@ struct SpsBits {
   }
 };
 
-// A baseline SPS with its picture size in macroblocks changed, everything else kept.
-std::string ResizedSps(const std::string& sps, uint32_t mbsWide, uint32_t mbsHigh) {
+// A baseline SPS with its picture size in macroblocks changed (and its max_num_ref_frames, unless
+// references is 0), everything else kept.
+std::string ResizedSps(const std::string& sps, uint32_t mbsWide, uint32_t mbsHigh, uint32_t references = 0) {
   SpsBits in = SpsBits::Of(sps), out;
   EXPECT_EQ(66u, in.Read(8)) << "a baseline SPS";
   out.Put(66, 8);
@@ -420,7 +421,8 @@ std::string ResizedSps(const std::string& sps, uint32_t mbsWide, uint32_t mbsHig
   out.PutUe(poc);
   EXPECT_NE(1u, poc);
   if (poc == 0) out.PutUe(in.ReadUe());
-  out.PutUe(in.ReadUe());       // max_num_ref_frames
+  const uint32_t kept = in.ReadUe();  // max_num_ref_frames
+  out.PutUe(references != 0 ? references : kept);
   out.Put(in.Read(1), 1);
   in.ReadUe();
   in.ReadUe();
@@ -539,9 +541,10 @@ class AsWatchSizeTest : public AsWatchTest {
   }
 };
 
-// A record whose SPS claims more than the announced size stops the stream, each frame dropped
-// with one line, before FFmpeg allocates for that size; usable information brings it back.
-TEST_F(AsWatchSizeTest, ARecordClaimingMoreThanTheAnnouncedSizeIsRefused) {
+// A record whose SPS claims more than the announced size, or than H.264's largest level allows,
+// stops the stream, each frame dropped with one line, before FFmpeg allocates for it; usable
+// information brings it back.
+TEST_F(AsWatchSizeTest, ARecordClaimingMoreThanTheAnnouncedSizeOrTheLevelIsRefused) {
   Encode(2);
   const std::string record = Record();
   struct Case {
@@ -551,9 +554,16 @@ TEST_F(AsWatchSizeTest, ARecordClaimingMoreThanTheAnnouncedSizeIsRefused) {
     const char* claim;
   } cases[] = {
       {"an SPS of 512 x 512 macroblocks", WithSps(record, ResizedSps(RecordSps(record), 512, 512)), kW, kH,
-       "claims w=8192, h=8184, above the announced w=160, h=120"},
+       "claims w=8192, h=8184, refs=1, above the announced w=160, h=120"},
       {"the encoder's SPS, one row of macroblocks taller than announced", record, kW, kH - 16,
-       "claims w=160, h=120, above the announced w=160, h=104"},
+       "claims w=160, h=120, refs=1, above the announced w=160, h=104"},
+      // As announced, but beyond H.264's largest level: 262,144 macroblocks a picture (139,264
+      // at most), or 16 references of 65,536 (696,320 macroblocks at most).
+      {"as announced, a picture above the largest level", WithSps(record, ResizedSps(RecordSps(record), 512, 512)),
+       8192, 8184, "claims w=8192, h=8184, refs=1, above the announced w=8192, h=8184 or the largest level"},
+      {"as announced, references above the largest level",
+       WithSps(record, ResizedSps(RecordSps(record), 256, 256, 16)), 4096, 4088,
+       "claims w=4096, h=4088, refs=16, above the announced w=4096, h=4088 or the largest level"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -586,7 +596,7 @@ TEST_F(AsWatchSizeTest, AFrameWithAnSpsOfAnotherSizeIsDroppedAlone) {
     const char* line;
   } cases[] = {
       {"512 x 512 macroblocks", ResizedSps(sps, 512, 512),
-       "frame dropped: its SPS claims w=8192, h=8184, above the announced w=160, h=120"},
+       "frame dropped: its SPS claims w=8192, h=8184, refs=1, above the announced w=160, h=120"},
       {"8 x 6 macroblocks", ResizedSps(sps, 8, 6), "frame dropped: its picture is w=128, h=88, not the stream's w=160, h=120"},
   };
   for (const Case& c : cases) {
