@@ -118,8 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qa.WaitForTaskThread();
   {
     std::lock_guard<std::recursive_mutex> hold(qa.Lock());
-    // Every record came from a whole question message of at least 45 bytes.
-    Check(qa.Questions().size() <= 1 + size / 45);
+    // Every record came from a whole question message: its 3-byte header and a body of at
+    // least 39 bytes, all four strings empty.
+    constexpr size_t kShortestQuestion = 42;
+    Check(qa.Questions().size() <= 1 + size / kShortestQuestion);
   }
   Singleton<ModuleQa>::release();
   Singleton<UserMgr>::release();

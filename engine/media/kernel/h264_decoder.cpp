@@ -116,7 +116,7 @@ int SPSParser::_parse_sps(int* width, int* height) {
   } else if (pocType > 2) {
     return -1;
   }
-  _bs_read_ue();  // max_num_ref_frames
+  const unsigned int refFrames = _bs_read_ue();
   _bs_read(1);
   const uint64_t mbs = _bs_read_ue();
   const uint64_t maps = _bs_read_ue();
@@ -141,6 +141,7 @@ int SPSParser::_parse_sps(int* width, int* height) {
       h -= cropY;
     }
   }
+  m_nRefFrames = refFrames;
   m_nCodedWidth = static_cast<int>(16 * (mbs + 1));
   m_nCodedHeight = static_cast<int>(16 * (maps + 1) * (frameMbsOnly ? 1 : 2));
   if (width) *width = static_cast<int>(w);
@@ -189,6 +190,7 @@ int CH264Decoder::Init(unsigned char* record, unsigned int len, int format, unsi
     m_pCodecContext->codec_type = AVMEDIA_TYPE_VIDEO;
     // One thread: each frame's picture leaves in the call that brought it.
     m_pCodecContext->thread_count = 1;
+    if (m_maxPixels > 0) m_pCodecContext->max_pixels = m_maxPixels;
   }
   if (!m_pCodecContext || avcodec_open2(m_pCodecContext, codec, nullptr) < 0) {
     LOG_THIS_ERROR("CH264Decoder::Init, avcodec_open2 m_pCodecContext " << static_cast<void*>(m_pCodecContext));

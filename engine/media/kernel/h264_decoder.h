@@ -32,6 +32,8 @@ class SPSParser {
   // The whole macroblocks of the last SPS read, before cropping; 0 before one is read.
   int CodedWidth() const { return m_nCodedWidth; }
   int CodedHeight() const { return m_nCodedHeight; }
+  // Its max_num_ref_frames.
+  unsigned int RefFrames() const { return m_nRefFrames; }
 
  private:
   const unsigned char* m_pStart;
@@ -41,6 +43,7 @@ class SPSParser {
   int m_nLength;
   int m_nCodedWidth = 0;
   int m_nCodedHeight = 0;
+  unsigned int m_nRefFrames = 0;
 };
 
 // DecodeFrame's and Drain's answer when the decoder released no picture: a stream with B-frames
@@ -78,6 +81,10 @@ class CH264Decoder : public IH264Decoder {
                   unsigned int& pictureLen) override;
   int Drain(unsigned char*& picture, unsigned int& pictureLen, int& width, int& height, int& lineSize) override;
 
+  // The most pixels a picture of the stream may have (FFmpeg's max_pixels), taken by the next
+  // Init; 0 leaves FFmpeg's own limit. FFmpeg refuses a larger picture before it allocates it.
+  void SetMaxPixels(int64_t pixels) { m_maxPixels = pixels; }
+
   int calculatevideosize();
   const unsigned char* ParameterSets() const { return m_avc; }
   unsigned int ParameterSetsLength() const { return m_dwAvcLen; }
@@ -109,6 +116,7 @@ class CH264Decoder : public IH264Decoder {
   unsigned int m_nPictureCapacity = 0;
   unsigned int m_nLastPacket = 0;
   bool m_bDraining = false;  // the end of the stream was sent; the next frame flushes first
+  int64_t m_maxPixels = 0;
 };
 
 extern "C" {

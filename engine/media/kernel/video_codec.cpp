@@ -120,6 +120,7 @@ int CUcVideoCodec::SetAvgData(unsigned char* data, unsigned int length) {
   m_pH264Decoder = CreateH264DeCodec();
   int rv = 10001;
   if (m_pH264Decoder) {
+    m_pH264Decoder->SetMaxPixels(m_maxPixels);
     rv = m_pH264Decoder->Init(data, length, m_codec_param.m_iOuColorFormat, 0);
     if (rv == 0) {
       unsigned short w = 0, h = 0;

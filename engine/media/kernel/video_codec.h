@@ -77,7 +77,12 @@ class CUcVideoCodec : public CUcH264codec {
   int SetOption(VIDEO_CODEC_OPT_TYPE option, void* value) override;
   int GetVideoInfo(unsigned short& width, unsigned short& height) override;
 
+  // A decoder's bound on the pictures of every stream SetAvgData opens from now on
+  // (CH264Decoder::SetMaxPixels); 0, the default, leaves FFmpeg's own.
+  void SetMaxPixels(int64_t pixels) { m_maxPixels = pixels; }
+
   IColorSpaceZoom* Converter() const { return m_pColorSpaceZoom; }
+  CH264Decoder* Decoder() const { return m_pH264Decoder; }
   CFFcodec* Encoder() const { return m_pffcodec; }
 
  private:
@@ -91,6 +96,7 @@ class CUcVideoCodec : public CUcH264codec {
   CH264Decoder* m_pH264Decoder = nullptr;
   IColorSpaceZoom* m_pColorSpaceZoom = nullptr;
   int m_srcFormat = 0;
+  int64_t m_maxPixels = 0;
 };
 
 extern "C" {

@@ -8,6 +8,9 @@
 // deleted there (the IMsg default). Ownership: the message owns its copies.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/modules/as/as_pdu.h"
@@ -35,4 +38,7 @@ class AsDecodeMsg : public IMsg {
   ModuleAs* m_pModule;
   // A queued frame counts in the module's backlog until it is handled or dropped.
   bool m_counted = false;
+  // A decoded picture's bytes count in the pictures waiting for the main thread until it is
+  // handled; the count outlives the module, which may go first.
+  std::shared_ptr<std::atomic<uint64_t>> m_pictureBacklog;
 };

@@ -13,6 +13,8 @@
 // codec's (or the scaler's) until the coder's next call.
 #pragma once
 
+#include <vector>
+
 #include "engine/media/kernel/video_codec.h"
 
 class h264_coderbase {
@@ -60,10 +62,37 @@ class H264_ENCODER : public h264_coderbase {
   bool NewKeyframe();
 };
 
+// A decoder holds its streams to the size it was made for, since a sender's parameter sets may
+// claim any size: FFmpeg refuses pictures of more pixels than that size takes (whole
+// macroblocks, FFmpeg's line alignment), and ParameterSetsFit and FrameFits find an SPS that
+// claims more before FFmpeg reads it, or more than H.264's largest level allows a picture and
+// the pictures kept for reference (FFmpeg keeps what the SPS asks for).
 class H264_DECODER : public h264_coderbase {
  public:
-  using h264_coderbase::h264_coderbase;
+  H264_DECODER(VIDEO_CODEC_TYPE type, unsigned char fps, int width, int height, unsigned char autoscale,
+               unsigned char i420 = 0, UCPixFmt format = UCPIXFMT_BGR24);
   // True when the codec decoded the frame into out (YUYV).
   virtual bool decode(unsigned char*& out, unsigned int& outLen, unsigned char* in, unsigned int inLen,
                       unsigned char key);
+  // The same, with the decoded picture's width and height.
+  bool decode(unsigned char*& out, unsigned int& outLen, unsigned char* in, unsigned int inLen, unsigned char key,
+              int& width, int& height);
+  // What an SPS claims: its picture and its max_num_ref_frames.
+  struct Claim {
+    int width = 0;
+    int height = 0;
+    unsigned int references = 0;
+  };
+  // Whether every SPS the decoder would read claims no more than its size and the level allows:
+  // the parameter sets of the record SetAVC gave (sent before each key frame), or a frame in the
+  // start-code form the decoder makes of it. When not, claim is the first such SPS's.
+  bool ParameterSetsFit(Claim& claim) const;
+  bool FrameFits(const unsigned char* frame, unsigned int len, Claim& claim);
+  int MaxWidth() const { return m_maxWidth; }
+  int MaxHeight() const { return m_maxHeight; }
+
+ private:
+  int m_maxWidth = 0;
+  int m_maxHeight = 0;
+  std::vector<unsigned char> m_annexB;  // FrameFits' copy of a frame in start-code form
 };

@@ -38,6 +38,8 @@ class ModuleAs : public Singleton<ModuleAs>, public ModuleBase, public IAsFeatur
   // Decode backlog at which a frame and the non-key frames after it are dropped.
   static constexpr int kMaxPendingFrames = 30;
   static constexpr uint64_t kMaxPendingBytes = 16u << 20;
+  // Bytes of decoded pictures that may wait for the main thread; one picture always may.
+  static constexpr uint64_t kMaxPendingPictureBytes = 64u << 20;
   // The largest side an announced stream may have.
   static constexpr uint32 kMaxSide = 8192;
 
@@ -92,6 +94,7 @@ class ModuleAs : public Singleton<ModuleAs>, public ModuleBase, public IAsFeatur
   bool EncodeLoopAlive() const;
   CThreadWrapper* DecodeThread() const { return m_pDecodeThread; }
   int PendingFrames() const { return m_pendingFrames.load(); }
+  uint64_t PendingPictureBytes() const { return m_pictureBacklog->load(); }
 
  private:
   friend class AsDecodeMsg;
@@ -177,8 +180,10 @@ class ModuleAs : public Singleton<ModuleAs>, public ModuleBase, public IAsFeatur
   uint32 m_decWidth = 0;
   uint32 m_decHeight = 0;
   BYTE m_firstFrameDecode = 0;
+  bool m_decRefused = false;  // the stream's record claims more than its announced size
   std::atomic<int> m_pendingFrames{0};
   std::atomic<uint64_t> m_pendingBytes{0};
+  std::shared_ptr<std::atomic<uint64_t>> m_pictureBacklog = std::make_shared<std::atomic<uint64_t>>(0);
 };
 
 // 1: received streams pass to the application undecoded (H.264 with start codes). Any thread.

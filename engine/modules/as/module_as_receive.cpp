@@ -43,6 +43,7 @@ AsDecodeMsg::AsDecodeMsg(Type type, ModuleAs* module, int sn)
 
 AsDecodeMsg::~AsDecodeMsg() {
   if (m_counted && m_pModule) m_pModule->FrameLeftQueue(m_AsData.m_strData.size());
+  if (m_pictureBacklog) *m_pictureBacklog -= m_DecData.size();
 }
 
 int AsDecodeMsg::OnMsgHandled() {
@@ -325,6 +326,7 @@ void ModuleAs::DecodeInfo(const pdu_as_info& info, int sn) {
   m_strAvgData.clear();
   delete m_decoder;
   m_decoder = nullptr;
+  m_decRefused = false;
   m_decWidth = info.m_width;
   m_decHeight = info.m_height;
   LOG_THIS_INFO("ModuleAs::AsDecodeMsg:[decode] FOR PC, w=" << m_decWidth << ", h=" << m_decHeight << ", sn=" << sn);
@@ -335,6 +337,11 @@ void ModuleAs::DecodeInfo(const pdu_as_info& info, int sn) {
 
 void ModuleAs::DecodeFrame(const pdu_as_data& frame, int sn) {
   if (!m_bRemoteAsInfo.load()) return;
+  if (m_decRefused) {
+    LOG_THIS_WARN("ModuleAs::AsDecodeMsg: frame dropped: the stream's SPS claims more than the announced w="
+                  << m_decWidth << ", h=" << m_decHeight << " or the largest level, sn=" << sn);
+    return;
+  }
   if (!m_decoder) {
     LOG_THIS_WARN("ModuleAs::AsDecodeMsg Error: _Decoder==0");
     if (!m_decRecord.empty()) {
@@ -342,10 +349,24 @@ void ModuleAs::DecodeFrame(const pdu_as_data& frame, int sn) {
                                                         << " bytes, Module->m_strAvgData.length()=" << m_decRecord.size());
       m_decoder = new H264_DECODER(VIDEO_CODEC_DECODER, 5, static_cast<int>(m_decWidth), static_cast<int>(m_decHeight), 0);
       m_decoder->SetAVC(reinterpret_cast<unsigned char*>(m_decRecord.data()), static_cast<unsigned>(m_decRecord.size()));
+      // The record's SPS sizes FFmpeg's pictures: one that claims more than the announced size
+      // (or the level allows) stops the stream until new information comes.
+      H264_DECODER::Claim claim;
+      if (!m_decoder->ParameterSetsFit(claim)) {
+        LOG_THIS_WARN("ModuleAs::AsDecodeMsg: frame dropped: the stream's SPS claims w="
+                      << claim.width << ", h=" << claim.height << ", refs=" << claim.references
+                      << ", above the announced w=" << m_decWidth << ", h=" << m_decHeight
+                      << " or the largest level, sn=" << sn);
+        delete m_decoder;
+        m_decoder = nullptr;
+        m_decRefused = true;
+        return;
+      }
       m_firstFrameDecode = 1;
       unsigned short w = 0, h = 0;
       m_decoder->GetRealVideoSize(w, h);
-      if (w != m_decWidth) {
+      // The SPS's size where it reads one (within the announced size, as checked).
+      if (w != 0 && h != 0 && (w != m_decWidth || h != m_decHeight)) {
         m_decWidth = w;
         m_decHeight = h;
       }
@@ -358,12 +379,21 @@ void ModuleAs::DecodeFrame(const pdu_as_data& frame, int sn) {
   unsigned char* out = nullptr;
   unsigned int outLen = 0;
   std::string payload = frame.m_strData;
-  if (payload.empty() || !m_decoder->decode(out, outLen, reinterpret_cast<unsigned char*>(payload.data()),
-                                            static_cast<unsigned>(payload.size()), frame.m_key)) {
+  auto* bytes = reinterpret_cast<unsigned char*>(payload.data());
+  const auto length = static_cast<unsigned>(payload.size());
+  // An SPS in the frame itself is held to the same bounds.
+  H264_DECODER::Claim claim;
+  if (!m_decoder->FrameFits(bytes, length, claim)) {
+    LOG_THIS_WARN("ModuleAs::AsDecodeMsg: frame dropped: its SPS claims w="
+                  << claim.width << ", h=" << claim.height << ", refs=" << claim.references << ", above the announced w="
+                  << m_decoder->MaxWidth() << ", h=" << m_decoder->MaxHeight() << " or the largest level, sn=" << sn);
+    return;
+  }
+  int width = 0, height = 0;
+  if (payload.empty() || !m_decoder->decode(out, outLen, bytes, length, frame.m_key, width, height)) {
     LOG_THIS_WARN("ModuleAs::AsDecodeMsg: decode, failed! sn=" << sn);
     return;
   }
-  auto* picture = new AsDecodeMsg(AsDecodeMsg::kPicture, this, sn);
   if (m_firstFrameDecode) {
     unsigned short w = 0, h = 0;
     if (m_decoder->GetRealVideoSize(w, h) && w != 0 && h != 0) {
@@ -373,9 +403,27 @@ void ModuleAs::DecodeFrame(const pdu_as_data& frame, int sn) {
       LOG_THIS_INFO("ModuleAs::AsDecodeMsg:decode size changed w = " << w << ", h = " << h);
     }
   }
+  // The application is told the stream's size with the picture: a picture of another size
+  // is not handed on.
+  if (width != static_cast<int>(m_decWidth) || height != static_cast<int>(m_decHeight)) {
+    LOG_THIS_WARN("ModuleAs::AsDecodeMsg: frame dropped: its picture is w=" << width << ", h=" << height
+                                                                            << ", not the stream's w=" << m_decWidth
+                                                                            << ", h=" << m_decHeight << ", sn=" << sn);
+    return;
+  }
+  // A main thread that falls behind a large stream skips pictures; the decoder goes on.
+  const uint64_t waiting = m_pictureBacklog->load();
+  if (waiting != 0 && waiting + outLen > kMaxPendingPictureBytes) {
+    LOG_THIS_WARN("ModuleAs::AsDecodeMsg: picture dropped: " << waiting
+                                                             << " bytes of pictures wait for the main thread, sn=" << sn);
+    return;
+  }
+  auto* picture = new AsDecodeMsg(AsDecodeMsg::kPicture, this, sn);
   picture->m_Width = static_cast<int>(m_decWidth);
   picture->m_Height = static_cast<int>(m_decHeight);
   if (out && outLen) picture->m_DecData.assign(reinterpret_cast<const char*>(out), outLen);
+  *m_pictureBacklog += picture->m_DecData.size();
+  picture->m_pictureBacklog = m_pictureBacklog;
   CThreadManager* manager = CThreadManager::Existing();
   CThreadWrapper* main = manager ? manager->GetMainThread() : nullptr;
   IMsgQueue* queue = main ? main->GetMsgQueue() : nullptr;

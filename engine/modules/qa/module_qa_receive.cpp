@@ -146,9 +146,9 @@ void ModuleQa::ProcessHistory(const std::string& zipped, DWORD announced) {
   // history, while a command from the main thread waits for no more than a short run.
   constexpr unsigned kMessagesPerLock = 64;
   std::unique_lock<std::recursive_mutex> hold(m_mutex);
-  // Room for as many questions as the bytes can hold (a question takes at least 46), so that a
+  // Room for as many questions as the bytes can hold (a question takes at least 42), so that a
   // long history does not rehash the index again and again.
-  m_byId.reserve(m_byId.size() + size / 46);
+  m_byId.reserve(m_byId.size() + size / 42);
   const Actor server;
   unsigned run = 0;
   size_t offset = 0;

@@ -2,6 +2,7 @@
 // hardware-decode pass-through.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <numeric>
 
@@ -9,7 +10,15 @@
 #include "engine/modules/as/tests/as_test_support.h"
 #include "engine/thread/thread_wrapper.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/video/pre_encoded_source.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define AS_TEST_SEES_ALLOCATIONS 1
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
 
 namespace {
 
@@ -342,6 +351,307 @@ TEST_F(AsWatchTest, HardwareDecodePassesTheStreamOn) {
   EXPECT_EQ(annexB + "\x65\xAA\xBB", app.pictures[1].bytes);
   EXPECT_EQ(0, app.pictures[1].width);
   EXPECT_EQ(std::string("\x00\x00\x00\x01\x41\x01\x02", 7), app.pictures[2].bytes);
+}
+
+// H.264 bit strings for parameter sets remade from the encoder's: read from an SPS without its
+// emulation-prevention bytes, written back with them.
+struct SpsBits {
+  std::vector<int> bits;
+  size_t at = 0;
+  static SpsBits Of(const std::string& nal) {
+    SpsBits b;
+    int zeros = 0;
+    for (size_t i = 1; i < nal.size(); ++i) {
+      const auto byte = static_cast<uint8_t>(nal[i]);
+      if (zeros >= 2 && byte == 3) {
+        zeros = 0;
+        continue;
+      }
+      zeros = byte == 0 ? zeros + 1 : 0;
+      for (int k = 7; k >= 0; --k) b.bits.push_back((byte >> k) & 1);
+    }
+    return b;
+  }
+  uint32_t Read(int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 1) | static_cast<uint32_t>(at < bits.size() ? bits[at++] : 0);
+    return v;
+  }
+  uint32_t ReadUe() {
+    int zeros = 0;
+    while (Read(1) == 0) ++zeros;
+    return (1u << zeros) - 1 + Read(zeros);
+  }
+  void Put(uint32_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) bits.push_back((v >> i) & 1);
+  }
+  void PutUe(uint32_t v) {
+    const uint32_t x = v + 1;
+    const int n = 32 - __builtin_clz(x);
+    Put(0, n - 1);
+    Put(x, n);
+  }
+  std::string Nal(char header) const {
+    std::string out(1, header);
+    int zeros = 0;
+    for (size_t i = 0; i < bits.size(); i += 8) {
+      uint8_t byte = 0;
+      for (size_t k = 0; k < 8; ++k) byte = static_cast<uint8_t>(byte << 1 | (i + k < bits.size() ? bits[i + k] : 0));
+      if (zeros >= 2 && byte <= 3) {
+        out += '\x03';
+        zeros = 0;
+      }
+      out += static_cast<char>(byte);
+      zeros = byte == 0 ? zeros + 1 : 0;
+    }
+    return out;
+  }
+};
+
+// A baseline SPS with its picture size in macroblocks changed (and its max_num_ref_frames, unless
+// references is 0), everything else kept.
+std::string ResizedSps(const std::string& sps, uint32_t mbsWide, uint32_t mbsHigh, uint32_t references = 0) {
+  SpsBits in = SpsBits::Of(sps), out;
+  EXPECT_EQ(66u, in.Read(8)) << "a baseline SPS";
+  out.Put(66, 8);
+  out.Put(in.Read(16), 16);     // constraints and level
+  out.PutUe(in.ReadUe());       // seq_parameter_set_id
+  out.PutUe(in.ReadUe());       // log2_max_frame_num_minus4
+  const uint32_t poc = in.ReadUe();
+  out.PutUe(poc);
+  EXPECT_NE(1u, poc);
+  if (poc == 0) out.PutUe(in.ReadUe());
+  const uint32_t kept = in.ReadUe();  // max_num_ref_frames
+  out.PutUe(references != 0 ? references : kept);
+  out.Put(in.Read(1), 1);
+  in.ReadUe();
+  in.ReadUe();
+  out.PutUe(mbsWide - 1);
+  out.PutUe(mbsHigh - 1);
+  // The rest as it was, then the trailing bits again.
+  size_t end = in.bits.size();
+  while (end > in.at && in.bits[end - 1] == 0) --end;
+  out.bits.insert(out.bits.end(), in.bits.begin() + static_cast<ptrdiff_t>(in.at),
+                  in.bits.begin() + static_cast<ptrdiff_t>(end));
+  return out.Nal(sps[0]);
+}
+
+std::string RecordSps(const std::string& record) {
+  const size_t length = (static_cast<uint8_t>(record[6]) << 8) | static_cast<uint8_t>(record[7]);
+  return record.substr(8, length);
+}
+
+std::string RecordPps(const std::string& record) {
+  const size_t at = 8 + ((static_cast<uint8_t>(record[6]) << 8) | static_cast<uint8_t>(record[7]));
+  const size_t length = (static_cast<uint8_t>(record[at + 1]) << 8) | static_cast<uint8_t>(record[at + 2]);
+  return record.substr(at + 3, length);
+}
+
+// A frame's length-prefixed units less its parameter sets.
+std::string Slices(const std::string& frame) {
+  std::string out;
+  for (size_t at = 0; at + 4 <= frame.size();) {
+    const size_t length = (static_cast<size_t>(static_cast<uint8_t>(frame[at])) << 24) |
+                          (static_cast<uint8_t>(frame[at + 1]) << 16) | (static_cast<uint8_t>(frame[at + 2]) << 8) |
+                          static_cast<uint8_t>(frame[at + 3]);
+    const int type = static_cast<uint8_t>(frame[at + 4]) & 0x1F;
+    if (type != 7 && type != 8) out += frame.substr(at, 4 + length);
+    at += 4 + length;
+  }
+  return out;
+}
+
+std::string WithSps(const std::string& record, const std::string& sps) {
+  const size_t length = (static_cast<uint8_t>(record[6]) << 8) | static_cast<uint8_t>(record[7]);
+  return record.substr(0, 6) + static_cast<char>(sps.size() >> 8) + static_cast<char>(sps.size() & 0xFF) + sps +
+         record.substr(8 + length);
+}
+
+// The largest single allocation of any thread while one is alive, where AddressSanitizer's
+// allocator reports each (FFmpeg's included); elsewhere Seen() is false.
+class LargestAllocation {
+ public:
+  LargestAllocation() {
+#ifdef AS_TEST_SEES_ALLOCATIONS
+    static const bool installed = (__sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree), true);
+    (void)installed;
+    g_largest = 0;
+    g_watching = true;
+#endif
+  }
+  ~LargestAllocation() { g_watching = false; }
+  static bool Seen() {
+#ifdef AS_TEST_SEES_ALLOCATIONS
+    return true;
+#else
+    return false;
+#endif
+  }
+  size_t Largest() const { return g_largest.load(); }
+
+ private:
+  static void OnMalloc(const volatile void*, size_t size) {
+    if (!g_watching.load(std::memory_order_relaxed)) return;
+    size_t seen = g_largest.load(std::memory_order_relaxed);
+    while (size > seen && !g_largest.compare_exchange_weak(seen, size)) {
+    }
+  }
+  static void OnFree(const volatile void*) {}
+  static inline std::atomic<bool> g_watching{false};
+  static inline std::atomic<size_t> g_largest{0};
+};
+
+// A picture of the announced 160 x 120 takes 38 kB in YUYV; one of 8192 x 8192 over 100 MB.
+constexpr size_t kSmallStreamsLargestAllocation = 8u << 20;
+
+class AsWatchSizeTest : public AsWatchTest {
+ protected:
+  std::string Record() {
+    unsigned char* record = nullptr;
+    unsigned int len = 0;
+    encoder.GetAVC(record, len);
+    return std::string(reinterpret_cast<char*>(record), len);
+  }
+  std::string InfoOf(const std::string& record, uint32_t w, uint32_t h) {
+    pdu_as_info info(record, w, h, 3, 24);
+    CDataPackage pkg(info.PackageSize());
+    info.encode(pkg);
+    return pkg.FlattenPackage();
+  }
+  // Everything heard so far decoded, and (deliver) its pictures handed out.
+  void Settle(bool deliver = true) {
+    struct Nothing : IMsg {
+      int OnMsgHandled() override { return 0; }
+    };
+    as->DecodeThread()->GetMsgQueue()->Send(new Nothing);  // returns once the decode thread reached it
+    if (deliver) HeartBeat();
+  }
+  // What a watch over some frames saw once they are settled: the pictures handed out, the one
+  // line naming the drop, the frames dropped, and no allocation of a large picture's size.
+  struct Watch {
+    corvane_test::LogCapture log;
+    LargestAllocation largest;
+  };
+  void ExpectSettled(const Watch& watch, size_t pictures, const char* line, size_t dropped) {
+    Settle();
+    EXPECT_EQ(pictures, app.PictureCount());
+    EXPECT_EQ(1u, watch.log.Count(line));
+    EXPECT_EQ(dropped, watch.log.Count("frame dropped"));
+    if (LargestAllocation::Seen()) EXPECT_LT(watch.largest.Largest(), kSmallStreamsLargestAllocation);
+  }
+};
+
+// A record whose SPS claims more than the announced size, or than H.264's largest level allows,
+// stops the stream, each frame dropped with one line, before FFmpeg allocates for it; usable
+// information brings it back.
+TEST_F(AsWatchSizeTest, ARecordClaimingMoreThanTheAnnouncedSizeOrTheLevelIsRefused) {
+  Encode(2);
+  const std::string record = Record();
+  struct Case {
+    const char* name;
+    std::string record;
+    uint32_t width, height;
+    const char* claim;
+  } cases[] = {
+      {"an SPS of 512 x 512 macroblocks", WithSps(record, ResizedSps(RecordSps(record), 512, 512)), kW, kH,
+       "claims w=8192, h=8184, refs=1, above the announced w=160, h=120"},
+      {"the encoder's SPS, one row of macroblocks taller than announced", record, kW, kH - 16,
+       "claims w=160, h=120, refs=1, above the announced w=160, h=104"},
+      // As announced, but beyond H.264's largest level: 262,144 macroblocks a picture (139,264
+      // at most), or 16 references of 65,536 (696,320 macroblocks at most).
+      {"as announced, a picture above the largest level", WithSps(record, ResizedSps(RecordSps(record), 512, 512)),
+       8192, 8184, "claims w=8192, h=8184, refs=1, above the announced w=8192, h=8184 or the largest level"},
+      {"as announced, references above the largest level",
+       WithSps(record, ResizedSps(RecordSps(record), 256, 256, 16)), 4096, 4088,
+       "claims w=4096, h=4088, refs=16, above the announced w=4096, h=4088 or the largest level"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Watch watch;
+    Hear(InfoOf(c.record, c.width, c.height), kLee, kAsInfoFlag);
+    HearFrame(0);
+    HearFrame(1);
+    ExpectSettled(watch, 0, c.claim, 2);
+  }
+  Hear(InfoOf(record, kW, kH), kLee, kAsInfoFlag);
+  HearFrame(0);
+  HearFrame(1);
+  Settle();
+  std::lock_guard<std::mutex> hold(app.lock);
+  ASSERT_EQ(2u, app.pictures.size());
+  EXPECT_EQ(kW, app.pictures[1].width);
+  EXPECT_EQ(kH, app.pictures[1].height);
+}
+
+// An SPS inside a frame is held to the stream's size too: one that claims more is refused
+// before decoding, one that claims less (its picture not the size the application is told) after
+// it. That frame alone is dropped, and the next key frame, behind the record's parameter sets,
+// goes on.
+TEST_F(AsWatchSizeTest, AFrameWithAnSpsOfAnotherSizeIsDroppedAlone) {
+  Encode(2);
+  const std::string sps = RecordSps(Record()), pps = RecordPps(Record());
+  struct Case {
+    const char* name;
+    std::string sps;
+    const char* line;
+  } cases[] = {
+      {"512 x 512 macroblocks", ResizedSps(sps, 512, 512),
+       "frame dropped: its SPS claims w=8192, h=8184, refs=1, above the announced w=160, h=120"},
+      {"8 x 6 macroblocks", ResizedSps(sps, 8, 6), "frame dropped: its picture is w=128, h=88, not the stream's w=160, h=120"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.pictures.clear();
+    Watch watch;
+    Hear(InfoOf(Record(), kW, kH), kLee, kAsInfoFlag);
+    HearFrame(0);
+    HearPayload(Unit(c.sps) + Unit(pps) + Slices(frames[0].first), true);
+    HearFrame(0);
+    HearFrame(1);
+    ExpectSettled(watch, 3, c.line, 1);
+  }
+}
+
+// Behind those checks the decoder itself holds FFmpeg to its size: an SPS that claims more
+// fails the frame before FFmpeg allocates a picture for it (its macroblock tables, 12 MB for
+// this SPS, it still sizes by the SPS: hence the checks before it).
+TEST_F(AsWatchSizeTest, TheDecoderRefusesPicturesAboveItsSize) {
+  Encode(1);
+  std::string big = WithSps(Record(), ResizedSps(RecordSps(Record()), 512, 512));
+  H264_DECODER decoder(VIDEO_CODEC_DECODER, 5, kW, kH, 0);
+  ASSERT_TRUE(decoder.SetAVC(reinterpret_cast<unsigned char*>(big.data()), static_cast<unsigned>(big.size())));
+  std::string key = Slices(frames[0].first);
+  LargestAllocation watch;
+  unsigned char* out = nullptr;
+  unsigned int outLen = 0;
+  int width = 0, height = 0;
+  EXPECT_FALSE(decoder.decode(out, outLen, reinterpret_cast<unsigned char*>(key.data()),
+                              static_cast<unsigned>(key.size()), 1, width, height));
+  constexpr size_t kClaimedLumaPlane = size_t{8192} * 8184;
+  if (LargestAllocation::Seen()) EXPECT_LT(watch.Largest(), kClaimedLumaPlane / 2);
+}
+
+// Decoded pictures that wait for the main thread are held to a budget: pictures of a large
+// announced stream (33 MB each here) beyond it are skipped, and the decoder goes on.
+TEST_F(AsWatchSizeTest, PicturesWaitingForTheMainThreadAreBounded) {
+  Encode(1);
+  const std::string record = WithSps(Record(), ResizedSps(RecordSps(Record()), 256, 256));
+  corvane_test::LogCapture log;
+  Hear(InfoOf(record, 4096, 4088), kLee, kAsInfoFlag);
+  for (int i = 0; i < 4; ++i) HearFrame(0);
+  Settle(false);
+  EXPECT_LE(as->PendingPictureBytes(), ModuleAs::kMaxPendingPictureBytes);
+  EXPECT_EQ(2u, log.Count("picture dropped"));
+  HeartBeat();
+  EXPECT_EQ(2u, app.PictureCount());
+  EXPECT_EQ(0u, as->PendingPictureBytes());
+  HearFrame(0);
+  Settle();
+  std::lock_guard<std::mutex> hold(app.lock);
+  ASSERT_EQ(3u, app.pictures.size());
+  EXPECT_EQ(4096, app.pictures[2].width);
+  EXPECT_EQ(4088, app.pictures[2].height);
+  EXPECT_EQ(size_t{4096} * 4088 * 2, app.pictures[2].bytes.size());
 }
 
 TEST(AsAnnexB, RecordBounds) {
