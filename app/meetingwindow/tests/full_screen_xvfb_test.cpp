@@ -146,8 +146,14 @@ TEST_F(FullScreenXvfb, ARestingPointerOverTheRegionAwayFromTheMeetingWindowGoesB
   platform::Window* host = view()->fullScreenWindow();
   ASSERT_NE(host, nullptr);
   ASSERT_TRUE(waitFor([&] { return host->geometry() == screenGeometry(); }));
+  notifications.lines.clear();
   ASSERT_TRUE(peltrix_test::xdotool({"mousemove", "100", "400"}));
   ASSERT_TRUE(waitFor([] { return QCursor::pos() == QPoint(100, 400); }));
+  // The server has moved the pointer before the program reads the motion; the idle time counts
+  // from the motion the program has seen, which a loaded machine may hand it late.
+  ASSERT_TRUE(waitFor([this] {
+    return notifications.names().contains(QStringLiteral("meetingWindow_showCursorControls:"));
+  }));
   peltrix_test::drainEvents();
   advance(4100, 50);
   EXPECT_TRUE(platform::Cursor::isHidden());
