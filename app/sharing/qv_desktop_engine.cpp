@@ -16,8 +16,8 @@ using platform::Rect;
 
 namespace {
 
-// Pulls further apart than this are no steady stream to time a capture by.
-constexpr int64_t kLongestPullGapNs = 1000LL * 1000 * 1000;
+// Pulls further apart than a second are no steady stream to time a capture by.
+constexpr int64_t kSecondNs = 1000LL * 1000 * 1000;
 // What a capture may come late by, beyond its own time (the main thread's other work).
 constexpr int64_t kCaptureMarginNs = 15LL * 1000 * 1000;
 
@@ -191,10 +191,14 @@ void QVDesktopEngine::OnAsCaptureDataPerformFromThreadMode() {
   const uint32_t window = static_cast<uint32_t>(mWindowID.load());
   // The pull copies what the last capture left, and the engine pulls once a period: a capture
   // made at once would wait the whole period in the buffer. It starts instead so that it ends,
-  // by the recent captures' longest time and a margin, just before the next pull is due. The
-  // first pull, and one after a pause of more than a second, capture at once.
+  // by the recent captures' longest time and a margin, just before the next pull is due: after
+  // the last gap between pulls, or the period of the rate this engine answers when that is
+  // shorter (a pull that came late is no reason to expect the next one late). The first pull,
+  // and one after a pause of more than a second, capture at once.
   const int64_t gap = last > 0 ? now - last : 0;
-  const int64_t delay = gap > 0 && gap <= kLongestPullGapNs ? gap - captureCostNs_.load() - kCaptureMarginNs : 0;
+  const int fps = OnAsQueryFps();
+  const int64_t period = fps >= 1 ? std::min(gap, kSecondNs / fps) : gap;
+  const int64_t delay = gap > 0 && gap <= kSecondNs ? period - captureCostNs_.load() - kCaptureMarginNs : 0;
   queueOnMain([this, mode, region, window, delay] {
     if (delay <= 0) return startCapture(mode, region, window);
     QPointer<QVDesktopEngine> self(this);

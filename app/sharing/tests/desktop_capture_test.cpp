@@ -146,7 +146,8 @@ TEST_F(SharingTest, APullThatFindsACapturePendingQueuesNone) {
 }
 
 // The frame a pull copies was captured for the pull before it: the capture starts so that it
-// ends, by the recent captures' longest time and 15 ms, just before the next pull is due.
+// ends, by the recent captures' longest time and 15 ms, just before the next pull is due, after
+// the last gap or the period of the engine's rate (10 a second here), whichever is shorter.
 TEST_F(SharingTest, ACaptureIsTimedToEndJustBeforeTheNextPull) {
   peltrix_test::FakePlatformClock clock;
   server.screen = picture(1440, 900, Qt::gray);
@@ -157,7 +158,7 @@ TEST_F(SharingTest, ACaptureIsTimedToEndJustBeforeTheNextPull) {
   };
   // The first pull and one after a pause of more than a second capture at once; the captures
   // take no time on the fake clock.
-  const Step steps[] = {{0, 0}, {100, 85}, {166, 151}, {1001, 0}, {10, 0}, {100, 85}};
+  const Step steps[] = {{0, 0}, {60, 45}, {100, 85}, {166, 85}, {1001, 0}, {10, 0}, {100, 85}};
   int captures = 0;
   double sincePull = 0;
   for (const Step& s : steps) {
