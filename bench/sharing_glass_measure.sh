@@ -8,7 +8,7 @@
 #   screen) until 乙's screen shows the new colour at the patch's place in the received picture;
 #   p50 and p95 over [changes] (default 80) changes a run, 300-700 ms apart;
 # - beside it, the same change reaching 甲's own floating preview, which the capture draws from the
-#   picture it takes: the part of the time before the engine's pull;
+#   picture it takes: the time spent before the engine's pull;
 # goal: glass-to-glass p95 <= 100 ms + the engine's pull-to-OnAsData p95.
 # Each meeting runs on one Xvfb with two X screens (:N.0 甲 the presenter, :N.1 乙), an openbox on
 # each, llvmpipe, the test conference server (meeting 8830021, sharing at 10 frames a second);
@@ -34,6 +34,7 @@ out=$(mktemp -d)
 trap '[[ -z "${SHARING_GLASS_KEEP:-}" ]] || cp -r "$out/." "$SHARING_GLASS_KEEP/"; rm -rf "$out"' EXIT
 
 meeting() {
+  # shellcheck disable=SC2016  # expanded by the inner shell, under the X server
   PELTRIX_XVFB_WM=1 PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24 -screen 1 1440x900x24" \
     "$root/tests/support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail
