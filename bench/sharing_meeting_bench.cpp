@@ -7,22 +7,18 @@
 // synthetic desktop's drawing of the picture inside the pull counts in it (printed beside it).
 // It has no peer: it is the allowance of the glass-to-glass goal (<= 100 ms + this p95).
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/module_meeting.h"
 #include "bench/run_medians.h"
 #include "tests/support/video/synthetic_camera.h"
-#include "tools/meeting_client/client_group.h"
-#include "tools/meeting_client/client_process.h"
 
 namespace {
 
@@ -31,7 +27,6 @@ using corvane_test::ClientProcess;
 
 constexpr long long kAnn = 5000000001;
 constexpr long long kBen = 5000000002;
-constexpr int kRuns = 5;
 
 struct Figures {
   long long count = 0, p50 = 0, p95 = 0;
@@ -39,49 +34,22 @@ struct Figures {
 
 // One meeting: Ben's view of Ann's desktop; count 0 when it did not get going.
 Figures Measure() {
-  signal(SIGPIPE, SIG_IGN);
   Figures figures;
-  char dir[] = "/tmp/corvane_sharing_bench_XXXXXX";
-  if (!mkdtemp(dir)) return figures;
-  const std::string script = std::string(dir) + "/script.txt", conf = std::string(dir) + "/conf.xml";
-  std::ofstream(script) << "sessions 7\n";
-  std::ofstream(conf) << "<conf><as enable=\"true\" maxfps=\"10\" autoscale=\"true\"/></conf>";
-  ClientProcess server;
-  ClientGroup clients{ClientGroup::Sleep(2)};
-  clients.Watch(server);
-  if (server.Start(MEETING_SERVER_PATH, {"--script", script, "--meeting", "8830021"}, true) &&
-      clients.Until([&] { return !server.Last("listening ").empty(); }, 30000)) {
-    const std::string address = server.Last("listening ").substr(10);
-    auto join = [&](long long user, const char* name, int role) -> ClientProcess& {
-      ClientProcess& p = clients.Add();
-      p.Start(ENGINE_CLIENT_PATH, {"--conf", conf}, true);
-      clients.Do(p, "join " + address + " 8830021 " + std::to_string(user) + " " + name + " " + std::to_string(role),
-                 60000);
-      return p;
-    };
-    ClientProcess& ann = join(kAnn, "Ann", 1);
-    ClientProcess& ben = join(kBen, "Ben", 8);
-    const bool ready =
-        clients.Until([&] { return ann.Has("as joinconfirm 1") && ben.Has("as joinconfirm 1"); }, 60000);
-    if (ready && clients.Do(ann, "desktop 1440 896", 60000) == "1" && clients.Do(ann, "sharefps 10", 60000) == "1" &&
-        clients.Do(ann, "share begin", 60000) == "1" &&
-        clients.Until([&] { return ben.Has("as begin " + std::to_string(kAnn)); }, 60000)) {
-      clients.Until([] { return false; }, 2000);  // the first key frame settles
-      clients.Do(ben, "sharelatency reset", 60000);
-      clients.Until([] { return false; }, 8000);
-      std::istringstream(clients.Do(ben, "sharelatency", 60000)) >> figures.count >> figures.p50 >> figures.p95;
-      if (figures.count == 0) std::printf("  received: %s\n", clients.Do(ben, "shared", 60000).c_str());
-      clients.Do(ann, "share end", 60000);
-    } else {
-      std::printf("  the share did not start:%s\n", ClientGroup::Tail(ann).c_str());
-    }
-    clients.Clear();
+  bench_support::ModuleMeeting m("sessions 7\n", "<conf><as enable=\"true\" maxfps=\"10\" autoscale=\"true\"/></conf>");
+  if (!m.Up()) return figures;
+  ClientProcess* ann = m.Join(kAnn, "Ann", 1, "as joinconfirm 1");
+  ClientProcess* ben = ann ? m.Join(kBen, "Ben", 8, "as joinconfirm 1") : nullptr;
+  if (ben && m.Do(*ann, "desktop 1440 896") == "1" && m.Do(*ann, "sharefps 10") == "1" &&
+      m.Do(*ann, "share begin") == "1" && m.Until([&] { return ben->Has("as begin " + std::to_string(kAnn)); })) {
+    m.Until([] { return false; }, 2000);  // the first key frame settles
+    m.Do(*ben, "sharelatency reset");
+    m.Until([] { return false; }, 8000);
+    std::istringstream(m.Do(*ben, "sharelatency")) >> figures.count >> figures.p50 >> figures.p95;
+    if (figures.count == 0) std::printf("  received: %s\n", m.Do(*ben, "shared").c_str());
+    m.Do(*ann, "share end");
+  } else {
+    std::printf("  the share did not start:%s\n", ann ? ClientGroup::Tail(*ann).c_str() : " Ann did not join");
   }
-  server.Kill(SIGTERM);
-  server.Wait(10000);
-  unlink(script.c_str());
-  unlink(conf.c_str());
-  rmdir(dir);
   return figures;
 }
 
@@ -106,8 +74,12 @@ double drawingMs() {
 }
 
 void BM_SharingPullToOnAsData(benchmark::State& state) {
+  // SHARING_MEETING_RUNS meetings (default five); sharing_glass_measure.sh takes one at a time,
+  // between its own meetings.
+  const char* asked = std::getenv("SHARING_MEETING_RUNS");
+  const int runs = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 5;
   std::vector<double> p50s, p95s, counts;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs; ++run) {
     const Figures f = Measure();
     if (f.count == 0) return state.SkipWithError("no pictures arrived");
     std::printf("  run %d: %lld pictures, p50 %lld ms, p95 %lld ms\n", run + 1, f.count, f.p50, f.p95);

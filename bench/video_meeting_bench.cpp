@@ -6,20 +6,14 @@
 // CORVANE_TESTS and CORVANE_BENCH); the figure beside it is the video engine's own capture to
 // packet (video_engine_bench) and the in-process capture to render (video_module_bench).
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 
-#include "tools/meeting_client/client_group.h"
-#include "tools/meeting_client/client_process.h"
+#include "bench/module_meeting.h"
 
 namespace {
 
-using corvane_test::ClientGroup;
 using corvane_test::ClientProcess;
 
 constexpr long long kAnn = 5000000001;
@@ -31,64 +25,36 @@ struct Case {
 const Case kCases[] = {{320, 240, 15}, {640, 480, 30}};
 
 // The system's monotonic clock minus the engine's (milliseconds, within its 20 bits).
-long long Offset(ClientGroup& clients, ClientProcess& c) {
+long long Offset(bench_support::ModuleMeeting& m, ClientProcess& c) {
   long long engine = 0, system = 0;
-  std::istringstream(clients.Do(c, "clock", 60000)) >> engine >> system;
+  std::istringstream(m.Do(c, "clock")) >> engine >> system;
   return (system - engine) & 0xFFFFF;
 }
 
 // "<count> <p50> <p95>" of Ben's view of Ann's camera, or empty when the meeting did not start.
 std::string Measure(const Case& c) {
-  signal(SIGPIPE, SIG_IGN);
-  char dir[] = "/tmp/corvane_video_bench_XXXXXX";
-  if (!mkdtemp(dir)) return "";
-  const std::string script = std::string(dir) + "/script.txt", conf = std::string(dir) + "/conf.xml";
-  std::ofstream(script) << "sessions 2\n";
-  std::ofstream(conf) << "<conf><video enable=\"true\" maxfps=\"30\" maxsize=\"40\"/></conf>";
-  ClientProcess server;
-  ClientGroup clients{ClientGroup::Sleep(2)};
-  clients.Watch(server);
-  std::string result;
-  if (server.Start(MEETING_SERVER_PATH, {"--script", script, "--meeting", "8830021"}, true) &&
-      clients.Until([&] { return !server.Last("listening ").empty(); }, 30000)) {
-    const std::string address = server.Last("listening ").substr(10);
-    auto join = [&](long long user, const char* name, int role) -> ClientProcess& {
-      ClientProcess& p = clients.Add();
-      p.Start(ENGINE_CLIENT_PATH, {"--conf", conf}, true);
-      clients.Do(p, "join " + address + " 8830021 " + std::to_string(user) + " " + name + " " + std::to_string(role),
-                 60000);
-      return p;
-    };
-    ClientProcess& ann = join(kAnn, "Ann", 1);
-    ClientProcess& ben = join(kBen, "Ben", 8);
-    const bool ready = clients.Until([&] { return ann.Has("video joinconfirm 1") && ben.Has("video joinconfirm 1"); }, 60000);
-    if (ready && clients.Do(ann, "camera open", 60000) == "1" &&
-        clients.Until([&] { return ben.Has("video join " + std::to_string(kAnn)); }, 60000)) {
-      if (c.width != 320)
-        clients.Do(ann, "param " + std::to_string(kAnn) + " " + std::to_string(c.width) + " " + std::to_string(c.height) +
-                            " " + std::to_string(c.fps) + " 3",
-                   60000);
-      clients.Do(ben, "display " + std::to_string(kAnn), 60000);
-      clients.Until([] { return false; }, 2000);  // the first key frame and the new size settle
-      clients.Do(ben, "latency " + std::to_string(kAnn) + " reset", 60000);
-      clients.Until([] { return false; }, 6000);
-      result = clients.Do(ben, "latency " + std::to_string(kAnn), 60000);
-      // The two engines' clocks against the system's: Ben's stamps read minus Ann's drawn are off
-      // by the difference of the two offsets.
-      long long offset = (Offset(clients, ben) - Offset(clients, ann)) & 0xFFFFF;
-      if (offset >= 0x80000) offset -= 0x100000;
-      long long count = 0, p50 = 0, p95 = 0;
-      std::istringstream(result) >> count >> p50 >> p95;
-      result = std::to_string(count) + " " + std::to_string(p50 + offset) + " " + std::to_string(p95 + offset);
-    }
-    clients.Clear();
-  }
-  server.Kill(SIGTERM);
-  server.Wait(10000);
-  unlink(script.c_str());
-  unlink(conf.c_str());
-  rmdir(dir);
-  return result;
+  bench_support::ModuleMeeting m("sessions 2\n", "<conf><video enable=\"true\" maxfps=\"30\" maxsize=\"40\"/></conf>");
+  if (!m.Up()) return "";
+  ClientProcess* ann = m.Join(kAnn, "Ann", 1, "video joinconfirm 1");
+  ClientProcess* ben = ann ? m.Join(kBen, "Ben", 8, "video joinconfirm 1") : nullptr;
+  if (!ben || m.Do(*ann, "camera open") != "1" ||
+      !m.Until([&] { return ben->Has("video join " + std::to_string(kAnn)); }))
+    return "";
+  if (c.width != 320)
+    m.Do(*ann, "param " + std::to_string(kAnn) + " " + std::to_string(c.width) + " " + std::to_string(c.height) + " " +
+                   std::to_string(c.fps) + " 3");
+  m.Do(*ben, "display " + std::to_string(kAnn));
+  m.Until([] { return false; }, 2000);  // the first key frame and the new size settle
+  m.Do(*ben, "latency " + std::to_string(kAnn) + " reset");
+  m.Until([] { return false; }, 6000);
+  const std::string result = m.Do(*ben, "latency " + std::to_string(kAnn));
+  // The two engines' clocks against the system's: Ben's stamps read minus Ann's drawn are off
+  // by the difference of the two offsets.
+  long long offset = (Offset(m, *ben) - Offset(m, *ann)) & 0xFFFFF;
+  if (offset >= 0x80000) offset -= 0x100000;
+  long long count = 0, p50 = 0, p95 = 0;
+  std::istringstream(result) >> count >> p50 >> p95;
+  return std::to_string(count) + " " + std::to_string(p50 + offset) + " " + std::to_string(p95 + offset);
 }
 
 void BM_MeetingCaptureToRender(benchmark::State& state) {

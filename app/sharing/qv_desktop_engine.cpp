@@ -1,14 +1,27 @@
 #include "app/sharing/qv_desktop_engine.h"
 
+#include <algorithm>
+
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/state_notifications.h"
+#include "app/platform/foundation/clock.h"
 #include "app/platform/foundation/log.h"
+#include "app/platform/foundation/run_loop.h"
 #include "app/reachability/qv_network_reachability.h"
 #include "app/util/qv_dispatch_thread_help.h"
 
 using platform::Rect;
+
+namespace {
+
+// Pulls further apart than a second are no steady stream to time a capture by.
+constexpr int64_t kSecondNs = 1000LL * 1000 * 1000;
+// What a capture may come late by, beyond its own time (the main thread's other work).
+constexpr int64_t kCaptureMarginNs = 15LL * 1000 * 1000;
+
+}  // namespace
 
 // ---- The meeting's own links ---------------------------------------------------------------
 
@@ -168,18 +181,46 @@ void QVDesktopEngine::cleanCacheBuffers() {
 }
 
 void QVDesktopEngine::OnAsCaptureDataPerformFromThreadMode() {
+  const int64_t now = platform::Clock::steadyNs();
+  const int64_t last = lastPullNs_.exchange(now);
   const int64_t mode = myModeState.load();
   if (mode != kScreen && mode != kScreenRegion && mode != kWindow) return;
   // One capture at a time: a pull that finds one pending copies what the buffer holds.
   if (capturePending_.exchange(true)) return;
   const Rect region = mode == kScreenRegion ? mCaptureScreenRegion() : Rect();
   const uint32_t window = static_cast<uint32_t>(mWindowID.load());
-  queueOnMain([this, mode, region, window] {
-    if (mode == kWindow)
-      cacheDesktopImageFromWindow1(window, Rect());
-    else
-      cachedDesktopImageFromScreen2(platform::Screen::mainScreen(), region);
+  // The pull copies what the last capture left, and the engine pulls once a period: a capture
+  // made at once would wait the whole period in the buffer. It starts instead so that it ends,
+  // by the recent captures' longest time and a margin, just before the next pull is due: after
+  // the last gap between pulls, or the period of the rate this engine answers when that is
+  // shorter (a pull that came late is no reason to expect the next one late). The first pull,
+  // and one after a pause of more than a second, capture at once.
+  const int64_t gap = last > 0 ? now - last : 0;
+  const int fps = OnAsQueryFps();
+  const int64_t period = fps >= 1 ? std::min(gap, kSecondNs / fps) : gap;
+  const int64_t delay = gap > 0 && gap <= kSecondNs ? period - captureCostNs_.load() - kCaptureMarginNs : 0;
+  queueOnMain([this, mode, region, window, delay] {
+    if (delay <= 0) return startCapture(mode, region, window);
+    QPointer<QVDesktopEngine> self(this);
+    platform::Timer::scheduledTimer(static_cast<double>(delay) / 1e9, false, [self, mode, region, window](platform::Timer&) {
+      if (!self.isNull()) self->startCapture(mode, region, window);
+    });
   });
+}
+
+void QVDesktopEngine::startCapture(int64_t mode, const Rect& region, uint32_t window) {
+  captureStartNs_.store(platform::Clock::steadyNs());
+  if (mode == kWindow)
+    cacheDesktopImageFromWindow1(window, Rect());
+  else
+    cachedDesktopImageFromScreen2(platform::Screen::mainScreen(), region);
+}
+
+void QVDesktopEngine::captureDone() {
+  const int64_t cost = platform::Clock::steadyNs() - captureStartNs_.load();
+  const int64_t peak = captureCostNs_.load();
+  captureCostNs_.store(std::max(cost, peak - peak / 8));
+  capturePending_.store(false);
 }
 
 // ---- State ---------------------------------------------------------------------------------

@@ -4,8 +4,9 @@
 // from the bottom up, no byte 0, in cacheBuffer under lock(). A pull takes a shared reference
 // to it under lock() and copies it afterwards, so frames are written only into buffers that no
 // pull holds (writeFrame replaces a held one). Each pull queues one capture on the
-// main thread (at most one is queued or running; a pull that finds one pending queues nothing);
-// the capture asks the window server for the picture there (and the cursor with it) and hands
+// main thread (at most one is queued or running; a pull that finds one pending queues nothing),
+// timed by the pulls' period to end just before the next pull, which copies its frame; the
+// capture asks the window server for the picture there (and the cursor with it) and hands
 // it, still in the server's shared memory, to one worker queue, which finishes it, builds the
 // frame in a back buffer, swaps it in under lock() and gives the picture to the preview delegate.
 //
@@ -164,11 +165,18 @@ class QVDesktopEngine final : public QObject, public QVDesktopEngineBase, public
   void windowWorkerStep(QImage picture, QRect windowPixels, bool onScreen, bool retina);
   void swapInFrame(QByteArray* back, QSize size);
   QByteArray syncFrame(const QImage& picture, bool retina);
-  void captureDone() { capturePending_.store(false); }
+  // The capture asked for by a pull, on the main thread: its window-server step now.
+  void startCapture(int64_t mode, const platform::Rect& region, uint32_t window);
+  void captureDone();
 
   QVDesktopEngineLinks* links_ = nullptr;
   platform::DispatchQueue::Ref worker_;
   std::atomic<bool> capturePending_{false};
+  // Steady times (ns) of the last pull and of the running capture's start; the recent captures'
+  // longest time, fading by an eighth a capture.
+  std::atomic<int64_t> lastPullNs_{0};
+  std::atomic<int64_t> captureStartNs_{0};
+  std::atomic<int64_t> captureCostNs_{0};
   platform::Rect screenRegion_;  // under lock()
   platform::ImageRef previewImage_;  // under lock()
   QByteArray backBuffer_;  // the worker's

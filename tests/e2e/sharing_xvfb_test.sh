@@ -133,7 +133,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   # area'"'"'s size by a bilinear (tent) scaler, against the same reference, in dB. Like ours: the
   # baseline profile, and the frame as the sharer encodes it (no byte 0).
   x264_psnr() {
-    convert "$top/sent.png" -channel RGB -evaluate max 1 +channel "$top/sent_frame.png"
+    # The floor is 1 of 255 as a fraction: a plain "-evaluate max 1" counts in ImageMagick'"'"'s
+    # 16-bit quantum and rounds back to 0 in the 8-bit picture.
+    convert "$top/sent.png" -channel RGB -fx "max(u, 1 / 255)" +channel "$top/sent_frame.png"
     ffmpeg -loglevel error -y -i "$top/sent_frame.png" -c:v libx264 -profile:v baseline -qp 31 -pix_fmt yuv420p \
       "$top/x264.mkv"
     ffmpeg -loglevel error -y -i "$top/x264.mkv" -frames:v 1 "$top/x264.png"

@@ -4,6 +4,7 @@
 
 #include "app/platform/foundation/notification_center.h"
 #include "app/sharing/tests/sharing_fixture.h"
+#include "tests/support/qt/fake_platform_clock.h"
 
 namespace sharing_test {
 namespace {
@@ -142,6 +143,44 @@ TEST_F(SharingTest, APullThatFindsACapturePendingQueuesNone) {
   EXPECT_EQ(frameSize(), QSize(1440, 896));
   pull();
   EXPECT_EQ(server.screenCaptures, 2);
+}
+
+// The frame a pull copies was captured for the pull before it: the capture starts so that it
+// ends, by the recent captures' longest time and 15 ms, just before the next pull is due, after
+// the last gap or the period of the engine's rate (10 a second here), whichever is shorter.
+TEST_F(SharingTest, ACaptureIsTimedToEndJustBeforeTheNextPull) {
+  peltrix_test::FakePlatformClock clock;
+  server.screen = picture(1440, 900, Qt::gray);
+  ASSERT_TRUE(engine->startCaptureASStreamDesktop());
+  struct Step {
+    double gapMs;      // since the pull before
+    double waitedMs;   // the capture's start after the pull, or 0 for at once
+  };
+  // The first pull and one after a pause of more than a second capture at once; the captures
+  // take no time on the fake clock.
+  const Step steps[] = {{0, 0}, {60, 45}, {100, 85}, {166, 85}, {1001, 0}, {10, 0}, {100, 85}};
+  int captures = 0;
+  double sincePull = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "gap " << s.gapMs);
+    clock.advanceMs(s.gapMs - sincePull);
+    sincePull = s.waitedMs;
+    server.screen = picture(1440, 900, captures % 2 ? Qt::red : Qt::blue);
+    engine->OnAsCaptureDataPerformFromThreadMode();
+    peltrix_test::drainEvents();
+    if (s.waitedMs > 0) {
+      clock.advanceMs(s.waitedMs - 1);
+      peltrix_test::drainEvents();
+      EXPECT_EQ(server.screenCaptures, captures);
+      EXPECT_TRUE(engine->isCapturePending());
+      clock.advanceMs(1);
+    }
+    settle();
+    EXPECT_EQ(server.screenCaptures, ++captures);
+    const QByteArray f = frame();
+    ASSERT_FALSE(f.isEmpty());
+    EXPECT_EQ(uchar(f[0]), captures % 2 ? 255 : 1);  // blue, then red, in turn
+  }
 }
 
 // A pull keeps a reference to the frame it took while it copies, outside the lock; the next two

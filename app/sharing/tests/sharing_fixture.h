@@ -52,9 +52,12 @@ class SharingTest : public ::testing::Test {
     engine->OnAsCaptureDataPerformFromThreadMode();
     settle();
   }
+  // A capture timed by the pulls' period may still wait for its turn on the main thread.
   void settle() {
-    peltrix_test::drainEvents();
-    engine->captureQueue()->sync([] {});
+    peltrix_test::spinUntil([&] {
+      engine->captureQueue()->sync([] {});
+      return !engine->isCapturePending();
+    });
     peltrix_test::drainEvents();
   }
   QByteArray frame() {
