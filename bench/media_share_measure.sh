@@ -8,7 +8,8 @@
 #   (draw - k / 30) over the first second; a frame is late when drawn more than 1/30 s after its
 #   slot, or never drawn (goal 1 %);
 # - A/V offset: each beep's onset in 乙's WAV, placed by the backend's logged time of the file's
-#   first sample, against the draw of frame 30 n (n its second); p50 and p95 (goal p95 80 ms);
+#   first sample, against the draw of frame 30 n (n the beep's second, counted from the clip's
+#   first beep); p50 and p95 (goal p95 80 ms); and each side against 甲's player clock;
 # - CPU of 乙 over 30 s of steady play beside ffplay showing the clip in a 1280 x 720 window on an
 #   Xvfb of the same kind (goal 1.3 x); ffplay -nodisp and ffmpeg -re ... -f null - reported;
 # - latency: play press → 乙's first frame, and slider release → 乙's first frame from the new
@@ -147,13 +148,15 @@ for line in open(out + "/app_second.log", errors="replace"):
 if first_sample is None:
     print("A/V offset: no first-sample time in 乙's log")
 else:
+    # The beeps, numbered by their own second: play starts at the clip's start, whose beep (at 0 s)
+    # is the first one heard after the press. (Numbered by the nearest picture second instead, a
+    # sound more than half a second late was taken for the next second's, and early.)
+    heard = [first_sample / 1e6 + float(line) for line in open(out + "/beeps.txt")]
+    heard = [at for at in heard if played / 1e6 <= at < paused / 1e6]
     offsets = []
     keys = sorted(drawn)
-    for line in open(out + "/beeps.txt"):
-        at = first_sample / 1e6 + float(line)
-        if not (t0 / 1e6 <= at < paused / 1e6):
-            continue
-        n = round(at - anchor)
+    for at in heard:
+        n = round(at - heard[0])
         k = 30 * n
         near = min(keys, key=lambda j: abs(j - k))
         if abs(near - k) > 30:
@@ -164,6 +167,14 @@ else:
               % (1000 * statistics.median(offsets), 1000 * pct([abs(o) for o in offsets], 95), len(offsets)))
     else:
         print("A/V offset: no beep fell on drawn frames")
+    # Where the offset lies: each side against 甲's player clock, which starts (at 0) with the start
+    # confirmation in 甲's log: frame k is due k / 30 s after it, beep n n s after it.
+    clock0 = log_us(out + "/app_first.log", r"OnStartLiveOnDemandConfirm, nResult = 0, id = local\*[0-9]*\*clip\*")
+    if clock0 is not None and heard:
+        picture = [t / 1e3 - (clock0 / 1e3 + 1000 * k / 30) for t, k in first if t < t0 + 10e6]
+        sound = [1000 * (at - heard[0] - round(at - heard[0])) + 1000 * heard[0] - clock0 / 1e3 for at in heard]
+        print("against 甲's player clock: the picture is drawn p50 %+.0f ms after its time (first 10 s), the sound "
+              "written p50 %+.0f ms after its time" % (statistics.median(picture), statistics.median(sound)))
 
 ratio = lambda a, b: "%.2f" % (a / b) if b else "-"
 cpu = {name: v[0] / v[1] for name, v in marks.items() if name in ("cpu_second", "ffplay", "ffplay_nodisp", "ffmpeg_re")}

@@ -22,6 +22,14 @@ namespace {
 const char kUserDataPrefix[] = "sessuserdata_value_";
 constexpr size_t kUserDataPrefixLen = sizeof(kUserDataPrefix) - 1;
 
+// The shared media file's channels. Its picture and sound are paced by the owner's player, and its
+// sound (RTP version 2, off the conference clock) passes the listener's jitter buffer at once: held
+// there, the picture alone would trail the sound by the buffer's delay, and step back by it in mid
+// play once the buffer's first 10 s are over. They pass it as the desktop-sharing channels do.
+bool IsMediaFileChannel(const CUCResource& res) {
+  return res.m_wType == 0 && (res.m_strDesc == "V_LIVE_ON_DEMAND" || res.m_strDesc == "A_LIVE_ON_DEMAND");
+}
+
 // Encoded update lists borrow an array: this one is ours and freed with the scope.
 struct UpdateArray {
   explicit UpdateArray(size_t n) : p(n ? new CUCUpdateResource[n] : nullptr) {}
@@ -225,7 +233,11 @@ void CArmSession::HandleResourceUpdate(CUcPduBase& pdu) {
     const CUCUpdateResource& u = rspn.GetUpdates()[i];
     const CUCResource& res = u.m_resource;
     if (u.m_dwUpdateType == 1) {
+      if (conf && conf->IsASChannel(res.m_value.m_dwNumber) && nSessionType != 7)
+        SharingChannel(res.m_value.m_dwNumber, 0);
       if (conf) conf->LeaveChannel(m_dwUserID, res.m_value.m_dwNumber, 1, 1);
+    } else if (u.m_dwUpdateType == 0 && IsMediaFileChannel(res)) {
+      SharingChannel(res.m_value.m_dwNumber, 1);
     } else if (u.m_dwUpdateType == 0 && res.m_dwId == m_dwUserID &&
                res.m_strDesc.find("VIDEO_") != std::string::npos) {
       HandleSubscription(res.m_value.m_dwNumber, 0);

@@ -287,13 +287,32 @@ class ArmConfAvBufferTest : public ArmConfDispatchTest, public IUCSessionSink {
     return out;
   }
 
+  // One video frame (kind 5, a version-2 RTP packet stamped on the conference clock) to a channel.
+  void FeedVideo(uint32 channel, uint32 timeStamp) {
+    std::string rtp(32, '\0');
+    rtp[0] = static_cast<char>(0x80);
+    rtp[1] = 98;
+    for (int i = 0; i < 4; ++i) rtp[4 + i] = static_cast<char>(timeStamp >> (24 - 8 * i));
+    Feed(Wire().u16(1015).u32(0x400101).u32(channel).u16(0x105).raw(rtp).bytes());
+  }
+  // The server's announcement of a channel of the session, as it reaches the session.
+  void Announce(uint32 updateType, uint32 channel, const std::string& name) {
+    CUCUpdateResource update;
+    update.m_dwUpdateType = updateType;
+    update.m_resource.m_wType = 0;
+    update.m_resource.m_strDesc = name;
+    update.m_resource.m_value.m_dwNumber = channel;
+    CUcSvrSessUpdateResourceRspn rspn(0x20000009, kUser, 1, &update);
+    session->OnChannelData(rspn);
+  }
+
   // IUCSessionSink: the RTP timestamps of the frames that reached the session's module.
   void OnReceiveData(DWORD destId, DWORD, WORD, CDataPackage& data) override {
     const std::string bytes = data.FlattenPackage();
-    if (destId != kListen || bytes.size() < 8) return;
+    if ((destId != kListen && destId != kMedia) || bytes.size() < 8) return;
     uint32 ts = 0;
     for (int i = 0; i < 4; ++i) ts = ts << 8 | static_cast<uint8>(bytes[4 + i]);
-    got.push_back(ts);
+    (destId == kMedia ? media : got).push_back(ts);
   }
   void OnRegisterConfirm(int, DWORD, DWORD, const CUCResource*, DWORD) override {}
   void OnUnRegister(int) override {}
@@ -308,8 +327,10 @@ class ArmConfAvBufferTest : public ArmConfDispatchTest, public IUCSessionSink {
   void OnTokenSetConfirm(int, const std::string&, const std::string&, BOOL) override {}
   void OnTokenSetIndication(DWORD, const std::string&, const std::string&, BOOL) override {}
 
+  static constexpr uint32 kMedia = 0x602;
   CSmartPointer<CArmSession> session;
   std::vector<uint32> got;
+  std::vector<uint32> media;
 };
 
 TEST_F(ArmConfAvBufferTest, ListeningBuffersSessionMediaInTimestampOrderAndSpeakingHandsItBack) {
@@ -354,6 +375,33 @@ TEST_F(ArmConfAvBufferTest, ListeningBuffersSessionMediaInTimestampOrderAndSpeak
   EXPECT_EQ(conf->Leave(0, 1), 0);
   EXPECT_EQ(conf->GetAVBuffer(), nullptr);
   EXPECT_TRUE(got.empty());
+}
+
+// The shared media file's channels pass the buffer: their sound is not on the conference clock
+// and passes at once, so holding their picture would put the buffer's delay between the two, and
+// step the picture back by it once the buffer's first 10 s are over. Past those 10 s each frame of
+// the file reaches the module as it arrives, while other video is still held; once the server
+// removes the channel, the exemption ends.
+TEST_F(ArmConfAvBufferTest, MediaFileChannelsPassTheBufferAsTheyArrive) {
+  JoinLocally(kListen, "VOIP_LISTEN");
+  ASSERT_NE(conf->GetAVBuffer(), nullptr);
+  Announce(UT_ADD, kMedia, "V_LIVE_ON_DEMAND");
+  JoinLocally(kMedia, "");
+  EXPECT_EQ(conf->IsASChannel(kMedia), 1);
+  Run(CAVBuffer::kPassThroughMs + 1000);
+  const uint32 base = conf->GetConfTime();
+  for (uint32 i = 0; i < 15; ++i) {
+    FeedVideo(kMedia, base + 66 * i);
+    EXPECT_EQ(media.size(), i + 1u) << "frame " << i << " held";
+    Run(60);
+  }
+  EXPECT_EQ(media, Stamps(base, 66, 15));
+  FeedVideo(kListen, conf->GetConfTime());
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(conf->GetAVBuffer()->GetSize(), 1u);
+
+  Announce(UT_REMOVE, kMedia, "");
+  EXPECT_EQ(conf->IsASChannel(kMedia), 0);
 }
 
 TEST_F(ArmConfAvBufferTest, ALostLinkDropsTheBufferWithoutHandingBack) {

@@ -200,6 +200,8 @@ class CUcLocalFilePlayer : public CTimerWrapperSink,
   int StartVideoEncode();
   int StopVideoEncode();
   void EmptyTobeEncodeQue();
+  // The newest frame waiting for the encoder, the older ones dropped; null when none waits.
+  CVideoRawData* TakeNewestRawFrame();
   bool CanEncode();
   void PacketRTPPacket(unsigned short type, unsigned char* data, unsigned int length, unsigned int timeStamp);
   void StartAudioEncode();

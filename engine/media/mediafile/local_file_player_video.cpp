@@ -29,6 +29,18 @@ void CUcLocalFilePlayer::EmptyTobeEncodeQue() {
   while (CVideoRawData* raw = m_rawVideoQueue.GetQueueObjectExt()) delete raw;
 }
 
+// The encoder samples the picture at its own pace: the newest frame, the older ones dropped. Taken
+// oldest first, a source faster than that pace keeps the ring full, and every frame sent would be
+// the ring's depth late against the sound (and, after a seek, the frames before it go first).
+CVideoRawData* CUcLocalFilePlayer::TakeNewestRawFrame() {
+  CVideoRawData* raw = m_rawVideoQueue.GetQueueObjectExt();
+  while (CVideoRawData* newer = m_rawVideoQueue.GetQueueObjectExt()) {
+    delete raw;
+    raw = newer;
+  }
+  return raw;
+}
+
 int CUcLocalFilePlayer::StartVideoEncode() {
   if (!m_fileInfo.bHaveVideo) {
     LOG_THIS_ERROR("CUcLocalFilePlayer::StartVideoEncode() no video data .");
@@ -80,7 +92,7 @@ int CUcLocalFilePlayer::EncodeBlock_t(CTimeValueWrapper& wait) {
     if (m_sendList.size() >= 3) wait.Set(0, 30000);
   }
   if (!CanEncode()) return 0;
-  CVideoRawData* raw = m_rawVideoQueue.GetQueueObjectExt();
+  CVideoRawData* raw = TakeNewestRawFrame();
   if (!raw) return 10008;
   {
     CPlayerLock lock(m_codecLock);

@@ -209,6 +209,46 @@ TEST_F(LocalFilePlayerTest, ARefusingSinkCutsTheListBackToAKeyFrame) {
   EXPECT_EQ(video[1].type, 4);
 }
 
+// The encoder takes the newest picture at its pace: from a source twice as fast, each unit leaves
+// within one source frame and the 30 ms send step of its picture, and after the encode thread
+// stalls for 700 ms (the source going on) the next unit is of the picture the source gave last.
+TEST_F(LocalFilePlayerTest, UnitsCarryTheNewestPictureAlsoAfterAStall) {
+  Open(640);
+  ASSERT_EQ(player->StartPlayer(), 0);
+  Play(2000);
+  const auto lateness = [](const std::vector<Unit>& units) {
+    unsigned int worst = 0;
+    for (const Unit& u : units) worst = std::max(worst, u.sentAt - u.stamp);
+    return worst;
+  };
+  std::vector<Unit> steady = sink.Of({4, 5});
+  ASSERT_GE(steady.size(), 20u);
+  EXPECT_LE(lateness(steady), 35u + 30u + 5u);
+
+  // The stall: pictures keep coming, nothing is encoded or sent.
+  sink.units.clear();
+  const unsigned int stalled = CRelativeTimeStamp::Instance()->GetRelativeTimeStamp();
+  unsigned int last = 0;
+  for (int t = 0; t < 700; t += 5) {
+    if ((elapsed + t) % 35 == 0) {
+      Bytes& frame = pictures[static_cast<size_t>(frames++) % pictures.size()];
+      last = CRelativeTimeStamp::Instance()->GetRelativeTimeStamp();
+      player->OnDataIndation(frame.data(), static_cast<unsigned>(frame.size()), false, 0);
+    }
+    clock.AdvanceMs(5);
+  }
+  elapsed += 700;
+  EXPECT_TRUE(sink.Of({4, 5}).empty());
+  Play(1000);
+  // What was encoded before the stall still goes first (later pictures refer to it).
+  std::vector<Unit> after;
+  for (const Unit& u : sink.Of({4, 5}))
+    if (u.stamp >= stalled) after.push_back(u);
+  ASSERT_GE(after.size(), 10u);
+  EXPECT_GE(after[0].stamp, last);
+  EXPECT_LE(lateness(after), 35u + 30u + 5u);
+}
+
 // A codec whose Init fails is not kept: each later frame tries a new one.
 TEST_F(LocalFilePlayerTest, AFailedCodecIsReleased) {
   Open(640);

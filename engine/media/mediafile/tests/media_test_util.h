@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/relative_time_stamp.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
 #include "engine/media/mediafile/local_file_player.h"
@@ -110,6 +111,7 @@ struct Unit {
   unsigned short type = 0;
   unsigned int stamp = 0;
   Bytes bytes;
+  unsigned int sentAt = 0;  // the player's clock when the unit reached the sink
 };
 
 // Records the player's units; refuses while refuse is set. Units may come from two threads.
@@ -128,7 +130,7 @@ class UnitSink : public UcLocalFilePlayerSink {
       return 1;
     }
     std::string flat = packet.FlattenPackage();
-    units.push_back({type, stamp, Bytes(flat.begin(), flat.end())});
+    units.push_back({type, stamp, Bytes(flat.begin(), flat.end()), CRelativeTimeStamp::Instance()->GetRelativeTimeStamp()});
     return 0;
   }
   std::vector<Unit> Of(std::initializer_list<unsigned short> types) {
