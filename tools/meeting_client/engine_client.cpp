@@ -4,13 +4,15 @@
 // and hands out the meeting configuration, so that meeting tests can hold meetings of several
 // engines on corvane_meeting_server.
 //   corvane_engine_client [--conf FILE] [--tap DIR] [--first-video-sequence N]
+//                         [--first-aac-sequence N]
 // FILE holds the meeting configuration, a "conf" element: it enables the meeting's modules
 // (<audio enable="true"/>, <qa enable="true"/> ...). Commands come on standard input, one a line,
 // and are answered "ok <command> <result>"; events are lines of their own. The commands and
 // events are those of the families beside this file (engine_client_commands.h says how to add
 // one); "quit" (or the end of the input) ends the process. With --tap, what the modules send to
 // and get from their sessions is captured into DIR (session_tap.h). --first-video-sequence
-// starts the camera's RTP sequence numbers at N (0 to 65535), so that a short meeting wraps them.
+// starts the camera's RTP sequence numbers at N (0 to 65535), so that a short meeting wraps them;
+// --first-aac-sequence does the same for the AAC voice engine's.
 //
 // Threads: the process's main thread is the engine main thread, which pumps the engine between
 // reads; the load balancer answers on a thread of its own.
@@ -21,6 +23,7 @@
 #include <string>
 
 #include "engine/include/corvane.h"
+#include "engine/media/audio/uc_av_snd_chann.h"
 #include "engine/media/video/video_send_channel.h"
 #include "engine/thread/thread_manager.h"
 #include "tools/meeting_client/command_loop.h"
@@ -33,7 +36,7 @@ namespace {
 int Usage(const std::string& why) {
   std::fprintf(stderr,
                "%s\nusage: corvane_engine_client [--conf FILE] [--tap DIR]"
-               " [--first-video-sequence N]\n",
+               " [--first-video-sequence N] [--first-aac-sequence N]\n",
                why.c_str());
   return 2;
 }
@@ -69,12 +72,15 @@ int main(int argc, char** argv) {
       tap = argv[++i];
       continue;
     }
-    if (arg == "--first-video-sequence" && i + 1 < argc) {
+    if ((arg == "--first-video-sequence" || arg == "--first-aac-sequence") && i + 1 < argc) {
       const std::string value = argv[++i];
       char* end = nullptr;
       const unsigned long first = std::strtoul(value.c_str(), &end, 10);
       if (value.empty() || *end != '\0' || first > 65535) return Usage("bad sequence number " + value);
-      CUcVideoSendChannel::SetFirstSequence(static_cast<unsigned short>(first));
+      if (arg == "--first-video-sequence")
+        CUcVideoSendChannel::SetFirstSequence(static_cast<unsigned short>(first));
+      else
+        CUcAvSndChann::SetFirstSequence(static_cast<uint16_t>(first));
       continue;
     }
     if (arg != "--conf" || i + 1 >= argc) return Usage("unknown option or missing value: " + arg);

@@ -2,6 +2,7 @@
 #include "engine/media/audio/uc_av_snd_chann.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "engine/media/audio/av_util.h"
@@ -12,9 +13,12 @@
 namespace {
 const int kFailed = 10001;
 bool IsAac(int type) { return type == ENCTYPE_AAC || type == ENCTYPE_HEAAC; }
+std::atomic<uint16_t> g_firstSequence{0};
 }  // namespace
 
-CUcAvSndChann::CUcAvSndChann() {
+void CUcAvSndChann::SetFirstSequence(uint16_t first) { g_firstSequence.store(first); }
+
+CUcAvSndChann::CUcAvSndChann() : m_wPacketSequence(g_firstSequence.load()) {
   m_info.sampleRate = 48000;
   m_info.codecType = ENCTYPE_HEAAC;
   m_info.channels = 2;

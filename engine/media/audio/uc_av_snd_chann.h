@@ -37,6 +37,9 @@ class CUcAvSndChann {
 
   CUcAvSndChann();
   virtual ~CUcAvSndChann();
+  // The first sequence number of the channels made from now on (0 unless set): the test tools
+  // start it near 65535 so that a short call wraps it.
+  static void SetFirstSequence(uint16_t first);
   CUcAvSndChann(const CUcAvSndChann&) = delete;
   CUcAvSndChann& operator=(const CUcAvSndChann&) = delete;
 

@@ -256,30 +256,34 @@ class MeetingInterop : public testing::Test {
     }
   }
 
+  // The camera's encoder settings, from the record packet Ben got first: its QP and rate, and
+  // the bandwidth adjustment the camera's send channel turns on.
+  static UcVideoCodecParam CameraSettings(const Bytes& recordPacket) {
+    UcVideoCodecParam param;
+    EXPECT_GE(recordPacket.size(), 6u);
+    if (recordPacket.size() < 6) return param;
+    const unsigned qpFps = recordPacket[4] | recordPacket[5] << 8;
+    param.m_iFps = static_cast<int>(qpFps & 0xFFF);
+    param.m_iInColorFormat = UCPIXFMT_BGRA;
+    param.m_iQP = static_cast<int>(qpFps >> 12);
+    param.bitrate = 500;
+    return param;
+  }
   // PSNR and SSIM (ffmpeg's) of the received name.h264 against source (I420, one picture for
   // each of delivered's), beside those of a golden encode, in this run, of the pictures the
-  // sender's encoder had (input, of the pixel format given) by the engine's encoder with the
-  // sender's settings: its QP and rate from its record packet, key frames where its were.
-  void JudgeQuality(const std::string& name, const Bytes& recordPacket, const Delivered& delivered,
-                    const std::vector<bool>& keys, const std::vector<Bytes>& input, int format, const Bytes& source) {
-    ASSERT_GE(recordPacket.size(), 6u);
+  // sender's encoder had (input, of param's pixel format) by the engine's encoder with the
+  // sender's settings (param, at the delivered size; adjust: the bandwidth adjustment on), key
+  // frames where its were.
+  void JudgeQuality(const std::string& name, UcVideoCodecParam param, bool adjust, const Delivered& delivered,
+                    const std::vector<bool>& keys, const std::vector<Bytes>& input, const Bytes& source) {
     ASSERT_EQ(delivered.marks.size(), input.size());
-    const unsigned qpFps = recordPacket[4] | recordPacket[5] << 8;
     const int w = delivered.width, h = delivered.height;
     media_interop::H264Export golden;
     CUcH264codec* codec = CreateH264Codec(VIDEO_CODEC_ENCODER);
-    UcVideoCodecParam param;
     param.cx = w;
     param.cy = h;
-    param.m_iKeyInterval = 300;
-    param.m_iMinKeyInterval = 150;
-    param.m_iFps = static_cast<int>(qpFps & 0xFFF);
-    param.m_iInColorFormat = format;
-    param.m_iQP = static_cast<int>(qpFps >> 12);
-    param.bitrate = 500;
     ASSERT_EQ(0, codec->Init(param));
-    bool adjust = true;
-    codec->SetOption(VIDEO_CODEC_OPT_BANDWIDTH_ADJUST, &adjust);
+    if (adjust) codec->SetOption(VIDEO_CODEC_OPT_BANDWIDTH_ADJUST, &adjust);
     for (size_t i = 0; i < input.size(); ++i) {
       if (i > 0 && keys[i]) codec->ForceKey();
       Bytes picture = input[i];
@@ -399,7 +403,7 @@ TEST_F(MeetingInterop, ReceivedCameraVideoPassesTsharkFfprobeAndFfmpegWithItsCou
     const std::vector<uint8_t> i420 = corvane_test::BgraToI420(input.back().data(), delivered.width, delivered.height);
     source.insert(source.end(), i420.begin(), i420.end());
   }
-  JudgeQuality("rx", records.front().payload, delivered, keys, input, UCPIXFMT_BGRA, source);
+  JudgeQuality("rx", CameraSettings(records.front().payload), true, delivered, keys, input, source);
 }
 
 // A desktop share of 320 x 240 at 10 pictures a second, with a key frame asked for halfway:
@@ -459,7 +463,8 @@ TEST_F(MeetingInterop, ReceivedDesktopSharePassesFfprobeAndFfmpegWithItsCounters
 // A media file of the synthetic camera's marked pictures, encoded by ffmpeg's libx264 with its
 // defaults (High profile, B-frames): Ann's media-file kernel re-encodes it, the server's media-file
 // service puts the units on the video session, and the stream Ben got, exported to Annex B, passes
-// ffprobe and ffmpeg with the file's counters in order.
+// ffprobe and ffmpeg with the file's counters in order, and keeps the quality of a golden encode of
+// the file's pictures.
 TEST_F(MeetingInterop, ReceivedMediaFileVideoPassesFfprobeAndFfmpegWithItsCountersInOrder) {
   const std::string lodUser = "9151314442816847872";  // the video module's user of the media file
   AnnAndBen("sessions 20 2\n", "<conf><lod enable=\"true\"/><video enable=\"true\" maxfps=\"15\" maxsize=\"40\"/></conf>",
@@ -507,21 +512,74 @@ TEST_F(MeetingInterop, ReceivedMediaFileVideoPassesFfprobeAndFfmpegWithItsCounte
   std::vector<bool> keys;
   ExportVideo(rxFrames, video, keys, 96);
   if (HasFatalFailure()) return;
-  JudgeVideo(video, keys, "lod", 15);
+  Delivered delivered;
+  JudgeVideo(video, keys, "lod", 15, &delivered);
+  if (HasFatalFailure()) return;
+
+  // Quality: the received pictures against the file's own, each found by its counter. The kernel
+  // had them from libavcodec in BGRA by swscale's bicubic conversion at the delivered size; the
+  // golden encode gets them so from ffmpeg, with the kernel's settings (the defaults, the file's
+  // rate).
+  const std::string size = std::to_string(delivered.width) + "x" + std::to_string(delivered.height);
+  auto decoded = [&](const std::string& format) {
+    const std::string out = driver.File("clip." + format);
+    EXPECT_EQ(0, RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", clip, "-sws_flags", "bicubic", "-s",
+                             size, "-f", "rawvideo", "-pix_fmt", format, out})
+                     .status);
+    return media_interop::ReadBytes(out);
+  };
+  const Bytes fileBgra = decoded("bgra"), fileI420 = decoded("yuv420p");
+  const size_t area = static_cast<size_t>(delivered.width) * static_cast<size_t>(delivered.height);
+  ASSERT_EQ(kFrames * area * 4, fileBgra.size());
+  ASSERT_EQ(kFrames * area * 3 / 2, fileI420.size());
+  std::vector<Bytes> input;
+  Bytes source;
+  for (const corvane_test::FrameMarks& marks : delivered.marks) {
+    ASSERT_GE(marks.counter, 1u);
+    ASSERT_LE(marks.counter, static_cast<uint32_t>(kFrames));
+    const size_t n = marks.counter - 1;
+    input.emplace_back(fileBgra.begin() + static_cast<long>(n * area * 4),
+                       fileBgra.begin() + static_cast<long>((n + 1) * area * 4));
+    source.insert(source.end(), fileI420.begin() + static_cast<long>(n * area * 3 / 2),
+                  fileI420.begin() + static_cast<long>((n + 1) * area * 3 / 2));
+  }
+  UcVideoCodecParam kernel;
+  kernel.m_iFps = 15;
+  kernel.m_iInColorFormat = UCPIXFMT_BGRA;
+  JudgeQuality("lod", kernel, false, delivered, keys, input, source);
+}
+
+// Seconds of a played file, from its first sound to its last, in 10 ms blocks quieter than
+// -50 dBFS: the time the receiver played nothing.
+double GapSeconds(const voe::WavAudio& played) {
+  const size_t block = static_cast<size_t>(played.rate / 100),
+               channels = static_cast<size_t>(played.channels);
+  std::vector<bool> quiet;
+  for (size_t at = 0; (at + block) * channels <= played.samples.size(); at += block) {
+    double sum = 0;
+    for (size_t i = at; i < at + block; ++i) sum += std::pow(played.samples[i * channels], 2);
+    quiet.push_back(corvane_test::Db(std::sqrt(sum / static_cast<double>(block)) / 32768) < -50);
+  }
+  const auto first = std::find(quiet.begin(), quiet.end(), false);
+  const auto last = std::find(quiet.rbegin(), quiet.rend(), false).base();
+  return first < last ? static_cast<double>(std::count(first, last, true)) / 100 : 0;
 }
 
 // The microphone's audio on both codecs: what Ben's audio module got is judged by tshark (AAC
 // crosses the session in version-3 packets, which are no RTP; Speex as RTP of payload type 97),
 // exported to ADTS for ffprobe and faad or to Ogg Speex for speexdec and ffmpeg; what Ben played
-// keeps the chirp Ann spoke, its level and shape.
+// keeps the chirp Ann spoke, its level and shape. The AAC engine's sequence numbers start near
+// 65535, so that its boundary streams pass the wrap to 0, and Ben's playout goes on across it.
 class MeetingAudioInterop : public MeetingInterop, public testing::WithParamInterface<int> {};
 
 TEST_P(MeetingAudioInterop, ReceivedAudioPassesOutsideDecodersAndPlaysAsSpoken) {
   const bool aac = GetParam() == 106;
   // Three seconds of a chirp from 300 Hz to 3 kHz, looped by Ann's microphone.
   const std::string chirp = Synth("chirp.wav", {"3", "sine", "300-3000", "vol", "0.3"});
+  // 86 AAC frames (about 4 s) before the wrap.
   AnnAndBen("sessions 1\n",
-            "<conf><audio enable=\"true\" codec=\"" + std::to_string(GetParam()) + "\"/></conf>", chirp);
+            "<conf><audio enable=\"true\" codec=\"" + std::to_string(GetParam()) + "\"/></conf>", chirp,
+            aac ? std::vector<std::string>{"--first-aac-sequence", "65450"} : std::vector<std::string>{});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(driver.Run(*ben, {{"speaker open", "1"}})) << driver.Error();
   ASSERT_TRUE(driver.Run(*ann, {{"mic open", "1"}})) << driver.Error();
@@ -535,12 +593,17 @@ TEST_P(MeetingAudioInterop, ReceivedAudioPassesOutsideDecodersAndPlaysAsSpoken) 
   const uint16_t port = corvane_test::TapModulePort(kAudioSession, kAudioKind);
   const std::vector<RtpLine> lines = Tshark(driver.Tap("Ben"), {port});
   if (aac) {
-    // At the AAC engine's boundary the same audio is RTP of payload type 106, both ways.
-    for (const std::string& who : {"Ann", "Ben"})
+    // At the AAC engine's boundary the same audio is RTP of payload type 106, both ways, and
+    // passes the wrap from 65535 to 0 without a gap.
+    for (const std::string& who : {"Ann", "Ben"}) {
+      bool wrapped = false;
       ExpectOneGaplessStream(
           Tshark(driver.AacTap(who), {corvane_test::kTapAacFarPort}),
           {who == std::string("Ann") ? corvane_test::kTapAacFarPort : corvane_test::kTapAacEnginePort}, "106",
-          100);
+          100, &wrapped);
+      if (HasFatalFailure()) return;
+      EXPECT_TRUE(wrapped) << who << ": the AAC sequence numbers did not pass 65535";
+    }
     size_t audio = 0;
     for (const RtpLine& line : lines) {
       if (line.port != port) continue;
@@ -599,6 +662,11 @@ TEST_P(MeetingAudioInterop, ReceivedAudioPassesOutsideDecodersAndPlaysAsSpoken) 
   EXPECT_GE(score, aac ? 0.9 : 0.8);
   const std::vector<double> matched(x.begin() + lag, x.begin() + lag + static_cast<long>(y.size()));
   EXPECT_NEAR(0, corvane_test::Db(corvane_test::Rms(y) / corvane_test::Rms(matched)), 2.0);
+  // Nothing went quiet on the way (for AAC, across the sequence wrap either).
+  const double gaps = GapSeconds(played);
+  std::printf("codec %d: %.2f s of silence in %.1f s played\n", GetParam(), gaps,
+              static_cast<double>(frames) / static_cast<double>(rate));
+  EXPECT_LT(gaps, 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(AacAndSpeex, MeetingAudioInterop, testing::Values(106, 97));
@@ -647,22 +715,6 @@ TEST_F(MeetingInterop, ThreeEnginesGiveTheListenerOneGaplessStreamPerSpeaker) {
     for (size_t i = 1; i < sequences.size(); ++i)
       ASSERT_EQ((sequences[i - 1] + 1) & 0xFFFF, sequences[i]) << ssrc << ": gap after packet " << i;
   }
-}
-
-// Seconds of a played file, from its first sound to its last, in 10 ms blocks quieter than
-// -50 dBFS: the time the receiver played nothing.
-double GapSeconds(const voe::WavAudio& played) {
-  const size_t block = static_cast<size_t>(played.rate / 100),
-               channels = static_cast<size_t>(played.channels);
-  std::vector<bool> quiet;
-  for (size_t at = 0; (at + block) * channels <= played.samples.size(); at += block) {
-    double sum = 0;
-    for (size_t i = at; i < at + block; ++i) sum += std::pow(played.samples[i * channels], 2);
-    quiet.push_back(corvane_test::Db(std::sqrt(sum / static_cast<double>(block)) / 32768) < -50);
-  }
-  const auto first = std::find(quiet.begin(), quiet.end(), false);
-  const auto last = std::find(quiet.rbegin(), quiet.rend(), false).base();
-  return first < last ? static_cast<double>(std::count(first, last, true)) / 100 : 0;
 }
 
 struct Loss {
