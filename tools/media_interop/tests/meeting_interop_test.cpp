@@ -26,6 +26,7 @@
 #include "tools/media_interop/meeting_driver.h"
 #include "tools/media_interop/ogg_speex.h"
 #include "tools/media_interop/pcap_reader.h"
+#include "tools/media_interop/pcap_writer.h"
 #include "tools/media_interop/require_program.h"
 #include "tools/media_interop/run_program.h"
 #include "tools/meeting_client/session_tap.h"
@@ -429,7 +430,10 @@ TEST_F(MeetingInterop, ReceivedDesktopSharePassesFfprobeAndFfmpegWithItsCounters
         120000);
   };
   ASSERT_TRUE(shared(40)) << driver.Tail(*ben);
+  // On the taps' clock: before the key is asked for, and once the request is answered.
+  const uint64_t asked = media_interop::PcapWriter::NowUs();
   ASSERT_TRUE(driver.Run(*ann, {{"share key", "1"}})) << driver.Error();
+  const uint64_t answered = media_interop::PcapWriter::NowUs();
   ASSERT_TRUE(shared(80)) << driver.Tail(*ben);
   ASSERT_TRUE(driver.Run(*ann, {{"share end", "1"}})) << driver.Error();
   // The end comes behind the last picture on the same link.
@@ -456,7 +460,22 @@ TEST_F(MeetingInterop, ReceivedDesktopSharePassesFfprobeAndFfmpegWithItsCounters
       << "Ann sent " << (sentVideo.frames.end() - first) << " pictures from Ben's first on, Ben got "
       << video.frames.size();
   EXPECT_TRUE(keys.front()) << "the first picture Ben got is a key frame";
-  EXPECT_GE(std::count(keys.begin(), keys.end(), true), 2) << "the key frame asked for";
+  EXPECT_EQ(2, std::count(keys.begin(), keys.end(), true)) << "the first and the one asked for";
+  // The key frame asked for is the first key Ann sent once it was asked, and at most two pictures
+  // after the request was answered: the pair of encode messages may each hold one picture begun
+  // before it.
+  const uint16_t keyPort = corvane_test::TapModulePort(kShareSession, kKeyKind),
+                 infoPort = corvane_test::TapModulePort(kShareSession, kShareInfoKind);
+  std::vector<UdpRecord> pictures;
+  for (const UdpRecord& r : tx)
+    if (r.srcPort != infoPort) pictures.push_back(r);
+  const auto forced = std::find_if(pictures.begin(), pictures.end(),
+                                   [&](const UdpRecord& r) { return r.timeUs >= asked && r.srcPort == keyPort; });
+  const auto after = std::find_if(pictures.begin(), pictures.end(), [&](const UdpRecord& r) { return r.timeUs >= answered; });
+  ASSERT_NE(pictures.end(), forced) << "no key frame after the request";
+  ASSERT_NE(pictures.end(), after);
+  std::printf("share: the forced key frame is picture %td after the request's answer\n", forced - after);
+  EXPECT_LE(forced - after, 2);
   JudgeVideo(video, keys, "share", 10);
 }
 
