@@ -4,7 +4,7 @@
 // and hands out the meeting configuration, so that meeting tests can hold meetings of several
 // engines on corvane_meeting_server.
 //   corvane_engine_client [--conf FILE] [--tap DIR] [--first-video-sequence N]
-//                         [--first-aac-sequence N]
+//                         [--first-aac-sequence N] [--first-speex-sequence N]
 // FILE holds the meeting configuration, a "conf" element: it enables the meeting's modules
 // (<audio enable="true"/>, <qa enable="true"/> ...). Commands come on standard input, one a line,
 // and are answered "ok <command> <result>"; events are lines of their own. The commands and
@@ -12,7 +12,7 @@
 // one); "quit" (or the end of the input) ends the process. With --tap, what the modules send to
 // and get from their sessions is captured into DIR (session_tap.h). --first-video-sequence
 // starts the camera's RTP sequence numbers at N (0 to 65535), so that a short meeting wraps them;
-// --first-aac-sequence does the same for the AAC voice engine's.
+// --first-aac-sequence and --first-speex-sequence do the same for the AAC and Speex voice engines'.
 //
 // Threads: the process's main thread is the engine main thread, which pumps the engine between
 // reads; the load balancer answers on a thread of its own.
@@ -25,6 +25,7 @@
 #include "engine/include/corvane.h"
 #include "engine/media/audio/uc_av_snd_chann.h"
 #include "engine/media/video/video_send_channel.h"
+#include "engine/outside/voe/speex_engine.h"
 #include "engine/thread/thread_manager.h"
 #include "tools/meeting_client/command_loop.h"
 #include "tools/meeting_client/engine_client_commands.h"
@@ -36,7 +37,7 @@ namespace {
 int Usage(const std::string& why) {
   std::fprintf(stderr,
                "%s\nusage: corvane_engine_client [--conf FILE] [--tap DIR]"
-               " [--first-video-sequence N] [--first-aac-sequence N]\n",
+               " [--first-video-sequence N] [--first-aac-sequence N] [--first-speex-sequence N]\n",
                why.c_str());
   return 2;
 }
@@ -72,15 +73,18 @@ int main(int argc, char** argv) {
       tap = argv[++i];
       continue;
     }
-    if ((arg == "--first-video-sequence" || arg == "--first-aac-sequence") && i + 1 < argc) {
+    if ((arg == "--first-video-sequence" || arg == "--first-aac-sequence" || arg == "--first-speex-sequence") &&
+        i + 1 < argc) {
       const std::string value = argv[++i];
       char* end = nullptr;
       const unsigned long first = std::strtoul(value.c_str(), &end, 10);
       if (value.empty() || *end != '\0' || first > 65535) return Usage("bad sequence number " + value);
       if (arg == "--first-video-sequence")
         CUcVideoSendChannel::SetFirstSequence(static_cast<unsigned short>(first));
-      else
+      else if (arg == "--first-aac-sequence")
         CUcAvSndChann::SetFirstSequence(static_cast<uint16_t>(first));
+      else
+        voe::CSpeexVoiceEngine::SetFirstSequence(static_cast<uint16_t>(first));
       continue;
     }
     if (arg != "--conf" || i + 1 >= argc) return Usage("unknown option or missing value: " + arg);

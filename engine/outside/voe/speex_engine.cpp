@@ -5,6 +5,7 @@
 #include <speex/speex_preprocess.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "engine/base/log_wrapper.h"
@@ -29,9 +30,13 @@ void Put32(uint8_t* p, uint32_t v) {
 
 SpeexBits* Bits(void* p) { return static_cast<SpeexBits*>(p); }
 
+std::atomic<uint16_t> g_firstSequence{0};
+
 }  // namespace
 
-CSpeexVoiceEngine::CSpeexVoiceEngine() {
+void CSpeexVoiceEngine::SetFirstSequence(uint16_t first) { g_firstSequence.store(first); }
+
+CSpeexVoiceEngine::CSpeexVoiceEngine() : m_sequence(g_firstSequence.load()) {
   m_device.m_pSink = this;
   m_encoder = speex_encoder_init(&speex_wb_mode);
   int off = 0;

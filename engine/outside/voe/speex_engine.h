@@ -46,6 +46,9 @@ class CSpeexVoiceEngine final : public IVOE_Engine, public IVoiceDeviceSink {
 
   CSpeexVoiceEngine();
   ~CSpeexVoiceEngine();
+  // The first sequence number of the engines made from now on (0 unless set): the test tools
+  // start it near 65535 so that a short call wraps it.
+  static void SetFirstSequence(uint16_t first);
   CSpeexVoiceEngine(const CSpeexVoiceEngine&) = delete;
   CSpeexVoiceEngine& operator=(const CSpeexVoiceEngine&) = delete;
 

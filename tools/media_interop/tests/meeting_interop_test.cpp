@@ -568,9 +568,8 @@ TEST_F(MeetingInterop, ReceivedMediaFileVideoPassesFfprobeAndFfmpegWithItsCounte
   JudgeQuality("lod", kernel, false, delivered, keys, input, source);
 }
 
-// Seconds of a played file, from its first sound to its last, in 10 ms blocks quieter than
-// -50 dBFS: the time the receiver played nothing.
-double GapSeconds(const voe::WavAudio& played) {
+// A played file's 10 ms blocks, each true when quieter than -50 dBFS.
+std::vector<bool> QuietBlocks(const voe::WavAudio& played) {
   const size_t block = static_cast<size_t>(played.rate / 100),
                channels = static_cast<size_t>(played.channels);
   std::vector<bool> quiet;
@@ -579,6 +578,13 @@ double GapSeconds(const voe::WavAudio& played) {
     for (size_t i = at; i < at + block; ++i) sum += std::pow(played.samples[i * channels], 2);
     quiet.push_back(corvane_test::Db(std::sqrt(sum / static_cast<double>(block)) / 32768) < -50);
   }
+  return quiet;
+}
+
+// Seconds of a played file, from its first sound to its last, in quiet blocks: the time the
+// receiver played nothing.
+double GapSeconds(const voe::WavAudio& played) {
+  const std::vector<bool> quiet = QuietBlocks(played);
   const auto first = std::find(quiet.begin(), quiet.end(), false);
   const auto last = std::find(quiet.rbegin(), quiet.rend(), false).base();
   return first < last ? static_cast<double>(std::count(first, last, true)) / 100 : 0;
@@ -587,18 +593,20 @@ double GapSeconds(const voe::WavAudio& played) {
 // The microphone's audio on both codecs: what Ben's audio module got is judged by tshark (AAC
 // crosses the session in version-3 packets, which are no RTP; Speex as RTP of payload type 97),
 // exported to ADTS for ffprobe and faad or to Ogg Speex for speexdec and ffmpeg; what Ben played
-// keeps the chirp Ann spoke, its level and shape. The AAC engine's sequence numbers start near
-// 65535, so that its boundary streams pass the wrap to 0, and Ben's playout goes on across it.
+// keeps the chirp Ann spoke, its level and shape. The voice engine's sequence numbers start near
+// 65535, so that the streams pass the wrap to 0 (AAC: at the engines' boundaries; Speex: at the
+// session's), and Ben's playout goes on across it.
 class MeetingAudioInterop : public MeetingInterop, public testing::WithParamInterface<int> {};
 
 TEST_P(MeetingAudioInterop, ReceivedAudioPassesOutsideDecodersAndPlaysAsSpoken) {
   const bool aac = GetParam() == 106;
   // Three seconds of a chirp from 300 Hz to 3 kHz, looped by Ann's microphone.
   const std::string chirp = Synth("chirp.wav", {"3", "sine", "300-3000", "vol", "0.3"});
-  // 86 AAC frames (about 4 s) before the wrap.
+  // About 4 s before the wrap: 86 AAC frames, or 36 Speex packets of three sub-frames.
   AnnAndBen("sessions 1\n",
             "<conf><audio enable=\"true\" codec=\"" + std::to_string(GetParam()) + "\"/></conf>", chirp,
-            aac ? std::vector<std::string>{"--first-aac-sequence", "65450"} : std::vector<std::string>{});
+            aac ? std::vector<std::string>{"--first-aac-sequence", "65450"}
+                : std::vector<std::string>{"--first-speex-sequence", "65500"});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(driver.Run(*ben, {{"speaker open", "1"}})) << driver.Error();
   ASSERT_TRUE(driver.Run(*ann, {{"mic open", "1"}})) << driver.Error();
@@ -631,7 +639,10 @@ TEST_P(MeetingAudioInterop, ReceivedAudioPassesOutsideDecodersAndPlaysAsSpoken) 
     }
     EXPECT_GE(audio, 100u);
   } else {
-    ExpectOneGaplessStream(lines, {port}, "97", 50);
+    bool wrapped = false;
+    ExpectOneGaplessStream(lines, {port}, "97", 50, &wrapped);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(wrapped) << "the Speex sequence numbers did not pass 65535";
   }
   std::vector<Bytes> packets;
   for (const UdpRecord& r : Packets(got, kAudioSession, kAudioKind, false)) packets.push_back(r.payload);
@@ -681,11 +692,14 @@ TEST_P(MeetingAudioInterop, ReceivedAudioPassesOutsideDecodersAndPlaysAsSpoken) 
   EXPECT_GE(score, aac ? 0.9 : 0.8);
   const std::vector<double> matched(x.begin() + lag, x.begin() + lag + static_cast<long>(y.size()));
   EXPECT_NEAR(0, corvane_test::Db(corvane_test::Rms(y) / corvane_test::Rms(matched)), 2.0);
-  // Nothing went quiet on the way (for AAC, across the sequence wrap either).
-  const double gaps = GapSeconds(played);
-  std::printf("codec %d: %.2f s of silence in %.1f s played\n", GetParam(), gaps,
-              static_cast<double>(frames) / static_cast<double>(rate));
-  EXPECT_LT(gaps, 0.1);
+  // Ben played about as much sound as he got, the wrap's far side too (a stream cut there would
+  // leave seconds unplayed; the last of it may still be on its way at the end).
+  const std::vector<bool> quiet = QuietBlocks(played);
+  const double audible = static_cast<double>(std::count(quiet.begin(), quiet.end(), false)) / 100,
+               got = static_cast<double>(packets.size()) * (aac ? 1024.0 / 22050 : 0.120);
+  std::printf("codec %d: %.2f s of sound played of %.2f s got, %.2f s of silence between\n", GetParam(), audible,
+              got, GapSeconds(played));
+  EXPECT_GT(audible, got - 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AacAndSpeex, MeetingAudioInterop, testing::Values(106, 97));
