@@ -471,7 +471,8 @@ TEST_F(MeetingInterop, ReceivedDesktopSharePassesFfprobeAndFfmpegWithItsCounters
     if (r.srcPort != infoPort) pictures.push_back(r);
   const auto forced = std::find_if(pictures.begin(), pictures.end(),
                                    [&](const UdpRecord& r) { return r.timeUs >= asked && r.srcPort == keyPort; });
-  const auto after = std::find_if(pictures.begin(), pictures.end(), [&](const UdpRecord& r) { return r.timeUs >= answered; });
+  const auto after =
+      std::find_if(pictures.begin(), pictures.end(), [&](const UdpRecord& r) { return r.timeUs >= answered; });
   ASSERT_NE(pictures.end(), forced) << "no key frame after the request";
   ASSERT_NE(pictures.end(), after);
   std::printf("share: the forced key frame is picture %td after the request's answer\n", forced - after);
