@@ -128,7 +128,7 @@ int SyntheticCamera::StartCaptureVideo(IVideoDataSink* sink, const char* uniqueN
     m_uniqueId = uniqueName;
     m_width = spec.width ? spec.width : width;
     m_height = spec.height ? spec.height : height;
-    m_fps = fps;
+    m_fps = spec.fps ? spec.fps : fps;
     ++m_starts;
     m_preEncodedNext = 0;
   }

@@ -47,6 +47,7 @@ struct CameraSpec {
   std::string uniqueId;
   int width = 0;  // 0: the size each capture asks for
   int height = 0;
+  int fps = 0;  // 0: the rate each capture asks for (a pre-encoded stream has its own)
   CameraFormat format = CameraFormat::kBgra;
   int stridePadding = 0;  // bytes added to each BGRA row, reported in Stride
   bool refuseStart = false;
