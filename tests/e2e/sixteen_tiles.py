@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""sixteen_tiles.py BUILD SERVER ARTIFACTS --engine-client PROGRAM [--shots DIR] [--seconds N]
+"""sixteen_tiles.py BUILD SERVER ARTIFACTS --engine-client PROGRAM [--shots DIR] [--measure SECONDS]
 
 Sixteen cameras in one window: the test conference server (meeting 8830021 on a free loopback
 port), Peltrix 甲 as the host (scripts/start_meeting.sh --host with tests/e2e/meeting_conf.xml,
@@ -13,9 +13,16 @@ under ARTIFACTS/16_tiles/ (and --shots DIR). Every wait polls a transcript or a 
 with a deadline. Every process writes its sanitizer reports under ARTIFACTS/sanitizer: any file
 there, a crash stack file, 甲 ending unasked, or a client or the server ending with a status
 other than 0 fails the test (the meeting walk's checks, tests/e2e/meeting_walk.py).
+
+--measure (bench/sixteen_tiles_measure.sh, on a release build): with the 16 tiles shown, 甲's user
++ system CPU over that many wall seconds, then, beside it, the CPU that one ffmpeg (-threads 1
+for each input) takes to decode the same 16 streams for as many seconds each (15 fps), both as
+milliseconds of CPU per wall second: lines "measure peltrix_ms_per_s N" and "measure
+ffmpeg_ms_per_s N".
 """
 import argparse
 import os
+import resource
 import subprocess
 import sys
 import time
@@ -60,6 +67,7 @@ class Sixteen(meeting_walk.Walk):
         self.copies = [self.first]
         self.second = self.third = None
         self.members = []  # (client, user, name, base)
+        self.measure_seconds = args.measure
 
     def media(self):
         # 甲 speaks silence and has a camera it does not open.
@@ -112,6 +120,33 @@ class Sixteen(meeting_walk.Walk):
             print("counters read at 甲: %s" % ", ".join("%s %d" % (n, read[n]) for n in sorted(read)), flush=True)
         self.record("16_tiles")
 
+    def measure(self, seconds):
+        hz = os.sysconf("SC_CLK_TCK")
+
+        def cpu_ticks(pid):
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])  # utime, stime
+        c0, t0 = cpu_ticks(self.first.pid), time.monotonic()
+        # The measured time itself: nothing is polled meanwhile, so that the figure is 甲's alone.
+        time.sleep(seconds)
+        c1, t1 = cpu_ticks(self.first.pid), time.monotonic()
+        if not self.first.alive():
+            fail("Peltrix ended during the measurement")
+        print("measure peltrix_ms_per_s %.1f" % ((c1 - c0) * 1000.0 / hz / (t1 - t0)), flush=True)
+        frames = int(seconds * FPS)
+        loops = frames // (SECONDS * FPS) + 1
+        command = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"]
+        for k in range(1, MEMBERS + 1):
+            command += ["-threads", "1", "-stream_loop", str(loops), "-i", os.path.join(self.top, "member%02d.h264" % k)]
+        for k in range(MEMBERS):
+            command += ["-map", "%d:v" % k, "-frames:v", str(frames), "-f", "null", "-"]
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        run(*command)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        used = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+        print("measure ffmpeg_ms_per_s %.1f" % (used * 1000.0 / seconds), flush=True)
+
     def leave(self):
         for client, _, name, _ in self.members:
             client.send("quit")
@@ -134,6 +169,8 @@ class Sixteen(meeting_walk.Walk):
         print("16 members joined with their cameras open at %.0f s" % (time.monotonic() - self.begun), flush=True)
         self.sixteen_tiles()
         print("16 tiles read at %.0f s" % (time.monotonic() - self.begun), flush=True)
+        if self.measure_seconds:
+            self.measure(self.measure_seconds)
         self.leave()
 
 
@@ -144,6 +181,7 @@ def main():
     parser.add_argument("artifacts")
     parser.add_argument("--engine-client", required=True)
     parser.add_argument("--shots", help="a folder that gets a copy of the pictures and the transcript")
+    parser.add_argument("--measure", type=float, default=0, help="seconds of 甲's CPU measured (a release build)")
     parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if not args.inner:
