@@ -4,7 +4,8 @@
 //   camera <open|close>                 VideoOpenCamera / VideoCloseCamera: the result
 //   camerafile <path> [fps]             the camera sends the Annex B H.264 file (looped, as pixel
 //                                       formats 2000 to 2002) at fps (15) instead of drawing: 1, or
-//                                       0 with the reason on standard error (also while it runs)
+//                                       0 with the reason on standard error (a bad file, or the
+//                                       camera open: it changes only between captures)
 //   display <user>   undisplay <user>   VideoDisplayVideo / VideoUndisplayVideo
 //   active <user> <0|1>                 VideoActive        sync <0|1>   VideoSetSyncDisplay
 //   param <user> <w> <h> <fps> <qp>     VideoSetParam      push <user> <0|1>   VideoPush2Pexip
@@ -85,8 +86,7 @@ class Application : public corvane_test::VideoEventText {
     spec.format = corvane_test::CameraFormat::kPreEncoded;
     spec.fps = fps;
     spec.preEncoded = source.get();
-    m_rig.RemoveCamera(kCamera);
-    m_rig.AddCamera(spec);
+    m_rig.UpdateCamera(spec);
     // Kept for the process's life: a capture started before may still read it.
     m_sources.push_back(std::move(source));
     return "";

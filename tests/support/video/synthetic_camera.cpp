@@ -299,6 +299,16 @@ void SyntheticCameraRig::AddCamera(const CameraSpec& spec) {
   if (notify) notify->OnDeviceChanged(spec.name.c_str(), spec.uniqueId.c_str(), 0, count);
 }
 
+bool SyntheticCameraRig::UpdateCamera(const CameraSpec& spec) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  for (CameraSpec& camera : m_cameras)
+    if (camera.uniqueId == spec.uniqueId) {
+      camera = spec;
+      return true;
+    }
+  return false;
+}
+
 void SyntheticCameraRig::RemoveCamera(const std::string& uniqueId) {
   IDeviceNotify* notify;
   std::string name;

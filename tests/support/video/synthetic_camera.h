@@ -113,6 +113,9 @@ class SyntheticCameraRig {
   // IDeviceNotify.
   void AddCamera(const CameraSpec& spec);
   void RemoveCamera(const std::string& uniqueId);
+  // The same device sending something else from its next capture on: no device change is
+  // reported. False when no camera has that ID.
+  bool UpdateCamera(const CameraSpec& spec);
   IAvDeviceEnum* CreateEnum(IDeviceNotify* notify);
   void DeleteEnum(IAvDeviceEnum* e);
   VideoDeviceOperate* CreateOperate();
