@@ -380,6 +380,13 @@ void CThreadProxyTransport::OnDisconnect(int reason, ITransport* from) {
   bool userStopped = m_userThread && m_userThread->IsStopped();
   if (IsFlagStopped() || userStopped) {
     LOG_THIS_INFO("stoppedFlag=" << IsFlagStopped() << " userThread->IsStopped()=" << userStopped);
+    // The user's close may still be on its way here: it must find the lower transport gone, not
+    // wait for a drain that a closed connection never ends.
+    if (from == m_lowerTransport.Get()) {
+      m_hasLower.store(false, std::memory_order_release);
+      m_lowerRaw.store(nullptr, std::memory_order_release);
+      m_lowerTransport = nullptr;
+    }
     return;
   }
   UC_ASSERT_AS(from == m_lowerTransport.Get(), "inTransport == m_lowerTransport.Get()");

@@ -2,6 +2,10 @@
 // at the rate each capture asks for), display, active video, synchronised display, forced
 // parameters, the gateway push and hardware decoding.
 //   camera <open|close>                 VideoOpenCamera / VideoCloseCamera: the result
+//   camerafile <path> [fps]             the camera sends the Annex B H.264 file (looped, as pixel
+//                                       formats 2000 to 2002) at fps (15) instead of drawing: 1, or
+//                                       0 with the reason on standard error (a bad file, or the
+//                                       camera open: it changes only between captures)
 //   display <user>   undisplay <user>   VideoDisplayVideo / VideoUndisplayVideo
 //   active <user> <0|1>                 VideoActive        sync <0|1>   VideoSetSyncDisplay
 //   param <user> <w> <h> <fps> <qp>     VideoSetParam      push <user> <0|1>   VideoPush2Pexip
@@ -24,6 +28,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,6 +37,7 @@
 #include "engine/media/audio/av_util.h"
 #include "engine/modules/video/module_video.h"
 #include "engine/sdk/singleton.h"
+#include "tests/support/video/pre_encoded_source.h"
 #include "tools/meeting_client/command_loop.h"
 #include "tools/meeting_client/engine_client_commands.h"
 #include "tools/meeting_client/video_event_text.h"
@@ -63,8 +69,27 @@ class Application : public corvane_test::VideoEventText {
   Application() : VideoEventText(Line, &m_rig) {
     corvane_test::CameraSpec spec;
     spec.name = "Synthetic camera";
-    spec.uniqueId = "synthetic-0";
+    spec.uniqueId = kCamera;
     m_rig.AddCamera(spec);
+  }
+  // The camera becomes the file's stream; an error text, or "" once it is.
+  std::string UseFile(const std::string& path, int fps) {
+    if (fps < 1 || fps > 60) return "bad frame rate " + std::to_string(fps);
+    // A running capture reads its source on its own thread: the source changes only between
+    // captures.
+    if (m_rig.Running(kCamera)) return "the camera is open; close it first";
+    auto source = std::make_unique<corvane_test::PreEncodedSource>(path);
+    if (!source->Ok()) return source->Error();
+    corvane_test::CameraSpec spec;
+    spec.name = "Synthetic camera";
+    spec.uniqueId = kCamera;
+    spec.format = corvane_test::CameraFormat::kPreEncoded;
+    spec.fps = fps;
+    spec.preEncoded = source.get();
+    m_rig.UpdateCamera(spec);
+    // Kept for the process's life: a capture started before may still read it.
+    m_sources.push_back(std::move(source));
+    return "";
   }
   void OnVideoData4Render(long long userId, int width, int height, unsigned int format, float, void* data,
                           int len) override {
@@ -116,7 +141,9 @@ class Application : public corvane_test::VideoEventText {
   }
 
  private:
+  static constexpr const char* kCamera = "synthetic-0";
   corvane_test::SyntheticCameraRig m_rig{true};
+  std::vector<std::unique_ptr<corvane_test::PreEncodedSource>> m_sources;
   std::mutex m_lock;
   std::map<long long, FrameStats> m_frames;
   FILE* m_units = nullptr;
@@ -147,6 +174,16 @@ std::string Camera(EngineCommandContext& c) {
   return "-1";
 }
 
+std::string CameraFile(EngineCommandContext& c) {
+  std::string path;
+  int fps = 15;
+  c.args >> path;
+  if (!(c.args >> fps)) fps = 15;
+  const std::string why = path.empty() ? std::string("no file named") : App()->UseFile(path, fps);
+  if (!why.empty()) std::fprintf(stderr, "corvane_engine_client: camerafile: %s\n", why.c_str());
+  return N(why.empty() ? 1 : 0);
+}
+
 std::string Param(EngineCommandContext& c) {
   long long user = 0;
   int width = 0, height = 0, fps = 0, qp = 0;
@@ -163,6 +200,7 @@ std::string GetParam(EngineCommandContext& c) {
 const corvane_test::EngineCommandFamily g_video(
     {
         {"camera", Camera},
+        {"camerafile", CameraFile},
         {"display", [](EngineCommandContext& c) { return N(c.routine.VideoDisplayVideo(User(c))); }},
         {"undisplay", [](EngineCommandContext& c) { return N(c.routine.VideoUndisplayVideo(User(c))); }},
         {"active",

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/net/bind_thread_opt_param.h"
@@ -345,6 +346,39 @@ TEST(ThreadProxyTransport, AGracefulDisconnectGivesUpOnAPeerThatDoesNotRead) {
   const std::string received = held.peer.ReadLine();  // the stream ended: the socket is closed
   ASSERT_FALSE(received.empty());
   EXPECT_LT(std::stoull(received), queued);
+}
+
+// The connection ends while the user's graceful close is still on its way to the network
+// thread, with data waiting: the close finds the connection gone and holds the proxy for no
+// drain (which no peer could end: a process that stopped then kept it, and leaked it at exit).
+TEST(ThreadProxyTransport, AGracefulCloseBehindTheConnectionsEndWaitsForNoDrain) {
+  REQUIRE_PEER("python3");
+  FakeClock clock;
+  LogCapture log;
+  HeldConnection held;
+  ASSERT_TRUE(held.Open(kTcpHoldScript, {"100000000"}));
+  held.FillUntilBlocked();
+  ITransport* lower = nullptr;
+  ASSERT_EQ(0, held.transport->GetOption(TP_OPT_TRANSPORT_LOWER, &lower));
+  ASSERT_NE(nullptr, lower);
+  auto* proxy = static_cast<CThreadProxyTransport*>(held.transport);
+  // The network thread is held while the user closes; then the lower transport's end comes
+  // ahead of the close.
+  std::atomic<bool> holding{false}, closed{false};
+  PostTo(NetworkThread(), [&] {
+    holding = true;
+    while (!closed) std::this_thread::yield();
+    lower->Disconnect(0);  // ended: it reports nothing more
+    proxy->OnDisconnect(0, lower);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return holding.load(); }));
+  EXPECT_EQ(0, held.transport->Disconnect(0));
+  closed = true;
+  held.connect.m_sink.Clear();
+  Drain();
+  clock.AdvanceMs(CThreadProxyTransport::kCloseDrainSeconds * 1000);
+  Drain();
+  EXPECT_EQ(0u, log.Count("the graceful close ran out of time"));
 }
 
 // Holds its client until "read", then checks that byte n of the stream is n % 251 and prints

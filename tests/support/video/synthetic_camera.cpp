@@ -128,7 +128,7 @@ int SyntheticCamera::StartCaptureVideo(IVideoDataSink* sink, const char* uniqueN
     m_uniqueId = uniqueName;
     m_width = spec.width ? spec.width : width;
     m_height = spec.height ? spec.height : height;
-    m_fps = fps;
+    m_fps = spec.fps ? spec.fps : fps;
     ++m_starts;
     m_preEncodedNext = 0;
   }
@@ -297,6 +297,16 @@ void SyntheticCameraRig::AddCamera(const CameraSpec& spec) {
     count = static_cast<int>(m_cameras.size());
   }
   if (notify) notify->OnDeviceChanged(spec.name.c_str(), spec.uniqueId.c_str(), 0, count);
+}
+
+bool SyntheticCameraRig::UpdateCamera(const CameraSpec& spec) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  for (CameraSpec& camera : m_cameras)
+    if (camera.uniqueId == spec.uniqueId) {
+      camera = spec;
+      return true;
+    }
+  return false;
 }
 
 void SyntheticCameraRig::RemoveCamera(const std::string& uniqueId) {

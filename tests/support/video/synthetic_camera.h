@@ -47,6 +47,7 @@ struct CameraSpec {
   std::string uniqueId;
   int width = 0;  // 0: the size each capture asks for
   int height = 0;
+  int fps = 0;  // 0: the rate each capture asks for (a pre-encoded stream has its own)
   CameraFormat format = CameraFormat::kBgra;
   int stridePadding = 0;  // bytes added to each BGRA row, reported in Stride
   bool refuseStart = false;
@@ -112,6 +113,9 @@ class SyntheticCameraRig {
   // IDeviceNotify.
   void AddCamera(const CameraSpec& spec);
   void RemoveCamera(const std::string& uniqueId);
+  // The same device sending something else from its next capture on: no device change is
+  // reported. False when no camera has that ID.
+  bool UpdateCamera(const CameraSpec& spec);
   IAvDeviceEnum* CreateEnum(IDeviceNotify* notify);
   void DeleteEnum(IAvDeviceEnum* e);
   VideoDeviceOperate* CreateOperate();

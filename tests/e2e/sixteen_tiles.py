@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""sixteen_tiles.py BUILD SERVER ARTIFACTS --engine-client PROGRAM [--shots DIR] [--measure SECONDS]
+
+Sixteen cameras in one window: the test conference server (meeting 8830021 on a free loopback
+port), Peltrix 甲 as the host (scripts/start_meeting.sh --host with tests/e2e/meeting_conf.xml,
+whose video allows 16) on an Xvfb screen with openbox, and 16 corvane_engine_clients, each
+sending a camera of its own: an H.264 file that ffmpeg's libx264 (baseline) made of
+tests/e2e/support/marks_y4m frames, counters from k x 100000 on for member k, looped at 15 fps
+as pixel formats 2000 to 2002 (the client's camerafile command). 甲 opens no camera. Checked:
+甲's transcript shows 16 tiles with video, one for each member, and find_marks reads from one
+screenshot of them 16 counters, each in its member's range. The window and the root are kept
+under ARTIFACTS/16_tiles/ (and --shots DIR). Every wait polls a transcript or a client's output
+with a deadline. Every process writes its sanitizer reports under ARTIFACTS/sanitizer: any file
+there, a crash stack file, 甲 ending unasked, or a client or the server ending with a status
+other than 0 fails the test (the meeting walk's checks, tests/e2e/meeting_walk.py).
+
+--measure (bench/sixteen_tiles_measure.sh, on a release build): with the 16 tiles shown, 甲's user
++ system CPU over that many wall seconds, then, beside it, the CPU that one ffmpeg (-threads 1
+for each input) takes to decode the same 16 streams for as many seconds each (15 fps), both as
+milliseconds of CPU per wall second: lines "measure peltrix_ms_per_s N" and "measure
+ffmpeg_ms_per_s N".
+"""
+import argparse
+import os
+import resource
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import meeting_walk  # noqa: E402
+from meeting_walk import Failure, fail, run, wait_until  # noqa: E402
+
+MEMBERS = 16
+FIRST_USER = 7000101
+SCREEN = (1440, 900)
+SECONDS, FPS = 4, 15  # each member's stream, looped
+MASK = (1 << 20) - 1  # the marks hold 20 bits: bases from 1100000 on wrap
+
+
+def drawn_by(counter, base):
+    """Whether a counter read is one of the frames of the stream with that base."""
+    return counter is not None and (counter - base) & MASK < SECONDS * FPS
+
+
+def member_name(k):
+    return "m%02d" % k
+
+
+def make_stream(path, base, seconds):
+    """An Annex B H.264 file of marks_y4m frames (QVGA, 15 fps, a key picture every second, so
+    that a viewer who comes late draws within a second)."""
+    y4m = path + ".y4m"
+    with open(y4m, "wb") as out:
+        subprocess.run([os.path.join(HERE, "support/marks_y4m"), "--width", "320", "--height", "240", "--fps", str(FPS),
+                        "--seconds", str(seconds), "--base", str(base)], stdout=out, check=True)
+    run("ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", y4m, "-c:v", "libx264", "-profile:v", "baseline",
+        "-threads", "1", "-x264-params", "keyint=15:min-keyint=15:scenecut=0", "-f", "h264", path)
+    os.remove(y4m)
+
+
+class Sixteen(meeting_walk.Walk):
+    def __init__(self, args):
+        args.steps, args.skip = 0, None
+        super().__init__(args)
+        self.copies = [self.first]
+        self.second = self.third = None
+        self.members = []  # (client, user, name, base)
+        self.measure_seconds = args.measure
+
+    def media(self):
+        # 甲 speaks silence and has a camera it does not open.
+        run("sox", "-q", "-n", "-r", "48000", "-c", "1", "-b", "16", self.first.capture, "trim", "0", "2")
+        with open(self.first.camera, "wb") as out:
+            subprocess.run([os.path.join(HERE, "support/marks_y4m"), "--width", "320", "--height", "240",
+                            "--fps", "10", "--seconds", "1", "--base", "0"], stdout=out, check=True)
+        for k in range(1, MEMBERS + 1):
+            make_stream(os.path.join(self.top, "member%02d.h264" % k), k * 100000, SECONDS)
+
+    def join_members(self):
+        """The 16 members join and open their cameras: their commands go out to all of them
+        first, then each answer is awaited, so that the joins run side by side."""
+        for k in range(1, MEMBERS + 1):
+            client = self.Client(self, member_name(k))
+            self.members.append((client, FIRST_USER + k - 1, member_name(k), k * 100000))
+        for client, user, name, base in self.members:
+            stream = os.path.join(self.top, "member%02d.h264" % (base // 100000))
+            if client.do("camerafile %s 15" % stream) != "1":
+                fail("%s could not take its camera file" % name)
+            client.send("join localhost:%d %s %d %s 8" % (self.port, meeting_walk.MEETING, user, name))
+        for client, user, name, base in self.members:
+            client.wait("ok join 1", 120)
+            client.wait("room join 0 %d 0" % user, 180)
+            client.wait("video joinconfirm 1", 120)
+            client.send("camera open")
+        for client, user, name, base in self.members:
+            client.wait("ok camera 1", 120)
+            client.wait("video cameraopened", 120)
+
+    def sixteen_tiles(self):
+        names = {name for _, _, name, _ in self.members}
+
+        def shown():
+            ids = {p["userID"]: n for n, p in self.first.participants().items()}
+            with_video = {ids.get(t["userID"]) for t in self.first.tiles() if t.get("video")}
+            return names <= with_video and len(self.first.tiles()) == MEMBERS
+        wait_until(240, "16 tiles with video at 甲", shown)
+        bases = {name: base for _, _, name, base in self.members}
+        read = {}
+
+        def marked():
+            for name, counter in self.counters(self.first, "a").items():
+                if name in bases and drawn_by(counter, bases[name]):
+                    read[name] = counter
+            return names <= set(read)
+        try:
+            wait_until(60, "the counters of all 16 tiles at 甲", marked, every=0.5)
+        finally:
+            print("counters read at 甲: %s" % ", ".join("%s %d" % (n, read[n]) for n in sorted(read)), flush=True)
+        self.record("16_tiles")
+
+    def measure(self, seconds):
+        hz = os.sysconf("SC_CLK_TCK")
+
+        def cpu_ticks(pid):
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])  # utime, stime
+        c0, t0 = cpu_ticks(self.first.pid), time.monotonic()
+        # The measured time itself: nothing is polled meanwhile, so that the figure is 甲's alone.
+        time.sleep(seconds)
+        c1, t1 = cpu_ticks(self.first.pid), time.monotonic()
+        if not self.first.alive():
+            fail("Peltrix ended during the measurement")
+        print("measure peltrix_ms_per_s %.1f" % ((c1 - c0) * 1000.0 / hz / (t1 - t0)), flush=True)
+        frames = int(seconds * FPS)
+        loops = frames // (SECONDS * FPS) + 1
+        command = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"]
+        for k in range(1, MEMBERS + 1):
+            command += ["-threads", "1", "-stream_loop", str(loops), "-i", os.path.join(self.top, "member%02d.h264" % k)]
+        for k in range(MEMBERS):
+            command += ["-map", "%d:v" % k, "-frames:v", str(frames), "-f", "null", "-"]
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        run(*command)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        used = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+        print("measure ffmpeg_ms_per_s %.1f" % (used * 1000.0 / seconds), flush=True)
+
+    def leave(self):
+        for client, _, name, _ in self.members:
+            client.send("quit")
+        for client, _, name, _ in self.members:
+            try:
+                rv = client.process.wait(timeout=120)
+            except subprocess.TimeoutExpired:
+                fail("%s did not end after quit" % name)
+            if rv != 0:
+                fail("%s ended with status %d" % (name, rv))
+
+    def walk(self):
+        self.media()
+        self.start_server()
+        self.first.start("--host")
+        wait_until(180, "meeting window of 甲", self.first.meeting_window)
+        wait_until(60, "the 甲 window at the screen's top left", self.first.placed)
+        wait_until(120, "甲 in its own transcript", lambda: "甲" in self.first.participants())
+        self.join_members()
+        print("16 members joined with their cameras open at %.0f s" % (time.monotonic() - self.begun), flush=True)
+        self.sixteen_tiles()
+        print("16 tiles read at %.0f s" % (time.monotonic() - self.begun), flush=True)
+        if self.measure_seconds:
+            self.measure(self.measure_seconds)
+        self.leave()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("server")
+    parser.add_argument("artifacts")
+    parser.add_argument("--engine-client", required=True)
+    parser.add_argument("--shots", help="a folder that gets a copy of the pictures and the transcript")
+    parser.add_argument("--measure", type=float, default=0, help="seconds of 甲's CPU measured (a release build)")
+    parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    if not args.inner:
+        meeting_walk.shutil.rmtree(args.artifacts, ignore_errors=True)
+        os.makedirs(args.artifacts)
+        env = dict(os.environ, PELTRIX_XVFB_WM="1", PELTRIX_XVFB_SCREENS="-screen 0 %dx%dx24" % SCREEN)
+        command = [os.path.join(meeting_walk.SOURCE, "tests/support/qt/xvfb_run.sh"), sys.executable,
+                   os.path.abspath(__file__), "--inner"] + sys.argv[1:]
+        return subprocess.call(command, env=env)
+    test = Sixteen(args)
+    status = 0
+    try:
+        test.walk()
+        print("sixteen tiles: passed")
+    except Failure as failure:
+        print("sixteen tiles failed: %s" % failure)
+        test.record("failed")
+        status = 1
+    finally:
+        problems = test.close()
+    for problem in problems:
+        print("sixteen tiles failed: %s" % problem)
+    print("sixteen tiles took %.0f s" % (time.monotonic() - test.begun))
+    return 1 if problems else status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
