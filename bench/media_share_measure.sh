@@ -98,10 +98,13 @@ def log_us(path, pattern):
     """The log-clock time (us) of the first line matching the pattern, or None."""
     for line in open(path, errors="replace"):
         if re.search(pattern, line):
-            stamp = line[1:24]
-            t = datetime.datetime.strptime(stamp, "%Y-%m-%d %H:%M:%S.%f").replace(tzinfo=datetime.timezone.utc)
-            return int(t.timestamp() * 1e6)
+            return log_us_of(line)
     return None
+
+
+def log_us_of(line):
+    t = datetime.datetime.strptime(line[1:24], "%Y-%m-%d %H:%M:%S.%f").replace(tzinfo=datetime.timezone.utc)
+    return int(t.timestamp() * 1e6)
 
 
 def pct(values, p):
@@ -153,15 +156,45 @@ else:
     # sound more than half a second late was taken for the next second's, and early.)
     heard = [first_sample / 1e6 + float(line) for line in open(out + "/beeps.txt")]
     heard = [at for at in heard if played / 1e6 <= at < paused / 1e6]
+    # Units 乙 dropped without playing them (the jitter buffer's thinning, one at a time, and the
+    # drain of a standing backlog, counted when it ends) take their time out of the sound, so
+    # beeps after them come that much sooner; a beep heard while a drain runs is left out.
+    unit = 2048 / 44100
+    thinned, drained, draining = [], [], []
+    for line in open(out + "/app_second.log", errors="replace"):
+        if "discard packet" in line:
+            thinned.append(log_us_of(line) / 1e6)
+        m = re.search(r"DecodePath channel \d+ drained, (\d+) units in all", line)
+        if m:
+            drained.append((log_us_of(line) / 1e6, int(m.group(1))))
+        if "drains a standing backlog" in line:
+            draining.append(log_us_of(line) / 1e6)
+
+    def dropped(at):
+        done = max([n for t, n in drained if t <= at], default=0)
+        return unit * (done + sum(1 for t in thinned if t <= at))
+
+    def in_drain(at):
+        for begun in draining:
+            ended = min([t for t, _ in drained if t >= begun], default=float("inf"))
+            if begun <= at <= ended + 0.2:
+                return True
+        return False
+
     offsets = []
+    numbered = []
     keys = sorted(drawn)
     for at in heard:
-        n = round(at - heard[0])
+        if in_drain(at):
+            continue
+        n = round(at - heard[0] + dropped(at) - dropped(heard[0]))
+        numbered.append((at, n))
         k = 30 * n
         near = min(keys, key=lambda j: abs(j - k))
         if abs(near - k) > 30:
             continue
         offsets.append(at - (drawn[near] / 1e6 - (near - k) / 30))
+    print("乙's sound: %d units drained from a standing backlog, %d thinned" % (max([n for _, n in drained], default=0), len(thinned)))
     if offsets:
         print("A/V offset (sound after picture): p50 %+.0f ms, p95 of |offset| %.0f ms over %d beeps; goal p95 80 ms"
               % (1000 * statistics.median(offsets), 1000 * pct([abs(o) for o in offsets], 95), len(offsets)))
@@ -172,7 +205,7 @@ else:
     clock0 = log_us(out + "/app_first.log", r"OnStartLiveOnDemandConfirm, nResult = 0, id = local\*[0-9]*\*clip\*")
     if clock0 is not None and heard:
         picture = [t / 1e3 - (clock0 / 1e3 + 1000 * k / 30) for t, k in first if t < t0 + 10e6]
-        sound = [1000 * (at - heard[0] - round(at - heard[0])) + 1000 * heard[0] - clock0 / 1e3 for at in heard]
+        sound = [1000 * (at - n) - clock0 / 1e3 for at, n in numbered]
         print("against 甲's player clock: the picture is drawn p50 %+.0f ms after its time (first 10 s), the sound "
               "written p50 %+.0f ms after its time" % (statistics.median(picture), statistics.median(sound)))
 

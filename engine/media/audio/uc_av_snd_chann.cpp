@@ -322,6 +322,7 @@ size_t CUcAvSndChann::QueuedUnits() {
 }
 
 void CUcAvSndChann::ResetDrainLocked() {
+  if (m_drainOwed > 0) LogDrainedLocked();
   m_drainLeast = SIZE_MAX;
   m_drainPulls = 0;
   m_drainOwed = 0;
@@ -348,6 +349,7 @@ bool CUcAvSndChann::DrainsUnitLocked(const unsigned char* pcm, unsigned int leng
   // What a burst brought since the window closed may already be gone again.
   if (m_jitter.Size() <= kDrainTarget) {
     m_drainOwed = 0;
+    LogDrainedLocked();
     return false;
   }
   int peak = 0;
@@ -359,5 +361,12 @@ bool CUcAvSndChann::DrainsUnitLocked(const unsigned char* pcm, unsigned int leng
   if (peak > kDrainQuietPeak && ++m_drainWaited <= kDrainMaxWait) return false;
   --m_drainOwed;
   m_nDrained.fetch_add(1);
+  if (m_drainOwed == 0) LogDrainedLocked();
   return true;
+}
+
+// One line when an episode ends, with the count a measurement needs to place the sound.
+void CUcAvSndChann::LogDrainedLocked() {
+  LOG_THIS_INFO("CUcAvSndChann::DecodePath channel " << m_iChannelId << " drained, " << m_nDrained.load()
+                                                     << " units in all");
 }

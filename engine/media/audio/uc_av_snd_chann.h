@@ -95,6 +95,7 @@ class CUcAvSndChann {
   int EncodePath(_UCPacketData& out, unsigned short& level);
   void FreeQueueLocked();
   void ResetDrainLocked();
+  void LogDrainedLocked();
   // Counts the pull into the window and, with a drop owed, whether this decoded unit goes.
   void NoteDepthLocked();
   bool DrainsUnitLocked(const unsigned char* pcm, unsigned int length);

@@ -15,6 +15,7 @@
 #include "engine/outside/voe/tests/voe_test_support.h"
 #include "engine/thread/thread_manager.h"
 #include "tests/support/audio_signal.h"
+#include "tests/support/log_capture.h"
 #include "tools/media_interop/run_program.h"
 
 namespace {
@@ -336,6 +337,7 @@ TEST_F(AacPathTest, AMediaFilesStandingBacklogDrainsInSilenceAndVoiceKeepsTheThi
   const size_t burst = 30;
   for (const bool media : {true, false}) {
     SCOPED_TRACE(media ? "the server's framing" : "voice's framing");
+    corvane_test::LogCapture log;
     int id = -1;
     std::unique_ptr<UsAvDeviceSndAac> playout = OpenPlayout(id);
     ASSERT_TRUE(playout);
@@ -370,6 +372,9 @@ TEST_F(AacPathTest, AMediaFilesStandingBacklogDrainsInSilenceAndVoiceKeepsTheThi
     EXPECT_LE(deepestLate, CUcAvSndChann::kDrainTarget + 1);
     EXPECT_GE(channel->DrainedUnits(), static_cast<int64_t>(burst - CUcAvSndChann::kDrainTarget - 4));
     EXPECT_LE(channel->DrainedUnits(), static_cast<int64_t>(burst));
+    // One episode, its start and its end logged once.
+    EXPECT_EQ(1u, log.Count("drains a standing backlog"));
+    EXPECT_EQ(1u, log.Count("drained, " + std::to_string(channel->DrainedUnits()) + " units in all"));
     // The beeps played: onsets of 10 ms blocks well above silence after a quiet one.
     const std::vector<double> left = Channel(played, 2, 0);
     int beeps = 0;
