@@ -151,14 +151,16 @@ for line in open(out + "/app_second.log", errors="replace"):
 if first_sample is None:
     print("A/V offset: no first-sample time in 乙's log")
 else:
-    # The beeps, numbered by their own second: play starts at the clip's start, whose beep (at 0 s)
-    # is the first one heard after the press. (Numbered by the nearest picture second instead, a
-    # sound more than half a second late was taken for the next second's, and early.)
     heard = [first_sample / 1e6 + float(line) for line in open(out + "/beeps.txt")]
     heard = [at for at in heard if played / 1e6 <= at < paused / 1e6]
-    # Units 乙 dropped without playing them (the jitter buffer's thinning, one at a time, and the
-    # drain of a standing backlog, counted when it ends) take their time out of the sound, so
-    # beeps after them come that much sooner; a beep heard while a drain runs is left out.
+    # The beeps are numbered backwards from the last one before the pause, which is numbered by
+    # 甲's player clock (the start confirmation in 甲's log is its 0), taken to be heard between
+    # 0.2 s before and 0.8 s after its time: by then the sound's delay has settled. Going back, the
+    # units 乙 dropped without playing them (the jitter buffer's thinning, one at a time, and the
+    # drain of a standing backlog, counted as it ends) are content time that took no time to play;
+    # a beep heard while a drain runs is left out. (Counting on from the first beep heard went
+    # wrong at every such drop, and at a playout that ran dry and restarted behind silence.)
+    clock0 = log_us(out + "/app_first.log", r"OnStartLiveOnDemandConfirm, nResult = 0, id = local\*[0-9]*\*clip\*")
     unit = 2048 / 44100
     thinned, drained, draining = [], [], []
     for line in open(out + "/app_second.log", errors="replace"):
@@ -181,28 +183,35 @@ else:
                 return True
         return False
 
+    print("乙's sound: %d units drained from a standing backlog, %d thinned"
+          % (max([n for _, n in drained], default=0), len(thinned)))
+    heard = [at for at in heard if not in_drain(at)]
     offsets = []
     numbered = []
     keys = sorted(drawn)
-    for at in heard:
-        if in_drain(at):
+    last = heard[-1] if heard and clock0 is not None else None
+    n_last = int((last - clock0 / 1e6 + 0.2) // 1) if last is not None else 0
+    for at in heard if last is not None else []:
+        n = n_last - round(last - at + dropped(last) - dropped(at))
+        if n < 0:
             continue
-        n = round(at - heard[0] + dropped(at) - dropped(heard[0]))
         numbered.append((at, n))
         k = 30 * n
         near = min(keys, key=lambda j: abs(j - k))
         if abs(near - k) > 30:
             continue
-        offsets.append(at - (drawn[near] / 1e6 - (near - k) / 30))
-    print("乙's sound: %d units drained from a standing backlog, %d thinned" % (max([n for _, n in drained], default=0), len(thinned)))
+        offsets.append((at, at - (drawn[near] / 1e6 - (near - k) / 30)))
     if offsets:
-        print("A/V offset (sound after picture): p50 %+.0f ms, p95 of |offset| %.0f ms over %d beeps; goal p95 80 ms"
-              % (1000 * statistics.median(offsets), 1000 * pct([abs(o) for o in offsets], 95), len(offsets)))
+        every = [o for _, o in offsets]
+        settled = [o for at, o in offsets if at >= paused / 1e6 - 30] or every
+        print("A/V offset (sound after picture): p50 %+.0f ms, p95 of |offset| %.0f ms over %d beeps (the last 30 s: "
+              "p50 %+.0f ms, p95 %.0f ms); goal p95 80 ms"
+              % (1000 * statistics.median(every), 1000 * pct([abs(o) for o in every], 95), len(every),
+                 1000 * statistics.median(settled), 1000 * pct([abs(o) for o in settled], 95)))
     else:
         print("A/V offset: no beep fell on drawn frames")
     # Where the offset lies: each side against 甲's player clock, which starts (at 0) with the start
     # confirmation in 甲's log: frame k is due k / 30 s after it, beep n n s after it.
-    clock0 = log_us(out + "/app_first.log", r"OnStartLiveOnDemandConfirm, nResult = 0, id = local\*[0-9]*\*clip\*")
     if clock0 is not None and heard:
         picture = [t / 1e3 - (clock0 / 1e3 + 1000 * k / 30) for t, k in first if t < t0 + 10e6]
         sound = [1000 * (at - n) - clock0 / 1e3 for at, n in numbered]
