@@ -98,10 +98,13 @@ def log_us(path, pattern):
     """The log-clock time (us) of the first line matching the pattern, or None."""
     for line in open(path, errors="replace"):
         if re.search(pattern, line):
-            stamp = line[1:24]
-            t = datetime.datetime.strptime(stamp, "%Y-%m-%d %H:%M:%S.%f").replace(tzinfo=datetime.timezone.utc)
-            return int(t.timestamp() * 1e6)
+            return log_us_of(line)
     return None
+
+
+def log_us_of(line):
+    t = datetime.datetime.strptime(line[1:24], "%Y-%m-%d %H:%M:%S.%f").replace(tzinfo=datetime.timezone.utc)
+    return int(t.timestamp() * 1e6)
 
 
 def pct(values, p):
@@ -148,31 +151,70 @@ for line in open(out + "/app_second.log", errors="replace"):
 if first_sample is None:
     print("A/V offset: no first-sample time in 乙's log")
 else:
-    # The beeps, numbered by their own second: play starts at the clip's start, whose beep (at 0 s)
-    # is the first one heard after the press. (Numbered by the nearest picture second instead, a
-    # sound more than half a second late was taken for the next second's, and early.)
     heard = [first_sample / 1e6 + float(line) for line in open(out + "/beeps.txt")]
     heard = [at for at in heard if played / 1e6 <= at < paused / 1e6]
+    # The beeps are numbered backwards from the last one before the pause, which is numbered by
+    # 甲's player clock (the start confirmation in 甲's log is its 0), taken to be heard between
+    # 0.2 s before and 0.8 s after its time: by then the sound's delay has settled. Going back, the
+    # units 乙 dropped without playing them (the jitter buffer's thinning, one at a time, and the
+    # drain of a standing backlog, counted as it ends) are content time that took no time to play;
+    # a beep heard while a drain runs is left out. (Counting on from the first beep heard went
+    # wrong at every such drop, and at a playout that ran dry and restarted behind silence.)
+    clock0 = log_us(out + "/app_first.log", r"OnStartLiveOnDemandConfirm, nResult = 0, id = local\*[0-9]*\*clip\*")
+    unit = 2048 / 44100
+    thinned, drained, draining = [], [], []
+    for line in open(out + "/app_second.log", errors="replace"):
+        if "discard packet" in line:
+            thinned.append(log_us_of(line) / 1e6)
+        m = re.search(r"DecodePath channel \d+ drained, (\d+) units in all", line)
+        if m:
+            drained.append((log_us_of(line) / 1e6, int(m.group(1))))
+        if "drains a standing backlog" in line:
+            draining.append(log_us_of(line) / 1e6)
+
+    def dropped(at):
+        done = max([n for t, n in drained if t <= at], default=0)
+        return unit * (done + sum(1 for t in thinned if t <= at))
+
+    def in_drain(at):
+        for begun in draining:
+            ended = min([t for t, _ in drained if t >= begun], default=float("inf"))
+            if begun <= at <= ended + 0.2:
+                return True
+        return False
+
+    print("乙's sound: %d units drained from a standing backlog, %d thinned"
+          % (max([n for _, n in drained], default=0), len(thinned)))
+    heard = [at for at in heard if not in_drain(at)]
     offsets = []
+    numbered = []
     keys = sorted(drawn)
-    for at in heard:
-        n = round(at - heard[0])
+    last = heard[-1] if heard and clock0 is not None else None
+    n_last = int((last - clock0 / 1e6 + 0.2) // 1) if last is not None else 0
+    for at in heard if last is not None else []:
+        n = n_last - round(last - at + dropped(last) - dropped(at))
+        if n < 0:
+            continue
+        numbered.append((at, n))
         k = 30 * n
         near = min(keys, key=lambda j: abs(j - k))
         if abs(near - k) > 30:
             continue
-        offsets.append(at - (drawn[near] / 1e6 - (near - k) / 30))
+        offsets.append((at, at - (drawn[near] / 1e6 - (near - k) / 30)))
     if offsets:
-        print("A/V offset (sound after picture): p50 %+.0f ms, p95 of |offset| %.0f ms over %d beeps; goal p95 80 ms"
-              % (1000 * statistics.median(offsets), 1000 * pct([abs(o) for o in offsets], 95), len(offsets)))
+        every = [o for _, o in offsets]
+        settled = [o for at, o in offsets if at >= paused / 1e6 - 30] or every
+        print("A/V offset (sound after picture): p50 %+.0f ms, p95 of |offset| %.0f ms over %d beeps (the last 30 s: "
+              "p50 %+.0f ms, p95 %.0f ms); goal p95 80 ms"
+              % (1000 * statistics.median(every), 1000 * pct([abs(o) for o in every], 95), len(every),
+                 1000 * statistics.median(settled), 1000 * pct([abs(o) for o in settled], 95)))
     else:
         print("A/V offset: no beep fell on drawn frames")
     # Where the offset lies: each side against 甲's player clock, which starts (at 0) with the start
     # confirmation in 甲's log: frame k is due k / 30 s after it, beep n n s after it.
-    clock0 = log_us(out + "/app_first.log", r"OnStartLiveOnDemandConfirm, nResult = 0, id = local\*[0-9]*\*clip\*")
     if clock0 is not None and heard:
         picture = [t / 1e3 - (clock0 / 1e3 + 1000 * k / 30) for t, k in first if t < t0 + 10e6]
-        sound = [1000 * (at - heard[0] - round(at - heard[0])) + 1000 * heard[0] - clock0 / 1e3 for at in heard]
+        sound = [1000 * (at - n) - clock0 / 1e3 for at, n in numbered]
         print("against 甲's player clock: the picture is drawn p50 %+.0f ms after its time (first 10 s), the sound "
               "written p50 %+.0f ms after its time" % (statistics.median(picture), statistics.median(sound)))
 

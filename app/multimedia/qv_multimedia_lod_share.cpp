@@ -29,6 +29,10 @@ void QVMultimediaLodShare::installAllSubviews() {
   if (isInit()) return;
   QVMultiMediaBase::installAllSubviews();
   lodContainer_ = platform::make<platform::View>(bounds(), this);
+  // The picture is fitted into the page and centred on black: the drawing view covers only the
+  // fitted rectangle, so the container it sits in is what shows beside it.
+  lodContainer_->setWantsLayer(true);
+  lodContainer_->layer()->setBackgroundColor(Qt::black);
   setWantsLayer(true);
   layoutAllSubviews();
 }

@@ -149,6 +149,8 @@ int CArmSession::HandleSessionRegister(CUcSvrSessRegisterRspn& pdu) {
         LOG_THIS_WARN("CSession::HandleSessionRegister,wrong channel description, id=" << res.m_value.m_dwNumber);
         continue;
       }
+      // A file that already plays when the user joins is announced here, not by an update.
+      if (IsMediaFileChannel(res)) SharingChannel(res.m_value.m_dwNumber, 1);
       if (strcasecmp(res.m_strDesc.c_str(), "GEN_SESS_DEF_CHANN_A") != 0) continue;
       if (conf) conf->JoinChannel(m_dwUserID, res.m_value.m_dwNumber, res.m_strDesc, res.m_dwId, this, 1);
     }

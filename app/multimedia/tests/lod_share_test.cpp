@@ -158,7 +158,9 @@ TEST_F(LodShare, AMarkedFrameLooksFittedAndCentred) {
   page->resetUserID(31);
   page->renderVideoFrame(marked(1280, 720, 700123));
   peltrix_test::drainEvents();
-  expectMatchesGolden(views_fixtures::render(page.get()), QStringLiteral("media_page_marked_frame"));
+  const QImage shot = views_fixtures::render(page.get()).convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(media_test::barsAreBlack(shot)) << "the bars beside the picture are not black";
+  expectMatchesGolden(shot, QStringLiteral("media_page_marked_frame"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtGui/QImage>
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,15 @@ inline YWVideoFramePtr marked(int w, int h, uint32_t counter) {
       bytes[(qsizetype(y) * w + x) * 2] = char(white ? 235 : 16);
     }
   return frame(float(w), float(h), bytes);
+}
+
+// The bars beside a 16:9 picture in a 640 x 480 page, above (0..59) and below (420..479): black
+// at their corners and middles.
+inline bool barsAreBlack(const QImage& page) {
+  for (int y : {0, 30, 59, 420, 450, 479})
+    for (int x : {0, 320, 639})
+      if (page.pixel(x, y) != qRgb(0, 0, 0)) return false;
+  return true;
 }
 
 }  // namespace media_test

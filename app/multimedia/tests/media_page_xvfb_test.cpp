@@ -46,6 +46,7 @@ TEST_F(MediaPageGL, AMarkedFrameIsDrawnFittedAndCentred) {
   const QImage shot = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
   if (qEnvironmentVariableIsSet("PELTRIX_SHOTS_DIR"))
     shot.save(qEnvironmentVariable("PELTRIX_SHOTS_DIR") + QStringLiteral("/media_page_gl.png"));
+  EXPECT_TRUE(media_test::barsAreBlack(shot)) << "the bars beside the picture are not black";
   // The offscreen tier's reference: the shader and the software path draw the same page.
   expectMatchesGolden(shot, QStringLiteral("media_page_marked_frame"));
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/base/relative_time_stamp.h"
@@ -402,6 +403,45 @@ TEST_F(ArmConfAvBufferTest, MediaFileChannelsPassTheBufferAsTheyArrive) {
 
   Announce(UT_REMOVE, kMedia, "");
   EXPECT_EQ(conf->IsASChannel(kMedia), 0);
+}
+
+// A viewer who joins while a file plays learns of its channels from the register answer, as
+// decoded off the wire: they pass the buffer from the start, and other video is still held.
+TEST_F(ArmConfAvBufferTest, ALateJoinerFindsTheMediaFileChannelsInTheRegisterAnswer) {
+  CUCResource picture, sound, other;
+  for (auto [res, channel, name] : {std::tuple{&picture, kMedia, "V_LIVE_ON_DEMAND"},
+                                    std::tuple{&sound, kMedia + 1, "A_LIVE_ON_DEMAND"},
+                                    std::tuple{&other, kMedia + 2, "VIDEO_7"}}) {
+    res->m_wType = 0;
+    res->m_strDesc = name;
+    res->m_value.m_dwNumber = channel;
+  }
+  CUcSvrSessRegisterRspn sent(0, 0x20000009, 0x400100, kUser + 1, 0x20000009, 0, 2, {&picture, &sound, &other});
+  CDataPackage wire(static_cast<DWORD>(sent.GetLength()));
+  ASSERT_EQ(sent.Encode(wire), 0);
+  CUcPduBase* decoded = nullptr;
+  ASSERT_EQ(CUcPduBase::DecodePdu(wire, decoded), 0);
+  CSmartPointer<CUcPduBase> hold(decoded);
+  ASSERT_EQ(decoded->GetType(), 1012);
+  CSmartPointer<CArmSession> late(new CArmSession(2, conf->GetRootSvrID(), 0x20000009, conf->GetDefaultRoom()));
+  ASSERT_EQ(late->Init(this), 0);
+  late->HandleSessionRegister(*static_cast<CUcSvrSessRegisterRspn*>(decoded));
+  EXPECT_EQ(conf->IsASChannel(kMedia), 1);
+  EXPECT_EQ(conf->IsASChannel(kMedia + 1), 1);
+  EXPECT_EQ(conf->IsASChannel(kMedia + 2), 0);
+
+  JoinLocally(kListen, "VOIP_LISTEN");
+  JoinLocally(kMedia, "");
+  Run(CAVBuffer::kPassThroughMs + 1000);
+  const uint32 base = conf->GetConfTime();
+  for (uint32 i = 0; i < 5; ++i) {
+    FeedVideo(kMedia, base + 66 * i);
+    EXPECT_EQ(media.size(), i + 1u) << "frame " << i << " held";
+    Run(60);
+  }
+  FeedVideo(kListen, conf->GetConfTime());
+  EXPECT_TRUE(got.empty());
+  late = nullptr;
 }
 
 TEST_F(ArmConfAvBufferTest, ALostLinkDropsTheBufferWithoutHandingBack) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/media/audio/av_util.h"
 #include "engine/outside/voe/latency_probe.h"
@@ -109,6 +110,7 @@ int CUcAvSndChann::DecodePath(_UCPacketData& out, unsigned short& level) {
   int lost = 0;
   int r = m_jitter.GetPacket(packet, lost);
   if (r == CUdpJitterBuffer::kNone || !packet) return kFailed;
+  if (m_bDrain.load()) NoteDepthLocked();
   const uint32_t key = packet->recvsn & 0xFFFF;
   const bool watched = latency_probe::Watched(m_iChannelId);
   if (watched) latency_probe::MarkOn(m_iChannelId, latency_probe::kJitterOut, key);
@@ -137,6 +139,12 @@ int CUcAvSndChann::DecodePath(_UCPacketData& out, unsigned short& level) {
                                                             << (static_cast<int>(packet->data.size()) - 12));
     delete packet;
     return kFailed;
+  }
+  // A drained unit was decoded all the same, so the decoder runs on without a jump; the next
+  // one stands in for it at once (each drop takes one owed unit, which bounds the recursion).
+  if (r == CUdpJitterBuffer::kInOrder && DrainsUnitLocked(pcm, pcmLength)) {
+    delete packet;
+    return DecodePath(out, level);
   }
   if (m_nNoiseCheck <= 3) {
     if (r != CUdpJitterBuffer::kDiscard && m_voiceBuffer.SetBuffer(pcm, static_cast<int>(pcmLength), m_info.channels) &&
@@ -220,6 +228,7 @@ int CUcAvSndChann::SetssrcId(int ssrc) {
   m_ssrc = ssrc;
   m_jitter.Clear();
   m_lastFrame.clear();
+  ResetDrainLocked();
   return 0;
 }
 
@@ -228,6 +237,7 @@ int CUcAvSndChann::UnActive() {
   FreeQueueLocked();
   m_jitter.Clear();
   m_lastFrame.clear();
+  ResetDrainLocked();
   return 0;
 }
 
@@ -238,6 +248,7 @@ int CUcAvSndChann::OnRecvAvgPacket(const _UCPacketData& packet) {
     m_jitter.Clear();
   else
     FreeQueueLocked();
+  ResetDrainLocked();
   m_strAVCData = packet.data;
   m_info.codecType = static_cast<int>(packet.packetpayload);
   CreateCodecLocked();
@@ -300,4 +311,66 @@ void CUcAvSndChann::ComputeLevel(const short* samples, short count) {
   int index = m_nLargest <= 250 ? 0 : m_nLargest < 1000 ? 1 : m_nLargest / 1000;
   if (index <= 32) m_nLevel = voe::LevelOfPeak(index * 1000);
   m_nLargest /= 2;
+}
+
+void CUcAvSndChann::SetDrainBacklog(bool on) {
+  if (m_bDrain.load() == on) return;
+  CLockObjT<CMutexWrapper> guard(m_lock);
+  m_bDrain.store(on);
+  ResetDrainLocked();
+}
+
+size_t CUcAvSndChann::QueuedUnits() {
+  CLockObjT<CMutexWrapper> guard(m_lock);
+  return m_jitter.Size();
+}
+
+void CUcAvSndChann::ResetDrainLocked() {
+  if (m_drainOwed > 0) LogDrainedLocked();
+  m_drainLeast = SIZE_MAX;
+  m_drainPulls = 0;
+  m_drainOwed = 0;
+  m_drainWaited = 0;
+}
+
+void CUcAvSndChann::NoteDepthLocked() {
+  if (m_drainOwed > 0) return;  // a window opens once the owed units are gone
+  m_drainLeast = std::min(m_drainLeast, m_jitter.Size());
+  if (++m_drainPulls < kDrainWindow) return;
+  if (m_drainLeast > kDrainTarget) {
+    m_drainOwed = m_drainLeast - kDrainTarget;
+    m_drainWaited = 0;
+    LOG_THIS_INFO("CUcAvSndChann::DecodePath channel " << m_iChannelId << " drains a standing backlog of "
+                                                       << m_drainOwed << " units (" << m_nDrained.load()
+                                                       << " drained before)");
+  }
+  m_drainLeast = SIZE_MAX;
+  m_drainPulls = 0;
+}
+
+bool CUcAvSndChann::DrainsUnitLocked(const unsigned char* pcm, unsigned int length) {
+  if (!m_bDrain.load() || m_drainOwed == 0) return false;
+  // What a burst brought since the window closed may already be gone again.
+  if (m_jitter.Size() <= kDrainTarget) {
+    m_drainOwed = 0;
+    LogDrainedLocked();
+    return false;
+  }
+  int peak = 0;
+  for (unsigned int i = 0; i + 1 < length; i += 2) {
+    int16_t s;
+    memcpy(&s, pcm + i, 2);
+    peak = std::max(peak, std::abs(static_cast<int>(s)));
+  }
+  if (peak > kDrainQuietPeak && ++m_drainWaited <= kDrainMaxWait) return false;
+  --m_drainOwed;
+  m_nDrained.fetch_add(1);
+  if (m_drainOwed == 0) LogDrainedLocked();
+  return true;
+}
+
+// One line when an episode ends, with the count a measurement needs to place the sound.
+void CUcAvSndChann::LogDrainedLocked() {
+  LOG_THIS_INFO("CUcAvSndChann::DecodePath channel " << m_iChannelId << " drained, " << m_nDrained.load()
+                                                     << " units in all");
 }

@@ -9,12 +9,19 @@
 // its length. PCM handed to the encoder is gone from the channel whether or not a frame came
 // out (the encoder keeps what it primes with).
 //
+// Backlog drain (a shared media file's sound only, switched on by the owner): the file's units
+// come in bursts, and playout pulls them at exactly their own rate, so what a burst leaves
+// queued would stay for the whole play, the sound trailing the picture by it. When the
+// smallest depth over a window of pulls stands above the target, that many decoded units are
+// dropped, quiet ones first; voice keeps only the jitter buffer's thinning.
+//
 // Threads: the channel lock serialises every operation (the owner calls from its engine,
 // encode and playout threads); GetAVCData, SetMaxDelayTime, SetWaveFormat and ComputeLevel
 // take none. The owner's three fields are atomics the owner reads and writes directly.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <list>
 #include <string>
 
@@ -34,6 +41,12 @@ class CUcAvSndChann {
  public:
   // Frames a gap is filled with at most, the repeated one included.
   static constexpr int kMaxConcealFrames = 4;
+  // The drain: units left queued after a pull, at least, once drained; pulls per window; the
+  // loudest sample of a unit dropped as quiet; pulls an owed drop waits for a quiet unit.
+  static constexpr size_t kDrainTarget = 2;
+  static constexpr int kDrainWindow = 40;
+  static constexpr int kDrainQuietPeak = 256;
+  static constexpr int kDrainMaxWait = 80;
 
   CUcAvSndChann();
   virtual ~CUcAvSndChann();
@@ -58,6 +71,12 @@ class CUcAvSndChann {
   int DiscardPacket();
   int SetWaveFormat(_UC_SndFormatWave format);
   void ComputeLevel(const short* samples, short count);
+  // Drains a standing backlog (above), or leaves it to the jitter buffer's thinning.
+  void SetDrainBacklog(bool on);
+  bool DrainsBacklog() const { return m_bDrain.load(); }
+  // Units in the jitter buffer; units dropped by the drain since the channel was made.
+  size_t QueuedUnits();
+  int64_t DrainedUnits() const { return m_nDrained.load(); }
 
   // The owner's fields (the AAC path's channel table).
   std::atomic<int> m_nChannNum{-1};
@@ -78,6 +97,11 @@ class CUcAvSndChann {
   int DecodePath(_UCPacketData& out, unsigned short& level);
   int EncodePath(_UCPacketData& out, unsigned short& level);
   void FreeQueueLocked();
+  void ResetDrainLocked();
+  void LogDrainedLocked();
+  // Counts the pull into the window and, with a drop owed, whether this decoded unit goes.
+  void NoteDepthLocked();
+  bool DrainsUnitLocked(const unsigned char* pcm, unsigned int length);
 
   CMutexWrapper m_lock;
   CUniAudioCodec* m_pAudioCodec = nullptr;
@@ -101,4 +125,10 @@ class CUcAvSndChann {
   int m_nLevel = 0;
   _UC_SndFormatWave m_wave;
   std::string m_lastFrame;  // the last in-sequence decoded frame, for a gap
+  std::atomic<bool> m_bDrain{false};
+  std::atomic<int64_t> m_nDrained{0};
+  size_t m_drainLeast = SIZE_MAX;  // the window's smallest depth after a pull
+  int m_drainPulls = 0;
+  size_t m_drainOwed = 0;
+  int m_drainWaited = 0;
 };

@@ -478,6 +478,10 @@ int UsAvDeviceSndAac::ReceivedRTPPacket(int wChannId, const void* data, unsigned
   unsigned int ssrc = received.get_sync_source();
   // The channel keeps the SSRC as the int it was given.
   if (static_cast<int>(ssrc) != channel.GetSsrc()) channel.SetssrcId(static_cast<int>(ssrc));
+  // Voice reaches this point in the version-3 framing, whose block the audio engine has taken
+  // off; a packet that still carries its block came as the server frames a shared media
+  // file's sound, whose standing backlog the channel drains.
+  channel.SetDrainBacklog(received.get_extension_flag());
   channel.OnRecvPacket(record);
   return 0;
 }

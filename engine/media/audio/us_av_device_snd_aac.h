@@ -4,7 +4,8 @@
 // resampled to the codec format, collected by the reader channel and encoded, and each frame
 // leaves in an RTP packet with the first-audio-packet-length block through the sink's
 // SendPacket. Receive: ReceivedRTPPacket re-packs an AAC packet as a plain RTP packet for the
-// playout channel's jitter buffer and decoder. Playout: OnNeedPlayData, on the device's playout
+// playout channel's jitter buffer and decoder; a packet that keeps its block (the server's
+// framing of a shared media file's sound) sets the channel to drain a standing backlog. Playout: OnNeedPlayData, on the device's playout
 // thread, cuts the channel's decoded PCM into 10 ms and resamples it to 48 kHz stereo; the
 // device mixes the channels. Decoded frames (2048 samples, about 46 ms) arrive every fourth or
 // fifth 10 ms block, so a channel starts, and starts again after running dry, behind 20 ms of

@@ -15,6 +15,7 @@
 #include "engine/outside/voe/tests/voe_test_support.h"
 #include "engine/thread/thread_manager.h"
 #include "tests/support/audio_signal.h"
+#include "tests/support/log_capture.h"
 #include "tools/media_interop/run_program.h"
 
 namespace {
@@ -104,6 +105,19 @@ class AacPathTest : public testing::Test {
     }
     if (readerOut) *readerOut = reader;
     return path;
+  }
+
+  // One 10 ms request of the device for write channel id, its 48 kHz stereo block appended.
+  static void PlayBlock(UsAvDeviceSndAac& path, int id, std::vector<int16_t>& played) {
+    void* data = nullptr;
+    unsigned int length = 0, rate = 0;
+    unsigned char channels = 0;
+    if (path.OnNeedPlayData(id, data, length, channels, rate) == 0 && length == 1920) {
+      const int16_t* samples = static_cast<const int16_t*>(data);
+      played.insert(played.end(), samples, samples + 960);
+    } else {
+      played.insert(played.end(), 960, 0);  // the device plays silence
+    }
   }
 
   voe_test::ScratchDir dir;
@@ -288,15 +302,7 @@ TEST_F(AacPathTest, DelayComesBackWithinOneFrameAfterLossStops) {
       ASSERT_EQ(0, path.ReceivedRTPPacket(id, const_cast<uint8_t*>(sent[next].data()),
                                           static_cast<unsigned>(sent[next].size())));
     }
-    void* data = nullptr;
-    unsigned int length = 0, rate = 0;
-    unsigned char channels = 0;
-    if (path.OnNeedPlayData(id, data, length, channels, rate) == 0 && length == 1920) {
-      const int16_t* samples = static_cast<const int16_t*>(data);
-      played.insert(played.end(), samples, samples + 960);
-    } else {
-      played.insert(played.end(), 960, 0);  // the device plays silence
-    }
+    PlayBlock(path, id, played);
   }
   // The delay of the sweep at a second and after the loss, where a window of it lies in the source.
   const std::vector<double> x = Channel(source, 2, 0);
@@ -310,6 +316,82 @@ TEST_F(AacPathTest, DelayComesBackWithinOneFrameAfterLossStops) {
   const double before = delayAt(48000), after = delayAt(48000 * 7);
   EXPECT_NEAR(before, after, 48000 * frameMs / 1000) << "before " << before / 48 << " ms, after " << after / 48
                                                      << " ms";
+}
+
+// A shared media file's sound: 40 ms beeps a second apart. A burst leaves 30 units queued ahead
+// of a stream that then arrives in real time, and playout pulls in real time (10 ms each 10 ms).
+// In the server's framing (the block kept) the standing backlog drains to the target within a
+// few seconds, dropping only silent units, so every beep of the content pulled is played. In
+// voice's framing (the block taken off by the audio engine) only the jitter buffer's thinning
+// acts, which stops at 25 units.
+TEST_F(AacPathTest, AMediaFilesStandingBacklogDrainsInSilenceAndVoiceKeepsTheThinningAlone) {
+  const int seconds = 14;
+  std::vector<int16_t> source(static_cast<size_t>(48000) * seconds * 2, 0);
+  for (int second = 0; second < seconds; ++second) {
+    const std::vector<int16_t> beep = corvane_test::Tone(1000, 48000, 1920, 0.5, 2);
+    std::copy(beep.begin(), beep.end(), source.begin() + static_cast<std::ptrdiff_t>(second) * 96000);
+  }
+  const std::vector<Bytes> sent = RunLoop(source, 10, false);
+  ASSERT_GT(sent.size(), 290u);
+  const double frameMs = 2048 * 1000.0 / 44100;
+  const size_t burst = 30;
+  for (const bool media : {true, false}) {
+    SCOPED_TRACE(media ? "the server's framing" : "voice's framing");
+    corvane_test::LogCapture log;
+    int id = -1;
+    std::unique_ptr<UsAvDeviceSndAac> playout = OpenPlayout(id);
+    ASSERT_TRUE(playout);
+    UsAvDeviceSndAac& path = *playout;
+    CUcAvSndChann* channel = nullptr;
+    for (int i = 1; i < UsAvDeviceSndAac::kSlots; ++i)
+      if (path.Slot(i).GetChannelId() == id) channel = &path.Slot(i);
+    ASSERT_NE(nullptr, channel);
+    std::vector<int16_t> played;
+    size_t next = 0, deepestLate = 0;
+    const int ticks = 1200;
+    for (int tick = 0; tick < ticks; ++tick) {
+      for (; next < sent.size() && (next < burst || (next - burst + 1) * frameMs <= tick * 10.0); ++next) {
+        Bytes p = sent[next];
+        if (!media) {  // as the audio engine hands voice on: extension flag clear, block gone
+          p[0] = static_cast<uint8_t>(p[0] & ~0x10);
+          p.erase(p.begin() + 12, p.begin() + 16);
+        }
+        ASSERT_EQ(0, path.ReceivedRTPPacket(id, p.data(), static_cast<unsigned>(p.size())));
+      }
+      PlayBlock(path, id, played);
+      if (tick >= ticks - 400) deepestLate = std::max(deepestLate, channel->QueuedUnits());
+    }
+    if (!media) {
+      EXPECT_FALSE(channel->DrainsBacklog());
+      EXPECT_EQ(0, channel->DrainedUnits());
+      EXPECT_GE(deepestLate, 24u);
+      continue;
+    }
+    EXPECT_TRUE(channel->DrainsBacklog());
+    // Back at the target, one unit of slack for the pull that is owed its unit.
+    EXPECT_LE(deepestLate, CUcAvSndChann::kDrainTarget + 1);
+    EXPECT_GE(channel->DrainedUnits(), static_cast<int64_t>(burst - CUcAvSndChann::kDrainTarget - 4));
+    EXPECT_LE(channel->DrainedUnits(), static_cast<int64_t>(burst));
+    // One episode, its start and its end logged once.
+    EXPECT_EQ(1u, log.Count("drains a standing backlog"));
+    EXPECT_EQ(1u, log.Count("drained, " + std::to_string(channel->DrainedUnits()) + " units in all"));
+    // The beeps played: onsets of 10 ms blocks well above silence after a quiet one.
+    const std::vector<double> left = Channel(played, 2, 0);
+    int beeps = 0;
+    bool loud = false;
+    for (size_t from = 0; from + 480 <= left.size(); from += 480) {
+      const bool now = Rms(std::vector<double>(left.begin() + static_cast<std::ptrdiff_t>(from),
+                                               left.begin() + static_cast<std::ptrdiff_t>(from + 480))) > 1000;
+      if (now && !loud) ++beeps;
+      loud = now;
+    }
+    // The content pulled spans the units taken from the queue; the last unit pulled may still be
+    // pending, so a beep within its span is not counted either way.
+    const double pulledMs = static_cast<double>(next - channel->QueuedUnits()) * frameMs;
+    const int whole = static_cast<int>((pulledMs - 2 * frameMs) / 1000) + 1;
+    EXPECT_GE(beeps, whole) << "pulled " << pulledMs << " ms, " << channel->DrainedUnits() << " drained";
+    EXPECT_LE(beeps, whole + 1);
+  }
 }
 
 TEST_F(AacPathTest, FaadAndFfprobeReadTheAdtsFramesItSends) {
