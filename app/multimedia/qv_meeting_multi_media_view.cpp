@@ -238,7 +238,7 @@ void QVMeetingMultiMediaView::installNotification() {
     center.addObserver(this, name, {}, [handler](const platform::Notification& n) { handler(n.object.toMap()); });
   };
   auto lod = [this](bool start, bool playing, bool stop, bool failed) {
-    return [=](const QVariantMap& info) { onLodEvent(info, start, playing, stop, failed); };
+    return [=, this](const QVariantMap& info) { onLodEvent(info, start, playing, stop, failed); };
   };
   on(QStringLiteral("broadcastManager:didLodStart:"), lod(true, false, false, false));
   on(QStringLiteral("broadcastManager:didLodSkip:"), lod(true, false, false, false));
