@@ -26,6 +26,7 @@
 #include "tools/media_interop/meeting_driver.h"
 #include "tools/media_interop/ogg_speex.h"
 #include "tools/media_interop/pcap_reader.h"
+#include "tools/media_interop/played_audio.h"
 #include "tools/media_interop/require_program.h"
 #include "tools/media_interop/run_program.h"
 #include "tools/meeting_client/session_tap.h"
@@ -649,22 +650,6 @@ TEST_F(MeetingInterop, ThreeEnginesGiveTheListenerOneGaplessStreamPerSpeaker) {
   }
 }
 
-// Seconds of a played file, from its first sound to its last, in 10 ms blocks quieter than
-// -50 dBFS: the time the receiver played nothing.
-double GapSeconds(const voe::WavAudio& played) {
-  const size_t block = static_cast<size_t>(played.rate / 100),
-               channels = static_cast<size_t>(played.channels);
-  std::vector<bool> quiet;
-  for (size_t at = 0; (at + block) * channels <= played.samples.size(); at += block) {
-    double sum = 0;
-    for (size_t i = at; i < at + block; ++i) sum += std::pow(played.samples[i * channels], 2);
-    quiet.push_back(corvane_test::Db(std::sqrt(sum / static_cast<double>(block)) / 32768) < -50);
-  }
-  const auto first = std::find(quiet.begin(), quiet.end(), false);
-  const auto last = std::find(quiet.rbegin(), quiet.rend(), false).base();
-  return first < last ? static_cast<double>(std::count(first, last, true)) / 100 : 0;
-}
-
 struct Loss {
   int codec;
   double drop;
@@ -727,7 +712,7 @@ TEST_P(MeetingUnderLoss, CameraAndMicrophoneGoOnAndEveryMemberEndsCleanly) {
 
   voe::WavAudio played;
   ASSERT_TRUE(voe::ReadWavFile(driver.Played("Ben"), played));
-  const double gaps = GapSeconds(played);
+  const double gaps = media_interop::GapSeconds(played);
   RecordProperty("gap_seconds", std::to_string(gaps));
   std::printf(
       "codec %d, %.0f %% lost each way: %.2f s of silence in %.1f s played, %llu and %llu datagrams "
