@@ -418,6 +418,9 @@ bool FirstAudio(int codec, double& fromAudioJoin, double& fromJoinResult) {
   const long long joinResult = m.joinResultUs;
   if (!m.Until([&] { return b->Has("audio join 1"); }) || m.Do(*b, "speaker open") != "1") return false;
   if (!m.Until([&] { return b->CountWith("audio level") > 0; }, 30000)) return false;
+  // The first level line can come on the decoder's quiet onset, before the tone is played:
+  // a second more holds the tone's first loud sample.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   const std::vector<long long> sb = m.Stamps(*b);
   m.Quit(*b);
   const std::vector<double> played = corvane_test::PlayedChannel0(f.File("b.wav"));
