@@ -8,7 +8,10 @@
 //   longest), and the stall of the video at Ben's video module (his session tap's arrival
 //   times): the longest wait between two frames (and when, from the first key frame), and the
 //   longest ending at a key frame, where a lost key frame shows; beside the longest wait between
-//   two frames Ann's module sent. Time: the longest stall.
+//   two frames Ann's module sent. Time: the longest stall. Ben only listens, so the conference
+//   buffers what he gets (CAVBuffer: everything passes for 10 s, then it is held 500 to 3000 ms
+//   and paced by its time stamps), and the step at 10 s is a stall of its own; BM_LossSpeaking
+//   is the same meeting with Ben's microphone open too, which keeps that buffer out.
 // - CPU per participant: three engines, each speaking (AAC), sending its QVGA camera and showing
 //   the other two, each process's CPU per wall second over 20 s; beside the sum of the engine
 //   benchmarks' figures for those streams, those programs run as children in the same run:
@@ -97,7 +100,9 @@ void Stalls(const std::string& receiverTap, const std::string& senderTap, LossFi
   }
 }
 
-LossFigures RunLoss(int codec, double drop) {
+// speaking: Ben's microphone is open as well (a panelist, capturing the chirp), which keeps the
+// conference's listener buffer (CAVBuffer) out of his way.
+LossFigures RunLoss(int codec, double drop, bool speaking) {
   LossFigures f;
   MeetingDriver d(Programs());
   corvane_test::LinkImpairment link;
@@ -112,7 +117,7 @@ LossFigures RunLoss(int codec, double drop) {
   if (!Sox(d, "chirp.wav", {"3", "sine", "300-3000", "vol", "0.3"})) return fail("sox");
   if (!d.StartLossy("sessions 1 2\n", Conf(codec), link, 20261220)) return fail("start");
   MeetingDriver::Member* ann = d.AddMember(kAnn, "Ann", 1, d.File("chirp.wav"));
-  MeetingDriver::Member* ben = ann ? d.AddMember(kBen, "Ben", 8, "") : nullptr;
+  MeetingDriver::Member* ben = ann ? d.AddMember(kBen, "Ben", speaking ? 4 : 8, speaking ? d.File("chirp.wav") : "") : nullptr;
   if (!ben) return fail("join");
   for (MeetingDriver::Member* m : {ann, ben})
     if (!d.Until([&] { return m->process->Has("audio join 1") && m->process->Has("video joinconfirm 1"); }))
@@ -121,6 +126,7 @@ LossFigures RunLoss(int codec, double drop) {
     return fail("open");
   if (!d.Until([&] { return ben->process->Has("video join " + std::to_string(kAnn)); })) return fail("video join");
   if (!d.Run(*ben, {{"display " + std::to_string(kAnn), "1"}})) return fail("display");
+  if (speaking && !d.Run(*ben, {{"mic open", "1"}})) return fail("Ben's microphone");
   d.Until([] { return false; }, kLossMediaSeconds * 1000);
   const corvane_test::RelayStats stats = d.Relay().Stats();
   f.dropped = static_cast<double>(stats.ToServer().dropped + stats.ToClient().dropped);
@@ -156,16 +162,16 @@ const int kLossCodecs[] = {97, 106};
 const double kDrops[] = {0.02, 0.10};
 
 // Per codec: the 0 % meeting, then 2 % and 10 %, in that order.
-const std::map<int, std::vector<LossFigures>>& LossRuns() {
-  static const std::map<int, std::vector<LossFigures>> runs = [] {
-    std::map<int, std::vector<LossFigures>> m;
-    for (int codec : kLossCodecs) {
-      m[codec].push_back(RunLoss(codec, 0));
-      for (double drop : kDrops) m[codec].push_back(RunLoss(codec, drop));
-    }
-    return m;
-  }();
-  return runs;
+const std::map<int, std::vector<LossFigures>>& LossRuns(bool speaking) {
+  static std::map<bool, std::map<int, std::vector<LossFigures>>> runs;
+  auto it = runs.find(speaking);
+  if (it != runs.end()) return it->second;
+  std::map<int, std::vector<LossFigures>> m;
+  for (int codec : kLossCodecs) {
+    m[codec].push_back(RunLoss(codec, 0, speaking));
+    for (double drop : kDrops) m[codec].push_back(RunLoss(codec, drop, speaking));
+  }
+  return runs.emplace(speaking, m).first->second;
 }
 
 void ReportLoss(benchmark::State& state, const LossFigures& f) {
@@ -186,12 +192,22 @@ void ReportLoss(benchmark::State& state, const LossFigures& f) {
 // Range: codec index * 2 + drop index (0: Speex 2 %, 1: Speex 10 %, 2: AAC 2 %, 3: AAC 10 %).
 void BM_Loss_Ours(benchmark::State& state) {
   const int codec = kLossCodecs[state.range(0) / 2];
-  ReportLoss(state, LossRuns().at(codec)[static_cast<size_t>(1 + state.range(0) % 2)]);
+  ReportLoss(state, LossRuns(false).at(codec)[static_cast<size_t>(1 + state.range(0) % 2)]);
 }
 
 // The same meeting with nothing lost.
 void BM_Loss_Peer(benchmark::State& state) {
-  ReportLoss(state, LossRuns().at(kLossCodecs[state.range(0) / 2])[0]);
+  ReportLoss(state, LossRuns(false).at(kLossCodecs[state.range(0) / 2])[0]);
+}
+
+// The same with Ben speaking too.
+void BM_LossSpeaking_Ours(benchmark::State& state) {
+  const int codec = kLossCodecs[state.range(0) / 2];
+  ReportLoss(state, LossRuns(true).at(codec)[static_cast<size_t>(1 + state.range(0) % 2)]);
+}
+
+void BM_LossSpeaking_Peer(benchmark::State& state) {
+  ReportLoss(state, LossRuns(true).at(kLossCodecs[state.range(0) / 2])[0]);
 }
 
 // ---- CPU per participant ----
@@ -316,6 +332,8 @@ void BM_CpuPerParticipant_Peer(benchmark::State& state) {
 
 BENCHMARK(BM_Loss_Ours)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Loss_Peer)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LossSpeaking_Ours)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LossSpeaking_Peer)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CpuPerParticipant_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CpuPerParticipant_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
