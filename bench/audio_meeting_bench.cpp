@@ -29,6 +29,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -93,6 +94,15 @@ const Files& TheFiles() {
     if (m.ok) m.chirp = Mono(m.File("chirp.wav"));
     return m;
   }();
+  // The scratch folder (played files, the PulseAudio servers' folders) goes with the program.
+  struct RemoveAtExit {
+    std::string dir;
+    ~RemoveAtExit() {
+      std::error_code ignored;
+      if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+  };
+  static const RemoveAtExit cleanup{f.dir};
   return f;
 }
 
