@@ -6,6 +6,8 @@
 // - processing: a 10 ms block of 48 kHz stereo through the capture processing with echo
 //   cancellation, noise suppression and gain control (the far end as the reverse stream),
 //   beside the same webrtc-audio-processing calls made bare on the same blocks;
+// - the echo canceller: a near-end tone's level in double talk, beside the same tone met alone
+//   by the converged canceller (the far end stopped);
 // - the whole engine in a call on the file devices at real-time pace, for each path: one
 //   sender (its microphone) and four receivers (its own packets back as four other speakers),
 //   as process CPU per wall second, beside the bare codec calls for the same audio (one encode,
@@ -379,6 +381,66 @@ void BM_Processing_Peer(benchmark::State& state) {
   const Paired& r = ProcessingFigures();
   if (r.peer.empty()) state.SkipWithError("no speech");
   for (auto _ : state) state.SetIterationTime(r.PeerMedian() / kProcessingBlocks);
+}
+
+// ---- the echo canceller in double talk ----
+
+// 8 s: band-limited noise played to the far end (its echo 50 ms late at -10 dB in the capture),
+// and from 5 s a 1 kHz near-end tone; the far end either goes on (double talk) or stops at 5 s
+// (the near end alone, met by the converged canceller). The figure: the tone's level in the
+// processed capture at 6.5 s against the tone captured, with cancellation alone on.
+constexpr int kEchoSeconds = 8, kEchoNearFrom = 5;
+
+double NearEndLevel(bool doubleTalk) {
+  const size_t frames = static_cast<size_t>(kEchoSeconds) * voe::kDeviceRate;
+  std::vector<int16_t> far(frames * 2), near = corvane_test::Tone(1000, voe::kDeviceRate, static_cast<int>(frames), 0.1, 2);
+  const size_t nearFrom = static_cast<size_t>(kEchoNearFrom) * voe::kDeviceRate * 2;
+  std::fill(near.begin(), near.begin() + static_cast<long>(nearFrom), 0);
+  // White noise through a one-pole low-pass, at an RMS of 4000.
+  std::vector<double> noise(frames);
+  uint32_t seed = 7;
+  double y = 0;
+  for (double& v : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    v = y = 0.7 * y + 0.3 * static_cast<double>(static_cast<int32_t>(seed)) / 2147483648.0;
+  }
+  const double scale = 4000 / corvane_test::Rms(noise);
+  for (size_t i = 0; i < frames; ++i) far[2 * i] = far[2 * i + 1] = static_cast<int16_t>(std::lround(noise[i] * scale));
+  if (!doubleTalk) std::fill(far.begin() + static_cast<long>(nearFrom), far.end(), 0);
+  std::vector<int16_t> capture(far.size()), out(far.size());
+  const size_t echo = static_cast<size_t>(voe::kDeviceRate / 20) * 2;
+  for (size_t i = 0; i < capture.size(); ++i)
+    capture[i] = static_cast<int16_t>(std::lround((i >= echo ? 0.316 * far[i - echo] : 0) + near[i]));
+  voe::CVoeProcessing processing(voe::Processing::kWebRtc);
+  processing.SetEc(true);
+  for (size_t at = 0; at + voe::kBlockSamples <= capture.size(); at += voe::kBlockSamples) {
+    processing.AnalyzeReverse(far.data() + at);
+    memcpy(out.data() + at, capture.data() + at, voe::kBlockBytes);
+    processing.ProcessCapture(out.data() + at);
+  }
+  auto tone = [](const std::vector<int16_t>& pcm) {
+    const size_t n = 32768, bin = static_cast<size_t>(std::lround(1000.0 * n / voe::kDeviceRate));
+    const std::vector<double> mag =
+        corvane_test::Spectrum(corvane_test::Channel(pcm, 2, 0, static_cast<size_t>(6.5 * voe::kDeviceRate), n), n);
+    return std::max({mag[bin - 1], mag[bin], mag[bin + 1]});
+  };
+  return tone(out) / tone(near);
+}
+
+// Time: the near-end tone's amplitude out over in (1: untouched); the counter in dB.
+void BM_EchoNearEnd_Ours(benchmark::State& state) {
+  Quiet();
+  const double level = NearEndLevel(true);
+  for (auto _ : state) state.SetIterationTime(level);
+  state.counters["near_end_db"] = corvane_test::Db(level);
+  state.counters["beside_alone_db"] = corvane_test::Db(level / NearEndLevel(false));
+}
+
+void BM_EchoNearEnd_Peer(benchmark::State& state) {
+  Quiet();
+  const double level = NearEndLevel(false);
+  for (auto _ : state) state.SetIterationTime(level);
+  state.counters["near_end_db"] = corvane_test::Db(level);
 }
 
 // ---- the whole engine in a call, and its latency ----
@@ -924,6 +986,8 @@ BENCHMARK(BM_Speex_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK(BM_Speex_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Processing_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Processing_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EchoNearEnd_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EchoNearEnd_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Call_Ours)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Call_Peer)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Latency_Ours)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

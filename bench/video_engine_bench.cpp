@@ -5,9 +5,10 @@
 //   channels (decode and YUYV on the three decode threads), as process CPU per wall second,
 //   beside ffmpeg -threads 1 -benchmark decoding the same streams to YUYV; with the render
 //   lateness (delivery to renderer) at p95 and the deepest receive queue;
-// - the send path at 640x480 15 fps and 1280x720 30 fps, fed by a camera twice as fast: the
-//   process CPU beside the x264 wrapper alone on the frames the channel encoded, at the same
-//   rate, and the capture-to-packet latency at p50 and p99 (the 50 ms send timer included).
+// - the send path at 640x480 15 fps, 1280x720 30 fps and 320x240 15 fps (a meeting's camera),
+//   fed by a camera twice as fast: the process CPU beside the x264 wrapper alone on the frames
+//   the channel encoded, at the same rate, and the capture-to-packet latency at p50 and p99
+//   (the 50 ms send timer included).
 // The CPU comparisons report CPU seconds as their time, so the ratio is the CPU ratio. For the
 // fan-out and the tiles ours and the peer run in turn three times and the least CPU of each
 // counts; the send path runs five alternating rounds and reports the medians with the spread
@@ -286,7 +287,7 @@ void BM_Tiles16_Peer(benchmark::State& state) {
 struct SendCase {
   int w, h, fps;
 };
-const SendCase kSend[] = {{640, 480, 15}, {1280, 720, 30}};
+const SendCase kSend[] = {{640, 480, 15}, {1280, 720, 30}, {320, 240, 15}};
 constexpr int kSendSeconds = 4;
 constexpr int kPatterns = 30;
 
@@ -462,7 +463,7 @@ BENCHMARK(BM_CaptureFanOut_Ours);
 BENCHMARK(BM_CaptureFanOut_Peer);
 BENCHMARK(BM_Tiles16_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tiles16_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Send_Ours)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Send_Peer)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Send_Ours)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Send_Peer)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -27,6 +27,7 @@
 #include "tools/media_interop/ogg_speex.h"
 #include "tools/media_interop/pcap_reader.h"
 #include "tools/media_interop/pcap_writer.h"
+#include "tools/media_interop/played_audio.h"
 #include "tools/media_interop/require_program.h"
 #include "tools/media_interop/run_program.h"
 #include "tools/meeting_client/session_tap.h"
@@ -569,28 +570,6 @@ TEST_F(MeetingInterop, ReceivedMediaFileVideoPassesFfprobeAndFfmpegWithItsCounte
   JudgeQuality("lod", kernel, false, delivered, keys, input, source);
 }
 
-// A played file's 10 ms blocks, each true when quieter than -50 dBFS.
-std::vector<bool> QuietBlocks(const voe::WavAudio& played) {
-  const size_t block = static_cast<size_t>(played.rate / 100),
-               channels = static_cast<size_t>(played.channels);
-  std::vector<bool> quiet;
-  for (size_t at = 0; (at + block) * channels <= played.samples.size(); at += block) {
-    double sum = 0;
-    for (size_t i = at; i < at + block; ++i) sum += std::pow(played.samples[i * channels], 2);
-    quiet.push_back(corvane_test::Db(std::sqrt(sum / static_cast<double>(block)) / 32768) < -50);
-  }
-  return quiet;
-}
-
-// Seconds of a played file, from its first sound to its last, in quiet blocks: the time the
-// receiver played nothing.
-double GapSeconds(const voe::WavAudio& played) {
-  const std::vector<bool> quiet = QuietBlocks(played);
-  const auto first = std::find(quiet.begin(), quiet.end(), false);
-  const auto last = std::find(quiet.rbegin(), quiet.rend(), false).base();
-  return first < last ? static_cast<double>(std::count(first, last, true)) / 100 : 0;
-}
-
 // The microphone's audio on both codecs: what Ben's audio module got is judged by tshark (AAC
 // crosses the session in version-3 packets, which are no RTP; Speex as RTP of payload type 97),
 // exported to ADTS for ffprobe and faad or to Ogg Speex for speexdec and ffmpeg; what Ben played
@@ -695,11 +674,11 @@ TEST_P(MeetingAudioInterop, ReceivedAudioPassesOutsideDecodersAndPlaysAsSpoken) 
   EXPECT_NEAR(0, corvane_test::Db(corvane_test::Rms(y) / corvane_test::Rms(matched)), 2.0);
   // Ben played about as much sound as he got, the wrap's far side too (a stream cut there would
   // leave seconds unplayed; the last of it may still be on its way at the end).
-  const std::vector<bool> quiet = QuietBlocks(played);
+  const std::vector<bool> quiet = media_interop::QuietBlocks(played);
   const double audible = static_cast<double>(std::count(quiet.begin(), quiet.end(), false)) / 100,
                got = static_cast<double>(packets.size()) * (aac ? 1024.0 / 22050 : 0.120);
   std::printf("codec %d: %.2f s of sound played of %.2f s got, %.2f s of silence between\n", GetParam(), audible,
-              got, GapSeconds(played));
+              got, media_interop::GapSeconds(played));
   EXPECT_GT(audible, got - 1.0);
 }
 
@@ -813,7 +792,7 @@ TEST_P(MeetingUnderLoss, CameraAndMicrophoneGoOnAndEveryMemberEndsCleanly) {
 
   voe::WavAudio played;
   ASSERT_TRUE(voe::ReadWavFile(driver.Played("Ben"), played));
-  const double gaps = GapSeconds(played);
+  const double gaps = media_interop::GapSeconds(played);
   RecordProperty("gap_seconds", std::to_string(gaps));
   std::printf(
       "codec %d, %.0f %% lost each way: %.2f s of silence in %.1f s played, %llu and %llu datagrams "
