@@ -33,7 +33,7 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
   8 vote   丁 (a corvane_engine_client with role 1) publishes a vote and an answer card, 丁 and 戊
            (another, an attendee) answer, 丁 gets both and publishes the result; every copy
            stays up with the vote module started;
-  9 media_file 乙 adds clip.mp4 (10 s of marks_y4m frames, QVGA, base 800000, with a 440 Hz
+  9 media_file 乙 adds clip.mp4 (30 s of marks_y4m frames, QVGA, base 800000, with a 440 Hz
            sine) from the share chooser's media tile and its file dialog, picks its row in the
            document menu (after the whiteboard's) and plays it: 甲 and 丙 show its counters
            advancing in their media page, list the media-video user (the transcript's media) and
@@ -1070,13 +1070,14 @@ class Walk:
     CLIP_BASE = 800000
 
     def make_clip(self):
-        """clip.mp4: 10 s of marks_y4m frames (QVGA, 10 fps, base 800000) with a 440 Hz sine, and
-        1.2 s of that sine alone, the signal looked for in the listeners' output."""
+        """clip.mp4: 30 s of marks_y4m frames (QVGA, 10 fps, base 800000) with a 440 Hz sine, and
+        1.2 s of that sine alone, the signal looked for in the listeners' output. The walk stops
+        it once seen and heard: its length only keeps it playing through a slow reading."""
         clip = os.path.join(self.top, "clip.mp4")
         frames = subprocess.Popen([os.path.join(HERE, "support/marks_y4m"), "--width", "320", "--height", "240", "--fps",
-                                   "10", "--seconds", "10", "--base", str(self.CLIP_BASE)], stdout=subprocess.PIPE)
+                                   "10", "--seconds", "30", "--base", str(self.CLIP_BASE)], stdout=subprocess.PIPE)
         subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "yuv4mpegpipe", "-i", "-", "-f", "lavfi",
-                        "-i", "sine=frequency=440:sample_rate=48000:duration=10", "-af", "volume=0.5", "-c:v", "libx264",
+                        "-i", "sine=frequency=440:sample_rate=48000:duration=30", "-af", "volume=0.5", "-c:v", "libx264",
                         "-profile:v", "baseline", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ar", "48000",
                         "-shortest", clip], stdin=frames.stdout, check=True, capture_output=True)
         frames.stdout.close()
@@ -1117,7 +1118,7 @@ class Walk:
     def media_file(self):
         """乙 adds clip.mp4 from the share chooser's media tile (the file dialog), picks it in the
         document menu and plays it: 甲 and 丙 show its marks advancing, hear its sine and list the
-        media-video user; 乙 stops it and every page gives way to the whiteboard again."""
+        media-video user; 乙 stops it, and the media-video user goes at both."""
         clip = self.make_clip()
         owner = self.second
         viewers = (self.first, self.third)
@@ -1149,9 +1150,11 @@ class Walk:
             self.window_click(owner, self.PLAY[0], 21)
         self.again(play, lambda: owner.logged(r"ModuleLod::PlayLod, id = local\*\d+\*clip\*"), "the clip's play",
                    "at 乙", seconds=30, tries=5)
-        first, moved = {}, {}
+        first, moved, listed = {}, {}, set()
 
         def advancing():
+            # The media-video user is listed while the clip plays, so it is read beside its marks.
+            listed.update(c.name for c in viewers if (c.state() or {}).get("media", {}).get("users"))
             for name, counter in self.clip_counters(viewers).items():
                 if counter is None:
                     continue
@@ -1159,22 +1162,19 @@ class Walk:
                     first[name] = counter
                 elif counter != first[name]:
                     moved[name] = counter
-            return all(c.name in moved for c in viewers)
+            return all(c.name in moved and c.name in listed for c in viewers)
         try:
             wait_until(60, "the clip's marks advancing at 甲 and 丙", advancing, every=0.3)
         except Failure:
-            fail("the clip's marks at 甲 and 丙: first %s, later %s" % (first, moved))
+            fail("the clip's marks at 甲 and 丙: first %s, later %s; its user listed at %s" % (first, moved, listed))
         print("the clip at %s" % ", ".join("%s %d→%d" % (c.name, first[c.name], moved[c.name]) for c in viewers))
-        for viewer in viewers:
-            wait_until(30, "the media-video user listed at %s" % viewer.name,
-                       lambda v=viewer: (v.state() or {}).get("media", {}).get("users"))
         self.record("9_media")
         sine = os.path.join(self.top, "clip_signal.wav")
         for viewer in viewers:
             reading = [None]
 
             def heard(viewer=viewer, reading=reading):
-                # The whole play's stretch, whose sine ends with the clip's 10 s.
+                # The whole play's stretch so far.
                 reading[0] = self.heard_file(viewer, sine, seconds=40)
                 return reading[0] and reading[0][0] >= 0.8
             try:
