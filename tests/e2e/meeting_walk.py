@@ -37,7 +37,7 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
            sine) from the share chooser's media tile and its file dialog, picks its row in the
            document menu (after the whiteboard's) and plays it: 甲 and 丙 show its counters
            advancing in their media page, list the media-video user (the transcript's media) and
-           play the sine (signal_in_wav, score at least 0.8, their microphones closed first);
+           play the sine (signal_in_wav, score at least 0.6, their microphones closed first);
            乙 stops it;
   10 eject 甲 chooses "请出" on 丙's row: 甲 and 乙 drop 丙, whose alert Return closes, and 丙
            ends with status 0;
@@ -1175,8 +1175,10 @@ class Walk:
 
             def heard(viewer=viewer, reading=reading):
                 # The whole play's stretch so far.
+                # At least 0.6, as under loss: the tone arrives 26 to 36 dB down, where the
+                # coding noise takes its score below a speaker's (an absent one scores under 0.1).
                 reading[0] = self.heard_file(viewer, sine, seconds=40)
-                return reading[0] and reading[0][0] >= 0.8
+                return reading[0] and reading[0][0] >= 0.6
             try:
                 wait_until(60, "the clip's sine in %s's played file" % viewer.name, heard, every=1)
             except Failure:
