@@ -194,6 +194,15 @@ void QVMeetingMultiMediaView::updateLodShowState(const QString&, const YWLiveodI
   if (item != nullptr) title_->updateLodToolBarWithLiveodItem(item);
 }
 
+void QVMeetingMultiMediaView::showTimesOfPickedItem(const YWLiveodItemPtr& item) {
+  if (item == nullptr) return;
+  // The running item's own reports keep its times; another one shows where it stands.
+  const YWLodManager* lods = YWLodManager::sharedInstance();
+  if (lods->isHasOneLodItemRunning() && lods->currentLodID() == item->strID) return;
+  title_->playSliderView()->setLiveodItemTotalTime(item->dwTotalTime, item->dwCurrentTime);
+  title_->playTimerLabel()->setText(QVDocumentTitleView::timeTextLiveodItemTotalTime(item->dwTotalTime, item->dwCurrentTime));
+}
+
 void QVMeetingMultiMediaView::lodSelectorCellOfRoomDidCancelRoleLecturer() {
   if ((viewShowMode() & kListedMedia) == 0) return;
   applyShowMode(viewShowMode() & ~kListedMedia);
@@ -261,8 +270,10 @@ void QVMeetingMultiMediaView::installNotification() {
     applyShowMode(viewShowMode() & ~kActiveShare);
     titles()->resetPopupButtonSelectorWithDocumentManager();
   });
-  on(QString::fromLatin1(QVDocumentItemView::kDidClickLodNotification),
-     [this](const QVariantMap&) { applyShowMode(viewShowMode() | kListedMedia); });
+  on(QString::fromLatin1(QVDocumentItemView::kDidClickLodNotification), [this](const QVariantMap& info) {
+    applyShowMode(viewShowMode() | kListedMedia);
+    showTimesOfPickedItem(info.value(QStringLiteral("liveodItem")).value<YWLiveodItemPtr>());
+  });
   on(QString::fromLatin1(QVDocumentItemView::kDidSlideToPageNotification),
      [this](const QVariantMap&) { applyShowMode(viewShowMode() & ~kListedMedia); });
   for (const char* name : {YWDocManager::kChangeDocNotification, YWDocManager::kChangePageNotification,

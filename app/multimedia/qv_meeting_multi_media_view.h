@@ -51,6 +51,8 @@ class QVMeetingMultiMediaView : public QVView {
   void applyShowMode(int64_t mode);
   void updateLodShowState(const QString& id, const YWLiveodItemPtr& item);
   void lodSelectorCellOfRoomDidCancelRoleLecturer();
+  // The play controls' slider and time text of the item picked in the document menu.
+  void showTimesOfPickedItem(const YWLiveodItemPtr& item);
   // The full-screen button's two looks.
   void setFullScreenLook(bool fullScreen);
   // The pen picker after a press on the annotation tool bar: shown for the pen, highlighter,

@@ -91,11 +91,24 @@ bool YWLodManager::callLodStop(const YWLiveodItemPtr& item) {
 void YWLodManager::OnLodJoinConfirm(bool) {
   reconnected_ = true;
   lodmedias_.clear();
+  totalTimes_.clear();
+}
+
+void YWLodManager::keepTotalTime(const YWLiveodItemPtr& item) {
+  if (item->strID.isEmpty()) return;
+  if (item->dwTotalTime != 0) {
+    totalTimes_.insert(item->strID, item->dwTotalTime);
+  } else {
+    item->dwTotalTime = totalTimes_.value(item->strID);
+  }
+  const YWLiveodItemPtr listed = lodmedias_.value(item->strID);
+  if (listed != nullptr && listed != item && item->dwTotalTime != 0) listed->dwTotalTime = item->dwTotalTime;
 }
 
 void YWLodManager::apply(const YWLiveodItemPtr& item, int64_t current, int64_t clear, int64_t set, int64_t playerClear,
                          int64_t playerSet) {
   if (item == nullptr || item->strID.isEmpty()) return;
+  keepTotalTime(item);
   currentLodState_ = current;
   item->lodState = (item->lodState & ~clear) | set;
   if (item->strID == playerLodID_) playerLodState_ = (playerLodState_ & ~playerClear) | playerSet;
@@ -126,10 +139,14 @@ void YWLodManager::OnLodFailed(const QString& id) {
 void YWLodManager::OnLodResourceAdd(const YWLiveodItemPtr& item) {
   if (item == nullptr || item->strID.isNull()) return;
   lodmedias_.insert(item->strID, item);
+  keepTotalTime(item);
 }
 
 void YWLodManager::OnLodResourceRemove(const QString& id) {
-  if (!id.isNull()) lodmedias_.remove(id);
+  if (!id.isNull()) {
+    lodmedias_.remove(id);
+    totalTimes_.remove(id);
+  }
   if (lodmedias_.isEmpty() || id == currentLodID_) {
     currentLodID_.clear();
     currentLodState_ = 0;

@@ -61,10 +61,14 @@ class YWLodManager final : public YWLodManagerBase {
   // The event's state change: current state, the record's bits, and the player's when it is ours.
   void apply(const YWLiveodItemPtr& item, int64_t current, int64_t clear, int64_t set, int64_t playerClear,
              int64_t playerSet);
+  // The item's length as last reported above 0: a stop at the file's end, and a start of some
+  // paths, report 0, and a listed item knows none until it first plays.
+  void keepTotalTime(const YWLiveodItemPtr& item);
 
   QVMeetingManager* bridge_;
   QHash<QString, YWLiveodItemPtr> lodmedias_;
   QHash<QString, YWLiveodItemPtr> eventLodmedias_;
+  QHash<QString, uint64_t> totalTimes_;  // milliseconds, by item ID
   QString currentLodID_;
   int64_t currentLodState_ = 0;
   QString playerLodID_;

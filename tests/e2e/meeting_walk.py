@@ -33,9 +33,15 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
   8 vote   丁 (a corvane_engine_client with role 1) publishes a vote and an answer card, 丁 and 戊
            (another, an attendee) answer, 丁 gets both and publishes the result; every copy
            stays up with the vote module started;
-  9 eject  甲 chooses "请出" on 丙's row: 甲 and 乙 drop 丙, whose alert Return closes, and 丙
+  9 media_file 乙 adds clip.mp4 (30 s of marks_y4m frames, QVGA, base 800000, with a 440 Hz
+           sine) from the share chooser's media tile and its file dialog, picks its row in the
+           document menu (after the whiteboard's) and plays it: 甲 and 丙 show its counters
+           advancing in their media page, list the media-video user (the transcript's media) and
+           play the sine (signal_in_wav, score at least 0.6, their microphones closed first);
+           乙 stops it;
+  10 eject 甲 chooses "请出" on 丙's row: 甲 and 乙 drop 丙, whose alert Return closes, and 丙
            ends with status 0;
-  10 end   乙 leaves and 甲 ends the meeting for all: both end with status 0.
+  11 end   乙 leaves and 甲 ends the meeting for all: both end with status 0.
 After every step the three windows and the root are kept as pictures, and each transcript as a
 copy, under ARTIFACTS/<step>/ (and under --shots DIR). Every wait polls a transcript, a log or a
 window with a deadline; nothing sleeps for a fixed time. Every process with sanitizers (Peltrix,
@@ -536,10 +542,11 @@ class Walk:
         """signal_in_wav's reading of the speaker's signal in the listener's last 12 s played."""
         return self.heard_file(listener, os.path.join(self.top, speaker.run + "_signal.wav"))
 
-    def heard_file(self, listener, signal_file):
-        """signal_in_wav's reading of that signal in the listener's last 12 s played: (pieces'
-        score, level, whole score), or None."""
-        result = subprocess.run([self.signal_in_wav, signal_file, listener.played, "12"], capture_output=True, text=True)
+    def heard_file(self, listener, signal_file, seconds=12):
+        """signal_in_wav's reading of that signal in the listener's last seconds played (12
+        unless told): (pieces' score, level, whole score), or None."""
+        result = subprocess.run([self.signal_in_wav, signal_file, listener.played, str(seconds)], capture_output=True,
+                                text=True)
         m = re.match(r"score (\S+) pieces (\S+) level (\S+) lag (\S+)", result.stdout)
         return (float(m.group(2)), float(m.group(3)), float(m.group(1))) if m else None
 
@@ -1055,6 +1062,133 @@ class Walk:
                 fail("%s ended with status %d" % (client.name, rv))
         self.record("8_vote")
 
+    # ---- media file ----------------------------------------------------------------------------
+    # The multimedia area's page in a 1290 x 756 meeting window: right of the tool bar, below the
+    # title bar, left of the video column (whose tiles hold camera marks of their own).
+    MEDIA_PAGE = (120, 44, 773, 712)
+    PLAY = (351, 383)  # the play and stop buttons' x in the title bar (y 21)
+    CLIP_BASE = 800000
+
+    def make_clip(self):
+        """clip.mp4: 30 s of marks_y4m frames (QVGA, 10 fps, base 800000) with a 440 Hz sine, and
+        1.2 s of that sine alone, the signal looked for in the listeners' output. The walk stops
+        it once seen and heard: its length only keeps it playing through a slow reading."""
+        clip = os.path.join(self.top, "clip.mp4")
+        frames = subprocess.Popen([os.path.join(HERE, "support/marks_y4m"), "--width", "320", "--height", "240", "--fps",
+                                   "10", "--seconds", "30", "--base", str(self.CLIP_BASE)], stdout=subprocess.PIPE)
+        subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "yuv4mpegpipe", "-i", "-", "-f", "lavfi",
+                        "-i", "sine=frequency=440:sample_rate=48000:duration=30", "-af", "volume=0.5", "-c:v", "libx264",
+                        "-profile:v", "baseline", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ar", "48000",
+                        "-shortest", clip], stdin=frames.stdout, check=True, capture_output=True)
+        frames.stdout.close()
+        frames.wait()
+        run("sox", "-q", "-n", "-r", "48000", "-c", "1", "-b", "16", os.path.join(self.top, "clip_signal.wav"), "synth",
+            "1.2", "sine", "440", "vol", "0.5")
+        return clip
+
+    def clip_counters(self, copies):
+        """The clip's counters in each copy's media page, read from one screenshot: {name: counter
+        counted from the clip's first frame, or None}."""
+        folder = os.path.join(self.top, "marks")
+        os.makedirs(folder, exist_ok=True)
+        root = os.path.join(folder, "media_root.png")
+        subprocess.run(["import", "-window", "root", root], capture_output=True)
+        crops = []
+        for copy in copies:
+            window = copy.meeting_window()
+            g = window.geometry() if window else None
+            if g is None:
+                return {}
+            x, y, w, h = self.MEDIA_PAGE
+            crop = os.path.join(folder, "media_%s.png" % copy.run)
+            subprocess.run(["convert", root, "-crop", "%dx%d+%d+%d" % (w, h, g["x"] + x, g["y"] + y), "+repage", crop],
+                           capture_output=True)
+            crops.append(crop)
+        out = quiet(os.path.join(HERE, "support/find_marks"), *crops).split()
+        read = {}
+        for copy, text in zip(copies, out):
+            counter = int(text) - self.CLIP_BASE if text.isdigit() else None
+            read[copy.name] = counter if counter is not None and 0 <= counter < 100000 else None
+        return read
+
+    def file_dialog(self, copy):
+        found = copy.small_windows(lambda w: w in (624, 625))
+        return found[0][0] if found else None
+
+    def media_file(self):
+        """乙 adds clip.mp4 from the share chooser's media tile (the file dialog), picks it in the
+        document menu and plays it: 甲 and 丙 show its marks advancing, hear its sine and list the
+        media-video user; 乙 stops it, and the media-video user goes at both."""
+        clip = self.make_clip()
+        owner = self.second
+        viewers = (self.first, self.third)
+        # The clip's steady tone reaches the listeners some 30 dB below its level, under the
+        # speech of an open microphone: the two close theirs from the tool bar first.
+        for copy in viewers:
+            self.press_item(copy, "audio", lambda c=copy: (c.state() or {}).get("audio", {}).get("microphone") is False,
+                            "the microphone closed from the tool bar")
+
+        def add():
+            self.press_item(owner, "share", lambda: self.chooser(owner), "the share chooser")
+            window = self.chooser(owner) or fail("the share chooser of 乙 went")
+            subprocess.run(["xdotool", "mousemove", "--window", str(window.id), "--sync", "140", "404", "click", "1"],
+                           capture_output=True)
+            dialog = wait_until(30, "the file dialog at 乙", lambda: self.file_dialog(owner))
+            self.focus(dialog)
+            subprocess.run(["xdotool", "type", "--delay", "20", clip], capture_output=True)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], capture_output=True)
+        self.again(add, lambda: owner.logged(r"OnLodResourceAdd: lodId=local\*\d+\*clip\*"), "clip.mp4 added",
+                   "at 乙", seconds=30, tries=4)
+        # The clip's row follows the whiteboard's in 乙's document menu (rows by their arrival);
+        # picked, the title bar gives the play controls (play, stop, slider, times) beside the
+        # presenter's narrow document selector, whose play starts it.
+
+        def play():
+            self.window_click(owner, 290, 22)
+            wait_until(30, "the document menu at 乙", lambda: owner.small_windows(lambda w: w < 1200))
+            self.window_click(owner, 189, 52 + 45)
+            self.window_click(owner, self.PLAY[0], 21)
+        self.again(play, lambda: owner.logged(r"ModuleLod::PlayLod, id = local\*\d+\*clip\*"), "the clip's play",
+                   "at 乙", seconds=30, tries=5)
+        first, moved, listed = {}, {}, set()
+
+        def advancing():
+            # The media-video user is listed while the clip plays, so it is read beside its marks.
+            listed.update(c.name for c in viewers if (c.state() or {}).get("media", {}).get("users"))
+            for name, counter in self.clip_counters(viewers).items():
+                if counter is None:
+                    continue
+                if name not in first:
+                    first[name] = counter
+                elif counter != first[name]:
+                    moved[name] = counter
+            return all(c.name in moved and c.name in listed for c in viewers)
+        try:
+            wait_until(60, "the clip's marks advancing at 甲 and 丙", advancing, every=0.3)
+        except Failure:
+            fail("the clip's marks at 甲 and 丙: first %s, later %s; its user listed at %s" % (first, moved, listed))
+        print("the clip at %s" % ", ".join("%s %d→%d" % (c.name, first[c.name], moved[c.name]) for c in viewers))
+        self.record("9_media")
+        sine = os.path.join(self.top, "clip_signal.wav")
+        for viewer in viewers:
+            reading = [None]
+
+            def heard(viewer=viewer, reading=reading):
+                # The whole play's stretch so far.
+                # At least 0.6, as under loss: the tone arrives 26 to 36 dB down, where the
+                # coding noise takes its score below a speaker's (an absent one scores under 0.1).
+                reading[0] = self.heard_file(viewer, sine, seconds=40)
+                return reading[0] and reading[0][0] >= 0.6
+            try:
+                wait_until(60, "the clip's sine in %s's played file" % viewer.name, heard, every=1)
+            except Failure:
+                fail("the clip's sine not in %s's played file: %s" % (viewer.name, reading[0]))
+            print("the clip's sine at %s: score %.3f level %+.1f dB" % (viewer.name, reading[0][0], reading[0][1]))
+        # 乙 stops it; every copy shows the whiteboard's page again.
+        self.again(lambda: self.window_click(owner, self.PLAY[1], 21),
+                   lambda: all(not ((c.state() or {}).get("media", {}).get("users")) for c in viewers),
+                   "the clip's stop", "at 乙", seconds=30, tries=4)
+
     # ---- eject and end -------------------------------------------------------------------------
     def eject(self):
         """甲 chooses "请出" on 丙's row: 丙 shows the eject alert and ends with 0 after Return;
@@ -1064,7 +1198,7 @@ class Walk:
         wait_until(60, "丙 gone at 乙", lambda: "丙" not in self.second.participants())
         print("乙 dropped 丙 %.2f s after 甲" % (time.monotonic() - begun))
         wait_until(60, "the eject alert at 丙", lambda: (self.third.small_windows(Walk.panel_width) or [None])[0])
-        self.record("9_eject")
+        self.record("10_eject")
         self.confirm(self.third)
         rv = self.third.ended(90)
         if rv != 0:
@@ -1120,7 +1254,7 @@ class Walk:
                     subprocess.run(["xdotool", "mousemove", "--window", str(panel.id), "--sync", str(x), str(y), "click", "1"],
                                    capture_output=True)
             return False
-        self.record("10_end")
+        self.record("11_end")
         wait_until(60, "甲's end of the meeting", ending, every=2)
         rv = self.first.ended(90)
         if rv != 0:
@@ -1131,7 +1265,7 @@ class Walk:
         self.media()
         self.start_server()
         steps = [self.join, self.hear, self.see, self.chat, self.mute, self.share, self.document, self.vote,
-                 self.eject, self.end]
+                 self.media_file, self.eject, self.end]
         for step in steps[:self.steps]:
             if step.__name__ not in self.skip:
                 step()
@@ -1203,7 +1337,7 @@ def main():
     parser.add_argument("artifacts")
     parser.add_argument("--steps", type=int, default=99)
     parser.add_argument("--skip", help="steps left out, by name (join, hear, see, chat, mute, share, document, vote, "
-                        "eject, end), for trying one step")
+                        "media_file, eject, end), for trying one step")
     parser.add_argument("--engine-client", help="corvane_engine_client (BUILD/tools/meeting_client/ unless given)")
     parser.add_argument("--shots", help="a folder that gets a copy of each step's pictures and transcripts")
     parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)

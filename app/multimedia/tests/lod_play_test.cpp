@@ -10,6 +10,7 @@
 #include "app/docpanel/my_lod_slider_view.h"
 #include "app/docpanel/qv_document_item_view.h"
 #include "app/docpanel/qv_document_lod_cell.h"
+#include "app/docpanel/qv_document_title_view.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/multimedia/qv_meeting_multi_media_view.h"
@@ -134,6 +135,42 @@ TEST_F(LodPlay, NoSeekWithTheControlsOffOrAfterAStop) {
   drag(0.6);
   advance(400);
   EXPECT_TRUE(skips().empty());
+}
+
+// The page's time text keeps the clip's length once an engine report gave it: the stop at the
+// file's end reports a length of 0, and the listed item, picked again, knew none (00:00:00).
+TEST_F(LodPlay, TheTimeTextKeepsTheLengthTheEngineReportedOnce) {
+  QVDocumentTitleView* bar = area->doctitleView();
+  const auto text = [bar] { return bar->playTimerLabel()->text(); };
+  const auto pick = [] {
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        QString::fromLatin1(QVDocumentItemView::kDidClickLodNotification),
+        QVariantMap{{"lodID", kClip}, {"liveodItem", QVariant::fromValue(lods()->getLiveodItem(kClip))}});
+  };
+  pick();
+  EXPECT_EQ(text(), "00:00:00/00:00:00");  // not played yet: no length known
+  LiveodItem engine("clip", kClip.toStdString(), 1);
+  engine.totalTime = 60000;
+  manager()->OnLodStart(&engine);
+  engine.currentTime = 3000;
+  manager()->OnLodPlaying(&engine);
+  drain();
+  EXPECT_EQ(text(), "00:00:03/00:01:00");
+  // The end of the file: played and total both 0.
+  engine.currentTime = 0;
+  engine.totalTime = 0;
+  manager()->OnLodStop(&engine);
+  drain();
+  EXPECT_EQ(text(), "00:00:00/00:01:00");
+  EXPECT_EQ(lods()->getLiveodItem(kClip)->dwTotalTime, 60000u);
+  area->applyShowMode(1);
+  bar->playTimerLabel()->setText(QString());
+  pick();
+  EXPECT_EQ(text(), "00:00:00/00:01:00");
+  // A removed item's length is forgotten with it.
+  lods()->OnLodResourceRemove(kClip);
+  lods()->OnLodResourceAdd(record(kClip, 0));
+  EXPECT_EQ(lods()->getLiveodItem(kClip)->dwTotalTime, 0u);
 }
 
 TEST_F(LodPlay, EachJoinAsksForPicturesUpTo720pAt30) {

@@ -3,8 +3,11 @@
 // the page commands at the document's ends, and the selector faces under the show-mode gates.
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QMenu>
+
 #include "app/docpanel/qv_doc_select_page_view.h"
 #include "app/docpanel/qv_doc_select_scale_view.h"
+#include "app/docpanel/qv_document_item_cell.h"
 #include "app/docpanel/qv_document_item_view.h"
 #include "app/docpanel/qv_document_title_view.h"
 #include "app/docpanel/tests/doc_panel_fixture.h"
@@ -70,6 +73,30 @@ TEST_F(TitleManager, MenusFitTheirListsUpToTheirLimitsAndAreMadeOnce) {
   EXPECT_DOUBLE_EQ(contentHeight(titles->menuDocPageSelectWithUserRole(0, narrow)), 22.995);
   titles->docpageView()->resetPageCount(0, 0);
   delete narrow;
+}
+
+// The shown menu grows with its list: its window once shown kept the first list's height, so a
+// media item added beside a whiteboard left one of the two rows out of the menu and a press there
+// closed it.
+TEST_F(TitleManager, TheShownDocumentMenuHoldsEveryRowAfterTheListGrew) {
+  document(1015, QStringLiteral("白板"), at(10, 0), kMe, 32);
+  titles->doclistView()->reloadData();
+  QVMenu* menu = titles->menuDocSelectorWithUserRole(0, bar->docSelector());
+  const double row = QVDocumentItemCell::cellHeight();
+  EXPECT_GE(menu->qMenu()->sizeHint().height(), row);
+  EXPECT_LT(menu->qMenu()->sizeHint().height(), 2 * row);
+  media(QStringLiteral("local*2*clip*/tmp/clip.mp4"), QStringLiteral("clip"), at(10, 1));
+  titles->doclistView()->reloadData();
+  EXPECT_EQ(titles->menuDocSelectorWithUserRole(0, bar->docSelector()), menu);
+  EXPECT_GE(menu->qMenu()->sizeHint().height(), 2 * row);
+  menu->popUpBelow(bar->docSelector());
+  EXPECT_GE(menu->qMenu()->height(), 2 * row);
+  menu->cancelTracking();
+  // And shrinks again with it.
+  YWLodManager::sharedInstance()->OnLodResourceRemove(QStringLiteral("local*2*clip*/tmp/clip.mp4"));
+  titles->doclistView()->reloadData();
+  titles->menuDocSelectorWithUserRole(0, bar->docSelector());
+  EXPECT_LT(menu->qMenu()->sizeHint().height(), 2 * row);
 }
 
 TEST_F(TitleManager, TheScaleMenuListsTheTableOnlyOnceJoined) {

@@ -1,5 +1,9 @@
 #include "app/viewkit/controls/menus.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QActionEvent>
+#include <QtWidgets/QMenu>
+
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/resources/base_font.h"
 #include "app/viewkit/resources/meeting_window_notifications.h"
@@ -100,7 +104,13 @@ void QVMenuItem::setFrameSize(const platform::Size& size) {
   } else {
     shown->setGeometry(0, 0, int(size.width), int(size.height));
   }
-  shown->setMinimumSize(shown->size());  // the menu's row follows
+  shown->setMinimumSize(shown->size());
+  // The menu measures its rows once and keeps them: told that the item changed, it measures
+  // again (and a shown menu resizes), else a grown view is cut to its first size.
+  if (platform::Menu* owner = menu()) {
+    QActionEvent changed(QEvent::ActionChanged, qAction());
+    QCoreApplication::sendEvent(owner->qMenu(), &changed);
+  }
 }
 
 void QVMenuItemView::initWithFrame(const Rect& frame) {

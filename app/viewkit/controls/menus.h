@@ -57,7 +57,8 @@ class QVMenuItem : public platform::MenuItem {
   // item owns it) and keeping it as its content view.
   static std::unique_ptr<QVMenuItem> initWithView(platform::View* view);
 
-  // The view's frame becomes (0, 0) with the size; nothing without a view.
+  // The view's frame becomes (0, 0) with the size, and the menu's row follows it; nothing
+  // without a view.
   void setFrameSize(const platform::Size& size);
   platform::View* contentView() const { return content_view_.data(); }
   void setContentView(platform::View* view) { content_view_ = view; }
