@@ -90,41 +90,12 @@ void QVMeetingManager::startHeartBeating() {
   timerRunLoop->addTimer(mTimer, timerRunLoopMode);
   timerRunLoop->addTimer(mTimer, QString::fromLatin1(platform::kModalPanelRunLoopMode));
   timerRunLoop->addTimer(mTimer, QString::fromLatin1(platform::kEventTrackingRunLoopMode));
-  if (engineEntry().YwSetHeartBeatWake != nullptr) {
-    wake_ = std::make_shared<WakeBeat>();
-    wake_->manager = this;
-    wake_->loop = timerRunLoop;
-    wake_->self = wake_;
-    engineEntry().YwSetHeartBeatWake(&QVMeetingManager::engineWoke, wake_.get());
-  }
-}
-
-void QVMeetingManager::engineWoke(void* context) {
-  // On the posting engine thread; the engine keeps the context alive during the call.
-  auto* wake = static_cast<WakeBeat*>(context);
-  if (wake->queued.exchange(true)) return;  // the queued pump takes this post as well
-  std::weak_ptr<WakeBeat> weak = wake->self;
-  wake->loop->perform(
-      [weak] {
-        std::shared_ptr<WakeBeat> held = weak.lock();
-        if (!held || held->manager == nullptr) return;
-        // Cleared first: a post made while the pump runs queues the next one.
-        held->queued.store(false);
-        held->manager->pumpEngine();
-      },
-      platform::handOverModes());
 }
 
 void QVMeetingManager::stopHeartBeating() {
   QV_BRIDGE_LOG_EMPTY();
   if (!mTimer) return;
   isInvalidate_ = true;
-  if (wake_) {
-    // Once this returns no engine thread is inside engineWoke; a pump it queued finds no manager.
-    if (engineEntry().YwSetHeartBeatWake != nullptr) engineEntry().YwSetHeartBeatWake(nullptr, nullptr);
-    wake_->manager = nullptr;
-    wake_.reset();
-  }
   mTimer->invalidate();
   mTimer.reset();
 }
@@ -136,11 +107,6 @@ void QVMeetingManager::heartBeat(platform::Timer& timer) {
     timer.invalidate();
     return;
   }
-  pumpEngine();
-}
-
-void QVMeetingManager::pumpEngine() {
-  if (isInvalidate_) return;
   // A handler that runs a nested loop (a modal alert) must not pump the engine again inside it.
   if (pumping_) return;
   pumping_ = true;

@@ -6,14 +6,9 @@
 // back through an adapter into a handler that hands the raw event to the module's controller
 // and the converted one to the module's delegate.
 //
-// Work that an engine thread posts to the main thread does not wait for the next tick: the
-// engine wakes the manager (any thread), which queues one pump on the main run loop in the
-// heartbeat's modes. The tick stays, for the engine's timers on the main thread.
-//
 // Threads: main thread for everything, except handlers of events the engine raises on its own
-// threads (they run there) and the wake (any engine thread; it only queues the pump). The
-// recursive lock guards the engine object's creation and teardown only. Wrappers answer false,
-// 0 or null, calling nothing, while no engine object exists.
+// threads (they run there). The recursive lock guards the engine object's creation and teardown
+// only. Wrappers answer false, 0 or null, calling nothing, while no engine object exists.
 #pragma once
 
 #include <QtCore/QList>
@@ -21,7 +16,6 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <list>
@@ -64,8 +58,6 @@ class QVMeetingManager {
   void stopHeartBeating();
   // One tick of the heartbeat timer `timer`.
   void heartBeat(platform::Timer& timer);
-  // Whether a woken pump is queued and not yet run (tests).
-  bool hasQueuedWakeBeat() const { return wake_ && wake_->queued.load(); }
   // What the pump caught; the program shows nothing yet.
   virtual void alertMessageWithException(const std::exception& /*exception*/) {}
   void connectExtraInitParam(const YWExtraInitParam& param);
@@ -543,19 +535,6 @@ class QVMeetingManager {
   platform::RunLoop* timerRunLoop = nullptr;
   QString timerRunLoopMode;
   bool pumping_ = false;
-  // The engine's wake: made by startHeartBeating, handed to the engine as the context, dropped
-  // by stopHeartBeating after the engine let go of it. `queued` (any thread) keeps to one the
-  // pumps queued at a time; the main run loop's performs hold it weakly, and `manager` is read
-  // on the main thread only.
-  struct WakeBeat {
-    std::atomic<bool> queued{false};
-    QVMeetingManager* manager = nullptr;
-    platform::RunLoop* loop = nullptr;
-    std::weak_ptr<WakeBeat> self;
-  };
-  static void engineWoke(void* context);
-  void pumpEngine();
-  std::shared_ptr<WakeBeat> wake_;
   int64_t qaHistoryMode_ = 0;
   // The sink of ours over the engine's capture sink that the pacer holds (owned).
   std::unique_ptr<YWCaptureSink> captureSink_;

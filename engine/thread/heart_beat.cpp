@@ -1,7 +1,5 @@
 #include "engine/thread/heart_beat.h"
 
-#include "engine/thread/pump_wake.h"
-
 #include "engine/thread/thread_manager.h"
 #include "engine/thread/thread_wrapper.h"
 
@@ -17,10 +15,6 @@ void HeartBeat() {
 
 void YwHeartBeat() {
   HeartBeat();
-}
-
-void YwSetHeartBeatWake(void (*wake)(void* context), void* context) {
-  CPumpWake::Set(wake, context);
 }
 
 }  // extern "C"

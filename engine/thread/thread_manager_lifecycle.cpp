@@ -74,7 +74,6 @@ int CThreadManager::Initialize() {
     return rv;
   }
   mainThread->OnThreadInit();
-  mainThread->WakePumpOnPost();
   ResetTickCountBase();
   return RV_OK;
 }
