@@ -9,6 +9,12 @@ struct EngineEntry {
   void* (*RoutineInstance)(const char* unused) = nullptr;
   void (*RoutineRelease)() = nullptr;
   void (*YwHeartBeat)() = nullptr;
+  // Sets (null clears) what the engine calls, on the posting thread, when another thread posts
+  // work for the main thread. A test's table may leave it null; the pump then waits for the tick.
+  void (*YwSetHeartBeatWake)(void (*wake)(void* context), void* context) = nullptr;
+  // Milliseconds until the engine's next timer on the main thread (0 due now, -1 none). May be
+  // null; the tick then fires them.
+  int (*YwHeartBeatDueMs)() = nullptr;
   void (*set_log_level)(int level) = nullptr;
   // Async-signal-safe: the crash capture calls it (YWUncaughtExceptionHandler::setCrashFlush).
   void (*FlushLog)() = nullptr;

@@ -1,8 +1,11 @@
 #include "app/bridge/qv_meeting_manager.h"
 
+#include <algorithm>
+
 #include "app/bridge/bridge_log.h"
 #include "app/bridge/engine_entry.h"
 #include "app/bridge/yw_converter.h"
+#include "app/platform/foundation/clock.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/util/file_util.h"
@@ -83,19 +86,53 @@ void QVMeetingManager::startHeartBeating() {
   QV_BRIDGE_LOG_EMPTY();
   isInvalidate_ = false;
   if (mTimer) return;
-  mTimer = platform::Timer::scheduledTimer(0.01, true, [this](platform::Timer& timer) { heartBeat(timer); });
+  mTimer = platform::Timer::scheduledTimer(kHeartBeatMs / 1000.0, true, [this](platform::Timer& timer) { heartBeat(timer); });
   timerRunLoop = platform::RunLoop::current();
   timerRunLoopMode = QString::fromLatin1(platform::kRunLoopCommonModes);
   // Also while a modal panel or sheet runs and while a menu or the mouse is tracked.
   timerRunLoop->addTimer(mTimer, timerRunLoopMode);
   timerRunLoop->addTimer(mTimer, QString::fromLatin1(platform::kModalPanelRunLoopMode));
   timerRunLoop->addTimer(mTimer, QString::fromLatin1(platform::kEventTrackingRunLoopMode));
+  if (engineEntry().YwSetHeartBeatWake != nullptr) {
+    wake_ = std::make_shared<WakeBeat>();
+    wake_->manager = this;
+    wake_->loop = timerRunLoop;
+    wake_->self = wake_;
+    engineEntry().YwSetHeartBeatWake(&QVMeetingManager::engineWoke, wake_.get());
+  }
+}
+
+void QVMeetingManager::engineWoke(void* context) {
+  // On the posting engine thread; the engine keeps the context alive during the call.
+  auto* wake = static_cast<WakeBeat*>(context);
+  if (wake->queued.exchange(true)) return;  // the queued pump takes this post as well
+  std::weak_ptr<WakeBeat> weak = wake->self;
+  wake->loop->perform(
+      [weak] {
+        std::shared_ptr<WakeBeat> held = weak.lock();
+        if (!held || held->manager == nullptr) return;
+        // Cleared first: a post made while the pump runs queues the next one.
+        held->queued.store(false);
+        held->manager->pumpEngine();
+      },
+      platform::handOverModes());
 }
 
 void QVMeetingManager::stopHeartBeating() {
   QV_BRIDGE_LOG_EMPTY();
   if (!mTimer) return;
   isInvalidate_ = true;
+  if (dueTimer_) {
+    dueTimer_->invalidate();
+    dueTimer_.reset();
+    duePending_ = false;
+  }
+  if (wake_) {
+    // Once this returns no engine thread is inside engineWoke; a pump it queued finds no manager.
+    if (engineEntry().YwSetHeartBeatWake != nullptr) engineEntry().YwSetHeartBeatWake(nullptr, nullptr);
+    wake_->manager = nullptr;
+    wake_.reset();
+  }
   mTimer->invalidate();
   mTimer.reset();
 }
@@ -107,6 +144,11 @@ void QVMeetingManager::heartBeat(platform::Timer& timer) {
     timer.invalidate();
     return;
   }
+  pumpEngine();
+}
+
+void QVMeetingManager::pumpEngine() {
+  if (isInvalidate_) return;
   // A handler that runs a nested loop (a modal alert) must not pump the engine again inside it.
   if (pumping_) return;
   pumping_ = true;
@@ -124,6 +166,26 @@ void QVMeetingManager::heartBeat(platform::Timer& timer) {
   } catch (...) {
     bridgeLogPlain(QStringLiteral("exception = (not a std::exception)"));
   }
+  scheduleDuePump();
+}
+
+void QVMeetingManager::scheduleDuePump() {
+  if (isInvalidate_ || !mTimer || engineEntry().YwHeartBeatDueMs == nullptr) return;
+  const int due = engineEntry().YwHeartBeatDueMs();
+  // Later timers are the tick's: it looks again within its period.
+  if (due < 0 || due >= kHeartBeatMs) return;
+  const int waitMs = std::max(due, 1);
+  const int64_t at = platform::Clock::steadyNs() + waitMs * 1000000LL;
+  if (duePending_ && dueAtNs_ <= at) return;  // that pump comes first and looks again
+  if (dueTimer_) dueTimer_->invalidate();
+  duePending_ = true;
+  dueAtNs_ = at;
+  dueTimer_ = platform::Timer::timer(waitMs / 1000.0, false, [this](platform::Timer& timer) {
+    if (&timer != dueTimer_.get()) return;
+    duePending_ = false;
+    pumpEngine();
+  });
+  for (const QString& mode : platform::handOverModes()) timerRunLoop->addTimer(dueTimer_, mode);
 }
 
 void QVMeetingManager::connectExtraInitParam(const YWExtraInitParam& param) {

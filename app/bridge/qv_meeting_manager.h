@@ -6,9 +6,15 @@
 // back through an adapter into a handler that hands the raw event to the module's controller
 // and the converted one to the module's delegate.
 //
+// Work that an engine thread posts to the main thread does not wait for the next tick: the
+// engine wakes the manager (any thread), which queues one pump on the main run loop in the
+// heartbeat's modes. The tick stays; an engine timer on the main thread due before it gets a
+// one-shot pump of its own at its time.
+//
 // Threads: main thread for everything, except handlers of events the engine raises on its own
-// threads (they run there). The recursive lock guards the engine object's creation and teardown
-// only. Wrappers answer false, 0 or null, calling nothing, while no engine object exists.
+// threads (they run there) and the wake (any engine thread; it only queues the pump). The
+// recursive lock guards the engine object's creation and teardown only. Wrappers answer false,
+// 0 or null, calling nothing, while no engine object exists.
 #pragma once
 
 #include <QtCore/QList>
@@ -16,6 +22,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <list>
@@ -58,6 +65,8 @@ class QVMeetingManager {
   void stopHeartBeating();
   // One tick of the heartbeat timer `timer`.
   void heartBeat(platform::Timer& timer);
+  // Whether a woken pump is queued and not yet run (tests).
+  bool hasQueuedWakeBeat() const { return wake_ && wake_->queued.load(); }
   // What the pump caught; the program shows nothing yet.
   virtual void alertMessageWithException(const std::exception& /*exception*/) {}
   void connectExtraInitParam(const YWExtraInitParam& param);
@@ -535,6 +544,25 @@ class QVMeetingManager {
   platform::RunLoop* timerRunLoop = nullptr;
   QString timerRunLoopMode;
   bool pumping_ = false;
+  // The engine's wake: made by startHeartBeating, handed to the engine as the context, dropped
+  // by stopHeartBeating after the engine let go of it. `queued` (any thread) keeps to one the
+  // pumps queued at a time; the main run loop's performs hold it weakly, and `manager` is read
+  // on the main thread only.
+  struct WakeBeat {
+    std::atomic<bool> queued{false};
+    QVMeetingManager* manager = nullptr;
+    platform::RunLoop* loop = nullptr;
+    std::weak_ptr<WakeBeat> self;
+  };
+  static void engineWoke(void* context);
+  void pumpEngine();
+  // After a pump: a one-shot pump for the engine's next timer when it is due before the tick.
+  void scheduleDuePump();
+  static constexpr int kHeartBeatMs = 10;
+  std::shared_ptr<platform::Timer> dueTimer_;
+  bool duePending_ = false;
+  int64_t dueAtNs_ = 0;
+  std::shared_ptr<WakeBeat> wake_;
   int64_t qaHistoryMode_ = 0;
   // The sink of ours over the engine's capture sink that the pacer holds (owned).
   std::unique_ptr<YWCaptureSink> captureSink_;

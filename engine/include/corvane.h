@@ -17,6 +17,14 @@ void RoutineRelease();
 // One pump of the engine main thread: its due timers, then every message pending for it; never
 // waits. The application calls it every 10 ms.
 void YwHeartBeat();
+// What the engine calls, on the posting thread, each time another thread posts work for the main
+// thread, so that the application may pump at once; null clears it. Any thread: once it returns,
+// the wake set before is not running any more. The wake only asks for a pump, calling nothing
+// of the engine.
+void YwSetHeartBeatWake(void (*wake)(void* context), void* context);
+// Milliseconds, rounded up, until the engine main thread's next timer is due (0: due now, -1:
+// none), so that the application may pump then rather than at its next tick.
+int YwHeartBeatDueMs();
 // After a change of network: forget the resolved names, so the next connections resolve again.
 void YwNetChangeEx();
 // 0 errors, 1 warnings, 2 information, 3 state; other values are ignored.

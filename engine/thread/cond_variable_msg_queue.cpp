@@ -3,6 +3,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
 #include "engine/thread/coarse_clock.h"
+#include "engine/thread/pump_wake.h"
 
 CCondVariableMsgQueue::CCondVariableMsgQueue() : m_condition(m_mutex) {}
 
@@ -15,9 +16,11 @@ int CCondVariableMsgQueue::Post(IMsg* msg, IMsgQueue::MsgPriority) {
   m_mutex.Lock();
   int rv = AppendMsg_l(msg, now);
   m_mutex.Unlock();
-  if (rv == RV_OK)
+  if (rv == RV_OK) {
     m_condition.Signal();
-  else if (rv == RV_ERROR_NOT_OPEN)
+    // The main thread's own posts are taken by the pump that is running.
+    if (m_wakesPump.load(std::memory_order_acquire) && !IsEqualCurrentThread(GetThreadId())) CPumpWake::Notify();
+  } else if (rv == RV_ERROR_NOT_OPEN)
     RefuseMsg(msg);
   return rv;
 }

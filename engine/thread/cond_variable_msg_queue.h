@@ -2,6 +2,8 @@
 // only the owning thread pops, sleeping on the condition variable while nothing is pending.
 #pragma once
 
+#include <atomic>
+
 #include "engine/base/condition_var_wrapper.h"
 #include "engine/base/mutex_wrapper.h"
 #include "engine/thread/msg_queue_base.h"
@@ -18,6 +20,9 @@ class CCondVariableMsgQueue : public CMsgQueueBase {
   int PopOrWaitPendingMsgs(CMsgQueueBase::MsgsType& outMsgs, const CTimeValueWrapper& waitTime,
                            DWORD maxCount);
 
+  // The main thread's queue: a post from another thread wakes the application's pump.
+  void SetWakesPump() { m_wakesPump.store(true, std::memory_order_release); }
+
   // Any thread: refuses further posts.
   void Stop();
   // Owner thread, at its loop's end: destroys what is pending, outside the lock; how many.
@@ -26,4 +31,5 @@ class CCondVariableMsgQueue : public CMsgQueueBase {
  private:
   CMutexWrapper m_mutex;
   CConditionVarWrapper m_condition;
+  std::atomic<bool> m_wakesPump{false};
 };

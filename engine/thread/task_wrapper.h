@@ -22,6 +22,8 @@ class CTaskWrapper : public CMsgQueueTask {
   // it any more, then frees what is pending unhandled and fires its due timers (the deferred
   // deletions a freed message may have started), until neither is left; bounded in rounds.
   void RetireOnExit();
+  // The adopted main thread: a post from another thread wakes the application's pump.
+  void WakePumpOnPost() { m_msgQueue.SetWakesPump(); }
 
  private:
   COrderedListTimerQueue* m_timerQueue = nullptr;

@@ -74,6 +74,7 @@ int CThreadManager::Initialize() {
     return rv;
   }
   mainThread->OnThreadInit();
+  mainThread->WakePumpOnPost();
   ResetTickCountBase();
   return RV_OK;
 }

@@ -9,6 +9,8 @@ const EngineEntry& corvaneEngineEntry() {
     e.RoutineInstance = &::RoutineInstance;
     e.RoutineRelease = &::RoutineRelease;
     e.YwHeartBeat = &::YwHeartBeat;
+    e.YwSetHeartBeatWake = &::YwSetHeartBeatWake;
+    e.YwHeartBeatDueMs = &::YwHeartBeatDueMs;
     e.set_log_level = &::set_log_level;
     e.FlushLog = &::FlushLog;
     e.set_qa_history_off = &::set_qa_history_off;

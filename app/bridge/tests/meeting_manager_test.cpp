@@ -6,6 +6,7 @@
 #include <QtWidgets/QMenu>
 
 #include <stdexcept>
+#include <thread>
 
 #include "app/bridge/tests/bridge_fixture.h"
 #include "app/platform/appkit/application.h"
@@ -149,6 +150,75 @@ TEST_F(BridgeTest, TheHeartbeatPumpsEveryTenMillisecondsAndNotAfterItStops) {
   manager->startHeartBeating();
   tick(3);
   EXPECT_EQ(engine.heartBeats, 13);
+}
+
+TEST_F(BridgeTest, WorkAnEngineThreadPostsIsPumpedAtOnceInEveryModeAndNotAfterTheHeartbeatStops) {
+  RecordingDelegate room;
+  manager->setBroadcastDelegate(&room);
+  connect();
+  // The fake clock stays put throughout: no tick is ever due, so only a wake can pump.
+  const auto postFromAnotherThread = [&](int posts) {
+    std::thread poster([&] {
+      for (int i = 0; i < posts; ++i)
+        engine.postFromThread([](fake_engine::FakeRoutine& routine) {
+          if (routine.sinks.room != nullptr) routine.sinks.room->OnInit(1);
+        });
+    });
+    poster.join();  // the barrier: every post and its wake are done
+  };
+  int beats = engine.heartBeats;
+  postFromAnotherThread(3);
+  EXPECT_TRUE(manager->hasQueuedWakeBeat());
+  peltrix_test::drainEvents();
+  // Three posts, one queued pump, which takes all three.
+  EXPECT_EQ(room.events.size(), 3u);
+  EXPECT_EQ(engine.heartBeats, beats + 1);
+  EXPECT_FALSE(manager->hasQueuedWakeBeat());
+  {
+    platform::RunLoop::ModeScope modal(QString::fromLatin1(platform::kModalPanelRunLoopMode));
+    postFromAnotherThread(1);
+    peltrix_test::drainEvents();
+    EXPECT_EQ(room.events.size(), 4u);
+  }
+  // A pump queued before the stop finds no manager when it runs, and later posts queue none.
+  beats = engine.heartBeats;
+  postFromAnotherThread(1);
+  manager->stopHeartBeating();
+  peltrix_test::drainEvents();
+  postFromAnotherThread(1);
+  peltrix_test::drainEvents();
+  EXPECT_EQ(engine.heartBeats, beats);
+  EXPECT_EQ(room.events.size(), 4u);
+  // A restart wakes again; the pump takes the two posts that waited as well.
+  manager->startHeartBeating();
+  postFromAnotherThread(1);
+  peltrix_test::drainEvents();
+  EXPECT_EQ(room.events.size(), 7u);
+}
+
+TEST_F(BridgeTest, AnEngineTimerDueBeforeTheNextTickGetsAPumpAtItsTimeAndALaterOneWaitsForTheTick) {
+  connect();
+  const int beats = engine.heartBeats;
+  const auto after = [&](int ms) {
+    clock.advanceMs(ms);
+    peltrix_test::drainEvents();
+    return engine.heartBeats - beats;
+  };
+  engine.dueMs = 3;  // what the tick's pump leaves: a timer 3 ms out
+  EXPECT_EQ(after(10), 1);
+  engine.dueMs = -1;
+  EXPECT_EQ(after(2), 1);
+  EXPECT_EQ(after(1), 2);  // at its time
+  EXPECT_EQ(after(6), 2);
+  EXPECT_EQ(after(1), 3);  // the tick, on its own grid
+  engine.dueMs = 10;  // the tick comes first
+  EXPECT_EQ(after(9), 3);
+  EXPECT_EQ(after(1), 4);
+  // A pending one goes with the heartbeat.
+  engine.dueMs = 4;
+  EXPECT_EQ(after(10), 5);
+  manager->stopHeartBeating();
+  EXPECT_EQ(after(20), 5);
 }
 
 TEST_F(BridgeTest, ATimerThatIsNotTheCurrentOneInvalidatesItselfAndPumpsNothing) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -220,6 +221,26 @@ TEST(HeartBeat, FiresDueTimersThenPendingMessagesWithoutWaiting) {
   EXPECT_EQ(3u, order.size());
 }
 
+TEST(HeartBeat, TheTimeUntilTheNextMainThreadTimerIsAnsweredInWholeMillisecondsRoundedUp) {
+  FakeClock clock;
+  struct Sink : CTimerWrapperSink {
+    void OnTimer(CTimerWrapper*) override { ++fired; }
+    int fired = 0;
+  } sink;
+  HeartBeat();
+  EXPECT_EQ(-1, YwHeartBeatDueMs());
+  CTimerWrapper timer;
+  ASSERT_EQ(RV_OK, timer.Schedule(&sink, CTimeValueWrapper(0, 100000), 1));
+  EXPECT_EQ(100, YwHeartBeatDueMs());
+  clock.AdvanceUs(97500);
+  EXPECT_EQ(3, YwHeartBeatDueMs());
+  clock.AdvanceUs(2500);
+  EXPECT_EQ(0, YwHeartBeatDueMs());
+  HeartBeat();
+  EXPECT_EQ(1, sink.fired);
+  EXPECT_EQ(-1, YwHeartBeatDueMs());
+}
+
 TEST(HeartBeat, MessageFromAnotherThreadRunsAtTheNextBeatOnTheMainThread) {
   CThreadManager* manager = CThreadManager::Instance();
   CThreadWrapper* mainThread = manager->GetMainThread();
@@ -230,6 +251,30 @@ TEST(HeartBeat, MessageFromAnotherThreadRunsAtTheNextBeatOnTheMainThread) {
   HeartBeat();
   EXPECT_TRUE(IsThreadEqual(mainThread->GetId(), ranOn));
   EXPECT_TRUE(IsEqualCurrentThread(ranOn));
+}
+
+TEST(HeartBeat, APostFromAnotherThreadWakesTheApplicationsPumpAndItsOwnPostsDoNot) {
+  CThreadWrapper* mainThread = CThreadManager::Instance()->GetMainThread();
+  std::atomic<int> wakes{0};
+  const auto postFromAnotherThread = [&] {
+    std::thread poster([&] { PostTo(mainThread, [] {}); });
+    poster.join();
+  };
+  YwSetHeartBeatWake([](void* context) { ++*static_cast<std::atomic<int>*>(context); }, &wakes);
+  postFromAnotherThread();
+  postFromAnotherThread();
+  EXPECT_EQ(2, wakes.load());
+  // The main thread's own post waits for the next beat, as before, and wakes nothing.
+  PostTo(mainThread, [] {});
+  EXPECT_EQ(2, wakes.load());
+  EXPECT_EQ(3u, mainThread->GetMsgQueue()->GetPendingCount());
+  HeartBeat();
+  // Cleared: the context may be gone, and no post reaches it.
+  YwSetHeartBeatWake(nullptr, &wakes);
+  postFromAnotherThread();
+  EXPECT_EQ(2, wakes.load());
+  HeartBeat();
+  EXPECT_EQ(0u, mainThread->GetMsgQueue()->GetPendingCount());
 }
 
 TEST(HeartBeat, SendFromAnotherThreadWaitsForTheBeat) {

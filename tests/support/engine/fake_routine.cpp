@@ -96,6 +96,8 @@ const EngineEntry& FakeEngine::entry() {
     e.RoutineInstance = &FakeEngine::RoutineInstance;
     e.RoutineRelease = &FakeEngine::RoutineRelease;
     e.YwHeartBeat = &FakeEngine::YwHeartBeat;
+    e.YwSetHeartBeatWake = &FakeEngine::YwSetHeartBeatWake;
+    e.YwHeartBeatDueMs = &FakeEngine::YwHeartBeatDueMs;
     e.set_log_level = &setLogLevel;
     e.set_qa_history_off = &setQaHistoryOff;
     e.clear_audio_playbuffer = &clearPlayBuffer;
@@ -110,12 +112,19 @@ void FakeEngine::reset() {
   routine_.reset();
   pending_.clear();
   instancesMade = heartBeats = deepestHeartBeat = playBufferClears = lodWithMicAllowed = 0;
+  dueMs = -1;
   logLevels.clear();
   qaHistoryOff.clear();
   microphones.clear();
   speakers.clear();
+  {
+    std::lock_guard<std::mutex> wakeHold(wakeLock_);
+    wake_ = nullptr;
+    wakeContext_ = nullptr;
+  }
   std::lock_guard<std::mutex> hold(lock_);
   journal_.clear();
+  crossPending_.clear();
 }
 
 void FakeEngine::post(std::function<void(FakeRoutine&)> event) { pending_.push_back(std::move(event)); }
@@ -124,6 +133,22 @@ void FakeEngine::postRoom(std::function<void(IRoomEvent&)> event) {
   post([event](FakeRoutine& routine) {
     if (routine.sinks.room != nullptr) event(*routine.sinks.room);
   });
+}
+
+void FakeEngine::postFromThread(std::function<void(FakeRoutine&)> event) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    crossPending_.push_back(std::move(event));
+  }
+  std::lock_guard<std::mutex> hold(wakeLock_);
+  if (wake_ != nullptr) wake_(wakeContext_);
+}
+
+void FakeEngine::YwSetHeartBeatWake(void (*wake)(void* context), void* context) {
+  FakeEngine& engine = shared();
+  std::lock_guard<std::mutex> hold(engine.wakeLock_);
+  engine.wake_ = wake;
+  engine.wakeContext_ = wake != nullptr ? context : nullptr;
 }
 
 std::thread::id FakeEngine::raiseOnWorker(const std::string& name, std::function<void(FakeRoutine&)> work) {
@@ -164,6 +189,8 @@ void FakeEngine::RoutineRelease() {
   engine.note("RoutineRelease()");
   engine.routine_.reset();
   engine.pending_.clear();
+  std::lock_guard<std::mutex> hold(engine.lock_);
+  engine.crossPending_.clear();
 }
 
 void FakeEngine::YwHeartBeat() {
@@ -172,6 +199,11 @@ void FakeEngine::YwHeartBeat() {
   ++engine.depth_;
   if (engine.depth_ > engine.deepestHeartBeat) engine.deepestHeartBeat = engine.depth_;
   // Events posted while these run wait for the next beat, as the engine's messages do.
+  {
+    std::lock_guard<std::mutex> hold(engine.lock_);
+    for (auto& event : engine.crossPending_) engine.pending_.push_back(std::move(event));
+    engine.crossPending_.clear();
+  }
   std::vector<std::function<void(FakeRoutine&)>> due;
   due.swap(engine.pending_);
   struct Depth {

@@ -331,6 +331,9 @@ class FakeEngine {
   // Queues an event; the next heartbeat raises it (dropped without an engine object).
   void post(std::function<void(FakeRoutine&)> event);
   void postRoom(std::function<void(IRoomEvent&)> event);
+  // Queues an event from any thread, as an engine thread posts to the main thread, and calls
+  // the pump's wake (when one is set); the next heartbeat raises it.
+  void postFromThread(std::function<void(FakeRoutine&)> event);
   // Runs the work on a new thread of that name and waits for it; answers the thread's id.
   std::thread::id raiseOnWorker(const std::string& name, std::function<void(FakeRoutine&)> work);
 
@@ -338,6 +341,8 @@ class FakeEngine {
   std::vector<std::string> journal() const;
   void note(const std::string& line);
 
+  // What YwHeartBeatDueMs answers: the fake's next main-thread timer (-1: none).
+  int dueMs = -1;
   int instancesMade = 0;
   int heartBeats = 0;
   int deepestHeartBeat = 0;
@@ -358,12 +363,20 @@ class FakeEngine {
   static void* RoutineInstance(const char* unused);
   static void RoutineRelease();
   static void YwHeartBeat();
+  static void YwSetHeartBeatWake(void (*wake)(void* context), void* context);
+  static int YwHeartBeatDueMs() { return shared().dueMs; }
 
  private:
   std::unique_ptr<FakeRoutine> routine_;
   std::vector<std::function<void(FakeRoutine&)>> pending_;
   int depth_ = 0;
   mutable std::mutex lock_;
+  // Events posted from other threads, under lock_, until a beat takes them.
+  std::vector<std::function<void(FakeRoutine&)>> crossPending_;
+  // The wake and its context, under wakeLock_ (held while it is called, as the engine does).
+  std::mutex wakeLock_;
+  void (*wake_)(void*) = nullptr;
+  void* wakeContext_ = nullptr;
   std::vector<std::string> journal_;
 };
 
