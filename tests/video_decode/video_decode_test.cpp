@@ -68,7 +68,7 @@ class VideoDecode : public MainThreadTest {
  protected:
   void SetUp() override {
     // BGRA, the application's own camera format.
-    rig.AddCamera({"cam", "cam", kW, kH, corvane_test::CameraFormat::kBgra});
+    rig.AddCamera({"cam", "cam", kW, kH, 0, corvane_test::CameraFormat::kBgra});
     engine = CreateVideoEngine();
     ASSERT_EQ(0, engine->Init(&sink, kSender));
     window.reset(platform::make<platform::Window>(platform::Rect(0, 0, 640, 480)));
