@@ -205,12 +205,19 @@ void CAVBuffer::OnTimer(CTimerWrapper*) {
   while (!m_saveList.empty()) {
     uint32 front = m_saveList.front().m_dwTimeStamp;
     if (m_dwAnchorTick == kNone || now - m_dwAnchorTick >= kPassThroughMs || front < m_dwAnchorStamp) {
+      // The periodic re-anchor keeps the time of an entry released ahead of it (below), so that
+      // the pacing never slips earlier; a late entry moves the pacing to now.
+      const uint32 ahead = m_dwAnchorTick == kNone || front < m_dwAnchorStamp
+                               ? 0
+                               : front - m_dwAnchorStamp - (now - m_dwAnchorTick);
       m_dwAnchorTick = now;
-      m_dwAnchorStamp = front;
+      m_dwAnchorStamp = ahead < kTickMs ? front - ahead : front;
       if (!ReleaseFront()) return;
       continue;
     }
-    if (now - m_dwAnchorTick < front - m_dwAnchorStamp && confTime < front + 3000 &&
+    // An entry due before the next tick goes now: released up to a tick late, AAC frames 46.4 ms
+    // apart reached a playout that keeps less than a tick of sound after their time.
+    if (now + kTickMs - m_dwAnchorTick <= front - m_dwAnchorStamp && confTime < front + 3000 &&
         last < front + m_dwDelayTime + 500)
       return;
     if (!ReleaseFront()) return;

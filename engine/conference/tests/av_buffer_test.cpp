@@ -244,6 +244,36 @@ TEST_F(AvBufferTest, ATimestampBelowTheAnchorReAnchorsAndIsReleasedAtOnce) {
   EXPECT_EQ(orderFaults, 0);
 }
 
+// AAC frames 46.4 ms apart, each arriving at its time, for a minute: every one is released at
+// most a tick ahead of the pace of the first and never after it, across the 10 s re-anchors. A
+// frame released behind its time reaches a playout that holds less than a tick of sound.
+TEST_F(AvBufferTest, EveryEntryIsReleasedBeforeItsTimeAndThePacingHoldsAcrossReAnchors) {
+  SkipPassThrough();
+  const uint32 start = GetConfTime();
+  uint32 fed = 0;
+  for (uint32 t = 0; t < 60000; t += 10) {
+    while (fed * 464 / 10 <= t) ASSERT_EQ(Feed(2, start + fed++ * 464 / 10), 0);
+    clock.AdvanceMs(10);
+    HeartBeat();
+  }
+  const Got* first = nullptr;
+  int earliest = 0, latest = -1000;
+  size_t released = 0;
+  for (const Got& g : got) {
+    if (g.passed) continue;
+    if (!first) first = &g;
+    const int off = static_cast<int>(g.confTime - first->confTime) - static_cast<int>(g.ts - first->ts);
+    earliest = std::min(earliest, off);
+    latest = std::max(latest, off);
+    ++released;
+  }
+  ASSERT_NE(first, nullptr);
+  EXPECT_GT(released, 1200u);
+  EXPECT_LE(latest, 0) << "ms after its time";
+  EXPECT_GT(earliest, -static_cast<int>(CAVBuffer::kTickMs)) << "ms before its time";
+  EXPECT_EQ(orderFaults, 0);
+}
+
 TEST_F(AvBufferTest, AStreamThatStopsWhileFillingIsReleasedThreeSecondsAfterItsLastMessage) {
   SkipPassThrough();
   for (uint32 i = 0; i < 5; ++i) Feed(2, 7000 + i * 20);
