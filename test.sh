@@ -56,9 +56,12 @@ stage() {
   local mark=""
   ((rv == 0)) || mark="  FAILED"
   stages+=("$(printf '%-16s %5d s  %6d CPU s%s' "$name" $((SECONDS - start)) \
-    $((cpu_end - cpu_start)) "$mark")")
+    $((cpu_end - cpu_start + stage_cpu)) "$mark")")
+  stage_cpu=0
   ((rv == 0)) || status=1
 }
+# CPU seconds a stage's command spent in a process that is not this shell's child (below).
+stage_cpu=0
 # Ends the run when a stage has failed that what follows needs.
 stop_if_failed() { ((status == 0)) || exit 1; }
 
@@ -133,7 +136,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # scripts/tsan_trees.sh's.
 stage asan-build build build/asan clang clang++ address,undefined
 stop_if_failed
-stage asan-tests run_tests build/asan "-LE _peer$" '_peer$'
 
 # shellcheck source=scripts/tsan_trees.sh
 source scripts/tsan_trees.sh
@@ -155,9 +157,59 @@ tsan_tests() {
   fi
   return $rv
 }
-if ((${#tsan_clang[@]} + ${#tsan_gcc[@]})); then
+# The ThreadSanitizer build runs while the AddressSanitizer tests do, in the idle scheduling class,
+# which takes a core only when no test wants it: the tests leave the cores idle some of the time,
+# waiting on peers, timers and windows. Its stage then moves what is left of it back to the normal
+# class (on a machine shared with other work it would starve there otherwise), waits for it and
+# prints its output. Where a process may not leave the idle class, it runs after the tests as
+# before. It is not this shell's child, so that its processor time is not counted in the tests'
+# stage: it holds a lock on a file until it ends, and notes its status, its CPU seconds and the
+# builds that went on after a stop.
+tsan_background=""
+tsan_build_beside() {
+  chrt --idle 0 chrt --other 0 true >/dev/null 2>&1 || return 0
+  tsan_background=$(mktemp -d)
+  local dir=$tsan_background lock
+  exec {lock}>"$dir/lock"
+  flock "$lock"
+  ( (
+    echo "$BASHPID" >"$dir/pid"
+    chrt --idle -p 0 "$BASHPID" >/dev/null || true
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    noted=${#second_runs[@]} rv=0 start=$SECONDS cpu_file=$dir/times
+    tsan_build >"$dir/log" 2>&1 || rv=$?
+    children_cpu cpu
+    printf '%s\n' "${second_runs[@]:$noted}" >"$dir/second_runs"
+    echo "$rv $cpu $((SECONDS - start))" >"$dir/status"
+  ) & )
+  exec {lock}>&-
+}
+# normal_class <pid>: the process and then its descendants back in the normal scheduling class.
+normal_class() {
+  chrt --other -a -p 0 "$1" >/dev/null 2>&1 || true
+  local child
+  for child in $(pgrep -P "$1" || true); do normal_class "$child"; done
+}
+tsan_build_wait() {
+  [[ -n "$tsan_background" ]] || { tsan_build; return; }
+  local dir=$tsan_background rv cpu took
+  [[ ! -s "$dir/pid" ]] || normal_class "$(<"$dir/pid")"
+  flock "$dir/lock" true
+  cat "$dir/log"
+  read -r rv cpu took <"$dir/status" || { rv=1 cpu=0 took=0; }
+  echo "== the ThreadSanitizer build took $took s, beside the AddressSanitizer tests"
+  mapfile -t -O ${#second_runs[@]} second_runs < <(grep . "$dir/second_runs" || true)
+  stage_cpu=$cpu
+  rm -rf "$dir"
+  return "$rv"
+}
+tsan_wanted=$((${#tsan_clang[@]} + ${#tsan_gcc[@]}))
+((tsan_wanted == 0)) || tsan_build_beside
+stage asan-tests run_tests build/asan "-LE _peer$" '_peer$'
+
+if ((tsan_wanted)); then
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  stage tsan-build tsan_build
+  stage tsan-build tsan_build_wait
   stop_if_failed
   stage tsan-tests tsan_tests
 fi

@@ -250,6 +250,38 @@ function(corvane_batch_units target size)
   set_source_files_properties(${batched} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
 endfunction()
 
+# corvane_share_test_headers(<program>): a test-code program with no precompiled header of its own
+# (a fuzz target, a test program of one or two units, the servers and clients of tools/) takes the
+# test programs' one: that of the application's tests when it links the application or Qt, which
+# give it their definitions and -fPIC, else the engine's. Its units spent most of their time on
+# the standard library's and Qt's headers (a fuzz target of the application 3.4 s, 0.5 s with the
+# header). Clang only, as GCC refuses a header made under other definitions.
+function(corvane_share_test_headers target)
+  if(NOT CORVANE_PCH OR CORVANE_FUZZ OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang"
+     OR target MATCHES "^(corvane|peltrix)_test_headers$")
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  get_target_property(own ${target} PRECOMPILE_HEADERS)
+  get_target_property(shared ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(NOT type STREQUAL "EXECUTABLE" OR own OR shared)
+    return()
+  endif()
+  # The holders make a header for C++ alone.
+  corvane_target_units(${target} units)
+  if(units MATCHES "\\.c(;|$)")
+    return()
+  endif()
+  get_target_property(links ${target} LINK_LIBRARIES)
+  set(holder corvane_test_headers)
+  if(links MATCHES "(^|;)(peltrix_|Qt6?::)")
+    set(holder peltrix_test_headers)
+  endif()
+  if(TARGET ${holder})
+    target_precompile_headers(${target} REUSE_FROM ${holder})
+  endif()
+endfunction()
+
 # corvane_optimise_tests(<folder>): gives every target under <folder> whose compiled units all lie
 # in a tests/ folder, in fuzz/ or in tools/ (the test programs, their support libraries and shared
 # test units, the fuzz targets' replay programs, the test headers' precompiled header, and the
@@ -297,6 +329,7 @@ function(corvane_optimise_tests folder)
       if(CORVANE_TEST_UNITY_BATCH GREATER 1 AND units GREATER 1 AND beside_tests EQUAL 0)
         corvane_batch_units(${target} ${CORVANE_TEST_UNITY_BATCH})
       endif()
+      corvane_share_test_headers(${target})
     elseif(CORVANE_CODE_UNITY_BATCH GREATER 1 AND outside EQUAL units AND units GREATER 1
            AND type MATCHES "^(STATIC|SHARED|OBJECT)_LIBRARY$" AND NOT target MATCHES "_install$")
       corvane_batch_units(${target} ${CORVANE_CODE_UNITY_BATCH})
