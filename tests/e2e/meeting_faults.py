@@ -163,6 +163,14 @@ class Faults(meeting_walk.Walk):
         at = text.rfind("OnRoomReconnectiong")
         return at >= 0 and "ModuleAudio::whenMicClosed" in text[at:] and "ModuleVideo::OnUnRegisterByRoom" in text[at:]
 
+    def own_shown(self, copy):
+        """The copy's microphone and camera as its state and its tool bar show them, or None
+        while the two disagree (the others' records of it change only once the room tells them)."""
+        audio = (copy.state() or {}).get("audio", {})
+        shown = (audio.get("microphone"), audio.get("camera"))
+        bars = (self.item_state(copy, "audio"), self.item_state(copy, "video"))
+        return shown if all(v in (True, False) for v in shown) and bars == tuple(int(v) for v in shown) else None
+
     def devices_shown(self, copy):
         """The copy's microphone and camera as its state, its own participant record at every
         copy and its tool bar show them: (microphone, camera), each True or False, or None while
@@ -348,7 +356,7 @@ class Faults(meeting_walk.Walk):
         down, seen = time.monotonic() + 1, set()
         while time.monotonic() < down:
             for copy in self.copies:
-                if self.connection(copy).get("state") == "reconnecting" and self.devices_shown(copy) == (False, False):
+                if self.connection(copy).get("state") == "reconnecting" and self.own_shown(copy) == (False, False):
                     seen.add(copy.name)
             time.sleep(0.05)
         print("shown closed while reconnecting: %s" % (", ".join(sorted(seen)) or "none within the 1 s"), flush=True)
