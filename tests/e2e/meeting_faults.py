@@ -44,10 +44,6 @@ RATE = 48000
 FRAME = 0.02  # the gap check's frame, in seconds
 
 
-def run_text(*command):
-    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
-
-
 def free_udp_port():
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
         s.bind(("127.0.0.1", 0))
@@ -257,63 +253,67 @@ class Faults(meeting_walk.Walk):
     def cycles_heard(self, listener, start, seconds):
         """Each stretch of one cycle of each other speaker in the listener's output from start
         (seconds into the file) on holds that signal: no gap over 1 s inside the occurrence, and a
-        piece score of at least 0.6 over the part of it that the third member's signal does not
-        cover at the same time (a mix scores lower however well each is heard; an occurrence
-        covered all but 0.4 s is checked for gaps only)."""
+        piece score of at least 0.6. A mix scores lower however well each is heard, so where the
+        third member's signal sounds at the same time the score is taken over the part it leaves
+        free (0.1 s kept clear each side), or, when that part is short or quiet, only the gaps are
+        checked; each speaker then needs one cycle scored whole, and later cycles are taken until
+        it has one (three more at most)."""
         speakers = [c for c in self.copies if c is not listener]
-        found = {}
-        for speaker in speakers:
-            cycle = CYCLES[speaker.run]
-            signal_file = os.path.join(self.top, speaker.run + "_signal.wav")
-            length = float(run_text("soxi", "-D", signal_file))
-            stretch = cycle + length + 0.5
-            found[speaker.run] = []
-            k = 0
-            while k * cycle + cycle <= seconds:
-                at = start + k * cycle
-                score, lag = self.find(signal_file, listener.played, at, stretch, "piece.wav")
-                found[speaker.run].append((k, at + lag, length, score))
-                k += 1
-            if k < 2:
-                fail("fewer than two cycles of %s in %s s" % (speaker.name, seconds))
+        signals = {c.run: os.path.join(self.top, c.run + "_signal.wav") for c in speakers}
+        refs = {run: reference(path) for run, path in signals.items()}
         for speaker in speakers:
             other = next(c for c in speakers if c is not speaker)
-            signal_file = os.path.join(self.top, speaker.run + "_signal.wav")
-            ref = reference(signal_file)
+            cycle = CYCLES[speaker.run]
+            ref, other_length = refs[speaker.run], len(refs[other.run]) / RATE
+            length = len(ref) / RATE
             ref_levels = frame_levels(ref)
-            for k, begin, length, score in found[speaker.run]:
+            scored, k = 0, 0
+            while k * cycle + cycle <= seconds or (scored == 0 and k * cycle + cycle <= seconds + 3 * cycle):
+                at = start + k * cycle
+                stretch = cycle + length + 0.5
+                wait_until(3 * cycle + 60, "more played at %s" % listener.name,
+                           lambda: self.played_seconds(listener) >= at + stretch, every=0.5)
+                score, lag = self.find(signals[speaker.run], listener.played, at, stretch, "piece.wav")
+                begin = at + lag
                 end = begin + length
-                covers = sorted((max(b, begin), min(b + n, end)) for _, b, n, _ in found[other.run]
-                                if b < end and b + n > begin)
                 longest, total = gap_seconds(ref_levels, frame_levels(read_mono(listener.played, begin, length)))
                 self.gaps.append((length, total))
-                free, edge = (0, begin, begin), begin
-                for a, b in covers + [(end, end)]:
-                    if a - edge > free[0]:
-                        free = (a - edge, edge, a)
-                    edge = max(edge, b)
+                # The other signal near this occurrence, if it sounds there.
+                near = begin - other_length - 0.3
+                other_score, other_lag = self.find(signals[other.run], listener.played, near,
+                                                   end - near + 0.3, "other.wav")
+                cover = (near + other_lag - 0.1, near + other_lag + other_length + 0.1) if other_score >= 0.3 else None
                 note = ""
-                if covers and free[0] >= 0.4:
-                    # The uncovered part alone, as its own reference, near its place.
-                    part = os.path.join(self.top, "part.wav")
-                    with wave.open(part, "wb") as w:
-                        w.setnchannels(1)
-                        w.setsampwidth(2)
-                        w.setframerate(RATE)
-                        lo, hi = int((free[1] - begin) * RATE), int((free[2] - begin) * RATE)
-                        w.writeframes(ref[lo:hi].tobytes())
-                    score, _ = self.find(part, listener.played, free[1] - 0.3, free[0] + 0.6, "near.wav")
-                    note = " (its %.1f s not covered by %s)" % (free[0], other.name)
-                elif covers:
-                    score, note = None, " (covered by %s: gaps only)" % other.name
+                if cover and cover[0] < end and cover[1] > begin:
+                    parts = [(begin, min(end, cover[0])), (max(begin, cover[1]), end)]
+                    lo, hi = max(parts, key=lambda p: p[1] - p[0])
+                    piece = ref[int((lo - begin) * RATE):int((hi - begin) * RATE)]
+                    energy = sum(v * v for v in piece[::8])
+                    if hi - lo >= 0.4 and energy >= 0.2 * sum(v * v for v in ref[::8]):
+                        part = os.path.join(self.top, "part.wav")
+                        with wave.open(part, "wb") as w:
+                            w.setnchannels(1)
+                            w.setsampwidth(2)
+                            w.setframerate(RATE)
+                            w.writeframes(piece.tobytes())
+                        free_score, _ = self.find(part, listener.played, lo - 0.3, hi - lo + 0.6, "near.wav")
+                        score = max(score, free_score)
+                        note = " (its %.1f s not covered by %s)" % (hi - lo, other.name)
+                    else:
+                        score, note = None, " (covered by %s: gaps only)" % other.name
                 print("cycle %d of %s at %s: score %s%s, longest gap %.2f s, gaps %.2f s" % (
                     k, speaker.name, listener.name, "-" if score is None else "%.3f" % score, note, longest, total),
                     flush=True)
-                if score is not None and score < 0.6:
-                    fail("cycle %d of %s's signal not in %s's output: score %.3f%s" % (k, speaker.name, listener.name,
-                                                                                      score, note))
+                if score is not None:
+                    if score < 0.6:
+                        fail("cycle %d of %s's signal not in %s's output: score %.3f%s" % (
+                            k, speaker.name, listener.name, score, note))
+                    scored += 1
                 if longest > 1.0:
                     fail("a gap of %.2f s in %s's signal at %s" % (longest, speaker.name, listener.name))
+                k += 1
+            if scored == 0:
+                fail("no cycle of %s at %s free of %s's signal" % (speaker.name, listener.name, other.name))
 
     # ---- the parts -------------------------------------------------------------------------
     def loss(self):
