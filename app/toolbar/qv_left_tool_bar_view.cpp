@@ -211,7 +211,8 @@ void QVLeftToolBarView::updateContentViewForUserWork(const UserInfo& user) {
     tool_video_->rightBaseButton()->setEnabled(true);
   }
   int64_t video_state = camera_open ? 1 : 0;
-  if (user.IsVideoActivated()) video_state = 1;
+  // The broadcast bit of a record kept from before a reconnect tells of a broadcast that ended.
+  if (user.IsVideoActivated() && (center->myWorkStatus() & QVWorkStatusJoined) != 0) video_state = 1;
   tool_video_->setItemState(video_state);
 
   const bool line = session && (session->isUserTypeTelephone() || session->userPhoneID() != 0);

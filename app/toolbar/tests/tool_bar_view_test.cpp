@@ -145,12 +145,13 @@ TEST_F(ToolBar, ItemsFollowTheLocalUsersRoleAndMedia) {
 // still says open until the rejoin brings a new one; the items follow the engine, nothing opens
 // them again, and the next press opens.
 TEST_F(ToolBar, AReconnectShowsBothDevicesClosedOnTheEnginesReport) {
-  meAs(8, kHasMic | kHasCamera);
+  constexpr uint32_t kBroadcast = 0x2000u;  // the presenter's video, broadcast to the meeting
+  meAs(2, kHasMic | kHasCamera);
   coordinator()->broadcastManagerDidActivateMicrophone(manager());
   coordinator()->broadcastManagerDidActivateCamera(manager());
   drain();
   EXPECT_EQ(bar->toolAudio()->itemState(), 0);  // opened, not yet in the record
-  update(kSelf, 8, kHasMic | kHasCamera | kMicOpen | kCameraOpen);
+  update(kSelf, 2, kHasMic | kHasCamera | kMicOpen | kCameraOpen | kBroadcast);
   EXPECT_EQ(bar->toolAudio()->itemState(), 1);
   EXPECT_EQ(bar->toolVideo()->itemState(), 1);
 
@@ -164,7 +165,7 @@ TEST_F(ToolBar, AReconnectShowsBothDevicesClosedOnTheEnginesReport) {
 
   fake().clearCalls();
   joinAs(kSelf);
-  arrive(user(kSelf, QStringLiteral("Me"), 8, kHasMic | kHasCamera));
+  arrive(user(kSelf, QStringLiteral("Me"), 2, kHasMic | kHasCamera));
   EXPECT_EQ(bar->toolAudio()->itemState(), 0);
   EXPECT_EQ(bar->toolVideo()->itemState(), 0);
   EXPECT_EQ(commands({"RoomOpenUserAudio", "RoomOpenUserVideo"}), std::vector<std::string>{});
