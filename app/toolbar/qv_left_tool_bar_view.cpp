@@ -143,6 +143,12 @@ void QVLeftToolBarView::installNotification() {
   on(QVNotif::broadcastManager_didLoseOtherUser_, &QVLeftToolBarView::roomDidLoseOtherUser);
   on(QVNotif::broadcastManager_didUpdateUserInfo_updateFlag_, &QVLeftToolBarView::roomDidUpdateUserInfo);
   on(QVNotif::broadcastManager_didSelfLeaveBroadcastFor_, &QVLeftToolBarView::roomDidSelfLeaveBroadcastFor);
+  // The engine's own reports of the local devices: a reconnect closes both long before the room
+  // sends the local record again.
+  on(QVNotif::broadcastManagerDidActivateMicrophone_, &QVLeftToolBarView::roomDidUpdateUserInfo);
+  on(QVNotif::broadcastManagerDidInactivateMicrophone_, &QVLeftToolBarView::roomDidUpdateUserInfo);
+  on(QVNotif::broadcastManagerDidActivateCamera_, &QVLeftToolBarView::roomDidUpdateUserInfo);
+  on(QVNotif::broadcastManagerDidInactivateCamera_, &QVLeftToolBarView::roomDidUpdateUserInfo);
 }
 
 void QVLeftToolBarView::uninstallNotification() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
@@ -192,7 +198,11 @@ void QVLeftToolBarView::updateContentViewForUserWork(const UserInfo& user) {
   tool_hand_up_->rightBaseButton()->setEnabled(!presenter);
   tool_hand_up_->setItemState(user.IsHandup() ? 1 : 0);
 
-  confirmPending(Kind::Camera, status, user.IsCameraOpen());
+  // A device shows open only while the record says so and the engine has it open: the record
+  // alone would show a device the engine closed (a reconnect) as still open.
+  const bool camera_open = user.IsCameraOpen() && center->myCameraIsActivate();
+  const bool microphone_open = user.IsMicrophoneOpen() && center->myMicrophoneIsActivate();
+  confirmPending(Kind::Camera, status, camera_open);
   if (!user.HasCamera()) {
     tool_video_->leftBaseButton()->setEnabled(false);
     tool_video_->rightBaseButton()->setEnabled(false);
@@ -200,11 +210,13 @@ void QVLeftToolBarView::updateContentViewForUserWork(const UserInfo& user) {
     tool_video_->leftBaseButton()->setEnabled(presenter);
     tool_video_->rightBaseButton()->setEnabled(true);
   }
-  int64_t video_state = user.IsCameraOpen() ? 1 : 0;
-  if (user.IsVideoActivated()) video_state = 1;
+  int64_t video_state = camera_open ? 1 : 0;
+  // The broadcast bit of a record kept from before a reconnect tells of a broadcast that ended.
+  if (user.IsVideoActivated() && (center->myWorkStatus() & QVWorkStatusJoined) != 0) video_state = 1;
   tool_video_->setItemState(video_state);
 
-  confirmPending(Kind::Micphone, status, user.IsMicrophoneOpen());
+  const bool line = session && (session->isUserTypeTelephone() || session->userPhoneID() != 0);
+  confirmPending(Kind::Micphone, status, line ? user.IsMicrophoneOpen() : microphone_open);
   if (session && session->isUserTypeTelephone()) {
     updateContentViewForTelWork(user);
   } else if (session && session->userPhoneID() != 0) {
@@ -221,7 +233,7 @@ void QVLeftToolBarView::updateContentViewForUserWork(const UserInfo& user) {
   } else {
     tool_audio_->leftBaseButton()->setEnabled(user.HasMicrophone());
     tool_audio_->rightBaseButton()->setEnabled(true);
-    tool_audio_->setItemState(user.IsMicrophoneOpen() && !user.IsMicrophoneMute() ? 1 : 0);
+    tool_audio_->setItemState(microphone_open && !user.IsMicrophoneMute() ? 1 : 0);
     if (tool_audio_->itemTag() != QVLeftToolBarItemTagAudio) {
       tool_audio_->setItemTag(QVLeftToolBarItemTagAudio);
       tool_audio_->setNeedsDisplay(true);

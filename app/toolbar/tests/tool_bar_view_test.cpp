@@ -119,6 +119,8 @@ TEST_F(ToolBar, ItemsFollowTheLocalUsersRoleAndMedia) {
       {1, kHasMic | 0x2000u, true, false, false, false, 0, 1, 0},                 // broadcast, no camera
   };
   meAs(8, 0);
+  center()->setMyMicrophoneIsActivate(true);  // the engine has both open
+  center()->setMyCameraIsActivate(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "role " << c.role << " status " << c.status);
     update(kSelf, c.role, c.status);
@@ -137,6 +139,38 @@ TEST_F(ToolBar, ItemsFollowTheLocalUsersRoleAndMedia) {
   update(kSelf, 8, 0);  // no microphone: the main audio button is off, its menu still on
   EXPECT_FALSE(bar->toolAudio()->leftBaseButton()->isEnabled());
   EXPECT_TRUE(bar->toolAudio()->rightBaseButton()->isEnabled());
+}
+
+// A reconnect: the engine closes both devices at once, while the room's record of the local user
+// still says open until the rejoin brings a new one; the items follow the engine, nothing opens
+// them again, and the next press opens.
+TEST_F(ToolBar, AReconnectShowsBothDevicesClosedOnTheEnginesReport) {
+  constexpr uint32_t kBroadcast = 0x2000u;  // the presenter's video, broadcast to the meeting
+  meAs(2, kHasMic | kHasCamera);
+  coordinator()->broadcastManagerDidActivateMicrophone(manager());
+  coordinator()->broadcastManagerDidActivateCamera(manager());
+  drain();
+  EXPECT_EQ(bar->toolAudio()->itemState(), 0);  // opened, not yet in the record
+  update(kSelf, 2, kHasMic | kHasCamera | kMicOpen | kCameraOpen | kBroadcast);
+  EXPECT_EQ(bar->toolAudio()->itemState(), 1);
+  EXPECT_EQ(bar->toolVideo()->itemState(), 1);
+
+  coordinator()->broadcastManagerWillStartReconnect(manager());
+  coordinator()->broadcastManagerDidInactivateMicrophone(manager());
+  coordinator()->broadcastManagerDidInactivateCamera(manager());
+  drain();
+  ASSERT_TRUE(center()->getUserSessionByID(kSelf)->userInfo()->isMicrophoneOpen());  // the old record
+  EXPECT_EQ(bar->toolAudio()->itemState(), 0);
+  EXPECT_EQ(bar->toolVideo()->itemState(), 0);
+
+  fake().clearCalls();
+  joinAs(kSelf);
+  arrive(user(kSelf, QStringLiteral("Me"), 2, kHasMic | kHasCamera));
+  EXPECT_EQ(bar->toolAudio()->itemState(), 0);
+  EXPECT_EQ(bar->toolVideo()->itemState(), 0);
+  EXPECT_EQ(commands({"RoomOpenUserAudio", "RoomOpenUserVideo"}), std::vector<std::string>{});
+  press(bar->toolAudio());
+  EXPECT_EQ(commands({"RoomOpenUserAudio"}), std::vector<std::string>{"RoomOpenUserAudio(5)"});
 }
 
 TEST_F(ToolBar, ABoundTelephoneLineTurnsTheAudioItemIntoTheTelephone) {
@@ -192,6 +226,9 @@ TEST_F(ToolBar, PressesAreCheckedBeforeTheyBecomeRequests) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The engine holds open what the record says is open.
+    center()->setMyMicrophoneIsActivate((c.status & kMicOpen) != 0);
+    center()->setMyCameraIsActivate((c.status & kCameraOpen) != 0);
     QVUserSessionPtr me = meAs(c.role, c.status);
     if (c.camera_button != nullptr) me->statusInfo().insert(QStringLiteral("cameraButton"), QString::fromLatin1(c.camera_button));
     center()->setIsMeetingReach(c.reach);
@@ -230,6 +267,7 @@ TEST_F(ToolBar, APendingRequestKeepsItsFirstEntriesAndClosesOnConfirmation) {
 
   update(kSelf, 1, kHasCamera);  // not yet what was asked
   EXPECT_TRUE(bar->toolVideo()->isProgressAnimation());
+  center()->setMyCameraIsActivate(true);  // the engine opened it; the room's record follows
   update(kSelf, 1, kHasCamera | kCameraOpen);
   EXPECT_FALSE(bar->toolVideo()->isProgressAnimation());
   EXPECT_FALSE(bar->toolVideo()->leftBaseButton()->isHidden());
