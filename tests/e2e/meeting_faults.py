@@ -26,7 +26,6 @@ import array
 import datetime
 import os
 import re
-import shutil
 import signal
 import socket
 import subprocess
@@ -36,7 +35,7 @@ import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import meeting_walk  # noqa: E402
-from meeting_walk import Failure, fail, wait_until  # noqa: E402
+from meeting_walk import fail, wait_until  # noqa: E402
 
 SOURCE = meeting_walk.SOURCE
 CYCLES = {"first": 7, "second": 8, "third": 9}  # meeting_walk.media's capture cycles
@@ -184,14 +183,6 @@ class Faults(meeting_walk.Walk):
         return tuple(shown)
 
     # ---- media -----------------------------------------------------------------------------
-    def open_microphones(self):
-        for copy in self.copies:
-            self.press_item(copy, "audio", lambda c=copy: (c.state() or {}).get("audio", {}).get("microphone"),
-                            "the microphone opened from the tool bar")
-        for copy in self.copies:
-            wait_until(60, "%s's microphone open at every copy" % copy.name,
-                       lambda c=copy: all(o.participants().get(c.name, {}).get("microphone") == "open" for o in self.copies))
-
     def open_cameras(self):
         # As in the walk: an attendee's video item answers only once the host granted it.
         for copy in (self.first, self.second):
@@ -461,26 +452,8 @@ def main():
     parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if not args.inner:
-        shutil.rmtree(args.artifacts, ignore_errors=True)
-        os.makedirs(args.artifacts)
-        env = dict(os.environ, PELTRIX_XVFB_WM="1", PELTRIX_XVFB_SCREENS="-screen 0 %dx%dx24" % meeting_walk.SCREEN)
-        command = [os.path.join(SOURCE, "tests/support/qt/xvfb_run.sh"), sys.executable, os.path.abspath(__file__),
-                   "--inner"] + sys.argv[1:]
-        return subprocess.call(command, env=env)
-    faults = Faults(args)
-    status = 0
-    try:
-        faults.walk()
-    except Failure as failure:
-        print("meeting faults failed: %s" % failure)
-        faults.record("failed")
-        status = 1
-    finally:
-        problems = faults.close()
-    for problem in problems:
-        print("meeting faults failed: %s" % problem)
-    print("meeting faults took %.0f s" % (time.monotonic() - faults.begun))
-    return 1 if problems else status
+        return meeting_walk.under_xvfb(args, __file__)
+    return meeting_walk.run_walk(Faults(args), "meeting faults")
 
 
 if __name__ == "__main__":

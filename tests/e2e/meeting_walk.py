@@ -550,13 +550,16 @@ class Walk:
         m = re.match(r"score (\S+) pieces (\S+) level (\S+) lag (\S+)", result.stdout)
         return (float(m.group(2)), float(m.group(3)), float(m.group(1))) if m else None
 
-    def hear(self):
+    def open_microphones(self):
         for copy in self.copies:
             self.press_item(copy, "audio", lambda c=copy: (c.state() or {}).get("audio", {}).get("microphone"),
                             "the microphone opened from the tool bar")
         for copy in self.copies:
             wait_until(60, "%s's microphone open at every copy" % copy.name,
                        lambda c=copy: all(o.participants().get(c.name, {}).get("microphone") == "open" for o in self.copies))
+
+    def hear(self):
+        self.open_microphones()
         for listener in self.copies:
             for speaker in self.copies:
                 if speaker is listener:
@@ -1330,6 +1333,34 @@ class Walk:
         return problems
 
 
+def under_xvfb(args, script, screen=SCREEN):
+    """Runs the script again, with --inner, under Xvfb with openbox, from an empty artifacts
+    folder: an earlier run's files would answer its waits."""
+    shutil.rmtree(args.artifacts, ignore_errors=True)
+    os.makedirs(args.artifacts)
+    env = dict(os.environ, PELTRIX_XVFB_WM="1", PELTRIX_XVFB_SCREENS="-screen 0 %dx%dx24" % screen)
+    command = [os.path.join(SOURCE, "tests/support/qt/xvfb_run.sh"), sys.executable, os.path.abspath(script),
+               "--inner"] + sys.argv[1:]
+    return subprocess.call(command, env=env)
+
+
+def run_walk(walk, name):
+    """Walks the steps, then the end checks (sanitizer logs, stack files, exits); 0 when all held."""
+    status = 0
+    try:
+        walk.walk()
+    except Failure as failure:
+        print("%s failed: %s" % (name, failure))
+        walk.record("failed")
+        status = 1
+    finally:
+        problems = walk.close()
+    for problem in problems:
+        print("%s failed: %s" % (name, problem))
+    print("%s took %.0f s" % (name, time.monotonic() - walk.begun))
+    return 1 if problems else status
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -1343,27 +1374,8 @@ def main():
     parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if not args.inner:
-        # A run starts from an empty folder: an earlier run's files would answer its waits.
-        shutil.rmtree(args.artifacts, ignore_errors=True)
-        os.makedirs(args.artifacts)
-        env = dict(os.environ, PELTRIX_XVFB_WM="1", PELTRIX_XVFB_SCREENS="-screen 0 %dx%dx24" % SCREEN)
-        command = [os.path.join(SOURCE, "tests/support/qt/xvfb_run.sh"), sys.executable, os.path.abspath(__file__),
-                   "--inner"] + sys.argv[1:]
-        return subprocess.call(command, env=env)
-    walk = Walk(args)
-    status = 0
-    try:
-        walk.walk()
-    except Failure as failure:
-        print("meeting walk failed: %s" % failure)
-        walk.record("failed")
-        status = 1
-    finally:
-        problems = walk.close()
-    for problem in problems:
-        print("meeting walk failed: %s" % problem)
-    print("meeting walk took %.0f s" % (time.monotonic() - walk.begun))
-    return 1 if problems else status
+        return under_xvfb(args, __file__)
+    return run_walk(Walk(args), "meeting walk")
 
 
 if __name__ == "__main__":

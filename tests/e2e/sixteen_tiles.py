@@ -30,7 +30,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import meeting_walk  # noqa: E402
-from meeting_walk import Failure, fail, run, wait_until  # noqa: E402
+from meeting_walk import fail, run, wait_until  # noqa: E402
 
 MEMBERS = 16
 FIRST_USER = 7000101
@@ -185,27 +185,8 @@ def main():
     parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if not args.inner:
-        meeting_walk.shutil.rmtree(args.artifacts, ignore_errors=True)
-        os.makedirs(args.artifacts)
-        env = dict(os.environ, PELTRIX_XVFB_WM="1", PELTRIX_XVFB_SCREENS="-screen 0 %dx%dx24" % SCREEN)
-        command = [os.path.join(meeting_walk.SOURCE, "tests/support/qt/xvfb_run.sh"), sys.executable,
-                   os.path.abspath(__file__), "--inner"] + sys.argv[1:]
-        return subprocess.call(command, env=env)
-    test = Sixteen(args)
-    status = 0
-    try:
-        test.walk()
-        print("sixteen tiles: passed")
-    except Failure as failure:
-        print("sixteen tiles failed: %s" % failure)
-        test.record("failed")
-        status = 1
-    finally:
-        problems = test.close()
-    for problem in problems:
-        print("sixteen tiles failed: %s" % problem)
-    print("sixteen tiles took %.0f s" % (time.monotonic() - test.begun))
-    return 1 if problems else status
+        return meeting_walk.under_xvfb(args, __file__, SCREEN)
+    return meeting_walk.run_walk(Sixteen(args), "sixteen tiles")
 
 
 if __name__ == "__main__":
