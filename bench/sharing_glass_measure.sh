@@ -39,57 +39,10 @@ meeting() {
     "$root/tests/support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
-  root=$1 build=$2 art=$3 changes=$4
-  . "$root/tests/support/wait_until.sh"
-  top=$(mktemp -d)
-  base=${DISPLAY%.*}
-  conf="" runs=() others=()
-  finish() {
-    kill "${runs[@]}" "${others[@]}" "$conf" 2>/dev/null || true
-    wait 2>/dev/null || true
-    for name in first second; do
-      cat "$top/$name"/home/.local/share/Peltrix/Diagnosis/app-*.log >"$art/app_$name.log" 2>/dev/null || true
-    done
-    rm -rf "$top"
-  }
-  trap finish EXIT
-  fail() {
-    echo "$*"
-    DISPLAY=$base.0 import -window root "$art/failed_first.png" 2>/dev/null || true
-    DISPLAY=$base.1 import -window root "$art/failed_second.png" 2>/dev/null || true
-    exit 1
-  }
-  DISPLAY=$base.1 openbox --sm-disable --startup "touch $top/wm1" >/dev/null 2>&1 &
-  others+=("$!")
-  wait_until 60 test -e "$top/wm1" || fail "openbox did not take the second screen"
-
-  printf "sessions 4 5 6 7 16\n" >"$top/script"
-  "$build/tools/test_conference_server/corvane_meeting_server" --bind 127.0.0.1 --meeting 8830021 \
-    --script "$top/script" >"$art/server.log" 2>"$art/server.err" &
-  conf=$!
-  listening() { grep -q "^listening 127.0.0.1:[0-9]" "$art/server.log" && [[ -z "$(tail -c 1 "$art/server.log")" ]]; }
-  wait_until 60 listening || fail "the conference server did not listen"
-  port=$(sed -n "s/^listening 127.0.0.1://p" "$art/server.log")
-  sharing="<conf><as enable=\"true\" maxfps=\"10\"/></conf>"
-  start() {
-    DISPLAY=$base.$2 "$root/scripts/start_meeting.sh" "$build" --run "$top/$1" --conference "localhost:$port" \
-      --name "$3" --conf "$sharing" "${@:4}" >"$art/start_$1.log" 2>&1 &
-    runs+=("$!")
-    wait_until 60 test -s "$top/$1/peltrix.pid" || fail "the $1 run started no Peltrix"
-    pid=$(cat "$top/$1/peltrix.pid")
-  }
-  on() { local screen=$1; shift; DISPLAY=$base.$screen "$@"; }
-  window_of() {
-    local id w
-    for id in $(on "$1" xdotool search --onlyvisible --pid "$2" 2>/dev/null || true); do
-      w=$(on "$1" xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
-      if [[ "$w" == "$3" || "$w" == "$(($3 + 1))" ]]; then echo "$id"; return 0; fi
-    done
-    return 1
-  }
-  found() { window=$(window_of "$@"); }
-  gone() { ! window_of "$@" >/dev/null; }
-  click() { on 0 xdotool mousemove --window "$1" --sync "$2" "$3" click 1; }
+  source=$1 build=$2 art=$3 changes=$4
+  meeting_conf="<conf><as enable=\"true\" maxfps=\"10\"/></conf>"
+  . "$source/tests/support/two_screen_share.sh"
+  start_server "$build/tools/test_conference_server/corvane_meeting_server" "sessions 4 5 6 7 16\n"
   # x y w h of a window in its root.
   rect_of() {
     local info
@@ -98,25 +51,9 @@ meeting() {
          "$(sed -n "s/^ *Width: *//p" <<<"$info") $(sed -n "s/^ *Height: *//p" <<<"$info")"
   }
 
-  start first 0 甲 --presenter
-  first_pid=$pid
-  wait_until 120 found 0 "$first_pid" 1290 || fail "no meeting window in the first run"
-  meeting1=$window
-  start second 1 乙
-  second_pid=$pid
-  wait_until 120 found 1 "$second_pid" 1290 || fail "no meeting window in the second run"
-  meeting2=$window
+  start_both
 
-  # The share item answers once 甲 knows it presents: pressed again while no chooser came.
   pressed=0
-  press_share() {
-    found 0 "$first_pid" 720 && return 0
-    if ((SECONDS >= pressed)); then
-      click "$meeting1" 47 310 || true
-      pressed=$((SECONDS + 5))
-    fi
-    return 1
-  }
   wait_until 60 press_share || fail "no share chooser"
   click "$window" 360 190
   # The pointer in the top rows, which are not sent.

@@ -41,38 +41,21 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   build=$1 server=$2 artifacts=$3 source=$4
-  . "$source/tests/support/wait_until.sh"
   marks=$source/tests/e2e/support/find_marks
   menus=$source/tests/e2e/media_menu.py
-  top=$(mktemp -d)
-  base=${DISPLAY%.*}
-  conf="" runs=() others=()
   # bench/media_share_measure.sh: a folder for the run'"'"'s times and files, a CPU window, and
   # a clip long enough to hold it.
   measure=${PELTRIX_MEDIA_MEASURE:-}
   seconds=${PELTRIX_MEDIA_SECONDS:-60}
   note() { [[ -z "$measure" ]] || echo "$*" >>"$measure/marks.txt"; }
   now_us() { echo $(($(date +%s%N) / 1000)); }
-  finish() {
-    kill "${runs[@]}" "${others[@]}" "$conf" 2>/dev/null || true
-    wait 2>/dev/null || true
-    for name in first second; do
-      cat "$top/$name"/home/.local/share/Peltrix/Diagnosis/app-*.log >"$artifacts/app_$name.log" 2>/dev/null || true
-    done
+  finish_more() {
     cp "$top/second_media.log" "$artifacts/" 2>/dev/null || true
     [[ -z "$measure" ]] || cp "$top/second.wav" "$top/clip.mp4" "$measure/" 2>/dev/null || true
-    rm -rf "$top"
   }
-  trap finish EXIT
-  fail() {
-    echo "$*"
-    DISPLAY=$base.0 import -window root "$artifacts/failed_first.png" 2>/dev/null || true
-    DISPLAY=$base.1 import -window root "$artifacts/failed_second.png" 2>/dev/null || true
-    exit 1
-  }
-  DISPLAY=$base.1 openbox --sm-disable --startup "touch $top/wm1" >/dev/null 2>&1 &
-  others+=("$!")
-  wait_until 60 test -e "$top/wm1" || fail "openbox did not take the second screen"
+  art=$artifacts
+  meeting_conf=$(cat "$source/tests/e2e/media_conf.xml")
+  . "$source/tests/support/two_screen_share.sh"
 
   # The clip and the file that is no video.
   "$source/tests/e2e/support/marks_y4m" --seconds "$seconds" --base 700000 |
@@ -81,39 +64,13 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
       -c:v libx264 -profile:v baseline -g 30 -pix_fmt yuv420p -c:a aac -ar 48000 -shortest "$top/clip.mp4"
   head -c 200000 /dev/urandom >"$top/bad.mp4"
 
-  printf "sessions 20 2 1\n" >"$top/script"
   # Measuring, the server keeps the video units it relays (lod.h264): the frames 甲 sent.
   units=()
   [[ -z "$measure" ]] || units=(--lod-units "$measure")
-  "$server" --bind 127.0.0.1 --meeting 8830021 --script "$top/script" "${units[@]}" >"$artifacts/server.log" 2>"$artifacts/server.err" &
-  conf=$!
-  listening() { grep -q "^listening 127.0.0.1:[0-9]" "$artifacts/server.log" && [[ -z "$(tail -c 1 "$artifacts/server.log")" ]]; }
-  wait_until 60 listening || fail "the conference server did not listen"
-  port=$(sed -n "s/^listening 127.0.0.1://p" "$artifacts/server.log")
-  media_conf=$(cat "$source/tests/e2e/media_conf.xml")
+  start_server "$server" "sessions 20 2 1\n" "${units[@]}"
 
-  # start <run> <screen> <name> [option...]: sets pid once the run has started Peltrix.
-  start() {
-    DISPLAY=$base.$2 "$source/scripts/start_meeting.sh" "$build" --run "$top/$1" --conference "localhost:$port" \
-      --name "$3" --conf "$media_conf" "${@:4}" >"$artifacts/start_$1.log" 2>&1 &
-    runs+=("$!")
-    wait_until 60 test -s "$top/$1/peltrix.pid" || fail "the $1 run started no Peltrix"
-    pid=$(cat "$top/$1/peltrix.pid")
-  }
-  on() { local screen=$1; shift; DISPLAY=$base.$screen "$@"; }
-  # window_of <screen> <pid> <width>: a shown window of the program that is that wide.
-  window_of() {
-    local id w
-    for id in $(on "$1" xdotool search --onlyvisible --pid "$2" 2>/dev/null || true); do
-      w=$(on "$1" xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
-      if [[ "$w" == "$3" || "$w" == "$(($3 + 1))" ]]; then echo "$id"; return 0; fi
-    done
-    return 1
-  }
-  found() { window=$(window_of "$@"); }
   logs() { cat "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
   logged() { logs "$1" | grep -q -- "$2"; }
-  click() { on 0 xdotool mousemove --window "$1" --sync "$2" "$3" click 1; }
   # press <x> <y>: a click on 甲'"'"'s meeting window, found anew: Qt makes the top-level window
   # again, with another ID, once the first OpenGL view goes into it.
   press() {

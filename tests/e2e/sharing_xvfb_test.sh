@@ -38,66 +38,18 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   build=$1 server=$2 artifacts=$3 source=$4
-  . "$source/tests/support/wait_until.sh"
-  top=$(mktemp -d)
-  base=${DISPLAY%.*}
-  conf="" runs=() others=()
-  finish() {
-    kill "${runs[@]}" "${others[@]}" "$conf" 2>/dev/null || true
-    wait 2>/dev/null || true
-    for name in first second; do
-      cat "$top/$name"/home/.local/share/Peltrix/Diagnosis/app-*.log >"$artifacts/app_$name.log" 2>/dev/null || true
-    done
-    rm -rf "$top"
-  }
-  trap finish EXIT
-  fail() {
-    echo "$*"
-    DISPLAY=$base.0 import -window root "$artifacts/failed_first.png" 2>/dev/null || true
-    DISPLAY=$base.1 import -window root "$artifacts/failed_second.png" 2>/dev/null || true
-    exit 1
-  }
-  # The second screen gets a window manager of its own.
-  DISPLAY=$base.1 openbox --sm-disable --startup "touch $top/wm1" >/dev/null 2>&1 &
-  others+=("$!")
-  wait_until 60 test -e "$top/wm1" || fail "openbox did not take the second screen"
+  art=$artifacts
+  meeting_conf="<conf><as enable=\"true\" maxfps=\"10\"/></conf>"
+  . "$source/tests/support/two_screen_share.sh"
 
   # The global user IDs start_meeting.sh gives the names (the site stub counts from a base it
   # takes from the name).
   user_of() { local sum; sum=$(printf %s "$1" | cksum); echo $((5000000000 + ${sum%% *} % 1000000 * 100 + 1)); }
   # The role steps run when the test brings them forward (SIGUSR1), never by their time.
-  printf "sessions 4 5 6 7 16\nat 86400000 role %s 2\nat 86400001 role %s 2\n" "$(user_of 乙)" "$(user_of 甲)" \
-    >"$top/script"
-  "$server" --bind 127.0.0.1 --meeting 8830021 --script "$top/script" >"$artifacts/server.log" 2>"$artifacts/server.err" &
-  conf=$!
-  listening() { grep -q "^listening 127.0.0.1:[0-9]" "$artifacts/server.log" && [[ -z "$(tail -c 1 "$artifacts/server.log")" ]]; }
-  wait_until 60 listening || fail "the conference server did not listen"
-  port=$(sed -n "s/^listening 127.0.0.1://p" "$artifacts/server.log")
-  sharing="<conf><as enable=\"true\" maxfps=\"10\"/></conf>"
+  start_server "$server" "$(printf "sessions 4 5 6 7 16\nat 86400000 role %s 2\nat 86400001 role %s 2\n" "$(user_of 乙)" "$(user_of 甲)")"
 
-  # start <run> <screen> <name> [option...]: sets pid once the run has started Peltrix.
-  start() {
-    DISPLAY=$base.$2 "$source/scripts/start_meeting.sh" "$build" --run "$top/$1" --conference "localhost:$port" \
-      --name "$3" --conf "$sharing" "${@:4}" >"$artifacts/start_$1.log" 2>&1 &
-    runs+=("$!")
-    wait_until 60 test -s "$top/$1/peltrix.pid" || fail "the $1 run started no Peltrix"
-    pid=$(cat "$top/$1/peltrix.pid")
-  }
-  on() { local screen=$1; shift; DISPLAY=$base.$screen "$@"; }
-  # window_of <screen> <pid> <width>: a shown window of the program that is that wide.
-  window_of() {
-    local id w
-    for id in $(on "$1" xdotool search --onlyvisible --pid "$2" 2>/dev/null || true); do
-      w=$(on "$1" xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
-      if [[ "$w" == "$3" || "$w" == "$(($3 + 1))" ]]; then echo "$id"; return 0; fi
-    done
-    return 1
-  }
-  found() { window=$(window_of "$@"); }
-  gone() { ! window_of "$@" >/dev/null; }
   logged() { grep -q "$2" "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
   active() { [[ "$(on 0 xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
-  click() { on 0 xdotool mousemove --window "$1" --sync "$2" "$3" click 1; }
   # shot <screen> <name> [window]: the screen, or the window cut from it.
   shot() {
     local info x y w h
@@ -163,31 +115,14 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     [[ "$(convert "$top/area.png" -format "%[fx:p{10,10}.r > 0.9 && p{10,10}.g < 0.1 && p{10,10}.b < 0.1]" info:)" == 1 ]]
   }
 
-  start first 0 甲 --presenter
-  first_pid=$pid
-  wait_until 120 found 0 "$first_pid" 1290 || fail "no meeting window in the first run"
-  meeting1=$window
-  start second 1 乙
-  second_pid=$pid
-  wait_until 120 found 1 "$second_pid" 1290 || fail "no meeting window in the second run"
-  meeting2=$window
+  start_both
   convert -size 640x400 pattern:checkerboard -fill red -draw "rectangle 0,0 120,80" "$top/pattern.png"
   DISPLAY=$base.0 display -title pattern -geometry +200+200 "$top/pattern.png" &
   pattern=$!
   others+=("$pattern")
   wait_until 60 on 0 xdotool search --onlyvisible --name "^pattern$" || fail "no pattern window"
 
-  # 1. The chooser, then the desktop. The share item answers only once 甲 knows it presents, so it
-  # is pressed again while no chooser came of the press before.
-  pressed=0
-  press_share() {
-    found 0 "$first_pid" 720 && return 0
-    if ((SECONDS >= pressed)); then
-      click "$meeting1" 47 310 || true
-      pressed=$((SECONDS + 5))
-    fi
-    return 1
-  }
+  # 1. The chooser, then the desktop.
   choose() {
     pressed=0
     wait_until 60 press_share || fail "no share chooser"
