@@ -7,7 +7,8 @@
 # sessions announced; tests/e2e/media_conf.xml as the meeting's configuration). The clip is
 # written here by tests/e2e/support/marks_y4m (1280 x 720, 30 fps, 60 s, counters from 700000)
 # and encoded by ffmpeg (x264 baseline, a key frame each second; AAC at 48 kHz with a 40 ms
-# 1 kHz beep at each whole second); bad.mp4 holds random bytes. The test checks that
+# 1 kHz beep at each whole second); bad.mp4 holds random bytes from a fixed seed. The test
+# checks that
 #   1. the share chooser's media tile opens the file dialog; the path typed there makes the clip
 #      a media item, listed in 甲's document menu and in none of 乙's (a local file is announced to
 #      its owner alone), so 乙 has no row of it to delete;
@@ -62,7 +63,8 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     ffmpeg -hide_banner -loglevel error -f yuv4mpegpipe -i - \
       -f lavfi -i "aevalsrc=if(lt(mod(t\,1)\,0.04)\,0.5*sin(2*PI*1000*t)\,0):s=48000:d=$seconds" \
       -c:v libx264 -profile:v baseline -g 30 -pix_fmt yuv420p -c:a aac -ar 48000 -shortest "$top/clip.mp4"
-  head -c 200000 /dev/urandom >"$top/bad.mp4"
+  # Random bytes from a fixed seed: fresh ones now and then probe as a raw video stream.
+  python3 -c "import random, sys; sys.stdout.buffer.write(random.Random(7).randbytes(200000))" >"$top/bad.mp4"
 
   # Measuring, the server keeps the video units it relays (lod.h264): the frames 甲 sent.
   units=()
