@@ -183,14 +183,6 @@ class Faults(meeting_walk.Walk):
         return tuple(shown)
 
     # ---- media -----------------------------------------------------------------------------
-    def open_cameras(self):
-        # As in the walk: an attendee's video item answers only once the host granted it.
-        for copy in (self.first, self.second):
-            self.press_item(copy, "video", lambda c=copy: (c.state() or {}).get("audio", {}).get("camera"),
-                            "the camera opened from the tool bar")
-        self.row_button(self.first, "丙", "camera", lambda: (self.third.state() or {}).get("audio", {}).get("camera"),
-                        "打开视频")
-
     def first_heard(self, seconds, threshold):
         """Waits until every listener's output holds both other signals (piece score at least
         threshold); returns the monotonic time each pair was first found."""

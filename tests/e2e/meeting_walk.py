@@ -615,7 +615,7 @@ class Walk:
         out = subprocess.run([os.path.join(HERE, "support/find_marks")] + crops, capture_output=True, text=True).stdout.split()
         return {n: (int(c) if c.isdigit() else None) for n, c in zip(names, out)}
 
-    def see(self):
+    def open_cameras(self):
         # The host and the presenter open theirs from the tool bar; an attendee's video item
         # answers only once the host granted it, so the host opens 丙's from its row ("打开视频").
         for copy in (self.first, self.second):
@@ -623,6 +623,9 @@ class Walk:
                             "the camera opened from the tool bar")
         self.row_button(self.first, "丙", "camera", lambda: (self.third.state() or {}).get("audio", {}).get("camera"),
                         "打开视频")
+
+    def see(self):
+        self.open_cameras()
         bases = {c.name: c.base for c in self.copies}
         for copy in self.copies:
             others = [c.name for c in self.copies if c is not copy]
