@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# shellcheck disable=SC2154  # source, build, art and meeting_conf are set by the caller
+# shellcheck disable=SC2154,SC2034  # names the caller sets, and names it reads
 # Sourced under tests/support/qt/xvfb_run.sh (two screens, openbox on the first) by the runs where
 # 甲 shares on screen 0 and 乙 watches on screen 1: the sharing and media tests and their
 # measurements. Before sourcing, set: source (the checkout), build, art (the artifacts folder) and
