@@ -485,7 +485,8 @@ TEST_F(MeetingInterop, ReceivedDesktopSharePassesFfprobeAndFfmpegWithItsCounters
 // defaults (High profile, B-frames): Ann's media-file kernel re-encodes it, the server's media-file
 // service puts the units on the video session, and the stream Ben got, exported to Annex B, passes
 // ffprobe and ffmpeg with the file's counters in order, and keeps the quality of a golden encode of
-// the file's pictures.
+// the file's pictures. The kernel forces a key frame every 7 s at this size, so the play runs past
+// one.
 TEST_F(MeetingInterop, ReceivedMediaFileVideoPassesFfprobeAndFfmpegWithItsCountersInOrder) {
   const std::string lodUser = "9151314442816847872";  // the video module's user of the media file
   AnnAndBen("sessions 20 2\n", "<conf><lod enable=\"true\"/><video enable=\"true\" maxfps=\"15\" maxsize=\"40\"/></conf>",
@@ -493,8 +494,8 @@ TEST_F(MeetingInterop, ReceivedMediaFileVideoPassesFfprobeAndFfmpegWithItsCounte
   if (HasFatalFailure()) return;
   for (MeetingDriver::Member* m : {ann, ben})
     ASSERT_TRUE(driver.Until([&] { return m->process->Has("lod joinconfirm 1"); })) << driver.Tail(*m);
-  // Five seconds at 15 frames a second, QVGA.
-  constexpr int kWidth = 320, kHeight = 240, kFrames = 75;
+  // Ten seconds at 15 frames a second, QVGA.
+  constexpr int kWidth = 320, kHeight = 240, kFrames = 150;
   const std::string clip = driver.File("clip.mp4");
   FILE* pipe = popen(("ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgra -s 320x240 -r 15 -i - -c:v libx264 "
                       "-pix_fmt yuv420p " +
@@ -518,7 +519,7 @@ TEST_F(MeetingInterop, ReceivedMediaFileVideoPassesFfprobeAndFfmpegWithItsCounte
   ASSERT_TRUE(driver.Until(
       [&] {
         std::istringstream(driver.Do(*ben->process, "frames " + lodUser)) >> frames;
-        return frames >= 40;
+        return frames >= 120;
       },
       120000))
       << driver.Tail(*ben);
@@ -528,7 +529,20 @@ TEST_F(MeetingInterop, ReceivedMediaFileVideoPassesFfprobeAndFfmpegWithItsCounte
 
   std::vector<UdpRecord> rxFrames, txFrames;
   ByTime(got, sent, kVideoSession, {kKeyKind, kFrameKind}, rxFrames, txFrames);
-  ASSERT_GE(rxFrames.size(), 40u);
+  ASSERT_GE(rxFrames.size(), 120u);
+  // The kernel's units reach the video session at the server, so Ben's side tells the key
+  // frames: the first, and the forced one 7 s after it (at the first picture encoded once the
+  // interval has passed), and none between or beside them.
+  const uint16_t keyPort = corvane_test::TapModulePort(kVideoSession, kKeyKind);
+  std::vector<uint64_t> keyTimes;
+  for (const UdpRecord& r : rxFrames)
+    if (r.dstPort == keyPort) keyTimes.push_back(r.timeUs);
+  ASSERT_EQ(rxFrames.front().dstPort, keyPort) << "the first picture is no key frame";
+  ASSERT_EQ(2u, keyTimes.size()) << "key frames: " << keyTimes.size();
+  const double forcedAfterS = static_cast<double>(keyTimes[1] - keyTimes[0]) / 1e6;
+  std::printf("media file: the forced key frame came %.3f s after the first\n", forcedAfterS);
+  EXPECT_GE(forcedAfterS, 6.5);
+  EXPECT_LE(forcedAfterS, 8.0);
   media_interop::H264Export video;
   std::vector<bool> keys;
   ExportVideo(rxFrames, video, keys, 96);
