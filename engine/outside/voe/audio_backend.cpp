@@ -74,6 +74,7 @@ class CFileBackend : public CPacedBackend {
   ~CFileBackend() override { m_writer.Close(); }
 
   bool OpenCapture(const std::string& uniqueId) override {
+    m_firstFilled = false;
     if (!m_capture.empty()) return CPacedBackend::OpenCapture(uniqueId);
     WavAudio wav;
     std::string reason;
@@ -103,15 +104,19 @@ class CFileBackend : public CPacedBackend {
       // The time of day of the file's first sample, in the log's clock: the file's sound can
       // then be set against what else the log and the tests' logs time.
       m_firstWritten = true;
-      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-          std::chrono::system_clock::now().time_since_epoch());
-      LOG_INFO("voe: the playout file's first sample at " << us.count() << " us");
+      LOG_INFO("voe: the playout file's first sample at " << NowUs() << " us");
     }
     m_writer.Write(block, kBlockSamples);
   }
 
  protected:
   void Fill(int16_t* block) override {
+    if (!m_firstFilled) {
+      // As for the playout file: the capture file's sound can then be timed against a listener's
+      // (it goes on where the last opening stopped).
+      m_firstFilled = true;
+      LOG_INFO("voe: the capture file plays from frame " << m_at / kDeviceChannels << " at " << NowUs() << " us");
+    }
     for (int i = 0; i < kBlockSamples; ++i) {
       block[i] = m_capture[m_at++];
       if (m_at == m_capture.size()) m_at = 0;
@@ -123,6 +128,12 @@ class CFileBackend : public CPacedBackend {
   size_t m_at = 0;
   CWavWriter m_writer;
   bool m_firstWritten = false;  // playout thread
+  bool m_firstFilled = false;   // capture thread
+
+  static long long NowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
 };
 
 class CPulseBackend : public IVoeBackend {

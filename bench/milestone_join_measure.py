@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""milestone_join_measure.py BUILD SERVER OUT [--runs N]
+
+The three-way meeting's start figures, on the walk's Xvfb with openbox and its meeting
+configuration (every module on), for a release build: 甲 (the host) and 乙 join; 乙 opens its
+microphone on a chirp train (a 0.1 s chirp at the start of every second of its capture file);
+then 丙 starts. Per run it prints:
+  launch       丙's process start (by /proc) -> its meeting window mapped, beside the engine's own
+               join in 丙's log ("CSimpleConfWrapper::Init" -> "OnRoomJoin");
+  first sound  丙's engine join -> the first chirp sample in its played file (placed by the file
+               backend's log of the file's first sample);
+  mouth to ear each chirp's onset in 甲's and 丙's played files against its place in 乙's capture
+               file (placed by the backend's log of where the capture file plays from), p50 of the
+               onsets after the first 3 s at each listener.
+and at the end the medians over the runs. OUT keeps each run's logs. Every wait polls with a
+deadline.
+"""
+import argparse
+import array
+import datetime
+import glob
+import os
+import re
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests/e2e"))
+import meeting_walk  # noqa: E402
+from meeting_walk import fail, run, wait_until  # noqa: E402
+
+RATE = 48000
+CHIRP_EVERY = 1.0  # seconds: the chirp train's period (its capture file's length)
+
+
+def app_log(copy):
+    names = glob.glob(os.path.join(copy.folder, "home/.local/share/Peltrix/Diagnosis/app-*.log"))
+    text = ""
+    for name in sorted(names):
+        with open(name, encoding="utf-8", errors="replace") as f:
+            text += f.read()
+    return text
+
+
+def line_time(text, pattern):
+    """The wall time (s since the epoch) of the first log line matching pattern, or None."""
+    m = re.search(r"^\[(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})\][^\n]*" + pattern, text, re.M)
+    if not m:
+        return None
+    when = datetime.datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S.%f").replace(tzinfo=datetime.timezone.utc)
+    return when.timestamp()
+
+
+def played_start(copy):
+    m = re.search(r"voe: the playout file's first sample at (\d+) us", app_log(copy))
+    return int(m.group(1)) / 1e6 if m else None
+
+
+def capture_start(copy):
+    """(frame, wall time) of the last opening of the copy's capture file."""
+    found = re.findall(r"voe: the capture file plays from frame (\d+) at (\d+) us", app_log(copy))
+    return (int(found[-1][0]), int(found[-1][1]) / 1e6) if found else None
+
+
+def onsets(path):
+    """The played file's chirp onsets, in seconds from its first sample: the first frame at a
+    tenth of the file's peak after at least 0.3 s below it."""
+    with open(path, "rb") as f:
+        f.seek(44)
+        data = f.read()
+    samples = array.array("h", data[:len(data) - len(data) % 4])[::2]
+    if not samples:
+        return []
+    level = max(abs(v) for v in samples) / 10
+    if level < 300:
+        return []
+    found, quiet, gap = [], 0, int(0.3 * RATE)
+    for i, v in enumerate(samples):
+        if abs(v) >= level:
+            if quiet >= gap:
+                found.append(i / RATE)
+            quiet = 0
+        else:
+            quiet += 1
+    return found
+
+
+def first_onset_at(copy):
+    start = played_start(copy)
+    if start is None or not os.path.exists(copy.played):
+        return None
+    found = onsets(copy.played)
+    return start + found[0] if found else None
+
+
+def mouth_to_ear(listener, speaker):
+    """The p50 delay of the chirps the listener played after its first 3 s, or None."""
+    start, origin = played_start(listener), capture_start(speaker)
+    if start is None or origin is None:
+        return None
+    frame, at = origin
+    delays = []
+    for t in onsets(listener.played):
+        if t < 3:
+            continue
+        # The capture file's frame playing at that moment, within its period.
+        position = ((start + t - at) * RATE + frame) % (CHIRP_EVERY * RATE)
+        delays.append(position / RATE)
+    return statistics.median(delays) if len(delays) >= 3 else None
+
+
+def process_start(pid):
+    hz = os.sysconf("SC_CLK_TCK")
+    with open("/proc/stat") as f:
+        btime = int(re.search(r"^btime (\d+)", f.read(), re.M).group(1))
+    with open("/proc/%d/stat" % pid) as f:
+        ticks = int(f.read().rsplit(")", 1)[1].split()[19])
+    return btime + ticks / hz
+
+
+def one_run(args, index):
+    ns = argparse.Namespace(build=args.build, server=args.server, artifacts=os.path.join(args.out, "run%d" % index),
+                            shots=None, steps=99, skip=None, engine_client=None)
+    walk = meeting_walk.Walk(ns)
+    first, second, third = walk.copies
+    try:
+        walk.media()
+        sox = ["sox", "-q", "-n", "-r", str(RATE), "-c", "1", "-b", "16"]
+        run(*sox, second.capture, "synth", "0.1", "sine", "300-3000", "vol", "0.5", "pad", "0",
+            "%.1f" % (CHIRP_EVERY - 0.1))
+        for copy in (first, third):
+            run(*sox, copy.capture, "trim", "0", "1")
+        walk.start_server()
+        first.start("--host")
+        wait_until(180, "meeting window of 甲", first.meeting_window)
+        second.start()
+        wait_until(180, "meeting window of 乙", second.meeting_window)
+        walk.press_item(second, "audio", lambda: (second.state() or {}).get("audio", {}).get("microphone"),
+                        "乙's microphone opened from the tool bar")
+        wait_until(120, "乙's chirps at 甲", lambda: first_onset_at(first), every=0.5)
+
+        third.start()
+        started = process_start(third.pid)
+        wait_until(180, "meeting window of 丙", third.meeting_window, every=0.01)
+        mapped = time.time()
+        wait_until(120, "乙's chirps at 丙", lambda: first_onset_at(third), every=0.2)
+        # Enough chirps after the first 3 s at both listeners.
+        wait_until(120, "8 s played at 丙",
+                   lambda: os.path.exists(third.played) and (os.path.getsize(third.played) - 44) / (RATE * 4) >= 8,
+                   every=0.5)
+        log = app_log(third)
+        init, joined = line_time(log, "CSimpleConfWrapper::Init"), line_time(log, "OnRoomJoin")
+        if init is None or joined is None:
+            fail("丙's log has no engine join")
+        result = {
+            "launch": mapped - started,
+            "engine join": joined - init,
+            "first sound": first_onset_at(third) - joined,
+            "mouth to ear 甲": mouth_to_ear(first, second),
+            "mouth to ear 丙": mouth_to_ear(third, second),
+        }
+    finally:
+        walk.close()
+    print("run %d (%s): %s" % (index, os.getloadavg()[0], ", ".join(
+        "%s %s" % (k, "-" if v is None else "%.0f ms" % (v * 1000)) for k, v in result.items())), flush=True)
+    return result
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("server")
+    parser.add_argument("out")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    args.artifacts = args.out
+    if not args.inner:
+        return meeting_walk.under_xvfb(args, __file__)
+    results = [one_run(args, i) for i in range(1, args.runs + 1)]
+    for key in results[0]:
+        values = [r[key] for r in results if r[key] is not None]
+        if values:
+            print("median %s: %.0f ms (%s)" % (key, statistics.median(values) * 1000,
+                                               ", ".join("%.0f" % (v * 1000) for v in values)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
