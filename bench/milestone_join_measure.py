@@ -3,8 +3,8 @@
 
 The three-way meeting's start figures, on the walk's Xvfb with openbox and its meeting
 configuration (every module on), for a release build: 甲 (the host) and 乙 join; 乙 opens its
-microphone on a chirp train (a 0.1 s chirp at the start of every second of its capture file);
-then 丙 starts. Per run it prints:
+microphone on a chirp train (a 0.1 s chirp at the start of every second of its capture file),
+甲 its own on silence; then 丙 starts and only listens. Per run it prints:
   launch       丙's process start (by /proc) -> its meeting window mapped, beside the engine's own
                join in 丙's log ("CSimpleConfWrapper::Init" -> "OnRoomJoin");
   first sound  丙's engine join -> the first chirp sample in its played file (placed by the file
@@ -137,8 +137,10 @@ def one_run(args, index):
         wait_until(180, "meeting window of 甲", first.meeting_window)
         second.start()
         wait_until(180, "meeting window of 乙", second.meeting_window)
-        walk.press_item(second, "audio", lambda: (second.state() or {}).get("audio", {}).get("microphone"),
-                        "乙's microphone opened from the tool bar")
+        # 甲 speaks too (silence), so that it hears as a speaking member; 丙 only listens.
+        for copy in (first, second):
+            walk.press_item(copy, "audio", lambda c=copy: (c.state() or {}).get("audio", {}).get("microphone"),
+                            "%s's microphone opened from the tool bar" % copy.name)
         wait_until(120, "乙's chirps at 甲", lambda: first_onset_at(first), every=0.5)
 
         third.start()
@@ -158,8 +160,8 @@ def one_run(args, index):
             "launch": mapped - started,
             "engine join": joined - init,
             "first sound": first_onset_at(third) - joined,
-            "mouth to ear 甲": mouth_to_ear(first, second),
-            "mouth to ear 丙": mouth_to_ear(third, second),
+            "mouth to ear, speaking 甲": mouth_to_ear(first, second),
+            "mouth to ear, listening 丙": mouth_to_ear(third, second),
         }
     finally:
         walk.close()
