@@ -11,7 +11,9 @@ microphone on a chirp train (a 0.1 s chirp at the start of every second of its c
                backend's log of the file's first sample);
   mouth to ear each chirp's onset in 甲's and 丙's played files against its place in 乙's capture
                file (placed by the backend's log of where the capture file plays from), p50 of the
-               onsets after the first 3 s at each listener.
+               onsets after the first 3 s at each listener;
+  CPU          then with every microphone and camera open (QVGA), each copy's user + system CPU
+               per wall second over --cpu-seconds (30 by default; "ms" below is ms per second);
 and at the end the medians over the runs. OUT keeps each run's logs. Every wait polls with a
 deadline.
 """
@@ -120,6 +122,38 @@ def process_start(pid):
     return btime + ticks / hz
 
 
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def call_cpu(walk, seconds):
+    """Every microphone and camera open: each copy's user + system CPU per wall second over
+    that many seconds, once every copy shows the two other tiles."""
+    third = walk.copies[2]
+    walk.press_item(third, "audio", lambda: (third.state() or {}).get("audio", {}).get("microphone"),
+                    "丙's microphone opened from the tool bar")
+    # The host opens its own from the tool bar and the two attendees' from their rows.
+    first = walk.copies[0]
+    walk.press_item(first, "video", lambda: (first.state() or {}).get("audio", {}).get("camera"),
+                    "甲's camera opened from the tool bar")
+    for copy in walk.copies[1:]:
+        walk.row_button(first, copy.name, "camera", lambda c=copy: (c.state() or {}).get("audio", {}).get("camera"),
+                        "打开视频")
+    for copy in walk.copies:
+        def shows_both(copy=copy):
+            ids = {p["userID"] for n, p in copy.participants().items() if n != copy.name}
+            shown = {t["userID"] for t in copy.tiles() if t.get("video")}
+            return ids and ids <= shown
+        wait_until(120, "the two other tiles at %s" % copy.name, shows_both)
+    before = {c.name: cpu_seconds(c.pid) for c in walk.copies}
+    t0 = time.monotonic()
+    time.sleep(seconds)  # the measured interval itself, not a wait for a state
+    wall = time.monotonic() - t0
+    return {"CPU " + c.name: (cpu_seconds(c.pid) - before[c.name]) / wall for c in walk.copies}
+
+
 def one_run(args, index):
     ns = argparse.Namespace(build=args.build, server=args.server, artifacts=os.path.join(args.out, "run%d" % index),
                             shots=None, steps=99, skip=None, engine_client=None)
@@ -163,6 +197,8 @@ def one_run(args, index):
             "mouth to ear, speaking 甲": mouth_to_ear(first, second),
             "mouth to ear, listening 丙": mouth_to_ear(third, second),
         }
+        if args.cpu_seconds > 0:
+            result.update(call_cpu(walk, args.cpu_seconds))
     finally:
         walk.close()
     print("run %d (%s): %s" % (index, os.getloadavg()[0], ", ".join(
@@ -176,6 +212,8 @@ def main():
     parser.add_argument("server")
     parser.add_argument("out")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--cpu-seconds", type=float, default=30,
+                        help="the call's CPU interval with every microphone and camera open (0: none)")
     parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
     args.artifacts = args.out
