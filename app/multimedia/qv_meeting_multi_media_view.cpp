@@ -49,6 +49,12 @@ platform::View* makePage(const QVMeetingMultiMediaView::PageFactory& factory, co
 
 QVMultiTitleViewManage* titles() { return QVMultiTitleViewManage::sharedInstance(); }
 
+// The tools whose width or size and colour the pen picker sets.
+bool pickerTool(qint64 tag) {
+  return tag == kAnnoToolPen || tag == kAnnoToolHighlighter || tag == kAnnoToolLine || tag == kAnnoToolRect ||
+         tag == kAnnoToolText;
+}
+
 }  // namespace
 
 void QVMeetingMultiMediaView::setSharePageFactory(PageFactory factory) { sharePageFactory() = std::move(factory); }
@@ -114,10 +120,7 @@ void QVMeetingMultiMediaView::layoutAllSubviews() {
   double x = bar.origin.x + bar.size.width * 0.5 - QVPenSelectView::kWidth / 2;
   const qint64 tag = pen_->selectForTag();
   QVBaseButton* item = nullptr;
-  if (tools != nullptr && (tag == kAnnoToolPen || tag == kAnnoToolHighlighter || tag == kAnnoToolLine ||
-                           tag == kAnnoToolRect || tag == kAnnoToolText)) {
-    item = tools->itemWithTag(tag);
-  }
+  if (tools != nullptr && pickerTool(tag)) item = tools->itemWithTag(tag);
   if (item != nullptr) x = item->convertRectToView(item->bounds(), this).origin.x;
   pen_->setFrame(Rect(x, body - QVPenSelectView::kHeight, QVPenSelectView::kWidth, QVPenSelectView::kHeight));
 }
@@ -138,10 +141,7 @@ void QVMeetingMultiMediaView::toolBarAnnoViewItemSelectState(QObject* itemView) 
     hidePenSelectView();
     return;
   }
-  if (tag != kAnnoToolPen && tag != kAnnoToolHighlighter && tag != kAnnoToolLine && tag != kAnnoToolRect &&
-      tag != kAnnoToolText) {
-    return;  // undo, clear all: the picker stays as it is
-  }
+  if (!pickerTool(tag)) return;  // undo, clear all: the picker stays as it is
   pen_->setHidden(false);
   pen_->setShowState(tag == kAnnoToolText ? 1 : 0);
   pen_->setSelectForTag(tag);
@@ -177,6 +177,9 @@ void QVMeetingMultiMediaView::resetMultiMediaTitleBarShowMode(int64_t) {
   const bool enabled = media && (mode & kUnlistedMedia) == 0;
   title_->lodToolSuper()->setHidden(!media);
   title_->docToolSuper()->setHidden(none || media);
+  // The picker belongs to the annotation tools: it floats only while their group shows (not over
+  // a share or a media item) and comes back with the tool still chosen.
+  pen_->setHidden(none || media || !pickerTool(pen_->selectForTag()));
   if (!media) return;
   title_->playPauseButton()->setEnabled(enabled);
   title_->playStopButton()->setEnabled(enabled);

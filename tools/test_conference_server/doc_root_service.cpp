@@ -34,10 +34,13 @@ struct Reader {
   }
 };
 
+// The document type of a whiteboard, by which the clients show it as one.
+constexpr uint32 kWhiteboardType = 32;
+
 // A document record of one page, as a whiteboard is announced.
 std::string Whiteboard(uint32 id, uint64_t owner, const std::string& name) {
   DocBytes w;
-  w.head(513).u32(id).u32(0).u16(1).s16(name).u64(owner).u32(id).u8(0);
+  w.head(513).u32(id).u32(kWhiteboardType).u16(1).s16(name).u64(owner).u32(id).u8(0);
   w.page(0, "1", 800, 600);  // page IDs are positions: the one page is 0
   return w.b;
 }

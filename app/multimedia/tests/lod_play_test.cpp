@@ -179,6 +179,10 @@ TEST_F(LodPlay, EachJoinAsksForPicturesUpTo720pAt30) {
 }
 
 TEST_F(LodPlay, AFailedStartWarnsOnlyTheClientThatSentIt) {
+  // The manager lives as long as the process and keeps the item this client last commanded (the
+  // clip, after the other tests here): a command for another item makes the clip's start someone
+  // else's, whatever ran before.
+  lods()->callLodSkip(record(QStringLiteral("local*1*other*/m/other.mp4"), 0));
   lods()->OnLodFailed(kClip);
   platform::NotificationCenter::defaultCenter().postNotificationName(
       QStringLiteral("broadcastManager:didLodFailed:"), QVariantMap{{"strID", kClip}});

@@ -1,5 +1,6 @@
 // The multimedia area: the page and title bar group each show mode gives, the media events,
-// shares, list selections and the presenter role changing the mode, and the keys.
+// shares, list selections and the presenter role changing the mode, the keys, and the pen picker
+// beside the annotation tools.
 #include <gtest/gtest.h>
 
 #include "app/annotation/qv_anno_tool_tag.h"
@@ -176,6 +177,21 @@ TEST_F(MultiMediaArea, ThePenPickerFollowsTheAnnotationToolBar) {
   press(kAnnoToolPointer, 1);
   EXPECT_TRUE(picker->isHidden());
   press(kAnnoToolLine, 1);
+  // Over a media item or a share the tool bar is away and so is the picker, until the document
+  // page returns with the tool still chosen.
+  const std::pair<const char*, QVariantMap> away[] = {
+      {"broadcastManager:didLodStart:", lod(QStringLiteral("unlisted"))},
+      {"broadcastManager:didActivateDesktopShare:", {{"userID", "2"}}},
+  };
+  const char* back[] = {"broadcastManager:didLodStop:", "broadcastManagerDidInactivateDesktopShare:"};
+  for (size_t i = 0; i < 2; ++i) {
+    post(away[i].first, away[i].second);
+    EXPECT_TRUE(picker->isHidden()) << away[i].first;
+    post(back[i], lod(QStringLiteral("unlisted")));
+    EXPECT_EQ(shown(), "document / doc");
+    EXPECT_FALSE(picker->isHidden()) << back[i];
+    EXPECT_EQ(picker->selectForTag(), kAnnoToolLine);
+  }
   post("notification.clearmyself.broadcast.leave");
   EXPECT_TRUE(picker->isHidden());
 }

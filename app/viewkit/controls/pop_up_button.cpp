@@ -159,7 +159,9 @@ void QVPopUpButtonCell::drawInteriorWithFrame(const Rect&, View* view) {
 }
 
 void QVPopUpButtonCell::updateSubviewsWithFrame(const Rect& frame, View* view) {
-  const Rect local(0, 0, frame.size.width, frame.size.height);
+  // Whole-number sides: a side view's rectangle is made integral from its own last size, so at a
+  // fractional edge it would widen by a point at every painting until the title had no room.
+  const Rect local(0, 0, std::round(frame.size.width), std::round(frame.size.height));
   for (View* side : {left_view_.data(), right_view_.data()}) {
     if (side == nullptr) continue;
     if (side->superview() == nullptr) view->addSubview(side);

@@ -342,17 +342,21 @@ TEST_F(ArmConfReconnectTest, TheCommandLinkSendsAtItsPace) {
     }
     SettleEngine(clock, 1, 100);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    SettleEngine(clock, 1, 0);
+    // A second's new budget leaves in a chain of hops between the network thread (whose timer
+    // may fire just after the first wake) and the main thread; rounds without a clock step let
+    // the chain end before the next sends, whose first may close the engine's 5 s window.
+    // Otherwise a second's bytes fall on either side of that edge, and the window holds 4 to 6.
+    SettleEngine(clock, 5, 0);
   }
   // What the server read in those 30 s of fake time, against the pace.
   PumpMain([] { return false; }, 200);
   const double rate = static_cast<double>(server.Count(143) - before) * filler.GetLength() / 30.0;
   EXPECT_NEAR(rate, pace, pace * 0.1);
-  // The measured send rate (bits per second, over the last few seconds) is what left, not what
-  // the link was offered.
+  // The measured send rate (bits per second, over the last 5 s) is what left, not what the link
+  // was offered: those 5 s held five of the link's seconds, each its whole budget.
   uint32 bits = 0;
   ASSERT_EQ(conf->GetOpt(3, &bits), 0);
-  EXPECT_NEAR(bits, rate * 8, rate * 8 * 0.15);
+  EXPECT_NEAR(bits, rate * 8, rate * 8 * 0.05);
 }
 
 TEST_F(ArmConfReconnectTest, NetworkNoticesAndOptions) {

@@ -40,6 +40,23 @@ TEST(QVPopUpButtonCell, GeometryOfA120By24Control) {
   EXPECT_EQ(cell->imageRectForBounds(inner), Rect(8, 1, 16, 22));
 }
 
+TEST(QVPopUpButtonCell, SideViewsKeepTheirSizeAtAFractionalWidthThroughRepaints) {
+  ShownWindow shown;
+  auto* button = platform::make<QVPopUpButton>(Rect(10, 10, 189.5, 26), shown.content());
+  button->addItemWithTitle(QStringLiteral("白板"));
+  QVPopUpButtonCell* cell = button->popUpCell();
+  views_fixtures::render(button);
+  const Rect triangle = cell->rightView()->frame();
+  EXPECT_EQ(triangle.size, (platform::Size{9, 15}));
+  for (int i = 0; i < 5; ++i) views_fixtures::render(button);
+  EXPECT_EQ(cell->rightView()->frame(), triangle);
+  EXPECT_EQ(cell->leftView()->frame().size, (platform::Size{8, 14}));
+  Rect inner = button->bounds();
+  inner.origin.x += 2.5;
+  inner.size.width -= 5;
+  EXPECT_GE(cell->titleRectForBounds(inner).size.width, 160);  // the title keeps its room
+}
+
 TEST(QVPopUpButton, ItemModelSelectsByIndexTitleAndTag) {
   std::unique_ptr<QVPopUpButton> button(platform::make<QVPopUpButton>(Rect(0, 0, 120, 24)));
   button->addItemsWithTitles({"one", "two", "three"});

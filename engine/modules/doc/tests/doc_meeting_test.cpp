@@ -102,7 +102,7 @@ TEST_F(DocMeetingTest, TheAttendeeSeesEveryDocumentStepOfTheHostInOrderAndCannot
   ASSERT_TRUE(Until([&] { return Events(a).size() >= 2; })) << Tail(a);
   const std::string board = Events(a)[1];
   ASSERT_EQ(board.compare(0, 7, "opened "), 0) << board;
-  EXPECT_NE(board.find(" owner=11 saved=0 pages=0 name=board"), std::string::npos) << board;
+  EXPECT_NE(board.find(" type=32 owner=11 saved=0 pages=0 name=board"), std::string::npos) << board;
   want.push_back({board, ""});
   const std::string doc = Do(a, "upload deck.ppt 2 3000");
   ASSERT_NE(doc, "-1") << Tail(a);
