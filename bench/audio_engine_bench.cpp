@@ -7,7 +7,8 @@
 //   cancellation, noise suppression and gain control (the far end as the reverse stream),
 //   beside the same webrtc-audio-processing calls made bare on the same blocks;
 // - the echo canceller: a near-end tone's level in double talk, beside the same tone met alone
-//   by the converged canceller (the far end stopped);
+//   by the converged canceller (the far end stopped), with the echo left beside the tone and the
+//   speexdsp stand-in's two figures as counters;
 // - the whole engine in a call on the file devices at real-time pace, for each path: one
 //   sender (its microphone) and four receivers (its own packets back as four other speakers),
 //   as process CPU per wall second, beside the bare codec calls for the same audio (one encode,
@@ -387,11 +388,17 @@ void BM_Processing_Peer(benchmark::State& state) {
 
 // 8 s: band-limited noise played to the far end (its echo 50 ms late at -10 dB in the capture),
 // and from 5 s a 1 kHz near-end tone; the far end either goes on (double talk) or stops at 5 s
-// (the near end alone, met by the converged canceller). The figure: the tone's level in the
-// processed capture at 6.5 s against the tone captured, with cancellation alone on.
+// (the near end alone, met by the converged canceller). The figures, with cancellation alone on:
+// the tone's level in the processed capture at 6.5 s against the tone captured, and the echo
+// left beside it from 6 s (the output without its 1 kHz component, against the echo captured).
 constexpr int kEchoSeconds = 8, kEchoNearFrom = 5;
 
-double NearEndLevel(bool doubleTalk) {
+struct EchoFigures {
+  double nearEnd = 0;  // amplitude out over in
+  double residual = 0;  // energy out over in
+};
+
+EchoFigures NearEndLevel(bool doubleTalk, voe::Processing kind = voe::Processing::kWebRtc) {
   const size_t frames = static_cast<size_t>(kEchoSeconds) * voe::kDeviceRate;
   std::vector<int16_t> far(frames * 2), near = corvane_test::Tone(1000, voe::kDeviceRate, static_cast<int>(frames), 0.1, 2);
   const size_t nearFrom = static_cast<size_t>(kEchoNearFrom) * voe::kDeviceRate * 2;
@@ -411,7 +418,7 @@ double NearEndLevel(bool doubleTalk) {
   const size_t echo = static_cast<size_t>(voe::kDeviceRate / 20) * 2;
   for (size_t i = 0; i < capture.size(); ++i)
     capture[i] = static_cast<int16_t>(std::lround((i >= echo ? 0.316 * far[i - echo] : 0) + near[i]));
-  voe::CVoeProcessing processing(voe::Processing::kWebRtc);
+  voe::CVoeProcessing processing(kind);
   processing.SetEc(true);
   for (size_t at = 0; at + voe::kBlockSamples <= capture.size(); at += voe::kBlockSamples) {
     processing.AnalyzeReverse(far.data() + at);
@@ -424,21 +431,49 @@ double NearEndLevel(bool doubleTalk) {
         corvane_test::Spectrum(corvane_test::Channel(pcm, 2, 0, static_cast<size_t>(6.5 * voe::kDeviceRate), n), n);
     return std::max({mag[bin - 1], mag[bin], mag[bin + 1]});
   };
-  return tone(out) / tone(near);
+  EchoFigures f;
+  f.nearEnd = tone(out) / tone(near);
+  // A 10 ms block holds ten whole cycles of the tone: each block's 1 kHz component is its projection.
+  double left = 0, captured = 0;
+  for (size_t at = static_cast<size_t>(6 * voe::kDeviceRate); at + voe::kBlockFrames <= frames; at += voe::kBlockFrames) {
+    double s = 0, c = 0;
+    for (int k = 0; k < voe::kBlockFrames; ++k) {
+      const double phase = 2 * M_PI * 1000.0 * static_cast<double>(at + static_cast<size_t>(k)) / voe::kDeviceRate;
+      s += out[2 * (at + static_cast<size_t>(k))] * std::sin(phase);
+      c += out[2 * (at + static_cast<size_t>(k))] * std::cos(phase);
+    }
+    s *= 2.0 / voe::kBlockFrames;
+    c *= 2.0 / voe::kBlockFrames;
+    for (int k = 0; k < voe::kBlockFrames; ++k) {
+      const size_t i = 2 * (at + static_cast<size_t>(k));
+      const double phase = 2 * M_PI * 1000.0 * static_cast<double>(at + static_cast<size_t>(k)) / voe::kDeviceRate;
+      const double r = out[i] - s * std::sin(phase) - c * std::cos(phase), e = capture[i] - near[i];
+      left += r * r;
+      captured += e * e;
+    }
+  }
+  f.residual = captured > 0 ? left / captured : 0;
+  return f;
 }
 
 // Time: the near-end tone's amplitude out over in (1: untouched); the counter in dB.
+// The double-talk counters: the echo left beside the tone (dB of the echo captured), and both
+// figures of the speexdsp stand-in on the same signals.
 void BM_EchoNearEnd_Ours(benchmark::State& state) {
   Quiet();
-  const double level = NearEndLevel(true);
-  for (auto _ : state) state.SetIterationTime(level);
-  state.counters["near_end_db"] = corvane_test::Db(level);
-  state.counters["beside_alone_db"] = corvane_test::Db(level / NearEndLevel(false));
+  const EchoFigures f = NearEndLevel(true);
+  for (auto _ : state) state.SetIterationTime(f.nearEnd);
+  state.counters["near_end_db"] = corvane_test::Db(f.nearEnd);
+  state.counters["beside_alone_db"] = corvane_test::Db(f.nearEnd / NearEndLevel(false).nearEnd);
+  state.counters["residual_echo_db"] = 10 * std::log10(f.residual);
+  const EchoFigures speex = NearEndLevel(true, voe::Processing::kSpeex);
+  state.counters["speexdsp_near_end_db"] = corvane_test::Db(speex.nearEnd);
+  state.counters["speexdsp_residual_echo_db"] = 10 * std::log10(speex.residual);
 }
 
 void BM_EchoNearEnd_Peer(benchmark::State& state) {
   Quiet();
-  const double level = NearEndLevel(false);
+  const double level = NearEndLevel(false).nearEnd;
   for (auto _ : state) state.SetIterationTime(level);
   state.counters["near_end_db"] = corvane_test::Db(level);
 }

@@ -308,5 +308,20 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 beeps || fail "no beeps in 乙'"'"'s sound"
   "$marks" --beeps "$top/second.wav" | awk "NR > 1 { print \$1 - p } { p = \$1 }" | sort -n >"$top/gaps"
   echo "$("$marks" --beeps "$top/second.wav" | wc -l) beeps in 乙'"'"'s played sound, median gap $(awk "{ g[NR] = \$1 } END { print g[int((NR + 1) / 2)] }" "$top/gaps") s"
+  # At the file'"'"'s level: its beeps are at half of full scale, and 乙 plays them within 3 dB
+  # (the median of their peaks; the played file is still being written).
+  level=$(python3 - "$top/second.wav" $("$marks" --beeps "$top/second.wav") <<"PY"
+import math, statistics, struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.find(b"data") + 8
+channels, rate = struct.unpack_from("<HI", data, 22)
+pcm = struct.unpack_from("<%dh" % ((len(data) - at) // 2), data, at)[::channels]
+peaks = [max(abs(v) for v in pcm[int(float(t) * rate):int(float(t) * rate) + rate // 20] or [0])
+         for t in sys.argv[2:]]
+print("%.1f" % (20 * math.log10(max(statistics.median(peaks), 1) / 16384)))
+PY
+)
+  echo "乙 plays the beeps at ${level} dB of the file'"'"'s level"
+  awk "BEGIN { exit !($level >= -3 && $level <= 3) }" || fail "乙 plays the clip'"'"'s beeps at ${level} dB of its level"
   echo "甲 shared, played, paused, sought and stopped the clip with 乙; bad.mp4 warned 甲 alone"
 ' media_xvfb_test "$build" "$server" "$artifacts" "$here/../.."

@@ -37,7 +37,8 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
            sine) from the share chooser's media tile and its file dialog, picks its row in the
            document menu (after the whiteboard's) and plays it: 甲 and 丙 show its counters
            advancing in their media page, list the media-video user (the transcript's media) and
-           play the sine (signal_in_wav, score at least 0.6, their microphones closed first);
+           play the sine (signal_in_wav, score at least 0.8, level within 3 dB of the file's,
+           their microphones closed first);
            乙 stops it;
   10 eject 甲 chooses "请出" on 丙's row: 甲 and 乙 drop 丙, whose alert Return closes, and 丙
            ends with status 0;
@@ -1076,14 +1077,15 @@ class Walk:
     CLIP_BASE = 800000
 
     def make_clip(self):
-        """clip.mp4: 30 s of marks_y4m frames (QVGA, 10 fps, base 800000) with a 440 Hz sine, and
-        1.2 s of that sine alone, the signal looked for in the listeners' output. The walk stops
+        """clip.mp4: 30 s of marks_y4m frames (QVGA, 10 fps, base 800000) with a 440 Hz sine at
+        half of full scale (ffmpeg's sine source gives an eighth), and 1.2 s of that sine alone,
+        the signal and level looked for in the listeners' output. The walk stops
         it once seen and heard: its length only keeps it playing through a slow reading."""
         clip = os.path.join(self.top, "clip.mp4")
         frames = subprocess.Popen([os.path.join(HERE, "support/marks_y4m"), "--width", "320", "--height", "240", "--fps",
                                    "10", "--seconds", "30", "--base", str(self.CLIP_BASE)], stdout=subprocess.PIPE)
         subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "yuv4mpegpipe", "-i", "-", "-f", "lavfi",
-                        "-i", "sine=frequency=440:sample_rate=48000:duration=30", "-af", "volume=0.5", "-c:v", "libx264",
+                        "-i", "sine=frequency=440:sample_rate=48000:duration=30", "-af", "volume=4", "-c:v", "libx264",
                         "-profile:v", "baseline", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ar", "48000",
                         "-shortest", clip], stdin=frames.stdout, check=True, capture_output=True)
         frames.stdout.close()
@@ -1128,8 +1130,8 @@ class Walk:
         clip = self.make_clip()
         owner = self.second
         viewers = (self.first, self.third)
-        # The clip's steady tone reaches the listeners some 30 dB below its level, under the
-        # speech of an open microphone: the two close theirs from the tool bar first.
+        # The two close their microphones from the tool bar first: the clip plays to members
+        # whose microphone is closed.
         for copy in viewers:
             self.press_item(copy, "audio", lambda c=copy: (c.state() or {}).get("audio", {}).get("microphone") is False,
                             "the microphone closed from the tool bar")
@@ -1180,11 +1182,9 @@ class Walk:
             reading = [None]
 
             def heard(viewer=viewer, reading=reading):
-                # The whole play's stretch so far.
-                # At least 0.6, as under loss: the tone arrives 26 to 36 dB down, where the
-                # coding noise takes its score below a speaker's (an absent one scores under 0.1).
+                # The whole play's stretch so far: found as a speaker is, at the file's level.
                 reading[0] = self.heard_file(viewer, sine, seconds=40)
-                return reading[0] and reading[0][0] >= 0.6
+                return reading[0] and reading[0][0] >= 0.8 and abs(reading[0][1]) <= 3
             try:
                 wait_until(60, "the clip's sine in %s's played file" % viewer.name, heard, every=1)
             except Failure:

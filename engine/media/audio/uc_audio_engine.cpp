@@ -123,6 +123,7 @@ int CUcAudioEngine::Init(IAudioEngineSink* sink, AUDIO_CODEC_PARAM acp) {
     slot.timestamp = 0;
     slot.sequence = 0;
     slot.countdown = 0;
+    slot.fileSound = false;
     if (!slot.stat) slot.stat = new FrameStat();
     snprintf(name, sizeof name, "webrtc_receive channel %d", slot.channel_id);
     slot.stat->Init(name, CUtilFunction::GetTimeStamp(), 3000);
@@ -252,7 +253,7 @@ int CUcAudioEngine::StartSpeaker() {
   m_pCurSpeaker = chosen;
   DWORD t1 = get_tick_count();
   for (int i = 0; i < kRemoteSlots; ++i) {
-    m_pVoeEngine->SetRxNs(i, 1);
+    m_pVoeEngine->SetRxNs(i, m_pPlayChannel[i].fileSound ? 0 : 1);
     int rv = m_pVoeEngine->StartPlay(m_pPlayChannel[i].channel_id);
     LOG_THIS_INFO("CUcAudioEngine.StartSpeaker.for  m_pPlayChannel[i].channel_id=" << m_pPlayChannel[i].channel_id
                                                                                   << ",i=" << i << ",rv=" << rv);

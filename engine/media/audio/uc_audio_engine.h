@@ -57,6 +57,9 @@ class CUcAudioEngine : public IAudioEngine,
     WORD sequence = 0;
     int countdown = 0;
     FrameStat* stat = nullptr;
+    // The slot plays a shared media file's sound, whose steady tones receive noise suppression
+    // would take for noise: it is off for the slot while that lasts.
+    bool fileSound = false;
   };
 
   // Neither is owned; both may be null.
@@ -144,6 +147,7 @@ class CUcAudioEngine : public IAudioEngine,
   int SetFlag(const char* name, BOOL value, int (IVOE_Engine::*set)(unsigned char));
   int GetFlag(BOOL& out, int (IVOE_Engine::*get)(unsigned char&));
   int ChooseSlot(DWORD key, DWORD ssrc);
+  void MarkFileSound(int index, bool file);
   void OnLevelTimer();
   void OnTestTimer();
   void FreeLoopbackQueue();

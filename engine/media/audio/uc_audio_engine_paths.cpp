@@ -112,6 +112,15 @@ int CUcAudioEngine::ChooseSlot(DWORD key, DWORD ssrc) {
   return chosen;
 }
 
+// Receive noise suppression, which the speaker's start turns on for every slot, follows what the
+// slot plays: off for a media file's sound, on again for a microphone's.
+void CUcAudioEngine::MarkFileSound(int index, bool file) {
+  PlayChannel& slot = m_pPlayChannel[index];
+  if (slot.fileSound == file) return;
+  slot.fileSound = file;
+  if (m_bSpeakerRunning) m_pVoeEngine->SetRxNs(index, file ? 0 : 1);
+}
+
 int CUcAudioEngine::ReceivedData(WORD, CDataPackage& package) {
   if (!m_initialized) {
     LOG_THIS_INFO("CUcAudioEngine engine did not init");
@@ -144,10 +153,14 @@ int CUcAudioEngine::ReceivedData(WORD, CDataPackage& package) {
     memcpy(m_workBuffer, bytes, length);
     const unsigned int type = bytes[1] & 0x7F;
     if (type == ENCTYPE_AAC || type == ENCTYPE_HEAAC) {
+      // Every engine's send path frames its microphone's AAC as version 3: a version-2 AAC
+      // packet is a media file's sound.
+      MarkFileSound(index, true);
       TapAacBoundary(false, m_workBuffer, length);
       m_pVoeEngine->ReceivedRTPPacket(slot.channel_id, m_workBuffer, length);
       return 0;
     }
+    MarkFileSound(index, false);
     // Three speech frames of equal size behind the word at octet 12, each sent on with the
     // slot's own gap-free clock.
     m_workBuffer[0] = static_cast<unsigned char>((m_workBuffer[0] & 0x2F) | 0x80);
@@ -170,6 +183,7 @@ int CUcAudioEngine::ReceivedData(WORD, CDataPackage& package) {
     slot.sequence = static_cast<WORD>(slot.sequence + 3);
     return 0;
   }
+  MarkFileSound(index, false);
   bytes[0] = static_cast<unsigned char>((bytes[0] & 0x2F) | 0x80);
   flat.erase(12, 8);
   const unsigned int plain = length - 8;

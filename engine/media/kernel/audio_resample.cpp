@@ -1,6 +1,7 @@
 #include "engine/media/kernel/audio_resample.h"
 
 #include <algorithm>
+#include <cmath>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -39,6 +40,9 @@ int CUcAudioConvert::Init(int outChannels, int outFormat, int outRate, int inCha
     av_opt_set_int(ctx, "phase_shift", 10, 0);
     av_opt_set_int(ctx, "linear_interp", 0, 0);
     av_opt_set_double(ctx, "cutoff", 0.8, 0);
+    // swresample spreads one channel over two at -3 dB each; a mono source is heard at its own
+    // level on both sides, as copying it does.
+    if (inChannels == 1 && outChannels == 2) av_opt_set_double(ctx, "rematrix_volume", M_SQRT2, 0);
     if (swr_init(ctx) < 0) swr_free(&ctx);
   } else {
     swr_free(&ctx);

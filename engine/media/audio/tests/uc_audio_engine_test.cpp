@@ -47,6 +47,7 @@ struct FakeVoe final : IVOE_Engine {
   std::vector<int> micSwitches;      // the indexes SetCurrMicphone was given
   std::vector<int> speakerSwitches;  // and SetCurrSpeaker
   std::vector<std::string> plays;    // "start 4", "stop 4", ...
+  std::vector<std::string> rxNs;     // "2 on", "1 off", ... by slot, in order
   int nextWrite = 0;
   unsigned int inputLevel = 4;
   IVOE_EngineSink* sink = nullptr;
@@ -97,7 +98,10 @@ struct FakeVoe final : IVOE_Engine {
     plays.push_back("stop " + std::to_string(id));
     return 0;
   }
-  int SetRxNs(int, unsigned char) override { return 0; }
+  int SetRxNs(int slot, unsigned char on) override {
+    rxNs.push_back(std::to_string(slot) + (on ? " on" : " off"));
+    return 0;
+  }
   int GetRxNs(int, unsigned char&) override { return 0; }
   int SetRxAgc(int, unsigned char) override { return 0; }
   int GetRxAgc(int, unsigned char&) override { return 0; }
@@ -297,6 +301,39 @@ TEST_F(UcAudioEngineTest, KeysBindFourRemoteSlotsAndTheFifthAndSixthAreRefused) 
   EXPECT_EQ(0, Receive(Packet(0x80, 106, 2, 0, 0x555, 0xF0140000u, 20)));
   EXPECT_EQ(2, g_voe->received.back().first);
   EXPECT_EQ(0x555u, engine->Slot(2).lastSsrc);
+}
+
+// A shared media file's sound reaches listeners as version-2 AAC (microphones send version 3):
+// receive noise suppression, which takes its steady tones for noise, is off for its slot while
+// it plays there, also across a restart of the speaker, and on again for a microphone's sound.
+TEST_F(UcAudioEngineTest, ReceiveNoiseSuppressionIsOffForTheSlotOfAMediaFilesSound) {
+  ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+  ASSERT_EQ(0, engine->StartSpeaker());
+  EXPECT_EQ((std::vector<std::string>{"0 on", "1 on", "2 on", "3 on"}), g_voe->rxNs);
+  g_voe->rxNs.clear();
+  const Bytes microphone = Packet(0xD0, 106, 1, 0, 0x41, 0x00140000u, 24),  // key 0
+      file = Packet(0x90, 105, 1, 0, 0x42, 0x100A0000u, 16),                  // key 1
+      speex = Packet(0x90, 97, 1, 0, 0x43, 0x20780000u, 120);                  // key 2
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(0, Receive(microphone));
+    EXPECT_EQ(0, Receive(file));
+    EXPECT_EQ(0, Receive(speex));
+  }
+  EXPECT_EQ((std::vector<std::string>{"1 off"}), g_voe->rxNs);
+  // The file's key now speaks from a microphone, and then plays a file again.
+  Bytes spoken = microphone;
+  spoken[12] = 0x10;
+  EXPECT_EQ(0, Receive(spoken));
+  EXPECT_EQ(0, Receive(file));
+  EXPECT_EQ((std::vector<std::string>{"1 off", "1 on", "1 off"}), g_voe->rxNs);
+  g_voe->rxNs.clear();
+  ASSERT_EQ(0, engine->StopSpeaker());
+  Bytes other = file;
+  other[12] = 0x30;  // key 3, while the speaker is closed
+  EXPECT_EQ(0, Receive(other));
+  EXPECT_TRUE(g_voe->rxNs.empty());
+  ASSERT_EQ(0, engine->StartSpeaker());
+  EXPECT_EQ((std::vector<std::string>{"0 on", "1 off", "2 on", "3 off"}), g_voe->rxNs);
 }
 
 TEST_F(UcAudioEngineTest, VersionThreePacketsLoseTheirBlockAndTimeAndLongOnesAreDropped) {

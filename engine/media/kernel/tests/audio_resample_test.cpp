@@ -87,7 +87,8 @@ TEST(AudioResampleAgainstFfmpeg, MatchesAresampleWithTheSameSettingsWithinOneSte
         {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "s16le", "-ar", std::to_string(c.inRate),
          "-ch_layout", layouts[c.inChannels], "-i", in, "-af",
          "aresample=osr=" + std::to_string(c.outRate) + ":ochl=" + layouts[c.outChannels] +
-             ":resampler=swr:filter_size=16:phase_shift=10:linear_interp=0:cutoff=0.8",
+             ":resampler=swr:filter_size=16:phase_shift=10:linear_interp=0:cutoff=0.8" +
+             (c.inChannels == 1 && c.outChannels == 2 ? ":rematrix_volume=1.4142135623730951" : ""),
          "-f", "s16le", "-ar", std::to_string(c.outRate), "-ch_layout", layouts[c.outChannels], ref});
     ASSERT_EQ(0, r.status) << r.err;
     std::ifstream rf(ref, std::ios::binary);
@@ -114,5 +115,45 @@ TEST(AudioResampleAgainstFfmpeg, MatchesAresampleWithTheSameSettingsWithinOneSte
     int worst = 0;
     for (size_t i = 0; i < common; ++i) worst = std::max(worst, std::abs(ours[i] - expected[i]));
     EXPECT_LE(worst, 1) << label;
+  }
+}
+
+// A mono source goes to both sides at its own level (a media file's mono track is sent as
+// stereo AAC); two sides into one are their mean.
+TEST(AudioResample, ChannelCountChangesKeepTheLevel) {
+  struct Case {
+    int inChannels, outChannels;
+  } cases[] = {{1, 2}, {2, 1}, {1, 1}, {2, 2}};
+  for (const Case& c : cases) {
+    const std::string label = std::to_string(c.inChannels) + " to " + std::to_string(c.outChannels);
+    // One second of a 440 Hz tone at half of full scale, the same on every input channel.
+    std::vector<short> tone(48000 * static_cast<size_t>(c.inChannels));
+    for (size_t i = 0; i < tone.size(); ++i)
+      tone[i] = static_cast<short>(std::lround(16384 * std::sin(2 * 3.14159265358979 * 440 *
+                                                                static_cast<double>(i / static_cast<size_t>(c.inChannels)) / 48000)));
+    IAudioResample* resample = CreateAudioResample();
+    ASSERT_EQ(0, resample->Init(c.outChannels, 1, 44100, c.inChannels, 1, 48000)) << label;
+    std::vector<short> ours;
+    const size_t block = static_cast<size_t>(960 * c.inChannels);
+    for (size_t at = 0; at + block <= tone.size(); at += block) {
+      unsigned char* out = nullptr;
+      int outLen = 0;
+      ASSERT_EQ(0, resample->ReSample(reinterpret_cast<unsigned char*>(tone.data() + at), static_cast<int>(block * 2),
+                                      out, outLen)) << label;
+      const short* samples = reinterpret_cast<const short*>(out);
+      ours.insert(ours.end(), samples, samples + outLen / 2);
+    }
+    DestoryAudioResample(resample);
+    // Past the filter's start: the RMS of each output channel against the tone's, 16384 / sqrt 2.
+    for (int channel = 0; channel < c.outChannels; ++channel) {
+      double sum = 0;
+      size_t n = 0;
+      for (size_t i = 4410 * static_cast<size_t>(c.outChannels) + static_cast<size_t>(channel); i < ours.size();
+           i += static_cast<size_t>(c.outChannels), ++n)
+        sum += static_cast<double>(ours[i]) * ours[i];
+      ASSERT_GT(n, 30000u) << label;
+      EXPECT_NEAR(0, 20 * std::log10(std::sqrt(sum / static_cast<double>(n)) / (16384 / std::sqrt(2.0))), 0.1)
+          << label << " channel " << channel;
+    }
   }
 }
