@@ -358,7 +358,7 @@ class Faults(meeting_walk.Walk):
             def none_listed(c=copy, others=others):
                 users = {int(u) for u in (c.state() or {}).get("tiles", {}).get("users", [])}
                 return not (users & others) and not self.others_tiles(c)
-            wait_until(30, "no video of the others listed or tiled at %s" % copy.name, none_listed)
+            wait_until(30, "end of the others' videos in the list and the tiles at %s" % copy.name, none_listed)
         found = {k: c for k, c in self.marks_at(places).items() if c is not None}
         if found:
             fail("the tiles' last pictures are still shown after the rejoin: %s" % found)
