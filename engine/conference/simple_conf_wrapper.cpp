@@ -90,6 +90,13 @@ int CSimpleConfWrapper::Init(CMeetInitParam& param, DWORD dwResourceNum, const C
     LOG_THIS_INFO("CSimpleConfWrapper::Init, the former conference connection has ended, a new one follows");
     m_conf = nullptr;
     m_bConfLeft = 0;
+    m_bLinkLost = 0;
+  }
+  if (m_conf && m_bLinkLost) {
+    // The room's re-join starts with Init, as every join does; the kept connection carries it,
+    // with the parameters of the first Init. A refusal, as before, but no misuse to report.
+    LOG_THIS_INFO("CSimpleConfWrapper::Init, the conference connection is kept for the re-join");
+    return RV_ERROR_ALREADY_OPEN;
   }
   if (m_conf) {
     UC_ASSERT_AS(false, "m_conf.Get() == NULL");
@@ -260,6 +267,7 @@ void CSimpleConfWrapper::OnJoinConfirm(int result, uint32 nodeId, uint32 svrNode
     if (m_pSink) m_pSink->OnJoinConfirm(result, 0, nullptr);
     return;
   }
+  m_bLinkLost = 0;
   m_dwNodeID = nodeId;
   m_dwSvrNodeID = svrNodeId;
   m_dwRootSvrID = rootSvrId;
@@ -315,6 +323,7 @@ void CSimpleConfWrapper::OnLeaveConfirm(int result) {
 }
 
 void CSimpleConfWrapper::OnLeaveIndication(int reason, uint32) {
+  m_bLinkLost = 1;
   clear_i();
   if (m_pSink) m_pSink->OnLeaveIndication(reason);
 }

@@ -14,7 +14,8 @@ data link and a server restart:
   restart  the server gets SIGKILL and starts again on the same port (and relay) 1 s later:
            every transcript counts a reconnect and shows joined with the three; each copy's
            microphone and camera show closed (state, own row, tool bar); reopened (from the tool
-           bars, 丙's camera from its row at 甲), the audio and the tiles come back.
+           bars, 丙's camera from its row at 甲), the audio and the tiles come back; in between no
+           copy lists or tiles another's video, and where the tiles were no marks are left.
 It prints what the closing note measures: the reconnect's course per copy (the kill to the
 transcript's rejoin, beside the engine's own Init-to-join in that copy's log) and the first
 signal heard again after the reopen, and the gap seconds per minute of speech. Every wait polls
@@ -325,8 +326,50 @@ class Faults(meeting_walk.Walk):
                 fail("甲's message shows %d times at %s" % (count, copy.name))
         self.record("1_loss")
 
+    def others_tiles(self, copy):
+        """The copy's tiles that show another member's video: {name: video rectangle}."""
+        ids = {p["userID"]: n for n, p in copy.participants().items()}
+        return {ids.get(t["userID"], str(t["userID"])): t["video"] for t in copy.tiles()
+                if t.get("video") and ids.get(t["userID"]) != copy.name}
+
+    def marks_at(self, places):
+        """find_marks on each screen rectangle of places ({key: rectangle}) from one screenshot,
+        cut as the walk cuts a tile: {key: counter or None}."""
+        folder = os.path.join(self.top, "stale")
+        os.makedirs(folder, exist_ok=True)
+        root = os.path.join(folder, "root.png")
+        subprocess.run(["import", "-window", "root", root], capture_output=True)
+        crops = []
+        for key, r in places.items():
+            crops.append(os.path.join(folder, "%s.png" % key))
+            subprocess.run(["convert", root, "-crop", "%dx%d+%d+%d" % (r["w"], r["h"], r["x"], r["y"]), "+repage",
+                            "-crop", "%dx%d+0+0" % (r["w"], r["h"] // 2), "+repage", "-background", "#ff00ff",
+                            "-gravity", "north", "-extent", "%dx%d" % (r["w"], r["h"]), crops[-1]], capture_output=True)
+        out = subprocess.run([os.path.join(meeting_walk.HERE, "support/find_marks")] + crops, capture_output=True,
+                             text=True).stdout.split() if crops else []
+        return {key: (int(c) if c.isdigit() else None) for key, c in zip(places, out)}
+
+    def no_stale_tiles(self, places):
+        """With every camera closed no copy lists another's video or shows a tile of it, and the
+        screen where the tiles were before the restart holds no marks: no last picture is left."""
+        for copy in self.copies:
+            others = {p["userID"] for n, p in copy.participants().items() if n != copy.name}
+
+            def none_listed(c=copy, others=others):
+                users = {int(u) for u in (c.state() or {}).get("tiles", {}).get("users", [])}
+                return not (users & others) and not self.others_tiles(c)
+            wait_until(30, "end of the others' videos in the list and the tiles at %s" % copy.name, none_listed)
+        found = {k: c for k, c in self.marks_at(places).items() if c is not None}
+        if found:
+            fail("the tiles' last pictures are still shown after the rejoin: %s" % found)
+        print("no stale picture at the %d places of the tiles before the restart" % len(places), flush=True)
+
     def restart(self):
         before = {c.run: self.connection(c).get("reconnects", 0) for c in self.copies}
+        # Where each copy showed the others' tiles: after the rejoin no marks may be left there.
+        places = {"%s_%s" % (c.run, n): r for c in self.copies for n, r in self.others_tiles(c).items()}
+        if len(places) != 6:
+            fail("not every copy shows both other tiles before the restart: %s" % sorted(places))
         for copy in self.copies:
             if not (copy.state() or {}).get("audio", {}).get("microphone") or not (copy.state() or {}).get("audio", {}).get("camera"):
                 fail("%s's microphone and camera are not both open before the restart" % copy.name)
@@ -362,6 +405,7 @@ class Faults(meeting_walk.Walk):
             want = (copy is self.first, False)
             wait_until(30, "%s's microphone and camera shown %s" % (copy.name, want),
                        lambda c=copy, w=want: self.devices_shown(c) == w)
+        self.no_stale_tiles(places)
         self.record("2_rejoined")
         for copy in self.copies:
             join = self.engine_join(copy)

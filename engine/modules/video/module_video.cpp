@@ -81,10 +81,21 @@ void ModuleVideo::OnUnRegister(int reason) {
   ModuleBase::OnUnRegister(reason);
   m_vecRedisplayUsers.clear();
   m_sourceMgr.GetSubscribeVideo(m_vecRedisplayUsers, 1);
+  // Every other video that was reported goes with the session: a viewer told nothing would keep
+  // showing its last picture. Those the server still carries come back with the next
+  // registration's resources, as joins.
+  std::vector<LONGLONG> gone;
+  for (const VideoSource& source : m_sourceMgr.Sources()) {
+    const LONGLONG user = source.llUserID;
+    if (user == m_llMyUserID || std::find(gone.begin(), gone.end(), user) != gone.end()) continue;
+    if (std::find(m_vecPendingJoin.begin(), m_vecPendingJoin.end(), user) != m_vecPendingJoin.end()) continue;
+    gone.push_back(user);
+  }
   m_sourceMgr.ClearData();
   m_setPendingDisplay.clear();
   m_vecPendingJoin.clear();
   if (m_bCameraOpened) VideoEvents::Leave(m_llMyUserID);
+  for (LONGLONG user : gone) VideoEvents::Leave(user);
   m_bCreatingChannel = false;
   m_dwActiveChanID = 0;
   m_llActiveUserID = 0;

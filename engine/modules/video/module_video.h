@@ -17,6 +17,9 @@
 //   server (sender 0) or from a host or presenter of the room user list (role bit 1 or 2);
 //   other senders are logged at WARN and ignored. Key-frame requests (8, 9, 12) are open to all.
 // - A control message that does not decode is logged at ERROR and dropped; nothing else happens.
+// - Losing the session reports a leave for every video it had reported joined (the media file's
+//   included), not only for the local camera's, as the source table empties: the application
+//   keeps no tile of a video that no longer arrives. The redisplay list is taken as before.
 //
 // Threads: engine main thread only (session callbacks, the facade's commands, the engine's sink
 // calls); no locks. The renders run on the video engine's decode threads (CVideoRender).

@@ -1,6 +1,6 @@
 // Displaying others' video: the channel joined and left, renders bound and freed, users the
-// room does not know yet, media-file video, the redisplay after a session loss and the
-// background.
+// room does not know yet, media-file video, the leaves and the redisplay after a session loss
+// and the background.
 #include "engine/modules/video/tests/video_module_fixture.h"
 
 namespace video_module_test {
@@ -81,6 +81,26 @@ TEST_F(VideoModuleTest, AfterASessionLossTheSubscribedVideosAreDisplayedAgain) {
   again.push_back(Key(VideoResources::kKeySync, 0xFFFFFFFF, std::string(1, '\0')));
   Register(again, true);
   EXPECT_EQ((std::vector<DWORD>{kLeeChannel, 0x910}), Joined(session, 3));
+}
+
+// The table empties with the session: every video reported joined is reported gone, so that no
+// viewer keeps a still picture; one never reported (its user unknown) is not. The
+// resources of the next registration report the videos the server still carries.
+TEST_F(VideoModuleTest, ASessionLossReportsEveryReportedVideoGone) {
+  Register({Channel("VIDEO_7", kLeeChannel, kLee), Channel("VIDEO_9", kHostChannel, kHost),
+            Channel("VIDEO_12345", 0x910, 12345), Channel("V_LIVE_ON_DEMAND", 0x920)});
+  OpenMyCamera();
+  ASSERT_TRUE(video->DisplayVideo(kLee));
+  video->OnVideoCameraDeviceStatus(2);
+  Forget();
+  video->OnUnRegister(0);
+  EXPECT_EQ((std::vector<std::string>{"videoleave 5000000000", "videoleave 7", "videoleave 9",
+                                      "videoleave 9151314442816847872"}),
+            Starting("videoleave"));
+  ASSERT_TRUE(video->Init(&session, nullptr, nullptr));
+  Forget();
+  Register({Channel("VIDEO_9", kHostChannel, kHost)}, true);
+  EXPECT_EQ((std::vector<std::string>{"videojoin 9"}), Starting("videojoin "));
 }
 
 TEST_F(VideoModuleTest, BackgroundUndisplaysAndForegroundDisplaysEverySource) {

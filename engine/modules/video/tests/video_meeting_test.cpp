@@ -2,7 +2,7 @@
 // program: one member's camera (the synthetic camera behind its application) reaches a member who
 // displays it, frame by frame in order; the active video, the synchronised display and the
 // gateway push reach every member; forced parameters are taken from a host and refused from an
-// attendee; hardware decoding hands out Annex B that ffprobe and ffmpeg accept; the host's camera
+// attendee; a lost link reports the videos gone and the rejoin brings them back; hardware decoding hands out Annex B that ffprobe and ffmpeg accept; the host's camera
 // command closes a member's camera.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -47,8 +47,8 @@ class VideoMeeting : public EngineMeetingTest {
  protected:
   // Starts the meeting with the members given (user, name, role) joined and registered with
   // the video session.
-  void Meet(std::initializer_list<std::tuple<long long, const char*, int>> members) {
-    StartMeeting(kSessions, kConf);
+  void Meet(std::initializer_list<std::tuple<long long, const char*, int>> members, const std::string& steps = "") {
+    StartMeeting(kSessions + steps, kConf);
     if (HasFatalFailure()) return;
     for (auto [user, name, role] : members) m_members.push_back({&Join(user, name, role), user});
     for (auto [c, user] : m_members) {
@@ -166,6 +166,29 @@ TEST_F(VideoMeeting, HardwareDecodingHandsOutAnnexBThatFfmpegAccepts) {
   EXPECT_EQ("", std::string(std::istreambuf_iterator<char>(errors), {})) << "ffmpeg reports no error";
   for (const char* f : {"/ben.h264", "/probe.txt", "/errors.txt"}) unlink((std::string(dir) + f).c_str());
   rmdir(dir);
+}
+
+// Ben's links drop: his engine loses Ann's video with its session and reports it gone, so his
+// tile of it does not stay frozen; his rejoin reports it again, and displayed it moves on.
+TEST_F(VideoMeeting, ALostLinkReportsTheVideoGoneAndTheRejoinBringsItBack) {
+  Meet({{kAnn, "Ann", 1}, {kBen, "Ben", 8}}, "at 3600000 drop " + N(kBen) + "\n");
+  if (HasFatalFailure()) return;
+  ClientProcess& ben = Member(kBen);
+  OpenCamera(kAnn);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ("1", Do(ben, "display " + N(kAnn)));
+  const long long before = FramesOf(ben, kAnn, 5).count;
+  ASSERT_GE(before, 5) << Tail(ben);
+  ASSERT_FALSE(ben.Has("video leave " + N(kAnn)));
+
+  server.Kill(SIGUSR1);  // the drop, now
+  ASSERT_TRUE(Until([&] { return ben.Has("room reconnecting"); })) << Tail(ben);
+  EXPECT_TRUE(Until([&] { return ben.Has("video leave " + N(kAnn)); })) << Tail(ben);
+  ASSERT_TRUE(Until([&] { return ben.CountWith("video join " + N(kAnn)) >= 2; })) << Tail(ben);
+  EXPECT_EQ(1u, ben.CountWith("video leave " + N(kAnn))) << Tail(ben);
+  ASSERT_EQ("1", Do(ben, "display " + N(kAnn)));
+  const Frames after = FramesOf(ben, kAnn, before + 5);
+  EXPECT_GE(after.count, before + 5) << Tail(ben);
 }
 
 TEST_F(VideoMeeting, TheHostsCameraCommandClosesAMembersCamera) {
