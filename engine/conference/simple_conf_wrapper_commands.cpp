@@ -7,7 +7,13 @@
 #include "engine/thread/assert_as.h"
 
 IUCRoom* CSimpleConfWrapper::Room() const {
-  if (!m_room) UC_ASSERT_AS(false, "m_room.Get()");
+  // While a lost link waits for the re-join there is no room, and the devices a reconnect closes
+  // still report their state: refused as before, but no misuse to report.
+  if (!m_room && m_bLinkLost) {
+    LOG_THIS_INFO("CSimpleConfWrapper: no room until the re-join, the command is not sent");
+  } else if (!m_room) {
+    UC_ASSERT_AS(false, "m_room.Get()");
+  }
   return m_room.Get();
 }
 

@@ -1,6 +1,6 @@
 // The meeting facade against the scripted conference peer on loopback (127.0.0.2): after a lost
 // link the room's re-join (Init, then Join, as every join) goes through the kept connection and
-// is no misuse; an Init in the meeting still is.
+// is no misuse, nor is a room command before it; an Init in the meeting still is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +70,8 @@ TEST_F(MeetingRejoinTest, TheRejoinAfterALostLinkTakesTheKeptConnectionWithoutAn
     SCOPED_TRACE(drop);
     server.DropAll();
     ASSERT_TRUE(PumpMain([&] { return sink.With("leaveindication").size() >= static_cast<size_t>(drop); }));
+    // The devices the reconnect closes report their state before the room is back.
+    EXPECT_EQ(meeting->SetStatus(0, me.m_llUserId), RV_ERROR_NOT_OPEN);
     EXPECT_EQ(meeting->Init(param, 0, nullptr, me, &sink), RV_ERROR_ALREADY_OPEN);
     ASSERT_EQ(meeting->Join(ROLE_HOST, 0), 0);
     ASSERT_TRUE(Joins(1 + static_cast<size_t>(drop))) << log.Text();
