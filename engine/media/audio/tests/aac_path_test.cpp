@@ -3,6 +3,7 @@
 // delay; the ADTS frames it sent read in faad and ffprobe; the path's bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -120,14 +121,18 @@ class AacPathTest : public testing::Test {
     }
   }
 
-  // The delay, in 48 kHz samples, at which half a second of the played left channel from
-  // sample `from` on lies in the source's left channel x (where it must match well).
+  // The delay, in 48 kHz samples and up to a second, at which half a second of the played left
+  // channel from sample `from` on lies in the source's left channel x (where it must match
+  // well). Only that second of x is searched: the correlation's transform stays short.
   static double DelayAt(const std::vector<int16_t>& played, const std::vector<double>& x, size_t from) {
     const std::vector<double> window = Channel(played, 2, 0, from, 24000);
+    const size_t first = from > 48000 ? from - 48000 : 0, end = std::min(x.size(), from + window.size());
+    const std::vector<double> searched(x.begin() + static_cast<std::ptrdiff_t>(first),
+                                       x.begin() + static_cast<std::ptrdiff_t>(end));
     double score = 0;
-    const int at = corvane_test::DelayOf(window, x, static_cast<int>(x.size() - window.size()), &score);
+    const int at = corvane_test::DelayOf(window, searched, static_cast<int>(searched.size() - window.size()), &score);
     EXPECT_GT(score, 0.8) << "at " << from;
-    return static_cast<double>(from) - at;
+    return static_cast<double>(from) - static_cast<double>(first) - at;
   }
 
   voe_test::ScratchDir dir;
