@@ -91,13 +91,14 @@ int CUcAvSndChann::OnRecvPacket(const _UCPacketData& packet) {
   return 0;
 }
 
-int CUcAvSndChann::GetPacket(_UCPacketData& out, unsigned short& level) {
+int CUcAvSndChann::GetPacket(_UCPacketData& out, unsigned short& level, size_t* concealed) {
   CLockObjT<CMutexWrapper> guard(m_lock);
+  if (concealed) *concealed = 0;
   if (!m_pAudioCodec) CreateCodecLocked();
   if (!m_pAudioCodec) return kFailed;
   switch (m_pAudioCodec->GetMode()) {
     case UC_VOICE_DECODE:
-      return DecodePath(out, level);
+      return DecodePath(out, level, concealed);
     case UC_VOICE_ENCODE:
       return EncodePath(out, level);
     default:
@@ -105,7 +106,7 @@ int CUcAvSndChann::GetPacket(_UCPacketData& out, unsigned short& level) {
   }
 }
 
-int CUcAvSndChann::DecodePath(_UCPacketData& out, unsigned short& level) {
+int CUcAvSndChann::DecodePath(_UCPacketData& out, unsigned short& level, size_t* concealed) {
   _UCPacketData* packet = nullptr;
   int lost = 0;
   int r = m_jitter.GetPacket(packet, lost);
@@ -144,7 +145,7 @@ int CUcAvSndChann::DecodePath(_UCPacketData& out, unsigned short& level) {
   // one stands in for it at once (each drop takes one owed unit, which bounds the recursion).
   if (r == CUdpJitterBuffer::kInOrder && DrainsUnitLocked(pcm, pcmLength)) {
     delete packet;
-    return DecodePath(out, level);
+    return DecodePath(out, level, concealed);
   }
   if (m_nNoiseCheck <= 3) {
     if (r != CUdpJitterBuffer::kDiscard && m_voiceBuffer.SetBuffer(pcm, static_cast<int>(pcmLength), m_info.channels) &&
@@ -167,6 +168,7 @@ int CUcAvSndChann::DecodePath(_UCPacketData& out, unsigned short& level) {
       int silent = std::min(lost, kMaxConcealFrames) - 1;
       for (int i = 0; i < silent; ++i) filled.append(m_lastFrame.size(), '\0');
       out.data = filled + decoded;
+      if (concealed) *concealed = filled.size();
     } else {
       out.data = decoded;
     }

@@ -60,8 +60,10 @@ class CUcAvSndChann {
   int Initlize(const _UCAudioCodecInfo& info, unsigned char isEncode, int channelId);
   int CreateCodec();
   int OnRecvPacket(const _UCPacketData& packet);
-  // 0 with one output record; 10001 otherwise (the record untouched but for the level).
-  int GetPacket(_UCPacketData& out, unsigned short& level);
+  // 0 with one output record; 10001 otherwise (the record untouched but for the level). In
+  // decode mode *concealed (when given) is set to the octets at the record's start that stand
+  // in for lost frames.
+  int GetPacket(_UCPacketData& out, unsigned short& level, size_t* concealed = nullptr);
   int GetAVCData(std::string& data);
   int SetssrcId(int ssrc);
   int UnActive();
@@ -94,7 +96,7 @@ class CUcAvSndChann {
 
  private:
   int CreateCodecLocked();
-  int DecodePath(_UCPacketData& out, unsigned short& level);
+  int DecodePath(_UCPacketData& out, unsigned short& level, size_t* concealed);
   int EncodePath(_UCPacketData& out, unsigned short& level);
   void FreeQueueLocked();
   void ResetDrainLocked();

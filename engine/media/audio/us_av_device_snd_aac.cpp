@@ -486,14 +486,18 @@ int UsAvDeviceSndAac::ReceivedRTPPacket(int wChannId, const void* data, unsigned
   return 0;
 }
 
-void UsAvDeviceSndAac::RepayDryTime(int channelId, unsigned int block) {
+void UsAvDeviceSndAac::RepayDryTime(int channelId, unsigned int block, size_t concealed, bool more) {
   std::string& pending = m_pending[channelId];
   const size_t frame = static_cast<size_t>(m_codecInfo.channels) * 2;
-  const size_t spare = pending.size() > block ? pending.size() - block : 0;
+  size_t spare = pending.size() > block ? pending.size() - block : 0;
+  // Cutting the one frame held when nothing waits behind it runs the channel dry again, as long
+  // as the cut, and owes that once more: frames that came late (not lost) at their own pace
+  // then played a block each in every frame's time, for good. Their lateness is kept as delay.
+  if (!more) spare = std::min(spare, concealed);
   size_t drop = std::min(m_dryBytes[channelId], spare);
   drop -= drop % frame;
   pending.erase(0, drop);
-  m_dryBytes[channelId] -= drop;
+  m_dryBytes[channelId] = more ? m_dryBytes[channelId] - drop : 0;
 }
 
 int UsAvDeviceSndAac::OnNeedPlayData(int channelId, void*& data, unsigned int& length, unsigned char& channels,
@@ -512,7 +516,8 @@ int UsAvDeviceSndAac::OnNeedPlayData(int channelId, void*& data, unsigned int& l
     unsigned short level = 0;
     const bool watched = latency_probe::Watched(channelId);
     if (watched) latency_probe::t_decoded = -1;
-    if (m_channels[slot].GetPacket(decoded, level) == 0 && !decoded.data.empty()) {
+    size_t concealed = 0;
+    if (m_channels[slot].GetPacket(decoded, level, &concealed) == 0 && !decoded.data.empty()) {
       // Only a stream's start goes behind the silence (the decoder's first frames garble
       // without it); after a short dry spell the time already played in silence is owed.
       if (!m_bPrimed[channelId]) {
@@ -522,7 +527,7 @@ int UsAvDeviceSndAac::OnNeedPlayData(int channelId, void*& data, unsigned int& l
       pending.append(decoded.data);
       m_levels[channelId].store(level);
       const size_t held = pending.size();
-      RepayDryTime(channelId, block);
+      RepayDryTime(channelId, block, concealed, m_channels[slot].QueuedUnits() > 0);
       if (watched) {
         m_probeMarks[channelId].Take(held - pending.size(), channelId);
         if (latency_probe::t_decoded >= 0)

@@ -136,9 +136,11 @@ class UsAvDeviceSndAac : public IVOE_Engine, public IVoiceDeviceSink, public CZe
   int DeviceSampleRate() const { return m_iDeviceSampleRate.load(); }
 
  private:
-  // Drops the owed dry time from the front of the pending PCM, keeping one block; under the
-  // channel's play lock.
-  void RepayDryTime(int channelId, unsigned int block);
+  // Drops the owed dry time from the front of the pending PCM, keeping one block: from the
+  // stand-ins for lost frames (concealed octets at the decoded record's start), and from the
+  // frame itself only while more frames wait (more). Without more, what is left is forgiven.
+  // Under the channel's play lock.
+  void RepayDryTime(int channelId, unsigned int block, size_t concealed, bool more);
   int FindSlot(int channelId) const;
   IVOE_EngineSink* Sink() const { return m_pSink.load(); }
 

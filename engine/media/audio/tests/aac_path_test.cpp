@@ -3,6 +3,7 @@
 // delay; the ADTS frames it sent read in faad and ffprobe; the path's bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -118,6 +119,20 @@ class AacPathTest : public testing::Test {
     } else {
       played.insert(played.end(), 960, 0);  // the device plays silence
     }
+  }
+
+  // The delay, in 48 kHz samples and up to a second, at which half a second of the played left
+  // channel from sample `from` on lies in the source's left channel x (where it must match
+  // well). Only that second of x is searched: the correlation's transform stays short.
+  static double DelayAt(const std::vector<int16_t>& played, const std::vector<double>& x, size_t from) {
+    const std::vector<double> window = Channel(played, 2, 0, from, 24000);
+    const size_t first = from > 48000 ? from - 48000 : 0, end = std::min(x.size(), from + window.size());
+    const std::vector<double> searched(x.begin() + static_cast<std::ptrdiff_t>(first),
+                                       x.begin() + static_cast<std::ptrdiff_t>(end));
+    double score = 0;
+    const int at = corvane_test::DelayOf(window, searched, static_cast<int>(searched.size() - window.size()), &score);
+    EXPECT_GT(score, 0.8) << "at " << from;
+    return static_cast<double>(from) - static_cast<double>(first) - at;
   }
 
   voe_test::ScratchDir dir;
@@ -306,16 +321,63 @@ TEST_F(AacPathTest, DelayComesBackWithinOneFrameAfterLossStops) {
   }
   // The delay of the sweep at a second and after the loss, where a window of it lies in the source.
   const std::vector<double> x = Channel(source, 2, 0);
-  auto delayAt = [&](size_t from) {
-    const std::vector<double> window = Channel(played, 2, 0, from, 24000);
-    double score = 0;
-    const int at = corvane_test::DelayOf(window, x, static_cast<int>(x.size() - window.size()), &score);
-    EXPECT_GT(score, 0.8) << "at " << from;
-    return static_cast<double>(from) - at;
-  };
-  const double before = delayAt(48000), after = delayAt(48000 * 7);
+  const double before = DelayAt(played, x, 48000), after = DelayAt(played, x, 48000 * 7);
   EXPECT_NEAR(before, after, 48000 * frameMs / 1000) << "before " << before / 48 << " ms, after " << after / 48
                                                      << " ms";
+}
+
+// A listen-only member gets its frames paced by the conference's buffer, each at the last 50 ms
+// tick before it is due, and the reliable link loses none: it is only late. Played in real
+// time, a stall the frames come out of late is played dry once, for its own length:
+// - paced on from later (the buffer's pacing moved to now), the stream plays whole behind the
+//   larger delay: the time played dry is not cut from the frames that follow, each of which
+//   would then run dry as long again, for the rest of the call;
+// - caught up in a burst (the link's resend), the time played dry is cut from the burst and
+//   the delay comes back within a frame.
+TEST_F(AacPathTest, LateFramesPlayWholeAtTheirPaceAndABurstGivesTheDryTimeBack) {
+  const std::vector<int16_t> source = Sweep(5, 0.3);
+  const std::vector<Bytes> sent = RunLoop(source, 10, false);
+  ASSERT_GT(sent.size(), 100u);
+  const double frameMs = 2048 * 1000.0 / 44100, stallAt = 2000, stallMs = 150;
+  const std::vector<double> x = Channel(source, 2, 0);
+  struct Case {
+    const char* name;
+    bool burst;
+    double delayGainMs;
+  };
+  for (const Case& c : {Case{"paced on from later", false, stallMs}, Case{"caught up in a burst", true, 0}}) {
+    SCOPED_TRACE(c.name);
+    int id = -1;
+    std::unique_ptr<UsAvDeviceSndAac> playout = OpenPlayout(id);
+    ASSERT_TRUE(playout);
+    // Due 60 ms after it was made; from the stall on, later by its length, or (a burst) only
+    // those made during it, all at once.
+    std::vector<double> arrival(sent.size());
+    for (size_t k = 0; k < sent.size(); ++k) {
+      const double made = static_cast<double>(k) * frameMs;
+      const bool late = made >= stallAt && (!c.burst || made < stallAt + stallMs);
+      const double due = made + 60 + (late ? stallMs : 0);
+      arrival[k] = c.burst && late ? std::ceil((stallAt + stallMs + 60) / 50) * 50 : std::floor(due / 50) * 50;
+    }
+    std::vector<int16_t> played;
+    size_t next = 0;
+    for (int tick = 0; tick < 560; ++tick) {
+      for (; next < sent.size() && arrival[next] <= tick * 10.0; ++next)
+        ASSERT_EQ(0, playout->ReceivedRTPPacket(id, const_cast<uint8_t*>(sent[next].data()),
+                                                static_cast<unsigned>(sent[next].size())));
+      PlayBlock(*playout, id, played);
+    }
+    // Quiet 10 ms blocks from the first second to the sweep's end: the stall's one dry spell.
+    const std::vector<double> left = Channel(played, 2, 0);
+    int quiet = 0;
+    for (size_t at = 480 * 100; at + 480 <= 480 * 490; at += 480)
+      quiet += Db(Rms(std::vector<double>(left.begin() + static_cast<std::ptrdiff_t>(at),
+                                          left.begin() + static_cast<std::ptrdiff_t>(at + 480))) / 32768) < -50;
+    EXPECT_LE(quiet, static_cast<int>(stallMs / 10) + 2);
+    const double before = DelayAt(played, x, 48000), after = DelayAt(played, x, 48000 * 4);
+    EXPECT_NEAR(before + c.delayGainMs * 48, after, 48000 * frameMs / 1000)
+        << "before " << before / 48 << " ms, after " << after / 48 << " ms";
+  }
 }
 
 // A shared media file's sound: 40 ms beeps a second apart. A burst leaves 30 units queued ahead
