@@ -218,6 +218,23 @@ else:
         print("against 甲's player clock: the picture is drawn p50 %+.0f ms after its time (first 10 s), the sound "
               "written p50 %+.0f ms after its time" % (statistics.median(picture), statistics.median(sound)))
 
+# 乙's engine logs every 5 s how long after its owner time the file's sound is heard and how long
+# after theirs its pictures first come up for decoding (behind any picture still held), both from
+# the owner's stamps (the two clocks' difference cancels in the difference), with the hold the
+# picture was given there and the jitter queue's depth.
+sync = []
+for line in open(out + "/app_second.log", errors="replace"):
+    m = re.search(r"sound is heard (\d+) ms after its owner time \(jitter queue (\d+) units, (\d+) ms pending\); "
+                  r"its pictures first looked at (\d+) ms after theirs, held (\d+) ms", line)
+    if m and int(m.group(4)) != 0:
+        v = [int(g) for g in m.groups()]
+        sync.append(((v[0] - v[3] + 2**31) % 2**32 - 2**31, v[4], v[1], v[2]))
+if sync:
+    print("乙's engine (%d lines): the sound heard p50 %+d ms after a picture of its time first comes up for "
+          "decoding, the picture held there p50 %d ms; jitter queue p50 %d units, %d ms pending"
+          % (len(sync), statistics.median(s[0] for s in sync), statistics.median(s[1] for s in sync),
+             statistics.median(s[2] for s in sync), statistics.median(s[3] for s in sync)))
+
 ratio = lambda a, b: "%.2f" % (a / b) if b else "-"
 cpu = {name: v[0] / v[1] for name, v in marks.items() if name in ("cpu_second", "ffplay", "ffplay_nodisp", "ffmpeg_re")}
 print("CPU of 乙: %.0f ms/s; ffplay in a 1280 x 720 window %.0f ms/s (%s x, goal 1.3 x); ffplay -nodisp %.0f ms/s, "

@@ -173,6 +173,9 @@ int CUcAvSndChann::DecodePath(_UCPacketData& out, unsigned short& level, size_t*
       out.data = decoded;
     }
     m_lastFrame = decoded;
+    m_bOutStamp = true;
+    m_outStamp = packet->recvtm;
+    m_outLead = out.data.size() - decoded.size();
   }
   out.recvtm = CUtilFunction::GetRelativeTimeStamp();
   out.recvsn = m_wPacketSequence++;
@@ -320,6 +323,13 @@ void CUcAvSndChann::SetDrainBacklog(bool on) {
   CLockObjT<CMutexWrapper> guard(m_lock);
   m_bDrain.store(on);
   ResetDrainLocked();
+}
+
+bool CUcAvSndChann::LastOutStamp(uint32_t& stamp, size_t& lead) {
+  CLockObjT<CMutexWrapper> guard(m_lock);
+  stamp = m_outStamp;
+  lead = m_outLead;
+  return m_bOutStamp;
 }
 
 size_t CUcAvSndChann::QueuedUnits() {

@@ -79,6 +79,9 @@ class CUcAvSndChann {
   // Units in the jitter buffer; units dropped by the drain since the channel was made.
   size_t QueuedUnits();
   int64_t DrainedUnits() const { return m_nDrained.load(); }
+  // Of the last record a decode-mode GetPacket handed out: its unit's sender time stamp and the
+  // octets in front of that unit's PCM (a gap's stand-ins); false before one.
+  bool LastOutStamp(uint32_t& stamp, size_t& lead);
 
   // The owner's fields (the AAC path's channel table).
   std::atomic<int> m_nChannNum{-1};
@@ -133,4 +136,7 @@ class CUcAvSndChann {
   int m_drainPulls = 0;
   size_t m_drainOwed = 0;
   int m_drainWaited = 0;
+  bool m_bOutStamp = false;
+  uint32_t m_outStamp = 0;
+  size_t m_outLead = 0;
 };

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/media/audio/rtp_packet.h"
 #include "engine/base/log_wrapper.h"
+#include "engine/media/audio/av_util.h"
+#include "engine/media/audio/rtp_packet.h"
+#include "engine/media/mediafile/lod_av_sync.h"
 #include "engine/thread/thread_manager.h"
 #include "engine/thread/thread_wrapper.h"
 
@@ -500,6 +502,41 @@ void UsAvDeviceSndAac::RepayDryTime(int channelId, unsigned int block, size_t co
   m_dryBytes[channelId] = more ? m_dryBytes[channelId] - drop : 0;
 }
 
+void UsAvDeviceSndAac::NoteFileSound(int slot, size_t decodedBytes, size_t pendingBytes) {
+  uint32_t stamp = 0;
+  size_t lead = 0;
+  if (!m_channels[slot].LastOutStamp(stamp, lead) || lead >= decodedBytes) return;
+  const double bytesPerMs = 2.0 * m_codecInfo.channels * m_codecInfo.sampleRate / 1000;
+  if (bytesPerMs <= 0) return;
+  const size_t unit = decodedBytes - lead;
+  // The block handed out now is heard now, and the unit's first sample after what is before it.
+  const size_t before = pendingBytes > unit ? pendingBytes - unit : 0;
+  const uint32_t now = CUtilFunction::GetTimeStamp();
+  const uint32_t heard = now + static_cast<uint32_t>(before / bytesPerMs);
+  // The owner stamps a unit when it leaves the encoder, at the start of the 20 ms block that
+  // completed the frame just handed in (10 ms early on average). The encoder hands out its first
+  // unit on its third frame, and a unit plays the content of the frame before its own and the
+  // encoder's 1024 samples of priming: its first sample is the owner's content of four frames
+  // and 1024 samples before the stamp's frame end.
+  const double frameMs = static_cast<double>(unit) / bytesPerMs;
+  const double primingMs = 1024.0 * 1000 / m_codecInfo.sampleRate;
+  const uint32_t framing =
+      static_cast<uint32_t>((2 + kEncoderLookahead) * frameMs + primingMs + 0.5) - kOwnerBlockMs / 2;
+  CLodAvSync& sync = CLodAvSync::Instance();
+  sync.NoteSound(stamp - framing, heard, now);
+  if (m_bSyncLogged && static_cast<int32_t>(now - m_syncLogAt) < 0) return;
+  m_bSyncLogged = true;
+  m_syncLogAt = now + kSyncLogMs;
+  const CLodAvSync::Figures f = sync.Snapshot();
+  // The two offsets share the unknown difference of the owner's clock and this one: their
+  // difference is how much longer the sound's path is than the pictures' up to their arrival.
+  LOG_THIS_INFO("UsAvDeviceSndAac: the media file's sound is heard "
+                << f.soundOffset << " ms after its owner time "
+                << "(jitter queue " << m_channels[slot].QueuedUnits() << " units, "
+                << static_cast<int>(before / bytesPerMs) << " ms pending); its pictures first looked at "
+                << (f.picture ? f.pictureOffset : 0) << " ms after theirs, held " << f.pictureHeld << " ms");
+}
+
 int UsAvDeviceSndAac::OnNeedPlayData(int channelId, void*& data, unsigned int& length, unsigned char& channels,
                                      unsigned int& rate) {
   rate = static_cast<unsigned int>(m_iDeviceSampleRate.load());
@@ -534,6 +571,7 @@ int UsAvDeviceSndAac::OnNeedPlayData(int channelId, void*& data, unsigned int& l
           m_probeMarks[channelId].Add(pending.size() - std::min(pending.size(), decoded.data.size()),
                                       static_cast<uint32_t>(latency_probe::t_decoded));
       }
+      if (m_channels[slot].DrainsBacklog()) NoteFileSound(slot, decoded.data.size(), pending.size());
     }
   }
   unsigned char* scratch = m_playScratch[channelId];

@@ -5,8 +5,9 @@
 // leaves in an RTP packet with the first-audio-packet-length block through the sink's
 // SendPacket. Receive: ReceivedRTPPacket re-packs an AAC packet as a plain RTP packet for the
 // playout channel's jitter buffer and decoder; a packet that keeps its block (the server's
-// framing of a shared media file's sound) sets the channel to drain a standing backlog. Playout: OnNeedPlayData, on the device's playout
-// thread, cuts the channel's decoded PCM into 10 ms and resamples it to 48 kHz stereo; the
+// framing of a shared media file's sound) sets the channel to drain a standing backlog, and the playout then
+// notes when each of its units is heard, which the file's pictures wait for. Playout: OnNeedPlayData, on the
+// device's playout thread, cuts the channel's decoded PCM into 10 ms and resamples it to 48 kHz stereo; the
 // device mixes the channels. Decoded frames (2048 samples, about 46 ms) arrive every fourth or
 // fifth 10 ms block, so a channel starts, and starts again after running dry, behind 20 ms of
 // silence; without it the first frames run out just before the next one comes and each 10 ms
@@ -24,6 +25,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -66,6 +68,12 @@ class UsAvDeviceSndAac : public IVOE_Engine, public IVoiceDeviceSink, public CZe
   // A channel dry for longer than this (in 10 ms blocks) starts its stream again: the
   // concealment stands in for at most four frames.
   static constexpr unsigned int kMaxDryBlocks = 20;
+  // The blocks a media file's owner hands its encoder (ms), and the spacing of the lines that
+  // log its sound's and pictures' offsets.
+  static constexpr uint32_t kOwnerBlockMs = 20;
+  // The frames the AAC encoder takes before it hands out its first unit.
+  static constexpr int kEncoderLookahead = 2;
+  static constexpr uint32_t kSyncLogMs = 5000;
 
   UsAvDeviceSndAac();
   virtual ~UsAvDeviceSndAac();
@@ -141,6 +149,9 @@ class UsAvDeviceSndAac : public IVOE_Engine, public IVoiceDeviceSink, public CZe
   // frame itself only while more frames wait (more). Without more, what is left is forgiven.
   // Under the channel's play lock.
   void RepayDryTime(int channelId, unsigned int block, size_t concealed, bool more);
+  // A shared media file's sound: when the unit just decoded (decodedBytes at the end of the
+  // pending PCM) is heard, for the file's pictures to follow (lod_av_sync.h); playout thread.
+  void NoteFileSound(int slot, size_t decodedBytes, size_t pendingBytes);
   int FindSlot(int channelId) const;
   IVOE_EngineSink* Sink() const { return m_pSink.load(); }
 
@@ -164,6 +175,8 @@ class UsAvDeviceSndAac : public IVOE_Engine, public IVoiceDeviceSink, public CZe
   bool m_bPrimed[kSlots] = {};     // the stream started behind its start silence
   size_t m_dryBytes[kSlots] = {};  // silence played since the channel ran dry, not yet repaid
   std::mutex m_playLocks[kSlots];  // each channel's pending PCM, its primed flag and resampler
+  uint32_t m_syncLogAt = 0;        // playout thread: the next line of the file sound's figures
+  bool m_bSyncLogged = false;
   CMutexWrapper m_encodeLock;
   std::atomic<int> m_iDeviceSampleRate{0};
   std::atomic<unsigned int> m_inputLevel{0};

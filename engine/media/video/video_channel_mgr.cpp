@@ -4,10 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/media/audio/rtp_packet.h"
 #include "engine/base/byte_stream.h"
 #include "engine/base/config_reader.h"
 #include "engine/base/log_wrapper.h"
+#include "engine/media/audio/rtp_packet.h"
+#include "engine/media/mediafile/lod_av_sync.h"
 #include "engine/media/video/video_worker.h"
 
 namespace {
@@ -396,6 +397,10 @@ void CUcVideoChannel::HardwareOutput(bool isKey, const unsigned char* payload, u
 
 bool CUcVideoChannel::RenderControl(bool isKey, unsigned int timestamp, bool& skip) {
   skip = false;
+  // A shared media file's picture waits for its sound (lod_av_sync.h), before anything counts it.
+  if (m_llUserId == CLodAvSync::kPictureUser &&
+      CLodAvSync::Instance().PictureWait(timestamp, CUtilFunction::GetTimeStamp()) > 0)
+    return false;
   int keys = isKey ? m_nKeysSinceConfig.fetch_add(1) + 1 : m_nKeysSinceConfig.load();
   const DWORD now = CUtilFunction::GetTimeStamp();
   if (m_dwLastPassTs != 0 && m_dwLastPassTime != 0 && !isKey) {

@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/tick_count.h"
 #include "engine/media/audio/us_av_device_snd_aac.h"
+#include "engine/media/mediafile/lod_av_sync.h"
 #include "engine/outside/voe/tests/voe_test_support.h"
 #include "engine/thread/thread_manager.h"
 #include "tests/support/audio_signal.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tools/media_interop/run_program.h"
 
@@ -64,7 +67,9 @@ class AacPathTest : public testing::Test {
 
   // Captures the input file through the path, loops every sent packet back into write
   // channel `id`, and plays it into the output file; returns what was sent.
-  std::vector<Bytes> RunLoop(const std::vector<int16_t>& input, int extraBlocks = 30, bool loopBack = true) {
+  // emittedAt, when given, gets the 10 ms capture block after which each packet left.
+  std::vector<Bytes> RunLoop(const std::vector<int16_t>& input, int extraBlocks = 30, bool loopBack = true,
+                             std::vector<int>* emittedAt = nullptr) {
     voe_test::WriteWav(dir.File("in.wav"), input, 48000, 2);
     voe_test::UseSteppedBackend(dir.File("in.wav"), dir.File("out.wav"));
     auto* path = new UsAvDeviceSndAac();
@@ -84,6 +89,7 @@ class AacPathTest : public testing::Test {
           EXPECT_EQ(0, path->ReceivedRTPPacket(id, p.data(), static_cast<unsigned>(p.size())));
         }
         sent.push_back(std::move(p));
+        if (emittedAt) emittedAt->push_back(b);
       }
       // The capture file loops: stop it once it has gone round.
       if (b == static_cast<int>(input.size() / 960) - 1) path->StopReader(reader);
@@ -454,6 +460,84 @@ TEST_F(AacPathTest, AMediaFilesStandingBacklogDrainsInSilenceAndVoiceKeepsTheThi
     EXPECT_GE(beeps, whole) << "pulled " << pulledMs << " ms, " << channel->DrainedUnits() << " drained";
     EXPECT_LE(beeps, whole + 1);
   }
+}
+
+// A shared media file's sound tells when the content of each owner time is heard. The units
+// carry the stamps the owner's file player gives (the start of the 20 ms block that completed the
+// frame each unit left the encoder with) and arrive in real time; the beeps' onsets in what the
+// device plays come at their owner times plus the offset the playout noted, so the file's
+// pictures, released by it, are drawn with their sound. Voice's framing notes nothing.
+TEST_F(AacPathTest, AMediaFilesSoundTellsWhenTheContentOfEachOwnerTimeIsHeard) {
+  const int seconds = 6;
+  std::vector<int16_t> source(static_cast<size_t>(48000) * seconds * 2, 0);
+  for (int second = 1; second < seconds; ++second) {
+    const std::vector<int16_t> beep = corvane_test::Tone(1000, 48000, 1920, 0.5, 2);
+    std::copy(beep.begin(), beep.end(), source.begin() + static_cast<std::ptrdiff_t>(second) * 96000);
+  }
+  std::vector<int> emittedAt;
+  const std::vector<Bytes> sent = RunLoop(source, 10, false, &emittedAt);
+  ASSERT_GT(sent.size(), 120u);
+  const uint32_t owner0 = 4294960000u;  // the owner's time of the content's start; wraps
+  corvane_test::FakeClock clock;
+  for (const bool media : {true, false}) {
+    SCOPED_TRACE(media ? "the server's framing" : "voice's framing");
+    CLodAvSync::Instance().Reset();
+    // The device plays into a file, one 10 ms block a step.
+    const std::string out = dir.File(media ? "media.wav" : "voice.wav");
+    voe_test::UseSteppedBackend("", out);
+    auto playout = std::make_unique<UsAvDeviceSndAac>();
+    int reader = -1, id = -1;
+    ASSERT_EQ(0, playout->CreateReaderChann(reader, ENCTYPE_HEAAC, 2, 44100));
+    ASSERT_EQ(0, playout->CreateWriteChann(id));
+    playout->AttachSndSink(&sink);
+    ASSERT_EQ(0, playout->StartPlay(id));
+    const uint32_t local0 = get_tick_count();
+    size_t next = 0;
+    for (int tick = 0; tick < 100 * seconds; ++tick) {
+      for (; next < sent.size(); ++next) {
+        // Stamped at the start of the owner's 20 ms block (two capture blocks) it left with.
+        const uint32_t stamp = 20 * static_cast<uint32_t>(emittedAt[next] / 2);
+        if (stamp + 30 > static_cast<uint32_t>(10 * tick)) break;  // 30 ms on the way
+        Bytes p = sent[next];
+        const uint32_t owner = owner0 + stamp;
+        for (int i = 0; i < 4; ++i)
+          p[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(owner >> (24 - 8 * i));
+        if (!media) {
+          p[0] = static_cast<uint8_t>(p[0] & ~0x10);
+          p.erase(p.begin() + 12, p.begin() + 16);
+        }
+        ASSERT_EQ(0, playout->ReceivedRTPPacket(id, p.data(), static_cast<unsigned>(p.size())));
+      }
+      EXPECT_TRUE(voe_test::Step(1));
+      clock.AdvanceMs(10);
+    }
+    playout.reset();
+    const std::vector<int16_t> played = voe_test::ReadWav(out).samples;
+    const CLodAvSync::Figures f = CLodAvSync::Instance().Snapshot();
+    if (!media) {
+      EXPECT_FALSE(f.sound);
+      continue;
+    }
+    ASSERT_TRUE(f.sound);
+    // Each beep's onset: the first loud sample after a quiet 100 ms, at local0 + i / 48 ms.
+    const std::vector<double> left = Channel(played, 2, 0);
+    std::vector<double> onsets;
+    size_t quiet = 0;
+    for (size_t i = 0; i < left.size(); ++i) {
+      if (std::abs(left[i]) > 3000 && quiet >= 4800) onsets.push_back(static_cast<double>(i) / 48);
+      quiet = std::abs(left[i]) > 3000 ? 0 : quiet + 1;
+    }
+    ASSERT_GE(onsets.size(), static_cast<size_t>(seconds - 2));
+    const double offset = static_cast<int32_t>(f.soundOffset - (local0 - owner0));
+    for (size_t n = 0; n < onsets.size(); ++n) {
+      SCOPED_TRACE(n);
+      // Beep n + 1 is the content of owner time owner0 + 1000 (n + 1).
+      const double heard = onsets[n] - 1000.0 * static_cast<double>(n + 1);
+      EXPECT_NEAR(offset, heard, 12) << "noted " << offset << " ms, heard " << heard
+                                     << " ms after the owner time";
+    }
+  }
+  CLodAvSync::Instance().Reset();
 }
 
 TEST_F(AacPathTest, FaadAndFfprobeReadTheAdtsFramesItSends) {

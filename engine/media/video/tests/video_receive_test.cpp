@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <set>
 
+#include "engine/base/tick_count.h"
+#include "engine/media/mediafile/lod_av_sync.h"
 #include "engine/media/video/tests/video_test_util.h"
 #include "engine/media/video/video_send_channel.h"
 #include "tests/support/log_capture.h"
@@ -334,6 +338,133 @@ TEST_F(ReceiveTest, PacingHoldsAFrameUntilMostOfItsStepHasPassed) {
     EXPECT_TRUE(fresh->RenderControl(false, 7000 + k.step, skip));
     EXPECT_EQ(k.skip, skip);
   }
+}
+
+// A renderer that notes the clock at each picture.
+class TimingRenderer : public IRenderer {
+ public:
+  int OnVideoData(const VideoDisPlayParam&, void*, int) override {
+    std::lock_guard<std::mutex> guard(lock);
+    times.push_back(get_tick_count());
+    return 0;
+  }
+  std::vector<uint32_t> Times() {
+    std::lock_guard<std::mutex> guard(lock);
+    return times;
+  }
+  std::mutex lock;
+  std::vector<uint32_t> times;
+};
+
+// A shared media file's pictures are decoded when their sound is heard: the sound of each owner
+// time is heard 300 ms after the pictures of that time arrive, and each picture reaches the
+// renderer that long after its arrival, less the release lead, while a camera's same stream
+// beside it is drawn on arrival. The owner's clock is far from this one.
+TEST_F(ReceiveTest, AMediaFilesPicturesAreDrawnInStepWithItsSound) {
+  CLodAvSync::Instance().Reset();
+  Start();
+  const std::vector<Packet> stream = Stream(20, {12});
+  TimingRenderer media, camera;
+  ASSERT_EQ(0, mgr->BindRender(CLodAvSync::kPictureUser, &media, 0));
+  ASSERT_EQ(0, mgr->BindRender(1001, &camera, 0));
+  const uint32_t soundLater = 300, lead = static_cast<uint32_t>(CLodAvSync::kReleaseLeadMs);
+  uint32_t base = 0;
+  for (const Packet& p : stream)
+    if (p.flag != 8) {
+      base = TimestampOf(p);
+      break;
+    }
+  const uint32_t owner0 = 3000000000u;  // the owner's time of the first picture
+  const uint32_t local0 = get_tick_count();
+  // Local time = owner time + arrival; the sound of owner time t is heard at t + arrival + 300.
+  const uint32_t arrival = local0 - owner0;
+  std::vector<uint32_t> arrived;
+  uint32_t elapsed = 0;
+  auto step = [&] {
+    const uint32_t now = get_tick_count();
+    CLodAvSync::Instance().NoteSound(now - arrival, now + soundLater, now);
+    Step();
+    elapsed += 5;
+  };
+  for (Packet p : stream) {
+    if (p.flag != 8) {
+      const uint32_t due = TimestampOf(p) - base;
+      while (elapsed < due) step();
+      const uint32_t stamp = owner0 + due;
+      for (int i = 0; i < 4; ++i) p.bytes[4 + i] = static_cast<uint8_t>(stamp >> (24 - 8 * i));
+      arrived.push_back(get_tick_count());
+    }
+    Deliver(p, CLodAvSync::kPictureUser);
+    Deliver(p, 1001);
+  }
+  for (int i = 0; i < 200; ++i) step();
+  const std::vector<uint32_t> drawn = media.Times(), onArrival = camera.Times();
+  ASSERT_EQ(arrived.size(), drawn.size());
+  ASSERT_EQ(arrived.size(), onArrival.size());
+  for (size_t k = 0; k < arrived.size(); ++k) {
+    SCOPED_TRACE(k);
+    // Released at the first decode step at or after its time (steps of 5 ms).
+    const int32_t late = static_cast<int32_t>(drawn[k] - (arrived[k] + soundLater - lead));
+    EXPECT_GE(late, 0);
+    EXPECT_LE(late, 5);
+    EXPECT_LE(static_cast<int32_t>(onArrival[k] - arrived[k]), 10) << "within two decode steps";
+  }
+  mgr.reset();
+  CLodAvSync::Instance().Reset();
+}
+
+// The wait itself: the sound's offset is smoothed over the owner's 20 ms rounding and set anew on
+// a jump; no sound heard in the last second, a wait beyond a second, a picture already behind its
+// sound or a reset holds nothing.
+TEST_F(ReceiveTest, AMediaFilesPicturesWaitOnlyForSoundThatIsHeard) {
+  CLodAvSync sync;
+  const uint32_t clockApart = 4294967000u;  // owner time = local time + this, wrapping
+  uint32_t now = 1000;
+  EXPECT_EQ(0u, sync.PictureWait(now + clockApart, now)) << "no sound yet";
+  // Each unit's owner time is rounded down by 0 to 19 ms, and its sound heard 500 ms later:
+  // offsets of 500 to 519 ms from the other clock, 509.5 on average.
+  int32_t least = INT32_MAX, most = INT32_MIN;
+  for (int i = 0; i < 400; ++i) {
+    now += 10;
+    const uint32_t content = now + clockApart;
+    sync.NoteSound(content - static_cast<uint32_t>(i % 20), now + 500, now);
+    if (i < 100) continue;
+    const int32_t offset = static_cast<int32_t>(sync.Snapshot().soundOffset + clockApart);
+    least = std::min(least, offset);
+    most = std::max(most, offset);
+  }
+  EXPECT_GE(least, 503);
+  EXPECT_LE(most, 516);
+  // A jump (a drained backlog, another owner) is taken at once.
+  sync.NoteSound(now + clockApart, now + 800, now);
+  EXPECT_EQ(800u, sync.Snapshot().soundOffset + clockApart);
+
+  struct Case {
+    const char* what;
+    int32_t arriveBeforeSoundMs;
+    uint32_t sinceNoteMs;
+    uint32_t expected;
+  } cases[] = {
+      {"the sound comes 250 ms later", 250, 0, 250 - CLodAvSync::kReleaseLeadMs},
+      {"a second and more: no real delay", CLodAvSync::kMaxWaitMs + CLodAvSync::kReleaseLeadMs + 1, 0, 0},
+      {"just within a second", CLodAvSync::kMaxWaitMs + CLodAvSync::kReleaseLeadMs, 0,
+       CLodAvSync::kMaxWaitMs},
+      {"the picture is behind its sound", 10, 0, 0},
+      {"sound last heard over a second ago", 250, 1001, 0},
+      {"sound heard a second ago", 250, 1000, 250 - CLodAvSync::kReleaseLeadMs},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const uint32_t noted = 50000, stamp = 7000, offset = 800;
+    sync.Reset();
+    sync.NoteSound(stamp, stamp + offset, noted);
+    const uint32_t at = noted + k.sinceNoteMs;
+    // A picture stamped s is heard with its sound at s + offset, arriveBeforeSoundMs after now.
+    const uint32_t s = at + static_cast<uint32_t>(k.arriveBeforeSoundMs) - offset;
+    EXPECT_EQ(k.expected, sync.PictureWait(s, at));
+  }
+  sync.Reset();
+  EXPECT_EQ(0u, sync.PictureWait(7000, 50000)) << "after a reset";
 }
 
 TEST_F(ReceiveTest, TheConfigurationRecordOpensTheDecoderAndSetsTheStreamsDescription) {
