@@ -8,7 +8,8 @@
 //   drawing switched off (the window ordered out) and with delivery switched off (the renders
 //   end at the adapter), give the shares of decode, copy and draw.
 // - frame to screen: from the decode thread's call to the composition that shows that frame
-//   (its tile's OpenGL widget's frameSwapped), p95 with 16 tiles beside 1 tile.
+//   (its tile's OpenGL widget's frameSwapped, or its view's paint into the raster backing store
+//   where OpenGL runs on the CPU), p95 with 16 tiles beside 1 tile.
 // - a join among 16 users: the region's reorder, remap and grid layout for the sixteenth, beside
 //   laying out 16 bare platform views in the same cells.
 // The CPU comparison reports CPU seconds as its time, so the ratio is the CPU ratio; beside it,
@@ -200,32 +201,50 @@ class Render : public IRenderer {
   uint32_t next_ = 0;
 };
 
-// What a composition showed: the picture each tile's OpenGL widget held when its frame was
-// swapped, once per picture. A tile's widget is made when its video first shows, so the tiles
-// are looked at again as the run goes.
+// What a composition showed: the picture each tile held when it reached the screen, once per
+// picture. With an OpenGL widget, when its frame was swapped; drawn in the raster backing store
+// (where OpenGL runs on the CPU), when the view painted, as the repaint that paints it flushes
+// its rectangle to the screen at once. A tile's view is made when its video first shows, so the
+// tiles are looked at again as the run goes.
 class Compositions : public QObject {
  public:
   void watch(QVVideoRegionView* region, std::vector<std::unique_ptr<Render>>& renders) {
+    renders_ = &renders;
     for (QVVideoItemView* tile : region->videoSubviews()) {
       YWShowVideoView* view = tile->videoView() != nullptr ? tile->videoView()->openGLView() : nullptr;
-      if (view == nullptr || view->glWidget() == nullptr || !watched.insert(view->glWidget()).second) continue;
-      connect(view->glWidget(), &QOpenGLWidget::frameSwapped, this, [this, view, &renders] {
-        if (view->videoData.size() < 8) return;
-        uint32_t number = 0, user = 0;
-        std::memcpy(&number, view->videoData.constData(), 4);
-        std::memcpy(&user, view->videoData.constData() + 4, 4);
-        const size_t u = size_t(user - kFirstUser);
-        if (u >= renders.size() || !seen.insert({user, number}).second) return;
-        std::lock_guard<std::mutex> guard(renders[u]->lock);
-        const auto it = renders[u]->handed.find(number);
-        if (it != renders[u]->handed.end())
-          latency.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - it->second).count());
-      });
+      if (view == nullptr) continue;
+      if (view->glWidget() != nullptr) {
+        if (!watched.insert(view->glWidget()).second) continue;
+        connect(view->glWidget(), &QOpenGLWidget::frameSwapped, this, [this, view] { shows(view); });
+      } else if (!view->usesOpenGL() && painted_.insert(view).second) {
+        view->installEventFilter(this);
+      }
     }
+  }
+  bool eventFilter(QObject* object, QEvent* e) override {
+    if (e->type() == QEvent::Paint) shows(static_cast<YWShowVideoView*>(object));
+    return false;
   }
   std::set<QOpenGLWidget*> watched;
   std::set<std::pair<uint32_t, uint32_t>> seen;
   std::vector<double> latency;
+
+ private:
+  void shows(YWShowVideoView* view) {
+    if (view->videoData.size() < 8 || renders_ == nullptr) return;
+    std::vector<std::unique_ptr<Render>>& renders = *renders_;
+    uint32_t number = 0, user = 0;
+    std::memcpy(&number, view->videoData.constData(), 4);
+    std::memcpy(&user, view->videoData.constData() + 4, 4);
+    const size_t u = size_t(user - kFirstUser);
+    if (u >= renders.size() || !seen.insert({user, number}).second) return;
+    std::lock_guard<std::mutex> guard(renders[u]->lock);
+    const auto it = renders[u]->handed.find(number);
+    if (it != renders[u]->handed.end())
+      latency.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - it->second).count());
+  }
+  std::vector<std::unique_ptr<Render>>* renders_ = nullptr;
+  std::set<QObject*> painted_;
 };
 
 // The window's paint passes: each is one composition of the whole window.

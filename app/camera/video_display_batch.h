@@ -25,6 +25,8 @@ class QVVideoDisplayBatch : public QObject {
   static void request(platform::OpenGLView* view);
   // Redisplays its window has made (for tests and measurements).
   int flushes() const { return flushes_; }
+  // Whether views wait for the next turn (for tests).
+  bool waiting() const { return timer_.isActive() || !pending_.empty(); }
   static QVVideoDisplayBatch* of(QWidget* window);
 
  private:

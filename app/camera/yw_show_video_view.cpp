@@ -7,7 +7,7 @@
 #include <QtOpenGL/QOpenGLShaderProgram>
 #include <QtOpenGLWidgets/QOpenGLWidget>
 
-#include "app/camera/colour/qv_yuv2rgb_ffmpeg.h"
+#include "app/camera/colour/qv_yuyv_to_rgb32.h"
 #include "app/camera/qv_gl_quad.h"
 #include "app/camera/video_display_batch.h"
 #include "app/platform/drawing/graphics_context.h"
@@ -60,6 +60,12 @@ void YWShowVideoView::initWithFrame(const platform::Rect& frame) {
   setWantsLayer(true);
   layer()->setBackgroundColor(Qt::black);
   setAutoresizesSubviews(true);
+  // Sixteen tiles redrawn in software OpenGL compose their whole window each time; drawn in the
+  // raster backing store, a new frame costs its tile's rectangle only.
+  setRasterOnSoftwareRenderer(true);
+  // In software the layer's black fills the whole view before the picture: nothing beneath it
+  // needs painting again for a new frame.
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void YWShowVideoView::setPixelBuffer(const YWVideoFramePtr& frame) {
@@ -106,6 +112,7 @@ void YWShowVideoView::cleanPixelBuffer() {
 void YWShowVideoView::freeBuffer() {
   videoData = QByteArray();
   videoRect = platform::Rect();
+  picture_ = QImage();
 }
 
 void YWShowVideoView::updateVideoView() {
@@ -186,10 +193,29 @@ void YWShowVideoView::drawSoftware() {
     ++textureResets;
     windowRect = frame();
   }
-  QImage picture(w, h, QImage::Format_RGBA8888);
-  if (QVYUV2RGBFFMpeg::YUV2RGB(reinterpret_cast<const uchar*>(videoData.constData()), picture.bits(), w, h) != 0) return;
-  context->fillRect(bounds(), Qt::black);
-  context->drawImage(picture, bounds());
+  // Converted once per frame at the size the view covers on screen: an expose or an overlapping
+  // sibling's redraw copies it again as is, and the copy is 32-bit xRGB, the backing store's own
+  // format, unscaled.
+  QPainter& painter = context->painter();
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  const QSize target(qRound(width() * ratio), qRound(height() * ratio));
+  if (target.isEmpty()) return;
+  if (converted_ != frames_ || picture_.size() != target) {
+    if (picture_.size() != target) picture_ = QImage(target, QImage::Format_RGB32);
+    if (QVYUYVToRGB32Scaled(reinterpret_cast<const uint8_t*>(videoData.constData()), w, h,
+                            reinterpret_cast<uint32_t*>(picture_.bits()), int(picture_.bytesPerLine() / 4),
+                            target.width(), target.height()) != 0) {
+      picture_ = QImage();
+      return;
+    }
+    converted_ = frames_;
+  }
+  picture_.setDevicePixelRatio(ratio);
+  // The view's whole widget, first row at the top, in the widget's own pixels.
+  painter.save();
+  painter.resetTransform();
+  painter.drawImage(QPointF(0, 0), picture_);
+  painter.restore();
 }
 
 // ---- QVShowVideoView ------------------------------------------------------------------------

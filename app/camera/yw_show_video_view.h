@@ -2,7 +2,9 @@
 // packed YCbCr 4:2:2 bytes (shared with the frame, not copied again) and draws them stretched
 // over the view: uploaded once per new frame into an RGBA8 texture of width/2 x height, whose
 // shader picks the luma by pixel parity, filters bilinearly and converts BT.601 studio range.
-// Without OpenGL it converts with libswscale and paints with QPainter. A new frame size resets
+// Without OpenGL, and where OpenGL is drawn by the CPU, it converts and scales each new frame
+// once, in one pass, to the view's pixels on screen, and copies them into its window's backing
+// store (picking pixels as QPainter's unsmoothed scaled draw does). A new frame size resets
 // the texture once at the next draw. Redisplay goes through its window's QVVideoDisplayBatch, so
 // all the video of a window is composed once per 1/60 s.
 // QVShowVideoView: the plain view a video tile holds. It lays its YWShowVideoView out at
@@ -11,6 +13,7 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtGui/QImage>
 
 #include "app/camera/yw_video_frame.h"
 #include "app/platform/appkit/opengl_view.h"
@@ -59,6 +62,8 @@ class YWShowVideoView : public platform::OpenGLView {
   QOpenGLShaderProgram* program_ = nullptr;
   quint64 frames_ = 0;    // frames taken
   quint64 uploaded_ = 0;  // the frame the texture holds
+  QImage picture_;         // the software drawing's frame, converted at the view's pixel size
+  quint64 converted_ = 0;  // the frame picture_ holds
 };
 
 class QVShowVideoView : public platform::View {

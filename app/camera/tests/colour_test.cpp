@@ -2,11 +2,15 @@
 // ffmpeg's of the same bytes, the integer formulas, the blending and the rotations.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
 #include "app/camera/colour/my_image_rotate_bytes.h"
 #include "app/camera/colour/qv_video_convert.h"
 #include "app/camera/colour/qv_yuv2rgb_ffmpeg.h"
 #include "app/camera/colour/qv_yuv2rgb_table.h"
 #include "app/camera/colour/qv_yuv2rgb_test.h"
+#include "app/camera/colour/qv_yuyv_to_rgb32.h"
 #include "app/camera/tests/ffmpeg_pipe.h"
 
 namespace {
@@ -132,6 +136,59 @@ TEST(ColourFFMpeg, BadSizesAndBuffersAnswerMinusOneAndWriteNothing) {
     EXPECT_EQ(QVYUV2RGBFFMpeg::YUV2RGB(src, dst, w, h), -1) << w << "x" << h;
     EXPECT_EQ(QVYUV2RGBFFMpeg::RGB2YUV(src, dst, w, h), -1) << w << "x" << h;
     EXPECT_EQ(out[0], 0xAB);
+  }
+}
+
+// The one-pass conversion and scaling against what it replaces: ffmpeg's conversion of the frame,
+// drawn by QPainter unsmoothed into the smaller or larger picture. Unscaled, scaled down by half
+// (a tile, the media page), to an odd size, and up.
+TEST(ColourScaled, DrawsWhatFfmpegsConversionScaledByQPainterDraws) {
+  const int w = 320, h = 240;
+  const QByteArray yuyv = camera_test::testFrameYUYV(w, h);
+  const QByteArray rgb = camera_test::rgb24Of(yuyv, w, h);
+  ASSERT_EQ(rgb.size(), w * h * 3);
+  const QImage theirs(reinterpret_cast<const uchar*>(rgb.constData()), w, h, w * 3, QImage::Format_RGB888);
+  for (const QSize size : {QSize(320, 240), QSize(160, 120), QSize(213, 101), QSize(500, 377)}) {
+    QImage reference(size, QImage::Format_RGB32);
+    {
+      QPainter painter(&reference);
+      painter.drawImage(QRectF(0, 0, size.width(), size.height()), theirs);
+    }
+    QImage ours(size, QImage::Format_RGB32);
+    ASSERT_EQ(QVYUYVToRGB32Scaled(reinterpret_cast<const uint8_t*>(yuyv.constData()), w, h,
+                                  reinterpret_cast<uint32_t*>(ours.bits()), int(ours.bytesPerLine() / 4), size.width(),
+                                  size.height()),
+              0);
+    int worst = 0, beyond = 0;
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) {
+        const QRgb a = ours.pixel(x, y), b = reference.pixel(x, y);
+        EXPECT_EQ(qAlpha(a), 255);
+        const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        worst = std::max(worst, d);
+        beyond += d > 3;
+      }
+    // A pixel picked one place off on an edge of the pattern differs more; they are rare.
+    EXPECT_LE(beyond, size.width() * size.height() / 500) << size.width() << "x" << size.height() << ", worst " << worst;
+  }
+}
+
+TEST(ColourScaled, BadSizesAndBuffersAnswerMinusOneAndWriteNothing) {
+  uint8_t in[64] = {};
+  uint32_t out[16];
+  struct Case {
+    const uint8_t* src;
+    int sw, sh;
+    uint32_t* dst;
+    int span, dw, dh;
+  };
+  const Case cases[] = {{in, 0, 2, out, 4, 4, 4}, {in, 2, 0, out, 4, 4, 4}, {in, 3, 2, out, 4, 4, 4},
+                        {nullptr, 2, 2, out, 4, 4, 4}, {in, 2, 2, nullptr, 4, 4, 4}, {in, 2, 2, out, 4, 0, 4},
+                        {in, 2, 2, out, 4, 4, 0}, {in, 2, 2, out, 3, 4, 4}};
+  for (const Case& c : cases) {
+    std::fill(std::begin(out), std::end(out), 0xABABABABu);
+    EXPECT_EQ(QVYUYVToRGB32Scaled(c.src, c.sw, c.sh, c.dst, c.span, c.dw, c.dh), -1) << c.sw << "x" << c.sh;
+    EXPECT_EQ(out[0], 0xABABABABu);
   }
 }
 

@@ -1,7 +1,12 @@
 // The remote video view on a real X screen with OpenGL: the shader's picture of an ffmpeg frame
 // against ffmpeg's own conversion and against the software path, the texture resets and
-// uploads, and the window's batch that redisplays its views together.
+// uploads, and the window's batch that redisplays its views together. Then the same views where
+// OpenGL is drawn by the CPU, as here and in CI: tiles in the raster backing store, with no
+// OpenGL widget to turn the window to whole-window composition.
 #include <gtest/gtest.h>
+
+#include <QtGui/QWindow>
+#include <QtOpenGLWidgets/QOpenGLWidget>
 
 #include "app/camera/tests/ffmpeg_pipe.h"
 #include "app/camera/tests/video_view_fixture.h"
@@ -13,7 +18,18 @@ namespace {
 using camera_test::frameOfSize;
 using platform::Rect;
 
-class VideoViewGL : public camera_test::VideoViewFixture {};
+// The OpenGL drawing itself, even where the driver is a software one.
+class VideoViewGL : public camera_test::VideoViewFixture {
+ protected:
+  void SetUp() override {
+    platform::OpenGLView::setSoftwareRendererFallback(false);
+    VideoViewFixture::SetUp();
+  }
+  void TearDown() override {
+    window.reset();
+    platform::OpenGLView::setSoftwareRendererFallback(true);
+  }
+};
 
 TEST_F(VideoViewGL, TheShaderDrawsWhatFfmpegConverts) {
   const int w = 320, h = 240;
@@ -93,6 +109,74 @@ TEST_F(VideoViewGL, AViewMovedIntoAnotherWindowDrawsTheFrameThere) {
   const QImage picture = view->grabFramebuffer();
   ASSERT_EQ(picture.size(), QSize(w, h));
   EXPECT_LE(camera_test::worstDifference(picture, rgb), 3);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+class VideoViewRaster : public camera_test::VideoViewFixture {};
+
+// Four tiles as the video panel holds them (drawn at twice their size, scaled back). Each shows
+// ffmpeg's conversion of its frame from the raster backing store; the window stays a raster
+// window; a new frame of one tile paints that tile alone, not the views beneath or beside it.
+TEST_F(VideoViewRaster, TilesDrawInTheBackingStoreAndANewFramePaintsItsTileAlone) {
+  if (!platform::OpenGLView::openGLAvailable() || !platform::OpenGLView::softwareRenderer())
+    GTEST_SKIP() << "OpenGL here is drawn by a GPU";
+  const int w = 160, h = 120;
+  const QByteArray yuyv = camera_test::testFrameYUYV(w, h);
+  const QByteArray rgb = camera_test::rgb24Of(yuyv, w, h);
+  QWidget* top = window->contentView()->QWidget::window();
+  // The window's first expose repaints it whole: over before anything is drawn.
+  ASSERT_TRUE(corvane_test::spinUntil(
+      corvane_test::kSpinDeadline, [&] { return top->windowHandle() != nullptr && top->windowHandle()->isExposed(); },
+      [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+  std::vector<QVShowVideoView*> tiles;
+  for (int i = 0; i < 4; ++i) tiles.push_back(add<QVShowVideoView>(Rect((i % 2) * w, (i / 2) * h, w, h)));
+  std::vector<int> draws;
+  for (QVShowVideoView* tile : tiles) {
+    draws.push_back(tile->openGLView()->drawCount());
+    tile->setPixelBuffer(frameOfSize(w, h, yuyv));
+  }
+  for (size_t i = 0; i < tiles.size(); ++i) drawsUntil(tiles[i]->openGLView(), draws[i] + 1);
+  EXPECT_TRUE(top->findChildren<QOpenGLWidget*>().isEmpty());
+  EXPECT_EQ(top->windowHandle()->surfaceType(), QSurface::RasterSurface);
+  for (QVShowVideoView* tile : tiles) {
+    EXPECT_FALSE(tile->openGLView()->usesOpenGL());
+    const QImage picture = tile->grab().toImage();
+    ASSERT_EQ(picture.size(), QSize(w, h));
+    EXPECT_LE(camera_test::worstDifference(picture, rgb), 3);
+  }
+  // A first frame shows its view, and the window's batch redraws it once more: once the batch
+  // waits for nothing, one whole repaint leaves nothing to paint.
+  QVVideoDisplayBatch* batch = QVVideoDisplayBatch::of(top);
+  ASSERT_TRUE(corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return !batch->waiting(); },
+                                      [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+  settle();
+  top->repaint();
+  PaintCounter content(window->contentView());
+  PaintCounter holder(tiles[0]);
+  PaintCounter beside(tiles[1]->openGLView());
+  for (size_t i = 0; i < tiles.size(); ++i) draws[i] = tiles[i]->openGLView()->drawCount();
+  tiles[0]->setPixelBuffer(frameOfSize(w, h));
+  drawsUntil(tiles[0]->openGLView(), draws[0] + 1);
+  settle();
+  EXPECT_EQ(content.paints, 0) << "the window beneath the tile was painted again";
+  EXPECT_EQ(holder.paints, 0) << "the tile's own view beneath the picture was painted again";
+  EXPECT_EQ(beside.paints, 0);
+  for (size_t i = 1; i < tiles.size(); ++i) EXPECT_EQ(tiles[i]->openGLView()->drawCount(), draws[i]);
+  // The second frame is grey (128, 128, 128 in 4:2:2): its conversion, not the first's.
+  const QImage grey = tiles[0]->grab().toImage();
+  EXPECT_LE(camera_test::worstDifference(grey, QByteArray(w * h * 3, char(130))), 3);
 }
 
 }  // namespace

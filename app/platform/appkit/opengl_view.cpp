@@ -7,6 +7,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QOffscreenSurface>
 #include <QtGui/QOpenGLContext>
+#include <QtGui/QOpenGLFunctions>
 #include <QtOpenGLWidgets/QOpenGLWidget>
 
 namespace platform {
@@ -75,6 +76,33 @@ void keepDriversLoaded() {
   for (const QByteArray& path : loadedDrivers()) dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
+struct Driver {
+  bool available = false;
+  bool software = false;
+};
+
+const Driver& driver() {
+  static const Driver found = [] {
+    Driver d;
+    QOpenGLContext context;
+    if (!context.create()) return d;
+    keepDriversLoaded();
+    QOffscreenSurface surface;
+    surface.create();
+    d.available = surface.isValid() && context.makeCurrent(&surface);
+    if (d.available) {
+      const QByteArray renderer(reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER)));
+      d.software = renderer.contains("llvmpipe") || renderer.contains("softpipe") || renderer.contains("swrast") ||
+                   renderer.contains("Software Rasterizer");
+      context.doneCurrent();
+    }
+    return d;
+  }();
+  return found;
+}
+
+bool software_fallback = true;
+
 }  // namespace
 
 QByteArrayList OpenGLView::loadedDriverPaths() { return loadedDrivers(); }
@@ -83,16 +111,14 @@ OpenGLView::OpenGLView(QWidget* parent) : View(parent) {}
 
 OpenGLView::~OpenGLView() = default;
 
-bool OpenGLView::openGLAvailable() {
-  static const bool available = [] {
-    QOpenGLContext context;
-    if (!context.create()) return false;
-    keepDriversLoaded();
-    QOffscreenSurface surface;
-    surface.create();
-    return surface.isValid() && context.makeCurrent(&surface);
-  }();
-  return available;
+bool OpenGLView::openGLAvailable() { return driver().available; }
+
+bool OpenGLView::softwareRenderer() { return driver().software; }
+
+void OpenGLView::setSoftwareRendererFallback(bool enabled) { software_fallback = enabled; }
+
+bool OpenGLView::makesWidget() const {
+  return openGLAvailable() && !(raster_on_software_ && software_fallback && softwareRenderer());
 }
 
 void OpenGLView::initWithFrame(const Rect& frame) {
@@ -149,7 +175,7 @@ void OpenGLView::makeSurface() {
 }
 
 void OpenGLView::prepareAhead() {
-  if (gl_ != nullptr || !QWidget::window()->isVisible() || !openGLAvailable()) return;
+  if (gl_ != nullptr || !QWidget::window()->isVisible() || !makesWidget()) return;
   makeSurface();
   // The context and the draw in a pass of their own, so that what waits in the run loop is not
   // held for both.
@@ -170,7 +196,7 @@ void OpenGLView::showEvent(QShowEvent* e) {
   View::showEvent(e);
   // Made when first shown (unless made ahead): an OpenGL widget turns its whole window to OpenGL
   // composition, which a view on a page never shown should not do.
-  if (gl_ == nullptr && openGLAvailable()) makeSurface();
+  if (gl_ == nullptr && makesWidget()) makeSurface();
 }
 
 void OpenGLView::resizeEvent(QResizeEvent* e) {

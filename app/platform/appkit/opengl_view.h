@@ -3,7 +3,11 @@
 // with the context current; flushBuffer and the context lock do nothing (Qt composes the
 // widget's frame buffer); the widget is made when the view is first shown, or ahead of it by
 // prepareAhead. Without OpenGL (the offscreen platform, no GLX) no widget is made: drawRect
-// then runs in the view's own paint with GraphicsContext::current() to draw in software.
+// then runs in the view's own paint with GraphicsContext::current() to draw in software. A view
+// that draws as well in software (video) may also ask for no widget where OpenGL itself is drawn
+// by the CPU (Mesa's llvmpipe, softpipe, swrast): a window holding an OpenGL widget is composed
+// whole at each redisplay, which such a driver pays pixel by pixel, while a window without one
+// copies only the changed rectangles of its raster backing store to the screen.
 // Redisplay requests are coalesced to one draw per 1/60 s, and a draw answers every request made
 // before it: a draw can take longer than a frame (a large page in a software driver), and a
 // request left waiting behind it would only draw the same picture again. Main thread.
@@ -32,6 +36,13 @@ class OpenGLView : public View {
   // The OpenGL driver files loaded in this process; once a context was made they stay loaded
   // until it ends.
   static QByteArrayList loadedDriverPaths();
+  // Whether this process's OpenGL is drawn by the CPU (decided once, with openGLAvailable).
+  static bool softwareRenderer();
+  // Draws in software, without a widget, wherever softwareRenderer() holds; set before the view
+  // is first shown.
+  void setRasterOnSoftwareRenderer(bool raster) { raster_on_software_ = raster; }
+  // On by default; tests of the OpenGL drawing under a software driver turn it off.
+  static void setSoftwareRendererFallback(bool enabled);
   bool usesOpenGL() const { return gl_ != nullptr; }
   QOpenGLContext* openGLContext() const;
   QOpenGLWidget* glWidget() const { return gl_; }
@@ -78,6 +89,7 @@ class OpenGLView : public View {
   void drawing();
   void makeSurface();
   void drawAheadNow();
+  bool makesWidget() const;
   QOpenGLWidget* gl_ = nullptr;
   QTimer* throttle_ = nullptr;
   qint64 last_draw_ns_ = 0;
@@ -86,6 +98,7 @@ class OpenGLView : public View {
   bool pending_ = false;  // an update asked of Qt and not painted yet
   bool drawing_ahead_ = false;
   bool prepared_ahead_ = false;
+  bool raster_on_software_ = false;
 };
 
 }  // namespace platform
