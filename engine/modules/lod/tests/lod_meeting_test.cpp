@@ -239,9 +239,9 @@ TEST_F(LodMeeting, AStartedClipIsSeenAndHeardByTheOthersAndItsUnitsAreAStreamAnd
   ASSERT_EQ(0, std::system(("faad -q -o " + units + "/lod.wav " + units + "/lod.aac").c_str()));
   const Tone tone = ToneOf(Read(units + "/lod.wav"));
   EXPECT_NEAR(440.0, tone.hz, 20.0) << "at " << tone.rate << " Hz";
-  // The clip's mono sine (RMS 2896) on each of the player's two channels at -3 dB: the level the
-  // resampling, encoding and relay keep.
-  EXPECT_NEAR(2048.0, tone.rms, 300.0);
+  // The clip's mono sine (RMS 2896) copied to each of the player's two channels at its own level:
+  // the level the resampling, encoding and relay keep.
+  EXPECT_NEAR(2896.0, tone.rms, 300.0);
 }
 
 TEST_F(LodMeeting, TheOwnersLostLinkStopsTheClipAndItPlaysOnOnceBack) {
