@@ -3,12 +3,13 @@
 
 The three-way meeting's start figures, on the walk's Xvfb with openbox and its meeting
 configuration (every module on), for a release build: 甲 (the host) and 乙 join; 乙 opens its
-microphone on a chirp train (a 0.1 s chirp at the start of every second of its capture file),
+microphone on a chirp train (a 0.1 s chirp at the start of every half second of its capture file),
 甲 its own on silence; then 丙 starts and only listens. Per run it prints:
   launch       丙's process start (by /proc) -> its meeting window mapped, beside the engine's own
                join in 丙's log ("CSimpleConfWrapper::Init" -> "OnRoomJoin");
   first sound  丙's engine join -> the first chirp sample in its played file (placed by the file
-               backend's log of the file's first sample);
+               backend's log of the file's first sample); it includes up to 0.4 s of the train's
+               own silence;
   mouth to ear each chirp's onset in 甲's and 丙's played files against its place in 乙's capture
                file (placed by the backend's log of where the capture file plays from), p50 of the
                onsets after the first 3 s at each listener;
@@ -34,7 +35,7 @@ import meeting_walk  # noqa: E402
 from meeting_walk import fail, run, wait_until  # noqa: E402
 
 RATE = 48000
-CHIRP_EVERY = 1.0  # seconds: the chirp train's period (its capture file's length)
+CHIRP_EVERY = 0.5  # seconds: the chirp train's period (its capture file's length), above any delay here
 
 
 def app_log(copy):
@@ -66,9 +67,10 @@ def capture_start(copy):
     return (int(found[-1][0]), int(found[-1][1]) / 1e6) if found else None
 
 
-def onsets(path):
+def onsets(path, first=False):
     """The played file's chirp onsets, in seconds from its first sample: the first frame at a
-    tenth of the file's peak after at least 0.3 s below it."""
+    tenth of the file's peak after at least 0.25 s below it (first: the first frame at that level
+    at all, a chirp heard from its middle included)."""
     with open(path, "rb") as f:
         f.seek(44)
         data = f.read()
@@ -78,9 +80,11 @@ def onsets(path):
     level = max(abs(v) for v in samples) / 10
     if level < 300:
         return []
-    found, quiet, gap = [], 0, int(0.3 * RATE)
+    found, quiet, gap = [], 0, int(0.25 * RATE)
     for i, v in enumerate(samples):
         if abs(v) >= level:
+            if first:
+                return [i / RATE]
             if quiet >= gap:
                 found.append(i / RATE)
             quiet = 0
@@ -93,7 +97,7 @@ def first_onset_at(copy):
     start = played_start(copy)
     if start is None or not os.path.exists(copy.played):
         return None
-    found = onsets(copy.played)
+    found = onsets(copy.played, first=True)
     return start + found[0] if found else None
 
 
