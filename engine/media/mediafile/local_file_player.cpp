@@ -87,6 +87,7 @@ int CUcLocalFilePlayer::Init(const std::string& path, void*) {
 int CUcLocalFilePlayer::StartPlayer() {
   LOG_THIS_INFO("CUcLocalFilePlayer::StartPlayer()");
   m_llPlayPos = 0;
+  m_llSeekTarget = -1;
   m_bPlayEnd = false;
   if (m_bNeedReinit && Init(m_strFilePath, nullptr) != 0) return 10001;
   m_file_state = 0;
@@ -120,8 +121,22 @@ int CUcLocalFilePlayer::StartPlayer() {
 int CUcLocalFilePlayer::SeekFile(long long position) {
   LOG_THIS_INFO("CUcLocalFilePlayer::SeekFile " << static_cast<void*>(m_pFilePlayer) << " llSeekPostion "
                                                 << position);
+  // Pictures queued or still on their way from the old place would go out ahead of the new one
+  // (a resume starts the library from the top, then seeks to the pause point).
+  m_llSeekTarget = position;
+  EmptyTobeEncodeQue();
   if (m_pFilePlayer) m_pFilePlayer->Seek(position);
   return 0;
+}
+
+bool CUcLocalFilePlayer::FromBeforeTheSeek(unsigned int time) {
+  long long target = m_llSeekTarget.load();
+  if (target < 0) return false;
+  // The library hands out a seek's pictures from the target on; 2 s leaves room for a sparse file.
+  const long long at = static_cast<long long>(time);
+  if (at + 1 < target || at > target + 2000) return true;
+  m_llSeekTarget.compare_exchange_strong(target, -1);
+  return false;
 }
 
 int CUcLocalFilePlayer::PausePlayer(unsigned char pause) {
@@ -281,10 +296,10 @@ void CUcLocalFilePlayer::CreateCodec(const _UCAudioCodecInfo& info) {
                 << ",smft=" << info.smft << ",m_fileInfo.m_iAudioSampleRate=" << m_fileInfo.m_iAudioSampleRate);
 }
 
-void CUcLocalFilePlayer::OnDataIndation(unsigned char* data, unsigned int len, bool audio, unsigned int) {
+void CUcLocalFilePlayer::OnDataIndation(unsigned char* data, unsigned int len, bool audio, unsigned int time) {
   unsigned int stamp = Now();
   if (!audio) {
-    if (!data || len == 0) return;
+    if (!data || len == 0 || FromBeforeTheSeek(time)) return;
     // The oldest frame gives way when the encoder is behind.
     if (m_rawVideoQueue.Count() >= 10) delete m_rawVideoQueue.GetQueueObjectExt();
     CDataPackage frame(len, reinterpret_cast<const char*>(data), CDataPackage::DONT_DELETE, len);

@@ -202,6 +202,8 @@ class CUcLocalFilePlayer : public CTimerWrapperSink,
   void EmptyTobeEncodeQue();
   // The newest frame waiting for the encoder, the older ones dropped; null when none waits.
   CVideoRawData* TakeNewestRawFrame();
+  // A picture the library decoded at the old place before a seek (library thread).
+  bool FromBeforeTheSeek(unsigned int time);
   bool CanEncode();
   void PacketRTPPacket(unsigned short type, unsigned char* data, unsigned int length, unsigned int timeStamp);
   void StartAudioEncode();
@@ -239,6 +241,9 @@ class CUcLocalFilePlayer : public CTimerWrapperSink,
   std::string m_strFilePath;
   _UcMultiMediafileInfo m_fileInfo;
   std::atomic<long long> m_llPlayPos{0};
+  // After a seek, the place (ms) the library's next pictures come from: a picture from elsewhere
+  // was decoded before the seek and is not sent; -1 once one from there came.
+  std::atomic<long long> m_llSeekTarget{-1};
   std::atomic<bool> m_bPlayEnd{false};
   unsigned int m_dwLastEncodeTick = 0;
   unsigned int m_dwEncodeInterval = 66;

@@ -249,6 +249,38 @@ TEST_F(LocalFilePlayerTest, UnitsCarryTheNewestPictureAlsoAfterAStall) {
   EXPECT_LE(lateness(after), 35u + 30u + 5u);
 }
 
+// A resume starts the library from the top and then seeks to the pause point: a picture the
+// library decoded at the top, queued before the seek or still on its way after it, is not sent
+// once play goes on, even when the encoder runs before the new place's first picture.
+TEST_F(LocalFilePlayerTest, PicturesFromBeforeASeekAreNotSent) {
+  Open(640);
+  ASSERT_EQ(player->StartPlayer(), 0);
+  player->PausePlayer(1);
+  const int w = player->VideoCodecParam().cx, h = player->VideoCodecParam().cy;
+  const Bytes top = Picture(w, h, 0);
+  const auto give = [&](const Bytes& picture, unsigned int at) {
+    player->OnDataIndation(const_cast<unsigned char*>(picture.data()), static_cast<unsigned>(picture.size()), false,
+                           at);
+  };
+  give(top, 0);
+  clock.AdvanceMs(20);
+  player->SeekFile(36460);
+  give(top, 33);
+  clock.AdvanceMs(20);
+  const unsigned int resumed = CRelativeTimeStamp::Instance()->GetRelativeTimeStamp();
+  player->PausePlayer(0);
+  for (int t = 0; t < 200; t += 5) Step();  // the library still seeking
+  EXPECT_TRUE(sink.Of({4, 5}).empty());
+  const Bytes there = Picture(w, h, 9);
+  for (unsigned int n = 0; n < 30; ++n) {
+    give(there, 36460 + n * 33);
+    for (int t = 0; t < 35; t += 5) Step();
+  }
+  const std::vector<Unit> units = sink.Of({4, 5});
+  ASSERT_GE(units.size(), 10u);
+  for (const Unit& u : units) EXPECT_GE(u.stamp, resumed) << "a unit from before the seek";
+}
+
 // A codec whose Init fails is not kept: each later frame tries a new one.
 TEST_F(LocalFilePlayerTest, AFailedCodecIsReleased) {
   Open(640);
