@@ -7,7 +7,7 @@
 #include "engine/base/log_wrapper.h"
 #include "engine/media/audio/av_util.h"
 #include "engine/media/audio/rtp_packet.h"
-#include "engine/media/mediafile/lod_av_sync.h"
+#include "engine/media/audio/lod_av_sync.h"
 #include "engine/thread/thread_manager.h"
 #include "engine/thread/thread_wrapper.h"
 

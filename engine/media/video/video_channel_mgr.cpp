@@ -8,7 +8,7 @@
 #include "engine/base/config_reader.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/media/audio/rtp_packet.h"
-#include "engine/media/mediafile/lod_av_sync.h"
+#include "engine/media/audio/lod_av_sync.h"
 #include "engine/media/video/video_worker.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "engine/base/tick_count.h"
 #include "engine/media/audio/us_av_device_snd_aac.h"
-#include "engine/media/mediafile/lod_av_sync.h"
+#include "engine/media/audio/lod_av_sync.h"
 #include "engine/outside/voe/tests/voe_test_support.h"
 #include "engine/thread/thread_manager.h"
 #include "tests/support/audio_signal.h"

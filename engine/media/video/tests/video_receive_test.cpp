@@ -13,7 +13,7 @@
 #include <set>
 
 #include "engine/base/tick_count.h"
-#include "engine/media/mediafile/lod_av_sync.h"
+#include "engine/media/audio/lod_av_sync.h"
 #include "engine/media/video/tests/video_test_util.h"
 #include "engine/media/video/video_send_channel.h"
 #include "engine/media/video/video_worker.h"
