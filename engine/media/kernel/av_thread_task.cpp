@@ -58,6 +58,10 @@ bool CUCLnxThreadTaskImpl::Run(void* object) {
   return static_cast<CUCLnxThreadTaskImpl*>(object)->OnThreadRun();
 }
 
+void CUCLnxThreadTaskImpl::Wake() {
+  if (m_pEvent) m_pEvent->Set();
+}
+
 bool CUCLnxThreadTaskImpl::OnThreadRun() {
   CTimeValueWrapper wait(0, kFloorUsec);
   if (m_pSink && !m_pSink->OnThreadRun(m_nId, wait)) wait.Set(0, kFloorUsec);

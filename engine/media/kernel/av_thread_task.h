@@ -38,6 +38,8 @@ class CUCLnxThreadTaskImpl {
   CUCLnxThreadTaskImpl& operator=(const CUCLnxThreadTaskImpl&) = delete;
 
   static bool Run(void* object);
+  // Any thread: ends the worker's current wait at once; with none under way, the next one.
+  void Wake();
   // Worker thread: one pass; the running flag.
   virtual bool OnThreadRun();
 

@@ -445,6 +445,10 @@ void CUcVideoChannel::ParseAVCConfigure(const unsigned char* data, unsigned int 
 
 // ---- CUcVideoChannelMgr ----
 
+namespace {
+constexpr int kIdleWaitUsec = 100000;
+}
+
 CUcVideoChannelMgr::CUcVideoChannelMgr() {
   const int packages = CConfigReader::GetIntParam("video", "recv_queue_max_packages", 60);
   const int bytes = CConfigReader::GetIntParam("video", "recv_queue_max_bytes", 8 << 20);
@@ -535,7 +539,11 @@ int CUcVideoChannelMgr::VideoData(unsigned short type, long long userId, CDataPa
     channel->AddRef();
   }
   channel->VideoData(type, package);
+  const int index = channel->ThreadIndex();
   channel->Release();
+  // The decode thread sleeps while its queues are empty: a frame wakes it.
+  CLockObjT<CMutexWrapper> guard(m_threadLock);
+  if (index >= 0 && index < kDecodeThreads && m_Threads[index]) m_Threads[index]->Wake();
   return 0;
 }
 
@@ -582,6 +590,7 @@ bool CUcVideoChannelMgr::OnThreadRun(int index, CTimeValueWrapper& wait) {
     CLockObjT<CMutexWrapper> guard(m_mapLock);
     count = m_channels.size();
   }
+  bool pending = false;
   for (size_t i = 0; i < count; ++i) {
     CUcVideoChannel* channel = nullptr;
     {
@@ -595,9 +604,12 @@ bool CUcVideoChannelMgr::OnThreadRun(int index, CTimeValueWrapper& wait) {
       channel->m_pEvent->Set();
     }
     channel->OnDecode();
+    pending = pending || channel->QueueLength() > 0;
     channel->signal();
     channel->Release();
   }
-  wait.Set(0, 1000);
+  // Frames left (one a pass, or held back for pacing) come round at the floor; with none, the
+  // next arrival wakes the thread, and the long wait only bounds a missed wake.
+  wait.Set(0, pending ? 1000 : kIdleWaitUsec);
   return true;
 }

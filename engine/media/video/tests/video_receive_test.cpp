@@ -16,6 +16,7 @@
 #include "engine/media/audio/lod_av_sync.h"
 #include "engine/media/video/tests/video_test_util.h"
 #include "engine/media/video/video_send_channel.h"
+#include "engine/media/video/video_worker.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/spin_until.h"
 
@@ -745,6 +746,65 @@ TEST_F(ReceiveTest, BindingBalancesTheDecodeThreadsAndKeepsTheFirstRenderer) {
   EXPECT_EQ(1, Channel(2)->ThreadIndex()) << "the freed thread takes the next user";
   Play(stream, {4});
   EXPECT_EQ(4u, b.Count());
+}
+
+// A worker event that keeps what each pass asked: the waits and the wakes.
+struct WaitLog : voe::EventWrapper {
+  bool Set() override {
+    ++sets;
+    return true;
+  }
+  EventTypeWrapper Wait(unsigned long ms) override {
+    waits.push_back(ms);
+    return kEventTimeout;
+  }
+  int sets = 0;
+  std::vector<unsigned long> waits;
+};
+std::vector<WaitLog*> g_waitLogs;
+
+TEST_F(ReceiveTest, AnIdleDecodeThreadSleepsUntilAFrameForItsChannelWakesIt) {
+  const std::vector<Packet> stream = Stream(6);
+  CUCLnxThreadTaskImpl::Factory factory;
+  factory.thread = &corvane_test::SteppedWorkers::MakeThread;
+  factory.event = [] () -> voe::EventWrapper* {
+    g_waitLogs.push_back(new WaitLog);
+    return g_waitLogs.back();
+  };
+  g_waitLogs.clear();
+  video_worker::Install(&factory);
+  Start();
+  ASSERT_EQ(3u, g_waitLogs.size());
+  RecordingRenderer renderer;
+  ASSERT_EQ(0, mgr->BindRender(7, &renderer, 0));
+  ASSERT_EQ(0, Channel(0)->ThreadIndex());
+  WaitLog& own = *g_waitLogs[0];
+  Step();
+  EXPECT_EQ(100u, own.waits.back()) << "nothing queued: a long sleep";
+  ASSERT_GE(stream.size(), 3u);
+  ASSERT_EQ(8, stream[0].flag);
+  ASSERT_NE(8, stream[1].flag);
+  for (WaitLog* log : g_waitLogs) log->sets = 0;
+  Deliver(stream[0], 7);
+  Deliver(stream[1], 7);
+  EXPECT_EQ(2, own.sets) << "every packet wakes its channel's thread";
+  EXPECT_EQ(0, g_waitLogs[1]->sets);
+  EXPECT_EQ(0, g_waitLogs[2]->sets);
+  // One packet a pass: with a frame left the thread comes round at the 5 ms floor.
+  Step();
+  EXPECT_EQ(5u, own.waits.back());
+  EXPECT_EQ(0u, renderer.Count());
+  Step();
+  EXPECT_EQ(100u, own.waits.back());
+  EXPECT_EQ(1u, renderer.Count());
+  Run(60);
+  Play(std::vector<Packet>(stream.begin() + 2, stream.end()), {7});
+  EXPECT_EQ(ExpectedCounters(stream), renderer.Counters());
+  for (unsigned long ms : own.waits) EXPECT_TRUE(ms == 5u || ms == 100u) << ms;
+  EXPECT_EQ(100u, own.waits.back());
+  mgr.reset();
+  g_waitLogs.clear();
+  video_worker::Install(nullptr);
 }
 
 TEST(DecoratorRender, ConvertsToYuyvInSoftwareModeAndPassesThroughInHardwareMode) {
