@@ -118,18 +118,9 @@ def mouth_to_ear(listener, speaker):
 
 
 def process_start(pid):
-    hz = os.sysconf("SC_CLK_TCK")
     with open("/proc/stat") as f:
         btime = int(re.search(r"^btime (\d+)", f.read(), re.M).group(1))
-    with open("/proc/%d/stat" % pid) as f:
-        ticks = int(f.read().rsplit(")", 1)[1].split()[19])
-    return btime + ticks / hz
-
-
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    return btime + int(meeting_walk.proc_stat(pid)[19]) / os.sysconf("SC_CLK_TCK")
 
 
 def call_cpu(walk, seconds):
@@ -151,11 +142,11 @@ def call_cpu(walk, seconds):
             shown = {t["userID"] for t in copy.tiles() if t.get("video")}
             return ids and ids <= shown
         wait_until(120, "the two other tiles at %s" % copy.name, shows_both)
-    before = {c.name: cpu_seconds(c.pid) for c in walk.copies}
+    before = {c.name: meeting_walk.cpu_seconds(c.pid) for c in walk.copies}
     t0 = time.monotonic()
     time.sleep(seconds)  # the measured interval itself, not a wait for a state
     wall = time.monotonic() - t0
-    return {"CPU " + c.name: (cpu_seconds(c.pid) - before[c.name]) / wall for c in walk.copies}
+    return {"CPU " + c.name: (meeting_walk.cpu_seconds(c.pid) - before[c.name]) / wall for c in walk.copies}
 
 
 def one_run(args, index):

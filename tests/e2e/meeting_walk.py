@@ -118,6 +118,18 @@ def keep_tail(played, out, seconds):
         w.writeframes(data)
 
 
+def proc_stat(pid):
+    """The fields of /proc/PID/stat after the program's name: utime [11], stime [12], start [19]."""
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()
+
+
+def cpu_seconds(pid):
+    """The process's user + system CPU so far, in seconds."""
+    fields = proc_stat(pid)
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 class Failure(Exception):
     pass
 

@@ -121,19 +121,13 @@ class Sixteen(meeting_walk.Walk):
         self.record("16_tiles")
 
     def measure(self, seconds):
-        hz = os.sysconf("SC_CLK_TCK")
-
-        def cpu_ticks(pid):
-            with open("/proc/%d/stat" % pid) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            return int(fields[11]) + int(fields[12])  # utime, stime
-        c0, t0 = cpu_ticks(self.first.pid), time.monotonic()
+        c0, t0 = meeting_walk.cpu_seconds(self.first.pid), time.monotonic()
         # The measured time itself: nothing is polled meanwhile, so that the figure is 甲's alone.
         time.sleep(seconds)
-        c1, t1 = cpu_ticks(self.first.pid), time.monotonic()
+        c1, t1 = meeting_walk.cpu_seconds(self.first.pid), time.monotonic()
         if not self.first.alive():
             fail("Peltrix ended during the measurement")
-        print("measure peltrix_ms_per_s %.1f" % ((c1 - c0) * 1000.0 / hz / (t1 - t0)), flush=True)
+        print("measure peltrix_ms_per_s %.1f" % ((c1 - c0) * 1000.0 / (t1 - t0)), flush=True)
         frames = int(seconds * FPS)
         loops = frames // (SECONDS * FPS) + 1
         command = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"]
