@@ -211,7 +211,7 @@ void QVContactViewCell::refreshHoverBarVisibility() {
 
 void QVContactViewCell::showHoverActionView() {
   if (hover_supper_view_ == nullptr) return;
-  ++hover_fades_;
+  const int fade = ++hover_fades_;
   hover_faded_out_ = false;
   hover_supper_view_->setHidden(false);
   hover_background_view_->setHidden(false);
@@ -228,8 +228,11 @@ void QVContactViewCell::showHoverActionView() {
           setOpacity(v, 1);
         setOpacity(self->button_supper_view_, 0);
       },
-      [self](bool) {
+      [self, fade](bool) {
         if (!self) return;
+        // A pointer that only passed over the row has begun the shorter fade-out since, which
+        // ended first: this end would hide the row's own buttons under a bar that is gone.
+        if (self->hover_fades_ != fade) return;
         self->hover_supper_view_->setHidden(false);
         setOpacity(self->hover_supper_view_, 1);
         setOpacity(self->hover_background_view_, 1);

@@ -180,6 +180,44 @@ TEST_F(AttendeePanel, RowsInTheirStatesAsHostAndAsAttendee) {
   expectMatchesGolden(views_fixtures::render(panel), QStringLiteral("panel_attendee_rows"));
 }
 
+// The pointer crosses a row faster than the bar fades in: the fade-out begun on leaving ends
+// first, and the fade-in's end that comes after it must not hide the row's own buttons again.
+TEST_F(AttendeePanel, APointerThatOnlyCrossesARowLeavesItsButtonsDrawn) {
+  make(1);
+  crowd();
+  auto* row = qobject_cast<QVContactViewCell*>(center()->getUserSessionByID(2)->userContactCell());
+  ASSERT_NE(row, nullptr);
+  ASSERT_FALSE(row->cameraButton()->isHidden());
+  const QImage before = views_fixtures::render(row);
+  for (double passed_ms : {0.0, 30.0, 150.0}) {
+    row->showHoverActionView();
+    if (passed_ms > 0) advance(passed_ms, 10);
+    row->hideHoverActionView();
+    advance(400, 50);
+    SCOPED_TRACE(passed_ms);
+    EXPECT_FALSE(row->buttonSupperView()->isHidden());
+    EXPECT_EQ(row->buttonSupperView()->alphaValue(), 1);
+    EXPECT_FALSE(row->isHoverSupperRunning());
+    EXPECT_TRUE(row->hoverSupperView()->isHidden());
+    EXPECT_TRUE(views_fixtures::render(row) == before) << "the row's camera and hand buttons are not drawn";
+  }
+  // Two fade-ins before one fade-out: only the last fade decides.
+  row->showHoverActionView();
+  advance(30, 10);
+  row->showHoverActionView();
+  advance(30, 10);
+  row->hideHoverActionView();
+  advance(400, 50);
+  EXPECT_FALSE(row->buttonSupperView()->isHidden());
+  EXPECT_TRUE(row->hoverSupperView()->isHidden());
+  // A bar the pointer stays on still ends up, over hidden row buttons.
+  row->showHoverActionView();
+  advance(300, 50);
+  EXPECT_TRUE(row->isHoverSupperRunning());
+  EXPECT_TRUE(row->buttonSupperView()->isHidden());
+  EXPECT_FALSE(row->hoverSupperView()->isHidden());
+}
+
 TEST_F(AttendeePanel, JoinEnablesInviteAndANewPresenterLowersTheOwnHand) {
   make(0);
   coordinator()->didReceiveBroadcastJoinResult(manager(), 0, kSelf, false);
