@@ -125,7 +125,13 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   runs+=($!)
   exec 3>"$top/third.in"
   said() { grep -q "^$1" "$artifacts/third.out"; }
-  said_times() { (($(grep -c "^$1" "$artifacts/third.out") >= $2)); }
+  # grep -c fails when it counts none; inside the substitution that would run the ERR trap, whose
+  # text the count would then hold.
+  said_times() {
+    local n
+    n=$(grep -c "^$1" "$artifacts/third.out" || true)
+    ((${n:-0} >= $2))
+  }
   echo "join localhost:$port 8830021 7000003 丙 8" >&3
   wait_until 60 said "ev join 0 7000003 0" || fail "丙 did not join: $(tail -5 "$artifacts/third.out")"
   echo "setstatus 3" >&3
@@ -191,7 +197,9 @@ PY
   at 1000 "$y"
   at 1097 "$y"
   wait_until 10 shot attendees_media_hover_bar || true
-  # 丙 holds its answers: the row of 甲 shows the spinner until 丙 lets them go.
+  # 丙 holds its answers: the row of 甲 shows the spinner until 丙 lets them go. Nothing has
+  # answered a hold yet, so the count of none is read on every run.
+  ! said_times "ok hold 1" 1 || fail "丙 answered a hold before it was asked"
   echo "hold" >&3
   wait_until 30 said_times "ok hold 1" 1 || fail "丙 did not hold its answers"
   xdotool click 1
