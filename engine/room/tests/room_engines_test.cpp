@@ -271,6 +271,10 @@ TEST_F(RoomEnginesTest, TheRoomTokenHasOneHolderWhenBothClientsWantIt) {
   ClientProcess &a = two.a, &b = two.b;
   a.Send("token get 1");
   b.Send("token get 2");
+  // A detect's answer starts as the grab's does ("ok token "): each grab is answered first, so
+  // that a detect never takes a late grab's answer for its own.
+  ASSERT_TRUE(Until([&] { return a.CountWith("ok token ") == 1 && b.CountWith("ok token ") == 1; }))
+      << Tail(a) << Tail(b);
   std::string held;
   ASSERT_TRUE(Until([&] {
     held = Do(a, "token detect");
@@ -280,7 +284,10 @@ TEST_F(RoomEnginesTest, TheRoomTokenHasOneHolderWhenBothClientsWantIt) {
   ClientProcess& holder = held == "1" ? a : b;
   ClientProcess& other = held == "1" ? b : a;
   const int64 holderId = held == "1" ? 11 : 22;
+  ASSERT_EQ(host.Tokens().count("room.token"), 1u);
   ASSERT_EQ(host.Tokens().at("room.token").owner, MeetingHost::RoomUser(host.Find(holderId)->node));
+  // The other's refusal may come after the holder's resource reached it.
+  ASSERT_TRUE(Until([&] { return Containing(other, "the room token is held by another") >= 1; })) << Tail(other);
   EXPECT_EQ(Containing(other, "the room token is held by another"), 1u) << Tail(other);
 
   // The other may not release it; its holder does, and the other takes it.
