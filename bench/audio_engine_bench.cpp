@@ -12,7 +12,8 @@
 // - the whole engine in a call on the file devices at real-time pace, for each path: one
 //   sender (its microphone) and four receivers (its own packets back as four other speakers),
 //   as process CPU per wall second, beside the bare codec calls for the same audio (one encode,
-//   four decodes: libspeex; FFmpeg's AAC encoder and faad2);
+//   four decodes: libspeex; FFmpeg's AAC encoder and faad2); and the AAC call again with two
+//   receivers, a member's share of a three-member meeting;
 // - the latency inside the engine on that call: capture to sent packet to receive to playout,
 //   found by cross-correlating the captured and the played file, beside ITU-T G.114's 150 ms
 //   mouth-to-ear budget and beside a loop of bare calls on the same 10 ms blocks (speexdsp's
@@ -80,6 +81,7 @@ constexpr int kRounds = 5;
 constexpr int kSpeechSeconds = 60;
 constexpr int kCallSeconds = 6;
 constexpr int kReceivers = 4;
+constexpr int kMeetingReceivers = 2;  // a member of a three-member meeting hears two
 constexpr double kG114Seconds = 0.150;
 
 using bench_support::ChildCpuSeconds;
@@ -506,9 +508,10 @@ struct CallFigures {
 };
 
 // One call at real-time pace on the file devices: the engine captures the speech, and every
-// packet it sends comes back as the packets of four other speakers, stamped with their source
-// keys and sources as the conference server would. The engine thread is this thread.
-CallFigures RunCall(const Speech& s, AUDIO_CODEC_PARAM path, latency_probe::Recorder* recorder = nullptr) {
+// packet it sends comes back as the packets of `receivers` other speakers, stamped with their
+// source keys and sources as the conference server would. The engine thread is this thread.
+CallFigures RunCall(const Speech& s, AUDIO_CODEC_PARAM path, int receivers,
+                    latency_probe::Recorder* recorder = nullptr) {
   CallFigures f;
   latency_probe::SetRecorder(recorder);
   const std::string out = s.dir + "/played.wav";
@@ -537,7 +540,7 @@ CallFigures RunCall(const Speech& s, AUDIO_CODEC_PARAM path, latency_probe::Reco
     for (Bytes& p : sink.Take()) {
       ++f.sent;
       if (p.size() < 16) continue;
-      for (uint8_t k = 1; k <= kReceivers; ++k) {
+      for (uint8_t k = 1; k <= receivers; ++k) {
         Bytes copy = p;
         copy[8] = copy[9] = 0;
         copy[10] = 0x10;
@@ -565,7 +568,8 @@ CallFigures RunCall(const Speech& s, AUDIO_CODEC_PARAM path, latency_probe::Reco
   return f;
 }
 
-// The bare codec calls for the same audio: one encode and four decodes of every frame.
+// The bare codec calls for the same audio: one encode and four decodes of every frame (AAC: one
+// decode per receiver).
 double BareSpeex(const Speech& s, double seconds) {
   void* encoder = speex_encoder_init(&speex_wb_mode);
   int quality = voe::kSpeexQuality, complexity = 3, off = 0;
@@ -606,12 +610,12 @@ double BareSpeex(const Speech& s, double seconds) {
   return cpu;
 }
 
-double BareAac(const Speech& s, double seconds) {
+double BareAac(const Speech& s, double seconds, int receivers) {
   // Raw frames with their configuration apart, as faad2 takes them.
   AVCodecContext* ctx = bench_support::OpenAacCoreEncoder(AV_CODEC_FLAG_GLOBAL_HEADER);
   if (!ctx) return 0;
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  NeAACDecHandle decoders[kReceivers];
+  std::vector<NeAACDecHandle> decoders(static_cast<size_t>(receivers));
   for (NeAACDecHandle& d : decoders) {
     d = NeAACDecOpen();
     unsigned long rate = 0;
@@ -915,26 +919,29 @@ struct CallResult {
   double probedLatency = 0;
 };
 
+// Path 0: Speex, 1: AAC, each with four receivers; 2: AAC with two (its CPU figures only).
 const CallResult& Call(int path) {
   static std::map<int, CallResult> results;
   auto it = results.find(path);
   if (it != results.end()) return it->second;
   CallResult r;
   const Speech& s = TheSpeech();
+  const AUDIO_CODEC_PARAM codec = path == 0 ? AUDIO_CODEC_PARAM_SPEEX16 : AUDIO_CODEC_PARAM_HEAAC44;
+  const int receivers = path == 2 ? kMeetingReceivers : kReceivers;
   if (s.ok) {
     for (int round = 0; round < kRounds; ++round) {
-      const CallFigures f = RunCall(s, path == 0 ? AUDIO_CODEC_PARAM_SPEEX16 : AUDIO_CODEC_PARAM_HEAAC44);
+      const CallFigures f = RunCall(s, codec, receivers);
       if (f.wall <= 0) break;
-      const double bare = path == 0 ? BareSpeex(s, f.wall) : BareAac(s, f.wall);
+      const double bare = path == 0 ? BareSpeex(s, f.wall) : BareAac(s, f.wall, receivers);
       r.cpu.Add(f.cpu, bare);
       r.share.push_back(f.cpu / f.wall);
       r.latency.push_back(f.latency);
       r.score.push_back(f.score);
       r.sent = static_cast<double>(f.sent);
     }
-    if (!r.latency.empty()) {
+    if (!r.latency.empty() && path != 2) {
       StageRecorder recorder;
-      const CallFigures f = RunCall(s, path == 0 ? AUDIO_CODEC_PARAM_SPEEX16 : AUDIO_CODEC_PARAM_HEAAC44, &recorder);
+      const CallFigures f = RunCall(s, codec, receivers, &recorder);
       r.stages = StageTable(recorder.Rows(), path == 1);
       r.probedLatency = f.latency;
       r.bareLatency = path == 0 ? BareSpeexDelay(s, &r.bareScore) : BareAacDelay(s, &r.bareScore);
@@ -946,7 +953,7 @@ const CallResult& Call(int path) {
 // The packet duration the wire format fixes: three 40 ms sub-frames; one AAC-LC frame.
 double PacketSeconds(int path) { return path == 0 ? 0.120 : 1024.0 / 22050; }
 
-// Range 0: the Speex path, 1: the AAC path.
+// Range 0: the Speex path, 1: the AAC path, 2: the AAC path with two receivers.
 void BM_Call_Ours(benchmark::State& state) {
   Quiet();
   const CallResult& r = Call(static_cast<int>(state.range(0)));
@@ -1023,8 +1030,8 @@ BENCHMARK(BM_Processing_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 BENCHMARK(BM_Processing_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EchoNearEnd_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EchoNearEnd_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Call_Ours)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Call_Peer)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Call_Ours)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Call_Peer)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Latency_Ours)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Latency_Peer)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Latency_Bare)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

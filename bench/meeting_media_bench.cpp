@@ -15,9 +15,9 @@
 // - CPU per participant: three engines, each speaking (AAC), sending its QVGA camera and showing
 //   the other two, each process's CPU per wall second over 20 s; beside the sum of the engine
 //   benchmarks' figures for those streams, those programs run as children in the same run:
-//   audio_engine_bench's whole AAC call (one sender and four receivers: two receivers more
-//   than a member here has), video_engine_bench's QVGA 15 fps send path and two of its sixteen
-//   QVGA tiles. Goal: at most 1.2 times.
+//   audio_engine_bench's whole AAC call with one sender and two receivers (as a member here
+//   hears), video_engine_bench's QVGA 15 fps send path and two of its sixteen QVGA tiles. Goal:
+//   at most 1.2 times.
 // Needs the tests' tools (the synthetic camera of a build with CORVANE_TESTS and CORVANE_BENCH).
 #include <benchmark/benchmark.h>
 
@@ -293,11 +293,11 @@ const PeerFigures& EnginePeer() {
   static const PeerFigures figures = [] {
     PeerFigures f;
     const media_interop::ProgramResult audio = media_interop::RunProgram(
-        {AUDIO_ENGINE_BENCH_PATH, "--benchmark_filter=^BM_Call_Ours/1", "--benchmark_format=json"}, 600000);
+        {AUDIO_ENGINE_BENCH_PATH, "--benchmark_filter=^BM_Call_Ours/2", "--benchmark_format=json"}, 600000);
     const media_interop::ProgramResult video = media_interop::RunProgram(
         {VIDEO_ENGINE_BENCH_PATH, "--benchmark_filter=^BM_(Send_Ours/2|Tiles16_Ours)", "--benchmark_format=json"},
         600000);
-    f.audio = JsonCounter(audio.out, "BM_Call_Ours/1", "core_share");
+    f.audio = JsonCounter(audio.out, "BM_Call_Ours/2", "core_share");
     f.send = JsonCounter(video.out, "BM_Send_Ours/2", "core_share");
     f.tiles16 = JsonCounter(video.out, "BM_Tiles16_Ours", "core_share");
     if (f.audio < 0 || f.send < 0 || f.tiles16 < 0) f.error = "an engine benchmark gave no figure: " + audio.err + video.err;

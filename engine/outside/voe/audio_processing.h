@@ -5,7 +5,8 @@
 // gain control); when it cannot be made, or the settings ask for it, speexdsp's echo canceller
 // and preprocessor stand in. Which one runs is logged and given by Kind(). With every flag off
 // a block passes untouched.
-// CVoeDenoiser: speexdsp's noise suppression alone, for one received channel.
+// CVoeDenoiser: speexdsp's noise suppression alone, for received sound (the device runs one on
+// the sum of the channels that ask for it).
 // Any thread: each object serialises its calls with a lock of its own.
 #pragma once
 

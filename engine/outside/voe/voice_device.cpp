@@ -270,7 +270,15 @@ int CVoiceDevice::DestroyWriteChann(int wChannId) {
   std::lock_guard<std::mutex> guard(m_playLock);
   if (!m_channels[wChannId].exists) return -1;
   m_channels[wChannId].Clear();
+  KeepRxDenoiser();
   return 0;
+}
+
+void CVoiceDevice::KeepRxDenoiser() {
+  bool any = false;
+  for (const Channel& c : m_channels) any = any || (c.exists && c.rxNs);
+  if (any && !m_rxDenoiser) m_rxDenoiser = std::make_unique<CVoeDenoiser>();
+  if (!any) m_rxDenoiser.reset();
 }
 
 int CVoiceDevice::CreateReaderChann(int& wChannId) {
@@ -358,8 +366,7 @@ int CVoiceDevice::SetRxNs(int wChannId, unsigned char on) {
   if (!ValidWrite(wChannId)) return -1;
   Channel& channel = m_channels[wChannId];
   channel.rxNs = on != 0;
-  if (channel.rxNs && !channel.denoiser) channel.denoiser = std::make_unique<CVoeDenoiser>();
-  if (!channel.rxNs) channel.denoiser.reset();
+  KeepRxDenoiser();
   return 0;
 }
 
@@ -431,6 +438,8 @@ void CVoiceDevice::PlayoutPass(const std::atomic<bool>& stop) {
   int32_t mix[kBlockSamples] = {};
   {
     std::lock_guard<std::mutex> guard(m_playLock);
+    int32_t quieted[kBlockSamples] = {};  // the channels to denoise, summed
+    bool anyQuieted = false;
     for (int id = 0; id < kWriteChannels; ++id) {
       Channel& channel = m_channels[id];
       if (!channel.started) continue;
@@ -445,7 +454,17 @@ void CVoiceDevice::PlayoutPass(const std::atomic<bool>& stop) {
       size_t take = std::min(channel.fifo.size(), static_cast<size_t>(kBlockSamples));
       std::copy(channel.fifo.begin(), channel.fifo.begin() + static_cast<long>(take), block);
       channel.fifo.erase(channel.fifo.begin(), channel.fifo.begin() + static_cast<long>(take));
-      if (channel.denoiser) channel.denoiser->Process(block);
+      int32_t* into = mix;
+      if (channel.rxNs && m_rxDenoiser) {
+        into = quieted;
+        anyQuieted = true;
+      }
+      for (int i = 0; i < kBlockSamples; ++i) into[i] += block[i];
+    }
+    if (anyQuieted) {
+      int16_t block[kBlockSamples];
+      for (int i = 0; i < kBlockSamples; ++i) block[i] = Saturate(quieted[i]);
+      m_rxDenoiser->Process(block);
       for (int i = 0; i < kBlockSamples; ++i) mix[i] += block[i];
     }
   }

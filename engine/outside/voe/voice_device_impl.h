@@ -115,18 +115,17 @@ class CVoiceDevice final : public IVoiceDevice {
     bool rxAgc = false;
     std::vector<int16_t> fifo;  // 48 kHz stereo not yet mixed
     CSpeexResampler resampler;  // for PCM of another format
-    std::unique_ptr<CVoeDenoiser> denoiser;
     void Clear() {
       exists = started = rxNs = rxAgc = false;
       fifo.clear();
       resampler.Close();
-      denoiser.reset();
     }
   };
 
   void Trace(const std::string& text);
   void CapturePass(const std::atomic<bool>& stop);
   void PlayoutPass(const std::atomic<bool>& stop);
+  void KeepRxDenoiser();  // with m_playLock held
   void Take(Channel& channel, const void* data, unsigned int length, unsigned char channels, unsigned int rate);
   bool ValidWrite(int id) const { return id >= 0 && id < kWriteChannels && m_channels[id].exists; }
   int RestartCapture();
@@ -154,6 +153,9 @@ class CVoiceDevice final : public IVoiceDevice {
   std::mutex m_playLock;  // the channel table, held for a whole playout pass
   Channel m_channels[kWriteChannels];
   int m_started = 0;
+  // The receive noise suppression: once, on the sum of the channels whose flag is set, not
+  // once per channel (four speakers cost a quarter); made while any flag is set.
+  std::unique_ptr<CVoeDenoiser> m_rxDenoiser;
 
   std::unique_ptr<CSideThread> m_captureThread;
   std::unique_ptr<CSideThread> m_playoutThread;

@@ -1,8 +1,10 @@
 // The audio device of the voice-engine layer on the stepped file and null backends: WAV files in
-// and out, channel ids, the playout mix with its saturation, level and mute, capture with its
-// gains and its loop over the file, and the device list the device's indexes follow.
+// and out, channel ids, the playout mix with its saturation, level and mute, the receive noise
+// suppression, capture with its gains and its loop over the file, and the device list the
+// device's indexes follow.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -359,6 +361,61 @@ TEST_F(VoeDevice, PlayoutOfOtherFormatsIsConvertedBeforeMixing) {
     EXPECT_NEAR(1000, corvane_test::PeakHz(x, 32768, 48000), 1.5);
     EXPECT_NEAR(0.3 * 32767 / std::sqrt(2.0), corvane_test::Rms(x), 0.3 * 32767 * 0.05);
   }
+}
+
+// Receive noise suppression is for the voices, not for a shared media file's sound: with two
+// flagged channels of steady noise (independent on each side) and an unflagged tone, the noise
+// falls and the tone passes whole; with the flags off again the mix is the plain sum.
+TEST_F(VoeDevice, ReceiveNoiseSuppressionQuietsTheFlaggedChannelsOnly) {
+  Make("", dir.File("out.wav"));
+  const int on = 300, off = 20, blocks = on + off;
+  const size_t samples = static_cast<size_t>(blocks) * 960;
+  uint32_t seed = 12345;
+  auto noise = [&] {
+    std::vector<int16_t> pcm(samples);
+    for (int16_t& v : pcm) {
+      seed = seed * 1664525u + 1013904223u;
+      v = static_cast<int16_t>(static_cast<int>(seed >> 21) - 1024);  // +-1024, about -36 dBFS
+    }
+    return pcm;
+  };
+  sink.feeds[0].pcm = noise();
+  sink.feeds[1].pcm = noise();
+  sink.feeds[2].pcm = corvane_test::Tone(1000, 48000, blocks * 480, 0.2, 2);
+  int id;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(0, device->CreateWriteChann(id));
+  ASSERT_EQ(0, device->SetRxNs(0, 1));
+  ASSERT_EQ(0, device->SetRxNs(1, 1));
+  unsigned char flag = 9;
+  ASSERT_EQ(0, device->GetRxNs(2, flag));
+  EXPECT_EQ(0, flag);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(0, device->StartPlay(i));
+  ASSERT_TRUE(Step(on));
+  ASSERT_EQ(0, device->SetRxNs(0, 0));
+  ASSERT_EQ(0, device->SetRxNs(1, 0));
+  ASSERT_TRUE(Step(off));
+  std::vector<int16_t> out = Played();
+  ASSERT_EQ(samples, out.size());
+  const std::vector<int16_t>& tone = sink.feeds[2].pcm;
+  // The last second with the flags on: what is left beside the tone, against the noise fed.
+  const size_t from = static_cast<size_t>(on - 100) * 480, count = 100 * 480;
+  for (int side = 0; side < 2; ++side) {
+    double fed = 0, left = 0, re = 0, im = 0;
+    for (size_t i = from; i < from + count; ++i) {
+      const size_t at = i * 2 + static_cast<size_t>(side);
+      const double n = static_cast<double>(sink.feeds[0].pcm[at]) + sink.feeds[1].pcm[at];
+      const double rest = static_cast<double>(out[at]) - tone[at];
+      fed += n * n;
+      left += rest * rest;
+      re += rest * std::cos(2 * corvane_test::kPi * 1000 * static_cast<double>(i) / 48000);
+      im += rest * std::sin(2 * corvane_test::kPi * 1000 * static_cast<double>(i) / 48000);
+    }
+    EXPECT_LT(corvane_test::Db(std::sqrt(left / fed)), -6) << side;
+    // What is left at the tone's frequency: its amplitude moved by under 1 %.
+    EXPECT_LT(2 * std::hypot(re, im) / static_cast<double>(count), 0.01 * 0.2 * 32767) << side;
+  }
+  for (size_t i = static_cast<size_t>(on) * 960; i < samples; ++i)
+    ASSERT_EQ(sink.feeds[0].pcm[i] + sink.feeds[1].pcm[i] + tone[i], out[i]) << i;
 }
 
 TEST_F(VoeDevice, CaptureLoopsTheFileThroughLevelBoostAndMute) {
