@@ -3,7 +3,7 @@
 # (default build/release, configured with CORVANE_TESTS=ON for the engine client's camera files;
 # Peltrix, corvane_engine_client and corvane_meeting_server built): the host 甲 showing the 16
 # cameras of tests/e2e/sixteen_tiles.py (QVGA H.264, 15 fps each), its user + system CPU per wall
-# second over the given time (default 30 s), beside one core (1000 ms/s) and beside one ffmpeg
+# second over the given time (default 30 s), its main thread's share, beside one core (1000 ms/s) and beside one ffmpeg
 # (-threads 1 for each input) decoding the same 16 streams for as long, in the same run. Runs
 # BENCH_RUNS times (default 5), the peer right after each measurement, with the load (uptime)
 # of each run; prints each run and the medians with the ratios. The goal: at most 15 % of a core.
@@ -17,7 +17,7 @@ for f in app/Peltrix tools/meeting_client/corvane_engine_client tools/test_confe
 done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-ours=() peers=()
+ours=() peers=() mains=()
 for ((run = 1; run <= runs; ++run)); do
   load=$(uptime | sed 's/.*load average: //')
   python3 "$root/tests/e2e/sixteen_tiles.py" "$build" "$build/tools/test_conference_server/corvane_meeting_server" \
@@ -25,11 +25,14 @@ for ((run = 1; run <= runs; ++run)); do
     >"$out/run$run.log" 2>&1 || { cat "$out/run$run.log"; echo "sixteen_tiles_measure.sh: run $run failed" >&2; exit 1; }
   a=$(sed -n 's/^measure peltrix_ms_per_s //p' "$out/run$run.log")
   b=$(sed -n 's/^measure ffmpeg_ms_per_s //p' "$out/run$run.log")
-  echo "run $run (load $load): Peltrix $a ms/s, ffmpeg -threads 1 decoding the 16 streams $b ms/s"
-  ours+=("$a") peers+=("$b")
+  c=$(sed -n 's/^measure peltrix_main_ms_per_s //p' "$out/run$run.log")
+  echo "run $run (load $load): Peltrix $a ms/s (main thread $c), ffmpeg -threads 1 decoding the 16 streams $b ms/s"
+  sed -n 's/^measure threads /  by thread (ms\/s): /p' "$out/run$run.log"
+  ours+=("$a") peers+=("$b") mains+=("$c")
 done
 median() { printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-m=$(median "${ours[@]}") p=$(median "${peers[@]}")
+m=$(median "${ours[@]}") p=$(median "${peers[@]}") mm=$(median "${mains[@]}")
 echo "16 tiles, $seconds s, median of $runs: Peltrix $m ms/s = $(awk -v m="$m" 'BEGIN { printf "%.1f", m / 10 }') % of one core" \
+  "(main thread $mm ms/s)" \
   "(goal <= 15 %); ffmpeg decoding the same streams $p ms/s; ratio Peltrix/ffmpeg" \
   "$(awk -v a="$m" -v b="$p" 'BEGIN { if (b == 0) print "-"; else printf "%.2f", a / b }'); load $(uptime | sed 's/.*load average: //')"

@@ -23,8 +23,13 @@ QVVideoDisplayBatch::QVVideoDisplayBatch(QWidget* window) : QObject(window) {
 
 QVVideoDisplayBatch* QVVideoDisplayBatch::of(QWidget* window) {
   if (window == nullptr) return nullptr;
+  // Asked once per frame of every tile, nearly always for the same window: the last answer is
+  // kept rather than searched among the window's children each time.
+  static QPointer<QVVideoDisplayBatch> last;
+  if (last != nullptr && last->parent() == window) return last;
   auto* batch = window->findChild<QVVideoDisplayBatch*>(QStringLiteral("QVVideoDisplayBatch"), Qt::FindDirectChildrenOnly);
-  return batch != nullptr ? batch : new QVVideoDisplayBatch(window);
+  last = batch != nullptr ? batch : new QVVideoDisplayBatch(window);
+  return last;
 }
 
 void QVVideoDisplayBatch::request(platform::OpenGLView* view) {

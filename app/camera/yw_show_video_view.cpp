@@ -200,20 +200,23 @@ void YWShowVideoView::drawSoftware() {
   const qreal ratio = painter.device()->devicePixelRatioF();
   const QSize target(qRound(width() * ratio), qRound(height() * ratio));
   if (target.isEmpty()) return;
+  painter.save();
+  // The view's whole widget, first row at the top, in the widget's own pixels.
+  painter.resetTransform();
   if (converted_ != frames_ || picture_.size() != target) {
     if (picture_.size() != target) picture_ = QImage(target, QImage::Format_RGB32);
     if (QVYUYVToRGB32Scaled(reinterpret_cast<const uint8_t*>(videoData.constData()), w, h,
                             reinterpret_cast<uint32_t*>(picture_.bits()), int(picture_.bytesPerLine() / 4),
                             target.width(), target.height()) != 0) {
       picture_ = QImage();
+      // The view is opaque: the black the layer would have filled.
+      painter.fillRect(rect(), Qt::black);
+      painter.restore();
       return;
     }
     converted_ = frames_;
   }
   picture_.setDevicePixelRatio(ratio);
-  // The view's whole widget, first row at the top, in the widget's own pixels.
-  painter.save();
-  painter.resetTransform();
   painter.drawImage(QPointF(0, 0), picture_);
   painter.restore();
 }

@@ -45,6 +45,8 @@ class YWShowVideoView : public platform::OpenGLView {
 
   void prepareOpenGL() override;
   void drawRect(const platform::Rect& dirty) override;
+  // In software a held frame covers the whole view: the black beneath it is not filled first.
+  bool isOpaque() const override { return !usesOpenGL() && !videoData.isNull(); }
 
   QByteArray videoData;  // the held frame's bytes, null when none
   platform::Rect videoRect;

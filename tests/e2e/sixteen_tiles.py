@@ -44,6 +44,21 @@ def drawn_by(counter, base):
     return counter is not None and (counter - base) & MASK < SECONDS * FPS
 
 
+def thread_cpu(pid):
+    """Each thread's name and user + system CPU so far, in seconds, by thread ID."""
+    threads = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, tid)) as f:
+                text = f.read()
+        except OSError:
+            continue  # ended meanwhile
+        name = text[text.index("(") + 1:text.rindex(")")]
+        fields = text.rsplit(")", 1)[1].split()
+        threads[int(tid)] = (name, (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK"))
+    return threads
+
+
 def member_name(k):
     return "m%02d" % k
 
@@ -121,13 +136,25 @@ class Sixteen(meeting_walk.Walk):
         self.record("16_tiles")
 
     def measure(self, seconds):
-        c0, t0 = meeting_walk.cpu_seconds(self.first.pid), time.monotonic()
+        pid = self.first.pid
+        threads0 = thread_cpu(pid)
+        c0, t0 = meeting_walk.cpu_seconds(pid), time.monotonic()
         # The measured time itself: nothing is polled meanwhile, so that the figure is 甲's alone.
         time.sleep(seconds)
-        c1, t1 = meeting_walk.cpu_seconds(self.first.pid), time.monotonic()
+        c1, t1 = meeting_walk.cpu_seconds(pid), time.monotonic()
+        threads1 = thread_cpu(pid)
         if not self.first.alive():
             fail("Peltrix ended during the measurement")
-        print("measure peltrix_ms_per_s %.1f" % ((c1 - c0) * 1000.0 / (t1 - t0)), flush=True)
+        wall = t1 - t0
+        print("measure peltrix_ms_per_s %.1f" % ((c1 - c0) * 1000.0 / wall), flush=True)
+        # The main thread's share (its thread ID is the process's), and the busiest others by name.
+        used = {}
+        for tid, (name, cpu) in threads1.items():
+            key = "main" if tid == pid else name
+            used[key] = used.get(key, 0.0) + cpu - threads0.get(tid, (name, 0.0))[1]
+        print("measure peltrix_main_ms_per_s %.1f" % (used.get("main", 0.0) * 1000.0 / wall), flush=True)
+        print("measure threads %s" % ", ".join("%s %.1f" % (name, cpu * 1000.0 / wall) for name, cpu in
+                                                sorted(used.items(), key=lambda item: -item[1]) if cpu > 0), flush=True)
         frames = int(seconds * FPS)
         loops = frames // (SECONDS * FPS) + 1
         command = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"]

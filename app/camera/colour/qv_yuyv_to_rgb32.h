@@ -1,9 +1,9 @@
 // QVYUYVToRGB32Scaled: packed YCbCr 4:2:2 (Y0 Cb Y1 Cr) of one size into 32-bit pixels of
 // another (QImage::Format_RGB32 words, 0xffRRGGBB), converted and scaled in one pass, for video
 // drawn in software: each destination pixel takes the source pixel under its centre, as
-// QPainter's unsmoothed scaled draw picks it, with its pair's chroma; BT.601 studio range,
-// rounded. Only the destination's pixels are computed, so a tile smaller than its frame costs
-// less than the frame. Stateless; any thread.
+// QPainter's unsmoothed scaled draw picks it, with its pair's chroma; BT.601 studio range
+// (libyuv's SIMD row conversion, within a level or two of the exact one). Only the source rows
+// picked are converted, each once. Stateless; any thread.
 #pragma once
 
 #include <cstdint>

@@ -35,6 +35,11 @@ inline QByteArray rgb24Of(const QByteArray& yuyv, int width, int height) {
                     yuyv);
 }
 
+// How far video drawn in software may be from ffmpeg's conversion of the same frame: libyuv's row
+// conversion is within 2 levels of BT.601's exact values (blue; 1 for red and green) and ffmpeg's
+// within 3, in opposite directions at places of the test frame.
+constexpr int kSoftwareVideoLevels = 4;
+
 // The largest channel difference between a picture and 24-bit R, G, B bytes of its size.
 inline int worstDifference(const QImage& picture, const QByteArray& rgb) {
   const QImage p = picture.convertToFormat(QImage::Format_RGB888);

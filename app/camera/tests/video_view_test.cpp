@@ -92,7 +92,7 @@ TEST_F(VideoView, TheSoftwarePictureIsFfmpegsConversion) {
   view->setPixelBuffer(frameOfSize(w, h, yuyv));
   const QImage picture = view->grabFramebuffer();
   ASSERT_EQ(picture.size(), QSize(w, h));
-  EXPECT_LE(camera_test::worstDifference(picture, rgb), 3);
+  EXPECT_LE(camera_test::worstDifference(picture, rgb), camera_test::kSoftwareVideoLevels);
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(VideoViewRaster, TilesDrawInTheBackingStoreAndANewFramePaintsItsTileAlone
     EXPECT_FALSE(tile->openGLView()->usesOpenGL());
     const QImage picture = tile->grab().toImage();
     ASSERT_EQ(picture.size(), QSize(w, h));
-    EXPECT_LE(camera_test::worstDifference(picture, rgb), 3);
+    EXPECT_LE(camera_test::worstDifference(picture, rgb), camera_test::kSoftwareVideoLevels);
   }
   // A first frame shows its view, and the window's batch redraws it once more: once the batch
   // waits for nothing, one whole repaint leaves nothing to paint.

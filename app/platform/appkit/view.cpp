@@ -474,7 +474,7 @@ void View::paintEvent(QPaintEvent* e) {
   const Rect dirty_rect = bounds_rotation_ != 0 ? bounds_
                                                 : Rect(dirty.x() / sx + bounds_.origin.x, y / sy + bounds_.origin.y,
                                                        dirty.width() / sx, dirty.height() / sy);
-  if (layer_) {
+  if (layer_ && !isOpaque()) {
     const Rect whole(bounds_.origin, bounds_.size);
     if (layer_->backgroundColor().isValid() && layer_->backgroundColor().alpha() > 0) {
       context.fillRect(whole, layer_->backgroundColor());

@@ -162,6 +162,9 @@ class View : public QWidget, public Responder {
   void add_setFrame(const Rect& frame);
   void add_setBounds(const Rect& bounds);
   virtual bool isFlipped() const { return false; }
+  // NSView's isOpaque: drawRect covers the whole bounds with opaque pixels, so the layer's
+  // background beneath it is not filled first.
+  virtual bool isOpaque() const { return false; }
 
   View* superview() const;
   std::vector<View*> subviews() const;

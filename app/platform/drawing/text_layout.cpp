@@ -42,7 +42,8 @@ double naturalWidth(const QString& text, const Font& font) {
 
 }  // namespace
 
-TextLine::TextLine(const QString& text, const Font& font) : text_(text), font_(font) {
+TextLine::TextLine(const QString& text, const Font& font)
+    : text_(text), font_(font), shaped_(std::make_shared<Shaped>()) {
   width_ = naturalWidth(text, font);
   QString trimmed = text;
   while (!trimmed.isEmpty() && trimmed.back().isSpace()) {
@@ -64,10 +65,40 @@ void TextLine::draw(QPainter* painter, const QPointF& baseline) const {
   while (!shown.isEmpty() && (shown.back() == QLatin1Char('\n') || shown.back() == QLatin1Char('\r'))) {
     shown.chop(1);
   }
-  painter->save();
-  painter->setFont(font_.qfont());
-  painter->drawText(baseline, shown);
-  painter->restore();
+  const QFont& font = font_.qfont();
+  // Drawn again from its glyphs where that is QPainter's own left-to-right line: no control
+  // characters (drawText's own handling of breaks) and no decorations of the font.
+  const bool plain = shaped_ != nullptr && painter->layoutDirection() == Qt::LeftToRight && !font.underline() &&
+                     !font.strikeOut() && !font.overline() &&
+                     std::none_of(shown.begin(), shown.end(), [](QChar c) {
+                       return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+                     });
+  if (!plain) {
+    painter->save();
+    painter->setFont(font);
+    painter->drawText(baseline, shown);
+    painter->restore();
+    return;
+  }
+  QPaintDevice* device = painter->device();
+  const int dpi = device != nullptr ? device->logicalDpiY() : -1;
+  if (shaped_->dpi != dpi) {
+    QTextLayout layout(shown, device != nullptr ? QFont(font, device) : font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(kUnlimitedWidth);
+    layout.endLayout();
+    shaped_->runs = layout.glyphRuns();
+    shaped_->ascent = line.isValid() ? line.ascent() : 0;
+    shaped_->dpi = dpi;
+  }
+  // The runs' positions are the layout's, whose first baseline lies one ascent below its top.
+  const QPointF origin(baseline.x(), baseline.y() - shaped_->ascent);
+  for (const QGlyphRun& run : shaped_->runs) painter->drawGlyphRun(origin, run);
 }
 
 int Typesetter::breakAt(int start, double width, bool anywhere) const {

@@ -5,9 +5,13 @@
 // Coordinates of drawing are the painter's own (top-down). GUI thread (fonts).
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QPointF>
 #include <QtCore/QString>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QPainter>
+
+#include <memory>
 
 #include "app/platform/drawing/font.h"
 
@@ -26,14 +30,22 @@ class TextLine {
   // CTLineGetPenOffsetForFlush: flush 0 left, 1 right, 0.5 centre within `width`.
   double penOffsetForFlush(double flush, double width) const;
   // Draws with the baseline's left end at `baseline` (top-down painter coordinates), in the
-  // painter's pen colour.
+  // painter's pen colour. The line is shaped once (at its first draw on a device of that
+  // resolution) and its glyphs are drawn again from then on, by every copy of the line; the
+  // pixels are those of QPainter::drawText.
   void draw(QPainter* painter, const QPointF& baseline) const;
 
  private:
+  struct Shaped {
+    int dpi = 0;  // of the device the glyphs were shaped for; 0 before the first draw
+    QList<QGlyphRun> runs;
+    qreal ascent = 0;
+  };
   QString text_;
   Font font_;
   double width_ = 0;
   double trimmed_width_ = 0;
+  std::shared_ptr<Shaped> shaped_;  // shared by the copies; GUI thread
 };
 
 enum class TruncationType { kStart, kEnd, kMiddle };

@@ -83,12 +83,14 @@ void NotificationCenter::removeObserverToken(int token) {
 void NotificationCenter::post(const Notification& notification) {
   std::vector<std::shared_ptr<Entry>> snapshot;
   {
+    // Only the registrations that hear this name are held for delivery (a name never changes):
+    // a window's notification posted at every repaint does not copy all the others each time.
     std::lock_guard<std::mutex> hold(lock_);
-    snapshot = entries_;
+    for (const auto& e : entries_)
+      if (e->name.isEmpty() || e->name == notification.name) snapshot.push_back(e);
   }
   for (const auto& e : snapshot) {
     if (e->removed || (e->has_observer && e->observer.isNull())) continue;
-    if (!e->name.isEmpty() && e->name != notification.name) continue;
     if (e->object.isValid() && !sameObject(e->object, notification.object)) continue;
     e->handler(notification);
   }
