@@ -246,9 +246,17 @@ void CUcVideoChannel::Configure(const std::string& packet) {
     m_nFrameRate = third & 0xFFF;
     if (height != 0) m_VideoParam.DisplayRatio = static_cast<float>(width) / static_cast<float>(height);
   }
-  LOG_THIS_INFO("CUcVideoChannel.m_pVideoCodec ,delete m_pVideoCodec=" << static_cast<void*>(m_pVideoCodec));
   // The pictures the old stream's decoder still holds (B-frames) end that stream.
   DrainDecoder();
+  // A sender that makes its own H.264 repeats the same record before every key frame. A drained
+  // decoder that read that record starts again from its parameter sets as a new one would, and
+  // keeping it saves an FFmpeg decoder's set-up and first allocations per record.
+  if (m_pVideoCodec && !config.empty() && config == m_strConfig) {
+    LOG_THIS_INFO("CUcVideoChannel.m_pVideoCodec ,same record, kept m_pVideoCodec="
+                  << static_cast<void*>(m_pVideoCodec));
+    return;
+  }
+  LOG_THIS_INFO("CUcVideoChannel.m_pVideoCodec ,delete m_pVideoCodec=" << static_cast<void*>(m_pVideoCodec));
   DestoryH264Codec(m_pVideoCodec);
   m_pVideoCodec = CreateH264Codec(VIDEO_CODEC_DECODER);
   UcVideoCodecParam param;
