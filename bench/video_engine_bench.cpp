@@ -339,8 +339,10 @@ TileFigures PlayTiles(const Streams& streams) {
 // The same library with nothing around it: one FFmpeg decoder per stream, set up once and kept
 // (one thread, FFmpeg's defaults), each frame rewritten with start codes as a file holds it, each
 // picture repacked into YUYV straight from the decoder's planes by the engine's libyuv routine.
-// CPU seconds for all streams, not paced; negative when a decoder does not open.
-double BareDecodeCpu(const Streams& streams) {
+// CPU seconds for all streams; negative when a decoder does not open. Paced, each user's n-th
+// frame is decoded at n / 15 s, as the frames come to a receiver, so that the library meets the
+// same cold caches between frames; otherwise they are decoded back to back.
+double BareDecodeCpu(const Streams& streams, bool paced) {
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
   std::vector<AVCodecContext*> decoders;
   for (size_t u = 0; u < streams.size(); ++u) {
@@ -358,8 +360,11 @@ double BareDecodeCpu(const Streams& streams) {
   Bytes in(1 << 20), yuyv(static_cast<size_t>(kTileW) * kTileH * 2);
   size_t shown = 0;
   const double cpu0 = ProcessCpuSeconds();
+  const auto start = SteadyClock::now();
   for (size_t i = 0;; ++i) {
     bool any = false;
+    if (paced)
+      std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<long>(i) * 1000000 / kTileFps));
     for (size_t u = 0; u < streams.size(); ++u) {
       if (i >= streams[u].size()) continue;
       any = true;
@@ -399,7 +404,7 @@ double BareDecodeCpu(const Streams& streams) {
 struct TileResult {
   TileFigures ours;
   double peerCpu = -1;
-  double bareCpu = -1;  // BareDecodeCpu, the least of the rounds
+  double bareCpu = -1, pacedCpu = -1;  // BareDecodeCpu back to back and paced, the least of the rounds
 };
 
 TileResult RunTiles(const Streams& streams) {
@@ -409,8 +414,10 @@ TileResult RunTiles(const Streams& streams) {
     if (round == 0 || f.cpu < r.ours.cpu) r.ours = f;
     const double peer = recorded_video::FfmpegDecodeCpu(streams);
     if (peer >= 0 && (r.peerCpu < 0 || peer < r.peerCpu)) r.peerCpu = peer;
-    const double bare = BareDecodeCpu(streams);
+    const double bare = BareDecodeCpu(streams, false);
     if (bare >= 0 && (r.bareCpu < 0 || bare < r.bareCpu)) r.bareCpu = bare;
+    const double paced = BareDecodeCpu(streams, true);
+    if (paced >= 0 && (r.pacedCpu < 0 || paced < r.pacedCpu)) r.pacedCpu = paced;
   }
   return r;
 }
@@ -467,16 +474,19 @@ void BM_Tiles16Cameras_Peer(benchmark::State& state) {
   if (CamerasMade(state)) ReportPeer(state, CameraTiles());
 }
 // The bare library beside the same run: ffmpeg's own figure above holds its start-up, which is
-// as large as the decoding of these small streams.
-void BM_Tiles16Cameras_BareLibavcodec(benchmark::State& state) {
+// as large as the decoding of these small streams. Back to back it is the library's floor; paced
+// as a receiver gets the frames, it is the like-for-like peer.
+void ReportBare(benchmark::State& state, bool paced) {
   if (!CamerasMade(state)) return;
-  const double cpu = CameraTiles().bareCpu;
+  const double cpu = paced ? CameraTiles().pacedCpu : CameraTiles().bareCpu;
   if (cpu < 0) {
     state.SkipWithError("the bare decoder did not decode the camera streams");
     return;
   }
   for (auto _ : state) state.SetIterationTime(cpu);
 }
+void BM_Tiles16Cameras_BareLibavcodec(benchmark::State& state) { ReportBare(state, false); }
+void BM_Tiles16Cameras_BareLibavcodecPaced(benchmark::State& state) { ReportBare(state, true); }
 
 // ---- the send path ----
 
@@ -662,6 +672,7 @@ BENCHMARK(BM_Tiles16_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMil
 BENCHMARK(BM_Tiles16Cameras_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tiles16Cameras_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tiles16Cameras_BareLibavcodec)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tiles16Cameras_BareLibavcodecPaced)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Send_Ours)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Send_Peer)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
