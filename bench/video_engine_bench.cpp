@@ -4,7 +4,10 @@
 // - sixteen QVGA tiles: sixteen users' recorded 15 fps streams played in real time to the receive
 //   channels (decode and YUYV on the three decode threads), as process CPU per wall second,
 //   beside ffmpeg -threads 1 -benchmark decoding the same streams to YUYV; with the render
-//   lateness (delivery to renderer) at p95 and the deepest receive queue;
+//   lateness (delivery to renderer) at p95 and the deepest receive queue. Two sets: the engine
+//   encoder's streams (one configuration record each), and the sixteen-tile meeting's cameras
+//   (libx264 baseline of marks_y4m frames, a key picture each second, sent by the pre-encoded
+//   path with a configuration record before every key frame);
 // - the send path at 640x480 15 fps, 1280x720 30 fps and 320x240 15 fps (a meeting's camera),
 //   fed by a camera twice as fast: the process CPU beside the x264 wrapper alone on the frames
 //   the channel encoded, at the same rate, and the capture-to-packet latency at p50 and p99
@@ -29,11 +32,15 @@
 #include <vector>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
+#include <libyuv/convert_from.h>
 
 #include "bench/bench_support.h"
+#include "tests/support/video/pre_encoded_source.h"
+#include "tools/media_interop/run_program.h"
 #include "bench/recorded_video_streams.h"
 #include "engine/media/audio/av_util.h"
 #include "engine/base/data_package.h"
@@ -143,10 +150,101 @@ using recorded_video::kTileW;
 using recorded_video::MovingI420;
 using recorded_video::Packet;
 
-const std::vector<std::vector<Packet>>& Streams() {
-  static const std::vector<std::vector<Packet>> streams = [] {
-    std::vector<std::vector<Packet>> s;
+using Streams = std::vector<std::vector<Packet>>;
+
+const Streams& EncoderStreams() {
+  static const Streams streams = [] {
+    Streams s;
     for (int u = 0; u < kUsers; ++u) s.push_back(recorded_video::RecordStream(u, kTileFrames));
+    return s;
+  }();
+  return streams;
+}
+
+Packet RtpPacket(unsigned short type, uint16_t seq, unsigned int stamp, int user, const unsigned char* data,
+                 size_t length) {
+  Packet p;
+  p.type = type;
+  p.bytes = {0x80, 0x62, static_cast<unsigned char>(seq >> 8), static_cast<unsigned char>(seq),
+             static_cast<unsigned char>(stamp >> 24), static_cast<unsigned char>(stamp >> 16),
+             static_cast<unsigned char>(stamp >> 8), static_cast<unsigned char>(stamp), 0, 0, 0,
+             static_cast<unsigned char>(user)};
+  p.bytes.insert(p.bytes.end(), data, data + length);
+  return p;
+}
+
+// One member's camera of the sixteen-tile meeting: marks_y4m's frames with counter base
+// (user + 1) x 100000 through ffmpeg's libx264 as the meeting makes them, then packed as the
+// pre-encoded send path packs them: the configuration record (type 8) before each key frame.
+// Empty when python3 or ffmpeg fails.
+std::vector<Packet> CameraStream(int user, const std::string& dir) {
+  const std::string y4m = dir + "/marks.y4m", file = dir + "/member" + std::to_string(user) + ".h264";
+  media_interop::ProgramResult marks = media_interop::RunProgram(
+      {"python3", MARKS_Y4M, "--width", std::to_string(kTileW), "--height", std::to_string(kTileH), "--fps",
+       std::to_string(kTileFps), "--seconds", std::to_string(kTileFrames / kTileFps), "--base",
+       std::to_string((user + 1) * 100000)});
+  if (marks.status != 0) return {};
+  if (FILE* f = fopen(y4m.c_str(), "wb")) {
+    fwrite(marks.out.data(), 1, marks.out.size(), f);
+    fclose(f);
+  }
+  media_interop::ProgramResult made =
+      media_interop::RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", y4m, "-c:v",
+                                 "libx264", "-profile:v", "baseline", "-threads", "1", "-x264-params",
+                                 "keyint=15:min-keyint=15:scenecut=0", "-f", "h264", file});
+  unlink(y4m.c_str());
+  if (made.status != 0) return {};
+  corvane_test::PreEncodedSource source(file);
+  unlink(file.c_str());
+  std::vector<Packet> out;
+  H264_Context ctx = {};
+  uint16_t seq = 0;
+  unsigned int frame = 0;
+  for (const auto& picture : source.Pictures()) {
+    ctx.restart = 1;  // the slices of one picture make one frame
+    int length = 0;
+    VIDEO_FRAME_TYPE kind = VIDEO_FRAME_NONE;
+    for (const auto& unit : picture.units)
+      for (const Bytes& nal : corvane_test::PreEncodedSource::NalUnits(unit.bytes)) {
+        Bytes u = {0, 0, 0, 1};
+        u.insert(u.end(), nal.begin(), nal.end());
+        VIDEO_FRAME_TYPE type = VIDEO_FRAME_NONE;
+        const int n = H264_write_nalu_flv(&ctx, &type, u.data(), static_cast<int>(u.size()));
+        if (type != VIDEO_FRAME_NONE) {
+          kind = type;
+          length = n;
+        } else if (n > 0) {  // the PPS finished the record
+          CDataPackage* config = nullptr;
+          CVideoParam::video_avg_encode(
+              config, kTileW, kTileH, static_cast<unsigned short>(kTileFps),
+              std::string(reinterpret_cast<char*>(ctx.record), static_cast<size_t>(n)));
+          const std::string flat = config->FlattenPackage();
+          config->DestroyPackage();
+          out.push_back({8, Bytes(flat.begin(), flat.end())});
+        }
+      }
+    if (length > 0)
+      out.push_back(RtpPacket(kind == VIDEO_FRAME_KEY ? 4 : 5, seq++, frame * 1000 / kTileFps, user,
+                              ctx.frame, static_cast<size_t>(length)));
+    ++frame;
+  }
+  delete[] ctx.frame;
+  return out;
+}
+
+const Streams& CameraStreams() {
+  static const Streams streams = [] {
+    Streams s;
+    char dir[] = "/tmp/video_bench_cameras_XXXXXX";
+    if (!mkdtemp(dir)) return s;
+    for (int u = 0; u < kUsers; ++u) {
+      s.push_back(CameraStream(u, dir));
+      if (s.back().empty()) {
+        s.clear();
+        break;
+      }
+    }
+    rmdir(dir);
     return s;
   }();
   return streams;
@@ -174,8 +272,7 @@ struct TileFigures {
   int odd = 0;
 };
 
-TileFigures PlayTiles() {
-  const auto& streams = Streams();
+TileFigures PlayTiles(const Streams& streams) {
   TileFigures f;
   std::vector<TileRenderer> renderers(kUsers);
   {
@@ -239,30 +336,104 @@ TileFigures PlayTiles() {
   return f;
 }
 
+// The same library with nothing around it: one FFmpeg decoder per stream, set up once and kept
+// (one thread, FFmpeg's defaults), each frame rewritten with start codes as a file holds it, each
+// picture repacked into YUYV straight from the decoder's planes by the engine's libyuv routine.
+// CPU seconds for all streams; negative when a decoder does not open. Paced, each user's n-th
+// frame is decoded at n / 15 s, as the frames come to a receiver, so that the library meets the
+// same cold caches between frames; otherwise they are decoded back to back.
+double BareDecodeCpu(const Streams& streams, bool paced) {
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  std::vector<AVCodecContext*> decoders;
+  for (size_t u = 0; u < streams.size(); ++u) {
+    AVCodecContext* c = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (c) c->thread_count = 1;
+    if (!c || avcodec_open2(c, codec, nullptr) < 0) {
+      avcodec_free_context(&c);
+      for (AVCodecContext*& d : decoders) avcodec_free_context(&d);
+      return -1;
+    }
+    decoders.push_back(c);
+  }
+  AVFrame* picture = av_frame_alloc();
+  AVPacket* packet = av_packet_alloc();
+  Bytes in(1 << 20), yuyv(static_cast<size_t>(kTileW) * kTileH * 2);
+  size_t shown = 0;
+  const double cpu0 = ProcessCpuSeconds();
+  const auto start = SteadyClock::now();
+  for (size_t i = 0;; ++i) {
+    bool any = false;
+    if (paced)
+      std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<long>(i) * 1000000 / kTileFps));
+    for (size_t u = 0; u < streams.size(); ++u) {
+      if (i >= streams[u].size()) continue;
+      any = true;
+      const Packet& p = streams[u][i];
+      const bool config = p.type == 8;
+      const size_t skip = config ? 8 : 12;
+      const int n = H264ConvMp4ToAnnexBByFrame(reinterpret_cast<const char*>(p.bytes.data() + skip),
+                                               static_cast<int>(p.bytes.size() - skip),
+                                               reinterpret_cast<char*>(in.data()),
+                                               static_cast<int>(in.size() - AV_INPUT_BUFFER_PADDING_SIZE));
+      if (n <= 0) continue;
+      memset(in.data() + n, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+      packet->data = in.data();
+      packet->size = n;
+      if (avcodec_send_packet(decoders[u], packet) < 0) continue;
+      while (avcodec_receive_frame(decoders[u], picture) == 0) {
+        libyuv::I420ToYUY2(picture->data[0], picture->linesize[0], picture->data[1], picture->linesize[1],
+                           picture->data[2], picture->linesize[2], yuyv.data(), kTileW * 2, picture->width,
+                           picture->height);
+        benchmark::DoNotOptimize(yuyv.data());
+        ++shown;
+      }
+    }
+    if (!any) break;
+  }
+  const double cpu = ProcessCpuSeconds() - cpu0;
+  packet->data = nullptr;
+  packet->size = 0;
+  av_packet_free(&packet);
+  av_frame_free(&picture);
+  for (AVCodecContext*& d : decoders) avcodec_free_context(&d);
+  return shown > 0 ? cpu : -1;
+}
+
 // Ours and ffmpeg in turn, three rounds, the least CPU of each: the machine's other load only
 // ever adds.
 struct TileResult {
   TileFigures ours;
   double peerCpu = -1;
+  double bareCpu = -1, pacedCpu = -1;  // BareDecodeCpu back to back and paced, the least of the rounds
 };
 
+TileResult RunTiles(const Streams& streams) {
+  TileResult r;
+  for (int round = 0; round < kRounds; ++round) {
+    TileFigures f = PlayTiles(streams);
+    if (round == 0 || f.cpu < r.ours.cpu) r.ours = f;
+    const double peer = recorded_video::FfmpegDecodeCpu(streams);
+    if (peer >= 0 && (r.peerCpu < 0 || peer < r.peerCpu)) r.peerCpu = peer;
+    const double bare = BareDecodeCpu(streams, false);
+    if (bare >= 0 && (r.bareCpu < 0 || bare < r.bareCpu)) r.bareCpu = bare;
+    const double paced = BareDecodeCpu(streams, true);
+    if (paced >= 0 && (r.pacedCpu < 0 || paced < r.pacedCpu)) r.pacedCpu = paced;
+  }
+  return r;
+}
+
 const TileResult& Tiles() {
-  static const TileResult result = [] {
-    TileResult r;
-    for (int round = 0; round < kRounds; ++round) {
-      TileFigures f = PlayTiles();
-      if (round == 0 || f.cpu < r.ours.cpu) r.ours = f;
-      const double peer = recorded_video::FfmpegDecodeCpu(Streams());
-      if (peer >= 0 && (r.peerCpu < 0 || peer < r.peerCpu)) r.peerCpu = peer;
-    }
-    return r;
-  }();
+  static const TileResult result = RunTiles(EncoderStreams());
   return result;
 }
 
-void BM_Tiles16_Ours(benchmark::State& state) {
-  Quiet();
-  const TileFigures& f = Tiles().ours;
+const TileResult& CameraTiles() {
+  static const TileResult result = RunTiles(CameraStreams());
+  return result;
+}
+
+void ReportOurs(benchmark::State& state, const TileResult& r) {
+  const TileFigures& f = r.ours;
   for (auto _ : state) state.SetIterationTime(f.cpu);
   state.counters["core_share"] = f.cpu / f.wall;
   state.counters["pictures"] = static_cast<double>(f.pictures);
@@ -272,15 +443,50 @@ void BM_Tiles16_Ours(benchmark::State& state) {
   if (f.odd) state.SkipWithError("a picture was not YUYV at its size");
 }
 
+void ReportPeer(benchmark::State& state, const TileResult& r) {
+  if (r.peerCpu < 0) {
+    state.SkipWithError("ffmpeg did not report its time");
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(r.peerCpu);
+}
+
+void BM_Tiles16_Ours(benchmark::State& state) {
+  Quiet();
+  ReportOurs(state, Tiles());
+}
 void BM_Tiles16_Peer(benchmark::State& state) {
   Quiet();
-  const double cpu = Tiles().peerCpu;
+  ReportPeer(state, Tiles());
+}
+
+bool CamerasMade(benchmark::State& state) {
+  Quiet();
+  if (!CameraStreams().empty()) return true;
+  state.SkipWithError("python3 or ffmpeg did not make the camera streams");
+  return false;
+}
+
+void BM_Tiles16Cameras_Ours(benchmark::State& state) {
+  if (CamerasMade(state)) ReportOurs(state, CameraTiles());
+}
+void BM_Tiles16Cameras_Peer(benchmark::State& state) {
+  if (CamerasMade(state)) ReportPeer(state, CameraTiles());
+}
+// The bare library beside the same run: ffmpeg's own figure above holds its start-up, which is
+// as large as the decoding of these small streams. Back to back it is the library's floor; paced
+// as a receiver gets the frames, it is the like-for-like peer.
+void ReportBare(benchmark::State& state, bool paced) {
+  if (!CamerasMade(state)) return;
+  const double cpu = paced ? CameraTiles().pacedCpu : CameraTiles().bareCpu;
   if (cpu < 0) {
-    state.SkipWithError("ffmpeg did not report its time");
+    state.SkipWithError("the bare decoder did not decode the camera streams");
     return;
   }
   for (auto _ : state) state.SetIterationTime(cpu);
 }
+void BM_Tiles16Cameras_BareLibavcodec(benchmark::State& state) { ReportBare(state, false); }
+void BM_Tiles16Cameras_BareLibavcodecPaced(benchmark::State& state) { ReportBare(state, true); }
 
 // ---- the send path ----
 
@@ -463,6 +669,10 @@ BENCHMARK(BM_CaptureFanOut_Ours);
 BENCHMARK(BM_CaptureFanOut_Peer);
 BENCHMARK(BM_Tiles16_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tiles16_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tiles16Cameras_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tiles16Cameras_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tiles16Cameras_BareLibavcodec)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tiles16Cameras_BareLibavcodecPaced)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Send_Ours)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Send_Peer)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -159,7 +159,16 @@ class Sixteen(meeting_walk.Walk):
         loops = frames // (SECONDS * FPS) + 1
         command = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"]
         for k in range(1, MEMBERS + 1):
-            command += ["-threads", "1", "-stream_loop", str(loops), "-i", os.path.join(self.top, "member%02d.h264" % k)]
+            # ffmpeg cannot seek a raw H.264 file back to its start (-stream_loop stops after the
+            # first pass), so the stream is repeated in a file of its own: each repeat begins with
+            # its parameter sets and a key picture.
+            stream = os.path.join(self.top, "member%02d.h264" % k)
+            looped = stream + ".looped"
+            with open(stream, "rb") as f:
+                data = f.read()
+            with open(looped, "wb") as f:
+                f.write(data * loops)
+            command += ["-threads", "1", "-i", looped]
         for k in range(MEMBERS):
             command += ["-map", "%d:v" % k, "-frames:v", str(frames), "-f", "null", "-"]
         before = resource.getrusage(resource.RUSAGE_CHILDREN)

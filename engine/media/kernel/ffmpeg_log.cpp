@@ -32,6 +32,10 @@ void FormatLine(void* object, int level, char* out, int size, const char* format
 
 void OnFfmpegLog(void* object, int level, const char* format, va_list args) {
   if (level == AV_LOG_QUIET) return;
+  // Debug and trace only when FFmpeg's own level asks for them, as FFmpeg's own printer has it:
+  // its H.264 decoder writes a debug line for every NAL unit, which at the engine's highest level
+  // were hundreds of records a second with sixteen cameras, formatted on the decode threads.
+  if ((level & 0xFF) > AV_LOG_VERBOSE && (level & 0xFF) > av_log_get_level()) return;
   const unsigned engineLevel = EngineLevel(level);
   CLogWrapper* log = CLogWrapper::Instance();
   if (!log->IsEnabled(engineLevel)) return;

@@ -246,25 +246,35 @@ void CUcVideoChannel::Configure(const std::string& packet) {
     m_nFrameRate = third & 0xFFF;
     if (height != 0) m_VideoParam.DisplayRatio = static_cast<float>(width) / static_cast<float>(height);
   }
-  LOG_THIS_INFO("CUcVideoChannel.m_pVideoCodec ,delete m_pVideoCodec=" << static_cast<void*>(m_pVideoCodec));
   // The pictures the old stream's decoder still holds (B-frames) end that stream.
   DrainDecoder();
-  DestoryH264Codec(m_pVideoCodec);
-  m_pVideoCodec = CreateH264Codec(VIDEO_CODEC_DECODER);
-  UcVideoCodecParam param;
-  param.cx = width;
-  param.cy = height;
-  param.m_iKeyInterval = 300;
-  param.m_iMinKeyInterval = 150;
-  param.m_iFps = 20;
-  param.m_iInColorFormat = 0;
-  param.m_iOuColorFormat = UCPIXFMT_I420;
-  param.m_iQP = 0;
-  param.bitrate = 0;
-  const int rv = m_pVideoCodec->Init(param);
-  if (rv != 0) LOG_THIS_ERROR("CUcVideoChannel::OnDecode() m_pVideoCodec->Init(codec_param() rv " << rv);
-  if (!config.empty())
-    m_pVideoCodec->SetAvgData(reinterpret_cast<unsigned char*>(config.data()), static_cast<unsigned>(config.size()));
+  // A sender that makes its own H.264 repeats the same record before every key frame. A drained
+  // decoder that took that record and decodes with it starts again from its parameter sets as a
+  // new one would; keeping it saves an FFmpeg decoder's set-up and first allocations per record.
+  const bool keep = m_pVideoCodec && m_bCodecDecodes && !config.empty() && config == m_strConfig;
+  if (keep) {
+    LOG_THIS_INFO("CUcVideoChannel.m_pVideoCodec ,same record, kept m_pVideoCodec="
+                  << static_cast<void*>(m_pVideoCodec));
+  } else {
+    LOG_THIS_INFO("CUcVideoChannel.m_pVideoCodec ,delete m_pVideoCodec=" << static_cast<void*>(m_pVideoCodec));
+    DestoryH264Codec(m_pVideoCodec);
+    m_pVideoCodec = CreateH264Codec(VIDEO_CODEC_DECODER);
+    m_bCodecDecodes = false;
+    UcVideoCodecParam param;
+    param.cx = width;
+    param.cy = height;
+    param.m_iKeyInterval = 300;
+    param.m_iMinKeyInterval = 150;
+    param.m_iFps = 20;
+    param.m_iInColorFormat = 0;
+    param.m_iOuColorFormat = UCPIXFMT_I420;
+    param.m_iQP = 0;
+    param.bitrate = 0;
+    const int rv = m_pVideoCodec->Init(param);
+    if (rv != 0) LOG_THIS_ERROR("CUcVideoChannel::OnDecode() m_pVideoCodec->Init(codec_param() rv " << rv);
+    if (!config.empty())
+      m_pVideoCodec->SetAvgData(reinterpret_cast<unsigned char*>(config.data()), static_cast<unsigned>(config.size()));
+  }
   unsigned short w = 0, h = 0;
   m_pVideoCodec->GetVideoInfo(w, h);
   {
@@ -276,9 +286,10 @@ void CUcVideoChannel::Configure(const std::string& packet) {
   m_strConfig = config;
   m_strSpsPps.clear();
   ParseAVCConfigure(reinterpret_cast<const unsigned char*>(m_strConfig.data()), static_cast<unsigned>(m_strConfig.size()));
-  LOG_THIS_INFO("CUcVideoChannel.m_pVideoCodec ,create m_pVideoCodec=" << static_cast<void*>(m_pVideoCodec)
-                                                                       << ",m_bHardDecoder=" << m_bHardDecoder.load()
-                                                                       << ",m_VideoParam.Width=" << w);
+  if (!keep)
+    LOG_THIS_INFO("CUcVideoChannel.m_pVideoCodec ,create m_pVideoCodec=" << static_cast<void*>(m_pVideoCodec)
+                                                                         << ",m_bHardDecoder=" << m_bHardDecoder.load()
+                                                                         << ",m_VideoParam.Width=" << w);
 }
 
 void CUcVideoChannel::Media(unsigned short type, CDataPackage* entry, std::string& packet, bool& requeued) {
@@ -322,6 +333,7 @@ void CUcVideoChannel::Media(unsigned short type, CDataPackage* entry, std::strin
   const int rv = m_pVideoCodec->DecodeFrame(const_cast<unsigned char*>(payload), static_cast<unsigned>(payloadSize),
                                             width, height, picture, size, isKey ? 1 : 0);
   if (rv != 0 || size == 0 || !picture) return;
+  m_bCodecDecodes = true;
   Show(width, height, picture, size, skip);
 }
 

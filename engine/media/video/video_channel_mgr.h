@@ -125,6 +125,7 @@ class CUcVideoChannel {
   size_t m_nQueueBytes = 0;
   mutable CMutexWrapper m_queueLock;  // the queue and the busy flag
   CUcH264codec* m_pVideoCodec = nullptr;
+  bool m_bCodecDecodes = false;  // the codec has made a picture from its record (decode thread)
   FrameStat m_stat;
   DWORD m_dwLastPassTs = 0;
   DWORD m_dwLastPassTime = 0;

@@ -19,6 +19,7 @@
 #include "engine/media/video/video_worker.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/spin_until.h"
+#include "tests/support/video/pre_encoded_source.h"
 
 namespace {
 
@@ -661,6 +662,92 @@ TEST_F(ReceiveAgainstFfmpeg, HardwareOutputIsAStreamFfmpegDecodesFrameForFrame) 
     corvane_test::FrameMarks marks;
     ASSERT_TRUE(corvane_test::ReadMarks(yuv.data() + i * frame, 320, 240, 320, marks)) << i;
     EXPECT_EQ(expected[i], marks.counter) << i;
+  }
+}
+
+// A camera that encodes itself repeats its record before every key frame (the pre-encoded send
+// path sends it each time). The channel keeps the decoder while the record stays the same and
+// opens a new one when it changes; every picture is ffmpeg's own decode of the stream.
+TEST_F(ReceiveAgainstFfmpeg, ARecordRepeatedBeforeEachKeyFrameKeepsTheDecoderAndItsPicturesAreFfmpegs) {
+  REQUIRE_PEER("ffmpeg");
+  struct Camera {
+    int width, height, frames, keyInterval;
+  } cameras[] = {{320, 240, 12, 4}, {176, 144, 8, 4}};  // the sender's camera changes its size
+  PacketSink sink;
+  std::vector<std::vector<Packet>> sent;
+  {
+    CUcVideoSendChannel channel(&sink);
+    for (const Camera& camera : cameras) {
+      corvane_test::PreEncodedSource source;
+      ASSERT_TRUE(source.Make(camera.width, camera.height, camera.frames, camera.keyInterval))
+          << source.Error();
+      const size_t first = sink.packets.size();
+      VideoParam param = I420Param(camera.width, camera.height);
+      for (const auto& picture : source.Pictures()) {
+        for (const auto& unit : picture.units) {
+          Bytes given = unit.bytes;
+          param.PixFmt = unit.format;
+          const DATAFLAG df = unit.format == 2000 ? 8 : unit.format == 2001 ? 4 : 5;
+          channel.PacketRTPPacketBYHARD(param, df, given.data(), static_cast<DWORD>(given.size()), 0);
+        }
+        clock.AdvanceMs(66);
+        HeartBeat();
+      }
+      sent.emplace_back(sink.packets.begin() + static_cast<long>(first), sink.packets.end());
+    }
+  }
+  // ffmpeg decodes each camera's stream on its own (it would scale the second to the first's
+  // size), and its I420 is repacked into YUYV as the renderer gets it.
+  std::vector<Bytes> expected;
+  std::vector<std::pair<int, int>> sizes;
+  size_t records = 0;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    for (const Packet& p : sent[i]) records += p.flag == 8;
+    media_interop::TempDir dir;
+    WriteFile(dir.File("in.h264"), ToAnnexB(sent[i]));
+    media_interop::ProgramResult r = media_interop::RunProgram(
+        {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "h264", "-i", dir.File("in.h264"), "-f",
+         "rawvideo", "-pix_fmt", "yuv420p", dir.File("out.yuv")});
+    ASSERT_EQ(0, r.status) << r.err;
+    const Bytes yuv = ReadFile(dir.File("out.yuv"));
+    const int w = cameras[i].width, h = cameras[i].height;
+    const size_t frame = static_cast<size_t>(w) * static_cast<size_t>(h) * 3 / 2;
+    ASSERT_EQ(static_cast<size_t>(cameras[i].frames) * frame, yuv.size());
+    const size_t cw = static_cast<size_t>(w / 2), ch = static_cast<size_t>(h / 2);
+    for (size_t f = 0; f < yuv.size() / frame; ++f) {
+      const uint8_t* y = yuv.data() + f * frame;
+      const uint8_t* u = y + 4 * cw * ch;
+      const uint8_t* v = u + cw * ch;
+      Bytes yuyv(8 * cw * ch);
+      for (size_t row = 0; row < 2 * ch; ++row)
+        for (size_t x = 0; x < cw; ++x) {
+          uint8_t* out = yuyv.data() + (row * cw + x) * 4;
+          out[0] = y[row * 2 * cw + 2 * x];
+          out[1] = u[row / 2 * cw + x];
+          out[2] = y[row * 2 * cw + 2 * x + 1];
+          out[3] = v[row / 2 * cw + x];
+        }
+      expected.push_back(yuyv);
+      sizes.emplace_back(w, h);
+    }
+  }
+  ASSERT_EQ(5u, records) << "a record before each key frame";
+  Start();
+  RecordingRenderer renderer;
+  mgr->BindRender(1, &renderer, 0);
+  std::vector<Packet> stream = sent[0];
+  stream.insert(stream.end(), sent[1].begin(), sent[1].end());
+  corvane_test::LogCapture log;
+  Play(stream, {1});
+  CLogWrapper::Instance()->Flush();
+  EXPECT_EQ(2u, log.Count("CUcVideoChannel.m_pVideoCodec ,create m_pVideoCodec="))
+      << "one decoder for each record that differs from the one before";
+  ASSERT_EQ(expected.size(), renderer.Count());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const Picture& p = renderer.pictures[i];
+    EXPECT_EQ(sizes[i].first, p.param.Width) << i;
+    EXPECT_EQ(sizes[i].second, p.param.Height) << i;
+    EXPECT_TRUE(expected[i] == p.bytes) << "picture " << i << " differs from ffmpeg's";
   }
 }
 
