@@ -212,3 +212,48 @@ function(peltrix_subsystem name)
     endforeach()
   endif()
 endfunction()
+
+# peltrix_optimise_app(<folder>...): gives the application's own code under the folders (its
+# libraries, programs and the libraries' precompiled-header holders; not the test programs, which
+# take CORVANE_TEST_OPTIMIZE) the compile options of PELTRIX_APP_OPTIMIZE. Under the sanitizers its
+# units compile in under half the time at -O0, where they check the same; the engine, whose media
+# code runs hot in the tests, keeps the build's own optimisation. Every library that shares a
+# holder's precompiled header is under the folders, as clang refuses a header made at another
+# optimisation. The colour conversions (PELTRIX_KEEP_OPTIMISED) run on every pixel of every video
+# frame the tests show: their own units keep the build type's optimisation, without the shared
+# header (the library's generated units, moc's, take it at the application's).
+set(PELTRIX_KEEP_OPTIMISED peltrix_camera_colour)
+function(peltrix_optimise_app)
+  get_property(tests_done GLOBAL PROPERTY CORVANE_TEST_OPTIMIZED)
+  foreach(folder ${ARGN})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" OR target IN_LIST tests_done)
+        continue()
+      endif()
+      corvane_target_units(${target} units)
+      if(target IN_LIST PELTRIX_KEEP_OPTIMISED)
+        string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+        string(REGEX MATCHALL "-O[^ ]*" levels "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
+        list(POP_BACK levels own)
+        set_source_files_properties(${units} TARGET_DIRECTORY ${target} PROPERTIES
+                                    SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS "${own}")
+      endif()
+      set(tests_only TRUE)
+      foreach(unit ${units})
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${unit})
+        if(NOT relative MATCHES "(^|/)tests/")
+          set(tests_only FALSE)
+        endif()
+      endforeach()
+      if(units AND NOT tests_only)
+        target_compile_options(${target} PRIVATE ${PELTRIX_APP_OPTIMIZE})
+      endif()
+    endforeach()
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    if(subfolders)
+      peltrix_optimise_app(${subfolders})
+    endif()
+  endforeach()
+endfunction()
