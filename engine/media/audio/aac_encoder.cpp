@@ -79,6 +79,9 @@ void CUniAACFuncForEncode::Close() {
   m_pFifo = nullptr;
   av_frame_free(&m_pFrame);
   av_packet_free(&m_pPacket);
+  av_freep(&m_pConverted[0]);
+  m_pConverted[1] = nullptr;
+  m_nConvertedRoom = 0;
 }
 
 int CUniAACFuncForEncode::ClampBitrate(unsigned short channels, unsigned int sampleRate, unsigned int bitrate) {
@@ -187,13 +190,18 @@ bool CUniAACFuncForEncode::EncEncode(unsigned char* frame, unsigned long samples
   bytes = 0;
   if (!m_pContext || !frame || !out || m_nChannels == 0) return false;
   int perChannel = static_cast<int>(samples / m_nChannels);
-  uint8_t* converted[2] = {nullptr, nullptr};
   int room = swr_get_out_samples(m_pSwr, perChannel);
-  if (room <= 0 || av_samples_alloc(converted, nullptr, 2, room, AV_SAMPLE_FMT_FLTP, 0) < 0) return false;
+  if (room <= 0) return false;
+  if (room > m_nConvertedRoom) {
+    av_freep(&m_pConverted[0]);
+    m_pConverted[1] = nullptr;
+    m_nConvertedRoom = 0;
+    if (av_samples_alloc(m_pConverted, nullptr, 2, room, AV_SAMPLE_FMT_FLTP, 0) < 0) return false;
+    m_nConvertedRoom = room;
+  }
   const uint8_t* in[1] = {frame};
-  int got = swr_convert(m_pSwr, converted, room, in, perChannel);
-  if (got > 0) av_audio_fifo_write(m_pFifo, reinterpret_cast<void**>(converted), got);
-  av_freep(&converted[0]);
+  int got = swr_convert(m_pSwr, m_pConverted, room, in, perChannel);
+  if (got > 0) av_audio_fifo_write(m_pFifo, reinterpret_cast<void**>(m_pConverted), got);
   if (got < 0) return false;
   while (av_audio_fifo_size(m_pFifo) >= kCoreFrame) {
     if (av_frame_make_writable(m_pFrame) < 0) return false;

@@ -62,6 +62,9 @@ class CUniAACFuncForEncode {
   AVAudioFifo* m_pFifo = nullptr;
   AVFrame* m_pFrame = nullptr;
   AVPacket* m_pPacket = nullptr;
+  // The resampler's planar output, kept between calls: a call's room is the same every time.
+  uint8_t* m_pConverted[2] = {nullptr, nullptr};
+  int m_nConvertedRoom = 0;
   _AAC_TYPE m_type = AAC_TYPE_NONE;
   int m_nLastResult = 0;
   unsigned int m_nSamplesPerCall = 2048;

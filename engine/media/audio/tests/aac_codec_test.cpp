@@ -12,6 +12,12 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libswresample/swresample.h>
+}
+
+#include "bench/bench_support.h"
 #include "engine/media/audio/uni_aac_codec.h"
 #include "tests/support/audio_signal.h"
 #include "tests/support/log_capture.h"
@@ -334,6 +340,67 @@ TEST(AacAgainstPeers, DecodesFfmpegLcStreamsWithTheDownMixRules) {
     EXPECT_EQ(4u * 1024 * 2 * decodedChannels, length);  // the first frame primes
     DestoryUniAudioCodec(batch);
   }
+}
+
+// The frames' payloads are exactly what FFmpeg's own encoder makes of the same PCM resampled the
+// same way (halved rate, planar float) and fed 1024 samples at a time: nothing of ours (buffers
+// kept between calls, the rings) changes the bits.
+TEST(AacAgainstPeers, PayloadsAreFfmpegsOwnEncodeOfTheHalvedInput) {
+  const int frames = 2048 * 40;
+  std::vector<short> pcm(static_cast<size_t>(frames) * 2);
+  for (int i = 0; i < frames; ++i) {
+    pcm[2 * static_cast<size_t>(i)] = static_cast<short>(std::lround(12000 * std::sin(2 * kPi * 440.0 * i / 44100)));
+    pcm[2 * static_cast<size_t>(i) + 1] =
+        static_cast<short>(std::lround(9000 * std::sin(2 * kPi * (300.0 + i / 400.0) * i / 44100)));
+  }
+  CUniAudioCodec* enc = MakeCodec(106, 44100, 2, 48000, UC_VOICE_ENCODE);
+  ASSERT_NE(nullptr, enc);
+  Bytes ours;
+  for (const Bytes& part : EncodeAll(enc, pcm))
+    for (const Bytes& f : SplitAdts(part)) ours.insert(ours.end(), f.begin() + 7, f.end());
+  DestoryUniAudioCodec(enc);
+
+  // The benchmarks' bare encoder: AAC-LC, 22.05 kHz stereo, 48 kbit/s, one thread.
+  AVCodecContext* ctx = bench_support::OpenAacCoreEncoder();
+  ASSERT_NE(nullptr, ctx);
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  SwrContext* swr = nullptr;
+  ASSERT_EQ(0, swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLTP, 22050, &stereo, AV_SAMPLE_FMT_S16, 44100, 0,
+                                   nullptr));
+  ASSERT_EQ(0, swr_init(swr));
+  AVAudioFifo* fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, 4096);
+  AVFrame* frame = av_frame_alloc();
+  frame->nb_samples = 1024;
+  frame->format = AV_SAMPLE_FMT_FLTP;
+  frame->sample_rate = 22050;
+  av_channel_layout_copy(&frame->ch_layout, &stereo);
+  ASSERT_EQ(0, av_frame_get_buffer(frame, 0));
+  AVPacket* packet = av_packet_alloc();
+  Bytes bare;
+  std::vector<float> left(4096), right(4096);
+  for (int at = 0; at + 2048 <= frames; at += 2048) {
+    const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(pcm.data() + 2 * static_cast<size_t>(at))};
+    uint8_t* planes[2] = {reinterpret_cast<uint8_t*>(left.data()), reinterpret_cast<uint8_t*>(right.data())};
+    const int got = swr_convert(swr, planes, 4096, in, 2048);
+    ASSERT_GE(got, 0);
+    av_audio_fifo_write(fifo, reinterpret_cast<void**>(planes), got);
+    while (av_audio_fifo_size(fifo) >= 1024) {
+      ASSERT_GE(av_frame_make_writable(frame), 0);
+      av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), 1024);
+      ASSERT_EQ(0, avcodec_send_frame(ctx, frame));
+      while (avcodec_receive_packet(ctx, packet) == 0) {
+        bare.insert(bare.end(), packet->data, packet->data + packet->size);
+        av_packet_unref(packet);
+      }
+    }
+  }
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  av_audio_fifo_free(fifo);
+  swr_free(&swr);
+  avcodec_free_context(&ctx);
+  ASSERT_GT(bare.size(), 30u * 100);
+  EXPECT_TRUE(ours == bare) << ours.size() << " octets against FFmpeg's " << bare.size();
 }
 
 TEST(AacCodec, GarbageGivesAnEmptyOutput) {
