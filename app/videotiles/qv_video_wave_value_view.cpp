@@ -53,9 +53,26 @@ Rect QVVideoWaveValueView::stepRectAtIndex(int i) const {
   return Rect(x0 + (stepWidth + stepSpace) * i, y0, stepWidth, stepHeight);
 }
 
+QVVideoWaveValueView::Drawn QVVideoWaveValueView::drawnNow() const {
+  const auto rgba = [](const Color& c) { return c.isNull() ? QRgb(0) : c.toQColor().rgba(); };
+  return Drawn{currentStepOffsetValue(),
+               bounds().size,
+               {xRadius, yRadius, rectStrokeWidth, stepSpace, stepWidth, stepHeight},
+               {isDrawFill, isDrawStroke},
+               {rgba(rectFill), rgba(rectStroke), rgba(stepRectFill), rgba(stepCheckFill)}};
+}
+
 void QVVideoWaveValueView::drawRect(const Rect& dirty) {
   platform::View::drawRect(dirty);
   if (platform::isEmptyRect(bounds())) return;
+  platform::GraphicsContext* context = platform::GraphicsContext::current();
+  if (context != nullptr &&
+      kept_.draw(*context, bounds(), isFlipped(), drawnNow(), [this](platform::GraphicsContext&) { drawMeter(bounds()); }))
+    return;
+  drawMeter(dirty);
+}
+
+void QVVideoWaveValueView::drawMeter(const Rect& dirty) {
   platform::BezierPath shape = platform::BezierPath::bezierPathWithRoundedRect(bounds(), xRadius, yRadius);
   shape.closePath();
   shape.setLineWidth(rectStrokeWidth);

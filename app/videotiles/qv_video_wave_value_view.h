@@ -1,11 +1,16 @@
 // QVVideoWaveValueView: the five-step audio level meter of a video tile's label bar. It stores
 // one level and draws it at the next redraw: each started block of 20 lights one more step from
 // the left, everything above 80 lights all five. The row of steps is centred in the bounds; the
-// background shape is drawn only when asked for. It takes no input. Main thread only.
+// background shape is drawn only when asked for. Drawn again above each video frame, the meter
+// keeps its drawing until the level's steps, its size or its look change. It takes no input.
+// Main thread only.
 #pragma once
 
 #include "app/platform/appkit/view.h"
 #include "app/platform/drawing/color.h"
+#include "app/viewkit/views/kept_drawing.h"
+
+#include <array>
 
 class QVVideoWaveValueView : public platform::View {
   Q_OBJECT
@@ -52,5 +57,18 @@ class QVVideoWaveValueView : public platform::View {
   void setWaveValue(qint64 value) { wave_value_ = value; }
 
  private:
+  // What the kept picture was drawn from: the lit steps, the size and every field of the look.
+  struct Drawn {
+    qint64 lit = 0;
+    platform::Size size;
+    std::array<double, 6> shape{};  // the radii, the stroke's width, the steps' space and size
+    std::array<bool, 2> drawn{};    // fill, stroke
+    std::array<QRgb, 4> colours{};  // fill, stroke, unlit and lit steps (0 for none)
+    bool operator==(const Drawn& o) const = default;
+  };
+  Drawn drawnNow() const;
+  void drawMeter(const platform::Rect& dirty);
+
   qint64 wave_value_ = 0;
+  QVKeptDrawing<Drawn> kept_;
 };

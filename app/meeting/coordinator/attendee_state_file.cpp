@@ -222,6 +222,8 @@ bool QVAttendeeStateFile::write(int64_t leavingUserID) {
   last_write_ns_ = platform::Clock::steadyNs();
   last_controls_ = controls();
   const QByteArray text = attendeeData(leavingUserID, record_);
+  if (text == last_text_ && QFile::exists(path_)) return true;
+  last_text_.clear();
   bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text) == text.size() && out.flush();
   QString error = out.errorString();
   out.close();
@@ -229,6 +231,7 @@ bool QVAttendeeStateFile::write(int64_t leavingUserID) {
     written = false;
     error = QString::fromLocal8Bit(std::strerror(errno));
   }
+  if (written) last_text_ = text;
   if (!written) QFile::remove(temporary);
   if (!written && !warned_) {
     warned_ = true;

@@ -13,7 +13,9 @@
 // the things a test clicks are on the screen now (setControls: the tool bar's items, the attendee
 // rows); geometry changes without a notification, so the providers are read every 250 ms and the
 // file is written when they answer otherwise. Each write goes to a temporary file that is
-// renamed over the old one, so a reader never sees half a file; nothing is synced to disk. Unset, nothing is observed.
+// renamed over the old one, so a reader never sees half a file; nothing is synced to disk. A write
+// whose text is the file's already (a level that did not move) leaves the file alone. Unset,
+// nothing is observed.
 //
 // Main thread only (the notifications are posted there). The installed observer lives until the
 // next install or the end of the process.
@@ -79,4 +81,5 @@ class QVAttendeeStateFile : public QObject {
   std::shared_ptr<platform::Timer> level_timer_;  // the write a moving level waits for
   std::shared_ptr<platform::Timer> controls_timer_;
   QJsonObject last_controls_;
+  QByteArray last_text_;  // what the file holds, after a write that succeeded
 };

@@ -3,6 +3,8 @@
 // hover-button frames, and what it asks of the engine as its user changes.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "app/camera/yw_show_video_view.h"
 #include "app/videotiles/qv_video_item_info.h"
 #include "app/videotiles/qv_video_item_view.h"
@@ -41,11 +43,16 @@ TEST(WaveValueView, LitStepsFollowTheLevelFromTheLeft) {
     qint64 level;
     int lit;
   } cases[] = {{-5, 0}, {0, 0}, {1, 1}, {20, 1}, {21, 2}, {60, 3}, {80, 4}, {81, 5}, {1000, 5}};
-  for (const auto& c : cases) {
-    meter->resetUserWaveValue(c.level);
-    EXPECT_EQ(meter->currentStepOffsetValue(), c.lit) << c.level;
-    const QList<QColor> colours = stepColours(meter.get());
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(colours[i], i < c.lit ? kGreen : kGrey) << "level " << c.level << " step " << i;
+  // Up and down again: the meter keeps its drawing, which must follow each level both ways.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      const auto& c = cases[pass == 0 ? k : std::size(cases) - 1 - k];
+      meter->resetUserWaveValue(c.level);
+      EXPECT_EQ(meter->currentStepOffsetValue(), c.lit) << c.level;
+      const QList<QColor> colours = stepColours(meter.get());
+      for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(colours[i], i < c.lit ? kGreen : kGrey) << "level " << c.level << " step " << i << " pass " << pass;
+    }
   }
 }
 

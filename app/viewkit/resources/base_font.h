@@ -50,9 +50,13 @@ class QVBaseFont {
   // The platform font of the same PostScript name and size, or the system font of that size.
   platform::Font NSFont() const;
   const platform::Font& CTFont() const { return font_; }
+  // Qt's description of the face (QFont::key), made once: the layout cache looks fonts up by it
+  // at every draw, and Qt builds that string anew each time it is asked.
+  const QString& faceKey() const { return face_key_; }
 
-  explicit QVBaseFont(const platform::Font& font) : font_(font) {}
+  explicit QVBaseFont(const platform::Font& font) : font_(font), face_key_(font.qfont().key()) {}
 
  private:
   platform::Font font_;
+  QString face_key_;
 };

@@ -54,7 +54,7 @@ std::vector<platform::TextLine> QVLayoutTextLines(const QString& text, const QVB
                                                   const QSizeF& constraint, QSizeF* used_size) {
   if (!font) return layoutTextLines(text, font, mode, constraint, used_size);
   thread_local std::unordered_map<LayoutKey, Layout, LayoutKeyHash> remembered;
-  LayoutKey key{text, font->CTFont().qfont().key(), font->pointSize(), mode, constraint.width(), constraint.height()};
+  LayoutKey key{text, font->faceKey(), font->pointSize(), mode, constraint.width(), constraint.height()};
   auto found = remembered.find(key);
   if (found == remembered.end()) {
     if (remembered.size() >= kRememberedLayouts) remembered.clear();

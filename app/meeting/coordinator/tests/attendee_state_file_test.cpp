@@ -2,8 +2,8 @@
 // numeric order of the IDs, the departing user left out although its session is still present
 // while the departure is posted, the sections that follow the devices, the connection, the
 // documents and the modules, the levels written at most every 250 ms, the controls read every
-// 250 ms while their owner lives, the variable switching it on and off, and a folder that cannot
-// be written.
+// 250 ms while their owner lives, a write that would not change the file leaving it alone, the
+// variable switching it on and off, and a folder that cannot be written.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -12,6 +12,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -240,6 +242,43 @@ TEST_F(AttendeeStateFile, ControlsAreReadEveryQuarterSecondWhileTheirOwnerLives)
   owner.reset();
   advance(260);
   EXPECT_EQ(section("controls"), "{}");
+}
+
+// Every write is a new file renamed into place, so the file's inode tells whether it was rewritten.
+TEST_F(AttendeeStateFile, AWriteThatWouldNotChangeTheFileLeavesItAlone) {
+  install();
+  joinAs(5);
+  arrive(user(5, QStringLiteral("甲"), 1, kHasMic | kMicOpen));
+  const QByteArray name = QFile::encodeName(path());
+  const auto inode = [&name] {
+    struct stat st {};
+    return ::stat(name.constData(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  advance(300);
+  coordinator()->microphoneAudioWaveValue(manager(), 5);
+  drain();
+  const ino_t first = inode();
+  ASSERT_NE(first, ino_t(0));
+  struct Step {
+    const char* what;
+    int level;
+    bool rewritten;
+  };
+  for (const Step& step : {Step{"the same level again", 5, false}, Step{"a level that moved", 6, true},
+                           Step{"that level again", 6, false}}) {
+    const ino_t before = inode();
+    advance(300);
+    coordinator()->microphoneAudioWaveValue(manager(), step.level);
+    drain();
+    EXPECT_EQ(inode() != before, step.rewritten) << step.what;
+    EXPECT_EQ(field(section("participants").mid(1).chopped(1), "level"), QString::number(step.level)) << step.what;
+  }
+  // A file removed behind its back is written again, though nothing changed.
+  ASSERT_TRUE(QFile::remove(path()));
+  advance(300);
+  coordinator()->microphoneAudioWaveValue(manager(), 6);
+  drain();
+  EXPECT_EQ(field(section("participants").mid(1).chopped(1), "level"), "6");
 }
 
 TEST_F(AttendeeStateFile, OnlyWhileTheVariableNamesAFile) {
