@@ -20,7 +20,10 @@ std::string Encoded(const Pdu& pdu) {
 constexpr uint16 kAudioSession = 1;
 constexpr uint16 kVideoSession = 2;
 constexpr uint16 kAudioKind = 2;
+constexpr uint16 kKeyKind = 4;
 constexpr uint16 kRecordKind = 8;
+// Frames kept after a key frame: a forced key comes every 7 s, at most 15 frames a second.
+constexpr size_t kMostKept = 256;
 constexpr uint8 kAacPayload = 105;
 constexpr uint8 kVideoPayload = 96;
 constexpr uint32 kAudioSource = 0x10D0A001, kVideoSource = 0x10D0A002;
@@ -89,6 +92,10 @@ std::string FrameAnnexB(const std::string& frame) {
 void LodRootService::Install(CTestConferenceServer& server, MeetingHost& host) {
   m_server = &server;
   m_host = &host;
+  host.m_onChannelJoin = [this, before = host.m_onChannelJoin](const MeetingHost::Member& member, uint32 channel) {
+    if (before) before(member, channel);
+    if (m_videoChannel && channel == m_videoChannel) Welcome(member);
+  };
   CTestConferenceServer::Handler relay = server.HandlerOf(1015);
   server.On(1015, [this, relay](CTestConferenceServer::Link& link, CUcPduBase& pdu) {
     auto& d = static_cast<CUcSvrSessAppData&>(pdu);
@@ -173,6 +180,29 @@ void LodRootService::CloseChannels() {
   if (m_audioChannel) m_host->RemoveServerChannel(kAudioSession, kAudioChannel);
   if (m_videoChannel) m_host->RemoveServerChannel(kVideoSession, kVideoChannel);
   m_audioChannel = m_videoChannel = 0;
+  m_record.clear();
+  m_sinceKey.clear();
+}
+
+void LodRootService::Keep(uint16 kind, const std::string& packet) {
+  if (kind == kRecordKind) {
+    m_record = packet;
+    m_sinceKey.clear();  // a new encoder's record: its key frame follows
+  } else if (kind == kKeyKind) {
+    m_sinceKey.assign(1, {kind, packet});
+  } else if (!m_sinceKey.empty()) {
+    // Past the bound the frames wait for the next key frame rather than growing without end.
+    if (m_sinceKey.size() < kMostKept)
+      m_sinceKey.emplace_back(kind, packet);
+    else
+      m_sinceKey.clear();
+  }
+}
+
+void LodRootService::Welcome(const MeetingHost::Member& member) {
+  if (m_record.empty()) return;
+  m_host->SendFromServerTo(member, kVideoSession, m_videoChannel, kRecordKind, m_record);
+  for (const auto& [kind, packet] : m_sinceKey) m_host->SendFromServerTo(member, kVideoSession, m_videoChannel, kind, packet);
 }
 
 void LodRootService::Relay(uint16 kind, uint32 stamp, const std::string& unit) {
@@ -198,6 +228,7 @@ void LodRootService::Relay(uint16 kind, uint32 stamp, const std::string& unit) {
   } else {
     packet = RtpHead(kVideoPayload, m_videoSeq++, stamp, kVideoSource) + unit;
   }
+  Keep(kind, packet);
   m_host->SendFromServer(kVideoSession, m_videoChannel, kind, packet);
 }
 

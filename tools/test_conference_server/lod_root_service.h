@@ -13,7 +13,10 @@
 // path's extra word, video key and other frames (4, 5) as RTP, the video record (8) behind the
 // size head of a configuration packet. A member that registers with the session again while a
 // file plays (its link was lost) is sent a stop confirmation with no file (2006), which tells a
-// presenter's client to play its file on from where the loss stopped it. With an export folder, the units are also written there
+// presenter's client to play its file on from where the loss stopped it. A member that joins the
+// video channel after the record went out is handed the record and the units since the last key
+// frame at once: the player sends its record once a play and forces a key frame only every 7 s,
+// so it would show nothing, or only 7 s later. With an export folder, the units are also written there
 // as they came: the video in start-code form (lod.h264), the audio ADTS frames (lod.aac).
 // Threads: the engine main thread, as the server. Ownership: installed into a server that the
 // test owns, after the host; both must outlive the server's use of it.
@@ -22,6 +25,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/test_conference_server/meeting_host.h"
@@ -48,6 +52,9 @@ class LodRootService {
   void CloseChannels();
   void Relay(uint16 kind, uint32 stamp, const std::string& unit);
   void Export(uint16 kind, const std::string& unit);
+  // Keeps a video packet as sent for a member that joins later; Welcome hands the kept ones over.
+  void Keep(uint16 kind, const std::string& packet);
+  void Welcome(const MeetingHost::Member& member);
 
   CTestConferenceServer* m_server = nullptr;
   MeetingHost* m_host = nullptr;
@@ -56,6 +63,8 @@ class LodRootService {
   bool m_playing = false;
   std::set<uint32> m_registered;  // nodes that registered with the session
   uint16 m_width = 0, m_height = 0, m_fps = 0;  // of the file being played
+  std::string m_record;                                   // the last record packet; empty: none
+  std::vector<std::pair<uint16, std::string>> m_sinceKey;  // the last key frame and the frames after it
 };
 
 }  // namespace corvane_test

@@ -204,6 +204,7 @@ void MeetingHost::JoinChannel(Link& link, CUcPduBase& pdu) {
   CUcSvrMcuJoinChannRspn answer(rq.GetChannelId(), rq.GetNodeId(), result);
   link.SendBytes(Encode(answer));
   if (result == 0) WelcomeToVideoChannel(*member, rq.GetChannelId());
+  if (result == 0 && m_onChannelJoin) m_onChannelJoin(*member, rq.GetChannelId());
 }
 
 void MeetingHost::LeaveChannel(Link& link, CUcPduBase& pdu) {

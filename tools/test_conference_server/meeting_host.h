@@ -195,8 +195,11 @@ class MeetingHost {
   // (the one it has when it exists already), 0 when no number is left.
   uint32 AddServerChannel(uint16 type, const std::string& name);
   void RemoveServerChannel(uint16 type, const std::string& name);
-  // The server's own data (sender 0) to the members in a session's channel.
+  // The server's own data (sender 0) to the members in a session's channel, or to one of them.
   void SendFromServer(uint16 type, uint32 channel, uint16 flag, const std::string& packet);
+  void SendFromServerTo(const Member& member, uint16 type, uint32 channel, uint16 flag, const std::string& packet);
+  // Called once a member has joined a channel (after a camera's kept record went to it).
+  std::function<void(const Member&, uint32 channel)> m_onChannelJoin;
 
   // Telephone lines (meeting_host_phone.cpp): a line is a registered member without links, with
   // the global user ID and name the dialled number gave it and user type 12; the room hears of

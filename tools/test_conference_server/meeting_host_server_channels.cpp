@@ -29,14 +29,31 @@ void MeetingHost::RemoveServerChannel(uint16 type, const std::string& name) {
   AnnounceSessionUpdates(type, told);
 }
 
-void MeetingHost::SendFromServer(uint16 type, uint32 channel, uint16 flag, const std::string& packet) {
+namespace {
+
+std::string ServerData(uint32 channel, uint16 flag, const std::string& packet) {
   CDataPackage payload(static_cast<unsigned>(packet.size()), packet.data(), CDataPackage::DONT_DELETE,
                        static_cast<unsigned>(packet.size()));
   CUcSvrSessAppData data(0, channel, flag, payload);
-  const std::string bytes = Encode(data);
+  CDataPackage pkg(static_cast<unsigned>(data.GetLength()));
+  return data.Encode(pkg) == 0 ? pkg.FlattenPackage() : std::string();
+}
+
+bool Hears(const MeetingHost::Member& member, uint16 type, uint32 channel) {
+  return member.registered && member.sessions.count(type) && member.channels.count(channel);
+}
+
+}  // namespace
+
+void MeetingHost::SendFromServer(uint16 type, uint32 channel, uint16 flag, const std::string& packet) {
+  const std::string bytes = ServerData(channel, flag, packet);
   for (const auto& [node, member] : m_members)
-    if (member.registered && member.sessions.count(type) && member.channels.count(channel))
-      SendTo(member, bytes, flag);
+    if (Hears(member, type, channel)) SendTo(member, bytes, flag);
+}
+
+void MeetingHost::SendFromServerTo(const Member& member, uint16 type, uint32 channel, uint16 flag,
+                                   const std::string& packet) {
+  if (Hears(member, type, channel)) SendTo(member, ServerData(channel, flag, packet), flag);
 }
 
 }  // namespace corvane_test
