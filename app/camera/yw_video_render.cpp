@@ -75,11 +75,15 @@ void YWVideoRender::OnVideoData4RenderYUV(int64_t userID, int width, int height,
     return;
   }
   // The decode thread's copy, moved into the frame later; only the picture's own bytes.
-  QByteArray copy(static_cast<const char*>(data), qsizetype(width) * height * 2);
+  const qsizetype size = qsizetype(width) * height * 2;
+  QByteArray copy = takeBuffer(size);
+  std::memcpy(copy.data(), data, size_t(size));
   bool post = false;
   {
     std::lock_guard<std::mutex> hold(lock_);
     auto [it, inserted] = mailbox_.try_emplace(userID);
+    // A replaced frame was never handed out: its buffer is ours alone.
+    if (!inserted) spareLocked(std::move(it->second.bytes));
     it->second = Pending{width, height, std::move(copy)};
     post = inserted;  // else the delivery already queued takes this newer frame
   }
@@ -98,9 +102,59 @@ void YWVideoRender::deliverYUV(int64_t userID) {
   auto frame = std::make_shared<YWVideoFrame>();
   frame->width = float(pending.width);
   frame->height = float(pending.height);
+  QByteArray delivered = pending.bytes;
   frame->yuvData = std::move(pending.bytes);
   sendYUV(userID, frame);
   releaseFrameYUV(*frame);
+  reclaim(std::move(delivered));
+}
+
+QByteArray YWVideoRender::takeBuffer(qsizetype size) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (size_t i = spare_.size(); i-- > 0;) {
+      if (spare_[i].size() != size) continue;
+      QByteArray bytes = std::move(spare_[i]);
+      spare_.erase(spare_.begin() + qsizetype(i));
+      spareBytes_ -= size;
+      return bytes;
+    }
+  }
+  return QByteArray(size, Qt::Uninitialized);
+}
+
+void YWVideoRender::spareLocked(QByteArray&& bytes) {
+  if (bytes.isEmpty() || !bytes.isDetached()) return;
+  spareBytes_ += bytes.size();
+  spare_.push_back(std::move(bytes));
+  // The oldest go first: after a size change they are the ones of the old size.
+  while (!spare_.empty() && (spare_.size() > kMaxSpares || spareBytes_ > kMaxSpareBytes)) {
+    spareBytes_ -= spare_.front().size();
+    spare_.erase(spare_.begin());
+  }
+}
+
+void YWVideoRender::reclaim(QByteArray&& delivered) {
+  lent_.push_back(std::move(delivered));
+  std::vector<QByteArray> freed;
+  for (auto it = lent_.begin(); it != lent_.end();) {
+    if (it->isDetached()) {
+      freed.push_back(std::move(*it));
+      it = lent_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // A receiver keeping many frames keeps them as its own; they are no longer watched.
+  if (lent_.size() > kMaxLent) lent_.erase(lent_.begin(), lent_.begin() + qsizetype(lent_.size() - kMaxLent));
+  if (freed.empty()) return;
+  std::lock_guard<std::mutex> hold(lock_);
+  for (QByteArray& bytes : freed) spareLocked(std::move(bytes));
+}
+
+size_t YWVideoRender::spareCount() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return spare_.size();
 }
 
 void YWVideoRender::OnVideoData4RenderRGB(int64_t userID, int width, int height, const void* data, int len) {

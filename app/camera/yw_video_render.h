@@ -5,7 +5,12 @@
 // height x 2 bytes is taken; anything else (the hardware-decode mode's H.264, a zero-byte
 // frame) is dropped and logged once per user. Each user has a one-frame mailbox: a newer frame
 // replaces one not yet delivered, so a stalled main thread holds one frame per user, not a queue.
-// Threads: the entries on any thread; delivery on the main thread; the mailbox under a lock.
+// Picture buffers are reused rather than allocated a frame: after delivery the renderer keeps
+// each frame's QByteArray (lent_, main thread only); once no receiver shares it any more it
+// becomes a spare (spare_, under the lock), which a decode thread takes and writes into. A buffer
+// a receiver still holds is never written; a frame replaced in the mailbox goes back at once.
+// Threads: the entries on any thread; delivery on the main thread; the mailbox and the spares
+// under a lock.
 #pragma once
 
 #include <QtCore/QByteArray>
@@ -13,6 +18,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "app/bridge/meeting_collaborators.h"
 #include "app/camera/yw_video_frame.h"
@@ -44,6 +50,14 @@ class YWVideoRender final : public YWVideoRenderBase {
   // 32-bit rows widened to a multiple of 4 pixels by repeating the last pixel; null for bad input.
   static QByteArray copyFrameDataAlgin(const QByteArray& data, int width, int height);
 
+  // At most this many spare buffers, and bytes in them, wait for the decode threads.
+  static constexpr size_t kMaxSpares = 48;
+  static constexpr qsizetype kMaxSpareBytes = qsizetype{64} << 20;
+  // At most this many delivered buffers are watched for their receivers to let go.
+  static constexpr size_t kMaxLent = 96;
+  // How many buffers wait as spares (for tests).
+  size_t spareCount();
+
  private:
   YWVideoRender();
   struct Pending {
@@ -53,9 +67,17 @@ class YWVideoRender final : public YWVideoRenderBase {
   };
   bool refuse(int64_t userID, int width, int height, uint32_t format, int len);
   void deliverYUV(int64_t userID);  // main thread
+  // A spare of exactly size bytes, or a new buffer.
+  QByteArray takeBuffer(qsizetype size);
+  void spareLocked(QByteArray&& bytes);
+  // After a delivery: the buffers nobody else holds become spares.
+  void reclaim(QByteArray&& delivered);  // main thread
 
   std::mutex lock_;  // the mailbox and the refused users
   std::unordered_map<int64_t, Pending> mailbox_;
   std::unordered_set<int64_t> refused_;
+  std::vector<QByteArray> spare_;        // under lock_, each detached: written by whoever takes it
+  qsizetype spareBytes_ = 0;             // under lock_
+  std::vector<QByteArray> lent_;         // main thread: delivered, maybe still shared by receivers
   platform::DispatchQueue::Ref videoRenderQueue_;
 };

@@ -5,6 +5,9 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 
+#include <atomic>
+#include <cstring>
+#include <map>
 #include <thread>
 
 #include "app/bridge/qv_meeting_manager.h"
@@ -94,6 +97,81 @@ TEST_F(VideoRender, ANewerFrameReplacesOneNotYetDelivered) {
   EXPECT_EQ(recorder->frames[0].userID, 7);
   EXPECT_EQ(recorder->frames[0].bytes, pattern(8, 'c'));
   EXPECT_EQ(recorder->frames[1].userID, 8);
+}
+
+// Buffers are reused; one a receiver still shares must never be written again. Four users' frames
+// come from a decode thread while the main thread delivers them; the receiver keeps the bytes of
+// every third frame it gets, and each kept frame must still hold its own picture at the end.
+class Keeper final : public VideoDelegate {
+ public:
+  struct Kept {
+    int index;
+    QByteArray bytes;
+  };
+  std::vector<Kept> kept;
+  std::map<int64_t, int> last;  // the newest index per user
+  const char* address = nullptr;  // the newest frame's bytes
+  bool keeps = true;
+  int seen = 0;
+  std::atomic<int> deliveries{0};
+  void OnUserIDRenderVideoFrame(QVMeetingManager*, int64_t userID, const YWVideoFramePtr& frame) override {
+    int index = 0;
+    std::memcpy(&index, frame->yuvData.constData(), sizeof index);
+    last[userID] = index;
+    address = frame->yuvData.constData();
+    if (keeps && seen++ % 3 == 0) kept.push_back({index, frame->yuvData});
+    ++deliveries;
+  }
+};
+
+TEST_F(VideoRender, BytesAReceiverKeepsStayTheirOwnWhileLaterFramesReuseTheOnesLetGo) {
+  constexpr int kWidth = 16, kHeight = 8, kBytes = kWidth * kHeight * 2, kFrames = 600, kUsers = 4;
+  auto keeper = std::make_shared<Keeper>();
+  QVMeetingManager::sharedInstance()->videoController = keeper;
+  auto picture = [](int index) {
+    QByteArray out(kBytes, Qt::Uninitialized);
+    for (int i = 0; i < kBytes; ++i) out[i] = char(index * 7 + i);
+    std::memcpy(out.data(), &index, sizeof index);
+    return out;
+  };
+  std::atomic<bool> sent{false};
+  std::thread decoder([&] {
+    int before = 0;
+    for (int i = 0; i < kFrames; ++i) {
+      if (i % kUsers == 0) before = keeper->deliveries;
+      const QByteArray bytes = picture(i);
+      render->OnVideoData4Render(40 + i % kUsers, kWidth, kHeight, 6, 1.0f, bytes.constData(), kBytes);
+      // At least one delivery a round, so that many frames are handed out while later ones come.
+      if (i % kUsers == kUsers - 1)
+        corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return keeper->deliveries > before; });
+    }
+    sent = true;
+  });
+  // Each user's last frame is never replaced, so it arrives.
+  const bool all = corvane_test::spinUntil(
+      corvane_test::kSpinDeadline,
+      [&] {
+        if (!sent) return false;
+        for (int u = 0; u < kUsers; ++u)
+          if (keeper->last[40 + u] != kFrames - kUsers + u) return false;
+        return true;
+      },
+      [] { QCoreApplication::processEvents(); });
+  decoder.join();
+  ASSERT_TRUE(all);
+  ASSERT_GE(keeper->kept.size(), size_t(kFrames / kUsers / 3));
+  for (const Keeper::Kept& k : keeper->kept) EXPECT_EQ(k.bytes, picture(k.index)) << "frame " << k.index;
+  EXPECT_LE(render->spareCount(), YWVideoRender::kMaxSpares);
+  // A frame let go is written again for the next picture, not freed: a buffer of its size made
+  // meanwhile (which would take freed memory) does not get it.
+  keeper->keeps = false;
+  const QByteArray first = picture(kFrames), second = picture(kFrames + 1);
+  render->OnVideoData4Render(40, kWidth, kHeight, 6, 1.0f, first.constData(), kBytes);
+  const char* used = keeper->address;
+  QByteArray meanwhile(kBytes, '\0');
+  render->OnVideoData4Render(40, kWidth, kHeight, 6, 1.0f, second.constData(), kBytes);
+  EXPECT_EQ(keeper->address, used);
+  EXPECT_EQ(keeper->last[40], kFrames + 1);
 }
 
 TEST_F(VideoRender, FramesThatNoViewCanDrawAreDroppedWithOneLinePerUser) {

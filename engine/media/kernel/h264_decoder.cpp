@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
+#include <libyuv/convert_from.h>
 }
 
 #include "engine/base/log_wrapper.h"
@@ -372,7 +373,9 @@ int CH264Decoder::HandOut(unsigned char*& picture, unsigned int& pictureLen, int
         m_wVideoHeight = static_cast<unsigned short>(h);
         LOG_THIS_INFO("CH264Decoder::DecodeFrame width=" << w << ", height=" << h);
       }
-      const unsigned int bytes = static_cast<unsigned int>(static_cast<uint64_t>(w) * h * 3 / 2);
+      const bool yuyv = m_bYuyvOut && m_nFormat == UCPIXFMT_I420 && w % 2 == 0 && h % 2 == 0;
+      const uint64_t pixels = static_cast<uint64_t>(w) * h;
+      const unsigned int bytes = static_cast<unsigned int>(yuyv ? pixels * 2 : pixels * 3 / 2);
       if (m_nPictureCapacity < bytes) {
         delete[] m_pPicture;
         m_pPicture = nullptr;
@@ -381,6 +384,20 @@ int CH264Decoder::HandOut(unsigned char*& picture, unsigned int& pictureLen, int
         m_nPictureCapacity = bytes;
       }
       unsigned char* out = m_pPicture;
+      if (yuyv) {
+        if (libyuv::I420ToYUY2(m_pFrame->data[0], m_pFrame->linesize[0], m_pFrame->data[1], m_pFrame->linesize[1],
+                               m_pFrame->data[2], m_pFrame->linesize[2], out, w * 2, w, h) != 0) {
+          picture = nullptr;
+          pictureLen = 0;
+          return 10001;
+        }
+        lineSize = w * 2;
+        m_nPictureFormat = UCPIXFMT_YUYV;
+        picture = out;
+        pictureLen = bytes;
+        return 0;
+      }
+      m_nPictureFormat = m_nFormat;
       for (int y = 0; y < h; ++y) memcpy(out + static_cast<size_t>(y) * w, m_pFrame->data[0] + static_cast<ptrdiff_t>(y) * m_pFrame->linesize[0], static_cast<size_t>(w));
       unsigned char* u = out + static_cast<size_t>(w) * h;
       unsigned char* v = out + static_cast<size_t>(w) * h * 5 / 4;
@@ -423,6 +440,7 @@ int CH264Decoder::HandOut(unsigned char*& picture, unsigned int& pictureLen, int
     width = w;
     height = h;
     lineSize = m_pFrame->linesize[0];
+    m_nPictureFormat = m_nFormat;
     return 0;
   }
 }

@@ -1,6 +1,8 @@
 // CH264Decoder: decodes the frames of one received H.264 stream with FFmpeg, from the
 // stream's configuration record; hands pictures out as packed I420 (formats 12 and 16) or
-// converted to another format. SPSParser reads the picture size from the SPS. Made by
+// converted to another format; asked to (SetYuyvOut), an I420 decoder hands out pictures of even
+// size as packed YUYV 4:2:2 instead, repacked straight from FFmpeg's planes in one pass, the bytes
+// libyuv's I420ToYUY2 makes of the packed I420. SPSParser reads the picture size from the SPS. Made by
 // CreateH264DeCodec, freed by DestoryH264DeCodec. One decoding thread; g_lckFfmpeg guards the
 // opening. Records and frames come from the wire: their lengths are checked before use.
 #pragma once
@@ -84,6 +86,10 @@ class CH264Decoder : public IH264Decoder {
   // The most pixels a picture of the stream may have (FFmpeg's max_pixels), taken by the next
   // Init; 0 leaves FFmpeg's own limit. FFmpeg refuses a larger picture before it allocates it.
   void SetMaxPixels(int64_t pixels) { m_maxPixels = pixels; }
+  // With the I420 format: pictures of even width and height come out as YUYV.
+  void SetYuyvOut(bool yuyv) { m_bYuyvOut = yuyv; }
+  // The format of the last picture handed out: the one Init asked for, or YUYV.
+  int PictureFormat() const { return m_nPictureFormat; }
 
   int calculatevideosize();
   const unsigned char* ParameterSets() const { return m_avc; }
@@ -117,6 +123,8 @@ class CH264Decoder : public IH264Decoder {
   unsigned int m_nLastPacket = 0;
   bool m_bDraining = false;  // the end of the stream was sent; the next frame flushes first
   int64_t m_maxPixels = 0;
+  bool m_bYuyvOut = false;
+  int m_nPictureFormat = -1;
 };
 
 extern "C" {

@@ -115,12 +115,18 @@ int CUcVideoCodec::DrainFrame(int& width, int& height, unsigned char*& picture, 
   return m_pH264Decoder ? m_pH264Decoder->Drain(picture, size, width, height, line) : kH264NoPictureYet;
 }
 
+int CUcVideoCodec::PictureFormat() const {
+  const int format = m_pH264Decoder ? m_pH264Decoder->PictureFormat() : -1;
+  return format >= 0 ? format : m_codec_param.m_iOuColorFormat;
+}
+
 int CUcVideoCodec::SetAvgData(unsigned char* data, unsigned int length) {
   DestoryH264DeCodec(m_pH264Decoder);
   m_pH264Decoder = CreateH264DeCodec();
   int rv = 10001;
   if (m_pH264Decoder) {
     m_pH264Decoder->SetMaxPixels(m_maxPixels);
+    m_pH264Decoder->SetYuyvOut(m_bYuyvOut);
     rv = m_pH264Decoder->Init(data, length, m_codec_param.m_iOuColorFormat, 0);
     if (rv == 0) {
       unsigned short w = 0, h = 0;

@@ -80,6 +80,10 @@ class CUcVideoCodec : public CUcH264codec {
   // A decoder's bound on the pictures of every stream SetAvgData opens from now on
   // (CH264Decoder::SetMaxPixels); 0, the default, leaves FFmpeg's own.
   void SetMaxPixels(int64_t pixels) { m_maxPixels = pixels; }
+  // A decoder's pictures of even size come out as YUYV for every stream from now on
+  // (CH264Decoder::SetYuyvOut); PictureFormat is the last one's format, the output format before any.
+  void SetYuyvOut(bool yuyv) { m_bYuyvOut = yuyv; }
+  int PictureFormat() const;
 
   IColorSpaceZoom* Converter() const { return m_pColorSpaceZoom; }
   CH264Decoder* Decoder() const { return m_pH264Decoder; }
@@ -97,6 +101,7 @@ class CUcVideoCodec : public CUcH264codec {
   IColorSpaceZoom* m_pColorSpaceZoom = nullptr;
   int m_srcFormat = 0;
   int64_t m_maxPixels = 0;
+  bool m_bYuyvOut = false;
 };
 
 extern "C" {

@@ -39,6 +39,9 @@ int CDecoratorRender::OnVideoData(const VideoDisPlayParam& param, void* data, in
     m_pInner->OnVideoData(param, data, size);
     return 0;
   }
+  // Already YUYV (the receive channel's decoder repacks its planes itself): what the converter
+  // would copy unchanged.
+  if (param.PixFmt == UCPIXFMT_YUYV) return m_pInner->OnVideoData(param, data, size);
   if (m_convert.InitIfNeed(static_cast<WORD>(param.Width), static_cast<WORD>(param.Height),
                            static_cast<UCPixFmt>(param.PixFmt), param.Width, param.Height, UCPIXFMT_YUYV, 0, 0) != 0)
     return 10001;
@@ -272,6 +275,9 @@ void CUcVideoChannel::Configure(const std::string& packet) {
     param.bitrate = 0;
     const int rv = m_pVideoCodec->Init(param);
     if (rv != 0) LOG_THIS_ERROR("CUcVideoChannel::OnDecode() m_pVideoCodec->Init(codec_param() rv " << rv);
+    // The renderer takes YUYV: the decoder repacks its own planes, which saves packing the
+    // I420 first and repacking that in the decorator.
+    if (auto* codec = dynamic_cast<CUcVideoCodec*>(m_pVideoCodec)) codec->SetYuyvOut(true);
     if (!config.empty())
       m_pVideoCodec->SetAvgData(reinterpret_cast<unsigned char*>(config.data()), static_cast<unsigned>(config.size()));
   }
@@ -346,6 +352,8 @@ void CUcVideoChannel::Show(int width, int height, unsigned char* picture, unsign
     m_VideoParam.PixFmt = UCPIXFMT_I420;
     shown = m_VideoParam;
   }
+  // The decoder may have repacked the picture as YUYV already (SetYuyvOut).
+  if (auto* codec = dynamic_cast<CUcVideoCodec*>(m_pVideoCodec)) shown.PixFmt = codec->PictureFormat();
   if (m_isPexip || !skip) m_pRender->OnVideoData(shown, picture, static_cast<int>(size));
 }
 

@@ -28,8 +28,8 @@
 #include "engine/media/kernel/video_codec.h"
 #include "engine/media/video/video_engine_types.h"
 
-// Wraps the renderer given at binding (never owned): converts each I420 picture to YUYV, or in
-// hardware mode passes it on unchanged. One decode thread at a time.
+// Wraps the renderer given at binding (never owned): converts each I420 picture to YUYV (a YUYV
+// one goes on as it is), or in hardware mode passes it on unchanged. One decode thread at a time.
 class CDecoratorRender : public IRenderer {
  public:
   explicit CDecoratorRender(IRenderer* inner) : m_pInner(inner) {}

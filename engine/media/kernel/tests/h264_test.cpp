@@ -129,6 +129,22 @@ Bytes FfmpegDecode(const media_interop::TempDir& dir, const Bytes& annexB) {
   return ReadBytes(dir.File("dec.yuv"));
 }
 
+// Packed I420 pictures as the renderers take them: Y0 Cb Y1 Cr, each chroma row serving the
+// two luma rows it lies between.
+Bytes RepackedYuyv(const Bytes& i420, int w, int h) {
+  const size_t frame = static_cast<size_t>(w) * h * 3 / 2, cw = static_cast<size_t>(w / 2);
+  Bytes out;
+  for (size_t f = 0; f + frame <= i420.size(); f += frame) {
+    const unsigned char* y = i420.data() + f;
+    const unsigned char* u = y + static_cast<size_t>(w) * h;
+    const unsigned char* v = u + cw * static_cast<size_t>(h / 2);
+    for (size_t row = 0; row < static_cast<size_t>(h); ++row)
+      for (size_t x = 0; x < cw; ++x)
+        out.insert(out.end(), {y[row * w + 2 * x], u[row / 2 * cw + x], y[row * w + 2 * x + 1], v[row / 2 * cw + x]});
+  }
+  return out;
+}
+
 double Psnr(const unsigned char* a, const unsigned char* b, size_t n) {
   double sum = 0;
   for (size_t i = 0; i < n; ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
@@ -371,32 +387,39 @@ TEST(H264AgainstFfmpeg, DecoderMatchesFfmpegOnItsOwnStreams) {
          dir.File("src.h264")});
     ASSERT_EQ(0, r.status) << r.err;
     Bytes annexB = ReadBytes(dir.File("src.h264"));
-    Bytes ref = FfmpegDecode(dir, annexB);
     Stream stream = ToSystemFraming(annexB);
     ASSERT_FALSE(stream.frames.empty());
-    CUcH264codec* codec = CreateH264Codec(VIDEO_CODEC_DECODER);
-    UcVideoCodecParam p;
-    p.m_iOuColorFormat = UCPIXFMT_I420;
-    ASSERT_EQ(0, codec->Init(p));
-    codec->SetAvgData(stream.record.data(), static_cast<unsigned>(stream.record.size()));
-    unsigned short vw = 0, vh = 0;
-    codec->GetVideoInfo(vw, vh);
-    EXPECT_EQ(s.w, vw) << s.w << "x" << s.h;
-    EXPECT_EQ(s.h, vh) << s.w << "x" << s.h;
-    Bytes ours;
-    for (size_t i = 0; i < stream.frames.size(); ++i) {
-      int w = 0, h = 0;
-      unsigned char* pic = nullptr;
-      unsigned int size = 0;
-      ASSERT_EQ(0, codec->DecodeFrame(stream.frames[i].data(), static_cast<unsigned>(stream.frames[i].size()), w, h, pic,
-                                      size, stream.keys[i] ? 1 : 0))
-          << i;
-      EXPECT_EQ(s.w, w);
-      EXPECT_EQ(s.h, h);
-      ours.insert(ours.end(), pic, pic + size);
+    // Packed I420, and YUYV as the receive channel asks for it.
+    const Bytes i420 = FfmpegDecode(dir, annexB);
+    for (bool yuyv : {false, true}) {
+      const Bytes ref = yuyv ? RepackedYuyv(i420, s.w, s.h) : i420;
+      CUcH264codec* codec = CreateH264Codec(VIDEO_CODEC_DECODER);
+      UcVideoCodecParam p;
+      p.m_iOuColorFormat = UCPIXFMT_I420;
+      ASSERT_EQ(0, codec->Init(p));
+      static_cast<CUcVideoCodec*>(codec)->SetYuyvOut(yuyv);
+      codec->SetAvgData(stream.record.data(), static_cast<unsigned>(stream.record.size()));
+      unsigned short vw = 0, vh = 0;
+      codec->GetVideoInfo(vw, vh);
+      EXPECT_EQ(s.w, vw) << s.w << "x" << s.h;
+      EXPECT_EQ(s.h, vh) << s.w << "x" << s.h;
+      Bytes ours;
+      for (size_t i = 0; i < stream.frames.size(); ++i) {
+        int w = 0, h = 0;
+        unsigned char* pic = nullptr;
+        unsigned int size = 0;
+        ASSERT_EQ(
+            0, codec->DecodeFrame(stream.frames[i].data(), static_cast<unsigned>(stream.frames[i].size()), w,
+                                  h, pic, size, stream.keys[i] ? 1 : 0))
+            << i;
+        EXPECT_EQ(s.w, w);
+        EXPECT_EQ(s.h, h);
+        EXPECT_EQ(yuyv ? UCPIXFMT_YUYV : UCPIXFMT_I420, static_cast<CUcVideoCodec*>(codec)->PictureFormat());
+        ours.insert(ours.end(), pic, pic + size);
+      }
+      DestoryH264Codec(codec);
+      EXPECT_TRUE(ours == ref) << s.w << "x" << s.h << (yuyv ? " YUYV" : " I420");
     }
-    DestoryH264Codec(codec);
-    EXPECT_TRUE(ours == ref) << s.w << "x" << s.h;
     media_interop::ProgramResult probe = media_interop::RunProgram(
         {"ffprobe", "-v", "error", "-show_entries", "stream=height", "-of", "csv=p=0", dir.File("src.h264")});
     EXPECT_EQ(s.h, atoi(probe.out.c_str())) << "ffprobe reads the same cropped height";
