@@ -182,8 +182,14 @@ def managed_windows():
 
 
 def shown_windows(pid):
-    out = quiet("xdotool", "search", "--onlyvisible", "--pid", str(pid))
-    return [int(w) for w in out.split()]
+    """The program's mapped windows. xdotool's search walks every window of the screen and dies of
+    an X error (BadWindow) when a window of any client goes during the walk, which would read as
+    "none": such a search is made again."""
+    for _ in range(50):
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True, text=True)
+        if "X Error" not in result.stderr:
+            return [int(w) for w in result.stdout.split() if w.isdigit()]
+    return []
 
 
 class Copy:
