@@ -87,6 +87,19 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   expect_buttons() {
     wait_until 60 buttons_are "$1" "$2" "$3" || fail "$4: the $1 row of $2 has \"$(buttons "$1" "$2" || true)\", not \"$3\""
   }
+  # hover_shows <name> <button>: the hover bar of that row at 甲 shows the button, faded in.
+  hover_shows() {
+    python3 - "$top/first.json" "$1" "$2" <<"PY"
+import json, sys
+state = json.load(open(sys.argv[1], encoding="utf-8"))
+ids = [r["userID"] for r in state["attendeeRows"]["rows"] if r["name"] == sys.argv[2]]
+bars = [r.get("hover", {}) for r in state["controls"]["attendeeRows"] if ids and r["userID"] == ids[0]]
+sys.exit(0 if bars and sys.argv[3] in bars[0] else 1)
+PY
+  }
+  # Under the hover bar a row shows no buttons of its own: the pointer leaves the list (for the
+  # video area) before they are read.
+  away() { at 400 200; }
   gone_menu() { ! menu_open; }
   expect_rows() {
     wait_until 60 shows "$1" "$2" || fail "$3: the $1 list shows \"$(rows "$1" || true)\", not \"$2\""
@@ -202,17 +215,22 @@ PY
   ! said_times "ok hold 1" 1 || fail "丙 answered a hold before it was asked"
   echo "hold" >&3
   wait_until 30 said_times "ok hold 1" 1 || fail "丙 did not hold its answers"
+  wait_until 30 hover_shows 丙 camera || fail "no hover bar on the row of 丙 at 甲"
   xdotool click 1
   wait_until 30 said "ev camera open" || fail "丙 was not asked to open its camera"
+  away
   expect_buttons first 丙 "selected|pending|shown" "甲 waits for the camera of 丙"
   shot attendees_camera_pending
   echo "release" >&3
   expect_buttons first 丙 "selected|selected|shown" "甲 opened the camera of 丙"
   echo "hold" >&3
   wait_until 30 said_times "ok hold 1" 2 || fail "丙 did not hold its answers"
+  at 1000 "$y"
   at 1177 "$y"
+  wait_until 30 hover_shows 丙 microphone || fail "no hover bar on the row of 丙 at 甲"
   xdotool click 1
   wait_until 30 said "ev mic open" || fail "丙 was not asked to open its microphone"
+  away
   expect_buttons first 丙 "selected|selected|pending" "甲 waits for the microphone of 丙"
   echo "release" >&3
   expect_buttons first 丙 "selected|selected|selected" "甲 opened the microphone of 丙"

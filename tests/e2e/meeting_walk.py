@@ -182,8 +182,14 @@ def managed_windows():
 
 
 def shown_windows(pid):
-    out = quiet("xdotool", "search", "--onlyvisible", "--pid", str(pid))
-    return [int(w) for w in out.split()]
+    """The program's mapped windows. xdotool's search walks every window of the screen and dies of
+    an X error (BadWindow) when a window of any client goes during the walk, which would read as
+    "none": such a search is made again."""
+    for _ in range(50):
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True, text=True)
+        if "X Error" not in result.stderr:
+            return [int(w) for w in result.stdout.split() if w.isdigit()]
+    return []
 
 
 class Copy:
@@ -1186,7 +1192,15 @@ class Walk:
         try:
             wait_until(60, "the clip's marks advancing at 甲 and 丙", advancing, every=0.3)
         except Failure:
-            fail("the clip's marks at 甲 and 丙: first %s, later %s; its user listed at %s" % (first, moved, listed))
+            # The last screenshot and its crops, and what each viewer's transcript says of the
+            # media page and of the windows above it, for the reason.
+            if os.path.isdir(os.path.join(self.top, "marks")):
+                shutil.copytree(os.path.join(self.top, "marks"), os.path.join(self.artifacts, "9_media_marks"),
+                                dirs_exist_ok=True)
+            media = {c.name: (c.state() or {}).get("media") for c in viewers}
+            fail("the clip's marks at 甲 and 丙: first %s, later %s; its user listed at %s; media %s; windows %s" % (
+                first, moved, listed, media, {c.name: [g for _, g in c.small_windows(lambda w: w < 1200)]
+                                              for c in viewers}))
         print("the clip at %s" % ", ".join("%s %d→%d" % (c.name, first[c.name], moved[c.name]) for c in viewers))
         self.record("9_media")
         sine = os.path.join(self.top, "clip_signal.wav")

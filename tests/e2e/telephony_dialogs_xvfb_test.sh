@@ -38,6 +38,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   build=$1 server=$2 room_client=$3 artifacts=$4 source=$5
   . "$source/tests/support/wait_until.sh"
+  . "$source/tests/e2e/support/shown_windows.sh"
   top=$(mktemp -d)
   conf="" runs=()
   finish() {
@@ -89,10 +90,12 @@ sys.exit(0 if eval(sys.argv[2], {"people": people, "names": [p["userName"] for p
                                   "status": {p["userID"]: p["status"] for p in people}}) else 1)
 PY
   }
-  # window_of <pid> <width>: a shown window of the program of that width.
+  # window_of <pid> <width>: a shown window of the program of that width; status 1 when there is
+  # none, 2 when the windows could not be read.
   window_of() {
-    local id w
-    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+    local id w ids
+    ids=$(shown_windows "$1") || return 2
+    for id in $ids; do
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       if [[ "$w" == "$2" ]]; then echo "$id"; return 0; fi
     done
@@ -139,15 +142,16 @@ PY
   # menu_up <pid> [not]: a shown window of the program that is neither a meeting window nor a
   # dialog (a menu), other than the window not; sets menu.
   menu_up() {
-    local id w
-    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+    local id w ids
+    ids=$(shown_windows "$1") || return 2
+    for id in $ids; do
       [[ "$id" != "${2:-}" ]] || continue
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       if [[ -n "$w" && "$w" != 1290 && "$w" != 1291 && "$w" != 460 && "$w" != 922 ]]; then menu=$id; return 0; fi
     done
     return 1
   }
-  no_popup() { ! menu_up "$1"; }
+  no_popup() { local rv=0; menu_up "$1" >/dev/null || rv=$?; ((rv == 1)); }
   # sleep_menu [not]: waits for a menu of menu_pid (another than the window not).
   sleep_menu() { wait_until 30 menu_up "$menu_pid" "${1:-}" || fail "no menu opened"; }
   # In a dialog: the field (230, 100), the middle button (230, 156), the confirm button (380, 156).
@@ -173,7 +177,7 @@ PY
       sleep 0.005
     done
   }
-  gone_window() { ! window_of "$1" "$2" >/dev/null; }
+  gone_window() { local rv=0; window_of "$1" "$2" >/dev/null || rv=$?; ((rv == 1)); }
   gone_dialog() { gone_window "$1" 460; }
 
   start first 甲 --host
@@ -224,7 +228,7 @@ PY
   click $((DX + 230)) $((DY + 156))
   wait_until 30 red_text call_hangup_refused || fail "no refusal text in 乙'"'"'s dialog"
   has first "$line3 in ids" || fail "乙'"'"'s line left although the hang-up was refused"
-  window_of "$second_pid" 460 >/dev/null || fail "the dialog closed after a refused hang-up"
+  [[ "$(window_of "$second_pid" 460)" == "$dialog" ]] || fail "the dialog closed after a refused hang-up"
   xdotool key --clearmodifiers alt+F4
   wait_until 30 gone_dialog "$second_pid" || fail "乙'"'"'s call dialog did not close"
 

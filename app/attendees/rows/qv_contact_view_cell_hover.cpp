@@ -242,6 +242,7 @@ void QVContactViewCell::showHoverActionView() {
           v->setNeedsDisplay(true);
         self->button_supper_view_->setHidden(true);
         self->is_hover_supper_running_ = true;
+        self->noteRequestsChanged();  // the row's own buttons are covered now
       });
 }
 
@@ -273,6 +274,7 @@ void QVContactViewCell::hideHoverActionView() {
           v->setNeedsDisplay(true);
         self->button_supper_view_->setHidden(false);
         self->is_hover_supper_running_ = false;
+        self->noteRequestsChanged();  // and shown again
         if (self->hover_fades_ != fade) return;  // a fade-in began meanwhile
         self->hover_faded_out_ = true;
         self->hover_supper_view_->setHidden(true);

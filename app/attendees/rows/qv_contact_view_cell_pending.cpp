@@ -165,8 +165,9 @@ void QVContactViewCell::stopAnimating(Device device, bool want) {
     QVAttendeeWindowHooks::installed().stopToolBarAnimating(toolBarDevice(device), want);
 }
 
-// A request began or ended: the panel's rows as shown are written again (at the next turn, so
-// that the rows' own refresh, which starts and stops requests, never runs inside it).
+// A request began or ended, or the hover bar covered or uncovered the row's buttons: the panel's
+// rows as shown are written again (at the next turn, so that the rows' own refresh, which starts
+// and stops requests, never runs inside it).
 void QVContactViewCell::noteRequestsChanged() {
   if (QVContactView* table = QVAttendeeWindowHooks::installed().windowContactView()) table->scheduleRowsReport();
 }

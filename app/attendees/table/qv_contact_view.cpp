@@ -130,9 +130,11 @@ void QVContactView::reloadData() {
 
 namespace {
 
-QString buttonState(const platform::View* button, const platform::ProgressIndicator* spinner) {
-  if (spinner != nullptr && !spinner->isHidden()) return QStringLiteral("pending");
-  if (button == nullptr || button->isHidden()) return QStringLiteral("hidden");
+// As the row shows it: a control inside a hidden container (the status buttons under the hover
+// bar) is hidden too.
+QString buttonState(const QWidget* cell, const platform::View* button, const platform::ProgressIndicator* spinner) {
+  if (spinner != nullptr && spinner->isVisibleTo(cell)) return QStringLiteral("pending");
+  if (button == nullptr || !button->isVisibleTo(cell)) return QStringLiteral("hidden");
   const auto* state = qobject_cast<const QVBaseButton*>(button);
   return state != nullptr && state->selected() ? QStringLiteral("selected") : QStringLiteral("shown");
 }
@@ -164,10 +166,10 @@ void QVContactView::reportRowsToStateFile() {
         {QStringLiteral("userID"), qint64(cell->userID())},
         {QStringLiteral("name"), cell->userNameLabel()->text()},
         {QStringLiteral("role"), cell->userRoleLabel()->text()},
-        {QStringLiteral("hand"), buttonState(cell->handUpButton(), cell->handUpIndicator())},
-        {QStringLiteral("camera"), buttonState(cell->cameraButton(), cell->cameraIndicator())},
-        {QStringLiteral("micphone"), buttonState(cell->micphoneButton(), cell->micphoneIndicator())},
-        {QStringLiteral("telphone"), buttonState(cell->telphoneButton(), nullptr)}});
+        {QStringLiteral("hand"), buttonState(cell, cell->handUpButton(), cell->handUpIndicator())},
+        {QStringLiteral("camera"), buttonState(cell, cell->cameraButton(), cell->cameraIndicator())},
+        {QStringLiteral("micphone"), buttonState(cell, cell->micphoneButton(), cell->micphoneIndicator())},
+        {QStringLiteral("telphone"), buttonState(cell, cell->telphoneButton(), nullptr)}});
   }
   QVAttendeeStateFile::setAttendeeRows(
       QJsonObject{{QStringLiteral("count"), contact_count_label_->text()}, {QStringLiteral("rows"), rows}});

@@ -1,6 +1,6 @@
 // The attendee list's tests over the fake engine and the meeting state: the pinyin table
 // installed, and meeting-window hooks that record the tool bar's twin requests and answer with
-// a tile count of the test's choosing.
+// a tile count and an attendee table of the test's choosing.
 #pragma once
 
 #include <QtCore/QStringList>
@@ -23,8 +23,10 @@ class RecordingWindow : public QVAttendeeWindowHooks {
   }
   int64_t videoItemInfosCount() override { return tiles.size(); }
   bool hasVideoItem(int64_t userID) override { return tiles.contains(userID); }
+  QVContactView* windowContactView() override { return contactView; }
 
   int64_t fullScreen = 0;
+  QVContactView* contactView = nullptr;
   QList<int64_t> tiles;
   QStringList twin;
 };

@@ -3,11 +3,18 @@
 // in their states, the hover bar, a narrowed search and both panels.
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+
 #include "app/attendees/panels/qv_meeting_contact_view.h"
 #include "app/attendees/panels/qv_meeting_contact_view2.h"
 #include "app/attendees/rows/qv_contact_view_cell.h"
 #include "app/attendees/table/qv_contact_view.h"
 #include "app/attendees/tests/attendee_fixture.h"
+#include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
 #include "app/telephony/windows/qv_telephony_window_controllers.h"
@@ -216,6 +223,45 @@ TEST_F(AttendeePanel, APointerThatOnlyCrossesARowLeavesItsButtonsDrawn) {
   EXPECT_TRUE(row->isHoverSupperRunning());
   EXPECT_TRUE(row->buttonSupperView()->isHidden());
   EXPECT_FALSE(row->hoverSupperView()->isHidden());
+}
+
+// The test state file's rows say what a row shows: under the hover bar the row's own hand and
+// camera buttons are hidden with their container, and they come back once the bar has faded out.
+TEST_F(AttendeePanel, TheStateFileRowsFollowTheHoverBar) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("state.json"));
+  qputenv("PELTRIX_TEST_STATE_FILE", path.toUtf8());
+  QVAttendeeStateFile::installFromEnvironment();
+  make(1);
+  crowd();
+  window.contactView = panel->contactView();
+  const auto buttons = [&path] {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return QString();
+    const QJsonObject rows = QJsonDocument::fromJson(in.readAll()).object().value("attendeeRows").toObject();
+    for (const QJsonValue& value : rows.value("rows").toArray()) {
+      const QJsonObject r = value.toObject();
+      if (r.value("userID").toInteger() != 2) continue;
+      return QStringList{r.value("hand").toString(), r.value("camera").toString(), r.value("micphone").toString()}
+          .join('|');
+    }
+    return QString();
+  };
+  auto* row = qobject_cast<QVContactViewCell*>(center()->getUserSessionByID(2)->userContactCell());
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(buttons(), QStringLiteral("hidden|selected|selected"));
+  row->showHoverActionView();
+  advance(300, 50);
+  drain();
+  ASSERT_TRUE(row->buttonSupperView()->isHidden());
+  EXPECT_EQ(buttons(), QStringLiteral("hidden|hidden|selected"));
+  row->hideHoverActionView();
+  advance(100, 50);
+  drain();
+  EXPECT_EQ(buttons(), QStringLiteral("hidden|selected|selected"));
+  window.contactView = nullptr;
+  qunsetenv("PELTRIX_TEST_STATE_FILE");
+  QVAttendeeStateFile::installFromEnvironment();
 }
 
 TEST_F(AttendeePanel, JoinEnablesInviteAndANewPresenterLowersTheOwnHand) {

@@ -4,12 +4,13 @@
 //   score S pieces P level L lag T
 // S the correlation coefficient at the best lag, T that lag in seconds from the file's first
 // sample, L the played level against the reference's there (dB). P is the same coefficient
-// taken piece by piece (0.2 s each, each at its own best lag within 0.1 s of T, weighted by the
-// piece's energy): the jitter buffer of a loaded listener drops or stretches a few
-// milliseconds now and then, which shifts all that follows and takes a long signal's one
-// coefficient down, while every piece is still heard whole. Both files at 48000 Hz; the
+// taken piece by piece (0.2 s each, each at its own best lag within 0.1 s of the one before,
+// weighted by the piece's energy): the jitter buffer of a loaded listener drops or stretches a
+// few milliseconds now and then, or waits out a hole, which shifts all that follows and takes a
+// long signal's one coefficient down, while every piece is still heard whole. Both files at 48000 Hz; the
 // reference's header is read, the played file's sizes may not be fixed yet (it is still being
 // written). Status 1 with a message when a file cannot be read or holds too little.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -36,21 +37,61 @@ std::vector<double> Quarter(const std::vector<double>& x) {
   return out;
 }
 
-// The energy-weighted coefficient of the reference's pieces, each at its best lag near `lag`.
+// A listener whose jitter buffer ran dry plays what follows the hole that much later, and the
+// goal allows a silence of up to a second: each piece is also looked for near the place where
+// the piece before it was found, up to kMaxGap either side after one that was not (the whole's
+// best lag may be that of the part after the hole), so that a hole costs its own pieces, not
+// every piece on the other side of it.
+constexpr long kMaxGap = kRate;
+constexpr double kFound = 0.5;
+
+// The best coefficient of the piece in played[from, to) and the place it is found at.
+double Near(const std::vector<double>& piece, const std::vector<double>& played, long from, long to, long* place) {
+  from = std::max(0L, from);
+  to = std::min(long(played.size()), to);
+  if (to <= from + long(piece.size())) return 0;
+  const std::vector<double> near(played.begin() + from, played.begin() + to);
+  double score = 0;
+  *place = from + corvane_test::DelayOf(piece, near, int(near.size() - piece.size()), &score);
+  return score;
+}
+
+// The energy-weighted coefficient of the reference's pieces, each at its best lag within 0.1 s of
+// `lag` or of the place the piece before it was found (as above).
 double PieceScore(const std::vector<double>& reference, const std::vector<double>& played, size_t lag) {
-  double weighted = 0, energy = 0;
+  std::vector<double> energies;
   for (size_t at = 0; at + kPiece <= reference.size(); at += kPiece) {
-    const std::vector<double> piece(reference.begin() + long(at), reference.begin() + long(at + kPiece));
-    const size_t from = lag + at > kSlack ? lag + at - kSlack : 0;
-    const size_t to = std::min(played.size(), lag + at + kPiece + kSlack);
-    if (to <= from + kPiece) continue;
-    const std::vector<double> near(played.begin() + long(from), played.begin() + long(to));
-    double score = 0;
-    corvane_test::DelayOf(piece, near, int(near.size() - kPiece), &score);
     double e = 0;
-    for (double v : piece) e += v * v;
-    weighted += score * e;
-    energy += e;
+    for (size_t i = at; i < at + kPiece; ++i) e += reference[i] * reference[i];
+    energies.push_back(e);
+  }
+  double mean = 0;
+  for (double e : energies) mean += e;
+  mean = energies.empty() ? 0 : mean / double(energies.size());
+  const long piece_length = long(kPiece), slack = long(kSlack);
+  double weighted = 0, energy = 0;
+  long shift = 0;  // where the last found piece was, from lag
+  bool lost = true;  // the best lag of the whole may be that of the part after a hole
+  for (size_t k = 0; k < energies.size(); ++k) {
+    const long at = long(k * kPiece);
+    const std::vector<double> piece(reference.begin() + at, reference.begin() + at + piece_length);
+    const long fixed = long(lag) + at, followed = fixed + shift;
+    long place = 0, other = 0;
+    double score = Near(piece, played, fixed - slack, fixed + piece_length + slack, &place);
+    const long wide = lost ? kMaxGap : 0;
+    const double later = Near(piece, played, followed - slack - wide, followed + piece_length + slack + wide, &other);
+    if (later > score) {
+      score = later;
+      place = other;
+    }
+    if (score >= kFound) {
+      shift = place - fixed;
+      lost = false;
+    } else if (energies[k] >= 0.1 * mean) {
+      lost = true;  // a quiet piece of the reference says nothing of a hole
+    }
+    weighted += score * energies[k];
+    energy += energies[k];
   }
   return energy > 0 ? weighted / energy : 0;
 }
