@@ -6,7 +6,7 @@
 
 namespace {
 
-QString strictUtf8(const std::string& bytes) { return YWConverter::utf8OrNil(bytes); }
+QString checkedUtf8(const std::string& bytes) { return YWConverter::utf8OrNil(bytes); }
 
 // The engine's UTF-8 form of a text (empty for null), cut at the first zero byte.
 std::string engineString(const QString& text) {
@@ -41,9 +41,9 @@ YWUserInfoPtr YWConverter::convertFromUserInfo(const UserInfo* user) {
   if (user == nullptr) return nullptr;
   auto info = std::make_shared<YWUserInfo>();
   info->userID = user->llUserID;
-  info->userName = strictUtf8(user->strUserName);
+  info->userName = checkedUtf8(user->strUserName);
   if (info->userName.isEmpty()) info->userName = QStringLiteral("");
-  info->strUserData = strictUtf8(user->strUserData);
+  info->strUserData = checkedUtf8(user->strUserData);
   if (info->strUserData.isNull()) info->strUserData = QStringLiteral("");
   info->role = static_cast<int64_t>(user->dwRole);
   info->status = user->dwStatus;
@@ -145,9 +145,9 @@ std::unique_ptr<LiveodItem> YWConverter::convertFromYWLiveodItem(const YWLiveodI
 YWQuestionPtr YWConverter::convertFromQuestion(const CQaQuestion* question) {
   if (question == nullptr) return nullptr;
   auto out = std::make_shared<YWQuestion>();
-  out->questionID = strictUtf8(question->strId);
-  out->questionContent = strictUtf8(question->strContent);
-  out->ownerName = strictUtf8(question->strOwnerName);
+  out->questionID = checkedUtf8(question->strId);
+  out->questionContent = checkedUtf8(question->strContent);
+  out->ownerName = checkedUtf8(question->strOwnerName);
   out->questionTime = question->dwTime;
   out->ownerID = question->llOwnerId;
   out->isPublished = question->bPublished != 0;
@@ -155,9 +155,9 @@ YWQuestionPtr YWConverter::convertFromQuestion(const CQaQuestion* question) {
   for (const CQaAnswer* answer : question->answers) {
     if (answer == nullptr) continue;
     auto converted = std::make_shared<YWAnswer>();
-    converted->answerID = strictUtf8(answer->strId);
-    converted->answerContent = strictUtf8(answer->strContent);
-    converted->ownerName = strictUtf8(answer->strOwnerName);
+    converted->answerID = checkedUtf8(answer->strId);
+    converted->answerContent = checkedUtf8(answer->strContent);
+    converted->ownerName = checkedUtf8(answer->strOwnerName);
     converted->answerTime = answer->dwTime;
     converted->ownerID = answer->llOwnerId;
     out->answers.append(converted);
@@ -168,8 +168,8 @@ YWQuestionPtr YWConverter::convertFromQuestion(const CQaQuestion* question) {
 YWInvestigationPtr YWConverter::convertFromVoteGroup(const CVoteGroup* group) {
   if (group == nullptr) return nullptr;
   auto out = std::make_shared<YWInvestigation>();
-  out->ID = strictUtf8(group->strId);
-  out->theme = strictUtf8(group->strSubject);
+  out->ID = checkedUtf8(group->strId);
+  out->theme = checkedUtf8(group->strSubject);
   out->ownerID = group->llOwner;
   out->isForce = group->bForce != 0;
   out->isPublished = group->bPublished != 0;
@@ -182,8 +182,8 @@ YWInvestigationPtr YWConverter::convertFromVoteGroup(const CVoteGroup* group) {
 
 YWInvestigationOptionPtr YWConverter::convertFromVoteAnswer(const CVoteAnwser& answer) {
   auto out = std::make_shared<YWInvestigationOption>();
-  out->ID = strictUtf8(answer.strId);
-  out->content = strictUtf8(answer.strContent);
+  out->ID = checkedUtf8(answer.strId);
+  out->content = checkedUtf8(answer.strContent);
   out->isCorrectItem = answer.bCorrect != 0;
   out->isSelected = answer.bSelected != 0;
   out->totalSumOfUsers = static_cast<uint32_t>(answer.nTotal);
@@ -193,9 +193,9 @@ YWInvestigationOptionPtr YWConverter::convertFromVoteAnswer(const CVoteAnwser& a
 
 YWInvestigationQuestionPtr YWConverter::convertFromVoteQuestion(const CVoteQuestion& question) {
   auto out = std::make_shared<YWInvestigationQuestion>();
-  out->ID = strictUtf8(question.strId);
-  out->content = strictUtf8(question.strSubject);
-  out->essayAnswer = strictUtf8(question.strText);
+  out->ID = checkedUtf8(question.strId);
+  out->content = checkedUtf8(question.strSubject);
+  out->essayAnswer = checkedUtf8(question.strText);
   for (const QuestionType& type : kQuestionTypes)
     if (question.strType == type.text) out->questionType = type.code;
   out->score = static_cast<uint32_t>(question.nScore);
@@ -208,9 +208,9 @@ YWInvestigationQuestionPtr YWConverter::convertFromVoteQuestion(const CVoteQuest
 
 YWInvestigationMyAnswerPtr YWConverter::convertFromVoteResultItem(const CVoteResultItem& item) {
   auto out = std::make_shared<YWInvestigationMyAnswer>();
-  out->questionID = strictUtf8(item.strQuestionId);
-  out->optionID = strictUtf8(item.strAnswerId);
-  out->essayAnswer = strictUtf8(item.strText);
+  out->questionID = checkedUtf8(item.strQuestionId);
+  out->optionID = checkedUtf8(item.strAnswerId);
+  out->essayAnswer = checkedUtf8(item.strText);
   return out;
 }
 

@@ -15,7 +15,7 @@ QPointer<QVShareAppButton>& lastEntered() {
   static QPointer<QVShareAppButton> button;
   return button;
 }
-Color rgb(int r, int g, int b, double a = 1) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, a); }
+Color rgbColor(int r, int g, int b, double a = 1) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, a); }
 
 }  // namespace
 
@@ -25,24 +25,24 @@ void QVShareAppButton::initWithFrame(const Rect& frame) {
   setYRadius(16);
   setImagePosition(5);
   setTextFont(platform::Font::systemFontOfSize(15));
-  setFontColor(rgb(51, 51, 51));
-  const Color light = rgb(238, 238, 238);
+  setFontColor(rgbColor(51, 51, 51));
+  const Color light = rgbColor(238, 238, 238);
   setOverColor(light);
   setDownColor(light);
   setCheckColor(light);
   setDisableColor(Color::disabledControlTextColor());
   setIsDrawFill(true);
-  setRectFill(rgb(222, 222, 222, 239 / 255.0));
-  setOverFill(rgb(3, 100, 189, 175 / 255.0));
-  setDownFill(rgb(17, 87, 152, 175 / 255.0));
-  setCheckFill(rgb(3, 100, 189, 239 / 255.0));
-  setDisableFill(rgb(189, 189, 189));
+  setRectFill(rgbColor(222, 222, 222, 239 / 255.0));
+  setOverFill(rgbColor(3, 100, 189, 175 / 255.0));
+  setDownFill(rgbColor(17, 87, 152, 175 / 255.0));
+  setCheckFill(rgbColor(3, 100, 189, 239 / 255.0));
+  setDisableFill(rgbColor(189, 189, 189));
   setIsDrawStroke(true);
-  setRectStroke(rgb(153, 153, 153));
-  setOverStroke(rgb(3, 100, 189));
-  setDownStroke(rgb(17, 87, 152));
-  setCheckStroke(rgb(3, 100, 189));
-  setDisableStroke(rgb(189, 189, 189));
+  setRectStroke(rgbColor(153, 153, 153));
+  setOverStroke(rgbColor(3, 100, 189));
+  setDownStroke(rgbColor(17, 87, 152));
+  setCheckStroke(rgbColor(3, 100, 189));
+  setDisableStroke(rgbColor(189, 189, 189));
   installAllWorksSubviews();
 }
 
@@ -50,7 +50,7 @@ void QVShareAppButton::installAllWorksSubviews() {
   const Rect b = bounds();
   imageLabel_ = platform::make<QVBaseLabel>(Rect(b.origin.x + 4, b.origin.y + 8, b.size.width - 8, 24), this);
   imageLabel_->setText(QString(QLatin1String("")));
-  imageLabel_->setTextColor(rgb(153, 153, 153));
+  imageLabel_->setTextColor(rgbColor(153, 153, 153));
   imageLabel_->setFont(QVBaseFont::systemFontOfSize(13));
   imageLabel_->setTextAlignment(2);  // centred
   imageLabel_->setIsMouseEnabled(false);
@@ -60,7 +60,7 @@ void QVShareAppButton::installAllWorksSubviews() {
   imageView_->setIsImageScale(true);
   imageView_->setInsetImageX(0);
   imageView_->setInsetImageY(0);
-  imageView_->setRectStroke(rgb(153, 153, 153));
+  imageView_->setRectStroke(rgbColor(153, 153, 153));
   imageView_->setIsMouseEnabled(false);
   setTarget(this);
   setAction("sharedApplicationItemSelected");

@@ -6,7 +6,7 @@
 
 namespace {
 
-inline uint32_t Rotl(uint32_t x, int n) {
+inline uint32_t Md5Rotl(uint32_t x, int n) {
   return (x << n) | (x >> (32 - n));
 }
 
@@ -21,7 +21,7 @@ inline uint32_t LoadLE(const uint8_t* p) {
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 #define MD5_STEP(f, a, b, c, d, x, s, ac) \
   (a) += f((b), (c), (d)) + (x) + (ac);   \
-  (a) = Rotl((a), (s)) + (b)
+  (a) = Md5Rotl((a), (s)) + (b)
 
 // One compression of a 64-byte block into the chaining words.
 void Transform(uint32_t buf[4], const uint8_t* block) {

@@ -178,7 +178,8 @@ class CArmRoom : public IUCRoom,
   uint32 m_dwRoomID = 0;
   uint32 m_dwRootRoomId = 0;
   uint32 m_dwRoomSvrID = 0;
-  uint32 m_dwA = 0;
+  // Kept as the server gave it, read by nothing yet; a unit that sees every member would warn.
+  [[maybe_unused]] uint32 m_dwA = 0;
   uint32 m_dwUserID = 0;
   uint32 m_dwChannelAll = 0xFFFFFFFF;
   IUCRoomSink* m_pSink = nullptr;

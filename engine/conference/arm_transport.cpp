@@ -13,7 +13,7 @@
 namespace {
 
 constexpr unsigned int kTpTcpDirect = 0x10001;
-constexpr unsigned int kTpTcpProxyRace = 0x10021;
+constexpr unsigned int kTransportTcpProxyRace = 0x10021;
 constexpr unsigned int kTpRudp = 0x40002;
 
 }  // namespace
@@ -35,7 +35,7 @@ CArmTransport::~CArmTransport() {
 
 unsigned int CArmTransport::TcpTypeFor(const CNetAddress& addr) {
   const uint16 port = addr.GetPort();
-  return (port == 80 || port == 443 || port == 8080) ? kTpTcpProxyRace : kTpTcpDirect;
+  return (port == 80 || port == 443 || port == 8080) ? kTransportTcpProxyRace : kTpTcpDirect;
 }
 
 int CArmTransport::Connect(const CNetAddress& addr, const std::string& strOtherAddress) {

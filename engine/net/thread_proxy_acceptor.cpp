@@ -17,7 +17,7 @@
 
 namespace {
 
-CThreadWrapper* CurrentThread() {
+CThreadWrapper* AcceptorThread() {
   CThreadManager* manager = CThreadManager::Instance();
   return manager ? manager->GetCurrentThread() : nullptr;
 }
@@ -65,7 +65,7 @@ int CThreadProxyAcceptor::StartListen(IAcceptorConnectorSink* sink, const CNetAd
     return RV_ERROR_ALREADY_OPEN;
   }
   UC_ASSERT_AS(sink != nullptr, "inSink != NULL");
-  CThreadWrapper* current = CurrentThread();
+  CThreadWrapper* current = AcceptorThread();
   m_userThread.store(current, std::memory_order_release);
   {
     // Set before the wrapped acceptor can report anything.

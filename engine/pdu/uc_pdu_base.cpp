@@ -83,7 +83,7 @@ int CUcPduBase::PeeksidSendFlag(CDataPackage& aPkg, CUcID& aDst, unsigned short&
 
 namespace {
 
-const CPduClassIndex<CUcPduBase>& Index() {
+const CPduClassIndex<CUcPduBase>& UcPduIndex() {
   // One family per line, so that adding one touches one line.
   static const CPduClassIndex<CUcPduBase> index{
       GetConferencePduClasses(), GetRoomPduClasses(),         GetRoomTokenPduClasses(),
@@ -96,9 +96,9 @@ const CPduClassIndex<CUcPduBase>& Index() {
 }  // namespace
 
 std::span<const CUcPduClass> GetAllUcPduClasses() {
-  return Index().All();
+  return UcPduIndex().All();
 }
 
 const CUcPduClass* FindUcPduClass(uint16 type) {
-  return Index().Find(type);
+  return UcPduIndex().Find(type);
 }

@@ -8,7 +8,7 @@
 #include "engine/sdk/singleton.h"
 
 namespace {
-constexpr unsigned short kKeyRecordRemind = 38;
+constexpr unsigned short kPublishKeyRecordRemind = 38;
 }  // namespace
 
 DWORD RoomImpl::ConfTime() const {
@@ -79,5 +79,5 @@ void RoomImpl::OnRecord(ActionType type, int64 llHandleUser, const std::string& 
 BOOL RoomImpl::SetRecordRemindInfo(BYTE show, DWORD lastTime) {
   LOG_THIS_INFO("RoomImpl::SetRecordRemindInfo: show=" << static_cast<int>(show) << ", lastTime=" << lastTime);
   const uint64_t value = (static_cast<uint64_t>(show) << 32) | lastTime;
-  return m_resourceMgr._setKV(kKeyRecordRemind, static_cast<LONGLONG>(value), 0, m_pIMeeting);
+  return m_resourceMgr._setKV(kPublishKeyRecordRemind, static_cast<LONGLONG>(value), 0, m_pIMeeting);
 }

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr DATAFLAG kRecordFlag = 0x0001;
-constexpr DATAFLAG kEmsFlag = 0x4001;
+constexpr DATAFLAG kRollcallEmsFlag = 0x4001;
 constexpr DWORD kRollcallBits = 0x0600;
 constexpr DWORD kRollcallWaiting = 0x0400;
 constexpr DWORD kRollcallAnswered = 0x0200;
@@ -69,7 +69,7 @@ BOOL RoomImpl::Rollcall(int seconds) {
   ems->SetAttribute("time", g_rollcallBegin);
   const std::string text = PrintXml(ems, false);
   LOG_THIS_INFO("RoomImpl::Rollcall: " << text);
-  if (SendToAll(kEmsFlag, text, FALSE) != 0) return FALSE;
+  if (SendToAll(kRollcallEmsFlag, text, FALSE) != 0) return FALSE;
   auto& status = RollcallStatus();
   status.clear();
   for (const auto& [id, user] : Singleton<UserMgr>::instance()->m_users)
@@ -192,7 +192,7 @@ BOOL RoomImpl::DoClassAlarm() {
   ems->SetAttribute("type", "ClassAlarm");
   ems->SetAttribute("senderId", UserIdText(MyUserInfo()->llUserID));
   ems->SetAttribute("time", std::to_string(ConfTime()));
-  return SendToAll(kEmsFlag, PrintXml(ems, false), TRUE) == 0 ? TRUE : FALSE;
+  return SendToAll(kRollcallEmsFlag, PrintXml(ems, false), TRUE) == 0 ? TRUE : FALSE;
 }
 
 void RoomImpl::whenRollcallStarted() {
@@ -212,5 +212,5 @@ BOOL RoomImpl::RollcallAck() {
   ems->SetAttribute("time", WallClockSeconds());
   const std::string text = PrintXml(ems, false);
   LOG_THIS_INFO("RoomImpl::RollcallAck: " << text);
-  return SendToUser(m_llRollcallSender, kEmsFlag, text) == 0 ? TRUE : FALSE;
+  return SendToUser(m_llRollcallSender, kRollcallEmsFlag, text) == 0 ? TRUE : FALSE;
 }

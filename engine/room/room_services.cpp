@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr unsigned short kKeyRoomToken = 30;
+constexpr unsigned short kRoomTokenKey = 30;
 // The server's token behind resource 30: one holder at a time; a grab of a token another holds
 // and a release by anyone but the holder are refused.
 const char kRoomTokenName[] = "room.token";
@@ -20,7 +20,7 @@ constexpr uint32 kOptRecvRate = 4;
 
 LONGLONG RoomImpl::DetectToken() {
   LONGLONG value = 0;
-  m_resourceMgr._getKV(kKeyRoomToken, value);
+  m_resourceMgr._getKV(kRoomTokenKey, value);
   return value;
 }
 
@@ -46,7 +46,7 @@ void RoomImpl::OnTokenSetConfirm(int result, const std::string& name, const std:
     LOG_THIS_WARN("RoomImpl::OnTokenSetConfirm: the room token is held by another, result=" << result);
     return;
   }
-  m_resourceMgr._setKV(kKeyRoomToken, set ? ParseKeyValue64(desc) : LONGLONG{0}, MyUserInfo()->llUserID, m_pIMeeting);
+  m_resourceMgr._setKV(kRoomTokenKey, set ? ParseKeyValue64(desc) : LONGLONG{0}, MyUserInfo()->llUserID, m_pIMeeting);
 }
 
 BOOL RoomImpl::GetCurrentIDC(std::string& idc) {

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr DATAFLAG kRecordFlag = 0x0001;
-constexpr DATAFLAG kEmsFlag = 0x4001;
+constexpr DATAFLAG kUserControlEmsFlag = 0x4001;
 constexpr DWORD kWebClient = 0x10;
 constexpr int kEjectBlockingAddress = 0x10001;
 
@@ -79,7 +79,7 @@ BOOL RoomImpl::ControlUser(BYTE code, LONGLONG target) {
   if (!user) return FALSE;
   if (user->dwRole & kWebClient) {
     const std::string text = PrintXml(WebCommand(code, MyUserInfo()->strUserName), true);
-    const int rv = SendToUser(target, kEmsFlag, text);
+    const int rv = SendToUser(target, kUserControlEmsFlag, text);
     if (code == 20 && m_pIMeeting) m_pIMeeting->EjectUserEx(target, kEjectBlockingAddress);
     return rv == 0 ? TRUE : FALSE;
   }

@@ -8,7 +8,7 @@
 #include "engine/sdk/corvane_impl.h"
 
 namespace {
-constexpr DWORD kHandUp = 0x8000;
+constexpr DWORD kUserDataHandUp = 0x8000;
 constexpr DWORD kVideoDevice = 0x0020;
 }  // namespace
 
@@ -53,14 +53,14 @@ BOOL RoomImpl::SetMyStatus(DWORD status) {
 }
 
 BOOL RoomImpl::Handsup(const std::string&) {
-  if (m_dwMyStatus & kHandUp) return FALSE;
-  return SetMyStatus(m_dwMyStatus | kHandUp);
+  if (m_dwMyStatus & kUserDataHandUp) return FALSE;
+  return SetMyStatus(m_dwMyStatus | kUserDataHandUp);
 }
 
 BOOL RoomImpl::Handsdown(BYTE all) {
   if (all) return ControlUser(19, 0);
-  if (!(m_dwMyStatus & kHandUp)) return FALSE;
-  return SetMyStatus(m_dwMyStatus & ~kHandUp);
+  if (!(m_dwMyStatus & kUserDataHandUp)) return FALSE;
+  return SetMyStatus(m_dwMyStatus & ~kUserDataHandUp);
 }
 
 BOOL RoomImpl::SetVideoDeviceStatus(BYTE on) {

@@ -37,7 +37,7 @@ constexpr Observed kObserved[] = {
     {"broadcastManager:CancelRoleOrganizer", Reaction::Rebuild},
 };
 
-int64_t idIn(const platform::Notification& n, const char* key) {
+int64_t userIdIn(const platform::Notification& n, const char* key) {
   return QVCoreUtility::longlongForString(n.object.toMap().value(QString::fromLatin1(key)));
 }
 
@@ -77,12 +77,12 @@ void QVContactView::uninstallNotification() {
 
 void QVContactView::roomDidChangeLecturer(const platform::Notification& n) {
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
-  if (idIn(n, "userID") == center->myUserID() && !center->isMyUserRoleOrganizer()) resetContactStatusViewTableLayout();
+  if (userIdIn(n, "userID") == center->myUserID() && !center->isMyUserRoleOrganizer()) resetContactStatusViewTableLayout();
   updateResetAndInsertCurrentUserListInfo();
 }
 
 void QVContactView::roomDidLoseOtherUser(const platform::Notification& n) {
-  const int64_t lost = idIn(n, "loseUserID");
+  const int64_t lost = userIdIn(n, "loseUserID");
   const QVUserSessionPtr session = QVMeetingCenter::sharedInstance()->getUserSessionByID(lost);
   if (session) session->cleanStatusInfoTestTimerOut();
   updateResetAndInsertCurrentUserListInfo();
@@ -93,7 +93,7 @@ void QVContactView::roomDidLoseOtherUser(const platform::Notification& n) {
 
 void QVContactView::roomDidUpdateUserInfo(const platform::Notification& n) {
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
-  const int64_t updated = idIn(n, "updateUserID");
+  const int64_t updated = userIdIn(n, "updateUserID");
   const QVUserSessionPtr session = center->getUserSessionByID(updated);
   const int64_t owner = session && session->isUserTypeTelephone() ? center->getTelPhoneParentUserID(updated) : 0;
   reloadData();

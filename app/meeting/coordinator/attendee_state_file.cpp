@@ -84,7 +84,7 @@ constexpr const char* kLevels[] = {
 };
 constexpr qint64 kLevelIntervalNs = 250'000'000;
 
-std::unique_ptr<QVAttendeeStateFile>& installed() {
+std::unique_ptr<QVAttendeeStateFile>& installedFile() {
   static std::unique_ptr<QVAttendeeStateFile> observer;
   return observer;
 }
@@ -141,20 +141,20 @@ QVAttendeeStateFile::~QVAttendeeStateFile() {
 
 void QVAttendeeStateFile::installFromEnvironment() {
   const QString path = qEnvironmentVariable(kVariable);
-  installed().reset();
-  if (!path.isEmpty()) installed() = std::make_unique<QVAttendeeStateFile>(path);
+  installedFile().reset();
+  if (!path.isEmpty()) installedFile() = std::make_unique<QVAttendeeStateFile>(path);
 }
 
-bool QVAttendeeStateFile::isInstalled() { return installed() != nullptr; }
+bool QVAttendeeStateFile::isInstalled() { return installedFile() != nullptr; }
 
 void QVAttendeeStateFile::setAttendeeRows(const QJsonObject& rows) {
   attendeeRows() = rows;
-  if (installed()) installed()->write();
+  if (installedFile()) installedFile()->write();
 }
 
 void QVAttendeeStateFile::setSection(const QString& name, const QJsonObject& section) {
   sections().insert(name, section);
-  if (installed()) installed()->write();
+  if (installedFile()) installedFile()->write();
 }
 
 void QVAttendeeStateFile::setControls(const QString& name, QObject* owner, std::function<QJsonValue()> provider) {

@@ -22,9 +22,9 @@ namespace {
 std::mutex g_lock;
 QVMeetingDelegate* g_coordinator = nullptr;
 
-QString text(int64_t value) { return QVMeetingCenter::stringForLongLong(value); }
+QString numberText(int64_t value) { return QVMeetingCenter::stringForLongLong(value); }
 
-void post(const char* name, const QVariantMap& object) { QVMeetingCenter::post(name, object); }
+void postNotice(const char* name, const QVariantMap& object) { QVMeetingCenter::post(name, object); }
 
 }  // namespace
 
@@ -146,7 +146,7 @@ void QVMeetingDelegate::didReceiveBroadcastConnectResult(QVMeetingManager* manag
     if (code == 0) {
       platform::log(QStringLiteral("YWBroadcastConnectResultSuccess %1").arg(0));
       if (manager->join()) {
-        post(QVNotif::broadcastManager_didReceiveBroadcastConnectResult_, {{QStringLiteral("connectResult"), text(0)}});
+        postNotice(QVNotif::broadcastManager_didReceiveBroadcastConnectResult_, {{QStringLiteral("connectResult"), numberText(0)}});
         return;
       }
       clearLauncherBits({QVLauncherStateConnecting, QVLauncherStateJoined, QVLauncherStateReserved, QVLauncherStateLeft});
@@ -156,8 +156,8 @@ void QVMeetingDelegate::didReceiveBroadcastConnectResult(QVMeetingManager* manag
     center->setFixUserName(QString());
     clearLauncherBits({QVLauncherStateConnecting, QVLauncherStateJoined, QVLauncherStateReserved, QVLauncherStateLeft});
     const QString message = errorMessageWithConnectResult(code);
-    post(QVNotif::broadcastManager_didReceiveBroadcastConnectFailed_,
-         {{QStringLiteral("connectResult"), text(static_cast<int64_t>(code))},
+    postNotice(QVNotif::broadcastManager_didReceiveBroadcastConnectFailed_,
+         {{QStringLiteral("connectResult"), numberText(static_cast<int64_t>(code))},
           {QStringLiteral("errorMessage"), message}});
     if (!message.isEmpty()) modalAlert(QStringLiteral("连接失败"), message);
   });
@@ -169,12 +169,12 @@ void QVMeetingDelegate::didReceiveBroadcastJoinResult(QVMeetingManager*, int64_t
   queue([this, center, result, selfUserID, rootSeverRebooted] {
     center->didReceiveBroadcastJoinResult(result, selfUserID, rootSeverRebooted);
     clearLauncherBits({QVLauncherStateConnecting, QVLauncherStateReserved, QVLauncherStateLeft});
-    const QVariantMap object{{QStringLiteral("userID"), text(selfUserID)},
-                             {QStringLiteral("rebooted"), text(rootSeverRebooted ? 1 : 0)}};
+    const QVariantMap object{{QStringLiteral("userID"), numberText(selfUserID)},
+                             {QStringLiteral("rebooted"), numberText(rootSeverRebooted ? 1 : 0)}};
     if (result == 0) {
       launcherState_ |= QVLauncherStateJoined;
-      post(QVNotif::notification_joinsuccess_broadcast_receive, object);
-      post(QVNotif::broadcastManager_didReceiveJoinResultSuccess_selfUserID_, object);
+      postNotice(QVNotif::notification_joinsuccess_broadcast_receive, object);
+      postNotice(QVNotif::broadcastManager_didReceiveJoinResultSuccess_selfUserID_, object);
       showMainWindowAlertMessageNew(QStringLiteral("成功连接至网络会议！"));
       platform::performSelectorAfterDelay(this, "updateJoinWebUrlWithInfo", QVariant(center->loginInfoDictionary()),
                                           2.0);
@@ -182,8 +182,8 @@ void QVMeetingDelegate::didReceiveBroadcastJoinResult(QVMeetingManager*, int64_t
     }
     center->setFixUserName(QString());
     clearLauncherBits({QVLauncherStateJoined});
-    post(QVNotif::notification_joinfailed_broadcast_receive, object);
-    post(QVNotif::broadcastManager_didReceiveJoinResultFailed_selfUserID_, object);
+    postNotice(QVNotif::notification_joinfailed_broadcast_receive, object);
+    postNotice(QVNotif::broadcastManager_didReceiveJoinResultFailed_selfUserID_, object);
     const QString message = errorMessageWithJoinResult(result);
     if (!message.isEmpty()) modalAlert(QStringLiteral("入会失败"), message);
   });
@@ -197,7 +197,7 @@ void QVMeetingDelegate::didSelfLeaveBroadcastFor(QVMeetingManager*, int64_t reas
     clearLauncherBits({QVLauncherStateConnecting, QVLauncherStateJoined, QVLauncherStateReserved});
     launcherState_ |= QVLauncherStateLeft;
     center->didReceiveSelfLeaveBroadcastFor(reason);
-    post(QVNotif::broadcastManager_didSelfLeaveBroadcastFor_, {{QStringLiteral("userID"), text(center->myUserID())}});
+    postNotice(QVNotif::broadcastManager_didSelfLeaveBroadcastFor_, {{QStringLiteral("userID"), numberText(center->myUserID())}});
     FileUtil::removeAllDocumentData();
     const QString message = errorMessageWithLeaveBroadcastFor(reason);
     if (!wantsAlert || message.isEmpty()) return;
@@ -217,7 +217,7 @@ void QVMeetingDelegate::broadcastManagerWillStartReconnect(QVMeetingManager* man
   queue([this, center, manager] {
     center->broadcastManagerWillStartReconnect(manager);
     later([](QVMeetingDelegate& self) { self.showMainWindowAlertMessageNew(QStringLiteral("正在重新连接...")); });
-    post(QVNotif::broadcastManagerWillStartReconnect_, {});
+    postNotice(QVNotif::broadcastManagerWillStartReconnect_, {});
   });
 }
 
@@ -225,7 +225,7 @@ void QVMeetingDelegate::didSetLocked(QVMeetingManager*, bool locked) {
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   center->setBroadcastLocked(locked ? 1 : 0);
   queue([this, center, locked] {
-    post(QVNotif::broadcastManager_didSetLocked_, {{QStringLiteral("locked"), text(locked ? 1 : 0)}});
+    postNotice(QVNotif::broadcastManager_didSetLocked_, {{QStringLiteral("locked"), numberText(locked ? 1 : 0)}});
     if (center->isMyUserRoleOrganizer()) {
       // The host repeats the lock to the room.
       center->broadcastManager()->setBroadcastInfo(QStringLiteral("room.lock"), locked ? 1 : 0);
@@ -242,7 +242,7 @@ void QVMeetingDelegate::didSetStatus(QVMeetingManager*, int64_t status) {
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   queue([center, status] {
     center->setBroadcastStatus(status);
-    post(QVNotif::broadcastManager_didSetStatus_, {{QStringLiteral("status"), text(status)}});
+    postNotice(QVNotif::broadcastManager_didSetStatus_, {{QStringLiteral("status"), numberText(status)}});
   });
 }
 
@@ -252,7 +252,7 @@ void QVMeetingDelegate::didSetRecordingStatus(QVMeetingManager*, int64_t status)
   queue([this, center, status] {
     center->setRecordingStatus(status);
     center->broadcastManagerDidSetRecordingStatus(status);
-    post(QVNotif::broadcastManager_didSetRecordingStatus_, {{QStringLiteral("status"), text(status)}});
+    postNotice(QVNotif::broadcastManager_didSetRecordingStatus_, {{QStringLiteral("status"), numberText(status)}});
     if (center->isMyUserRoleOrganizer()) {
       QVMeetingViewHooks& view = QVMeetingServices::meetingView();
       const int64_t recorder = center->myRecorderStatus();
@@ -274,8 +274,8 @@ void QVMeetingDelegate::didReceiveBroadcastInfoKey(QVMeetingManager*, const QStr
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   queue([center, key, value] {
     center->broadcastManagerDidReceiveBroadcastInfoKey(key, value);
-    post(QVNotif::broadcastManager_didReceiveBroadcastInfoKey_value_,
-         {{QStringLiteral("key"), key}, {QStringLiteral("value"), text(value)}});
+    postNotice(QVNotif::broadcastManager_didReceiveBroadcastInfoKey_value_,
+         {{QStringLiteral("key"), key}, {QStringLiteral("value"), numberText(value)}});
   });
 }
 
@@ -284,7 +284,7 @@ void QVMeetingDelegate::didReceiveOtherUser(QVMeetingManager*, const YWUserInfoP
   queue([center, user] {
     const int64_t userID = user ? user->userID : 0;
     center->broadcastManagerDidReceiveOtherUser(user);
-    post(QVNotif::broadcastManager_didReceiveOtherUser_, {{QStringLiteral("newUserID"), text(userID)}});
+    postNotice(QVNotif::broadcastManager_didReceiveOtherUser_, {{QStringLiteral("newUserID"), numberText(userID)}});
     if (!user || userID != center->myUserID()) return;
     // The name typed at login, when the meeting does not show it yet.
     const QString name = center->fixUserName();
@@ -310,8 +310,8 @@ void QVMeetingDelegate::didUpdateUserInfo(QVMeetingManager*, const YWUserInfoPtr
   queue([center, user, updateFlag] {
     const int64_t userID = user ? user->userID : 0;
     center->broadcastManagerDidUpdateUserInfo(user, updateFlag);
-    post(QVNotif::broadcastManager_didUpdateUserInfo_updateFlag_,
-         {{QStringLiteral("updateFlag"), text(updateFlag)}, {QStringLiteral("updateUserID"), text(userID)}});
+    postNotice(QVNotif::broadcastManager_didUpdateUserInfo_updateFlag_,
+         {{QStringLiteral("updateFlag"), numberText(updateFlag)}, {QStringLiteral("updateUserID"), numberText(userID)}});
   });
 }
 
@@ -320,7 +320,7 @@ void QVMeetingDelegate::handUpUser(QVMeetingManager*, int64_t userID, const QStr
   queue([this, center, userID, extraData] {
     center->broadcastManagerHandUpUser(userID, extraData);
     if (handUpNotices_ != nullptr) handUpNotices_->updateHandUpInfoWithDictionary();
-    post(QVNotif::broadcastManager_handUpUser_extraData_, {{QStringLiteral("userID"), text(userID)}});
+    postNotice(QVNotif::broadcastManager_handUpUser_extraData_, {{QStringLiteral("userID"), numberText(userID)}});
   });
 }
 

@@ -12,7 +12,7 @@ namespace {
 constexpr double kUnlimitedWidth = 1.0e7;
 
 // QTextLayout breaks on U+2028; hard line breaks of the text become that, one for one.
-QString withLineSeparators(QString text) {
+QString lineSeparatorsFor(QString text) {
   for (QChar& c : text) {
     if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2029)) {
       c = QChar::LineSeparator;
@@ -25,7 +25,7 @@ double naturalWidth(const QString& text, const Font& font) {
   if (text.isEmpty()) {
     return 0;
   }
-  QTextLayout layout(withLineSeparators(text), font.qfont());
+  QTextLayout layout(lineSeparatorsFor(text), font.qfont());
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   option.setFlags(QTextOption::IncludeTrailingSpaces);
@@ -106,7 +106,7 @@ int Typesetter::breakAt(int start, double width, bool anywhere) const {
   if (start < 0 || start >= length || font_.isNull()) {
     return 0;
   }
-  QTextLayout layout(withLineSeparators(text_.mid(start)), font_.qfont());
+  QTextLayout layout(lineSeparatorsFor(text_.mid(start)), font_.qfont());
   QTextOption option;
   option.setWrapMode(anywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
   if (anywhere) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-const int kFailed = 10001;
+const int kPathFailed = 10001;
 const int kSubFrameStep = 640;
 
 uint32_t Be32(const unsigned char* p) {
@@ -124,7 +124,7 @@ void CUcAudioEngine::MarkFileSound(int index, bool file) {
 int CUcAudioEngine::ReceivedData(WORD, CDataPackage& package) {
   if (!m_initialized) {
     LOG_THIS_INFO("CUcAudioEngine engine did not init");
-    return kFailed;
+    return kPathFailed;
   }
   if (m_bRecvMute) return 0;
   const int state = m_nTestState.load();

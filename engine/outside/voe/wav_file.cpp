@@ -13,7 +13,7 @@ namespace {
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-void Put32(uint8_t* p, uint32_t v) {
+void PutLe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 void Put16(uint8_t* p, uint16_t v) {
@@ -122,17 +122,17 @@ bool CWavWriter::Open(const std::string& path, int rate, int channels) {
   m_samples = 0;
   uint8_t header[44] = {};
   memcpy(header, "RIFF", 4);
-  Put32(header + 4, 36);
+  PutLe32(header + 4, 36);
   memcpy(header + 8, "WAVEfmt ", 8);
-  Put32(header + 16, 16);
+  PutLe32(header + 16, 16);
   Put16(header + 20, 1);
   Put16(header + 22, static_cast<uint16_t>(channels));
-  Put32(header + 24, static_cast<uint32_t>(rate));
-  Put32(header + 28, static_cast<uint32_t>(rate * channels * 2));
+  PutLe32(header + 24, static_cast<uint32_t>(rate));
+  PutLe32(header + 28, static_cast<uint32_t>(rate * channels * 2));
   Put16(header + 32, static_cast<uint16_t>(channels * 2));
   Put16(header + 34, 16);
   memcpy(header + 36, "data", 4);
-  Put32(header + 40, 0);
+  PutLe32(header + 40, 0);
   if (fwrite(header, 1, sizeof header, m_file) != sizeof header) {
     fclose(m_file);
     m_file = nullptr;
@@ -161,10 +161,10 @@ void CWavWriter::Close() {
   uint64_t dataBytes = m_samples * 2;
   uint32_t data = dataBytes > 0xFFFFFFD3u ? 0xFFFFFFD3u : static_cast<uint32_t>(dataBytes);
   uint8_t field[4];
-  Put32(field, data + 36);
+  PutLe32(field, data + 36);
   fseek(m_file, 4, SEEK_SET);
   fwrite(field, 1, 4, m_file);
-  Put32(field, data);
+  PutLe32(field, data);
   fseek(m_file, 40, SEEK_SET);
   fwrite(field, 1, 4, m_file);
   fclose(m_file);

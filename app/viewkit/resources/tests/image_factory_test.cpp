@@ -12,13 +12,13 @@
 
 namespace {
 
-QStringList g_log;
-void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message) { g_log.append(message); }
+QStringList g_factoryLog;
+void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message) { g_factoryLog.append(message); }
 
 class ImageCache : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_log.clear();
+    g_factoryLog.clear();
     previous_ = qInstallMessageHandler(captureMessage);
   }
   void TearDown() override { qInstallMessageHandler(previous_); }
@@ -76,7 +76,7 @@ TEST_F(ImageCache, EveryTableRowLoadsItsPlaceholderWithTheRowsCellSize) {
   }
   const QVImageSourceRef main_bg = factory_.imageSourceWithName(QStringLiteral("mainBg"));
   EXPECT_EQ(main_bg->imageDataWithIndex(0)->width, main_bg->imageSource->size().width());
-  EXPECT_TRUE(g_log.isEmpty()) << g_log.join('\n').toStdString();
+  EXPECT_TRUE(g_factoryLog.isEmpty()) << g_factoryLog.join('\n').toStdString();
 }
 
 TEST_F(ImageCache, NamesOutsideTheTableOrInOtherCaseGiveNil) {
@@ -84,14 +84,14 @@ TEST_F(ImageCache, NamesOutsideTheTableOrInOtherCaseGiveNil) {
   EXPECT_FALSE(factory_.imageSourceWithName(QStringLiteral("BTNHOMEBG")));
   EXPECT_FALSE(factory_.imageSourceWithName(QString()));
   EXPECT_TRUE(factory_.infos.isEmpty());
-  EXPECT_TRUE(g_log.isEmpty());
+  EXPECT_TRUE(g_factoryLog.isEmpty());
 }
 
 TEST_F(ImageCache, AMissingTableFileIsLoggedAndTriedAgain) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   EXPECT_FALSE(factory_.imageSourceWithPath(folder.path(), QStringLiteral("tabBg")));
-  EXPECT_EQ(g_log, QStringList{QStringLiteral("load source failed! name: tabBg")});
+  EXPECT_EQ(g_factoryLog, QStringList{QStringLiteral("load source failed! name: tabBg")});
   EXPECT_TRUE(factory_.infos.isEmpty());
   QImage sheet(240, 36, QImage::Format_ARGB32);
   sheet.fill(Qt::red);
@@ -99,7 +99,7 @@ TEST_F(ImageCache, AMissingTableFileIsLoggedAndTriedAgain) {
   const QVImageSourceRef loaded = factory_.imageSourceWithPath(folder.path(), QStringLiteral("tabBg"));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->itemCount(), 2);
-  EXPECT_EQ(g_log.size(), 1);
+  EXPECT_EQ(g_factoryLog.size(), 1);
 }
 
 }  // namespace
