@@ -80,7 +80,8 @@ void YWVideoRender::OnVideoData4RenderYUV(int64_t userID, int width, int height,
   bool post = false;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    auto it = std::find_if(mailbox_.begin(), mailbox_.end(), [userID](const auto& entry) { return entry.first == userID; });
+    auto it = std::find_if(mailbox_.begin(), mailbox_.end(),
+                           [userID](const auto& entry) { return entry.first == userID; });
     if (it == mailbox_.end())
       mailbox_.emplace_back(userID, Pending{width, height, std::move(copy)});
     else
