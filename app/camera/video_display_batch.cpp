@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/camera/yw_video_render.h"
 #include "app/platform/appkit/opengl_view.h"
 #include "app/platform/foundation/clock.h"
 
@@ -19,6 +20,11 @@ QVVideoDisplayBatch::QVVideoDisplayBatch(QWidget* window) : QObject(window) {
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, &QVVideoDisplayBatch::flush);
+}
+
+QVVideoDisplayBatch::~QVVideoDisplayBatch() {
+  // Frames left for this batch's turn would otherwise wait for the next frame of any view.
+  if (timer_.isActive()) YWVideoRender::sharedInstance()->turnDisarmed();
 }
 
 QVVideoDisplayBatch* QVVideoDisplayBatch::of(QWidget* window) {
@@ -39,15 +45,27 @@ void QVVideoDisplayBatch::request(platform::OpenGLView* view) {
 
 void QVVideoDisplayBatch::add(platform::OpenGLView* view) {
   if (std::find(pending_.begin(), pending_.end(), view) == pending_.end()) pending_.emplace_back(view);
-  if (timer_.isActive()) return;
+  if (turning_) return;
   const qint64 wait = last_flush_ns_ < 0 ? 0 : last_flush_ns_ + kFrameNs - platform::Clock::steadyNs();
   if (wait <= 0)
     flush();
-  else
-    timer_.start(int((wait + 999999) / 1000000));
+  else if (!timer_.isActive())
+    arm(wait);
+}
+
+void QVVideoDisplayBatch::arm(qint64 wait_ns) {
+  timer_.start(int((wait_ns + 999999) / 1000000));
+  YWVideoRender::sharedInstance()->turnArmed();
 }
 
 void QVVideoDisplayBatch::flush() {
+  timer_.stop();
+  QPointer<QVVideoDisplayBatch> self(this);
+  turning_ = true;
+  YWVideoRender::sharedInstance()->deliverAtTurn();
+  if (self == nullptr) return;  // a receiver closed the window
+  turning_ = false;
+  if (pending_.empty()) return;  // a turn kept for frames that did not come
   last_flush_ns_ = platform::Clock::steadyNs();
   ++flushes_;
   std::vector<QPointer<platform::OpenGLView>> views;
@@ -60,4 +78,5 @@ void QVVideoDisplayBatch::flush() {
     else
       view->update();
   }
+  arm(kFrameNs);
 }

@@ -4,8 +4,11 @@
 // swap, which software OpenGL pays in full). Views that ask within one interval are updated
 // together, so Qt composes the window once for all of them. A request after a quiet interval
 // draws at once. Whether an interval has passed is read on the application's clock; the wait
-// itself runs on a Qt timer, so a stopped test clock still draws. One batch per top-level window,
-// a child of it; main thread only.
+// itself runs on a Qt timer, so a stopped test clock still draws. While the next turn is due,
+// decoded frames wait for it in YWVideoRender's mailbox, and each turn first takes them: the
+// main thread wakes once per turn, not once per frame. A turn that drew something keeps the
+// next one (frames keep coming); one that found nothing to draw keeps none. One batch per
+// top-level window, a child of it; main thread only.
 #pragma once
 
 #include <QtCore/QObject>
@@ -27,15 +30,20 @@ class QVVideoDisplayBatch : public QObject {
   int flushes() const { return flushes_; }
   // Whether views wait for the next turn (for tests).
   bool waiting() const { return timer_.isActive() || !pending_.empty(); }
+  // Whether a turn is due, for which decoded frames wait (for tests).
+  bool turnDue() const { return timer_.isActive(); }
   static QVVideoDisplayBatch* of(QWidget* window);
+  ~QVVideoDisplayBatch() override;
 
  private:
   explicit QVVideoDisplayBatch(QWidget* window);
   void add(platform::OpenGLView* view);
+  void arm(qint64 wait_ns);
   void flush();
 
   QTimer timer_;
   std::vector<QPointer<platform::OpenGLView>> pending_;
   qint64 last_flush_ns_ = -1;
   int flushes_ = 0;
+  bool turning_ = false;  // the turn takes the waiting frames: their views join it
 };

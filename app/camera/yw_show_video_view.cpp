@@ -92,6 +92,12 @@ void YWShowVideoView::take(QByteArray bytes, const platform::Rect& rect) {
   }
   videoData = std::move(bytes);
   ++frames_;
+  // Frames are routed on the main thread: redisplay is asked in the same pass, so the window's
+  // batch turn that delivered the frame draws it.
+  if (QThread::currentThread() == thread()) {
+    updateVideoView();
+    return;
+  }
   QPointer<YWShowVideoView> self(this);
   QVDispatchThreadHelp::callInMainThread([self] {
     if (self) self->updateVideoView();

@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/bridge/qv_meeting_manager.h"
@@ -81,32 +82,62 @@ void YWVideoRender::OnVideoData4RenderYUV(int64_t userID, int width, int height,
   bool post = false;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    auto [it, inserted] = mailbox_.try_emplace(userID);
-    // A replaced frame was never handed out: its buffer is ours alone.
-    if (!inserted) spareLocked(std::move(it->second.bytes));
-    it->second = Pending{width, height, std::move(copy)};
-    post = inserted;  // else the delivery already queued takes this newer frame
+    auto it = std::find_if(mailbox_.begin(), mailbox_.end(),
+                           [userID](const auto& entry) { return entry.first == userID; });
+    if (it == mailbox_.end()) {
+      mailbox_.emplace_back(userID, Pending{width, height, std::move(copy)});
+    } else {
+      // The older one was never drawn nor handed out: its buffer is ours alone.
+      spareLocked(std::move(it->second.bytes));
+      it->second = Pending{width, height, std::move(copy)};
+    }
+    // Else a delivery already queued, or the next turn of a batch, takes this frame.
+    post = !delivery_posted_ && !turn_armed_;
+    if (post) delivery_posted_ = true;
   }
-  if (post) hop([this, userID] { deliverYUV(userID); });
+  if (post) hop([this] { deliverWaiting(true); });
 }
 
-void YWVideoRender::deliverYUV(int64_t userID) {
-  Pending pending;
+void YWVideoRender::turnArmed() {
+  std::lock_guard<std::mutex> hold(lock_);
+  turn_armed_ = true;
+}
+
+void YWVideoRender::deliverAtTurn() { deliverWaiting(false); }
+
+void YWVideoRender::turnDisarmed() {
+  bool post = false;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    auto it = mailbox_.find(userID);
-    if (it == mailbox_.end()) return;
-    pending = std::move(it->second);
-    mailbox_.erase(it);
+    turn_armed_ = false;
+    post = !mailbox_.empty() && !delivery_posted_;
+    if (post) delivery_posted_ = true;
   }
-  auto frame = std::make_shared<YWVideoFrame>();
-  frame->width = float(pending.width);
-  frame->height = float(pending.height);
-  QByteArray delivered = pending.bytes;
-  frame->yuvData = std::move(pending.bytes);
-  sendYUV(userID, frame);
-  releaseFrameYUV(*frame);
-  reclaim(std::move(delivered));
+  // Queued even on the main thread: this runs while a window goes away.
+  if (post) QVDispatchThreadHelp::callInMainThread([this] { deliverWaiting(true); });
+}
+
+void YWVideoRender::deliverWaiting(bool posted) {
+  std::vector<std::pair<int64_t, Pending>> waiting;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (posted)
+      delivery_posted_ = false;
+    else
+      turn_armed_ = false;
+    waiting.swap(mailbox_);
+  }
+  // A receiver may draw at once and so deliver again: it finds only frames newer than these.
+  for (auto& [userID, pending] : waiting) {
+    auto frame = std::make_shared<YWVideoFrame>();
+    frame->width = float(pending.width);
+    frame->height = float(pending.height);
+    QByteArray delivered = pending.bytes;
+    frame->yuvData = std::move(pending.bytes);
+    sendYUV(userID, frame);
+    releaseFrameYUV(*frame);
+    reclaim(std::move(delivered));
+  }
 }
 
 QByteArray YWVideoRender::takeBuffer(qsizetype size) {

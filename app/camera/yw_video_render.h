@@ -5,6 +5,9 @@
 // height x 2 bytes is taken; anything else (the hardware-decode mode's H.264, a zero-byte
 // frame) is dropped and logged once per user. Each user has a one-frame mailbox: a newer frame
 // replaces one not yet delivered, so a stalled main thread holds one frame per user, not a queue.
+// While a window's QVVideoDisplayBatch waits for its next turn, frames wait in the mailbox for
+// that turn (they would not be drawn sooner) instead of waking the main thread one by one; the
+// turn delivers them all before it redraws. Otherwise a frame wakes the main thread at once.
 // Picture buffers are reused rather than allocated a frame: after delivery the renderer keeps
 // each frame's QByteArray (lent_, main thread only); once no receiver shares it any more it
 // becomes a spare (spare_, under the lock), which a decode thread takes and writes into. A buffer
@@ -16,8 +19,8 @@
 #include <QtCore/QByteArray>
 
 #include <mutex>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "app/bridge/meeting_collaborators.h"
@@ -50,6 +53,12 @@ class YWVideoRender final : public YWVideoRenderBase {
   // 32-bit rows widened to a multiple of 4 pixels by repeating the last pixel; null for bad input.
   static QByteArray copyFrameDataAlgin(const QByteArray& data, int width, int height);
 
+  // The batches' turns, main thread: one is due within 1/60 s (it will call deliverAtTurn), one
+  // turns now, one that was due is gone without turning.
+  void turnArmed();
+  void deliverAtTurn();
+  void turnDisarmed();
+
   // At most this many spare buffers, and bytes in them, wait for the decode threads.
   static constexpr size_t kMaxSpares = 48;
   static constexpr qsizetype kMaxSpareBytes = qsizetype{64} << 20;
@@ -66,18 +75,21 @@ class YWVideoRender final : public YWVideoRenderBase {
     QByteArray bytes;
   };
   bool refuse(int64_t userID, int width, int height, uint32_t format, int len);
-  void deliverYUV(int64_t userID);  // main thread
+  // Main thread: every waiting frame, in the order their users first sent one.
+  void deliverWaiting(bool posted);
   // A spare of exactly size bytes, or a new buffer.
   QByteArray takeBuffer(qsizetype size);
   void spareLocked(QByteArray&& bytes);
   // After a delivery: the buffers nobody else holds become spares.
   void reclaim(QByteArray&& delivered);  // main thread
 
-  std::mutex lock_;  // the mailbox and the refused users
-  std::unordered_map<int64_t, Pending> mailbox_;
+  std::mutex lock_;  // the mailbox, its two flags, the refused users and the spares
+  std::vector<std::pair<int64_t, Pending>> mailbox_;
+  bool delivery_posted_ = false;  // a delivery is queued on the main thread
+  bool turn_armed_ = false;       // a batch's turn will deliver
   std::unordered_set<int64_t> refused_;
-  std::vector<QByteArray> spare_;        // under lock_, each detached: written by whoever takes it
-  qsizetype spareBytes_ = 0;             // under lock_
-  std::vector<QByteArray> lent_;         // main thread: delivered, maybe still shared by receivers
+  std::vector<QByteArray> spare_;  // under lock_, each detached: written by whoever takes it
+  qsizetype spareBytes_ = 0;       // under lock_
+  std::vector<QByteArray> lent_;   // main thread: delivered, maybe still shared by receivers
   platform::DispatchQueue::Ref videoRenderQueue_;
 };

@@ -62,6 +62,13 @@ QVBaseLabel* whiteLabel(const Rect& frame, platform::View* parent, const QString
   return label;
 }
 
+// The hover buttons' holder over the whole tile draws nothing itself: no painter for it at each
+// frame of the video beneath.
+class HoverHolder : public QVView {
+ public:
+  bool drawsContent() const override { return false; }
+};
+
 double buttonWidth(const QVStateButton* button) {
   const double text = QVAlertTextHelper::textSizeWithAttrFont(platform::Font::systemFontOfSize(kButtonFontSize),
                                                               button->title()).width();
@@ -141,7 +148,7 @@ void QVVideoItemView::installAllSubviews() {
   empty_view_->setWantsLayer(true);
   empty_view_->layer()->setZPosition(1);
 
-  hover_super_ = platform::make<QVView>(b, this);
+  hover_super_ = platform::make<HoverHolder>(b, this);
   hover_super_->setIsCallNextResponder(true);
   hover_super_->setCallNextResponder(this);
   setZ(hover_super_, 1);

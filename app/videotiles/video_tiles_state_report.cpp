@@ -21,27 +21,11 @@ bool fadedIn(const QVStateButton* button) {
 }
 
 // The widget's rectangle on the screen.
-QJsonObject onScreen(const QWidget& widget) {
-  const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
-  return QJsonObject{{QStringLiteral("x"), origin.x()},
-                     {QStringLiteral("y"), origin.y()},
-                     {QStringLiteral("w"), widget.width()},
-                     {QStringLiteral("h"), widget.height()}};
-}
+QRect onScreen(const QWidget& widget) { return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()); }
 
-QJsonObject tileOf(const QVVideoItemView& tile) {
-  QJsonArray buttons;
-  if (fadedIn(tile.fullScreenButton())) buttons.append(tile.fullScreenButton()->baseTitle());
-  if (fadedIn(tile.closeVideoButton())) buttons.append(tile.closeVideoButton()->baseTitle());
-  const QWidget* video = tile.videoView();
-  return QJsonObject{{QStringLiteral("userID"), tile.userID()},
-                     {QStringLiteral("name"), tile.videoLabel()->text()},
-                     {QStringLiteral("mark"), tile.videoRoleLabel()->text()},
-                     {QStringLiteral("steps"), tile.waveLabel()->currentStepOffsetValue()},
-                     {QStringLiteral("buttons"), buttons},
-                     {QStringLiteral("tile"), onScreen(tile)},
-                     {QStringLiteral("video"), video != nullptr && video->isVisible() ? QJsonValue(onScreen(*video))
-                                                                                       : QJsonValue()}};
+QJsonObject rectObject(const QRect& r) {
+  return QJsonObject{{QStringLiteral("x"), r.x()}, {QStringLiteral("y"), r.y()}, {QStringLiteral("w"), r.width()},
+                     {QStringLiteral("h"), r.height()}};
 }
 
 }  // namespace
@@ -56,17 +40,44 @@ QVVideoTilesStateReport::QVVideoTilesStateReport(QVVideoRegionView* region) : QO
 
 QVVideoTilesStateReport::~QVVideoTilesStateReport() { timer_->invalidate(); }
 
-QJsonObject QVVideoTilesStateReport::tilesOf(const QVVideoRegionView& region) {
-  QJsonArray tiles;
-  for (const QVVideoItemView* tile : region.videoSubviews())
-    if (tile->isVisible()) tiles.append(tileOf(*tile));
-  return QJsonObject{{QStringLiteral("fullScreenUserID"), region.fullScreenUserID}, {QStringLiteral("tiles"), tiles}};
+QVVideoTilesStateReport::Region QVVideoTilesStateReport::shownOf(const QVVideoRegionView& region) {
+  Region shown{region.fullScreenUserID, {}};
+  for (const QVVideoItemView* tile : region.videoSubviews()) {
+    if (!tile->isVisible()) continue;
+    Shown t;
+    t.userID = tile->userID();
+    t.name = tile->videoLabel()->text();
+    t.mark = tile->videoRoleLabel()->text();
+    t.steps = tile->waveLabel()->currentStepOffsetValue();
+    if (fadedIn(tile->fullScreenButton())) t.buttons.append(tile->fullScreenButton()->baseTitle());
+    if (fadedIn(tile->closeVideoButton())) t.buttons.append(tile->closeVideoButton()->baseTitle());
+    t.tile = onScreen(*tile);
+    const QWidget* video = tile->videoView();
+    if (video != nullptr && video->isVisible()) t.video = onScreen(*video);
+    shown.tiles.push_back(std::move(t));
+  }
+  return shown;
 }
+
+QJsonObject QVVideoTilesStateReport::reportOf(const Region& shown) {
+  QJsonArray tiles;
+  for (const Shown& t : shown.tiles)
+    tiles.append(QJsonObject{{QStringLiteral("userID"), t.userID},
+                             {QStringLiteral("name"), t.name},
+                             {QStringLiteral("mark"), t.mark},
+                             {QStringLiteral("steps"), t.steps},
+                             {QStringLiteral("buttons"), QJsonArray::fromStringList(t.buttons)},
+                             {QStringLiteral("tile"), rectObject(t.tile)},
+                             {QStringLiteral("video"), t.video ? QJsonValue(rectObject(*t.video)) : QJsonValue()}});
+  return QJsonObject{{QStringLiteral("fullScreenUserID"), shown.fullScreenUserID}, {QStringLiteral("tiles"), tiles}};
+}
+
+QJsonObject QVVideoTilesStateReport::tilesOf(const QVVideoRegionView& region) { return reportOf(shownOf(region)); }
 
 void QVVideoTilesStateReport::poll() {
   if (!region_ || !QVAttendeeStateFile::isInstalled()) return;
-  QJsonObject now = tilesOf(*region_);
-  if (now == last_) return;
-  last_ = now;
-  QVAttendeeStateFile::setSection(QStringLiteral("videoTiles"), now);
+  Region now = shownOf(*region_);
+  if (last_ && now == *last_) return;
+  QVAttendeeStateFile::setSection(QStringLiteral("videoTiles"), reportOf(now));
+  last_ = std::move(now);
 }

@@ -7,14 +7,21 @@
 // view's rectangle on the screen as {"x", "y", "w", "h"} (null while the numbered placeholder
 // shows instead). The hover fades, the meter and the
 // layout change without one notification in common, so the report is read every 0.1 s (a run
-// loop timer) and written only when it differs. Owned by the region (its QObject child); main thread only.
+// loop timer) and written only when it differs; each read compares the tiles' plain values, and
+// the report is made only when they changed. Owned by the region (its QObject child); main thread only.
 #pragma once
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+#include <QtCore/QRect>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QVVideoRegionView;
 namespace platform {
@@ -30,10 +37,28 @@ class QVVideoTilesStateReport : public QObject {
   static QJsonObject tilesOf(const QVVideoRegionView& region);
 
  private:
+  // One tile as shown: what its report entry holds.
+  struct Shown {
+    qint64 userID = 0;
+    QString name, mark;
+    qint64 steps = 0;
+    QStringList buttons;
+    QRect tile;
+    std::optional<QRect> video;
+    bool operator==(const Shown&) const = default;
+  };
+  struct Region {
+    qint64 fullScreenUserID = 0;
+    std::vector<Shown> tiles;
+    bool operator==(const Region&) const = default;
+  };
+  static Region shownOf(const QVVideoRegionView& region);
+  static QJsonObject reportOf(const Region& shown);
+
   explicit QVVideoTilesStateReport(QVVideoRegionView* region);
   void poll();
 
   QPointer<QVVideoRegionView> region_;
-  QJsonObject last_;
+  std::optional<Region> last_;
   std::shared_ptr<platform::Timer> timer_;
 };

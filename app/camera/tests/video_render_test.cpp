@@ -12,6 +12,7 @@
 
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/camera/yw_video_render.h"
+#include "app/util/qv_dispatch_thread_help.h"
 #include "tests/support/qt/log_lines.h"
 #include "tests/support/spin_until.h"
 
@@ -172,6 +173,51 @@ TEST_F(VideoRender, BytesAReceiverKeepsStayTheirOwnWhileLaterFramesReuseTheOnesL
   render->OnVideoData4Render(40, kWidth, kHeight, 6, 1.0f, second.constData(), kBytes);
   EXPECT_EQ(keeper->address, used);
   EXPECT_EQ(keeper->last[40], kFrames + 1);
+}
+
+// While a window's batch has a turn due, decoded frames wait for it: nothing reaches the main
+// thread (a barrier queued after them runs with nothing delivered), the turn delivers them all
+// in the order their users first sent, and once it is over a frame wakes the main thread again.
+// A turn that goes away without turning hands its frames to the main thread.
+TEST_F(VideoRender, FramesWaitForADueTurnWhichDeliversThemAll) {
+  const auto send = [&](int64_t user, char seed) {
+    const QByteArray bytes = pattern(8, seed);
+    render->OnVideoData4Render(user, 2, 2, 6, 1.0f, bytes.constData(), 8);
+  };
+  const auto barrier = [&] {
+    bool ran = false;
+    decode([&] { QVDispatchThreadHelp::callInMainThread([&ran] { ran = true; }); });
+    ASSERT_TRUE(corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return ran; },
+                                        [] { QCoreApplication::processEvents(); }));
+  };
+  render->turnArmed();
+  decode([&] {
+    send(8, 'a');
+    send(7, 'b');
+    send(8, 'c');
+  });
+  send(9, 'd');  // on the main thread too
+  barrier();
+  EXPECT_TRUE(recorder->frames.empty());
+  render->deliverAtTurn();
+  ASSERT_EQ(recorder->frames.size(), 3u);
+  EXPECT_EQ(recorder->frames[0].userID, 8);
+  EXPECT_EQ(recorder->frames[0].bytes, pattern(8, 'c'));
+  EXPECT_EQ(recorder->frames[1].userID, 7);
+  EXPECT_EQ(recorder->frames[2].userID, 9);
+  EXPECT_TRUE(recorder->frames[2].onMain);
+  decode([&] { send(7, 'e'); });
+  drainUntil(4);
+  EXPECT_EQ(recorder->frames[3].bytes, pattern(8, 'e'));
+
+  render->turnArmed();
+  decode([&] { send(7, 'f'); });
+  barrier();
+  EXPECT_EQ(recorder->frames.size(), 4u);
+  render->turnDisarmed();
+  EXPECT_EQ(recorder->frames.size(), 4u);  // not inside the call: a window is going away
+  drainUntil(5);
+  EXPECT_EQ(recorder->frames[4].bytes, pattern(8, 'f'));
 }
 
 TEST_F(VideoRender, FramesThatNoViewCanDrawAreDroppedWithOneLinePerUser) {

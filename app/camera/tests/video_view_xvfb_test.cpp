@@ -8,9 +8,14 @@
 #include <QtGui/QWindow>
 #include <QtOpenGLWidgets/QOpenGLWidget>
 
+#include <map>
+#include <thread>
+
 #include "app/camera/tests/ffmpeg_pipe.h"
 #include "app/camera/tests/video_view_fixture.h"
+#include "app/bridge/qv_meeting_manager.h"
 #include "app/camera/video_display_batch.h"
+#include "app/camera/yw_video_render.h"
 #include "tests/support/qt/fake_platform_clock.h"
 
 namespace {
@@ -87,6 +92,69 @@ TEST_F(VideoViewGL, TheViewsOfAWindowAskingInOneIntervalAreRedisplayedTogether) 
   views[0]->setPixelBuffer(frameOfSize(160, 120));
   settle();
   EXPECT_EQ(batch->flushes(), 3);
+}
+
+// Hands the bridge's frames to views by user, as the tiles do, noting for each whether the
+// window's batch had a turn due when the frame reached the main thread.
+class FramesToViews final : public VideoDelegate {
+ public:
+  QVVideoDisplayBatch* batch = nullptr;
+  std::map<int64_t, YWShowVideoView*> views;
+  int delivered = 0;
+  int deliveredWithATurnDue = 0;
+  void OnUserIDRenderVideoFrame(QVMeetingManager*, int64_t userID, const YWVideoFramePtr& frame) override {
+    ++delivered;
+    deliveredWithATurnDue += batch->turnDue();
+    if (auto it = views.find(userID); it != views.end()) it->second->setPixelBuffer(frame);
+  }
+  void OnUserIDRenderVideoFrameRGB(QVMeetingManager*, int64_t, const YWVideoFrameRGBPtr&) override {}
+};
+
+// Decoded frames of four tiles through the renderer: the first is drawn at once; the three
+// decoded while the batch waits for its next turn reach the main thread only with a turn, which
+// draws them together (a frame delivered while a turn is due would have woken the main thread
+// for nothing).
+class VideoViewBatch : public camera_test::VideoViewFixture {
+ protected:
+  void TearDown() override { QVMeetingManager::sharedInstance()->videoController = nullptr; }
+};
+
+TEST_F(VideoViewBatch, FramesDecodedWhileATurnIsDueAreDeliveredByThatTurn) {
+  peltrix_test::FakePlatformClock clock;
+  auto to_views = std::make_shared<FramesToViews>();
+  QVMeetingManager::sharedInstance()->videoController = to_views;
+  std::vector<YWShowVideoView*> views;
+  for (int i = 0; i < 4; ++i) {
+    views.push_back(add<YWShowVideoView>(Rect(i * 160, 0, 160, 120)));
+    to_views->views[i + 1] = views.back();
+  }
+  to_views->batch = QVVideoDisplayBatch::of(window->contentView()->QWidget::window());
+  const int before = to_views->batch->flushes();
+  const QByteArray grey(160 * 120 * 2, char(128));
+  const auto decode = [&](int64_t user) {
+    std::thread([&] { YWVideoRender::sharedInstance()->OnVideoData4Render(user, 160, 120, 6, 1.0f, grey.constData(),
+                                                                          int(grey.size())); })
+        .join();
+  };
+  // Each view draws after its frame has come.
+  const auto drawnAfterItsFrame = [&](size_t i, int draws) { drawsUntil(views[i], draws + 1); };
+  int draws = views[0]->drawCount();
+  decode(1);
+  ASSERT_TRUE(corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return to_views->delivered == 1; },
+                                      [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+  drawnAfterItsFrame(0, draws);
+  EXPECT_EQ(to_views->batch->flushes(), before + 1);
+  std::vector<int> drawn;
+  for (size_t i = 1; i < 4; ++i) drawn.push_back(views[i]->drawCount());
+  for (int64_t user = 2; user <= 4; ++user) decode(user);
+  ASSERT_TRUE(corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return to_views->delivered == 4; },
+                                      [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+  for (size_t i = 1; i < 4; ++i) drawnAfterItsFrame(i, drawn[i - 1]);
+  EXPECT_EQ(to_views->deliveredWithATurnDue, 0);
+  // Each a turn of its own only if the machine held this thread back for a whole 1/60 s.
+  EXPECT_LE(to_views->batch->flushes(), before + 4);
+  ASSERT_TRUE(corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return !to_views->batch->waiting(); },
+                                      [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
 }
 
 // A view moved into another window (a tile going full screen) draws in that window's new

@@ -20,6 +20,21 @@ namespace {
 // The user ID under which the engine reports the video of a media file played in the meeting.
 constexpr int64_t kLodVideoUserID = 0x7F00000000000000LL;
 
+// The meeting view that frames are routed to, with the window controller that answered it and
+// its controller: answering anew goes through the meta-object system, too slow for every frame
+// of every tile. Asked again when the meeting window's controller is another or its view
+// controller is gone.
+struct FrameRoute {
+  QPointer<platform::WindowController> owner;
+  QPointer<platform::ViewController> controller;
+  QVMeetingViewEvents* events = nullptr;
+};
+
+FrameRoute& frameRoute() {
+  static FrameRoute route;
+  return route;
+}
+
 void cameraNotice(const QString& message) {
   QVMeetingServices::meetingView().showToolItemMessage(QVMeetingViewHooks::ToolItem::Video, message, 1);
 }
@@ -162,9 +177,19 @@ void QVMeetingDelegate::userIDRenderVideoFrame(QVMeetingManager*, int64_t userID
 void QVMeetingDelegate::routeVideoFrame(int64_t userID, const YWVideoFramePtr& frame) {
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   const int64_t shown = center->activeLodVideoUserID();
+  const QMap<QString, QString>& listed = center->activeLodVideoUserList();
   const bool media =
-      userID == kLodVideoUserID || userID == shown || center->activeLodVideoUserList().contains(text(userID));
-  QVMeetingViewEvents* view = meetingViewEvents();
+      userID == kLodVideoUserID || userID == shown || (!listed.isEmpty() && listed.contains(text(userID)));
+  platform::WindowController* owner = mainMeetingWindowController();
+  FrameRoute& route = frameRoute();
+  // No meeting window; the one answered last may be gone, so its pointer reads null too.
+  if (owner == nullptr) return;
+  if (owner != route.owner || route.controller == nullptr) {
+    route.owner = owner;
+    route.controller = meetingViewController();
+    route.events = dynamic_cast<QVMeetingViewEvents*>(route.controller.data());
+  }
+  QVMeetingViewEvents* view = route.events;
   if (view == nullptr) return;
   if (!media) {
     view->didRenderVideo(userID, frame);

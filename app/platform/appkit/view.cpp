@@ -452,6 +452,12 @@ void View::setBoundsRotation(double degrees) {
 }
 
 void View::paintEvent(QPaintEvent* e) {
+  const bool fills =
+      layer_ && !isOpaque() && layer_->backgroundColor().isValid() && layer_->backgroundColor().alpha() > 0;
+  const bool strokes = layer_ && layer_->borderWidth() > 0 && layer_->borderColor().isValid();
+  // Painted for every video frame beneath it, a view with nothing to draw would still cost a
+  // painter's set-up.
+  if (!drawsContent() && !fills && !strokes) return;
   QPainter painter(this);
   if (!isFlipped()) {
     painter.translate(0, height());
@@ -474,14 +480,9 @@ void View::paintEvent(QPaintEvent* e) {
   const Rect dirty_rect = bounds_rotation_ != 0 ? bounds_
                                                 : Rect(dirty.x() / sx + bounds_.origin.x, y / sy + bounds_.origin.y,
                                                        dirty.width() / sx, dirty.height() / sy);
-  if (layer_ && !isOpaque()) {
-    const Rect whole(bounds_.origin, bounds_.size);
-    if (layer_->backgroundColor().isValid() && layer_->backgroundColor().alpha() > 0) {
-      context.fillRect(whole, layer_->backgroundColor());
-    }
-  }
+  if (fills) context.fillRect(Rect(bounds_.origin, bounds_.size), layer_->backgroundColor());
   drawRect(dirty_rect);
-  if (layer_ && layer_->borderWidth() > 0 && layer_->borderColor().isValid()) {
+  if (strokes) {
     context.strokeRect(Rect(bounds_.origin, bounds_.size), layer_->borderColor(), layer_->borderWidth());
   }
 }

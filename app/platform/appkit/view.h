@@ -165,6 +165,9 @@ class View : public QWidget, public Responder {
   // NSView's isOpaque: drawRect covers the whole bounds with opaque pixels, so the layer's
   // background beneath it is not filled first.
   virtual bool isOpaque() const { return false; }
+  // Whether drawRect puts down any pixel now. A view answering false, whose layer fills and
+  // strokes nothing either, takes no painter: its subviews are painted all the same.
+  virtual bool drawsContent() const { return true; }
 
   View* superview() const;
   std::vector<View*> subviews() const;

@@ -59,6 +59,8 @@ class QVBaseLabel : public QVView {
   // Draws the text in the current fill colour; drawRect has set the colour.
   virtual void drawTextInRect(const platform::Rect& rect);
   void drawRect(const platform::Rect& dirty) override;
+  // An empty text draws nothing.
+  bool drawsContent() const override { return !text_.isEmpty(); }
 
  private:
   QString text_;

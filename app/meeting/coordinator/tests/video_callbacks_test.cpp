@@ -193,6 +193,30 @@ TEST_F(Video, WithoutAMeetingWindowFramesAndJoinsReachNoViewAndTheStateStillChan
   EXPECT_EQ(center()->activeLodVideoUserID(), 31);
 }
 
+// Frames follow the meeting window: once its controller is another, they reach that one's view
+// controller, and no view once there is no meeting window.
+TEST_F(Video, FramesFollowTheMeetingWindowWhenItsControllerIsReplaced) {
+  const QString key = QStringLiteral("MyMeetingWindowControllerKey");
+  coordinator()->userIDRenderVideoFrame(manager(), 8, std::make_shared<YWVideoFrame>());
+  EXPECT_EQ(viewCalls(), QStringList{"vc didRenderVideo 8"});
+  QStringList other_journal;
+  MeetingViewStandIn other{&other_journal};
+  coordinator()->removeWindowControllerWithKey(key);
+  coordinator()->registerWindowControllerFactory(key, [&other] {
+    auto* controller = new platform::WindowController();
+    controller->setProperty("viewController", QVariant::fromValue<QObject*>(&other));
+    return QVMeetingDelegate::WindowControllerRef(controller, [](platform::WindowController* c) { delete c; });
+  });
+  coordinator()->userIDRenderVideoFrame(manager(), 9, std::make_shared<YWVideoFrame>());
+  EXPECT_EQ(other_journal, QStringList{"vc didRenderVideo 9"});
+  EXPECT_EQ(viewCalls(), QStringList{"vc didRenderVideo 8"});
+  coordinator()->removeWindowControllerWithKey(key);
+  coordinator()->registerWindowControllerFactory(key, nullptr);
+  coordinator()->userIDRenderVideoFrame(manager(), 10, std::make_shared<YWVideoFrame>());
+  EXPECT_EQ(other_journal, QStringList{"vc didRenderVideo 9"});
+  EXPECT_EQ(viewCalls(), QStringList{"vc didRenderVideo 8"});
+}
+
 TEST_F(Video, PostingCallbacksAndTheCameraNotices) {
   struct Case {
     const char* what;

@@ -237,6 +237,38 @@ TEST(PlatformGeometry, LayerStandInStacksByZPositionAndFadesOnlyBelowOne) {
   EXPECT_EQ(a->graphicsEffect(), nullptr);
 }
 
+// A view with nothing of its own to draw now.
+class NothingToDraw : public View {
+ public:
+  bool drawsContent() const override { return false; }
+  void drawRect(const Rect&) override { ++draws; }
+  int draws = 0;
+};
+
+// Such a view takes no painter, yet its subviews are painted, and a layer background given to
+// it is filled (and its drawRect is called again).
+TEST(PlatformGeometry, AViewWithNothingToDrawStillShowsItsSubviewsAndLayer) {
+  std::unique_ptr<View> parent(platform::make<View>(Rect(0, 0, 100, 100)));
+  parent->setWantsLayer(true);
+  parent->layer()->setBackgroundColor(Qt::white);
+  auto* holder = platform::make<NothingToDraw>(Rect(0, 0, 100, 100), parent.get());
+  View* child = platform::make<View>(Rect(0, 0, 40, 40), holder);  // bottom left: unflipped
+  child->setWantsLayer(true);
+  child->layer()->setBackgroundColor(Qt::red);
+  parent->setAttribute(Qt::WA_DontShowOnScreen);
+  parent->show();
+  QImage image = parent->grab().toImage();
+  EXPECT_EQ(image.pixelColor(20, 80), QColor(Qt::red));
+  EXPECT_EQ(image.pixelColor(80, 20), QColor(Qt::white));
+  EXPECT_EQ(holder->draws, 0);
+  holder->setWantsLayer(true);
+  holder->layer()->setBackgroundColor(Qt::blue);
+  image = parent->grab().toImage();
+  EXPECT_EQ(image.pixelColor(20, 80), QColor(Qt::red));
+  EXPECT_EQ(image.pixelColor(80, 20), QColor(Qt::blue));
+  EXPECT_GE(holder->draws, 1);
+}
+
 // Runs twice: at scale 1 and, as a case about "@2x", at QT_SCALE_FACTOR=2 (suffix .scale2).
 TEST(PlatformGeometry, PicturesFollowTheScaleFactorAt2x) {
   const double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
