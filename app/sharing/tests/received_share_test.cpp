@@ -233,7 +233,8 @@ TEST_F(ShareView, TheLatestKindOfPictureDecidesTheDrawingView) {
   view->renderVideoFrame(frame(16, 8));
   EXPECT_EQ(view->movieASImageView(), nullptr);
   ASSERT_NE(view->asOpenGLView(), nullptr);
-  EXPECT_TRUE(view->asOpenGLView()->isHidden()) << "hidden until the frame is drawn";
+  // Made hidden until its first picture, which it holds as soon as the frame is handed over.
+  EXPECT_FALSE(view->asOpenGLView()->isHidden()) << "hidden although it holds the frame";
   // Hidden: stored, not drawn.
   view->setHidden(true);
   view->renderAsVideoByImage(image);
