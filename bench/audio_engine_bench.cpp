@@ -614,7 +614,6 @@ double BareAac(const Speech& s, double seconds, int receivers) {
   // Raw frames with their configuration apart, as faad2 takes them.
   AVCodecContext* ctx = bench_support::OpenAacCoreEncoder(AV_CODEC_FLAG_GLOBAL_HEADER);
   if (!ctx) return 0;
-  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
   std::vector<NeAACDecHandle> decoders(static_cast<size_t>(receivers));
   for (NeAACDecHandle& d : decoders) {
     d = NeAACDecOpen();
@@ -622,12 +621,7 @@ double BareAac(const Speech& s, double seconds, int receivers) {
     unsigned char channels = 0;
     NeAACDecInit2(d, ctx->extradata, static_cast<unsigned long>(ctx->extradata_size), &rate, &channels);
   }
-  AVFrame* frame = av_frame_alloc();
-  frame->nb_samples = ctx->frame_size;
-  frame->format = AV_SAMPLE_FMT_FLTP;
-  frame->sample_rate = 22050;
-  av_channel_layout_copy(&frame->ch_layout, &stereo);
-  av_frame_get_buffer(frame, 0);
+  AVFrame* frame = bench_support::AllocAacCoreFrame(ctx->frame_size);
   AVPacket* packet = av_packet_alloc();
   const size_t frames = static_cast<size_t>(seconds * 22050) / static_cast<size_t>(ctx->frame_size);
   const double cpu0 = ProcessCpuSeconds();
@@ -857,12 +851,7 @@ double BareAacDelay(const Speech& s, double* score) {
   unsigned char channels = 0;
   NeAACDecInit2(decoder, ctx->extradata, static_cast<unsigned long>(ctx->extradata_size), &rate, &channels);
   AVAudioFifo* fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, 4096);
-  AVFrame* frame = av_frame_alloc();
-  frame->nb_samples = 1024;
-  frame->format = AV_SAMPLE_FMT_FLTP;
-  frame->sample_rate = 22050;
-  av_channel_layout_copy(&frame->ch_layout, &stereo);
-  av_frame_get_buffer(frame, 0);
+  AVFrame* frame = bench_support::AllocAacCoreFrame();
   AVPacket* packet = av_packet_alloc();
   BareOutput out;
   const size_t ticks = static_cast<size_t>(kCallSeconds) * 100;

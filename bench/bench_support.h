@@ -54,4 +54,18 @@ inline AVCodecContext* OpenAacCoreEncoder(int flags = 0) {
   return ctx;
 }
 
+// A frame of the encoder's input (as OpenAacCoreEncoder takes it), with its buffer; null when it
+// cannot be made. Freed with av_frame_free.
+inline AVFrame* AllocAacCoreFrame(int samples = 1024) {
+  AVFrame* frame = av_frame_alloc();
+  if (!frame) return nullptr;
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  frame->nb_samples = samples;
+  frame->format = AV_SAMPLE_FMT_FLTP;
+  frame->sample_rate = 22050;
+  av_channel_layout_copy(&frame->ch_layout, &stereo);
+  if (av_frame_get_buffer(frame, 0) < 0) av_frame_free(&frame);
+  return frame;
+}
+
 }  // namespace bench_support

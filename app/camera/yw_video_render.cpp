@@ -132,12 +132,12 @@ void YWVideoRender::deliverWaiting(bool posted) {
     auto frame = std::make_shared<YWVideoFrame>();
     frame->width = float(pending.width);
     frame->height = float(pending.height);
-    QByteArray delivered = pending.bytes;
-    frame->yuvData = std::move(pending.bytes);
+    frame->yuvData = pending.bytes;
+    lent_.push_back(std::move(pending.bytes));
     sendYUV(userID, frame);
     releaseFrameYUV(*frame);
-    reclaim(std::move(delivered));
   }
+  reclaim();
 }
 
 QByteArray YWVideoRender::takeBuffer(qsizetype size) {
@@ -165,8 +165,7 @@ void YWVideoRender::spareLocked(QByteArray&& bytes) {
   }
 }
 
-void YWVideoRender::reclaim(QByteArray&& delivered) {
-  lent_.push_back(std::move(delivered));
+void YWVideoRender::reclaim() {
   std::vector<QByteArray> freed;
   for (auto it = lent_.begin(); it != lent_.end();) {
     if (it->isDetached()) {

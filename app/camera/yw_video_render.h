@@ -80,8 +80,8 @@ class YWVideoRender final : public YWVideoRenderBase {
   // A spare of exactly size bytes, or a new buffer.
   QByteArray takeBuffer(qsizetype size);
   void spareLocked(QByteArray&& bytes);
-  // After a delivery: the buffers nobody else holds become spares.
-  void reclaim(QByteArray&& delivered);  // main thread
+  // After a delivery: the delivered buffers (lent_) nobody else holds any more become spares.
+  void reclaim();  // main thread
 
   std::mutex lock_;  // the mailbox, its two flags, the refused users and the spares
   std::vector<std::pair<int64_t, Pending>> mailbox_;

@@ -219,6 +219,8 @@ class MeetingHost {
     if (pdu.Encode(pkg) != 0) return std::string();
     return pkg.FlattenPackage();
   }
+  // The server's own data (sender 0) on a channel, encoded.
+  static std::string ServerData(uint32 channel, uint16 flag, const std::string& packet);
   // To the member's command link, or for media data (dataFlag's kind) its data link when bound.
   int SendTo(const Member& member, const std::string& bytes, uint16 dataFlag = 0);
   // To every registered member but the one of skipNode (0: none).

@@ -31,19 +31,18 @@ void MeetingHost::RemoveServerChannel(uint16 type, const std::string& name) {
 
 namespace {
 
-std::string ServerData(uint32 channel, uint16 flag, const std::string& packet) {
-  CDataPackage payload(static_cast<unsigned>(packet.size()), packet.data(), CDataPackage::DONT_DELETE,
-                       static_cast<unsigned>(packet.size()));
-  CUcSvrSessAppData data(0, channel, flag, payload);
-  CDataPackage pkg(static_cast<unsigned>(data.GetLength()));
-  return data.Encode(pkg) == 0 ? pkg.FlattenPackage() : std::string();
-}
-
 bool Hears(const MeetingHost::Member& member, uint16 type, uint32 channel) {
   return member.registered && member.sessions.count(type) && member.channels.count(channel);
 }
 
 }  // namespace
+
+std::string MeetingHost::ServerData(uint32 channel, uint16 flag, const std::string& packet) {
+  CDataPackage payload(static_cast<unsigned>(packet.size()), packet.data(), CDataPackage::DONT_DELETE,
+                       static_cast<unsigned>(packet.size()));
+  CUcSvrSessAppData data(0, channel, flag, payload);
+  return Encode(data);
+}
 
 void MeetingHost::SendFromServer(uint16 type, uint32 channel, uint16 flag, const std::string& packet) {
   const std::string bytes = ServerData(channel, flag, packet);

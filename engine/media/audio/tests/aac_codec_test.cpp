@@ -369,12 +369,8 @@ TEST(AacAgainstPeers, PayloadsAreFfmpegsOwnEncodeOfTheHalvedInput) {
                                    nullptr));
   ASSERT_EQ(0, swr_init(swr));
   AVAudioFifo* fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, 4096);
-  AVFrame* frame = av_frame_alloc();
-  frame->nb_samples = 1024;
-  frame->format = AV_SAMPLE_FMT_FLTP;
-  frame->sample_rate = 22050;
-  av_channel_layout_copy(&frame->ch_layout, &stereo);
-  ASSERT_EQ(0, av_frame_get_buffer(frame, 0));
+  AVFrame* frame = bench_support::AllocAacCoreFrame();
+  ASSERT_NE(nullptr, frame);
   AVPacket* packet = av_packet_alloc();
   Bytes bare;
   std::vector<float> left(4096), right(4096);
