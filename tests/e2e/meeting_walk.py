@@ -955,7 +955,8 @@ class Walk:
 
     def document(self):
         """乙 adds a whiteboard from the share chooser and draws a pen stroke, a rectangle and a
-        text: 甲 and 丙 show the same page with three annotations, the stroke black at its middle."""
+        text: 甲 and 丙 show the same page with three annotations, the stroke black at its middle
+        on a white page."""
         def opened():
             mine = self.board(self.second)
             return mine and all((self.board(c) or (None,))[:2] == mine[:2] for c in (self.first, self.third))
@@ -990,6 +991,12 @@ class Walk:
                           "-format", "%[fx:minima.r]", "info:").stdout
             if float(darkest) >= 0.4:
                 fail("no black stroke at its middle at %s (darkest %s)" % (copy.name, darkest))
+            # A page drawn black would pass that alone: beside the stroke, clear of the rectangle
+            # and the text, the page is white.
+            page = run("convert", root, "-crop", "16x16+%d+%d" % (g["x"] + 372, g["y"] + 312), "+repage",
+                       "-format", "%[fx:minima.r]", "info:").stdout
+            if float(page) < 0.8:
+                fail("the page beside the stroke is not white at %s (darkest %s)" % (copy.name, page))
         print("the whiteboard at 甲 and 丙: %s" % (self.board(self.first),))
         self.record("7_document")
 
