@@ -85,8 +85,9 @@ class Sixteen(meeting_walk.Walk):
         self.measure_seconds = args.measure
 
     def media(self):
-        # 甲 speaks silence and has a camera it does not open.
-        run("sox", "-q", "-n", "-r", "48000", "-c", "1", "-b", "16", self.first.capture, "trim", "0", "2")
+        # 甲 speaks silence and has a camera it does not open. -D: sox would otherwise dither its
+        # 16-bit output, and a quarter of the samples would be +-1 instead of 0.
+        run("sox", "-q", "-D", "-n", "-r", "48000", "-c", "1", "-b", "16", self.first.capture, "trim", "0", "2")
         with open(self.first.camera, "wb") as out:
             subprocess.run([os.path.join(HERE, "support/marks_y4m"), "--width", "320", "--height", "240",
                             "--fps", "10", "--seconds", "1", "--base", "0"], stdout=out, check=True)
