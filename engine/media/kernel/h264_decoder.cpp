@@ -157,7 +157,8 @@ CH264Decoder::CH264Decoder() {
 CH264Decoder::~CH264Decoder() {
   Release();
   DestoryColorSpaceZoom(m_ColorSpaceConvert);
-  delete[] m_pIn;
+  // Buffers FFmpeg still holds go when it lets them go.
+  av_buffer_pool_uninit(&m_pInPool);
   delete[] m_pPicture;
   LOG_THIS_INFO("CH264Decoder::~CH264Decoder() Left");
 }
@@ -283,22 +284,27 @@ int CH264Decoder::DecodeFrame(unsigned char* frame, unsigned int len, unsigned c
   try {
     // Room for the parameter sets, the frame and FFmpeg's zeroed padding.
     const uint64_t need = static_cast<uint64_t>(len) + m_dwAvcLen + AV_INPUT_BUFFER_PADDING_SIZE;
-    if (m_nInCapacity < need) {
-      delete[] m_pIn;
-      m_pIn = nullptr;
-      m_nInCapacity = 0;
-      m_pIn = new unsigned char[need + 1024];
+    if (!m_pInPool || m_nInCapacity < need) {
+      // A larger frame: a pool of larger buffers (those of the old one go as FFmpeg lets them go).
+      av_buffer_pool_uninit(&m_pInPool);
       m_nInCapacity = static_cast<unsigned int>(need + 1024);
+      m_pInPool = av_buffer_pool_init(m_nInCapacity, nullptr);
+      if (!m_pInPool) {
+        m_nInCapacity = 0;
+        return 10001;
+      }
     }
+    AVBufferRef* in = av_buffer_pool_get(m_pInPool);
+    if (!in) return 10001;
     unsigned int at = 0;
     if (key) {
-      memcpy(m_pIn, m_avc, m_dwAvcLen);
+      memcpy(in->data, m_avc, m_dwAvcLen);
       at = m_dwAvcLen;
     }
     int written = H264ConvMp4ToAnnexBByFrame(reinterpret_cast<const char*>(frame), static_cast<int>(len),
-                                             reinterpret_cast<char*>(m_pIn + at), static_cast<int>(len));
+                                             reinterpret_cast<char*>(in->data + at), static_cast<int>(len));
     unsigned int size = at + static_cast<unsigned int>(written);
-    memset(m_pIn + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    memset(in->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     m_nLastPacket = size;
     // A frame after a drain starts the stream again.
     if (m_bDraining) {
@@ -306,11 +312,11 @@ int CH264Decoder::DecodeFrame(unsigned char* frame, unsigned int len, unsigned c
       m_bDraining = false;
     }
     av_packet_unref(m_pPacket);
-    m_pPacket->data = m_pIn;
+    m_pPacket->buf = in;  // the packet owns the buffer now
+    m_pPacket->data = in->data;
     m_pPacket->size = static_cast<int>(size);
     int sent = size > 0 ? avcodec_send_packet(m_pCodecContext, m_pPacket) : AVERROR_INVALIDDATA;
-    m_pPacket->data = nullptr;
-    m_pPacket->size = 0;
+    av_packet_unref(m_pPacket);
     if (sent < 0) {
       LOG_THIS_ERROR("CUcVideoCodec::CH264Decoder, dwInlen " << len << " Is Key " << static_cast<int>(key)
                                                              << " Error to decode frame!");

@@ -15,6 +15,7 @@
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
+struct AVBufferPool;
 
 class SPSParser {
  public:
@@ -111,8 +112,10 @@ class CH264Decoder : public IH264Decoder {
   unsigned short m_wVideoWidth = 0;
   unsigned short m_wVideoHeight = 0;
   int m_nFormat = -1;
+  // Each frame's Annex B bytes go into a buffer of this pool, which FFmpeg then takes by
+  // reference: without one it copies every packet into a buffer it allocates.
   unsigned int m_nInCapacity = 0;
-  unsigned char* m_pIn = nullptr;
+  AVBufferPool* m_pInPool = nullptr;
   unsigned char m_avc[104] = {};
   unsigned int m_dwAvcLen = 0;
   unsigned char m_bFlip = 0;

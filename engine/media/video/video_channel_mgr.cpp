@@ -249,12 +249,13 @@ void CUcVideoChannel::Configure(const std::string& packet) {
     m_nFrameRate = third & 0xFFF;
     if (height != 0) m_VideoParam.DisplayRatio = static_cast<float>(width) / static_cast<float>(height);
   }
-  // The pictures the old stream's decoder still holds (B-frames) end that stream.
-  DrainDecoder();
-  // A sender that makes its own H.264 repeats the same record before every key frame. A drained
-  // decoder that took that record and decodes with it starts again from its parameter sets as a
-  // new one would; keeping it saves an FFmpeg decoder's set-up and first allocations per record.
+  // A sender that makes its own H.264 repeats the same record before every key frame: the stream
+  // goes on, and so does its decoder, which takes the parameter sets again with the key frame.
+  // Its held pictures (B-frames) come out in their order as the stream goes on; draining and
+  // flushing it for each record only cost a decoder reset per key frame.
   const bool keep = m_pVideoCodec && m_bCodecDecodes && !config.empty() && config == m_strConfig;
+  // The pictures the old stream's decoder still holds end that stream.
+  if (!keep) DrainDecoder();
   if (keep) {
     LOG_THIS_INFO("CUcVideoChannel.m_pVideoCodec ,same record, kept m_pVideoCodec="
                   << static_cast<void*>(m_pVideoCodec));
@@ -605,29 +606,36 @@ bool CUcVideoChannelMgr::OnThreadRun(int index, CTimeValueWrapper& wait) {
     LOG_THIS_INFO(" CUcVideoChannelMgr::OnThreadRun m_bInit" << m_bInit.load() << ",m_id=" << index);
     return false;
   }
-  size_t count;
+  if (index < 0 || index >= kDecodeThreads) return false;
+  // This thread's channels, found in one walk of the map; each is looked up again just before it
+  // decodes, so that a channel unbound meanwhile is left alone as before.
+  std::vector<CUcVideoChannel*>& mine = m_passChannels[index];
+  mine.clear();
   {
     CLockObjT<CMutexWrapper> guard(m_mapLock);
-    count = m_channels.size();
+    for (auto& entry : m_channels) {
+      if (entry.second->ThreadIndex() != index) continue;
+      entry.second->AddRef();
+      mine.push_back(entry.second);
+    }
   }
   bool pending = false;
-  for (size_t i = 0; i < count; ++i) {
-    CUcVideoChannel* channel = nullptr;
+  for (CUcVideoChannel* channel : mine) {
+    bool bound;
     {
       CLockObjT<CMutexWrapper> guard(m_mapLock);
-      if (m_channels.size() <= i) return false;
-      auto it = m_channels.begin();
-      std::advance(it, static_cast<long>(i));
-      if (it->second->ThreadIndex() != index) continue;
-      channel = it->second;
-      channel->AddRef();
-      channel->m_pEvent->Set();
+      auto it = m_channels.find(channel->UserId());
+      bound = it != m_channels.end() && it->second == channel;
+      if (bound) channel->m_pEvent->Set();
     }
-    channel->OnDecode();
-    pending = pending || channel->QueueLength() > 0;
-    channel->signal();
+    if (bound) {
+      channel->OnDecode();
+      pending = pending || channel->QueueLength() > 0;
+      channel->signal();
+    }
     channel->Release();
   }
+  mine.clear();
   // Frames left (one a pass, or held back for pacing) come round at the floor; with none, the
   // next arrival wakes the thread, and the long wait only bounds a missed wake.
   wait.Set(0, pending ? 1000 : kIdleWaitUsec);

@@ -18,6 +18,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/media/audio/av_util.h"
 #include "engine/base/data_package.h"
@@ -172,6 +173,8 @@ class CUcVideoChannelMgr final : public CUcAVThreadSink {
   mutable CMutexWrapper m_mapLock;
   CUCLnxThreadTaskImpl* m_Threads[kDecodeThreads] = {};
   int m_nLoads[kDecodeThreads] = {};
+  // Each decode thread's channels for its pass (its own, kept for their room).
+  std::vector<CUcVideoChannel*> m_passChannels[kDecodeThreads];
   CMutexWrapper m_threadLock;
   std::atomic<bool> m_bInit{false};
   bool m_bHardDecoder = false;
