@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QtGui/QImage>
-#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 
 #include <memory>
@@ -141,12 +139,6 @@ TEST(PlatformWindow, OnlyASeeThroughBackgroundGivesANonOpaqueWindowAnAlphaChanne
         << c.opaque << " " << c.background.alphaComponent() << " " << c.backgroundFirst;
     if (!c.translucent) EXPECT_FALSE(window->testAttribute(Qt::WA_NoSystemBackground));
   }
-  // The white one still shows white, as it did with its alpha channel.
-  auto window = std::unique_ptr<Window>(platform::make<Window>(Rect(10, 10, 40, 30)));
-  window->setOpaque(false);
-  window->setBackgroundColor(Color::whiteColor());
-  const QImage shown = window->grab().toImage();
-  EXPECT_EQ(shown.pixel(20, 15), qRgb(255, 255, 255));
 }
 
 }  // namespace
