@@ -29,11 +29,31 @@ int QVYUYVToRGB32Scaled(const uint8_t* yuyv, int src_width, int src_height, uint
     return -1;
   const std::vector<int> rows = nearest(src_height, dst_height);
   const bool same_width = dst_width == src_width;  // then every column is its own
-  const std::vector<int> columns = same_width ? std::vector<int>() : nearest(src_width, dst_width);
+  std::vector<int> columns = same_width ? std::vector<int>() : nearest(src_width, dst_width);
+  // Each pair of pixels converts on its own (both share the pair's chroma, nothing is filtered
+  // across pairs), so only the pairs some column picks need converting: scaled down, those are
+  // gathered into one packed row first, and the columns index that row (a tile of 91 columns out
+  // of 320 converts 182 pixels, not 320). The pixels are the same.
+  std::vector<int> pairs;  // the source pairs picked, in order, when fewer than all
+  if (!same_width) {
+    for (int c : columns)
+      if (pairs.empty() || pairs.back() != c / 2) pairs.push_back(c / 2);
+    if (pairs.size() * 2 < size_t(src_width)) {
+      size_t k = 0;
+      for (int& c : columns) {
+        while (pairs[k] != c / 2) ++k;
+        c = int(k) * 2 + (c & 1);
+      }
+    } else {
+      pairs.clear();
+    }
+  }
+  const int converted = pairs.empty() ? src_width : int(pairs.size()) * 2;
   // A picked source row is converted whole by the SIMD row converter (its B, G, R, A bytes are
   // the little-endian 0xAARRGGBB words of Format_RGB32), then its columns are picked; a row
   // picked again (scaling up) is the row above copied.
-  std::vector<uint32_t> line(same_width ? 0 : size_t(src_width));
+  std::vector<uint32_t> line(same_width ? 0 : size_t(converted));
+  std::vector<uint32_t> gathered(pairs.size());  // the picked pairs' packed bytes
   const size_t src_span = size_t(src_width) * 2;
   const size_t dst_span = size_t(dst_span_pixels);
   for (int y = 0; y < dst_height; ++y) {
@@ -47,7 +67,11 @@ int QVYUYVToRGB32Scaled(const uint8_t* yuyv, int src_width, int src_height, uint
       libyuv::YUY2ToARGB(row, int(src_span), reinterpret_cast<uint8_t*>(out), dst_width * 4, src_width, 1);
       continue;
     }
-    libyuv::YUY2ToARGB(row, int(src_span), reinterpret_cast<uint8_t*>(line.data()), src_width * 4, src_width, 1);
+    if (!pairs.empty()) {
+      for (size_t i = 0; i < pairs.size(); ++i) std::memcpy(&gathered[i], row + size_t(pairs[i]) * 4, 4);
+      row = reinterpret_cast<const uint8_t*>(gathered.data());
+    }
+    libyuv::YUY2ToARGB(row, converted * 2, reinterpret_cast<uint8_t*>(line.data()), converted * 4, converted, 1);
     for (int x = 0; x < dst_width; ++x) out[x] = line[size_t(columns[size_t(x)])];
   }
   return 0;

@@ -4,6 +4,7 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <libyuv/convert_argb.h>
 
 #include "app/camera/colour/my_image_rotate_bytes.h"
 #include "app/camera/colour/qv_video_convert.h"
@@ -139,6 +140,24 @@ TEST(ColourFFMpeg, BadSizesAndBuffersAnswerMinusOneAndWriteNothing) {
   }
 }
 
+// A picture drawn by QPainter unsmoothed into a picture of `size`.
+QImage unsmoothed(const QImage& picture, const QSize& size) {
+  QImage out(size, QImage::Format_RGB32);
+  QPainter painter(&out);
+  painter.drawImage(QRectF(0, 0, size.width(), size.height()), picture);
+  return out;
+}
+
+// The one-pass conversion of a packed w x h frame into a picture of `size` (null if it refused).
+QImage scaledOf(const QByteArray& yuyv, int w, int h, const QSize& size) {
+  QImage ours(size, QImage::Format_RGB32);
+  if (QVYUYVToRGB32Scaled(reinterpret_cast<const uint8_t*>(yuyv.constData()), w, h,
+                          reinterpret_cast<uint32_t*>(ours.bits()), int(ours.bytesPerLine() / 4), size.width(),
+                          size.height()) != 0)
+    return {};
+  return ours;
+}
+
 // The one-pass conversion and scaling against what it replaces: ffmpeg's conversion of the frame,
 // drawn by QPainter unsmoothed into the smaller or larger picture. Unscaled, scaled down by half
 // (a tile, the media page), to an odd size, and up.
@@ -149,16 +168,9 @@ TEST(ColourScaled, DrawsWhatFfmpegsConversionScaledByQPainterDraws) {
   ASSERT_EQ(rgb.size(), w * h * 3);
   const QImage theirs(reinterpret_cast<const uchar*>(rgb.constData()), w, h, w * 3, QImage::Format_RGB888);
   for (const QSize size : {QSize(320, 240), QSize(160, 120), QSize(213, 101), QSize(500, 377)}) {
-    QImage reference(size, QImage::Format_RGB32);
-    {
-      QPainter painter(&reference);
-      painter.drawImage(QRectF(0, 0, size.width(), size.height()), theirs);
-    }
-    QImage ours(size, QImage::Format_RGB32);
-    ASSERT_EQ(QVYUYVToRGB32Scaled(reinterpret_cast<const uint8_t*>(yuyv.constData()), w, h,
-                                  reinterpret_cast<uint32_t*>(ours.bits()), int(ours.bytesPerLine() / 4), size.width(),
-                                  size.height()),
-              0);
+    const QImage reference = unsmoothed(theirs, size);
+    const QImage ours = scaledOf(yuyv, w, h, size);
+    ASSERT_FALSE(ours.isNull());
     int worst = 0, beyond = 0;
     for (int y = 0; y < size.height(); ++y)
       for (int x = 0; x < size.width(); ++x) {
@@ -170,6 +182,28 @@ TEST(ColourScaled, DrawsWhatFfmpegsConversionScaledByQPainterDraws) {
       }
     // A pixel picked one place off on an edge of the pattern differs more; they are rare.
     EXPECT_LE(beyond, size.width() * size.height() / 500) << size.width() << "x" << size.height() << ", worst " << worst;
+  }
+}
+
+// Scaled down, only the pairs of pixels some column picks are converted: the picture is the
+// one of the whole frame converted by libyuv and drawn unsmoothed by QPainter, to the pixel, for
+// a tile of the sixteen-tile window, a halving, odd sizes and a narrowing that needs nearly
+// every pair.
+TEST(ColourScaled, ConvertingOnlyThePickedPairsChangesNoPixel) {
+  const int w = 320, h = 240;
+  const QByteArray yuyv = camera_test::testFrameYUYV(w, h);
+  QImage whole(w, h, QImage::Format_RGB32);
+  ASSERT_EQ(libyuv::YUY2ToARGB(reinterpret_cast<const uint8_t*>(yuyv.constData()), w * 2, whole.bits(),
+                               int(whole.bytesPerLine()), w, h),
+            0);
+  for (const QSize size : {QSize(91, 68), QSize(160, 120), QSize(213, 101), QSize(7, 3), QSize(300, 240)}) {
+    const QImage reference = unsmoothed(whole, size);
+    const QImage ours = scaledOf(yuyv, w, h, size);
+    ASSERT_FALSE(ours.isNull());
+    int differing = 0;
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) differing += ours.pixel(x, y) != reference.pixel(x, y);
+    EXPECT_EQ(differing, 0) << size.width() << "x" << size.height();
   }
 }
 

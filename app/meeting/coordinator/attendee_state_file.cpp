@@ -19,6 +19,7 @@
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/meeting/state/qv_user_session.h"
 #include "app/meeting/state/state_notifications.h"
 
 namespace {
@@ -172,7 +173,9 @@ QJsonObject QVAttendeeStateFile::screenRect(const QWidget* widget, const QRect& 
 }
 
 void QVAttendeeStateFile::pollControls() {
-  if (controls() != last_controls_) write();
+  // The providers are read once a poll: the write takes the same answer.
+  QJsonObject now = controls();
+  if (now != last_controls_) writeWith(0, std::move(now));
 }
 
 void QVAttendeeStateFile::changed(const platform::Notification& n) {
@@ -184,7 +187,22 @@ void QVAttendeeStateFile::changed(const platform::Notification& n) {
   write(leaving);
 }
 
+std::vector<int64_t> QVAttendeeStateFile::levelsNow() {
+  std::vector<int64_t> levels;
+  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  levels.reserve(size_t(center->activeUserSessions().size()) * 2);
+  for (const QVUserSessionPtr& session : std::as_const(center->activeUserSessions())) {
+    if (!session) continue;
+    levels.push_back(session->userID());
+    levels.push_back(session->speakerWaveValue());
+  }
+  return levels;
+}
+
 void QVAttendeeStateFile::levelMoved(const platform::Notification&) {
+  // A level that did not move (a silent member reports 0 several times a second) changes
+  // nothing the file shows: the file is not made again for it (unless it was removed).
+  if (!last_text_.isEmpty() && levelsNow() == written_levels_ && QFile::exists(path_)) return;
   const qint64 since = platform::Clock::steadyNs() - last_write_ns_;
   if (since >= kLevelIntervalNs) {
     write();
@@ -196,6 +214,11 @@ void QVAttendeeStateFile::levelMoved(const platform::Notification&) {
 }
 
 QByteArray QVAttendeeStateFile::attendeeData(int64_t leavingUserID, const QVAttendeeMeetingRecord& record) {
+  return attendeeData(leavingUserID, record, controls());
+}
+
+QByteArray QVAttendeeStateFile::attendeeData(int64_t leavingUserID, const QVAttendeeMeetingRecord& record,
+                                             const QJsonObject& controlsNow) {
   QJsonObject data{{QStringLiteral("myUserID"), qint64(QVMeetingCenter::sharedInstance()->myUserID())},
                    {QStringLiteral("participants"), attendee_state::participants(leavingUserID)},
                    {QStringLiteral("audio"), attendee_state::audio()},
@@ -206,13 +229,15 @@ QByteArray QVAttendeeStateFile::attendeeData(int64_t leavingUserID, const QVAtte
                    {QStringLiteral("documents"), record.documents()},
                    {QStringLiteral("connection"), record.connection()},
                    {QStringLiteral("events"), record.events()},
-                   {QStringLiteral("controls"), controls()}};
+                   {QStringLiteral("controls"), controlsNow}};
   if (!attendeeRows().isEmpty()) data.insert(QStringLiteral("attendeeRows"), attendeeRows());
   for (auto it = sections().constBegin(); it != sections().constEnd(); ++it) data.insert(it.key(), it.value());
   return QJsonDocument(data).toJson(QJsonDocument::Compact) + '\n';
 }
 
-bool QVAttendeeStateFile::write(int64_t leavingUserID) {
+bool QVAttendeeStateFile::write(int64_t leavingUserID) { return writeWith(leavingUserID, controls()); }
+
+bool QVAttendeeStateFile::writeWith(int64_t leavingUserID, QJsonObject controlsNow) {
   // Written beside the target and renamed over it, so that a reader sees the old file or the new
   // one. Not synced to disk as QSaveFile's commit is: the file serves the tests' readers, not a
   // restart after a crash, and a sync on a busy disk held the main thread for milliseconds to
@@ -220,8 +245,9 @@ bool QVAttendeeStateFile::write(int64_t leavingUserID) {
   const QString temporary = path_ + QStringLiteral(".writing");
   QFile out(temporary);
   last_write_ns_ = platform::Clock::steadyNs();
-  last_controls_ = controls();
-  const QByteArray text = attendeeData(leavingUserID, record_);
+  last_controls_ = std::move(controlsNow);
+  written_levels_ = levelsNow();
+  const QByteArray text = attendeeData(leavingUserID, record_, last_controls_);
   if (text == last_text_ && QFile::exists(path_)) return true;
   last_text_.clear();
   bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text) == text.size() && out.flush();

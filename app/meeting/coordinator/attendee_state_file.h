@@ -14,7 +14,8 @@
 // rows); geometry changes without a notification, so the providers are read every 250 ms and the
 // file is written when they answer otherwise. Each write goes to a temporary file that is
 // renamed over the old one, so a reader never sees half a file; nothing is synced to disk. A write
-// whose text is the file's already (a level that did not move) leaves the file alone. Unset,
+// whose text is the file's already leaves the file alone; a level report that moved no level
+// makes no text at all. Unset,
 // nothing is observed.
 //
 // Main thread only (the notifications are posted there). The installed observer lives until the
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/meeting/coordinator/attendee_state_sections.h"
 
@@ -73,6 +75,12 @@ class QVAttendeeStateFile : public QObject {
   void changed(const platform::Notification& n);
   void levelMoved(const platform::Notification& n);
   void pollControls();
+  // Every session's user ID and level, in the table's order.
+  static std::vector<int64_t> levelsNow();
+  // write() with the controls as the providers answered them just now.
+  bool writeWith(int64_t leavingUserID, QJsonObject controlsNow);
+  static QByteArray attendeeData(int64_t leavingUserID, const QVAttendeeMeetingRecord& record,
+                                 const QJsonObject& controlsNow);
 
   QString path_;
   bool warned_ = false;  // a failing write is logged once
@@ -82,4 +90,5 @@ class QVAttendeeStateFile : public QObject {
   std::shared_ptr<platform::Timer> controls_timer_;
   QJsonObject last_controls_;
   QByteArray last_text_;  // what the file holds, after a write that succeeded
+  std::vector<int64_t> written_levels_;  // levelsNow() as the last write read them
 };

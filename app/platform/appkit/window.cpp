@@ -117,7 +117,7 @@ void Window::applyWindowFlags() {
 
 void Window::setOpaque(bool opaque) {
   opaque_ = opaque;
-  setAttribute(Qt::WA_TranslucentBackground, !opaque);
+  applyTranslucency();
 }
 
 void Window::setBackgroundColor(const Color& color) {
@@ -126,7 +126,21 @@ void Window::setBackgroundColor(const Color& color) {
   p.setColor(QPalette::Window, color.toQColor());
   setPalette(p);
   setAutoFillBackground(!color.isNull());
+  applyTranslucency();
   update();
+}
+
+void Window::applyTranslucency() {
+  // A window that is not opaque but fills itself with an opaque colour shows nothing behind it:
+  // an alpha channel would only cost clearing every repainted region before it is filled again
+  // (for each video frame of a tiled window). Only a window with a see-through background gets
+  // one. Decided before the native window is made, as the attribute itself is.
+  const bool covered = !background_.isNull() && background_.alphaComponent() >= 1.0;
+  const bool translucent = !opaque_ && !covered;
+  if (translucent == testAttribute(Qt::WA_TranslucentBackground)) return;
+  setAttribute(Qt::WA_TranslucentBackground, translucent);
+  // Turning translucency on also took the system background away; it comes back with it off.
+  if (!translucent) setAttribute(Qt::WA_NoSystemBackground, false);
 }
 
 void Window::setLevel(qint64 level) {

@@ -274,6 +274,8 @@ class Window : public QWidget, public Responder {
   bool closing_by_request_ = false;
   int last_screen_ = -1;
   double last_ratio_ = 0;
+  // An alpha channel for the backing store only where the background lets something through.
+  void applyTranslucency();
   bool opaque_ = true;
   double alpha_ = 1;
   Color background_;

@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 
 #include "app/meeting/coordinator/attendee_state_file.h"
@@ -279,6 +280,44 @@ TEST_F(AttendeeStateFile, AWriteThatWouldNotChangeTheFileLeavesItAlone) {
   coordinator()->microphoneAudioWaveValue(manager(), 6);
   drain();
   EXPECT_EQ(field(section("participants").mid(1).chopped(1), "level"), "6");
+}
+
+// The providers are asked once for each write and each poll (their geometry walks are the cost
+// of a write), and a level that did not move asks nothing: the file would come out the same.
+TEST_F(AttendeeStateFile, ProvidersAreReadOncePerWriteAndNotForALevelThatDidNotMove) {
+  install();
+  joinAs(5);
+  arrive(user(5, QStringLiteral("甲"), 1, kHasMic | kMicOpen));
+  int reads = 0, x = 1;
+  auto owner = std::make_unique<QObject>();
+  QVAttendeeStateFile::setControls(QStringLiteral("bar"), owner.get(), [&] {
+    ++reads;
+    return QJsonValue(x);
+  });
+  advance(600);  // the poll's write of the new provider is old: a moved level goes out at once
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int reads;
+    const char* level;
+    const char* controls;
+  };
+  const Step steps[] = {
+      {"a level that moved", [&] { coordinator()->microphoneAudioWaveValue(manager(), 5); }, 1, "5", R"({"bar":1})"},
+      {"that level again", [&] { coordinator()->microphoneAudioWaveValue(manager(), 5); }, 0, "5", R"({"bar":1})"},
+      {"a poll that finds the same", [&] { advance(250); }, 1, "5", R"({"bar":1})"},
+      {"a poll that finds a change", [&] { x = 2; advance(250); }, 1, "5", R"({"bar":2})"},
+      {"another change", [&] { coordinator()->broadcastManagerDidActivateMicrophone(manager()); }, 1, "5",
+       R"({"bar":2})"},
+  };
+  for (const Step& step : steps) {
+    const int before = reads;
+    step.act();
+    drain();
+    EXPECT_EQ(reads - before, step.reads) << step.what;
+    EXPECT_EQ(field(section("participants").mid(1).chopped(1), "level"), QString::fromUtf8(step.level)) << step.what;
+    EXPECT_EQ(section("controls"), QString::fromUtf8(step.controls)) << step.what;
+  }
 }
 
 TEST_F(AttendeeStateFile, OnlyWhileTheVariableNamesAFile) {

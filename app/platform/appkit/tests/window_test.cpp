@@ -108,4 +108,39 @@ TEST(PlatformWindow, ATextViewIsFirstResponderWhileItCanBeEditedOrSelected) {
 
 }  // namespace
 
+namespace {
+
+// A window that is not opaque needs an alpha channel only where its background lets something
+// through: one that fills itself with an opaque colour gets none (each repaint would clear it
+// first), in either order of the calls, and still answers that it is not opaque.
+TEST(PlatformWindow, OnlyASeeThroughBackgroundGivesANonOpaqueWindowAnAlphaChannel) {
+  using platform::Color;
+  struct Case {
+    bool opaque;
+    Color background;
+    bool backgroundFirst;
+    bool translucent;
+  };
+  const Case cases[] = {
+      {false, Color::whiteColor(), false, false},
+      {false, Color::whiteColor(), true, false},
+      {false, Color::clearColor(), false, true},
+      {false, Color::colorWithDeviceBytes(10, 20, 30, 128), true, true},
+      {false, Color(), false, true},
+      {true, Color::clearColor(), false, false},
+  };
+  for (const Case& c : cases) {
+    auto window = std::unique_ptr<Window>(platform::make<Window>(Rect(10, 10, 40, 30)));
+    if (c.backgroundFirst && !c.background.isNull()) window->setBackgroundColor(c.background);
+    window->setOpaque(c.opaque);
+    if (!c.backgroundFirst && !c.background.isNull()) window->setBackgroundColor(c.background);
+    EXPECT_EQ(window->isOpaque(), c.opaque);
+    EXPECT_EQ(window->testAttribute(Qt::WA_TranslucentBackground), c.translucent)
+        << c.opaque << " " << c.background.alphaComponent() << " " << c.backgroundFirst;
+    if (!c.translucent) EXPECT_FALSE(window->testAttribute(Qt::WA_NoSystemBackground));
+  }
+}
+
+}  // namespace
+
 #include "window_test.moc"
