@@ -224,8 +224,8 @@ else:
 # picture was given there and the jitter queue's depth.
 sync = []
 for line in open(out + "/app_second.log", errors="replace"):
-    m = re.search(r"sound is heard (\d+) ms after its owner time \(jitter queue (\d+) units, (\d+) ms pending\); "
-                  r"its pictures first looked at (\d+) ms after theirs, held (\d+) ms", line)
+    m = re.search(r"sound is heard (-?\d+) ms after its owner time \(jitter queue (\d+) units, (\d+) ms pending\); "
+                  r"its pictures first looked at (-?\d+) ms after theirs, held (\d+) ms", line)
     if m and int(m.group(4)) != 0:
         v = [int(g) for g in m.groups()]
         sync.append(((v[0] - v[3] + 2**31) % 2**32 - 2**31, v[4], v[1], v[2]))

@@ -37,6 +37,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   build=$1 server=$2 doc_client=$3 artifacts=$4 source=$5 golden=$6
   . "$source/tests/support/wait_until.sh"
+  . "$source/tests/e2e/support/shown_windows.sh"
   top=$(mktemp -d)
   base=${DISPLAY%.*}
   conf="" runs=() clients=() others=()
@@ -83,8 +84,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   }
   # meeting_window <screen> <pid>: the shown meeting window (1290 wide) of the program.
   meeting_window() {
-    local id w
-    for id in $(on "$1" xdotool search --onlyvisible --pid "$2" 2>/dev/null || true); do
+    local id w ids
+    ids=$(on "$1" shown_windows "$2") || return 2
+    for id in $ids; do
       w=$(on "$1" xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       if [[ "$w" == 1290 || "$w" == 1291 ]]; then echo "$id"; return 0; fi
     done

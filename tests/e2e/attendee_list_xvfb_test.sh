@@ -36,6 +36,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   build=$1 server=$2 room_client=$3 artifacts=$4 source=$5
   . "$source/tests/support/wait_until.sh"
+  . "$source/tests/e2e/support/shown_windows.sh"
   top=$(mktemp -d)
   conf="" runs=()
   finish() {
@@ -67,8 +68,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     return 1
   }
   meeting_window() {
-    local id w
-    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+    local id w ids
+    ids=$(shown_windows "$1") || return 2
+    for id in $ids; do
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       if [[ "$w" == 1290 || "$w" == 1291 ]]; then echo "$id"; return 0; fi
     done
@@ -100,7 +102,7 @@ PY
   # Under the hover bar a row shows no buttons of its own: the pointer leaves the list (for the
   # video area) before they are read.
   away() { at 400 200; }
-  gone_menu() { ! menu_open; }
+  gone_menu() { local rv=0; menu_open || rv=$?; ((rv == 1)); }
   expect_rows() {
     wait_until 60 shows "$1" "$2" || fail "$3: the $1 list shows \"$(rows "$1" || true)\", not \"$2\""
   }
@@ -167,10 +169,12 @@ PY
   xdotool key --clearmodifiers ctrl+a BackSpace
   expect_rows first "甲|(主持人,我)|hidden;丙||selected;乙||hidden (3)" "the search cleared"
 
-  # menu_open: a shown window of 甲 narrower than 400 (the menu).
+  # menu_open: a shown window of 甲 narrower than 400 (the menu); status 1 when there is none, 2
+  # when the windows could not be read.
   menu_open() {
-    local id w
-    for id in $(xdotool search --onlyvisible --pid "$first_pid" 2>/dev/null || true); do
+    local id w ids
+    ids=$(shown_windows "$first_pid") || return 2
+    for id in $ids; do
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       [[ -z "$w" || "$w" -ge 400 ]] || return 0
     done

@@ -20,6 +20,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   build=$1 artifacts=$2 source=$3
   . "$source/tests/support/wait_until.sh"
+  . "$source/tests/e2e/support/shown_windows.sh"
   work=$(mktemp -d)
   pids=()
   trap "kill \${pids[*]} 2>/dev/null || true; cp \"\$work\"/run/home/.local/share/Peltrix/Diagnosis/app-*.log \"\$artifacts\"/ 2>/dev/null || true; rm -rf \"\$work\"" EXIT
@@ -50,10 +51,12 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   pid=$(cat "$run/peltrix.pid")
   conf=$run/home/.config/Peltrix/Peltrix.conf
   # window <title regex> <width>: the shown window of Peltrix with that title and width; sets
-  # win, X, Y (its client area on the screen).
+  # win, X, Y (its client area on the screen). Status 1 when there is none, 2 when the windows
+  # could not be read.
   window() {
-    local id info
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+    local id info ids
+    ids=$(shown_windows "$pid") || return 2
+    for id in $ids; do
       [[ "$(xdotool getwindowname "$id" 2>/dev/null)" =~ $1 ]] || continue
       info=$(xwininfo -id "$id" 2>/dev/null) || continue
       [[ "$(sed -n "s/^ *Width: *//p" <<<"$info")" == "$2" ]] || continue
@@ -65,9 +68,8 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     kill -0 "$pid" 2>/dev/null || fail "Peltrix ended"
     return 1
   }
-  windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-  more_windows() { (($(windows) > $1)); }
-  no_window() { ! window "$@"; }
+  more_windows() { local n; n=$(shown_count "$pid") && ((n > $1)); }
+  no_window() { local rv=0; window "$@" || rv=$?; ((rv == 1)); }
   click() { xdotool mousemove --sync $(($1)) $(($2)) click 1; }
   # colour <x> <y>: the screen pixel as "r g b".
   colour() {
@@ -85,7 +87,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 120 window "^会议名称" 1290 || fail "no meeting window"
   MX=$X MY=$Y
   # The video item'"'"'s drop-down: the camera is listed, and "视频设置" opens the window.
-  count=$(windows)
+  count=$(shown_count "$pid") || fail "the windows of Peltrix could not be read"
   click "MX + 101" "MY + 222"
   wait_until 20 more_windows "$count" || fail "no video menu"
   click "MX + 172" "MY + 256"
@@ -98,7 +100,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   convert "$work/screen.png" -crop "460x638+$PX+$PY" +repage "$artifacts/live_preview.png"
   saved save.video.width 640 || fail "the saved width is not 640"
   # "关闭摄像头": saved at once, and the preview shows the camera-off picture.
-  count=$(windows)
+  count=$(shown_count "$pid") || fail "the windows of Peltrix could not be read"
   click "PX + 315" "PY + 476"
   wait_until 20 more_windows "$count" || fail "no resolution menu"
   click "PX + 260" "PY + 564"

@@ -1,11 +1,14 @@
 # shellcheck shell=bash
 # Sourced by the chat run and the chat latency measurement, under their X server: finding a
 # program's windows by their width and opening its chat window from the meeting window.
+. "$(dirname "${BASH_SOURCE[0]}")/support/shown_windows.sh"
 
-# window_of <pid> <width>: a shown window of the program that is that wide (or one more).
+# window_of <pid> <width>: a shown window of the program that is that wide (or one more); status 1
+# when there is none, 2 when the windows could not be read.
 window_of() {
-  local id w
-  for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+  local id w ids
+  ids=$(shown_windows "$1") || return 2
+  for id in $ids; do
     w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
     if [[ "$w" == "$2" || "$w" == "$(($2 + 1))" ]]; then echo "$id"; return 0; fi
   done

@@ -42,6 +42,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   build=$1 server=$2 artifacts=$3 source=$4 golden=$5
   . "$source/tests/support/wait_until.sh"
+  . "$source/tests/e2e/support/shown_windows.sh"
   top=$(mktemp -d)
   conf="" runs=()
   finish() {
@@ -115,22 +116,27 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     [[ "$(xdotool getwindowfocus 2>/dev/null || true)" == "$chat" ]]
   }
   # picker_of <pid>: sets picker (and its size) while the program shows the emotion picker, a
-  # popover window of 185 x 190 points and its frame.
+  # popover window of 185 x 190 points and its frame; status 1 when there is none, 2 when the
+  # windows could not be read.
   picker_of() {
-    local id w h
-    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+    local id w h ids
+    ids=$(shown_windows "$1") || return 2
+    for id in $ids; do
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       h=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Height: *//p")
       if ((w >= 185 && w <= 220 && h >= 190 && h <= 240)); then picker=$id picker_w=$w picker_h=$h; return 0; fi
     done
     return 1
   }
-  no_picker() { ! picker_of "$1"; }
+  no_picker() { local rv=0; picker_of "$1" || rv=$?; ((rv == 1)); }
   # emotion_added <pid>: the emotion button of the chat window opens the picker and a click on
   # its first emotion (the grid centred in the window, 6 x 29 by 6 x 30 points) closes it; a
   # click the picker did not take is made again.
   emotion_added() {
-    if ! picker_of "$1"; then
+    local rv=0
+    picker_of "$1" || rv=$?
+    ((rv != 2)) || return 1
+    if ((rv == 1)); then
       focused "$chat" || return 1
       xdotool mousemove --window "$chat" --sync 529 524 click 1
       wait_until 10 picker_of "$1" || return 1
@@ -176,8 +182,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   # (甲'"'"'s chat window, which floats, is moved out of its way first).
   xdotool windowmove "$chat1" 860 120 2>/dev/null || true
   popover() {
-    local id w
-    for id in $(xdotool search --onlyvisible --pid "$second_pid" 2>/dev/null || true); do
+    local id w ids
+    ids=$(shown_windows "$second_pid") || return 2
+    for id in $ids; do
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       if ((w >= 230 && w <= 300)); then return 0; fi
     done
@@ -250,8 +257,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 logged second "chat: room.enable.public.chat 1" || fail "乙 never heard that public chat was allowed again"
   xdotool mousemove --window "$chat1" --sync 501 524 click 1
   bar_of() {
-    local id w h
-    for id in $(xdotool search --onlyvisible --pid "$first_pid" 2>/dev/null || true); do
+    local id w h ids
+    ids=$(shown_windows "$first_pid") || return 2
+    for id in $ids; do
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       h=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Height: *//p")
       if ((w >= 291 && w <= 320 && h >= 36 && h <= 70)); then bar=$id bar_x=$(((w - 291) / 2)) bar_y=$((h / 2)); return 0; fi

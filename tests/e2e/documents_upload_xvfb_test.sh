@@ -33,6 +33,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   build=$1 server=$2 doc_client=$3 upload_file=$4 artifacts=$5 source=$6
   . "$source/tests/support/wait_until.sh"
+  . "$source/tests/e2e/support/shown_windows.sh"
   top=$(mktemp -d)
   conf="" runs=() clients=()
   finish() {
@@ -60,8 +61,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 test -s "$top/second/peltrix.pid" || fail "the run started no Peltrix"
   pid=$(cat "$top/second/peltrix.pid")
   meeting_window() {
-    local id w
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+    local id w ids
+    ids=$(shown_windows "$pid") || return 2
+    for id in $ids; do
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       if [[ "$w" == 1290 || "$w" == 1291 ]]; then echo "$id"; return 0; fi
     done
@@ -97,8 +99,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   # top of the area, right of the tool bar),
   # then the document'"'"'s row, the first of the list. A press whose menu did not come is made again.
   menu_of() {
-    local id w
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+    local id w ids
+    ids=$(shown_windows "$pid") || return 2
+    for id in $ids; do
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       if [[ -n "$w" && "$w" -ge 160 && "$w" -le 320 ]]; then echo "$id"; return 0; fi
     done

@@ -35,6 +35,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   build=$1 server=$2 doc_client=$3 samples=$4 artifacts=$5 source=$6 golden=$7
   . "$source/tests/support/wait_until.sh"
+  . "$source/tests/e2e/support/shown_windows.sh"
   top=$(mktemp -d)
   conf="" runs=() clients=()
   finish() {
@@ -67,8 +68,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     pid=$(cat "$top/$1/peltrix.pid")
   }
   meeting_window() {
-    local id w
-    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+    local id w ids
+    ids=$(shown_windows "$1") || return 2
+    for id in $ids; do
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       if [[ "$w" == 1290 || "$w" == 1291 ]]; then echo "$id"; return 0; fi
     done

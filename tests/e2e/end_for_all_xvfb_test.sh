@@ -27,6 +27,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   build=$1 server=$2 artifacts=$3 source=$4 golden=$5
   . "$source/tests/support/wait_until.sh"
+  . "$source/tests/e2e/support/shown_windows.sh"
   top=$(mktemp -d)
   conf="" runs=()
   finish() {
@@ -67,9 +68,10 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   # shown <pid> <width test>: the shown window of that Peltrix whose width passes the test (an
   # arithmetic expression of W); sets win, X, Y, W, H (its client area on the screen).
   shown() {
-    local id info
+    local id info ids
     win=""
-    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+    ids=$(shown_windows "$1") || return 2
+    for id in $ids; do
       info=$(xwininfo -id "$id" 2>/dev/null) || continue
       W=$(sed -n "s/^ *Width: *//p" <<<"$info")
       (($2)) || continue

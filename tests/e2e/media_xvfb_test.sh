@@ -154,20 +154,22 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   }
   # menu_of <screen> <pid>: the program'"'"'s shown pop-up menu (a window 100 to 400 wide) in $menu.
   menu_of() {
-    local id w
-    for id in $(on "$1" xdotool search --onlyvisible --pid "$2" 2>/dev/null || true); do
+    local id w ids
+    ids=$(on "$1" shown_windows "$2") || return 2
+    for id in $ids; do
       w=$(on "$1" xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       if [[ -n "$w" ]] && ((w >= 100 && w <= 400)); then menu=$id; return 0; fi
     done
     return 1
   }
-  no_menu() { ! menu_of "$@"; }
+  no_menu() { local rv=0; menu_of "$@" || rv=$?; ((rv == 1)); }
   # rows_shown <png>: the menu'"'"'s picture holds a row (an even surface has a few colours at most).
   rows_shown() { (($("$menus" colours "$1") > 4)); }
   # The menu is shown once its window is there (a pop-up of the program, 180 points wide or more).
   menu_shown() {
-    local id
-    for id in $(on 0 xdotool search --onlyvisible --pid "$first_pid" 2>/dev/null || true); do
+    local id ids
+    ids=$(on 0 shown_windows "$first_pid") || return 2
+    for id in $ids; do
       [[ "$id" != "$meeting1" && "$id" != "${chooser:-}" ]] && return 0
     done
     return 1

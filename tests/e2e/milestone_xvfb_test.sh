@@ -42,6 +42,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   # wait_until and the pictures (tests/support/wait_until.sh) come with the site stub'"'"'s helpers;
   # the functions of this test below replace theirs of the same name.
   . "$source/app/tests/beside_site_stub.sh"
+  . "$source/tests/e2e/support/shown_windows.sh"
   work=$(mktemp -d)
   pids=()
   # The runs'"'"' own logs go to the artifacts folder at the end.
@@ -84,10 +85,12 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   }
   # named <title regex>: the shown windows of Peltrix with that title. The title is the one the
   # window manager shows: xdotool search --name reads WM_NAME alone, which Qt leaves empty on a
-  # window with no title of its own (the name of the program stands in _NET_WM_NAME).
+  # window with no title of its own (the name of the program stands in _NET_WM_NAME). Status 2
+  # when the windows could not be read.
   named() {
-    local id
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+    local id ids
+    ids=$(shown_windows "$pid") || return 2
+    for id in $ids; do
       if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" =~ $1 ]]; then echo "$id"; fi
     done
   }
@@ -145,7 +148,8 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     meeting_window
     echo "meeting window $win ($W x $H)"
     grep -q "^quickLogin username=$1 pCode=$2" "$run/site_stub.log" || fail "no quick login for $1 with $2"
-    for id in $(named "^Peltrix$"); do
+    ids=$(named "^Peltrix$") || fail "the windows of Peltrix could not be read"
+    for id in $ids; do
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p") || continue
       [[ "$w" != 1008 ]] || fail "the login window is still shown beside the meeting window"
     done

@@ -120,7 +120,8 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   DISPLAY=$base.0 display -title pattern -geometry +200+200 "$top/pattern.png" &
   pattern=$!
   others+=("$pattern")
-  wait_until 60 on 0 xdotool search --onlyvisible --name "^pattern$" || fail "no pattern window"
+  pattern_shown() { [[ -n "$(on 0 shown_search --name "^pattern$")" ]]; }
+  wait_until 60 pattern_shown || fail "no pattern window"
 
   # 1. The chooser, then the desktop.
   choose() {

@@ -34,6 +34,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   build=$1 server=$2 artifacts=$3 source=$4 golden=$5
   . "$source/tests/support/wait_until.sh"
+  . "$source/tests/e2e/support/shown_windows.sh"
   top=$(mktemp -d)
   conf="" runs=()
   # The diagnosis folders, the stub logs and the state files are kept as artifacts.
@@ -97,8 +98,9 @@ PY
   }
   # meeting_window <pid>: the shown window of the program that is 1290 or 1291 wide.
   meeting_window() {
-    local id w
-    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+    local id w ids
+    ids=$(shown_windows "$1") || return 2
+    for id in $ids; do
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       if [[ "$w" == 1290 || "$w" == 1291 ]]; then echo "$id"; return 0; fi
     done

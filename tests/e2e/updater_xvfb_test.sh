@@ -25,6 +25,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   build=$1 artifacts=$2 source=$3
   . "$source/app/tests/beside_site_stub.sh"
+  . "$source/tests/e2e/support/shown_windows.sh"
   work=$(mktemp -d)
   home=$work/home
   pids=()
@@ -100,8 +101,9 @@ CONF
 
   # The updater: its window, the download, the cut.
   updater_window() {
-    local id
-    for id in $(xdotool search --onlyvisible --name "^Peltrix 更新$" 2>/dev/null || true); do
+    local id ids
+    ids=$(shown_search --name "^Peltrix 更新$") || return 1
+    for id in $ids; do
       pid=$(xdotool getwindowpid "$id" 2>/dev/null) || continue
       shown_window 560 && return 0
     done

@@ -34,6 +34,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   build=$1 server=$2 artifacts=$3 source=$4
   . "$source/tests/support/wait_until.sh"
+  . "$source/tests/e2e/support/shown_windows.sh"
   top=$(mktemp -d)
   pids=() runs=()
   finish() {
@@ -109,9 +110,10 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   # meeting_window <pid>: the meeting window of that copy, among the windows openbox manages (a
   # copy also maps a window of that width that openbox does not manage).
   meeting_window() {
-    local id w managed
+    local id w managed ids
     managed=$(xprop -root _NET_CLIENT_LIST 2>/dev/null || true)
-    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+    ids=$(shown_windows "$1") || return 2
+    for id in $ids; do
       [[ "$managed, " == *" $(printf "0x%x" "$id"),"* ]] || continue
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       if [[ "$w" == 1290 || "$w" == 1291 ]]; then echo "$id"; return 0; fi
@@ -295,8 +297,9 @@ PY
 
   # A double click at 乙 on the tile of 甲: that tile alone over the full screen; Escape.
   full_window() {
-    local id
-    for id in $(xdotool search --onlyvisible --pid "$second_pid" 2>/dev/null || true); do
+    local id ids
+    ids=$(shown_windows "$second_pid") || return 2
+    for id in $ids; do
       [[ "$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")" == 1440 ]] || continue
       full=$id
       return 0
@@ -311,7 +314,11 @@ PY
   shot "$full" full_screen
   wait_until 20 focused "$full" || fail "the full-screen window takes no keys"
   xdotool key --clearmodifiers Escape
-  grid() { ! full_window && [[ "$(tiles second)" == *" -" ]] && tile second 甲 && ((tw < 400)); }
+  grid() {
+    local rv=0
+    full_window || rv=$?
+    ((rv == 1)) && [[ "$(tiles second)" == *" -" ]] && tile second 甲 && ((tw < 400))
+  }
   wait_until 30 grid || fail "Escape left the full screen at 乙: $(tiles second || true)"
 
   # 丙 leaves as a user does (its window closed, the leave panel confirmed); its tile goes.

@@ -2,11 +2,13 @@
 # Sourced by the end-to-end tests, after wait_until.sh, in a shell that started the runs (so that
 # it can wait for them) and defines fail <message> and $artifacts: one copy of Peltrix leaves its
 # meeting as a user does, by closing its meeting window and confirming the leave panel.
+. "$(dirname "${BASH_SOURCE[0]}")/../e2e/support/shown_windows.sh"
 
 # panel_of <pid>: the shown leave panel (460 wide) of the program.
 panel_of() {
-  local id w
-  for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+  local id w ids
+  ids=$(shown_windows "$1") || return 2
+  for id in $ids; do
     w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
     if [[ "$w" == 460 ]]; then echo "$id"; return 0; fi
   done

@@ -8,6 +8,7 @@
 # finish_more, when defined, runs first), base (the display without its screen), conf (the
 # conference server's pid) and port.
 . "$source/tests/support/wait_until.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../e2e/support/shown_windows.sh"
 top=$(mktemp -d)
 base=${DISPLAY%.*}
 conf="" runs=() others=()
@@ -52,17 +53,19 @@ start() {
   pid=$(cat "$top/$1/peltrix.pid")
 }
 on() { local screen=$1; shift; DISPLAY=$base.$screen "$@"; }
-# window_of <screen> <pid> <width>: a shown window of the program that is that wide.
+# window_of <screen> <pid> <width>: a shown window of the program that is that wide; status 1 when
+# there is none, 2 when the windows could not be read.
 window_of() {
-  local id w
-  for id in $(on "$1" xdotool search --onlyvisible --pid "$2" 2>/dev/null || true); do
+  local id w ids
+  ids=$(on "$1" shown_windows "$2") || return 2
+  for id in $ids; do
     w=$(on "$1" xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
     if [[ "$w" == "$3" || "$w" == "$(($3 + 1))" ]]; then echo "$id"; return 0; fi
   done
   return 1
 }
 found() { window=$(window_of "$@"); }
-gone() { ! window_of "$@" >/dev/null; }
+gone() { local rv=0; window_of "$@" >/dev/null || rv=$?; ((rv == 1)); }
 click() { on 0 xdotool mousemove --window "$1" --sync "$2" "$3" click 1; }
 
 # start_both: 甲 presenting on screen 0 and 乙 on screen 1, each up to its meeting window: sets

@@ -14,9 +14,9 @@ namespace {
 class UpdateDownloadTest : public UpdaterFixture {
  protected:
   std::string digest(const std::string& path) { return install_test::output("sha256sum < '" + path + "'"); }
-  // A server that takes connections and never answers, spoken to in plain HTTP: Qt keeps a
-  // stopped request's connection, and a TLS handshake on it would go on in Qt's network thread
-  // after the test ended, racing OpenSSL's exit handlers (a crash, or a hang, at exit).
+  // A server that takes connections and never answers, spoken to in HTTPS: Qt keeps a stopped
+  // request's connection, whose TLS handshake goes on in Qt's network thread until the program
+  // ends that thread on its way out; the program's end follows the last stop by a few ms.
   static bool startSilentServer(corvane_test::LoopbackPeer& peer) {
     return peer.StartPython("import socket\ns = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(4)\n"
                             "print(s.getsockname()[1], flush=True)\nheld = []\nwhile True: held.append(s.accept())\n");
@@ -115,7 +115,7 @@ TEST_F(UpdateDownloadTest, ADroppedConnectionShowsCodeZeroAndStartResumes) {
 TEST_F(UpdateDownloadTest, StopShowsNoCodeAndKeepsTheFile) {
   corvane_test::LoopbackPeer silent;
   ASSERT_TRUE(startSilentServer(silent));
-  const std::string url = "http://127.0.0.1:" + std::to_string(silent.Port()) + "/stop.zip";
+  const std::string url = "https://127.0.0.1:" + std::to_string(silent.Port()) + "/stop.zip";
   delegate_->download_url = QString::fromStdString(url);
   install_test::writeFile(target(), "kept bytes");
   start(url);
@@ -132,7 +132,7 @@ TEST_F(UpdateDownloadTest, ASilentServerTimesOutAfterSixtyIdleSeconds) {
   peltrix_test::FakePlatformClock clock;
   corvane_test::LoopbackPeer silent;
   ASSERT_TRUE(startSilentServer(silent));
-  const std::string url = "http://127.0.0.1:" + std::to_string(silent.Port()) + "/idle.zip";
+  const std::string url = "https://127.0.0.1:" + std::to_string(silent.Port()) + "/idle.zip";
   delegate_->download_url = QString::fromStdString(url);
   start(url);
   clock.advanceMs(59000);

@@ -1,8 +1,12 @@
 #include "app/platform/foundation/http_request_operation.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonParseError>
+#include <QtCore/QThread>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QSslCertificate>
@@ -18,7 +22,49 @@ namespace platform {
 
 namespace {
 constexpr char kTimeoutSelector[] = "timedOut";
+
+QNetworkAccessManager* shared_manager = nullptr;
+
+// The name Linux keeps (15 bytes) of the manager's network thread, "QNetworkAccessManager thread".
+constexpr char kNetworkThreadName[] = "QNetworkAccessM";
+
+QByteArray taskName(const QString& task) {
+  QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+  return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
 }
+
+QStringList networkThreads() {
+  QStringList found;
+  const QStringList tasks =
+      QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& task : tasks) {
+    if (taskName(task) == kNetworkThreadName) found << task;
+  }
+  return found;
+}
+
+// Run as the application object goes. Qt keeps a stopped request's connection, and a TLS
+// handshake on it goes on in the manager's network thread: left running, that thread raced the
+// application's end and OpenSSL's exit handlers (a crash at exit). Live replies are stopped, then
+// the cached connections let go and the thread ended. Qt's wait for it returns before the thread
+// has run its thread-local destructors, OpenSSL's among them, which free its per-thread random
+// generators: main returning meanwhile lets OpenSSL's exit handler tear the library down first,
+// and they leak. So the thread is also waited for until the system has let it go.
+void endNetworkThread() {
+  if (shared_manager == nullptr) return;
+  const QList<QNetworkReply*> replies =
+      shared_manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+  for (QNetworkReply* reply : replies) {
+    if (reply->isRunning()) reply->abort();
+  }
+  const QStringList threads = networkThreads();
+  shared_manager->clearConnectionCache();
+  const QDeadlineTimer deadline(2000);
+  for (const QString& task : threads) {
+    while (taskName(task) == kNetworkThreadName && !deadline.hasExpired()) QThread::usleep(200);
+  }
+}
+}  // namespace
 
 HTTPRequestOperation::HTTPRequestOperation(const QNetworkRequest& request, const QByteArray& method,
                                            const QByteArray& body)
@@ -45,12 +91,12 @@ void HTTPRequestOperation::setTimeoutInterval(double seconds) {
 }
 
 QNetworkAccessManager& HTTPRequestOperation::manager() {
-  static QNetworkAccessManager* shared = [] {
-    auto* m = new QNetworkAccessManager();  // lives until exit, as the main thread does
-    m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    return m;
-  }();
-  return *shared;
+  if (shared_manager == nullptr) {
+    shared_manager = new QNetworkAccessManager();  // lives until exit, as the main thread does
+    shared_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    qAddPostRoutine(endNetworkThread);
+  }
+  return *shared_manager;
 }
 
 QSslConfiguration HTTPRequestOperation::sslConfiguration() {

@@ -90,7 +90,7 @@ class HTTPRequestOperation : public QObject {
   // kNone until the operation failed.
   Cause failureCause() const { return cause_; }
 
-  // The shared manager of the main thread.
+  // The shared manager of the main thread; its network thread is ended as the application object goes.
   static QNetworkAccessManager& manager();
   // Qt's default TLS configuration plus the certificates of PELTRIX_EXTRA_CA_FILE.
   static QSslConfiguration sslConfiguration();

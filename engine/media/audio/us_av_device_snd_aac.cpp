@@ -531,10 +531,11 @@ void UsAvDeviceSndAac::NoteFileSound(int slot, size_t decodedBytes, size_t pendi
   // The two offsets share the unknown difference of the owner's clock and this one: their
   // difference is how much longer the sound's path is than the pictures' up to their arrival.
   LOG_THIS_INFO("UsAvDeviceSndAac: the media file's sound is heard "
-                << f.soundOffset << " ms after its owner time "
+                << static_cast<int32_t>(f.soundOffset) << " ms after its owner time "
                 << "(jitter queue " << m_channels[slot].QueuedUnits() << " units, "
                 << static_cast<int>(before / bytesPerMs) << " ms pending); its pictures first looked at "
-                << (f.picture ? f.pictureOffset : 0) << " ms after theirs, held " << f.pictureHeld << " ms");
+                << (f.picture ? static_cast<int32_t>(f.pictureOffset) : 0) << " ms after theirs, held "
+                << f.pictureHeld << " ms");
 }
 
 int UsAvDeviceSndAac::OnNeedPlayData(int channelId, void*& data, unsigned int& length, unsigned char& channels,
