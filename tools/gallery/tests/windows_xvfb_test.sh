@@ -17,6 +17,7 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   artifacts=$2
   . "$3/tests/support/wait_until.sh"
+  . "$3/tests/e2e/support/shown_windows.sh"
   home=$(mktemp -d)
   trap "kill \$pid 2>/dev/null || true; rm -rf \"\$home\"" EXIT
   HOME=$home XDG_CONFIG_HOME=$home/.config "$1" --page windows &
@@ -33,7 +34,11 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
     wait_until 60 named "$1" || true
     echo "$found"
   }
-  absent() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+  absent() {  # only a search that could be made and found none says "gone"
+    local ids
+    ids=$(shown_search --name "$1") || return 1
+    [[ -z "$ids" ]]
+  }
   gone() { wait_until 30 absent "$1"; }
   origin() {  # the client area of a window on the screen: sets X and Y
     local info
@@ -48,7 +53,7 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
   pixel() {  # the colour at a screen point of the last shot
     convert "$artifacts/$1.png" -format "%[pixel:p{$2,$3}]" info:
   }
-  shown() { { xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true; } | wc -l; }
+  shown() { shown_count "$pid" || echo -1; }
   test_more() { (( $(shown) > $1 )); }
   test_same() { (( $(shown) == $1 )); }
 
