@@ -222,10 +222,12 @@ endfunction()
 # optimisation. The colour conversions (PELTRIX_KEEP_OPTIMISED) run on every pixel of every video
 # frame the tests show: their own units keep the build type's optimisation, without the shared
 # header (the library's generated units, moc's, take it at the application's); so do the units of
-# PELTRIX_KEEP_OPTIMISED_UNITS (paths under the source folder) in whatever library holds them.
+# PELTRIX_KEEP_OPTIMISED_UNITS (paths under the source folder) in whatever library holds them,
+# each compiled on its own (corvane_batch_units leaves them out of its batches).
 set(PELTRIX_KEEP_OPTIMISED peltrix_camera_colour)
-# A received share's colour conversion, per pixel of every frame.
-set(PELTRIX_KEEP_OPTIMISED_UNITS app/sharing/yw_as_colour_converter.cpp)
+# A received share's colour conversion, and the shared screen's pixels into the encoder's rows
+# and into opaque pictures: per pixel of every frame.
+set(PELTRIX_KEEP_OPTIMISED_UNITS app/sharing/yw_as_colour_converter.cpp app/platform/windowserver/bgr_rows.cpp)
 function(peltrix_optimise_app)
   get_property(tests_done GLOBAL PROPERTY CORVANE_TEST_OPTIMIZED)
   foreach(folder ${ARGN})

@@ -1,4 +1,3 @@
-// corvane: own unit (compiled optimised per PELTRIX_KEEP_OPTIMISED_UNITS, its loop running on every pixel)
 #include "app/sharing/yw_as_colour_converter.h"
 
 #include <array>
