@@ -221,8 +221,13 @@ endfunction()
 # holder's precompiled header is under the folders, as clang refuses a header made at another
 # optimisation. The colour conversions (PELTRIX_KEEP_OPTIMISED) run on every pixel of every video
 # frame the tests show: their own units keep the build type's optimisation, without the shared
-# header (the library's generated units, moc's, take it at the application's).
+# header (the library's generated units, moc's, take it at the application's); so do the units of
+# PELTRIX_KEEP_OPTIMISED_UNITS (paths under the source folder) in whatever library holds them,
+# each compiled on its own (corvane_batch_units leaves them out of its batches).
 set(PELTRIX_KEEP_OPTIMISED peltrix_camera_colour)
+# A received share's colour conversion, and the shared screen's pixels into the encoder's rows
+# and into opaque pictures: per pixel of every frame.
+set(PELTRIX_KEEP_OPTIMISED_UNITS app/sharing/yw_as_colour_converter.cpp app/platform/windowserver/bgr_rows.cpp)
 function(peltrix_optimise_app)
   get_property(tests_done GLOBAL PROPERTY CORVANE_TEST_OPTIMIZED)
   foreach(folder ${ARGN})
@@ -233,11 +238,22 @@ function(peltrix_optimise_app)
         continue()
       endif()
       corvane_target_units(${target} units)
+      set(kept)
       if(target IN_LIST PELTRIX_KEEP_OPTIMISED)
+        set(kept ${units})
+      else()
+        foreach(unit ${units})
+          file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${unit})
+          if(relative IN_LIST PELTRIX_KEEP_OPTIMISED_UNITS)
+            list(APPEND kept ${unit})
+          endif()
+        endforeach()
+      endif()
+      if(kept)
         string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
         string(REGEX MATCHALL "-O[^ ]*" levels "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
         list(POP_BACK levels own)
-        set_source_files_properties(${units} TARGET_DIRECTORY ${target} PROPERTIES
+        set_source_files_properties(${kept} TARGET_DIRECTORY ${target} PROPERTIES
                                     SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS "${own}")
       endif()
       set(tests_only TRUE)

@@ -396,10 +396,12 @@ void MyAnnoDrawingView::drawRect(const Rect& dirty) {
   QPainter& painter = context->painter();
   // The cache picture replaces what is under the layer: copied, it costs the same however much
   // it holds, where blending it over cleared pixels costs more the more is drawn. Only a picture
-  // of another size (stretched during a live resize until the redraw-all) may leave edges.
-  const bool covering = cache_image_ && cache_image_->hasRepresentation() &&
+  // of another size (stretched during a live resize until the redraw-all) may leave edges. A page
+  // drawn in software is under it in the same pixels: there it is drawn over.
+  const bool apart = pageIsComposedApart();
+  const bool covering = apart && cache_image_ && cache_image_->hasRepresentation() &&
                         cache_image_->size() == QSizeF(b.size.width, b.size.height);
-  if (!covering) {
+  if (apart && !covering) {
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(QRectF(0, 0, b.size.width, b.size.height), Qt::transparent);

@@ -104,10 +104,20 @@ void YWCameraRender::captureOutputCut(const platform::PixelBufferRef& buffer) {
   if (!buffer) return;
   const int width = std::max(savedInt("StartCaptureVideoWidth"), 320);
   const int height = std::max(savedInt("StartCaptureVideoHeight"), 240);
-  platform::SampleBufferRef resized;
-  QVImageTool::pixelImageCreateResizedSampleBuffer(buffer, QSizeF(width, height), &resized);
-  if (!resized || !resized->imageBuffer) return;
-  captureOutputScale(resized->imageBuffer);
+  if (width > (1 << 14) || height > (1 << 14)) return;
+  // One buffer for the frames of a size: a frame's worth of memory made, zeroed and unmapped
+  // again at every frame costs more than its scaling. The sink copies what it is handed.
+  std::lock_guard<std::recursive_mutex> hold(lock());
+  if (!cut_ || cut_->width() != width || cut_->height() != height) {
+    auto* bytes = new uchar[size_t(width) * size_t(height) * 4]();
+    cut_ = platform::PixelBuffer::createWithBytes(width, height, platform::kPixelFormat32BGRA, width * 4, bytes,
+                                                  [](uchar* owned) { delete[] owned; });
+    if (!cut_) {
+      delete[] bytes;
+      return;
+    }
+  }
+  if (QVImageTool::pixelImageResizeInto(buffer, cut_)) captureOutputScale(cut_);
 }
 
 void YWCameraRender::drawCloseCameraTextToVideoFrame(const platform::PixelBufferRef& buffer) {

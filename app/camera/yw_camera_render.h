@@ -36,6 +36,7 @@ class YWCameraRender final : public YWCameraRenderBase, public QVCaptureOutputRe
  private:
   YWCameraRender() = default;
   bool admit();  // the pacing gate, under the lock
+  platform::PixelBufferRef cut_;  // captureOutputCut's frame, made again for another size; under the lock
 };
 
 // Whether the saved video size says the camera is off: both keys there and one of them 0.

@@ -28,6 +28,7 @@ void MyPageDrawingView::initWithFrame(const platform::Rect& frame) {
   layer_ = YWAnnoLayerFactory::make(inside, this);
   layer_->setAutoresizingMask(63);
   layer_->raise();  // over the player
+  layer_->pageComposedApart = [this] { return player_->docOpenGLView() && player_->docOpenGLView()->usesOpenGL(); };
   clearLastPageAndAnno();
 }
 

@@ -18,6 +18,12 @@ class YWAnnoLayerBase : public platform::View {
   virtual void drawAnno(const YWAnnoBasePtr& anno, const YWDocPagePtr& page) { (void)anno, (void)page; }
   virtual void resetDrawDocPageAnnotions() {}
   virtual int selectTag() const { return -1; }
+  // Whether the page beneath is an OpenGL widget of its own, composed under the window's raster
+  // pixels, so that the layer may replace its own pixels there; a page drawn into those pixels
+  // in software is replaced too, and must be drawn over instead. Asked of the page view holding
+  // the layer; without one, true.
+  std::function<bool()> pageComposedApart;
+  bool pageIsComposedApart() const { return !pageComposedApart || pageComposedApart(); }
 };
 
 class YWAnnoLayerFactory {

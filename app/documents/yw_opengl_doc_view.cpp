@@ -41,6 +41,10 @@ YWOpenGLDocView::~YWOpenGLDocView() {
 
 void YWOpenGLDocView::initWithFrame(const platform::Rect& frame) {
   platform::OpenGLView::initWithFrame(frame);
+  // A page drawn by a CPU's OpenGL would turn its whole window to OpenGL composition, paid pixel
+  // by pixel at every redisplay of anything in it; in the raster backing store a draw costs the
+  // page's rectangle only.
+  setRasterOnSoftwareRenderer(true);
   fFrame = platform::Rect(0, 0, frame.size.width, frame.size.height);
   SwfPlayerManager::shareSwfPlayerManager()->setSwfPlayerSink(this);
 }
@@ -144,14 +148,36 @@ void YWOpenGLDocView::drawRect(const platform::Rect&) {
     platform::GraphicsContext* context = platform::GraphicsContext::current();
     if (context == nullptr) return;
     context->fillRect(bounds(), Qt::white);
-    const QImage& raster = player->drawnImage();
-    if (!raster.isNull()) context->drawImage(raster, bounds());
+    const QImage& raster = shownRaster(player->drawnImage());
+    if (!raster.isNull()) {
+      context->painter().save();
+      context->painter().setRenderHint(QPainter::SmoothPixmapTransform);
+      context->drawImage(raster, bounds());
+      context->painter().restore();
+    }
   }
   // The time a newly opened page first reaches the screen, for the opening's measurement.
   if (openedPage_ >= 0) {
     platform::log(QStringLiteral("page %1 drawn at %2 ms").arg(openedPage_).arg(platform::Clock::wallUs() / 1000));
     openedPage_ = -1;
   }
+}
+
+const QImage& YWOpenGLDocView::shownRaster(const QImage& raster) {
+  // The texture's levels are halvings of the raster, and its filter reads the one of the shown
+  // size: the same halvings here draw the same pixels in software. Made again only for another
+  // raster or size, as a draw comes with every change of anything over the page.
+  const QSize shown = (QSizeF(bounds().size.width, bounds().size.height) * devicePixelRatioF()).toSize();
+  if (raster.isNull() || shown.isEmpty()) return raster;
+  if (shownKey_ == raster.cacheKey() && shownSize_ == shown) return shown_;
+  QImage level = raster;
+  while (level.width() / 2 >= shown.width() && level.height() / 2 >= shown.height()) {
+    level = level.scaled(level.width() / 2, level.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  shown_ = level;
+  shownKey_ = raster.cacheKey();
+  shownSize_ = shown;
+  return shown_;
 }
 
 void YWOpenGLDocView::drawGL() {

@@ -2,7 +2,8 @@
 // the player's 0.1 s tick timer, sets the player's view port from its full drawing area (fFrame,
 // the visible size times the draw view's magnification, doubled again on a retina screen) and
 // in drawRect shows the player's raster as a mipmapped texture over the visible widget, so the
-// texture filter minifies it. Without OpenGL it paints the raster in software. A draw that finds
+// texture filter minifies it. Without OpenGL, and where OpenGL is drawn by the CPU, it paints the
+// raster in software, halved as the texture's levels are. A draw that finds
 // the meeting window's forbid flag set clears it, skips, and asks for another draw at the next
 // run-loop pass (Qt remakes the frame buffer after a resize, so a skipped draw would stay
 // blank). The document view has it make its context and first draw ahead (prepareAhead) once a
@@ -61,10 +62,14 @@ class YWOpenGLDocView : public platform::OpenGLView, public SwfPlayerDelegate {
  private:
   void drawGL();
   void drawRaster(const QImage& raster);
+  const QImage& shownRaster(const QImage& raster);
   std::shared_ptr<platform::Timer> timer_;
   unsigned texture_ = 0;  // the page raster, mipmapped
   std::unique_ptr<QOpenGLTextureBlitter> blitter_;
   qint64 textureKey_ = -1;
   int skipped_ = 0;
   int openedPage_ = -1;  // a page opened and not yet drawn
+  QImage shown_;  // without OpenGL: the raster halved to the shown size
+  qint64 shownKey_ = -1;
+  QSize shownSize_;
 };

@@ -1,13 +1,16 @@
 // The OpenGL page view on a real X screen: the player's raster shown as a texture, a draw
 // skipped for the meeting window's forbid flag asking for the next one, the tick timer pairs,
 // the set-up made ahead of the first page (also by the document view once a page has come), and
-// the driver still loaded once the application has closed its display.
+// the driver still loaded once the application has closed its display; where OpenGL is drawn by
+// the CPU, the page in the raster backing store instead.
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QWindow>
+#include <QtOpenGLWidgets/QOpenGLWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +50,22 @@ YWDocPagePtr leftHalfRedPage() {
   return page;
 }
 
-class PageViewGL : public ::testing::Test {
+// A radial gradient under a slanted hairline: pixels that each halving of the raster blends.
+YWDocPagePtr gradientPage() {
+  swfscenes::SwfWriter w = swfscenes::writer();
+  swfscenes::ShapeBuilder s;
+  s.gradient(0x12, QTransform(1600 / 32768.0, 0, 0, 1600 / 32768.0, 1000, 800), {{0, swfscenes::kRed}, {255, swfscenes::kBlue}})
+      .line(20, swfscenes::kGreen)
+      .rect(0, 0, 2000, 1600)
+      .move(100, 1500, -1, -1, 1)
+      .lineTo(1800, -1333);
+  w.shape(1, s).place2(1, 1).showFrame().end();
+  auto page = std::make_shared<YWDocPage>();
+  page->pageData = w.fws();
+  return page;
+}
+
+class PageView : public ::testing::Test {
  protected:
   void SetUp() override {
     window.reset(platform::make<platform::Window>(Rect(0, 0, 400, 320)));
@@ -80,7 +98,78 @@ class PageViewGL : public ::testing::Test {
   QVDocDrawView* view = nullptr;
 };
 
+// The OpenGL drawing itself, also where the CPU draws it (Xvfb's llvmpipe).
+class PageViewGL : public PageView {
+ protected:
+  void SetUp() override {
+    platform::OpenGLView::setSoftwareRendererFallback(false);
+    PageView::SetUp();
+  }
+  void TearDown() override {
+    PageView::TearDown();
+    platform::OpenGLView::setSoftwareRendererFallback(true);
+  }
+};
+
 }  // namespace
+
+// Where OpenGL is drawn by the CPU, the page goes into the raster backing store: the window stays
+// a raster window, which the CPU would otherwise compose whole at every redisplay of anything in
+// it, and nothing is made ahead.
+TEST_F(PageView, OnASoftwareDriverThePageDrawsInTheBackingStore) {
+  if (!platform::OpenGLView::openGLAvailable() || !platform::OpenGLView::softwareRenderer())
+    GTEST_SKIP() << "OpenGL here is drawn by a GPU";
+  gl()->prepareAhead();
+  ASSERT_TRUE(view->openSwfFile(leftHalfRedPage(), 0));
+  gl()->NeedDraw();
+  drawsUntil(1);
+  EXPECT_FALSE(gl()->usesOpenGL());
+  EXPECT_EQ(gl()->contextsMade(), 0);
+  QWidget* top = window->contentView()->QWidget::window();
+  EXPECT_TRUE(top->findChildren<QOpenGLWidget*>().isEmpty());
+  EXPECT_EQ(top->windowHandle()->surfaceType(), QSurface::RasterSurface);
+  expectLeftHalfRed(gl()->grabFramebuffer());
+}
+
+// The page drawn in software where OpenGL is drawn by the CPU, and by that OpenGL: the same
+// pixels.
+TEST_F(PageView, TheSoftwarePageHasTheOpenGLPagesPixels) {
+  if (!platform::OpenGLView::openGLAvailable() || !platform::OpenGLView::softwareRenderer())
+    GTEST_SKIP() << "OpenGL here is drawn by a GPU";
+  ASSERT_TRUE(view->openSwfFile(gradientPage(), 0));
+  gl()->NeedDraw();
+  drawsUntil(1);
+  ASSERT_FALSE(gl()->usesOpenGL());
+  const QImage software = gl()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+
+  platform::OpenGLView::setSoftwareRendererFallback(false);
+  std::unique_ptr<platform::Window> other(platform::make<platform::Window>(Rect(0, 0, 400, 320)));
+  other->orderFront();
+  auto* second = platform::make<QVDocDrawView>(Rect(0, 0, 200, 160), other->contentView());
+  ASSERT_TRUE(second->openSwfFile(gradientPage(), 0));
+  const int draws = second->docOpenGLView()->drawCount();
+  second->docOpenGLView()->NeedDraw();
+  const bool drawn = corvane_test::spinUntil(
+      corvane_test::kSpinDeadline, [&] { return second->docOpenGLView()->drawCount() > draws; },
+      [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
+  const bool usedOpenGL = second->docOpenGLView()->usesOpenGL();
+  const QImage opengl = second->docOpenGLView()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  delete second;
+  other.reset();
+  platform::OpenGLView::setSoftwareRendererFallback(true);
+  ASSERT_TRUE(drawn);
+  ASSERT_TRUE(usedOpenGL);
+  ASSERT_EQ(software.size(), opengl.size());
+  int differing = 0;
+  for (int y = 0; y < software.height(); ++y) {
+    for (int x = 0; x < software.width(); ++x) differing += software.pixel(x, y) != opengl.pixel(x, y);
+  }
+  EXPECT_EQ(differing, 0);
+  if (qEnvironmentVariableIsSet("PELTRIX_SHOTS_DIR")) {
+    software.save(qEnvironmentVariable("PELTRIX_SHOTS_DIR") + QStringLiteral("/page_software.png"));
+    opengl.save(qEnvironmentVariable("PELTRIX_SHOTS_DIR") + QStringLiteral("/page_opengl.png"));
+  }
+}
 
 TEST_F(PageViewGL, ShowsThePageAndSkipsOneDrawForTheForbidFlag) {
   const YWDocPagePtr page = leftHalfRedPage();

@@ -105,6 +105,25 @@ QByteArray QVImageTool::imageDataFromNSImage(const platform::ImageRef& image) {
   return pixels.isNull() ? QByteArray() : imageDataFromCGImage(pixels);
 }
 
+bool QVImageTool::pixelImageResizeInto(const platform::PixelBufferRef& source, const platform::PixelBufferRef& target) {
+  if (!source || !target || target->baseAddress() == nullptr) return false;
+  const int W = target->width();
+  const int H = target->height();
+  source->lockBaseAddress();
+  const QImage frame(source->baseAddress(), source->width(), source->height(), source->bytesPerRow(),
+                     QImage::Format_ARGB32_Premultiplied);
+  const Crop crop = resizeCrop(source->width(), source->height(), W, H);
+  {
+    QImage pixels(target->baseAddress(), W, H, target->bytesPerRow(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&pixels);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRectF(0, 0, W, H), frame, QRectF(crop.x, crop.y, crop.width, crop.height));
+  }
+  source->unlockBaseAddress();
+  return true;
+}
+
 QVImageTool::Crop QVImageTool::resizeCrop(int source_width, int source_height, int final_width, int final_height) {
   const int w = source_width;
   const int h = source_height;
@@ -134,25 +153,14 @@ void QVImageTool::pixelImageCreateResizedSampleBuffer(const platform::PixelBuffe
   if (W > (1 << 14) || H > (1 << 14)) {
     return;
   }
-  source->lockBaseAddress();
-  const QImage frame(source->baseAddress(), source->width(), source->height(), source->bytesPerRow(),
-                     QImage::Format_ARGB32_Premultiplied);
-  const Crop crop = resizeCrop(source->width(), source->height(), W, H);
   auto* bytes = new uchar[size_t(W) * size_t(H) * 4]();
-  {
-    QImage target(bytes, W, H, W * 4, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&target);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QRectF(0, 0, W, H), frame, QRectF(crop.x, crop.y, crop.width, crop.height));
-  }
   platform::PixelBufferRef resized = platform::PixelBuffer::createWithBytes(
       W, H, platform::kPixelFormat32BGRA, W * 4, bytes, [](uchar* owned) { delete[] owned; });
-  source->unlockBaseAddress();
   if (!resized) {
     delete[] bytes;
     return;
   }
+  pixelImageResizeInto(source, resized);
   auto sample = std::make_shared<platform::SampleBuffer>();
   sample->imageBuffer = resized;
   sample->format = platform::VideoFormatDescription{W, H, platform::kPixelFormat32BGRA};

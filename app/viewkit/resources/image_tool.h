@@ -29,6 +29,9 @@ class QVImageTool {
   // buffer (1/30 s duration and presentation time) in the slot. A null source leaves the slot.
   static void pixelImageCreateResizedSampleBuffer(const platform::PixelBufferRef& source, const QSizeF& final_size,
                                                   platform::SampleBufferRef* sample_buffer);
+  // The same crop and scale into a BGRA buffer of the final size, all of whose pixels it
+  // replaces: for a caller that draws every frame into one buffer. False for a null buffer.
+  static bool pixelImageResizeInto(const platform::PixelBufferRef& source, const platform::PixelBufferRef& target);
 
   struct Crop {
     int x = 0;

@@ -121,7 +121,15 @@ TEST(ImageConversions, CameraFramesAreCroppedAndScaledIntoSampleBuffers) {
     EXPECT_FALSE(sample->decodeTime.valid);
     EXPECT_TRUE(sample->dataReady);
     EXPECT_EQ(sample->format.width, c.W);
+    // Into a buffer reused from another frame: every byte replaced, the same as a new buffer's.
+    uchar* reusedBytes = new uchar[size_t(c.W) * size_t(c.H) * 4];
+    std::memset(reusedBytes, 0xA5, size_t(c.W) * size_t(c.H) * 4);
+    const platform::PixelBufferRef reused = platform::PixelBuffer::createWithBytes(
+        c.W, c.H, platform::kPixelFormat32BGRA, c.W * 4, reusedBytes, [](uchar* owned) { delete[] owned; });
+    ASSERT_TRUE(QVImageTool::pixelImageResizeInto(codedFrame(c.w, c.h), reused));
+    EXPECT_EQ(std::memcmp(reused->baseAddress(), out->baseAddress(), size_t(out->dataSize())), 0);
   }
+  EXPECT_FALSE(QVImageTool::pixelImageResizeInto(codedFrame(64, 48), nullptr));
   platform::SampleBufferRef untouched;
   QVImageTool::pixelImageCreateResizedSampleBuffer(nullptr, QSizeF(640, 480), &untouched);
   EXPECT_FALSE(untouched);
