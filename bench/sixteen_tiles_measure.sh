@@ -26,7 +26,9 @@ for ((run = 1; run <= runs; ++run)); do
   a=$(sed -n 's/^measure peltrix_ms_per_s //p' "$out/run$run.log")
   b=$(sed -n 's/^measure ffmpeg_ms_per_s //p' "$out/run$run.log")
   c=$(sed -n 's/^measure peltrix_main_ms_per_s //p' "$out/run$run.log")
-  echo "run $run (load $load): Peltrix $a ms/s (main thread $c), ffmpeg -threads 1 decoding the 16 streams $b ms/s"
+  r=$(sed -n 's/^measure received_share //p' "$out/run$run.log")
+  echo "run $run (load $load): Peltrix $a ms/s (main thread $c), ffmpeg -threads 1 decoding the 16 streams $b ms/s;" \
+    "received $r of the streams' bytes"
   sed -n 's/^measure threads /  by thread (ms\/s): /p' "$out/run$run.log"
   ours+=("$a") peers+=("$b") mains+=("$c")
 done

@@ -18,7 +18,8 @@ other than 0 fails the test (the meeting walk's checks, tests/e2e/meeting_walk.p
 + system CPU over that many wall seconds, then, beside it, the CPU that one ffmpeg (-threads 1
 for each input) takes to decode the same 16 streams for as many seconds each (15 fps), both as
 milliseconds of CPU per wall second: lines "measure peltrix_ms_per_s N" and "measure
-ffmpeg_ms_per_s N".
+ffmpeg_ms_per_s N"; and "measure received_share F", the bytes 甲 took in over its connections
+meanwhile beside the 16 streams' own byte rate (about 1 when every frame arrived).
 """
 import argparse
 import os
@@ -42,6 +43,20 @@ MASK = (1 << 20) - 1  # the marks hold 20 bits: bases from 1100000 on wrap
 def drawn_by(counter, base):
     """Whether a counter read is one of the frames of the stream with that base."""
     return counter is not None and (counter - base) & MASK < SECONDS * FPS
+
+
+def received_bytes(pid):
+    """The bytes the kernel has taken in so far on the process's TCP connections (ss -ti)."""
+    out = subprocess.run(["ss", "-tinpH"], capture_output=True, text=True, check=True).stdout.splitlines()
+    total, mine = 0, False
+    for line in out:
+        if not line[:1].isspace():
+            mine = ("pid=%d," % pid) in line
+        elif mine:
+            for field in line.split():
+                if field.startswith("bytes_received:"):
+                    total += int(field.split(":", 1)[1])
+    return total
 
 
 def thread_cpu(pid):
@@ -138,12 +153,12 @@ class Sixteen(meeting_walk.Walk):
 
     def measure(self, seconds):
         pid = self.first.pid
-        threads0 = thread_cpu(pid)
+        threads0, bytes0 = thread_cpu(pid), received_bytes(pid)
         c0, t0 = meeting_walk.cpu_seconds(pid), time.monotonic()
         # The measured time itself: nothing is polled meanwhile, so that the figure is 甲's alone.
         time.sleep(seconds)
         c1, t1 = meeting_walk.cpu_seconds(pid), time.monotonic()
-        threads1 = thread_cpu(pid)
+        threads1, bytes1 = thread_cpu(pid), received_bytes(pid)
         if not self.first.alive():
             fail("Peltrix ended during the measurement")
         wall = t1 - t0
@@ -154,6 +169,10 @@ class Sixteen(meeting_walk.Walk):
             key = "main" if tid == pid else name
             used[key] = used.get(key, 0.0) + cpu - threads0.get(tid, (name, 0.0))[1]
         print("measure peltrix_main_ms_per_s %.1f" % (used.get("main", 0.0) * 1000.0 / wall), flush=True)
+        # A loaded machine's senders fall behind, and a host that gets fewer frames does less: the
+        # share of the 16 streams' own byte rate that reached 甲 says whether the figure is a full one.
+        streams = sum(os.path.getsize(os.path.join(self.top, "member%02d.h264" % k)) for k in range(1, MEMBERS + 1))
+        print("measure received_share %.2f" % ((bytes1 - bytes0) / wall / (streams / SECONDS)), flush=True)
         print("measure threads %s" % ", ".join("%s %.1f" % (name, cpu * 1000.0 / wall) for name, cpu in
                                                 sorted(used.items(), key=lambda item: -item[1]) if cpu > 0), flush=True)
         frames = int(seconds * FPS)
