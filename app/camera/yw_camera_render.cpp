@@ -109,13 +109,7 @@ void YWCameraRender::captureOutputCut(const platform::PixelBufferRef& buffer) {
   // again at every frame costs more than its scaling. The sink copies what it is handed.
   std::lock_guard<std::recursive_mutex> hold(lock());
   if (!cut_ || cut_->width() != width || cut_->height() != height) {
-    auto* bytes = new uchar[size_t(width) * size_t(height) * 4]();
-    cut_ = platform::PixelBuffer::createWithBytes(width, height, platform::kPixelFormat32BGRA, width * 4, bytes,
-                                                  [](uchar* owned) { delete[] owned; });
-    if (!cut_) {
-      delete[] bytes;
-      return;
-    }
+    cut_ = platform::PixelBuffer::create(width, height, platform::kPixelFormat32BGRA);
   }
   if (QVImageTool::pixelImageResizeInto(buffer, cut_)) captureOutputScale(cut_);
 }

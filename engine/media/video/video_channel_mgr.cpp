@@ -254,12 +254,12 @@ void CUcVideoChannel::Configure(const std::string& packet) {
   // Its held pictures (B-frames) come out in their order as the stream goes on; draining and
   // flushing it for each record only cost a decoder reset per key frame.
   const bool keep = m_pVideoCodec && m_bCodecDecodes && !config.empty() && config == m_strConfig;
-  // The pictures the old stream's decoder still holds end that stream.
-  if (!keep) DrainDecoder();
   if (keep) {
     LOG_THIS_INFO("CUcVideoChannel.m_pVideoCodec ,same record, kept m_pVideoCodec="
                   << static_cast<void*>(m_pVideoCodec));
   } else {
+    // The pictures the old stream's decoder still holds end that stream.
+    DrainDecoder();
     LOG_THIS_INFO("CUcVideoChannel.m_pVideoCodec ,delete m_pVideoCodec=" << static_cast<void*>(m_pVideoCodec));
     DestoryH264Codec(m_pVideoCodec);
     m_pVideoCodec = CreateH264Codec(VIDEO_CODEC_DECODER);
