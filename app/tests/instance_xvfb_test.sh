@@ -77,10 +77,11 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
     fi
     wait "$1" || status=$?
   }
-  # painted <x> <y> <w> <h>: a shot of the screen holds more than one colour in that rectangle.
+  # painted <window>: a shot of the window itself holds more than one colour. (A shot of its
+  # screen rectangle could show the login window of the stopped copy behind it.)
   painted() {
-    import -window root "$artifacts/alert.png" &&
-      (($(convert "$artifacts/alert.png" -crop "$3x$4+$1+$2" -format "%k" info:) > 1))
+    import -window "$1" "$artifacts/alert.png" 2>/dev/null &&
+      (($(convert "$artifacts/alert.png" -format "%k" info:) > 1))
   }
   start_first() {
     "$program" >"$artifacts/first.log" 2>&1 &
@@ -89,17 +90,22 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
     [[ -n "$(window "$first" login)" ]] || fail "the first copy shows no login window"
   }
   # The alert of the second copy: its first (default) button is the rightmost, the second the
-  # 100-point one 40 to its left, both 24 above the bottom edge.
+  # 100-point one 40 to its left, both 24 above the bottom edge. The click is placed in the window
+  # by its size once painted and active, so a window that the window manager moved or that
+  # was laid out after it was first found is still hit.
   answer_alert() {
-    read -r id x y w h _ <<<"$(window "$second" other)"
+    read -r id _ <<<"$(window "$second" other)"
     [[ -n "${id:-}" ]] || fail "the second copy shows no alert"
-    wait_until 30 painted "$x" "$y" "$w" "$h" || fail "the alert was not painted (the screen: alert.png)"
-    echo "alert window $id at $x,$y $w x $h" >"$artifacts/alert.txt"
+    wait_until 30 painted "$id" || fail "the alert was not painted (its shot: alert.png)"
     wait_until 30 active "$id" || fail "openbox did not activate the alert"
+    info=$(xwininfo -id "$id") || fail "the alert went before it was answered"
+    w=$(sed -n "s/^ *Width: *//p" <<<"$info")
+    h=$(sed -n "s/^ *Height: *//p" <<<"$info")
+    echo "alert window $id $w x $h" >"$artifacts/alert.txt"
     if [[ $1 == first ]]; then
-      xdotool mousemove --sync $((x + w - 100)) $((y + h - 37)) click 1
+      xdotool mousemove --window "$id" --sync $((w - 100)) $((h - 37)) click 1
     else
-      xdotool mousemove --sync $((x + w - 250)) $((y + h - 37)) click 1
+      xdotool mousemove --window "$id" --sync $((w - 250)) $((h - 37)) click 1
     fi
   }
 
