@@ -30,7 +30,18 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   home=$(mktemp -d)
   pids=()
   trap "kill -CONT \${pids[*]} 2>/dev/null || true; kill -9 \${pids[*]} 2>/dev/null || true; rm -rf \"\$home\"" EXIT
-  fail() { echo "FAIL: $*"; for f in "$artifacts"/*.log; do echo "== $f"; tail -20 "$f"; done; exit 1; }
+  # fail <why>: the logs, and the shown windows top to bottom with their places, for a failure
+  # seen only in CI.
+  fail() {
+    echo "FAIL: $*"
+    for f in "$artifacts"/*.log; do echo "== $f"; tail -20 "$f"; done
+    echo "== shown windows, top first"
+    xwininfo -root -children 2>/dev/null | grep -E "^ +0x[0-9a-f]+ .*[0-9]+x[0-9]+\+" | grep -v "has no name" | head -12 || true
+    for id in $(xdotool search --onlyvisible --name "." 2>/dev/null | head -12); do
+      echo "$id pid $(xdotool getwindowpid "$id" 2>/dev/null || echo ?) $(xwininfo -id "$id" 2>/dev/null | grep -E "Absolute|Width|Height" | tr -s " " | tr "\n" " ")"
+    done
+    exit 1
+  }
   . "$source/app/tests/beside_site_stub.sh"
   start_site_stub "$source" "$artifacts" "$home"
   pids+=("$stub")
