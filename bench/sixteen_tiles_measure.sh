@@ -6,7 +6,8 @@
 # second over the given time (default 30 s), its main thread's share, beside one core (1000 ms/s) and beside one ffmpeg
 # (-threads 1 for each input) decoding the same 16 streams for as long, in the same run. Runs
 # BENCH_RUNS times (default 5), the peer right after each measurement, with the load (uptime)
-# of each run; prints each run and the medians with the ratios. The goal: at most 15 % of a core.
+# of each run, and the tile frames the host drew per second and its display turns per second;
+# prints each run and the medians with the ratios. The goal: at most 15 % of a core.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
@@ -27,8 +28,10 @@ for ((run = 1; run <= runs; ++run)); do
   b=$(sed -n 's/^measure ffmpeg_ms_per_s //p' "$out/run$run.log")
   c=$(sed -n 's/^measure peltrix_main_ms_per_s //p' "$out/run$run.log")
   r=$(sed -n 's/^measure received_share //p' "$out/run$run.log")
+  d=$(sed -n 's/^measure drawn_frames_per_s //p' "$out/run$run.log")
+  t=$(sed -n 's/^measure display_turns_per_s //p' "$out/run$run.log")
   echo "run $run (load $load): Peltrix $a ms/s (main thread $c), ffmpeg -threads 1 decoding the 16 streams $b ms/s;" \
-    "received $r of the streams' bytes"
+    "received $r of the streams' bytes; drew ${d:--} tile frames/s (all: 240) in ${t:--} display turns/s"
   sed -n 's/^measure threads /  by thread (ms\/s): /p' "$out/run$run.log"
   ours+=("$a") peers+=("$b") mains+=("$c")
 done

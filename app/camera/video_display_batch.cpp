@@ -12,6 +12,7 @@
 namespace {
 
 constexpr qint64 kFrameNs = 1000000000LL / 60;
+quint64 g_all_flushes = 0;  // main thread only
 
 }  // namespace
 
@@ -26,6 +27,8 @@ QVVideoDisplayBatch::~QVVideoDisplayBatch() {
   // Frames left for this batch's turn would otherwise wait for the next frame of any view.
   if (timer_.isActive()) YWVideoRender::sharedInstance()->turnDisarmed();
 }
+
+quint64 QVVideoDisplayBatch::allFlushes() { return g_all_flushes; }
 
 QVVideoDisplayBatch* QVVideoDisplayBatch::of(QWidget* window) {
   if (window == nullptr) return nullptr;
@@ -68,6 +71,7 @@ void QVVideoDisplayBatch::flush() {
   if (pending_.empty()) return;  // a turn kept for frames that did not come
   last_flush_ns_ = platform::Clock::steadyNs();
   ++flushes_;
+  ++g_all_flushes;
   std::vector<QPointer<platform::OpenGLView>> views;
   views.swap(pending_);
   // Updates made in one turn of the event loop are painted and composed together.

@@ -28,6 +28,8 @@ class QVVideoDisplayBatch : public QObject {
   static void request(platform::OpenGLView* view);
   // Redisplays its window has made (for tests and measurements).
   int flushes() const { return flushes_; }
+  // Those of every window of the process so far (for measurements).
+  static quint64 allFlushes();
   // Whether views wait for the next turn (for tests).
   bool waiting() const { return timer_.isActive() || !pending_.empty(); }
   // Whether a turn is due, for which decoded frames wait (for tests).

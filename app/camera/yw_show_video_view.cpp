@@ -42,9 +42,13 @@ void main() {
 }
 )";
 
+quint64 g_frames_drawn = 0;  // main thread only
+
 }  // namespace
 
 YWShowVideoView::YWShowVideoView() = default;
+
+quint64 YWShowVideoView::framesDrawn() { return g_frames_drawn; }
 
 YWShowVideoView::~YWShowVideoView() {
   if (QOpenGLContext* context = openGLContext(); context != nullptr && glWidget() != nullptr) {
@@ -168,6 +172,7 @@ void YWShowVideoView::drawGL() {
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w / 2, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, videoData.constData());
     uploaded_ = frames_;
+    ++g_frames_drawn;
   }
   gl->glBindTexture(GL_TEXTURE_2D, videoTexture);
   // The storage is made once per size; a draw without a new frame (an expose, a move) uploads
@@ -177,6 +182,7 @@ void YWShowVideoView::drawGL() {
     gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w / 2, h, GL_RGBA, GL_UNSIGNED_BYTE, videoData.constData());
     uploaded_ = frames_;
     ++uploads;
+    ++g_frames_drawn;
   }
   if (program_ != nullptr && program_->bind()) {
     program_->setUniformValue("tex", 0);
@@ -221,6 +227,7 @@ void YWShowVideoView::drawSoftware() {
       return;
     }
     converted_ = frames_;
+    ++g_frames_drawn;
   }
   picture_.setDevicePixelRatio(ratio);
   painter.drawImage(QPointF(0, 0), picture_);

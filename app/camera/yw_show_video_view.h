@@ -56,6 +56,9 @@ class YWShowVideoView : public platform::OpenGLView {
   bool videoLeave = false;
   int textureResets = 0;  // for tests
   int uploads = 0;        // frames uploaded into an existing texture, for tests
+  // New frames all the views of the process have drawn so far (a frame drawn again for an
+  // expose or a sibling's redraw is not counted), for measurements.
+  static quint64 framesDrawn();
 
  private:
   void take(QByteArray bytes, const platform::Rect& rect);

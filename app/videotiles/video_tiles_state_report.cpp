@@ -2,8 +2,11 @@
 
 #include <QtCore/QJsonArray>
 
+#include "app/camera/video_display_batch.h"
 #include "app/camera/yw_show_video_view.h"
 #include "app/meeting/coordinator/attendee_state_file.h"
+#include "app/platform/foundation/clock.h"
+#include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/videotiles/qv_video_item_view.h"
 #include "app/videotiles/qv_video_region_view.h"
@@ -13,7 +16,9 @@
 
 namespace {
 
-constexpr double kPollSeconds = 0.1;
+// The meter moves with the levels, which the transcript shows at most every 250 ms.
+constexpr double kPollSeconds = 0.25;
+constexpr qint64 kCountsIntervalNs = 1'000'000'000;
 
 // A fade in ends at alpha 1; anything less is still fading or gone.
 bool fadedIn(const QVStateButton* button) {
@@ -74,8 +79,23 @@ QJsonObject QVVideoTilesStateReport::reportOf(const Region& shown) {
 
 QJsonObject QVVideoTilesStateReport::tilesOf(const QVVideoRegionView& region) { return reportOf(shownOf(region)); }
 
+void QVVideoTilesStateReport::logCounts() {
+  const qint64 now = platform::Clock::steadyNs();
+  if (counts_logged_ns_ != 0 && now - counts_logged_ns_ < kCountsIntervalNs) return;
+  const quint64 drawn = YWShowVideoView::framesDrawn(), turns = QVVideoDisplayBatch::allFlushes();
+  if (drawn == logged_drawn_ && turns == logged_turns_) return;
+  counts_logged_ns_ = now;
+  logged_drawn_ = drawn;
+  logged_turns_ = turns;
+  platform::log(QStringLiteral("video display: %1 frames drawn, %2 turns at %3 s")
+                    .arg(drawn)
+                    .arg(turns)
+                    .arg(double(now) / 1e9, 0, 'f', 3));
+}
+
 void QVVideoTilesStateReport::poll() {
   if (!region_ || !QVAttendeeStateFile::isInstalled()) return;
+  logCounts();
   Region now = shownOf(*region_);
   if (last_ && now == *last_) return;
   QVAttendeeStateFile::setSection(QStringLiteral("videoTiles"), reportOf(now));

@@ -6,9 +6,12 @@
 // steps, "buttons" the hover buttons faded in wholly, "tile" the tile's and "video" its video
 // view's rectangle on the screen as {"x", "y", "w", "h"} (null while the numbered placeholder
 // shows instead). The hover fades, the meter and the
-// layout change without one notification in common, so the report is read every 0.1 s (a run
+// layout change without one notification in common, so the report is read every 0.25 s (a run
 // loop timer) and written only when it differs; each read compares the tiles' plain values, and
-// the report is made only when they changed. Owned by the region (its QObject child); main thread only.
+// the report is made only when they changed. The same timer logs, at most once a second and only
+// when they moved, the new video frames the process has drawn and its display turns, as
+//   "video display: N frames drawn, M turns at S s" (S the monotonic clock's seconds),
+// which the measurements read. Owned by the region (its QObject child); main thread only.
 #pragma once
 
 #include <QtCore/QJsonObject>
@@ -57,8 +60,11 @@ class QVVideoTilesStateReport : public QObject {
 
   explicit QVVideoTilesStateReport(QVVideoRegionView* region);
   void poll();
+  void logCounts();
 
   QPointer<QVVideoRegionView> region_;
   std::optional<Region> last_;
   std::shared_ptr<platform::Timer> timer_;
+  qint64 counts_logged_ns_ = 0;
+  quint64 logged_drawn_ = 0, logged_turns_ = 0;
 };

@@ -19,10 +19,15 @@ other than 0 fails the test (the meeting walk's checks, tests/e2e/meeting_walk.p
 for each input) takes to decode the same 16 streams for as many seconds each (15 fps), both as
 milliseconds of CPU per wall second: lines "measure peltrix_ms_per_s N" and "measure
 ffmpeg_ms_per_s N"; and "measure received_share F", the bytes 甲 took in over its connections
-meanwhile beside the 16 streams' own byte rate (about 1 when every frame arrived).
+meanwhile beside the 16 streams' own byte rate (about 1 when every frame arrived); and, from 甲's
+log lines "video display: N frames drawn, M turns at S s", the new tile frames 甲 drew per second
+over the measured time and its display turns per second: "measure drawn_frames_per_s F" (240 when
+every frame of the 16 streams was drawn) and "measure display_turns_per_s F".
 """
 import argparse
+import glob
 import os
+import re
 import resource
 import subprocess
 import sys
@@ -72,6 +77,28 @@ def thread_cpu(pid):
         fields = text.rsplit(")", 1)[1].split()
         threads[int(tid)] = (name, (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK"))
     return threads
+
+
+DISPLAY_COUNTS = re.compile(r"video display: (\d+) frames drawn, (\d+) turns at ([0-9.]+) s")
+
+
+def display_counts(folder):
+    """甲's logged display counts as (seconds, frames drawn, turns), oldest first."""
+    counts = []
+    for name in glob.glob(os.path.join(folder, "home/.local/share/Peltrix/Diagnosis/app-*.log")):
+        with open(name, encoding="utf-8", errors="replace") as f:
+            counts += [(float(m.group(3)), int(m.group(1)), int(m.group(2))) for m in DISPLAY_COUNTS.finditer(f.read())]
+    return sorted(counts)
+
+
+def display_rates(counts, t0, t1):
+    """Frames drawn and turns per second between the first count logged at or after t0 and the
+    last at or before t1 (the log's clock is the monotonic one); None when fewer than two."""
+    inside = [c for c in counts if t0 <= c[0] <= t1]
+    if len(inside) < 2 or inside[-1][0] <= inside[0][0]:
+        return None
+    (s0, d0, n0), (s1, d1, n1) = inside[0], inside[-1]
+    return (d1 - d0) / (s1 - s0), (n1 - n0) / (s1 - s0)
 
 
 def member_name(k):
@@ -175,6 +202,12 @@ class Sixteen(meeting_walk.Walk):
         print("measure received_share %.2f" % ((bytes1 - bytes0) / wall / (streams / SECONDS)), flush=True)
         print("measure threads %s" % ", ".join("%s %.1f" % (name, cpu * 1000.0 / wall) for name, cpu in
                                                 sorted(used.items(), key=lambda item: -item[1]) if cpu > 0), flush=True)
+        # Whether a loaded host draws fewer frames: its own counts over the measured time.
+        # (A build from before the counts were logged prints none.)
+        rates = display_rates(display_counts(self.first.folder), t0, t1)
+        if rates is not None:
+            print("measure drawn_frames_per_s %.1f" % rates[0], flush=True)
+            print("measure display_turns_per_s %.1f" % rates[1], flush=True)
         frames = int(seconds * FPS)
         loops = frames // (SECONDS * FPS) + 1
         command = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"]

@@ -11,11 +11,13 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 
 #include <cmath>
 #include <thread>
 
+#include "app/camera/video_display_batch.h"
 #include "app/camera/yw_show_video_view.h"
 #include "app/camera/yw_video_render.h"
 #include "app/meeting/coordinator/attendee_state_file.h"
@@ -23,6 +25,7 @@
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/platform/appkit/event.h"
 #include "app/platform/appkit/window.h"
+#include "app/platform/foundation/log.h"
 #include "app/startup/video_panel_wiring.h"
 #include "app/videotiles/qv_meeting_video_view2.h"
 #include "app/videotiles/qv_video_item_view.h"
@@ -209,6 +212,11 @@ TEST_F(MeetingWindowTiles, TheStateFileReportsTheTilesAsShown) {
   qputenv("PELTRIX_TEST_STATE_FILE", path.toUtf8());
   QVAttendeeStateFile::installFromEnvironment();
   QVVideoTilesStateReport::attachIfInstalled(region());  // the region predates the file
+  QStringList counts;  // the display counts logged
+  platform::setLogSink([&](const QString& line) {
+    if (line.startsWith(QStringLiteral("video display: "))) counts << line;
+  });
+  const auto unsink = qScopeGuard([] { platform::setLogSink(nullptr); });
   const auto report = [&] {
     QFile in(path);
     return in.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(in.readAll()).object().value("videoTiles").toObject()
@@ -252,6 +260,23 @@ TEST_F(MeetingWindowTiles, TheStateFileReportsTheTilesAsShown) {
   EXPECT_TRUE(tiles[0].toObject().value("video").isNull()) << "no frames: the placeholder";
   const QJsonObject video = tiles[1].toObject().value("video").toObject();
   EXPECT_EQ(QPoint(video["x"].toInt(), video["y"].toInt()), second->videoView()->mapToGlobal(QPoint(0, 0)));
+
+  // The display counts the measurements read: logged as they are once they moved, at most once a
+  // second, and not again while nothing is drawn.
+  picture(window());  // the frame drawn
+  advance(2500, 20);
+  const QString now = QStringLiteral("video display: %1 frames drawn, %2 turns at ")
+                          .arg(YWShowVideoView::framesDrawn())
+                          .arg(QVVideoDisplayBatch::allFlushes());
+  EXPECT_GE(YWShowVideoView::framesDrawn(), 1u);
+  ASSERT_FALSE(counts.isEmpty());
+  EXPECT_TRUE(counts.last().startsWith(now)) << counts.last().toStdString();
+  for (qsizetype i = 1; i < counts.size(); ++i)
+    EXPECT_GE(counts[i].section(' ', -2, -2).toDouble() - counts[i - 1].section(' ', -2, -2).toDouble(), 1.0)
+        << counts[i].toStdString();
+  const qsizetype logged = counts.size();
+  advance(3000, 20);
+  EXPECT_EQ(counts.size(), logged) << "nothing moved";
   qunsetenv("PELTRIX_TEST_STATE_FILE");
   QVAttendeeStateFile::installFromEnvironment();
 }
