@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/camera/yw_show_video_view.h"
@@ -116,7 +117,11 @@ void QVVideoItemView::installAllSubviews() {
 
   label_super_ = filledView(Rect(0, 0, b.size.width, kLabelBarHeight), video_super_, back_color_);
   label_super_->setIsDrawStroke(false);
-  label_super_->layer()->setBackgroundColor(back_color_.toQColor());
+  // The bar's look is its translucent colour laid twice (by its layer, then by its own fill); it
+  // is redrawn over every video frame beneath it, so it is laid once, in the colour the two make:
+  // alpha 1 - (1 - 159/255)^2 = 219/255.
+  label_super_->setIsDrawFill(false);
+  label_super_->layer()->setBackgroundColor(bytes(93, 93, 93, 219).toQColor());
   setZ(label_super_, 2);
   label_super_->setHidden(true);
   video_label_ = whiteLabel(Rect(), label_super_, QStringLiteral("Title "));
@@ -130,6 +135,9 @@ void QVVideoItemView::installAllSubviews() {
   record_label_->setHidden(true);
   wave_label_ = platform::make<QVVideoWaveValueView>(Rect(), label_super_);
   wave_label_->resetUserWaveValue(0);
+  // Redrawn with the bar over every video frame: drawn by the bar's own painter.
+  for (platform::View* part : std::initializer_list<platform::View*>{video_label_, video_role_label_, record_label_, wave_label_})
+    part->setDrawnBySuperview(true);
 
   flashlight_view_ = platform::make<MyFlashLightView>(b, video_super_);
   flashlight_view_->setXInsetValue(1.5);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/platform/appkit/application.h"
 #include "app/platform/appkit/window.h"
@@ -21,6 +22,15 @@ GeometryHooks& hooks() {
 }
 
 int roundPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+// The layer's background beneath drawRect, its border above it.
+bool fillsLayer(const View& v) {
+  const Layer* layer = v.layer();
+  return layer != nullptr && !v.isOpaque() && layer->backgroundColor().isValid() && layer->backgroundColor().alpha() > 0;
+}
+bool strokesLayer(const View& v) {
+  return v.layer() != nullptr && v.layer()->borderWidth() > 0 && v.layer()->borderColor().isValid();
+}
 
 // One axis of AppKit's rule: margins and size of a view along the axis.
 void resizeAxis(double* origin, double* length, double old_super, double new_super, bool min_flex, bool size_flex,
@@ -451,14 +461,47 @@ void View::setBoundsRotation(double degrees) {
   update();
 }
 
+void View::setDrawnBySuperview(bool drawn) {
+  drawn_by_superview_ = drawn;
+  if (View* super = superview(); drawn && super != nullptr) super->draws_subviews_ = true;
+  update();
+}
+
 void View::paintEvent(QPaintEvent* e) {
-  const bool fills =
-      layer_ && !isOpaque() && layer_->backgroundColor().isValid() && layer_->backgroundColor().alpha() > 0;
-  const bool strokes = layer_ && layer_->borderWidth() > 0 && layer_->borderColor().isValid();
+  if (drawnNow()) return;  // its superview's paint drew it
   // Painted for every video frame beneath it, a view with nothing to draw would still cost a
   // painter's set-up.
+  const bool own = drawsContent() || fillsLayer(*this) || strokesLayer(*this);
+  if (!own && !draws_subviews_) return;
+  std::optional<QPainter> painter;
+  if (own) {
+    painter.emplace(this);
+    paintWith(*painter, e->rect());
+  }
+  if (!draws_subviews_) return;
+  for (View* sub : subviews()) {
+    if (!sub->drawnNow() || sub->QWidget::isHidden()) continue;
+    const QRect area = sub->geometry();
+    const QRect dirty = e->rect() & area;
+    if (dirty.isEmpty()) continue;
+    if (!painter) painter.emplace(this);
+    painter->save();
+    painter->translate(area.topLeft());
+    painter->setClipRect(QRect(QPoint(), area.size()), Qt::IntersectClip);
+    // The state a painter of its own starts with.
+    painter->setPen(QPen(sub->palette().brush(QPalette::WindowText), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->setFont(sub->font());
+    painter->setBackground(sub->palette().brush(sub->backgroundRole()));
+    sub->paintWith(*painter, dirty.translated(-area.topLeft()));
+    painter->restore();
+  }
+}
+
+void View::paintWith(QPainter& painter, const QRect& dirty) {
+  const bool fills = fillsLayer(*this), strokes = strokesLayer(*this);
   if (!drawsContent() && !fills && !strokes) return;
-  QPainter painter(this);
+  painter.save();
   if (!isFlipped()) {
     painter.translate(0, height());
     painter.scale(1, -1);
@@ -473,18 +516,20 @@ void View::paintEvent(QPaintEvent* e) {
   painter.translate(-bounds_.origin.x, -bounds_.origin.y);
   // Turned about the bounds space's origin: in Cocoa space a positive angle is counter-clockwise.
   if (bounds_rotation_ != 0) painter.rotate(bounds_rotation_);
-  GraphicsContext context(painter, isFlipped());
-  const QRect dirty = e->rect();
-  const double y = isFlipped() ? dirty.y() : height() - dirty.y() - dirty.height();
-  // A turned view's dirty part is no rectangle of its bounds space: it draws all of it.
-  const Rect dirty_rect = bounds_rotation_ != 0 ? bounds_
-                                                : Rect(dirty.x() / sx + bounds_.origin.x, y / sy + bounds_.origin.y,
-                                                       dirty.width() / sx, dirty.height() / sy);
-  if (fills) context.fillRect(Rect(bounds_.origin, bounds_.size), layer_->backgroundColor());
-  drawRect(dirty_rect);
-  if (strokes) {
-    context.strokeRect(Rect(bounds_.origin, bounds_.size), layer_->borderColor(), layer_->borderWidth());
+  {
+    GraphicsContext context(painter, isFlipped());
+    const double y = isFlipped() ? dirty.y() : height() - dirty.y() - dirty.height();
+    // A turned view's dirty part is no rectangle of its bounds space: it draws all of it.
+    const Rect dirty_rect = bounds_rotation_ != 0 ? bounds_
+                                                  : Rect(dirty.x() / sx + bounds_.origin.x, y / sy + bounds_.origin.y,
+                                                         dirty.width() / sx, dirty.height() / sy);
+    if (fills) context.fillRect(Rect(bounds_.origin, bounds_.size), layer_->backgroundColor());
+    drawRect(dirty_rect);
+    if (strokes) {
+      context.strokeRect(Rect(bounds_.origin, bounds_.size), layer_->borderColor(), layer_->borderWidth());
+    }
   }
+  painter.restore();
 }
 
 void View::mousePressEvent(QMouseEvent* e) {

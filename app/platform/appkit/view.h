@@ -168,6 +168,12 @@ class View : public QWidget, public Responder {
   // Whether drawRect puts down any pixel now. A view answering false, whose layer fills and
   // strokes nothing either, takes no painter: its subviews are painted all the same.
   virtual bool drawsContent() const { return true; }
+  // Drawn in its superview's own paint, with the superview's painter, after the superview's
+  // drawing and in the subviews' order (a bar and its labels redrawn over every video frame take
+  // one painter, not one each). The pixels are those of its own paint; its own paint draws
+  // nothing then. Not while its opacity is below 1 (that paint goes through the effect).
+  void setDrawnBySuperview(bool drawn);
+  bool drawnBySuperview() const { return drawn_by_superview_; }
 
   View* superview() const;
   std::vector<View*> subviews() const;
@@ -268,6 +274,10 @@ class View : public QWidget, public Responder {
   bool event(QEvent* e) override;
 
  private:
+  // The drawing of paintEvent with `painter` on this widget's pixels (`dirty` in them); the
+  // painter's state is as before afterwards.
+  void paintWith(QPainter& painter, const QRect& dirty);
+  bool drawnNow() const { return drawn_by_superview_ && opacity_ == nullptr && superview() != nullptr; }
   Point toSuperview(const Point& p) const;
   Point fromSuperview(const Point& p) const;
   Point toWindow(const Point& p) const;
@@ -294,6 +304,8 @@ class View : public QWidget, public Responder {
   std::vector<std::shared_ptr<TrackingArea>> tracking_areas_;
   Window* last_window_ = nullptr;
   double bounds_rotation_ = 0;
+  bool drawn_by_superview_ = false;
+  bool draws_subviews_ = false;  // a subview was drawn by it once: its paint looks for them
 };
 
 // Constructs T, fixes its class name, runs initWithFrame, then adds it to `parent` (a view, or a

@@ -3,7 +3,9 @@
 // hover-button frames, and what it asks of the engine as its user changes.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <iterator>
+#include <utility>
 
 #include "app/camera/yw_show_video_view.h"
 #include "app/videotiles/qv_video_item_info.h"
@@ -180,6 +182,35 @@ TEST_F(TileView, TheLabelBarAndTheNameGivingWayToTheMark) {
   tile->resetVideoLabelFrame(area);
   tile->labelSuper()->setHidden(false);
   expectMatchesGolden(views_fixtures::render(tile.get()), QStringLiteral("tile_long_name"));
+}
+
+// The bar draws its name, mark, record mark and meter with its own painter: the same pixels as
+// each drawing its own, the whole tile and a part of it redrawn alone.
+TEST_F(TileView, TheLabelBarDrawsItsPartsAsTheyDrawThemselves) {
+  person(7, QStringLiteral("张三"), 2);
+  make(Rect(0, 0, 352, 198));
+  bind(7)->renderVideoFrame(solidFrame(640, 360, 160, 60, 200));
+  tile->videoLabel()->setText(QStringLiteral("A very long name that cannot fit in the bar"));
+  tile->resetVideoLabelFrame(Rect(4, 0, 120, 22));
+  tile->waveLabel()->resetUserWaveValue(45);
+  tile->recordLabel()->setHidden(false);
+  const std::initializer_list<platform::View*> parts{tile->videoLabel(), tile->videoRoleLabel(), tile->recordLabel(),
+                                                     tile->waveLabel()};
+  const auto renders = [&] {
+    QImage part(tile->size(), QImage::Format_ARGB32_Premultiplied);
+    part.fill(Qt::transparent);
+    // The name's rectangle alone, as when its text changes.
+    const QRect name(tile->videoLabel()->mapTo(tile.get(), QPoint()), tile->videoLabel()->size());
+    tile->render(&part, QPoint(), QRegion(name.adjusted(-3, -2, 5, 2)), QWidget::DrawChildren);
+    return std::pair(views_fixtures::render(tile.get()), part);
+  };
+  for (platform::View* part : parts) ASSERT_TRUE(part->drawnBySuperview());
+  const auto [whole, name] = renders();
+  for (platform::View* part : parts) part->setDrawnBySuperview(false);
+  const auto [whole_own, name_own] = renders();
+  EXPECT_TRUE(whole == whole_own) << "the whole tile";
+  EXPECT_TRUE(name == name_own) << "the name redrawn alone";
+  EXPECT_NE(whole.pixel(10, 198 - 11), whole.pixel(10, 198 - 40)) << "the bar is drawn";
 }
 
 TEST_F(TileView, HoverButtonFramesForTheOrganiserAParticipantAndNoUser) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/platform/drawing/gradient.h"
 #include "app/viewkit/views/corner_arcs.h"
@@ -206,14 +207,19 @@ BezierPath QVBaseView::bodyPath() const {
 void QVBaseView::drawRectStyle(const Rect& dirty) {
   if (superview() == nullptr || platform::isEmptyRect(bounds())) return;
   Color::controlColor().set();
-  const BezierPath path = bodyPath();
+  // Made only for a fill or a stroke: a view that draws neither is redrawn often (over video).
+  std::optional<BezierPath> body;
+  const auto path = [&]() -> const BezierPath& {
+    if (!body) body = bodyPath();
+    return *body;
+  };
   if (is_draw_fill_) {
     const Color fill = currentFillColor();
     if (!fill.isNull()) {
       fill.set();
-      path.fill();
+      path().fill();
       if (!gradient_start_.isNull() && !gradient_stop_.isNull()) {
-        platform::Gradient(gradient_start_, gradient_stop_).drawInBezierPath(path, gradient_angle_);
+        platform::Gradient(gradient_start_, gradient_stop_).drawInBezierPath(path(), gradient_angle_);
       }
     }
   }
@@ -221,7 +227,7 @@ void QVBaseView::drawRectStyle(const Rect& dirty) {
     const Color stroke = currentStrokeColor();
     if (!stroke.isNull()) {
       stroke.set();
-      path.stroke();
+      path().stroke();
     }
   } else if (line_top_ || line_left_ || line_right_ || line_bottom_) {
     drawRectLine(dirty);
