@@ -51,6 +51,7 @@ meeting() {
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
   root=$1 build=$2 pdf=$3 art=$4
   . "$root/tests/support/wait_until.sh"
+  . "$root/tests/e2e/support/shown_windows.sh"
   top=$(mktemp -d)
   conf="" runs=() apps=()
   finish() {
@@ -80,9 +81,12 @@ for line in sys.stdin:
   node=$(sed -n "s/^upload //p" "$art/server.log")
 
   logged() { grep -q -- "$2" "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
+  # window_of <pid> <least width> <most width>: a shown window of the program that wide; status 1
+  # when it has none, 2 when its windows could not be read (which is not "gone").
   window_of() {
-    local id w
-    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+    local id ids w
+    ids=$(shown_windows "$1") || return 2
+    for id in $ids; do
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
       [[ -n "$w" ]] && (($2 <= w && w <= $3)) && { echo "$id"; return 0; }
     done
@@ -151,7 +155,7 @@ for line in sys.stdin:
   wait_until 60 drawn || fail "乙 drew no page of the document"
   # The picture of the page at 乙, once its menu has closed, with the meeting window raised: Qt
   # makes the window anew once the first OpenGL page view goes into it.
-  closed() { ! found "$second_pid" 160 320; }
+  closed() { local rv=0; found "$second_pid" 160 320 || rv=$?; ((rv == 1)); }
   wait_until 30 closed || true
   if found "$second_pid" 1290 1291; then wait_until 30 active "$window" || true; fi
   import -window root "$art/opened.png" 2>/dev/null || true

@@ -45,11 +45,12 @@ exec "$root/tests/support/qt/xvfb_run.sh" bash -c '
   for _ in $(seq 600); do [[ -s "$work/run/peltrix.pid" ]] && break; sleep 0.01; done
   pid=$(cat "$work/run/peltrix.pid")
   t0=$(started_ms "$pid")
+  . "$root/tests/e2e/support/shown_windows.sh"
   # named <title regex>: the shown windows of Peltrix with that title, as the window manager shows
   # it (xdotool search --name reads WM_NAME alone, which Qt leaves empty on an untitled window).
   named() {
     local id
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+    for id in $(shown_windows "$pid" || true); do
       if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" =~ $1 ]]; then echo "$id"; fi
     done
   }

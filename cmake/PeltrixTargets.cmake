@@ -33,8 +33,14 @@ set(PELTRIX_TEST_ENVIRONMENT
 # check finds as the driver stays loaded to the end (platform::OpenGLView::openGLAvailable), so
 # allocations unwind by frame pointers, and llvmpipe compiles the shaders. The unwinding by the
 # unwind tables and softpipe's interpreted shaders took half of this tier's processor time.
+# The driver's compiler library (libLLVM), loaded with it, has thread-local storage of its own,
+# whose block glibc allocates on first use; Clang 14's runtime, told of it by __tls_get_addr, takes
+# a block 16 bytes past a page for one with a pre-2.25 glibc header and records the allocator's
+# chunk header as its range, which the leak check at exit reads and dies of ("Tracer caught
+# signal 11", now and then: the block's place varies from run to run). Untold, the check still
+# finds the blocks through the threads' own TLS (tests/support/qt/tls_block).
 set(PELTRIX_XCB_ASAN_OPTIONS
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0:intercept_tls_get_addr=0
     GALLIUM_DRIVER=llvmpipe)
 
 # peltrix_discover_tests(<program> <label>...)

@@ -38,6 +38,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=tests/support/wait_until.sh
 . "$root/tests/support/wait_until.sh"
+# shellcheck source=tests/e2e/support/shown_windows.sh
+. "$root/tests/e2e/support/shown_windows.sh"
 usage() {
   echo "usage: start_meeting.sh BUILD [--run DIR] [--code CODE] [--server HOST[:PORT]]" \
     "[--conference HOST:PORT] [--host] [--presenter] [--role BITS] [--upload-node HOST:PORT] [--name NAME] ['kavrin://...']" >&2
@@ -201,7 +203,7 @@ echo "$app" >"$run/peltrix.pid"
 window=""
 for _ in $(seq 600); do
   [[ -n "$link" ]] || { sleep 5; break; }
-  for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null || true); do
+  for id in $(shown_windows "$app" || true); do
     w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p") || continue
     if [[ "$w" == 1290 || "$w" == 1291 ]]; then
       window=$id

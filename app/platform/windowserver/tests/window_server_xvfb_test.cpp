@@ -154,8 +154,17 @@ TEST_F(WindowServerXvfb, ScreenRegionAndCoveredWindowAreTheirPictures) {
   }));
   EXPECT_TRUE(server->usesSharedMemory());
 
-  const QImage root = importRoot();
-  const QImage screen = server->captureScreen(QRect(QPoint(0, 0), root.size()));
+  // The window manager may still be drawing (a frame changes as "above" takes the focus): the
+  // reference counts once the screen held still over it, the same before and after.
+  QImage root = importRoot();
+  const QRect all(QPoint(0, 0), root.size());
+  QImage screen;
+  ASSERT_TRUE(peltrix_test::spinUntil([&] {
+    const QImage before = server->captureScreen(all);
+    root = importRoot();
+    screen = server->captureScreen(all);
+    return samePixels(before, screen);
+  }));
   EXPECT_EQ(screen.format(), QImage::Format_RGB32);
   EXPECT_TRUE(samePixels(screen, root)) << "the screen differs from import -window root";
   const QRect region(30, 40, 300, 200);
