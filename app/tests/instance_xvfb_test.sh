@@ -30,19 +30,19 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   home=$(mktemp -d)
   pids=()
   trap "kill -CONT \${pids[*]} 2>/dev/null || true; kill -9 \${pids[*]} 2>/dev/null || true; rm -rf \"\$home\"" EXIT
-  # fail <why>: the logs, and the shown windows top to bottom with their places, for a failure
-  # seen only in CI.
+  # fail <why>: the logs, and the windows the window manager stacks, top first, with their owners
+  # and places, for a failure seen only in CI.
   fail() {
     echo "FAIL: $*"
     for f in "$artifacts"/*.log; do echo "== $f"; tail -20 "$f"; done
-    echo "== shown windows, top first"
-    xwininfo -root -children 2>/dev/null | grep -E "^ +0x[0-9a-f]+ .*[0-9]+x[0-9]+\+" | grep -v "has no name" | head -12 || true
-    for id in $(xdotool search --onlyvisible --name "." 2>/dev/null | head -12); do
-      echo "$id pid $(xdotool getwindowpid "$id" 2>/dev/null || echo ?) $(xwininfo -id "$id" 2>/dev/null | grep -E "Absolute|Width|Height" | tr -s " " | tr "\n" " ")"
+    echo "== windows, top first"
+    for id in $(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | grep -o "0x[0-9a-f]*" | tac); do
+      echo "$id pid $(xdotool getwindowpid "$id" 2>/dev/null || echo ?) $(xwininfo -id "$id" 2>/dev/null | grep -E "Absolute|Width|Height|Map State" | tr -s " " | tr "\n" " ")"
     done
     exit 1
   }
   . "$source/app/tests/beside_site_stub.sh"
+  . "$source/tests/e2e/support/shown_windows.sh"
   start_site_stub "$source" "$artifacts" "$home"
   pids+=("$stub")
   use_home "$home"
@@ -58,7 +58,7 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
     local pid=$1 id info w h kind
     shift
     found=""
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+    for id in $(shown_windows "$pid" || true); do
       info=$(xwininfo -id "$id" 2>/dev/null) || continue
       w=$(sed -n "s/^ *Width: *//p" <<<"$info")
       h=$(sed -n "s/^ *Height: *//p" <<<"$info")
