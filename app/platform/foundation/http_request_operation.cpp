@@ -61,7 +61,12 @@ void endNetworkThread() {
   shared_manager->clearConnectionCache();
   const QDeadlineTimer deadline(2000);
   for (const QString& task : threads) {
-    while (taskName(task) == kNetworkThreadName && !deadline.hasExpired()) QThread::usleep(200);
+    while (taskName(task) == kNetworkThreadName && !deadline.hasExpired()) {
+      // The thread may be blocked in a call it made to a reply here (a signal it waits on, such
+      // as the handshake's): delivered, it can go on to its end.
+      QCoreApplication::sendPostedEvents();
+      QThread::usleep(200);
+    }
   }
 }
 }  // namespace
