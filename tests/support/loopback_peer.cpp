@@ -172,6 +172,14 @@ bool LoopbackPeer::StartProgram(const std::vector<std::string>& argv, uint16_t p
   return Spawn(argv);
 }
 
+bool LoopbackPeer::Running() {
+  if (m_pid <= 0) return false;
+  int status = 0;
+  if (waitpid(m_pid, &status, WNOHANG) == 0) return true;
+  m_pid = -1;
+  return false;
+}
+
 bool LoopbackPeer::WriteLine(const std::string& line) {
   std::string text = line + "\n";
   return m_in >= 0 && write(m_in, text.data(), text.size()) == static_cast<ssize_t>(text.size());

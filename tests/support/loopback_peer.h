@@ -26,6 +26,8 @@ class LoopbackPeer {
   bool StartProgram(const std::vector<std::string>& argv, uint16_t port);
 
   uint16_t Port() const { return m_port; }
+  // Whether the program is still running (one that ended is reaped here).
+  bool Running();
   bool WriteLine(const std::string& line);
   // The next output line, or empty after timeoutMs without one.
   std::string ReadLine(int timeoutMs = 20000);

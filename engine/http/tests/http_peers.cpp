@@ -118,6 +118,19 @@ bool NginxPeer::Start() {
                 "')\" > htpasswd"))
     return false;
 
+  // The ports were free when picked, but another process may bind one before nginx does; nginx
+  // then gives up, and a port check alone could pass against that other process. So nginx counts
+  // as started once it has written its pid file (after binding them all), and a failed start
+  // is tried again on new ports.
+  for (int attempt = 0; attempt < 4; ++attempt)
+    if (StartOnNewPorts()) return true;
+  return false;
+}
+
+bool NginxPeer::StartOnNewPorts() {
+  const std::string& d = Dir();
+  m_process.Stop();
+  std::remove((d + "/nginx.pid").c_str());
   m_port = FreeLoopbackPort(SOCK_STREAM);
   m_otherPort = FreeLoopbackPort(SOCK_STREAM);
   m_goodPort = FreeLoopbackPort(SOCK_STREAM);
@@ -193,6 +206,16 @@ bool NginxPeer::Start() {
   if (!m_dir.Write("nginx.conf", conf) || !RunQuiet("chmod -R a+rX '" + d + "'")) return false;
   if (!m_process.StartProgram({"nginx", "-p", d, "-c", d + "/nginx.conf", "-g", "daemon off;"}, m_port))
     return false;
+  const std::string pidFile = d + "/nginx.pid";
+  bool written = false;
+  spinUntil(
+      kSpinDeadline,
+      [&] {
+        written = access(pidFile.c_str(), R_OK) == 0;
+        return written || !m_process.Running();
+      },
+      [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+  if (!written || !m_process.Running()) return false;
   for (uint16_t port : {m_port, m_otherPort, m_goodPort, m_wrongPort, m_expiredPort, m_selfPort})
     if (!WaitForPort(port)) return false;
   return true;

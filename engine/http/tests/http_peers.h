@@ -58,6 +58,8 @@ class NginxPeer {
   uint16_t m_port = 0, m_otherPort = 0, m_goodPort = 0, m_wrongPort = 0, m_expiredPort = 0, m_selfPort = 0;
 
  private:
+  bool StartOnNewPorts();
+
   TempDir m_dir;
   TestCertificates m_certs;
   LoopbackPeer m_process;
