@@ -10,6 +10,7 @@
 #include "app/camera/colour/qv_yuyv_to_rgb32.h"
 #include "app/camera/qv_gl_quad.h"
 #include "app/camera/video_display_batch.h"
+#include "app/camera/yw_video_render.h"
 #include "app/platform/drawing/graphics_context.h"
 #include "app/util/qv_dispatch_thread_help.h"
 
@@ -51,6 +52,7 @@ YWShowVideoView::YWShowVideoView() = default;
 quint64 YWShowVideoView::framesDrawn() { return g_frames_drawn; }
 
 YWShowVideoView::~YWShowVideoView() {
+  stopShowingUser();
   if (QOpenGLContext* context = openGLContext(); context != nullptr && glWidget() != nullptr) {
     glWidget()->makeCurrent();
     if (videoTexture != 0) context->functions()->glDeleteTextures(1, &videoTexture);
@@ -78,9 +80,51 @@ void YWShowVideoView::setPixelBuffer(const YWVideoFramePtr& frame) {
     return;
   }
   const int w = int(frame->width), h = int(frame->height);
+  if (!frame->scaledRGB.isNull()) {
+    const int sw = frame->scaledWidth, sh = frame->scaledHeight;
+    // The texture takes packed bytes only; the next frames come packed once this view has
+    // published no size (at its next draw).
+    if (usesOpenGL() || w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || frame->scaledRGB.size() < qsizetype(sw) * sh * 4)
+      return;
+    takeUser(frame->userID, true);
+    take(QByteArray(), platform::Rect(0, 0, frame->width, frame->height), frame->scaledRGB, QSize(sw, sh));
+    return;
+  }
   // The packed layout needs pairs of pixels.
   if (w <= 0 || h <= 0 || w % 2 != 0 || frame->yuvData.size() < qsizetype(w) * h * 2) return;
+  takeUser(frame->userID, false);
   take(frame->yuvData, platform::Rect(0, 0, frame->width, frame->height));
+}
+
+void YWShowVideoView::setTakesPrescaledFrames(bool takes) {
+  takesPrescaled_ = takes;
+  if (!takes) stopShowingUser();
+}
+
+void YWShowVideoView::takeUser(int64_t userID, bool prescaled) {
+  if (!takesPrescaled_ || userID == 0) return;
+  if (userID != shownUser_) {
+    stopShowingUser();
+    shownUser_ = userID;
+  } else if (!prescaled && !published_.isEmpty()) {
+    // Packed although a size was published: one frame on its way before it, or the renderer
+    // forgot the size (the picture went elsewhere); the next draw publishes it again.
+    publishedOnce_ = false;
+  }
+}
+
+void YWShowVideoView::publish(QSize size) {
+  if (shownUser_ == 0 || (publishedOnce_ && size == published_)) return;
+  published_ = size;
+  publishedOnce_ = true;
+  YWVideoRender::sharedInstance()->showsUser(shownUser_, this, size.width(), size.height());
+}
+
+void YWShowVideoView::stopShowingUser() {
+  if (shownUser_ != 0) YWVideoRender::sharedInstance()->stopsShowingUser(shownUser_, this);
+  shownUser_ = 0;
+  published_ = QSize();
+  publishedOnce_ = false;
 }
 
 void YWShowVideoView::updateView(const void* data, int len, const platform::Rect& rect) {
@@ -89,12 +133,17 @@ void YWShowVideoView::updateView(const void* data, int len, const platform::Rect
   take(QByteArray(static_cast<const char*>(data), len), rect);
 }
 
-void YWShowVideoView::take(QByteArray bytes, const platform::Rect& rect) {
-  if (rect.size != videoRect.size || bytes.size() != videoData.size()) {
+void YWShowVideoView::take(QByteArray bytes, const platform::Rect& rect, QByteArray scaled, QSize scaledSize) {
+  // A new size, or a first picture; a switch between packed and prescaled frames of one size is
+  // neither.
+  const bool packedResized = !bytes.isNull() && !videoData.isNull() && bytes.size() != videoData.size();
+  if (!holdsPicture() || rect.size != videoRect.size || packedResized) {
     needReset = true;
     videoRect = rect;
   }
   videoData = std::move(bytes);
+  scaledData_ = std::move(scaled);
+  scaledSize_ = scaledSize;
   ++frames_;
   // Frames are routed on the main thread: redisplay is asked in the same pass, so the window's
   // batch turn that delivered the frame draws it.
@@ -121,8 +170,10 @@ void YWShowVideoView::cleanPixelBuffer() {
 
 void YWShowVideoView::freeBuffer() {
   videoData = QByteArray();
+  scaledData_ = QByteArray();
   videoRect = platform::Rect();
   picture_ = QImage();
+  stopShowingUser();
 }
 
 void YWShowVideoView::updateVideoView() {
@@ -144,7 +195,7 @@ void YWShowVideoView::prepareOpenGL() {
 }
 
 void YWShowVideoView::drawRect(const platform::Rect& /*dirty*/) {
-  if (videoData.isNull()) return;  // nothing, not even the background
+  if (!holdsPicture()) return;  // nothing, not even the background
   if (usesOpenGL())
     drawGL();
   else
@@ -156,6 +207,12 @@ void YWShowVideoView::drawGL() {
   lockContext();
   gl->glClearColor(0, 0, 0, 1);
   gl->glClear(GL_COLOR_BUFFER_BIT);
+  publish(QSize());  // the texture needs the packed bytes
+  if (videoData.isNull()) {  // a prescaled picture taken before this view had OpenGL
+    flushBuffer();
+    unlockContext();
+    return;
+  }
   const int w = int(videoRect.size.width), h = int(videoRect.size.height);
   if (needReset) {
     needReset = false;
@@ -215,7 +272,29 @@ void YWShowVideoView::drawSoftware() {
   painter.save();
   // The view's whole widget, first row at the top, in the widget's own pixels.
   painter.resetTransform();
-  if (converted_ != frames_ || picture_.size() != target) {
+  publish(target);
+  if (!scaledData_.isNull()) {
+    // Converted and scaled on the decode thread: drawn from the frame's own bytes.
+    QImage held(reinterpret_cast<const uchar*>(scaledData_.constData()), scaledSize_.width(), scaledSize_.height(),
+                qsizetype(scaledSize_.width()) * 4, QImage::Format_RGB32);
+    if (scaledSize_ == target) {
+      if (converted_ != frames_) {
+        converted_ = frames_;
+        ++g_frames_drawn;
+      }
+      held.setDevicePixelRatio(ratio);
+      painter.drawImage(QPointF(0, 0), held);
+      painter.restore();
+      return;
+    }
+    // Scaled for the size the view had when it was decoded: picked once more for this one, so a
+    // layout change shows the new frame at once; the next frames come at the published size.
+    if (converted_ != frames_ || picture_.size() != target) {
+      picture_ = held.scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+      converted_ = frames_;
+      ++g_frames_drawn;
+    }
+  } else if (converted_ != frames_ || picture_.size() != target) {
     if (picture_.size() != target) picture_ = QImage(target, QImage::Format_RGB32);
     if (QVYUYVToRGB32Scaled(reinterpret_cast<const uint8_t*>(videoData.constData()), w, h,
                             reinterpret_cast<uint32_t*>(picture_.bits()), int(picture_.bytesPerLine() / 4),
@@ -283,4 +362,5 @@ void QVShowVideoView::setEmptyImage(const platform::ImageRef& image) { QV_FORWAR
 void QVShowVideoView::cleanEmptyBuffer() { QV_FORWARD(cleanEmptyBuffer()); }
 void QVShowVideoView::setFrameBuffer(const YWVideoFrameRGBPtr& frame) { QV_FORWARD(setFrameBuffer(frame)); }
 void QVShowVideoView::cleanFrameBuffer() { QV_FORWARD(cleanFrameBuffer()); }
+void QVShowVideoView::setTakesPrescaledFrames(bool takes) { QV_FORWARD(setTakesPrescaledFrames(takes)); }
 #undef QV_FORWARD

@@ -7,6 +7,13 @@
 // store (picking pixels as QPainter's unsmoothed scaled draw does). A new frame size resets
 // the texture once at the next draw. Redisplay goes through its window's QVVideoDisplayBatch, so
 // all the video of a window is composed once per 1/60 s.
+// A view that takes prescaled frames (setTakesPrescaledFrames, the tiles' views) publishes to
+// YWVideoRender, per user it shows, the device size its software drawing covers, so that user's
+// frames may come already converted at that size (YWVideoFrame::scaledRGB): it then only copies
+// them. One that arrives at another size (the view was resized meanwhile) is scaled once more to
+// the view, nearest pixel, and the new size published; with OpenGL it publishes no size (the
+// texture needs the packed bytes) and ignores a prescaled frame. The view holds the frame's
+// bytes, packed or prescaled, shared with the renderer, which reuses them once it lets go.
 // QVShowVideoView: the plain view a video tile holds. It lays its YWShowVideoView out at
 // scaleSubviews (2) times its own size and draws it scaled back by its layer's sublayer
 // transform, and passes the frame operations on. Main thread; cleanPixelBuffer from any thread.
@@ -34,7 +41,12 @@ class YWShowVideoView : public platform::OpenGLView {
   void updateView(const void* data, int len, const platform::Rect& rect);
   void cleanPixelBuffer();  // any thread
   void freeBuffer();
-  bool showOpenGLView() const { return !videoData.isNull() && !videoLeave; }
+  bool showOpenGLView() const { return holdsPicture() && !videoLeave; }
+  bool holdsPicture() const { return !videoData.isNull() || !scaledData_.isNull(); }
+  // Whether frames of the user this view shows may come prescaled to its size (default no).
+  void setTakesPrescaledFrames(bool takes);
+  // The held prescaled picture's size, empty for a packed frame (for tests).
+  QSize prescaledSize() const { return scaledData_.isNull() ? QSize() : scaledSize_; }
   // The view's update: redisplay (showing the view again) while a picture is held.
   void updateVideoView();
   // This view draws neither still images nor RGB frames.
@@ -46,9 +58,9 @@ class YWShowVideoView : public platform::OpenGLView {
   void prepareOpenGL() override;
   void drawRect(const platform::Rect& dirty) override;
   // In software a held frame covers the whole view: the black beneath it is not filled first.
-  bool isOpaque() const override { return !usesOpenGL() && !videoData.isNull(); }
+  bool isOpaque() const override { return !usesOpenGL() && holdsPicture(); }
 
-  QByteArray videoData;  // the held frame's bytes, null when none
+  QByteArray videoData;  // the held frame's packed bytes, null when none or prescaled
   platform::Rect videoRect;
   unsigned videoTexture = 0;
   bool needReset = false;
@@ -61,14 +73,25 @@ class YWShowVideoView : public platform::OpenGLView {
   static quint64 framesDrawn();
 
  private:
-  void take(QByteArray bytes, const platform::Rect& rect);
+  void take(QByteArray bytes, const platform::Rect& rect, QByteArray scaled = {}, QSize scaledSize = {});
   void drawGL();
   void drawSoftware();
+  // Publishes the size this view draws shownUser_ at (empty: none), if it changed.
+  void publish(QSize size);
+  void stopShowingUser();
+  // A frame of userID taken: it becomes the user this view publishes sizes for.
+  void takeUser(int64_t userID, bool prescaled);
   QOpenGLShaderProgram* program_ = nullptr;
   quint64 frames_ = 0;    // frames taken
   quint64 uploaded_ = 0;  // the frame the texture holds
   QImage picture_;         // the software drawing's frame, converted at the view's pixel size
-  quint64 converted_ = 0;  // the frame picture_ holds
+  quint64 converted_ = 0;  // the frame picture_ holds, or the prescaled one drawn last
+  QByteArray scaledData_;  // the held prescaled picture (scaledSize_ RGB32 words), null when none
+  QSize scaledSize_;
+  bool takesPrescaled_ = false;
+  int64_t shownUser_ = 0;  // the user whose frames this view last took, while it publishes sizes
+  QSize published_;        // the size published for shownUser_
+  bool publishedOnce_ = false;
 };
 
 class QVShowVideoView : public platform::View {
@@ -93,6 +116,7 @@ class QVShowVideoView : public platform::View {
   void cleanEmptyBuffer();
   void setFrameBuffer(const YWVideoFrameRGBPtr& frame);
   void cleanFrameBuffer();
+  void setTakesPrescaledFrames(bool takes);
 
  private:
   YWShowVideoView* openGLView_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/camera/colour/qv_video_convert.h"
+#include "app/camera/colour/qv_yuyv_to_rgb32.h"
 #include "app/platform/foundation/log.h"
 #include "app/util/qv_dispatch_thread_help.h"
 
@@ -75,27 +76,72 @@ void YWVideoRender::OnVideoData4RenderYUV(int64_t userID, int width, int height,
     refuse(userID, width, height, frameFormat, len);
     return;
   }
+  // Shown by one software view at a known size: converted and scaled here, straight from the
+  // decoder's bytes, to the pixels that view draws.
+  if (const auto [sw, sh] = prescaleSize(userID); sw > 0 && width % 2 == 0) {
+    QByteArray picture = takeBuffer(qsizetype(sw) * sh * 4);
+    if (QVYUYVToRGB32Scaled(static_cast<const uint8_t*>(data), width, height,
+                            reinterpret_cast<uint32_t*>(picture.data()), sw, sw, sh) == 0) {
+      post(userID, Pending{width, height, std::move(picture), sw, sh});
+      return;
+    }
+  }
   // The decode thread's copy, moved into the frame later; only the picture's own bytes.
   const qsizetype size = qsizetype(width) * height * 2;
   QByteArray copy = takeBuffer(size);
   std::memcpy(copy.data(), data, size_t(size));
-  bool post = false;
+  post(userID, Pending{width, height, std::move(copy)});
+}
+
+void YWVideoRender::post(int64_t userID, Pending&& pending) {
+  bool wake = false;
   {
     std::lock_guard<std::mutex> hold(lock_);
     auto it = std::find_if(mailbox_.begin(), mailbox_.end(),
                            [userID](const auto& entry) { return entry.first == userID; });
     if (it == mailbox_.end()) {
-      mailbox_.emplace_back(userID, Pending{width, height, std::move(copy)});
+      mailbox_.emplace_back(userID, std::move(pending));
     } else {
       // The older one was never drawn nor handed out: its buffer is ours alone.
       spareLocked(std::move(it->second.bytes));
-      it->second = Pending{width, height, std::move(copy)};
+      it->second = std::move(pending);
     }
     // Else a delivery already queued, or the next turn of a batch, takes this frame.
-    post = !delivery_posted_ && !turn_armed_;
-    if (post) delivery_posted_ = true;
+    wake = !delivery_posted_ && !turn_armed_;
+    if (wake) delivery_posted_ = true;
   }
-  if (post) hop([this] { deliverWaiting(true); });
+  if (wake) hop([this] { deliverWaiting(true); });
+}
+
+void YWVideoRender::showsUser(int64_t userID, const void* view, int width, int height) {
+  const bool sized = width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+  std::lock_guard<std::mutex> hold(lock_);
+  auto it = std::find_if(shown_.begin(), shown_.end(),
+                         [&](const Shown& s) { return s.userID == userID && s.view == view; });
+  if (it == shown_.end()) it = shown_.insert(shown_.end(), Shown{userID, view});
+  it->width = sized ? width : 0;
+  it->height = sized ? height : 0;
+}
+
+void YWVideoRender::stopsShowingUser(int64_t userID, const void* view) {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::erase_if(shown_, [&](const Shown& s) { return s.userID == userID && s.view == view; });
+}
+
+std::pair<int, int> YWVideoRender::prescaleSize(int64_t userID) {
+  std::lock_guard<std::mutex> hold(lock_);
+  return prescaleSizeLocked(userID);
+}
+
+std::pair<int, int> YWVideoRender::prescaleSizeLocked(int64_t userID) const {
+  const Shown* only = nullptr;
+  for (const Shown& s : shown_) {
+    if (s.userID != userID) continue;
+    if (only != nullptr) return {0, 0};  // two views of the user: each needs its own size
+    only = &s;
+  }
+  if (only == nullptr) return {0, 0};
+  return {only->width, only->height};
 }
 
 void YWVideoRender::turnArmed() {
@@ -106,15 +152,15 @@ void YWVideoRender::turnArmed() {
 void YWVideoRender::deliverAtTurn() { deliverWaiting(false); }
 
 void YWVideoRender::turnDisarmed() {
-  bool post = false;
+  bool wake = false;
   {
     std::lock_guard<std::mutex> hold(lock_);
     turn_armed_ = false;
-    post = !mailbox_.empty() && !delivery_posted_;
-    if (post) delivery_posted_ = true;
+    wake = !mailbox_.empty() && !delivery_posted_;
+    if (wake) delivery_posted_ = true;
   }
   // Queued even on the main thread: this runs while a window goes away.
-  if (post) QVDispatchThreadHelp::callInMainThread([this] { deliverWaiting(true); });
+  if (wake) QVDispatchThreadHelp::callInMainThread([this] { deliverWaiting(true); });
 }
 
 void YWVideoRender::deliverWaiting(bool posted) {
@@ -132,10 +178,25 @@ void YWVideoRender::deliverWaiting(bool posted) {
     auto frame = std::make_shared<YWVideoFrame>();
     frame->width = float(pending.width);
     frame->height = float(pending.height);
-    frame->yuvData = pending.bytes;
-    lent_.push_back(std::move(pending.bytes));
+    frame->userID = userID;
+    if (pending.scaledWidth == 0) {
+      frame->yuvData = pending.bytes;
+      lent_.push_back(std::move(pending.bytes));
+      sendYUV(userID, frame);
+      releaseFrameYUV(*frame);
+      continue;
+    }
+    frame->scaledRGB = pending.bytes;
+    frame->scaledWidth = pending.scaledWidth;
+    frame->scaledHeight = pending.scaledHeight;
     sendYUV(userID, frame);
     releaseFrameYUV(*frame);
+    // Nobody kept the picture: its user is no longer drawn by the view that asked for it.
+    if (pending.bytes.isDetached()) {
+      std::lock_guard<std::mutex> hold(lock_);
+      std::erase_if(shown_, [id = userID](const Shown& s) { return s.userID == id; });
+    }
+    lent_.push_back(std::move(pending.bytes));
   }
   reclaim();
 }

@@ -12,8 +12,16 @@
 // each frame's QByteArray (lent_, main thread only); once no receiver shares it any more it
 // becomes a spare (spare_, under the lock), which a decode thread takes and writes into. A buffer
 // a receiver still holds is never written; a frame replaced in the mailbox goes back at once.
-// Threads: the entries on any thread; delivery on the main thread; the mailbox and the spares
-// under a lock.
+// Prescaling: a software video view publishes (showsUser, main thread) the device size it draws
+// its user's video at. A user shown by exactly one view, at a known size, gets each frame
+// converted and scaled to that size on the decode thread, while the picture is still in that
+// core's cache (QVYUYVToRGB32Scaled, the view's own conversion): the main thread receives the
+// small RGB32 picture (YWVideoFrame::scaledRGB) instead of a copy of the packed frame. Any other
+// user (no view, two views, an OpenGL view, an unknown size) gets the packed bytes as before. A
+// prescaled picture no receiver kept (it went to a consumer that needs the packed bytes) drops
+// the user's published sizes, so the next frames come packed.
+// Threads: the entries on any thread; delivery and showsUser/stopsShowingUser on the main
+// thread; the mailbox, the spares and the published sizes under a lock.
 #pragma once
 
 #include <QtCore/QByteArray>
@@ -67,14 +75,35 @@ class YWVideoRender final : public YWVideoRenderBase {
   // How many buffers wait as spares (for tests).
   size_t spareCount();
 
+  // Main thread: `view` shows userID's video and draws it at width x height device pixels; 0 x 0
+  // where the size is not known or the view needs the packed bytes (OpenGL). Replaces that
+  // view's earlier entry for the user.
+  void showsUser(int64_t userID, const void* view, int width, int height);
+  // Main thread: `view` no longer shows userID's video.
+  void stopsShowingUser(int64_t userID, const void* view);
+  // The size userID's frames are prescaled to, or 0 x 0 for packed frames (for tests too).
+  std::pair<int, int> prescaleSize(int64_t userID);
+
  private:
   YWVideoRender();
   struct Pending {
     int width = 0;
     int height = 0;
-    QByteArray bytes;
+    QByteArray bytes;     // packed, or the prescaled picture when scaledWidth > 0
+    int scaledWidth = 0;
+    int scaledHeight = 0;
+  };
+  struct Shown {
+    int64_t userID = 0;
+    const void* view = nullptr;
+    int width = 0;
+    int height = 0;
   };
   bool refuse(int64_t userID, int width, int height, uint32_t format, int len);
+  std::pair<int, int> prescaleSizeLocked(int64_t userID) const;
+  // Any thread: puts a frame (or prescaled picture) in userID's mailbox and wakes the main thread
+  // if no delivery or turn will take it.
+  void post(int64_t userID, Pending&& pending);
   // Main thread: every waiting frame, in the order their users first sent one.
   void deliverWaiting(bool posted);
   // A spare of exactly size bytes, or a new buffer.
@@ -88,6 +117,7 @@ class YWVideoRender final : public YWVideoRenderBase {
   bool delivery_posted_ = false;  // a delivery is queued on the main thread
   bool turn_armed_ = false;       // a batch's turn will deliver
   std::unordered_set<int64_t> refused_;
+  std::vector<Shown> shown_;  // under lock_: the views' published sizes
   std::vector<QByteArray> spare_;  // under lock_, each detached: written by whoever takes it
   qsizetype spareBytes_ = 0;       // under lock_
   std::vector<QByteArray> lent_;   // main thread: delivered, maybe still shared by receivers

@@ -105,6 +105,8 @@ void QVVideoItemView::installAllSubviews() {
   setZ(video_super_, 0);
   video_view_ = platform::make<QVShowVideoView>(b, video_super_);
   setZ(video_view_, 0);
+  // The tile is its user's only view: its frames may come already scaled to it.
+  video_view_->setTakesPrescaledFrames(true);
   // Shown with the first frame: the placeholder covers it until then, and a window whose tiles
   // show no video composes without OpenGL.
   video_view_->setHidden(true);
