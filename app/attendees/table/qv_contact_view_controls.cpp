@@ -36,18 +36,6 @@ QJsonValue hoverOf(QVTableView* table, qint64 row) {
   return buttons;
 }
 
-void putNumber(QByteArray& key, qint64 value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); }
-
-void putRect(QByteArray& key, const QRect& r) {
-  for (int v : {r.x(), r.y(), r.width(), r.height()}) putNumber(key, v);
-}
-
-void putShownKey(QByteArray& key, const QWidget* button) {
-  const bool shown = button != nullptr && button->isVisible();
-  putNumber(key, shown);
-  if (shown) putRect(key, QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
-}
-
 }  // namespace
 
 void QVContactView::attachRowControls() {
@@ -61,19 +49,19 @@ void QVContactView::attachRowControls() {
     const qsizetype rowCount = static_cast<qsizetype>(self->show_list_.size());
     key.reserve(8 * (8 + 6 * rowCount));
     const QPoint origin = self->table_->mapToGlobal(QPoint(0, 0));
-    putNumber(key, origin.x());
-    putNumber(key, origin.y());
-    putRect(key, toQRect(self->table_->visibleRect()));
+    QVAttendeeStateFile::addToKey(key, origin.x());
+    QVAttendeeStateFile::addToKey(key, origin.y());
+    QVAttendeeStateFile::addToKey(key, toQRect(self->table_->visibleRect()));
     for (qint64 row = 0; row < static_cast<qint64>(rowCount); ++row) {
-      putNumber(key, qint64(self->show_list_[static_cast<size_t>(row)]->itemUserID));
-      putRect(key, toQRect(self->table_->rectOfRow(row)));
+      QVAttendeeStateFile::addToKey(key, qint64(self->show_list_[static_cast<size_t>(row)]->itemUserID));
+      QVAttendeeStateFile::addToKey(key, toQRect(self->table_->rectOfRow(row)));
       auto* cell = qobject_cast<QVContactViewCell*>(self->table_->viewAtColumn(0, row, false));
       const bool hover = cell != nullptr && cell->isVisible() && cell->isHoverSupperRunning();
-      putNumber(key, hover);
+      QVAttendeeStateFile::addToKey(key, hover);
       if (!hover) continue;
-      putShownKey(key, cell->hoverMoreInfoButton());
-      putShownKey(key, cell->hoverCareamButton());
-      putShownKey(key, cell->hoverMicphoneButton());
+      QVAttendeeStateFile::addShownToKey(key, cell->hoverMoreInfoButton());
+      QVAttendeeStateFile::addShownToKey(key, cell->hoverCareamButton());
+      QVAttendeeStateFile::addShownToKey(key, cell->hoverMicphoneButton());
     }
     return key;
   };

@@ -207,6 +207,20 @@ void QVAttendeeStateFile::setControls(const QString& name, QObject* owner, std::
   ++controlsGeneration();
 }
 
+void QVAttendeeStateFile::addToKey(QByteArray& key, qint64 number) {
+  key.append(reinterpret_cast<const char*>(&number), sizeof number);
+}
+
+void QVAttendeeStateFile::addToKey(QByteArray& key, const QRect& rect) {
+  for (int v : {rect.x(), rect.y(), rect.width(), rect.height()}) addToKey(key, v);
+}
+
+void QVAttendeeStateFile::addShownToKey(QByteArray& key, const QWidget* widget) {
+  const bool shown = widget != nullptr && widget->isVisible();
+  addToKey(key, shown);
+  if (shown) addToKey(key, QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+}
+
 QJsonObject QVAttendeeStateFile::screenRect(const QWidget* widget) { return screenRect(widget, widget->rect()); }
 
 QJsonObject QVAttendeeStateFile::screenRect(const QWidget* widget, const QRect& part) {

@@ -73,6 +73,10 @@ class QVAttendeeStateFile : public QObject {
   // nothing moved costs the key alone.
   static void setControls(const QString& name, QObject* owner, std::function<QByteArray()> key,
                           std::function<QJsonValue()> provider);
+  // For the keys: a number; a rectangle; whether a widget shows and, if so, its screen rectangle.
+  static void addToKey(QByteArray& key, qint64 number);
+  static void addToKey(QByteArray& key, const QRect& rect);
+  static void addShownToKey(QByteArray& key, const QWidget* widget);
   // The screen rectangle of a widget as {"x", "y", "w", "h"}, for the providers.
   static QJsonObject screenRect(const QWidget* widget);
   static QJsonObject screenRect(const QWidget* widget, const QRect& part);
