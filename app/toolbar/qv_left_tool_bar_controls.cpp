@@ -44,15 +44,30 @@ QJsonArray itemsOf(const QVLeftToolBarView& bar) {
   return out;
 }
 
+// What itemsOf answers, as plain numbers: the poll builds no JSON while no item changed.
+QByteArray keyOf(const QVLeftToolBarView& bar) {
+  QByteArray key;
+  for (const QList<QVLeftToolBarItemView*>* items : {&bar.topItems(), &bar.bottomItems()}) {
+    for (const QVLeftToolBarItemView* item : *items) {
+      if (item == nullptr || !item->isVisible()) continue;
+      QVAttendeeStateFile::addToKey(key, item->itemTag());
+      QVAttendeeStateFile::addToKey(key, item->itemState());
+      QVAttendeeStateFile::addShownToKey(key, item->leftBaseButton());
+      QVAttendeeStateFile::addShownToKey(key, item->rightBaseButton());
+    }
+  }
+  return key;
+}
+
 }  // namespace
 
 namespace toolbar_controls {
 
 void attach(QVLeftToolBarView* bar) {
   QPointer<QVLeftToolBarView> watched(bar);
-  QVAttendeeStateFile::setControls(QStringLiteral("toolBar"), bar, [watched]() -> QJsonValue {
-    return watched ? QJsonValue(itemsOf(*watched)) : QJsonValue(QJsonArray());
-  });
+  QVAttendeeStateFile::setControls(
+      QStringLiteral("toolBar"), bar, [watched] { return watched ? keyOf(*watched) : QByteArray(); },
+      [watched]() -> QJsonValue { return watched ? QJsonValue(itemsOf(*watched)) : QJsonValue(QJsonArray()); });
 }
 
 }  // namespace toolbar_controls

@@ -40,7 +40,32 @@ QJsonValue hoverOf(QVTableView* table, qint64 row) {
 
 void QVContactView::attachRowControls() {
   QPointer<QVContactView> self(this);
-  QVAttendeeStateFile::setControls(QStringLiteral("attendeeRows"), this, [self]() -> QJsonValue {
+  // The entry below, as plain numbers: the table's screen place and shown part, each row's user
+  // and place, and the buttons of a row whose hover bar shows. The poll then builds no JSON for
+  // the rows while none of them moved.
+  auto key = [self]() -> QByteArray {
+    QByteArray key;
+    if (!self || self->table_ == nullptr || !self->table_->isVisible()) return key;
+    const qsizetype rowCount = static_cast<qsizetype>(self->show_list_.size());
+    key.reserve(8 * (8 + 6 * rowCount));
+    const QPoint origin = self->table_->mapToGlobal(QPoint(0, 0));
+    QVAttendeeStateFile::addToKey(key, origin.x());
+    QVAttendeeStateFile::addToKey(key, origin.y());
+    QVAttendeeStateFile::addToKey(key, toQRect(self->table_->visibleRect()));
+    for (qint64 row = 0; row < static_cast<qint64>(rowCount); ++row) {
+      QVAttendeeStateFile::addToKey(key, qint64(self->show_list_[static_cast<size_t>(row)]->itemUserID));
+      QVAttendeeStateFile::addToKey(key, toQRect(self->table_->rectOfRow(row)));
+      auto* cell = qobject_cast<QVContactViewCell*>(self->table_->viewAtColumn(0, row, false));
+      const bool hover = cell != nullptr && cell->isVisible() && cell->isHoverSupperRunning();
+      QVAttendeeStateFile::addToKey(key, hover);
+      if (!hover) continue;
+      QVAttendeeStateFile::addShownToKey(key, cell->hoverMoreInfoButton());
+      QVAttendeeStateFile::addShownToKey(key, cell->hoverCareamButton());
+      QVAttendeeStateFile::addShownToKey(key, cell->hoverMicphoneButton());
+    }
+    return key;
+  };
+  QVAttendeeStateFile::setControls(QStringLiteral("attendeeRows"), this, std::move(key), [self]() -> QJsonValue {
     QJsonArray rows;
     if (!self || self->table_ == nullptr || !self->table_->isVisible()) return rows;
     const QRect shown = toQRect(self->table_->visibleRect());

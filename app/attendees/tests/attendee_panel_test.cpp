@@ -7,7 +7,10 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include "app/attendees/panels/qv_meeting_contact_view.h"
 #include "app/attendees/panels/qv_meeting_contact_view2.h"
@@ -57,6 +60,15 @@ class AttendeePanel : public AttendeeTest {
     panel->contactView()->reloadContactUserListIfNeeded(true);  // made after the arrival
     drain();
     fake().clearCalls();
+  }
+  // The host's panel of crowd(), with the test state file in the folder switched on.
+  QString crowdWithStateFile(const QTemporaryDir& folder) {
+    const QString path = folder.filePath(QStringLiteral("state.json"));
+    qputenv("PELTRIX_TEST_STATE_FILE", path.toUtf8());
+    QVAttendeeStateFile::installFromEnvironment();
+    make(1);
+    crowd();
+    return path;
   }
   // Participants in every state a row shows.
   void crowd() {
@@ -229,11 +241,7 @@ TEST_F(AttendeePanel, APointerThatOnlyCrossesARowLeavesItsButtonsDrawn) {
 // camera buttons are hidden with their container, and they come back once the bar has faded out.
 TEST_F(AttendeePanel, TheStateFileRowsFollowTheHoverBar) {
   QTemporaryDir folder;
-  const QString path = folder.filePath(QStringLiteral("state.json"));
-  qputenv("PELTRIX_TEST_STATE_FILE", path.toUtf8());
-  QVAttendeeStateFile::installFromEnvironment();
-  make(1);
-  crowd();
+  const QString path = crowdWithStateFile(folder);
   window.contactView = panel->contactView();
   const auto buttons = [&path] {
     QFile in(path);
@@ -260,6 +268,74 @@ TEST_F(AttendeePanel, TheStateFileRowsFollowTheHoverBar) {
   drain();
   EXPECT_EQ(buttons(), QStringLiteral("hidden|selected|selected"));
   window.contactView = nullptr;
+  qunsetenv("PELTRIX_TEST_STATE_FILE");
+  QVAttendeeStateFile::installFromEnvironment();
+}
+
+// The test state file's "controls" follow the rows on the screen with no notification: a poll
+// after the panel moved gives every row's new place, one after the hover bar faded in gives its
+// buttons, and a poll where nothing moved leaves the file as it was.
+TEST_F(AttendeePanel, TheStateFileControlsFollowTheRowsOnTheScreen) {
+  QTemporaryDir folder;
+  const QString path = crowdWithStateFile(folder);
+  panel->move(0, 0);
+  panel->show();
+  advance(300, 50);
+  const QByteArray name = QFile::encodeName(path);
+  const auto inode = [&name] {
+    struct stat st {};
+    return ::stat(name.constData(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  // Each row as "userID x,y wxh whole [hover buttons]".
+  const auto rows = [&path] {
+    QFile in(path);
+    QStringList out;
+    if (!in.open(QIODevice::ReadOnly)) return out;
+    const QJsonObject controls = QJsonDocument::fromJson(in.readAll()).object().value("controls").toObject();
+    const auto place = [](const QJsonObject& r) {
+      return QStringLiteral("%1,%2 %3x%4").arg(r.value("x").toInt()).arg(r.value("y").toInt())
+          .arg(r.value("w").toInt()).arg(r.value("h").toInt());
+    };
+    for (const QJsonValue& value : controls.value("attendeeRows").toArray()) {
+      const QJsonObject r = value.toObject();
+      QString row = QStringLiteral("%1 %2 %3").arg(r.value("userID").toInteger()).arg(place(r.value("row").toObject()))
+                        .arg(r.value("whole").toBool());
+      const QJsonObject hover = r.value("hover").toObject();
+      for (auto it = hover.begin(); it != hover.end(); ++it) row += QStringLiteral(" %1 %2").arg(it.key(), place(it->toObject()));
+      out << row;
+    }
+    return out;
+  };
+  const QStringList first = rows();
+  ASSERT_EQ(first.size(), 6) << first.join('\n').toStdString();
+  const ino_t still = inode();
+  advance(600, 50);
+  EXPECT_EQ(inode(), still) << "rewritten though nothing moved";
+
+  panel->move(40, 30);
+  advance(300, 50);
+  const QStringList moved = rows();
+  ASSERT_EQ(moved.size(), first.size());
+  for (qsizetype i = 0; i < first.size(); ++i) {
+    const QStringList was = first[i].split(' '), now = moved[i].split(' ');
+    const QStringList xy = was[1].split(',');
+    EXPECT_EQ(now[0], was[0]);
+    EXPECT_EQ(now[1], QStringLiteral("%1,%2").arg(xy[0].toInt() + 40).arg(xy[1].toInt() + 30)) << now.join(' ').toStdString();
+    EXPECT_EQ(now.mid(2), was.mid(2));
+  }
+
+  auto* row = qobject_cast<QVContactViewCell*>(center()->getUserSessionByID(2)->userContactCell());
+  ASSERT_NE(row, nullptr);
+  row->showHoverActionView();
+  advance(600, 50);
+  const QString hovered = rows().filter(QRegularExpression(QStringLiteral("^2 "))).value(0);
+  EXPECT_TRUE(hovered.contains(QStringLiteral(" camera ")) && hovered.contains(QStringLiteral(" microphone ")) &&
+              hovered.contains(QStringLiteral(" more ")))
+      << hovered.toStdString();
+  row->hideHoverActionView();
+  advance(600, 50);
+  EXPECT_EQ(rows(), moved);
+  panel->hide();
   qunsetenv("PELTRIX_TEST_STATE_FILE");
   QVAttendeeStateFile::installFromEnvironment();
 }

@@ -103,6 +103,10 @@ QJsonObject& sections() {
 struct ControlsProvider {
   QPointer<QObject> owner;
   std::function<QJsonValue()> provide;
+  std::function<QByteArray()> key;  // none: every poll asks the provider
+  QByteArray lastKey;
+  QJsonValue last;
+  bool asked = false;
 };
 
 QMap<QString, ControlsProvider>& controlsProviders() {
@@ -110,17 +114,48 @@ QMap<QString, ControlsProvider>& controlsProviders() {
   return providers;
 }
 
-QJsonObject controls() {
-  QJsonObject out;
+// Counts the changes of the providers' answers (and of the set of providers).
+quint64& controlsGeneration() {
+  static quint64 generation = 1;
+  return generation;
+}
+
+// Asks the providers whose answer may have changed; the generation moves when one did.
+void refreshControls() {
   for (auto it = controlsProviders().begin(); it != controlsProviders().end();) {
     if (it->owner.isNull()) {
       it = controlsProviders().erase(it);
+      ++controlsGeneration();
       continue;
     }
-    out.insert(it.key(), it->provide());
+    if (it->key) {
+      QByteArray key = it->key();
+      if (it->asked && key == it->lastKey) {
+        ++it;
+        continue;
+      }
+      it->lastKey = std::move(key);
+    }
+    QJsonValue value = it->provide();
+    if (!it->asked || value != it->last) {
+      it->last = std::move(value);
+      ++controlsGeneration();
+    }
+    it->asked = true;
     ++it;
   }
+}
+
+// The answers as the last refresh left them.
+QJsonObject answeredControls() {
+  QJsonObject out;
+  for (auto it = controlsProviders().cbegin(); it != controlsProviders().cend(); ++it) out.insert(it.key(), it->last);
   return out;
+}
+
+QJsonObject controls() {
+  refreshControls();
+  return answeredControls();
 }
 
 constexpr double kControlsIntervalS = 0.25;
@@ -159,7 +194,31 @@ void QVAttendeeStateFile::setSection(const QString& name, const QJsonObject& sec
 }
 
 void QVAttendeeStateFile::setControls(const QString& name, QObject* owner, std::function<QJsonValue()> provider) {
-  controlsProviders().insert(name, ControlsProvider{owner, std::move(provider)});
+  setControls(name, owner, nullptr, std::move(provider));
+}
+
+void QVAttendeeStateFile::setControls(const QString& name, QObject* owner, std::function<QByteArray()> key,
+                                      std::function<QJsonValue()> provider) {
+  ControlsProvider entry;
+  entry.owner = owner;
+  entry.provide = std::move(provider);
+  entry.key = std::move(key);
+  controlsProviders().insert(name, std::move(entry));
+  ++controlsGeneration();
+}
+
+void QVAttendeeStateFile::addToKey(QByteArray& key, qint64 number) {
+  key.append(reinterpret_cast<const char*>(&number), sizeof number);
+}
+
+void QVAttendeeStateFile::addToKey(QByteArray& key, const QRect& rect) {
+  for (int v : {rect.x(), rect.y(), rect.width(), rect.height()}) addToKey(key, v);
+}
+
+void QVAttendeeStateFile::addShownToKey(QByteArray& key, const QWidget* widget) {
+  const bool shown = widget != nullptr && widget->isVisible();
+  addToKey(key, shown);
+  if (shown) addToKey(key, QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
 }
 
 QJsonObject QVAttendeeStateFile::screenRect(const QWidget* widget) { return screenRect(widget, widget->rect()); }
@@ -174,8 +233,8 @@ QJsonObject QVAttendeeStateFile::screenRect(const QWidget* widget, const QRect& 
 
 void QVAttendeeStateFile::pollControls() {
   // The providers are read once a poll: the write takes the same answer.
-  QJsonObject now = controls();
-  if (now != last_controls_) writeWith(0, std::move(now));
+  refreshControls();
+  if (controlsGeneration() != written_controls_) writeWith(0, answeredControls());
 }
 
 void QVAttendeeStateFile::changed(const platform::Notification& n) {
@@ -245,9 +304,9 @@ bool QVAttendeeStateFile::writeWith(int64_t leavingUserID, QJsonObject controlsN
   const QString temporary = path_ + QStringLiteral(".writing");
   QFile out(temporary);
   last_write_ns_ = platform::Clock::steadyNs();
-  last_controls_ = std::move(controlsNow);
+  written_controls_ = controlsGeneration();
   written_levels_ = levelsNow();
-  const QByteArray text = attendeeData(leavingUserID, record_, last_controls_);
+  const QByteArray text = attendeeData(leavingUserID, record_, controlsNow);
   if (text == last_text_ && QFile::exists(path_)) return true;
   last_text_.clear();
   bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text) == text.size() && out.flush();

@@ -12,7 +12,8 @@
 // "chat", the video panel's "videoTiles"). "controls" holds, under each provider's name, where
 // the things a test clicks are on the screen now (setControls: the tool bar's items, the attendee
 // rows); geometry changes without a notification, so the providers are read every 250 ms and the
-// file is written when they answer otherwise. Each write goes to a temporary file that is
+// file is written when one answers otherwise (a provider with a key is asked only when its key
+// changed). Each write goes to a temporary file that is
 // renamed over the old one, so a reader never sees half a file; nothing is synced to disk. A write
 // whose text is the file's already leaves the file alone; a level report that moved no level
 // makes no text at all. Unset,
@@ -67,6 +68,15 @@ class QVAttendeeStateFile : public QObject {
   // The controls under `name`, as `provider` answers while `owner` lives (a later call for the
   // same name replaces it). Registered whether or not a file is installed; cheap to keep.
   static void setControls(const QString& name, QObject* owner, std::function<QJsonValue()> provider);
+  // The same for a provider whose answer follows from a key that is cheaper to make: `provider`
+  // is asked only when `key` answers otherwise than the time before, so that a poll where
+  // nothing moved costs the key alone.
+  static void setControls(const QString& name, QObject* owner, std::function<QByteArray()> key,
+                          std::function<QJsonValue()> provider);
+  // For the keys: a number; a rectangle; whether a widget shows and, if so, its screen rectangle.
+  static void addToKey(QByteArray& key, qint64 number);
+  static void addToKey(QByteArray& key, const QRect& rect);
+  static void addShownToKey(QByteArray& key, const QWidget* widget);
   // The screen rectangle of a widget as {"x", "y", "w", "h"}, for the providers.
   static QJsonObject screenRect(const QWidget* widget);
   static QJsonObject screenRect(const QWidget* widget, const QRect& part);
@@ -88,7 +98,7 @@ class QVAttendeeStateFile : public QObject {
   qint64 last_write_ns_ = 0;
   std::shared_ptr<platform::Timer> level_timer_;  // the write a moving level waits for
   std::shared_ptr<platform::Timer> controls_timer_;
-  QJsonObject last_controls_;
+  quint64 written_controls_ = 0;  // the providers' answers' generation in the last write
   QByteArray last_text_;  // what the file holds, after a write that succeeded
   std::vector<int64_t> written_levels_;  // levelsNow() as the last write read them
 };

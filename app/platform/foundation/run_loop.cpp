@@ -106,6 +106,8 @@ struct RunLoop::State {
   std::atomic<bool> stop_requested{false};
   QEventLoop* running = nullptr;  // loop's thread only
   int clock_observer = 0;
+  qint64 armed_ns = kNever;  // the due time the driver's Qt timer is started for; loop's thread only
+  int timer_starts = 0;      // loop's thread only
 
   void wake() {
     if (finished.load() || wake_pending.exchange(true)) return;
@@ -362,11 +364,18 @@ void RunLoop::serviceDue() {
   }
   if (Clock::isFake() || next >= kNever) {
     s.driver->timer_->stop();
-  } else {
+    s.armed_ns = kNever;
+  } else if (next != s.armed_ns || !s.driver->timer_->isActive()) {
+    // A start unregisters the Qt timer and registers it again: a service that leaves the next due
+    // time where it was (a perform run between two ticks of a repeating timer) keeps it armed.
     const qint64 wait_ms = std::clamp<qint64>((next - Clock::steadyNs() + 999999) / 1000000, 0, 24LL * 3600 * 1000);
     s.driver->timer_->start(static_cast<int>(wait_ms));
+    s.armed_ns = next;
+    ++s.timer_starts;
   }
 }
+
+int RunLoop::timerStarts() const { return state_->timer_starts; }
 
 int RunLoop::pendingCount() const {
   std::lock_guard<std::mutex> hold(state_->lock);

@@ -78,6 +78,9 @@ class RunLoop {
   void serviceDue();
   // How many performs and timers wait in this loop (tests).
   int pendingCount() const;
+  // How often the loop started its Qt timer for the next due time on the system clock (tests;
+  // loop's thread).
+  int timerStarts() const;
 
   // Called by the thread's end: drops everything and releases waiting callers.
   void finish();

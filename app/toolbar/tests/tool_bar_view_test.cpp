@@ -1,11 +1,23 @@
 // The tool bar over the fake engine and the meeting state: its two stacks and their scale on low
 // and normal screens, the items following the local user's roles, media and telephone line, the
 // presses of the audio, video and hand items with their checks, and the pending requests closed
-// by the room's confirmation or by the 8.0 s time-out with its red message.
+// by the room's confirmation or by the 8.0 s time-out with its red message; the test state file's
+// controls following the items.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <sys/stat.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/platform/appkit/window.h"
 #include "app/meeting/state/qv_user_session.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
@@ -139,6 +151,60 @@ TEST_F(ToolBar, ItemsFollowTheLocalUsersRoleAndMedia) {
   update(kSelf, 8, 0);  // no microphone: the main audio button is off, its menu still on
   EXPECT_FALSE(bar->toolAudio()->leftBaseButton()->isEnabled());
   EXPECT_TRUE(bar->toolAudio()->rightBaseButton()->isEnabled());
+}
+
+// The test state file's "controls" follow the items with no notification: a poll after the
+// window moved gives every button's new place, one after an item's state changed gives it, and a
+// poll where nothing changed leaves the file as it was.
+TEST_F(ToolBar, TheStateFileControlsFollowTheItemsOnTheScreen) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("state.json"));
+  qputenv("PELTRIX_TEST_STATE_FILE", path.toUtf8());
+  QVAttendeeStateFile::installFromEnvironment();
+  meAs(1, kHasMic | kHasCamera);
+  advance(300, 50);
+  // Each item as {item, state, button x, button y}.
+  const auto items = [&path] {
+    QFile in(path);
+    std::vector<std::tuple<QString, qint64, int, int>> out;
+    if (!in.open(QIODevice::ReadOnly)) return out;
+    const QJsonObject controls = QJsonDocument::fromJson(in.readAll()).object().value("controls").toObject();
+    for (const QJsonValue& value : controls.value("toolBar").toArray()) {
+      const QJsonObject item = value.toObject(), button = item.value("button").toObject();
+      out.emplace_back(item.value("item").toString(), item.value("state").toInteger(), button.value("x").toInt(),
+                       button.value("y").toInt());
+    }
+    return out;
+  };
+  const QByteArray name = QFile::encodeName(path);
+  const auto inode = [&name] {
+    struct stat st {};
+    return ::stat(name.constData(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  const auto first = items();
+  ASSERT_GE(first.size(), 4u);
+  EXPECT_EQ(std::get<0>(first[0]), QStringLiteral("audio"));
+  EXPECT_EQ(std::get<1>(first[0]), 0);
+  const ino_t still = inode();
+  advance(600, 50);
+  EXPECT_EQ(inode(), still) << "rewritten though nothing changed";
+
+  window->setFrameOrigin(platform::Point(160, 130));
+  advance(300, 50);
+  const auto moved = items();
+  ASSERT_EQ(moved.size(), first.size());
+  const int dx = std::get<2>(moved[0]) - std::get<2>(first[0]), dy = std::get<3>(moved[0]) - std::get<3>(first[0]);
+  EXPECT_TRUE(dx != 0 || dy != 0);
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(std::get<0>(moved[i]), std::get<0>(first[i]));
+    EXPECT_EQ(std::get<2>(moved[i]), std::get<2>(first[i]) + dx);
+    EXPECT_EQ(std::get<3>(moved[i]), std::get<3>(first[i]) + dy);
+  }
+  bar->toolAudio()->setItemState(1);
+  advance(300, 50);
+  EXPECT_EQ(std::get<1>(items()[0]), 1);
+  qunsetenv("PELTRIX_TEST_STATE_FILE");
+  QVAttendeeStateFile::installFromEnvironment();
 }
 
 // A reconnect: the engine closes both devices at once, while the room's record of the local user

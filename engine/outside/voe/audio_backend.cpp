@@ -1,5 +1,6 @@
 #include "engine/outside/voe/audio_backend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -117,8 +118,12 @@ class CFileBackend : public CPacedBackend {
       m_firstFilled = true;
       LOG_INFO("voe: the capture file plays from frame " << m_at / kDeviceChannels << " at " << NowUs() << " us");
     }
-    for (int i = 0; i < kBlockSamples; ++i) {
-      block[i] = m_capture[m_at++];
+    // In runs up to the loop's end, the file's start after it.
+    for (size_t done = 0; done < static_cast<size_t>(kBlockSamples);) {
+      const size_t n = std::min(static_cast<size_t>(kBlockSamples) - done, m_capture.size() - m_at);
+      memcpy(block + done, m_capture.data() + m_at, n * sizeof(int16_t));
+      done += n;
+      m_at += n;
       if (m_at == m_capture.size()) m_at = 0;
     }
   }

@@ -1,6 +1,11 @@
 #include "engine/outside/voe/wav_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -115,11 +120,38 @@ std::vector<int16_t> ConvertAudio(const std::vector<int16_t>& in, int inRate, in
   return spread;
 }
 
+namespace {
+
+// write(2) of all of it, through interruptions and short writes.
+bool WriteWhole(int fd, const uint8_t* bytes, size_t length, off_t at = -1) {
+  while (length > 0) {
+    ssize_t n = at < 0 ? ::write(fd, bytes, length) : ::pwrite(fd, bytes, length, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    length -= static_cast<size_t>(n);
+    if (at >= 0) at += n;
+  }
+  return true;
+}
+
+constexpr size_t kWavMostChunkBytes = 64u << 10;
+
+}  // namespace
+
 bool CWavWriter::Open(const std::string& path, int rate, int channels) {
   Close();
-  m_file = fopen(path.c_str(), "wb");
-  if (!m_file) return false;
+  m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (m_fd < 0) return false;
   m_samples = 0;
+  m_dataBytes = 0;
+  m_failed = false;
+  // 100 ms of the file's sound, in whole frames.
+  const size_t frameBytes = 2u * static_cast<size_t>(channels > 0 ? channels : 1);
+  const size_t tenth = static_cast<size_t>(rate > 0 ? rate : 1) / 10 * frameBytes;
+  m_chunkBytes = std::max(frameBytes, std::min(tenth, kWavMostChunkBytes / frameBytes * frameBytes));
+  m_held.clear();
+  m_held.reserve(m_chunkBytes + 4096);
   uint8_t header[44] = {};
   memcpy(header, "RIFF", 4);
   PutLe32(header + 4, 36);
@@ -133,42 +165,48 @@ bool CWavWriter::Open(const std::string& path, int rate, int channels) {
   Put16(header + 34, 16);
   memcpy(header + 36, "data", 4);
   PutLe32(header + 40, 0);
-  if (fwrite(header, 1, sizeof header, m_file) != sizeof header) {
-    fclose(m_file);
-    m_file = nullptr;
+  if (!WriteWhole(m_fd, header, sizeof header)) {
+    ::close(m_fd);
+    m_fd = -1;
     return false;
   }
   return true;
 }
 
 bool CWavWriter::Write(const int16_t* samples, size_t count) {
-  if (!m_file) return false;
-  uint8_t bytes[4096];
-  size_t done = 0;
-  while (done < count) {
-    size_t n = std::min<size_t>(count - done, sizeof bytes / 2);
-    for (size_t i = 0; i < n; ++i) Put16(bytes + 2 * i, static_cast<uint16_t>(samples[done + i]));
-    if (fwrite(bytes, 2, n, m_file) != n) return false;
-    done += n;
-  }
+  if (m_fd < 0 || m_failed) return false;
+  size_t at = m_held.size();
+  m_held.resize(at + 2 * count);
+  for (size_t i = 0; i < count; ++i) Put16(m_held.data() + at + 2 * i, static_cast<uint16_t>(samples[i]));
   m_samples += count;
-  return true;
+  return m_held.size() < m_chunkBytes || WriteHeld();
+}
+
+bool CWavWriter::WriteHeld() {
+  if (m_held.empty() || m_failed) return !m_failed;
+  if (!WriteWhole(m_fd, m_held.data(), m_held.size())) {
+    // Whatever went out of it is not counted: the sizes name no more than the samples before it.
+    m_failed = true;
+  } else {
+    m_dataBytes += m_held.size();
+  }
+  m_held.clear();
+  return !m_failed;
 }
 
 void CWavWriter::Close() {
-  if (!m_file) return;
+  if (m_fd < 0) return;
+  WriteHeld();
   // A RIFF size field holds 32 bits: a longer file keeps the largest size it can name.
-  uint64_t dataBytes = m_samples * 2;
-  uint32_t data = dataBytes > 0xFFFFFFD3u ? 0xFFFFFFD3u : static_cast<uint32_t>(dataBytes);
+  uint32_t data = m_dataBytes > 0xFFFFFFD3u ? 0xFFFFFFD3u : static_cast<uint32_t>(m_dataBytes);
   uint8_t field[4];
   PutLe32(field, data + 36);
-  fseek(m_file, 4, SEEK_SET);
-  fwrite(field, 1, 4, m_file);
+  WriteWhole(m_fd, field, 4, 4);
   PutLe32(field, data);
-  fseek(m_file, 40, SEEK_SET);
-  fwrite(field, 1, 4, m_file);
-  fclose(m_file);
-  m_file = nullptr;
+  WriteWhole(m_fd, field, 4, 40);
+  ::close(m_fd);
+  m_fd = -1;
+  m_held.clear();
 }
 
 }  // namespace voe

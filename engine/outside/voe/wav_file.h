@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,10 @@ bool ReadWavFile(const std::string& path, WavAudio& out, std::string* reason = n
 std::vector<int16_t> ConvertAudio(const std::vector<int16_t>& in, int inRate, int inChannels, int outRate,
                                   int outChannels);
 
+// Gathers the samples and writes them in chunks of at most 100 ms of sound (64 KiB at most), so
+// that a file written block by block costs a system call every tenth 10 ms block, not every
+// other one, and a reader of the growing file sees every sample no later than that: after each
+// Write, less than one chunk is held back. Close writes the rest, then the sizes.
 class CWavWriter {
  public:
   CWavWriter() = default;
@@ -37,15 +40,25 @@ class CWavWriter {
   CWavWriter& operator=(const CWavWriter&) = delete;
 
   bool Open(const std::string& path, int rate, int channels);
-  bool IsOpen() const { return m_file != nullptr; }
+  bool IsOpen() const { return m_fd >= 0; }
+  // False once a chunk could not be written (the file then ends before it).
   bool Write(const int16_t* samples, size_t count);
-  // Writes the sizes into the header and closes; harmless when closed.
+  // Writes what is held and the sizes into the header, and closes; harmless when closed.
   void Close();
+  // The samples taken by Write, held back ones included.
   uint64_t SamplesWritten() const { return m_samples; }
+  // The most octets a Write leaves held back.
+  size_t ChunkBytes() const { return m_chunkBytes; }
 
  private:
-  FILE* m_file = nullptr;
+  bool WriteHeld();
+
+  int m_fd = -1;
   uint64_t m_samples = 0;
+  uint64_t m_dataBytes = 0;  // in the file after its header
+  bool m_failed = false;
+  size_t m_chunkBytes = 0;
+  std::vector<uint8_t> m_held;
 };
 
 }  // namespace voe

@@ -2,8 +2,9 @@
 // numeric order of the IDs, the departing user left out although its session is still present
 // while the departure is posted, the sections that follow the devices, the connection, the
 // documents and the modules, the levels written at most every 250 ms, the controls read every
-// 250 ms while their owner lives, a write that would not change the file leaving it alone, the
-// variable switching it on and off, and a folder that cannot be written.
+// 250 ms while their owner lives (a keyed one only when its key moves), a write that would not
+// change the file leaving it alone, the variable switching it on and off, and a folder that
+// cannot be written.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -316,6 +317,52 @@ TEST_F(AttendeeStateFile, ProvidersAreReadOncePerWriteAndNotForALevelThatDidNotM
     drain();
     EXPECT_EQ(reads - before, step.reads) << step.what;
     EXPECT_EQ(field(section("participants").mid(1).chopped(1), "level"), QString::fromUtf8(step.level)) << step.what;
+    EXPECT_EQ(section("controls"), QString::fromUtf8(step.controls)) << step.what;
+  }
+}
+
+// A provider with a key is asked only when its key moved, and a poll that finds every answer as
+// it was writes nothing (the file's inode stays); a key that moved to the same answer writes
+// nothing either, and a provider's end is a change.
+TEST_F(AttendeeStateFile, AKeyedProviderIsAskedOnlyWhenItsKeyMoves) {
+  install();
+  joinAs(5);
+  int reads = 0, x = 1;
+  QByteArray key = "a";
+  auto owner = std::make_unique<QObject>();
+  QVAttendeeStateFile::setControls(QStringLiteral("rows"), owner.get(), [&key] { return key; }, [&] {
+    ++reads;
+    return QJsonValue(x);
+  });
+  const QByteArray name = QFile::encodeName(path());
+  const auto inode = [&name] {
+    struct stat st {};
+    return ::stat(name.constData(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  advance(250);
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(section("controls"), R"({"rows":1})");
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int reads;
+    bool rewritten;
+    const char* controls;
+  };
+  const Step steps[] = {
+      {"a poll where nothing moved", [] {}, 0, false, R"({"rows":1})"},
+      {"an answer that would differ under the same key", [&] { x = 2; }, 0, false, R"({"rows":1})"},
+      {"the key moves", [&] { key = "b"; }, 1, true, R"({"rows":2})"},
+      {"the key moves to the same answer", [&] { key = "c"; }, 1, false, R"({"rows":2})"},
+      {"the owner ends", [&] { owner.reset(); }, 0, true, "{}"},
+  };
+  for (const Step& step : steps) {
+    const int before = reads;
+    const ino_t file = inode();
+    step.act();
+    advance(250);
+    EXPECT_EQ(reads - before, step.reads) << step.what;
+    EXPECT_EQ(inode() != file, step.rewritten) << step.what;
     EXPECT_EQ(section("controls"), QString::fromUtf8(step.controls)) << step.what;
   }
 }

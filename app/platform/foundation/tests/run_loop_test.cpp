@@ -167,6 +167,32 @@ TEST_F(PlatformRunLoop, HandOverToTheMainThreadIsQueuedEvenFromTheMainThread) {
   EXPECT_TRUE(now);
 }
 
+// On the system clock the loop's Qt timer is started again only for a new next due time: the
+// performs run between two ticks of a repeating timer leave it armed, an earlier timer arms it
+// for itself, and once that one fired it is armed for the tick again.
+TEST(PlatformRunLoopSystemClock, TheQtTimerIsStartedAgainOnlyForANewNextDueTime) {
+  RunLoop* loop = RunLoop::main();
+  auto tick = Timer::scheduledTimer(600.0, true, [](Timer&) {});
+  drainEvents();
+  const int armed = loop->timerStarts();
+  int ran = 0;
+  for (int i = 0; i < 20; ++i) {
+    loop->perform([&ran] { ++ran; }, {kDefault});
+    drainEvents();
+  }
+  EXPECT_EQ(ran, 20);
+  EXPECT_EQ(loop->timerStarts(), armed);
+  bool fired = false;
+  auto sooner = Timer::scheduledTimer(0.3, false, [&fired](Timer&) { fired = true; });
+  drainEvents();
+  EXPECT_EQ(loop->timerStarts(), armed + 1);
+  EXPECT_TRUE(peltrix_test::spinUntil([&fired] { return fired; }));
+  EXPECT_EQ(loop->timerStarts(), armed + 2);
+  tick->invalidate();
+  drainEvents();
+  EXPECT_EQ(loop->pendingCount(), 0);
+}
+
 TEST(PlatformThread, HandOversAcrossThreadsWaitOrQueueAndAFinishedThreadAnswersNo) {
   platform::Thread worker(QStringLiteral("worker"));
   worker.start();

@@ -183,6 +183,61 @@ TEST(VoeWav, WriterFixesTheSizesOnClose) {
   EXPECT_EQ(expected.bytes, bytes);
 }
 
+// The octets after the header that a reader of the growing file sees now.
+std::vector<int16_t> OnDisk(const std::string& path) {
+  std::vector<int16_t> out;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return out;
+  std::vector<uint8_t> bytes(1 << 20);
+  bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
+  fclose(f);
+  for (size_t at = 44; at + 1 < bytes.size(); at += 2) out.push_back(static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)));
+  return out;
+}
+
+// Written in 10 ms blocks of 48 kHz stereo, as the playout file is: a reader of the open file
+// sees every sample in order, less than 100 ms behind the last Write, and the closed file holds
+// them all. A Write longer than a chunk goes out whole; a file that takes nothing fails the Open.
+TEST(VoeWav, WriterWritesInChunksAReaderSeesSoon) {
+  ScratchDir dir;
+  const std::string path = dir.File("played.wav");
+  voe::CWavWriter writer;
+  ASSERT_TRUE(writer.Open(path, 48000, 2));
+  EXPECT_EQ(19200u, writer.ChunkBytes());
+  std::vector<int16_t> all;
+  size_t grew = 0;
+  for (int block = 0; block < 35; ++block) {
+    std::vector<int16_t> samples(960);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(block * 1000 - static_cast<int>(i));
+    ASSERT_TRUE(writer.Write(samples.data(), samples.size()));
+    all.insert(all.end(), samples.begin(), samples.end());
+    std::vector<int16_t> seen = OnDisk(path);
+    ASSERT_LT(2 * (all.size() - seen.size()), 19200u) << block;
+    ASSERT_TRUE(std::equal(seen.begin(), seen.end(), all.begin())) << block;
+    if (seen.size() > grew) grew = seen.size();
+  }
+  EXPECT_EQ(30u * 960, grew);  // three chunks of ten blocks went out, five blocks are held
+  std::vector<int16_t> big(48000 * 2);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<int16_t>(i * 7);
+  ASSERT_TRUE(writer.Write(big.data(), big.size()));
+  all.insert(all.end(), big.begin(), big.end());
+  EXPECT_EQ(all, OnDisk(path));
+  const int16_t tail[] = {5, -5};
+  ASSERT_TRUE(writer.Write(tail, 2));
+  all.insert(all.end(), tail, tail + 2);
+  writer.Close();
+  voe::WavAudio wav = ReadWav(path);
+  EXPECT_EQ(48000, wav.rate);
+  EXPECT_EQ(2, wav.channels);
+  EXPECT_EQ(all, wav.samples);
+  EXPECT_EQ(all, OnDisk(path));
+
+  voe::CWavWriter full;
+  EXPECT_FALSE(full.Open("/dev/full", 48000, 2));
+  EXPECT_FALSE(full.IsOpen());
+  EXPECT_FALSE(full.Write(tail, 2));
+}
+
 TEST(VoeWav, ConversionKeepsToneLengthAndLevel) {
   // 1 s of a 1 kHz tone at 44.1 kHz on two channels, to 48 kHz stereo and 16 kHz mono.
   const std::vector<int16_t> in = corvane_test::Tone(1000, 44100, 44100, 0.5, 2);
@@ -353,6 +408,8 @@ TEST_F(VoeDevice, PlayoutOfOtherFormatsIsConvertedBeforeMixing) {
   ASSERT_EQ(0, device->CreateWriteChann(id));
   ASSERT_EQ(0, device->StartPlay(id));
   ASSERT_TRUE(Step(100));
+  // While it plays, a reader of the file is less than 100 ms (ten blocks) behind.
+  EXPECT_GE(OnDisk(dir.File("out.wav")).size(), static_cast<size_t>(960 * 91));
   ASSERT_EQ(0, device->StopPlay(id));
   std::vector<int16_t> out = Played();
   ASSERT_GE(out.size(), static_cast<size_t>(96000 - 960 * 2));
