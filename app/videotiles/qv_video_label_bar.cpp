@@ -1,5 +1,6 @@
 #include "app/videotiles/qv_video_label_bar.h"
 
+#include <QtCore/QVarLengthArray>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
@@ -71,31 +72,53 @@ bool QVVideoLabelBar::keyNow(QImage::Format format, qreal ratio, Key* key) const
   return true;
 }
 
+QImage QVVideoLabelBar::drawnOver(const Key& key, const QColor& under,
+                                  const std::function<bool(const platform::View*)>& part) {
+  const QSize pixels(int(std::lround(width() * key.ratio)), int(std::lround(height() * key.ratio)));
+  QImage image(pixels, key.format == QImage::Format_ARGB32 ? QImage::Format_ARGB32_Premultiplied : key.format);
+  image.setDevicePixelRatio(key.ratio);
+  image.setDotsPerMeterX(int(std::lround(key.dpi_x / 0.0254)));
+  image.setDotsPerMeterY(int(std::lround(key.dpi_y / 0.0254)));
+  image.fill(under);
+  QPainter painter(&image);
+  // As a painter of the bar's own starts.
+  painter.setPen(QPen(palette().brush(foregroundRole()), 1));
+  painter.setFont(font());
+  painter.setBackground(palette().brush(backgroundRole()));
+  paintDrawing(painter, rect(), true, part);
+  painter.end();
+  return image;
+}
+
+QVVideoLabelBar::MeterKey QVVideoLabelBar::meterNow() const {
+  const QVVideoWaveValueView* meter = nullptr;
+  QVarLengthArray<QRect, 4> others;
+  for (platform::View* sub : subviews()) {
+    if (!drawsSubviewNow(sub) || qobject_cast<const QVBaseLabel*>(sub) != nullptr) continue;
+    if (const auto* m = qobject_cast<const QVVideoWaveValueView*>(sub); m != nullptr && meter == nullptr) {
+      meter = m;
+    } else {
+      others.push_back(sub->geometry());
+    }
+  }
+  if (meter == nullptr) return {};
+  // Laid in beneath the other live parts: only where it overlaps none of them.
+  for (const QRect& other : others) {
+    if (other.intersects(meter->geometry())) return {};
+  }
+  return MeterKey{meter, meter->geometry(), meter->drawnNow()};
+}
+
 void QVVideoLabelBar::makePicture(const Key& key) {
   const QSize pixels(int(std::lround(width() * key.ratio)), int(std::lround(height() * key.ratio)));
+  with_meter_ = QImage();
   const auto isKept = [&key](const platform::View* sub) {
     return std::any_of(key.labels.begin(), key.labels.end(), [sub](const LabelKey& l) { return l.label == sub; });
   };
   // The bar drawn onto opaque black gives each pixel's colour (premultiplied), onto opaque white
   // what shows through: the two blends of the same drawing, glyph gamma included.
-  const auto drawnOver = [&](const QColor& under) {
-    QImage image(pixels, key.format == QImage::Format_ARGB32 ? QImage::Format_ARGB32_Premultiplied : key.format);
-    image.setDevicePixelRatio(key.ratio);
-    image.setDotsPerMeterX(int(std::lround(key.dpi_x / 0.0254)));
-    image.setDotsPerMeterY(int(std::lround(key.dpi_y / 0.0254)));
-    image.fill(under);
-    QPainter painter(&image);
-    // As a painter of the bar's own starts.
-    painter.setPen(QPen(palette().brush(foregroundRole()), 1));
-    painter.setFont(font());
-    painter.setBackground(palette().brush(backgroundRole()));
-    // paintDrawing is not const, the key's labels are the bar's own subviews.
-    const_cast<QVVideoLabelBar*>(this)->paintDrawing(painter, rect(), true, isKept);
-    painter.end();
-    return image;
-  };
-  const QImage black = drawnOver(Qt::black);
-  const QImage white = drawnOver(Qt::white);
+  const QImage black = drawnOver(key, Qt::black, isKept);
+  const QImage white = drawnOver(key, Qt::white, isKept);
   picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
   picture_.setDevicePixelRatio(key.ratio);
   usable_ = true;
@@ -113,6 +136,23 @@ void QVVideoLabelBar::makePicture(const Key& key) {
       }
       const int a = std::clamp(255 - (r + g + b + 1) / 3, 0, 255);
       out[x] = qRgba(std::min(qRed(k[x]), a), std::min(qGreen(k[x]), a), std::min(qBlue(k[x]), a), a);
+    }
+  }
+  // Over a translucent bar the blend of glyph edges is no straight line between the two: the
+  // picture must give the pixels drawn over greys between black and white too.
+  for (const int grey : {64, 128, 192}) {
+    if (!usable_) break;
+    const QImage over = drawnOver(key, QColor(grey, grey, grey), isKept);
+    for (int y = 0; y < pixels.height() && usable_; ++y) {
+      const auto* o = reinterpret_cast<const QRgb*>(over.constScanLine(y));
+      const auto* p = reinterpret_cast<const QRgb*>(picture_.constScanLine(y));
+      for (int x = 0; x < pixels.width(); ++x) {
+        const int laid = qGreen(p[x]) + (grey * (255 - qAlpha(p[x])) + 127) / 255;
+        if (std::abs(laid - qGreen(o[x])) > 1) {
+          usable_ = false;
+          break;
+        }
+      }
     }
   }
   if (!usable_) picture_ = QImage();
@@ -142,14 +182,29 @@ void QVVideoLabelBar::paintEvent(QPaintEvent* e) {
     paintDrawing(painter, e->rect());
     return;
   }
-  if (made_ == 0 || !(key == key_)) makePicture(key);
+  const bool remade = made_ == 0 || !(key == key_);
+  if (remade) makePicture(key);
   if (!usable_) {
     paintDrawing(painter, e->rect());
     return;
   }
-  painter.drawImage(QPointF(0, 0), picture_);
+  const MeterKey meter = meterNow();
+  if (meter.meter != nullptr && (remade || with_meter_.isNull() || !(meter == meter_key_))) {
+    // The steps are fills: laid over the picture they give its pixels over the video.
+    with_meter_ = picture_.copy();
+    with_meter_.setDevicePixelRatio(key.ratio);
+    with_meter_.setDotsPerMeterX(int(std::lround(key.dpi_x / 0.0254)));
+    with_meter_.setDotsPerMeterY(int(std::lround(key.dpi_y / 0.0254)));
+    QPainter into(&with_meter_);
+    paintDrawing(into, rect(), false, [&meter](const platform::View* sub) { return sub == meter.meter; });
+    into.end();
+    meter_key_ = meter;
+    ++meter_copies_;
+  }
+  painter.drawImage(QPointF(0, 0), meter.meter != nullptr ? with_meter_ : picture_);
   const std::vector<LabelKey>& kept = key_.labels;
-  paintDrawing(painter, e->rect(), false, [&kept](const platform::View* sub) {
-    return std::none_of(kept.begin(), kept.end(), [sub](const LabelKey& l) { return l.label == sub; });
+  paintDrawing(painter, e->rect(), false, [&kept, &meter](const platform::View* sub) {
+    return sub != meter.meter &&
+           std::none_of(kept.begin(), kept.end(), [sub](const LabelKey& l) { return l.label == sub; });
   });
 }

@@ -4,6 +4,10 @@
 // labels are then laid from a kept picture with one image draw, and only the parts after them
 // (the record mark, the meter) are drawn again.
 //
+// The meter, whose steps are plain fills, is laid into a copy of the picture while its drawing
+// stays the same (and no other part drawn over the labels overlaps it); a new level makes only
+// that copy again.
+//
 // The kept picture reproduces the bar drawn straight onto opaque pixels: Qt blends glyph edges
 // into opaque pixels with a gamma correction, so the picture is drawn once over black and once
 // over white, and each pixel's colour and coverage are taken from the two (within one level of
@@ -19,6 +23,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/videotiles/qv_video_wave_value_view.h"
 #include "app/viewkit/views/base_view.h"
 
 class QVBaseLabel;
@@ -32,8 +37,12 @@ class QVVideoLabelBar : public QVBaseView {
   // The bar is its layer's colour: its style draws nothing (a style set on it is not shown).
   void drawRect(const platform::Rect&) override {}
   bool drawsContent() const override { return false; }
-  // Pictures made so far (each change of what the bar shows makes one).
+  // Pictures of the labels made so far (each change of what they show makes one), and copies
+  // with the meter laid in.
   int keptPictureCount() const { return made_; }
+  int meterCopyCount() const { return meter_copies_; }
+  // Whether the last picture made stands for the drawing (else the bar draws it anew).
+  bool keptPictureUsable() const { return usable_; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -67,9 +76,18 @@ class QVVideoLabelBar : public QVBaseView {
     std::vector<LabelKey> labels;
     bool operator==(const Key&) const = default;
   };
+  struct MeterKey {
+    const QVVideoWaveValueView* meter = nullptr;
+    QRect geometry;
+    QVVideoWaveValueView::Drawn drawn;
+    bool operator==(const MeterKey&) const = default;
+  };
   // The key of what the kept picture would show, and the labels it holds; false when the
   // labels cannot be kept (a part drawn live comes before one of them).
   bool keyNow(QImage::Format format, qreal ratio, Key* key) const;
+  // The meter laid into the picture's copy now (no meter: a null one).
+  MeterKey meterNow() const;
+  QImage drawnOver(const Key& key, const QColor& under, const std::function<bool(const platform::View*)>& part);
   void makePicture(const Key& key);
 
   std::function<bool()> opaque_beneath_;
@@ -78,4 +96,7 @@ class QVVideoLabelBar : public QVBaseView {
   QImage picture_;
   bool usable_ = false;  // the picture stands for key_'s drawing (else it is drawn anew)
   int made_ = 0;
+  MeterKey meter_key_;
+  QImage with_meter_;  // picture_ with the meter laid in
+  int meter_copies_ = 0;
 };

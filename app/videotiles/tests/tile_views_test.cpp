@@ -259,6 +259,7 @@ TEST_F(TileView, TheKeptLabelBarShowsEachChangeAtOnceAndMatchesDrawingAnew) {
     views_fixtures::render(tile.get());
   }
   EXPECT_EQ(bar->keptPictureCount(), made) << "one picture for frame after frame";
+  EXPECT_TRUE(bar->keptPictureUsable()) << "the bar's own grey and white text are laid from it";
   for (const auto& [cb, cr] : chroma) {
     record->renderVideoFrame(rampFrame(cb, cr));
     expectAsDrawnAnew(views_fixtures::render(tile.get()), "over video cb " + std::to_string(cb));
@@ -276,10 +277,17 @@ TEST_F(TileView, TheKeptLabelBarShowsEachChangeAtOnceAndMatchesDrawingAnew) {
        }},
       {"label frame", [&] { tile->resetVideoLabelFrame(Rect(30, 0, 120, 22)); }},
       {"name hidden", [&] { tile->videoLabel()->setHidden(true); }},
-      {"bar colour", [&] { tile->labelSuper()->layer()->setBackgroundColor(QColor(0, 0, 120, 200)); }},
-      {"record mark", [&] { tile->recordLabel()->setHidden(false); }},
-      {"meter", [&] { tile->waveLabel()->resetUserWaveValue(90); }},
+      {"bar colour", [&] { tile->labelSuper()->layer()->setBackgroundColor(QColor(50, 50, 50, 230)); }},
+      {"meter", [&] {
+         const int labels_made = bar->keptPictureCount(), copies = bar->meterCopyCount();
+         tile->waveLabel()->resetUserWaveValue(90);
+         views_fixtures::render(tile.get());
+         EXPECT_EQ(bar->keptPictureCount(), labels_made) << "a new level makes only the copy with the meter";
+         EXPECT_EQ(bar->meterCopyCount(), copies + 1);
+       }},
       {"tile size", [&] { tile->setFrame(Rect(0, 0, 300, 170)); }},
+      // Over the meter's right end: the meter is drawn over the picture again, after the mark.
+      {"record mark", [&] { tile->recordLabel()->setHidden(false); }},
       // Drawn anew: no single coverage lays coloured glyph edges.
       {"text colour", [&] { tile->videoRoleLabel()->setHighlightedTextColor(platform::Color::colorWithDeviceBytes(250, 200, 0)); }},
   };
