@@ -1,6 +1,5 @@
 #include "app/videotiles/qv_video_label_bar.h"
 
-#include <QtCore/QVarLengthArray>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
@@ -24,7 +23,15 @@ bool keptFormat(QImage::Format f) {
 
 }  // namespace
 
-bool QVVideoLabelBar::keyNow(QImage::Format format, qreal ratio, Key* key) const {
+QVVideoLabelBar::Parts QVVideoLabelBar::partsNow() const {
+  Parts parts;
+  for (QObject* child : children()) {
+    if (auto* sub = qobject_cast<platform::View*>(child); sub != nullptr && drawsSubviewNow(sub)) parts.push_back(sub);
+  }
+  return parts;
+}
+
+bool QVVideoLabelBar::keyNow(QImage::Format format, qreal ratio, const Parts& parts, Key* key) const {
   key->size = size();
   key->ratio = ratio;
   key->dpi_x = logicalDpiX();
@@ -39,8 +46,7 @@ bool QVVideoLabelBar::keyNow(QImage::Format format, qreal ratio, Key* key) const
   if (bounds().origin.x != 0 || bounds().origin.y != 0 || boundsRotation() != 0) return false;
   key->labels.clear();
   bool live_seen = false;
-  for (platform::View* sub : subviews()) {
-    if (!drawsSubviewNow(sub)) continue;
+  for (platform::View* sub : parts) {
     const auto* label = qobject_cast<const QVBaseLabel*>(sub);
     if (label == nullptr) {
       live_seen = true;
@@ -90,11 +96,11 @@ QImage QVVideoLabelBar::drawnOver(const Key& key, const QColor& under,
   return image;
 }
 
-QVVideoLabelBar::MeterKey QVVideoLabelBar::meterNow() const {
+QVVideoLabelBar::MeterKey QVVideoLabelBar::meterNow(const Parts& parts) const {
   const QVVideoWaveValueView* meter = nullptr;
   QVarLengthArray<QRect, 4> others;
-  for (platform::View* sub : subviews()) {
-    if (!drawsSubviewNow(sub) || qobject_cast<const QVBaseLabel*>(sub) != nullptr) continue;
+  for (platform::View* sub : parts) {
+    if (qobject_cast<const QVBaseLabel*>(sub) != nullptr) continue;
     if (const auto* m = qobject_cast<const QVVideoWaveValueView*>(sub); m != nullptr && meter == nullptr) {
       meter = m;
     } else {
@@ -178,7 +184,9 @@ void QVVideoLabelBar::paintEvent(QPaintEvent* e) {
                      to_device.m22() == ratio && integral(ratio) && integral(to_device.dx()) &&
                      integral(to_device.dy());
   Key& key = scratch_;
-  if (!raster_image || !keptFormat(format) || !whole || width() <= 0 || height() <= 0 || !keyNow(format, ratio, &key)) {
+  const Parts parts = partsNow();
+  if (!raster_image || !keptFormat(format) || !whole || width() <= 0 || height() <= 0 ||
+      !keyNow(format, ratio, parts, &key)) {
     paintDrawing(painter, e->rect());
     return;
   }
@@ -188,7 +196,7 @@ void QVVideoLabelBar::paintEvent(QPaintEvent* e) {
     paintDrawing(painter, e->rect());
     return;
   }
-  const MeterKey meter = meterNow();
+  const MeterKey meter = meterNow(parts);
   if (meter.meter != nullptr && (remade || with_meter_.isNull() || !(meter == meter_key_))) {
     // The steps are fills: laid over the picture they give its pixels over the video.
     with_meter_ = picture_.copy();
@@ -202,6 +210,8 @@ void QVVideoLabelBar::paintEvent(QPaintEvent* e) {
     ++meter_copies_;
   }
   painter.drawImage(QPointF(0, 0), meter.meter != nullptr ? with_meter_ : picture_);
+  // The parts drawn over the picture: none while the record mark is hidden and the meter laid in.
+  if (int(key_.labels.size()) + (meter.meter != nullptr ? 1 : 0) == parts.size()) return;
   const std::vector<LabelKey>& kept = key_.labels;
   paintDrawing(painter, e->rect(), false, [&kept, &meter](const platform::View* sub) {
     return sub != meter.meter &&

@@ -18,6 +18,7 @@
 // text, whose edges no single coverage can lay. Main thread only.
 #pragma once
 
+#include <QtCore/QVarLengthArray>
 #include <QtGui/QImage>
 
 #include <functional>
@@ -84,9 +85,12 @@ class QVVideoLabelBar : public QVBaseView {
   };
   // The key of what the kept picture would show, and the labels it holds; false when the
   // labels cannot be kept (a part drawn live comes before one of them).
-  bool keyNow(QImage::Format format, qreal ratio, Key* key) const;
+  using Parts = QVarLengthArray<platform::View*, 8>;
+  // The subviews the bar's paint draws now, in their order.
+  Parts partsNow() const;
+  bool keyNow(QImage::Format format, qreal ratio, const Parts& parts, Key* key) const;
   // The meter laid into the picture's copy now (no meter: a null one).
-  MeterKey meterNow() const;
+  MeterKey meterNow(const Parts& parts) const;
   QImage drawnOver(const Key& key, const QColor& under, const std::function<bool(const platform::View*)>& part);
   void makePicture(const Key& key);
 
