@@ -12,7 +12,6 @@
 namespace {
 
 QRgb rgba(const QColor& c) { return c.isValid() ? c.rgba() : 0; }
-QRgb rgba(const platform::Color& c) { return c.isNull() ? 0 : c.toQColor().rgba(); }
 
 bool integral(double v) { return v == std::floor(v); }
 
@@ -65,8 +64,9 @@ bool QVVideoLabelBar::keyNow(QImage::Format format, qreal ratio, const Parts& pa
                                    QRectF(b.origin.x, b.origin.y, b.size.width, b.size.height),
                                    label->text(),
                                    label->font().get(),
-                                   rgba(colour),
-                                   rgba(label->shadowColor()),
+                                   colour,
+                                   label->shadowColor(),
+                                   {colour.colorSpace(), label->shadowColor().colorSpace()},
                                    QSizeF(label->shadowOffset().width, label->shadowOffset().height),
                                    label->textAlignment(),
                                    label->lineBreakMode(),

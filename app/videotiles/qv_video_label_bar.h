@@ -22,8 +22,10 @@
 #include <QtGui/QImage>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
+#include "app/platform/drawing/color.h"
 #include "app/videotiles/qv_video_wave_value_view.h"
 #include "app/viewkit/views/base_view.h"
 
@@ -55,8 +57,10 @@ class QVVideoLabelBar : public QVBaseView {
     QRectF bounds;
     QString text;
     const void* font = nullptr;
-    QRgb colour = 0;
-    QRgb shadow = 0;
+    // Compared as stored (no conversion at each paint), with their spaces.
+    platform::Color colour;
+    platform::Color shadow;
+    std::pair<platform::Color::Space, platform::Color::Space> spaces;
     QSizeF shadow_offset;
     qint64 alignment = 0;
     unsigned line_break = 0;
