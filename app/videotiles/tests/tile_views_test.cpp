@@ -288,6 +288,9 @@ TEST_F(TileView, TheKeptLabelBarShowsEachChangeAtOnceAndMatchesDrawingAnew) {
       {"tile size", [&] { tile->setFrame(Rect(0, 0, 300, 170)); }},
       // Over the meter's right end: the meter is drawn over the picture again, after the mark.
       {"record mark", [&] { tile->recordLabel()->setHidden(false); }},
+      // Through its opacity effect, over pixels the bar does not know.
+      {"fade", [&] { tile->labelSuper()->setAlphaValue(0.5); }},
+      {"fade back", [&] { tile->labelSuper()->setAlphaValue(1); }},
       // Drawn anew: no single coverage lays coloured glyph edges.
       {"text colour", [&] { tile->videoRoleLabel()->setHighlightedTextColor(platform::Color::colorWithDeviceBytes(250, 200, 0)); }},
   };
