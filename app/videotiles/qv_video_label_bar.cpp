@@ -25,7 +25,8 @@ bool keptFormat(QImage::Format f) {
 QVVideoLabelBar::Parts QVVideoLabelBar::partsNow() const {
   Parts parts;
   for (QObject* child : children()) {
-    if (auto* sub = qobject_cast<platform::View*>(child); sub != nullptr && drawsSubviewNow(sub)) parts.push_back(sub);
+    if (auto* sub = qobject_cast<platform::View*>(child); sub != nullptr && drawsSubviewNow(sub))
+      parts.push_back(sub);
   }
   return parts;
 }
@@ -81,7 +82,8 @@ bool QVVideoLabelBar::keyNow(QImage::Format format, qreal ratio, const Parts& pa
 QImage QVVideoLabelBar::drawnOver(const Key& key, const QColor& under,
                                   const std::function<bool(const platform::View*)>& part) {
   const QSize pixels(int(std::lround(width() * key.ratio)), int(std::lround(height() * key.ratio)));
-  QImage image(pixels, key.format == QImage::Format_ARGB32 ? QImage::Format_ARGB32_Premultiplied : key.format);
+  QImage image(pixels,
+               key.format == QImage::Format_ARGB32 ? QImage::Format_ARGB32_Premultiplied : key.format);
   image.setDevicePixelRatio(key.ratio);
   image.setDotsPerMeterX(int(std::lround(key.dpi_x / 0.0254)));
   image.setDotsPerMeterY(int(std::lround(key.dpi_y / 0.0254)));
@@ -119,7 +121,8 @@ void QVVideoLabelBar::makePicture(const Key& key) {
   const QSize pixels(int(std::lround(width() * key.ratio)), int(std::lround(height() * key.ratio)));
   with_meter_ = QImage();
   const auto isKept = [&key](const platform::View* sub) {
-    return std::any_of(key.labels.begin(), key.labels.end(), [sub](const LabelKey& l) { return l.label == sub; });
+    return std::any_of(key.labels.begin(), key.labels.end(),
+                       [sub](const LabelKey& l) { return l.label == sub; });
   };
   // The bar drawn onto opaque black gives each pixel's colour (premultiplied), onto opaque white
   // what shows through: the two blends of the same drawing, glyph gamma included.
@@ -176,9 +179,10 @@ void QVVideoLabelBar::paintEvent(QPaintEvent* e) {
   QPaintEngine* engine = painter.paintEngine();
   QPaintDevice* surface = engine != nullptr ? engine->paintDevice() : nullptr;
   const qreal ratio = devicePixelRatioF();
-  const bool raster_image = engine != nullptr && engine->type() == QPaintEngine::Raster && surface != nullptr &&
-                            surface->devType() == QInternal::Image;
-  const QImage::Format format = raster_image ? static_cast<QImage*>(surface)->format() : QImage::Format_Invalid;
+  const bool raster_image = engine != nullptr && engine->type() == QPaintEngine::Raster &&
+                            surface != nullptr && surface->devType() == QInternal::Image;
+  const QImage::Format format =
+      raster_image ? static_cast<QImage*>(surface)->format() : QImage::Format_Invalid;
   // One whole device pixel per pixel of the picture, at a whole offset.
   const bool whole = to_device.type() <= QTransform::TxScale && to_device.m11() == ratio &&
                      to_device.m22() == ratio && integral(ratio) && integral(to_device.dx()) &&

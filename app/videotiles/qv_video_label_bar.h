@@ -10,12 +10,13 @@
 //
 // The kept picture reproduces the bar drawn straight onto opaque pixels: Qt blends glyph edges
 // into opaque pixels with a gamma correction, so the picture is drawn once over black and once
-// over white, and each pixel's colour and coverage are taken from the two (within one level of
-// drawing it anew, over any colour). It is made again when anything it shows changes (the
-// bar's colour and size, each label's frame, text, font, colours, shadow and flags, the pixel
-// ratio and format of the surface), and not used where the pixels beneath are not known to be
-// opaque (over an OpenGL widget, under a fade, a turned or scaled painter), nor for coloured
-// text, whose edges no single coverage can lay. Main thread only.
+// over white, and each pixel's colour and coverage are taken from the two; one that misses the
+// drawing over three greys between them by more than a level is not used. It is made again
+// when anything it shows changes (the bar's colour and size, each label's frame, text, font,
+// colours, shadow and flags, the pixel ratio and format of the surface), and not used where
+// the pixels beneath are not known to be opaque (over an OpenGL widget, under a fade, a turned
+// or scaled painter), nor for coloured text, whose edges no single coverage can lay. Main
+// thread only.
 #pragma once
 
 #include <QtCore/QVarLengthArray>
@@ -95,7 +96,8 @@ class QVVideoLabelBar : public QVBaseView {
   bool keyNow(QImage::Format format, qreal ratio, const Parts& parts, Key* key) const;
   // The meter laid into the picture's copy now (no meter: a null one).
   MeterKey meterNow(const Parts& parts) const;
-  QImage drawnOver(const Key& key, const QColor& under, const std::function<bool(const platform::View*)>& part);
+  QImage drawnOver(const Key& key, const QColor& under,
+                   const std::function<bool(const platform::View*)>& part);
   void makePicture(const Key& key);
 
   std::function<bool()> opaque_beneath_;

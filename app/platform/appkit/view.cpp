@@ -490,7 +490,8 @@ bool View::drawsSubviewNow(const View* sub) const {
   return draws_subviews_ && sub->superview() == this && sub->drawnNow() && !sub->QWidget::isHidden();
 }
 
-void View::paintDrawing(QPainter& painter, const QRect& dirty, bool own, const std::function<bool(const View*)>& part) {
+void View::paintDrawing(QPainter& painter, const QRect& dirty, bool own,
+                        const std::function<bool(const View*)>& part) {
   if (own) paintWith(painter, dirty);
   if (!draws_subviews_) return;
   for (View* sub : subviews()) {

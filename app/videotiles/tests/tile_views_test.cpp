@@ -268,17 +268,20 @@ TEST_F(TileView, TheKeptLabelBarShowsEachChangeAtOnceAndMatchesDrawingAnew) {
   const std::pair<const char*, std::function<void()>> changes[] = {
       {"name", [&] { tile->videoLabel()->setText(QStringLiteral("李四")); }},
       {"role mark", [&] { tile->videoRoleLabel()->setText(QStringLiteral("(主持人)")); }},
-      {"text grey", [&] { tile->videoLabel()->setTextColor(platform::Color::colorWithDeviceBytes(190, 190, 190)); }},
+      {"text grey",
+       [&] { tile->videoLabel()->setTextColor(platform::Color::colorWithDeviceBytes(190, 190, 190)); }},
       {"font", [&] { tile->videoLabel()->setFont(QVBaseFont::boldSystemFontOfSize(11)); }},
       {"shadow", [&] { tile->videoLabel()->setShadowColor(platform::Color::blackColor()); }},
-      {"highlight", [&] {
+      {"highlight",
+       [&] {
          tile->videoRoleLabel()->setHighlightedTextColor(platform::Color::colorWithDeviceBytes(40, 40, 40));
          tile->videoRoleLabel()->setHighlighted(true);
        }},
       {"label frame", [&] { tile->resetVideoLabelFrame(Rect(30, 0, 120, 22)); }},
       {"name hidden", [&] { tile->videoLabel()->setHidden(true); }},
       {"bar colour", [&] { tile->labelSuper()->layer()->setBackgroundColor(QColor(50, 50, 50, 230)); }},
-      {"meter", [&] {
+      {"meter",
+       [&] {
          const int labels_made = bar->keptPictureCount(), copies = bar->meterCopyCount();
          tile->waveLabel()->resetUserWaveValue(90);
          views_fixtures::render(tile.get());
@@ -292,7 +295,10 @@ TEST_F(TileView, TheKeptLabelBarShowsEachChangeAtOnceAndMatchesDrawingAnew) {
       {"fade", [&] { tile->labelSuper()->setAlphaValue(0.5); }},
       {"fade back", [&] { tile->labelSuper()->setAlphaValue(1); }},
       // Drawn anew: no single coverage lays coloured glyph edges.
-      {"text colour", [&] { tile->videoRoleLabel()->setHighlightedTextColor(platform::Color::colorWithDeviceBytes(250, 200, 0)); }},
+      {"text colour",
+       [&] {
+         tile->videoRoleLabel()->setHighlightedTextColor(platform::Color::colorWithDeviceBytes(250, 200, 0));
+       }},
   };
   for (const auto& [what, change] : changes) {
     const QImage before = views_fixtures::render(tile.get());
