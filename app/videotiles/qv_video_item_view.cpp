@@ -10,6 +10,7 @@
 #include "app/meeting/state/qv_user_session.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/util/value_conversions.h"
+#include "app/videotiles/qv_video_label_bar.h"
 #include "app/videotiles/qv_video_wave_value_view.h"
 #include "app/videotiles/video_tiles_notifications.h"
 #include "app/viewkit/controls/base_label.h"
@@ -117,7 +118,16 @@ void QVVideoItemView::installAllSubviews() {
   background_label_->setTextColor(bytes(172, 172, 172));
   background_label_->setTextAlignment(2);
 
-  label_super_ = filledView(Rect(0, 0, b.size.width, kLabelBarHeight), video_super_, back_color_);
+  auto* bar = platform::make<QVVideoLabelBar>(Rect(0, 0, b.size.width, kLabelBarHeight), video_super_);
+  label_super_ = bar;
+  // Laid from its kept picture only over the raster pixels of the video or the placeholder.
+  bar->setOpaqueBeneath([this] {
+    const YWShowVideoView* gl = video_view_ != nullptr ? video_view_->openGLView() : nullptr;
+    return video_view_ == nullptr || video_view_->isHidden() || gl == nullptr || !gl->usesOpenGL();
+  });
+  label_super_->setXRadius(0);
+  label_super_->setYRadius(0);
+  label_super_->setRectFill(back_color_);
   label_super_->setIsDrawStroke(false);
   // The bar's look is its translucent colour laid twice (by its layer, then by its own fill); it
   // is redrawn over every video frame beneath it, so it is laid once, in the colour the two make:

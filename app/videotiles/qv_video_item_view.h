@@ -1,10 +1,11 @@
 // QVVideoItemView: one tile of the video panel. It shows one user's video (QVShowVideoView), or a
 // grey numbered placeholder while no frames arrive, a label bar along its bottom edge with the
-// user's name, role mark and level meter, and two hover buttons in its top-right corner ("关闭"
-// for the organiser, "全屏" for everyone). The region pools tiles, hands each a user ID and
-// places it; the tile itself asks the bridge to display and undisplay its user's video, keeps
-// its labels in step with name and role changes, and lays out again when its size or its video
-// size changes. Names and marks are drawn as plain text (they come from the network).
+// user's name, role mark and level meter (QVVideoLabelBar, which keeps its picture), and two
+// hover buttons in its top-right corner ("关闭" for the organiser, "全屏" for everyone). The
+// region pools tiles, hands each a user ID and places it; the tile itself asks the bridge to
+// display and undisplay its user's video, keeps its labels in step with name and role changes,
+// and lays out again when its size or its video size changes. Names and marks are drawn as plain
+// text (they come from the network).
 //
 // Hover, clicks and keys (qv_video_item_view_input.cpp): under the pointer the buttons fade in
 // (0.1 s) and out (0.3 s); a press or a double click posts the buttons' notifications, Escape

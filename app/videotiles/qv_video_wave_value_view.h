@@ -56,8 +56,7 @@ class QVVideoWaveValueView : public platform::View {
   qint64 waveValue() const { return wave_value_; }
   void setWaveValue(qint64 value) { wave_value_ = value; }
 
- private:
-  // What the kept picture was drawn from: the lit steps, the size and every field of the look.
+  // What the meter's drawing shows: the lit steps, the size and every field of the look.
   struct Drawn {
     qint64 lit = 0;
     platform::Size size;
@@ -67,6 +66,8 @@ class QVVideoWaveValueView : public platform::View {
     bool operator==(const Drawn& o) const = default;
   };
   Drawn drawnNow() const;
+
+ private:
   void drawMeter(const platform::Rect& dirty);
 
   qint64 wave_value_ = 0;

@@ -480,22 +480,39 @@ void View::paintEvent(QPaintEvent* e) {
   }
   if (!draws_subviews_) return;
   for (View* sub : subviews()) {
-    if (!sub->drawnNow() || sub->QWidget::isHidden()) continue;
-    const QRect area = sub->geometry();
-    const QRect dirty = e->rect() & area;
-    if (dirty.isEmpty()) continue;
+    if (!drawsSubviewNow(sub) || (e->rect() & sub->geometry()).isEmpty()) continue;
     if (!painter) painter.emplace(this);
-    painter->save();
-    painter->translate(area.topLeft());
-    painter->setClipRect(QRect(QPoint(), area.size()), Qt::IntersectClip);
-    // The state a painter of its own starts with.
-    painter->setPen(QPen(sub->palette().brush(QPalette::WindowText), 1));
-    painter->setBrush(Qt::NoBrush);
-    painter->setFont(sub->font());
-    painter->setBackground(sub->palette().brush(sub->backgroundRole()));
-    sub->paintWith(*painter, dirty.translated(-area.topLeft()));
-    painter->restore();
+    paintSubview(*painter, sub, e->rect());
   }
+}
+
+bool View::drawsSubviewNow(const View* sub) const {
+  return draws_subviews_ && sub->superview() == this && sub->drawnNow() && !sub->QWidget::isHidden();
+}
+
+void View::paintDrawing(QPainter& painter, const QRect& dirty, bool own,
+                        const std::function<bool(const View*)>& part) {
+  if (own) paintWith(painter, dirty);
+  if (!draws_subviews_) return;
+  for (View* sub : subviews()) {
+    if (drawsSubviewNow(sub) && (!part || part(sub))) paintSubview(painter, sub, dirty);
+  }
+}
+
+void View::paintSubview(QPainter& painter, View* sub, const QRect& dirty_here) {
+  const QRect area = sub->geometry();
+  const QRect dirty = dirty_here & area;
+  if (dirty.isEmpty()) return;
+  painter.save();
+  painter.translate(area.topLeft());
+  painter.setClipRect(QRect(QPoint(), area.size()), Qt::IntersectClip);
+  // The state a painter of its own starts with.
+  painter.setPen(QPen(sub->palette().brush(QPalette::WindowText), 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.setFont(sub->font());
+  painter.setBackground(sub->palette().brush(sub->backgroundRole()));
+  sub->paintWith(painter, dirty.translated(-area.topLeft()));
+  painter.restore();
 }
 
 void View::paintWith(QPainter& painter, const QRect& dirty) {

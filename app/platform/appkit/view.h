@@ -272,11 +272,19 @@ class View : public QWidget, public Responder {
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   bool event(QEvent* e) override;
+  // What paintEvent draws in `dirty` (this widget's pixels), with `painter` on them: its own
+  // drawing (with `own`), then the subviews it draws for which `part` holds (every one without
+  // `part`). The painter's state is as before afterwards.
+  void paintDrawing(QPainter& painter, const QRect& dirty, bool own = true,
+                    const std::function<bool(const View*)>& part = {});
+  // Whether this view's paint draws `sub` now.
+  bool drawsSubviewNow(const View* sub) const;
 
  private:
-  // The drawing of paintEvent with `painter` on this widget's pixels (`dirty` in them); the
-  // painter's state is as before afterwards.
+  // The view's own drawing (layer, drawRect) of paintEvent with `painter` on this widget's pixels
+  // (`dirty` in them); the painter's state is as before afterwards.
   void paintWith(QPainter& painter, const QRect& dirty);
+  void paintSubview(QPainter& painter, View* sub, const QRect& dirty);
   bool drawnNow() const { return drawn_by_superview_ && opacity_ == nullptr && superview() != nullptr; }
   Point toSuperview(const Point& p) const;
   Point fromSuperview(const Point& p) const;

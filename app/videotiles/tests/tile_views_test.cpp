@@ -3,13 +3,16 @@
 // hover-button frames, and what it asks of the engine as its user changes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <string>
 #include <utility>
 
 #include "app/camera/yw_show_video_view.h"
 #include "app/videotiles/qv_video_item_info.h"
 #include "app/videotiles/qv_video_item_view.h"
+#include "app/videotiles/qv_video_label_bar.h"
 #include "app/videotiles/qv_video_wave_value_view.h"
 #include "app/videotiles/tests/video_tiles_fixture.h"
 #include "app/videotiles/video_tiles_notifications.h"
@@ -208,9 +211,102 @@ TEST_F(TileView, TheLabelBarDrawsItsPartsAsTheyDrawThemselves) {
   const auto [whole, name] = renders();
   for (platform::View* part : parts) part->setDrawnBySuperview(false);
   const auto [whole_own, name_own] = renders();
-  EXPECT_TRUE(whole == whole_own) << "the whole tile";
-  EXPECT_TRUE(name == name_own) << "the name redrawn alone";
+  // The bar's labels are laid from its kept picture, whose glyph edges are within one level of
+  // the glyphs' own gamma-corrected blend.
+  EXPECT_EQ(peltrix_test::compareImages(whole_own, whole, 1).differing, 0) << "the whole tile";
+  EXPECT_EQ(peltrix_test::compareImages(name_own, name, 1).differing, 0) << "the name redrawn alone";
   EXPECT_NE(whole.pixel(10, 198 - 11), whole.pixel(10, 198 - 40)) << "the bar is drawn";
+}
+
+// A frame whose luma climbs from 16 to 235 across it: the bar is laid over every level.
+YWVideoFramePtr rampFrame(int cb, int cr) {
+  YWVideoFramePtr frame = solidFrame(640, 360, 16, cb, cr);
+  for (qsizetype i = 0; i + 3 < frame->yuvData.size(); i += 4) {
+    const int x = int((i / 2) % 640);
+    frame->yuvData[i] = frame->yuvData[i + 2] = char(16 + x * 219 / 639);
+  }
+  return frame;
+}
+
+// The bar lays its colour and labels from a picture it keeps: within one level of drawing them
+// anew over any video, kept over frame after frame, and made again by each change that shows.
+TEST_F(TileView, TheKeptLabelBarShowsEachChangeAtOnceAndMatchesDrawingAnew) {
+  person(7, QStringLiteral("张三"), 2);
+  make(Rect(0, 0, 240, 135));
+  auto* bar = qobject_cast<QVVideoLabelBar*>(tile->labelSuper());
+  ASSERT_NE(bar, nullptr);
+  bind(7)->renderVideoFrame(rampFrame(128, 128));
+  tile->videoLabel()->setText(QStringLiteral("Wang Wu 王五 gjy"));
+  tile->resetVideoLabelFrame(Rect(4, 0, 150, 22));
+  const std::initializer_list<platform::View*> labels{tile->videoLabel(), tile->videoRoleLabel()};
+  // Each label drawing itself onto the tile's pixels: the drawing the picture stands for.
+  const auto drawnAnew = [&] {
+    for (platform::View* label : labels) label->setDrawnBySuperview(false);
+    QImage image = views_fixtures::render(tile.get());
+    for (platform::View* label : labels) label->setDrawnBySuperview(true);
+    return image;
+  };
+  const auto expectAsDrawnAnew = [&](const QImage& kept, const std::string& what) {
+    const peltrix_test::ImageDifference d = peltrix_test::compareImages(drawnAnew(), kept, 1);
+    EXPECT_TRUE(d.sizesMatch) << what;
+    EXPECT_EQ(d.differing, 0) << what;
+  };
+  const std::pair<int, int> chroma[] = {{128, 128}, {60, 200}, {240, 16}, {16, 240}};
+  views_fixtures::render(tile.get());
+  const int made = bar->keptPictureCount();
+  for (const auto& [cb, cr] : chroma) {
+    record->renderVideoFrame(rampFrame(cb, cr));
+    views_fixtures::render(tile.get());
+  }
+  EXPECT_EQ(bar->keptPictureCount(), made) << "one picture for frame after frame";
+  EXPECT_TRUE(bar->keptPictureUsable()) << "the bar's own grey and white text are laid from it";
+  for (const auto& [cb, cr] : chroma) {
+    record->renderVideoFrame(rampFrame(cb, cr));
+    expectAsDrawnAnew(views_fixtures::render(tile.get()), "over video cb " + std::to_string(cb));
+  }
+
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"name", [&] { tile->videoLabel()->setText(QStringLiteral("李四")); }},
+      {"role mark", [&] { tile->videoRoleLabel()->setText(QStringLiteral("(主持人)")); }},
+      {"text grey",
+       [&] { tile->videoLabel()->setTextColor(platform::Color::colorWithDeviceBytes(190, 190, 190)); }},
+      {"font", [&] { tile->videoLabel()->setFont(QVBaseFont::boldSystemFontOfSize(11)); }},
+      {"shadow", [&] { tile->videoLabel()->setShadowColor(platform::Color::blackColor()); }},
+      {"highlight",
+       [&] {
+         tile->videoRoleLabel()->setHighlightedTextColor(platform::Color::colorWithDeviceBytes(40, 40, 40));
+         tile->videoRoleLabel()->setHighlighted(true);
+       }},
+      {"label frame", [&] { tile->resetVideoLabelFrame(Rect(30, 0, 120, 22)); }},
+      {"name hidden", [&] { tile->videoLabel()->setHidden(true); }},
+      {"bar colour", [&] { tile->labelSuper()->layer()->setBackgroundColor(QColor(50, 50, 50, 230)); }},
+      {"meter",
+       [&] {
+         const int labels_made = bar->keptPictureCount(), copies = bar->meterCopyCount();
+         tile->waveLabel()->resetUserWaveValue(90);
+         views_fixtures::render(tile.get());
+         EXPECT_EQ(bar->keptPictureCount(), labels_made) << "a new level makes only the copy with the meter";
+         EXPECT_EQ(bar->meterCopyCount(), copies + 1);
+       }},
+      {"tile size", [&] { tile->setFrame(Rect(0, 0, 300, 170)); }},
+      // Over the meter's right end: the meter is drawn over the picture again, after the mark.
+      {"record mark", [&] { tile->recordLabel()->setHidden(false); }},
+      // Through its opacity effect, over pixels the bar does not know.
+      {"fade", [&] { tile->labelSuper()->setAlphaValue(0.5); }},
+      {"fade back", [&] { tile->labelSuper()->setAlphaValue(1); }},
+      // Drawn anew: no single coverage lays coloured glyph edges.
+      {"text colour",
+       [&] {
+         tile->videoRoleLabel()->setHighlightedTextColor(platform::Color::colorWithDeviceBytes(250, 200, 0));
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    const QImage before = views_fixtures::render(tile.get());
+    change();
+    const QImage after = views_fixtures::render(tile.get());
+    EXPECT_TRUE(after != before) << what << " shows";
+    expectAsDrawnAnew(after, what);
+  }
 }
 
 TEST_F(TileView, HoverButtonFramesForTheOrganiserAParticipantAndNoUser) {
