@@ -3,7 +3,8 @@
 // drawn in software: each destination pixel takes the source pixel under its centre, as
 // QPainter's unsmoothed scaled draw picks it, with its pair's chroma; BT.601 studio range
 // (libyuv's SIMD row conversion, within a level or two of the exact one). Only the source rows
-// picked are converted, each once. Stateless; any thread.
+// picked are converted, each once. Any thread; each keeps what the last few pairs of sizes it
+// converted pick, so a stream of frames of one size works out its rows and columns once.
 #pragma once
 
 #include <cstdint>
