@@ -14,6 +14,7 @@
 #include "engine/base/home_files.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
+#include "engine/base/write_all.h"
 
 namespace {
 
@@ -57,23 +58,12 @@ int OpenLocked(const std::string& path, int flags, short type) {
   return -1;
 }
 
-bool WriteAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 bool WriteHeaderIfEmpty(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return false;
   if (st.st_size != 0) return true;
   DWORD header = CNotifyFile::kHeader;
-  return WriteAll(fd, reinterpret_cast<const char*>(&header), sizeof(header));
+  return WriteAllToFd(fd, reinterpret_cast<const char*>(&header), sizeof(header));
 }
 
 void AppendEncoded(std::string& out, long long id, const std::string& first, const std::string& second) {
@@ -156,7 +146,7 @@ int CNotifyFile::AppendRecords(const std::list<CNotifyFileRecord*>& records) {
   int fd = OpenLocked(m_filename, O_WRONLY | O_APPEND | O_CREAT, F_WRLCK);
   bool fp = fd >= 0;
   UC_ASSERT_RETURN(fp, RV_ERROR_WRONG_STATE);
-  bool ok = WriteHeaderIfEmpty(fd) && WriteAll(fd, buffer.data(), buffer.size());
+  bool ok = WriteHeaderIfEmpty(fd) && WriteAllToFd(fd, buffer.data(), buffer.size());
   int err = errno;
   LockWhole(fd, F_UNLCK);
   close(fd);
@@ -249,7 +239,7 @@ int RemoveFromBackNotify(long long id, const std::string& first) {
     struct stat st {};
     bool ok = out >= 0;
     if (ok && fstat(fd, &st) == 0) fchmod(out, st.st_mode & 07777);
-    ok = ok && WriteAll(out, content.data(), content.size()) && fsync(out) == 0;
+    ok = ok && WriteAllToFd(out, content.data(), content.size()) && fsync(out) == 0;
     if (out >= 0) close(out);
     ok = ok && CHomeFiles::Rename(temp, path) == 0;
     if (!ok) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/base/write_all.h"
 #include "engine/outside/voe/resampler.h"
 
 namespace voe {
@@ -122,20 +123,13 @@ std::vector<int16_t> ConvertAudio(const std::vector<int16_t>& in, int inRate, in
 
 namespace {
 
-// write(2) of all of it, through interruptions and short writes.
-bool WriteWhole(int fd, const uint8_t* bytes, size_t length, off_t at = -1) {
-  while (length > 0) {
-    ssize_t n = at < 0 ? ::write(fd, bytes, length) : ::pwrite(fd, bytes, length, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    length -= static_cast<size_t>(n);
-    if (at >= 0) at += n;
-  }
-  return true;
-}
-
 constexpr size_t kWavMostChunkBytes = 64u << 10;
+
+// One 4-byte size field of the header, written in place.
+void PatchField(int fd, const uint8_t* field, off_t at) {
+  while (::pwrite(fd, field, 4, at) < 0 && errno == EINTR) {
+  }
+}
 
 }  // namespace
 
@@ -165,7 +159,7 @@ bool CWavWriter::Open(const std::string& path, int rate, int channels) {
   Put16(header + 34, 16);
   memcpy(header + 36, "data", 4);
   PutLe32(header + 40, 0);
-  if (!WriteWhole(m_fd, header, sizeof header)) {
+  if (!WriteAllToFd(m_fd, header, sizeof header)) {
     ::close(m_fd);
     m_fd = -1;
     return false;
@@ -184,7 +178,7 @@ bool CWavWriter::Write(const int16_t* samples, size_t count) {
 
 bool CWavWriter::WriteHeld() {
   if (m_held.empty() || m_failed) return !m_failed;
-  if (!WriteWhole(m_fd, m_held.data(), m_held.size())) {
+  if (!WriteAllToFd(m_fd, m_held.data(), m_held.size())) {
     // Whatever went out of it is not counted: the sizes name no more than the samples before it.
     m_failed = true;
   } else {
@@ -201,9 +195,9 @@ void CWavWriter::Close() {
   uint32_t data = m_dataBytes > 0xFFFFFFD3u ? 0xFFFFFFD3u : static_cast<uint32_t>(m_dataBytes);
   uint8_t field[4];
   PutLe32(field, data + 36);
-  WriteWhole(m_fd, field, 4, 4);
+  PatchField(m_fd, field, 4);
   PutLe32(field, data);
-  WriteWhole(m_fd, field, 4, 40);
+  PatchField(m_fd, field, 40);
   ::close(m_fd);
   m_fd = -1;
   m_held.clear();
