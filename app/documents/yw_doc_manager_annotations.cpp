@@ -5,6 +5,7 @@
 // hold no entries in practice; their lookups and cancels are kept for the tools that will.
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/documents/yw_doc_manager.h"
+#include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/foundation/log.h"
 
@@ -51,6 +52,7 @@ int64_t YWDocManager::addAnnotation(const YWAnnoBasePtr& anno, uint64_t docID, u
   const int64_t id = bridge()->addAnnotationRecord(static_cast<uint32_t>(docID), static_cast<uint32_t>(pageID), *anno);
   if (id == -1) return -1;
   anno->annoID = id;
+  QVAttendeeStateFile::noteOwnAnnotation(docID, pageID, id, true);
   return id;
 }
 
@@ -63,14 +65,20 @@ bool YWDocManager::removeAnnotation(const YWAnnoBasePtr& anno, uint64_t docID, u
     platform::log(QStringLiteral("MyUser is can't remove annotion"));
     return false;
   }
-  return bridge()->removeAnnotationRecord(static_cast<uint32_t>(docID), static_cast<uint32_t>(pageID), *anno);
+  if (!bridge()->removeAnnotationRecord(static_cast<uint32_t>(docID), static_cast<uint32_t>(pageID), *anno))
+    return false;
+  QVAttendeeStateFile::noteOwnAnnotation(docID, pageID, anno->annoID, false);
+  return true;
 }
 
 bool YWDocManager::removeAllAnnotation(uint64_t docID, uint64_t pageID) {
   PageTable* pending = removeAnnotations(docID, pageID);
   if (!pending) return false;
   if (pending->contains(QStringLiteral("0"))) return true;
-  return bridge()->removeAllAnnotationWithDocumentId(static_cast<uint32_t>(docID), static_cast<uint32_t>(pageID));
+  if (!bridge()->removeAllAnnotationWithDocumentId(static_cast<uint32_t>(docID), static_cast<uint32_t>(pageID)))
+    return false;
+  QVAttendeeStateFile::noteOwnAnnotation(docID, pageID, 0, false);  // 0: the whole page's
+  return true;
 }
 
 void YWDocManager::OnReceiveAnnotation(int64_t annoID, uint64_t docID, uint64_t pageID) {

@@ -28,8 +28,8 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
            base 900000): 甲 and 丙 read its counter at its place in their share view (the
            transcript's control "shareView"); 乙 stops from its preview and their views close;
   7 document 乙 adds a whiteboard from the share chooser and draws a pen stroke, a rectangle
-           and a text: 甲 and 丙 show the same page with three annotations, the stroke black at
-           its middle;
+           and a text: 甲 and 丙 show the same page with three annotations (乙's transcript
+           counts the same three), the stroke black at its middle;
   8 vote   丁 (a corvane_engine_client with role 1) publishes a vote and an answer card, 丁 and 戊
            (another, an attendee) answer, 丁 gets both and publishes the result; every copy
            stays up with the vote module started;
@@ -978,7 +978,9 @@ class Walk:
             self.window_click(self.second, self.TOOLS[tool], 22)
             draw()
             wait_until(90, "%d annotations at 甲 and 丙 (after the %s)" % (count, tool), lambda c=count: self.drawn(c))
-        for copy in (self.first, self.third):
+        # The drawer's own transcript counts what it drew as well.
+        wait_until(30, "3 annotations at 乙, who drew them", lambda: (self.board(self.second) or (0, 0, 0))[2] >= 3)
+        for copy in self.copies:
             if self.board(copy)[2] != 3:
                 fail("%s shows %d annotations, not 3" % (copy.name, self.board(copy)[2]))
         # The pen's point lies 12 left of and 12 below the pointer's: the stroke's middle is at

@@ -193,6 +193,15 @@ void QVAttendeeStateFile::setSection(const QString& name, const QJsonObject& sec
   if (installedFile()) installedFile()->write();
 }
 
+void QVAttendeeStateFile::noteOwnAnnotation(uint64_t docID, uint64_t pageID, int64_t annoID, bool added) {
+  QVAttendeeStateFile* file = installedFile().get();
+  if (file == nullptr) return;
+  // The IDs as the notifications carry them: decimal text, read signed.
+  const auto text = [](int64_t value) { return QVMeetingCenter::stringForLongLong(value); };
+  file->record_.noteOwnAnnotation(text(int64_t(docID)), text(int64_t(pageID)), text(annoID), added);
+  file->write();
+}
+
 void QVAttendeeStateFile::setControls(const QString& name, QObject* owner, std::function<QJsonValue()> provider) {
   setControls(name, owner, nullptr, std::move(provider));
 }

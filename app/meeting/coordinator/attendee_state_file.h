@@ -65,6 +65,10 @@ class QVAttendeeStateFile : public QObject {
   // Another subsystem's section under `name` (absent until set); written at once when a file is
   // installed.
   static void setSection(const QString& name, const QJsonObject& section);
+  // The local user's own annotation went to the meeting (added) or was taken back (annotation
+  // ID 0: the page's all): the "documents" section counts it on its page (the others' arrive as
+  // notifications).
+  static void noteOwnAnnotation(uint64_t docID, uint64_t pageID, int64_t annoID, bool added);
   // The controls under `name`, as `provider` answers while `owner` lives (a later call for the
   // same name replaces it). Registered whether or not a file is installed; cheap to keep.
   static void setControls(const QString& name, QObject* owner, std::function<QJsonValue()> provider);

@@ -156,14 +156,34 @@ void QVAttendeeMeetingRecord::noteDocument(const QString& name, const QVariantMa
     documents_[id].page = page;
     documents_[id].step = object.value(QStringLiteral("step")).toLongLong();
   } else if (name == QLatin1String(QVNotif::broadcastManager_didReceiveAnno_onPage_ofDoc_)) {
-    // Without an ID (no annotation came with the notification) each arrival counts alone.
-    QSet<QString>& ids = documents_[id].annotations[page];
-    const QString annotation = object.value(QStringLiteral("annoID")).toString();
-    ids.insert(annotation.isEmpty() ? QStringLiteral("#%1").arg(ids.size()) : annotation);
-  } else if (documents_.contains(id) && documents_[id].annotations.contains(page)) {
-    // A removal the record never saw arrive takes nothing away.
-    documents_[id].annotations[page].remove(object.value(QStringLiteral("annoID")).toString());
+    addAnnotation(id, page, object.value(QStringLiteral("annoID")).toString());
+  } else {
+    removeAnnotation(id, page, object.value(QStringLiteral("annoID")).toString());
   }
+}
+
+void QVAttendeeMeetingRecord::noteOwnAnnotation(const QString& docID, const QString& pageID, const QString& annoID,
+                                                bool added) {
+  if (docID.isEmpty()) return;
+  if (added)
+    addAnnotation(docID, pageID, annoID);
+  else
+    removeAnnotation(docID, pageID, annoID);
+}
+
+void QVAttendeeMeetingRecord::addAnnotation(const QString& docID, const QString& pageID, const QString& annoID) {
+  // Without an ID (no annotation came with the notification) each arrival counts alone.
+  QSet<QString>& ids = documents_[docID].annotations[pageID];
+  ids.insert(annoID.isEmpty() ? QStringLiteral("#%1").arg(ids.size()) : annoID);
+}
+
+void QVAttendeeMeetingRecord::removeAnnotation(const QString& docID, const QString& pageID, const QString& annoID) {
+  // A removal the record never saw arrive takes nothing away; ID 0 takes the whole page's.
+  if (!documents_.contains(docID) || !documents_[docID].annotations.contains(pageID)) return;
+  if (annoID == QLatin1String("0"))
+    documents_[docID].annotations[pageID].clear();
+  else
+    documents_[docID].annotations[pageID].remove(annoID);
 }
 
 QJsonObject QVAttendeeMeetingRecord::connection() const {

@@ -12,7 +12,8 @@
 //   tiles         {"users": [IDs of activeVideoUserList], "activeUserID"}
 //   share         {"userID": the sharer, 0 when none}
 //   documents     {"selected": {id: name}, "open": [{"id", "name", "page", "step",
-//                   "annotations": {pageID: count of distinct annotation IDs}}, …]}
+//                   "annotations": {pageID: count of distinct annotation IDs, the local
+//                   user's own among them}}, …]}
 //   media         {"userID", "status", "users": [IDs]}
 //   modules       {"audio", "video", "media", "as", "document", "chat", "qa", "vote"}
 //   connection    {"state": "joined" | "reconnecting" | "connecting" | "left", "reconnects"}
@@ -51,6 +52,9 @@ class QVAttendeeMeetingRecord {
   QJsonObject connection() const;
   QJsonObject events() const;
   QJsonObject documents() const;
+  // The local user's own annotation, added to or taken from the meeting: the engine reports
+  // only the others' to this copy, and the drawer's page holds its own too.
+  void noteOwnAnnotation(const QString& docID, const QString& pageID, const QString& annoID, bool added);
 
  private:
   struct Document {
@@ -61,6 +65,8 @@ class QVAttendeeMeetingRecord {
     QMap<QString, QSet<QString>> annotations;
   };
   void noteDocument(const QString& name, const QVariantMap& object);
+  void addAnnotation(const QString& docID, const QString& pageID, const QString& annoID);
+  void removeAnnotation(const QString& docID, const QString& pageID, const QString& annoID);
 
   bool reconnecting_ = false;
   qint64 reconnects_ = 0;

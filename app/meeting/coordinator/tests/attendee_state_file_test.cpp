@@ -167,6 +167,22 @@ TEST_F(AttendeeStateFile, SectionsFollowDevicesConnectionDocumentsAndModules) {
          drain();
        },
        "documents", "open", R"([{"annotations":{"12":2},"id":"3","name":"讲义.pdf","page":"12","step":1}])"},
+      // The engine reports only the others' annotations; the drawer's page holds its own too.
+      {"the user's own annotations beside those that arrived",
+       [&] {
+         QVAttendeeStateFile::noteOwnAnnotation(3, 12, 41, true);
+         for (int step = 1; step <= 2; ++step) QVAttendeeStateFile::noteOwnAnnotation(3, 12, 42, true);
+         QVAttendeeStateFile::noteOwnAnnotation(3, 12, 43, true);
+         QVAttendeeStateFile::noteOwnAnnotation(3, 12, 43, false);
+         QVAttendeeStateFile::noteOwnAnnotation(3, 14, 44, false);  // never added: nothing taken away
+       },
+       "documents", "open", R"([{"annotations":{"12":4},"id":"3","name":"讲义.pdf","page":"12","step":1}])"},
+      {"a page cleared at once (ID 0)",
+       [&] {
+         c->didRemoveAnno(m, 0, 12, 3);
+         drain();
+       },
+       "documents", "open", R"([{"annotations":{"12":0},"id":"3","name":"讲义.pdf","page":"12","step":1}])"},
       {"reconnect",
        [&] {
          c->broadcastManagerWillStartReconnect(m);
