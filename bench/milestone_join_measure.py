@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""milestone_join_measure.py BUILD SERVER OUT [--runs N]
+"""milestone_join_measure.py BUILD SERVER OUT [--runs N] [--codec N]
 
 The three-way meeting's start figures, on the walk's Xvfb with openbox and its meeting
 configuration (every module on), for a release build: 甲 (the host) and 乙 join; 乙 opens its
@@ -151,7 +151,7 @@ def call_cpu(walk, seconds):
 
 def one_run(args, index):
     ns = argparse.Namespace(build=args.build, server=args.server, artifacts=os.path.join(args.out, "run%d" % index),
-                            shots=None, steps=99, skip=None, engine_client=None)
+                            shots=None, steps=99, skip=None, engine_client=None, conf=args.conf)
     walk = meeting_walk.Walk(ns)
     first, second, third = walk.copies
     try:
@@ -209,8 +209,21 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--cpu-seconds", type=float, default=30,
                         help="the call's CPU interval with every microphone and camera open (0: none)")
+    parser.add_argument("--codec", type=int, default=106,
+                        help="the meeting's audio codec type (106: AAC, the walk's; 97: Speex)")
     parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
+    args.conf = None
+    if args.codec != 106:
+        # The walk's configuration with only the audio codec changed.
+        with open(os.path.join(os.path.dirname(HERE), "tests/e2e/meeting_conf.xml")) as f:
+            conf = f.read()
+        if 'codec="106"' not in conf:
+            fail("the walk's meeting configuration names no AAC codec to change")
+        os.makedirs(args.out, exist_ok=True)
+        args.conf = os.path.join(os.path.abspath(args.out), "meeting_conf.xml")
+        with open(args.conf, "w") as f:
+            f.write(conf.replace('codec="106"', 'codec="%d"' % args.codec))
     args.artifacts = args.out
     if not args.inner:
         return meeting_walk.under_xvfb(args, __file__)

@@ -220,7 +220,7 @@ class Copy:
         self.script = subprocess.Popen(
             [os.path.join(SOURCE, "scripts/start_meeting.sh"), self.walk.build, "--run", self.folder,
              "--conference", "localhost:%d" % self.walk.port, "--name", self.name,
-             "--conf", os.path.join(HERE, "meeting_conf.xml")] + list(options),
+             "--conf", self.walk.conf] + list(options),
             env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
         pid_file = os.path.join(self.folder, "peltrix.pid")
 
@@ -379,6 +379,8 @@ class Walk:
         self.shots = args.shots
         self.steps = args.steps
         self.skip = set(args.skip.split(",")) if args.skip else set()
+        # The meeting configuration the site stub hands out (a measurement may pass another).
+        self.conf = getattr(args, "conf", None) or os.path.join(HERE, "meeting_conf.xml")
         self.top = tempfile.mkdtemp(prefix="meeting_walk.")
         self.server = None
         self.port = None
@@ -1016,7 +1018,7 @@ class Walk:
             self.name = name
             self.out_path = os.path.join(walk.artifacts, "client_%s.out" % name)
             self.process = subprocess.Popen(
-                [walk.engine_client, "--conf", os.path.join(HERE, "meeting_conf.xml")], stdin=subprocess.PIPE,
+                [walk.engine_client, "--conf", walk.conf], stdin=subprocess.PIPE,
                 stdout=open(self.out_path, "w"), stderr=open(os.path.join(walk.artifacts, "client_%s.err" % name), "w"),
                 text=True, env=walk.sanitized(dict(os.environ), "client_" + name))
             walk.clients.append(self)
