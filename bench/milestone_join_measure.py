@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""milestone_join_measure.py BUILD SERVER OUT [--runs N] [--codec N]
+"""milestone_join_measure.py BUILD SERVER OUT [--runs N] [--codec N] [--pulse]
 
 The three-way meeting's start figures, on the walk's Xvfb with openbox and its meeting
 configuration (every module on), for a release build: 甲 (the host) and 乙 join; 乙 opens its
@@ -149,6 +149,20 @@ def call_cpu(walk, seconds):
     return {"CPU " + c.name: (meeting_walk.cpu_seconds(c.pid) - before[c.name]) / wall for c in walk.copies}
 
 
+def start_speaking(walk):
+    """The server, then 甲 (the host) and 乙 in their meeting windows, each with its microphone
+    opened from the tool bar."""
+    first, second = walk.copies[0], walk.copies[1]
+    walk.start_server()
+    first.start("--host")
+    wait_until(180, "meeting window of 甲", first.meeting_window)
+    second.start()
+    wait_until(180, "meeting window of 乙", second.meeting_window)
+    for copy in (first, second):
+        walk.press_item(copy, "audio", lambda c=copy: (c.state() or {}).get("audio", {}).get("microphone"),
+                        "%s's microphone opened from the tool bar" % copy.name)
+
+
 def one_run(args, index):
     ns = argparse.Namespace(build=args.build, server=args.server, artifacts=os.path.join(args.out, "run%d" % index),
                             shots=None, steps=99, skip=None, engine_client=None, conf=args.conf)
@@ -161,15 +175,8 @@ def one_run(args, index):
             "%.1f" % (CHIRP_EVERY - 0.1))
         for copy in (first, third):
             run(*sox, copy.capture, "trim", "0", "1")
-        walk.start_server()
-        first.start("--host")
-        wait_until(180, "meeting window of 甲", first.meeting_window)
-        second.start()
-        wait_until(180, "meeting window of 乙", second.meeting_window)
         # 甲 speaks too (silence), so that it hears as a speaking member; 丙 only listens.
-        for copy in (first, second):
-            walk.press_item(copy, "audio", lambda c=copy: (c.state() or {}).get("audio", {}).get("microphone"),
-                            "%s's microphone opened from the tool bar" % copy.name)
+        start_speaking(walk)
         wait_until(120, "乙's chirps at 甲", lambda: first_onset_at(first), every=0.5)
 
         third.start()
@@ -201,6 +208,47 @@ def one_run(args, index):
     return result
 
 
+def pulse_run(args, index):
+    """甲 and 乙, both speaking, each on a PulseAudio server of its own: mouth to ear 乙 → 甲."""
+    import milestone_pulse
+    ns = argparse.Namespace(build=args.build, server=args.server, artifacts=os.path.join(args.out, "run%d" % index),
+                            shots=None, steps=99, skip=None, engine_client=None, conf=args.conf)
+    walk = meeting_walk.Walk(ns)
+    first, second = walk.copies[0], walk.copies[1]
+    servers = {c.name: milestone_pulse.Server(os.path.join(walk.top, "pulse_" + c.run)) for c in (first, second)}
+    recorders = []
+    try:
+        walk.media()
+        for copy in (first, second):
+            wait_until(30, "the PulseAudio server of %s" % copy.name, servers[copy.name].ready, every=0.1)
+            copy.extra_env = {"CORVANE_AUDIO_BACKEND": "pulse", "PULSE_SERVER": servers[copy.name].address}
+        start_speaking(walk)
+        lib = milestone_pulse.simple_library()
+        mouth = milestone_pulse.Recorder(lib, servers["乙"].address, "mouth.monitor")
+        ear = milestone_pulse.Recorder(lib, servers["甲"].address, "ear.monitor")
+        recorders = [mouth, ear]
+        train = os.path.join(walk.top, "train.wav")
+        run("sox", "-q", "-n", "-r", str(RATE), "-c", "2", "-b", "16", train, "synth", "0.1", "sine", "300-3000",
+            "vol", "0.5", "pad", "0", "%.1f" % (CHIRP_EVERY - 0.1), "repeat", "15")
+        run("paplay", "--server=" + servers["乙"].address, "--device=mouth", train)
+        # The train's tail through the meeting to 甲's ear: a poll for its last chirp would need
+        # the onsets of a recording still being written, so the wait is the delay's bound.
+        time.sleep(1.0)
+        for r in recorders:
+            r.finish()
+        recorders = []
+        result = {"mouth to ear on PulseAudio, speaking 甲": milestone_pulse.mouth_to_ear(mouth, ear)}
+    finally:
+        for r in recorders:
+            r.finish()
+        walk.close()
+        for server in servers.values():
+            server.stop()
+    print("run %d (%s): %s" % (index, os.getloadavg()[0], ", ".join(
+        "%s %s" % (k, "-" if v is None else "%.0f ms" % (v * 1000)) for k, v in result.items())), flush=True)
+    return result
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -211,6 +259,8 @@ def main():
                         help="the call's CPU interval with every microphone and camera open (0: none)")
     parser.add_argument("--codec", type=int, default=106,
                         help="the meeting's audio codec type (106: AAC, the walk's; 97: Speex)")
+    parser.add_argument("--pulse", action="store_true",
+                        help="mouth to ear 乙 → 甲 on PulseAudio null sinks instead of the start figures")
     parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
     args.conf = None
@@ -227,7 +277,7 @@ def main():
     args.artifacts = args.out
     if not args.inner:
         return meeting_walk.under_xvfb(args, __file__)
-    results = [one_run(args, i) for i in range(1, args.runs + 1)]
+    results = [(pulse_run if args.pulse else one_run)(args, i) for i in range(1, args.runs + 1)]
     for key in results[0]:
         values = [r[key] for r in results if r[key] is not None]
         if values:

@@ -205,6 +205,7 @@ class Copy:
         self.script = None
         self.pid = None
         self.leaving = False  # a step made it end: its status is that step's to check
+        self.extra_env = {}  # what a measurement puts in the copy's environment over the walk's
 
     # ---- start and files ------------------------------------------------------------------
     def start(self, *options):
@@ -216,6 +217,7 @@ class Copy:
             "CORVANE_AUDIO_PLAYOUT": self.played,
             "PELTRIX_CAMERA_SOURCES": "cam%s|Camera %s|%s" % (self.run, self.name, self.camera),
         })
+        env.update(self.extra_env)
         log = open(os.path.join(self.walk.artifacts, "start_%s.log" % self.run), "w")
         self.script = subprocess.Popen(
             [os.path.join(SOURCE, "scripts/start_meeting.sh"), self.walk.build, "--run", self.folder,
