@@ -67,14 +67,10 @@ def capture_start(copy):
     return (int(found[-1][0]), int(found[-1][1]) / 1e6) if found else None
 
 
-def onsets(path, first=False):
-    """The played file's chirp onsets, in seconds from its first sample: the first frame at a
-    tenth of the file's peak after at least 0.25 s below it (first: the first frame at that level
-    at all, a chirp heard from its middle included)."""
-    with open(path, "rb") as f:
-        f.seek(44)
-        data = f.read()
-    samples = array.array("h", data[:len(data) - len(data) % 4])[::2]
+def sample_onsets(samples, first=False):
+    """The chirp onsets in a run of samples, as indexes: the first sample at a tenth of the peak
+    after at least 0.25 s below it (first: the first sample at that level at all, a chirp heard
+    from its middle included)."""
     if not samples:
         return []
     level = max(abs(v) for v in samples) / 10
@@ -84,13 +80,22 @@ def onsets(path, first=False):
     for i, v in enumerate(samples):
         if abs(v) >= level:
             if first:
-                return [i / RATE]
+                return [i]
             if quiet >= gap:
-                found.append(i / RATE)
+                found.append(i)
             quiet = 0
         else:
             quiet += 1
     return found
+
+
+def onsets(path, first=False):
+    """The played file's chirp onsets (sample_onsets), in seconds from its first sample."""
+    with open(path, "rb") as f:
+        f.seek(44)
+        data = f.read()
+    samples = array.array("h", data[:len(data) - len(data) % 4])[::2]
+    return [i / RATE for i in sample_onsets(samples, first)]
 
 
 def first_onset_at(copy):
@@ -149,6 +154,34 @@ def call_cpu(walk, seconds):
     return {"CPU " + c.name: (meeting_walk.cpu_seconds(c.pid) - before[c.name]) / wall for c in walk.copies}
 
 
+def new_walk(args, index):
+    """The walk of one run, its logs in OUT/run<index>."""
+    return meeting_walk.Walk(argparse.Namespace(
+        build=args.build, server=args.server, artifacts=os.path.join(args.out, "run%d" % index), shots=None,
+        steps=99, skip=None, engine_client=None, conf=args.conf))
+
+
+def report(index, result):
+    print("run %d (%s): %s" % (index, os.getloadavg()[0], ", ".join(
+        "%s %s" % (k, "-" if v is None else "%.0f ms" % (v * 1000)) for k, v in result.items())), flush=True)
+    return result
+
+
+def pulse_mouth_to_ear(mouth, ear, skip=1.0):
+    """The p50 of each chirp's delay from a mouth recording to an ear recording (s), after the
+    first `skip` s of the mouth's train; None with fewer than 3."""
+    spoken = [mouth.time_of(i) for i in sample_onsets(memoryview(mouth.samples).cast("h"))]
+    heard = [ear.time_of(i) for i in sample_onsets(memoryview(ear.samples).cast("h"))]
+    if not spoken:
+        return None
+    delays = []
+    for t in heard:
+        before = [s for s in spoken if s <= t]
+        if before and before[-1] >= spoken[0] + skip and t - before[-1] < CHIRP_EVERY:
+            delays.append(t - before[-1])
+    return statistics.median(delays) if len(delays) >= 3 else None
+
+
 def start_speaking(walk):
     """The server, then 甲 (the host) and 乙 in their meeting windows, each with its microphone
     opened from the tool bar."""
@@ -164,9 +197,7 @@ def start_speaking(walk):
 
 
 def one_run(args, index):
-    ns = argparse.Namespace(build=args.build, server=args.server, artifacts=os.path.join(args.out, "run%d" % index),
-                            shots=None, steps=99, skip=None, engine_client=None, conf=args.conf)
-    walk = meeting_walk.Walk(ns)
+    walk = new_walk(args, index)
     first, second, third = walk.copies
     try:
         walk.media()
@@ -203,17 +234,13 @@ def one_run(args, index):
             result.update(call_cpu(walk, args.cpu_seconds))
     finally:
         walk.close()
-    print("run %d (%s): %s" % (index, os.getloadavg()[0], ", ".join(
-        "%s %s" % (k, "-" if v is None else "%.0f ms" % (v * 1000)) for k, v in result.items())), flush=True)
-    return result
+    return report(index, result)
 
 
 def pulse_run(args, index):
     """甲 and 乙, both speaking, each on a PulseAudio server of its own: mouth to ear 乙 → 甲."""
     import milestone_pulse
-    ns = argparse.Namespace(build=args.build, server=args.server, artifacts=os.path.join(args.out, "run%d" % index),
-                            shots=None, steps=99, skip=None, engine_client=None, conf=args.conf)
-    walk = meeting_walk.Walk(ns)
+    walk = new_walk(args, index)
     first, second = walk.copies[0], walk.copies[1]
     servers = {c.name: milestone_pulse.Server(os.path.join(walk.top, "pulse_" + c.run)) for c in (first, second)}
     recorders = []
@@ -237,16 +264,14 @@ def pulse_run(args, index):
         for r in recorders:
             r.finish()
         recorders = []
-        result = {"mouth to ear on PulseAudio, speaking 甲": milestone_pulse.mouth_to_ear(mouth, ear)}
+        result = {"mouth to ear on PulseAudio, speaking 甲": pulse_mouth_to_ear(mouth, ear)}
     finally:
         for r in recorders:
             r.finish()
         walk.close()
         for server in servers.values():
             server.stop()
-    print("run %d (%s): %s" % (index, os.getloadavg()[0], ", ".join(
-        "%s %s" % (k, "-" if v is None else "%.0f ms" % (v * 1000)) for k, v in result.items())), flush=True)
-    return result
+    return report(index, result)
 
 
 def main():

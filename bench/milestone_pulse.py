@@ -105,36 +105,3 @@ class Recorder:
     def time_of(self, index):
         """CLOCK_MONOTONIC seconds of sample index."""
         return statistics.median(t - end / RATE for end, t in self.stamps) + index / RATE
-
-
-def onsets(pcm):
-    """Sample indexes of the chirps' onsets: the first sample at a tenth of the peak after at
-    least 0.25 s below it."""
-    values = memoryview(pcm).cast("h")
-    peak = max((abs(v) for v in values), default=0)
-    if peak < 300:
-        return []
-    level, quiet, gap, found = peak / 10, 0, int(0.25 * RATE), []
-    for i, v in enumerate(values):
-        if abs(v) >= level:
-            if quiet >= gap:
-                found.append(i)
-            quiet = 0
-        else:
-            quiet += 1
-    return found
-
-
-def mouth_to_ear(mouth, ear, skip=1.0):
-    """The p50 of each chirp's delay from the mouth to the ear (s), after the first `skip` s of
-    the mouth's train; None with fewer than 3."""
-    spoken = [mouth.time_of(i) for i in onsets(mouth.samples)]
-    heard = [ear.time_of(i) for i in onsets(ear.samples)]
-    if not spoken:
-        return None
-    delays = []
-    for t in heard:
-        before = [s for s in spoken if s <= t]
-        if before and before[-1] >= spoken[0] + skip and t - before[-1] < 0.5:
-            delays.append(t - before[-1])
-    return statistics.median(delays) if len(delays) >= 3 else None

@@ -130,10 +130,6 @@ void YWVideoRender::stopsShowingUser(int64_t userID, const void* view) {
 
 std::pair<int, int> YWVideoRender::prescaleSize(int64_t userID) {
   std::lock_guard<std::mutex> hold(lock_);
-  return prescaleSizeLocked(userID);
-}
-
-std::pair<int, int> YWVideoRender::prescaleSizeLocked(int64_t userID) const {
   const Shown* only = nullptr;
   for (const Shown& s : shown_) {
     if (s.userID != userID) continue;
@@ -179,20 +175,18 @@ void YWVideoRender::deliverWaiting(bool posted) {
     frame->width = float(pending.width);
     frame->height = float(pending.height);
     frame->userID = userID;
-    if (pending.scaledWidth == 0) {
+    const bool prescaled = pending.scaledWidth != 0;
+    if (prescaled) {
+      frame->scaledRGB = pending.bytes;
+      frame->scaledWidth = pending.scaledWidth;
+      frame->scaledHeight = pending.scaledHeight;
+    } else {
       frame->yuvData = pending.bytes;
-      lent_.push_back(std::move(pending.bytes));
-      sendYUV(userID, frame);
-      releaseFrameYUV(*frame);
-      continue;
     }
-    frame->scaledRGB = pending.bytes;
-    frame->scaledWidth = pending.scaledWidth;
-    frame->scaledHeight = pending.scaledHeight;
     sendYUV(userID, frame);
     releaseFrameYUV(*frame);
     // Nobody kept the picture: its user is no longer drawn by the view that asked for it.
-    if (pending.bytes.isDetached()) {
+    if (prescaled && pending.bytes.isDetached()) {
       std::lock_guard<std::mutex> hold(lock_);
       std::erase_if(shown_, [id = userID](const Shown& s) { return s.userID == id; });
     }

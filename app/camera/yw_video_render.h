@@ -100,7 +100,6 @@ class YWVideoRender final : public YWVideoRenderBase {
     int height = 0;
   };
   bool refuse(int64_t userID, int width, int height, uint32_t format, int len);
-  std::pair<int, int> prescaleSizeLocked(int64_t userID) const;
   // Any thread: puts a frame (or prescaled picture) in userID's mailbox and wakes the main thread
   // if no delivery or turn will take it.
   void post(int64_t userID, Pending&& pending);

@@ -22,6 +22,10 @@ bool keptFormat(QImage::Format f) {
 
 }  // namespace
 
+bool QVVideoLabelBar::Key::holds(const platform::View* part) const {
+  return std::any_of(labels.begin(), labels.end(), [part](const LabelKey& l) { return l.label == part; });
+}
+
 QVVideoLabelBar::Parts QVVideoLabelBar::partsNow() const {
   Parts parts;
   for (QObject* child : children()) {
@@ -79,14 +83,18 @@ bool QVVideoLabelBar::keyNow(QImage::Format format, qreal ratio, const Parts& pa
   return true;
 }
 
-QImage QVVideoLabelBar::drawnOver(const Key& key, const QColor& under,
-                                  const std::function<bool(const platform::View*)>& part) {
-  const QSize pixels(int(std::lround(width() * key.ratio)), int(std::lround(height() * key.ratio)));
-  QImage image(pixels,
-               key.format == QImage::Format_ARGB32 ? QImage::Format_ARGB32_Premultiplied : key.format);
+QImage QVVideoLabelBar::imageFor(const Key& key, QImage::Format format) const {
+  QImage image(QSize(int(std::lround(width() * key.ratio)), int(std::lround(height() * key.ratio))), format);
   image.setDevicePixelRatio(key.ratio);
   image.setDotsPerMeterX(int(std::lround(key.dpi_x / 0.0254)));
   image.setDotsPerMeterY(int(std::lround(key.dpi_y / 0.0254)));
+  return image;
+}
+
+QImage QVVideoLabelBar::drawnOver(const Key& key, const QColor& under,
+                                  const std::function<bool(const platform::View*)>& part) {
+  QImage image =
+      imageFor(key, key.format == QImage::Format_ARGB32 ? QImage::Format_ARGB32_Premultiplied : key.format);
   image.fill(under);
   QPainter painter(&image);
   // As a painter of the bar's own starts.
@@ -118,18 +126,14 @@ QVVideoLabelBar::MeterKey QVVideoLabelBar::meterNow(const Parts& parts) const {
 }
 
 void QVVideoLabelBar::makePicture(const Key& key) {
-  const QSize pixels(int(std::lround(width() * key.ratio)), int(std::lround(height() * key.ratio)));
   with_meter_ = QImage();
-  const auto isKept = [&key](const platform::View* sub) {
-    return std::any_of(key.labels.begin(), key.labels.end(),
-                       [sub](const LabelKey& l) { return l.label == sub; });
-  };
+  const auto isKept = [&key](const platform::View* sub) { return key.holds(sub); };
   // The bar drawn onto opaque black gives each pixel's colour (premultiplied), onto opaque white
   // what shows through: the two blends of the same drawing, glyph gamma included.
   const QImage black = drawnOver(key, Qt::black, isKept);
   const QImage white = drawnOver(key, Qt::white, isKept);
-  picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  picture_.setDevicePixelRatio(key.ratio);
+  picture_ = imageFor(key, QImage::Format_ARGB32_Premultiplied);
+  const QSize pixels = picture_.size();
   usable_ = true;
   for (int y = 0; y < pixels.height() && usable_; ++y) {
     const auto* k = reinterpret_cast<const QRgb*>(black.constScanLine(y));
@@ -203,10 +207,7 @@ void QVVideoLabelBar::paintEvent(QPaintEvent* e) {
   const MeterKey meter = meterNow(parts);
   if (meter.meter != nullptr && (remade || with_meter_.isNull() || !(meter == meter_key_))) {
     // The steps are fills: laid over the picture they give its pixels over the video.
-    with_meter_ = picture_.copy();
-    with_meter_.setDevicePixelRatio(key.ratio);
-    with_meter_.setDotsPerMeterX(int(std::lround(key.dpi_x / 0.0254)));
-    with_meter_.setDotsPerMeterY(int(std::lround(key.dpi_y / 0.0254)));
+    with_meter_ = picture_.copy();  // the ratio and DPI the meter is drawn at come with it
     QPainter into(&with_meter_);
     paintDrawing(into, rect(), false, [&meter](const platform::View* sub) { return sub == meter.meter; });
     into.end();
@@ -216,9 +217,6 @@ void QVVideoLabelBar::paintEvent(QPaintEvent* e) {
   painter.drawImage(QPointF(0, 0), meter.meter != nullptr ? with_meter_ : picture_);
   // The parts drawn over the picture: none while the record mark is hidden and the meter laid in.
   if (int(key_.labels.size()) + (meter.meter != nullptr ? 1 : 0) == parts.size()) return;
-  const std::vector<LabelKey>& kept = key_.labels;
-  paintDrawing(painter, e->rect(), false, [&kept, &meter](const platform::View* sub) {
-    return sub != meter.meter &&
-           std::none_of(kept.begin(), kept.end(), [sub](const LabelKey& l) { return l.label == sub; });
-  });
+  paintDrawing(painter, e->rect(), false,
+               [this, &meter](const platform::View* sub) { return sub != meter.meter && !key_.holds(sub); });
 }

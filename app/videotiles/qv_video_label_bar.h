@@ -81,6 +81,8 @@ class QVVideoLabelBar : public QVBaseView {
     double border_width = 0;
     std::vector<LabelKey> labels;
     bool operator==(const Key&) const = default;
+    // Whether `part` is one of the labels the picture holds.
+    bool holds(const platform::View* part) const;
   };
   struct MeterKey {
     const QVVideoWaveValueView* meter = nullptr;
@@ -96,6 +98,8 @@ class QVVideoLabelBar : public QVBaseView {
   bool keyNow(QImage::Format format, qreal ratio, const Parts& parts, Key* key) const;
   // The meter laid into the picture's copy now (no meter: a null one).
   MeterKey meterNow(const Parts& parts) const;
+  // An image of the bar's device pixels for `key`, with its pixel ratio and DPI.
+  QImage imageFor(const Key& key, QImage::Format format) const;
   QImage drawnOver(const Key& key, const QColor& under,
                    const std::function<bool(const platform::View*)>& part);
   void makePicture(const Key& key);

@@ -164,7 +164,6 @@ void QVAttendeeMeetingRecord::noteDocument(const QString& name, const QVariantMa
 
 void QVAttendeeMeetingRecord::noteOwnAnnotation(const QString& docID, const QString& pageID, const QString& annoID,
                                                 bool added) {
-  if (docID.isEmpty()) return;
   if (added)
     addAnnotation(docID, pageID, annoID);
   else
