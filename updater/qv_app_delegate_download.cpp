@@ -74,6 +74,7 @@ bool QVAppDelegate::startHttpRequestOperationWithUrl(const QString& url, const Q
   cancel_loading_ = false;
   handed_over_ = false;
   last_failure_.clear();
+  if (QVUpdaterView* view = updaterView()) view->setInstalling(false);
   target_file_path_ = file_path;
   // The signature first: a missing or malformed one costs no download. A resume keeps the one
   // fetched for it.

@@ -58,7 +58,10 @@ bool QVAppDelegate::installUpdateWithDownloadSuccess(QString& error) {
     error = QStringLiteral("%1（%2）").arg(QString::fromUtf8(update_causes::kCannotWrite), QStringLiteral("the update file is missing"));
     return false;
   }
-  if (QVUpdaterView* view = updaterView()) view->setDownloadedStatusString(QStringLiteral("安装更新"));
+  if (QVUpdaterView* view = updaterView()) {
+    view->setInstalling(true);
+    view->setDownloadedStatusString(QStringLiteral("校验更新文件"));
+  }
   const std::vector<std::string> keys = trustedKeys ? trustedKeys() : UpdateSignature::trustedKeys();
   std::string why;
   if (!UpdateSignature::verifyFile(digest_, QFile::encodeName(archive + ".sig").toStdString(), keys, why)) {
@@ -68,6 +71,7 @@ bool QVAppDelegate::installUpdateWithDownloadSuccess(QString& error) {
     error = QString::fromUtf8(kBadSignature);
     return false;
   }
+  if (QVUpdaterView* view = updaterView()) view->setDownloadedStatusString(QStringLiteral("安装更新"));
   if (QFileInfo(archive).suffix().toLower() != QLatin1String("zip")) {
     // Another kind of update: the system opens it; the installed application is not touched.
     const bool opened = openFile ? openFile(archive) : QProcess::startDetached(QStringLiteral("xdg-open"), {archive});

@@ -15,7 +15,7 @@
 #   3. The same with a signed update whose archive is cut short: downloaded, refused as an
 #      archive, the installed bundle again, the cause shown, joined.
 # Pictures (artifacts): the updater while it downloads and after the cut, the restarted meeting,
-# each refusal's alert. Every wait is for a state, with a deadline (tests/support/wait_until.sh)
+# each refusal's alert and the meeting after it. Every wait is for a state, with a deadline (tests/support/wait_until.sh)
 # under the ctest TIMEOUT. With UPDATER_MEASURE_RESTART=1 it also prints the seconds from the new
 # Peltrix's start (the install's end) to its meeting window being seen.
 set -euo pipefail
@@ -262,10 +262,14 @@ PY
     }
     wait_until 120 alert || fail "$name: no alert"
     app_log | grep -q "the update was not installed: $cause" || fail "$name: the cause is not shown"
-    shot "peltrix-refused-$name"
+    # Shot once it is drawn (a window first mapped is black).
+    drawn() { alert && shot "peltrix-refused-$name" &&
+      (($(convert "$artifacts/peltrix-refused-$name.png" -format "%[fx:int(mean * 100)]" info:) > 20)); }
+    wait_until 30 drawn || fail "$name: the alert was not drawn"
     dismiss() { alert || return 0; xdotool windowactivate --sync "$win" key Return 2>/dev/null || true; return 1; }
     wait_until 60 dismiss || fail "$name: the alert did not close"
     wait_until 120 joined "$back" || fail "$name: the installed Peltrix did not join the meeting"
+    shot "peltrix-refused-$name-meeting"
     app_log | grep -q "the update was refused, the launch goes on" || fail "$name: the version check asked again"
     end "$back"
     echo "refused $name: $cause"

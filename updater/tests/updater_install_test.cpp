@@ -83,7 +83,7 @@ TEST_F(InstallFlowTest, ASignedUpdateReplacesTheBundleAndStartsIt) {
   EXPECT_TRUE(alerts_.empty()) << alerts_[0].toStdString();
   EXPECT_EQ(terminated_, 1);
   EXPECT_EQ(marker(), "4.4.0.0");
-  EXPECT_TRUE(status().endsWith(QStringLiteral("( 安装成功) ")));
+  EXPECT_EQ(status(), QStringLiteral("检测到更新程序，安装更新文件 ( 安装成功) "));
   EXPECT_EQ(install_test::output("ls -A '" + parent_ + "'"), "Peltrix.app\ncanary\n");
   EXPECT_FALSE(install_test::run("test -e '" + target() + "'"));
 }
