@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "updater/install/bundle_archive.h"
+#include "updater/qv_window_controller.h"
 #include "updater/tests/updater_fixture.h"
 
 using updater_test::UpdateServer;
@@ -64,6 +65,9 @@ class InstallFlowTest : public UpdaterFixture {
     EXPECT_EQ(terminated_, 1);
     EXPECT_TRUE(status().endsWith(QStringLiteral("( 安装失败：") + reason + ") ")) << status().toStdString();
     EXPECT_EQ(install_test::treeDigest(parent_), before_);
+    expectRestarted(reason, name);
+  }
+  void expectRestarted(const QString& reason, const std::string& name) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return install_test::run("test -e '" + restarted_ + "'"); }, 20000));
     const std::string environment = install_test::readFile(restarted_);
     std::remove(restarted_.c_str());
@@ -136,6 +140,22 @@ TEST_F(InstallFlowTest, SignaturesAreCheckedBeforeTheArchiveIsOpened) {
   install("signed.zip");
   expectRefused(QStringLiteral("更新文件签名无效"), "signed.zip");
   EXPECT_EQ(update_install::BundleArchive::openedCount(), opened);
+}
+
+// A failed download waits for Start; closing the window instead ends in the installed program.
+TEST_F(InstallFlowTest, ClosingTheWindowAfterAFailedDownloadStartsTheInstalledProgram) {
+  serveBundle("gone.zip", "/usr/bin/true");
+  std::remove((UpdateServer::shared().www() + "/gone.zip").c_str());  // its signature stays
+  install("gone.zip");
+  const QString cause = QStringLiteral("服务器拒绝了下载（错误码：404）");
+  EXPECT_TRUE(status().endsWith("( " + cause + ") ")) << status().toStdString();
+  EXPECT_EQ(terminated_, 0);
+  EXPECT_TRUE(view()->startButton()->isEnabled());
+  EXPECT_FALSE(install_test::run("test -e '" + restarted_ + "'"));
+  delegate_->shareWindowController()->windowShouldClose(view()->window());
+  EXPECT_EQ(terminated_, 1);
+  expectRestarted(cause, "gone.zip");
+  EXPECT_EQ(install_test::treeDigest(parent_), before_);
 }
 
 TEST_F(InstallFlowTest, AProgramThatDoesNotStartIsRolledBack) {
