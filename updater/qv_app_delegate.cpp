@@ -84,7 +84,8 @@ void QVAppDelegate::applicationDidFinishLaunching() {
   platform::log(QString::fromUtf8(kEnvironmentError));
   platform::log(QStringLiteral("refused: %1").arg(refused));
   last_failure_ = refused == QLatin1String(kNotHttps) ? QString::fromUtf8(kNotHttpsCause) : QString::fromUtf8(kEnvironmentError);
-  showAlert(QStringLiteral("运行更新失败"), QString::fromUtf8(kEnvironmentError));
+  // An address that is not https is a fault of the offer, not of the hand-over: said so.
+  showAlert(QStringLiteral("运行更新失败"), last_failure_);
   applicationWillTerminate();
   if (terminate) terminate();
 }
