@@ -124,6 +124,7 @@ bool QVAppDelegate::installArchive(const QString& archive, QString& error) {
     return false;
   }
   const std::string program = swap.productPath() + "/bin/Peltrix";
+  if (!BundleLaunch::waitForRunningCopy()) platform::log(QStringLiteral("the running copy did not end"));
   const update_install::LaunchResult spawned =
       BundleLaunch::spawn(program, BundleLaunch::environment(launchCode.value_or(QString()).toStdString()));
   if (!spawned.started) {
@@ -209,6 +210,7 @@ bool QVAppDelegate::restartInstalled(const QString& cause) {
   std::map<std::string, std::string> environment = BundleLaunch::environment(launchCode.value_or(QString()).toStdString());
   environment[UpdateRefusal::kReasonVariable] = cause.toStdString();
   if (!downloadUrl().isEmpty()) environment[UpdateRefusal::kUrlVariable] = downloadUrl().toStdString();
+  if (!BundleLaunch::waitForRunningCopy()) platform::log(QStringLiteral("the running copy did not end"));
   const update_install::LaunchResult spawned = BundleLaunch::spawn(program, environment);
   if (spawned.pidfd >= 0) ::close(spawned.pidfd);
   platform::log(spawned.started ? QStringLiteral("the installed program is started again: %1").arg(spawned.pid)
