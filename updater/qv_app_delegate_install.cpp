@@ -55,7 +55,7 @@ bool QVAppDelegate::installUpdateProductAndRelaunchProductApp() {
 bool QVAppDelegate::installUpdateWithDownloadSuccess(QString& error) {
   const QString archive = target_file_path_;
   if (!QFileInfo::exists(archive)) {
-    error = QStringLiteral("%1（%2）").arg(QString::fromUtf8(update_causes::kCannotWrite), QStringLiteral("the update file is missing"));
+    error = QStringLiteral("找不到下载的更新文件");
     return false;
   }
   if (QVUpdaterView* view = updaterView()) {
