@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
   installVersionGuards();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("PeltrixUpdater"));
+  // What the window manager names untitled windows (the alerts): the product, not the program.
+  QApplication::setApplicationDisplayName(QStringLiteral("Peltrix"));
   QApplication::setQuitOnLastWindowClosed(false);
   platform::Application::shared();
   QVAppDelegate delegate;

@@ -24,6 +24,8 @@
 namespace {
 QVAppDelegate* sharedDelegate = nullptr;
 constexpr char kEnvironmentError[] = "更新文件的环境变量出错";
+constexpr char kNotHttps[] = "the download address is not https";
+constexpr char kNotHttpsCause[] = "更新地址不安全（不是 https）";
 }  // namespace
 
 QString QVAppDelegate::loggableUrl(const QString& url) {
@@ -81,7 +83,9 @@ void QVAppDelegate::applicationDidFinishLaunching() {
   }
   platform::log(QString::fromUtf8(kEnvironmentError));
   platform::log(QStringLiteral("refused: %1").arg(refused));
-  showAlert(QStringLiteral("运行更新失败"), QString::fromUtf8(kEnvironmentError));
+  last_failure_ = refused == QLatin1String(kNotHttps) ? QString::fromUtf8(kNotHttpsCause) : QString::fromUtf8(kEnvironmentError);
+  // An address that is not https is a fault of the offer, not of the hand-over: said so.
+  showAlert(QStringLiteral("运行更新失败"), last_failure_);
   applicationWillTerminate();
   if (terminate) terminate();
 }
@@ -161,7 +165,7 @@ QString QVAppDelegate::checkParameters() const {
   if (downloadUrl().isEmpty() || productPath.value_or(QString()).isEmpty()) return QStringLiteral("no download address or product path");
   const QUrl url(downloadUrl());
   if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty()) {
-    return QStringLiteral("the download address is not https");
+    return QString::fromLatin1(kNotHttps);
   }
   std::string reason;
   if (!update_install::BundleSwap::checkProduct(productPath->toStdString(), bundleName.value_or(QString()).toStdString(),

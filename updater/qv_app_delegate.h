@@ -3,10 +3,17 @@
 // (each Base64 of UTF-8; a variable set and not empty wins key by key), clears what an earlier
 // run left, shows its window and starts the download, or refuses with the alert "运行更新失败"
 // when the download address is missing or not https, or the product is not a bundle named
-// bundleName in a folder we may write. Download (qv_app_delegate_download.cpp): GET with resume
-// into the update folder, then the archive's detached signature from the same origin.
-// Installation (qv_app_delegate_install.cpp): signature first, then unpacking, swap, restart,
-// each failure leaving the installed application as it was.
+// bundleName in a folder we may write. Download (qv_app_delegate_download.cpp): the archive's
+// detached signature from the same origin first (missing or malformed: refused at once), then
+// GET with resume into the update folder, its SHA-256 taken as it arrives. Installation
+// (qv_app_delegate_install.cpp): signature check, then unpacking, swap, restart, each failure
+// leaving the installed application as it was.
+//
+// The user always ends in a running program: a refused update (signature, archive, disk,
+// permission, a new program that does not start) shows "安装失败：<cause>", starts the installed
+// program again with the launch code, the update's address and the cause (UpdateRefusal), and
+// ends; so does an end of the updater before anything was installed (the window closed after a
+// failed download). A dropped connection waits for Start, which resumes it.
 //
 // Main thread: the HTTP callbacks, the view and the installation all run there. The tests
 // replace the alert, the end of the program and the opening of other files by seams.
@@ -109,6 +116,11 @@ class QVAppDelegate : public QObject, public QVUpdaterViewDelegate {
   qint64 totalBytesExpected() const { return total_bytes_expected_; }
   QString targetFilePath() const { return target_file_path_; }
 
+  // The failure the status line shows, without the "安装失败" lead (empty while none).
+  QString lastFailure() const { return last_failure_; }
+  // Whether the program was started again (new bundle or old), or the update handed elsewhere.
+  bool handedOver() const { return handed_over_; }
+
   // Seams: the modal alert (message, informative), the end of the program, the opening of a file
   // that is not an archive.
   std::function<void(const QString&, const QString&)> runAlert;
@@ -123,7 +135,11 @@ class QVAppDelegate : public QObject, public QVUpdaterViewDelegate {
   void showAlert(const QString& message, const QString& informative);
   void downloadSucceeded();
   void downloadFailed(int status);
-  void fetchSignature();
+  void fetchSignature(const QString& url, const QString& file_path);
+  bool startArchiveDownload(const QString& url, const QString& file_path);
+  // Ends a refused update: the cause shown, the installed program started again, the end.
+  void refuse(const QString& cause);
+  bool restartInstalled(const QString& cause);
   void finishInstall(bool handed_over);
   bool installArchive(const QString& archive, QString& error);
   void clearLeftovers();
@@ -136,6 +152,9 @@ class QVAppDelegate : public QObject, public QVUpdaterViewDelegate {
   std::unique_ptr<platform::HTTPRequestOperation> request_operation_;
   std::unique_ptr<UpdateOutput> output_;
   std::unique_ptr<QByteArray> signature_;
+  QString signature_url_;  // the address signature_ belongs to
+  QString last_failure_;
+  bool handed_over_ = false;
   update_install::Sha256 digest_{};
   QString target_file_path_;
   qint64 read_cached_size_ = 0;

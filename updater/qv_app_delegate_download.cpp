@@ -1,14 +1,18 @@
-// The download: GET of the update into the update folder with resume, then its signature.
+// The download: the update's signature, then GET of the update into the update folder with resume.
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSysInfo>
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkRequest>
+
+#include <cerrno>
 
 #include "app/platform/foundation/http_request_operation.h"
 #include "app/platform/foundation/log.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "updater/qv_app_delegate.h"
 #include "updater/qv_range_info.h"
+#include "updater/update_causes.h"
 #include "updater/update_output.h"
 #include "updater/yw_diagnosis_info.h"
 
@@ -67,17 +71,35 @@ qint64 QVAppDelegate::cachedSizeWithPath(const QString& path) {
 
 bool QVAppDelegate::startHttpRequestOperationWithUrl(const QString& url, const QString& file_path) {
   if (url.isEmpty() || file_path.isEmpty() || request_operation_ != nullptr) return false;
+  cancel_loading_ = false;
+  handed_over_ = false;
+  last_failure_.clear();
+  if (QVUpdaterView* view = updaterView()) view->setInstalling(false);
+  target_file_path_ = file_path;
+  // The signature first: a missing or malformed one costs no download. A resume keeps the one
+  // fetched for it.
+  if (signature_ == nullptr || signature_url_ != url || !QFileInfo::exists(file_path + ".sig")) {
+    fetchSignature(url, file_path);
+    return true;
+  }
+  return startArchiveDownload(url, file_path);
+}
+
+bool QVAppDelegate::startArchiveDownload(const QString& url, const QString& file_path) {
   const qint64 offset = cachedSizeWithPath(file_path);
   read_cached_size_ = offset;
   QNetworkRequest request = requestWithMethod(QStringLiteral("GET"), url, {});
   if (offset != 0) request.setRawHeader("Range", QStringLiteral("bytes=%1-").arg(offset).toLatin1());
-  output_ = std::make_unique<UpdateOutput>();
+  // One output for the run: a resume goes on from its digest.
+  if (output_ == nullptr) output_ = std::make_unique<UpdateOutput>();
   if (!output_->openKeeping(file_path, offset)) {
+    const int error = errno;
     platform::log(QStringLiteral("cannot open the update file %1").arg(file_path));
-    output_.reset();
-    QVDispatchThreadHelp::callInMainThread([this] { downloadFailed(0); });
+    last_failure_ = update_causes::ofErrno(error != 0 ? error : EIO);
+    QVDispatchThreadHelp::callInMainThread([this] { downloadFailed(-1); });
     return false;
   }
+  if (output_->readBack() > 0) platform::log(QStringLiteral("read back %1 kept bytes").arg(output_->readBack()));
   auto operation = std::make_unique<HTTPRequestOperation>(request);
   operation->setOutputStream(output_.get());
   operation->setTimeoutCountsIdleTime(true);
@@ -112,7 +134,7 @@ bool QVAppDelegate::startHttpRequestOperationWithUrl(const QString& url, const Q
         is_loading_ = false;
         platform::log(QStringLiteral("success: ok!"));
         digest_ = output_->finish();
-        fetchSignature();
+        QVDispatchThreadHelp::callInMainThread([this] { downloadSucceeded(); });
       },
       [this](HTTPRequestOperation& op, const QString& error) {
         is_loading_ = false;
@@ -121,9 +143,14 @@ bool QVAppDelegate::startHttpRequestOperationWithUrl(const QString& url, const Q
         output_->close();
         if (status == 416) QFile::remove(target_file_path_);
         platform::log(QStringLiteral("responseString: \n%1").arg(loggable(error)));
-        downloadFailed(status >= 200 && status <= 299 ? 0 : status);
+        const int disk = output_->writeErrno();
+        if (disk != 0) {
+          last_failure_ = update_causes::ofErrno(disk);
+          platform::log(QStringLiteral("the update file could not be written: %1").arg(last_failure_));
+        }
+        const int shown = disk != 0 ? -1 : (status >= 200 && status <= 299 ? 0 : status);
+        QVDispatchThreadHelp::callInMainThread([this, shown] { downloadFailed(shown); });
       });
-  cancel_loading_ = false;
   target_file_path_ = file_path;
   request_operation_ = std::move(operation);
   bytes_offset_ = offset;
@@ -133,32 +160,53 @@ bool QVAppDelegate::startHttpRequestOperationWithUrl(const QString& url, const Q
   return true;
 }
 
-void QVAppDelegate::fetchSignature() {
+void QVAppDelegate::fetchSignature(const QString& url, const QString& file_path) {
   signature_ = std::make_unique<QByteArray>();
+  signature_url_.clear();
   auto output = std::make_shared<SignatureOutput>(*signature_);
-  QNetworkRequest request = requestWithMethod(QStringLiteral("GET"), signatureUrl(downloadUrl()), {});
+  QNetworkRequest request = requestWithMethod(QStringLiteral("GET"), signatureUrl(url), {});
   request.setRawHeader("Range", QByteArray());
   auto operation = std::make_unique<HTTPRequestOperation>(request);
   operation->setOutputStream(output.get());
   operation->setTimeoutCountsIdleTime(true);
   // The operation goes before the device (it is dropped in the callback, the device after it).
   operation->setCompletionBlock(
-      [this, output](HTTPRequestOperation&, const QVariant&) {
-        QVDispatchThreadHelp::callInMainThread([this, output] { downloadSucceeded(); });
+      [this, output, url, file_path](HTTPRequestOperation&, const QVariant&) {
+        is_loading_ = false;
+        QVDispatchThreadHelp::callInMainThread([this, output, url, file_path] {
+          if (request_operation_ != nullptr) request_operation_.release()->deleteLater();
+          if (static_cast<size_t>(signature_->size()) != update_install::UpdateSignature::kSignatureLength) {
+            platform::log(QStringLiteral("update refused: the signature has %1 bytes").arg(signature_->size()));
+            signature_.reset();
+            return refuse(QString::fromUtf8(update_causes::kBadSignature));
+          }
+          QFile signature(file_path + ".sig");
+          if (!signature.open(QIODevice::WriteOnly | QIODevice::Truncate) || signature.write(*signature_) != signature_->size()) {
+            signature_.reset();
+            last_failure_ = update_causes::ofErrno(errno != 0 ? errno : EIO);
+            return downloadFailed(-1);
+          }
+          signature.close();
+          signature_url_ = url;
+          if (cancel_loading_) return downloadFailed(0);
+          startArchiveDownload(url, file_path);
+        });
       },
       [this, output](HTTPRequestOperation& op, const QString& error) {
-        platform::log(QStringLiteral("signature: %1 %2").arg(op.statusCode()).arg(loggable(error)));
-        // No answer: a network failure like the download's, resumed by Start. Any answer
-        // without a signature leaves the archive unsigned, and the check refuses it.
-        if (op.statusCode() == 0 || cancel_loading_) {
-          QVDispatchThreadHelp::callInMainThread([this] { downloadFailed(0); });
-        } else {
-          signature_->clear();
-          QVDispatchThreadHelp::callInMainThread([this, output] { downloadSucceeded(); });
-        }
+        is_loading_ = false;
+        const int status = op.statusCode();
+        platform::log(QStringLiteral("signature: %1 %2").arg(status).arg(loggable(error)));
+        QVDispatchThreadHelp::callInMainThread([this, output, status] {
+          signature_.reset();
+          // No answer (or Stop): a network failure like the download's, retried by Start. An
+          // answer without a signature, or one too long to be one, refuses the update.
+          if (status == 0 || cancel_loading_) return downloadFailed(0);
+          platform::log(QStringLiteral("update refused: no signature"));
+          if (request_operation_ != nullptr) request_operation_.release()->deleteLater();
+          const bool malformed = status >= 200 && status <= 299;
+          refuse(QString::fromUtf8(malformed ? update_causes::kBadSignature : update_causes::kNoSignature));
+        });
       });
-  // The previous operation is still running its callback: it goes on a later pass.
-  request_operation_.release()->deleteLater();
   request_operation_ = std::move(operation);
   is_loading_ = true;
   request_operation_->start();
@@ -167,35 +215,29 @@ void QVAppDelegate::fetchSignature() {
 void QVAppDelegate::downloadSucceeded() {
   is_loading_ = false;
   if (request_operation_ != nullptr) request_operation_.release()->deleteLater();
-  QFile signature(target_file_path_ + ".sig");
-  if (signature.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    signature.write(signature_ != nullptr ? *signature_ : QByteArray());
-    signature.close();
-  }
   QVUpdaterView* view = updaterView();
   view->stopHttpRequestOperation(QVariant());
   view->stopButtonDidSuccess(QVariant());
   const bool handed_over = installUpdateProductAndRelaunchProductApp();
-  if (!start_pending_) finishInstall(handed_over);
+  if (handed_over && !start_pending_) finishInstall(true);
 }
 
 void QVAppDelegate::finishInstall(bool handed_over) {
-  QVUpdaterView* view = updaterView();
-  if (handed_over) {
-    view->setDownloadedStatusString(QStringLiteral("安装成功"));
-    return;
-  }
-  view->stopButtonDidFailure(QVariant());
-  view->setDownloadedStatusError(QStringLiteral("安装失败"));
+  if (!handed_over) return;  // refuse() said why
+  updaterView()->setDownloadedStatusString(QStringLiteral("安装成功"));
 }
 
+// -1: the cause is in last_failure_ (the disk); 0: no answer; else the server's status.
 void QVAppDelegate::downloadFailed(int status) {
   is_loading_ = false;
   if (request_operation_ != nullptr) request_operation_.release()->deleteLater();
   QVUpdaterView* view = updaterView();
   view->stopHttpRequestOperation(QVariant());
   view->stopButtonDidFailure(QVariant());
-  if (!cancel_loading_) view->setDownloadedStatusErrorCode(status);
+  if (cancel_loading_) return;
+  if (status == 0) last_failure_ = QString::fromUtf8(update_causes::kConnectionLost);
+  if (status > 0) last_failure_ = update_causes::ofStatus(status);
+  view->setDownloadedStatusError(last_failure_);
 }
 
 void QVAppDelegate::stopHttpRequestOperationUpdaterUrl() {

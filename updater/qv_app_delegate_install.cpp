@@ -10,22 +10,26 @@
 #include <QtCore/QSocketNotifier>
 
 #include <chrono>
+#include <map>
 
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
+#include "app/util/update_refusal.h"
 #include "updater/install/bundle_archive.h"
 #include "updater/install/bundle_launch.h"
 #include "updater/install/bundle_swap.h"
 #include "updater/qv_app_delegate.h"
+#include "updater/update_causes.h"
 
 using update_install::BundleArchive;
 using update_install::BundleLaunch;
 using update_install::BundleSwap;
 using update_install::UpdateSignature;
 
+using update_causes::kBadArchive;
+using update_causes::kBadSignature;
+
 namespace {
-constexpr char kBadSignature[] = "更新文件签名无效";
-constexpr char kBadArchive[] = "更新包内容无效";
 
 uint64_t freeBytes(const std::string& folder) {
   struct statvfs fs{};
@@ -38,10 +42,11 @@ bool QVAppDelegate::installUpdateProductAndRelaunchProductApp() {
   // Archives and other types alike: nothing is opened before its signature verifies.
   QString error;
   if (!installUpdateWithDownloadSuccess(error)) {
-    showAlert(QStringLiteral("安装更新失败"), QStringLiteral("%1").arg(error));
+    refuse(error);
     return false;
   }
   if (start_pending_) return true;  // decideStart() ends it
+  handed_over_ = true;
   applicationWillTerminate();
   if (terminate) terminate();
   return true;
@@ -50,10 +55,13 @@ bool QVAppDelegate::installUpdateProductAndRelaunchProductApp() {
 bool QVAppDelegate::installUpdateWithDownloadSuccess(QString& error) {
   const QString archive = target_file_path_;
   if (!QFileInfo::exists(archive)) {
-    error = QStringLiteral("the update file is missing");
+    error = QStringLiteral("找不到下载的更新文件");
     return false;
   }
-  if (QVUpdaterView* view = updaterView()) view->setDownloadedStatusString(QStringLiteral("安装更新"));
+  if (QVUpdaterView* view = updaterView()) {
+    view->setInstalling(true);
+    view->setDownloadedStatusString(QStringLiteral("校验更新文件"));
+  }
   const std::vector<std::string> keys = trustedKeys ? trustedKeys() : UpdateSignature::trustedKeys();
   std::string why;
   if (!UpdateSignature::verifyFile(digest_, QFile::encodeName(archive + ".sig").toStdString(), keys, why)) {
@@ -63,10 +71,12 @@ bool QVAppDelegate::installUpdateWithDownloadSuccess(QString& error) {
     error = QString::fromUtf8(kBadSignature);
     return false;
   }
+  if (QVUpdaterView* view = updaterView()) view->setDownloadedStatusString(QStringLiteral("安装更新"));
   if (QFileInfo(archive).suffix().toLower() != QLatin1String("zip")) {
     // Another kind of update: the system opens it; the installed application is not touched.
     const bool opened = openFile ? openFile(archive) : QProcess::startDetached(QStringLiteral("xdg-open"), {archive});
     platform::log(QStringLiteral("opened %1: %2").arg(QFileInfo(archive).fileName()).arg(opened));
+    handed_over_ = opened;
     return true;
   }
   return installArchive(archive, error);
@@ -101,7 +111,7 @@ bool QVAppDelegate::installArchive(const QString& archive, QString& error) {
   if (!ok) {
     platform::log(QStringLiteral("unpacking failed: %1").arg(QString::fromStdString(why)));
     swap.discardStaging();
-    error = content ? QString::fromUtf8(kBadArchive) : QString::fromStdString(why);
+    error = content ? QString::fromUtf8(kBadArchive) : update_causes::ofReason(why);
     return false;
   }
   if (QVUpdaterView* view = updaterView()) view->setDownloadedStatusString(QStringLiteral("拷贝文件"));
@@ -110,17 +120,18 @@ bool QVAppDelegate::installArchive(const QString& archive, QString& error) {
     std::string ignored;
     swap.rollback(ignored);
     swap.discardStaging();
-    error = QString::fromStdString(why);
+    error = update_causes::ofReason(why);
     return false;
   }
   const std::string program = swap.productPath() + "/bin/Peltrix";
+  if (!BundleLaunch::waitForRunningCopy()) platform::log(QStringLiteral("the running copy did not end"));
   const update_install::LaunchResult spawned =
       BundleLaunch::spawn(program, BundleLaunch::environment(launchCode.value_or(QString()).toStdString()));
   if (!spawned.started) {
     platform::log(QStringLiteral("restart failed: %1").arg(QString::fromStdString(spawned.reason)));
     std::string undo;
     if (!swap.rollback(undo)) platform::log(QStringLiteral("rollback failed: %1").arg(QString::fromStdString(undo)));
-    error = QString::fromStdString(spawned.reason);
+    error = QStringLiteral("新版本无法启动（%1）").arg(QString::fromStdString(spawned.reason));
     return false;
   }
   platform::log(QStringLiteral("update client process is %1").arg(spawned.pid));
@@ -162,11 +173,11 @@ void QVAppDelegate::decideStart() {
     platform::log(QStringLiteral("restart failed: %1").arg(QString::fromStdString(verdict.reason)));
     std::string undo;
     if (!swap->rollback(undo)) platform::log(QStringLiteral("rollback failed: %1").arg(QString::fromStdString(undo)));
-    showAlert(QStringLiteral("安装更新失败"), QString::fromStdString(verdict.reason));
-    finishInstall(false);
+    refuse(QStringLiteral("新版本无法启动（%1）").arg(QString::fromStdString(verdict.reason)));
     return;
   }
   swap->commit();
+  handed_over_ = true;
   QFile::remove(archive);
   QFile::remove(archive + ".sig");
   platform::log(QStringLiteral("success: %1").arg(QStringLiteral("安装成功")));
@@ -175,8 +186,43 @@ void QVAppDelegate::decideStart() {
   if (terminate) terminate();
 }
 
+void QVAppDelegate::refuse(const QString& cause) {
+  last_failure_ = cause;
+  platform::log(QStringLiteral("update refused: %1").arg(cause));
+  QVUpdaterView* view = updaterView();
+  view->stopHttpRequestOperation(QVariant());
+  view->stopButtonDidFailure(QVariant());
+  view->setDownloadedStatusError(QStringLiteral("安装失败：%1").arg(cause));
+  if (!restartInstalled(cause)) {
+    // Nothing to go back to: the window stays with the cause, and Start tries again.
+    showAlert(QStringLiteral("安装更新失败"), cause);
+    return;
+  }
+  applicationWillTerminate();
+  if (terminate) terminate();
+}
+
+bool QVAppDelegate::restartInstalled(const QString& cause) {
+  if (handed_over_) return true;
+  const QString product = productPath.value_or(QString());
+  const std::string program = QFile::encodeName(product + "/bin/Peltrix").toStdString();
+  if (product.isEmpty() || ::access(program.c_str(), X_OK) != 0) return false;
+  std::map<std::string, std::string> environment = BundleLaunch::environment(launchCode.value_or(QString()).toStdString());
+  environment[UpdateRefusal::kReasonVariable] = cause.toStdString();
+  if (!downloadUrl().isEmpty()) environment[UpdateRefusal::kUrlVariable] = downloadUrl().toStdString();
+  if (!BundleLaunch::waitForRunningCopy()) platform::log(QStringLiteral("the running copy did not end"));
+  const update_install::LaunchResult spawned = BundleLaunch::spawn(program, environment);
+  if (spawned.pidfd >= 0) ::close(spawned.pidfd);
+  platform::log(spawned.started ? QStringLiteral("the installed program is started again: %1").arg(spawned.pid)
+                                : QStringLiteral("the installed program did not start: %1").arg(QString::fromStdString(spawned.reason)));
+  handed_over_ = spawned.started;
+  return spawned.started;
+}
+
 void QVAppDelegate::applicationWillTerminate() {
   platform::log(QStringLiteral("applicationWillTerminate:"));
+  // Never an end without a program: the installed one goes on, told why.
+  if (!handed_over_) restartInstalled(last_failure_.isEmpty() ? QString::fromUtf8(update_causes::kUnfinished) : last_failure_);
   if (!updaterFolder.has_value() || updaterFolder->isEmpty()) return;
   QDir(*updaterFolder + "/__MACOSX").removeRecursively();
   QFile::remove(*updaterFolder + "/" + kPlistName);

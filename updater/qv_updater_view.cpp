@@ -12,6 +12,7 @@ using platform::Rect;
 
 namespace {
 constexpr char kLead[] = "检测到更新程序，下载更新文件";
+constexpr char kInstallingLead[] = "检测到更新程序，安装更新文件";
 constexpr double kStatusFontSize = 13;
 }  // namespace
 
@@ -131,7 +132,7 @@ void QVUpdaterView::showStatus(const QString& middle, const Color& colour, bool 
   grey.foregroundColor = greyColor();
   platform::TextAttributes coloured = grey;
   coloured.foregroundColor = colour;
-  platform::AttributedString text(QStringLiteral("%1 ").arg(QString::fromUtf8(kLead)), grey);
+  platform::AttributedString text(QStringLiteral("%1 ").arg(QString::fromUtf8(installing_ ? kInstallingLead : kLead)), grey);
   if (bracketed) text.append(platform::AttributedString(QStringLiteral("( "), grey));
   text.append(platform::AttributedString(middle, coloured));
   if (bracketed) text.append(platform::AttributedString(QStringLiteral(") "), grey));

@@ -1,8 +1,9 @@
 // QVUpdaterView: the updater window's content: the logo, one status line, the progress bar with
 // a spinner beside it, and Start and Stop. Start asks the delegate to start or resume the
 // download and Stop to stop it; the download and the installation drive the texts, the bar and
-// the button states. Texts begin with "检测到更新程序，下载更新文件 " in grey and go on with a
-// step, a percentage or an error in brackets, coloured by kind.
+// the button states. Texts begin with "检测到更新程序，下载更新文件 " in grey ("…安装更新文件 "
+// once the file is here) and go on with a step, a percentage or an error in brackets, coloured
+// by kind.
 //
 // The delegate is reached through QVUpdaterViewDelegate (the application delegate in the
 // program), not owned. Main thread only.
@@ -63,6 +64,9 @@ class QVUpdaterView : public QVView {
   void setDownloadedStatusString(const QString& text);
   void setDownloadedStatusError(const QString& text);
   void setDownloadedStatusErrorCode(qint64 code);
+  // Once the whole file is here the lead says so ("…安装更新文件"), until a new Start.
+  void setInstalling(bool installing) { installing_ = installing; }
+  bool installing() const { return installing_; }
 
   Q_INVOKABLE void startButtonDidPressed(const QVariant& sender = {});
   Q_INVOKABLE void cancelButtonDidPressed(const QVariant& sender = {});
@@ -95,4 +99,5 @@ class QVUpdaterView : public QVView {
   QPointer<platform::Button> stop_;
   QVUpdaterViewDelegate* delegate_ = nullptr;
   bool is_progress_running_ = false;
+  bool installing_ = false;
 };

@@ -1,6 +1,10 @@
 // UpdateOutput: where the download's body goes: the update file, kept bytes first, and the
-// SHA-256 of everything the file holds, taken as it is written (the kept bytes read again once).
-// A write the disk refuses fails the device's write, which fails the download. Main thread.
+// SHA-256 of everything the file holds, taken as it is written. The file's last byte stays out
+// of the running digest until more follows, so that a resume, which keeps all but the last byte
+// (it is fetched again), goes on from the digest as it stands: across the attempts of one run
+// nothing is read back. Only kept bytes this object did not write (a file left by someone else)
+// are read once. A write the disk refuses fails the device's write, which fails the download,
+// and the error is kept (writeErrno). Main thread.
 #pragma once
 
 #include <QtCore/QFile>
@@ -17,7 +21,11 @@ class UpdateOutput : public QIODevice {
   bool restart();
   qint64 kept() const { return kept_; }
   qint64 written() const { return written_; }
-  // The digest of the whole file; the device is closed.
+  // The bytes read back from disk by the last openKeeping (0 on a resume of our own bytes).
+  qint64 readBack() const { return read_back_; }
+  // The errno of the last refused write, 0 when none.
+  int writeErrno() const { return write_errno_; }
+  // The digest of the whole file; the device is closed (a later openKeeping may go on).
   update_install::Sha256 finish();
   void close() override;
 
@@ -26,8 +34,15 @@ class UpdateOutput : public QIODevice {
   qint64 writeData(const char* data, qint64 length) override;
 
  private:
+  void forget();
+
   QFile file_;
-  update_install::UpdateDigest digest_;
+  update_install::UpdateDigest digest_;  // of the file's bytes but the held one
+  qint64 hashed_ = 0;                    // the bytes in digest_
+  bool holding_ = false;                 // the file's last byte is `held_`, not yet hashed
+  char held_ = 0;
   qint64 kept_ = 0;
   qint64 written_ = 0;
+  qint64 read_back_ = 0;
+  int write_errno_ = 0;
 };

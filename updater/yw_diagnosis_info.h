@@ -6,6 +6,8 @@
 
 #include <QtCore/QString>
 
+#include "app/util/product_version.h"
+
 namespace platform {
 class UserDefaults;
 }
@@ -13,8 +15,9 @@ class UserDefaults;
 class YWDiagnosisInfo {
  public:
   static YWDiagnosisInfo* shareInstance();
-  // The updater's CFBundleShortVersionString: the application's version it ships with.
-  static QString shortVersion() { return QStringLiteral("4.3.0.0"); }
+  // The updater's CFBundleShortVersionString: the version it was built with (it runs as a copy
+  // outside its bundle).
+  static QString shortVersion() { return ProductVersion::current(); }
   static platform::UserDefaults& userDefaults();
   // The log file's path (also when it could not be opened).
   static QString redirectNSlogToDocumentFolder();

@@ -5,12 +5,13 @@
 #include "app/bridge/meeting_collaborators.h"
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/platform/foundation/user_defaults.h"
+#include "app/util/product_version.h"
+#include "app/util/update_refusal.h"
 #include "app/util/value_conversions.h"
 
 namespace {
 
 // What this client answers for "app.version" until the bundle's version table exists.
-constexpr char kShortVersion[] = "4.3.0.0";
 
 struct SizeSetting {
   const char* key;
@@ -104,7 +105,11 @@ int IRoomEventOSX::OnSettingQuery(const std::string& key, int& value) {
 unsigned char IRoomEventOSX::OnSettingQuery(const std::string& key, std::string& value) {
   if (target_ != nullptr && !key.empty()) target_->OnSettingQuery(key, &value);
   if (key == "app.version") {
-    value = kShortVersion;
+    value = ProductVersion::current().toStdString();
+    return 1;
+  }
+  if (key == "update.refused") {
+    value = UpdateRefusal::url().toStdString();
     return 1;
   }
   if (key == "app.platform") {

@@ -12,6 +12,7 @@
 #include "app/entry/qv_feedback_settings.h"
 #include "app/entry/qv_meeting_utility.h"
 #include "app/entry/qv_url_schemes_utility.h"
+#include "app/shell/qv_application_updater.h"
 #include "app/util/des_utility.h"
 #include "app/util/qv_dispatch_thread_help.h"
 
@@ -284,6 +285,8 @@ void QVBaseLoginEvent::connectWithLaunchCode(const QString& launchCode, const QS
   center->setMeetingGPcode(info.value(QStringLiteral("gPcode")).toString());
   center->setMeetingJoinWebUrl(info.value(QStringLiteral("joinWebUrl")).toString());
   QVURLSchemesUtility::cachedLauncherCode(launchCode);
+  // An update asked for by this launch restarts the program into the same meeting.
+  QVApplicationUpdater::sharedInstance()->setLaunchLink(launchCode, userCode);
   QVFeedbackSettings::updateFeedbackSettingWithInfo(info);
   QVMeetingManager* manager = QVMeetingManager::sharedMeetingManager();
   manager->invalidate();

@@ -1,5 +1,6 @@
 // QVAppDelegate's start-up sequence, quit decision and menu actions.
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 
@@ -16,7 +17,9 @@
 #include "app/shell/qv_screen_saver_helper.h"
 #include "app/shell/shell_collaborators.h"
 #include "app/shell/yw_diagnosis_info.h"
+#include "app/util/product_version.h"
 #include "app/util/qv_dispatch_thread_help.h"
+#include "app/util/update_refusal.h"
 
 namespace {
 
@@ -77,7 +80,10 @@ bool QVAppDelegate::applicationDidFinishLaunching() {
     }
   }
   if (step(12, "notificationDelegate")) installUserNotificationDelegate();
-  if (step(13, "updater")) QVApplicationUpdater::sharedInstance();
+  if (step(13, "updater")) {
+    QVApplicationUpdater::sharedInstance();
+    UpdateRefusal::takeFromEnvironment();
+  }
   if (step(14, "handUpController")) others.createHandUpViewController();
   if (step(15, "reachability")) others.resetReachability();
   if (step(16, "meetingWindows")) others.createMeetingWindows();
@@ -87,6 +93,17 @@ bool QVAppDelegate::applicationDidFinishLaunching() {
     if (!code.isEmpty()) others.setFirstURLSchemes(QString::fromUtf8(code.constData()));
   }
   if (step(19, "launchLink")) others.checkAppleEventManagerURLSchemes();
+  // Back from an update that was not installed: the reason, once the start has settled (the
+  // meeting of the launch link goes on meanwhile).
+  if (!UpdateRefusal::reason().isEmpty()) {
+    platform::log(QStringLiteral("the update was not installed: %1").arg(UpdateRefusal::reason()));
+    QTimer::singleShot(0, qApp, [] {
+      QVShellCollaborators::shared().runModalAlert(
+          QStringLiteral("安装失败"),
+          QStringLiteral("%1\n已继续使用当前版本 %2").arg(UpdateRefusal::reason(), ProductVersion::current()),
+          {QStringLiteral("确定")});
+    });
+  }
   return true;
 }
 

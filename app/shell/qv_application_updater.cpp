@@ -12,6 +12,7 @@
 #include "app/platform/foundation/user_defaults.h"
 #include "app/shell/shell_collaborators.h"
 #include "app/util/directory_paths.h"
+#include "app/util/product_version.h"
 #include "app/util/property_list.h"
 
 #ifndef PELTRIX_UPDATER_INSTALL_PATH
@@ -42,12 +43,8 @@ QString QVApplicationUpdater::getUpdaterFolder() {
 QString QVApplicationUpdater::bundlePath() const { return bundlePathOfProgram(QCoreApplication::applicationFilePath()); }
 
 QString QVApplicationUpdater::bundlePathOfProgram(const QString& program) {
-  const QFileInfo info(program);
-  if (info.fileName() != QLatin1String("Peltrix") || info.dir().dirName() != QLatin1String("bin")) return program;
-  const QString bundle = QFileInfo(info.dir().absolutePath()).dir().absolutePath();
-  const std::optional<QVariantMap> plist = QVPropertyList::dictionaryWithContentsOfFile(bundle + "/Info.plist");
-  if (!plist.has_value() || plist->value("CFBundleExecutable").toString() != QLatin1String("bin/Peltrix")) return program;
-  return bundle;
+  if (QFileInfo(program).fileName() != QLatin1String("Peltrix")) return program;
+  return ProductVersion::bundleOfProgram(program).value_or(program);
 }
 QString QVApplicationUpdater::bundleName() const { return QStringLiteral("Peltrix"); }
 
@@ -67,8 +64,9 @@ QString QVApplicationUpdater::updaterExecutablePath() { return targetUpdaterAppB
 QStringList QVApplicationUpdater::sessionVariables() {
   return {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "HOME", "PATH",
           "LANG",
-          // The test switches: CAs and update keys trusted besides the built-in ones.
-          "PELTRIX_EXTRA_CA_FILE", "PELTRIX_UPDATE_EXTRA_KEY_FILE"};
+          // The test switches: CAs and update keys trusted besides the built-in ones, and the
+          // state file the restarted program writes.
+          "PELTRIX_EXTRA_CA_FILE", "PELTRIX_UPDATE_EXTRA_KEY_FILE", "PELTRIX_TEST_STATE_FILE"};
 }
 
 std::optional<QVariantMap> QVApplicationUpdater::writePlistFileInLibrary(const QString& download_url,
@@ -120,11 +118,19 @@ int QVApplicationUpdater::launchUpdaterAppTaskWithPath(const QString& path, cons
   return process.startDetached() ? 0 : 1;
 }
 
+void QVApplicationUpdater::setLaunchLink(const QString& link, const QString& user_code) {
+  launch_link_ = link;
+  if (link.isEmpty() || user_code.isEmpty()) return;
+  const qsizetype body = link.indexOf(QLatin1String("://"));
+  if (link.indexOf('-', body < 0 ? 0 : body + 3) >= 0) return;
+  launch_link_ += "-" + QString::fromLatin1(user_code.toUtf8().toHex());
+}
+
 void QVApplicationUpdater::OnUpgradeNotify(const QString& download_url) {
   if (download_url.isEmpty()) return;
   const QString url = download_url;
   const QString product = bundlePath();
-  const std::optional<QVariantMap> written = writePlistFileInLibrary(url, QString(""), product);
+  const std::optional<QVariantMap> written = writePlistFileInLibrary(url, launch_link_, product);
   const QString executable = updaterExecutablePath();
   if (!QFileInfo::exists(executable)) return;
   const int started = launchUpdaterAppTaskWithPath(executable, {}, written.value_or(QVariantMap{}));

@@ -3,12 +3,13 @@
 // bundle's libexec/peltrix/PeltrixUpdater when the program runs as <bundle>/bin/Peltrix under
 // an Info.plist naming it, else the installed one) into ~/.cache/Peltrix/Update with its execute bit,
 // writes "PeltrixUpdater.plist" there (each value Base64 of its UTF-8 text; keys of an older list
-// survive), starts the copy detached with the list's entries as its environment, and asks the
+// survive; the launch code is the link of the meeting being joined, see setLaunchLink), starts the copy detached with the list's entries as its environment, and asks the
 // application to quit.
 //
 // The environment also carries the session variables a graphical program needs (DISPLAY,
 // XAUTHORITY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, HOME, PATH, LANG) and
-// the test switches PELTRIX_EXTRA_CA_FILE and PELTRIX_UPDATE_EXTRA_KEY_FILE, those that are set;
+// the test switches PELTRIX_EXTRA_CA_FILE, PELTRIX_UPDATE_EXTRA_KEY_FILE and
+// PELTRIX_TEST_STATE_FILE, those that are set;
 // nothing else of ours is inherited. The product path is the bundle folder, or the program's
 // own path outside a bundle (which the updater refuses).
 //
@@ -28,6 +29,11 @@ class QVApplicationUpdater {
   static QVApplicationUpdater* sharedInstance();
 
   void OnUpgradeNotify(const QString& download_url);
+  // The launch link of the meeting being joined, which the hand-over passes on so that the
+  // restarted program goes on with it; a user code given apart (the login window's meeting code)
+  // joins the link as its "-" part when the link has none.
+  void setLaunchLink(const QString& link, const QString& user_code = {});
+  QString launchLink() const { return launch_link_; }
   // The dictionary written (Base64 values), or nullopt when an old list could not be read.
   std::optional<QVariantMap> writePlistFileInLibrary(const QString& download_url, const QString& launch_code,
                                                      const QString& product_path);
@@ -51,4 +57,5 @@ class QVApplicationUpdater {
  private:
   QVApplicationUpdater() = default;
   Starter starter_;
+  QString launch_link_;
 };

@@ -38,6 +38,7 @@
 #include "app/annotation/my_anno_drawing_view.h"
 #include "app/startup/documents_wiring.h"
 #include "app/startup/sharing_wiring.h"
+#include "app/util/product_version.h"
 
 namespace {
 
@@ -173,6 +174,7 @@ int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {
   QVApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Peltrix"));
   QApplication::setOrganizationName(QStringLiteral("Peltrix"));
+  QApplication::setApplicationVersion(ProductVersion::current());
   // Closing the last window asks the quit decision, as a quit from the menu does: once the
   // closed window is gone, no other one is shown, and the delegate agrees.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -135,6 +135,16 @@ void WebLaunchParser::CheckVersionAndRead(const std::string& iniText) {
     m_strUpdateFile.clear();
     return OnWebLaunch(0, kError);
   }
+  // An update of this address was tried and refused (the application says so): asking for it
+  // again would loop, so the launch goes on with the version installed.
+  std::string refused;
+  SettingQuery("update.refused", refused);
+  if (!refused.empty() && refused == m_strUpdateFile) {
+    LOG_THIS_WARN("WebLaunchParser::OnDownloadResult: the update was refused, the launch goes on with version "
+                  << version.ToString());
+    ParseWithINI(m_strParamIni);
+    return;
+  }
   NotifyUpgrade(m_strUpdateFile);
 }
 

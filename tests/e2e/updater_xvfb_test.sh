@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# updater_xvfb_test.sh <build folder> <artifacts folder>: the update of a bundle, whole, on an
-# Xvfb of its own with openbox. An old bundle (4.3.0.0, scripts/make_bundle.sh) in a scratch
-# home, an update (4.4.0.0 with a marker file) signed by a key made here (scripts/make_update.sh),
-# served by nginx over TLS behind the cut relay (updater/tests/cut_relay.py), and the site stub
-# naming it with --version-range 4.4,4.9 --update-url. Peltrix from the old bundle takes the
-# stub's link, the engine reports the upgrade, the shell hands over to the updater and quits; the
-# relay cuts the download at 40 % ("错误码：0"), "开始" is clicked and nginx logs the resumed
-# Range; the new bundle's Peltrix runs with its login window, the updater has ended, and the
-# installed tree is the archive's, file by file. The updater's window is shot while it
-# downloads and after the cut (artifacts updater-progress.png, updater-dropped.png). Every wait
-# is for a state, with a deadline (tests/support/wait_until.sh) under the ctest TIMEOUT.
-# With UPDATER_MEASURE_RESTART=1 it also prints the seconds from the new Peltrix's start (the
-# install's end) to its login window being seen, beside a plain start of the same bundle.
+# updater_xvfb_test.sh <build folder> <artifacts folder>: the update cycle of a bundle, whole, on
+# an Xvfb of its own with openbox. The installed bundle is made by scripts/make_bundle.sh from the
+# build as it is (its version V, the build's), the update (V+1, a marker file in it) from the same
+# build stamped V+1, signed by a key made here (scripts/make_update.sh) and served by nginx over
+# TLS behind the cut relay (updater/tests/cut_relay.py); the site stub asks for V+1 and names it.
+#   1. Peltrix from the bundle takes the stub's launch link into meeting 8830021; the engine
+#      reports the upgrade, the shell hands over to the updater and quits. The signature comes
+#      first; the relay cuts the archive at 40 % (the status line says the connection was lost),
+#      "开始" is clicked and nginx logs the resumed Range. The new bundle's Peltrix starts with
+#      the same link and joins the meeting; its version check passes (no second upgrade); the
+#      installed tree is the archive's, file by file, and nothing is left beside it.
+#   2. The stub asks for V+2 with an unsigned update: the updater refuses it before any download,
+#      starts the installed bundle (V+1) again, which shows "安装失败" with the cause and joins.
+#   3. The same with a signed update whose archive is cut short: downloaded, refused as an
+#      archive, the installed bundle again, the cause shown, joined.
+# Pictures (artifacts): the updater while it downloads and after the cut, the restarted meeting,
+# each refusal's alert and the meeting after it. Every wait is for a state, with a deadline (tests/support/wait_until.sh)
+# under the ctest TIMEOUT. With UPDATER_MEASURE_RESTART=1 it also prints the seconds from the new
+# Peltrix's start (the install's end) to its meeting window being seen.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 artifacts=$2
@@ -32,24 +38,42 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   trap "kill \${pids[*]} 2>/dev/null || true; cp \"\$home\"/.local/share/Peltrix/Diagnosis/*.log \"\$artifacts\"/ 2>/dev/null || true; rm -rf \"\$work\"" EXIT
   fail() {
     echo "FAIL: $*"
-    for f in "$home"/.local/share/Peltrix/Diagnosis/update-*.log "$work"/nginx/error.log; do
+    for f in "$home"/.local/share/Peltrix/Diagnosis/update-*.log "$home"/.local/share/Peltrix/Diagnosis/app-*.log \
+      "$work"/nginx/error.log; do
       [[ -f "$f" ]] && { echo "== $f"; tail -15 "$f"; }
     done
     exit 1
   }
   gone() { ! kill -0 "$1" 2>/dev/null; }
   free_port() { python3 -c "import socket; s = socket.socket(); s.bind((\"127.0.0.1\", 0)); print(s.getsockname()[1])"; }
+  # next <version> <n>: the version with its second number raised by n (4.3.0.0 -> 4.4.0.0).
+  next() { python3 -c "import sys; v = sys.argv[1].split(\".\"); v[1] = str(int(v[1]) + int(sys.argv[2])); print(\".\".join(v))" "$1" "$2"; }
+  plist_version() { sed -n "s,.*<key>CFBundleShortVersionString</key><string>\([^<]*\)<.*,\1,p" "$1/Info.plist"; }
 
-  # The bundles and the signed update.
+  # The installed bundle as the build makes it, the update stamped one version on.
   mkdir -p "$home/opt" "$work/new" "$work/nginx/www"
   openssl genpkey -algorithm ed25519 -out "$work/key.pem" 2>/dev/null
   openssl pkey -in "$work/key.pem" -pubout -out "$work/key.pub.pem"
-  "$source/scripts/make_bundle.sh" --version 4.3.0.0 "$build" "$home/opt/Peltrix.app"
-  "$source/scripts/make_bundle.sh" --version 4.4.0.0 "$build" "$work/new/Peltrix.app"
-  echo 4.4.0.0 >"$work/new/Peltrix.app/share/peltrix/update-marker"
-  zip_file=$work/nginx/www/Peltrix-4.4.zip
+  bundle=$home/opt/Peltrix.app
+  "$source/scripts/make_bundle.sh" "$build" "$bundle" 2>"$work/make_bundle.log" || fail "make_bundle: $(cat "$work/make_bundle.log")"
+  v0=$(plist_version "$bundle")
+  v1=$(next "$v0" 1)
+  v2=$(next "$v0" 2)
+  "$source/scripts/make_bundle.sh" --version "$v1" "$build" "$work/new/Peltrix.app" 2>>"$work/make_bundle.log"
+  [[ "$(plist_version "$work/new/Peltrix.app")" == "$v1" ]] || fail "the update bundle is not stamped $v1"
+  echo "$v1" >"$work/new/Peltrix.app/share/peltrix/update-marker"
+  www=$work/nginx/www
+  zip_file=$www/Peltrix-$v1.zip
   "$source/scripts/make_update.sh" --key "$work/key.pem" "$work/new/Peltrix.app" "$zip_file"
   size=$(stat -c %s "$zip_file")
+  # The refused updates: one without a signature, one signed whose archive is cut short.
+  mkdir -p "$work/small/Peltrix.app/bin"
+  cp "$work/new/Peltrix.app/Info.plist" "$work/small/Peltrix.app/"
+  head -c 200000 /dev/urandom >"$work/small/Peltrix.app/bin/Peltrix"
+  (cd "$work/small" && zip -q -r "$www/unsigned.zip" Peltrix.app)
+  (cd "$work/small" && zip -q -r "$work/whole.zip" Peltrix.app)
+  head -c $(($(stat -c %s "$work/whole.zip") / 2)) "$work/whole.zip" >"$www/short.zip"
+  "$source/scripts/make_update.sh" --key "$work/key.pem" --sign-only "$www/short.zip"
 
   # nginx over TLS with a CA of its own, its access log naming each Range.
   n=$work/nginx
@@ -85,82 +109,111 @@ CONF
   relay_port() { [[ -s "$work/relay.log" ]]; }
   wait_until 30 relay_port || fail "the relay did not start"
   relay=$(head -1 "$work/relay.log")
-  url=https://127.0.0.1:$relay/Peltrix-4.4.zip
 
-  # Peltrix from the old bundle, with the stub'"'"'s link.
-  start_site_stub "$source" "$artifacts" "$home" --version-range 4.4,4.9 --update-url "$url"
-  pids+=("$stub")
-  use_home "$home"
-  cat "$ca" "$n/ca.pem" >"$work/cas.pem"
-  export PELTRIX_EXTRA_CA_FILE=$work/cas.pem PELTRIX_UPDATE_EXTRA_KEY_FILE=$work/key.pub.pem
-  join_by_link "$home/opt/Peltrix.app/bin/Peltrix" "$artifacts/peltrix-old.log"
-  old=$pid
-  pids+=("$old")
-  wait_until 120 gone "$old" || fail "the old Peltrix did not hand over"
-  [[ -x "$home/.cache/Peltrix/Update/PeltrixUpdater" ]] || fail "the updater was not copied to the update folder"
-
-  # The updater: its window, the download, the cut.
-  updater_window() {
-    local id ids
-    ids=$(shown_search --name "^Peltrix 更新$") || return 1
-    for id in $ids; do
-      pid=$(xdotool getwindowpid "$id" 2>/dev/null) || continue
-      shown_window 560 && return 0
-    done
-    return 1
+  # restub <range> <url>: the site stub (again) asking for that range and naming that update.
+  stub=""
+  restub() {
+    if [[ -n "$stub" ]]; then kill "$stub"; wait_until 30 gone "$stub" || fail "the stub did not end"; fi
+    start_site_stub "$source" "$artifacts" "$home" --version-range "$1" --update-url "$2"
+    pids+=("$stub")
+    use_home "$home"
+    cat "$ca" "$n/ca.pem" >"$work/cas.pem"
+    export PELTRIX_EXTRA_CA_FILE=$work/cas.pem PELTRIX_UPDATE_EXTRA_KEY_FILE=$work/key.pub.pem
   }
-  wait_until 60 updater_window || fail "no updater window"
-  updater=$pid
-  # The updater'"'"'s log, as last seen: the new Peltrix packs the diagnosis folder'"'"'s logs away.
-  log() {
-    cp "$home"/.local/share/Peltrix/Diagnosis/update-*.log "$work/update.log" 2>/dev/null || true
-    cat "$work/update.log" 2>/dev/null || true
-  }
-  shot() { import -window root "$work/screen.png" && convert "$work/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage "$artifacts/$1.png"; }
-  downloading() { log | grep -q "totalBytesRead"; }
-  wait_until 60 downloading || fail "the download did not start"
-  shot updater-progress
-  cut() { grep -q "^cut" "$work/relay.log" && log | grep -q "statusCode: 20[06]"; }
-  wait_until 120 cut || fail "the relay did not cut the download"
-  kept=$(stat -c %s "$home/.cache/Peltrix/Update/Peltrix-4.4.zip")
-  ((kept > 0 && kept < size)) || fail "kept $kept of $size bytes"
-  start_enabled() { shot updater-dropped; [[ -n "$(log | grep "responseString")" ]]; }
-  wait_until 30 start_enabled || fail "no failure in the log"
-  xdotool mousemove --sync $((X + 430 + 50)) $((Y + 260 - 30 - 16)) click 1
-  resumed() { grep -q "^/Peltrix-4.4.zip \"bytes=$((kept - 1))-\" 206" "$n/access.log"; }
-  wait_until 60 resumed || fail "no resumed request: $(cat "$n/access.log")"
-
-  # The new Peltrix, from the same place (a path only this run has), with the new tree.
+  export PELTRIX_TEST_STATE_FILE=$work/state.json
+  # The Peltrix of the bundle (the process whose program it is), other than the pid given.
   started() {
     local p
     for p in /proc/[0-9]*; do
-      [[ "$(readlink "$p/exe" 2>/dev/null)" == "$home/opt/Peltrix.app/bin/Peltrix" ]] || continue
+      [[ "$(readlink "$p/exe" 2>/dev/null)" == "$bundle/bin/Peltrix" ]] || continue
+      [[ "${p#/proc/}" != "${1:-}" ]] || continue
       pid=${p#/proc/}
       return 0
     done
     return 1
   }
-  wait_until 120 started || fail "the updater did not start Peltrix again"
-  pids+=("$pid")
-  [[ "$(cat "$home/opt/Peltrix.app/share/peltrix/update-marker")" == 4.4.0.0 ]] || fail "no marker"
-  login() { shown_window 1008; }
-  # Seconds since the process started: its start beside that of a marker process started now
-  # (both in clock ticks since boot, /proc/PID/stat field 22).
-  age() {
-    local marker started now
-    sleep 5 &
-    marker=$!
-    started=$(awk "{ print \$22 }" "/proc/$1/stat")
-    now=$(awk "{ print \$22 }" "/proc/$marker/stat")
-    kill "$marker"
-    awk -v d=$((now - started)) -v t="$(getconf CLK_TCK)" "BEGIN { printf \"%.2f\", d / t }"
+  # The updater: its window, found by title, whose process sets updater and its place X, Y, W, H.
+  updater_window() {
+    local id ids
+    ids=$(shown_search --name "^Peltrix 更新$") || return 1
+    for id in $ids; do
+      pid=$(xdotool getwindowpid "$id" 2>/dev/null) || continue
+      shown_window 560 && updater=$pid && return 0
+    done
+    return 1
   }
-  wait_until 90 login || fail "no login window of the new Peltrix"
-  restart_seconds=$(age "$pid")
+  # The updater'"'"'s log, as last seen: a new Peltrix packs the diagnosis folder'"'"'s logs away.
+  log() {
+    local logs
+    logs=$(ls -t "$home"/.local/share/Peltrix/Diagnosis/update-*.log 2>/dev/null | head -1) || true
+    [[ -z "$logs" ]] || cp "$logs" "$work/update.log" 2>/dev/null || true
+    cat "$work/update.log" 2>/dev/null || true
+  }
+  # The log of the Peltrix that started last.
+  app_log() {
+    local last
+    last=$(ls -t "$home"/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null | head -1) || true
+    [[ -z "$last" ]] || cat "$last"
+  }
+  shot() { import -window root "$work/screen.png" && convert "$work/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage "$artifacts/$1.png"; }
+  # joined <pid>: that Peltrix is in the meeting (its own user in the state file'"'"'s list) and shows
+  # its meeting window.
+  joined() {
+    python3 - "$PELTRIX_TEST_STATE_FILE" <<"PY" || return 1
+import json, sys
+try:
+    data = json.load(open(sys.argv[1], encoding="utf-8"))
+except (OSError, ValueError):
+    sys.exit(1)
+sys.exit(0 if data.get("myUserID") in [p["userID"] for p in data.get("participants", [])] else 1)
+PY
+    pid=$1
+    shown_window 1290 1291
+  }
+  # end <pid>: ends that Peltrix, and forgets its state.
+  end() {
+    kill "$1"
+    wait_until 60 gone "$1" || fail "Peltrix $1 did not end"
+    rm -f "$PELTRIX_TEST_STATE_FILE"
+  }
+
+  # 1. The update to V+1: signature, cut, resume, install, the same meeting.
+  restub "$v1,$(next "$v0" 9)" "https://127.0.0.1:$relay/Peltrix-$v1.zip"
+  join_by_link "$bundle/bin/Peltrix" "$artifacts/peltrix-old.log"
+  old=$pid
+  pids+=("$old")
+  wait_until 120 gone "$old" || fail "the old Peltrix did not hand over"
+  [[ -x "$home/.cache/Peltrix/Update/PeltrixUpdater" ]] || fail "the updater was not copied to the update folder"
+  wait_until 60 updater_window || fail "no updater window"
+  downloading() { log | grep -q "totalBytesRead"; }
+  wait_until 60 downloading || fail "the download did not start"
+  shot updater-progress
+  head -1 "$n/access.log" | grep -q "^/Peltrix-$v1.zip.sig .* 200 64$" || fail "the signature did not come first: $(cat "$n/access.log")"
+  cut() { grep -q "^cut" "$work/relay.log" && log | grep -q "statusCode: 20[06]"; }
+  wait_until 120 cut || fail "the relay did not cut the download"
+  kept=$(stat -c %s "$home/.cache/Peltrix/Update/Peltrix-$v1.zip")
+  ((kept > 0 && kept < size)) || fail "kept $kept of $size bytes"
+  dropped() { shot updater-dropped; [[ -n "$(log | grep "responseString")" ]]; }
+  wait_until 30 dropped || fail "no failure in the log"
+  xdotool mousemove --sync $((X + 430 + 50)) $((Y + 260 - 30 - 16)) click 1
+  resumed() { grep -q "^/Peltrix-$v1.zip \"bytes=$((kept - 1))-\" 206" "$n/access.log"; }
+  wait_until 60 resumed || fail "no resumed request: $(cat "$n/access.log")"
+  if log | grep -q "read back"; then fail "the kept bytes were read again for the digest"; fi
+
+  # The new Peltrix, from the same place (a path only this run has), with the new tree, in the
+  # meeting of the link.
+  wait_until 120 started "$old" || fail "the updater did not start Peltrix again"
+  new=$pid
+  pids+=("$new")
+  [[ "$(cat "$bundle/share/peltrix/update-marker" 2>/dev/null)" == "$v1" ]] || fail "no marker"
+  wait_until 120 joined "$new" || fail "the new Peltrix did not join the meeting"
+  shot peltrix-updated-meeting
   wait_until 60 gone "$updater" || fail "the updater did not end"
+  app_log | grep -q "WebLaunchParser::OnDownloadResult: version=$v1," || fail "the new Peltrix does not report $v1"
+  if app_log | grep -q "NotifyUpgrade"; then fail "the new Peltrix asked for an update again"; fi
   [[ "$(ls -A "$home/opt")" == Peltrix.app ]] || fail "left beside the bundle: $(ls -A "$home/opt")"
   [[ ! -e "$home/.cache/Peltrix/Update/PeltrixUpdater.plist" ]] || fail "the hand-over list is left"
-  [[ ! -e "$home/.cache/Peltrix/Update/Peltrix-4.4.zip" ]] || fail "the archive is left"
+  [[ ! -e "$home/.cache/Peltrix/Update/Peltrix-$v1.zip" ]] || fail "the archive is left"
   # The tree is the archive'"'"'s, file by file.
   listed() { unzip -Z1 "$zip_file" | sed "s,/$,," | sort; }
   (cd "$home/opt" && find Peltrix.app -mindepth 0 | sort) >"$work/tree.txt"
@@ -169,16 +222,59 @@ CONF
   (cd "$work/check" && find Peltrix.app -type f -print0 | sort -z | xargs -0 sha256sum) >"$work/want.txt"
   (cd "$home/opt" && find Peltrix.app -type f -print0 | sort -z | xargs -0 sha256sum) >"$work/have.txt"
   diff "$work/want.txt" "$work/have.txt" >/dev/null || fail "the files differ from the archive'"'"'s"
-  cp "$work/update.log" "$artifacts/" 2>/dev/null || true
-  kill "$pid"
-  echo "updated: kept $kept of $size bytes before the resume"
   if [[ "${UPDATER_MEASURE_RESTART:-}" == 1 ]]; then
-    wait_until 60 gone "$pid" || fail "Peltrix did not end"
-    "$home/opt/Peltrix.app/bin/Peltrix" >"$artifacts/peltrix-plain.log" 2>&1 &
-    pid=$!
-    pids+=("$pid")
-    wait_until 90 login || fail "no login window of the plain start"
-    echo "restart to login window: $restart_seconds s; plain start: $(age "$pid") s"
-    kill "$pid"
+    echo "restart to meeting window: $(ps -o etimes= -p "$new" | tr -d " ") s"
   fi
+  end "$new"
+  echo "updated to $v1: kept $kept of $size bytes before the resume"
+
+  # 2 and 3. Refused updates of V+2: the installed bundle again, the cause shown, the meeting.
+  refused() {
+    local name=$1 cause=$2 downloaded=$3 before
+    before=$(grep -c "^/$name " "$n/access.log" || true)
+    restub "$v2,$(next "$v0" 9)" "https://127.0.0.1:$port/$name"
+    join_by_link "$bundle/bin/Peltrix" "$artifacts/peltrix-$name.log"
+    local asked=$pid
+    pids+=("$asked")
+    wait_until 120 gone "$asked" || fail "$name: Peltrix did not hand over"
+    wait_until 120 started "$asked" || fail "$name: the updater did not start the installed Peltrix again"
+    local back=$pid
+    pids+=("$back")
+    [[ "$(grep -c "^/$name " "$n/access.log" || true)" == $((before + downloaded)) ]] ||
+      fail "$name: downloaded $(grep -c "^/$name " "$n/access.log") times"
+    [[ "$(plist_version "$bundle")" == "$v1" && "$(cat "$bundle/share/peltrix/update-marker")" == "$v1" ]] ||
+      fail "$name: the installed bundle changed"
+    # The alert with the cause, then the meeting.
+    alert() {
+      local id info
+      pid=$back
+      for id in $(shown_windows "$back" || true); do
+        info=$(xwininfo -id "$id" 2>/dev/null) || continue
+        W=$(sed -n "s/^ *Width: *//p" <<<"$info")
+        ((W > 200 && W < 1000)) || continue
+        H=$(sed -n "s/^ *Height: *//p" <<<"$info")
+        X=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+        Y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
+        win=$id
+        return 0
+      done
+      return 1
+    }
+    wait_until 120 alert || fail "$name: no alert"
+    app_log | grep -q "the update was not installed: $cause" || fail "$name: the cause is not shown"
+    # Shot once it is drawn (a window first mapped is black).
+    drawn() { alert && shot "peltrix-refused-$name" &&
+      (($(convert "$artifacts/peltrix-refused-$name.png" -format "%[fx:int(mean * 100)]" info:) > 20)); }
+    wait_until 30 drawn || fail "$name: the alert was not drawn"
+    dismiss() { alert || return 0; xdotool windowactivate --sync "$win" key Return 2>/dev/null || true; return 1; }
+    wait_until 60 dismiss || fail "$name: the alert did not close"
+    wait_until 120 joined "$back" || fail "$name: the installed Peltrix did not join the meeting"
+    shot "peltrix-refused-$name-meeting"
+    app_log | grep -q "the update was refused, the launch goes on" || fail "$name: the version check asked again"
+    end "$back"
+    echo "refused $name: $cause"
+  }
+  refused unsigned.zip "更新文件没有签名" 0
+  refused short.zip "更新包内容无效" 1
+  cp "$work/update.log" "$artifacts/" 2>/dev/null || true
 ' _ "$build" "$artifacts" "$here/../.."

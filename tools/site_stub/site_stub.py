@@ -379,7 +379,8 @@ def main():
     parser.add_argument("--conference", default="127.0.0.1")
     parser.add_argument("--meeting-code", default="8899")
     parser.add_argument("--role", type=int, default=1)
-    parser.add_argument("--version-range", default="4.3.0.0,4.3.9.9")
+    # Any version by default: an update is asked for only when a range is given.
+    parser.add_argument("--version-range", default="0.0.0.0,999.0.0.0")
     parser.add_argument("--update-url", default="https://up.example/p.zip")
     parser.add_argument("--files")
     parser.add_argument("--name")

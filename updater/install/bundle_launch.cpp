@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 extern char** environ;
@@ -71,6 +74,34 @@ LaunchResult BundleLaunch::settle(const std::string& program, pid_t pid) {
   result.reason = WIFEXITED(status) ? program + " ended with status " + std::to_string(WEXITSTATUS(status))
                                     : program + " ended by signal " + std::to_string(WTERMSIG(status));
   return result;
+}
+
+namespace {
+// Whether the process runs (a zombie does not).
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+}  // namespace
+
+bool BundleLaunch::waitForRunningCopy(std::chrono::milliseconds limit) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string base = runtime != nullptr && *runtime != '\0'
+                               ? std::string(runtime)
+                               : (std::filesystem::temp_directory_path() / ("peltrix-" + std::to_string(getuid()))).string();
+  // The lock file's first line is the holder's process id.
+  std::ifstream lock(base + "/peltrix/instance.lock");
+  long holder = 0;
+  if (!(lock >> holder) || holder <= 0 || holder == getpid()) return true;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (running(static_cast<pid_t>(holder))) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    ::usleep(50000);
+  }
+  return true;
 }
 
 LaunchResult BundleLaunch::start(const std::string& program, const std::map<std::string, std::string>& environment,

@@ -36,6 +36,11 @@ class BundleLaunch {
   // the program when it has ended; never blocks).
   static LaunchResult spawn(const std::string& program, const std::map<std::string, std::string>& environment);
   static LaunchResult settle(const std::string& program, pid_t pid);
+  // The copy that handed over to the updater may still be ending; one started meanwhile would
+  // hand its launch link to it and end. Waits (polling, at most `limit`) until the process that
+  // holds the program's one-copy lock (<runtime folder>/peltrix/instance.lock) has ended, or is
+  // a zombie, or is this process; true when none is left. Blocks the calling thread.
+  static bool waitForRunningCopy(std::chrono::milliseconds limit = std::chrono::milliseconds(15000));
 };
 
 }  // namespace update_install

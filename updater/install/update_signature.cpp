@@ -37,6 +37,13 @@ Sha256 UpdateDigest::finish() {
   return digest;
 }
 
+Sha256 UpdateDigest::peek(const void* tail, size_t length) const {
+  UpdateDigest copy;
+  EVP_MD_CTX_copy_ex(copy.context_->md, context_->md);
+  copy.update(tail, length);
+  return copy.finish();
+}
+
 bool UpdateDigest::ofFile(const std::string& path, int64_t length, Sha256& digest) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;

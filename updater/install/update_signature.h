@@ -31,6 +31,8 @@ class UpdateDigest {
   void reset();
   void update(const void* data, size_t length);
   Sha256 finish();
+  // The digest of the bytes so far with `tail` appended, leaving this digest as it was.
+  Sha256 peek(const void* tail, size_t length) const;
   // The digest of the first `length` bytes of a file (all of it for -1); false when it cannot be
   // read that far.
   static bool ofFile(const std::string& path, int64_t length, Sha256& digest);

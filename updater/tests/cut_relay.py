@@ -1,6 +1,7 @@
 # A TCP relay on a free loopback port (printed first) to 127.0.0.1:<upstream>: the first
-# connection is cut, both ways, once <cut> bytes have gone from the server to the client; later
-# connections pass whole. Python 3 standard library only.
+# connection that carries <cut> bytes from the server to the client is cut there, both ways
+# (connections that end before, such as a small file's, pass whole); once one was cut, all pass
+# whole. Python 3 standard library only.
 import socket
 import sys
 import threading
@@ -25,9 +26,14 @@ def pump(source, sink, limit):
             if not data:
                 break
             if limit is not None and sent + len(data) >= limit:
-                sink.sendall(data[: limit - sent])
-                print("cut", flush=True)
-                break
+                with lock:
+                    cutting = not state["cut"]
+                    state["cut"] = True
+                if cutting:
+                    sink.sendall(data[: limit - sent])
+                    print("cut", flush=True)
+                    break
+                limit = None
             sink.sendall(data)
             sent += len(data)
     except OSError:
@@ -45,6 +51,5 @@ while True:
     server = socket.create_connection(("127.0.0.1", upstream))
     with lock:
         limit = None if state["cut"] else cut
-        state["cut"] = True
     threading.Thread(target=pump, args=(client, server, None), daemon=True).start()
     threading.Thread(target=pump, args=(server, client, limit), daemon=True).start()

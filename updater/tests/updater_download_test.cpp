@@ -4,6 +4,7 @@
 
 #include "app/util/qv_dispatch_thread_help.h"
 #include "tests/support/qt/fake_platform_clock.h"
+#include "tests/support/qt/log_lines.h"
 #include "updater/tests/updater_fixture.h"
 
 using updater_test::UpdateServer;
@@ -77,7 +78,7 @@ TEST_F(UpdateDownloadTest, RangeNotSatisfiableDeletesTheFileAndShowsTheCode) {
   install_test::writeFile(target(), std::string(500, 'x'));
   start(UpdateServer::shared().url("small.bin"));
   ASSERT_TRUE(wait());
-  EXPECT_TRUE(status().endsWith(QStringLiteral("( 错误码：416) ")));
+  EXPECT_TRUE(status().endsWith(QStringLiteral("( 服务器拒绝了下载（错误码：416）) "))) << status().toStdString();
   EXPECT_FALSE(install_test::run("test -e '" + target() + "'"));
   EXPECT_TRUE(opened_.empty());
   // Start again: from the first byte.
@@ -87,7 +88,7 @@ TEST_F(UpdateDownloadTest, RangeNotSatisfiableDeletesTheFileAndShowsTheCode) {
   EXPECT_EQ(opened_.size(), 1u);
 }
 
-TEST_F(UpdateDownloadTest, ADroppedConnectionShowsCodeZeroAndStartResumes) {
+TEST_F(UpdateDownloadTest, ADroppedConnectionSaysSoAndStartResumesWithoutReadingTheFileAgain) {
   if (!server()) GTEST_SKIP() << "no nginx";
   const std::string source = serve("cut.bin", 2000000);
   corvane_test::LoopbackPeer relay;
@@ -96,9 +97,10 @@ TEST_F(UpdateDownloadTest, ADroppedConnectionShowsCodeZeroAndStartResumes) {
   const std::string url = UpdateServer::shared().url("cut.bin", relay.Port());
   delegate_->download_url = QString::fromStdString(url);
   std::remove(target().c_str());
+  peltrix_test::LogLines log;
   start(url);
   ASSERT_TRUE(wait());
-  EXPECT_TRUE(status().endsWith(QStringLiteral("( 错误码：0) "))) << status().toStdString();
+  EXPECT_TRUE(status().endsWith(QStringLiteral("( 网络连接已断开，点击“开始”继续下载) "))) << status().toStdString();
   const long kept = static_cast<long>(install_test::readFile(target()).size());
   EXPECT_GT(kept, 0);
   EXPECT_LT(kept, 2000000);
@@ -110,6 +112,9 @@ TEST_F(UpdateDownloadTest, ADroppedConnectionShowsCodeZeroAndStartResumes) {
             "\"bytes=" + std::to_string(kept - 1) + "-\" 206 " + std::to_string(2000000 - kept + 1));
   ASSERT_EQ(opened_.size(), 1u);
   EXPECT_EQ(opened_digest_, digest(source));
+  // The digest went on from where the cut left it: the kept bytes were not read back.
+  EXPECT_FALSE(log.lines().join('\n').contains(QStringLiteral("read back")));
+  EXPECT_EQ(UpdateServer::shared().requests("cut.bin.sig").size(), 1u);
 }
 
 TEST_F(UpdateDownloadTest, StopShowsNoCodeAndKeepsTheFile) {
@@ -123,8 +128,9 @@ TEST_F(UpdateDownloadTest, StopShowsNoCodeAndKeepsTheFile) {
   view()->cancelButton()->performClick(view()->cancelButton());
   ASSERT_TRUE(wait());
   EXPECT_TRUE(status().endsWith(QStringLiteral("...")));
-  // Its last byte is fetched again at the next Start.
-  EXPECT_EQ(install_test::readFile(target()), "kept byte");
+  // Stopped while the signature came: the file is as it was (the next Start keeps all of it but
+  // its last byte).
+  EXPECT_EQ(install_test::readFile(target()), "kept bytes");
   EXPECT_TRUE(alerts_.empty());
 }
 
@@ -144,7 +150,7 @@ TEST_F(UpdateDownloadTest, ASilentServerTimesOutAfterSixtyIdleSeconds) {
   EXPECT_TRUE(view()->isProgressRunning());
   clock.advanceMs(1000);
   ASSERT_TRUE(wait());
-  EXPECT_TRUE(status().endsWith(QStringLiteral("( 错误码：0) "))) << status().toStdString();
+  EXPECT_TRUE(status().endsWith(QStringLiteral("( 网络连接已断开，点击“开始”继续下载) "))) << status().toStdString();
 }
 
 TEST_F(UpdateDownloadTest, AWriteTheDiskRefusesFailsTheDownload) {
@@ -163,16 +169,11 @@ TEST_F(UpdateDownloadTest, AWriteTheDiskRefusesFailsTheDownload) {
   const bool ended = wait();
   setrlimit(RLIMIT_FSIZE, &before);
   ASSERT_TRUE(ended);
-  EXPECT_TRUE(status().endsWith(QStringLiteral("( 错误码：0) "))) << status().toStdString();
+  EXPECT_TRUE(status().endsWith(QStringLiteral("( 无法写入更新文件（File too large）) "))) << status().toStdString();
   EXPECT_TRUE(opened_.empty());
   EXPECT_LE(install_test::readFile(target()).size(), 100000u);
 }
 
-}  // namespace
-
-#include "tests/support/qt/log_lines.h"
-
-namespace {
 
 TEST_F(UpdateDownloadTest, TheLogNeverHoldsTheQueryAndTheSignatureKeepsIt) {
   if (!server()) GTEST_SKIP() << "no nginx";

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "updater/install/bundle_archive.h"
+#include "updater/qv_window_controller.h"
 #include "updater/tests/updater_fixture.h"
 
 using updater_test::UpdateServer;
@@ -21,10 +22,17 @@ class InstallFlowTest : public UpdaterFixture {
     if (!server()) GTEST_SKIP() << "no nginx";
     parent_ = dir_ + "/opt";
     product_ = parent_ + "/Peltrix.app";
-    makeBundle(product_, "4.3.0.0", "/usr/bin/true");
+    // The installed program, when started again, leaves its environment beside the test's files.
+    recorder_ = dir_ + "/recorder";
+    restarted_ = dir_ + "/restarted.env";
+    install_test::writeFile(recorder_, "#!/bin/sh\nenv > '" + restarted_ + ".part' && mv '" + restarted_ + ".part' '" +
+                                           restarted_ + "'\n");
+    ASSERT_TRUE(install_test::run("chmod 755 '" + recorder_ + "'"));
+    makeBundle(product_, "4.3.0.0", recorder_);
     install_test::writeFile(parent_ + "/canary", "canary");
     before_ = install_test::treeDigest(parent_);
     delegate_->productPath = QString::fromStdString(product_);
+    delegate_->launchCode = QStringLiteral("kavrin://meeting-3838");
   }
 
   static void makeBundle(const std::string& path, const std::string& version, const std::string& program) {
@@ -50,17 +58,27 @@ class InstallFlowTest : public UpdaterFixture {
     start(UpdateServer::shared().url(name));
     ASSERT_TRUE(wait());
   }
-  void expectRefused(const QString& reason) {
-    ASSERT_EQ(alerts_.size(), 1u);
-    EXPECT_EQ(alerts_[0], QStringLiteral("安装更新失败|") + reason);
-    EXPECT_EQ(terminated_, 0);
-    EXPECT_TRUE(status().endsWith(QStringLiteral("( 安装失败) ")));
-    EXPECT_TRUE(view()->startButton()->isEnabled());
+  // A refusal leaves the installation as it was and ends in the installed program, started
+  // again with the launch code, the update's address and the cause, which the window shows too.
+  void expectRefused(const QString& reason, const std::string& name) {
+    EXPECT_TRUE(alerts_.empty()) << alerts_[0].toStdString();
+    EXPECT_EQ(terminated_, 1);
+    EXPECT_TRUE(status().endsWith(QStringLiteral("( 安装失败：") + reason + ") ")) << status().toStdString();
     EXPECT_EQ(install_test::treeDigest(parent_), before_);
+    expectRestarted(reason, name);
+  }
+  void expectRestarted(const QString& reason, const std::string& name) {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return install_test::run("test -e '" + restarted_ + "'"); }, 20000));
+    const std::string environment = install_test::readFile(restarted_);
+    std::remove(restarted_.c_str());
+    EXPECT_NE(environment.find("PELTRIX_UPDATE_REFUSED=" + reason.toStdString() + "\n"), std::string::npos);
+    EXPECT_NE(environment.find("PELTRIX_UPDATE_REFUSED_URL=" + UpdateServer::shared().url(name) + "\n"),
+              std::string::npos);
+    EXPECT_NE(environment.find("launchCode=kavrin://meeting-3838\n"), std::string::npos);
   }
   std::string marker() { return install_test::readFile(product_ + "/share/marker"); }
 
-  std::string parent_, product_, before_;
+  std::string parent_, product_, before_, recorder_, restarted_;
 };
 
 TEST_F(InstallFlowTest, ASignedUpdateReplacesTheBundleAndStartsIt) {
@@ -69,7 +87,7 @@ TEST_F(InstallFlowTest, ASignedUpdateReplacesTheBundleAndStartsIt) {
   EXPECT_TRUE(alerts_.empty()) << alerts_[0].toStdString();
   EXPECT_EQ(terminated_, 1);
   EXPECT_EQ(marker(), "4.4.0.0");
-  EXPECT_TRUE(status().endsWith(QStringLiteral("( 安装成功) ")));
+  EXPECT_EQ(status(), QStringLiteral("检测到更新程序，安装更新文件 ( 安装成功) "));
   EXPECT_EQ(install_test::output("ls -A '" + parent_ + "'"), "Peltrix.app\ncanary\n");
   EXPECT_FALSE(install_test::run("test -e '" + target() + "'"));
 }
@@ -85,7 +103,7 @@ TEST_F(InstallFlowTest, UnsafeArchivesAreRefusedAndTheInstallationStays) {
     ASSERT_TRUE(install_test::sign(served, dir_ + "/key.pem"));
     install_test::run("chmod 644 '" + served + ".sig'");
     install(std::string("unsafe-") + name);
-    expectRefused(QStringLiteral("更新包内容无效"));
+    expectRefused(QStringLiteral("更新包内容无效"), std::string("unsafe-") + name);
   }
 }
 
@@ -99,17 +117,45 @@ TEST_F(InstallFlowTest, SignaturesAreCheckedBeforeTheArchiveIsOpened) {
   ASSERT_TRUE(install_test::sign(www + "/other.zip", dir_ + "/stranger.pem"));
   install_test::run("chmod 644 '" + www + "/other.zip.sig'");
   const int opened = update_install::BundleArchive::openedCount();
-  for (const char* name : {"missing.zip", "bad.zip", "short.zip", "other.zip"}) {
-    SCOPED_TRACE(name);
-    install(name);
-    expectRefused(QStringLiteral("更新文件签名无效"));
+  struct Case {
+    const char* name;
+    const char* cause;
+    bool downloaded;  // a signature missing or of the wrong length costs no download
+  } cases[] = {
+      {"missing.zip", "更新文件没有签名", false},
+      {"short.zip", "更新文件签名无效", false},
+      {"bad.zip", "更新文件签名无效", true},
+      {"other.zip", "更新文件签名无效", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    install(c.name);
+    expectRefused(QString::fromUtf8(c.cause), c.name);
     EXPECT_FALSE(install_test::run("test -e '" + target() + "'"));
+    EXPECT_EQ(UpdateServer::shared().requests(c.name + std::string(".sig")).size(), 1u);
+    EXPECT_EQ(UpdateServer::shared().requests(c.name).size(), c.downloaded ? 1u : 0u);
   }
   // A build without a key refuses even a good signature.
   delegate_->trustedKeys = [] { return std::vector<std::string>(); };
   install("signed.zip");
-  expectRefused(QStringLiteral("更新文件签名无效"));
+  expectRefused(QStringLiteral("更新文件签名无效"), "signed.zip");
   EXPECT_EQ(update_install::BundleArchive::openedCount(), opened);
+}
+
+// A failed download waits for Start; closing the window instead ends in the installed program.
+TEST_F(InstallFlowTest, ClosingTheWindowAfterAFailedDownloadStartsTheInstalledProgram) {
+  serveBundle("gone.zip", "/usr/bin/true");
+  std::remove((UpdateServer::shared().www() + "/gone.zip").c_str());  // its signature stays
+  install("gone.zip");
+  const QString cause = QStringLiteral("服务器拒绝了下载（错误码：404）");
+  EXPECT_TRUE(status().endsWith("( " + cause + ") ")) << status().toStdString();
+  EXPECT_EQ(terminated_, 0);
+  EXPECT_TRUE(view()->startButton()->isEnabled());
+  EXPECT_FALSE(install_test::run("test -e '" + restarted_ + "'"));
+  delegate_->shareWindowController()->windowShouldClose(view()->window());
+  EXPECT_EQ(terminated_, 1);
+  expectRestarted(cause, "gone.zip");
+  EXPECT_EQ(install_test::treeDigest(parent_), before_);
 }
 
 TEST_F(InstallFlowTest, AProgramThatDoesNotStartIsRolledBack) {
@@ -121,11 +167,9 @@ TEST_F(InstallFlowTest, AProgramThatDoesNotStartIsRolledBack) {
   for (const char* name : {"fails.zip", "broken.zip"}) {
     SCOPED_TRACE(name);
     install(name);
-    ASSERT_EQ(alerts_.size(), 1u);
-    EXPECT_TRUE(alerts_[0].startsWith(QStringLiteral("安装更新失败|"))) << alerts_[0].toStdString();
-    EXPECT_EQ(terminated_, 0);
-    EXPECT_EQ(install_test::treeDigest(parent_), before_);
-    EXPECT_TRUE(status().endsWith(QStringLiteral("( 安装失败) ")));
+    const QString shown = status();
+    EXPECT_TRUE(shown.contains(QStringLiteral("安装失败：新版本无法启动（"))) << shown.toStdString();
+    expectRefused(shown.mid(shown.indexOf(QStringLiteral("新版本"))).chopped(2), name);
   }
 }
 
@@ -158,7 +202,7 @@ TEST_F(InstallFlowTest, TheRestartedProgramGetsTheLaunchCodeOnlyWhenThereIsOne) 
     if (!code.empty()) EXPECT_NE(environment.find("launchCode=" + code + "\n"), std::string::npos);
     // Back to the old bundle for the second round.
     ASSERT_TRUE(install_test::run("rm -rf '" + product_ + "'"));
-    makeBundle(product_, "4.3.0.0", "/usr/bin/true");
+    makeBundle(product_, "4.3.0.0", recorder_);
   }
   unsetenv("downloadUrl");
 }

@@ -131,7 +131,10 @@ TEST_F(UpdaterStartTest, RefusesToStartWithoutSoundParameters) {
     if (!c.product.isEmpty()) setEnv("productPath", base64(c.product));
     delegate_.applicationDidFinishLaunching();
     ASSERT_EQ(alerts_.size(), 1u);
-    EXPECT_EQ(alerts_[0], QStringLiteral("运行更新失败|更新文件的环境变量出错"));
+    const bool http = c.url.startsWith(QLatin1String("http:"));
+    EXPECT_EQ(alerts_[0], http ? QStringLiteral("运行更新失败|更新地址不安全（不是 https）")
+                               : QStringLiteral("运行更新失败|更新文件的环境变量出错"));
+    EXPECT_EQ(delegate_.lastFailure(), alerts_[0].section('|', 1));
     EXPECT_EQ(terminated_, 1);
     EXPECT_EQ(delegate_.requestOperation(), nullptr);
     EXPECT_TRUE(delegate_.updaterView()->window()->isVisible());

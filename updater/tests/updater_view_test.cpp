@@ -91,6 +91,13 @@ TEST(UpdaterView, StatusTextsAndColours) {
     EXPECT_EQ(text.attributesAtIndex(text.length() - 1).foregroundColor, QVUpdaterView::greyColor());
     EXPECT_EQ(text.attributesAtIndex(0).font->pointSize(), 13);
   }
+  // Once the file is here, the steps no longer read as its download.
+  view->setInstalling(true);
+  view->setDownloadedStatusString(QStringLiteral("校验更新文件"));
+  EXPECT_EQ(statusText(view), QStringLiteral("检测到更新程序，安装更新文件 ( 校验更新文件) "));
+  view->setInstalling(false);
+  view->setDownloadedBytes(1, 1);
+  EXPECT_EQ(statusText(view), lead + "( 100.0% ) ");
   EXPECT_EQ(QVUpdaterView::greyColor(), platform::Color::colorWithDeviceRed(0.2, 0.2, 0.2, 1));
   EXPECT_EQ(QVUpdaterView::redColor(), platform::Color::colorWithDeviceRed(208 / 255.0, 64 / 255.0, 63 / 255.0, 1));
   delete view;

@@ -5,6 +5,7 @@
 
 #include "app/bridge/tests/bridge_fixture.h"
 #include "app/platform/foundation/user_defaults.h"
+#include "app/util/product_version.h"
 #include "tests/support/qt/log_lines.h"
 
 namespace bridge_test {
@@ -224,7 +225,8 @@ TEST_F(SettingsTest, SizeQueriesAnswerFromTheDefaultsWithTheirLowerBounds) {
 TEST_F(SettingsTest, TextQueriesAnswerTheVersionAndThePlatformWordAndNothingElse) {
   std::string value = "before";
   EXPECT_EQ(sink->OnSettingQuery("app.version", value), 1);
-  EXPECT_EQ(value, "4.3.0.0");
+  // The launch's version check compares the one product version (the build's, outside a bundle).
+  EXPECT_EQ(value, ProductVersion::built().toStdString());
   EXPECT_EQ(room.events.back(), "query app.version 'before'");
   EXPECT_EQ(sink->OnSettingQuery("app.platform", value), 1);
   EXPECT_EQ(value, "mac");

@@ -10,6 +10,7 @@
 #include "app/platform/foundation/run_loop.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/util/json_string_fix.h"
+#include "app/util/product_version.h"
 #include "app/util/qv_dispatch_thread_help.h"
 
 using platform::HTTPRequestOperation;
@@ -24,7 +25,7 @@ QString userAgent() {
   QString name = QCoreApplication::applicationName();
   if (name.isEmpty()) name = platform::ProcessInfo::processName();
   QString version = QCoreApplication::applicationVersion();
-  if (version.isEmpty()) version = QStringLiteral("4.3.0.0");
+  if (version.isEmpty()) version = ProductVersion::current();
   const platform::OperatingSystemVersion os = platform::ProcessInfo::operatingSystemVersion();
   return QStringLiteral("%1/%2 (Mac OS X %3.%4.%5)")
       .arg(name, version)

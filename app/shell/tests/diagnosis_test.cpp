@@ -16,6 +16,7 @@
 #include "app/shell/tests/shell_fakes.h"
 #include "app/shell/yw_diagnosis_info.h"
 #include "app/shell/zip_writer.h"
+#include "app/util/product_version.h"
 #include "tests/support/python_script.h"
 #include "tests/support/qt/fake_platform_clock.h"
 
@@ -125,7 +126,7 @@ TEST_F(Diagnosis, TheReportIsAStringOfJsonWithTheMeetingFallbacks) {
   EXPECT_EQ(r.value("timeStr").toString(), "2026-06-18 12:00:00");
   EXPECT_EQ(r.value("conf").toObject(), (QJsonObject{{"name", ""}, {"sitename", ""}}));
   EXPECT_EQ(r.value("user").toObject(), (QJsonObject{{"name", ""}, {"role", ""}}));
-  EXPECT_EQ(r.value("app").toObject(), (QJsonObject{{"name", "Peltrix"}, {"version", "4.3.0.0"}}));
+  EXPECT_EQ(r.value("app").toObject(), (QJsonObject{{"name", "Peltrix"}, {"version", ProductVersion::built()}}));
   const QJsonObject hw = r.value("hardWare").toObject();
   EXPECT_TRUE(QRegularExpression("^frequency: \\d+\\.\\d{3}, numberOfCores: [1-9]\\d*, l2CacheSize: \\d+\\.\\d{3}$")
                   .match(hw.value("cpu").toString())

@@ -15,6 +15,7 @@
 #include "app/shell/tests/shell_fakes.h"
 #include "app/shell/yw_diagnosis_info.h"
 #include "app/util/host_utility.h"
+#include "app/util/product_version.h"
 #include "tests/support/qt/python_peer.h"
 #include "corvane_source_dir.h"
 
@@ -43,7 +44,7 @@ TEST(UploadRequest, QueryHeadersAndUrlsOfAWholeBody) {
   EXPECT_EQ(request->request.rawHeader("Connection"), "Keep-Alive");
   const QStringList addresses = QVHostUtility::getIPAddress();
   EXPECT_EQ(request->request.rawHeader("Host"), (addresses.isEmpty() ? QString("feedback.test") : addresses.last()).toUtf8());
-  EXPECT_TRUE(request->request.rawHeader("User-Agent").startsWith("Peltrix/4.3.0.0 (Mac OS X Version "));
+  EXPECT_TRUE(request->request.rawHeader("User-Agent").startsWith("Peltrix/" + ProductVersion::built().toUtf8() + " (Mac OS X Version "));
   // The dump names the digest, never the constant.
   const QString dump = info->debugDescription();
   EXPECT_TRUE(dump.startsWith("POST " + info->getHttpUploadURL() + " HTTP/1.1\r\n"));

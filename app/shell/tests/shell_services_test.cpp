@@ -65,7 +65,10 @@ TEST_F(Updater, TheCopyStartsWithTheListAsItsEnvironmentAndTheApplicationQuits) 
   stale.write("stale copy");
   stale.close();
 
+  // The meeting being joined goes along, its meeting code as the link's user code.
+  updater->setLaunchLink("kavrin://6170693d", "8899");
   updater->OnUpgradeNotify("https://downloads.test/Peltrix-4.4.zip");
+  updater->setLaunchLink({});
   EXPECT_EQ(others.terminates, 1);
   EXPECT_TRUE(others.alerts.isEmpty());
   // The copy is the configured program again, with its execute bit.
@@ -78,7 +81,8 @@ TEST_F(Updater, TheCopyStartsWithTheListAsItsEnvironmentAndTheApplicationQuits) 
   ASSERT_FALSE(seen.isEmpty());
   const QString env = seen.section("PLIST\n", 0, 0);
   const QStringList expected = {"bundleName=" + b64("Peltrix.app"), "channel=" + b64("beta"),
-                                "downloadUrl=" + b64("https://downloads.test/Peltrix-4.4.zip"), "launchCode=",
+                                "downloadUrl=" + b64("https://downloads.test/Peltrix-4.4.zip"),
+                                "launchCode=" + b64("kavrin://6170693d-38383939"),
                                 "productPath=" + b64(QCoreApplication::applicationFilePath()),
                                 "updaterFolder=" + b64(folder)};
   const QStringList lines = env.split('\n');
@@ -89,9 +93,25 @@ TEST_F(Updater, TheCopyStartsWithTheListAsItsEnvironmentAndTheApplicationQuits) 
   EXPECT_FALSE(env.contains("XDG_CONFIG_HOME="));
   const std::optional<QVariantMap> list = QVPropertyList::dictionaryWithData(seen.section("PLIST\n", 1).section("END\n", 0, 0).toUtf8());
   ASSERT_TRUE(list.has_value());
-  EXPECT_EQ(list->value("launchCode").toString(), "");
+  EXPECT_EQ(list->value("launchCode").toString(), b64("kavrin://6170693d-38383939"));
   EXPECT_EQ(list->value("channel").toString(), b64("beta"));
   EXPECT_EQ(list->size(), 6);
+}
+
+TEST_F(Updater, TheLaunchLinkTakesTheUserCodeOnlyWhenItHasNone) {
+  const struct {
+    const char *link, *code, *kept;
+  } cases[] = {
+      {"kavrin://6170693d", "8899", "kavrin://6170693d-38383939"},
+      {"kavrin://6170693d-31", "8899", "kavrin://6170693d-31"},
+      {"6170693d", "", "6170693d"},
+      {"", "8899", ""},
+  };
+  for (const auto& c : cases) {
+    updater->setLaunchLink(c.link, c.code);
+    EXPECT_EQ(updater->launchLink(), c.kept) << c.link;
+  }
+  updater->setLaunchLink({});
 }
 
 TEST_F(Updater, NothingHappensWithoutAUrlOrAProgramAndARefusedStartIsShown) {

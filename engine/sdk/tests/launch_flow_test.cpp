@@ -160,6 +160,15 @@ TEST_F(LaunchFlowTest, VersionOutsideTheRangeAsksForTheUpdate) {
   ASSERT_TRUE(Pump([&] { return Ended(); }));
   EXPECT_EQ((std::vector<std::string>{"OnUpgradeNotify(https://up.example/p.zip)"}), room.events);
   EXPECT_EQ(0u, room.Count("training.class.name"));
+  // The update of that address was refused: the launch goes on; another address is asked for.
+  for (const std::string refused : {"https://up.example/p.zip", "https://up.example/other.zip"}) {
+    room.events.clear();
+    room.textAnswers["update.refused"] = refused;
+    ASSERT_TRUE(routine->Init(LaunchCode("http://127.0.0.1:" + std::to_string(httpPort) + "/portal")));
+    ASSERT_TRUE(Pump([&] { return Ended(); })) << refused;
+    const std::string ended = refused == "https://up.example/p.zip" ? "OnInit(1)" : "OnUpgradeNotify(https://up.example/p.zip)";
+    EXPECT_EQ((std::vector<std::string>{ended}), room.events) << refused;
+  }
 }
 
 TEST_F(LaunchFlowTest, AnUpdateOfferedOverPlainHttpIsDropped) {

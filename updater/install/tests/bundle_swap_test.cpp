@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+
 #include "updater/install/bundle_launch.h"
 #include "updater/install/tests/install_fixtures.h"
 
@@ -158,6 +161,42 @@ TEST(BundleLaunchTest, PassesTheLaunchCodeAndDropsTheHandOver) {
   unsetenv("downloadUrl");
   unsetenv("productPath");
   unsetenv("launchCode");
+}
+
+}  // namespace
+
+namespace {
+
+// The restart waits for the copy that holds the one-copy lock: gone, a zombie or this process do
+// not hold it up; one still running does, up to the limit.
+TEST(BundleLaunchTest, WaitsForTheCopyHoldingTheLockToEnd) {
+  QTemporaryDir runtime;
+  const std::string saved = std::getenv("XDG_RUNTIME_DIR") != nullptr ? std::getenv("XDG_RUNTIME_DIR") : "";
+  setenv("XDG_RUNTIME_DIR", runtime.path().toUtf8().constData(), 1);
+  const std::string lock = runtime.path().toStdString() + "/peltrix/instance.lock";
+  ASSERT_TRUE(install_test::run("mkdir -p '" + runtime.path().toStdString() + "/peltrix'"));
+  const auto holds = [&lock](pid_t pid) { install_test::writeFile(lock, std::to_string(pid) + "\nPeltrix\nhost\n"); };
+  const std::chrono::milliseconds brief(300);
+  EXPECT_TRUE(BundleLaunch::waitForRunningCopy(brief));  // no lock
+  holds(getpid());
+  EXPECT_TRUE(BundleLaunch::waitForRunningCopy(brief));
+  const pid_t child = fork();
+  if (child == 0) {
+    pause();
+    _exit(0);
+  }
+  holds(child);
+  EXPECT_FALSE(BundleLaunch::waitForRunningCopy(brief));
+  kill(child, SIGKILL);
+  // Not reaped yet: a zombie, which is as good as gone.
+  EXPECT_TRUE(BundleLaunch::waitForRunningCopy(std::chrono::milliseconds(5000)));
+  waitpid(child, nullptr, 0);
+  EXPECT_TRUE(BundleLaunch::waitForRunningCopy(brief));
+  if (saved.empty()) {
+    unsetenv("XDG_RUNTIME_DIR");
+  } else {
+    setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  }
 }
 
 }  // namespace

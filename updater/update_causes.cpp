@@ -1,0 +1,24 @@
+#include "updater/update_causes.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace update_causes {
+
+QString ofErrno(int error) {
+  if (error == ENOSPC || error == EDQUOT) return QString::fromUtf8(kNoSpace);
+  if (error == EACCES || error == EPERM || error == EROFS) return QString::fromUtf8(kNoPermission);
+  return QStringLiteral("%1（%2）").arg(QString::fromUtf8(kCannotWrite), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+QString ofReason(const std::string& why) {
+  const QString reason = QString::fromStdString(why);
+  for (const int error : {ENOSPC, EDQUOT, EACCES, EPERM, EROFS}) {
+    if (why.find(std::strerror(error)) != std::string::npos) return QStringLiteral("%1（%2）").arg(ofErrno(error), reason);
+  }
+  return reason;
+}
+
+QString ofStatus(int status) { return QStringLiteral("服务器拒绝了下载（错误码：%1）").arg(status); }
+
+}  // namespace update_causes
