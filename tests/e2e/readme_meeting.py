@@ -130,9 +130,14 @@ class ReadmeWalk(mw.Walk):
         return all(modules.get(m) is True for m in MODULES)
 
     def join(self):
+        self.timings = []
         for copy in self.copies:
+            begun = time.monotonic()
             copy.start()
+            started = time.monotonic() - begun
             mw.wait_until(180, "the meeting window of %s" % copy.name, copy.meeting_window)
+            self.timings.append("%s: Peltrix started %.1f s, its window %.1f s after its command"
+                                % (copy.name, started, time.monotonic() - begun))
         names = {c.name for c in self.copies}
         for copy in self.copies:
             mw.wait_until(120, "three participants at %s" % copy.name, lambda c=copy: set(c.participants()) == names)
@@ -185,6 +190,24 @@ class ReadmeWalk(mw.Walk):
                           lambda c=copy: hello in self.texts(c, "public", self.first.name))
         self.record("4_chat")
 
+    @staticmethod
+    def engine_join_in(copy):
+        """The engine's join within the copy, by its log: from the room's join to its answer (s)."""
+        stamp = r"^\[(\d+-\d+-\d+ [\d:.]+)\].*"
+        found = {}
+        folder = os.path.join(copy.folder, "home/.local/share/Peltrix/Diagnosis")
+        # This run's log: the newest (an earlier run's stay until the next start packs them).
+        names = sorted(n for n in os.listdir(folder) if n.startswith("app-") and n.endswith(".log"))
+        for name in names[-1:]:
+            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    for key, what in (("begun", "RoomImpl::JoinRoom()"), ("joined", "CorvaneImpl::OnRoomJoin: result=0")):
+                        m = re.match(stamp + re.escape(what), line)
+                        if m and key not in found:
+                            found[key] = time.mktime(time.strptime(m.group(1)[:19], "%Y-%m-%d %H:%M:%S")) + float(
+                                "0" + m.group(1)[19:])
+        return found["joined"] - found["begun"] if len(found) == 2 else None
+
     def engine_join(self):
         """An engine client's join to the same server: seconds from its join to its room."""
         if not self.engine_client or not os.path.exists(self.engine_client):
@@ -205,6 +228,9 @@ class ReadmeWalk(mw.Walk):
             step()
             print("step %s passed at %.0f s" % (step.__name__, time.monotonic() - self.begun), flush=True)
         engine = self.engine_join()
+        for line, copy in zip(self.timings, self.copies):
+            inside = self.engine_join_in(copy)
+            print("%s; the engine's join in it %s" % (line, "?" if inside is None else "%.2f s" % inside))
         print("the recipe: three windows listing three with every module on %.1f s after the first command%s"
               % (self.joined_in, "" if engine is None else "; an engine client's join %.1f s" % engine))
 
