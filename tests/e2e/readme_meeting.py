@@ -19,7 +19,9 @@ would, with the meeting walk's means (meeting_walk.py):
   document  bo adds a whiteboard and draws on it: ann and cy show the same page and its strokes.
 Each step's pictures and transcripts go under ARTIFACTS/<step>/. It prints how long the recipe
 took from the first command to three meeting windows listing three with every module on, beside
-an engine client's own join to the same server (--engine-client).
+an engine client's own join to the same server (--engine-client). --measure runs the commands as
+a user types them (no PELTRIX_RUN_BUILD: run.sh checks and starts its own build/run, BUILD then
+names) and stops after the join.
 """
 import argparse
 import os
@@ -60,7 +62,7 @@ class ReadmeCopy(mw.Copy):
     def __init__(self, walk, run_name, name, quadrant, command):
         super().__init__(walk, run_name, name, 0, quadrant)
         self.command = command
-        self.folder = os.path.join(walk.build, "run/people", name)
+        self.folder = os.path.join(walk.runs, "people", name)
         self.state_path = os.path.join(walk.top, name + ".json")
         self.played = os.path.join(self.folder, "played.wav")
         self.speech = os.path.join(self.folder, "speech.wav")
@@ -91,6 +93,9 @@ class ReadmeWalk(mw.Walk):
     def __init__(self, args):
         args.server, args.shots, args.steps, args.skip = None, None, 99, None
         super().__init__(args)
+        self.measure = args.measure
+        # run.sh's run folders: DIR/run of the tree it is handed, or its own build/run.
+        self.runs = self.build if self.measure else os.path.join(self.build, "run")
         commands = recipe()
         if len(commands) != 4:
             mw.fail("the README recipe has %d commands, not 4: %s" % (len(commands), commands))
@@ -110,7 +115,9 @@ class ReadmeWalk(mw.Walk):
         for key in ("PULSE_SERVER", "CORVANE_AUDIO_BACKEND", "CORVANE_AUDIO_CAPTURE", "CORVANE_AUDIO_PLAYOUT",
                     "PELTRIX_CAMERA_SOURCES", "PELTRIX_TEST_STATE_FILE"):
             env.pop(key, None)
-        env.update({"PELTRIX_RUN_BUILD": self.build, "PELTRIX_TEST_STATE_DIR": self.top, "XDG_RUNTIME_DIR": self.runtime})
+        env.update({"PELTRIX_TEST_STATE_DIR": self.top, "XDG_RUNTIME_DIR": self.runtime})
+        if not self.measure:
+            env["PELTRIX_RUN_BUILD"] = self.build
         return env
 
     def start_server(self):
@@ -224,7 +231,8 @@ class ReadmeWalk(mw.Walk):
 
     def walk(self):
         self.start_server()
-        for step in (self.join, self.hear, self.see, self.chat, self.share, self.document):
+        steps = (self.join,) if self.measure else (self.join, self.hear, self.see, self.chat, self.share, self.document)
+        for step in steps:
             step()
             print("step %s passed at %.0f s" % (step.__name__, time.monotonic() - self.begun), flush=True)
         engine = self.engine_join()
@@ -249,6 +257,7 @@ def main():
     parser.add_argument("build")
     parser.add_argument("artifacts")
     parser.add_argument("--engine-client")
+    parser.add_argument("--measure", action="store_true")
     args = parser.parse_args()
     os.makedirs(args.artifacts, exist_ok=True)
     return mw.run_walk(ReadmeWalk(args), "the README meeting")
