@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""readme_meeting.py BUILD ARTIFACTS [--engine-client PROGRAM] (run by readme_two_participants_xvfb_test.sh)
+"""readme_meeting.py BUILD ARTIFACTS [--measure] (run by readme_two_participants_xvfb_test.sh)
 
 The README's meeting recipe, its commands exactly as written there (between the "two
 participants" markers), run from the checkout against BUILD (PELTRIX_RUN_BUILD) on a free port put
@@ -18,8 +18,8 @@ would, with the meeting walk's means (meeting_walk.py):
   share     bo shares the screen: ann and cy read the test card's counter in their share view;
   document  bo adds a whiteboard and draws on it: ann and cy show the same page and its strokes.
 Each step's pictures and transcripts go under ARTIFACTS/<step>/. It prints how long the recipe
-took from the first command to three meeting windows listing three with every module on, beside
-an engine client's own join to the same server (--engine-client). --measure runs the commands as
+took from the first command to three meeting windows listing three with every module on, and
+each participant's start beside the engine's own join in its log. --measure runs the commands as
 a user types them (no PELTRIX_RUN_BUILD: run.sh checks and starts its own build/run, BUILD then
 names) and stops after the join.
 """
@@ -91,7 +91,7 @@ class ReadmeCopy(mw.Copy):
 
 class ReadmeWalk(mw.Walk):
     def __init__(self, args):
-        args.server, args.shots, args.steps, args.skip = None, None, 99, None
+        args.server, args.shots, args.steps, args.skip, args.engine_client = None, None, 99, None, None
         super().__init__(args)
         self.measure = args.measure
         # run.sh's run folders: DIR/run of the tree it is handed, or its own build/run.
@@ -199,7 +199,8 @@ class ReadmeWalk(mw.Walk):
 
     @staticmethod
     def engine_join_in(copy):
-        """The engine's join within the copy, by its log: from the room's join to its answer (s)."""
+        """The engine's own join within the copy, by its log ("CSimpleConfWrapper::Init" to
+        "OnRoomJoin", as bench/milestone_join_measure.py takes it), in seconds."""
         stamp = r"^\[(\d+-\d+-\d+ [\d:.]+)\].*"
         found = {}
         folder = os.path.join(copy.folder, "home/.local/share/Peltrix/Diagnosis")
@@ -208,26 +209,12 @@ class ReadmeWalk(mw.Walk):
         for name in names[-1:]:
             with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
                 for line in f:
-                    for key, what in (("begun", "RoomImpl::JoinRoom()"), ("joined", "CorvaneImpl::OnRoomJoin: result=0")):
+                    for key, what in (("begun", "CSimpleConfWrapper::Init"), ("joined", "CorvaneImpl::OnRoomJoin: result=0")):
                         m = re.match(stamp + re.escape(what), line)
                         if m and key not in found:
                             found[key] = time.mktime(time.strptime(m.group(1)[:19], "%Y-%m-%d %H:%M:%S")) + float(
                                 "0" + m.group(1)[19:])
         return found["joined"] - found["begun"] if len(found) == 2 else None
-
-    def engine_join(self):
-        """An engine client's join to the same server: seconds from its join to its room."""
-        if not self.engine_client or not os.path.exists(self.engine_client):
-            return None
-        client = self.Client(self, "engine")
-        begun = time.monotonic()
-        if client.do("join localhost:%d %s 7000009 engine 8" % (self.port, mw.MEETING)) != "1":
-            mw.fail("the engine client could not start its join")
-        client.wait("room join 0 7000009 0")
-        took = time.monotonic() - begun
-        client.send("quit")
-        client.process.wait(timeout=60)
-        return took
 
     def walk(self):
         self.start_server()
@@ -235,12 +222,11 @@ class ReadmeWalk(mw.Walk):
         for step in steps:
             step()
             print("step %s passed at %.0f s" % (step.__name__, time.monotonic() - self.begun), flush=True)
-        engine = self.engine_join()
         for line, copy in zip(self.timings, self.copies):
             inside = self.engine_join_in(copy)
             print("%s; the engine's join in it %s" % (line, "?" if inside is None else "%.2f s" % inside))
-        print("the recipe: three windows listing three with every module on %.1f s after the first command%s"
-              % (self.joined_in, "" if engine is None else "; an engine client's join %.1f s" % engine))
+        print("the recipe: three windows listing three with every module on %.1f s after the first command"
+              % self.joined_in)
 
     def close(self):
         problems = super().close()
@@ -256,7 +242,6 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("artifacts")
-    parser.add_argument("--engine-client")
     parser.add_argument("--measure", action="store_true")
     args = parser.parse_args()
     os.makedirs(args.artifacts, exist_ok=True)
