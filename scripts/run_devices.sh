@@ -32,6 +32,11 @@ sound_server() {
 file_sound() {
   local speech=$run/speech.wav
   local cycle=$((7 + sum % 5))
+  rm -f "$run/played.wav"
+  printf "export CORVANE_AUDIO_BACKEND=file CORVANE_AUDIO_CAPTURE=%q CORVANE_AUDIO_PLAYOUT=%q\n" \
+    "$run/microphone.wav" "$run/played.wav"
+  # Made once per name: a later start of the same participant finds them.
+  [[ "$(cat "$run/microphone.made" 2>/dev/null)" != "$name $cycle" || ! -f "$run/microphone.wav" ]] || return 0
   if ! espeak-ng -w "$run/spoken.wav" "This is $name speaking." 2>/dev/null; then
     # Without espeak-ng the sample is a tone of the name's own pitch.
     sox -q -n -r 22050 -c 1 -b 16 "$run/spoken.wav" synth 1.5 sine $((300 + sum % 700)) vol 0.5
@@ -41,9 +46,7 @@ file_sound() {
   local length
   length=$(soxi -D "$speech")
   sox -q "$speech" "$run/microphone.wav" pad 0 "$(awk -v c="$cycle" -v l="$length" 'BEGIN { printf "%.3f", c - l }')"
-  rm -f "$run/played.wav"
-  printf "export CORVANE_AUDIO_BACKEND=file CORVANE_AUDIO_CAPTURE=%q CORVANE_AUDIO_PLAYOUT=%q\n" \
-    "$run/microphone.wav" "$run/played.wav"
+  echo "$name $cycle" >"$run/microphone.made"
 }
 
 if [[ "${CORVANE_AUDIO_BACKEND:-}" == file ]]; then
@@ -58,8 +61,11 @@ fi
 
 if [[ -z "${PELTRIX_CAMERA_SOURCES:-}" ]] && { [[ -n "$test_devices" ]] || ! compgen -G "/dev/video*" >/dev/null; }; then
   base=$((sum % 10 * 100000))
-  "$root/tests/e2e/support/marks_y4m" --width 320 --height 240 --fps 10 --seconds 10 --base "$base" >"$run/camera.y4m"
-  echo "$base" >"$run/camera.base"
+  if [[ "$(cat "$run/camera.base" 2>/dev/null)" != "$base" || ! -f "$run/camera.y4m" ]]; then
+    rm -f "$run/camera.base"
+    "$root/tests/e2e/support/marks_y4m" --width 320 --height 240 --fps 10 --seconds 10 --base "$base" >"$run/camera.y4m"
+    echo "$base" >"$run/camera.base"
+  fi
   printf "export PELTRIX_CAMERA_SOURCES=%q\n" "run-$name|Camera $name|$run/camera.y4m"
   echo "run.sh: $name's camera is the test picture $run/camera.y4m." >&2
 fi
