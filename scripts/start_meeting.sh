@@ -181,6 +181,13 @@ start_program() {
     "$program" "${args[@]}" &
   fi
 }
+# ended RV: Peltrix's end, told where its output went when that is not here and it failed.
+ended() {
+  if [[ -n "$log" && "$1" != 0 ]]; then
+    echo "Peltrix ended with status $1; its output is in $log." >&2
+  fi
+  exit "$1"
+}
 
 if [[ -n "${WAYLAND_DISPLAY:-}" ]]; then
   export QT_QPA_PLATFORM=xcb  # X11 first
@@ -192,7 +199,7 @@ if [[ -n "${DISPLAY:-}" ]]; then
   echo "$app" >"$run/peltrix.pid"
   rv=0
   wait "$app" || rv=$?
-  exit "$rv"
+  ended "$rv"
 fi
 
 echo "No display: starting Peltrix on an Xvfb of its own; $run/screenshot.png shows the meeting window."
@@ -240,4 +247,4 @@ fi
 echo "Screenshot written to $run/screenshot.png. Peltrix runs on display $DISPLAY; Ctrl-C ends it."
 rv=0
 wait "$app" || rv=$?
-exit "$rv"
+ended "$rv"
