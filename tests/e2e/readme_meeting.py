@@ -59,9 +59,9 @@ def free_port():
 class ReadmeCopy(mw.Copy):
     """A participant started by its README command: its run folder is BUILD/run/people/NAME."""
 
-    def __init__(self, walk, run_name, name, quadrant, command):
+    def __init__(self, walk, run_name, name, quadrant, index):
         super().__init__(walk, run_name, name, 0, quadrant)
-        self.command = command
+        self.index = index  # of its command in the recipe
         self.folder = os.path.join(walk.runs, "people", name)
         self.state_path = os.path.join(walk.top, name + ".json")
         self.played = os.path.join(self.folder, "played.wav")
@@ -72,7 +72,7 @@ class ReadmeCopy(mw.Copy):
         if os.path.exists(pid_file):
             os.remove(pid_file)
         log = open(os.path.join(self.walk.artifacts, "start_%s.log" % self.run), "w")
-        self.script = subprocess.Popen(["bash", "-c", self.command], cwd=mw.SOURCE, env=self.walk.env("peltrix_" + self.run),
+        self.script = subprocess.Popen(["bash", "-c", self.walk.commands[self.index]], cwd=mw.SOURCE, env=self.walk.env("peltrix_" + self.run),
                                        stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
 
         def started():
@@ -99,11 +99,10 @@ class ReadmeWalk(mw.Walk):
         commands = recipe()
         if len(commands) != 4:
             mw.fail("the README recipe has %d commands, not 4: %s" % (len(commands), commands))
-        self.port = free_port()
-        self.commands = [c.replace(WRITTEN_PORT, str(self.port)) for c in commands]
-        names = [re.search(r"--as (\S+)", c).group(1) for c in self.commands[1:]]
-        self.copies = [ReadmeCopy(self, run, name, quadrant, command)
-                       for (run, _, _, quadrant), name, command in zip(mw.COPIES, names, self.commands[1:])]
+        self.written = commands
+        names = [re.search(r"--as (\S+)", c).group(1) for c in commands[1:]]
+        self.copies = [ReadmeCopy(self, run, name, quadrant, index)
+                       for (run, _, _, quadrant), name, index in zip(mw.COPIES, names, range(1, 4))]
         self.first, self.second, self.third = self.copies
         self.runtime = os.path.join(self.top, "runtime")
         os.makedirs(self.runtime, mode=0o700)
@@ -121,16 +120,23 @@ class ReadmeWalk(mw.Walk):
         return env
 
     def start_server(self):
+        """The first command on a free port; on another if that one was taken meanwhile."""
         self.server_log = os.path.join(self.artifacts, "server.log")
-        self.server = subprocess.Popen(["bash", "-c", self.commands[0]], cwd=mw.SOURCE, env=self.env("server"),
-                                       stdout=open(self.server_log, "w"), stderr=subprocess.STDOUT)
         self.started_at = time.monotonic()
+        for _ in range(3):
+            self.port = free_port()
+            self.commands = [c.replace(WRITTEN_PORT, str(self.port)) for c in self.written]
+            self.server = subprocess.Popen(["bash", "-c", self.commands[0]], cwd=mw.SOURCE, env=self.env("server"),
+                                           stdout=open(self.server_log, "w"), stderr=subprocess.STDOUT)
 
-        def listening():
-            if self.server.poll() is not None:
-                mw.fail("the server ended early: %s" % open(self.server_log).read()[-2000:])
-            return re.search(r"^listening 127\.0\.0\.1:%d$" % self.port, open(self.server_log).read(), re.M)
-        mw.wait_until(300, "the server's listening line", listening)
+            def listening():
+                text = open(self.server_log).read()
+                if self.server.poll() is not None:
+                    return "taken" if "cannot listen on" in text else mw.fail("the server ended early: %s" % text[-2000:])
+                return re.search(r"^listening 127\.0\.0\.1:%d$" % self.port, text, re.M) and "listening"
+            if mw.wait_until(300, "the server's listening line", listening) == "listening":
+                return
+        mw.fail("the server found no free port")
 
     def every_module(self, copy):
         modules = (copy.state() or {}).get("modules", {})
