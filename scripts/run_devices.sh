@@ -8,8 +8,8 @@
 #          speaking", espeak-ng) followed by silence, loops as the microphone, and what the
 #          participant hears goes to RUN/played.wav. RUN/speech.wav is the sample alone.
 #   camera: with no /dev/video* device, a looping test picture RUN/camera.y4m (tests/e2e/support/
-#          marks_y4m frames, 320 x 240 at 10 fps, counting from RUN/camera.base) as the camera
-#          "Camera NAME" (PELTRIX_CAMERA_SOURCES).
+#          marks_y4m frames, 320 x 240 at 10 fps, counting from RUN/camera.base, with NAME
+#          written under the marks) as the camera "Camera NAME" (PELTRIX_CAMERA_SOURCES).
 # --test-devices gives both stand-ins even where real devices exist. CORVANE_AUDIO_BACKEND and
 # PELTRIX_CAMERA_SOURCES set by the caller are kept (CORVANE_AUDIO_BACKEND=file alone gets the
 # sample and the played file). The sample's cycle (7 to 11 s) and the picture's count depend on
@@ -63,7 +63,14 @@ if [[ -z "${PELTRIX_CAMERA_SOURCES:-}" ]] && { [[ -n "$test_devices" ]] || ! com
   base=$((sum % 10 * 100000))
   if [[ "$(cat "$run/camera.base" 2>/dev/null)" != "$base" || ! -f "$run/camera.y4m" ]]; then
     rm -f "$run/camera.base"
-    "$root/tests/e2e/support/marks_y4m" --width 320 --height 240 --fps 10 --seconds 10 --base "$base" >"$run/camera.y4m"
+    "$root/tests/e2e/support/marks_y4m" --width 320 --height 240 --fps 10 --seconds 10 --base "$base" >"$run/marks.y4m"
+    # The name in the picture's lower half, under the marks (without ffmpeg's text, none).
+    if ffmpeg -hide_banner -loglevel error -y -i "$run/marks.y4m" -pix_fmt yuv420p -f yuv4mpegpipe \
+      -vf "drawtext=text=$name:fontsize=48:fontcolor=white:x=(w-tw)/2:y=h*0.62" "$run/camera.y4m" 2>/dev/null; then
+      rm "$run/marks.y4m"
+    else
+      mv "$run/marks.y4m" "$run/camera.y4m"
+    fi
     echo "$base" >"$run/camera.base"
   fi
   printf "export PELTRIX_CAMERA_SOURCES=%q\n" "run-$name|Camera $name|$run/camera.y4m"
