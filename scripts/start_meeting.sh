@@ -26,6 +26,8 @@
 #   --hold FILE             the stub's portal answers once FILE exists (for tests)
 #   --timing                the stub logs the time of each answer (for measurements)
 #   --host-code DIGITS      the stub's host password code (for the claim-host dialog)
+#   --log FILE              Peltrix's standard output and error go to FILE, not to this
+#                           script's (Peltrix then keeps its log in its Diagnosis folder)
 #   --name NAME             the attendee of the stub's launch link (default "Kim"); the name
 #                           also picks the stub's range of user IDs, so runs with different
 #                           names meeting on one conference server never share an ID
@@ -42,7 +44,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/tests/e2e/support/shown_windows.sh"
 usage() {
   echo "usage: start_meeting.sh BUILD [--run DIR] [--code CODE] [--server HOST[:PORT]]" \
-    "[--conference HOST:PORT] [--host] [--presenter] [--role BITS] [--upload-node HOST:PORT] [--name NAME] ['kavrin://...']" >&2
+    "[--conference HOST:PORT] [--host] [--presenter] [--role BITS] [--upload-node HOST:PORT] [--conf XML|FILE]" \
+    "[--log FILE] [--name NAME] ['kavrin://...']" >&2
   exit 2
 }
 (($# >= 1)) || usage
@@ -51,7 +54,7 @@ shift
 program=$build/app/Peltrix
 [[ -x "$program" ]] || { echo "start_meeting.sh: no program $program" >&2; exit 1; }
 
-run=$build/run link="" code="" server="" conference="" role=8 name=Kim hold="" timing="" conf="" upload_node=""
+run=$build/run link="" code="" server="" conference="" role=8 name=Kim hold="" timing="" conf="" upload_node="" log=""
 while (($#)); do
   case $1 in
     --run) (($# >= 2)) || usage; run=$2; shift 2 ;;
@@ -67,6 +70,7 @@ while (($#)); do
     --role) (($# >= 2)) && [[ "$2" =~ ^[0-9]+$ ]] || usage; role=$2; shift 2 ;;
     --upload-node) (($# >= 2)) || usage; upload_node=$2; shift 2 ;;
     --conf) (($# >= 2)) || usage; conf=$2; shift 2 ;;
+    --log) (($# >= 2)) || usage; log=$2; shift 2 ;;
     kavrin://*) link=$1; shift ;;
     *) echo "start_meeting.sh: unknown argument $1" >&2; usage ;;
   esac
@@ -169,18 +173,33 @@ else
 fi
 args=()
 [[ -z "$link" ]] || args+=("$link")
+# start_program: Peltrix in the background, its output where --log says.
+start_program() {
+  if [[ -n "$log" ]]; then
+    "$program" "${args[@]}" >"$log" 2>&1 &
+  else
+    "$program" "${args[@]}" &
+  fi
+}
+# ended RV: Peltrix's end, told where its output went when that is not here and it failed.
+ended() {
+  if [[ -n "$log" && "$1" != 0 ]]; then
+    echo "Peltrix ended with status $1; its output is in $log." >&2
+  fi
+  exit "$1"
+}
 
 if [[ -n "${WAYLAND_DISPLAY:-}" ]]; then
   export QT_QPA_PLATFORM=xcb  # X11 first
 fi
 if [[ -n "${DISPLAY:-}" ]]; then
-  "$program" "${args[@]}" &
+  start_program
   app=$!
   pids+=("$app")
   echo "$app" >"$run/peltrix.pid"
   rv=0
   wait "$app" || rv=$?
-  exit "$rv"
+  ended "$rv"
 fi
 
 echo "No display: starting Peltrix on an Xvfb of its own; $run/screenshot.png shows the meeting window."
@@ -194,7 +213,7 @@ export DISPLAY=":$number" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
 openbox --sm-disable --startup "touch $dir/wm-ready" >/dev/null 2>&1 &
 pids+=($!)
 wait_until 60 test -e "$dir/wm-ready" || true
-"$program" "${args[@]}" &
+start_program
 app=$!
 pids+=("$app")
 echo "$app" >"$run/peltrix.pid"
@@ -228,4 +247,4 @@ fi
 echo "Screenshot written to $run/screenshot.png. Peltrix runs on display $DISPLAY; Ctrl-C ends it."
 rv=0
 wait "$app" || rv=$?
-exit "$rv"
+ended "$rv"

@@ -879,7 +879,7 @@ class Walk:
         share view; 乙 stops from its preview and their views close."""
         card = self.show_card()
         sharer = self.second
-        sharer_id = sharer.participants()["乙"]["userID"]
+        sharer_id = sharer.participants()[sharer.name]["userID"]
         viewers = (self.first, self.third)
         self.choose_share(sharer, 360, 190, lambda: self.preview(sharer), "the preview after 共享桌面")
         for viewer in viewers:

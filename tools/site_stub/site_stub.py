@@ -13,7 +13,8 @@
 #                [--user-id-base N] [--hold FILE] [--timing] [--conf XML|FILE] [--upload-node HOST:PORT]
 #   site_stub.py FOLDER [CERT KEY]     (--files FOLDER --dir FOLDER [--cert CERT --key KEY])
 #
-# --dir        where the CA, certificate and key are written when none are given
+# --dir        where the CA, certificate and key are written when none are given; a later start
+#              with the same folder takes them again while they match and hold for another hour
 # --conference the server the load balancer names (default 127.0.0.1, the engine's local server)
 # --role       the "UserRole=" the portal's param gives (default 1, the organiser; 8 an attendee)
 # --update-url the launch INI's "File1=", the update a version outside the range is sent to
@@ -138,10 +139,26 @@ def des_text(plain, key):
     return base64.b64encode(cipher).decode()
 
 
+def certificates_hold(ca_key, ca_pem, key, pem):
+    """Whether an earlier start's CA and certificate are there, the certificate the CA's, and
+    both valid for another hour: making two keys takes the start a second."""
+    if not all(os.path.exists(p) for p in (ca_key, ca_pem, key, pem)):
+        return False
+    try:
+        openssl(["verify", "-CAfile", ca_pem, pem])
+        for p in (ca_pem, pem):
+            openssl(["x509", "-checkend", "3600", "-noout", "-in", p])
+    except subprocess.CalledProcessError:
+        return False
+    return True
+
+
 def make_certificates(folder):
     ca_key, ca_pem = os.path.join(folder, "stub-ca.key"), os.path.join(folder, "stub-ca.pem")
     key, csr, pem = (os.path.join(folder, n) for n in ("stub.key", "stub.csr", "stub.pem"))
     ext = os.path.join(folder, "stub.ext")
+    if certificates_hold(ca_key, ca_pem, key, pem):
+        return ca_pem, pem, key
     openssl(["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", ca_pem, "-days", "2",
              "-subj", "/CN=Site stub CA", "-addext", "basicConstraints=critical,CA:TRUE",
              "-addext", "keyUsage=critical,keyCertSign,cRLSign"])

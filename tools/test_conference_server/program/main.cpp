@@ -17,6 +17,9 @@
 // storing in a folder of its own under /tmp, and prints "upload <address>:<port>"; with the
 // script's documents line, each stored file is converted (doc_conversion.h) and published as a
 // document of its uploader, or logged on standard error when it cannot be.
+// --address-file FILE writes "conference=<address>:<port>" and, with the upload node,
+// "upload=<address>:<port>" to FILE once both listen, for programs of the same checkout that
+// start later (run.sh); the file goes when the program ends.
 #include <signal.h>
 
 #include <chrono>
@@ -64,7 +67,7 @@ int Usage(const char* why) {
   std::fprintf(stderr,
                "%s\nusage: corvane_meeting_server [--port N] [--bind ADDRESS] [--meeting ID] "
                "[--password-file FILE] [--script FILE] [--offer-udp all|ID,ID...] [--udp-address HOST:PORT] "
-               "[--upload-port N]\n",
+               "[--upload-port N] [--address-file FILE]\n",
                why);
   return 2;
 }
@@ -76,6 +79,18 @@ bool ReadFile(const std::string& path, std::string& text) {
   all << in.rdbuf();
   text = all.str();
   return true;
+}
+
+// The text in place at once (written beside, then renamed): a reader never sees half of it.
+bool WriteWhole(const std::string& path, const std::string& text) {
+  const std::string part = path + ".part";
+  {
+    std::ofstream out(part, std::ios::trunc);
+    if (!(out << text) || !out.flush()) return false;
+  }
+  std::error_code error;
+  std::filesystem::rename(part, path, error);
+  return !error;
 }
 
 // "all" or a comma-separated list of global user IDs.
@@ -124,7 +139,7 @@ int main(int argc, char** argv) {
   long uploadPort = -1;  // no upload node
   bool udpForAll = false;
   std::set<int64> udpUsers;
-  std::string udpAddress;
+  std::string udpAddress, addressFile;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage(("missing value of " + arg).c_str());
@@ -145,6 +160,8 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       uploadPort = std::strtol(value.c_str(), &end, 10);
       if (*end || uploadPort < 0 || uploadPort > 65535) return Usage("bad upload port");
+    } else if (arg == "--address-file") {
+      addressFile = value;
     } else if (arg == "--lod-units") {
       lodUnits = value;
     } else if (arg == "--offer-udp") {
@@ -274,6 +291,14 @@ int main(int argc, char** argv) {
       std::printf("upload %s\n", uploads.Address().c_str());
       std::fflush(stdout);
     }
+    if (!addressFile.empty()) {
+      std::string text = "conference=" + server.Address() + "\n";
+      if (uploadPort >= 0) text += "upload=" + uploads.Address() + "\n";
+      if (!WriteWhole(addressFile, text)) {
+        std::fprintf(stderr, "cannot write the address file %s\n", addressFile.c_str());
+        return 1;
+      }
+    }
     const auto start = std::chrono::steady_clock::now();
     int broughtForward = 0;
     while (!g_stop) {
@@ -298,6 +323,7 @@ int main(int argc, char** argv) {
     uploads.Stop();
     std::error_code ignored;
     if (uploadPort >= 0) std::filesystem::remove_all(uploadFolder, ignored);
+    if (!addressFile.empty()) std::filesystem::remove(addressFile, ignored);
   }
   SettleThreads();
   return 0;
