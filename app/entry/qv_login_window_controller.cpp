@@ -329,6 +329,13 @@ QVLoginViewController* QVLoginWindowController::loginViewController() const {
 
 std::optional<bool> QVLoginWindowController::windowShouldClose(platform::Window*) { return true; }
 
+void QVLoginWindowController::windowDidBecomeKey(const platform::Notification& n) {
+  MyMeetingWindowController::windowDidBecomeKey(n);
+  if (focused_once_) return;
+  focused_once_ = true;
+  if (QVMeetingLoginBaseView* base = loginBaseView()) base->loginView()->focusFirstField();
+}
+
 void QVLoginWindowController::callSuperWillClose(const platform::Notification& n) {
   MyMeetingWindowController::windowWillClose(n);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtWidgets/QApplication>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "app/platform/services/credential_store.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/views/tests/views_fixtures.h"
+#include "app/viewkit/windows/dismiss_alert_controller.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_platform_clock.h"
 #include "tests/support/qt/fake_screens.h"
@@ -172,10 +174,21 @@ TEST_F(LoginWindow, TypedTextIsCutToThirtyAndThePasswordToFifteenDigits) {
       {true, QStringLiteral("12345678901234567890"), QStringLiteral("123456789012345")},
       {true, QStringLiteral("abc"), QString()},
   };
+  const auto cutNotices = [&form] {
+    int count = 0;
+    for (platform::View* v : form->subviews()) {
+      auto* banner = qobject_cast<QVDismissAlertView*>(v);
+      if (banner != nullptr && banner->text() == QString::fromUtf8(QVMeetingLoginView::kNameCutMessage)) ++count;
+    }
+    return count;
+  };
   for (const Case& c : cases) {
     QVBaseTextField* field = c.password ? form->userPassword() : form->userName();
+    const int before = cutNotices();
     field->setText(c.typed);
     EXPECT_EQ(field->text(), c.kept) << c.typed.toStdString();
+    // A name cut at the limit says so over the form.
+    EXPECT_EQ(cutNotices() - before, !c.password && c.kept != c.typed ? 1 : 0) << c.typed.toStdString();
   }
   EXPECT_EQ(QVMeetingLoginView::getStringIsNumber(QString()), QString());
 }
@@ -334,6 +347,25 @@ TEST_F(LoginWindow, ReturnTypedInAFieldJoinsOnce) {
   ASSERT_EQ(flows.size(), 1u);
   EXPECT_EQ(flows[0]->starts, 1);
   EXPECT_EQ(flows[0]->password, QStringLiteral("8899"));
+}
+
+// The window opens ready for typing: into the name field, or into the password field when the
+// last login's name is there already; keys go where the application's focus is.
+TEST_F(LoginWindow, OpensWithTheFirstFieldToFillTakingTheTyping) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named);
+    if (named) platform::UserDefaults::standardUserDefaults().setObject(QStringLiteral("Ann"), kLoginUserNameDefault);
+    QVLoginWindowController* controller = shownLoginWindow();
+    ASSERT_NE(controller, nullptr);
+    QVMeetingLoginView* form = controller->loginBaseView()->loginView();
+    QVBaseTextField* expected = named ? form->userPassword() : form->userName();
+    ASSERT_NE(expected->currentEditor(), nullptr);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), named ? QStringLiteral("8899") : QStringLiteral("Bo"));
+    EXPECT_EQ(expected->text(), named ? QStringLiteral("8899") : QStringLiteral("Bo"));
+    controller->window()->closeWindow();
+    peltrix_test::drainEvents();
+  }
 }
 
 // The fields refuse first responder when asked, yet a name typed, Tab and a code typed land in the
