@@ -170,7 +170,9 @@ class QVBaseLoginEvent : public QObject, public std::enable_shared_from_this<QVB
   // The text for a failed request: a refused connection or a certificate that failed
   // verification (the network is up then), no network, a time-out, an unknown host, or
   // `otherwise`. The caller passes the operation's failure cause.
+  // A flow whose server comes from a launch link names the link, not the server settings.
   QString requestFailureText(const QString& otherwise, platform::HTTPRequestOperation::Cause cause);
+  virtual bool serverFromLink() const { return false; }
   // The entry flows' endings: the cancel seen (no alert); a failure with its text and alert; a
   // refused quick login (the answer's text); a request that failed on its way.
   void reportCancelled();

@@ -332,6 +332,20 @@ TEST_F(Entry, ARefusedServerAndABadCertificateAreNamed) {
   }
 }
 
+// The server of a launch link is the link's: its refusal does not send the user to the settings.
+TEST_F(Entry, ARefusedServerOfALaunchLinkIsTheLinks) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 closed_port = closed.serverPort();
+  closed.close();
+  auto launcher = flow<QVBaseLauncherHelper>();
+  const QString api = QStringLiteral("http://127.0.0.1:%1/portal/ok").arg(closed_port);
+  ASSERT_TRUE(launcher->fastLoginWithURLLauncherCode(launchLink(api, QStringLiteral("8899"))));
+  ASSERT_TRUE(until([&] { return journal.contains(kAlertClosed); }));
+  const QString text = QStringLiteral("会议链接中的服务器拒绝连接，请从网页重新进入会议");
+  EXPECT_EQ(told(), (QStringList{"连接到会议服务器 (0)", "failed", text + " (2)", alertOf(text)}));
+}
+
 TEST_F(Entry, TheLeaveFlow) {
   auto notInMeeting = flow<QVBaseLeaveHelper>();
   notInMeeting->fastLeaveButtonPress(nullptr, false);
