@@ -136,6 +136,9 @@ class QVBaseLoginEvent : public QObject, public std::enable_shared_from_this<QVB
   // The transport's own time-out of the flows' requests: a second behind the flow's, so that a
   // silent server is reported by the flow's time-out and not by a race between the two.
   static constexpr double kTransportTimeoutSeconds = kRequestTimeoutSeconds + 1.0;
+  // Within it, a silent server is given up sooner: the connection with its TLS handshake, and
+  // then the first answer, each within this.
+  static constexpr double kStageTimeoutSeconds = 20.0;
   void installLoginTestTimer(bool unused = false);
   void uninstallLoginTestTimer();
   virtual void testLoginTestTimerFunc() {}

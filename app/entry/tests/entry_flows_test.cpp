@@ -176,16 +176,22 @@ TEST_F(Entry, TheIdsAreSentAsXmlTextAndOnlyWebApisAreAsked) {
   EXPECT_EQ(told(), first);  // only the first flow spoke
 }
 
-TEST_F(Entry, RequestAndJoinTimeOutsFireInsideAModalAlert) {
-  // The portal never answers: at 60 s the request times out while an alert is open.
+TEST_F(Entry, ASilentServerAndAJoinTimeOutInsideAModalAlert) {
+  // The portal never answers: 20 s after the request went out it times out, while an alert is
+  // open, well before the flow's own 60 s.
   auto launcher = flow<QVBaseLauncherHelper>();
   ASSERT_TRUE(launcher->fastLoginWithURLLauncherCode(launchLink(portal("silent"), "8899")));
   EXPECT_EQ(request(), "portal silent eventId=8830021 userId=5000000009 siteId=42 os=");
-  alerts.whileOpen = [&] { advanceSeconds(61); };
+  ASSERT_TRUE(until([&] { return launcher->infoOperation() != nullptr && launcher->infoOperation()->isAwaitingAnswer(); }));
+  alerts.whileOpen = [&] {
+    advanceSeconds(19.5);
+    EXPECT_FALSE(journal.contains("failed"));
+    advanceSeconds(1);
+  };
   coordinator()->showMainWindowAlertModelMessage("other", "open", {"OK"}, nullptr);
   const QString timedOut = QStringLiteral("网络连接超时，请检查网络或服务器设置");
-  EXPECT_EQ(told(), (QStringList{"连接到会议服务器 (0)", "alert other | open | OK", "连接服务器超时，请检查网络或服务器设置 (1)",
-                                 "failed", timedOut + " (2)", alertOf(timedOut)}));
+  EXPECT_EQ(told(), (QStringList{"连接到会议服务器 (0)", "alert other | open | OK", "failed", timedOut + " (2)",
+                                 alertOf(timedOut)}));
 
   // Connected, no result within 60 s: the join time-out, inside an alert as well.
   journal.clear();
