@@ -99,7 +99,8 @@ class QVLoginWindowController : public MyMeetingWindowController {
   void callSuperWillClose(const platform::Notification& n);
   std::optional<platform::Size> windowWillResize(platform::Window* w, const platform::Size& size) override;
   std::optional<bool> windowShouldZoom(platform::Window*, const platform::Rect&) override { return true; }
-  // The first time the window becomes key the form's first field takes the typing.
+  // Each time the window becomes key with nothing of the form focused (it opens so), the form's
+  // first field to fill takes the typing.
   void windowDidBecomeKey(const platform::Notification& n) override;
 
   QVMeetingLoginBaseView* loginBaseView() const;
@@ -113,5 +114,4 @@ class QVLoginWindowController : public MyMeetingWindowController {
 
  private:
   platform::WindowButton* button(int type) const { return window() != nullptr ? window()->standardWindowButton(type) : nullptr; }
-  bool focused_once_ = false;
 };

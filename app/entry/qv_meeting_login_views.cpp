@@ -174,7 +174,14 @@ void QVMeetingLoginView::keyDown(const platform::Event* e) {
 
 void QVMeetingLoginView::focusFirstField() {
   if (user_name_.isNull() || user_password_.isNull() || isHidden()) return;
-  if (user_name_->currentEditor() != nullptr || user_password_->currentEditor() != nullptr) return;
+  // A field still being edited keeps its text and caret; it takes the keyboard back, which the
+  // window system gave elsewhere while another window was in front.
+  for (QVBaseTextField* editing : {user_name_.data(), user_password_.data()}) {
+    if (editing->currentEditor() != nullptr) {
+      editing->currentEditor()->lineEdit()->setFocus(Qt::ActiveWindowFocusReason);
+      return;
+    }
+  }
   QVBaseTextField* field = user_name_->text().isEmpty() ? user_name_.data() : user_password_.data();
   field->mouseDown(nullptr);
 }

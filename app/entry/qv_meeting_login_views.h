@@ -48,7 +48,8 @@ class QVMeetingLoginView : public QVView, public QVTextFieldDelegate, public QVT
   // The decimal digits of `text`, in order; "" for nothing.
   static QString getStringIsNumber(const QString& text);
   // Starts typing in the name field, or in the password field when a name is there already, as a
-  // click into it would (the fields refuse the focus step). Nothing while one is being edited.
+  // click into it would (the fields refuse the focus step); a field being edited already gets
+  // the keyboard back instead.
   void focusFirstField();
   // Puts the stored name and password into the fields, each only when stored.
   Q_INVOKABLE void resetToCachedUserLoginInfo(const QVariant& sender);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/platform/appkit/application.h"
 #include "app/entry/qv_login_window_controller.h"
 #include "app/entry/qv_meeting_login_views.h"
 #include "app/platform/appkit/image_view.h"
@@ -363,6 +364,17 @@ TEST_F(LoginWindow, OpensWithTheFirstFieldToFillTakingTheTyping) {
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClicks(QApplication::focusWidget(), named ? QStringLiteral("8899") : QStringLiteral("Bo"));
     EXPECT_EQ(expected->text(), named ? QStringLiteral("8899") : QStringLiteral("Bo"));
+    if (!named) {
+      // Back from a panel that took the focus: the form takes the typing again, in the field
+      // still to fill.
+      platform::Window* w = controller->window();
+      w->makeFirstResponder(w);
+      ASSERT_EQ(form->userName()->currentEditor(), nullptr);
+      platform::Application::shared()->setKeyWindow(nullptr);
+      w->makeKeyAndOrderFront();
+      peltrix_test::drainEvents();
+      EXPECT_NE(form->userPassword()->currentEditor(), nullptr);
+    }
     controller->window()->closeWindow();
     peltrix_test::drainEvents();
   }
