@@ -573,7 +573,11 @@ TEST_F(LiveLayoutToolBar, HelpRowOpensTheHelpAddressSettingOnly) {
     store("help.documentUrl", c.setting);
     menuRow(304);
     EXPECT_EQ(browser.opened, c.opened) << c.setting.toStdString();
-    EXPECT_EQ(log.lines(), c.logged.isEmpty() ? QStringList() : QStringList{c.logged}) << c.setting.toStdString();
+    // An address that opens nothing is told the user too (the shell's own tests read the alert).
+    const QStringList logged = c.logged.isEmpty()
+                                   ? QStringList()
+                                   : QStringList{c.logged, QStringLiteral("alert not shown (no alert window): 温馨提示")};
+    EXPECT_EQ(log.lines(), logged) << c.setting.toStdString();
   }
   store("help.documentUrl", QString());
 }
