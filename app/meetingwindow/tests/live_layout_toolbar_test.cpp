@@ -399,6 +399,16 @@ TEST_F(LiveLayoutToolBar, SpeakerRowsMuteOnlyWhenTheStateDiffers) {
   }
 }
 
+// The engine takes no device choice: a speaker or microphone row chosen says where to switch.
+TEST_F(LiveLayoutToolBar, ADeviceRowSaysWhereDevicesAreChosen) {
+  meAs(0);
+  for (int64_t tag : {111, 131}) {
+    menuRow(tag);
+    EXPECT_EQ(message(bar->toolAudio()), QStringLiteral("会议使用系统声音设置中的扬声器和麦克风，请在系统声音设置中切换设备"))
+        << tag;
+  }
+}
+
 TEST_F(LiveLayoutToolBar, CameraRowsKeepAndRestoreTheSavedSize) {
   meAs(0);
   store("save.video.width", QStringLiteral("640"));
