@@ -32,7 +32,8 @@
 #                           also picks the stub's range of user IDs, so runs with different
 #                           names meeting on one conference server never share an ID
 # DIR holds site_stub.log (the stub's request log), stub.env (shell assignments of http, tls, ca
-# and link), peltrix.pid while Peltrix runs, and screenshot.png. Test switch: with
+# and link), peltrix.pid while Peltrix runs, and screenshot.png; .run.lock keeps a second start
+# in the same DIR out (it exits 3 and touches nothing). Test switch: with
 # PELTRIX_TEST_STATE_DIR set, Peltrix writes its attendee data to that folder's <DIR's name>.json. Without a display it starts an
 # Xvfb of its own (1440 x 900) with openbox and, once the meeting window shows, writes
 # DIR/screenshot.png. It ends with Peltrix's exit status and stops what it started.
@@ -89,6 +90,17 @@ fi
 [[ -z "$conf" || "$conf" == \<* || ! -f "$conf" ]] || conf=$(cd "$(dirname "$conf")" && pwd)/$(basename "$conf")
 mkdir -p "$run"
 run=$(cd "$run" && pwd)
+# One start per run folder, taken before anything in it is written: a second start would rewrite
+# the first one's settings and remove its stub log and pid file. The lock lives as long as this
+# script and what it starts.
+exec 8>>"$run/.run.lock"
+if ! flock -n 8; then
+  holder=$(cat "$run/.run.lock" 2>/dev/null || true)
+  echo "start_meeting.sh: the run folder $run is in use by another start${holder:+ (pid $holder)};" \
+    "end that one first, or start another participant with run.sh --as NAME" >&2
+  exit 3
+fi
+echo "$$" >"$run/.run.lock"
 home=$run/home
 if [[ -n "${PELTRIX_TEST_STATE_DIR:-}" ]]; then
   PELTRIX_TEST_STATE_FILE=$PELTRIX_TEST_STATE_DIR/$(basename "$run").json

@@ -187,6 +187,9 @@ void QVMeetingCameraView::updatePopupCameraCurrentCameraInfo(const QVariant&) {
     resetCameraPreviewLayer();
   }
   if (!chosen.isNull()) popupCamera_->selectItemWithTitle(chosen);
+  // An empty pop-up says nothing: with no camera it says so and takes no choice.
+  if (currentCameraList.isEmpty()) popupCamera_->addItemWithTitle(QString::fromUtf8(kNoCamera));
+  popupCamera_->setEnabled(!currentCameraList.isEmpty());
 }
 
 QStringList QVMeetingCameraView::getPopupPixelSizeList(const QString& uniqueName) {
@@ -258,6 +261,7 @@ void QVMeetingCameraView::popUpButtonDidPopUpOver(const QVariant& sender) {
   const QString title = popup->titleOfSelectedItem();
   if (selected == nullptr || title.isNull()) return;
   if (popup == popupCamera_) {
+    if (currentCameraList.isEmpty()) return;  // only the "no camera" line
     const QString unique = currentCameraInfos.value(title).value("uniqueName").toString();
     if (unique != saved(kUniqueKey)) {
       save(kUniqueKey, unique);

@@ -27,6 +27,8 @@ class QVMeetingCameraView : public QVMeetingBaseView, public QVCameraPreviewDele
   Q_OBJECT
  public:
   static constexpr char kCameraOff[] = "关闭摄像头";
+  // The camera pop-up's only line while the engine lists no camera.
+  static constexpr char kNoCamera[] = "未找到摄像头";
   static constexpr char kTooLarge[] = "超出本次会议设置的最大分辨率";
 
   ~QVMeetingCameraView() override;

@@ -85,6 +85,7 @@ bool QVBaseLauncherHelper::fastLoginWithURLLauncherCode(const QString& link) {
   platform::log(QStringLiteral("param:\n%1").arg(QString::fromUtf8(body)));
   auto op = std::make_unique<HTTPRequestOperation>(request, "POST", body);
   op->setTimeoutInterval(kTransportTimeoutSeconds);
+  op->setStageTimeouts(kStageTimeoutSeconds, kStageTimeoutSeconds);
   std::shared_ptr<QVBaseLoginEvent> keep = shared_from_this();
   auto* self = this;
   op->setCompletionBlock(
@@ -214,6 +215,7 @@ void QVBaseLauncherHelper::callFastLoginWithLauncherCode(const QString&) {
   auto op = std::make_unique<HTTPRequestOperation>(prepared->request, prepared->method, prepared->body);
   op->setResponse(HTTPRequestOperation::Response::kJSON);
   op->setTimeoutInterval(kTransportTimeoutSeconds);
+  op->setStageTimeouts(kStageTimeoutSeconds, kStageTimeoutSeconds);
   std::shared_ptr<QVBaseLoginEvent> keep = shared_from_this();
   auto* self = this;
   op->setCompletionBlock(

@@ -27,6 +27,7 @@ class QVBaseLauncherHelper : public QVBaseLoginEvent {
   // YES: the event-parameter request was started. NO (nothing shown): an empty link, one that
   // lacks api, evtID, userID or siteID, or an api that is no http(s) URL with a host.
   bool fastLoginWithURLLauncherCode(const QString& link);
+  bool serverFromLink() const override { return true; }
   // The owner's stop: both requests dropped without their completions, modalWindow and the
   // delegate cleared, and the meeting state's cancelLogin set. The join time-out stays.
   void stopLogin();

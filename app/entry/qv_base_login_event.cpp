@@ -306,12 +306,23 @@ QString QVBaseLoginEvent::requestFailureText(const QString& otherwise, platform:
   const bool timed_out = loginTestTimerCount() > 0 || cause == Cause::kTimedOut;
   setLoginTestTimerCount(0);
   // A server that refused or showed a certificate was reached: the network is not the cause.
-  if (cause == Cause::kRefused) return QStringLiteral("服务器拒绝连接，请检查服务器地址和端口设置");
-  if (cause == Cause::kCertificate) return QStringLiteral("服务器证书验证失败，请检查服务器地址设置");
+  // The server settings are not asked when the link named the server.
+  const bool link = serverFromLink();
+  if (cause == Cause::kRefused) {
+    return link ? QStringLiteral("会议链接中的服务器拒绝连接，请从网页重新进入会议")
+                : QStringLiteral("服务器拒绝连接，请检查服务器地址和端口设置");
+  }
+  if (cause == Cause::kCertificate) {
+    return link ? QStringLiteral("会议链接中的服务器证书验证失败，请从网页重新进入会议")
+                : QStringLiteral("服务器证书验证失败，请检查服务器地址设置");
+  }
   if (cause == Cause::kAnswer) return otherwise;
   if (!QVMeetingCenter::sharedInstance()->isMeetingReach()) return QStringLiteral("未连接到网络，请检查网络连接设置");
   if (timed_out) return QStringLiteral("网络连接超时，请检查网络或服务器设置");
-  if (cause == Cause::kHostNotFound) return QStringLiteral("无法解析服务器地址，请检查服务器设置");
+  if (cause == Cause::kHostNotFound) {
+    return link ? QStringLiteral("无法解析会议链接中的服务器地址，请从网页重新进入会议")
+                : QStringLiteral("无法解析服务器地址，请检查服务器设置");
+  }
   return otherwise;
 }
 

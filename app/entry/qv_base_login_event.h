@@ -136,6 +136,9 @@ class QVBaseLoginEvent : public QObject, public std::enable_shared_from_this<QVB
   // The transport's own time-out of the flows' requests: a second behind the flow's, so that a
   // silent server is reported by the flow's time-out and not by a race between the two.
   static constexpr double kTransportTimeoutSeconds = kRequestTimeoutSeconds + 1.0;
+  // Within it, a silent server is given up sooner: the connection with its TLS handshake, and
+  // then the first answer, each within this.
+  static constexpr double kStageTimeoutSeconds = 20.0;
   void installLoginTestTimer(bool unused = false);
   void uninstallLoginTestTimer();
   virtual void testLoginTestTimerFunc() {}
@@ -170,7 +173,9 @@ class QVBaseLoginEvent : public QObject, public std::enable_shared_from_this<QVB
   // The text for a failed request: a refused connection or a certificate that failed
   // verification (the network is up then), no network, a time-out, an unknown host, or
   // `otherwise`. The caller passes the operation's failure cause.
+  // A flow whose server comes from a launch link names the link, not the server settings.
   QString requestFailureText(const QString& otherwise, platform::HTTPRequestOperation::Cause cause);
+  virtual bool serverFromLink() const { return false; }
   // The entry flows' endings: the cancel seen (no alert); a failure with its text and alert; a
   // refused quick login (the answer's text); a request that failed on its way.
   void reportCancelled();

@@ -73,6 +73,7 @@ bool QVBaseLoginHelper::callfastLoginButtonOnClick(QVBaseButton*) {
   loginOperation_ = std::make_unique<HTTPRequestOperation>(prepared->request, prepared->method, prepared->body);
   loginOperation_->setResponse(HTTPRequestOperation::Response::kJSON);
   loginOperation_->setTimeoutInterval(kTransportTimeoutSeconds);
+  loginOperation_->setStageTimeouts(kStageTimeoutSeconds, kStageTimeoutSeconds);
   loginOperation_->setCompletionBlock(
       [this, keep](HTTPRequestOperation& done, const QVariant& answer) { answered(answer, &done); },
       [this, keep](HTTPRequestOperation& done, const QString& error) { failed(error, &done); });

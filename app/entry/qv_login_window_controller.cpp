@@ -329,6 +329,16 @@ QVLoginViewController* QVLoginWindowController::loginViewController() const {
 
 std::optional<bool> QVLoginWindowController::windowShouldClose(platform::Window*) { return true; }
 
+void QVLoginWindowController::windowDidBecomeKey(const platform::Notification& n) {
+  MyMeetingWindowController::windowDidBecomeKey(n);
+  QVMeetingLoginBaseView* base = loginBaseView();
+  platform::Window* w = window();
+  if (base == nullptr || w == nullptr) return;
+  // Back from a panel or another program, typing goes to the form again; the joining pane keeps
+  // the keys it holds (Escape).
+  if (w->firstResponder() != static_cast<platform::Responder*>(base->joiningView())) base->loginView()->focusFirstField();
+}
+
 void QVLoginWindowController::callSuperWillClose(const platform::Notification& n) {
   MyMeetingWindowController::windowWillClose(n);
 }

@@ -99,6 +99,9 @@ class QVLoginWindowController : public MyMeetingWindowController {
   void callSuperWillClose(const platform::Notification& n);
   std::optional<platform::Size> windowWillResize(platform::Window* w, const platform::Size& size) override;
   std::optional<bool> windowShouldZoom(platform::Window*, const platform::Rect&) override { return true; }
+  // Each time the window becomes key with nothing of the form focused (it opens so), the form's
+  // first field to fill takes the typing.
+  void windowDidBecomeKey(const platform::Notification& n) override;
 
   QVMeetingLoginBaseView* loginBaseView() const;
   QVLoginViewController* loginViewController() const;

@@ -8,6 +8,7 @@
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/platform/services/credential_store.h"
+#include "app/telephony/numbers/qv_call_number_utility.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/viewkit/resources/base_font.h"
 #include "app/viewkit/resources/image_source.h"
@@ -171,6 +172,20 @@ void QVMeetingLoginView::keyDown(const platform::Event* e) {
   if (isReturnKey(e)) triggerButton(login_button_);
 }
 
+void QVMeetingLoginView::focusFirstField() {
+  if (user_name_.isNull() || user_password_.isNull() || isHidden()) return;
+  // A field still being edited keeps its text and caret; it takes the keyboard back, which the
+  // window system gave elsewhere while another window was in front.
+  for (QVBaseTextField* editing : {user_name_.data(), user_password_.data()}) {
+    if (editing->currentEditor() != nullptr) {
+      editing->currentEditor()->lineEdit()->setFocus(Qt::ActiveWindowFocusReason);
+      return;
+    }
+  }
+  QVBaseTextField* field = user_name_->text().isEmpty() ? user_name_.data() : user_password_.data();
+  field->mouseDown(nullptr);
+}
+
 void QVMeetingLoginView::mouseDown(const platform::Event* e) {
   QVView::mouseDown(e);
   platform::Window* w = window();
@@ -193,7 +208,10 @@ bool QVMeetingLoginView::textFieldDidChange(QVBaseTextField* field) {
   if (field == nullptr) return true;
   const QString text = field->text();
   if (field == user_name_.data()) {
-    if (text.size() > kMaxNameLength) field->setText(text.left(kMaxNameLength));
+    if (text.size() > kMaxNameLength) {
+      field->setText(text.left(kMaxNameLength));
+      QVCallNumberUtility::showDismissWarningView(QString::fromUtf8(kNameCutMessage), this);
+    }
   } else if (field == user_password_.data()) {
     const QString digits = getStringIsNumber(text).left(kMaxPasswordDigits);
     if (digits != text) field->setText(digits);

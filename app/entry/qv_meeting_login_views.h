@@ -27,6 +27,8 @@ class QVMeetingLoginView : public QVView, public QVTextFieldDelegate, public QVT
  public:
   static constexpr int kMaxNameLength = 30;      // UTF-16 units
   static constexpr int kMaxPasswordDigits = 15;
+  // Shown over the form when a name is cut to kMaxNameLength.
+  static constexpr char kNameCutMessage[] = "参会姓名最多30个字符，超出部分已截去";
 
   ~QVMeetingLoginView() override;
   void initWithFrame(const platform::Rect& frame) override;
@@ -45,6 +47,10 @@ class QVMeetingLoginView : public QVView, public QVTextFieldDelegate, public QVT
   bool textFieldDidChange(QVBaseTextField* field) override;
   // The decimal digits of `text`, in order; "" for nothing.
   static QString getStringIsNumber(const QString& text);
+  // Starts typing in the name field, or in the password field when a name is there already, as a
+  // click into it would (the fields refuse the focus step); a field being edited already gets
+  // the keyboard back instead.
+  void focusFirstField();
   // Puts the stored name and password into the fields, each only when stored.
   Q_INVOKABLE void resetToCachedUserLoginInfo(const QVariant& sender);
 

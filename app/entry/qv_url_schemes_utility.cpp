@@ -11,6 +11,7 @@ namespace {
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;  // a browser may hand the link over upper-cased
   return 0;
 }
 
@@ -101,7 +102,10 @@ QString QVURLSchemesUtility::userCodeKey() {
 
 std::optional<QVariantMap> QVURLSchemesUtility::testLauncherCode(const QString& link) {
   if (link.isEmpty()) return std::nullopt;
-  QByteArray code = link.toUtf8();
+  // A browser may hand the link over percent-escaped: its fields are read as URLs are decoded.
+  // The user code after "_" keeps its own two decodings of the link as given.
+  const QString readable = link.contains(QLatin1Char('%')) ? URLDecodedString(link).value_or(link) : link;
+  QByteArray code = readable.toUtf8();
   if (!code.contains("://")) code.prepend("kavrin://");
   peltrix_entry::LauncherFields f;
   peltrix_entry::ParseLauncherCode(code, f);

@@ -2,8 +2,8 @@
 // and QVURLSchemesUtility, which decodes a link into its eight fields and keeps the last link
 // the application connected with.
 //
-// A link is "scheme://" (assumed "kavrin://" when missing), a body of lower-case hexadecimal
-// ended by the first '"' or '/', whose bytes are "key=value\n" lines, and the user code either
+// A link is "scheme://" (assumed "kavrin://" when missing), a body of hexadecimal (either case)
+// ended by the first '"' or '/', read after its percent escapes are decoded, whose bytes are "key=value\n" lines, and the user code either
 // after a "-" in the body (hexadecimal) or after the link's last "_" (Base64 of its DES
 // encryption, percent-encoded twice). DES key: the user default "des.userCodeKey" (default
 // "#=kQr%7w"); vector: "des.iv" (app/util/des_utility.h).
@@ -38,7 +38,7 @@ struct LauncherFields {
   QByteArray userCode;  // the plain ("-") user code
 };
 
-// Pairs of characters from the start; 0-9 and a-f count, every other character counts 0; a last
+// Pairs of characters from the start; 0-9, a-f and A-F count, every other character counts 0; a last
 // unpaired character is ignored. HexToText leaves out zero bytes.
 QByteArray HexToBinary(const QByteArray& text);
 QByteArray HexToText(const QByteArray& text);

@@ -161,6 +161,21 @@ QString QVAppDelegate::launchLinkOfThisStart() {
   return qEnvironmentVariable("launchCode");
 }
 
+void QVAppDelegate::handOverLink(const QString& link) {
+  const qsizetype bytes = link.toUtf8().size();
+  const std::optional<QString> answer =
+      bytes + 5 < QVInstanceChannel::kMaxLine ? instanceChannel().ask("link " + link) : std::nullopt;
+  if (answer == QLatin1String("ok")) return;
+  // The running copy is in front, but without the meeting the user asked for: say so here.
+  platform::log(QStringLiteral("launch link of %1 bytes not taken by the running copy (%2)")
+                    .arg(bytes)
+                    .arg(bytes + 5 >= QVInstanceChannel::kMaxLine ? QStringLiteral("too long")
+                                                                  : answer.value_or(QStringLiteral("no answer"))));
+  QVShellCollaborators::shared().runModalAlert(QStringLiteral("温馨提示"),
+                                               QStringLiteral("会议启动链接未能交给正在运行的程序，请从网页重新启动会议"),
+                                               {QStringLiteral("确定")});
+}
+
 bool QVAppDelegate::killRunningZombiesProcessIfExistsAtBefore(const QVariant&) {
   QVInstanceChannel& channel = instanceChannel();
   if (channel.tryBecomePrimary()) return true;
@@ -174,7 +189,7 @@ bool QVAppDelegate::killRunningZombiesProcessIfExistsAtBefore(const QVariant&) {
   if (!my_exe.isEmpty() && my_exe == their_exe && hasVisibleWindowFromPID(other) &&
       SetFrontProcessFrontWindowFromPID(other) == 0) {
     const QString link = launchLinkOfThisStart();
-    if (!link.isEmpty()) channel.ask("link " + link);
+    if (!link.isEmpty()) handOverLink(link);
     others.requestTerminate();
     return false;
   }

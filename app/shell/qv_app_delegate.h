@@ -52,8 +52,10 @@ class QVAppDelegate : public QObject, public platform::UserNotificationCenterDel
   std::optional<QVariantMap> launchProcessInformations() const;
   std::optional<QVariantMap> launchProcessInformations(const QString& bundle_identifier) const;
   // YES: go on starting; NO: this copy must stop. A launch link of this start (the last argument
-  // when it begins "kavrin://", else "launchCode") goes to the running copy that is raised.
+  // when it begins "kavrin://", else "launchCode") goes to the running copy that is raised; one
+  // it does not take (too long for the channel, refused, unanswered) is logged and told the user.
   bool killRunningZombiesProcessIfExistsAtBefore(const QVariant& ignored = {});
+  void handOverLink(const QString& link);
   QVInstanceChannel& instanceChannel();
   // The link of this start, as above (empty when none).
   static QString launchLinkOfThisStart();

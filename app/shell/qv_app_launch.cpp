@@ -151,17 +151,22 @@ QString QVAppDelegate::stringWithEnvironmentKey(const QString& name) {
 
 void QVAppDelegate::showHelp() {
   const QString address = platform::UserDefaults::standardUserDefaults().stringForKey(QString::fromLatin1(kHelpAddressKey));
-  // The guide's address comes from the setting only; without one there is nothing to open.
+  // The guide's address comes from the setting only; without a usable one the user hears why
+  // the menu item opened nothing.
+  QString problem;
+  const QUrl url(address, QUrl::StrictMode);
   if (address.isEmpty()) {
     platform::log(QStringLiteral("no help address is set"));
-    return;
-  }
-  const QUrl url(address);
-  if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
+    problem = QStringLiteral("未设置帮助文档地址，请联系会议管理员");
+  } else if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
     platform::log(QStringLiteral("help address is not a web address"));
-    return;
+    problem = QStringLiteral("帮助文档地址无效，请联系会议管理员");
+  } else if (!QDesktopServices::openUrl(url)) {
+    platform::log(QStringLiteral("no browser opened the help address"));
+    problem = QStringLiteral("无法打开帮助文档，请检查系统的默认浏览器设置");
   }
-  QDesktopServices::openUrl(url);
+  if (problem.isEmpty()) return;
+  QVShellCollaborators::shared().runModalAlert(QStringLiteral("温馨提示"), problem, {QStringLiteral("确定")});
 }
 
 void QVAppDelegate::orderFrontStandardAboutPanel() {

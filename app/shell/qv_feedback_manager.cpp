@@ -183,7 +183,10 @@ bool QVFeedbackManager::uploadWithFileData(const QByteArray& data, const QString
   auto info = QVUploadRequestInfo::requestWithHost(host, QString::number(port), "1", file_id, data, std::nullopt);
   platform::log(info->description());
   std::optional<QVURLRequest> request = info->getURLRequest();
-  if (!request.has_value()) return true;
+  if (!request.has_value()) {
+    platform::log("serverIP names no server: " + host);
+    return false;
+  }
   if (!content_type.isEmpty()) request->request.setRawHeader("Content-Type", content_type.toUtf8());
   auto operation = std::make_unique<platform::HTTPRequestOperation>(request->request, request->method, request->body);
   operation->setTimeoutInterval(request->timeout_s);

@@ -119,24 +119,43 @@ QString QVUploadRequestInfo::query(bool with_range) const {
   return q;
 }
 
+QString QVUploadRequestInfo::serviceURL(const QString& query_text) const {
+  // The host may come with its own scheme, port or path (the login answer's hosts do): the port
+  // goes into the authority, never after the path. Uploads carry diagnosis archives, so they go
+  // over HTTPS only: no scheme or "http" both become "https".
+  QString text = getHost().trimmed();
+  if (!text.contains(QLatin1String("://"))) text.prepend(QStringLiteral("https://"));
+  QUrl url(text, QUrl::StrictMode);
+  if (!url.isValid() || url.host().isEmpty()) return QString("");
+  url.setScheme(QStringLiteral("https"));
+  bool ok = false;
+  const int number = getPort().toInt(&ok);
+  if (url.port() == -1 && ok && number > 0 && number <= 65535) url.setPort(number);
+  QString path = url.path();
+  if (!path.endsWith('/')) path += '/';
+  url.setPath(path);
+  url.setQuery(query_text, QUrl::TolerantMode);
+  return url.toString(QUrl::FullyEncoded);
+}
+
 QString QVUploadRequestInfo::getHttpUploadURL(const QString&) const {
   if (getMethod() != QLatin1String("POST")) return QString("");
-  const QString prefix = getHost().startsWith(QLatin1String("http")) ? QString() : QStringLiteral("http://");
-  return prefix + getHost() + ":" + getPort() + "/" + query(true);
+  return serviceURL(query(true).mid(1));
 }
 
 QString QVUploadRequestInfo::getHttpDownloadURL(const QString& suffix) const {
   if (getMethod() != QLatin1String("POST")) return QString("");
-  const QString prefix = getHost().startsWith(QLatin1String("http")) ? QString() : QStringLiteral("http://");
-  QString url = prefix + getHost() + ":" + getPort() + "/" + query(false);
-  if (!suffix.isEmpty()) url += "&suffix=" + suffix;
-  return url;
+  QString q = query(false).mid(1);
+  if (!suffix.isEmpty()) q += "&suffix=" + suffix;
+  return serviceURL(q);
 }
 
 std::optional<QVURLRequest> QVUploadRequestInfo::getURLRequest() {
   if (getMethod() != QLatin1String("POST")) return std::nullopt;
   QVURLRequest out;
-  out.request = QNetworkRequest(QUrl(getHttpUploadURL(), QUrl::TolerantMode));
+  const QString address = getHttpUploadURL();
+  if (address.isEmpty()) return std::nullopt;  // a host that names no server
+  out.request = QNetworkRequest(QUrl(address, QUrl::StrictMode));
   out.request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, cachePolicy);
   out.timeout_s = timeOut;
   resetCurrentHeaderFielad();

@@ -1,6 +1,6 @@
 // QVUploadRequestInfo: one whole-file upload to the feedback services, addressed by a query of
 // version, check digest, file ID, size and start offset, with the body and a "Range" header over
-// it; it builds the upload URL, the download URL under which the service later offers the file,
+// it; it builds the upload URL (always HTTPS, the port in the authority), the download URL under which the service later offers the file,
 // a text dump for the log and the request itself. QVUploadRange: the inclusive byte range of the
 // "Range" header.
 //
@@ -97,5 +97,7 @@ class QVUploadRequestInfo {
 
  private:
   QString query(bool with_range) const;
+  // https://host[:port]/path/?query, or empty when the host names no server.
+  QString serviceURL(const QString& query_text) const;
   QMap<QString, QString> headerFields_;
 };

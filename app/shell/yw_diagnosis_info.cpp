@@ -19,6 +19,7 @@
 #include "app/platform/foundation/clock.h"
 #include "app/platform/foundation/http_request_operation.h"
 #include "app/platform/foundation/log.h"
+#include "app/platform/foundation/private_files.h"
 #include "app/platform/foundation/process_info.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/shell/bundle_info.h"
@@ -244,7 +245,10 @@ QString YWDiagnosisInfo::logFileName(const QString& stamp) {
 
 QString YWDiagnosisInfo::redirectNSlogToDocumentFolder() {
   const QString folder = FileUtil::getDiagnosisRootFilePath();
-  QDir().mkpath(folder);
+  // Logs and archives, those of earlier versions too, are the user's alone; so is the data folder.
+  platform::makePrivateFolder(folder);
+  platform::makePrivate(QFileInfo(folder).path());
+  platform::makeTreePrivate(folder);
   // A signal handler cannot store the crash time: the stack files' names tell it now.
   YWUncaughtExceptionHandler::recordCrashFileMakeTime(folder);
   packLog();

@@ -1,4 +1,5 @@
 #include "app/startup/qv_application_main.h"
+#include "app/startup/quit_shortcut.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
@@ -190,6 +191,8 @@ int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {
         });
       });
   installApplicationWiring(engine);
+  // Ctrl-Q quits as a menu's quit would: in a meeting it asks to leave first.
+  QVQuitShortcut::install([] { QVRequestApplicationTermination(); });
   QVAppDelegate* delegate = QVAppDelegate::shared();
   delegate->applicationWillFinishLaunching();
   if (!delegate->applicationDidFinishLaunching()) return 0;

@@ -1,5 +1,8 @@
 #include "app/telephony/qv_meeting_invite_user_view.h"
 
+#include "app/platform/appkit/event.h"
+#include "app/platform/appkit/window.h"
+
 using platform::Rect;
 
 QVMeetingInviteUserView::~QVMeetingInviteUserView() { uninstallNotification(); }
@@ -15,6 +18,14 @@ void QVMeetingInviteUserView::initWithFrame(const Rect& frame) {
 void QVMeetingInviteUserView::initAllVariable() {
   QVMeetingBaseView::initAllVariable();
   setIsActionKeyDownEvent(false);
+}
+
+void QVMeetingInviteUserView::keyDown(const platform::Event* e) {
+  QVMeetingBaseView::keyDown(e);
+  // The keyboard's way out of a window with no cancel button: the same close as the title bar's.
+  if (e != nullptr && e->keyCode == platform::kVK_Escape) {
+    if (platform::Window* w = window()) w->performClose();
+  }
 }
 
 void QVMeetingInviteUserView::installAllSubviews() {

@@ -2,7 +2,8 @@
 // strip: the dial-out view at x 0 (460 wide), a 1-point divider at 460 and the meeting
 // information at 461; for anybody else the information alone, centred (the dial-out view and the
 // divider hidden). Both columns show their banners over this panel's title strip. The base's
-// buttons are hidden, and Return, Enter and Escape do nothing. The opener sets the role before
+// buttons are hidden and Return and Enter do nothing; Escape closes the window, as its close
+// button does. The opener sets the role before
 // every showing. Main thread only; owns its subviews.
 #pragma once
 
@@ -27,6 +28,8 @@ class QVMeetingInviteUserView : public QVMeetingBaseView {
   void layoutWorkSubviews();
   void installNotification() {}
   void uninstallNotification() {}
+
+  void keyDown(const platform::Event* e) override;
 
   bool isMyUserRoleOrganizer() const { return is_my_user_role_organizer_; }
   void setIsMyUserRoleOrganizer(bool on);

@@ -3,13 +3,20 @@
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/qv_user_session.h"
+#include "app/platform/appkit/event.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/telephony/qv_telephony_texts.h"
 #include "app/viewkit/resources/my_common_view.h"
 
 using platform::Rect;
 
-QVMeetingSetNameView::~QVMeetingSetNameView() { uninstallNotification(); }
+QVMeetingSetNameView::~QVMeetingSetNameView() {
+  uninstallNotification();
+  if (!user_name_.isNull()) {
+    user_name_->setCallDelegate(nullptr);
+    user_name_->setEventDelegate(nullptr);
+  }
+}
 
 void QVMeetingSetNameView::initWithFrame(const Rect& frame) {
   QVMeetingBaseView::initWithFrame(frame);
@@ -23,6 +30,7 @@ void QVMeetingSetNameView::initWithFrame(const Rect& frame) {
     user_name_->setText(name.isNull() ? QStringLiteral("") : name);
   }
   user_name_->setCallDelegate(this);
+  user_name_->setEventDelegate(this);
 }
 
 void QVMeetingSetNameView::installAllSubviews() {
@@ -61,7 +69,17 @@ bool QVMeetingSetNameView::textFieldDidChange(QVBaseTextField* field) {
   // A cut inside a pair of UTF-16 units falls before the character.
   const int cut = text.at(kMaxNameLength - 1).isHighSurrogate() ? kMaxNameLength - 1 : kMaxNameLength;
   field->setText(text.left(cut));
+  showDismissWarningMessage(QString::fromUtf8(kNameCutMessage));
   return true;
+}
+
+std::optional<bool> QVMeetingSetNameView::textFieldKeyUp(QVBaseTextField*, const platform::Event* e) {
+  // Return ends the field's editing before the panel could see it: confirm from here.
+  if (e == nullptr || (e->keyCode != platform::kVK_Return && e->keyCode != platform::kVK_ANSI_KeypadEnter)) {
+    return true;
+  }
+  enterButtonDidPressed(QVariant::fromValue<QObject*>(enterButton()));
+  return false;
 }
 
 void QVMeetingSetNameView::enterButtonDidPressed(const QVariant&) {

@@ -4,7 +4,8 @@
 // sends the rename (with the local line's number as user data while a telephone line is
 // linked); once the engine takes it the name becomes the remembered login name
 // ("loginUserName", "testLoginUserName") and the window closes. A refused rename says so, stores
-// nothing and keeps the dialog open. Cancel and Escape only close. Main thread only; owns its
+// nothing and keeps the dialog open. Return typed in the field confirms; a cut at 30 says so.
+// Cancel and Escape only close. Main thread only; owns its
 // subviews.
 #pragma once
 
@@ -13,7 +14,7 @@
 #include "app/panelbase/qv_meeting_base_view.h"
 #include "app/viewkit/controls/base_text_field.h"
 
-class QVMeetingSetNameView : public QVMeetingBaseView, public QVTextFieldDelegate {
+class QVMeetingSetNameView : public QVMeetingBaseView, public QVTextFieldDelegate, public QVTextFieldEventDelegate {
   Q_OBJECT
  public:
   static constexpr int kMaxNameLength = 30;
@@ -31,6 +32,9 @@ class QVMeetingSetNameView : public QVMeetingBaseView, public QVTextFieldDelegat
   Q_INVOKABLE void enterButtonDidPressed(const QVariant& sender) override;
   Q_INVOKABLE void cancelButtonDidPressed(const QVariant& sender) override;
   bool textFieldDidChange(QVBaseTextField* field) override;
+  std::optional<bool> textFieldKeyUp(QVBaseTextField* field, const platform::Event* e) override;
+
+  static constexpr char kNameCutMessage[] = "用户昵称最多30个字符，超出部分已截去";
 
   QVBaseTextField* userName() const { return user_name_.data(); }
 

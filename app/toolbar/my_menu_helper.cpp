@@ -130,6 +130,11 @@ std::unique_ptr<QVMenu> MyMenuHelper::menuVideoInfoWithUserRole(int64_t) {
         record.value(QStringLiteral("uniqueName")).toString() == saved)
       row->setState(1);
   }
+  if (k == 0) {
+    // No camera: the menu says so rather than showing an empty list.
+    platform::MenuItem* none = addChoiceRow(menu.get(), 200, QStringLiteral("未找到摄像头"), "");
+    none->setEnabled(false);
+  }
   menu->addItem(platform::MenuItem::separatorItem());
   if (sized) {
     addChoiceRow(menu.get(), 204, QStringLiteral("停用摄像头"), kCommon);

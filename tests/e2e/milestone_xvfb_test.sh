@@ -19,6 +19,12 @@
 #   forward  with Peltrix at its login window, xdg-open on the stub's link (the desktop file
 #            installed in the run's data folder) joins the running copy; the second process ends
 #            with 0
+#   entry_keys  the keyboard and the server settings of a newcomer: the server address panel takes
+#            a pasted URL as its host (stored without scheme and path), refuses port 0 with its
+#            warning, and "恢复默认" then "取消" stores nothing; the login window takes the name
+#            typed without a click, Tab, the code and Return join; in the meeting Ctrl-Q asks to
+#            leave (the leave panel) and Return leaves; the attendee state file lists the name;
+#            the program's folders are 0700 and its files 0600, and the meeting code is in no file
 #   host     the organiser (--host) on the test conference server: alt+F4 gives the
 #            end-meeting panel (golden), end for all is chosen and confirmed; the engine's leave
 #            carries the flag and the process ends with 0
@@ -271,6 +277,67 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
       ended "$starter" 90
       [[ $status == 0 ]] || fail "Peltrix ended with $status"
       grep -q "CorvaneImpl::Leave: bClosed=1" "$(diagnosis)"/app-*.log || fail "the engine did not end the meeting"
+      ;;
+    entry_keys)
+      conf_file() { echo "$run/home/.config/Peltrix/Peltrix.conf"; }
+      PELTRIX_TEST_STATE_FILE=$work/a.json start a --code 8642097
+      login_window
+      read -r LX LY LW LH <<<"$X $Y $W $H"
+      # The server panel from the login view'"'"'s settings button: a URL pasted as the address.
+      click 936 72
+      panel
+      click 295 99
+      xdotool key ctrl+a type --delay 30 "https://localhost/join"
+      click 295 147
+      xdotool key ctrl+a type --delay 30 "$tls"
+      shot entry_keys_server_url
+      click 380 229
+      wait_until 60 grep -q "^ServerIP=localhost$" "$(conf_file)" || fail "the address was not stored as its host"
+      grep -q "^ServerPort=$tls$" "$(conf_file)" || fail "the port was not stored"
+      # Port 0 is refused with its warning; restore then cancel stores nothing.
+      read -r X Y W H <<<"$LX $LY $LW $LH"
+      click 936 72
+      panel
+      click 295 147
+      xdotool key ctrl+a type --delay 30 0
+      click 380 229
+      sleep 0.5  # the warning banner fades in
+      shot entry_keys_port_zero
+      panel  # still open
+      cp "$(conf_file)" "$work/conf.before"
+      click 120 229
+      click 250 229
+      wait_until 30 test -z "$(named "^Peltrix$" | while read -r id; do xwininfo -id "$id" | sed -n "s/^ *Width: *//p"; done | grep -vx 1008)" ||
+        fail "the panel did not close on cancel"
+      cmp -s "$work/conf.before" "$(conf_file)" || fail "restore then cancel changed the settings"
+      # The login window types without a click: the name, Tab, the code, Return.
+      login_window
+      wait_until 30 focused "$win" || fail "the login window did not take the focus"
+      xdotool type --delay 50 "Ann"
+      xdotool key Tab
+      xdotool type --delay 50 8642097
+      shot entry_keys_login_typed
+      xdotool key Return
+      joined Ann 8642097
+      wait_until 60 grep -q "Ann" "$work/a.json" || fail "the state file does not list Ann"
+      # Ctrl-Q in the meeting asks to leave; Return leaves.
+      wait_until 30 focused "$win" || fail "the meeting window did not take the focus"
+      xdotool key ctrl+q
+      panel
+      shot entry_keys_quit_panel
+      wait_until 30 focused "$win" || fail "the leave panel did not take the focus"
+      xdotool key Return
+      ended "$starter" 90
+      [[ $status == 0 ]] || fail "Peltrix ended with $status"
+      # What is stored, and who may read it.
+      data=$run/home/.local/share/Peltrix
+      stat -c "%a %n" "$(dirname "$(conf_file)")" "$(conf_file)" "$data" "$data/Diagnosis" "$data"/Diagnosis/* |
+        sed "s|$run/home/||" | tee "$artifacts/entry_keys_stat.txt"
+      loose=$(find "$(dirname "$(conf_file)")" "$data" \( -type d ! -perm 700 \) -o \( -type f ! -perm 600 \) | head -5)
+      [[ -z "$loose" ]] || fail "readable by others: $loose"
+      if grep -rl "8642097" "$(dirname "$(conf_file)")" "$data" 2>/dev/null | grep -q .; then
+        fail "the meeting code is in a file: $(grep -rl 8642097 "$(dirname "$(conf_file)")" "$data" | head -3)"
+      fi
       ;;
     *) fail "no step $step" ;;
   esac

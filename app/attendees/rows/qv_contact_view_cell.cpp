@@ -212,7 +212,8 @@ void QVContactViewCell::layoutAllSubviews() {
   user_info_icon_->setHidden(true);
 
   const double x0 = user_type_icon_->frame().origin.x + user_type_icon_->frame().size.width + kSpacing;
-  double name_width = nameWidth(user_name_label_->text(), user_name_font_) + kSpacing;
+  const double full_name_width = nameWidth(user_name_label_->text(), user_name_font_) + kSpacing;
+  double name_width = full_name_width;
   const double role_width = roleWidth(user_role_label_->text(), user_role_font_) + kSpacing;
   double role_x = x0 + name_width;
   if (x0 + name_width + role_width > label_width) {
@@ -221,6 +222,8 @@ void QVContactViewCell::layoutAllSubviews() {
     name_width = std::max(0.0, role_x - x0 - kSpacing);
   }
   user_name_label_->setFrame(Rect(x0, 0, name_width, h));
+  // A name cut to fit the row is shown whole when the pointer rests on it.
+  user_name_label_->setToolTip(name_width < full_name_width ? user_name_label_->text() : QString());
   user_role_label_->setFrame(Rect(role_x, 0, std::min(role_width, std::max(0.0, label_width - role_x)), h));
   layoutHoverActionSubviews();
 }

@@ -80,6 +80,11 @@ TEST_F(AttendeeRow, LayoutOfA300WideRow) {
   const Rect role = row->userRoleLabel()->frame();
   EXPECT_EQ(role.origin.x + role.size.width, 198);
   EXPECT_EQ(row->userNameLabel()->frame().origin.x + row->userNameLabel()->frame().size.width + 10, role.origin.x);
+  // The cut name is there whole for the pointer; a name that fits needs none.
+  EXPECT_EQ(row->userNameLabel()->toolTip(), QString(60, QLatin1Char('W')));
+  updateAs(kOther, QStringLiteral("Ann"), 1, kHasMic);
+  row->reloadCellContentViewUIState();
+  EXPECT_TRUE(row->userNameLabel()->toolTip().isEmpty());
 }
 
 TEST_F(AttendeeRow, RoleTexts) {

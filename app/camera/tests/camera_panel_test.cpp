@@ -95,6 +95,17 @@ TEST_F(CameraPanel, ASavedSizeTheCameraLacksBecomesTheFirstOffered) {
   EXPECT_EQ(stored("old.nozero.video.height"), QStringLiteral("240"));
 }
 
+// No camera at all: the camera pop-up says so and takes no choice; nothing is saved for it.
+TEST_F(CameraPanel, WithoutACameraThePopUpSaysSo) {
+  cameras.cameras.clear();
+  QVMeetingCameraView* panel = open();
+  ASSERT_EQ(panel->popupCamera()->numberOfItems(), 1);
+  EXPECT_EQ(panel->popupCamera()->itemAtIndex(0)->title(), QStringLiteral("未找到摄像头"));
+  EXPECT_FALSE(panel->popupCamera()->isEnabled());
+  choose(panel->popupCamera(), QStringLiteral("未找到摄像头"));
+  EXPECT_TRUE(stored("save.video.uniqueName").isEmpty());
+}
+
 TEST_F(CameraPanel, TheMeetingMaximumRefusesLargerSizesWithAWarning) {
   store("ExtraInitParam.videoMaxWidth", "640");
   store("ExtraInitParam.videoMaxHeight", "480");

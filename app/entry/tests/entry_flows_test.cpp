@@ -176,16 +176,22 @@ TEST_F(Entry, TheIdsAreSentAsXmlTextAndOnlyWebApisAreAsked) {
   EXPECT_EQ(told(), first);  // only the first flow spoke
 }
 
-TEST_F(Entry, RequestAndJoinTimeOutsFireInsideAModalAlert) {
-  // The portal never answers: at 60 s the request times out while an alert is open.
+TEST_F(Entry, ASilentServerAndAJoinTimeOutInsideAModalAlert) {
+  // The portal never answers: 20 s after the request went out it times out, while an alert is
+  // open, well before the flow's own 60 s.
   auto launcher = flow<QVBaseLauncherHelper>();
   ASSERT_TRUE(launcher->fastLoginWithURLLauncherCode(launchLink(portal("silent"), "8899")));
   EXPECT_EQ(request(), "portal silent eventId=8830021 userId=5000000009 siteId=42 os=");
-  alerts.whileOpen = [&] { advanceSeconds(61); };
+  ASSERT_TRUE(until([&] { return launcher->infoOperation() != nullptr && launcher->infoOperation()->isAwaitingAnswer(); }));
+  alerts.whileOpen = [&] {
+    advanceSeconds(19.5);
+    EXPECT_FALSE(journal.contains("failed"));
+    advanceSeconds(1);
+  };
   coordinator()->showMainWindowAlertModelMessage("other", "open", {"OK"}, nullptr);
   const QString timedOut = QStringLiteral("网络连接超时，请检查网络或服务器设置");
-  EXPECT_EQ(told(), (QStringList{"连接到会议服务器 (0)", "alert other | open | OK", "连接服务器超时，请检查网络或服务器设置 (1)",
-                                 "failed", timedOut + " (2)", alertOf(timedOut)}));
+  EXPECT_EQ(told(), (QStringList{"连接到会议服务器 (0)", "alert other | open | OK", "failed", timedOut + " (2)",
+                                 alertOf(timedOut)}));
 
   // Connected, no result within 60 s: the join time-out, inside an alert as well.
   journal.clear();
@@ -330,6 +336,20 @@ TEST_F(Entry, ARefusedServerAndABadCertificateAreNamed) {
     ASSERT_TRUE(until([&] { return journal.contains(kAlertClosed); }));
     EXPECT_EQ(told(), (QStringList{"连接到会议服务器 (0)", "failed", "连接到服务器出现错误 (2)", c.text + " (2)", alertOf(c.text)}));
   }
+}
+
+// The server of a launch link is the link's: its refusal does not send the user to the settings.
+TEST_F(Entry, ARefusedServerOfALaunchLinkIsTheLinks) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 closed_port = closed.serverPort();
+  closed.close();
+  auto launcher = flow<QVBaseLauncherHelper>();
+  const QString api = QStringLiteral("http://127.0.0.1:%1/portal/ok").arg(closed_port);
+  ASSERT_TRUE(launcher->fastLoginWithURLLauncherCode(launchLink(api, QStringLiteral("8899"))));
+  ASSERT_TRUE(until([&] { return journal.contains(kAlertClosed); }));
+  const QString text = QStringLiteral("会议链接中的服务器拒绝连接，请从网页重新进入会议");
+  EXPECT_EQ(told(), (QStringList{"连接到会议服务器 (0)", "failed", text + " (2)", alertOf(text)}));
 }
 
 TEST_F(Entry, TheLeaveFlow) {

@@ -61,6 +61,16 @@ class LaunchLink : public ::testing::Test {
   std::shared_ptr<platform::MemoryCredentialStore> store = std::make_shared<platform::MemoryCredentialStore>();
 };
 
+// Every character as a percent escape, the hexadecimal of the escapes alternating in case.
+QString escaped(const QString& text) {
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QString digits = QStringLiteral("%1").arg(text.at(i).unicode(), 2, 16, QLatin1Char('0'));
+    out += "%" + (i % 2 == 0 ? digits.toUpper() : digits);
+  }
+  return out;
+}
+
 TEST_F(LaunchLink, TheFieldsOfEachFormOfLink) {
   const QString body = hex(block(fullLines()));
   QList<QPair<QString, QString>> noSite = fullLines();
@@ -78,7 +88,12 @@ TEST_F(LaunchLink, TheFieldsOfEachFormOfLink) {
       {"full link, plain code", "kavrin://" + body + "-" + hex("abc123"), with(full, "abc123")},
       {"bare body", body + "-" + hex("abc123"), with(full, "abc123")},
       {"another scheme", "meet://" + body, with(full, "")},
-      {"upper-case digits count 0", "kavrin://" + body.toUpper(), QStringList(8, QString())},
+      // As browsers hand links over: upper-case digits, percent escapes in either case.
+      {"upper-case digits", "kavrin://" + body.toUpper() + "-" + hex("abc123").toUpper(), with(full, "abc123")},
+      {"escaped scheme", "kavrin%3A%2f%2F" + body, with(full, "")},
+      {"escaped body", "kavrin://" + escaped(body) + "%2D" + hex("abc123"), with(full, "abc123")},
+      {"an escaped quote ends the body", "kavrin://" + body + "%22later", with(full, "")},
+      {"a broken escape leaves the link as given", "kavrin://" + body + "-" + hex("ab") + "%G", with(full, "ab")},
       {"no final line feed", "kavrin://" + lastOpen, with(QStringList(full.mid(0, 6)) << "", "")},
       {"no siteID", "kavrin://" + hex(block(noSite)), with(QStringList(full.mid(0, 3)) << "" << "" << "" << "", "")},
       {"odd length drops the last digit", "kavrin://" + body + "6", with(full, "")},

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtWidgets/QApplication>
 #include <QtTest/QTest>
 
 #include <memory>
 
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/platform/appkit/application.h"
 #include "app/entry/qv_login_window_controller.h"
 #include "app/entry/qv_meeting_login_views.h"
 #include "app/platform/appkit/image_view.h"
@@ -15,6 +17,7 @@
 #include "app/platform/services/credential_store.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/views/tests/views_fixtures.h"
+#include "app/viewkit/windows/dismiss_alert_controller.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_platform_clock.h"
 #include "tests/support/qt/fake_screens.h"
@@ -172,10 +175,21 @@ TEST_F(LoginWindow, TypedTextIsCutToThirtyAndThePasswordToFifteenDigits) {
       {true, QStringLiteral("12345678901234567890"), QStringLiteral("123456789012345")},
       {true, QStringLiteral("abc"), QString()},
   };
+  const auto cutNotices = [&form] {
+    int count = 0;
+    for (platform::View* v : form->subviews()) {
+      auto* banner = qobject_cast<QVDismissAlertView*>(v);
+      if (banner != nullptr && banner->text() == QString::fromUtf8(QVMeetingLoginView::kNameCutMessage)) ++count;
+    }
+    return count;
+  };
   for (const Case& c : cases) {
     QVBaseTextField* field = c.password ? form->userPassword() : form->userName();
+    const int before = cutNotices();
     field->setText(c.typed);
     EXPECT_EQ(field->text(), c.kept) << c.typed.toStdString();
+    // A name cut at the limit says so over the form.
+    EXPECT_EQ(cutNotices() - before, !c.password && c.kept != c.typed ? 1 : 0) << c.typed.toStdString();
   }
   EXPECT_EQ(QVMeetingLoginView::getStringIsNumber(QString()), QString());
 }
@@ -334,6 +348,36 @@ TEST_F(LoginWindow, ReturnTypedInAFieldJoinsOnce) {
   ASSERT_EQ(flows.size(), 1u);
   EXPECT_EQ(flows[0]->starts, 1);
   EXPECT_EQ(flows[0]->password, QStringLiteral("8899"));
+}
+
+// The window opens ready for typing: into the name field, or into the password field when the
+// last login's name is there already; keys go where the application's focus is.
+TEST_F(LoginWindow, OpensWithTheFirstFieldToFillTakingTheTyping) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named);
+    if (named) platform::UserDefaults::standardUserDefaults().setObject(QStringLiteral("Ann"), kLoginUserNameDefault);
+    QVLoginWindowController* controller = shownLoginWindow();
+    ASSERT_NE(controller, nullptr);
+    QVMeetingLoginView* form = controller->loginBaseView()->loginView();
+    QVBaseTextField* expected = named ? form->userPassword() : form->userName();
+    ASSERT_NE(expected->currentEditor(), nullptr);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), named ? QStringLiteral("8899") : QStringLiteral("Bo"));
+    EXPECT_EQ(expected->text(), named ? QStringLiteral("8899") : QStringLiteral("Bo"));
+    if (!named) {
+      // Back from a panel that took the focus: the form takes the typing again, in the field
+      // still to fill.
+      platform::Window* w = controller->window();
+      w->makeFirstResponder(w);
+      ASSERT_EQ(form->userName()->currentEditor(), nullptr);
+      platform::Application::shared()->setKeyWindow(nullptr);
+      w->makeKeyAndOrderFront();
+      peltrix_test::drainEvents();
+      EXPECT_NE(form->userPassword()->currentEditor(), nullptr);
+    }
+    controller->window()->closeWindow();
+    peltrix_test::drainEvents();
+  }
 }
 
 // The fields refuse first responder when asked, yet a name typed, Tab and a code typed land in the

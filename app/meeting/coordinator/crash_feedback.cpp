@@ -1,5 +1,7 @@
 // The crash-report feedback flow: the question at start, the archive upload, the message upload
-// that links it, and the silent retries every 60 s after a failure.
+// that links it, and the silent retries every 60 s after a failure. The question is asked once per
+// crash: an answered archive is remembered, and at a later start a consented one is retried
+// silently while one the user set aside is forgotten.
 #include <QtCore/QFileInfo>
 
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
@@ -14,6 +16,9 @@
 namespace {
 
 constexpr char kCrashFileKey[] = "crashFile";
+// The archive whose question was answered, and the one the user agreed to send.
+constexpr char kCrashAskedKey[] = "crashFileAsked";
+constexpr char kCrashConsentKey[] = "crashFileConsented";
 constexpr double kRetryDelay_s = 60.0;
 
 bool archiveExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
@@ -41,8 +46,18 @@ void QVMeetingDelegate::feedbackAlert(bool warning, const QString& informative) 
 
 void QVMeetingDelegate::checkIfNeedUploadFeedbackDiagnosForCrashFile() {
   registerFeedbackNotification();
-  const QString path = platform::UserDefaults::standardUserDefaults().stringForKey(QString::fromLatin1(kCrashFileKey));
+  platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+  const QString path = defaults.stringForKey(QString::fromLatin1(kCrashFileKey));
   if (path.isEmpty()) return;
+  if (defaults.stringForKey(QString::fromLatin1(kCrashAskedKey)) == path) {
+    if (defaults.stringForKey(QString::fromLatin1(kCrashConsentKey)) == path) {
+      currentUploadString_ = path;
+      autoTestNewUploadDiagnosisInfo(path);
+    } else {
+      cleanNewUploadDiagnosisInfo(path);
+    }
+    return;
+  }
   QPointer<QVMeetingDelegate> weak(this);
   showWindowAlertSheetMessage(QStringLiteral("系统监测到应用程序上次异常退出，为了尽快解决问题，改进产品质量"),
                               QStringLiteral("马上将问题反馈给我们？"),
@@ -50,6 +65,10 @@ void QVMeetingDelegate::checkIfNeedUploadFeedbackDiagnosForCrashFile() {
                               [weak, path](qint64 code) {
                                 platform::log(QStringLiteral("returnCode: %1").arg(code));
                                 if (weak == nullptr) return;
+                                platform::UserDefaults& answered = platform::UserDefaults::standardUserDefaults();
+                                answered.setObject(path, QString::fromLatin1(kCrashAskedKey));
+                                if (code == -1000) answered.setObject(path, QString::fromLatin1(kCrashConsentKey));
+                                answered.synchronize();
                                 if (code == -1000) {
                                   weak->testNewUploadDiagnosisInfo(path);
                                 } else if (code == -1001) {
@@ -103,7 +122,9 @@ bool QVMeetingDelegate::hasFeedbackRetry() const { return feedbackRetry_ != null
 
 void QVMeetingDelegate::cleanNewUploadDiagnosisInfo(const QString&) {
   platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
-  defaults.removeObjectForKey(QString::fromLatin1(kCrashFileKey));
+  for (const char* key : {kCrashFileKey, kCrashAskedKey, kCrashConsentKey}) {
+    defaults.removeObjectForKey(QString::fromLatin1(key));
+  }
   defaults.synchronize();
 }
 
@@ -190,7 +211,8 @@ void QVMeetingDelegate::feedbackDidUploadFailure(const platform::Notification& n
   const QString id = resourceIDOf(note);
   if (id.isEmpty() || (id != currentUploadID_ && id != currentUploadInfoID_)) return;
   platform::log(QStringLiteral("崩溃日志文件上传失败，请检查后重试"));
-  if (!reachable()) feedbackAlert(true, QStringLiteral("崩溃日志文件上传失败，稍后将重试"));
+  // The user's own attempt hears of its failure whatever the network; the retries stay silent.
+  feedbackAlert(true, QStringLiteral("崩溃日志文件上传失败，稍后将重试"));
   retestNewUploadDiagnosisInfo(currentUploadString_);
 }
 

@@ -121,8 +121,14 @@ bool QVMeetingDelegate::invokeAppleEventManagerURLSchemesByJoinCode(const QStrin
   queue([weak, flag, parameter] {
     QVMeetingDelegate* self = weak.data();
     if (self == nullptr) return;
+    if (parameter.isEmpty()) {
+      // "kavrin://" alone: a link the browser cut short. Nothing opens, but the user hears why.
+      platform::log(QStringLiteral("launch link without a launch code"));
+      self->showWindowAlertModelMessage(QStringLiteral("温馨提示"), QStringLiteral("读取会议启动参数失败，请确认后重试"),
+                                        {QStringLiteral("确定")}, {}, nullptr);
+      return;
+    }
     if (!self->isMeetingBusy()) {
-      if (parameter.isEmpty()) return;
       *flag = true;
       QVDispatchThreadHelp::sharedInstance()->postNotificationOnMainThread(
           QStringLiteral("invokeAppleEventManagerURLSchemesByJoinCode:"), QVariantMap{{"launcherCode", parameter}},
@@ -134,12 +140,37 @@ bool QVMeetingDelegate::invokeAppleEventManagerURLSchemesByJoinCode(const QStrin
     if (self->launcherDecoder_) decoded = self->launcherDecoder_(parameter);
     const QVariant user_code = decoded.has_value() ? decoded->value(QStringLiteral("userCode")) : QVariant();
     if (user_code.isValid() && !user_code.isNull() && user_code.toString() == self->URLSchemesUserCode_) {
-      self->showMainWindowAlertWarningNew(QStringLiteral("接收到网页启动信息，是否为当前会议信息"));
+      self->askWhetherTheLinkIsTheCurrentMeeting();
     } else {
-      self->showMainWindowAlertWarningNew(QStringLiteral("接收到网页启动信息，请退出当前会议后再重试"));
+      self->tellToLeaveBeforeAnotherLink();
     }
   });
   return *flag;
+}
+
+// A link while a meeting runs is answered on the meeting window, where it stays until the user
+// answers: a question comes with its buttons, and a banner would be gone before it is read.
+void QVMeetingDelegate::askWhetherTheLinkIsTheCurrentMeeting() {
+  QPointer<QVMeetingDelegate> weak(this);
+  showMainWindowAlertSheetMessage(
+      QStringLiteral("温馨提示"), QStringLiteral("接收到网页启动信息，是否为当前会议信息"),
+      {QStringLiteral("是"), QStringLiteral("否")},
+      [weak](qint64 code) {
+        if (weak == nullptr) return;
+        if (code == -1000) {
+          // The link is this meeting's: the meeting comes to the front and goes on.
+          platform::WindowController* meeting = weak->meetingWindowController_;
+          if (meeting != nullptr && meeting->window() != nullptr) meeting->window()->makeKeyAndOrderFront();
+        } else if (code == -1001) {
+          weak->tellToLeaveBeforeAnotherLink();
+        }
+      },
+      true);
+}
+
+void QVMeetingDelegate::tellToLeaveBeforeAnotherLink() {
+  showMainWindowAlertSheetMessage(QStringLiteral("温馨提示"), QStringLiteral("接收到网页启动信息，请退出当前会议后再重试"),
+                                  {QStringLiteral("确定")}, {}, true);
 }
 
 bool QVMeetingDelegate::myTestAppleEventManagerURLSchemesByJoinCode(const QString& parameter) {

@@ -360,6 +360,11 @@ class QVMeetingDelegate : public QObject,
   void actionAppleEventManagerURLSchemes(const QString& parameter);
   // Queues the decision and answers the shared flag as it stands (always NO to the caller).
   bool invokeAppleEventManagerURLSchemesByJoinCode(const QString& parameter);
+  // The answers to a link while a meeting runs, as sheets on the meeting window: whether the
+  // link is the current meeting's ("是" brings the meeting to the front, "否" tells the user to
+  // leave first), and that another meeting needs the current one left first.
+  void askWhetherTheLinkIsTheCurrentMeeting();
+  void tellToLeaveBeforeAnotherLink();
   bool myTestAppleEventManagerURLSchemesByJoinCode(const QString& parameter);
   // The text after the last "//" (the whole text without one); nullopt for no text at all.
   static std::optional<QString> launchParameterOf(const QString& text);

@@ -399,6 +399,16 @@ TEST_F(LiveLayoutToolBar, SpeakerRowsMuteOnlyWhenTheStateDiffers) {
   }
 }
 
+// The engine takes no device choice: a speaker or microphone row chosen says where to switch.
+TEST_F(LiveLayoutToolBar, ADeviceRowSaysWhereDevicesAreChosen) {
+  meAs(0);
+  for (int64_t tag : {111, 131}) {
+    menuRow(tag);
+    EXPECT_EQ(message(bar->toolAudio()), QStringLiteral("会议使用系统声音设置中的扬声器和麦克风，请在系统声音设置中切换设备"))
+        << tag;
+  }
+}
+
 TEST_F(LiveLayoutToolBar, CameraRowsKeepAndRestoreTheSavedSize) {
   meAs(0);
   store("save.video.width", QStringLiteral("640"));
@@ -573,7 +583,11 @@ TEST_F(LiveLayoutToolBar, HelpRowOpensTheHelpAddressSettingOnly) {
     store("help.documentUrl", c.setting);
     menuRow(304);
     EXPECT_EQ(browser.opened, c.opened) << c.setting.toStdString();
-    EXPECT_EQ(log.lines(), c.logged.isEmpty() ? QStringList() : QStringList{c.logged}) << c.setting.toStdString();
+    // An address that opens nothing is told the user too (the shell's own tests read the alert).
+    const QStringList logged = c.logged.isEmpty()
+                                   ? QStringList()
+                                   : QStringList{c.logged, QStringLiteral("alert not shown (no alert window): 温馨提示")};
+    EXPECT_EQ(log.lines(), logged) << c.setting.toStdString();
   }
   store("help.documentUrl", QString());
 }

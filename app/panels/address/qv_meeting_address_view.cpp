@@ -1,6 +1,7 @@
 #include "app/panels/address/qv_meeting_address_view.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QUrl>
 
 #include <limits>
 
@@ -124,12 +125,29 @@ qint64 int32Value(const QString& digits) {
 
 }  // namespace
 
+QString QVMeetingAddressView::hostOfAddress(const QString& text) {
+  // An address copied from a browser brings a scheme and a path the login cannot use.
+  QString rest = text.trimmed();
+  const qsizetype scheme = rest.indexOf(QLatin1String("://"));
+  if (scheme >= 0) rest = rest.mid(scheme + 3);
+  static const QRegularExpression tail(QStringLiteral("[/?#]"));
+  const qsizetype end = rest.indexOf(tail);
+  if (end >= 0) rest = rest.left(end);
+  if (rest.isEmpty()) return {};
+  const QUrl url(QStringLiteral("https://") + rest, QUrl::StrictMode);
+  if (!url.isValid() || url.host().isEmpty() || url.port() != -1 || !url.userInfo().isEmpty()) return {};
+  return rest;
+}
+
 QString QVMeetingAddressView::validationWarning(const QString& host, const QString& port) {
-  if (host.isEmpty()) return QStringLiteral("服务器地址不能为空，请先输入服务器地址");
+  if (host.trimmed().isEmpty()) return QStringLiteral("服务器地址不能为空，请先输入服务器地址");
+  if (hostOfAddress(host).isNull()) return QStringLiteral("服务器地址格式错误，请只输入服务器的主机名或IP地址");
   if (port.isEmpty()) return QStringLiteral("服务器端口不能为空，请先输入服务器端口");
   if (!stringIsNumber(port)) return QStringLiteral("服务器端口内容错误，请输入服务器端口为纯数字");
   const qint64 value = int32Value(port);
   if (value < 0 || value > 65535) return QStringLiteral("服务器端口范围错误，请输入服务器端口(0-65535)");
+  // Port 0 names no server: the join would fail and blame the network.
+  if (value == 0) return QStringLiteral("服务器端口不能为0，请输入服务器端口(1-65535)");
   return QString();
 }
 
@@ -141,7 +159,7 @@ void QVMeetingAddressView::enterButtonDidPressed(const QVariant&) {
     showDismissWarningMessage(warning);
     return;
   }
-  QVMeetingUtility::setServerIP(host);
+  QVMeetingUtility::setServerIP(hostOfAddress(host));
   QVMeetingUtility::setServerPort(port);
   closePanelWindow();
 }
@@ -151,9 +169,8 @@ void QVMeetingAddressView::cancelButtonDidPressed(const QVariant&) {
   closePanelWindow();
 }
 
+// Fills the fields only: the defaults are stored by confirm, so cancel keeps what was stored.
 void QVMeetingAddressView::defualtButtonDidPressed(const QVariant&) {
-  QVMeetingUtility::setServerIP(QVMeetingUtility::defualtServerIP());
   setFieldText(my_server_ip_, QVMeetingUtility::defualtServerIP());
-  QVMeetingUtility::setServerPort(QVMeetingUtility::defualtServerPort());
   setFieldText(my_server_port_, QVMeetingUtility::defualtServerPort());
 }

@@ -1,8 +1,9 @@
 // The server address panel, "服务器设置": the quick-login host and port ("ServerIP",
 // "ServerPort", kept by QVMeetingUtility). What is typed is filtered as it is typed (the host at
 // most 30 UTF-16 units, the port only ASCII digits, at most 10); confirm validates both and stores
-// them as typed, a failure shows its warning and stores nothing; "恢复默认" stores the built-in
-// defaults at once. The panel is both fields' call delegate and clears that when it goes. Owns
+// them (the host without a scheme or path pasted with it, the port as typed; port 0 is refused),
+// a failure shows its warning and stores nothing; "恢复默认" puts the built-in defaults into the
+// fields for confirm to store. The panel is both fields' call delegate and clears that when it goes. Owns
 // its subviews. Main thread only.
 #pragma once
 
@@ -34,6 +35,9 @@ class QVMeetingAddressView : public QVMeetingBaseView, public QVTextFieldDelegat
   static bool stringIsNumber(const QString& text);
   // The text's ASCII digits, in order.
   static QString getStringIsNumber(const QString& text);
+  // The host an address names, without a scheme, path, query or fragment around it; a null text
+  // when what is left is no bare host (empty, a port or user in it, characters no host has).
+  static QString hostOfAddress(const QString& text);
   // The warning confirm gives for these texts, or a null text when they pass.
   static QString validationWarning(const QString& host, const QString& port);
 

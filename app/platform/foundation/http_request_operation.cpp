@@ -13,6 +13,7 @@
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslError>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/platform/foundation/log.h"
@@ -22,6 +23,7 @@ namespace platform {
 
 namespace {
 constexpr char kTimeoutSelector[] = "timedOut";
+constexpr char kStageSelector[] = "stageTimedOut";
 
 QNetworkAccessManager* shared_manager = nullptr;
 
@@ -83,7 +85,10 @@ HTTPRequestOperation::~HTTPRequestOperation() {
     reply->abort();
     reply->deleteLater();
   }
-  if (RunLoop* loop = RunLoop::main()) loop->cancelPerforms(this, kTimeoutSelector);
+  if (RunLoop* loop = RunLoop::main()) {
+    loop->cancelPerforms(this, kTimeoutSelector);
+    loop->cancelPerforms(this, kStageSelector);
+  }
 }
 
 void HTTPRequestOperation::setCompletionBlock(Success success, Failure failure) {
@@ -93,6 +98,11 @@ void HTTPRequestOperation::setCompletionBlock(Success success, Failure failure) 
 
 void HTTPRequestOperation::setTimeoutInterval(double seconds) {
   timeout_s_ = seconds > 0 ? seconds : kDefaultTimeoutSeconds;
+}
+
+void HTTPRequestOperation::setStageTimeouts(double connect_s, double first_answer_s) {
+  connect_s_ = std::max(0.0, connect_s);
+  first_answer_s_ = std::max(0.0, first_answer_s);
 }
 
 QNetworkAccessManager& HTTPRequestOperation::manager() {
@@ -146,6 +156,20 @@ void HTTPRequestOperation::start() {
   if (head_ || output_ != nullptr) connect(reply, &QNetworkReply::metaDataChanged, this, &HTTPRequestOperation::readHead);
   if (output_ != nullptr) connect(reply, &QNetworkReply::readyRead, this, &HTTPRequestOperation::readBody);
   connect(reply, &QNetworkReply::finished, this, &HTTPRequestOperation::finishReply);
+  if (connect_s_ > 0 || first_answer_s_ > 0) {
+    // The handshake done, the connection is up; the request out, the answer's wait begins; its
+    // status line come, the stages are over and the overall time-out alone counts.
+    connect(reply, &QNetworkReply::encrypted, this, [this] { armStage(0); });
+    connect(reply, &QNetworkReply::requestSent, this, [this] {
+      request_sent_ = true;
+      if (!answer_begun_) armStage(first_answer_s_);
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+      answer_begun_ = true;
+      armStage(0);
+    });
+    armStage(connect_s_);
+  }
   // Verification errors are only told here; the reply's own error says no more than "handshake".
   connect(reply, &QNetworkReply::sslErrors, this,
           [this](const QList<QSslError>& errors) { certificate_refused_ = certificate_refused_ || !errors.isEmpty(); });
@@ -160,6 +184,17 @@ void HTTPRequestOperation::armTimeout() {
         if (self != nullptr) self->timedOut();
       },
       handOverModes(), timeout_s_, this, kTimeoutSelector);
+}
+
+void HTTPRequestOperation::armStage(double seconds) {
+  RunLoop::main()->cancelPerforms(this, kStageSelector);
+  if (seconds <= 0) return;
+  QPointer<HTTPRequestOperation> self(this);
+  RunLoop::main()->perform(
+      [self] {
+        if (self != nullptr) self->timedOut();
+      },
+      handOverModes(), seconds, this, kStageSelector);
 }
 
 void HTTPRequestOperation::abortWith(const QString& error) {
@@ -276,6 +311,7 @@ void HTTPRequestOperation::end(bool ok, const QString& error, Cause cause) {
   error_ = error;
   cause_ = ok ? Cause::kNone : (cause == Cause::kNone ? Cause::kTransport : cause);
   RunLoop::main()->cancelPerforms(this, kTimeoutSelector);
+  RunLoop::main()->cancelPerforms(this, kStageSelector);
   // The callback may destroy this operation: run copies.
   if (ok) {
     Success success = std::move(success_);

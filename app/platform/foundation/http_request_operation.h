@@ -3,7 +3,8 @@
 // response status and the answer as raw bytes or as parsed JSON.
 //
 // Success is a 2xx status (and, for JSON, a body that parses); anything else, a transport error,
-// the time-out (60 s unless the request sets its own, counted on platform::Clock) and cancel end
+// the time-out (60 s unless the request sets its own, counted on platform::Clock; a connection
+// and a first answer may have limits of their own within it) and cancel end
 // in the failure callback, which still finds the status and the body on the operation. Exactly
 // one of the two callbacks runs, once. HTTPS validates the chain and the host name with Qt's
 // default configuration, never switched off; the PEM certificates of the file named by
@@ -68,6 +69,13 @@ class HTTPRequestOperation : public QObject {
   void setTimeoutCountsIdleTime(bool idle) { idle_timeout_ = idle; }
   // Seconds; 0 or less restores the default.
   void setTimeoutInterval(double seconds);
+  // Limits of their own, inside the overall time-out, for a server that stays silent: the
+  // connection up (its TLS handshake done, for HTTPS) within `connect_s` of the start, then the
+  // answer's status line within `first_answer_s` of the request going out. Either ends as the
+  // time-out does (kTimedOut). 0, the default, leaves that stage to the overall time-out.
+  void setStageTimeouts(double connect_s, double first_answer_s);
+  // The request is out and its status line has not come yet.
+  bool isAwaitingAnswer() const { return request_sent_ && !answer_begun_; }
   double timeoutInterval() const { return timeout_s_; }
 
   // Sends the request; a second start does nothing.
@@ -99,6 +107,7 @@ class HTTPRequestOperation : public QObject {
   void finishReply();
   void timedOut();
   void armTimeout();
+  void armStage(double seconds);
   void readBody();
   void readHead();
   void abortWith(const QString& error);
@@ -111,6 +120,10 @@ class HTTPRequestOperation : public QObject {
   QByteArray body_to_send_;
   Response response_ = Response::kRaw;
   double timeout_s_ = kDefaultTimeoutSeconds;
+  double connect_s_ = 0;
+  double first_answer_s_ = 0;
+  bool request_sent_ = false;
+  bool answer_begun_ = false;
   Success success_;
   Failure failure_;
   Progress upload_progress_;

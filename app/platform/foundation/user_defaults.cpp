@@ -1,8 +1,10 @@
 #include "app/platform/foundation/user_defaults.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 
+#include "app/platform/foundation/private_files.h"
 #include "app/platform/foundation/string_values.h"
 
 namespace platform {
@@ -15,7 +17,11 @@ UserDefaults& UserDefaults::standardUserDefaults() {
 UserDefaults::UserDefaults()
     : settings_(new QSettings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                                   QStringLiteral("/Peltrix/Peltrix.conf"),
-                              QSettings::IniFormat)) {}
+                              QSettings::IniFormat)) {
+  // The settings hold user names and addresses; an earlier version left them readable to all.
+  makePrivateFolder(QFileInfo(settings_->fileName()).path());
+  makePrivate(settings_->fileName());
+}
 
 UserDefaults::UserDefaults(const QString& file_path) : settings_(new QSettings(file_path, QSettings::IniFormat)) {}
 
@@ -84,6 +90,7 @@ void UserDefaults::registerDefaults(const QVariantMap& defaults) {
 bool UserDefaults::synchronize() {
   std::lock_guard<std::mutex> hold(lock_);
   settings_->sync();
+  makePrivate(settings_->fileName());  // the rewrite keeps the mode of the file it replaces
   return settings_->status() == QSettings::NoError;
 }
 

@@ -1,5 +1,6 @@
 # The feedback file and message services as the shell's tests need them: one HTTP server on a
-# free loopback port (printed first) that takes POSTs with the query ver, check, fid, fsize and
+# free loopback port (printed first; HTTPS when a certificate and key follow the constant as
+# argv 2 and 3) that takes POSTs with the query ver, check, fid, fsize and
 # range. It checks the check digest (upper-case MD5 of fid and the shared constant, argv 1), the
 # size and the "Range" header against the body, answers 500 for a file ID holding "fail" and 200
 # "ok" otherwise, and prints one line per request:
@@ -7,6 +8,7 @@
 # Standard library only.
 import hashlib
 import http.server
+import ssl
 import sys
 import urllib.parse
 
@@ -40,5 +42,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+if len(sys.argv) > 3:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[2], sys.argv[3])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 print(server.server_address[1], flush=True)
 server.serve_forever()

@@ -12,6 +12,7 @@
 #include "app/platform/foundation/notification_center.h"
 #include "app/shell/qv_feedback_manager.h"
 #include "app/shell/qv_upload_request_info.h"
+#include "app/shell/tests/feedback_stub.h"
 #include "app/shell/tests/shell_fakes.h"
 #include "app/shell/yw_diagnosis_info.h"
 #include "app/util/host_utility.h"
@@ -30,8 +31,8 @@ TEST(UploadRequest, QueryHeadersAndUrlsOfAWholeBody) {
   auto info = QVUploadRequestInfo::requestWithHost("feedback.test", "8080", QString(), "crash-1", body, QString("k7"));
   const QString check = md5Upper("crash-1k7");
   EXPECT_EQ(info->getHttpUploadURL(),
-            "http://feedback.test:8080/?ver=1&check=" + check + "&fid=crash-1&fsize=1234&range=0");
-  EXPECT_EQ(info->getHttpDownloadURL(QString()), "http://feedback.test:8080/?ver=1&check=" + check + "&fid=crash-1&fsize=1234");
+            "https://feedback.test:8080/?ver=1&check=" + check + "&fid=crash-1&fsize=1234&range=0");
+  EXPECT_EQ(info->getHttpDownloadURL(QString()), "https://feedback.test:8080/?ver=1&check=" + check + "&fid=crash-1&fsize=1234");
   EXPECT_EQ(info->getHttpDownloadURL(""), info->getHttpDownloadURL(QString()));
   EXPECT_EQ(info->getHttpDownloadURL("zip"), info->getHttpDownloadURL(QString()) + "&suffix=zip");
   const std::optional<QVURLRequest> request = info->getURLRequest();
@@ -72,6 +73,38 @@ TEST(UploadRequest, QueryHeadersAndUrlsOfAWholeBody) {
   info->fileID = QString();
   EXPECT_TRUE(info->getCheck().isNull());
   EXPECT_EQ(info->getFileID(), "expression");
+}
+
+// The login answer's hosts may carry a scheme, a path or a port of their own: the port goes into
+// the authority, and whatever the scheme the upload goes over HTTPS.
+TEST(UploadRequest, TheAddressPutsThePortInTheAuthorityAndIsAlwaysHttps) {
+  struct Case {
+    const char* host;
+    const char* port;
+    const char* upload;  // up to the query
+  };
+  const Case cases[] = {
+      {"https://feedback.example/report", "8080", "https://feedback.example:8080/report/?"},
+      {"feedback.example/report/", "8080", "https://feedback.example:8080/report/?"},
+      {"http://feedback.example", "8888", "https://feedback.example:8888/?"},
+      {"HTTP://Feedback.Example:9443/r", "8080", "https://feedback.example:9443/r/?"},
+      {" feedback.example ", "0", "https://feedback.example/?"},
+      {"[::1]", "8080", "https://[::1]:8080/?"},
+  };
+  for (const Case& c : cases) {
+    auto info = QVUploadRequestInfo::requestWithHost(c.host, c.port, "1", "f", "b", QString("k"));
+    const QString query = "ver=1&check=" + md5Upper("fk") + "&fid=f&fsize=1";
+    EXPECT_EQ(info->getHttpUploadURL(), c.upload + query + "&range=0") << c.host;
+    EXPECT_EQ(info->getHttpDownloadURL("zip"), c.upload + query + "&suffix=zip") << c.host;
+    ASSERT_TRUE(info->getURLRequest().has_value()) << c.host;
+    EXPECT_EQ(info->getURLRequest()->request.url().toString(), info->getHttpUploadURL()) << c.host;
+  }
+  // A host that names no server gives no address and no request.
+  for (const char* host : {"https://", "https:///path", "a b"}) {
+    auto info = QVUploadRequestInfo::requestWithHost(host, "8080", "1", "f", "b", QString("k"));
+    EXPECT_EQ(info->getHttpUploadURL(), "") << host;
+    EXPECT_FALSE(info->getURLRequest().has_value()) << host;
+  }
 }
 
 TEST(UploadRequest, RangesAndTheirList) {
@@ -202,10 +235,8 @@ struct Heard {
 
 TEST_F(Feedback, UploadsReachTheStubOnceDeliveredAndAgainAfterAFailure) {
   QTemporaryDir dir;
-  QFile script(PELTRIX_SOURCE_DIR "/app/shell/tests/feedback_stub.py");
-  ASSERT_TRUE(script.open(QIODevice::ReadOnly));
   peltrix_test::PythonPeer stub;
-  ASSERT_TRUE(stub.start(dir.path(), QString::fromUtf8(script.readAll()), {QVUploadRequestInfo::sharedUploadConstant()}));
+  ASSERT_TRUE(shell_test::startFeedbackStub(stub, dir.path(), QVUploadRequestInfo::sharedUploadConstant()));
 
   QObject listener;
   Heard heard;
@@ -251,16 +282,15 @@ TEST_F(Feedback, UploadsReachTheStubOnceDeliveredAndAgainAfterAFailure) {
   EXPECT_FALSE(manager->uploadWithFileData("x", "r", "", stub.port()));
   EXPECT_FALSE(manager->uploadWithFileData("x", "r", "127.0.0.1", 70000));
   EXPECT_FALSE(manager->uploadWithFileData("x", "r", "127.0.0.1", -1));
+  EXPECT_FALSE(manager->uploadWithFileData("x", "r", "https://", stub.port()));
   EXPECT_FALSE(manager->uploadWithContentsOfFile(dir.path() + "/missing", "127.0.0.1", stub.port()));
   EXPECT_FALSE(manager->uploadQueue().contains("r"));
 }
 
 TEST_F(Feedback, TheDiagnosisUploadRunsWithoutHoldingTheMainThread) {
   QTemporaryDir dir;
-  QFile script(PELTRIX_SOURCE_DIR "/app/shell/tests/feedback_stub.py");
-  ASSERT_TRUE(script.open(QIODevice::ReadOnly));
   peltrix_test::PythonPeer stub;
-  ASSERT_TRUE(stub.start(dir.path(), QString::fromUtf8(script.readAll()), {"x"}));
+  ASSERT_TRUE(shell_test::startFeedbackStub(stub, dir.path(), "x", false));  // the diagnosis service's own URLs
   const QString archive = dir.path() + "/diagnose-linux-20260618120000.zip";
   QFile f(archive);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -15,6 +15,7 @@
 #include "app/shell/instance_channel.h"
 #include "app/shell/qv_app_delegate.h"
 #include "app/shell/tests/shell_fakes.h"
+#include "tests/support/qt/log_lines.h"
 #include "tests/support/qt/pinned_environment.h"
 
 namespace {
@@ -74,6 +75,17 @@ TEST(SingleInstance, ASecondStartHandsItsLinkToTheRunningCopyOrOffersToCloseIt) 
     EXPECT_EQ(first.ownLine(), "LINK kavrin://meet/abc");
     EXPECT_EQ(others.terminates, 1);
     EXPECT_TRUE(others.alerts.isEmpty());
+    // A link too long for the channel is not lost in silence: the user is told, the log says why.
+    {
+      peltrix_test::LogLines log;
+      qputenv("launchCode", "kavrin://" + QByteArray(64 * 1024, 'a'));
+      EXPECT_FALSE(delegate->killRunningZombiesProcessIfExistsAtBefore());
+      qunsetenv("launchCode");
+      ASSERT_EQ(others.alerts.size(), 1);
+      EXPECT_EQ(others.alerts[0][1], "会议启动链接未能交给正在运行的程序，请从网页重新启动会议");
+      EXPECT_EQ(log.count("launch link of 65545 bytes not taken by the running copy (too long)"), 1);
+      others.alerts.clear();
+    }
     EXPECT_FALSE(delegate->instanceChannel().isPrimary());
     // Our copies as /proc lists them.
     const QVariantMap copies = delegate->launchProcessInformations(delegate->bundleIdentifier()).value_or(QVariantMap{});

@@ -7,6 +7,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
+#include "app/shell/qv_app_delegate.h"
 #include "app/shell/qv_app_start_at_login.h"
 #include "app/shell/qv_application_config.h"
 #include "app/shell/qv_application_updater.h"
@@ -19,6 +20,31 @@
 #include <cmath>
 
 namespace {
+
+// Help with no usable address says why nothing opened, rather than doing nothing.
+TEST(Help, WithoutAUsableAddressTheUserIsTold) {
+  shell_test::FakeCollaborators others;
+  platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+  struct Case {
+    const char* address;  // nullptr: not set
+    const char* told;
+  };
+  const Case cases[] = {{nullptr, "未设置帮助文档地址，请联系会议管理员"},
+                        {"ftp://help.example/guide.pdf", "帮助文档地址无效，请联系会议管理员"},
+                        {"guide.pdf", "帮助文档地址无效，请联系会议管理员"}};
+  for (const Case& c : cases) {
+    others.alerts.clear();
+    if (c.address == nullptr) {
+      defaults.removeObjectForKey(QString::fromLatin1(QVAppDelegate::kHelpAddressKey));
+    } else {
+      defaults.setObject(QString::fromLatin1(c.address), QString::fromLatin1(QVAppDelegate::kHelpAddressKey));
+    }
+    QVAppDelegate::shared()->showHelp();
+    ASSERT_EQ(others.alerts.size(), 1) << (c.address ? c.address : "unset");
+    EXPECT_EQ(others.alerts[0], (QStringList{"温馨提示", QString::fromUtf8(c.told), "确定"}));
+  }
+  defaults.removeObjectForKey(QString::fromLatin1(QVAppDelegate::kHelpAddressKey));
+}
 
 QString b64(const QString& text) { return QString::fromLatin1(text.toUtf8().toBase64()); }
 

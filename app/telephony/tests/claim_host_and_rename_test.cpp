@@ -2,6 +2,8 @@
 // and what a grant or a rename the engine refuses leaves behind.
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
+
 #include "app/platform/services/credential_store.h"
 #include "app/telephony/qv_meeting_room_host_view.h"
 #include "app/telephony/qv_meeting_set_name_view.h"
@@ -169,9 +171,26 @@ TEST_F(Rename, TheFieldStartsWithTheSessionNameAndCutsAtThirtyUnitsBeforeAPair) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const QString cut_message = QString::fromUtf8(QVMeetingSetNameView::kNameCutMessage);
+    const qsizetype before = banners(panel->titleContainer()).count(cut_message);
     panel->userName()->setText(c.typed);
     EXPECT_EQ(panel->userName()->text(), c.kept);
+    // A cut says so at the field.
+    EXPECT_EQ(banners(panel->titleContainer()).count(cut_message) - before, c.kept != c.typed ? 1 : 0);
   }
+}
+
+// Typed as a user does: Return in the field confirms once, as the confirm button would.
+TEST_F(Rename, ReturnTypedInTheFieldConfirms) {
+  QVMeetingSetNameView* panel = make();
+  fake().clearCalls();
+  panel->userName()->setText(QString());
+  panel->userName()->mouseDown(nullptr);
+  ASSERT_NE(panel->userName()->currentEditor(), nullptr);
+  QTest::keyClicks(panel->userName()->currentEditor()->lineEdit(), QStringLiteral("Ann"));
+  QTest::keyClick(panel->userName()->currentEditor()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(sent({"RoomRename"}), (std::vector<std::string>{"RoomRename(5, Ann, )"}));
+  EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(Rename, ChecksComeInOrderAndOnlyATakenRenameIsStored) {

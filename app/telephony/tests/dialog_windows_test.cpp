@@ -3,6 +3,8 @@
 // one call-my-phone and invite window for the process.
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
+
 #include "app/telephony/qv_meeting_call_phone_view.h"
 #include "app/telephony/qv_meeting_set_name_view.h"
 #include "app/telephony/tests/telephony_fixture.h"
@@ -125,6 +127,20 @@ TEST_F(DialogWindows, CallMyPhoneAndInviteStayOneWindowWithTheirPanelAcrossClosi
   drain();
   coordinator()->showWindowWithKey(QString::fromLatin1(kCallPhoneWindowControllerKey));
   EXPECT_EQ(call->textCallPhone()->text(), QStringLiteral("13900000001"));
+}
+
+// Opened as the attendee list opens it, the invite window closes on Escape and opens again.
+TEST_F(DialogWindows, EscapeClosesTheInviteWindow) {
+  QVPanelWindowController* invite = controller(kInviteUserWindowControllerKey);
+  coordinator()->showWindowWithKey(QString::fromLatin1(kInviteUserWindowControllerKey));
+  drain();
+  ASSERT_TRUE(invite->window()->isVisible());
+  QTest::keyClick(invite->window(), Qt::Key_Escape);
+  drain();
+  EXPECT_FALSE(invite->window()->isVisible());
+  coordinator()->showWindowWithKey(QString::fromLatin1(kInviteUserWindowControllerKey));
+  drain();
+  EXPECT_TRUE(invite->window()->isVisible());
 }
 
 }  // namespace

@@ -131,13 +131,15 @@ TEST_F(InvitePanel, AHostSeesTwoColumnsAndAnAttendeeTheInformationCentred) {
   }
 }
 
-TEST_F(InvitePanel, ReturnAndEscapeDoNothing) {
+TEST_F(InvitePanel, ReturnDoesNothingAndEscapeCloses) {
   make();
   ASSERT_TRUE(window->makeFirstResponder(panel));
   QTest::keyClick(window.get(), Qt::Key_Return);
-  QTest::keyClick(window.get(), Qt::Key_Escape);
   drain();
   EXPECT_TRUE(window->isVisible());
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  drain();
+  EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(InvitePanel, AsHostAndAsAttendeeLookAsDrawn) {

@@ -103,7 +103,7 @@ TEST_F(Menus, VideoMenuListsTheCamerasWithTheSavedOneChecked) {
   services.cameras.clear();
   save(QString(), 0, 0);
   EXPECT_EQ(rows(helper()->menuVideoInfoWithUserRole(8).get()),
-            QStringList({"[201 摄像头]", "-", "203 启用摄像头", "-", "202 视频设置"}));
+            QStringList({"[201 摄像头]", "200 未找到摄像头 off", "-", "203 启用摄像头", "-", "202 视频设置"}));
   services.cameras = {camera(QStringLiteral("cam-a"), QStringLiteral("Front")),
                       camera(QStringLiteral("cam-b"), QString()), QStringLiteral("not a record")};
   save(QStringLiteral("cam-b"), 640, 480);

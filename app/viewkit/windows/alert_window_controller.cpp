@@ -171,7 +171,9 @@ void QVMeetingAlertView::keyDown(const platform::Event* e) {
   if (e == nullptr || !is_action_key_down_event_) return;
   if (e->keyCode == platform::kVK_Escape) {
     cancelButtonDidPressed();
-  } else if (e->keyCode == platform::kVK_Return || e->keyCode == platform::kVK_ANSI_KeypadEnter) {
+  } else if (e->keyCode == platform::kVK_Return || e->keyCode == platform::kVK_ANSI_KeypadEnter ||
+             e->keyCode == platform::kVK_Space) {
+    // Space presses the default button too: the alert's buttons take no focus of their own.
     defaultButtonDidPressed();
   }
 }

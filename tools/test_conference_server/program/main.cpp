@@ -2,7 +2,8 @@
 //   corvane_meeting_server [--port N] [--bind ADDRESS] [--meeting ID] [--password-file FILE]
 //                          [--script FILE] [--offer-udp all|ID,ID...] [--lod-units DIR]
 // It listens for TP over TCP and over reliable UDP on one port (0 or none: a free one; address
-// 127.0.0.2 by default), prints "listening <address>:<port>" once, writes the message log to
+// 127.0.0.2 by default), prints "listening <address>:<port>" once (a port named that cannot be
+// listened on is the first line on standard error, "cannot listen on ...", and exit status 1), writes the message log to
 // standard error when the script asks for it, and runs until SIGINT or SIGTERM. A script's move
 // starts a second server on a free port of the same address, hands it the meeting and prints
 // "moved <address>:<port>". The password is read from the first line of a file so that it shows
@@ -20,11 +21,17 @@
 // --address-file FILE writes "conference=<address>:<port>" and, with the upload node,
 // "upload=<address>:<port>" to FILE once both listen, for programs of the same checkout that
 // start later (run.sh); the file goes when the program ends.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -70,6 +77,32 @@ int Usage(const char* why) {
                "[--upload-port N] [--address-file FILE]\n",
                why);
   return 2;
+}
+
+// Whether the port named can be listened on (TCP, with SO_REUSEADDR as the server's own socket
+// has it, and UDP), tried before the engine starts so that a refusal is the program's first line
+// rather than one among the engine's log. True when the address is no IPv4 literal: the
+// server's own start then decides. `why` says what refused.
+bool PortFree(const std::string& bind, long port, std::string& why) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (inet_pton(AF_INET, bind.c_str(), &address.sin_addr) != 1) return true;
+  for (const int type : {SOCK_STREAM, SOCK_DGRAM}) {
+    const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (fd == -1) {
+      why = std::strerror(errno);
+      return false;
+    }
+    const int on = 1;
+    if (type == SOCK_STREAM) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    const bool ok = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+                    (type != SOCK_STREAM || listen(fd, 1) == 0);
+    if (!ok) why = std::string(type == SOCK_STREAM ? "TCP: " : "UDP: ") + std::strerror(errno);
+    close(fd);
+    if (!ok) return false;
+  }
+  return true;
 }
 
 bool ReadFile(const std::string& path, std::string& text) {
@@ -186,6 +219,13 @@ int main(int argc, char** argv) {
     password = text.substr(0, text.find('\n'));
   }
 
+  if (port != 0) {
+    std::string why;
+    if (!PortFree(bind, port, why)) {
+      std::fprintf(stderr, "cannot listen on %s:%ld: %s\n", bind.c_str(), port, why.c_str());
+      return 1;
+    }
+  }
   signal(SIGINT, OnSignal);
   signal(SIGTERM, OnSignal);
   signal(SIGUSR1, OnBringForward);

@@ -16,6 +16,7 @@
 #include "app/platform/foundation/user_defaults.h"
 #include "app/shell/qv_feedback_manager.h"
 #include "app/shell/qv_upload_request_info.h"
+#include "app/shell/tests/feedback_stub.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/views/my_state_button.h"
@@ -24,7 +25,6 @@
 #include "tests/support/qt/fake_platform_clock.h"
 #include "tests/support/qt/fake_screens.h"
 #include "tests/support/qt/python_peer.h"
-#include "corvane_source_dir.h"
 
 namespace {
 
@@ -96,9 +96,7 @@ class CrashFeedback : public ::testing::Test {
                                                     [](platform::WindowController* c) { c->deleteLater(); });
     });
     coordinator()->getWindowControllerWithKey(QStringLiteral("MyLoginWindowControllerKey"))->window()->makeKeyAndOrderFront();
-    QFile script(PELTRIX_SOURCE_DIR "/app/shell/tests/feedback_stub.py");
-    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(stub.start(dir.path(), QString::fromUtf8(script.readAll()), {QVUploadRequestInfo::sharedUploadConstant()}));
+    ASSERT_TRUE(shell_test::startFeedbackStub(stub, dir.path(), QVUploadRequestInfo::sharedUploadConstant()));
     QVFeedbackManager* manager = QVFeedbackManager::sharedInstance();
     manager->setFeedbackFileUrl(QStringLiteral("127.0.0.1"));
     manager->setFeedbackFilePort(stub.port());
@@ -111,7 +109,9 @@ class CrashFeedback : public ::testing::Test {
   }
   void TearDown() override {
     platform::NotificationCenter::defaultCenter().removeObserver(&observer);
-    defaults().removeObjectForKey(QStringLiteral("crashFile"));
+    for (const char* key : {"crashFile", "crashFileAsked", "crashFileConsented"}) {
+      defaults().removeObjectForKey(QString::fromLatin1(key));
+    }
     defaults().synchronize();
     QVMeetingDelegate::resetSharedInstanceForTests();
     QVMeetingCenter::resetSharedInstanceForTests();
@@ -171,6 +171,19 @@ TEST_F(CrashFeedback, TheAnsweredQuestionSendsTheArchiveThenItsMessageThenThanks
   EXPECT_FALSE(coordinator()->hasFeedbackRetry());
 }
 
+// Answers the alerts with a scripted code and records their informative texts.
+struct ScriptedAlerts : QVAlertPresenter {
+  qint64 code = 0;
+  QStringList texts;
+  void showAlert(const QString&, const platform::Color&, const QString& informative, const platform::Color&,
+                 const QStringList&, const Completion& completion, QObject*, bool) override {
+    texts << informative;
+    if (completion) completion(code);
+  }
+};
+
+// The question comes once per crash: a report set aside (Esc) is kept for this run only and
+// forgotten at the next start without asking; "下次再说" forgets it at once.
 TEST_F(CrashFeedback, TheQuestionsOtherAnswersForgetOrKeepTheReport) {
   const QString path = archive(QStringLiteral("diagnose-linux-20261217093001.zip"), "z");
   struct Case {
@@ -179,31 +192,44 @@ TEST_F(CrashFeedback, TheQuestionsOtherAnswersForgetOrKeepTheReport) {
   };
   for (const Case& c : {Case{-1001, false}, Case{0, true}}) {
     defaults().setObject(path, QStringLiteral("crashFile"));
-    struct Presenter : QVAlertPresenter {
-      qint64 code = 0;
-      void showAlert(const QString&, const platform::Color&, const QString&, const platform::Color&, const QStringList&,
-                     const Completion& completion, QObject*, bool) override {
-        if (completion) completion(code);
-      }
-    } presenter;
+    ScriptedAlerts presenter;
     presenter.code = c.code;
     coordinator()->setAlertPresenter(&presenter);
     coordinator()->checkIfNeedUploadFeedbackDiagnosForCrashFile();
-    coordinator()->setAlertPresenter(nullptr);
+    EXPECT_EQ(presenter.texts, QStringList{"马上将问题反馈给我们？"});
     EXPECT_EQ(defaults().objectForKey(QStringLiteral("crashFile")).isValid(), c.kept) << c.code;
     EXPECT_TRUE(coordinator()->currentUploadID().isEmpty());
+    // The next start.
+    coordinator()->checkIfNeedUploadFeedbackDiagnosForCrashFile();
+    coordinator()->setAlertPresenter(nullptr);
+    EXPECT_EQ(presenter.texts.size(), 1) << c.code;
+    EXPECT_FALSE(defaults().objectForKey(QStringLiteral("crashFile")).isValid()) << c.code;
   }
+  // A new crash asks again.
+  const QString next = archive(QStringLiteral("diagnose-linux-20261217093002.zip"), "z");
+  defaults().setObject(next, QStringLiteral("crashFile"));
+  ScriptedAlerts presenter;
+  coordinator()->setAlertPresenter(&presenter);
+  coordinator()->checkIfNeedUploadFeedbackDiagnosForCrashFile();
+  coordinator()->setAlertPresenter(nullptr);
+  EXPECT_EQ(presenter.texts.size(), 1);
 }
 
 TEST_F(CrashFeedback, AFailedUploadIsTriedAgainSixtySecondsLaterWhileTheServerIsReachable) {
   peltrix_test::FakePlatformClock clock;
   const QString path = archive(QStringLiteral("diagnose-linux-fail.zip"), "broken");
   QVMeetingCenter::sharedInstance()->setIsMeetingReach(true);
-  coordinator()->registerFeedbackNotification();
-  coordinator()->testNewUploadDiagnosisInfo(path);
+  ScriptedAlerts alerts;
+  coordinator()->setAlertPresenter(&alerts);
+  defaults().setObject(path, QStringLiteral("crashFile"));
+  alerts.code = -1000;  // "立即反馈"
+  coordinator()->checkIfNeedUploadFeedbackDiagnosForCrashFile();
   ASSERT_TRUE(hear(1));
   EXPECT_EQ(heard.last(), QVNotif::uploadFailure);
   EXPECT_TRUE(coordinator()->hasFeedbackRetry());
+  // The user's own attempt is told of its failure, though the server is reachable.
+  ASSERT_TRUE(peltrix_test::spinUntil([&] { return alerts.texts.size() == 2; }));
+  EXPECT_EQ(alerts.texts.last(), "崩溃日志文件上传失败，稍后将重试");
   EXPECT_TRUE(stub.readLine().startsWith("/ fid=" + QVFeedbackManager::fileIDWithFile(path) + " "));
 
   clock.advanceMs(59000);
@@ -223,6 +249,16 @@ TEST_F(CrashFeedback, AFailedUploadIsTriedAgainSixtySecondsLaterWhileTheServerIs
   EXPECT_FALSE(coordinator()->isCanShowFeedbackAlert());  // a retry shows nothing
   EXPECT_TRUE(stub.readLine().startsWith("/ fid=" + QVFeedbackManager::fileIDWithFile(path) + " "));
   EXPECT_TRUE(coordinator()->hasFeedbackRetry());
+  EXPECT_EQ(alerts.texts.size(), 2);
+
+  // The next start asks nothing: the report the user agreed to is sent again, silently.
+  QVMeetingDelegate::resetSharedInstanceForTests();
+  coordinator()->setAlertPresenter(&alerts);
+  coordinator()->checkIfNeedUploadFeedbackDiagnosForCrashFile();
+  ASSERT_TRUE(hear(3));
+  EXPECT_TRUE(stub.readLine().startsWith("/ fid=" + QVFeedbackManager::fileIDWithFile(path) + " "));
+  EXPECT_EQ(alerts.texts.size(), 2);
+  coordinator()->setAlertPresenter(nullptr);
 }
 
 TEST_F(CrashFeedback, CheckErrorsAlertOnlyDuringTheUsersOwnAttempt) {

@@ -51,9 +51,11 @@ struct BannerLog : QVBannerService {
 
 struct Alerts : QVAlertPresenter {
   QStringList shown;
+  QList<Completion> completions;
   void showAlert(const QString& message, const platform::Color&, const QString& informative, const platform::Color&,
-                 const QStringList& buttons, const Completion&, QObject*, bool sheet) override {
+                 const QStringList& buttons, const Completion& completion, QObject*, bool sheet) override {
     shown << message + "|" + informative + "|" + buttons.join(',') + (sheet ? "|sheet" : "|modal");
+    completions << completion;
   }
 };
 
@@ -154,7 +156,7 @@ TEST_F(LaunchLinks, AURLEventIsStoredFirstAndActedOnOnceTheMeetingWindowsExist) 
   EXPECT_FALSE(c()->handleURLEvent("kavrin://code-3"));
 }
 
-TEST_F(LaunchLinks, ABusyMeetingShowsABannerAndAJoinedOneItsAlert) {
+TEST_F(LaunchLinks, ABusyMeetingAnswersOnTheMeetingWindowAndAJoinedOneItsAlert) {
   c()->installAppleEventManagerURLSchemes();
   c()->setMeetingWindowsCreated(true);
   c()->setURLSchemesUserCode("42");
@@ -163,18 +165,35 @@ TEST_F(LaunchLinks, ABusyMeetingShowsABannerAndAJoinedOneItsAlert) {
     const char* link;
     const char* banner;
   };
-  for (const Case& k : {Case{QVLauncherStateJoined, "kavrin://code-42", "接收到网页启动信息，是否为当前会议信息"},
-                        Case{QVLauncherStateConnecting, "kavrin://code-7", "接收到网页启动信息，请退出当前会议后再重试"},
-                        Case{QVLauncherStateLeft, "kavrin://undecodable", "接收到网页启动信息，请退出当前会议后再重试"},
-                        Case{QVLauncherStateLeft, "kavrin://", "接收到网页启动信息，请退出当前会议后再重试"}}) {
-    banners.warnings.clear();
+  // Each answer stays on the meeting window until answered; a question has its buttons.
+  const char* kSame = "温馨提示|接收到网页启动信息，是否为当前会议信息|是,否|sheet";
+  const char* kLeaveFirst = "温馨提示|接收到网页启动信息，请退出当前会议后再重试|确定|sheet";
+  const char* kUnreadable = "温馨提示|读取会议启动参数失败，请确认后重试|确定|modal";
+  for (const Case& k : {Case{QVLauncherStateJoined, "kavrin://code-42", kSame},
+                        Case{QVLauncherStateConnecting, "kavrin://code-7", kLeaveFirst},
+                        Case{QVLauncherStateLeft, "kavrin://undecodable", kLeaveFirst},
+                        Case{QVLauncherStateLeft, "kavrin://", kUnreadable}, Case{0, "kavrin://", kUnreadable}}) {
+    alerts.shown.clear();
+    alerts.completions.clear();
     c()->setLauncherState(k.state);
     c()->handleURLEvent(k.link);
     peltrix_test::drainEvents();
-    EXPECT_EQ(banners.warnings, QStringList{k.banner}) << k.link;
+    EXPECT_EQ(alerts.shown, QStringList{k.banner}) << k.link;
+    EXPECT_TRUE(banners.warnings.isEmpty()) << k.link;
   }
+  // "否" to the question: the user is told to leave first.
+  c()->setLauncherState(QVLauncherStateJoined);
+  alerts.shown.clear();
+  alerts.completions.clear();
+  c()->handleURLEvent("kavrin://code-42");
+  peltrix_test::drainEvents();
+  ASSERT_EQ(alerts.completions.size(), 1);
+  ASSERT_TRUE(alerts.completions[0]);
+  alerts.completions[0](-1001);
+  EXPECT_EQ(alerts.shown, (QStringList{kSame, kLeaveFirst}));
   EXPECT_TRUE(logins.isEmpty());
   // Not busy, but a user ID known: the meeting is already joined.
+  alerts.shown.clear();
   c()->setLauncherState(0);
   QVMeetingCenter::sharedInstance()->setMyUserID(5);
   c()->handleURLEvent("kavrin://code-1");

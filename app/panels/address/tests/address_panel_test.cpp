@@ -1,5 +1,5 @@
-// The server address panel: what typing leaves in the fields, confirm's four warnings and what it
-// stores (as typed), cancel storing nothing, and the restore button storing the defaults at once.
+// The server address panel: what typing leaves in the fields, confirm's warnings and what it
+// stores (a pasted URL as its host), cancel storing nothing, not even after the restore button.
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
@@ -87,7 +87,14 @@ TEST_F(AddressPanel, ConfirmWarnsInOrderAndStoresWhatWasTyped) {
       {QStringLiteral("h"), QStringLiteral("65536"), "服务器端口范围错误，请输入服务器端口(0-65535)"},
       {QStringLiteral("h"), QStringLiteral("999999"), "服务器端口范围错误，请输入服务器端口(0-65535)"},
       {QStringLiteral("h"), QStringLiteral("4294967297"), "服务器端口范围错误，请输入服务器端口(0-65535)"},
-      {QStringLiteral("h"), QStringLiteral("0"), nullptr},
+      {QStringLiteral("h"), QStringLiteral("0"), "服务器端口不能为0，请输入服务器端口(1-65535)"},
+      {QStringLiteral("h"), QStringLiteral("000"), "服务器端口不能为0，请输入服务器端口(1-65535)"},
+      {QStringLiteral("  "), QStringLiteral("443"), "服务器地址不能为空，请先输入服务器地址"},
+      {QStringLiteral("https://"), QStringLiteral("443"), "服务器地址格式错误，请只输入服务器的主机名或IP地址"},
+      {QStringLiteral("meet.example.com:8443"), QStringLiteral("443"), "服务器地址格式错误，请只输入服务器的主机名或IP地址"},
+      {QStringLiteral("me@meet.example.com"), QStringLiteral("443"), "服务器地址格式错误，请只输入服务器的主机名或IP地址"},
+      {QStringLiteral("meet example"), QStringLiteral("443"), "服务器地址格式错误，请只输入服务器的主机名或IP地址"},
+      {QStringLiteral("https://meet.example.com/"), QStringLiteral("1"), nullptr},
       {QStringLiteral("h"), QStringLiteral("65535"), nullptr},
       {QStringLiteral("h"), QStringLiteral("0443"), nullptr},
   };
@@ -114,23 +121,59 @@ TEST_F(AddressPanel, ConfirmWarnsInOrderAndStoresWhatWasTyped) {
   EXPECT_EQ(stored("ServerPort"), QStringLiteral("0443"));
 }
 
-TEST_F(AddressPanel, CancelStoresNothingButARestoreBeforeItStays) {
+TEST(AddressHost, AnAddressPastedFromABrowserLeavesItsHost) {
+  struct Case {
+    const char* typed;
+    const char* host;  // nullptr: no host
+  };
+  const Case cases[] = {
+      {"https://meet.example.com/", "meet.example.com"}, {"meet.example.com/join?x=1#a", "meet.example.com"},
+      {" http://10.1.2.3 ", "10.1.2.3"},                   {"kavrin://[::1]/x", "[::1]"},
+      {"meet.example.com", "meet.example.com"},          {"https://:443/", nullptr},
+      {"::1", nullptr},                                  {"/path", nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QVMeetingAddressView::hostOfAddress(c.typed), c.host ? QString(c.host) : QString()) << c.typed;
+  }
+}
+
+TEST_F(AddressPanel, APastedUrlIsStoredAsItsHost) {
+  QVMeetingAddressView* v = open();
+  v->myServerIP()->setText(QStringLiteral("https://meet.example.com/"));
+  v->myServerPort()->setText(QStringLiteral("8443"));
+  v->enterButton()->performClick();
+  peltrix_test::drainEvents();
+  EXPECT_FALSE(isOpen());
+  EXPECT_EQ(stored("ServerIP"), QStringLiteral("meet.example.com"));
+  EXPECT_EQ(stored("ServerPort"), QStringLiteral("8443"));
+}
+
+TEST_F(AddressPanel, CancelStoresNothingNotEvenARestore) {
   QVMeetingAddressView* v = open();
   v->myServerIP()->setText(QStringLiteral("other.example"));
   QTest::keyClick(v->window(), Qt::Key_Escape);
   peltrix_test::drainEvents();
   EXPECT_EQ(stored("ServerIP"), QStringLiteral("meet.example.org"));
 
+  // Restore fills the fields; cancel then leaves the settings as they were, confirm stores them.
+  const QString port_before = stored("ServerPort");
   v = open();
   v->defualtButton()->performClick();
-  EXPECT_EQ(stored("ServerIP"), QVMeetingUtility::defualtServerIP());
-  EXPECT_EQ(stored("ServerPort"), QStringLiteral("443"));
   EXPECT_EQ(v->myServerIP()->text(), QVMeetingUtility::defualtServerIP());
+  EXPECT_EQ(v->myServerPort()->text(), QStringLiteral("443"));
+  EXPECT_EQ(stored("ServerIP"), QStringLiteral("meet.example.org"));
   EXPECT_TRUE(isOpen());
   QPointer<QVMeetingAddressView> view(v);
   v->cancelButton()->performClick();
   EXPECT_EQ(view->returnCode(), 0);
   peltrix_test::drainEvents();
+  EXPECT_EQ(stored("ServerIP"), QStringLiteral("meet.example.org"));
+  EXPECT_EQ(stored("ServerPort"), port_before);
+  v = open();
+  v->defualtButton()->performClick();
+  v->enterButton()->performClick();
+  peltrix_test::drainEvents();
+  EXPECT_EQ(stored("ServerIP"), QVMeetingUtility::defualtServerIP());
   EXPECT_EQ(stored("ServerPort"), QStringLiteral("443"));
 }
 

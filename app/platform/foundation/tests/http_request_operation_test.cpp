@@ -337,4 +337,62 @@ TEST_F(HttpOperationTest, CancelAndTimeOutEndInTheFailurePathOnce) {
   EXPECT_FALSE(dropped_called);
 }
 
+// A silent server is found out by the stage it is silent in: a connection that never finishes its
+// handshake, and a request that never gets its status line, each end at their own limit (kept
+// inside the overall one); a server that answers is not cut short by them.
+TEST_F(HttpOperationTest, ASilentServerTimesOutAtItsStagesOwnLimit) {
+  peltrix_test::PythonPeer peer;
+  ASSERT_TRUE(startServer(peer, trusted_));
+  // Takes connections and says nothing, not even its part of the handshake.
+  peltrix_test::PythonPeer mute;
+  ASSERT_TRUE(mute.start(folder_->path(), R"PY(
+import socket, threading
+s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(8)
+print(s.getsockname()[1], flush=True)
+held = []
+while True:
+    c, _ = s.accept(); held.append(c); print('accepted', flush=True)
+)PY"));
+  struct Case {
+    QString url;
+    double connect_s, first_answer_s, limit_s;
+  };
+  const Case cases[] = {
+      {QStringLiteral("https://127.0.0.1:%1/json").arg(mute.port()), 20, 20, 20},
+      {QStringLiteral("https://127.0.0.1:%1/silent").arg(peer.port()), 20, 15, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url.toStdString());
+    HTTPRequestOperation op{QNetworkRequest(QUrl(c.url))};
+    op.setStageTimeouts(c.connect_s, c.first_answer_s);
+    Outcome out;
+    wireOutcome(op, out);
+    op.start();
+    // Held where the case holds it: accepted, or the request read.
+    const QString held = c.url.contains("/silent") ? peer.readLine() : mute.readLine();
+    ASSERT_FALSE(held.isNull());
+    if (c.url.contains("/silent")) {
+      // The status line's wait starts once the request is out: let the sending finish first.
+      ASSERT_TRUE(peltrix_test::runEventsUntil([&] { return op.isAwaitingAnswer(); }));
+    }
+    clock_->advanceMs(c.limit_s * 1000 - 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(op.isFinished());
+    clock_->advanceMs(1);
+    ASSERT_TRUE(peltrix_test::runEventsUntil([&] { return op.isFinished(); }));
+    EXPECT_EQ(out.failures, 1);
+    EXPECT_EQ(op.failureCause(), HTTPRequestOperation::Cause::kTimedOut);
+  }
+  HTTPRequestOperation answered(requestTo(peer, "/json"));
+  answered.setStageTimeouts(20, 20);
+  Outcome out;
+  wireOutcome(answered, out);
+  answered.start();
+  ASSERT_TRUE(peltrix_test::runEventsUntil([&] { return answered.isFinished(); }));
+  EXPECT_EQ(out.successes, 1);
+  clock_->advanceMs(60000);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(out.failures, 0);
+}
+
 }  // namespace

@@ -173,6 +173,22 @@ TEST_F(Alerts, EachButtonClosesAModalAlertWithItsCodeAndTheRegistryLetsGoOnALate
   }
 }
 
+// A modal alert takes the keys as it comes up: Return and Space answer with the default button.
+TEST_F(Alerts, ReturnAndSpaceAnswerAModalAlertWithItsDefaultButton) {
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+    QPointer<QVAlertWindowController> a =
+        alert(QStringLiteral("Leave?"), {}, QStringLiteral("Leave"), QStringLiteral("Stay"));
+    QVMeetingAlertView* view = a->alertView();
+    after(0.1, [&] {
+      EXPECT_EQ(a->window()->firstResponder(), view) << key;
+      QTest::keyClick(a->window(), key);
+    });
+    a->doModal(parent.get());
+    EXPECT_EQ(view->responesCode(), -1000) << key;
+    peltrix_test::drainEvents();
+  }
+}
+
 TEST_F(Alerts, TwoAlertsAtOnceCloseIndependentlyAndTheTitleBarCloseOfASheetLeavesZero) {
   auto second_parent = parentWindow(Rect(700, 100, 400, 300));
   QPointer<QVAlertWindowController> a = alert(QStringLiteral("One"), {}, QStringLiteral("OK"));
