@@ -17,7 +17,12 @@
 // storing in a folder of its own under /tmp, and prints "upload <address>:<port>"; with the
 // script's documents line, each stored file is converted (doc_conversion.h) and published as a
 // document of its uploader, or logged on standard error when it cannot be.
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -107,6 +112,26 @@ bool ValidHostPort(const std::string& text) {
 // Released connections are deleted at their thread's next timer pass, and closing one may
 // release another: every thread runs what it was given and its due timers, several times
 // over, however slow the machine is, before the program ends.
+// Whether another program holds the port on that address, for TCP or UDP: the listen failure
+// itself does not say why, and a taken port is by far the commonest cause.
+bool PortInUse(const std::string& host, long port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) return false;
+  for (const int type : {SOCK_STREAM, SOCK_DGRAM}) {
+    const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (fd < 0) continue;
+    const int on = 1;
+    // The server's own listener reuses addresses, so a port in TIME_WAIT is no obstacle to it.
+    if (type == SOCK_STREAM) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    const bool taken = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 && errno == EADDRINUSE;
+    close(fd);
+    if (taken) return true;
+  }
+  return false;
+}
+
 void SettleThreads() {
   std::vector<CThreadWrapper*> threads;
   CThreadManager::Instance()->GetNetworkThreadList(threads);
@@ -223,7 +248,12 @@ int main(int argc, char** argv) {
       return &secondHost;
     };
     if (server.Start(bind, static_cast<uint16>(port)) != 0) {
-      std::fprintf(stderr, "cannot listen on %s:%ld\n", bind.c_str(), port);
+      if (port != 0 && PortInUse(bind, port)) {
+        std::fprintf(stderr, "cannot listen on %s:%ld: port in use (`ss -ltunp 'sport = :%ld'` names its owner)\n",
+                     bind.c_str(), port, port);
+      } else {
+        std::fprintf(stderr, "cannot listen on %s:%ld\n", bind.c_str(), port);
+      }
       return 1;
     }
     std::printf("listening %s\n", server.Address().c_str());
