@@ -103,7 +103,9 @@ class MeetingHost {
 
   // Refusal codes the host answers with.
   static constexpr int kWrongMeeting = 10010;  // unknown meeting ID or wrong password
-  static constexpr int kLocked = 10016;        // the room is locked
+  // The room is locked: the room registration's refusal that the client's room reports as a
+  // locked meeting, not one it tries again and again.
+  static constexpr int kLocked = 15;
   static constexpr int kTokenHeld = 10017;     // the token is another member's
   static constexpr int kNoChannel = 10011;     // a channel join the member may not make
   static constexpr uint32 kConfChannel = 1;    // "GEN_CONF_DEF_CHANN"
