@@ -7,6 +7,7 @@
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/platform/appkit/screen.h"
 #include "app/platform/appkit/window.h"
+#include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/qv_user_session.h"
@@ -149,6 +150,8 @@ void QVLeftToolBarView::installNotification() {
   on(QVNotif::broadcastManagerDidInactivateMicrophone_, &QVLeftToolBarView::roomDidUpdateUserInfo);
   on(QVNotif::broadcastManagerDidActivateCamera_, &QVLeftToolBarView::roomDidUpdateUserInfo);
   on(QVNotif::broadcastManagerDidInactivateCamera_, &QVLeftToolBarView::roomDidUpdateUserInfo);
+  on(QVNotif::broadcastManagerWillStartReconnect_, &QVLeftToolBarView::roomWillStartReconnect);
+  on(QVNotif::broadcastManager_didReceiveJoinResultSuccess_selfUserID_, &QVLeftToolBarView::roomDidJoin);
 }
 
 void QVLeftToolBarView::uninstallNotification() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
@@ -316,7 +319,28 @@ void QVLeftToolBarView::roomDidLoseOtherUser(const platform::Notification& n) {
 
 void QVLeftToolBarView::roomDidUpdateUserInfo(const platform::Notification&) { reloadToolBarContentViewUIState(); }
 
+void QVLeftToolBarView::roomWillStartReconnect(const platform::Notification&) {
+  // The engine closes both devices as the room goes (and reports it after this notice): the
+  // items still show what was open. Kept over several attempts until a join ends them.
+  closed_by_reconnect_[0] = closed_by_reconnect_[0] || tool_audio_->itemState() == 1;
+  closed_by_reconnect_[1] = closed_by_reconnect_[1] || tool_video_->itemState() == 1;
+}
+
+void QVLeftToolBarView::roomDidJoin(const platform::Notification&) {
+  // The devices stay closed after the rejoin until the user opens them: the items say so.
+  static const char* const kTexts[] = {"重新连接后，请重新打开麦克风", "重新连接后，请重新打开摄像头"};
+  QVLeftToolBarItemView* items[] = {tool_audio_, tool_video_};
+  for (int i = 0; i < 2; ++i) {
+    if (!closed_by_reconnect_[i]) continue;
+    closed_by_reconnect_[i] = false;
+    const QString text = QString::fromUtf8(kTexts[i]);
+    items[i]->showDismissPopoverNormalMessage(text, 1);
+    platform::log(text);
+  }
+}
+
 void QVLeftToolBarView::roomDidSelfLeaveBroadcastFor(const platform::Notification&) {
+  closed_by_reconnect_[0] = closed_by_reconnect_[1] = false;
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   const QVUserSessionPtr session = center->getUserSessionByID(center->myUserID());
   if (!session || !session->userInfo() || !session->userInfo()->isHandup()) return;

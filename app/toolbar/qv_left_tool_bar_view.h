@@ -72,6 +72,9 @@ class QVLeftToolBarView : public QVBaseView {
   void roomDidLoseOtherUser(const platform::Notification& n);
   void roomDidUpdateUserInfo(const platform::Notification& n);
   void roomDidSelfLeaveBroadcastFor(const platform::Notification& n);
+  // A reconnect closes the open microphone and camera: the rejoin tells the user at each item.
+  void roomWillStartReconnect(const platform::Notification& n);
+  void roomDidJoin(const platform::Notification& n);
 
   // Presses and pending requests.
   void leftItemButtonTouchUpInside(QVLeftToolBarItemView* item);
@@ -114,4 +117,6 @@ class QVLeftToolBarView : public QVBaseView {
   // Per kind, the time-out of a request opened before the local user had a session: nothing in
   // statusInfo records it, so the view keeps it to end the wheel when it fires.
   std::shared_ptr<platform::Timer> unrecorded_time_outs_[3];
+  // The microphone and the camera that were open when a reconnect began.
+  bool closed_by_reconnect_[2] = {false, false};
 };

@@ -232,13 +232,27 @@ TEST_F(ToolBar, AReconnectShowsBothDevicesClosedOnTheEnginesReport) {
   EXPECT_EQ(bar->toolVideo()->itemState(), 0);
 
   fake().clearCalls();
+  EXPECT_EQ(message(bar->toolAudio()), QString());
   joinAs(kSelf);
   arrive(user(kSelf, QStringLiteral("Me"), 2, kHasMic | kHasCamera));
   EXPECT_EQ(bar->toolAudio()->itemState(), 0);
   EXPECT_EQ(bar->toolVideo()->itemState(), 0);
   EXPECT_EQ(commands({"RoomOpenUserAudio", "RoomOpenUserVideo"}), std::vector<std::string>{});
+  // The rejoin says at each item that its device closed.
+  EXPECT_EQ(message(bar->toolAudio()), QStringLiteral("重新连接后，请重新打开麦克风"));
+  EXPECT_EQ(message(bar->toolVideo()), QStringLiteral("重新连接后，请重新打开摄像头"));
   press(bar->toolAudio());
   EXPECT_EQ(commands({"RoomOpenUserAudio"}), std::vector<std::string>{"RoomOpenUserAudio(5)"});
+
+  // A reconnect with both devices closed, and a later join, say nothing.
+  bar->toolAudio()->closePopoverIfNeeded();
+  bar->toolVideo()->closePopoverIfNeeded();
+  bar->toolAudio()->stopAnimation();
+  coordinator()->broadcastManagerWillStartReconnect(manager());
+  drain();
+  joinAs(kSelf);
+  EXPECT_EQ(message(bar->toolAudio()), QString());
+  EXPECT_EQ(message(bar->toolVideo()), QString());
 }
 
 TEST_F(ToolBar, ABoundTelephoneLineTurnsTheAudioItemIntoTheTelephone) {
