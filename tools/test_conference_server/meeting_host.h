@@ -176,6 +176,12 @@ class MeetingHost {
   const std::map<FileKey, File>& Files() const { return m_files; }
   const std::map<FileKey, std::vector<Wait>>& Waiting() const { return m_waiting; }
   RequestQueueStore& Queues() { return m_queues; }
+  // The document session's multicast records so far, in order, from its members and its root
+  // service: documents, pages, annotations and the active page are state the session holds, so a
+  // member that registers in the session later (or again after a reconnect) is sent them all.
+  static constexpr uint16 kDocumentSession = 3;
+  void KeepDocumentRecord(const std::string& bytes, uint16 flag) { m_documentRecords.push_back({flag, bytes}); }
+  size_t DocumentRecordCount() const { return m_documentRecords.size(); }
   // Requests 1035 for this block of any session are answered with the URL.
   void SetUrl(uint32 file, uint32 block, const std::string& url) { m_urls[{file, block}] = url; }
 
@@ -213,14 +219,15 @@ class MeetingHost {
   // Called once a member has been handed the room's state (the telephone service's status).
   std::function<void(const Member&)> m_onWelcome;
 
- private:
-  using Link = CTestConferenceServer::Link;
+  // A message's bytes as a link sends them.
   template <class P>
   static std::string Encode(P& pdu) {
     CDataPackage pkg(static_cast<unsigned>(pdu.GetLength()));
     if (pdu.Encode(pkg) != 0) return std::string();
     return pkg.FlattenPackage();
   }
+ private:
+  using Link = CTestConferenceServer::Link;
   // The server's own data (sender 0) on a channel, encoded.
   static std::string ServerData(uint32 channel, uint16 flag, const std::string& packet);
   // To the member's command link, or for media data (dataFlag's kind) its data link when bound.
@@ -289,6 +296,11 @@ class MeetingHost {
     std::string bytes;  // the relayed message
   };
   std::map<uint32, VideoConfiguration> m_videoConfigurations;  // by channel
+  struct KeptRecord {
+    uint16 flag = 0;
+    std::string bytes;  // the message as relayed
+  };
+  std::vector<KeptRecord> m_documentRecords;
   // Applies one update to the table of type; the update as kept (a new channel numbered) in out.
   // False when no channel number is left.
   bool ApplySessionUpdate(uint16 type, const CUCUpdateResource& update, CUCUpdateResource& out);
