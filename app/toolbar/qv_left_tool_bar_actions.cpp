@@ -1,7 +1,5 @@
 // The tool bar's presses of the audio, video and hand items and their pending requests, each
 // closed by the room's confirmation or by its 8.0 s time-out with a red message at the item.
-#include <QtCore/QSet>
-
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/platform/foundation/clock.h"
 #include "app/platform/foundation/log.h"
@@ -134,9 +132,8 @@ void QVLeftToolBarView::refusePress(QVLeftToolBarItemView* item, const char* why
   const QString text = QString::fromUtf8(why);
   item->showDismissPopoverErrorsMessage(text, kArrow);
   // Once per reason: a user who presses again and again fills no log.
-  static QSet<QString> logged;
-  if (logged.contains(text)) return;
-  logged.insert(text);
+  if (logged_refusals_.contains(text)) return;
+  logged_refusals_.insert(text);
   platform::log(QStringLiteral("tool bar item %1 cannot act: %2").arg(item->itemTag()).arg(text));
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 
 #include <memory>
 
@@ -117,6 +118,8 @@ class QVLeftToolBarView : public QVBaseView {
   // Per kind, the time-out of a request opened before the local user had a session: nothing in
   // statusInfo records it, so the view keeps it to end the wheel when it fires.
   std::shared_ptr<platform::Timer> unrecorded_time_outs_[3];
+  // The reasons refusePress has logged.
+  QSet<QString> logged_refusals_;
   // The microphone and the camera that were open when a reconnect began.
   bool closed_by_reconnect_[2] = {false, false};
 };

@@ -20,6 +20,8 @@
 // channels of its type (session_channels.h) and what its members add. A registration (1011) is
 // answered (1012) with the whole table; a resource update (1016) is kept, a channel it adds is
 // numbered, and the updates as kept go to every member of the session (1017), the sender too.
+// The document session's multicast records are kept and sent, in order, to a member that
+// registers in that session later, as the session's state (open documents, pages, annotations).
 // Audio and video (meeting_host_media.cpp): audio on the speak channel also reaches the listen
 // channel's members and carries its speaker's source key; a numbered camera channel is
 // announced to its owner as subscribed (1030).

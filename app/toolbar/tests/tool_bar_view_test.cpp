@@ -27,6 +27,7 @@
 #include "app/viewkit/views/flash_light_view.h"
 #include "app/viewkit/windows/dismiss_popover_controller.h"
 #include "tests/support/qt/fake_screens.h"
+#include "tests/support/qt/log_lines.h"
 
 namespace meeting_test {
 namespace {
@@ -340,6 +341,20 @@ TEST_F(ToolBar, PressesAreCheckedBeforeTheyBecomeRequests) {
     item->stopAnimation();
     center()->setIsAllMuteState(false);
   }
+}
+
+TEST_F(ToolBar, ARefusedPressIsLoggedOncePerReason) {
+  peltrix_test::LogLines log;
+  meAs(1, kHasMic | kHasCamera);
+  center()->setModuleInitAudio(false);
+  center()->setModuleInitVideo(false);
+  for (int i = 0; i < 3; ++i) {
+    press(bar->toolAudio());
+    press(bar->toolVideo());
+  }
+  EXPECT_EQ(message(bar->toolAudio()), QStringLiteral("本次会议没有音频会话，无法打开麦克风"));
+  EXPECT_EQ(log.count(QStringLiteral("tool bar item 1 cannot act: 本次会议没有音频会话，无法打开麦克风")), 1);
+  EXPECT_EQ(log.count(QStringLiteral("tool bar item 4 cannot act: 本次会议未开启视频，无法打开摄像头")), 1);
 }
 
 TEST_F(ToolBar, APressWithoutAUserIdSaysSo) {
