@@ -66,6 +66,23 @@ class DocMeetingTest : public MeetingProcessesTest {
     return out;
   }
 
+  // The host 11 and the attendee 22, both in the document session, and a whiteboard from the
+  // server open at the host (its event the host's second): its announcement comes after the
+  // root server's file handles, which an upload needs.
+  struct Two {
+    ClientProcess& a;
+    ClientProcess& b;
+  };
+  Two HostAttendeeAndBoard() {
+    ClientProcess& a = Client(11, 1);
+    ClientProcess& b = Client(22, 8);
+    EXPECT_TRUE(Sees(a, "joinconfirm 1")) << Tail(a);
+    EXPECT_TRUE(Sees(b, "joinconfirm 1")) << Tail(b);
+    EXPECT_EQ(Do(a, "wb board 0"), "1");
+    if (!Until([&] { return Events(a).size() >= 2; })) ADD_FAILURE() << "no whiteboard" << Tail(a);
+    return {a, b};
+  }
+
   DocRootService root;
 };
 
@@ -268,12 +285,9 @@ std::string EmptySwf(int w, int h) {
 // the server made, the uploaded document with its pages' content, its annotation and the page
 // shown to everybody.
 TEST_F(DocMeetingTest, ALateJoinerSeesTheDocumentsAlreadyOpen) {
-  ClientProcess& a = Client(11, 1);
-  ClientProcess& b = Client(22, 8);
-  ASSERT_TRUE(Sees(a, "joinconfirm 1")) << Tail(a);
-  ASSERT_TRUE(Sees(b, "joinconfirm 1")) << Tail(b);
-  ASSERT_EQ(Do(a, "wb board 0"), "1");
-  ASSERT_TRUE(Until([&] { return Events(a).size() >= 2; })) << Tail(a);
+  const Two two = HostAttendeeAndBoard();
+  if (HasFailure()) return;
+  ClientProcess &a = two.a, &b = two.b;
   const std::string board = Events(a)[1];
   const std::string doc = Do(a, "upload deck.ppt 2 3000");
   ASSERT_NE(doc, "-1") << Tail(a);
@@ -299,14 +313,9 @@ TEST_F(DocMeetingTest, ALateJoinerSeesTheDocumentsAlreadyOpen) {
 }
 
 TEST_F(DocMeetingTest, SwfPagesUploadWithPositionIdsAndTheirStageSizes) {
-  ClientProcess& a = Client(11, 1);
-  ClientProcess& b = Client(22, 8);
-  ASSERT_TRUE(Sees(a, "joinconfirm 1")) << Tail(a);
-  ASSERT_TRUE(Sees(b, "joinconfirm 1")) << Tail(b);
-  // A whiteboard first: its announcement comes after the root server's file handles, which an
-  // upload needs.
-  ASSERT_EQ(Do(a, "wb board 0"), "1");
-  ASSERT_TRUE(Until([&] { return Events(a).size() >= 2; })) << Tail(a);
+  const Two two = HostAttendeeAndBoard();
+  if (HasFailure()) return;
+  ClientProcess &a = two.a, &b = two.b;
   char dir[] = "/tmp/corvane-swf-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string files;
