@@ -5,8 +5,11 @@
 // a second server, where the meeting goes on with its state and a file block stored before the
 // move is fetched after it; twenty clients join and leave.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -356,6 +359,26 @@ TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   EXPECT_EQ(server.Wait(10000), 0) << ClientGroup::Tail(server, 80);
   for (const std::string& file : {script, secret}) unlink(file.c_str());
   rmdir(dir.c_str());
+}
+
+// A server whose port is taken names the cause and ends with 1.
+TEST(MeetingServerProgramTest, ATakenPortIsNamed) {
+  const int holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(holder, 0);
+  sockaddr_in taken{};
+  taken.sin_family = AF_INET;
+  taken.sin_addr.s_addr = inet_addr("127.0.0.2");
+  socklen_t length = sizeof(taken);
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&taken), sizeof(taken)), 0);
+  ASSERT_EQ(listen(holder, 1), 0);
+  ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&taken), &length), 0);
+  const std::string port = std::to_string(ntohs(taken.sin_port));
+  ClientProcess server;
+  ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2", "--port", port}, true));
+  EXPECT_EQ(server.Wait(60000), 1) << ClientGroup::Tail(server, 40);
+  EXPECT_EQ(server.CountWith("cannot listen on 127.0.0.2:" + port + ": port in use"), 1u)
+      << ClientGroup::Tail(server, 40);
+  close(holder);
 }
 
 }  // namespace
