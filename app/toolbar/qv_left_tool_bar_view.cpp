@@ -307,6 +307,7 @@ void QVLeftToolBarView::roomDidCancelRoleOrganizer(const platform::Notification&
 void QVLeftToolBarView::roomDidReceiveOtherUser(const platform::Notification& n) {
   const int64_t id = QVCoreUtility::longlongForString(n.object.toMap().value(QStringLiteral("newUserID")));
   if (concernsLocalUser(id)) reloadToolBarContentViewUIState();
+  if (reconnect_notice_due_ && id == QVMeetingCenter::sharedInstance()->myUserID()) showReconnectNotice();
 }
 
 void QVLeftToolBarView::roomDidLoseOtherUser(const platform::Notification& n) {
@@ -327,20 +328,29 @@ void QVLeftToolBarView::roomWillStartReconnect(const platform::Notification&) {
 }
 
 void QVLeftToolBarView::roomDidJoin(const platform::Notification&) {
-  // The devices stay closed after the rejoin until the user opens them: the items say so.
-  static const char* const kTexts[] = {"重新连接后，请重新打开麦克风", "重新连接后，请重新打开摄像头"};
-  QVLeftToolBarItemView* items[] = {tool_audio_, tool_video_};
-  for (int i = 0; i < 2; ++i) {
-    if (!closed_by_reconnect_[i]) continue;
-    closed_by_reconnect_[i] = false;
-    const QString text = QString::fromUtf8(kTexts[i]);
-    items[i]->showDismissPopoverNormalMessage(text, 1);
-    platform::log(text);
-  }
+  // Said once the local record is back: the host's microphone opens again as it comes.
+  reconnect_notice_due_ = closed_by_reconnect_[0] || closed_by_reconnect_[1];
+}
+
+void QVLeftToolBarView::showReconnectNotice() {
+  // The devices stay closed after the rejoin until the user opens them, but for the host's
+  // microphone, which the meeting state has just opened again. One message names both, since a
+  // second message would close the first.
+  const bool microphone = closed_by_reconnect_[0] && !QVMeetingCenter::sharedInstance()->isMyUserRoleOrganizer();
+  const bool camera = closed_by_reconnect_[1];
+  closed_by_reconnect_[0] = closed_by_reconnect_[1] = false;
+  reconnect_notice_due_ = false;
+  if (!microphone && !camera) return;
+  const QString text = microphone && camera ? QStringLiteral("重新连接后，请重新打开麦克风/摄像头")
+                       : microphone         ? QStringLiteral("重新连接后，请重新打开麦克风")
+                                            : QStringLiteral("重新连接后，请重新打开摄像头");
+  (microphone ? tool_audio_ : tool_video_)->showDismissPopoverNormalMessage(text, 1);
+  platform::log(text);
 }
 
 void QVLeftToolBarView::roomDidSelfLeaveBroadcastFor(const platform::Notification&) {
   closed_by_reconnect_[0] = closed_by_reconnect_[1] = false;
+  reconnect_notice_due_ = false;
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   const QVUserSessionPtr session = center->getUserSessionByID(center->myUserID());
   if (!session || !session->userInfo() || !session->userInfo()->isHandup()) return;

@@ -76,6 +76,7 @@ class QVLeftToolBarView : public QVBaseView {
   // A reconnect closes the open microphone and camera: the rejoin tells the user at each item.
   void roomWillStartReconnect(const platform::Notification& n);
   void roomDidJoin(const platform::Notification& n);
+  void showReconnectNotice();
 
   // Presses and pending requests.
   void leftItemButtonTouchUpInside(QVLeftToolBarItemView* item);
@@ -122,4 +123,6 @@ class QVLeftToolBarView : public QVBaseView {
   QSet<QString> logged_refusals_;
   // The microphone and the camera that were open when a reconnect began.
   bool closed_by_reconnect_[2] = {false, false};
+  // The rejoin succeeded: the notice waits for the local record.
+  bool reconnect_notice_due_ = false;
 };

@@ -239,9 +239,9 @@ TEST_F(ToolBar, AReconnectShowsBothDevicesClosedOnTheEnginesReport) {
   EXPECT_EQ(bar->toolAudio()->itemState(), 0);
   EXPECT_EQ(bar->toolVideo()->itemState(), 0);
   EXPECT_EQ(commands({"RoomOpenUserAudio", "RoomOpenUserVideo"}), std::vector<std::string>{});
-  // The rejoin says at each item that its device closed.
-  EXPECT_EQ(message(bar->toolAudio()), QStringLiteral("重新连接后，请重新打开麦克风"));
-  EXPECT_EQ(message(bar->toolVideo()), QStringLiteral("重新连接后，请重新打开摄像头"));
+  // The rejoin says that both devices closed, in one message.
+  EXPECT_EQ(message(bar->toolAudio()), QStringLiteral("重新连接后，请重新打开麦克风/摄像头"));
+  EXPECT_EQ(message(bar->toolVideo()), QString());
   press(bar->toolAudio());
   EXPECT_EQ(commands({"RoomOpenUserAudio"}), std::vector<std::string>{"RoomOpenUserAudio(5)"});
 
@@ -254,6 +254,23 @@ TEST_F(ToolBar, AReconnectShowsBothDevicesClosedOnTheEnginesReport) {
   joinAs(kSelf);
   EXPECT_EQ(message(bar->toolAudio()), QString());
   EXPECT_EQ(message(bar->toolVideo()), QString());
+}
+
+// The host's microphone opens again by itself when its record comes back: only the camera is
+// named after the host's reconnect.
+TEST_F(ToolBar, AfterTheHostsReconnectOnlyTheCameraIsNamed) {
+  center()->setMyMicrophoneIsActivate(true);
+  center()->setMyCameraIsActivate(true);
+  meAs(1, kHasMic | kHasCamera | kMicOpen | kCameraOpen);
+  ASSERT_EQ(bar->toolAudio()->itemState(), 1);
+  ASSERT_EQ(bar->toolVideo()->itemState(), 1);
+  coordinator()->broadcastManagerWillStartReconnect(manager());
+  drain();
+  joinAs(kSelf);
+  EXPECT_EQ(message(bar->toolVideo()), QString());  // not before the host's record is back
+  arrive(user(kSelf, QStringLiteral("Me"), 1, kHasMic | kHasCamera));
+  EXPECT_EQ(message(bar->toolAudio()), QString());
+  EXPECT_EQ(message(bar->toolVideo()), QStringLiteral("重新连接后，请重新打开摄像头"));
 }
 
 TEST_F(ToolBar, ABoundTelephoneLineTurnsTheAudioItemIntoTheTelephone) {
