@@ -334,8 +334,8 @@ void QVLeftToolBarView::roomDidJoin(const platform::Notification&) {
 
 void QVLeftToolBarView::showReconnectNotice() {
   // The devices stay closed after the rejoin until the user opens them, but for the host's
-  // microphone, which the meeting state has just opened again. One message names both, since a
-  // second message would close the first.
+  // microphone, which the meeting state has just opened again. Both closed: one message, at the
+  // audio item, names both.
   const bool microphone = closed_by_reconnect_[0] && !QVMeetingCenter::sharedInstance()->isMyUserRoleOrganizer();
   const bool camera = closed_by_reconnect_[1];
   closed_by_reconnect_[0] = closed_by_reconnect_[1] = false;
