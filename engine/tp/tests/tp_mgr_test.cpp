@@ -258,18 +258,12 @@ TEST(TPMgr, TPAcceptorOnATakenPortFailsAndFreesItself) {
   CThreadManager::Instance();
   for (const auto& [type, socketType] : {std::pair{0x10001u, SOCK_STREAM}, std::pair{0x40002u, SOCK_DGRAM}}) {
     SCOPED_TRACE(type);
-    const int holder = socket(AF_INET, socketType | SOCK_CLOEXEC, 0);
+    uint16_t port = 0;
+    const int holder = TakeLoopbackPort(socketType, "127.0.0.1", port);
     ASSERT_GE(holder, 0);
-    sockaddr_in taken{};
-    taken.sin_family = AF_INET;
-    taken.sin_addr.s_addr = inet_addr("127.0.0.1");
-    socklen_t length = sizeof(taken);
-    ASSERT_EQ(0, bind(holder, reinterpret_cast<sockaddr*>(&taken), sizeof(taken)));
-    if (socketType == SOCK_STREAM) ASSERT_EQ(0, listen(holder, 1));
-    ASSERT_EQ(0, getsockname(holder, reinterpret_cast<sockaddr*>(&taken), &length));
     IAcceptor* acceptor = nullptr;
     ASSERT_EQ(0, CTPMgr::Instance()->Listen(type, acceptor, TS_USER_THREAD, LB_CURRENT_THREAD));
-    CNetAddress address(nullptr, ntohs(taken.sin_port));
+    CNetAddress address(nullptr, port);
     address.SetIpAddr(inet_addr("127.0.0.1"));
     RecordingConnectSink sink;
     EXPECT_NE(0, acceptor->StartListen(&sink, address));

@@ -5,8 +5,6 @@
 // a second server, where the meeting goes on with its state and a file block stored before the
 // move is fetched after it; twenty clients join and leave.
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -25,6 +23,7 @@
 #include "tools/test_conference_server/meeting_host.h"
 #include "tools/test_conference_server/reconnect_orders.h"
 #include "tools/test_conference_server/test_conference_server.h"
+#include "tests/support/loopback_peer.h"
 #include "tests/support/spin_until.h"
 
 namespace corvane_test {
@@ -363,16 +362,10 @@ TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
 
 // A server whose port is taken names the cause and ends with 1.
 TEST(MeetingServerProgramTest, ATakenPortIsNamed) {
-  const int holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  uint16_t taken = 0;
+  const int holder = TakeLoopbackPort(SOCK_STREAM, "127.0.0.2", taken);
   ASSERT_GE(holder, 0);
-  sockaddr_in taken{};
-  taken.sin_family = AF_INET;
-  taken.sin_addr.s_addr = inet_addr("127.0.0.2");
-  socklen_t length = sizeof(taken);
-  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&taken), sizeof(taken)), 0);
-  ASSERT_EQ(listen(holder, 1), 0);
-  ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&taken), &length), 0);
-  const std::string port = std::to_string(ntohs(taken.sin_port));
+  const std::string port = std::to_string(taken);
   ClientProcess server;
   ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2", "--port", port}, true));
   EXPECT_EQ(server.Wait(60000), 1) << ClientGroup::Tail(server, 40);
