@@ -186,8 +186,7 @@ void QVMeetingChatView::textInputViewChatSendButtonDidPress(const QVariant&) {
     }
     record->messageType = YWChatMessageInfo::kMine;
     if (manager == nullptr || !manager->sendMessageToPublic(record->chatMessage)) {
-      platform::log(QStringLiteral("chat: the engine refused a public message"));
-      target_selector_->showDismissPopoverErrorsMessage(QStringLiteral("群聊消息发送失败，请稍后重试"), kArrowRight);
+      showSendFailure(true);
       return;
     }
     public_list_.push_back(record);
@@ -199,7 +198,7 @@ void QVMeetingChatView::textInputViewChatSendButtonDidPress(const QVariant&) {
     }
     record->messageType = YWChatMessageInfo::kMine;
     if (manager == nullptr || !manager->sendMessageToPrivate(record->chatMessage, record->receiveUserID)) {
-      target_selector_->showDismissPopoverErrorsMessage(QStringLiteral("私聊消息发送失败，请稍后重试"), kArrowRight);
+      showSendFailure(false);
       return;
     }
     private_list_.push_back(record);
@@ -208,6 +207,24 @@ void QVMeetingChatView::textInputViewChatSendButtonDidPress(const QVariant&) {
   noteSendKey(record, pressed);
   input_->setString(QStringLiteral(""));
   input_->chatSendButton()->setHidden(true);
+}
+
+void QVMeetingChatView::showSendFailure(bool everybody) {
+  // Without a chat session no retry can help: the text says so rather than "try again later".
+  const bool no_session = !center()->moduleInitChat();
+  QString text;
+  if (no_session) {
+    text = everybody ? QStringLiteral("本次会议没有聊天会话，群聊消息无法发送")
+                     : QStringLiteral("本次会议没有聊天会话，私聊消息无法发送");
+  } else {
+    text = everybody ? QStringLiteral("群聊消息发送失败，请稍后重试") : QStringLiteral("私聊消息发送失败，请稍后重试");
+  }
+  target_selector_->showDismissPopoverErrorsMessage(text, kArrowRight);
+  static bool told_no_session = false;
+  if (no_session && told_no_session) return;
+  told_no_session = told_no_session || no_session;
+  platform::log(no_session ? QStringLiteral("chat: no chat session in this meeting, nothing can be sent")
+                           : QStringLiteral("chat: the engine refused a message"));
 }
 
 YWChatMessageInfoPtr QVMeetingChatView::callRealSendMessage() {

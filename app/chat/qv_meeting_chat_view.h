@@ -136,6 +136,9 @@ class QVMeetingChatView : public QVView,
   void textDidChange();
   void keyDown(const platform::Event* e) override;
   YWChatMessageInfoPtr callRealSendMessage();
+  // The red message at the target selector when the engine refuses a message, naming a missing
+  // chat session; a refusal with the session there is logged every time.
+  void showSendFailure(bool everybody);
   YWChatMessageInfoPtr senderChatMessage(const YWChatMessagePtr& message, const YWUserInfoPtr& from,
                                          const YWUserInfoPtr& to, int64_t type);
   void showDismissNormalMessage(const QString& text);

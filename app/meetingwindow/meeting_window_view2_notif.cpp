@@ -3,6 +3,7 @@
 // video panel's show and hide requests and received chat messages.
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 
 #include <memory>
 
@@ -86,6 +87,22 @@ constexpr char kAudioDeviceChoiceText[] = "会议使用系统声音设置中的�
 void warn(QVLeftToolBarItemView* item, const QString& text) {
   if (item != nullptr) item->showDismissPopoverForciblyMessage(text, kArrowItem);
 }
+
+// A share whose session the meeting lacks cannot start: said at the share item, each reason
+// logged once, rather than a chooser that closes on nothing.
+bool refusedWithoutSession(QVLeftToolBarItemView* item, bool session, const char* why) {
+  if (session) return false;
+  const QString text = QString::fromUtf8(why);
+  if (item != nullptr) item->showDismissPopoverErrorsMessage(text, kArrowItem);
+  static QSet<QString> logged;
+  if (!logged.contains(text)) {
+    logged.insert(text);
+    platform::log(QStringLiteral("share cannot start: %1").arg(text));
+  }
+  return true;
+}
+
+constexpr char kNoDesktopSession[] = "本次会议没有桌面共享会话，无法共享";
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
 
@@ -394,6 +411,7 @@ void QVMeetingWindowView2::startShareCapture(QVLeftToolBarItemView* share, const
     warn(share, QStringLiteral("需要主讲人权限，本次操作取消"));
     return;
   }
+  if (refusedWithoutSession(share, center->moduleInitASStream(), kNoDesktopSession)) return;
   if (!QVShareActionHooks::installed().isCanSetDocSelectorByDesktopShareStart()) {
     warn(share, QStringLiteral("检查到有共享在运行，请检查关闭后重试"));
     return;
@@ -418,11 +436,22 @@ void QVMeetingWindowView2::toolBarItemShareButtonDidPressed(int64_t kind) {
   QVLeftToolBarView* bar = leftToolBarView();
   QVLeftToolBarItemView* share = bar != nullptr ? bar->toolShare() : nullptr;
   QVShareActionHooks& actions = QVShareActionHooks::installed();
+  const QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   switch (kind) {
-    case 1: actions.docOpenRemoteFile(QDir::homePath() + QStringLiteral("/Documents"), true); break;
-    case 2: actions.docNewWhiteboard(); break;
-    case 4: actions.lodOpenRemoteFile(QDir::homePath() + QStringLiteral("/Movies"), true); break;
+    case 1:
+      if (refusedWithoutSession(share, center->moduleInitDocument(), "本次会议没有文档会话，无法共享文档")) break;
+      actions.docOpenRemoteFile(QDir::homePath() + QStringLiteral("/Documents"), true);
+      break;
+    case 2:
+      if (refusedWithoutSession(share, center->moduleInitDocument(), "本次会议没有文档会话，无法新建白板")) break;
+      actions.docNewWhiteboard();
+      break;
+    case 4:
+      if (refusedWithoutSession(share, center->moduleInitMedia(), "本次会议没有媒体文件会话，无法共享媒体文件")) break;
+      actions.lodOpenRemoteFile(QDir::homePath() + QStringLiteral("/Movies"), true);
+      break;
     case 5:
+      if (refusedWithoutSession(share, center->moduleInitASStream(), kNoDesktopSession)) break;
       if (QVMeetingServices::desktopEngine().isBegin()) {
         warn(share, QStringLiteral("共享已经开始，请先停止后再操作"));
         break;

@@ -2,6 +2,7 @@
 // closed by the room's confirmation or by its 8.0 s time-out with a red message at the item.
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/platform/foundation/clock.h"
+#include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/qv_user_session.h"
@@ -26,6 +27,14 @@ const char* word(int kind) {
 }
 
 QString key(int kind, const char* suffix) { return QString::fromLatin1(word(kind)) + QString::fromLatin1(suffix); }
+
+// Why a press cannot act: said at the item rather than ignored.
+const char* const kNoAudioSession = "本次会议没有音频会话，无法打开麦克风";
+const char* const kAudioEngineDown = "音频引擎未能启动，无法打开麦克风";
+const char* const kNoMicrophone = "未检测到麦克风，无法打开";
+const char* const kVideoOff = "本次会议未开启视频，无法打开摄像头";
+const char* const kNoCamera = "未检测到摄像头，无法打开";
+const char* const kCameraNotAllowed = "主持人尚未允许您打开摄像头";
 
 QVUserSessionPtr localSession() {
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
@@ -88,10 +97,12 @@ void QVLeftToolBarView::leftItemButtonTouchUpInside(QVLeftToolBarItemView* item)
     const QVariantMap status = session ? session->statusInfo() : QVariantMap();
     const QString camera_button = QStringLiteral("cameraButton");
     const bool granted = status.contains(camera_button) && status.value(camera_button).toString() != QStringLiteral("NO");
-    if (!granted && !presenter) return;
+    if (!granted && !presenter) return refusePress(item, kCameraNotAllowed);
     if (!checkIsInternetConnectionReachability(item)) return;
-    if (record == nullptr || !record->hasCamera()) return;
-    if (record->isCameraOpen()) {
+    const bool open = record != nullptr && record->isCameraOpen();
+    if (!open && !center->moduleInitVideo()) return refusePress(item, kVideoOff);
+    if (record == nullptr || !record->hasCamera()) return refusePress(item, kNoCamera);
+    if (open) {
       center->closeUserCamera(me);
       startCameraAnimating(false);
     } else {
@@ -106,10 +117,24 @@ void QVLeftToolBarView::leftItemButtonTouchUpInside(QVLeftToolBarItemView* item)
       if (center->managerUserAudioTouchUpInside(false, me)) startMicphoneAnimating(false);
       return;
     }
+    // A telephone line opens through the gateway, not the computer's audio.
+    const bool line = session && (session->isUserTypeTelephone() || session->userPhoneID() != 0);
+    if (!line && !center->moduleInitAudio())
+      return refusePress(item, center->moduleAnsweredAudio() ? kAudioEngineDown : kNoAudioSession);
     if (presenter || !center->isAllMuteState() || checkIsUIAppDelegateIsNotAllMuteState(item)) {
+      if (!line && record != nullptr && !record->hasMicrophone()) return refusePress(item, kNoMicrophone);
       if (center->managerUserAudioTouchUpInside(true, me)) startMicphoneAnimating(true);
     }
   }
+}
+
+void QVLeftToolBarView::refusePress(QVLeftToolBarItemView* item, const char* why) {
+  const QString text = QString::fromUtf8(why);
+  item->showDismissPopoverErrorsMessage(text, kArrow);
+  // Once per reason: a user who presses again and again fills no log.
+  if (logged_refusals_.contains(text)) return;
+  logged_refusals_.insert(text);
+  platform::log(QStringLiteral("tool bar item %1 cannot act: %2").arg(item->itemTag()).arg(text));
 }
 
 void QVLeftToolBarView::startHandUpAnimating(bool up) { startAnimating(Kind::HandUp, up); }

@@ -7,6 +7,7 @@
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/platform/appkit/screen.h"
 #include "app/platform/appkit/window.h"
+#include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/qv_user_session.h"
@@ -149,6 +150,8 @@ void QVLeftToolBarView::installNotification() {
   on(QVNotif::broadcastManagerDidInactivateMicrophone_, &QVLeftToolBarView::roomDidUpdateUserInfo);
   on(QVNotif::broadcastManagerDidActivateCamera_, &QVLeftToolBarView::roomDidUpdateUserInfo);
   on(QVNotif::broadcastManagerDidInactivateCamera_, &QVLeftToolBarView::roomDidUpdateUserInfo);
+  on(QVNotif::broadcastManagerWillStartReconnect_, &QVLeftToolBarView::roomWillStartReconnect);
+  on(QVNotif::broadcastManager_didReceiveJoinResultSuccess_selfUserID_, &QVLeftToolBarView::roomDidJoin);
 }
 
 void QVLeftToolBarView::uninstallNotification() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
@@ -304,6 +307,7 @@ void QVLeftToolBarView::roomDidCancelRoleOrganizer(const platform::Notification&
 void QVLeftToolBarView::roomDidReceiveOtherUser(const platform::Notification& n) {
   const int64_t id = QVCoreUtility::longlongForString(n.object.toMap().value(QStringLiteral("newUserID")));
   if (concernsLocalUser(id)) reloadToolBarContentViewUIState();
+  if (reconnect_notice_due_ && id == QVMeetingCenter::sharedInstance()->myUserID()) showReconnectNotice();
 }
 
 void QVLeftToolBarView::roomDidLoseOtherUser(const platform::Notification& n) {
@@ -316,7 +320,37 @@ void QVLeftToolBarView::roomDidLoseOtherUser(const platform::Notification& n) {
 
 void QVLeftToolBarView::roomDidUpdateUserInfo(const platform::Notification&) { reloadToolBarContentViewUIState(); }
 
+void QVLeftToolBarView::roomWillStartReconnect(const platform::Notification&) {
+  // The engine closes both devices as the room goes (and reports it after this notice): the
+  // items still show what was open. Kept over several attempts until a join ends them.
+  closed_by_reconnect_[0] = closed_by_reconnect_[0] || tool_audio_->itemState() == 1;
+  closed_by_reconnect_[1] = closed_by_reconnect_[1] || tool_video_->itemState() == 1;
+}
+
+void QVLeftToolBarView::roomDidJoin(const platform::Notification&) {
+  // Said once the local record is back: the host's microphone opens again as it comes.
+  reconnect_notice_due_ = closed_by_reconnect_[0] || closed_by_reconnect_[1];
+}
+
+void QVLeftToolBarView::showReconnectNotice() {
+  // The devices stay closed after the rejoin until the user opens them, but for the host's
+  // microphone, which the meeting state has just opened again. Both closed: one message, at the
+  // audio item, names both.
+  const bool microphone = closed_by_reconnect_[0] && !QVMeetingCenter::sharedInstance()->isMyUserRoleOrganizer();
+  const bool camera = closed_by_reconnect_[1];
+  closed_by_reconnect_[0] = closed_by_reconnect_[1] = false;
+  reconnect_notice_due_ = false;
+  if (!microphone && !camera) return;
+  const QString text = microphone && camera ? QStringLiteral("重新连接后，请重新打开麦克风/摄像头")
+                       : microphone         ? QStringLiteral("重新连接后，请重新打开麦克风")
+                                            : QStringLiteral("重新连接后，请重新打开摄像头");
+  (microphone ? tool_audio_ : tool_video_)->showDismissPopoverNormalMessage(text, 1);
+  platform::log(text);
+}
+
 void QVLeftToolBarView::roomDidSelfLeaveBroadcastFor(const platform::Notification&) {
+  closed_by_reconnect_[0] = closed_by_reconnect_[1] = false;
+  reconnect_notice_due_ = false;
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   const QVUserSessionPtr session = center->getUserSessionByID(center->myUserID());
   if (!session || !session->userInfo() || !session->userInfo()->isHandup()) return;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 
 #include <memory>
 
@@ -72,6 +73,10 @@ class QVLeftToolBarView : public QVBaseView {
   void roomDidLoseOtherUser(const platform::Notification& n);
   void roomDidUpdateUserInfo(const platform::Notification& n);
   void roomDidSelfLeaveBroadcastFor(const platform::Notification& n);
+  // A reconnect closes the open microphone and camera: the rejoin tells the user at each item.
+  void roomWillStartReconnect(const platform::Notification& n);
+  void roomDidJoin(const platform::Notification& n);
+  void showReconnectNotice();
 
   // Presses and pending requests.
   void leftItemButtonTouchUpInside(QVLeftToolBarItemView* item);
@@ -99,6 +104,8 @@ class QVLeftToolBarView : public QVBaseView {
   bool concernsLocalUser(int64_t user_id) const;
   void reloadForRole(const platform::Notification& n, const char* new_key, const char* old_key);
   void showTimeOutMessage(QVLeftToolBarItemView* item, const QString& text);
+  // Tells at the item, as an error message, why a press cannot act, and logs each reason once.
+  void refusePress(QVLeftToolBarItemView* item, const char* why);
 
   QList<QVLeftToolBarItemView*> top_items_;
   QList<QVLeftToolBarItemView*> bottom_items_;
@@ -112,4 +119,10 @@ class QVLeftToolBarView : public QVBaseView {
   // Per kind, the time-out of a request opened before the local user had a session: nothing in
   // statusInfo records it, so the view keeps it to end the wheel when it fires.
   std::shared_ptr<platform::Timer> unrecorded_time_outs_[3];
+  // The reasons refusePress has logged.
+  QSet<QString> logged_refusals_;
+  // The microphone and the camera that were open when a reconnect began.
+  bool closed_by_reconnect_[2] = {false, false};
+  // The rejoin succeeded: the notice waits for the local record.
+  bool reconnect_notice_due_ = false;
 };

@@ -98,6 +98,12 @@ int CSimpleConfWrapper::Init(CMeetInitParam& param, DWORD dwResourceNum, const C
     LOG_THIS_INFO("CSimpleConfWrapper::Init, the conference connection is kept for the re-join");
     return RV_ERROR_ALREADY_OPEN;
   }
+  if (m_conf && m_bRoomRefused) {
+    // The room refused its registration and the room joins again (a refusal it does not report
+    // as final): the conference is still joined, so the Join that follows registers the room anew.
+    LOG_THIS_INFO("CSimpleConfWrapper::Init, the conference connection is kept to register the room again");
+    return RV_ERROR_ALREADY_OPEN;
+  }
   if (m_conf) {
     UC_ASSERT_AS(false, "m_conf.Get() == NULL");
     return RV_ERROR_ALREADY_OPEN;
@@ -155,6 +161,10 @@ int CSimpleConfWrapper::Join(UserRole role, BOOL bInvisible) {
   }
   m_userInfo.m_dwRole = role;
   m_bInvisible = bInvisible;
+  if (m_bRoomRefused && m_room) {
+    m_bRoomRefused = 0;
+    return m_room->Register(m_bInvisible ? 0x20002 : 0x20001, m_userInfo);
+  }
   m_mapGlobal2User.clear();
   if (m_bQueryServer) return m_conf->Ping();  // the host and presenter flags travel with the server choice
   // Straight to the server: a conference back at its start after a lost link goes to the same
@@ -295,6 +305,8 @@ void CSimpleConfWrapper::OnRegisterConfirm(int result, DWORD userId, DWORD resCo
     return;
   }
   m_dwRoomUserID = userId;
+  const int code = result & ~0x1000;
+  m_bRoomRefused = code != 0 && code != 9 ? 1 : 0;
   LOG_THIS_INFO("CSimpleConfWrapper::OnRegisterConfirm,nResult=" << result << ", sink=" << m_pSink
                                                                   << ", user=" << userId);
   if (!m_pSink) return;
@@ -318,12 +330,14 @@ bool CSimpleConfWrapper::ConfEnded() const {
 
 void CSimpleConfWrapper::OnLeaveConfirm(int result) {
   m_bConfLeft = 1;
+  m_bRoomRefused = 0;
   clear_i();
   if (m_pSink) m_pSink->OnLeaveConfirm(result);
 }
 
 void CSimpleConfWrapper::OnLeaveIndication(int reason, uint32) {
   m_bLinkLost = 1;
+  m_bRoomRefused = 0;
   clear_i();
   if (m_pSink) m_pSink->OnLeaveIndication(reason);
 }

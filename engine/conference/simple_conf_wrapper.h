@@ -187,6 +187,7 @@ class CSimpleConfWrapper : public IMeeting, public IGCCSink, public IUCRoomSink,
   uint8 m_bSupportAAC = 0;
   uint8 m_bConfLeft = 0;  // the own leave was confirmed
   uint8 m_bLinkLost = 0;  // a leave indication came and no join has been confirmed since
+  uint8 m_bRoomRefused = 0;  // the room refused the registration: the re-join registers it again
   uint32 m_dwQueryRetryLimit = kDefaultQueryRetries;
   uint32 m_dwQueryRetries = 0;
   CSmartPointer<CSimpleSession> m_sessions[kMaxSessType];

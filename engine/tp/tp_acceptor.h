@@ -5,8 +5,8 @@
 // Threads: StartListen and StopListen run on one network thread (the thread-proxy acceptor moves
 // them there); every server is bound to it. Reference counts are under each object's mutex.
 // Ownership: the acceptor and its sink hold counted references to each other until StopListen
-// releases the sink, so the owner calls StopListen before it drops its reference. A server holds
-// a counted reference to its acceptor.
+// releases the sink (or a failed StartListen does), so the owner calls StopListen before it drops
+// its reference. A server holds a counted reference to its acceptor.
 #pragma once
 
 #include "engine/base/log_wrapper.h"
@@ -73,9 +73,17 @@ class CTPAcceptorT : public IAcceptor, public CReferenceControlT<CMutexWrapper> 
       CLogWrapper::WriteAssertion(__PRETTY_FUNCTION__, __LINE__, __FILE__,
                                   "m_networkThread->GetType()==CThreadManager::TT_NETWORK");
     }
+    if (!m_lowerAcceptor || !m_tpSink) return RV_ERROR_NULL_OBJECT;
     m_sink = sink;
-    if (!m_lowerAcceptor) return RV_ERROR_NULL_OBJECT;
-    return m_lowerAcceptor->StartListen(m_tpSink.Get(), address);
+    const int rv = m_lowerAcceptor->StartListen(m_tpSink.Get(), address);
+    if (rv != RV_OK) {
+      // Undone here, as the plain acceptors undo a failed listen: the thread proxy sends no
+      // StopListen after one, and the sink and this acceptor would keep each other for good.
+      CSmartPointer<CTPAcceptorT> self(this);
+      m_sink = nullptr;
+      m_tpSink = nullptr;
+    }
+    return rv;
   }
 
   int StopListen(int reason) override {

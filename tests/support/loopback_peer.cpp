@@ -1,5 +1,6 @@
 #include "tests/support/loopback_peer.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -231,6 +232,23 @@ uint16_t FreeLoopbackPort(int type) {
     port = ntohs(address.sin_port);
   close(fd);
   return port;
+}
+
+int TakeLoopbackPort(int type, const char* address, uint16_t& port) {
+  const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in taken;
+  memset(&taken, 0, sizeof(taken));
+  taken.sin_family = AF_INET;
+  taken.sin_addr.s_addr = inet_addr(address);
+  socklen_t length = sizeof(taken);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&taken), sizeof(taken)) != 0 || (type == SOCK_STREAM && listen(fd, 1) != 0) ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&taken), &length) != 0) {
+    close(fd);
+    return -1;
+  }
+  port = ntohs(taken.sin_port);
+  return fd;
 }
 
 }  // namespace corvane_test

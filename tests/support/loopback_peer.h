@@ -45,6 +45,10 @@ class LoopbackPeer {
 
 // A TCP port on 127.0.0.1 that was free a moment ago (for peers that cannot report one).
 uint16_t FreeLoopbackPort(int type);
+// A port taken on a loopback address (dotted, e.g. "127.0.0.1"), for tests of what cannot
+// listen there: a socket of the type (a stream socket listening) bound to a free port, its
+// descriptor returned (-1 on failure) and the port in port. The caller closes it.
+int TakeLoopbackPort(int type, const char* address, uint16_t& port);
 
 // Peers used by the network tests.
 extern const char* const kTcpEchoScript;     // echoes every byte back, any number of clients

@@ -98,6 +98,13 @@ void DocRootService::ToUser(const MeetingHost::Member& member, uint32 user, cons
 }
 
 void DocRootService::ToSession(const std::string& record) {
+  {
+    CDataPackage payload(static_cast<unsigned>(record.size()), record.data(), CDataPackage::DONT_DELETE,
+                         static_cast<unsigned>(record.size()));
+    CUcSvrSessAppData data(MeetingHost::SessionRootId(kDocSession), MeetingHost::SessionChannel(kDocSession), 1,
+                           payload);
+    m_host->KeepDocumentRecord(MeetingHost::Encode(data), 1);
+  }
   for (const auto& [node, member] : m_host->Members()) {
     if (!member.registered || !member.sessions.count(kDocSession) || member.command < 0) continue;
     CDataPackage payload(static_cast<unsigned>(record.size()), record.data(), CDataPackage::DONT_DELETE,

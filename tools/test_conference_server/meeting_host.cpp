@@ -285,6 +285,7 @@ int MeetingHost::MoveTo(MeetingHost& next, const std::string& address, int type)
   next.m_sessionResources = m_sessionResources;
   next.m_nextChannel = std::max(next.m_nextChannel, m_nextChannel);
   next.m_queues.m_queues = m_queues.m_queues;
+  next.m_documentRecords = m_documentRecords;
   m_movedTo = address;
   m_moveType = type;
   int ordered = 0;
@@ -535,6 +536,8 @@ void MeetingHost::InstallRelay(CTestConferenceServer& server) {
     uint16 type = 0;
     Member* member = InSession(link, d.GetFirstId(), type, 1015);
     if (member) KeepVideoConfiguration(*member, type, d);
+    if (member && type == kDocumentSession && d.GetDstId() < kFirstUserId)
+      KeepDocumentRecord(m_server->CurrentBytes(), d.GetDataFlag());
     if (member && !AnsweredActiveVideo(*member, type, d))
       Relay(*member, d.GetDstId(), d.GetDataFlag(), type, true, StampedAudio(*member, type, d),
             [&](uint32 channel) { return StampedAudio(*member, type, d, channel); });

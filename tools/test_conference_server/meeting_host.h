@@ -20,6 +20,8 @@
 // channels of its type (session_channels.h) and what its members add. A registration (1011) is
 // answered (1012) with the whole table; a resource update (1016) is kept, a channel it adds is
 // numbered, and the updates as kept go to every member of the session (1017), the sender too.
+// The document session's multicast records are kept and sent, in order, to a member that
+// registers in that session later, as the session's state (open documents, pages, annotations).
 // Audio and video (meeting_host_media.cpp): audio on the speak channel also reaches the listen
 // channel's members and carries its speaker's source key; a numbered camera channel is
 // announced to its owner as subscribed (1030).
@@ -103,7 +105,9 @@ class MeetingHost {
 
   // Refusal codes the host answers with.
   static constexpr int kWrongMeeting = 10010;  // unknown meeting ID or wrong password
-  static constexpr int kLocked = 10016;        // the room is locked
+  // The room is locked: the room registration's refusal that the client's room reports as a
+  // locked meeting, not one it tries again and again.
+  static constexpr int kLocked = 15;
   static constexpr int kTokenHeld = 10017;     // the token is another member's
   static constexpr int kNoChannel = 10011;     // a channel join the member may not make
   static constexpr uint32 kConfChannel = 1;    // "GEN_CONF_DEF_CHANN"
@@ -174,6 +178,12 @@ class MeetingHost {
   const std::map<FileKey, File>& Files() const { return m_files; }
   const std::map<FileKey, std::vector<Wait>>& Waiting() const { return m_waiting; }
   RequestQueueStore& Queues() { return m_queues; }
+  // The document session's multicast records so far, in order, from its members and its root
+  // service: documents, pages, annotations and the active page are state the session holds, so a
+  // member that registers in the session later (or again after a reconnect) is sent them all.
+  static constexpr uint16 kDocumentSession = 3;
+  void KeepDocumentRecord(const std::string& bytes, uint16 flag) { m_documentRecords.push_back({flag, bytes}); }
+  size_t DocumentRecordCount() const { return m_documentRecords.size(); }
   // Requests 1035 for this block of any session are answered with the URL.
   void SetUrl(uint32 file, uint32 block, const std::string& url) { m_urls[{file, block}] = url; }
 
@@ -211,14 +221,15 @@ class MeetingHost {
   // Called once a member has been handed the room's state (the telephone service's status).
   std::function<void(const Member&)> m_onWelcome;
 
- private:
-  using Link = CTestConferenceServer::Link;
+  // A message's bytes as a link sends them.
   template <class P>
   static std::string Encode(P& pdu) {
     CDataPackage pkg(static_cast<unsigned>(pdu.GetLength()));
     if (pdu.Encode(pkg) != 0) return std::string();
     return pkg.FlattenPackage();
   }
+ private:
+  using Link = CTestConferenceServer::Link;
   // The server's own data (sender 0) on a channel, encoded.
   static std::string ServerData(uint32 channel, uint16 flag, const std::string& packet);
   // To the member's command link, or for media data (dataFlag's kind) its data link when bound.
@@ -287,6 +298,11 @@ class MeetingHost {
     std::string bytes;  // the relayed message
   };
   std::map<uint32, VideoConfiguration> m_videoConfigurations;  // by channel
+  struct KeptRecord {
+    uint16 flag = 0;
+    std::string bytes;  // the message as relayed
+  };
+  std::vector<KeptRecord> m_documentRecords;
   // Applies one update to the table of type; the update as kept (a new channel numbered) in out.
   // False when no channel number is left.
   bool ApplySessionUpdate(uint16 type, const CUCUpdateResource& update, CUCUpdateResource& out);

@@ -61,6 +61,10 @@ void MeetingHost::RegisterSession(Link& link, CUcPduBase& pdu) {
   const uint32 user = member ? SessionUser(member->node, type) : 0;
   CUcSvrSessRegisterRspn answer(result, rq.GetDstId(), rq.GetFirstId(), user, rq.GetDstId(), 0, type, list);
   link.SendBytes(Encode(answer));
+  // The client's document module drops every document at a registration and takes them back
+  // from the records that follow it.
+  if (result == 0 && type == kDocumentSession)
+    for (const KeptRecord& r : m_documentRecords) SendTo(*member, r.bytes, r.flag);
 }
 
 bool MeetingHost::ApplySessionUpdate(uint16 type, const CUCUpdateResource& update, CUCUpdateResource& out) {

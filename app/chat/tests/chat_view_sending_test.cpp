@@ -21,7 +21,10 @@ TEST_F(ChatPanelTest, RefusedSendsKeepTheInputAndSayWhy) {
       {"chat right withdrawn", [](ChatPanelTest* t) { t->center()->setIsChattingEnabled(false); }, "hi",
        {"您的聊天功能已设置为禁止"}, {}},
       {"offline", [](ChatPanelTest* t) { t->center()->setIsMeetingReach(false); }, "hi", {"本机网络连接已断开"}, {}},
-      {"engine refuses", nullptr, "hi", {}, QStringLiteral("群聊消息发送失败，请稍后重试")},
+      {"engine refuses", [](ChatPanelTest* t) { t->center()->setModuleInitChat(true); }, "hi", {},
+       QStringLiteral("群聊消息发送失败，请稍后重试")},
+      {"no chat session", [](ChatPanelTest* t) { t->center()->setModuleInitChat(false); }, "hi", {},
+       QStringLiteral("本次会议没有聊天会话，群聊消息无法发送")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,6 +24,7 @@ void localUserMessage(QVMeetingCenter* center, const QString& message) {
 
 void QVMeetingDelegate::didReceiveAudioModuleInitResult(QVMeetingManager*, bool success) {
   QVMeetingCenter::sharedInstance()->setModuleInitAudio(success);
+  QVMeetingCenter::sharedInstance()->setModuleAnsweredAudio(true);
   queue([success] {
     if (success) QVMeetingManager::sharedInstance()->activateSpeaker();
     post(QVNotif::broadcastManager_didReceiveAudioModuleInitResult_, {{QStringLiteral("result"), flag(success)}});

@@ -149,6 +149,9 @@ class QVMeetingCenter : public QObject {
   // ---- Engine modules and network ------------------------------------------------------------
   QV_CENTER_PROPERTY(bool, moduleInitChat, setModuleInitChat, false)
   QV_CENTER_PROPERTY(bool, moduleInitAudio, setModuleInitAudio, false)
+  // Whether the audio session answered at all: with moduleInitAudio NO, a session whose engine
+  // failed to start rather than none.
+  QV_CENTER_PROPERTY(bool, moduleAnsweredAudio, setModuleAnsweredAudio, false)
   QV_CENTER_PROPERTY(bool, moduleInitVideo, setModuleInitVideo, false)
   QV_CENTER_PROPERTY(bool, moduleInitMedia, setModuleInitMedia, false)
   QV_CENTER_PROPERTY(bool, moduleInitASStream, setModuleInitASStream, false)

@@ -156,6 +156,8 @@ class LiveLayoutToolBar : public MeetingTest {
     joinAs(kMe);
     arrive(user(kMe, QStringLiteral("Me"), role, status));
     center()->setIsMeetingReach(true);
+    center()->setModuleInitAudio(true);
+    center()->setModuleInitVideo(true);
     fake().clearCalls();
   }
   void registerPanel(const QString& key) {
@@ -320,6 +322,9 @@ TEST_F(LiveLayoutToolBar, ShareButtonFrontsAnOpenApplicationChooserElseChecksThe
 
 TEST_F(LiveLayoutToolBar, ShareKindsReachTheirOperationsWithTheChecksInOrder) {
   meAs(0);
+  center()->setModuleInitDocument(true);
+  center()->setModuleInitMedia(true);
+  center()->setModuleInitASStream(true);
   registerPanel(QStringLiteral("MyShareAppWindowControllerKey"));
   registerPanel(QStringLiteral("MyASStreamWindowControllerKey"));
   layout->toolBarItemShareButtonDidPressed(1);
@@ -356,6 +361,30 @@ TEST_F(LiveLayoutToolBar, ShareKindsReachTheirOperationsWithTheChecksInOrder) {
       QVariantMap{{QStringLiteral("windowNumber"), QStringLiteral("77")}});
   EXPECT_EQ(shares.calls, (QStringList{"desktop", "window 77"}));
   EXPECT_TRUE(shownPanels().contains(QStringLiteral("MyASStreamWindowControllerKey")));
+}
+
+// A meeting without the session a share kind needs: the share item says so and nothing starts.
+TEST_F(LiveLayoutToolBar, ShareKindsWithoutTheirSessionSayWhyAtTheShareItem) {
+  meAs(kLecturer);
+  registerPanel(QStringLiteral("MyShareAppWindowControllerKey"));
+  const struct {
+    int64_t kind;
+    const char* says;
+  } cases[] = {
+      {1, "本次会议没有文档会话，无法共享文档"},
+      {2, "本次会议没有文档会话，无法新建白板"},
+      {4, "本次会议没有媒体文件会话，无法共享媒体文件"},
+      {3, "本次会议没有桌面共享会话，无法共享"},
+      {5, "本次会议没有桌面共享会话，无法共享"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    bar->toolShare()->closePopoverIfNeeded();
+    layout->toolBarItemShareButtonDidPressed(c.kind);
+    EXPECT_EQ(message(bar->toolShare()), QString::fromUtf8(c.says));
+  }
+  EXPECT_TRUE(shares.calls.isEmpty());
+  EXPECT_TRUE(shownPanels().isEmpty());
 }
 
 TEST_F(LiveLayoutToolBar, MenuRowsOpenTheirPanels) {

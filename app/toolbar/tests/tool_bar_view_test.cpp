@@ -27,6 +27,7 @@
 #include "app/viewkit/views/flash_light_view.h"
 #include "app/viewkit/windows/dismiss_popover_controller.h"
 #include "tests/support/qt/fake_screens.h"
+#include "tests/support/qt/log_lines.h"
 
 namespace meeting_test {
 namespace {
@@ -62,6 +63,8 @@ class ToolBar : public MeetingTest {
     joinAs(kSelf);
     QVUserSessionPtr session = arrive(user(kSelf, QStringLiteral("Me"), role, status));
     center()->setIsMeetingReach(true);
+    center()->setModuleInitAudio(true);
+    center()->setModuleInitVideo(true);
     fake().clearCalls();
     return session;
   }
@@ -230,13 +233,44 @@ TEST_F(ToolBar, AReconnectShowsBothDevicesClosedOnTheEnginesReport) {
   EXPECT_EQ(bar->toolVideo()->itemState(), 0);
 
   fake().clearCalls();
+  EXPECT_EQ(message(bar->toolAudio()), QString());
   joinAs(kSelf);
   arrive(user(kSelf, QStringLiteral("Me"), 2, kHasMic | kHasCamera));
   EXPECT_EQ(bar->toolAudio()->itemState(), 0);
   EXPECT_EQ(bar->toolVideo()->itemState(), 0);
   EXPECT_EQ(commands({"RoomOpenUserAudio", "RoomOpenUserVideo"}), std::vector<std::string>{});
+  // The rejoin says that both devices closed, in one message.
+  EXPECT_EQ(message(bar->toolAudio()), QStringLiteral("重新连接后，请重新打开麦克风/摄像头"));
+  EXPECT_EQ(message(bar->toolVideo()), QString());
   press(bar->toolAudio());
   EXPECT_EQ(commands({"RoomOpenUserAudio"}), std::vector<std::string>{"RoomOpenUserAudio(5)"});
+
+  // A reconnect with both devices closed, and a later join, say nothing.
+  bar->toolAudio()->closePopoverIfNeeded();
+  bar->toolVideo()->closePopoverIfNeeded();
+  bar->toolAudio()->stopAnimation();
+  coordinator()->broadcastManagerWillStartReconnect(manager());
+  drain();
+  joinAs(kSelf);
+  EXPECT_EQ(message(bar->toolAudio()), QString());
+  EXPECT_EQ(message(bar->toolVideo()), QString());
+}
+
+// The host's microphone opens again by itself when its record comes back: only the camera is
+// named after the host's reconnect.
+TEST_F(ToolBar, AfterTheHostsReconnectOnlyTheCameraIsNamed) {
+  center()->setMyMicrophoneIsActivate(true);
+  center()->setMyCameraIsActivate(true);
+  meAs(1, kHasMic | kHasCamera | kMicOpen | kCameraOpen);
+  ASSERT_EQ(bar->toolAudio()->itemState(), 1);
+  ASSERT_EQ(bar->toolVideo()->itemState(), 1);
+  coordinator()->broadcastManagerWillStartReconnect(manager());
+  drain();
+  joinAs(kSelf);
+  EXPECT_EQ(message(bar->toolVideo()), QString());  // not before the host's record is back
+  arrive(user(kSelf, QStringLiteral("Me"), 1, kHasMic | kHasCamera));
+  EXPECT_EQ(message(bar->toolAudio()), QString());
+  EXPECT_EQ(message(bar->toolVideo()), QStringLiteral("重新连接后，请重新打开摄像头"));
 }
 
 TEST_F(ToolBar, ABoundTelephoneLineTurnsTheAudioItemIntoTheTelephone) {
@@ -264,8 +298,10 @@ TEST_F(ToolBar, WithoutALocalSessionNothingChanges) {
   EXPECT_EQ(bar->toolHandUp()->itemState(), 1);
 }
 
-// Each press path: what reaches the engine and what the item says.
+// Each press path: what reaches the engine and what the item says; a press that cannot act says
+// why at the item.
 TEST_F(ToolBar, PressesAreCheckedBeforeTheyBecomeRequests) {
+  enum { kAudio = 1, kVideo = 2, kAudioAnswered = 4 };
   struct Case {
     const char* name;
     int64_t role;
@@ -275,17 +311,25 @@ TEST_F(ToolBar, PressesAreCheckedBeforeTheyBecomeRequests) {
     int item;                   // 0 audio, 1 video, 2 hand
     std::vector<std::string> sent;
     const char* says;
+    int sessions = kAudio | kVideo;  // the meeting's media sessions that started
   };
+  const char* const not_allowed = "主持人尚未允许您打开摄像头";
   const Case cases[] = {
       {"hand up", 8, 0, true, false, nullptr, 2, {"RoomHandup()"}, ""},
       {"hand down", 8, kHandUp, true, false, nullptr, 2, {"RoomHanddown(0)"}, ""},
       {"network down", 8, 0, false, false, nullptr, 2, {}, "本机网络连接已断开"},
-      {"attendee camera", 8, kHasCamera, true, false, nullptr, 1, {}, ""},
+      {"attendee camera", 8, kHasCamera, true, false, nullptr, 1, {}, not_allowed},
       {"granted camera", 8, kHasCamera, true, false, "YES", 1, {"RoomOpenUserVideo(5)"}, ""},
-      {"refused camera", 8, kHasCamera, true, false, "NO", 1, {}, ""},
+      {"refused camera", 8, kHasCamera, true, false, "NO", 1, {}, not_allowed},
       {"host closes camera", 1, kHasCamera | kCameraOpen, true, false, nullptr, 1, {"RoomCloseUserVideo(5)"}, ""},
-      {"no camera", 1, 0, true, false, nullptr, 1, {}, ""},
+      {"no camera", 1, 0, true, false, nullptr, 1, {}, "未检测到摄像头，无法打开"},
+      {"video off for the meeting", 1, kHasCamera, true, false, nullptr, 1, {}, "本次会议未开启视频，无法打开摄像头",
+       kAudio},
       {"open microphone", 8, kHasMic, true, false, nullptr, 0, {"RoomOpenUserAudio(5)"}, ""},
+      {"no microphone", 8, 0, true, false, nullptr, 0, {}, "未检测到麦克风，无法打开"},
+      {"no audio session", 1, kHasMic, true, false, nullptr, 0, {}, "本次会议没有音频会话，无法打开麦克风", kVideo},
+      {"audio engine down", 1, kHasMic, true, false, nullptr, 0, {}, "音频引擎未能启动，无法打开麦克风",
+       kVideo | kAudioAnswered},
       {"all mute", 8, kHasMic, true, true, nullptr, 0, {}, "主持人已打开全体静音"},
       {"lecturer in all mute", 2, kHasMic, true, true, nullptr, 0, {"RoomOpenUserAudio(5)"}, ""},
       {"close in all mute", 8, kHasMic | kMicOpen, true, true, nullptr, 0, {"RoomCloseUserAudio(5)"}, ""},
@@ -296,6 +340,9 @@ TEST_F(ToolBar, PressesAreCheckedBeforeTheyBecomeRequests) {
     center()->setMyMicrophoneIsActivate((c.status & kMicOpen) != 0);
     center()->setMyCameraIsActivate((c.status & kCameraOpen) != 0);
     QVUserSessionPtr me = meAs(c.role, c.status);
+    center()->setModuleInitAudio((c.sessions & kAudio) != 0);
+    center()->setModuleAnsweredAudio((c.sessions & (kAudio | kAudioAnswered)) != 0);
+    center()->setModuleInitVideo((c.sessions & kVideo) != 0);
     if (c.camera_button != nullptr) me->statusInfo().insert(QStringLiteral("cameraButton"), QString::fromLatin1(c.camera_button));
     center()->setIsMeetingReach(c.reach);
     center()->setIsAllMuteState(c.all_mute);
@@ -311,6 +358,20 @@ TEST_F(ToolBar, PressesAreCheckedBeforeTheyBecomeRequests) {
     item->stopAnimation();
     center()->setIsAllMuteState(false);
   }
+}
+
+TEST_F(ToolBar, ARefusedPressIsLoggedOncePerReason) {
+  peltrix_test::LogLines log;
+  meAs(1, kHasMic | kHasCamera);
+  center()->setModuleInitAudio(false);
+  center()->setModuleInitVideo(false);
+  for (int i = 0; i < 3; ++i) {
+    press(bar->toolAudio());
+    press(bar->toolVideo());
+  }
+  EXPECT_EQ(message(bar->toolAudio()), QStringLiteral("本次会议没有音频会话，无法打开麦克风"));
+  EXPECT_EQ(log.count(QStringLiteral("tool bar item 1 cannot act: 本次会议没有音频会话，无法打开麦克风")), 1);
+  EXPECT_EQ(log.count(QStringLiteral("tool bar item 4 cannot act: 本次会议未开启视频，无法打开摄像头")), 1);
 }
 
 TEST_F(ToolBar, APressWithoutAUserIdSaysSo) {

@@ -85,5 +85,22 @@ TEST_F(MeetingRejoinTest, TheRejoinAfterALostLinkTakesTheKeptConnectionWithoutAn
   EXPECT_EQ(log.Count("Assert failed: m_conf.Get() == NULL"), 1u);
 }
 
+// A room registration refused with a code the room treats as passing (it joins again): the
+// re-join's Init keeps the joined connection and its Join registers the room again, with no
+// misuse reported and no second conference join.
+TEST_F(MeetingRejoinTest, TheRejoinAfterARefusedRegistrationRegistersTheRoomAgain) {
+  LogCapture log;
+  script.m_registerResult = 10016;
+  JoinRoom();
+  ASSERT_TRUE(PumpMain([&] { return !sink.With("join 10016").empty(); })) << ::testing::PrintToString(sink.events);
+  script.m_registerResult = 0;
+  EXPECT_EQ(meeting->Init(param, 0, nullptr, me, &sink), RV_ERROR_ALREADY_OPEN);
+  ASSERT_EQ(meeting->Join(ROLE_HOST, 0), 0);
+  ASSERT_TRUE(Joins(1)) << log.Text();
+  EXPECT_EQ(server.Count(110), 1u);
+  EXPECT_EQ(server.Count(210), 2u);
+  EXPECT_EQ(log.Count("Assert failed"), 0u) << log.Text();
+}
+
 }  // namespace
 }  // namespace corvane_test

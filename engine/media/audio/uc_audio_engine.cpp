@@ -360,11 +360,8 @@ int CUcAudioEngine::GetMixer(BOOL& on) {
 }
 
 int CUcAudioEngine::FlashPlayerbuffer() {
-  if (!m_pVoeEngine) {
-    UC_ASSERT(m_pVoeEngine);
-    return kFailed;
-  }
-  return 0;
+  // Asked before every speaker start, so also before the engine exists: nothing to flush then.
+  return m_pVoeEngine ? 0 : kFailed;
 }
 
 int CUcAudioEngine::ApplyChange(AudioSettingParam param) {

@@ -170,6 +170,22 @@ TEST_F(RoomEnginesTest, LockRoleHandOverAndEjection) {
   EXPECT_EQ(Containing(a, "ev userleave 22"), 1u) << Dump(a);
 }
 
+// A locked room turns an attendee's engine away once: its application hears the locked meeting
+// (join result 2), no reconnect follows, and nothing on the way is a misuse that asserts.
+TEST_F(RoomEnginesTest, ALockedRoomRefusesAnAttendeeOnceAsALockedMeeting) {
+  ClientProcess& a = Client(11, 1);
+  EXPECT_EQ(Do(a, "lock 1"), "1");
+  ASSERT_TRUE(AllSee({&a}, "ev lock 1"));
+  ClientProcess& late = MeetingProcessesTest::Client(33, 8);
+  ASSERT_TRUE(Until([&] { return late.Has("ev join 2 33 0"); })) << Tail(late);
+  // The re-join timer would have run twice over.
+  EXPECT_EQ(Do(late, "advance 6000"), "0");
+  EXPECT_EQ(Containing(late, "ev reconnecting"), 0u) << Dump(late);
+  EXPECT_EQ(late.CountWith("ev join "), 1u) << Dump(late);
+  EXPECT_EQ(Containing(late, "Assert failed"), 0u) << Dump(late);
+  EXPECT_EQ(host.Roster(), std::vector<int64>{11});
+}
+
 std::string StubScript() {
   std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/engine/room/tests/peers/rollcall_push_stub.py");
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

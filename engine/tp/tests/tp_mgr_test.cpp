@@ -3,8 +3,10 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/net/connector_wrapper.h"
 #include "engine/net/detection_connector.h"
@@ -247,6 +249,28 @@ TEST(TPMgr, TPAcceptorTypes) {
       acceptor->ReleaseReference();
       PumpNetwork();
     }
+  }
+}
+
+// A TP acceptor that cannot listen (its port is taken) lets go of everything it made: the owner
+// then stops and releases it as usual, and the leak checker finds nothing at the exit.
+TEST(TPMgr, TPAcceptorOnATakenPortFailsAndFreesItself) {
+  CThreadManager::Instance();
+  for (const auto& [type, socketType] : {std::pair{0x10001u, SOCK_STREAM}, std::pair{0x40002u, SOCK_DGRAM}}) {
+    SCOPED_TRACE(type);
+    uint16_t port = 0;
+    const int holder = TakeLoopbackPort(socketType, "127.0.0.1", port);
+    ASSERT_GE(holder, 0);
+    IAcceptor* acceptor = nullptr;
+    ASSERT_EQ(0, CTPMgr::Instance()->Listen(type, acceptor, TS_USER_THREAD, LB_CURRENT_THREAD));
+    CNetAddress address(nullptr, port);
+    address.SetIpAddr(inet_addr("127.0.0.1"));
+    RecordingConnectSink sink;
+    EXPECT_NE(0, acceptor->StartListen(&sink, address));
+    EXPECT_EQ(0, acceptor->StopListen(0));
+    acceptor->ReleaseReference();
+    Settle();
+    close(holder);
   }
 }
 

@@ -22,6 +22,7 @@
 // "upload=<address>:<port>" to FILE once both listen, for programs of the same checkout that
 // start later (run.sh); the file goes when the program ends.
 #include <arpa/inet.h>
+#include <errno.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -98,7 +99,11 @@ bool PortFree(const std::string& bind, long port, std::string& why) {
     if (type == SOCK_STREAM) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     const bool ok = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
                     (type != SOCK_STREAM || listen(fd, 1) == 0);
-    if (!ok) why = std::string(type == SOCK_STREAM ? "TCP: " : "UDP: ") + std::strerror(errno);
+    if (!ok && errno == EADDRINUSE) {
+      why = "port in use (`ss -ltunp 'sport = :" + std::to_string(port) + "'` names its owner)";
+    } else if (!ok) {
+      why = std::string(type == SOCK_STREAM ? "TCP: " : "UDP: ") + std::strerror(errno);
+    }
     close(fd);
     if (!ok) return false;
   }
@@ -155,6 +160,8 @@ bool ValidHostPort(const std::string& text) {
 // Released connections are deleted at their thread's next timer pass, and closing one may
 // release another: every thread runs what it was given and its due timers, several times
 // over, however slow the machine is, before the program ends.
+// Whether another program holds the port on that address, for TCP or UDP: the listen failure
+// itself does not say why, and a taken port is by far the commonest cause.
 void SettleThreads() {
   std::vector<CThreadWrapper*> threads;
   CThreadManager::Instance()->GetNetworkThreadList(threads);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "tools/test_conference_server/meeting_host.h"
 #include "tools/test_conference_server/reconnect_orders.h"
 #include "tools/test_conference_server/test_conference_server.h"
+#include "tests/support/loopback_peer.h"
 #include "tests/support/spin_until.h"
 
 namespace corvane_test {
@@ -356,6 +358,20 @@ TEST(MeetingServerProgramTest, ServesAMeetingFromItsCommandLineAndScript) {
   EXPECT_EQ(server.Wait(10000), 0) << ClientGroup::Tail(server, 80);
   for (const std::string& file : {script, secret}) unlink(file.c_str());
   rmdir(dir.c_str());
+}
+
+// A server whose port is taken names the cause and ends with 1.
+TEST(MeetingServerProgramTest, ATakenPortIsNamed) {
+  uint16_t taken = 0;
+  const int holder = TakeLoopbackPort(SOCK_STREAM, "127.0.0.2", taken);
+  ASSERT_GE(holder, 0);
+  const std::string port = std::to_string(taken);
+  ClientProcess server;
+  ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2", "--port", port}, true));
+  EXPECT_EQ(server.Wait(60000), 1) << ClientGroup::Tail(server, 40);
+  EXPECT_EQ(server.CountWith("cannot listen on 127.0.0.2:" + port + ": port in use"), 1u)
+      << ClientGroup::Tail(server, 40);
+  close(holder);
 }
 
 }  // namespace

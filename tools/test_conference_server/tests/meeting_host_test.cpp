@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/pdu/conference_pdu.h"
@@ -772,6 +773,35 @@ TEST_F(MeetingHostTest, RequestQueuesAreTheRoomsForAllItsMembers) {
   server.Feed(c, Bytes(bad));
   EXPECT_FALSE(c.IsOpen());
   EXPECT_TRUE(a.IsOpen());
+}
+
+// The document session holds what its members multicast: a member that registers in it later
+// is sent every record after its registration's answer, in order; data to one user and other
+// sessions' data are not kept.
+TEST_F(MeetingHostTest, ALateDocumentMemberIsSentTheSessionsRecordsInOrder) {
+  constexpr uint16 kDoc = MeetingHost::kDocumentSession;
+  Link& a = Member(11, ROLE_HOST);
+  Link& b = Member(22, 8);
+  for (auto [link, global] : {std::pair<Link*, int64>{&a, 11}, {&b, 22}}) {
+    JoinSession(*link, global, kDoc);
+    JoinSession(*link, global, 7);
+  }
+  auto send = [&](Link& from, int64 global, uint16 type, uint32 dest, const std::string& text) {
+    CDataPackage payload(static_cast<unsigned>(text.size()), text.data(), CDataPackage::DONT_DELETE,
+                         static_cast<unsigned>(text.size()));
+    CUcSvrSessAppData data(SessUser(global, type), dest, 1, payload);
+    server.Feed(from, Bytes(data));
+  };
+  send(a, 11, kDoc, MeetingHost::SessionChannel(kDoc), "document");
+  send(a, 11, kDoc, SessUser(22, kDoc), "to b alone");
+  send(a, 11, 7, MeetingHost::SessionChannel(7), "chat");
+  send(b, 22, kDoc, MeetingHost::SessionChannel(kDoc), "annotation");
+  Link& late = Member(33, 8);
+  Take(late);
+  JoinSession(late, 33, kDoc);
+  std::vector<std::string> seen;
+  for (const Seen& s : Take(late)) seen.push_back(std::to_string(s.type) + (s.type == 1015 ? " " + s.text : ""));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1012", "1015 document", "1015 annotation"}));
 }
 
 // A move hands the room's state to the second host and sends every member there; a client that

@@ -246,6 +246,16 @@ TEST_F(UcAudioEngineTest, InitFailsWithoutTheVoiceEngineOrTheDeviceList) {
   EXPECT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
 }
 
+// The application flushes the play-out before it opens the speaker, which is before the engine
+// starts in every meeting: a flush with nothing to flush fails quietly, with no assertion.
+TEST_F(UcAudioEngineTest, AFlushBeforeInitFailsWithoutAnAssertion) {
+  corvane_test::LogCapture log;
+  EXPECT_EQ(10001, engine->FlashPlayerbuffer());
+  EXPECT_EQ(0u, log.Count("Assert failed"));
+  ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+  EXPECT_EQ(0, engine->FlashPlayerbuffer());
+}
+
 TEST_F(UcAudioEngineTest, ThreeFramePacketsAreSplitOnAGapFreeClockPerSlot) {
   ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
   ASSERT_EQ(0, engine->SetSrcId(0x5151));

@@ -66,6 +66,23 @@ class DocMeetingTest : public MeetingProcessesTest {
     return out;
   }
 
+  // The host 11 and the attendee 22, both in the document session, and a whiteboard from the
+  // server open at the host (its event the host's second): its announcement comes after the
+  // root server's file handles, which an upload needs.
+  struct Two {
+    ClientProcess& a;
+    ClientProcess& b;
+  };
+  Two HostAttendeeAndBoard() {
+    ClientProcess& a = Client(11, 1);
+    ClientProcess& b = Client(22, 8);
+    EXPECT_TRUE(Sees(a, "joinconfirm 1")) << Tail(a);
+    EXPECT_TRUE(Sees(b, "joinconfirm 1")) << Tail(b);
+    EXPECT_EQ(Do(a, "wb board 0"), "1");
+    if (!Until([&] { return Events(a).size() >= 2; })) ADD_FAILURE() << "no whiteboard" << Tail(a);
+    return {a, b};
+  }
+
   DocRootService root;
 };
 
@@ -264,15 +281,41 @@ std::string EmptySwf(int w, int h) {
   return swf + body;
 }
 
+// A member that joins once the documents are open sees them as the others do: the whiteboard
+// the server made, the uploaded document with its pages' content, its annotation and the page
+// shown to everybody.
+TEST_F(DocMeetingTest, ALateJoinerSeesTheDocumentsAlreadyOpen) {
+  const Two two = HostAttendeeAndBoard();
+  if (HasFailure()) return;
+  ClientProcess &a = two.a, &b = two.b;
+  const std::string board = Events(a)[1];
+  const std::string doc = Do(a, "upload deck.ppt 2 3000");
+  ASSERT_NE(doc, "-1") << Tail(a);
+  const std::string opened = "opened " + doc + " type=0 owner=11 saved=0 pages=1,2 name=deck.ppt";
+  ASSERT_TRUE(Sees(b, opened)) << Tail(b);
+  std::string ready;
+  ASSERT_TRUE(Until([&] {
+    for (const std::string& e : Events(b))
+      if (e.compare(0, 12 + doc.size(), "pageready " + doc + " 1") == 0) ready = e;
+    return !ready.empty();
+  })) << Tail(b);
+  ASSERT_EQ(Do(a, "goto " + doc + " 2 1"), "1");
+  const std::string sent = Do(a, "anno " + doc + " 1 4 40 7");
+  ASSERT_EQ(sent.compare(0, 2, "1 "), 0) << sent;
+  const std::string anno = "anno " + doc + " 1 " + AsSent(sent.substr(2));
+  // b has had all of it, so the server has too.
+  ASSERT_TRUE(Sees(b, anno)) << Tail(b);
+
+  ClientProcess& late = Client(33, 8);
+  ASSERT_TRUE(Sees(late, "joinconfirm 1")) << Tail(late);
+  for (const std::string& event : {board, opened, ready, anno, "gotopage " + doc + " 2 0"})
+    EXPECT_TRUE(Sees(late, event)) << event << Tail(late);
+}
+
 TEST_F(DocMeetingTest, SwfPagesUploadWithPositionIdsAndTheirStageSizes) {
-  ClientProcess& a = Client(11, 1);
-  ClientProcess& b = Client(22, 8);
-  ASSERT_TRUE(Sees(a, "joinconfirm 1")) << Tail(a);
-  ASSERT_TRUE(Sees(b, "joinconfirm 1")) << Tail(b);
-  // A whiteboard first: its announcement comes after the root server's file handles, which an
-  // upload needs.
-  ASSERT_EQ(Do(a, "wb board 0"), "1");
-  ASSERT_TRUE(Until([&] { return Events(a).size() >= 2; })) << Tail(a);
+  const Two two = HostAttendeeAndBoard();
+  if (HasFailure()) return;
+  ClientProcess &a = two.a, &b = two.b;
   char dir[] = "/tmp/corvane-swf-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string files;

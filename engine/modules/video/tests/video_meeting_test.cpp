@@ -96,6 +96,8 @@ TEST_F(VideoMeeting, ADisplayedCameraArrivesFrameByFrameInOrder) {
   EXPECT_EQ(1, f.inOrder) << "counters " << f.first << " to " << f.last;
   EXPECT_EQ("320x240", f.size);
   EXPECT_LE(f.last - f.first + 1, f.count * 2) << "most frames arrive";
+  // Nothing on the way loses a frame the viewer's order check would report.
+  for (const std::string& line : ben.lines) EXPECT_EQ(line.find(" but recv "), std::string::npos) << line;
 
   ASSERT_EQ("1", Do(ben, "undisplay " + N(kAnn)));
   EXPECT_TRUE(Until([&] { return ben.Has("video undisplay " + N(kAnn)); })) << Tail(ben);
