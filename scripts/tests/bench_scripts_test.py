@@ -189,13 +189,13 @@ class RunBenchmarks(unittest.TestCase):
                 os.chmod(path, 0o755)
             env = dict(os.environ, BENCH_RUNS=str(runs))
             done = subprocess.run([os.path.join(ROOT, "bench/run_benchmarks.sh"), bin_dir, os.path.join(folder, "out")],
-                                  env=env, capture_output=True, text=True, timeout=120)
+                                  env=env, cwd=folder, capture_output=True, text=True, timeout=120)
         return done.returncode, done.stdout
 
     def test_a_crash_at_exit_stops_no_later_benchmark(self):
         status, out = self.run_script({
             "a_bench": ("net_bench.1.json", "exit 0"),
-            "b_bench": ("net_bench.2.json", "kill -SEGV $$"),  # all figures written, then the crash
+            "b_bench": ("net_bench.2.json", "ulimit -c 0; kill -SEGV $$"),  # all figures written, then the crash
             "c_bench": ("attendee_search.json", "exit 0"),
         }, runs=2)
         self.assertEqual(status, 1)
