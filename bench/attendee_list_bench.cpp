@@ -2,7 +2,7 @@
 //   - 1,000 participants, one arrival and one state change applied and the table drawn, beside a
 //     QTableView over a QAbstractTableModel taking the same row and change;
 //   - a search by pinyin initials over 1,000 participants, beside a QSortFilterProxyModel
-//     fixed-string filter over the same names;
+//     fixed-string filter over the same names and spellings, finding the same rows;
 //   - HanziToPinyin over 10,000 names, beside ICU's Han-Latin transliterator.
 #include <benchmark/benchmark.h>
 
@@ -77,31 +77,54 @@ void BM_JoinAndChange_Peer(benchmark::State& state) {
 }
 BENCHMARK(BM_JoinAndChange_Peer)->Unit(benchmark::kMillisecond);
 
-void BM_SearchByInitials_Ours(benchmark::State& state) {
+// Both sides search the same two keys in turn, so each pass filters anew, over the same text:
+// a name's pinyin spellings (full and initials) and the name itself. The peer holds that text in
+// one cell per row, one spelling a line, so its substring scan finds the rows ours finds.
+const QString kSearchKeys[] = {QStringLiteral("zm"), QStringLiteral("wc")};
+
+std::vector<QVUserSessionPtr> benchSessions() {
   fillMeeting();
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   std::vector<QVUserSessionPtr> sessions;
   for (int i = 0; i < kParticipants; ++i) sessions.push_back(center->getUserSessionByID(1 + i));
-  const QString key = QStringLiteral("zm");
-  for (auto _ : state) {
-    int hits = 0;
-    for (const QVUserSessionPtr& s : sessions) hits += s->isUserNameHitWithKey(key) ? 1 : 0;
-    benchmark::DoNotOptimize(hits);
-  }
+  return sessions;
+}
+
+int oursHits(const std::vector<QVUserSessionPtr>& sessions, const QString& key) {
+  int hits = 0;
+  for (const QVUserSessionPtr& s : sessions) hits += s->isUserNameHitWithKey(key) ? 1 : 0;
+  return hits;
+}
+
+void BM_SearchByInitials_Ours(benchmark::State& state) {
+  const std::vector<QVUserSessionPtr> sessions = benchSessions();
+  int flip = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(oursHits(sessions, kSearchKeys[flip++ % 2]));
+  state.counters["hits_first_key"] = oursHits(sessions, kSearchKeys[0]);
+  state.counters["hits_second_key"] = oursHits(sessions, kSearchKeys[1]);
 }
 BENCHMARK(BM_SearchByInitials_Ours)->Unit(benchmark::kMicrosecond);
 
 void BM_SearchByInitials_Peer(benchmark::State& state) {
+  const std::vector<QVUserSessionPtr> sessions = benchSessions();
   QStandardItemModel model;
-  for (int i = 0; i < kParticipants; ++i) model.appendRow(new QStandardItem(nameOf(i)));
+  for (const QVUserSessionPtr& s : sessions) {
+    const QStringList spellings = s->pinyinFullList() + s->pinyinFirstList() + QStringList{s->userName()};
+    model.appendRow(new QStandardItem(spellings.join(QLatin1Char('\n'))));
+  }
   QSortFilterProxyModel proxy;
   proxy.setSourceModel(&model);
   proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
   int flip = 0;
   for (auto _ : state) {
-    // Two keys in turn, so each pass filters anew.
-    proxy.setFilterFixedString((flip++ % 2) != 0 ? QStringLiteral("张明") : QStringLiteral("王长"));
+    proxy.setFilterFixedString(kSearchKeys[flip++ % 2]);
     benchmark::DoNotOptimize(proxy.rowCount());
+  }
+  for (int k = 0; k < 2; ++k) {
+    proxy.setFilterFixedString(kSearchKeys[k]);
+    state.counters[k == 0 ? "hits_first_key" : "hits_second_key"] = proxy.rowCount();
+    if (proxy.rowCount() != oursHits(sessions, kSearchKeys[k]))
+      return state.SkipWithError("the filter's rows are not the search's hits: not the same work");
   }
 }
 BENCHMARK(BM_SearchByInitials_Peer)->Unit(benchmark::kMicrosecond);
