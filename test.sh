@@ -79,7 +79,7 @@ build() {  # <build dir> <C compiler> <C++ compiler> <sanitizers> [targets...]
   # The engine at -O1, as its media code runs hot in the tests, sixteen of a library's units to a
   # compiled file; the application's own code and the tests' at -O0, which the sanitizers check
   # the same and which compiles in half the time, the tests' eight units to a compiled file
-  # (engine/README.md, "Build"). -g1: line tables for the sanitizers' reports, without the local
+  # (BUILD.md). -g1: line tables for the sanitizers' reports, without the local
   # variables' descriptions that make the objects twice as large and their links slower.
   cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \

@@ -6,7 +6,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 
-#include "app/telephony/numbers/qv_call_number_utility.h"
+#include "app/phonenumbers/qv_call_number_utility.h"
 
 namespace {
 

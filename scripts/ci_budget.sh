@@ -9,7 +9,7 @@
 # busy the cores were in each phase of the run, from /proc/stat every five seconds: a stage's CPU
 # seconds miss what runs outside test.sh's children (the ThreadSanitizer build beside the tests,
 # daemons), so they alone cannot tell waiting from work. The run must stay
-# inside 45 minutes (engine/README.md, "Build").
+# inside 45 minutes (BUILD.md, "The budget").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 commit=${1:-HEAD}

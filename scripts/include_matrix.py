@@ -2,21 +2,23 @@
 """Prints the folder-level include graph of engine/ and app/, and its cycles.
 
 A folder stands for everything under it. Within each folder the nodes are its own files (shown as
-the folder itself) and each of its subfolders; one node uses another when a file under the first
-includes a file under the second. A cycle is a set of nodes that all reach each other (a strongly
-connected component of more than one node). A folder that is one layer of scripts/layers.txt, with
-no line of its own below it, is one node however it is parted inside (app/viewkit's subfolders
-are parts of one library); a subfolder that has a line of its own is, for the check, a node of
-its own in every folder above it; the check looks inside only the folders that hold several layers. The
-back edges of a cycle are the edges a depth-first walk from
-the top of the stack finds going back up to a node still open, so one per cycle at the least.
-Tests (any tests/ folder) are left out: they may include anything.
+the folder itself) and each of its subfolders, whatever layers they hold; one node uses another
+when a file under the first includes a file under the second. A cycle is a set of nodes that all
+reach each other (a strongly connected component of more than one node). So a folder whose parts
+stand at two heights of scripts/layers.txt, one below a layer outside it and one above, shows up
+as a cycle with that layer: every folder should have one height, so that the tree alone shows
+the layers. The parts of one layer may include each other only where a `one layer:` line of
+scripts/layers.txt names them (app/viewkit's subfolders are parts of one library). The back edges
+of a cycle are the edges a depth-first walk from the top of the stack finds going back up to a
+node still open, so one per cycle at the least. Tests (any tests/ folder) are left out: they may
+include anything.
 
 Usage: include_matrix.py [tree]   prints the matrix of the folders right under engine/ and app/
                                   (app/platform and app/viewkit split once more) in the order of
                                   the tree's scripts/layers.txt, then every cycle at any depth
                                   with its back edges.
-check_includes.py uses folder_cycles() to fail on any cycle.
+check_includes.py uses folder_cycles() to fail on any cycle no `one layer:` line declares;
+folder_cycles.py counts them.
 """
 import os
 import re
@@ -57,28 +59,22 @@ def include_edges(tree):
     return edges
 
 
-def node_in(folder, path, layers=()):
-    """The node of folder that path lies in (its own files, or one subfolder), or None. A
-    subfolder deeper down that is a layer of its own (a line of `layers`) is a node of its own."""
+def node_in(folder, path):
+    """The node of folder that path lies in (its own files, or one subfolder), or None."""
     if not path.startswith(folder + "/"):
         return None
     rest = path[len(folder) + 1:]
-    if "/" not in rest:
-        return OWN
-    child = rest.split("/", 1)[0]
-    nested = [layer for layer in layers
-              if layer.startswith(f"{folder}/{child}/") and path.startswith(layer + "/")]
-    return max(nested, key=len)[len(folder) + 1:] if nested else child
+    return rest.split("/", 1)[0] if "/" in rest else OWN
 
 
-def folder_graphs(edges, layers=()):
+def folder_graphs(edges):
     """{folder: {node: {node: number of includes}}} for every folder with edges between its nodes."""
     graphs = {}
     for source, target in edges:
         parts = source.split("/")
         for depth in range(1, len(parts)):
             folder = "/".join(parts[:depth])
-            a, b = node_in(folder, source, layers), node_in(folder, target, layers)
+            a, b = node_in(folder, source), node_in(folder, target)
             if a is None or b is None or a == b:
                 continue
             uses = graphs.setdefault(folder, {}).setdefault(a, {})
@@ -144,29 +140,50 @@ def name_of(folder, node):
     return folder if node == OWN else f"{folder}/{node}"
 
 
-def read_layer_names(path):
-    names = []
+# `one layer: a b c`: parts of one layer that may include each other; `two heights: a b c`: folders
+# in a cycle because one of them holds parts at two heights, until it is split.
+GROUPS = ("one layer", "two heights")
+
+
+def read_table(path):
+    """({layer: [what it may include]}, [(kind, [folders])] of its GROUPS lines) of a
+    scripts/layers.txt."""
+    allowed, groups = {}, []
     with open(path, encoding="utf-8") as table:
-        for line in table:
+        for number, line in enumerate(table, 1):
             line = line.split("#", 1)[0].strip()
-            if line and ":" in line:
-                names.append(line.split(":", 1)[0].strip())
-    return names
+            if not line:
+                continue
+            name, sep, rest = line.partition(":")
+            if not sep:
+                sys.exit(f"{path}:{number}: expected 'folder: folders it may include'")
+            if name.strip() in GROUPS:
+                groups.append((name.strip(), rest.split()))
+            else:
+                allowed[name.strip()] = rest.split()
+    return allowed, groups
 
 
-def holds_layers(folder, layers):
-    return any(layer.startswith(folder + "/") for layer in layers)
+def read_layer_names(path):
+    return list(read_table(path)[0])
 
 
-def folder_cycles(tree, layers):
-    """[(folder, [node names], [(from, to)] back edges)] for every cycle in a folder that holds
-    several layers."""
+def declared(names, groups):
+    """Whether one GROUPS line names every node of a cycle (the folder itself stands for
+    its own files)."""
+    return any(set(names) <= set(group) for _, group in groups)
+
+
+def folder_cycles(tree, groups=()):
+    """[(folder, [node names], [(from, to)] back edges)] for every cycle at any depth that no
+    GROUPS line of `groups` declares."""
     result = []
-    for folder, graph in sorted(folder_graphs(include_edges(tree), layers).items()):
-        if not holds_layers(folder, layers):
-            continue
+    for folder, graph in sorted(folder_graphs(include_edges(tree)).items()):
         for part in components(graph):
-            result.append((folder, [name_of(folder, n) for n in part],
+            names = [name_of(folder, n) for n in part]
+            if declared(names, groups):
+                continue
+            result.append((folder, names,
                            [(name_of(folder, a), name_of(folder, b)) for a, b in back_edges(graph, part)]))
     return result
 
@@ -198,7 +215,7 @@ def height(folder, layers):
     return len(layers)
 
 
-def print_matrix(tree, layers):
+def print_matrix(tree, layers, groups):
     edges = include_edges(tree)
     folder_of = top_folders(edges)
     for root in ROOTS:
@@ -221,9 +238,10 @@ def print_matrix(tree, layers):
             cells = " ".join(f"{counts.get((row, col), 0) or '.':>3}" for col in names)
             print(f"{i:>3} {cells}  {row}")
         print()
-    cycles = folder_cycles(tree, layers)
+    cycles = folder_cycles(tree, groups)
     backs = sum(len(b) for _, _, b in cycles)
-    print(f"== folder-level cycles: {len(cycles)}, back edges: {backs}")
+    print(f"== folder-level cycles no line of scripts/layers.txt declares: {len(cycles)}, back edges: {backs}")
+    print("   (scripts/folder_cycles.py lists the declared ones too)")
     for folder, part, back in cycles:
         print(f"in {folder}: {' '.join(part)}")
         for a, b in back:
@@ -234,4 +252,5 @@ def print_matrix(tree, layers):
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     tree = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.dirname(here)
-    print_matrix(tree, read_layer_names(os.path.join(tree, "scripts", "layers.txt")))
+    allowed, groups = read_table(os.path.join(tree, "scripts", "layers.txt"))
+    print_matrix(tree, list(allowed), groups)

@@ -21,7 +21,7 @@
 #include "app/annotation/tools/drawing_tool.h"
 #include "app/annotation/yw_anno_point_view.h"
 #include "app/annotation/yw_free_pen_view.h"
-#include "app/documents/model/yw_anno_converter.h"
+#include "app/docmodel/yw_anno_converter.h"
 #include "app/documents/yw_anno_layer.h"
 #include "app/platform/drawing/font.h"
 #include "app/platform/drawing/image.h"

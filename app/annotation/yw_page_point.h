@@ -3,7 +3,7 @@
 // precision, as the layer narrows its own to it. Without a view the height counts as 0.
 #pragma once
 
-#include "app/documents/model/yw_anno_converter.h"
+#include "app/docmodel/yw_anno_converter.h"
 #include "app/platform/appkit/view.h"
 
 class YWPagePoint {

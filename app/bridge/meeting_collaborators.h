@@ -21,7 +21,7 @@
 
 #include "app/records/engine_handles.h"
 #include "app/bridge/yw_user_info.h"
-#include "app/documents/model/yw_doc_records.h"
+#include "app/docmodel/yw_doc_records.h"
 #include "app/records/yw_liveod_item.h"
 #include "app/platform/foundation/geometry.h"
 

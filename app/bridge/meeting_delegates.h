@@ -29,7 +29,7 @@
 #include "app/bridge/yw_question.h"
 #include "app/bridge/yw_user_info.h"
 #include "app/records/yw_chat_message.h"
-#include "app/documents/model/yw_doc_records.h"
+#include "app/docmodel/yw_doc_records.h"
 #include "app/records/yw_liveod_item.h"
 #include "engine/include/corvane_types.h"
 #include "engine/include/document_records.h"

@@ -6,8 +6,8 @@
 #include "app/bridge/engine_handle_casts.h"
 #include "engine/include/document_records.h"
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/documents/model/qv_doc_cache_data.h"
-#include "app/documents/model/yw_anno_converter.h"
+#include "app/docmodel/qv_doc_cache_data.h"
+#include "app/docmodel/yw_anno_converter.h"
 #include "app/platform/foundation/log.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "app/platform/foundation/clock.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/platform/foundation/user_defaults.h"
-#include "app/telephony/numbers/qv_call_number_utility.h"
+#include "app/phonenumbers/qv_call_number_utility.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/util/value_conversions.h"
 #include "app/viewkit/resources/image_source.h"

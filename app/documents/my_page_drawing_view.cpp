@@ -1,6 +1,6 @@
 #include "app/documents/my_page_drawing_view.h"
 
-#include "app/documents/model/qv_doc_cache_data.h"
+#include "app/docmodel/qv_doc_cache_data.h"
 #include "app/platform/drawing/resource_bundle.h"
 #include "app/platform/foundation/log.h"
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "app/documents/model/yw_doc_records.h"
+#include "app/docmodel/yw_doc_records.h"
 #include "app/platform/appkit/view.h"
 
 class YWAnnoLayerBase : public platform::View {

@@ -3,7 +3,7 @@
 #include <QtCore/QVariantMap>
 
 #include "app/bridge/qv_meeting_manager.h"
-#include "app/documents/model/qv_doc_cache_data.h"
+#include "app/docmodel/qv_doc_cache_data.h"
 #include "app/documents/swf_player_manager.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/foundation/log.h"

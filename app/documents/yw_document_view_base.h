@@ -3,7 +3,7 @@
 // each draw, and the word that a page's data has come. Main thread.
 #pragma once
 
-#include "app/documents/model/yw_doc_records.h"
+#include "app/docmodel/yw_doc_records.h"
 
 class YWDocumentViewBase {
  public:

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/documents/model/yw_doc_records.h"
+#include "app/docmodel/yw_doc_records.h"
 #include "app/documents/swf_player_manager.h"
 #include "app/platform/appkit/opengl_view.h"
 

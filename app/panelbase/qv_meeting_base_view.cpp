@@ -1,7 +1,7 @@
 #include "app/panelbase/qv_meeting_base_view.h"
 
 #include "app/platform/appkit/window.h"
-#include "app/telephony/numbers/qv_call_number_utility.h"
+#include "app/phonenumbers/qv_call_number_utility.h"
 #include "app/viewkit/resources/my_common_view.h"
 
 using platform::Color;

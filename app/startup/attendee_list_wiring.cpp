@@ -1,12 +1,10 @@
 #include "app/startup/attendee_list_wiring.h"
 
 #include "app/attendees/handup/qv_hand_up_view_controller.h"
-#include "app/attendees/panels/qv_meeting_contact_view.h"
 #include "app/attendees/panels/qv_meeting_contact_view2.h"
 #include "app/attendees/pinyin/qv_hanzi_pinyin_table.h"
 #include "app/attendees/rows/attendee_window_hooks.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
-#include "app/meetingwindow/earlier/qv_meeting_window_view.h"
 #include "app/meetingwindow/meeting_region_views.h"
 #include "app/meetingwindow/qv_meeting_window_view2.h"
 #include "app/toolbar/my_menu_helper.h"
@@ -69,11 +67,6 @@ void installAttendeeListWiring() {
     return platform::make<QVMeetingContactView2>(frame);
   };
   QVMeetingRegionFactory::install(factory);
-  QVEarlierLayoutViews earlier = QVEarlierLayoutViews::installed();
-  earlier.makeContactView = [](const platform::Rect& frame) -> platform::View* {
-    return platform::make<QVMeetingContactView>(frame);
-  };
-  QVEarlierLayoutViews::install(earlier);
   QVMeetingDelegate::sharedInstance()->setHandUpNoticeService(&QVHandUpViewController::sharedInstance());
 }
 

@@ -5,7 +5,7 @@
 #include "app/meeting/state/qv_user_session.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/platform/foundation/run_loop.h"
-#include "app/telephony/numbers/qv_call_number_utility.h"
+#include "app/phonenumbers/qv_call_number_utility.h"
 #include "app/telephony/qv_telephony_texts.h"
 #include "app/util/value_conversions.h"
 #include "app/viewkit/controls/base_label.h"

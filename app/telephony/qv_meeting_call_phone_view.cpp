@@ -8,7 +8,7 @@
 #include "app/meeting/state/state_notifications.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/platform/foundation/user_defaults.h"
-#include "app/telephony/numbers/qv_call_number_utility.h"
+#include "app/phonenumbers/qv_call_number_utility.h"
 #include "app/util/value_conversions.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/resources/my_common_view.h"

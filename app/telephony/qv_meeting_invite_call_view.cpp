@@ -5,7 +5,7 @@
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/state_notifications.h"
-#include "app/telephony/numbers/qv_call_number_utility.h"
+#include "app/phonenumbers/qv_call_number_utility.h"
 #include "app/util/value_conversions.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/resources/base_font.h"

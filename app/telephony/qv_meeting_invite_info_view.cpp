@@ -7,7 +7,7 @@
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/appkit/window.h"
-#include "app/telephony/numbers/qv_call_number_utility.h"
+#include "app/phonenumbers/qv_call_number_utility.h"
 #include "app/telephony/qv_telephony_texts.h"
 #include "app/viewkit/resources/base_font.h"
 #include "app/viewkit/resources/my_common_view.h"

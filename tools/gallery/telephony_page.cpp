@@ -1,6 +1,6 @@
 #include "tools/gallery/telephony_page.h"
 
-#include "app/telephony/numbers/qv_call_number_utility.h"
+#include "app/phonenumbers/qv_call_number_utility.h"
 #include "app/telephony/qv_meeting_call_phone_view.h"
 #include "app/telephony/qv_meeting_room_host_view.h"
 #include "app/telephony/qv_meeting_set_name_view.h"

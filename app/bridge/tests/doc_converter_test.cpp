@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/bridge/yw_doc_converter.h"
-#include "app/documents/model/qv_doc_cache_data.h"
+#include "app/docmodel/qv_doc_cache_data.h"
 #include "engine/include/document_records.h"
 
 namespace {

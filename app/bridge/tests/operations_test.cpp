@@ -4,7 +4,7 @@
 #include <QtCore/QRegularExpression>
 
 #include "app/records/yw_chat_message.h"
-#include "app/documents/model/yw_doc_records.h"
+#include "app/docmodel/yw_doc_records.h"
 #include "tests/support/qt/log_lines.h"
 
 namespace bridge_test {

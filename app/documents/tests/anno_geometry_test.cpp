@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/documents/model/yw_anno_converter.h"
+#include "app/docmodel/yw_anno_converter.h"
 
 using R = YWAnnoConverterRecords;
 

@@ -6,7 +6,7 @@
 
 #include <QtCore/QCoreApplication>
 
-#include "app/documents/model/qv_doc_cache_data.h"
+#include "app/docmodel/qv_doc_cache_data.h"
 #include "app/documents/swf_player_manager.h"
 #include "app/documents/yw_doc_manager.h"
 #include "app/meeting/state/qv_meeting_center.h"

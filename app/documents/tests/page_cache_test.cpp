@@ -6,8 +6,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
-#include "app/documents/model/qv_doc_cache_data.h"
-#include "app/documents/model/yw_doc_records.h"
+#include "app/docmodel/qv_doc_cache_data.h"
+#include "app/docmodel/yw_doc_records.h"
 #include "app/util/file_util.h"
 #include "tests/support/qt/golden.h"
 

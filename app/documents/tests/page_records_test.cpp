@@ -2,7 +2,7 @@
 // of a page delivered again, and the hit search with and without the layer's delegate.
 #include <gtest/gtest.h>
 
-#include "app/documents/model/yw_doc_records.h"
+#include "app/docmodel/yw_doc_records.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/documents/model/yw_anno_records.h"
+#include "app/docmodel/yw_anno_records.h"
 
 namespace {
 

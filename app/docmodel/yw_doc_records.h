@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/documents/model/yw_anno_records.h"
+#include "app/docmodel/yw_anno_records.h"
 #include "app/records/engine_handles.h"
 
 // Asked first during a page's hit test. Answers true when it decides (then *hit says hit or

@@ -1,9 +1,9 @@
-#include "app/documents/model/yw_doc_records.h"
+#include "app/docmodel/yw_doc_records.h"
 
 #include <QtCore/QFile>
 
-#include "app/documents/model/qv_doc_cache_data.h"
-#include "app/documents/model/yw_anno_converter.h"
+#include "app/docmodel/qv_doc_cache_data.h"
+#include "app/docmodel/yw_anno_converter.h"
 #include "app/platform/drawing/resource_bundle.h"
 #include "app/platform/foundation/log.h"
 

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "app/documents/model/yw_anno_records.h"
+#include "app/docmodel/yw_anno_records.h"
 
 struct YWIntPoint {
   int32_t x = 0;

@@ -1,4 +1,4 @@
-#include "app/documents/model/qv_doc_cache_data.h"
+#include "app/docmodel/qv_doc_cache_data.h"
 
 #include <cstdio>
 

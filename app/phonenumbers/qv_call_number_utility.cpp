@@ -1,4 +1,4 @@
-#include "app/telephony/numbers/qv_call_number_utility.h"
+#include "app/phonenumbers/qv_call_number_utility.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/panelbase/qv_meeting_base_view.h"
-#include "app/telephony/numbers/qv_call_number_utility.h"
+#include "app/phonenumbers/qv_call_number_utility.h"
 #include "app/viewkit/views/tests/views_fixtures.h"
 #include "app/viewkit/windows/dismiss_alert_controller.h"
 #include "tests/support/python_script.h"
