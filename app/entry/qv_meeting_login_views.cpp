@@ -8,7 +8,7 @@
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/platform/services/credential_store.h"
-#include "app/telephony/numbers/qv_call_number_utility.h"
+#include "app/phonenumbers/qv_call_number_utility.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/viewkit/resources/base_font.h"
 #include "app/viewkit/resources/image_source.h"
