@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# stress_tests.sh [--tsan] [N]: runs the whole suite of an existing sanitizer build N times (3
-# unless given) on a loaded machine: beside it two busy loops per core it may use (nproc, which
+# stress_tests.sh [--tsan] [--only REGEX] [N]: runs the whole suite of an existing sanitizer
+# build N times (3 unless given) on a loaded machine: beside it two busy loops per core it may use (nproc, which
 # taskset narrows). Each run is ./test.sh's, as many tests at once: the tests without peers
 # (build/asan: -LE _peer$), then the outside-peer pass with the Xvfb runs (-L _peer$); with --tsan
 # the same for build/tsan and build/tsan-gcc with ./test.sh's ThreadSanitizer selections. It
 # builds nothing. At the end it prints each test that failed with the number of runs it failed
 # in and the first lines of its output in its first failed run, and ends with 1 if any failed.
 # The ctest output of each pass goes to <build>/Testing/stress/ (and its JUnit file beside it).
+# --only narrows each pass to the tests whose names match (ctest -R), to stress one area.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=3 tsan=0
-for arg in "$@"; do
-  case $arg in
+runs=3 tsan=0 only=()
+while (($#)); do
+  case $1 in
     --tsan) tsan=1 ;;
-    *[!0-9]* | '') echo "usage: $0 [--tsan] [runs]" >&2; exit 2 ;;
-    *) runs=$arg ;;
+    --only)
+      (($# > 1)) || { echo "usage: $0 [--tsan] [--only REGEX] [runs]" >&2; exit 2; }
+      only=(-R "$2")
+      shift
+      ;;
+    *[!0-9]* | '') echo "usage: $0 [--tsan] [--only REGEX] [runs]" >&2; exit 2 ;;
+    *) runs=$1 ;;
   esac
+  shift
 done
 jobs=$(nproc)
 test_jobs=$((jobs <= 4 ? 2 * jobs : jobs + 4))   # as ./test.sh
@@ -93,8 +100,8 @@ pass() {
   local junit=$PWD/$dir/Testing/stress/run$run-$name.xml
   shift 3
   rm -f "$listed"
-  ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 --output-junit "$junit" "$@" \
-    >"$log" 2>&1 || rv=1
+  ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 --output-junit "$junit" "${only[@]}" \
+    "$@" >"$log" 2>&1 || rv=1
   echo "   $name: $(grep -E '^[0-9]+% tests passed' "$log" || echo "no summary (see $log)")"
   ((rv)) || return 0
   local test found=0
