@@ -102,7 +102,7 @@ pass() {
   rm -f "$listed"
   ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 --output-junit "$junit" "${only[@]}" \
     "$@" >"$log" 2>&1 || rv=1
-  echo "   $name: $(grep -E '^[0-9]+% tests passed' "$log" || echo "no summary (see $log)")"
+  echo "   $name: $(grep -E '^[0-9]+% tests passed|^No tests were found' "$log" || echo "no summary (see $log)")"
   ((rv)) || return 0
   local test found=0
   while IFS= read -r test; do

@@ -11,8 +11,9 @@
 #   timeout    the server's script drops hand-ups: the press leaves the wheel running until, no
 #              sooner than 8 s after it, the red "您的举手广播操作超时" stands at the item
 #              (toolbar_hand_timeout.png, the item masked), its picture taken while the state
-#              file names the message standing whole (it stands 3 s: where a loaded machine
-#              took no matching picture in that time, the hand is asked for again).
+#              file names the message standing whole (it stands 3 s, and closes early when it
+#              loses the keyboard: where no matching picture came in that time, the hand is
+#              asked for again, five times at most).
 # With PELTRIX_UPDATE_GOLDENS=1 the pictures become the references instead. Pictures, the logs of
 # the stub, the server and the program go to the artifacts folder. Every wait is for a state,
 # with a deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above; the tool
@@ -169,27 +170,31 @@ print(next((json.dumps(i.get(sys.argv[2]), ensure_ascii=False) for i in items if
       return 1
     }
     differ="no picture:" shown=0
-    for attempt in 1 2 3; do
+    wheel_stopped() { [[ "$(hand wheel)" == false ]]; }
+    for attempt in 1 2 3 4 5; do
       ((attempt == 1)) || wait_until 60 hand_at_rest 0 || fail "the hand item did not come to rest after its time-out"
       press_hand
       # The wheel turns in the item'"'"'s place: the state says so and the item looks unlike before.
       wait_until 30 wheel_turns || fail "no wheel while the hand-up waits"
       wheel_drawn() { shot_part hand_running "$hand_part" && (($(differ hand_before hand_running) > 1000)); }
       wait_until 30 wheel_drawn || fail "the wheel is not drawn while the hand-up waits"
-      wait_until 90 standing || fail "no time-out message within 90 s of the press: $(hand message)"
-      appeared=$(date +%s.%N)
-      [[ "$(hand wheel)" == false ]] || fail "the wheel still turns beside the time-out message"
-      elapsed=$(awk -v a="$appeared" -v b="$t0" "BEGIN { printf \"%.2f\", a - b }")
-      awk -v e="$elapsed" "BEGIN { exit !(e >= 8.0) }" || fail "the time-out message came after $elapsed s, before 8 s"
-      if shot_while_standing; then
+      # The time-out stops the wheel and shows the message.
+      wait_until 90 wheel_stopped || fail "the wheel still turns 90 s after the press"
+      stopped=$(date +%s.%N)
+      elapsed=$(awk -v a="$stopped" -v b="$t0" "BEGIN { printf \"%.2f\", a - b }")
+      awk -v e="$elapsed" "BEGIN { exit !(e >= 8.0) }" || fail "the hand-up timed out after $elapsed s, before 8 s"
+      # The message also closes when its popover loses the keyboard, which the window manager of
+      # a loaded machine may take from it at once: then it never stands, and the hand is asked for
+      # again.
+      if wait_until 10 standing && shot_while_standing; then
         shown=1
         break
       fi
-      echo "attempt $attempt: the message went before a picture of it matched ($differ pixels differ)"
+      echo "attempt $attempt: the message went before a picture of it matched ($differ pixels differ; $(hand message); the keyboard at $(xdotool getwindowfocus getwindowname 2>/dev/null || echo none))"
     done
     grep -q "dropped hand-up" "$artifacts/server.log" || fail "the server did not drop the hand-up"
     ((shown)) || fail "toolbar_hand_timeout does not match its reference ($differ pixels differ)"
     echo "toolbar_hand_timeout: $differ pixels differ"
-    echo "the hand-up timed out after $elapsed s with its red message"
+    echo "the hand-up timed out after $elapsed s with its red message (attempt $attempt)"
   fi
 ' toolbar_conference_xvfb_test "$case" "$program" "$server" "$here/../../.." "$artifacts" "$golden"
