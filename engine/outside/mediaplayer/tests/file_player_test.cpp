@@ -98,6 +98,17 @@ class MediaPlayerAgainstFfmpeg : public ::testing::Test {
 
   void SeekOnce(const std::string& path);
 
+  // Plays the file in a new player `loops` times at 160 x 96 to its end, then stops it.
+  static void PlayToEnd(const std::string& path, int loops, RecordingSink& sink) {
+    IFilePlayer* player = CreatePlayer(&sink);
+    ASSERT_TRUE(player->Open(path));
+    int32_t record[8];
+    player->Start(loops, Output(record, 160, 96));
+    ASSERT_TRUE(sink.WaitEnd());
+    player->Stop();
+    DestoryPlayer(player);
+  }
+
   media_interop::TempDir m_dir;
 };
 
@@ -243,13 +254,8 @@ TEST_F(MediaPlayerAgainstFfmpeg, PcmMatchesFfmpegsConversion) {
     std::string path = test_media::Make(m_dir, c.kind, 3);
     ASSERT_FALSE(path.empty());
     RecordingSink sink;
-    IFilePlayer* player = CreatePlayer(&sink);
-    ASSERT_TRUE(player->Open(path));
-    int32_t record[8];
-    player->Start(3, Output(record, 160, 96));
-    ASSERT_TRUE(sink.WaitEnd());
-    player->Stop();
-    DestoryPlayer(player);
+    PlayToEnd(path, 3, sink);
+    if (HasFatalFailure()) return;
 
     media_interop::ProgramResult ref = media_interop::RunProgram(test_media::Ffmpeg(
         {"-i", path, "-f", "s16le", "-ac", std::to_string(c.channels), "-ar", std::to_string(c.rate), "-"}));
@@ -365,14 +371,9 @@ TEST_F(MediaPlayerAgainstFfmpeg, ADecoderBehindTheClockStillShowsAPictureEvery15
   ASSERT_FALSE(path.empty());
   SetFilePlayerSpeed(500);  // 2 s of the file in 4 ms
   RecordingSink sink;
-  IFilePlayer* player = CreatePlayer(&sink);
-  ASSERT_TRUE(player->Open(path));
-  int32_t record[8];
-  player->Start(1, Output(record, 160, 96));
-  ASSERT_TRUE(sink.WaitEnd());
-  player->Stop();
+  PlayToEnd(path, 1, sink);
+  if (HasFatalFailure()) return;
   ExpectAPictureEvery150Ms(sink, 2000);
-  DestoryPlayer(player);
 }
 
 }  // namespace
