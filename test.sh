@@ -2,10 +2,10 @@
 # Installs what is missing, checks the include layers, builds everything with AddressSanitizer
 # and UndefinedBehaviorSanitizer and runs every test; the test programs of
 # scripts/tsan_targets.txt (and only what they need) are built and run again under
-# ThreadSanitizer, in two trees (scripts/tsan_trees.sh). Every test runs once, except those that
-# start an outside peer process (tests/peer_suites.txt, label <library>_peer): they run in a pass
-# of their own, where a failed one runs a second time, as a loaded machine may time a peer out.
-# The end of the output names each test that needed its second run, and the time of each stage.
+# ThreadSanitizer, in two trees (scripts/tsan_trees.sh). Every test runs once and a failure fails:
+# those that start an outside peer process (tests/peer_suites.txt, label <library>_peer, the Xvfb
+# runs among them) run in a pass of their own after the others. The end of the output names each
+# failed test and gives the time of each stage.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -15,7 +15,7 @@ test_jobs=$((jobs <= 4 ? 2 * jobs : jobs + 4))
 export CORVANE_REQUIRE_PEERS=1   # a missing outside peer fails its test instead of skipping it
 
 stages=()
-second_runs=()
+resumed_builds=()
 failed_tests=()
 status=0
 # The trees take some 10 GiB; a full disk shows up only as compilers and linkers dying of SIGBUS
@@ -31,8 +31,7 @@ summary() {
   echo "== stages"
   printf '  %s\n' "${stages[@]}"
   echo "== disk: $free_at_start GiB free at the start, $(free_gib) GiB at the end"
-  echo "== tests that needed a second run: ${#second_runs[@]}"
-  ((${#second_runs[@]} == 0)) || printf '  %s\n' "${second_runs[@]}"
+  ((${#resumed_builds[@]} == 0)) || { echo "== builds that stopped and went on: ${#resumed_builds[@]}"; printf '  %s\n' "${resumed_builds[@]}"; }
   ((${#failed_tests[@]} == 0)) || { echo "== tests that failed: ${#failed_tests[@]}"; printf '  %s\n' "${failed_tests[@]}"; }
 }
 trap summary EXIT
@@ -92,7 +91,7 @@ build() {  # <build dir> <C compiler> <C++ compiler> <sanitizers> [targets...]
   # at once. (The silent stops once seen here came from a full disk, which the free-space lines
   # now name.)
   cmake --build "$dir" -j "$jobs" "${targets[@]}" && return 0
-  second_runs+=("$(basename "$dir"): the build, stopped, went on")
+  resumed_builds+=("$(basename "$dir")")
   echo "== the $dir build stopped; it goes on once where it stopped"
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
@@ -110,18 +109,13 @@ note_failed() {
   failed_tests+=("${failed[@]/#/$(basename "$1"): }")
 }
 
-# run_tests <build dir> <ctest selection of the tests that run once> <label regex of peer tests>
+# run_tests <build dir> <ctest selection of the tests without peers> <label regex of peer tests>:
+# each test runs once; a failed one fails the stage.
 run_tests() {
   local dir=$1 once=$2 peers=$3 rv=0
   # shellcheck disable=SC2086  # the selection is two words
   ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 $once || { rv=1; note_failed "$dir"; }
-  if ! ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 -L "$peers"; then
-    local failed=()
-    mapfile -t failed < <(last_failed "$dir")
-    second_runs+=("${failed[@]/#/$(basename "$dir"): }")
-    echo "== second run of the failed peer tests: ${failed[*]}"
-    ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 --rerun-failed || { rv=1; note_failed "$dir"; }
-  fi
+  ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 -L "$peers" || { rv=1; note_failed "$dir"; }
   return $rv
 }
 
@@ -176,10 +170,10 @@ tsan_build_beside() {
     echo "$BASHPID" >"$dir/pid"
     chrt --idle -p 0 "$BASHPID" >/dev/null || true
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-    noted=${#second_runs[@]} rv=0 start=$SECONDS cpu_file=$dir/times
+    noted=${#resumed_builds[@]} rv=0 start=$SECONDS cpu_file=$dir/times
     tsan_build >"$dir/log" 2>&1 || rv=$?
     children_cpu cpu
-    printf '%s\n' "${second_runs[@]:$noted}" >"$dir/second_runs"
+    printf '%s\n' "${resumed_builds[@]:$noted}" >"$dir/resumed_builds"
     echo "$rv $cpu $((SECONDS - start))" >"$dir/status"
   ) & )
   exec {lock}>&-
@@ -198,7 +192,7 @@ tsan_build_wait() {
   cat "$dir/log"
   read -r rv cpu took <"$dir/status" || { rv=1 cpu=0 took=0; }
   echo "== the ThreadSanitizer build took $took s, beside the AddressSanitizer tests"
-  mapfile -t -O ${#second_runs[@]} second_runs < <(grep . "$dir/second_runs" || true)
+  mapfile -t -O ${#resumed_builds[@]} resumed_builds < <(grep . "$dir/resumed_builds" || true)
   stage_cpu=$cpu
   rm -rf "$dir"
   return "$rv"

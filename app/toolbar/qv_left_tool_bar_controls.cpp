@@ -9,6 +9,7 @@
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
 #include "app/toolbar/qv_left_tool_bar_view.h"
 #include "app/viewkit/views/base_button.h"
+#include "app/viewkit/windows/dismiss_popover_controller.h"
 
 namespace {
 
@@ -30,15 +31,27 @@ QJsonValue shownRect(const QWidget* widget) {
   return QVAttendeeStateFile::screenRect(widget);
 }
 
+// The message standing whole at the item: shown, fully faded in and not yet fading out.
+QString standingMessage(const QVLeftToolBarItemView& item) {
+  const QVDismissPopoverController* shown = item.popoverController();
+  if (shown == nullptr || shown->isCallClosed()) return {};
+  const QVDismissPopoverView* view = shown->dismissView();
+  if (view == nullptr || view->isRemoved() || view->alphaValue() < 1.0 || view->presentationAlpha()) return {};
+  return view->text();
+}
+
 QJsonArray itemsOf(const QVLeftToolBarView& bar) {
   QJsonArray out;
   for (const QList<QVLeftToolBarItemView*>* items : {&bar.topItems(), &bar.bottomItems()}) {
     for (const QVLeftToolBarItemView* item : *items) {
       if (item == nullptr || !item->isVisible()) continue;
+      const QString message = standingMessage(*item);
       out.append(QJsonObject{{QStringLiteral("item"), itemName(item->itemTag())},
                              {QStringLiteral("state"), qint64(item->itemState())},
                              {QStringLiteral("button"), shownRect(item->leftBaseButton())},
-                             {QStringLiteral("triangle"), shownRect(item->rightBaseButton())}});
+                             {QStringLiteral("triangle"), shownRect(item->rightBaseButton())},
+                             {QStringLiteral("wheel"), item->isProgressAnimation()},
+                             {QStringLiteral("message"), message.isEmpty() ? QJsonValue() : QJsonValue(message)}});
     }
   }
   return out;
@@ -54,6 +67,9 @@ QByteArray keyOf(const QVLeftToolBarView& bar) {
       QVAttendeeStateFile::addToKey(key, item->itemState());
       QVAttendeeStateFile::addShownToKey(key, item->leftBaseButton());
       QVAttendeeStateFile::addShownToKey(key, item->rightBaseButton());
+      QVAttendeeStateFile::addToKey(key, item->isProgressAnimation());
+      key += standingMessage(*item).toUtf8();
+      key += '\0';
     }
   }
   return key;

@@ -424,6 +424,40 @@ TEST_F(ToolBar, AnUnconfirmedRequestTimesOutAfterEightSecondsWithARedMessage) {
                !bar->toolHandUp()->popoverController()->isCallClosed());  // gone after 3.0 s
 }
 
+// The state file names the hand item's wheel while the request waits and its time-out message
+// while the message stands whole, no longer once it fades out: a test's picture of the message
+// is taken in that state.
+TEST_F(ToolBar, TheStateFileNamesTheWheelAndAMessageOnlyWhileItStandsWhole) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("state.json"));
+  qputenv("PELTRIX_TEST_STATE_FILE", path.toUtf8());
+  QVAttendeeStateFile::installFromEnvironment();
+  meAs(8, 0);
+  // The hand item's "wheel" and "message" as the file has them now.
+  const auto hand = [&path] {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return std::make_pair(false, QJsonValue(QStringLiteral("no file")));
+    const QJsonObject controls = QJsonDocument::fromJson(in.readAll()).object().value("controls").toObject();
+    for (const QJsonValue& value : controls.value("toolBar").toArray()) {
+      const QJsonObject item = value.toObject();
+      if (item.value("item") == QStringLiteral("handUp")) return std::make_pair(item.value("wheel").toBool(), item.value("message"));
+    }
+    return std::make_pair(false, QJsonValue(QStringLiteral("no hand item")));
+  };
+  advance(300, 50);
+  EXPECT_EQ(hand(), std::make_pair(false, QJsonValue()));
+  press(bar->toolHandUp());
+  advance(300, 50);
+  EXPECT_EQ(hand(), std::make_pair(true, QJsonValue()));
+  advance(8200, 50);  // the time-out came 8.0 s after the press; its message has faded in
+  ASSERT_EQ(message(bar->toolHandUp()), QStringLiteral("您的举手广播操作超时"));
+  EXPECT_EQ(hand(), std::make_pair(false, QJsonValue(QStringLiteral("您的举手广播操作超时"))));
+  advance(3300, 50);  // its 3.0 s are over: it fades out
+  EXPECT_EQ(hand(), std::make_pair(false, QJsonValue())) << "named after its time";
+  qunsetenv("PELTRIX_TEST_STATE_FILE");
+  QVAttendeeStateFile::installFromEnvironment();
+}
+
 TEST_F(ToolBar, ATimeOutAfterTheRecordChangedQuietlyClosesTheRequest) {
   QVUserSessionPtr me = meAs(8, 0);
   press(bar->toolHandUp());

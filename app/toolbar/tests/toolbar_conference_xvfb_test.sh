@@ -4,16 +4,20 @@
 # of its own with a window manager. The site stub's load balancer names the server; a launch
 # link joins the meeting as an attendee. Cases:
 #   confirmed  xdotool presses the hand item; the server's echo of the raised hand checks it and
-#              its wheel stops (two pictures of the item a moment apart are the same). A press of
+#              its wheel stops (as the program's state file says, and its picture shows). A press of
 #              the "more" item (it has no triangle of its own) opens its menu
 #              (toolbar_more_menu.png) and Escape closes it. The pointer resting on the
 #              network-state item shows the rate popover; moving away closes it.
 #   timeout    the server's script drops hand-ups: the press leaves the wheel running until, no
 #              sooner than 8 s after it, the red "您的举手广播操作超时" stands at the item
-#              (toolbar_hand_timeout.png, the wheel masked).
+#              (toolbar_hand_timeout.png, the item masked), its picture taken while the state
+#              file names the message standing whole (it stands 3 s, and closes early when it
+#              loses the keyboard: where no matching picture came in that time, the hand is
+#              asked for again, five times at most).
 # With PELTRIX_UPDATE_GOLDENS=1 the pictures become the references instead. Pictures, the logs of
 # the stub, the server and the program go to the artifacts folder. Every wait is for a state,
-# with a deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above.
+# with a deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above; the tool
+# bar's items are read from the program's state file (PELTRIX_TEST_STATE_FILE, "controls").
 set -euo pipefail
 case=$1
 program=$2
@@ -51,6 +55,18 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
 
   start_site_stub "$source" "$artifacts" "$home" --conference "$address" --role 8
   use_home "$home"
+  export PELTRIX_TEST_STATE_FILE=$artifacts/state.json
+  rm -f "$PELTRIX_TEST_STATE_FILE"
+  # hand <field>: the hand item'"'"'s field in the state file as JSON ("none" before there is one).
+  hand() {
+    python3 -c "import json, sys
+try:
+    items = json.load(open(sys.argv[1])).get(\"controls\", {}).get(\"toolBar\", [])
+except (OSError, ValueError):
+    items = []
+print(next((json.dumps(i.get(sys.argv[2]), ensure_ascii=False) for i in items if i.get(\"item\") == \"handUp\"), \"none\"))" \
+      "$PELTRIX_TEST_STATE_FILE" "$1"
+  }
   join_by_link "$program" "$artifacts/peltrix.log"
   meeting_window "$artifacts/peltrix.log"
   # Window points of the bottom stack: the hand item above "more" above the network state.
@@ -73,39 +89,31 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
   differ() { compare -metric AE -fuzz 4% "$artifacts/$1.png" "$artifacts/$2.png" null: 2>&1 || true; }
   # The hand item'"'"'s picture inside its (blinking) frame, in window points.
   hand_part="76x76+10+493"
-  # The item'"'"'s picture is replaced by the wheel while a request waits: it changes in a moment.
-  hand_still() {
-    shot_part hand_a "$hand_part"
-    sleep 0.3
-    shot_part hand_b "$hand_part"
-    (($(differ hand_a hand_b) == 0))
-  }
+  # The item at rest: no wheel, no message, in the given state.
+  hand_at_rest() { [[ "$(hand wheel) $(hand message) $(hand state)" == "false null $1" ]]; }
 
   # The item at rest before the press (the pointer away from it).
   away
-  wait_until 60 hand_still || fail "the hand item does not come to rest before the press"
-  cp "$artifacts/hand_b.png" "$artifacts/hand_before.png"
+  wait_until 60 hand_at_rest 0 || fail "the hand item does not come to rest before the press: $(hand wheel) $(hand message)"
+  shot_part hand_before "$hand_part"
 
-  # Pixels of the red of the time-out message in a picture.
-  reds() {
-    convert "$artifacts/$1.png" -fuzz 10% -fill "#00ff00" -opaque "rgb(223,41,59)" -fill black +opaque "#00ff00" \
-      -fill white -opaque "#00ff00" -format "%[fx:round(mean*w*h)]" info:
-  }
-  message_part="250x60+95+490"  # beside the hand item, where its messages stand
   menu_part="145x115+120+570"   # where the menu stands, right of the items, below the messages
   # The network-state item and its popover, short of the join banner, which may fade out meanwhile.
   net_part="350x300+0+456"
 
-  t0=$(date +%s.%N)
-  xdotool mousemove --sync $((X + hand_x)) $((Y + hand_y)) click 1
-  away
+  press_hand() {
+    t0=$(date +%s.%N)
+    xdotool mousemove --sync $((X + hand_x)) $((Y + hand_y)) click 1
+    away
+  }
   if [[ "$case" == confirmed ]]; then
+    press_hand
     # The server takes the raised hand up and echoes it: the item is checked and still.
     wait_until 60 grep -q "^out link=0 type=219 " "$artifacts/server.log" || fail "the server did not take the hand up"
     # The raised hand is the filled form of the same symbol on the same plate: a few hundred pixels.
-    checked() { hand_still && (($(differ hand_before hand_b) > 200)); }
-    wait_until 60 checked || fail "the hand item did not come to rest checked after the confirmation"
-    cp "$artifacts/hand_b.png" "$artifacts/hand_checked.png"
+    wait_until 60 hand_at_rest 1 || fail "the hand item did not come to rest checked after the confirmation"
+    checked() { shot_part hand_checked "$hand_part" && (($(differ hand_before hand_checked) > 200)); }
+    wait_until 30 checked || fail "the checked hand item looks as before ($(differ hand_before hand_checked) pixels differ)"
     ! grep -q "dropped hand-up" "$artifacts/server.log" || fail "the server dropped the hand-up"
 
     # The "more" item opens its menu, shots until it matches (the join banner and the hand'"'"'s
@@ -133,23 +141,60 @@ exec "$here/../../../tests/support/qt/xvfb_run.sh" bash -c '
   else
     # Nothing confirms the hand: the wheel runs until the time-out shows the red message, no
     # sooner than 8 s after the press (a time seen late on a loaded machine only makes it later:
-    # the upper side is a deadline, not a requirement of the test).
-    # The wheel turns: the item looks unlike before the press, and moves.
-    running() { ! hand_still && (($(differ hand_before hand_b) > 1000)); }
-    wait_until 30 running || fail "no wheel while the hand-up waits"
-    cp "$artifacts/hand_b.png" "$artifacts/hand_running.png"
-    red() { shot_part message "$message_part" && (($(reds message) > 2000)); }
-    wait_until 90 red || fail "no time-out message within 90 s of the press"
-    appeared=$(date +%s.%N)
+    # the upper side is a deadline, not a requirement of the test). The message stands 3 s; its
+    # picture is taken while the state file names it, the item itself (its picture and its
+    # blinking frame) masked. A shot that does not match while the message still stands is taken
+    # again; where none matched before the message went, the hand is asked for once more.
+    # standing: the state file names the message at the item (read with builtins alone, as it is
+    # read right before and after a picture).
+    standing() {
+      local text=""
+      read -r -d "" text <"$PELTRIX_TEST_STATE_FILE" 2>/dev/null || true
+      [[ "$text" == *"\"message\":\"您的举手广播操作超时\""* ]]
+    }
+    wheel_turns() { [[ "$(hand wheel)" == true ]]; }
+    # The screen is grabbed between two looks at the state, uncompressed, and judged afterwards
+    # (the judging takes seconds on a loaded machine): a picture counts as taken while the
+    # message stood when the state named it before and after the grab.
+    shot_while_standing() {
+      local held
+      while standing; do
+        import -window root "$artifacts/screen.miff" || return 1
+        held=0
+        ! standing || held=1
+        convert "$artifacts/screen.miff" -crop "${W}x${H}+${X}+${Y}" +repage -crop 400x120+0+470 +repage \
+          "$artifacts/toolbar_hand_timeout.png" || return 1
+        matches toolbar_hand_timeout "0,12 100,112" && return 0
+        ((held)) || return 1
+      done
+      return 1
+    }
+    differ="no picture:" shown=0
+    wheel_stopped() { [[ "$(hand wheel)" == false ]]; }
+    for attempt in 1 2 3 4 5; do
+      ((attempt == 1)) || wait_until 60 hand_at_rest 0 || fail "the hand item did not come to rest after its time-out"
+      press_hand
+      # The wheel turns in the item'"'"'s place: the state says so and the item looks unlike before.
+      wait_until 30 wheel_turns || fail "no wheel while the hand-up waits"
+      wheel_drawn() { shot_part hand_running "$hand_part" && (($(differ hand_before hand_running) > 1000)); }
+      wait_until 30 wheel_drawn || fail "the wheel is not drawn while the hand-up waits"
+      # The time-out stops the wheel and shows the message.
+      wait_until 90 wheel_stopped || fail "the wheel still turns 90 s after the press"
+      stopped=$(date +%s.%N)
+      elapsed=$(awk -v a="$stopped" -v b="$t0" "BEGIN { printf \"%.2f\", a - b }")
+      awk -v e="$elapsed" "BEGIN { exit !(e >= 8.0) }" || fail "the hand-up timed out after $elapsed s, before 8 s"
+      # The message also closes when its popover loses the keyboard, which the window manager of
+      # a loaded machine may take from it at once: then it never stands, and the hand is asked for
+      # again.
+      if wait_until 10 standing && shot_while_standing; then
+        shown=1
+        break
+      fi
+      echo "attempt $attempt: the message went before a picture of it matched ($differ pixels differ; $(hand message); the keyboard at $(xdotool getwindowfocus getwindowname 2>/dev/null || echo none))"
+    done
     grep -q "dropped hand-up" "$artifacts/server.log" || fail "the server did not drop the hand-up"
-    elapsed=$(awk -v a="$appeared" -v b="$t0" "BEGIN { printf \"%.2f\", a - b }")
-    awk -v e="$elapsed" "BEGIN { exit !(e >= 8.0) }" || fail "the time-out message came after $elapsed s, before 8 s"
-    # Shots until the message stands whole, not fading in; the item itself (its picture and its
-    # blinking frame) is masked. A new reference is taken once it has faded in.
-    [[ "${PELTRIX_UPDATE_GOLDENS:-}" != 1 ]] || sleep 0.5
-    timeout_shown() { shot_part toolbar_hand_timeout "400x120+0+470" && matches toolbar_hand_timeout "0,12 100,112"; }
-    wait_until 30 timeout_shown || fail "toolbar_hand_timeout does not match its reference ($differ pixels differ)"
+    ((shown)) || fail "toolbar_hand_timeout does not match its reference ($differ pixels differ)"
     echo "toolbar_hand_timeout: $differ pixels differ"
-    echo "the hand-up timed out after $elapsed s with its red message"
+    echo "the hand-up timed out after $elapsed s with its red message (attempt $attempt)"
   fi
 ' toolbar_conference_xvfb_test "$case" "$program" "$server" "$here/../../.." "$artifacts" "$golden"

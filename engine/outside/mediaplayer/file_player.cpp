@@ -32,7 +32,9 @@ double NowMs() {
 
 constexpr int kMaxOutputSide = 4096;
 constexpr int kBlockMs = 20;
-constexpr double kLateMs = 150;  // a video frame this far behind the clock is dropped
+// A video frame this far behind the clock is dropped, unless the last frame handed out is this
+// far before it: a machine too slow to decode every frame in time still shows the video.
+constexpr double kLateMs = 150;
 
 class CFilePlayer final : public IFilePlayer {
  public:
@@ -95,6 +97,7 @@ class CFilePlayer final : public IFilePlayer {
   double m_pcmStartMs = 0;       // position of m_pcm's first sample
   std::vector<uint8_t> m_swrOut;
   double m_dropVideoBeforeMs = -1;  // after a seek: frames before the target are not shown
+  double m_lastShownMs = -1;        // the last video frame handed out (-1: none since the start)
   double m_dropAudioBeforeMs = -1;
   long long m_lastReported = -1;
 
@@ -284,6 +287,7 @@ int CFilePlayer::Stop() {
   // The next Start plays from the beginning.
   if (m_opened) DoSeek(0);
   m_dropVideoBeforeMs = m_dropAudioBeforeMs = -1;
+  m_lastShownMs = -1;
   m_lastReported = -1;
   return 0;
 }
@@ -352,6 +356,7 @@ void CFilePlayer::DoSeek(long long target) {
   }
   m_pcm.clear();
   m_dropVideoBeforeMs = m_dropAudioBeforeMs = static_cast<double>(target);
+  m_lastShownMs = -1;
   m_anchorMs = static_cast<double>(target);
   m_anchorTime = NowMs();
   m_lastReported = target;
@@ -381,7 +386,9 @@ bool CFilePlayer::HandleVideo(AVFrame* frame) {
   double speed = g_speed.load();
   if (speed > 0) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (ClockLocked() - t > kLateMs) return true;
+    const bool recent = m_lastShownMs >= 0 && t - m_lastShownMs < kLateMs;
+    if (ClockLocked() - t > kLateMs && recent) return true;
+    m_lastShownMs = t;
   }
   m_sws = sws_getCachedContext(m_sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), m_outW,
                                m_outH, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);

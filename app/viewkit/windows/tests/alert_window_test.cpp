@@ -28,9 +28,12 @@ struct Alerts : ::testing::Test {
   peltrix_test::FakePlatformClock clock;
   std::unique_ptr<Window> parent = parentWindow();
   void SetUp() override { clock.pump(20); }
+  // Each test closes every alert it made: the registry keeps an alert until its window closes,
+  // and the counts the tests check are the process's, whatever ran before in it.
   void TearDown() override {
     clock.pump(0);
     peltrix_test::drainEvents();
+    EXPECT_EQ(QVAlertWindowController::registeredCount(), 0) << "an alert of this test is still open";
   }
   static QVAlertWindowController* alert(const QString& message, const QString& informative, const QString& d,
                                         const QString& a = {}, const QString& o = {}) {
@@ -92,12 +95,14 @@ TEST_F(Alerts, TheWindowIsSizedFromTheTitlesAndTextsAndTheButtonsKeepTheirSlots)
       EXPECT_EQ(d.origin.y, 24) << c.name;
     }
     EXPECT_EQ(view->iconLogoView()->frame(), Rect(24, size.height - 120, 120, 120)) << c.name;
+    a->window()->closeWindow();
   }
   // Null texts show their stand-ins.
-  QVMeetingAlertView* bare = alert({}, {}, {})->alertView();
-  EXPECT_EQ(bare->messageView()->text(), QStringLiteral("Alert"));
-  EXPECT_EQ(bare->informativeView()->text(), QString());
-  EXPECT_EQ(bare->defaultButton()->title(), QStringLiteral("OK"));
+  QVAlertWindowController* bare = alert({}, {}, {});
+  EXPECT_EQ(bare->alertView()->messageView()->text(), QStringLiteral("Alert"));
+  EXPECT_EQ(bare->alertView()->informativeView()->text(), QString());
+  EXPECT_EQ(bare->alertView()->defaultButton()->title(), QStringLiteral("OK"));
+  bare->window()->closeWindow();
 }
 
 TEST_F(Alerts, ReturnKeypadEnterAndEscapeCloseASheetAlertAtOnceUnlessKeysAreOff) {

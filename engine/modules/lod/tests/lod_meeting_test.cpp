@@ -101,7 +101,9 @@ TEST_F(LodMeeting, AClipIsStartedPausedResumedAndStoppedAcrossTheMeeting) {
   ASSERT_EQ("1", Do(*ann, "lodadd clip " + clip));
   const std::string id = "local*" + std::to_string(kAnn) + "*clip*" + clip;
   ASSERT_TRUE(Until([&] { return ann->Has("lod add " + id); })) << Tail(*ann);
-  ASSERT_EQ("1", Do(*ann, "lodstart " + id + " 0 1"));
+  // Looped until stopped (-1): the clip's six seconds are no deadline for the steps before the
+  // stop, which a loaded machine makes longer (a clip that ended has nothing left to stop).
+  ASSERT_EQ("1", Do(*ann, "lodstart " + id + " 0 -1"));
   for (ClientProcess* c : {ann, ben})
     ASSERT_TRUE(Until([&] { return c->CountWith("lod start " + id + " ") >= 1; })) << Tail(*c);
   ASSERT_TRUE(Until([&] { return !ben->Last("lod playing " + id + " 1").empty(); })) << Tail(*ben);
@@ -110,7 +112,7 @@ TEST_F(LodMeeting, AClipIsStartedPausedResumedAndStoppedAcrossTheMeeting) {
   for (ClientProcess* c : {ann, ben})
     ASSERT_TRUE(Until([&] { return !c->Last("lod pause " + id).empty(); })) << Tail(*c);
   // Resumed from where it paused, then stopped for everyone.
-  ASSERT_EQ("1", Do(*ben, "lodstart " + id + " 0 1"));
+  ASSERT_EQ("1", Do(*ben, "lodstart " + id + " 0 -1"));
   ASSERT_TRUE(Until([&] { return ben->CountWith("lod start " + id + " ") >= 2; })) << Tail(*ben);
   ASSERT_EQ("1", Do(*ben, "lodskip " + id + " 2000"));
   for (ClientProcess* c : {ann, ben})
@@ -191,7 +193,9 @@ TEST_F(LodMeeting, AStartedClipIsSeenAndHeardByTheOthersAndItsUnitsAreAStreamAnd
   ASSERT_EQ("1", Do(*ann, "lodadd clip " + clip));
   const std::string id = "local*" + std::to_string(kAnn) + "*clip*" + clip;
   ASSERT_TRUE(Until([&] { return ann->Has("lod add " + id); })) << Tail(*ann);
-  ASSERT_EQ("1", Do(*ann, "lodstart " + id + " 0 1"));
+  // Looped until Ben stops it: the measurements before the stop take longer than the clip's six
+  // seconds on a loaded machine. A viewer sees the first loop's marks in order.
+  ASSERT_EQ("1", Do(*ann, "lodstart " + id + " 0 -1"));
   for (ClientProcess* c : {ben, &cay}) {
     ASSERT_TRUE(Until([&] { return c->CountWith("lod start " + id + " ") >= 1; })) << Tail(*c);
     ASSERT_TRUE(Until([&] { return c->Has("video join " + kLodUser); })) << Tail(*c);

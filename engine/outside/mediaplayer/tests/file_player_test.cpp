@@ -98,6 +98,17 @@ class MediaPlayerAgainstFfmpeg : public ::testing::Test {
 
   void SeekOnce(const std::string& path);
 
+  // Plays the file in a new player `loops` times at 160 x 96 to its end, then stops it.
+  static void PlayToEnd(const std::string& path, int loops, RecordingSink& sink) {
+    IFilePlayer* player = CreatePlayer(&sink);
+    ASSERT_TRUE(player->Open(path));
+    int32_t record[8];
+    player->Start(loops, Output(record, 160, 96));
+    ASSERT_TRUE(sink.WaitEnd());
+    player->Stop();
+    DestoryPlayer(player);
+  }
+
   media_interop::TempDir m_dir;
 };
 
@@ -243,13 +254,8 @@ TEST_F(MediaPlayerAgainstFfmpeg, PcmMatchesFfmpegsConversion) {
     std::string path = test_media::Make(m_dir, c.kind, 3);
     ASSERT_FALSE(path.empty());
     RecordingSink sink;
-    IFilePlayer* player = CreatePlayer(&sink);
-    ASSERT_TRUE(player->Open(path));
-    int32_t record[8];
-    player->Start(3, Output(record, 160, 96));
-    ASSERT_TRUE(sink.WaitEnd());
-    player->Stop();
-    DestoryPlayer(player);
+    PlayToEnd(path, 3, sink);
+    if (HasFatalFailure()) return;
 
     media_interop::ProgramResult ref = media_interop::RunProgram(test_media::Ffmpeg(
         {"-i", path, "-f", "s16le", "-ac", std::to_string(c.channels), "-ar", std::to_string(c.rate), "-"}));
@@ -320,8 +326,25 @@ void MediaPlayerAgainstFfmpeg::SeekOnce(const std::string& path) {
   DestoryPlayer(player);
 }
 
+// The video frames a sink was handed: one every 150 ms of the file at least, from its first
+// picture to its last, however late the decoder is against the clock (late frames give way to
+// the next only up to that).
+void ExpectAPictureEvery150Ms(RecordingSink& sink, unsigned lengthMs) {
+  std::vector<unsigned> shown;
+  {
+    std::lock_guard<std::mutex> lock(sink.m_mutex);
+    for (const Block& b : sink.blocks)
+      if (!b.audio) shown.push_back(b.time);
+  }
+  ASSERT_FALSE(shown.empty());
+  constexpr unsigned kMost = 150 + 34;  // the rule's 150 ms and one frame of the 30 a second
+  EXPECT_LT(shown.front(), kMost);
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_LE(shown[i] - shown[i - 1], kMost) << shown[i];
+  EXPECT_GT(shown.back(), lengthMs - kMost);
+}
+
 // A paced clock: 2 s of media at twice real speed take at least about a second, and the frames
-// still come (few are late).
+// still come (a loaded machine's late ones give way, but never many in a row).
 TEST_F(MediaPlayerAgainstFfmpeg, PacedPlayKeepsTheFilesPace) {
   std::string path = test_media::Make(m_dir, Kind::kMp4, 2);
   ASSERT_FALSE(path.empty());
@@ -336,10 +359,21 @@ TEST_F(MediaPlayerAgainstFfmpeg, PacedPlayKeepsTheFilesPace) {
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   player->Stop();
   EXPECT_GT(took, 0.9);
-  int frames = 0;
-  for (const Block& b : sink.blocks) frames += b.audio ? 0 : 1;
-  EXPECT_GT(frames, 20);
+  ExpectAPictureEvery150Ms(sink, 2000);
   DestoryPlayer(player);
+}
+
+// A clock far ahead of what the decoder keeps up with (a loaded machine, or a fast play): late
+// frames give way, but never more than 150 ms of the file's pictures in a row, so the video is
+// still shown, at a lower rate, from its first picture on.
+TEST_F(MediaPlayerAgainstFfmpeg, ADecoderBehindTheClockStillShowsAPictureEvery150Ms) {
+  std::string path = test_media::Make(m_dir, Kind::kMp4, 2);
+  ASSERT_FALSE(path.empty());
+  SetFilePlayerSpeed(500);  // 2 s of the file in 4 ms
+  RecordingSink sink;
+  PlayToEnd(path, 1, sink);
+  if (HasFatalFailure()) return;
+  ExpectAPictureEvery150Ms(sink, 2000);
 }
 
 }  // namespace
