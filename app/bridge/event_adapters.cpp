@@ -75,6 +75,12 @@ void IRoomEventOSX::OnRoomHandup(long long userId, const std::string& data) {
 void IRoomEventOSX::OnRoomHanddown(long long userId) {
   if (target_ != nullptr) target_->OnRoomHanddown(userId);
 }
+unsigned char IRoomEventOSX::OnRoomMediaRequest(int kind, long long requester) {
+  return target_ != nullptr && target_->OnRoomMediaRequest(kind, requester) ? 1 : 0;
+}
+void IRoomEventOSX::OnRoomMediaRefused(long long userId, int kind) {
+  if (target_ != nullptr) target_->OnRoomMediaRefused(userId, kind);
+}
 void IRoomEventOSX::OnRoomSendLog() {
   if (target_ != nullptr) target_->OnRoomSendLog();
 }

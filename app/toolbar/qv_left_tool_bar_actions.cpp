@@ -88,10 +88,12 @@ void QVLeftToolBarView::leftItemButtonTouchUpInside(QVLeftToolBarItemView* item)
     const QVariantMap status = session ? session->statusInfo() : QVariantMap();
     const QString camera_button = QStringLiteral("cameraButton");
     const bool granted = status.contains(camera_button) && status.value(camera_button).toString() != QStringLiteral("NO");
-    if (!granted && !presenter) return;
+    // Whoever opened it, the user may always stop the own camera; opening it needs the grant.
+    const bool open = record != nullptr && (record->isCameraOpen() || record->isVideoActivated());
+    if (!granted && !presenter && !open) return;
     if (!checkIsInternetConnectionReachability(item)) return;
     if (record == nullptr || !record->hasCamera()) return;
-    if (record->isCameraOpen()) {
+    if (open) {
       center->closeUserCamera(me);
       startCameraAnimating(false);
     } else {

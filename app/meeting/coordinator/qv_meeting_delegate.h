@@ -114,6 +114,15 @@ class QVMeetingDelegate : public QObject,
   void handUpUser(QVMeetingManager* manager, int64_t userID, const QString& extraData) override;
   void handDownUser(QVMeetingManager* manager, int64_t userID) override;
 
+  // ---- Consent before another opens the local microphone or camera (media_consent.cpp) ---------
+  // Always asks: the user answers "允许" (the device opens) or "拒绝" (the requester is told) in
+  // the view kit's alert over the meeting window; one question per device at a time.
+  bool askBeforeOpeningMedia(QVMeetingManager* manager, int64_t kind, int64_t requester) override;
+  // A banner at the requester names who refused.
+  void didRefuseMedia(QVMeetingManager* manager, int64_t userID, int64_t kind) override;
+  // Main thread: the question for kind, unless one for it is already open.
+  void askToOpenMedia(int64_t kind, int64_t requester);
+
   // Result texts.
   static QString errorMessageWithConnectResult(uint64_t code);
   static QString errorMessageWithJoinResult(int64_t code);
@@ -451,6 +460,8 @@ class QVMeetingDelegate : public QObject,
   QMap<QString, Factory> factories_;
   QVBannerService* banners_ = nullptr;
   QVAlertPresenter* alerts_ = nullptr;
+  // Bit 1 << kind while that device's question is open.
+  int64_t mediaAsking_ = 0;
   QVHandUpNoticeService* handUpNotices_ = nullptr;
   QVChatRichParser* chatParser_ = nullptr;
   std::function<void(const QString&)> upgradeHandOver_;

@@ -284,6 +284,9 @@ TEST_F(ToolBar, PressesAreCheckedBeforeTheyBecomeRequests) {
       {"granted camera", 8, kHasCamera, true, false, "YES", 1, {"RoomOpenUserVideo(5)"}, ""},
       {"refused camera", 8, kHasCamera, true, false, "NO", 1, {}, ""},
       {"host closes camera", 1, kHasCamera | kCameraOpen, true, false, nullptr, 1, {"RoomCloseUserVideo(5)"}, ""},
+      // A camera the host opened stops at the attendee's press, granted or not.
+      {"attendee closes camera", 8, kHasCamera | kCameraOpen, true, false, nullptr, 1, {"RoomCloseUserVideo(5)"}, ""},
+      {"refused closes camera", 8, kHasCamera | kCameraOpen, true, false, "NO", 1, {"RoomCloseUserVideo(5)"}, ""},
       {"no camera", 1, 0, true, false, nullptr, 1, {}, ""},
       {"open microphone", 8, kHasMic, true, false, nullptr, 0, {"RoomOpenUserAudio(5)"}, ""},
       {"all mute", 8, kHasMic, true, true, nullptr, 0, {}, "主持人已打开全体静音"},
