@@ -164,8 +164,8 @@ void IChatEventOSX::OnChatMyselfEnable(unsigned char enabled) { QV_FORWARD(OnCha
 void IChatEventOSX::OnChatEmotionIconUpdate(std::string& icons) { QV_FORWARD(OnChatEmotionIconUpdate(&icons)); }
 void IChatEventOSX::OnChatMessage(long long senderId, unsigned int /*senderRole*/, const std::string& senderName,
                                   int msgType, const std::string& text, const std::string& richText,
-                                  const std::string& /*msgId*/) {
-  QV_FORWARD(OnChatMessage(senderId, senderName, msgType, text, richText));
+                                  const std::string& msgId) {
+  QV_FORWARD(OnChatMessage(senderId, senderName, msgType, text, richText, msgId));
 }
 void IChatEventOSX::OnChatWithPersion(UserInfo* user, const std::string& text, const std::string& richText) {
   QV_FORWARD(OnChatWithPersion(user, text, richText));

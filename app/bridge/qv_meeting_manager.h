@@ -276,8 +276,9 @@ class QVMeetingManager {
   void OnChatJoinConfirm(bool ok);
   void OnChatMyselfEnable(bool enabled);
   void OnChatEmotionIconUpdate(std::string* icons);
+  // The message's send time comes from its ID when the sender made a time-ordered one.
   void OnChatMessage(int64_t senderId, const std::string& userName, int msgType, const std::string& msg,
-                     const std::string& rich);
+                     const std::string& rich, const std::string& msgId = {});
   void OnChatWithPublic(UserInfo* user, const std::string& msg, const std::string& rich);
   void OnChatWithPersion(UserInfo* user, const std::string& msg, const std::string& rich);
   void OnChatWithPanelist(UserInfo* user, const std::string& msg, const std::string& rich);
