@@ -31,26 +31,42 @@ void QVMeetingDelegate::askToOpenMedia(int64_t kind, int64_t requester) {
   const int64_t bit = int64_t{1} << kind;
   if ((mediaAsking_ & bit) != 0) return;
   mediaAsking_ |= bit;
+  if (mediaQuestionShown_) {
+    mediaWaiting_.emplace_back(kind, requester);
+    return;
+  }
+  showMediaQuestion(kind, requester);
+}
+
+void QVMeetingDelegate::showMediaQuestion(int64_t kind, int64_t requester) {
+  mediaQuestionShown_ = true;
   const bool camera = kind == kCamera;
   const QString message = camera ? QStringLiteral("主持人请求打开您的摄像头") : QStringLiteral("主持人请求打开您的麦克风");
-  platform::log(QStringLiteral("media request from %1, kind %2").arg(requester).arg(kind));
   QPointer<QVMeetingDelegate> self(this);
   showMainWindowAlertSheetMessage(
-      message, QString(), {QStringLiteral("允许"), QStringLiteral("拒绝")}, [self, kind, requester, bit](qint64 code) {
+      message, QString(), {QStringLiteral("允许"), QStringLiteral("拒绝")}, [self, kind, requester](qint64 code) {
         if (!self) return;
-        self->mediaAsking_ &= ~bit;
-        QVMeetingManager* manager = QVMeetingCenter::sharedInstance()->broadcastManager();
-        if (manager == nullptr) return;
-        if (code == kAllowed) {
-          if (kind == kCamera) {
+        self->mediaAsking_ &= ~(int64_t{1} << kind);
+        self->mediaQuestionShown_ = false;
+        const bool allowed = code == kAllowed;
+        platform::log(QStringLiteral("media request from %1, kind %2: %3")
+                          .arg(requester)
+                          .arg(kind)
+                          .arg(allowed ? QStringLiteral("allowed") : QStringLiteral("refused")));
+        if (QVMeetingManager* manager = QVMeetingCenter::sharedInstance()->broadcastManager()) {
+          if (allowed && kind == kCamera) {
             manager->activateCamera();
-          } else {
+          } else if (allowed) {
             manager->activateMicrophone();
+          } else if (requester != 0) {
+            // Refused, or closed without an answer: the device stays closed and the requester hears so.
+            manager->refuseUserMedia(requester, kind);
           }
-          return;
         }
-        // Refused, or closed without an answer: the device stays closed and the requester hears so.
-        if (requester != 0) manager->refuseUserMedia(requester, kind);
+        if (self->mediaWaiting_.empty()) return;
+        const auto [nextKind, nextRequester] = self->mediaWaiting_.front();
+        self->mediaWaiting_.erase(self->mediaWaiting_.begin());
+        self->showMediaQuestion(nextKind, nextRequester);
       });
 }
 
@@ -59,6 +75,7 @@ void QVMeetingDelegate::didRefuseMedia(QVMeetingManager*, int64_t userID, int64_
   queue([this, userID, kind] {
     const QString what = kind == kCamera ? QStringLiteral("摄像头") : QStringLiteral("麦克风");
     const QString message = QStringLiteral("%1拒绝打开%2").arg(userNameOf(userID), what);
+    platform::log(QStringLiteral("media refused by %1, kind %2").arg(userID).arg(kind));
     later([message](QVMeetingDelegate& self) { self.showMainWindowAlertWarningNew(message); });
   });
 }

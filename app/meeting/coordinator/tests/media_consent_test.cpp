@@ -49,23 +49,25 @@ TEST_F(MediaConsent, TheUserIsAskedAndOnlyAnAllowedDeviceOpens) {
   }
 }
 
-TEST_F(MediaConsent, OneQuestionPerDeviceAtATime) {
-  int asked = 0;
+TEST_F(MediaConsent, OneQuestionPerDeviceAndOneShownAtATime) {
   alerts.whileOpen = [&] {
-    // The host asks again while the user still decides: the open question answers both.
-    ++asked;
+    // While the user still decides, the host asks again (the open question answers both) and
+    // for the microphone too, which is asked once the first is answered.
     request(3, 11);
+    request(1, 11);
+    request(1, 11);
     drain();
   };
   request(3, 11);
   drain();
-  EXPECT_EQ(asked, 1);
-  EXPECT_EQ(journal.filter(QStringLiteral("alert 主持人")).size(), 1);
-  EXPECT_EQ(commands({"VideoOpenCamera"}), std::vector<std::string>{"VideoOpenCamera()"});
+  EXPECT_EQ(journal.filter(QStringLiteral("alert")),
+            (QStringList{"alert 主持人请求打开您的摄像头 |  | 允许,拒绝 (sheet)", "alert closed",
+                         "alert 主持人请求打开您的麦克风 |  | 允许,拒绝 (sheet)", "alert closed"}));
+  EXPECT_EQ(commands({"VideoOpenCamera", "AudioOpenMic"}), (std::vector<std::string>{"VideoOpenCamera()", "AudioOpenMic()"}));
   // Answered, the next request is asked again; an unknown kind is the engine's to act on.
   request(3, 11);
   drain();
-  EXPECT_EQ(journal.filter(QStringLiteral("alert 主持人")).size(), 2);
+  EXPECT_EQ(journal.filter(QStringLiteral("alert 主持人")).size(), 3);
   EXPECT_EQ(request(2, 11), 0);
 }
 
