@@ -119,10 +119,17 @@ void RoomImpl::OnEmsMessage(LONGLONG sender, bool fromServer, const std::string&
     return;
   }
   if (type == "mediaRefused") {
-    // Anyone may refuse what was asked of them; only a user, never the server, refuses.
+    // Anyone may refuse what was asked of them. The refusal names its sender, as a relaying
+    // server hands it on in its own name; a user's own sending never speaks for another.
     const LONGLONG kind = XmlInt64(XmlAttribute(ems, "media"));
-    if (fromServer || sender == 0 || (kind != 1 && kind != 3)) return;
-    m_facade.OnRoomMediaRefused(sender, static_cast<int>(kind));
+    const std::string named = XmlAttribute(ems, "senderId");
+    const LONGLONG who = fromServer || sender == 0 ? XmlInt64(named) : sender;
+    if (!fromServer && sender != 0 && !named.empty() && XmlInt64(named) != sender) {
+      LOG_THIS_WARN("RoomImpl::OnUnicast: a refusal for another user, dropped, sender=" << sender << ", senderId=" << named);
+      return;
+    }
+    if (who == 0 || (kind != 1 && kind != 3)) return;
+    m_facade.OnRoomMediaRefused(who, static_cast<int>(kind));
     return;
   }
   if (type == "ClassAlarm") {

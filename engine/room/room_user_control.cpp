@@ -110,6 +110,7 @@ BOOL RoomImpl::RefuseMedia(LONGLONG requester, BYTE kind) {
   if (!m_bJoined || requester == 0 || (kind != 1 && kind != 3)) return FALSE;
   auto* ems = new TiXmlElement("ems");
   ems->SetAttribute("type", "mediaRefused");
+  ems->SetAttribute("senderId", UserIdText(MyUserInfo()->llUserID));
   ems->SetAttribute("media", kind);
   const std::string text = PrintXml(ems, false);
   LOG_THIS_INFO("RoomImpl::RefuseMedia: to " << requester << ", " << text);

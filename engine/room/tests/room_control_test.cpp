@@ -198,15 +198,23 @@ TEST_F(RoomControlTest, ARefusalGoesToWhoAskedAndIsReportedFromAUserOnly) {
   EXPECT_FALSE(facade->RoomRefuseUserMedia(kHost, 2));
   EXPECT_FALSE(facade->RoomRefuseUserMedia(0, 3));
   EXPECT_EQ(meeting.Sent("to "),
-            (std::vector<std::string>{"to " + N(kHost) + " 16385 <ems type=\"mediaRefused\" media=\"3\" />\n",
-                                      "to " + N(kPresenter) + " 16385 <ems type=\"mediaRefused\" media=\"1\" />\n"}));
+            (std::vector<std::string>{
+                "to " + N(kHost) + " 16385 <ems type=\"mediaRefused\" senderId=\"4711\" media=\"3\" />\n",
+                "to " + N(kPresenter) + " 16385 <ems type=\"mediaRefused\" senderId=\"4711\" media=\"1\" />\n"}));
 
-  FromUser(kAttendee, 0x4001, "<ems type=\"mediaRefused\" media=\"3\"/>");
+  LogCapture log;
+  FromUser(kAttendee, 0x4001, "<ems type=\"mediaRefused\" senderId=\"22\" media=\"3\"/>");
   FromUser(kWebUser, 0x4001, "<ems type=\"mediaRefused\" media=\"1\"/>");
+  // A server that relays it in its own name hands on the sender the refusal names.
+  FromServer(0x4001, "<ems type=\"mediaRefused\" senderId=\"12\" media=\"3\"/>");
+  // A user never refuses in another's name; a kind that was never asked, or none, is nothing.
+  FromUser(kAttendee, 0x4001, "<ems type=\"mediaRefused\" senderId=\"12\" media=\"3\"/>");
   FromUser(kAttendee, 0x4001, "<ems type=\"mediaRefused\" media=\"4\"/>");
   FromUser(kAttendee, 0x4001, "<ems type=\"mediaRefused\"/>");
   FromServer(0x4001, "<ems type=\"mediaRefused\" media=\"3\"/>");
-  EXPECT_EQ(seen, (std::vector<std::string>{"mediarefused " + N(kAttendee) + " 3", "mediarefused " + N(kWebUser) + " 1"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"mediarefused " + N(kAttendee) + " 3", "mediarefused " + N(kWebUser) + " 1",
+                                            "mediarefused " + N(kPresenter) + " 3"}));
+  EXPECT_EQ(log.Count("a refusal for another user, dropped"), 1u);
 }
 
 TEST_F(RoomControlTest, EachCommandActsOnTheLocalUserOrOnEveryone) {
