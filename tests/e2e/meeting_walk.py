@@ -30,7 +30,8 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
   6 share  乙 shares the whole screen, whose free quadrant holds a test card (640 x 480 of marks,
            base 900000): 甲 and 丙 read its counter at its place in their share view (the
            transcript's control "shareView"); 乙 stops from its preview and their views close;
-  7 document 乙 adds a whiteboard from the share chooser and draws a pen stroke, a rectangle
+  7 document 乙 adds a whiteboard from the share chooser, which opens by itself at every copy
+           (nobody picks it), and draws a pen stroke, a rectangle
            and a text: 甲 and 丙 show the same page with three annotations (乙's transcript
            counts the same three), the stroke black at its middle;
   8 vote   丁 (a corvane_engine_client with role 1) publishes a vote and an answer card, 丁 and 戊
@@ -992,14 +993,9 @@ class Walk:
             mine = self.board(self.second)
             return mine and all((self.board(c) or (None,))[:2] == mine[:2] for c in (self.first, self.third))
         self.choose_share(self.second, 140, 190, opened, "the whiteboard at every copy")
-        # The new whiteboard is listed in the document menu of the title bar (its first row),
-        # where the presenter picks it, turning every copy to its page.
-
-        def pick():
-            self.window_click(self.second, 290, 22)
-            wait_until(30, "the document menu at 乙", lambda: self.second.small_windows(lambda w: w < 1200))
-            self.window_click(self.second, 189, 52)
-        self.again(pick, self.turned, "甲 and 丙 on the whiteboard's page", "after 乙's pick", seconds=30, tries=5)
+        # The presenter's new whiteboard opens by itself, as the current document of every copy:
+        # nobody picks it from the title bar's document menu.
+        wait_until(60, "甲 and 丙 on the new whiteboard's page, unpicked", self.turned)
         steps = [
             ("pen", lambda: self.drag(self.second, [(250 + 10 * i, 250) for i in range(51)])),
             ("rect", lambda: self.drag(self.second, [(300 + 20 * i, 400 + 15 * i) for i in range(11)])),

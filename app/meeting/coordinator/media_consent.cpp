@@ -30,6 +30,9 @@ bool QVMeetingDelegate::askBeforeOpeningMedia(QVMeetingManager*, int64_t kind, i
 void QVMeetingDelegate::askToOpenMedia(int64_t kind, int64_t requester) {
   const int64_t bit = int64_t{1} << kind;
   if ((mediaAsking_ & bit) != 0) return;
+  // Already live: there is nothing to consent to.
+  const QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  if (kind == kCamera ? center->myCameraIsActivate() : center->myMicrophoneIsActivate()) return;
   mediaAsking_ |= bit;
   if (mediaQuestionShown_) {
     mediaWaiting_.emplace_back(kind, requester);

@@ -71,6 +71,18 @@ TEST_F(MediaConsent, OneQuestionPerDeviceAndOneShownAtATime) {
   EXPECT_EQ(request(2, 11), 0);
 }
 
+TEST_F(MediaConsent, ADeviceAlreadyLiveIsNotAskedAbout) {
+  center()->setMyCameraIsActivate(true);
+  center()->setMyMicrophoneIsActivate(true);
+  request(3, 11);
+  request(1, 11);
+  drain();
+  EXPECT_EQ(journal.filter(QStringLiteral("alert")), QStringList());
+  EXPECT_TRUE(commands({"VideoOpenCamera", "AudioOpenMic", "RoomRefuseUserMedia"}).empty());
+  center()->setMyCameraIsActivate(false);
+  center()->setMyMicrophoneIsActivate(false);
+}
+
 TEST_F(MediaConsent, TheRequesterReadsWhoRefused) {
   fake().sinks.room->OnRoomMediaRefused(11, 3);
   fake().sinks.room->OnRoomMediaRefused(77, 1);  // somebody the list does not hold
