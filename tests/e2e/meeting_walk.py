@@ -490,6 +490,8 @@ class Walk:
         # The host's opening of the new presenter's microphone and camera is a question at 乙,
         # one after the other: refused, they stay closed, and 甲 is told.
         refused = (r"media request from \d+, kind 1: refused", r"media request from \d+, kind 3: refused")
+        wait_until(60, "the question at 乙", lambda: self.second.small_windows(Walk.panel_width))
+        self.record("1_consent_asked")
         wait_until(90, "乙 refusing both questions",
                    lambda: self.answer(self.second, "Escape") or all(self.second.logged(r) for r in refused), every=1)
         for kind in (1, 3):
