@@ -76,6 +76,12 @@ void IRoomEventOSX::OnRoomHandup(long long userId, const std::string& data) {
 void IRoomEventOSX::OnRoomHanddown(long long userId) {
   if (target_ != nullptr) target_->OnRoomHanddown(userId);
 }
+unsigned char IRoomEventOSX::OnRoomMediaRequest(int kind, long long requester) {
+  return target_ != nullptr && target_->OnRoomMediaRequest(kind, requester) ? 1 : 0;
+}
+void IRoomEventOSX::OnRoomMediaRefused(long long userId, int kind) {
+  if (target_ != nullptr) target_->OnRoomMediaRefused(userId, kind);
+}
 void IRoomEventOSX::OnRoomSendLog() {
   if (target_ != nullptr) target_->OnRoomSendLog();
 }
@@ -163,8 +169,8 @@ void IChatEventOSX::OnChatMyselfEnable(unsigned char enabled) { QV_FORWARD(OnCha
 void IChatEventOSX::OnChatEmotionIconUpdate(std::string& icons) { QV_FORWARD(OnChatEmotionIconUpdate(&icons)); }
 void IChatEventOSX::OnChatMessage(long long senderId, unsigned int /*senderRole*/, const std::string& senderName,
                                   int msgType, const std::string& text, const std::string& richText,
-                                  const std::string& /*msgId*/) {
-  QV_FORWARD(OnChatMessage(senderId, senderName, msgType, text, richText));
+                                  const std::string& msgId) {
+  QV_FORWARD(OnChatMessage(senderId, senderName, msgType, text, richText, msgId));
 }
 void IChatEventOSX::OnChatWithPersion(UserInfo* user, const std::string& text, const std::string& richText) {
   QV_FORWARD(OnChatWithPersion(user, text, richText));

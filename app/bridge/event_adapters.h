@@ -59,6 +59,8 @@ class IRoomEventOSX final : public IRoomEvent {
   void OnRoomRollcallAddNotify() override {}
   void OnSetRecordRemindInfo(unsigned char, unsigned char, unsigned int) override {}
   void OnRoomClassAlarm(unsigned int) override {}
+  unsigned char OnRoomMediaRequest(int kind, long long requester) override;
+  void OnRoomMediaRefused(long long userId, int kind) override;
 
  private:
   QVMeetingManager* target_;

@@ -71,6 +71,12 @@ class YWBroadcastDelegate {
   virtual void checkinRequestResponsedUser(QVMeetingManager*, int64_t /*userID*/) {}
   virtual void handUpUser(QVMeetingManager*, int64_t /*userID*/, const QString& /*extraData*/) {}
   virtual void handDownUser(QVMeetingManager*, int64_t /*userID*/) {}
+  // Called on the engine's thread: true when the delegate asks the local user before its
+  // microphone (kind 1) or camera (kind 3) opens at another's request, and opens it itself or
+  // answers with refuseUserMedia; false lets the engine open it at once.
+  virtual bool askBeforeOpeningMedia(QVMeetingManager*, int64_t /*kind*/, int64_t /*requester*/) { return false; }
+  // The user asked by the local user refused (kind as above).
+  virtual void didRefuseMedia(QVMeetingManager*, int64_t /*userID*/, int64_t /*kind*/) {}
   virtual void phoneServiceStatus(QVMeetingManager*, bool) {}
   virtual void OnRoomPhoneCallingStatus(QVMeetingManager*, const QString& /*number*/, int32_t /*reason*/,
                                         int32_t /*status*/) {}

@@ -1,15 +1,15 @@
 // The chat and document slices of QVMeetingManager: their wrappers and event handlers.
-#include <QtCore/QUuid>
-
 #include "app/bridge/engine_handle_casts.h"
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/bridge/yw_converter.h"
+#include "app/platform/foundation/clock.h"
+#include "app/records/yw_chat_message.h"
 #include "app/util/value_conversions.h"
 
 namespace {
 
-// A fresh message ID: a UUID in upper-case 8-4-4-4-12 form.
-std::string newMessageID() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(); }
+// A fresh message ID: a time-ordered UUID in upper-case 8-4-4-4-12 form, carrying the send time.
+std::string newMessageID() { return YWChatMessage::timeOrderedID(platform::Clock::wallUs() / 1000).toStdString(); }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void QVMeetingManager::OnChatEmotionIconUpdate(std::string* icons) {
 }
 
 void QVMeetingManager::OnChatMessage(int64_t senderId, const std::string& userName, int msgType,
-                                     const std::string& msg, const std::string& rich) {
+                                     const std::string& msg, const std::string& rich, const std::string& msgId) {
   void (YWBroadcastChatDelegate::*receive)(QVMeetingManager*, const YWChatMessagePtr&, const YWUserInfoPtr&) = nullptr;
   switch (msgType) {
     case 0: receive = &YWBroadcastChatDelegate::didReceivePublicMessage; break;
@@ -71,7 +71,9 @@ void QVMeetingManager::OnChatMessage(int64_t senderId, const std::string& userNa
     sender->userName = YWConverter::utf8OrNil(userName);
     if (sender->userName.isNull()) sender->userName = QStringLiteral("");
   }
-  (d->*receive)(this, ChatMessageWithText(msg, rich), sender);
+  YWChatMessagePtr message = ChatMessageWithText(msg, rich);
+  if (message) message->sendTimeMs = YWChatMessage::sendTimeOfID(QString::fromStdString(msgId)).value_or(0);
+  (d->*receive)(this, message, sender);
 }
 
 void QVMeetingManager::chatMessage(UserInfo* user, const std::string& msg, const std::string& rich,

@@ -575,6 +575,13 @@ void QVMeetingManager::OnRoomHanddown(int64_t userId) {
   if (roomController) roomController->OnRoomHanddown(this, userId);
   if (auto* d = roomDelegate()) d->handDownUser(this, userId);
 }
+bool QVMeetingManager::OnRoomMediaRequest(int kind, int64_t requester) {
+  auto* d = roomDelegate();
+  return d != nullptr && d->askBeforeOpeningMedia(this, kind, requester);
+}
+void QVMeetingManager::OnRoomMediaRefused(int64_t userId, int kind) {
+  if (auto* d = roomDelegate()) d->didRefuseMedia(this, userId, kind);
+}
 void QVMeetingManager::OnRoomSendLog() {
   if (roomController) roomController->OnRoomSendLog(this);
 }

@@ -180,6 +180,10 @@ class QVMeetingManager {
   void OnRoomRollcallAck(int64_t userId);
   void OnRoomHandup(int64_t userId, const std::string& data);
   void OnRoomHanddown(int64_t userId);
+  // True when the room delegate asks the local user before the microphone (kind 1) or camera
+  // (kind 3) opens for requester; the engine then leaves it closed.
+  bool OnRoomMediaRequest(int kind, int64_t requester);
+  void OnRoomMediaRefused(int64_t userId, int kind);
   void OnRoomSendLog();
   void OnRoomPhoneServiceStatus(bool on);
   void OnRoomPhoneCallingStatus(const std::string& number, int reason, int status);
@@ -272,8 +276,9 @@ class QVMeetingManager {
   void OnChatJoinConfirm(bool ok);
   void OnChatMyselfEnable(bool enabled);
   void OnChatEmotionIconUpdate(std::string* icons);
+  // The message's send time comes from its ID when the sender made a time-ordered one.
   void OnChatMessage(int64_t senderId, const std::string& userName, int msgType, const std::string& msg,
-                     const std::string& rich);
+                     const std::string& rich, const std::string& msgId = {});
   void OnChatWithPublic(UserInfo* user, const std::string& msg, const std::string& rich);
   void OnChatWithPersion(UserInfo* user, const std::string& msg, const std::string& rich);
   void OnChatWithPanelist(UserInfo* user, const std::string& msg, const std::string& rich);
@@ -417,6 +422,8 @@ class QVMeetingManager {
   bool inactivateUserMicrophone(int64_t userID);
   bool activateUserCamera(int64_t userID);
   bool inactivateUserCamera(int64_t userID);
+  // The local user's refusal of requester's request to open its microphone (kind 1) or camera (3).
+  bool refuseUserMedia(int64_t requester, int64_t kind);
   bool ejectUser(int64_t userID);
   bool inviteWebUser(int64_t userID, bool toActivateMicrophone);
   bool checkinCountDownFrom(int32_t seconds);

@@ -68,6 +68,12 @@ QV_USER_OPERATION(inactivateUserMicrophone, RoomCloseUserAudio)
 QV_USER_OPERATION(activateUserCamera, RoomOpenUserVideo)
 QV_USER_OPERATION(inactivateUserCamera, RoomCloseUserVideo)
 
+bool QVMeetingManager::refuseUserMedia(int64_t requester, int64_t kind) {
+  QV_BRIDGE_LOG("requester: %lld, kind: %lld", static_cast<long long>(requester), static_cast<long long>(kind));
+  QV_NEED_ROUTINE(false);
+  return routine()->RoomRefuseUserMedia(requester, static_cast<int>(kind)) != 0;
+}
+
 #undef QV_USER_OPERATION
 
 bool QVMeetingManager::ejectUser(int64_t userID) {

@@ -96,6 +96,7 @@ bool YWDocManager::DocGotoAnimation(uint64_t docID, uint64_t pageID, int step, b
 }
 
 void YWDocManager::deleteAllDocumentsWhenMeetingTerminated() {
+  openWhenCreated_.clear();
   for (const QString& id : documents_.keys()) {
     const uint64_t docID = id.toULongLong();
     if (docID != 0) bridge()->DocClose(static_cast<uint32_t>(docID), true);
@@ -153,6 +154,10 @@ void YWDocManager::OnDocOpened(const YWDocDocumentPtr& doc) {
   if (!doc || checkDeleteDocumentName(doc)) return;
   doc->docReceiveDate = QDateTime::currentDateTimeUtc();
   documents_.insert(key(static_cast<uint64_t>(doc->docID)), doc);
+  const qsizetype asked = openWhenCreated_.indexOf(doc->docName);
+  if (asked < 0 || doc->ownerID != QVMeetingCenter::sharedInstance()->myUserID()) return;
+  openWhenCreated_.removeAt(asked);
+  DocGotoPage(static_cast<uint64_t>(doc->docID), static_cast<uint64_t>(doc->currentPageIndex));
 }
 
 void YWDocManager::OnDocClosed(uint32_t docID) {

@@ -8,6 +8,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -70,6 +71,10 @@ class YWDocManager final : public YWDocManagerBase {
     return DocGotoAnimation(docID, pageID, step, getIsSync2Other());
   }
   void deleteAllDocumentsWhenMeetingTerminated();
+  // A document the local user just created under this name (a whiteboard) opens as soon as the
+  // engine reports it: the current document of the local user, and of everyone when the local
+  // user presents.
+  void openWhenCreated(const QString& name) { openWhenCreated_.append(name); }
   void redrawCurrentPage();
   void resetDrawPage(uint64_t docID, uint64_t pageID);
 
@@ -114,6 +119,7 @@ class YWDocManager final : public YWDocManagerBase {
   uint64_t currentDocID_ = 0;
   uint64_t currentPageID_ = 0;
   QHash<QString, YWDocDocumentPtr> documents_;
+  QStringList openWhenCreated_;
   YWDocumentViewBase* view_ = nullptr;
   std::function<void()> scaleReset_;
   std::shared_ptr<platform::Timer> redrawTimer_;

@@ -4,6 +4,7 @@
 
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/docpanel/qv_document_item_view.h"
+#include "app/documents/yw_doc_manager.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/multimedia/qv_multi_title_view_manage.h"
@@ -89,7 +90,10 @@ bool DocNewWhiteboard(const QString& given, bool once) {
     return false;
   }
   const bool ok = QVMeetingManager::sharedMeetingManager()->createWhiteboardWithDocmentName(name, once);
-  if (ok) QVMeetingDelegate::sharedInstance()->showMainWindowAlertMessageNew(name + QStringLiteral(" 数据共享成功"));
+  if (ok) {
+    YWDocManager::shareDocumentManager()->openWhenCreated(name);
+    QVMeetingDelegate::sharedInstance()->showMainWindowAlertMessageNew(name + QStringLiteral(" 数据共享成功"));
+  }
   return ok;
 }
 

@@ -1,6 +1,8 @@
 #include "app/records/yw_chat_message.h"
 
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QStringView>
+#include <QtCore/QUuid>
 
 #include <atomic>
 
@@ -103,4 +105,24 @@ uint64_t YWChatMessageInfo::nextIdValue() {
     next = tick > previous ? tick : previous + 1;
   } while (!last.compare_exchange_weak(previous, next, std::memory_order_relaxed));
   return next;
+}
+
+QString YWChatMessage::timeOrderedID(int64_t unixMs) {
+  QByteArray bytes(16, '\0');
+  const uint64_t ms = static_cast<uint64_t>(unixMs) & 0xFFFFFFFFFFFFULL;
+  for (int i = 0; i < 6; ++i) bytes[i] = static_cast<char>((ms >> (8 * (5 - i))) & 0xFF);
+  QRandomGenerator* random = QRandomGenerator::global();
+  for (int i = 6; i < 16; ++i) bytes[i] = static_cast<char>(random->bounded(256));
+  bytes[6] = static_cast<char>((bytes[6] & 0x0F) | 0x70);  // version 7
+  bytes[8] = static_cast<char>((bytes[8] & 0x3F) | 0x80);  // the RFC's variant
+  return QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<int64_t> YWChatMessage::sendTimeOfID(const QString& id) {
+  const QUuid uuid = QUuid::fromString(id);
+  if (uuid.isNull() || uuid.variant() != QUuid::DCE || (uuid.data3 >> 12) != 7) return std::nullopt;
+  const QByteArray bytes = uuid.toRfc4122();
+  int64_t ms = 0;
+  for (int i = 0; i < 6; ++i) ms = (ms << 8) | static_cast<uint8_t>(bytes[i]);
+  return ms;
 }

@@ -7,7 +7,9 @@
 
 #include <QtCore/QString>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class YWChatMessage {
  public:
@@ -24,8 +26,17 @@ class YWChatMessage {
   // text the engine's chat text carries.
   static QString lastSpanInnerText(const QString& value);
 
+  // A message ID that carries its send time: a time-ordered UUID (version 7, RFC 9562) of the
+  // Unix time in milliseconds and random bits, upper case without braces. Receivers and the
+  // server's cache replay give the ID back, so history keeps each message's own time.
+  static QString timeOrderedID(int64_t unixMs);
+  // The send time of such an ID; nullopt for any other ID (another client's, a version 4 UUID).
+  static std::optional<int64_t> sendTimeOfID(const QString& id);
+
   QString text;
   QString richText;
+  // The sender's time of a received message, Unix milliseconds; 0 when the message says none.
+  int64_t sendTimeMs = 0;
 };
 
 using YWChatMessagePtr = std::shared_ptr<YWChatMessage>;

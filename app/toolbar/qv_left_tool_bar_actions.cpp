@@ -97,9 +97,10 @@ void QVLeftToolBarView::leftItemButtonTouchUpInside(QVLeftToolBarItemView* item)
     const QVariantMap status = session ? session->statusInfo() : QVariantMap();
     const QString camera_button = QStringLiteral("cameraButton");
     const bool granted = status.contains(camera_button) && status.value(camera_button).toString() != QStringLiteral("NO");
-    if (!granted && !presenter) return refusePress(item, kCameraNotAllowed);
+    // Whoever opened it, the user may always stop the own camera; opening it needs the grant.
+    const bool open = record != nullptr && (record->isCameraOpen() || record->isVideoActivated());
+    if (!granted && !presenter && !open) return refusePress(item, kCameraNotAllowed);
     if (!checkIsInternetConnectionReachability(item)) return;
-    const bool open = record != nullptr && record->isCameraOpen();
     if (!open && !center->moduleInitVideo()) return refusePress(item, kVideoOff);
     if (record == nullptr || !record->hasCamera()) return refusePress(item, kNoCamera);
     if (open) {

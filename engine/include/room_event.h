@@ -48,6 +48,12 @@ class IRoomEvent {
   virtual void OnSetRecordRemindInfo(unsigned char enable, unsigned char assistant,
                                      unsigned int interval) = 0;
   virtual void OnRoomClassAlarm(unsigned int value) = 0;
+  // A host or presenter (requester; 0 for the server) asks to open the local microphone (kind 1)
+  // or camera (kind 3). Nonzero: the application asks its user first and opens the device itself
+  // or answers with IRoutine::RoomRefuseUserMedia; 0: the engine opens it at once.
+  virtual unsigned char OnRoomMediaRequest(int /*kind*/, long long /*requester*/) { return 0; }
+  // The user asked by this client refused to open its microphone (kind 1) or camera (kind 3).
+  virtual void OnRoomMediaRefused(long long /*userId*/, int /*kind*/) {}
 
  protected:
   ~IRoomEvent() = default;

@@ -255,6 +255,9 @@ class IRoutine {
   virtual BOOL TipQueryTotalAmount() = 0;
   virtual BOOL TipQueryTopList(int count) = 0;
   virtual BOOL SetRecordRemindInfo(BOOL enable, DWORD interval) = 0;
+  // Slot 192: tells the user who asked to open the local microphone (kind 1) or camera (kind 3),
+  // as IRoomEvent::OnRoomMediaRequest reported, that the local user refused.
+  virtual BOOL RoomRefuseUserMedia(LONGLONG requester, int kind) = 0;
 
  protected:
   ~IRoutine() = default;

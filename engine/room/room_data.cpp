@@ -118,6 +118,20 @@ void RoomImpl::OnEmsMessage(LONGLONG sender, bool fromServer, const std::string&
     if (it != RollcallStatus().end()) it->second.second = 1;
     return;
   }
+  if (type == "mediaRefused") {
+    // Anyone may refuse what was asked of them. The refusal names its sender, as a relaying
+    // server hands it on in its own name; a user's own sending never speaks for another.
+    const LONGLONG kind = XmlInt64(XmlAttribute(ems, "media"));
+    const std::string named = XmlAttribute(ems, "senderId");
+    const LONGLONG who = fromServer || sender == 0 ? XmlInt64(named) : sender;
+    if (!fromServer && sender != 0 && !named.empty() && XmlInt64(named) != sender) {
+      LOG_THIS_WARN("RoomImpl::OnUnicast: a refusal for another user, dropped, sender=" << sender << ", senderId=" << named);
+      return;
+    }
+    if (who == 0 || (kind != 1 && kind != 3)) return;
+    m_facade.OnRoomMediaRefused(who, static_cast<int>(kind));
+    return;
+  }
   if (type == "ClassAlarm") {
     const LONGLONG time = XmlInt64(XmlAttribute(ems, "time"));
     const LONGLONG now = ConfTime();
@@ -138,10 +152,10 @@ void RoomImpl::OnRoomRecord(LONGLONG sender, bool fromServer, const BYTE* data, 
   }
   if (type == PDU_TYPE_ROOM_AV_CTRL) {
     pdu_room_user_ctrl record;
-    if (record.decode(pkg)) whenControlUserOld(record.command, record.target);
+    if (record.decode(pkg)) whenControlUserOld(record.command, record.target, sender);
   } else if (type == PDU_TYPE_ROOM_AV_CTRL_2) {
     pdu_room_user_ctrl2 record;
-    if (record.decode(pkg)) whenControlUser(record.command, record.target);
+    if (record.decode(pkg)) whenControlUser(record.command, record.target, sender);
   } else {
     pdu_room_query_user_log record;
     if (record.decode(pkg)) OnQueryUserLog(record.kind, record.value);
@@ -158,7 +172,7 @@ void RoomImpl::OnQueryUserLog(BYTE kind, const std::string& value) {
   if (send) m_facade.OnRoomSendLog();
 }
 
-void RoomImpl::whenControlUserOld(BYTE command, DWORD target32) {
+void RoomImpl::whenControlUserOld(BYTE command, DWORD target32, LONGLONG sender) {
   const LONGLONG target = target32 && m_pDocSession ? m_pDocSession->GetGlobalUserID(target32) : 0;
   // A user the session cannot name is somebody else, never everyone.
   if (target32 != 0 && target == 0) {
@@ -166,13 +180,22 @@ void RoomImpl::whenControlUserOld(BYTE command, DWORD target32) {
                                                                    << static_cast<int>(command) << " dropped");
     return;
   }
-  whenControlUser(command, target);
+  whenControlUser(command, target, sender);
 }
 
-void RoomImpl::whenControlUser(BYTE command, LONGLONG target) {
-  LOG_THIS_INFO("RoomImpl::whenControlUser: command=" << static_cast<int>(command) << ", target=" << target);
+void RoomImpl::whenControlUser(BYTE command, LONGLONG target, LONGLONG sender) {
+  LOG_THIS_INFO("RoomImpl::whenControlUser: command=" << static_cast<int>(command) << ", target=" << target
+                                                      << ", sender=" << sender);
   const UserInfo* me = MyUserInfo();
   if (target != 0 && target == me->llUserID) {
+    // Nobody else's request makes the local microphone or camera live unasked: the application
+    // that asks its user opens it itself once allowed. A user's own switches act at once.
+    const bool asked = (command == 1 || command == 3) && sender != me->llUserID &&
+                       m_facade.OnRoomMediaRequest(command, sender) != 0;
+    if (asked) {
+      LOG_THIS_INFO("RoomImpl::whenControlUser: the application asks its user, command=" << static_cast<int>(command));
+      return;
+    }
     switch (command) {
       case 1:
         return Media(RoomMediaSlot::kAudio, &IRoomMediaControl::MicOpen, "opening the microphone");

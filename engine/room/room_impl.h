@@ -109,6 +109,7 @@ class RoomImpl : public IMeetingSink,
   BOOL Record(STATE state) override;
   BOOL SetData(const std::string& key, LONGLONG value) override;
   BOOL ControlUser(BYTE code, LONGLONG target) override;
+  BOOL RefuseMedia(LONGLONG requester, BYTE kind) override;
   BOOL Handsup(const std::string& text) override;
   BOOL Handsdown(BYTE all) override;
   BOOL SetVideoDeviceStatus(BYTE on) override;
@@ -195,9 +196,11 @@ class RoomImpl : public IMeetingSink,
 
   // The broadcast module's lottery notice.
   void whenLotteryNotify(unsigned char type, const std::string& users);
-  // A user-control command as the records carry it (target 0: everyone).
-  void whenControlUser(BYTE command, LONGLONG target);
-  void whenControlUserOld(BYTE command, DWORD target32);
+  // A user-control command as the records carry it (target 0: everyone), from sender (0: the
+  // server). Opening the local microphone or camera for somebody else asks the application
+  // first, when it wants to ask its user.
+  void whenControlUser(BYTE command, LONGLONG target, LONGLONG sender = 0);
+  void whenControlUserOld(BYTE command, DWORD target32, LONGLONG sender = 0);
 
   RoomReactions& Reactions() { return m_reactions; }
   ResourceMgr& Resources() { return m_resourceMgr; }

@@ -106,6 +106,17 @@ BOOL RoomImpl::ControlUser(BYTE code, LONGLONG target) {
   }
 }
 
+BOOL RoomImpl::RefuseMedia(LONGLONG requester, BYTE kind) {
+  if (!m_bJoined || requester == 0 || (kind != 1 && kind != 3)) return FALSE;
+  auto* ems = new TiXmlElement("ems");
+  ems->SetAttribute("type", "mediaRefused");
+  ems->SetAttribute("senderId", UserIdText(MyUserInfo()->llUserID));
+  ems->SetAttribute("media", kind);
+  const std::string text = PrintXml(ems, false);
+  LOG_THIS_INFO("RoomImpl::RefuseMedia: to " << requester << ", " << text);
+  return SendToUser(requester, kUserControlEmsFlag, text) == 0 ? TRUE : FALSE;
+}
+
 BOOL RoomImpl::Lock(BYTE lock) {
   if (!m_pIMeeting) return FALSE;
   return m_pIMeeting->Lock(lock) == 0 ? TRUE : FALSE;

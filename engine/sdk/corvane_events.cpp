@@ -152,6 +152,12 @@ void CorvaneImpl::OnSetRecordRemindInfo(unsigned char enable, unsigned char assi
 void CorvaneImpl::OnRoomClassAlarm(unsigned int value) {
   CORVANE_FORWARD(m_pIRoomEvent, OnRoomClassAlarm(value));
 }
+unsigned char CorvaneImpl::OnRoomMediaRequest(int kind, long long requester) {
+  return m_pIRoomEvent ? m_pIRoomEvent->OnRoomMediaRequest(kind, requester) : 0;
+}
+void CorvaneImpl::OnRoomMediaRefused(long long userId, int kind) {
+  CORVANE_FORWARD(m_pIRoomEvent, OnRoomMediaRefused(userId, kind));
+}
 
 // ---- chat ----
 

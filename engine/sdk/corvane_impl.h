@@ -253,6 +253,7 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   BOOL TipQueryTotalAmount() override;
   BOOL TipQueryTopList(int count) override;
   BOOL SetRecordRemindInfo(BOOL enable, DWORD interval) override;
+  BOOL RoomRefuseUserMedia(LONGLONG requester, int kind) override;
 
   // The setting channel (IRoomEvent slots 19 to 22).
   void SettingSet(const std::string& key, int value) override;
@@ -292,6 +293,9 @@ class CorvaneImpl : public IRoutine, public WebLaunchParser {
   void OnRoomRollcallAddNotify();
   void OnSetRecordRemindInfo(unsigned char enable, unsigned char assistant, unsigned int interval);
   void OnRoomClassAlarm(unsigned int value);
+  // Nonzero when the application asks its user first (IRoomEvent::OnRoomMediaRequest).
+  unsigned char OnRoomMediaRequest(int kind, long long requester);
+  void OnRoomMediaRefused(long long userId, int kind);
   // Chat.
   void OnChatJoinConfirm(unsigned char ok);
   void OnChatMyselfEnable(unsigned char enabled);

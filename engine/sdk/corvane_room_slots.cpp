@@ -273,3 +273,10 @@ BOOL CorvaneImpl::TipQueryTopList(int count) {
 BOOL CorvaneImpl::SetRecordRemindInfo(BOOL enable, DWORD interval) {
   CORVANE_ROOM(FALSE, SetRecordRemindInfo(enable, interval));
 }
+
+// slot 192
+BOOL CorvaneImpl::RoomRefuseUserMedia(LONGLONG requester, int kind) {
+  LOG_THIS_INFO("CorvaneImpl::RoomRefuseUserMedia: requester=" << requester << ", kind=" << kind);
+  if (kind != 1 && kind != 3) return FALSE;
+  CORVANE_ROOM(FALSE, RefuseMedia(requester, static_cast<BYTE>(kind)));
+}

@@ -21,6 +21,9 @@ class IRoomControl {
   virtual BOOL Record(STATE state) = 0;
   virtual BOOL SetData(const std::string& key, LONGLONG value) = 0;
   virtual BOOL ControlUser(BYTE code, LONGLONG target) = 0;
+  // The local user's refusal of a request to open its microphone (kind 1) or camera (kind 3),
+  // to the user who sent it.
+  virtual BOOL RefuseMedia(LONGLONG requester, BYTE kind) = 0;
   virtual BOOL Handsup(const std::string& text) = 0;
   virtual BOOL Handsdown(BYTE all) = 0;
   virtual BOOL SetVideoDeviceStatus(BYTE on) = 0;

@@ -11,12 +11,15 @@ file holds its own signal, then silence: 甲 an espeak-ng phrase, 乙 a tone bur
 shows a looping camera of tests/e2e/support/marks_y4m frames (甲 base 0, 乙 100000, 丙 200000)
 and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
   1 join   the windows map; every transcript lists the three with their roles; 甲 chooses
-           "设为主讲人" on 乙's attendee row and every transcript shows 乙 presenter;
+           "设为主讲人" on 乙's attendee row and every transcript shows 乙 presenter; 乙 is asked
+           before the host opens its microphone and camera, refuses both (Escape on each
+           question) and 甲 hears of both refusals (their log lines);
   2 hear   each opens its microphone from the tool bar; each listener's played file holds both
            other signals (tests/e2e/support/signal_in_wav: score of its 0.2 s pieces at least 0.8,
            level within 3 dB); the meters move;
   3 see    the cameras open (the host's and the presenter's from their tool bars, 丙's from its
-           row at 甲: an attendee's video item answers only once the host granted it); each copy
+           row at 甲, once 丙 allowed it in the question it is asked (Return): an attendee's
+           video item answers only once the host granted it); each copy
            shows the two other tiles, whose counters
            (tests/e2e/support/find_marks) come from that user's base and move between two shots;
   4 chat   甲 sends a public message ("hello 你好": the ASCII typed by xdotool, the rest pasted); 丙 answers it in public; 乙 picks 丙's name
@@ -27,7 +30,8 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
   6 share  乙 shares the whole screen, whose free quadrant holds a test card (640 x 480 of marks,
            base 900000): 甲 and 丙 read its counter at its place in their share view (the
            transcript's control "shareView"); 乙 stops from its preview and their views close;
-  7 document 乙 adds a whiteboard from the share chooser and draws a pen stroke, a rectangle
+  7 document 乙 adds a whiteboard from the share chooser, which opens by itself at every copy
+           (nobody picks it), and draws a pen stroke, a rectangle
            and a text: 甲 and 丙 show the same page with three annotations (乙's transcript
            counts the same three), the stroke black at its middle;
   8 vote   丁 (a corvane_engine_client with role 1) publishes a vote and an answer card, 丁 and 戊
@@ -483,7 +487,30 @@ class Walk:
             roles = {n: p["role"] for n, p in copy.participants().items()}
             if not roles["甲"] & 1 or not roles["乙"] & 2 or roles["丙"] & 3:
                 fail("the roles at %s are %s" % (copy.name, roles))
+        # The host's opening of the new presenter's microphone and camera is a question at 乙,
+        # one after the other: refused, they stay closed, and 甲 is told.
+        refused = (r"media request from \d+, kind 1: refused", r"media request from \d+, kind 3: refused")
+        wait_until(60, "the question at 乙", lambda: self.second.small_windows(Walk.panel_width))
+        self.record("1_consent_asked")
+        wait_until(90, "乙 refusing both questions",
+                   lambda: self.answer(self.second, "Escape") or all(self.second.logged(r) for r in refused), every=1)
+        for kind in (1, 3):
+            wait_until(60, "甲 told of 乙's refusal (%d)" % kind,
+                       lambda kind=kind: self.first.logged(r"media refused by \d+, kind %d" % kind))
+        audio = (self.second.state() or {}).get("audio", {})
+        if audio.get("camera") or audio.get("microphone"):
+            fail("乙's devices opened though refused: %s" % audio)
         self.record("1_join")
+
+    def answer(self, copy, key):
+        """key on the copy's question (an alert, made active first); False, for the polls that
+        answer it while they wait for its effect."""
+        for window, g in copy.small_windows(Walk.panel_width):
+            if quiet("xdotool", "getwindowfocus").strip() != str(window.id):
+                subprocess.run(["xdotool", "windowactivate", str(window.id)], capture_output=True)
+                continue
+            subprocess.run(["xdotool", "key", "--clearmodifiers", key], capture_output=True)
+        return False
 
     def row_entry(self, copy, name):
         """The copy's controls entry of that attendee row (None while it does not show whole)."""
@@ -644,8 +671,11 @@ class Walk:
         for copy in (self.first, self.second):
             self.press_item(copy, "video", lambda c=copy: (c.state() or {}).get("audio", {}).get("camera"),
                             "the camera opened from the tool bar")
-        self.row_button(self.first, "丙", "camera", lambda: (self.third.state() or {}).get("audio", {}).get("camera"),
-                        "打开视频")
+        self.row_button(self.first, "丙", "camera",
+                        lambda: self.answer(self.third, "Return") or (self.third.state() or {}).get("audio", {}).get("camera"),
+                        "打开视频 allowed at 丙")
+        if not self.third.logged(r"media request from \d+, kind 3: allowed"):
+            fail("丙's camera opened without its question")
 
     def see(self):
         self.open_cameras()
@@ -965,14 +995,9 @@ class Walk:
             mine = self.board(self.second)
             return mine and all((self.board(c) or (None,))[:2] == mine[:2] for c in (self.first, self.third))
         self.choose_share(self.second, 140, 190, opened, "the whiteboard at every copy")
-        # The new whiteboard is listed in the document menu of the title bar (its first row),
-        # where the presenter picks it, turning every copy to its page.
-
-        def pick():
-            self.window_click(self.second, 290, 22)
-            wait_until(30, "the document menu at 乙", lambda: self.second.small_windows(lambda w: w < 1200))
-            self.window_click(self.second, 189, 52)
-        self.again(pick, self.turned, "甲 and 丙 on the whiteboard's page", "after 乙's pick", seconds=30, tries=5)
+        # The presenter's new whiteboard opens by itself, as the current document of every copy:
+        # nobody picks it from the title bar's document menu.
+        wait_until(60, "甲 and 丙 on the new whiteboard's page, unpicked", self.turned)
         steps = [
             ("pen", lambda: self.drag(self.second, [(250 + 10 * i, 250) for i in range(51)])),
             ("rect", lambda: self.drag(self.second, [(300 + 20 * i, 400 + 15 * i) for i in range(11)])),

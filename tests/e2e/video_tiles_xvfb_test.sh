@@ -6,7 +6,8 @@
 # with openbox: 甲 (scripts/start_meeting.sh --host), 乙 and 丙. Each has a FIFO camera fed by
 # ffmpeg (smptebars, rgbtestsrc, a solid colour); 甲 opens its own from its tool bar's video item
 # (and its microphone from the audio item, should it not be open), and the cameras of 乙 and 丙
-# from its attendee list (a participant's video item takes no press).
+# from its attendee list (a participant's video item takes no press), each of them allowing it
+# in the question it is asked.
 # All three are on a PulseAudio server of the test's own (pulseaudio -n, null sinks; the one
 # microphone repeats the sink "jia_mic", where an espeak-ng sentence plays), and only 甲's
 # microphone opens (the host's opens by itself). Each copy writes its state file, whose
@@ -211,14 +212,28 @@ rows = json.load(open(sys.argv[1], encoding="utf-8"))["attendeeRows"]["rows"]
 print(338 + 84 + 38 * [r["name"] for r in rows].index(sys.argv[2]) + 19)
 PY
   }
-  # The row'"'"'s hover bar shows "打开视频" at x 1097 once the pointer is over the row.
+  # allowed <pid> <name>: the question of that copy to open its camera answered "允许" (Return
+  # on its alert, a window neither as wide as a meeting window nor as a chat window), then 甲
+  # knows the camera open (its tile follows, checked below).
+  allowed() {
+    local id w word
+    for id in $(shown_windows "$1"); do
+      w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p")
+      if ((${w:-0} > 200 && ${w:-0} < 1000 && ${w:-0} != 560 && ${w:-0} != 561)); then
+        xdotool windowactivate --sync "$id" key --clearmodifiers Return 2>/dev/null || true
+      fi
+    done
+    word=$(status first "$2") && ((word & 8))
+  }
+  # The row'"'"'s hover bar shows "打开视频" at x 1097 once the pointer is over the row; the
+  # participant is asked before its camera opens.
   remote_camera() {
-    local y
+    local y pid_of="${1}_pid"
     y=$(row_y "$2") || fail "no row of $2 at 甲"
     front "$first_pid"
     geometry "$window"
     xdotool mousemove --sync $((X + 1000)) $((Y + y))
-    press "the camera button of $2 at 甲" 1097 "$y" own_tile "$1" "$2"
+    press "the camera button of $2 at 甲" 1097 "$y" allowed "${!pid_of}" "$2"
   }
   press "the video item of 甲" 60 222 own_tile first 甲
   press "the audio item of 甲" 60 134 microphone_open

@@ -16,6 +16,10 @@
 //   join <host:port> <meeting ID> <user ID> <name> <role> [password]
 //   rollcallurl <url>                          the roll-call push address of the meeting
 //   mute|unmute|camoff|camon <user ID>         a user's microphone or camera (0: everyone)
+//   askfirst <0|1>                             1: another's request to open the microphone or
+//                                              camera is only reported ("ev mediarequest"), as an
+//                                              application that asks its user has it
+//   refuse <user ID> <kind 1|3>                the refusal of that user's request
 //   chat <user ID> <0|1> | top <user ID> <0|1> | eject <user ID> <block 0|1> | lock <0|1>
 //   grant host|presenter <user ID>
 //   call <number> | cancelcall <number>        the telephone service dials a number, or stops
@@ -202,6 +206,8 @@ class Client {
       if (cmd == "unmute") return f.RoomOpenUserAudio(a);
       return cmd == "camoff" ? f.RoomCloseUserVideo(a) : f.RoomOpenUserVideo(a);
     }
+    if (cmd == "askfirst") return in >> a, m_events.askFirst = a != 0 ? 1 : 0;
+    if (cmd == "refuse") return in >> a >> b, f.RoomRefuseUserMedia(a, static_cast<int>(b));
     if (cmd == "chat" || cmd == "top" || cmd == "eject") {
       in >> a >> b;
       if (cmd == "chat") return f.ChatEnable(a, b != 0);

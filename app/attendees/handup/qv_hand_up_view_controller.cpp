@@ -1,5 +1,6 @@
 #include "app/attendees/handup/qv_hand_up_view_controller.h"
 
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/shell/qv_app_delegate.h"
 #include "app/util/value_conversions.h"
@@ -56,5 +57,10 @@ void QVHandUpViewController::updateHandUpInfoWithDictionary() {
   const QString names = handUpNamesText();
   if (QVIntegerValue(center->userDefaults(QStringLiteral("save.msg.notif.user.handup"))) == 0) return;
   if (center->activeHandUpUserList().isEmpty()) return;
-  deliverNotification(notificationWithTitle(QStringLiteral("举手信息"), names, QStringLiteral(""), {}));
+  platform::UserNotificationRef note = notificationWithTitle(QStringLiteral("举手信息"), names, QStringLiteral(""), {});
+  // Many desktops run no notification service: the hands then show in the meeting window.
+  note->undelivered = [names] {
+    QVMeetingDelegate::sharedInstance()->showMainWindowAlertMessageNew(QStringLiteral("举手信息：%1").arg(names));
+  };
+  deliverNotification(note);
 }

@@ -4,6 +4,8 @@
 // application delegate replaces the notice it delivered before. An empty record of hands
 // withdraws the notice; the switch "save.msg.notif.user.handup" at 0 delivers none (and leaves
 // one on screen). Names are escaped by the notification centre where the service reads markup.
+// Where no notification service takes the notice, it shows as the meeting window's banner
+// ("举手信息：" and the names).
 //
 // One process-wide instance, made on first use; it observes nothing. It runs where the
 // coordinator calls it: its queue is the main queue, so main thread only.

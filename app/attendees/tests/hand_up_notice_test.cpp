@@ -60,6 +60,18 @@ TEST_F(HandUpNotice, AParticipantWithoutRecordIsLeftOutButCounted) {
   EXPECT_EQ(last(), QStringLiteral("Li"));
 }
 
+TEST_F(HandUpNotice, ANoticeNoServiceTookShowsInTheMeetingWindow) {
+  arriveAs(10, QStringLiteral("Li"), 0, kHandUp);
+  arriveAs(11, QStringLiteral("Wang"), 0, kHandUp);
+  raise(10);
+  raise(11);
+  journal.clear();
+  ASSERT_EQ(delivered.size(), 2u);
+  ASSERT_TRUE(delivered.back()->undelivered);
+  delivered.back()->undelivered();
+  EXPECT_EQ(journal.filter(QStringLiteral("banner")), QStringList{"banner 举手信息：Wang, Li"});
+}
+
 TEST_F(HandUpNotice, TheSwitchAndTheWithdrawal) {
   arriveAs(10, QStringLiteral("Li"), 0, kHandUp);
   center()->resetDefaults(QStringLiteral("save.msg.notif.user.handup"), QStringLiteral("0"));

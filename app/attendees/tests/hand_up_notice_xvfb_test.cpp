@@ -106,4 +106,26 @@ TEST_F(HandUpNoticeServer, DeliveredReplacedWithdrawnAndShownAsWritten) {
   EXPECT_EQ(closedBodies().front(), QStringLiteral("&lt;b&gt;丁&lt;/b&gt; &amp; Co"));
 }
 
+TEST_F(HandUpNoticeServer, WithNoServiceTheNoticeSaysItWasNotTaken) {
+  // Taken by the service: nothing else is asked of the caller.
+  int undelivered = 0;
+  auto note = [&] {
+    auto made = QVHandUpViewController::notificationWithTitle(QStringLiteral("举手信息"), QStringLiteral("乙"), {}, {});
+    made->undelivered = [&] { ++undelivered; };
+    return made;
+  };
+  QVAppDelegate::shared()->deliverNotification(note());
+  ASSERT_TRUE(waitFor([&] { return ctl({"count", "displayed"}) == "1"; }));
+  EXPECT_EQ(undelivered, 0);
+  // No session bus (the bus would start the service again on demand): one withdrawn before the
+  // failure came back is not shown another way; the next one is.
+  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  QVAppDelegate::shared()->deliverNotification(note());
+  QVAppDelegate::shared()->deliverNotification(nullptr);
+  QVAppDelegate::shared()->deliverNotification(note());
+  ASSERT_TRUE(waitFor([&] { return undelivered >= 1; }));
+  // The answers come in the calls' order: the withdrawn one's came first.
+  EXPECT_EQ(undelivered, 1);
+}
+
 }  // namespace

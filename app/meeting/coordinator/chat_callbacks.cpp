@@ -83,7 +83,11 @@ YWChatMessageInfoPtr QVMeetingDelegate::receiveChatMessage(const YWChatMessagePt
   if (messageType < YWChatMessageInfo::kPrivate || messageType > YWChatMessageInfo::kSystem) return nullptr;
   const QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   auto info = std::make_shared<YWChatMessageInfo>();
-  info->sendDate = QDateTime::fromMSecsSinceEpoch(platform::Clock::wallUs() / 1000);
+  // The sender's time when the message carries one (history replayed at a rejoin keeps its own
+  // times); never later than now, whatever the sender's clock says.
+  const int64_t now = platform::Clock::wallUs() / 1000;
+  const int64_t sent = message ? message->sendTimeMs : 0;
+  info->sendDate = QDateTime::fromMSecsSinceEpoch(sent > 0 && sent < now ? sent : now);
   const uint64_t tick = YWChatMessageInfo::nextIdValue();
   info->strID = QString::number(tick);
   info->idValue = tick;

@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/bridge/meeting_delegates.h"
 #include "app/platform/appkit/view.h"
@@ -113,6 +115,16 @@ class QVMeetingDelegate : public QObject,
   void didLoseOtherUser(QVMeetingManager* manager, int64_t userID) override;
   void handUpUser(QVMeetingManager* manager, int64_t userID, const QString& extraData) override;
   void handDownUser(QVMeetingManager* manager, int64_t userID) override;
+
+  // ---- Consent before another opens the local microphone or camera (media_consent.cpp) ---------
+  // Always asks: the user answers "允许" (the device opens) or "拒绝" (the requester is told) in
+  // the view kit's alert over the meeting window; one question per device, one shown at a time
+  // (the other device's waits for the answer).
+  bool askBeforeOpeningMedia(QVMeetingManager* manager, int64_t kind, int64_t requester) override;
+  // A banner at the requester names who refused.
+  void didRefuseMedia(QVMeetingManager* manager, int64_t userID, int64_t kind) override;
+  // Main thread: the question for kind, unless one for it is already open or waiting.
+  void askToOpenMedia(int64_t kind, int64_t requester);
 
   // Result texts.
   static QString errorMessageWithConnectResult(uint64_t code);
@@ -456,6 +468,12 @@ class QVMeetingDelegate : public QObject,
   QMap<QString, Factory> factories_;
   QVBannerService* banners_ = nullptr;
   QVAlertPresenter* alerts_ = nullptr;
+  // Bit 1 << kind while that device's question is open or waiting; the waiting one, as
+  // (kind, requester), while another's shows.
+  void showMediaQuestion(int64_t kind, int64_t requester);
+  int64_t mediaAsking_ = 0;
+  bool mediaQuestionShown_ = false;
+  std::vector<std::pair<int64_t, int64_t>> mediaWaiting_;
   QVHandUpNoticeService* handUpNotices_ = nullptr;
   QVChatRichParser* chatParser_ = nullptr;
   std::function<void(const QString&)> upgradeHandOver_;

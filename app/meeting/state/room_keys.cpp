@@ -38,11 +38,27 @@ void QVMeetingCenter::broadcastManagerDidReceiveBroadcastInfoKey(const QString& 
   }
 }
 
+namespace {
+
+// Mute-all spares the hosts and presenters: the notice names those present, in user ID order.
+QString sparedByMuteAll(const QVMeetingCenter& center) {
+  QStringList names;
+  for (const int64_t id : center.activeUserIDs()) {
+    if (!center.isUserRoleOrganizerByID(id) && !center.isUserRoleLecturerByID(id)) continue;
+    const QVUserSessionPtr session = center.getUserSessionByID(id);
+    if (!session || session->isUserTypeTelephone() || !session->userInfo()) continue;
+    if (!session->userInfo()->userName.isEmpty()) names << session->userInfo()->userName;
+  }
+  return names.isEmpty() ? QString() : QStringLiteral("，%1仍可发言").arg(names.join(QStringLiteral("、")));
+}
+
+}  // namespace
+
 void QVMeetingCenter::muteAllReaction(int64_t value, bool isNew, bool wasOrganizer, bool wasLecturer) {
   isAllMuteState_ = value != 0;
   if (isAllMuteState_) {
     firstMuteAll_ = true;
-    showMainViewDismissAlert(UIAppAllMuteStateStringInfo());
+    showMainViewDismissAlert(UIAppAllMuteStateStringInfo() + sparedByMuteAll(*this));
   } else if (!isNew) {
     showMainViewDismissAlert(UIAppAllMuteStateStringInfo());
   }

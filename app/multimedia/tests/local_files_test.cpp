@@ -10,6 +10,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include "app/docpanel/qv_document_item_view.h"
+#include "app/documents/yw_doc_manager.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/multimedia/multi_media_local_files.h"
 #include "app/multimedia/qv_multi_title_view_manage.h"
@@ -59,6 +60,31 @@ TEST_F(LocalFiles, AWhiteboardNeedsTheRightsAndIsAnnounced) {
   EXPECT_TRUE(files::DocNewWhiteboard(QString(), false));
   EXPECT_EQ(commands({"DocNewWhiteboard"}), (std::vector<std::string>{"DocNewWhiteboard(白板, 0)"}));
   EXPECT_EQ(journal.filter("banner"), QStringList({"banner 白板 数据共享成功"}));
+}
+
+TEST_F(LocalFiles, ThePresentersNewWhiteboardOpensForEveryoneOnceReported) {
+  YWDocManager::shareDocumentManager()->deleteAllDocumentsWhenMeetingTerminated();  // nothing asked before
+  as(2);
+  fake().answer(73, 1);
+  ASSERT_TRUE(files::DocNewWhiteboard(QStringLiteral("白板"), false));
+  auto board = [](int64_t id, const char* name, int64_t owner) {
+    auto doc = std::make_shared<YWDocDocument>();
+    doc->docID = id;
+    doc->docName = QString::fromUtf8(name);
+    doc->ownerID = owner;
+    return doc;
+  };
+  YWDocManager* docs = YWDocManager::shareDocumentManager();
+  fake().clearCalls();
+  // Another's board of the same name, and another name of the local user's, stay where they are.
+  docs->OnDocOpened(board(40, "白板", 9));
+  docs->OnDocOpened(board(41, "报告", 1));
+  EXPECT_TRUE(commands({"DocGotoPage"}).empty());
+  // The own board goes on show, synchronised to everyone; once only.
+  docs->OnDocOpened(board(42, "白板", 1));
+  docs->OnDocOpened(board(43, "白板", 1));
+  EXPECT_EQ(commands({"DocGotoPage"}), std::vector<std::string>{"DocGotoPage(42, 0, 1)"});
+  for (int64_t id : {40, 41, 42, 43}) docs->OnDocClosed(static_cast<uint32_t>(id));
 }
 
 TEST_F(LocalFiles, AFileNameMapsToTheOnePathChosenForIt) {

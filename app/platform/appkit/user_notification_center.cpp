@@ -104,6 +104,12 @@ void UserNotificationCenter::send(const UserNotificationRef& note) {
   message << app << uint{0} << QString() << note->title << body(*note)
           << QStringList{QString::fromLatin1(kDefaultAction), QString()} << QVariantMap() << qint32{-1};
   QDBusConnection bus = desktopSessionBus();
+  if (!bus.isConnected()) {
+    // No bus: a call would never be answered. The failure comes back as an answer would, later.
+    QMetaObject::invokeMethod(this, [this, note] { undeliverable(note, QStringLiteral("no session bus")); },
+                              Qt::QueuedConnection);
+    return;
+  }
   subscribe(bus);
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, note](QDBusPendingCallWatcher* w) {
@@ -116,8 +122,7 @@ void UserNotificationCenter::delivered(QDBusPendingCallWatcher* call, const User
   auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.note == note && e.id == 0; });
   QDBusPendingReply<uint> reply = *call;
   if (reply.isError()) {
-    platform::log(QStringLiteral("user notifications: no notification service (%1)").arg(reply.error().name()));
-    if (it != entries_.end()) entries_.erase(it);
+    undeliverable(note, reply.error().name());
     return;
   }
   if (it == entries_.end()) return;
@@ -129,6 +134,14 @@ void UserNotificationCenter::delivered(QDBusPendingCallWatcher* call, const User
     return;
   }
   if (delegate_ != nullptr) delegate_->didDeliverNotification(note);
+}
+
+void UserNotificationCenter::undeliverable(const UserNotificationRef& note, const QString& why) {
+  platform::log(QStringLiteral("user notifications: no notification service (%1)").arg(why));
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.note == note && e.id == 0; });
+  const bool withdrawn = it == entries_.end() || it->removed;
+  if (it != entries_.end()) entries_.erase(it);
+  if (!withdrawn && note->undelivered) note->undelivered();
 }
 
 void UserNotificationCenter::removeDeliveredNotification(const UserNotificationRef& note) {

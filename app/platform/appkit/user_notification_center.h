@@ -6,8 +6,8 @@
 // when there is one; it is escaped when the service reads markup in bodies ("body-markup" among
 // its capabilities, asked once per bus connection before the first delivery), so a name holding
 // "<b>" shows as written. Calls never block: the service's answers arrive on the main thread's event
-// loop. Without a service (no bus, nobody owning the name) a delivery logs one line and nothing
-// else happens.
+// loop. Without a service (no bus, nobody owning the name) a delivery logs one line and calls the
+// notification's `undelivered`, so that the caller can show it another way.
 //
 // Main thread.
 #pragma once
@@ -16,6 +16,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -38,6 +39,8 @@ struct UserNotification {
   QString subtitle;
   QString informativeText;
   QVariantMap userInfo;
+  // Called on the main thread when no service took it (not when it was withdrawn first).
+  std::function<void()> undelivered;
 };
 using UserNotificationRef = std::shared_ptr<UserNotification>;
 
@@ -65,6 +68,8 @@ class UserNotificationCenter : public QObject {
  private:
   UserNotificationCenter();
   void delivered(QDBusPendingCallWatcher* call, const UserNotificationRef& note);
+  // No service took it: logged, forgotten, and its `undelivered` called unless it was withdrawn.
+  void undeliverable(const UserNotificationRef& note, const QString& why);
   Q_SLOT void actionInvoked(uint id, const QString& action);
   Q_SLOT void notificationClosed(uint id, uint reason);
   void closeOnService(uint id);

@@ -14,6 +14,28 @@
 
 namespace {
 
+TEST(YWChatMessage, TheMessageIDCarriesTheSendTimeAsATimeOrderedUUID) {
+  // RFC 9562, appendix A.6: the version 7 example of 2022-02-22 19:22:22 UTC.
+  EXPECT_EQ(YWChatMessage::sendTimeOfID(QStringLiteral("017F22E2-79B0-7CC3-98C4-DC0C0C07398F")), 1645557742000);
+  EXPECT_EQ(YWChatMessage::sendTimeOfID(QStringLiteral("017f22e2-79b0-7cc3-98c4-dc0c0c07398f")), 1645557742000);
+  // Other versions, other variants and other texts carry no time.
+  for (const char* other : {"919108F7-52D1-4320-9BAC-F847DB4148A8", "017F22E2-79B0-7CC3-18C4-DC0C0C07398F",
+                            "017F22E2-79B0-6CC3-98C4-DC0C0C07398F", "m1", "", "017F22E2-79B0-7CC3-98C4"}) {
+    EXPECT_EQ(YWChatMessage::sendTimeOfID(QString::fromLatin1(other)), std::nullopt) << other;
+  }
+  // Made here: the form, the version and variant, the time back, and no two alike in one millisecond.
+  const QRegularExpression form(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-7[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
+  std::set<QString> seen;
+  for (int i = 0; i < 200; ++i) {
+    const QString id = YWChatMessage::timeOrderedID(1645557742000);
+    EXPECT_TRUE(form.match(id).hasMatch()) << id.toStdString();
+    EXPECT_TRUE(id.startsWith(QLatin1String("017F22E2-79B0-7"))) << id.toStdString();
+    EXPECT_EQ(YWChatMessage::sendTimeOfID(id), 1645557742000);
+    seen.insert(id);
+  }
+  EXPECT_EQ(seen.size(), 200u);
+}
+
 TEST(YWChatMessage, SetTextDecodesTheEntitiesInTheirOrder) {
   struct Case {
     const char* given;

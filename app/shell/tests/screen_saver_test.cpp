@@ -249,7 +249,7 @@ class UserNotifications : public ::testing::Test {
     platform::setLogSink(nullptr);
   }
   static platform::UserNotificationRef note(const QString& title) {
-    return std::make_shared<platform::UserNotification>(platform::UserNotification{title, "举手", {}, {}});
+    return std::make_shared<platform::UserNotification>(platform::UserNotification{title, "举手", {}, {}, {}});
   }
   QStringList log;
   shell_test::FakeCollaborators others;

@@ -322,6 +322,9 @@ TEST_F(ToolBar, PressesAreCheckedBeforeTheyBecomeRequests) {
       {"granted camera", 8, kHasCamera, true, false, "YES", 1, {"RoomOpenUserVideo(5)"}, ""},
       {"refused camera", 8, kHasCamera, true, false, "NO", 1, {}, not_allowed},
       {"host closes camera", 1, kHasCamera | kCameraOpen, true, false, nullptr, 1, {"RoomCloseUserVideo(5)"}, ""},
+      // A camera the host opened stops at the attendee's press, granted or not.
+      {"attendee closes camera", 8, kHasCamera | kCameraOpen, true, false, nullptr, 1, {"RoomCloseUserVideo(5)"}, ""},
+      {"refused closes camera", 8, kHasCamera | kCameraOpen, true, false, "NO", 1, {"RoomCloseUserVideo(5)"}, ""},
       {"no camera", 1, 0, true, false, nullptr, 1, {}, "未检测到摄像头，无法打开"},
       {"video off for the meeting", 1, kHasCamera, true, false, nullptr, 1, {}, "本次会议未开启视频，无法打开摄像头",
        kAudio},

@@ -148,6 +148,7 @@ TEST_F(RoomControlTest, ControlRecordsAreObeyedFromAHostAPresenterTheServerOrThe
   // An attendee, a web user and somebody not in the list are refused, each with a log record.
   LogCapture log;
   media.calls.clear();
+  seen.clear();
   FromUser(kAttendee, 1, to(1, kMe));
   FromUser(kWebUser, 1, to(2, 0));
   FromUser(999, 1, to(6, kMe));
@@ -162,6 +163,58 @@ TEST_F(RoomControlTest, ControlRecordsAreObeyedFromAHostAPresenterTheServerOrThe
   pdu_room_rollcall_result other("x");
   FromUser(kAttendee, 1, RecordBytes(other));
   EXPECT_EQ(log.Count("dropped"), 4u);
+}
+
+TEST_F(RoomControlTest, AnApplicationThatAsksItsUserOpensNothingForAnotherUntilAllowed) {
+  Join(8);
+  auto to = Ctrl2;
+  // Without asking (the answer 0), the host's request opens at once, as before.
+  FromUser(kHost, 1, to(3, kMe));
+  EXPECT_EQ(media.calls, std::vector<std::string>{"camera open"});
+  EXPECT_EQ(seen, std::vector<std::string>{"mediarequest 3 " + N(kHost)});
+
+  Forget();
+  events.askFirst = 1;
+  FromUser(kHost, 1, to(1, kMe));
+  FromUser(kPresenter, 1, to(3, kMe));
+  FromServer(1, to(3, kMe));
+  EXPECT_TRUE(media.calls.empty());
+  EXPECT_EQ(seen, (std::vector<std::string>{"mediarequest 1 " + N(kHost), "mediarequest 3 " + N(kPresenter),
+                                            "mediarequest 3 0"}));
+  // Closing acts at once, and the user's own switches are never asked about.
+  seen.clear();
+  FromUser(kHost, 1, to(2, kMe));
+  FromUser(kHost, 1, to(4, kMe));
+  FromUser(kMe, 1, to(3, kMe));
+  FromUser(kMe, 1, to(1, kMe));
+  EXPECT_EQ(media.calls, (std::vector<std::string>{"mic close", "camera close", "camera open", "mic open"}));
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(RoomControlTest, ARefusalGoesToWhoAskedAndIsReportedFromAUserOnly) {
+  Join(8);
+  EXPECT_TRUE(facade->RoomRefuseUserMedia(kHost, 3));
+  EXPECT_TRUE(facade->RoomRefuseUserMedia(kPresenter, 1));
+  EXPECT_FALSE(facade->RoomRefuseUserMedia(kHost, 2));
+  EXPECT_FALSE(facade->RoomRefuseUserMedia(0, 3));
+  EXPECT_EQ(meeting.Sent("to "),
+            (std::vector<std::string>{
+                "to " + N(kHost) + " 16385 <ems type=\"mediaRefused\" senderId=\"4711\" media=\"3\" />\n",
+                "to " + N(kPresenter) + " 16385 <ems type=\"mediaRefused\" senderId=\"4711\" media=\"1\" />\n"}));
+
+  LogCapture log;
+  FromUser(kAttendee, 0x4001, "<ems type=\"mediaRefused\" senderId=\"22\" media=\"3\"/>");
+  FromUser(kWebUser, 0x4001, "<ems type=\"mediaRefused\" media=\"1\"/>");
+  // A server that relays it in its own name hands on the sender the refusal names.
+  FromServer(0x4001, "<ems type=\"mediaRefused\" senderId=\"12\" media=\"3\"/>");
+  // A user never refuses in another's name; a kind that was never asked, or none, is nothing.
+  FromUser(kAttendee, 0x4001, "<ems type=\"mediaRefused\" senderId=\"12\" media=\"3\"/>");
+  FromUser(kAttendee, 0x4001, "<ems type=\"mediaRefused\" media=\"4\"/>");
+  FromUser(kAttendee, 0x4001, "<ems type=\"mediaRefused\"/>");
+  FromServer(0x4001, "<ems type=\"mediaRefused\" media=\"3\"/>");
+  EXPECT_EQ(seen, (std::vector<std::string>{"mediarefused " + N(kAttendee) + " 3", "mediarefused " + N(kWebUser) + " 1",
+                                            "mediarefused " + N(kPresenter) + " 3"}));
+  EXPECT_EQ(log.Count("a refusal for another user, dropped"), 1u);
 }
 
 TEST_F(RoomControlTest, EachCommandActsOnTheLocalUserOrOnEveryone) {

@@ -108,6 +108,26 @@ TEST_F(RoomEnginesTest, AHostsControlIsObeyedAndAnAttendeesIsDroppedWithALogReco
   EXPECT_EQ(Do(b, "status"), "128");  // the hand down, chat still forbidden
 }
 
+// An attendee whose application asks first: the host's request opens nothing, closing still acts
+// at once, and the refusal travels back to the host through the server.
+TEST_F(RoomEnginesTest, AnAttendeeAskedFirstOpensNothingAndItsRefusalReachesTheHost) {
+  Two two = HostAnd(8);
+  ClientProcess &a = two.a, &b = two.b;
+  EXPECT_EQ(Do(b, "askfirst 1"), "1");
+  EXPECT_EQ(Do(a, "camon 22"), "1");
+  EXPECT_EQ(Do(a, "unmute 22"), "1");
+  ASSERT_TRUE(Until([&] { return b.Has("ev mediarequest 1 11"); })) << Tail(b);
+  EXPECT_TRUE(b.Has("ev mediarequest 3 11"));
+  EXPECT_EQ(Do(a, "camoff 22"), "1");
+  ASSERT_TRUE(Until([&] { return b.Has("ev camera close"); })) << Tail(b);
+  EXPECT_EQ(b.CountWith("ev camera open"), 0u);
+  EXPECT_EQ(b.CountWith("ev mic open"), 0u);
+
+  EXPECT_EQ(Do(b, "refuse 11 3"), "1");
+  ASSERT_TRUE(Until([&] { return a.Has("ev mediarefused 22 3"); })) << Tail(a);
+  EXPECT_EQ(a.CountWith("ev mediarefused"), 1u);
+}
+
 // The room client's media stand-in: the host's switches, "mute.all" and its hand-down key change
 // the attendee's own status word, which the host's user list then shows; nothing opens without
 // its device.

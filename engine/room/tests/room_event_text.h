@@ -67,6 +67,13 @@ class RoomEventText : public IRoomEvent, public IChatEvent, public IHongbaoEvent
     Say("remind " + N(found) + " " + N(show) + " " + N(last));
   }
   void OnRoomClassAlarm(unsigned int value) override { Say("classalarm " + N(value)); }
+  unsigned char OnRoomMediaRequest(int kind, long long requester) override {
+    Say("mediarequest " + N(kind) + " " + N(requester));
+    return askFirst;
+  }
+  void OnRoomMediaRefused(long long userId, int kind) override { Say("mediarefused " + N(userId) + " " + N(kind)); }
+  // What OnRoomMediaRequest answers: nonzero, the application asks its user first.
+  unsigned char askFirst = 0;
 
   // IChatEvent
   void OnChatJoinConfirm(unsigned char ok) override { Say("chatjoin " + N(ok)); }

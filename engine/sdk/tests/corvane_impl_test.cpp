@@ -52,12 +52,14 @@ TEST(RoutineInterface, SlotsStandInTheirFixedPositions) {
   EXPECT_EQ(170u, SlotOf(&IRoutine::QaAskExistQuestion));
   EXPECT_EQ(176u, SlotOf(&IRoutine::InitPrvgFromXml));
   EXPECT_EQ(191u, SlotOf(&IRoutine::SetRecordRemindInfo));
+  EXPECT_EQ(192u, SlotOf(&IRoutine::RoomRefuseUserMedia));
   // The sinks: first and last slots, and the overloads the application must not swap.
   EXPECT_EQ(20u, SlotOf(static_cast<unsigned char (IRoomEvent::*)(const std::string&, std::string&)>(
                      &IRoomEvent::OnSettingQuery)));
   EXPECT_EQ(22u, SlotOf(static_cast<void (IRoomEvent::*)(const std::string&, const std::string&)>(
                      &IRoomEvent::OnSettingSet)));
   EXPECT_EQ(34u, SlotOf(&IRoomEvent::OnRoomClassAlarm));
+  EXPECT_EQ(36u, SlotOf(&IRoomEvent::OnRoomMediaRefused));
   EXPECT_EQ(5u, SlotOf(static_cast<void (IChatEvent::*)(const std::string&)>(&IChatEvent::OnChatCensor)));
   EXPECT_EQ(9u, SlotOf(&IDocEvent::OnPageChanged));
   EXPECT_EQ(11u, SlotOf(static_cast<void (IAudioEvent::*)(unsigned short, long long)>(

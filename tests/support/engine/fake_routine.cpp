@@ -1189,4 +1189,9 @@ BOOL FakeRoutine::SetRecordRemindInfo(BOOL enable, DWORD interval) {
   Record(191, "SetRecordRemindInfo", Args()<< Arg(enable) << Arg(interval));
   return static_cast<BOOL>(Answer(191));
 }
+
+BOOL FakeRoutine::RoomRefuseUserMedia(LONGLONG requester, int kind) {
+  Record(192, "RoomRefuseUserMedia", Args()<< Arg(requester) << Arg(kind));
+  return static_cast<BOOL>(Answer(192));
+}
 }  // namespace fake_engine

@@ -1,4 +1,4 @@
-// FakeRoutine: an IRoutine of the tests. Every one of its 192 slots records the call (slot,
+// FakeRoutine: an IRoutine of the tests. Every one of its 193 slots records the call (slot,
 // name, arguments as text) and answers from a script (0 unless told). It keeps the sinks it is
 // given and raises events through them only inside FakeEngine's heartbeat, or on a named worker
 // thread for the events the engine raises off its main thread.
@@ -260,6 +260,7 @@ class FakeRoutine final : public IRoutine {
   BOOL TipQueryTotalAmount() override;
   BOOL TipQueryTopList(int count) override;
   BOOL SetRecordRemindInfo(BOOL enable, DWORD interval) override;
+  BOOL RoomRefuseUserMedia(LONGLONG requester, int kind) override;
 
   struct Sinks {
     IChatEvent* chat = nullptr;

@@ -207,6 +207,32 @@ TEST_F(Chat, TheRecordIsStampedWhenAssembled) {
   for (const auto& info : {first, second}) EXPECT_EQ(info->strID, QString::number(info->idValue));
 }
 
+TEST_F(Chat, AMessageKeepsTheTimeItsIDCarriesAsHistoryDoesAtARejoin) {
+  watch();
+  const int64_t now = clock.wallUs() / 1000;
+  struct Case {
+    const char* name;
+    QString id;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"sent 20 minutes ago", YWChatMessage::timeOrderedID(now - 20 * 60 * 1000), "11:40:00"},
+      {"another client's random ID", QStringLiteral("6F9619FF-8B86-4011-B42D-00C04FC964FF"), "12:00:00"},
+      {"no ID", QString(), "12:00:00"},
+      {"a sender's clock ahead of ours", YWChatMessage::timeOrderedID(now + 60 * 1000), "12:00:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lastObject.clear();
+    // As the engine reports a message of the server's replayed history (sender 0 for the session).
+    fake().sinks.chat->OnChatMessage(7, 8, "Ann", 0, "<span>x</span>", "", c.id.toStdString());
+    drain();
+    const YWChatMessageInfoPtr info = postedRecord();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->receiveTime, QString::fromUtf8(c.shown));
+  }
+}
+
 TEST_F(Chat, TheMarkupIsParsedByTheInstalledParser) {
   class Parser : public QVChatRichParser {
    public:

@@ -148,6 +148,37 @@ TEST_F(ShareAndMedia, MediaStatusBitsAndViewCalls) {
   }
 }
 
+TEST_F(ShareAndMedia, EveryoneReadsWhyMicrophonesCloseForAMediaFileAndWhenTheyComeBack) {
+  const YWLiveodItemPtr film = item(QStringLiteral("f1"));
+  // Playing from stopped tells; resuming from a pause and a second playing report do not.
+  const struct {
+    const char* event;
+    int64_t statusBefore;
+    const char* banner;  // "" for none
+  } cases[] = {
+      {"play", 0, "banner 播放视频期间麦克风已关闭，播放结束后恢复"},
+      {"play", 4, ""},
+      {"play", 2, ""},
+      {"stop", 2, "banner 媒体文件播放结束，可以重新发言"},
+      {"stop", 4, "banner 媒体文件播放结束，可以重新发言"},
+      {"stop", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.event << " from " << c.statusBefore);
+    reset();
+    journal.clear();
+    center()->setLodVideoStatus(c.statusBefore);
+    if (c.event == std::string("play")) {
+      coordinator()->didLodPlaying(manager(), film);
+    } else {
+      coordinator()->didLodStop(manager(), film);
+    }
+    drain();
+    const QStringList banners = journal.filter(QStringLiteral("banner"));
+    EXPECT_EQ(banners, c.banner[0] ? QStringList{QString::fromUtf8(c.banner)} : QStringList());
+  }
+}
+
 TEST_F(ShareAndMedia, TheMediaRecordTravelsInTheDictionary) {
   const YWLiveodItemPtr film = item(QStringLiteral("f1"));
   YWLiveodItemPtr seen;

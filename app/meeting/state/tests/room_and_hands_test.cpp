@@ -58,14 +58,17 @@ TEST_F(RoomKeys, MuteAllForAttendeeLecturerAndHost) {
   };
   const std::vector<Case> first = {
       {0, 0, "", {}},
+      // The notice names the hosts and presenters it spares.
       {0, 1, "banner 主持人已打开全体静音", {"RoomCloseUserAudio(5)"}},
-      {2, 1, "banner 主持人已打开全体静音", {}},
-      {1, 1, "banner 主持人已打开全体静音", {"RoomCloseUserAudio(7)"}},  // the host closes the others
+      {2, 1, "banner 主持人已打开全体静音，Me仍可发言", {}},
+      {1, 1, "banner 主持人已打开全体静音，Me仍可发言", {"RoomCloseUserAudio(7)"}},  // the host closes the others
+      {3, 1, "banner 主持人已打开全体静音，Me、Pia仍可发言", {"RoomCloseUserAudio(7)"}},
   };
   for (const Case& c : first) {
     SCOPED_TRACE(testing::Message() << "role " << c.role << " value " << c.value);
     meAs(c.role);
     arrive(user(7, QStringLiteral("Ann"), 0, kHasMic | kMicOpen));
+    if (c.role == 3) arrive(user(8, QStringLiteral("Pia"), 2));
     fake().clearCalls();
     const QStringList banners = deliver("mute.all", c.value);
     EXPECT_EQ(banners, c.banner[0] ? QStringList{c.banner} : QStringList());

@@ -1,0 +1,95 @@
+// Another's request to open the local microphone or camera: the engine leaves it closed, the user
+// is asked, an allowed device opens from here, a refusal goes to the requester, whose banner
+// names who refused.
+#include <gtest/gtest.h>
+
+#include "app/meeting/state/tests/meeting_fixture.h"
+
+namespace meeting_test {
+namespace {
+
+class MediaConsent : public MeetingTest {
+ protected:
+  void SetUp() override {
+    MeetingTest::SetUp();
+    joinAs(5);
+    arrive(user(5, QStringLiteral("Me"), 0));
+    arrive(user(11, QStringLiteral("Hal"), 1));
+    fake().clearCalls();
+    journal.clear();
+  }
+  // The request as the engine raises it, through the room adapter; what the adapter answered.
+  unsigned char request(int kind, long long requester) { return fake().sinks.room->OnRoomMediaRequest(kind, requester); }
+};
+
+TEST_F(MediaConsent, TheUserIsAskedAndOnlyAnAllowedDeviceOpens) {
+  struct Case {
+    int kind;
+    qint64 answer;  // the button that closed the question (0: its close box)
+    const char* question;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {3, -1000, "主持人请求打开您的摄像头", {"VideoOpenCamera()"}},
+      {1, -1000, "主持人请求打开您的麦克风", {"AudioOpenMic()"}},
+      {3, -1001, "主持人请求打开您的摄像头", {"RoomRefuseUserMedia(11, 3)"}},
+      {1, 0, "主持人请求打开您的麦克风", {"RoomRefuseUserMedia(11, 1)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    fake().clearCalls();
+    journal.clear();
+    alerts.closeWith = c.answer;
+    EXPECT_EQ(request(c.kind, 11), 1);  // the engine opens nothing itself
+    EXPECT_EQ(journal, QStringList());  // nor is the user asked on the engine's thread
+    drain();
+    EXPECT_EQ(journal.filter(QStringLiteral("alert")),
+              (QStringList{"alert " + QString::fromUtf8(c.question) + " |  | 允许,拒绝 (sheet)", "alert closed"}));
+    EXPECT_EQ(commands({"VideoOpenCamera", "AudioOpenMic", "RoomRefuseUserMedia"}), c.calls);
+  }
+}
+
+TEST_F(MediaConsent, OneQuestionPerDeviceAndOneShownAtATime) {
+  alerts.whileOpen = [&] {
+    // While the user still decides, the host asks again (the open question answers both) and
+    // for the microphone too, which is asked once the first is answered.
+    request(3, 11);
+    request(1, 11);
+    request(1, 11);
+    drain();
+  };
+  request(3, 11);
+  drain();
+  EXPECT_EQ(journal.filter(QStringLiteral("alert")),
+            (QStringList{"alert 主持人请求打开您的摄像头 |  | 允许,拒绝 (sheet)", "alert closed",
+                         "alert 主持人请求打开您的麦克风 |  | 允许,拒绝 (sheet)", "alert closed"}));
+  EXPECT_EQ(commands({"VideoOpenCamera", "AudioOpenMic"}), (std::vector<std::string>{"VideoOpenCamera()", "AudioOpenMic()"}));
+  // Answered, the next request is asked again; an unknown kind is the engine's to act on.
+  request(3, 11);
+  drain();
+  EXPECT_EQ(journal.filter(QStringLiteral("alert 主持人")).size(), 3);
+  EXPECT_EQ(request(2, 11), 0);
+}
+
+TEST_F(MediaConsent, ADeviceAlreadyLiveIsNotAskedAbout) {
+  center()->setMyCameraIsActivate(true);
+  center()->setMyMicrophoneIsActivate(true);
+  request(3, 11);
+  request(1, 11);
+  drain();
+  EXPECT_EQ(journal.filter(QStringLiteral("alert")), QStringList());
+  EXPECT_TRUE(commands({"VideoOpenCamera", "AudioOpenMic", "RoomRefuseUserMedia"}).empty());
+  center()->setMyCameraIsActivate(false);
+  center()->setMyMicrophoneIsActivate(false);
+}
+
+TEST_F(MediaConsent, TheRequesterReadsWhoRefused) {
+  fake().sinks.room->OnRoomMediaRefused(11, 3);
+  fake().sinks.room->OnRoomMediaRefused(77, 1);  // somebody the list does not hold
+  fake().sinks.room->OnRoomMediaRefused(11, 2);
+  drain();
+  EXPECT_EQ(journal.filter(QStringLiteral("warning")), (QStringList{"warning Hal拒绝打开摄像头", "warning 参会人拒绝打开麦克风"}));
+}
+
+}  // namespace
+}  // namespace meeting_test
