@@ -12,8 +12,8 @@ would, with the meeting walk's means (meeting_walk.py):
             BUILD/run/people; no command's output holds a debugging line;
   hear      each opens its microphone; each played file holds the two others' spoken samples
             (tests/e2e/support/signal_in_wav, score of the 0.2 s pieces at least 0.6);
-  see       the cameras open (cy's from its row at ann); each shows the two other tiles, whose
-            counters (find_marks) come from that participant's picture and advance;
+  see       the cameras open (cy's from its row at ann, once cy allows it); each shows the two
+            other tiles, whose counters (find_marks) come from that participant's picture and advance;
   chat      ann's public message shows at bo and cy;
   share     bo shares the screen: ann and cy read the test card's counter in their share view;
   document  bo adds a whiteboard and draws on it: ann and cy show the same page and its strokes.
@@ -192,8 +192,10 @@ class ReadmeWalk(mw.Walk):
         for copy in (self.first, self.second):
             self.press_item(copy, "video", lambda c=copy: (c.state() or {}).get("audio", {}).get("camera"),
                             "the camera opened from the tool bar")
+        # The attendee is asked first and allows it (Return on its question).
         self.row_button(self.first, self.third.name, "camera",
-                        lambda: (self.third.state() or {}).get("audio", {}).get("camera"), "打开视频")
+                        lambda: self.answer(self.third, "Return") or (self.third.state() or {}).get("audio", {}).get("camera"),
+                        "打开视频 allowed at %s" % self.third.name)
 
     def chat(self):
         hello = "hello from %s" % self.first.name
