@@ -5,7 +5,7 @@
 // Threads: StartListen and StopListen run on one network thread (the thread-proxy acceptor moves
 // them there); every server is bound to it. Reference counts are under each object's mutex.
 // Ownership: the acceptor and its sink hold counted references to each other until StopListen
-// releases the sink (or a failed StartListen does), so the owner calls StopListen before it drops
+// releases the sink (or a failed StartListen breaks the cycle), so the owner calls StopListen before it drops
 // its reference. A server holds a counted reference to its acceptor.
 #pragma once
 
@@ -75,13 +75,15 @@ class CTPAcceptorT : public IAcceptor, public CReferenceControlT<CMutexWrapper> 
     }
     if (!m_lowerAcceptor || !m_tpSink) return RV_ERROR_NULL_OBJECT;
     m_sink = sink;
+    m_tpSink->SetAcceptor(this);  // again, after a failed listen on another address
     const int rv = m_lowerAcceptor->StartListen(m_tpSink.Get(), address);
     if (rv != RV_OK) {
       // Undone here, as the plain acceptors undo a failed listen: the thread proxy sends no
-      // StopListen after one, and the sink and this acceptor would keep each other for good.
+      // StopListen after one, and the sink and this acceptor would keep each other for good. The
+      // sink stays, so that the owner may try another address with this acceptor.
       CSmartPointer<CTPAcceptorT> self(this);
       m_sink = nullptr;
-      m_tpSink = nullptr;
+      m_tpSink->SetAcceptor(nullptr);
     }
     return rv;
   }
