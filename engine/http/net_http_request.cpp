@@ -247,6 +247,16 @@ void CNetHttpRequest::OnReceive(CDataPackage& data, ITransport* transport) {
       }
     }
     m_dwRecvLen += data.GetPackageLength();
+    if (!m_bStream && (m_dwRecvLen > kMaxBodyBytes || m_dwLength > kMaxBodyBytes ||
+                       data.GetPackageLength() > kMaxBodyBytes)) {
+      LOG_THIS_WARN("answer body above " << kMaxBodyBytes << " bytes refused, length=" << m_dwLength
+                                         << ",received=" << m_dwRecvLen);
+      DropReceived();
+      DropClient();
+      CDataPackage empty(0);
+      End(RV_ERROR_HTTP_BODY_TOO_LARGE, empty);
+      return;
+    }
     if (!m_bStream) {
       if (CDataPackage* piece = data.DuplicatePackage()) {
         if (m_recvData) {
