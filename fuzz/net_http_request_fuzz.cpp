@@ -82,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!busy) {
         // The request is idle after its report: it takes the next at once.
         endsBefore = sink.ends.size();
+        answered.clear();
         Check(start() == 0);
         busy = true;
       }
@@ -100,8 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (status == 0) {
         if (client->m_sink) client->m_sink->OnConnect(RV_ERROR_FAILURE, client);
       } else {
-        if (client->m_sink && client->m_sends == 0) client->m_sink->OnConnect(0, client);
-        answered.clear();
+        // A new connection's answer starts afresh; on one already answering, the record goes on
+        // with the same body.
+        if (client->m_sink && client->m_sends == 0) {
+          client->m_sink->OnConnect(0, client);
+          answered.clear();
+        }
         const std::string& bytes = Pattern();
         const size_t first = U16(a + 4) * 32u, second = U16(a + 6) * 32u;
         const size_t whole = first + second;
@@ -109,9 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         client->m_keepAlive = flags & 8;
         client->m_answer.clear();
         if (flags & 1) client->m_answer["Content-Length"] = std::to_string((flags & 2) ? U16(a + 2) * 32u : whole);
-        for (const size_t length : {first, second}) {
+        for (size_t length : {first, second}) {
           if (!client->m_sink) break;
           const size_t from = answered.size();
+          length = std::min(length, bytes.size() - from);  // a body goes on for at most the pattern
           CDataPackage piece(static_cast<unsigned>(length), bytes.data() + from, CDataPackage::DONT_DELETE,
                              static_cast<unsigned>(length));
           answered.append(bytes, from, length);

@@ -295,6 +295,10 @@ void CNetHttpRequest::OnReceive(CDataPackage& data, ITransport* transport) {
     sink->OnRequestEnd(result, this, empty);
   } else if (m_bStream && result == 0) {
     sink->OnRequestEnd(m_dwRecvLen < m_dwLength ? 1 : 0, this, data);
+  } else if (!m_bStream && data.GetPackageLength() > kMaxBodyBytes) {
+    // An error answer's text is held to the same cap: the status is what tells.
+    CDataPackage empty(0);
+    sink->OnRequestEnd(result, this, empty);
   } else {
     sink->OnRequestEnd(result, this, data);
   }

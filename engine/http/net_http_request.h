@@ -61,8 +61,8 @@ class CNetHttpRequest : public IHttpRequest,
   static constexpr unsigned kRetryDelaySeconds = 1;
   // The largest body gathered in memory: the callers' answers are short JSON texts (a balance, a
   // gift's result, an upload node), a few hundred bytes. A longer or longer-announced answer ends
-  // the request with RV_ERROR_HTTP_BODY_TOO_LARGE and an empty body. StreamGet gathers nothing and
-  // is not capped.
+  // the request with RV_ERROR_HTTP_BODY_TOO_LARGE and an empty body; an unexpected status's longer
+  // text is reported empty. StreamGet gathers nothing and is not capped.
   static constexpr DWORD kMaxBodyBytes = 1u << 20;
 
   CNetHttpRequest();
