@@ -37,7 +37,8 @@ void CheckDescription(const _UcMultiMediafileInfo& info) {
   Check(info.bHaveAudio || info.bHaveVideo);
   Check(info.m_llTotalTime >= 0);
   if (info.bHaveVideo) Check(info.m_iVideoFps >= 0 && (info.m_iWide == 0 || info.m_iWide == 1));
-  if (info.bHaveAudio) Check(info.m_iAudioSampleRate > 0 && info.m_iAudioChannels >= 1 && info.m_iAudioChannels <= 2);
+  if (info.bHaveAudio)
+    Check(info.m_iAudioSampleRate > 0 && info.m_iAudioChannels >= 1 && info.m_iAudioChannels <= 2);
 }
 
 }  // namespace

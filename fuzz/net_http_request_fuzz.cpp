@@ -42,7 +42,9 @@ class Sink : public IHttpRequestSink {
   std::vector<Ending> ends;
 };
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t U16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 // Body bytes: the same pattern at every offset, so a piece is a slice of it.
 const std::string& Pattern() {
@@ -74,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return request->Post(url, body, &sink, budget);
     };
     Check(start() == 0);
-    size_t endsBefore = 0;   // reports before this request's
-    std::string answered;    // the pieces of the current answer, as sent
+    size_t endsBefore = 0;  // reports before this request's
+    std::string answered;   // the pieces of the current answer, as sent
     bool busy = true;
     for (size_t at = 1; at + 8 <= size; at += 8) {
       const uint8_t* a = data + at;
@@ -113,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         client->m_status = status;
         client->m_keepAlive = flags & 8;
         client->m_answer.clear();
-        if (flags & 1) client->m_answer["Content-Length"] = std::to_string((flags & 2) ? U16(a + 2) * 32u : whole);
+        if (flags & 1)
+          client->m_answer["Content-Length"] = std::to_string((flags & 2) ? U16(a + 2) * 32u : whole);
         for (size_t length : {first, second}) {
           if (!client->m_sink) break;
           const size_t from = answered.size();

@@ -23,7 +23,8 @@ class PaddedImage {
       : row_(static_cast<size_t>(width) * bytesPerPixel),
         stride_((row_ + kAlign - 1) / kAlign * kAlign),
         height_(height),
-        data_(static_cast<uint8_t*>(fits(stride_, height) ? av_mallocz(stride_ * (size_t(height) + 1)) : nullptr)) {}
+        data_(static_cast<uint8_t*>(fits(stride_, height) ? av_mallocz(stride_ * (size_t(height) + 1))
+                                                          : nullptr)) {}
   ~PaddedImage() { av_free(data_); }
   PaddedImage(const PaddedImage&) = delete;
   PaddedImage& operator=(const PaddedImage&) = delete;
@@ -57,7 +58,8 @@ bool convert(const unsigned char* in, AVPixelFormat from, int inBytes, unsigned 
   PaddedImage src(width, height, inBytes);
   PaddedImage dst(width, height, outBytes);
   if (!src.ok() || !dst.ok()) return false;
-  SwsContext* sws = sws_getContext(width, height, from, width, height, to, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  SwsContext* sws =
+      sws_getContext(width, height, from, width, height, to, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (sws == nullptr) return false;
   src.copyIn(in);
   sws_scale(sws, src.planes(), src.strides(), 0, height, dst.planes(), dst.strides());
