@@ -304,13 +304,23 @@ Result OursConnect(int lossPct, size_t count, bool greet) {
 // SRT
 // ---------------------------------------------------------------------------------------------
 
+bool g_srtStarted = false;
+
 void SrtStartup() {
   static bool once = [] {
     srt_startup();
     srt_setloglevel(2);  // syslog's LOG_CRIT (its header clashes with the engine's log macros)
+    g_srtStarted = true;
     return true;
   }();
   (void)once;
+}
+
+// SRT's own threads stop before the program's static objects go: left running into exit, they
+// met the library's destroyed globals.
+void SrtCleanup() {
+  if (g_srtStarted) srt_cleanup();
+  g_srtStarted = false;
 }
 
 bool SrtOptions(SRTSOCKET s, bool live) {
@@ -820,4 +830,11 @@ RUDP_SCENARIO(BM_ConnectGreetingServer_Ours);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  SrtCleanup();
+  return 0;
+}

@@ -2,9 +2,9 @@
 // statuses, Content-Length, Content-Range, Accept-Ranges, bodies cut short and lost
 // connections, into a file that may already hold part of the resource, or into memory. Every
 // request asks for exactly the bytes held; percents stay within 100; a download ends once; and
-// one that every answer told the truth about ends holding the resource. The HTTP client is a
-// fake this target links in place of the engine's (MakeHttpClient), so each connection opens
-// at once and its answer comes from the input.
+// one that every answer told the truth about ends holding the resource. The HTTP client is the
+// fake of fuzz/fake_http_client.h, so each connection opens at once and its answer comes from
+// the input.
 //
 // Input: a byte of modes (bit 0: to a file, bit 1: retry when the first connection fails, bit
 // 2: the file holds bytes that are not the resource's), a byte giving the resource's length
@@ -25,82 +25,19 @@
 #include "engine/base/data_package.h"
 #include "engine/base/result_codes.h"
 #include "engine/base/smart_pointer.h"
-#include "engine/http/http_client_maker.h"
 #include "engine/http/http_get_file.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
+#include "fuzz/fake_http_client.h"
 #include "fuzz/fuzz_clock.h"
 #include "fuzz/scratch_folder.h"
 
 using fuzz_clock::Check;
+using fuzz_http::FakeClient;
+using fuzz_http::g_opened;
+using fuzz_http::g_opens;
 
 namespace {
-
-class FakeClient;
-FakeClient* g_opened = nullptr;  // the client whose connection waits for its answer
-int g_opens = 0;                 // connections opened so far
-
-class FakeClient : public IHttpClient {
- public:
-  DWORD AddReference() override { return ++m_refs; }
-  DWORD ReleaseReference() override {
-    const DWORD left = --m_refs;
-    if (left == 0) {
-      if (g_opened == this) g_opened = nullptr;
-      delete this;
-    }
-    return left;
-  }
-  int OpenWithSink(ITransportSink*) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  ITransportSink* GetSink() const override { return m_sink; }
-  int SendData(CDataPackage&) override { return 0; }
-  int SetOption(unsigned int, void*) override { return 0; }
-  int GetOption(unsigned int, void*) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int Disconnect(int) override {
-    m_sink = nullptr;
-    if (g_opened == this) g_opened = nullptr;
-    return 0;
-  }
-  int AsyncOpen(IHttpClientSink* sink) override {
-    m_sink = sink;
-    g_opened = this;
-    ++g_opens;
-    return 0;
-  }
-  int GetUrl(CHttpUrl*&) override { return RV_ERROR_NOT_IMPLEMENTED; }
-  int SetOrAddRequestHeader(const std::string& name, const std::string& value) override {
-    m_request[name] = value;
-    return 0;
-  }
-  int SetRequestMethod(const std::string&) override { return 0; }
-  int SetPath(const std::string&) override { return 0; }
-  int GetRequestMethod(std::string& method) override {
-    method = "GET";
-    return 0;
-  }
-  int GetResponseStatus(int& status) override {
-    status = m_status;
-    return 0;
-  }
-  int GetResponseHeader(const std::string& name, std::string& value) override {
-    auto it = m_answer.find(name);
-    if (it == m_answer.end()) return RV_ERROR_FAILURE;
-    value = it->second;
-    return 0;
-  }
-  int GetRequestUri(std::string& uri) override {
-    uri = "/file";
-    return 0;
-  }
-
-  IHttpClientSink* m_sink = nullptr;
-  std::map<std::string, std::string> m_request;
-  std::map<std::string, std::string> m_answer;
-  int m_status = 0;
-
- private:
-  DWORD m_refs = 0;
-};
 
 class Sink : public IHttpGetFileSink {
  public:
@@ -134,13 +71,6 @@ std::string ReadWhole(const std::string& path) {
 }
 
 }  // namespace
-
-// The client every download gets: the fake above, already connecting.
-int MakeHttpClient(IHttpClient*& out, CHttpUrl*, CHttpManager::HTTP_FLAG) {
-  out = new FakeClient();
-  out->AddReference();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3 || size > 8 * 64 + 3) return 0;

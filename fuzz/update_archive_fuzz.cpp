@@ -32,9 +32,18 @@ class MemorySink : public update_install::ArchiveSink {
   }
 
  private:
+  // A path inside the bundle: relative, and no part of it empty, "." or ".." (a name such as
+  // "..+x" is an ordinary file).
   static bool named(const std::string& path) {
-    Check(!path.empty() && path.front() != '/' && path.find("..") == std::string::npos);
-    return true;
+    Check(!path.empty() && path.front() != '/');
+    size_t start = 0;
+    for (;;) {
+      const size_t slash = path.find('/', start);
+      const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      Check(!part.empty() && part != "." && part != "..");
+      if (slash == std::string::npos) return true;
+      start = slash + 1;
+    }
   }
   std::string current_;
   std::map<std::string, uint64_t> sizes_;

@@ -52,6 +52,9 @@ cmake --build "$build" -j "$parallel" --target "${build_targets[@]}" >"$build.bu
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The targets that draw styled text: fontconfig's caches live until exit, so LeakSanitizer gets
+# the suppressions of outside libraries their replay tests get (fuzz/CMakeLists.txt).
+lsan_suppressed=(anno_layer chat_markup)
 
 # run_target <name>: one libFuzzer run in its own folder; its output goes to log there.
 run_target() {
@@ -66,7 +69,9 @@ run_target() {
   fi
   # -close_fd_mask=3 closes the target's own standard output and error (the engine's log);
   # libFuzzer and the sanitizers report on a copy of standard error, into the log.
-  (cd "$dir" && timeout $((seconds + 300)) "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=30 \
+  local lsan=
+  if [[ " ${lsan_suppressed[*]} " == *" $t "* ]]; then lsan=suppressions=$root/tests/support/qt/lsan.supp; fi
+  (cd "$dir" && LSAN_OPTIONS=$lsan timeout $((seconds + 300)) "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=30 \
     -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$dir/" "${options[@]}" corpus >log 2>&1) || true
 }
 
@@ -79,14 +84,16 @@ report() {
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   finding=$(find "$dir" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
     -o -name 'oom-*' \) | head -1)
-  if [[ -n $finding ]]; then
-    local what
-    what=$(grep -m1 -oE 'ERROR: [A-Za-z]+: [a-z-]+|runtime error: .*|deadly signal|out-of-memory|timeout after' "$log" || true)
+  # A finding is a real report in the log (a sanitizer's error, a trap, a time-out, running out
+  # of memory), with the input libFuzzer kept for it when it kept one; suppressed leaks are none.
+  local what=
+  what=$(grep -m1 -oE 'ERROR: [A-Za-z]+: [a-z-]+|runtime error: .*|deadly signal|out-of-memory|timeout after' "$log" || true)
+  if [[ -n $what ]]; then
     printf '%-24s runs %10s  execs/s %7s  cov %6s  FINDING %s (%s)\n' "$t" "${units:-?}" "${rate:-?}" \
-      "${cov:-?}" "$finding" "${what:-see $log}"
+      "${cov:-?}" "${finding:-no input kept, see $log}" "$what"
     return 1
   fi
-  if [[ -z $units ]]; then
+  if [[ -z $units || -n $finding ]]; then
     printf '%-24s did not finish: %s\n' "$t" "$log"
     return 1
   fi

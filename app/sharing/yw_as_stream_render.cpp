@@ -186,7 +186,8 @@ void YWASStreamRender::OnAsStreamDataIMG(const char* data, uint32_t dataLen, int
 
 QByteArray YWASStreamRender::copyFrameRGB32Algin(const char* data, uint32_t dataLen, int width, int height) {
   if (data == nullptr || width <= 0 || height <= 0) return {};
-  if (int64_t{dataLen} < int64_t{width} * height * 3) return {};
+  // Bounded by division: the product of two large sides overflows even 64 bits.
+  if (uint64_t{dataLen} / 3 / static_cast<uint64_t>(width) < static_cast<uint64_t>(height)) return {};
   const int aligned = (width + 3) / 4 * 4;
   QByteArray out(static_cast<qsizetype>(aligned) * height * 4, Qt::Uninitialized);
   const auto* in = reinterpret_cast<const uchar*>(data);

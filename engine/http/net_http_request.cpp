@@ -247,6 +247,16 @@ void CNetHttpRequest::OnReceive(CDataPackage& data, ITransport* transport) {
       }
     }
     m_dwRecvLen += data.GetPackageLength();
+    if (!m_bStream && (m_dwRecvLen > kMaxBodyBytes || m_dwLength > kMaxBodyBytes ||
+                       data.GetPackageLength() > kMaxBodyBytes)) {
+      LOG_THIS_WARN("answer body above " << kMaxBodyBytes << " bytes refused, length=" << m_dwLength
+                                         << ",received=" << m_dwRecvLen);
+      DropReceived();
+      DropClient();
+      CDataPackage empty(0);
+      End(RV_ERROR_HTTP_BODY_TOO_LARGE, empty);
+      return;
+    }
     if (!m_bStream) {
       if (CDataPackage* piece = data.DuplicatePackage()) {
         if (m_recvData) {
@@ -285,6 +295,10 @@ void CNetHttpRequest::OnReceive(CDataPackage& data, ITransport* transport) {
     sink->OnRequestEnd(result, this, empty);
   } else if (m_bStream && result == 0) {
     sink->OnRequestEnd(m_dwRecvLen < m_dwLength ? 1 : 0, this, data);
+  } else if (!m_bStream && data.GetPackageLength() > kMaxBodyBytes) {
+    // An error answer's text is held to the same cap: the status is what tells.
+    CDataPackage empty(0);
+    sink->OnRequestEnd(result, this, empty);
   } else {
     sink->OnRequestEnd(result, this, data);
   }

@@ -2,7 +2,7 @@
 // memory (or, with StreamGet, piece by piece). It opens its own client, retries lost
 // connections within a caller-chosen budget, restarts a request whose answer does not begin
 // within 60 seconds while budget is left (a time-out ends it once none is), and reports the end
-// once through IHttpRequestSink::OnRequestEnd.
+// once through IHttpRequestSink::OnRequestEnd. A body held in memory is capped (kMaxBodyBytes).
 //
 // Threads: the object belongs to the engine thread that uses it; the reference count is plain,
 // its timer and client report there. Made by CreateHttpRequest with count 0; the caller takes
@@ -22,6 +22,8 @@
 
 // An in-memory request got an answer status other than 200, 206 and 416.
 #define RV_ERROR_HTTP_UNEXPECTED_STATUS 20014
+// An in-memory request's answer body is (or says it is) above CNetHttpRequest::kMaxBodyBytes.
+#define RV_ERROR_HTTP_BODY_TOO_LARGE 20015
 
 class IHttpRequest;
 
@@ -57,6 +59,11 @@ class CNetHttpRequest : public IHttpRequest,
  public:
   static constexpr unsigned kAnswerWatchdogSeconds = 60;
   static constexpr unsigned kRetryDelaySeconds = 1;
+  // The largest body gathered in memory: the callers' answers are short JSON texts (a balance, a
+  // gift's result, an upload node), a few hundred bytes. A longer or longer-announced answer ends
+  // the request with RV_ERROR_HTTP_BODY_TOO_LARGE and an empty body; an unexpected status's longer
+  // text is reported empty. StreamGet gathers nothing and is not capped.
+  static constexpr DWORD kMaxBodyBytes = 1u << 20;
 
   CNetHttpRequest();
   ~CNetHttpRequest() override;

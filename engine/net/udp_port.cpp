@@ -41,6 +41,11 @@ CUdpPort::~CUdpPort() {
   Close();
 }
 
+void CUdpPort::OnReferenceDestory() {
+  Fail(0);
+  CReferenceControlTimerDeleteT<CSingleThreadMutexWrapper>::OnReferenceDestory();
+}
+
 void CUdpPort::Fail(int) {
   if (m_socket.GetHandle() == OS_INVALID_HANDLE) return;
   m_networkThread->GetReactor()->RemoveHandler(this, ALL_EVENTS_MASK);

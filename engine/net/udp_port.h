@@ -3,7 +3,8 @@
 // datagram, finds the transport of the datagram's address pair and hands the datagram over;
 // a listening port turns a new source into a new transport for its acceptor's sink.
 // CUdpPortManager files the ports by local address. Everything of a port runs on its network
-// thread; its reference count takes no lock and its last release deletes it later, on a timer.
+// thread; its reference count takes no lock and its last release closes its socket and deletes
+// it later, on a timer.
 #pragma once
 
 #include <map>
@@ -77,6 +78,12 @@ class CUdpPort : public IEventHandler, public CReferenceControlTimerDeleteT<CSin
   const CUdpSocket& GetSocket() const { return m_socket; }
   bool IsListening() const { return m_sink != nullptr; }
   size_t GetTransportCount() const { return m_transports.size(); }
+
+ protected:
+  // The last reference: the socket leaves the reactor at once. The port itself is deleted only
+  // at its thread's next timer pass, and a datagram already waiting in the reactor's pass would
+  // otherwise have it called again (and handed to its deleter a second time).
+  void OnReferenceDestory() override;
 
  private:
   friend class CUdpPortManager;

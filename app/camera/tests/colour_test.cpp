@@ -13,6 +13,7 @@
 #include "app/camera/colour/qv_yuv2rgb_test.h"
 #include "app/camera/colour/qv_yuyv_to_rgb32.h"
 #include "app/camera/tests/ffmpeg_pipe.h"
+#include "tests/support/guard_page.h"
 
 namespace {
 
@@ -125,6 +126,27 @@ TEST(ColourFFMpeg, AUniformColourComesBackOpaque) {
     EXPECT_NEAR(uchar(back[4 * i + 1]), 0x90, 6);
     EXPECT_NEAR(uchar(back[4 * i + 2]), 0x30, 6);
     EXPECT_EQ(uchar(back[4 * i + 3]), 255);
+  }
+}
+
+// Small frames end right before a guard page, input and output alike: the conversions read and
+// write only the frame's own bytes, and a uniform colour stays uniform.
+TEST(ColourFFMpeg, SmallFramesAreConvertedWithoutTouchingABytePastThem) {
+  for (const auto& [w, h] : {std::pair{2, 1}, std::pair{4, 1}, std::pair{2, 2}, std::pair{16, 1}, std::pair{6, 3}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const size_t pixels = size_t(w) * h;
+    corvane_test::BeforeGuardPage yuyv(pixels * 2), rgba(pixels * 4), bgra(pixels * 4), packed(pixels * 2);
+    ASSERT_TRUE(yuyv.data() && rgba.data() && bgra.data() && packed.data());
+    for (size_t i = 0; i < pixels * 2; ++i) yuyv.data()[i] = i % 2 == 0 ? 180 : 128;  // a light grey
+    ASSERT_EQ(QVYUV2RGBFFMpeg::YUV2RGB(yuyv.data(), rgba.data(), w, h), 0);
+    for (size_t i = 0; i < pixels; ++i) {
+      EXPECT_NEAR(rgba.data()[4 * i], 191, 3) << i;
+      EXPECT_EQ(rgba.data()[4 * i], rgba.data()[4 * i + 1]) << i;
+      EXPECT_EQ(rgba.data()[4 * i + 3], 255) << i;
+    }
+    for (size_t i = 0; i < pixels * 4; ++i) bgra.data()[i] = i % 4 == 3 ? 255 : 191;
+    ASSERT_EQ(QVYUV2RGBFFMpeg::RGB2YUV(bgra.data(), packed.data(), w, h), 0);
+    for (size_t i = 0; i < pixels * 2; ++i) EXPECT_NEAR(packed.data()[i], i % 2 == 0 ? 180 : 128, 3) << i;
   }
 }
 

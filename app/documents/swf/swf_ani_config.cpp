@@ -7,12 +7,18 @@
 namespace swf {
 namespace {
 
-// At most 256 bytes of outside text in a log line, control characters escaped.
+// At most 256 characters of outside text in a log line, counted after control characters are
+// escaped (four for one), never cutting an escape or a surrogate pair.
 QString shown(const QString& text) {
+  constexpr qsizetype kMax = 256;
   QString out;
-  for (const QChar c : text.left(256)) {
-    out += c.unicode() < 0x20 || c.unicode() == 0x7F ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
-                                                     : QString(c);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    const bool control = c.unicode() < 0x20 || c.unicode() == 0x7F;
+    QString piece = control ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) piece += text[++i];
+    if (out.size() + piece.size() > kMax) break;
+    out += piece;
   }
   return out;
 }

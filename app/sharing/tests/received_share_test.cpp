@@ -1,5 +1,6 @@
 #include <QtCore/QStringList>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -143,6 +144,11 @@ TEST_F(ReceivedShare, TheRgbEntriesWidenRowsAndFillOnlyTheRowsGiven) {
   EXPECT_TRUE(YWASStreamRender::copyFrameRGB32Algin(nullptr, 15, 5, 1).isNull());
   EXPECT_TRUE(YWASStreamRender::copyFrameRGB32Algin(pixels, 15, 5, 0).isNull());
   EXPECT_TRUE(YWASStreamRender::copyFrameRGB32Algin(pixels, 14, 5, 1).isNull()) << "short input is refused";
+  EXPECT_TRUE(YWASStreamRender::copyFrameRGB32Algin(QByteArray(23, 'a').constData(), 23, 4, 2).isNull());
+  // Sides whose product of three overflows 64 bits (and would wrap to a length that passes).
+  for (const auto& [w, h] : {std::pair{0x74530008, 0x65707974}, std::pair{INT_MAX, INT_MAX}}) {
+    EXPECT_TRUE(YWASStreamRender::copyFrameRGB32Algin(pixels, 15, w, h).isNull()) << w << " x " << h;
+  }
 
   const QByteArray rows(4 * 3 * 2, char(200));  // two rows of a 4 x 3 picture
   render.OnAsStreamDataIMG(rows.constData(), static_cast<uint32_t>(rows.size()), 4, 3);

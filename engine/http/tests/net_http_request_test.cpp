@@ -93,6 +93,44 @@ TEST_F(NetHttpRequestTest, BodiesAndStatuses) {
   }
 }
 
+// A body gathered in memory is capped, whether its length is announced or it comes chunked; a
+// stream is handed on piece by piece and is not.
+TEST_F(NetHttpRequestTest, ABodyAboveTheCapEndsTheRequestUnlessItIsStreamed) {
+  CThreadManager::Instance();
+  OddHttpPeer odd;
+  ASSERT_TRUE(odd.Start());
+  const size_t cap = CNetHttpRequest::kMaxBodyBytes;
+  struct Case {
+    std::string path;
+    int result;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"/ranged?size=" + std::to_string(cap), 0, OddBody(cap)},
+      {"/ranged?size=" + std::to_string(cap + 1), RV_ERROR_HTTP_BODY_TOO_LARGE, ""},
+      {"/chunked?size=" + std::to_string(cap + 1), RV_ERROR_HTTP_BODY_TOO_LARGE, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    RecordingRequestSink sink;
+    CSmartPointer<IHttpRequest> request = NewRequest();
+    ASSERT_EQ(0, request->Get(odd.Url(c.path), &sink, 0, 0));
+    ASSERT_TRUE(Wait(sink));
+    ASSERT_EQ(1u, sink.ends.size());
+    EXPECT_EQ(c.result, sink.ends[0].result);
+    EXPECT_TRUE(c.body == sink.ends[0].body) << sink.ends[0].body.size();
+  }
+  RecordingRequestSink sink;
+  CSmartPointer<IHttpRequest> request = NewRequest();
+  ASSERT_EQ(0, request->StreamGet(odd.Url("/ranged?size=" + std::to_string(cap + 1)), &sink, 0));
+  ASSERT_TRUE(Wait(sink));
+  ASSERT_TRUE(PumpClock(nullptr, 0, [&] { return sink.ends.back().result != 1; }));
+  std::string all;
+  for (const End& end : sink.ends) all += end.body;
+  EXPECT_EQ(0, sink.ends.back().result);
+  EXPECT_TRUE(OddBody(cap + 1) == all) << all.size();
+}
+
 // 300000 bytes within the same millisecond are more bits per second than an int holds.
 TEST_F(NetHttpRequestTest, ABodyThatArrivesAtOnceHasTheLargestBandwidth) {
   FakeClock clock;  // stands still: the body ends in the millisecond it began

@@ -286,6 +286,44 @@ TEST(UdpPort, OnlyANetworkThreadMakesPorts) {
   HeartBeat();  // the refused port goes at this thread's next timer pass
 }
 
+// A port's last reference may go in the reactor pass that also finds a datagram waiting on its
+// socket. The port is deleted later, on a timer: the pass must not call it again meanwhile (it
+// would be handed to its deleter a second time).
+TEST(UdpPort, APortLetGoWithADatagramWaitingIsNotCalledAgain) {
+  CThreadManager::Instance();
+  RawUdp peer("127.0.0.1", 0);
+  sockaddr_in peerAddress{};
+  socklen_t length = sizeof(peerAddress);
+  ASSERT_EQ(0, getsockname(peer.m_fd, reinterpret_cast<sockaddr*>(&peerAddress), &length));
+  CSmartPointer<ITransport> transport;
+  RecordingTransportSink sink;
+  CNetAddress bound;
+  RunOn(NetworkThread(), [&] {
+    CUdpTransport* created = nullptr;
+    ASSERT_EQ(0, CUdpPortManager::Instance()->Connect(Resolved("127.0.0.1", ntohs(peerAddress.sin_port)),
+                                                      nullptr, created));
+    transport = created;
+    transport->OpenWithSink(&sink);
+    transport->GetOption(TP_OPT_TRANSPORT_LOCAL_ADDR, &bound);
+  });
+  LogCapture log;
+  // The network thread is held while the datagram arrives and the release is queued, so that its
+  // next pass finds both at once: the queue's wake-up (an older handle) first, then the socket.
+  BlockingMsg held;
+  ASSERT_EQ(0, NetworkThread()->GetMsgQueue()->Post(&held, IMsgQueue::MP_NORMAL));
+  held.WaitStarted();
+  ASSERT_TRUE(peer.SendTo("late", "127.0.0.1", bound.GetPort()));
+  ASSERT_EQ(0, PostTo(NetworkThread(), [&] {
+    transport->Disconnect(0);
+    transport = nullptr;
+  }));
+  held.Release();
+  Drain(NetworkThread());
+  EXPECT_EQ(0u, log.Count("Assert failed")) << log.Count("!m_haveLaunched");
+  EXPECT_EQ(0u, CUdpPortManager::Instance()->GetPortCount());
+  EXPECT_EQ("", sink.Received());
+}
+
 TEST(UdpTransport, AFailedSendClosesItOnce) {
   REQUIRE_PEER("python3");
   LoopbackPeer peer;

@@ -89,6 +89,16 @@ TEST_F(BundleArchiveTest, RefusesUnsafeArchivesBeforeWritingAnything) {
   EXPECT_EQ(BundleArchive::open(dir_ + "/notzip.zip"), nullptr);
 }
 
+// Names are judged part by part, from the central directory: "..+x" is a file of the bundle,
+// whatever the entry's local header says.
+TEST_F(BundleArchiveTest, ANameWithDotsIsAFileOfTheBundleNamedByTheCentralDirectory) {
+  std::string reason;
+  ASSERT_TRUE(unpack("dotsname.zip", reason)) << reason;
+  EXPECT_EQ(install_test::readFile(target_ + "/..+x"), "dots");
+  EXPECT_FALSE(install_test::run("test -e '" + dir_ + "/target/x'"));
+  EXPECT_EQ(install_test::readFile(dir_ + "/target/canary"), "canary");
+}
+
 TEST_F(BundleArchiveTest, RefusesDataUnlikeTheCentralDirectory) {
   for (const char* name : {"badcrc.zip", "length.zip"}) {
     SCOPED_TRACE(name);
@@ -138,6 +148,8 @@ TEST(BundleArchiveNames, MapsNamesIntoTheBundle) {
       {"Peltrix.app/share/", true, "share", false}, {"__MACOSX/._x", true, "", true},
       {"Peltrix.app//x", false, "", false},       {"Peltrix.app/./x", false, "", false},
       {"peltrix.app/x", false, "", false},        {"", false, "", false},
+      {"Peltrix.app/..+x", true, "..+x", false},  {"Peltrix.app/a/...", true, "a/...", false},
+      {"Peltrix.app/a/../x", false, "", false},   {"Peltrix.app/a/..", false, "", false},
   };
   for (const Case& c : cases) {
     std::string path;

@@ -84,6 +84,10 @@ patch_central("badcrc.zip", "last.zip", 16, "<I", 0x12345678, 14)
 # A shorter declared length than the data inflate to, in both headers.
 patch_central("length.zip", "last.zip", 24, "<I", 10, 22)
 os.remove(os.path.join(out, "last.zip"))
+# The central directory names "..+x", an ordinary name; the local header says "../x".
+archive("lastdots.zip", lambda z: z.writestr(info("Peltrix.app/../x"), b"dots"))
+patch_central("dotsname.zip", "lastdots.zip", 46, "16s", b"Peltrix.app/..+x")
+os.remove(os.path.join(out, "lastdots.zip"))
 
 # Encrypted with zip's own password scheme.
 tree = os.path.join(out, "tree")

@@ -5,6 +5,7 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include "app/documents/swf/swf_ani_config.h"
 #include "app/documents/swf/swf_parser.h"
 #include "app/documents/swf/swf_player.h"
 #include "app/documents/swf/tests/swf_scenes.h"
@@ -288,6 +289,31 @@ TEST(SwfPlayerTest, EveryFrameIsAStepUnlessTheConfigurationNamesThem) {
   Player p;
   p.open(threeFrames(), "<aniCfg><step frame=\"9\"/></aniCfg>");
   EXPECT_TRUE(p.logged("names no frame")) << p.log.join('\n').toStdString();
+}
+
+// A bad step names outside text in the log: at most 256 characters of it, counted after control
+// characters are escaped, and never half an escape or half a surrogate pair.
+TEST(SwfPlayerTest, ABadStepsLogLineShowsAtMost256CharactersOfItsName) {
+  struct Case {
+    QString frame;
+    QString shown;
+  };
+  QString emoji;
+  for (int i = 0; i < 200; ++i) emoji += QString::fromUcs4(U"\U0001F600", 1);
+  const Case cases[] = {
+      {QString(74, QChar(0x7F)), QStringLiteral("\\x7f").repeated(64)},
+      {QString(300, QLatin1Char('a')), QString(256, QLatin1Char('a'))},
+      {QString(255, QLatin1Char('a')) + QChar(0x7F), QString(255, QLatin1Char('a'))},
+      {QLatin1Char('a') + emoji, QLatin1Char('a') + emoji.left(254)},
+  };
+  for (const Case& c : cases) {
+    QStringList lines;
+    const QByteArray config = "<aniCfg><step frame=\"" + c.frame.toUtf8() + "\"/></aniCfg>";
+    swf::stepFrames(config, 3, {}, [&](const QString& line) { lines << line; });
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("SwfPlayer: animation step \"%1\" names no frame of the page").arg(c.shown))
+        << lines[0].size();
+  }
 }
 
 TEST(SwfPlayerTest, AnAnimatedStepPlaysTheFramesBetweenOnTimerTicks) {
