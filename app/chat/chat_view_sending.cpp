@@ -289,7 +289,10 @@ void QVMeetingChatView::chatEmojiSelectButtonDidPress(const QVariant&) {
   }
   emoji_popover_ = new YWCustomPopOver(Rect(0, 0, kPickerWidth, kPickerHeight), std::move(controller));
   emoji_popover_->setParent(this);
-  const platform::Point origin = emoji_button_->convertPointToView(emoji_button_->frame().origin, nullptr);
+  // The frame's origin lies in the button's superview: converted from there, not from the button
+  // itself (which counted the origin twice and put the picker far right of the button).
+  platform::View* holder = emoji_button_->superview() != nullptr ? emoji_button_->superview() : emoji_button_.data();
+  const platform::Point origin = holder->convertPointToView(emoji_button_->frame().origin, nullptr);
   const Rect anchor(origin.x - emoji_button_->frame().size.width, origin.y - 105, 172, 130);
   platform::View* content = window() != nullptr ? window()->contentView() : this;
   emoji_popover_->showRelativeToRect(anchor, content, 3);
@@ -303,6 +306,12 @@ void QVMeetingChatView::didSelectEmojiFace(const QVariant& sender) {
     emoji_popover_ = nullptr;
   }
   if (button != nullptr) insertEmotion(int(button->tag()));
+  // Typing goes on in the input, so Return sends what now holds the emotion: the picker had the
+  // keys, and its window is gone.
+  if (platform::Window* w = window(); w != nullptr && !input_.isNull()) {
+    if (!w->isKeyWindow()) w->makeKeyAndOrderFront();
+    w->makeFirstResponder(input_);
+  }
 }
 
 void QVMeetingChatView::insertEmotion(int index) {

@@ -57,7 +57,7 @@ void TextFieldCell::drawTextInRect(const Rect& r, View* view) const {
   if (control_view_ != nullptr && control_view_->currentEditor() != nullptr) return;
   const bool placeholder = string_value_.isEmpty();
   const QString text = placeholder ? placeholder_
-                     : echos_bullets_ ? QString(string_value_.size(), QChar(0x2022))
+                     : echos_bullets_ ? QString(string_value_.size(), QChar(kSecureBullet))
                                       : string_value_;
   if (text.isEmpty()) return;
   Color color = text_color_;
