@@ -289,13 +289,9 @@ void QVMeetingChatView::chatEmojiSelectButtonDidPress(const QVariant&) {
   }
   emoji_popover_ = new YWCustomPopOver(Rect(0, 0, kPickerWidth, kPickerHeight), std::move(controller));
   emoji_popover_->setParent(this);
-  // The frame's origin lies in the button's superview: converted from there, not from the button
-  // itself (which counted the origin twice and put the picker far right of the button).
-  platform::View* holder = emoji_button_->superview() != nullptr ? emoji_button_->superview() : emoji_button_.data();
-  const platform::Point origin = holder->convertPointToView(emoji_button_->frame().origin, nullptr);
-  const Rect anchor(origin.x - emoji_button_->frame().size.width, origin.y - 105, 172, 130);
-  platform::View* content = window() != nullptr ? window()->contentView() : this;
-  emoji_popover_->showRelativeToRect(anchor, content, 3);
+  // Anchored at the button itself, as the style bar beside it is: the arrow points at the smiley
+  // and the picker stands right above it (a rectangle placed off the button put it far from it).
+  emoji_popover_->showRelativeToRect(emoji_button_->bounds(), emoji_button_, 3);
 }
 
 void QVMeetingChatView::didSelectEmojiFace(const QVariant& sender) {

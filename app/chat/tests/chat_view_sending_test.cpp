@@ -1,10 +1,12 @@
 #include "app/chat/tests/chat_panel_fixture.h"
 
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
 #include "app/platform/appkit/popover.h"
 #include "app/viewkit/views/state_button.h"
 #include "app/viewkit/windows/dismiss_popover_controller.h"
+#include "tests/support/qt/golden.h"
 
 namespace {
 
@@ -166,9 +168,19 @@ TEST_F(ChatPanelTest, TheEmotionPickerOpensAtItsButtonAndAPickLeavesReturnToSend
   EXPECT_GE(shown.bottom(), button.top() - 12) << shown.bottom() << " " << button.top();
   EXPECT_LE(shown.left(), button.left());
   EXPECT_GE(shown.right(), button.right());
-  // Its arrow, at its middle, points 64 points right of the button's left edge (the anchor
-  // rectangle starts a button's width left of it and is 172 wide).
-  EXPECT_NEAR(shown.center().x(), button.left() + 64, 2) << shown.left() << " " << button.left();
+  // Its arrow, at its middle, points at the middle of the button.
+  EXPECT_NEAR(shown.center().x(), button.center().x(), 2) << shown.left() << " " << button.left();
+  // The picture: the panel and the picker where it stands over it, on a canvas holding both.
+  const QRect panel_on_screen(window->mapToGlobal(QPoint(0, 0)), window->size());
+  const QRect canvas = panel_on_screen.united(shown);
+  QImage place(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+  place.fill(QColor(0xC9, 0xD0, 0xDA));
+  {
+    QPainter painter(&place);
+    painter.drawImage(panel_on_screen.topLeft() - canvas.topLeft(), window->grab().toImage());
+    painter.drawImage(picker->mapToGlobal(QPoint(0, 0)) - canvas.topLeft(), picker->grab().toImage());
+  }
+  expectMatchesGolden(place, QStringLiteral("emotion_picker_place"));
 
   QVStateButton* first = nullptr;
   for (QVStateButton* face : picker->findChildren<QVStateButton*>())
