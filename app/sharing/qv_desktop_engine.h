@@ -165,8 +165,8 @@ class QVDesktopEngine final : public QObject, public QVDesktopEngineBase, public
   void resendBeginWhenStarted();
   void setPreviewImage(const platform::ImageRef& image);
   void callPreview(const platform::ImageRef& image);
-  void screenWorkerStep(QImage picture, bool retina, QRect pixels, std::optional<platform::CursorImage> cursor,
-                        QRect hidden = QRect());
+  void screenWorkerStep(QImage picture, bool retina, QRect pixels,
+                        std::optional<platform::CursorImage> cursor, QRect hidden = QRect());
   // The preview's pixels within a capture of `pixels` (relative to its corner); empty when none.
   // Main thread.
   QRect previewPixelsWithin(const QRect& pixels) const;

@@ -113,7 +113,8 @@ void QVDesktopEngine::cachedDesktopImageFromScreen2(const std::optional<platform
   QPointer<QVDesktopEngine> self(this);
   worker_->async([self, capture = std::move(capture), retina, pixels, hidden]() mutable {
     if (self.isNull()) return;
-    self->screenWorkerStep(std::move(capture.picture).finished(), retina, pixels, std::move(capture.cursor), hidden);
+    self->screenWorkerStep(std::move(capture.picture).finished(), retina, pixels, std::move(capture.cursor),
+                           hidden);
     self->captureDone();
   });
 }
@@ -125,7 +126,9 @@ QRect QVDesktopEngine::previewPixelsWithin(const QRect& pixels) const {
     if (previewDelegate_ != nullptr) frame = previewDelegate_->previewFrameOnScreen();
   }
   if (platform::isEmptyRect(frame)) return QRect();
-  return pixelsOfGlobalRect(flippedScreenBoundsToBounds(frame)).intersected(pixels).translated(-pixels.topLeft());
+  return pixelsOfGlobalRect(flippedScreenBoundsToBounds(frame))
+      .intersected(pixels)
+      .translated(-pixels.topLeft());
 }
 
 void QVDesktopEngine::hidePreview(QImage* picture, const QRect& hidden) {

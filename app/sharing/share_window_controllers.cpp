@@ -108,12 +108,14 @@ std::shared_ptr<QVASStreamWindowController> QVASStreamWindowController::createAS
 }
 
 void QVASStreamWindowController::windowCloseWasRefused(platform::Window* w) {
-  QPointer<QVMeetingASStreamView> preview = w != nullptr ? qobject_cast<QVMeetingASStreamView*>(w->contentView()) : nullptr;
+  QPointer<QVMeetingASStreamView> preview =
+      w != nullptr ? qobject_cast<QVMeetingASStreamView*>(w->contentView()) : nullptr;
   if (preview.isNull()) return;
   // On a later pass: the window is still inside its refused close, which would swallow the close
   // that a successful stop makes.
   QVDispatchThreadHelp::callInMainThread([preview] {
-    if (!preview.isNull() && preview->stopButton() != nullptr) preview->stopButton()->performClick(preview->stopButton());
+    if (!preview.isNull() && preview->stopButton() != nullptr)
+      preview->stopButton()->performClick(preview->stopButton());
   });
 }
 

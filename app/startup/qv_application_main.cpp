@@ -179,7 +179,8 @@ int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt's own dialogs (the file dialog's labels and buttons) speak the program's language.
   if (!platform::installQtTranslations(QString::fromLatin1(platform::kProgramLanguage))) {
-    platform::log(QStringLiteral("Qt's translations for %1 are not installed").arg(QString::fromLatin1(platform::kProgramLanguage)));
+    platform::log(QStringLiteral("Qt's translations for %1 are not installed")
+                      .arg(QString::fromLatin1(platform::kProgramLanguage)));
   }
   // The texts' tables lie with the pictures.
   platform::LocalizedStrings::shared().setResourcePath(platform::ResourceBundle::mainBundle().resourcePath());

@@ -259,7 +259,8 @@ TEST_F(SharingTest, AScreenShareLeavesThePreviewWindowOut) {
   // The frame sent (bottom-up, blue green red) holds the plate at the same place.
   const QByteArray bytes = frame();
   const qsizetype at = (qsizetype(899 - 225) * frameSize().width() + 1100) * 3;
-  EXPECT_EQ((QList<int>{uchar(bytes[at]), uchar(bytes[at + 1]), uchar(bytes[at + 2])}), (QList<int>{0x52, 0x43, 0x3A}));
+  EXPECT_EQ((QList<int>{uchar(bytes[at]), uchar(bytes[at + 1]), uchar(bytes[at + 2])}),
+            (QList<int>{0x52, 0x43, 0x3A}));
   preview.frame = platform::Rect();
   pull();
   shown = engine->previewImage()->CGImageForProposedRect(nullptr);

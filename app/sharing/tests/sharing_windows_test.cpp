@@ -255,8 +255,9 @@ TEST_F(ShareChooser, ThePreviewStopsOnLeaveOnLosingThePresenterAndWhenTheWindowG
     EXPECT_FALSE(w->standardWindowButton(platform::kWindowCloseButton)->isEnabled());
     w->makeKeyAndOrderFront();
     if (c.notification != nullptr)
-      center_.postNotificationName(QString::fromLatin1(c.notification),
-                                   QVariantMap{{QStringLiteral("oldRoleLecturer"), QString::fromLatin1(c.previous)}});
+      center_.postNotificationName(
+          QString::fromLatin1(c.notification),
+          QVariantMap{{QStringLiteral("oldRoleLecturer"), QString::fromLatin1(c.previous)}});
     else
       w->close();
     peltrix_test::drainEvents();

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "app/meeting/coordinator/coordinator_notifications.h"
-#include "app/platform/appkit/window.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
+#include "app/platform/appkit/window.h"
 #include "app/toolbar/qv_left_bytes_state.h"
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
 #include "app/toolbar/toolbar_notifications.h"

@@ -115,7 +115,8 @@ TEST_F(ToolBarInfo, UnreachableServerShowsNoBarsWhateverTheLevel) {
 // for the good levels the reports may still give; after the join full bars until the next report.
 TEST_F(ToolBarInfo, NoBarsWhileTheLinkReconnects) {
   auto post = [](const char* name) {
-    platform::NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(name), QVariantMap());
+    platform::NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(name),
+                                                                       QVariantMap());
   };
   post(QVNotif::broadcastManagerWillStartReconnect_);
   EXPECT_TRUE(table()->isLinkDown());

@@ -109,8 +109,9 @@ TEST_F(ToolBarItem, ToolTipsSayWhatAPressDoesNow) {
     int64_t tag;
     const char* off;
     const char* on;
-  } tips[] = {{1, "取消静音", "静音"}, {3, "取消静音", "静音"}, {4, "打开视频", "停止视频"}, {5, "共享", "共享"},
-              {6, "聊天", "聊天（有新消息）"}, {7, "举手", "取消举手"}, {8, "更多", "更多"}, {9, "网络状态", "网络状态"}};
+  } tips[] = {{1, "取消静音", "静音"}, {3, "取消静音", "静音"},         {4, "打开视频", "停止视频"},
+              {5, "共享", "共享"},     {6, "聊天", "聊天（有新消息）"}, {7, "举手", "取消举手"},
+              {8, "更多", "更多"},     {9, "网络状态", "网络状态"}};
   QVLeftToolBarItemView* view = item(1);
   for (const auto& tip : tips) {
     for (int64_t state : {0, 1}) {
@@ -257,14 +258,16 @@ TEST_F(ToolBarItem, LabelledItemsAt2x) {
   auto* sheet = platform::make<platform::View>(Rect(0, 0, 6 * 112, 2 * 84), shown->content());
   for (int column = 0; column < 6; ++column) {
     for (int64_t state : {0, 1}) {
-      auto* view = platform::make<QVLeftToolBarItemView>(Rect(column * 112, (1 - state) * 84, 112, 84), sheet);
+      auto* view =
+          platform::make<QVLeftToolBarItemView>(Rect(column * 112, (1 - state) * 84, 112, 84), sheet);
       view->setItemTag(tags[column]);
       view->setItemState(state);
     }
   }
   const QImage image = sheet->grab().toImage();
   ASSERT_EQ(image.size(), QSize(6 * 112, 2 * 84) * scale);
-  expectMatchesGolden(image, scale == 2 ? QStringLiteral("tool_bar_labels_2x") : QStringLiteral("tool_bar_labels"));
+  expectMatchesGolden(image,
+                      scale == 2 ? QStringLiteral("tool_bar_labels_2x") : QStringLiteral("tool_bar_labels"));
 }
 
 // Every item in normal, hover, pressed, checked, disabled and busy, one row per tag.

@@ -216,8 +216,9 @@ TEST_F(Flow, AnUnexpectedLeaveAlertsAndTerminatesAfterTheAlertCloses) {
   drain();
   EXPECT_EQ(notifications.of(QStringLiteral("broadcastManager:didSelfLeaveBroadcastFor:")),
             QStringList{"broadcastManager:didSelfLeaveBroadcastFor: {userID=0}"});
-  EXPECT_EQ(journal.filter(QStringLiteral("alert")),
-            (QStringList{"alert 温馨提示 | 您被主持人请出会议, 点击确认按钮, 程序结束 | 确认", "alert closed"}));
+  EXPECT_EQ(
+      journal.filter(QStringLiteral("alert")),
+      (QStringList{"alert 温馨提示 | 您被主持人请出会议, 点击确认按钮, 程序结束 | 确认", "alert closed"}));
   EXPECT_FALSE(journal.contains(QStringLiteral("terminate")));
   advance(90);
   EXPECT_FALSE(journal.contains(QStringLiteral("terminate")));
