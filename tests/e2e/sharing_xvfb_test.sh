@@ -73,14 +73,11 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     on 1 import -window root "$top/second.png"
     convert "$top/second.png" -crop "774x482+$((x + 120))+$((y + 159))" +repage "$top/area.png"
   }
-  # psnr_of_area: 乙'"'"'s area against 甲'"'"'s screen as sent (1440 x 896 of 1440 x 900), at the
-  # area'"'"'s size, in dB.
-  psnr_of_area() {
+  # preview_place: sets preview_mask, the place of the preview in the pictures of the area. The
+  # preview is left out of what is sent (a plate where it stands, its frame included): its place, with a
+  # margin for the blur of the scalers, counts in none of the pictures compared.
+  preview_place() {
     local info px py pw ph extents left right top_edge bottom
-    area
-    on 0 import -window root "$top/first.png"
-    # The preview is left out of what is sent (a plate where it stands, its frame included): its
-    # place, with a margin for the blur of the scalers, counts in neither picture.
     info=$(on 0 xwininfo -id "$preview")
     px=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
     py=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
@@ -91,6 +88,12 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     # In the area: 774 of 1440 columns, 482 of the 896 rows sent (the top 4 are not).
     preview_mask="$(((px - left) * 774 / 1440 - 4)),$(((py - top_edge - 4) * 482 / 896 - 4))"
     preview_mask+=" $(((px + pw + right) * 774 / 1440 + 4)),$(((py + ph + bottom - 4) * 482 / 896 + 4))"
+  }
+  # psnr_of_area: 乙'"'"'s area against 甲'"'"'s screen as sent (1440 x 896 of 1440 x 900), at the
+  # area'"'"'s size, in dB.
+  psnr_of_area() {
+    area
+    on 0 import -window root "$top/first.png"
     convert "$top/area.png" -fill black -draw "rectangle $preview_mask" "$top/area.png"
     convert "$top/first.png" -gravity south -crop 1440x896+0+0 +repage "$top/sent.png"
     convert "$top/sent.png" -resize "774x482!" -fill black -draw "rectangle $preview_mask" "$top/first_small.png"
@@ -155,6 +158,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   shot 0 preview "$preview"
   wait_until 60 showing || fail "乙 shows no share"
   close_enough() {
+    preview_place
     psnr=$(psnr_of_area)
     baseline=$(x264_psnr)
     awk -v p="$psnr" -v b="$baseline" "BEGIN { exit !(p + 2 >= b) }"
