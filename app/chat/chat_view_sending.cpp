@@ -306,10 +306,9 @@ void QVMeetingChatView::chatEmojiSelectButtonDidPress(const QVariant&) {
   }
   emoji_popover_ = new YWCustomPopOver(Rect(0, 0, kPickerWidth, kPickerHeight), std::move(controller));
   emoji_popover_->setParent(this);
-  const platform::Point origin = emoji_button_->convertPointToView(emoji_button_->frame().origin, nullptr);
-  const Rect anchor(origin.x - emoji_button_->frame().size.width, origin.y - 105, 172, 130);
-  platform::View* content = window() != nullptr ? window()->contentView() : this;
-  emoji_popover_->showRelativeToRect(anchor, content, 3);
+  // Anchored at the button itself, as the style bar beside it is: the arrow points at the smiley
+  // and the picker stands right above it (a rectangle placed off the button put it far from it).
+  emoji_popover_->showRelativeToRect(emoji_button_->bounds(), emoji_button_, 3);
 }
 
 void QVMeetingChatView::didSelectEmojiFace(const QVariant& sender) {
@@ -320,6 +319,12 @@ void QVMeetingChatView::didSelectEmojiFace(const QVariant& sender) {
     emoji_popover_ = nullptr;
   }
   if (button != nullptr) insertEmotion(int(button->tag()));
+  // Typing goes on in the input, so Return sends what now holds the emotion: the picker had the
+  // keys, and its window is gone.
+  if (platform::Window* w = window(); w != nullptr && !input_.isNull()) {
+    if (!w->isKeyWindow()) w->makeKeyAndOrderFront();
+    w->makeFirstResponder(input_);
+  }
 }
 
 void QVMeetingChatView::insertEmotion(int index) {

@@ -43,6 +43,10 @@ class QVDesktopPreviewDelegate {
   virtual void previewOutputDidOutputSampleBufferNSImage(QVDesktopEngine*, const platform::ImageRef&) {}
   // The synchronous captures' scaled picture, on their caller's thread.
   virtual void previewOutputDidOutputSampleBuffer(QVDesktopEngine*, const QImage&) {}
+  // Where the preview itself lies on the screens (global, bottom-up), left out of what a screen
+  // capture sends, or it would show itself again and again; empty when it is not shown. Main
+  // thread.
+  virtual platform::Rect previewFrameOnScreen() const { return {}; }
 };
 
 // What the engine asks of the meeting and the session; tests replace it.
@@ -161,7 +165,13 @@ class QVDesktopEngine final : public QObject, public QVDesktopEngineBase, public
   void resendBeginWhenStarted();
   void setPreviewImage(const platform::ImageRef& image);
   void callPreview(const platform::ImageRef& image);
-  void screenWorkerStep(QImage picture, bool retina, QRect pixels, std::optional<platform::CursorImage> cursor);
+  void screenWorkerStep(QImage picture, bool retina, QRect pixels,
+                        std::optional<platform::CursorImage> cursor, QRect hidden = QRect());
+  // The preview's pixels within a capture of `pixels` (relative to its corner); empty when none.
+  // Main thread.
+  QRect previewPixelsWithin(const QRect& pixels) const;
+  // Covers the preview's pixels of a captured picture with a plain plate.
+  static void hidePreview(QImage* picture, const QRect& hidden);
   void windowWorkerStep(QImage picture, QRect windowPixels, bool onScreen, bool retina);
   void swapInFrame(QByteArray* back, QSize size);
   QByteArray syncFrame(const QImage& picture, bool retina);

@@ -109,16 +109,37 @@ void QVDesktopEngine::cachedDesktopImageFromScreen2(const std::optional<platform
   platform::ScreenCapture capture = platform::WindowServer::shared().captureScreenAndCursor(pixels);
   if (capture.picture.image.isNull()) return captureDone();
   const bool retina = isRetina(screen);
+  const QRect hidden = previewPixelsWithin(pixels);
   QPointer<QVDesktopEngine> self(this);
-  worker_->async([self, capture = std::move(capture), retina, pixels]() mutable {
+  worker_->async([self, capture = std::move(capture), retina, pixels, hidden]() mutable {
     if (self.isNull()) return;
-    self->screenWorkerStep(std::move(capture.picture).finished(), retina, pixels, std::move(capture.cursor));
+    self->screenWorkerStep(std::move(capture.picture).finished(), retina, pixels, std::move(capture.cursor),
+                           hidden);
     self->captureDone();
   });
 }
 
+QRect QVDesktopEngine::previewPixelsWithin(const QRect& pixels) const {
+  Rect frame;
+  {
+    std::lock_guard<std::mutex> hold(delegateLock_);
+    if (previewDelegate_ != nullptr) frame = previewDelegate_->previewFrameOnScreen();
+  }
+  if (platform::isEmptyRect(frame)) return QRect();
+  return pixelsOfGlobalRect(flippedScreenBoundsToBounds(frame))
+      .intersected(pixels)
+      .translated(-pixels.topLeft());
+}
+
+void QVDesktopEngine::hidePreview(QImage* picture, const QRect& hidden) {
+  if (hidden.isEmpty() || picture->isNull()) return;
+  QPainter painter(picture);
+  painter.fillRect(hidden, QColor(0x3A, 0x43, 0x52));
+}
+
 void QVDesktopEngine::screenWorkerStep(QImage picture, bool retina, QRect pixels,
-                                       std::optional<platform::CursorImage> cursor) {
+                                       std::optional<platform::CursorImage> cursor, QRect hidden) {
+  hidePreview(&picture, hidden);
   const int w = picture.width(), h = picture.height();
   const float w0 = retina ? std::floor(w * 0.5f) : static_cast<float>(w);
   const float h0 = retina ? std::floor(h * 0.5f) : static_cast<float>(h);
@@ -241,6 +262,7 @@ QByteArray QVDesktopEngine::captureDesktopImageFromScreen(const std::optional<pl
   const QRect pixels = pixelsOfGlobalRect(area);
   QImage picture = platform::WindowServer::shared().captureScreen(pixels);
   if (picture.isNull()) return {};
+  hidePreview(&picture, previewPixelsWithin(pixels));
   if (const std::optional<platform::CursorImage> cursor = platform::WindowServer::shared().cursor()) {
     QPainter p(&picture);
     p.drawImage(cursor->location - cursor->hotSpot - pixels.topLeft(), cursor->image);

@@ -38,6 +38,9 @@ void QVMeetingShareDataView::layoutAllSubviews() {
 
 void QVMeetingShareDataView::installWorkSubviews() {
   enterButton()->setTitle(QStringLiteral("关闭"));
+  // "关闭" already leaves without a choice; a "取消" beside it would do the same. Escape still
+  // cancels.
+  cancelButton()->setHidden(true);
   toolsContainer()->setIsDrawFill(false);
   toolsContainer()->setIsDrawLineTop(true);
   for (const Tile& t : kTiles) {

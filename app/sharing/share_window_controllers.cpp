@@ -107,6 +107,18 @@ std::shared_ptr<QVASStreamWindowController> QVASStreamWindowController::createAS
   return make<QVASStreamWindowController>();
 }
 
+void QVASStreamWindowController::windowCloseWasRefused(platform::Window* w) {
+  QPointer<QVMeetingASStreamView> preview =
+      w != nullptr ? qobject_cast<QVMeetingASStreamView*>(w->contentView()) : nullptr;
+  if (preview.isNull()) return;
+  // On a later pass: the window is still inside its refused close, which would swallow the close
+  // that a successful stop makes.
+  QVDispatchThreadHelp::callInMainThread([preview] {
+    if (!preview.isNull() && preview->stopButton() != nullptr)
+      preview->stopButton()->performClick(preview->stopButton());
+  });
+}
+
 void QVShareWindowController::registerFactories() {
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   coordinator->registerWindowControllerFactory(QString::fromLatin1(kShareDataWindowControllerKey), [] {

@@ -95,4 +95,7 @@ class QVASStreamWindowController : public QVShareWindowController {
  public:
   QVASStreamWindowController() : QVShareWindowController(Kind::ASStream) {}
   static std::shared_ptr<QVASStreamWindowController> createASStreamWindowController();
+  // The preview has no close of its own; a close from the window manager (its title bar's
+  // button, Alt+F4) is taken as a press of "停止共享", so it never does nothing.
+  void windowCloseWasRefused(platform::Window* w) override;
 };

@@ -22,6 +22,7 @@
 #include "app/reachability/qv_network_reachability.h"
 #include "app/panels/windows/qv_panel_window_controller.h"
 #include "app/telephony/windows/qv_telephony_window_controllers.h"
+#include "app/platform/appkit/qt_translations.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/drawing/resource_bundle.h"
@@ -179,6 +180,11 @@ int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {
   // Closing the last window asks the quit decision, as a quit from the menu does: once the
   // closed window is gone, no other one is shown, and the delegate agrees.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own dialogs (the file dialog's labels and buttons) speak the program's language.
+  if (!platform::installQtTranslations(QString::fromLatin1(platform::kProgramLanguage))) {
+    platform::log(QStringLiteral("Qt's translations for %1 are not installed")
+                      .arg(QString::fromLatin1(platform::kProgramLanguage)));
+  }
   // The texts' tables lie with the pictures.
   platform::LocalizedStrings::shared().setResourcePath(platform::ResourceBundle::mainBundle().resourcePath());
   platform::NotificationCenter::defaultCenter().addObserver(

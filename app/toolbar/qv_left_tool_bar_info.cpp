@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/reachability/qv_network_reachability.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/toolbar/toolbar_notifications.h"
@@ -94,8 +95,13 @@ void QVLeftToolBarInfo::initVariable() {
 }
 
 void QVLeftToolBarInfo::installNotification() {
-  platform::NotificationCenter::defaultCenter().addObserver(
-      this, &QVLeftToolBarInfo::reachabilityChanged, QString::fromLatin1(QVNotif::applicationReachabilityDidChanged_));
+  platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+  center.addObserver(this, &QVLeftToolBarInfo::reachabilityChanged,
+                     QString::fromLatin1(QVNotif::applicationReachabilityDidChanged_));
+  center.addObserver(this, &QVLeftToolBarInfo::linkWillReconnect,
+                     QString::fromLatin1(QVNotif::broadcastManagerWillStartReconnect_));
+  center.addObserver(this, &QVLeftToolBarInfo::linkDidJoin,
+                     QString::fromLatin1(QVNotif::broadcastManager_didReceiveJoinResultSuccess_selfUserID_));
 }
 
 void QVLeftToolBarInfo::uninstallNotification() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
@@ -127,7 +133,7 @@ void QVLeftToolBarInfo::resetNetStateImageFileWithLevel(uint8_t level) {
   } else if (level >= 10) {
     name = QStringLiteral("LeftToolBar-icon-网络状态-缺4@2x");
   }
-  if (!QVMeetingCenter::sharedInstance()->isMeetingReach()) name = kNetNone;
+  if (!QVMeetingCenter::sharedInstance()->isMeetingReach() || link_down_) name = kNetNone;
 
   QVLeftToolBarItemInfo* info = itemInfoByTag(QVLeftToolBarItemTagNetState);
   if (info == nullptr) return;
@@ -157,6 +163,18 @@ void QVLeftToolBarInfo::resetNetStateImageWithItemInfo(QVLeftToolBarItemInfo* in
   if (info == nullptr) info = itemInfoByTag(QVLeftToolBarItemTagNetState);
   if (info == nullptr) return;
   for (const QString& key : netStateImageKeys()) info->setText(key, name);
+}
+
+void QVLeftToolBarInfo::linkWillReconnect(const platform::Notification&) {
+  link_down_ = true;
+  resetNetStateImageFileWithLevel(0);
+}
+
+// Full bars until the next report gives its own level, as when the server becomes reachable.
+void QVLeftToolBarInfo::linkDidJoin(const platform::Notification&) {
+  if (!link_down_) return;
+  link_down_ = false;
+  resetNetStateImageFileWithLevel(90);
 }
 
 void QVLeftToolBarInfo::reachabilityChanged(const platform::Notification&) {

@@ -78,6 +78,11 @@ class QVLeftToolBarInfo : public QObject {
   void cleanCachedImageDataWithItemInfo(QVLeftToolBarItemInfo* info);
   void resetNetStateImageWithItemInfo(QVLeftToolBarItemInfo* info, const QString& file_name);
   void reachabilityChanged(const platform::Notification& n);
+  // While the meeting's link is down (from the engine's reconnect until the room is joined
+  // again) the network-state item shows no bars whatever level the reports give.
+  bool isLinkDown() const { return link_down_; }
+  void linkWillReconnect(const platform::Notification& n);
+  void linkDidJoin(const platform::Notification& n);
 
   // The ten keys the network-state picture is written to (the Disable pair excepted).
   static const QStringList& netStateImageKeys();
@@ -87,4 +92,5 @@ class QVLeftToolBarInfo : public QObject {
 
   QList<QVLeftToolBarItemInfo*> item_infos_;
   QMap<QString, QVLeftToolBarItemInfo*> item_infos_map_;
+  bool link_down_ = false;
 };

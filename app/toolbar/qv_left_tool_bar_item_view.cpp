@@ -35,6 +35,29 @@ bool hasTriangle(const QVLeftToolBarItemInfo* info) {
 
 }  // namespace
 
+QString QVLeftToolBarItemView::toolTipForItem(int64_t tag, int64_t state) {
+  const bool on = state == 1;
+  switch (tag) {
+    case QVLeftToolBarItemTagAudio:
+    case QVLeftToolBarItemTagPhone:
+      return on ? QStringLiteral("静音") : QStringLiteral("取消静音");
+    case QVLeftToolBarItemTagVideo:
+      return on ? QStringLiteral("停止视频") : QStringLiteral("打开视频");
+    case QVLeftToolBarItemTagShare:
+      return QStringLiteral("共享");
+    case QVLeftToolBarItemTagChat:
+      return on ? QStringLiteral("聊天（有新消息）") : QStringLiteral("聊天");
+    case QVLeftToolBarItemTagHandUp:
+      return on ? QStringLiteral("取消举手") : QStringLiteral("举手");
+    case QVLeftToolBarItemTagMore:
+      return QStringLiteral("更多");
+    case QVLeftToolBarItemTagNetState:
+      return QStringLiteral("网络状态");
+    default:
+      return QString();
+  }
+}
+
 QVLeftToolBarItemView* QVLeftToolBarItemView::lastEnteredItemView() { return lastEntered().data(); }
 
 QVLeftToolBarItemView::~QVLeftToolBarItemView() { uninstallNotification(); }
@@ -223,6 +246,9 @@ void QVLeftToolBarItemView::updateToolBarItemResourceByTagOrStateChange() {
   QVLeftToolBarItemInfo* info = table->itemInfoByTag(item_tag_);
   if (info == nullptr) return;
   if (item_state_ == 0 || item_state_ == 1) setMainImagesForState(info);
+  // The tip says what a press does now; the triangle's what it opens.
+  left_base_button_->setToolTip(toolTipForItem(item_tag_, item_state_));
+  right_base_button_->setToolTip(QStringLiteral("选项"));
   if (hasTriangle(info)) {
     QVLeftToolBarItemInfo* triangle = table->itemInfoByTag(QVLeftToolBarItemTagTriangle);
     right_base_button_->setHidden(false);

@@ -75,6 +75,9 @@ class QVLeftToolBarItemView : public QVView {
   static QVImageDataRef cachedWithName(const QString& name, const QString& type, const platform::Size& cut,
                                        QVLeftToolBarItemInfo* info);
   static QString imageNameSourceKey(const QString& name);
+  // The main button's tool tip for a tag and state: what a press does (empty for a tag without
+  // an item).
+  static QString toolTipForItem(int64_t tag, int64_t state);
   void updateToolBarItemResourceByTagOrStateChange();
   void updateToolBarItemResourceByMouseState();
 

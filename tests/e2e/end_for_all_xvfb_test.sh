@@ -6,7 +6,7 @@
 # with openbox, each writing its state file. Once both lists hold both, 甲's meeting window is
 # closed (alt+F4), the end-meeting panel's "end for all" chosen and confirmed: 甲 ends with 0,
 # its engine having left with the closed flag. The server closes the conference for 乙, whose
-# Peltrix shows the alert "主持人已结束会议, 点击确定按钮, 程序结束" (its picture matches its golden);
+# Peltrix shows the alert "主持人已结束会议, 点击确认按钮, 程序结束" (its picture matches its golden);
 # Return closes it and 乙 ends with 0 by its own termination request. Every wait is for a state,
 # with a deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above; with
 # PELTRIX_UPDATE_GOLDENS=1 the picture becomes the reference instead.

@@ -123,7 +123,8 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     fi
     return 1
   }
-  dialog_shown() { dialog=$(window_of 0 "$first_pid" 624); }
+  # The file dialog: 600 wide with Qt'"'"'s Chinese texts, 624 with its own English ones.
+  dialog_shown() { dialog=$(window_of 0 "$first_pid" 600) || dialog=$(window_of 0 "$first_pid" 624); }
   add() {
     pressed=0
     wait_until 60 press_share || fail "no share chooser"

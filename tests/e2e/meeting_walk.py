@@ -1176,7 +1176,8 @@ class Walk:
         return read
 
     def file_dialog(self, copy):
-        found = copy.small_windows(lambda w: w in (624, 625))
+        # Qt's file dialog: 600 wide with its Chinese texts, 624 with its own English ones.
+        found = copy.small_windows(lambda w: w in (600, 601, 624, 625))
         return found[0][0] if found else None
 
     def media_file(self):

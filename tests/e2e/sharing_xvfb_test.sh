@@ -6,7 +6,8 @@
 # server (the sharing session announced, sharing enabled in the meeting's configuration). The
 # test checks that
 #   1. the share item opens the chooser; "共享桌面" iconifies 甲's meeting window and shows the
-#      floating preview, and 乙's area shows 甲's screen (PSNR against import -window root);
+#      floating preview, and 乙's area shows 甲's screen (PSNR against import -window root; the
+#      preview, which the share leaves out, counts in neither);
 #   2. "停止共享" ends the share on both sides and 甲's meeting window is back and key;
 #   3. "共享程序" lists the pattern window by its title, never the chooser itself, and 乙 then sees
 #      that window alone;
@@ -72,13 +73,30 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     on 1 import -window root "$top/second.png"
     convert "$top/second.png" -crop "774x482+$((x + 120))+$((y + 159))" +repage "$top/area.png"
   }
+  # preview_place: sets preview_mask, the place of the preview in the pictures of the area. The
+  # preview is left out of what is sent (a plate where it stands, its frame included): its place, with a
+  # margin for the blur of the scalers, counts in none of the pictures compared.
+  preview_place() {
+    local info px py pw ph extents left right top_edge bottom
+    info=$(on 0 xwininfo -id "$preview")
+    px=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+    py=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
+    pw=$(sed -n "s/^ *Width: *//p" <<<"$info")
+    ph=$(sed -n "s/^ *Height: *//p" <<<"$info")
+    extents=$(on 0 xprop -id "$preview" _NET_FRAME_EXTENTS 2>/dev/null | sed -n "s/.*= *//p" | tr -d " ")
+    IFS=, read -r left right top_edge bottom <<<"${extents:-0,0,0,0}"
+    # In the area: 774 of 1440 columns, 482 of the 896 rows sent (the top 4 are not).
+    preview_mask="$(((px - left) * 774 / 1440 - 4)),$(((py - top_edge - 4) * 482 / 896 - 4))"
+    preview_mask+=" $(((px + pw + right) * 774 / 1440 + 4)),$(((py + ph + bottom - 4) * 482 / 896 + 4))"
+  }
   # psnr_of_area: 乙'"'"'s area against 甲'"'"'s screen as sent (1440 x 896 of 1440 x 900), at the
   # area'"'"'s size, in dB.
   psnr_of_area() {
     area
     on 0 import -window root "$top/first.png"
+    convert "$top/area.png" -fill black -draw "rectangle $preview_mask" "$top/area.png"
     convert "$top/first.png" -gravity south -crop 1440x896+0+0 +repage "$top/sent.png"
-    convert "$top/sent.png" -resize "774x482!" "$top/first_small.png"
+    convert "$top/sent.png" -resize "774x482!" -fill black -draw "rectangle $preview_mask" "$top/first_small.png"
     compare -metric PSNR "$top/area.png" "$top/first_small.png" null: 2>&1 | sed "s/ .*//"
   }
   # x264_psnr: the sent screen of psnr_of_area through x264 at -qp 31 and back, drawn at the
@@ -91,13 +109,14 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     ffmpeg -loglevel error -y -i "$top/sent_frame.png" -c:v libx264 -profile:v baseline -qp 31 -pix_fmt yuv420p \
       "$top/x264.mkv"
     ffmpeg -loglevel error -y -i "$top/x264.mkv" -frames:v 1 "$top/x264.png"
-    convert "$top/x264.png" -filter Triangle -resize "774x482!" "$top/x264_small.png"
+    convert "$top/x264.png" -filter Triangle -resize "774x482!" -fill black -draw "rectangle $preview_mask" \
+      "$top/x264_small.png"
     compare -metric PSNR "$top/x264_small.png" "$top/first_small.png" null: 2>&1 | sed "s/ .*//"
   }
   # x264_averaged_psnr: the same round trip averaged down to the area as our view does (area
   # averaging), for the figures only.
   x264_averaged_psnr() {
-    convert "$top/x264.png" -scale "774x482!" "$top/x264_averaged.png"
+    convert "$top/x264.png" -scale "774x482!" -fill black -draw "rectangle $preview_mask" "$top/x264_averaged.png"
     # compare answers 1 for pictures that differ: here no failure.
     compare -metric PSNR "$top/x264_averaged.png" "$top/first_small.png" null: 2>&1 | sed "s/ .*//" || true
   }
@@ -139,6 +158,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   shot 0 preview "$preview"
   wait_until 60 showing || fail "乙 shows no share"
   close_enough() {
+    preview_place
     psnr=$(psnr_of_area)
     baseline=$(x264_psnr)
     awk -v p="$psnr" -v b="$baseline" "BEGIN { exit !(p + 2 >= b) }"

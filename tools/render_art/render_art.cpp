@@ -4,13 +4,15 @@
 // --require NAME, 1x at 16 x 16); ART/pictures.txt says which source draws which, in what state,
 // and the rest are drawn by ART/<name>.svg. A picture without a source fails the run with its
 // name, so the build never ships a picture the code asks for and nobody drew.
-// The output depends only on the sources and this program: the same bytes on every run.
+// The output depends only on the sources, this program and the pinned fonts the art's text is set
+// in (Noto Sans CJK SC, FONTCONFIG_FILE as the build gives it): the same bytes on every run.
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTextStream>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
@@ -195,6 +197,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: peltrix-render-art ART OUT [--require NAME]...\n");
     return 2;
   }
+  // The art's text needs the font database, which needs a GUI application; no screen is used.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int app_argc = 1;
+  QGuiApplication app(app_argc, argv);
   const QString art_dir = QString::fromUtf8(argv[1]);
   const std::string out_dir = argv[2];
   QStringList required;

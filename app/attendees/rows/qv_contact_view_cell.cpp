@@ -74,6 +74,23 @@ QVStateButton* QVContactViewCell::createWithTag(qint64 tag, const QString& norma
   button->setImagePosition(1);
   button->setTarget(this);
   button->setAction("cellStateButtonTouchUpInside");
+  // A picture alone says little about what a press acts on: the tip names the device.
+  switch (tag) {
+    case kHandUpTag:
+      button->setToolTip(QStringLiteral("举手"));
+      break;
+    case kCameraTag:
+      button->setToolTip(QStringLiteral("视频"));
+      break;
+    case kMicphoneTag:
+      button->setToolTip(QStringLiteral("音频"));
+      break;
+    case kTelphoneTag:
+      button->setToolTip(QStringLiteral("电话"));
+      break;
+    default:
+      break;
+  }
   resetButtonIcon(button, normal, select);
   return button;
 }

@@ -80,6 +80,10 @@ void QVContactView::layoutAllSubviews() {
   const platform::Size size = bounds().size;
   scroll_view_->setFrame(Rect(0, 0, size.width + 2, size.height));
   if (!table_->tableColumns().empty()) table_->tableColumns().front()->setWidth(size.width + 2);
+  // Made smaller (the window fitted to a small screen), the scroll view chose its scroller by the
+  // table's old height, and the table then followed the smaller clip: asked again, rows that all
+  // fit keep no scroller.
+  scroll_view_->tile();
 }
 
 // ---- The list --------------------------------------------------------------------------------------

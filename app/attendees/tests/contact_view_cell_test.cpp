@@ -87,6 +87,15 @@ TEST_F(AttendeeRow, LayoutOfA300WideRow) {
   EXPECT_TRUE(row->userNameLabel()->toolTip().isEmpty());
 }
 
+// The row's picture buttons carry tool tips naming what they act on.
+TEST_F(AttendeeRow, PictureButtonsNameTheirDeviceInTheirTips) {
+  meet(1, kHasMic | kHasCamera);
+  EXPECT_EQ(row->handUpButton()->toolTip(), QStringLiteral("举手"));
+  EXPECT_EQ(row->cameraButton()->toolTip(), QStringLiteral("视频"));
+  EXPECT_EQ(row->micphoneButton()->toolTip(), QStringLiteral("音频"));
+  EXPECT_EQ(row->telphoneButton()->toolTip(), QStringLiteral("电话"));
+}
+
 TEST_F(AttendeeRow, RoleTexts) {
   const struct {
     int64_t id, role, order;

@@ -134,6 +134,11 @@ TEST_F(ContactTable, RowsAreKeptBySessionsAcrossReloads) {
   table->setFrame(platform::Rect(0, 0, 300, 400));
   table->reloadContactUserListIfNeeded(true);
   EXPECT_TRUE(table->scrollView()->verticalScroller()->isHidden());
+  // Made smaller with no reload after it (the window fitted to a small screen): still none.
+  table->setFrame(platform::Rect(0, 0, 300, 700));
+  table->reloadContactUserListIfNeeded(true);
+  table->setFrame(platform::Rect(0, 0, 300, 400));
+  EXPECT_TRUE(table->scrollView()->verticalScroller()->isHidden());
 }
 
 TEST_F(ContactTable, LeaveEmptiesAndLowersTheOwnHandAndJoinStartsEmpty) {

@@ -1,5 +1,13 @@
 #include "app/chat/tests/chat_panel_fixture.h"
 
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+
+#include "app/platform/appkit/popover.h"
+#include "app/viewkit/views/state_button.h"
+#include "app/viewkit/windows/dismiss_popover_controller.h"
+#include "tests/support/qt/golden.h"
+
 namespace {
 
 using chat_test::ChatPanelTest;
@@ -139,6 +147,57 @@ TEST_F(ChatPanelTest, APrivateSendGoesToTheTargetOnly) {
   EXPECT_NE(commands({"ChatWithPersion"})[0].find(", 7, "), std::string::npos);
   ASSERT_EQ(panel->privateChatList().size(), 1u);
   EXPECT_EQ(panel->privateChatList()[0]->receiveUserName, QStringLiteral("Ann"));
+}
+
+}  // namespace
+
+namespace {
+
+// The emotion picker opens over its button (not at the window's far side) and, once an emotion
+// is picked, typing and Return go on in the input: the picked emotion is sent.
+TEST_F(ChatPanelTest, TheEmotionPickerOpensAtItsButtonAndAPickLeavesReturnToSend) {
+  fake().answer(kChatWithPublic, 1);
+  QVStateButton* smiley = panel->chatEmojiSelectButton();
+  panel->chatEmojiSelectButtonDidPress({});
+  drain();
+  ASSERT_NE(panel->emojiPopover(), nullptr);
+  platform::PopoverWindow* picker = panel->emojiPopover()->controller().window();
+  ASSERT_NE(picker, nullptr);
+  const QRect button(smiley->mapToGlobal(QPoint(0, 0)), smiley->size());
+  const QRect shown = picker->frameGeometry();
+  // Above the button, its bottom (the arrow's tip) at most a few points from the button's top,
+  // and the button within the picker's width.
+  EXPECT_LE(shown.bottom(), button.top() + 4) << shown.bottom() << " " << button.top();
+  EXPECT_GE(shown.bottom(), button.top() - 12) << shown.bottom() << " " << button.top();
+  EXPECT_LE(shown.left(), button.left());
+  EXPECT_GE(shown.right(), button.right());
+  // Its arrow, at its middle, points at the middle of the button.
+  EXPECT_NEAR(shown.center().x(), button.center().x(), 2) << shown.left() << " " << button.left();
+  // The picture: the panel and the picker where it stands over it, on a canvas holding both.
+  const QRect panel_on_screen(window->mapToGlobal(QPoint(0, 0)), window->size());
+  const QRect canvas = panel_on_screen.united(shown);
+  QImage place(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+  place.fill(QColor(0xC9, 0xD0, 0xDA));
+  {
+    QPainter painter(&place);
+    painter.drawImage(panel_on_screen.topLeft() - canvas.topLeft(), window->grab().toImage());
+    painter.drawImage(picker->mapToGlobal(QPoint(0, 0)) - canvas.topLeft(), picker->grab().toImage());
+  }
+  expectMatchesGolden(place, QStringLiteral("emotion_picker_place"));
+
+  QVStateButton* first = nullptr;
+  for (QVStateButton* face : picker->findChildren<QVStateButton*>())
+    if (face->tag() == 0) first = face;
+  ASSERT_NE(first, nullptr);
+  panel->didSelectEmojiFace(QVariant::fromValue<QObject*>(first));
+  drain();
+  EXPECT_EQ(panel->emojiPopover(), nullptr);
+  ASSERT_EQ(QApplication::focusWidget(), panel->textInputView()->textEdit());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  drain();
+  const std::vector<std::string> sends = commands({"ChatWithPublic"});
+  ASSERT_EQ(sends.size(), 1u);
+  EXPECT_NE(sends[0].find("emotion/01.png"), std::string::npos) << sends[0];
 }
 
 }  // namespace

@@ -201,7 +201,8 @@ void QVMeetingDelegate::didSelfLeaveBroadcastFor(QVMeetingManager*, int64_t reas
     FileUtil::removeAllDocumentData();
     const QString message = errorMessageWithLeaveBroadcastFor(reason);
     if (!wantsAlert || message.isEmpty()) return;
-    const QString informative = QStringLiteral("%1, 点击确定按钮, 程序结束").arg(message);
+    // The text names the button the alert shows ("确认").
+    const QString informative = QStringLiteral("%1, 点击确认按钮, 程序结束").arg(message);
     later([informative](QVMeetingDelegate& self) {
       // Modal: this returns once the user has closed the alert, however it was closed.
       self.showMainWindowAlertModelMessage(QStringLiteral("温馨提示"), informative, {QStringLiteral("确认")}, nullptr);

@@ -163,6 +163,18 @@ void Menu::popUpBelow(QWidget* widget) {
   menu_->popup(widget != nullptr ? widget->mapToGlobal(QPoint(0, widget->height())) : QCursor::pos());
 }
 
+void Menu::popUpBeside(QWidget* widget, qint64 edge) {
+  if (widget == nullptr || (edge != 0 && edge != 2 && edge != 3)) return popUpBelow(widget);
+  if (minimum_width_ > 0) menu_->setMinimumWidth(int(std::ceil(minimum_width_)));
+  const QSize size = menu_->sizeHint();
+  const QPoint corner = widget->mapToGlobal(QPoint(0, 0));
+  QPoint at(corner.x(), corner.y() + widget->height());
+  if (edge == 0) at = QPoint(corner.x() - size.width(), corner.y());
+  if (edge == 2) at = QPoint(corner.x() + widget->width(), corner.y());
+  if (edge == 3) at = QPoint(corner.x(), corner.y() - size.height());
+  menu_->popup(at);
+}
+
 bool Menu::popUpMenuPositioningItem(MenuItem*, const Point& location, View* view) {
   if (minimum_width_ > 0) menu_->setMinimumWidth(int(std::ceil(minimum_width_)));
   QPoint global;

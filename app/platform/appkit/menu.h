@@ -111,6 +111,10 @@ class Menu : public QObject {
 
   // Opens the menu under a widget's bottom-left corner, without waiting.
   void popUpBelow(QWidget* widget);
+  // Opens the menu beside a widget on the given edge (NSRectEdge: 0 left of it, its top-right at
+  // the widget's top-left; 2 right of it, its top-left at the widget's top-right; 3 above it; any
+  // other below it), without waiting.
+  void popUpBeside(QWidget* widget, qint64 edge);
   // popUpMenuPositioningItem:atLocation:inView: — opens the menu at a point of the view (its
   // Cocoa space; the screen's without a view) in a nested event loop and returns once it has
   // closed: true when an item was chosen. `item` is not used to place the menu.

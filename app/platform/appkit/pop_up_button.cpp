@@ -146,7 +146,18 @@ void PopUpButton::performClick() {
                                                            QVariant::fromValue<QObject*>(this));
   Menu* shown = menu();
   if (shown == cell_->ownMenu()) shown->setMinimumWidth(frame().size.width);
-  shown->popUpBelow(this);
+  // A pull-down's first item with an empty title is its blank title item, never a choice: not
+  // listed (it showed as an empty strip at the menu's top).
+  if (pullsDown() && shown->numberOfItems() > 0 && shown->itemAtIndex(0)->title().isEmpty())
+    shown->itemAtIndex(0)->setHidden(true);
+  // Sideways edges open the menu beside the button (a button at a window's right edge opens it
+  // leftwards, inside the window); the others below it.
+  const qint64 edge = preferredEdge();
+  if (edge == 0 || edge == 2) {
+    shown->popUpBeside(this, edge);
+  } else {
+    shown->popUpBelow(this);
+  }
 }
 
 void PopUpButton::mouseDown(const Event*) { performClick(); }

@@ -2,15 +2,38 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPalette>
+#include <QtWidgets/QProxyStyle>
 
 #include "app/platform/appkit/application.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/drawing/graphics_context.h"
 
 namespace platform {
+namespace {
+
+// The application's style with the cell's mask character: the styles each pick their own
+// (Fusion's differs from the one a field draws at rest).
+class SecureBulletStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return kSecureBullet;
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
+};
+
+// One for the process, made after the application object and kept to the end (widgets hold it
+// without owning it).
+QStyle* secureBulletStyle() {
+  static auto* style = new SecureBulletStyle();
+  return style;
+}
+
+}  // namespace
 
 FieldEditorLineEdit::FieldEditorLineEdit(FieldEditor* editor) : QLineEdit(editor), editor_(editor) {
   setFrame(false);
+  setStyle(secureBulletStyle());
   setAttribute(Qt::WA_TranslucentBackground);
   setAutoFillBackground(false);
   QPalette p = palette();

@@ -56,9 +56,9 @@ void TextFieldCell::drawTextInRect(const Rect& r, View* view) const {
   // While the editor is up it shows the text itself.
   if (control_view_ != nullptr && control_view_->currentEditor() != nullptr) return;
   const bool placeholder = string_value_.isEmpty();
-  const QString text = placeholder ? placeholder_
-                     : echos_bullets_ ? QString(string_value_.size(), QChar(0x2022))
-                                      : string_value_;
+  const QString text = placeholder      ? placeholder_
+                       : echos_bullets_ ? QString(string_value_.size(), QChar(kSecureBullet))
+                                        : string_value_;
   if (text.isEmpty()) return;
   Color color = text_color_;
   if (placeholder && has_attributed_placeholder_ && attributed_placeholder_.length() > 0) {

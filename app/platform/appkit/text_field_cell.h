@@ -15,6 +15,10 @@
 
 namespace platform {
 
+// The one mask character of secure text, drawn and edited alike: a field that showed one
+// bullet at rest and another while edited would seem to change its text.
+inline constexpr char16_t kSecureBullet = 0x25CF;
+
 class Event;
 class TextField;
 class View;
@@ -60,7 +64,8 @@ class TextFieldCell {
   void setBezelStyle(int s) { bezel_style_ = s; }
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool on) { enabled_ = on; }
-  // NSSecureTextFieldCell's echosBullets: the string is drawn as one bullet per character.
+  // NSSecureTextFieldCell's echosBullets: the string is drawn as one bullet per character, the
+  // same bullet the field editor shows while the text is edited (kSecureBullet).
   bool echosBullets() const { return echos_bullets_; }
   void setEchosBullets(bool on) { echos_bullets_ = on; }
   bool isHighlighted() const { return highlighted_; }

@@ -555,9 +555,12 @@ void Window::closeEvent(QCloseEvent* e) {
   if (!closing_by_request_) {
     // The window manager's close: refused while the close button is disabled, then asked.
     WindowButton* close_button = standardWindowButton(kWindowCloseButton);
-    const bool refused = (close_button != nullptr && !close_button->isEnabled()) ||
-                         (delegate_ != nullptr && delegate_->windowShouldClose(this).value_or(true) == false);
-    if (refused) {
+    if (close_button != nullptr && !close_button->isEnabled()) {
+      e->ignore();
+      if (delegate_ != nullptr) delegate_->windowCloseWasRefused(this);
+      return;
+    }
+    if (delegate_ != nullptr && delegate_->windowShouldClose(this).value_or(true) == false) {
       e->ignore();
       return;
     }

@@ -89,6 +89,9 @@ class WindowDelegate {
   virtual void windowDidBecomeMain(const Notification&) {}
   virtual void windowDidResignMain(const Notification&) {}
   virtual std::optional<bool> windowShouldClose(Window*) { return std::nullopt; }
+  // The window manager asked to close a window whose close button is disabled (some draw the
+  // button all the same): the window stays; the delegate may act on the wish instead.
+  virtual void windowCloseWasRefused(Window*) {}
   virtual void windowWillClose(const Notification&) {}
   virtual std::optional<bool> windowShouldZoom(Window*, const Rect&) { return std::nullopt; }
   virtual void windowDidResize(const Notification&) {}

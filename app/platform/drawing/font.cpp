@@ -14,6 +14,8 @@ namespace platform {
 namespace {
 
 const QString kSystemFamily = QStringLiteral("Noto Sans CJK SC");
+// Text falls back to the colour emoji face for the pictographs no text face has (else boxes).
+const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
 
 // Reads one entry (platform 3 Unicode or platform 1 Roman) of an OpenType "name" table.
 QString nameFromTable(const QByteArray& table, quint16 wanted_id) {
@@ -136,6 +138,7 @@ Font systemFace(bool bold, double size) {
 }  // namespace
 
 Font::Font(const QFont& face, double size) : font_(face), size_(size) {
+  if (face.family() != kEmojiFamily) font_.setFamilies(QStringList{face.family(), kEmojiFamily});
   setSize(&font_, size);
   font_.setKerning(true);
   font_.setHintingPreference(QFont::PreferNoHinting);

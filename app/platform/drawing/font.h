@@ -2,7 +2,8 @@
 // layout and drawing with the QRawFont of the same face for metrics). A Cocoa point is one
 // logical pixel: sizes are pixel sizes whatever the desktop's DPI. The system fonts are fixed
 // (Noto Sans CJK SC Regular and Bold) so that measurements and reference images repeat; without
-// that family Qt's general font stands in. Value type; a null font stands for nil. Fonts are made
+// that family Qt's general font stands in. Every font falls back to Noto Color Emoji for the
+// pictographs its face lacks. Value type; a null font stands for nil. Fonts are made
 // and measured on the GUI thread (a QGuiApplication must exist).
 #pragma once
 

@@ -236,5 +236,37 @@ TEST_F(SharingTest, TheCursorIsPlacedByItsHotSpotAndOnlyInsideTheRegion) {
   EXPECT_EQ(region.pixelColor(99, 99), QColor(Qt::white));
 }
 
+// A screen share leaves the preview window out: its place in what is sent (and shown in the
+// preview) is a plain plate, so the preview never shows itself inside itself; once it is no
+// longer shown, the screen goes out whole.
+TEST_F(SharingTest, AScreenShareLeavesThePreviewWindowOut) {
+  struct Preview : QVDesktopPreviewDelegate {
+    platform::Rect frame;
+    platform::Rect previewFrameOnScreen() const override { return frame; }
+  } preview;
+  preview.frame = platform::Rect(1000, 600, 200, 150);  // bottom-up: Qt's rows 150 to 299
+  server.screen = picture(1440, 900, Qt::white);
+  engine->setPreviewDelegate(&preview);
+  ASSERT_TRUE(engine->startCaptureASStreamDesktop());
+  pull();
+  const QColor plate(0x3A, 0x43, 0x52);
+  QImage shown = engine->previewImage()->CGImageForProposedRect(nullptr);
+  EXPECT_EQ(shown.pixelColor(1100, 225), plate);
+  EXPECT_EQ(shown.pixelColor(1000, 150), plate);
+  EXPECT_EQ(shown.pixelColor(1199, 299), plate);
+  EXPECT_EQ(shown.pixelColor(999, 225), QColor(Qt::white));
+  EXPECT_EQ(shown.pixelColor(1100, 300), QColor(Qt::white));
+  // The frame sent (bottom-up, blue green red) holds the plate at the same place.
+  const QByteArray bytes = frame();
+  const qsizetype at = (qsizetype(899 - 225) * frameSize().width() + 1100) * 3;
+  EXPECT_EQ((QList<int>{uchar(bytes[at]), uchar(bytes[at + 1]), uchar(bytes[at + 2])}),
+            (QList<int>{0x52, 0x43, 0x3A}));
+  preview.frame = platform::Rect();
+  pull();
+  shown = engine->previewImage()->CGImageForProposedRect(nullptr);
+  EXPECT_EQ(shown.pixelColor(1100, 225), QColor(Qt::white));
+  engine->setPreviewDelegate(nullptr);
+}
+
 }  // namespace
 }  // namespace sharing_test

@@ -116,6 +116,9 @@ TEST_F(ShareChooser, TilesStandInOneRowAndAClickReportsItsTag) {
     ASSERT_NE(panel, nullptr);
     platform::Window* w = panel->window();
     EXPECT_EQ(w->contentRect().size, platform::Size(720, 605));
+    // One way out without a choice is offered: "关闭" (Escape cancels, as the hidden button).
+    EXPECT_EQ(panel->enterButton()->title(), QStringLiteral("关闭"));
+    EXPECT_TRUE(panel->cancelButton()->isHidden());
     w->makeKeyAndOrderFront();
     const Rect area = panel->containerView()->bounds();
     for (int j = 0; j < 3; ++j) {
@@ -238,6 +241,8 @@ TEST_F(ShareChooser, ThePreviewStopsOnLeaveOnLosingThePresenterAndWhenTheWindowG
       {"cancelled", QVNotif::broadcastManager_CancelRoleLecturer, "7", 0, true},
       {"window gone", QVDesktopEngine_cacheWindowFaileByWindowClosed_, "", 2, true},
       {"left", QVNotif::notification_clearmyself_broadcast_leave, "", 2, true},
+      // The window manager's close (its title-bar button, Alt+F4) stops the share too.
+      {"closed by the window manager", nullptr, "", 2, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,8 +254,12 @@ TEST_F(ShareChooser, ThePreviewStopsOnLeaveOnLosingThePresenterAndWhenTheWindowG
     EXPECT_EQ(w->level(), 3);
     EXPECT_FALSE(w->standardWindowButton(platform::kWindowCloseButton)->isEnabled());
     w->makeKeyAndOrderFront();
-    center_.postNotificationName(QString::fromLatin1(c.notification),
-                                 QVariantMap{{QStringLiteral("oldRoleLecturer"), QString::fromLatin1(c.previous)}});
+    if (c.notification != nullptr)
+      center_.postNotificationName(
+          QString::fromLatin1(c.notification),
+          QVariantMap{{QStringLiteral("oldRoleLecturer"), QString::fromLatin1(c.previous)}});
+    else
+      w->close();
     peltrix_test::drainEvents();
     EXPECT_EQ(shared->isBegin(), !c.stops);
     EXPECT_EQ(coordinator->hasWindowController(QString::fromLatin1(kASStreamWindowControllerKey)), !c.stops);

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "app/meeting/coordinator/coordinator_notifications.h"
-#include "app/platform/appkit/window.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
+#include "app/platform/appkit/window.h"
 #include "app/toolbar/qv_left_bytes_state.h"
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
 #include "app/toolbar/toolbar_notifications.h"
@@ -17,6 +17,7 @@
 #include "app/viewkit/resources/meeting_window_notifications.h"
 #include "app/viewkit/views/base_button.h"
 #include "app/viewkit/views/tests/views_fixtures.h"
+#include "tests/support/qt/golden.h"
 
 namespace meeting_test {
 namespace {
@@ -93,6 +94,23 @@ TEST_F(Rates, ThePopoversRatesStandOnOneLine) {
   advance(700, 50);
   post(QVToolBarNotif::leftToolBarItem_netStateIsMouseEntered_, tagged(9));
   EXPECT_FALSE(view->isHidden());  // label hiding is off in the popover
+}
+
+// Each rate is marked by its direction, as the popover shows them: an arrow up before the send
+// rate, one down before the receive rate.
+TEST_F(Rates, EachRateIsMarkedByItsDirection) {
+  std::unique_ptr<platform::View> backing(platform::make<platform::View>(Rect(0, 0, 240, 38)));
+  backing->setWantsLayer(true);
+  backing->layer()->setBackgroundColor(Qt::white);
+  auto* view = platform::make<QVLeftBytesStateView>(Rect(0, 0, 240, 38), backing.get());
+  view->setLeftSpaceX(20);
+  view->setCanHideLabelState(false);
+  view->setIsShowLineBytesMode(true);
+  view->layoutAllSubviews();
+  advance(700, 50);  // the fade-out every new rate view begins with
+  view->showBytesStateView();
+  view->bytesSend(150000, 1536);
+  expectMatchesGolden(views_fixtures::render(backing.get()), QStringLiteral("rates_marked"));
 }
 
 TEST_F(Rates, PopoverOpensWithThePointerOnTheNetworkItemAndClosesWhenItLeaves) {

@@ -3,6 +3,7 @@
 // that the item views reload on.
 #include <gtest/gtest.h>
 
+#include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
 #include "app/toolbar/qv_left_tool_bar_info.h"
 #include "app/toolbar/toolbar_notifications.h"
@@ -108,6 +109,25 @@ TEST_F(ToolBarInfo, UnreachableServerShowsNoBarsWhateverTheLevel) {
   center()->setIsMeetingReach(false);
   table()->resetNetStateImageFileWithLevel(90);
   EXPECT_EQ(netName(), QStringLiteral("LeftToolBar-icon-网络状态-无@2x"));
+}
+
+// From the engine's reconnect until the room is joined again the link is down: no bars, even
+// for the good levels the reports may still give; after the join full bars until the next report.
+TEST_F(ToolBarInfo, NoBarsWhileTheLinkReconnects) {
+  auto post = [](const char* name) {
+    platform::NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(name),
+                                                                       QVariantMap());
+  };
+  post(QVNotif::broadcastManagerWillStartReconnect_);
+  EXPECT_TRUE(table()->isLinkDown());
+  EXPECT_EQ(netName(), QStringLiteral("LeftToolBar-icon-网络状态-无@2x"));
+  table()->resetNetStateImageFileWithLevel(255);
+  EXPECT_EQ(netName(), QStringLiteral("LeftToolBar-icon-网络状态-无@2x"));
+  post(QVNotif::broadcastManager_didReceiveJoinResultSuccess_selfUserID_);
+  EXPECT_FALSE(table()->isLinkDown());
+  EXPECT_EQ(netName(), QStringLiteral("LeftToolBar-icon-网络状态-full@2x"));
+  table()->resetNetStateImageFileWithLevel(60);
+  EXPECT_EQ(netName(), QStringLiteral("LeftToolBar-icon-网络状态-缺3@2x"));
 }
 
 TEST_F(ToolBarInfo, AChangeIsAnnouncedOnALaterPassOnceAndDropsTheOldPictures) {

@@ -102,6 +102,28 @@ TEST_F(ToolBarItem, ShowsTheEntrysPicturesForTagAndState) {
   }
 }
 
+// Each item's main button tells what a press does now, following its tag and state; the
+// triangle says it opens the options.
+TEST_F(ToolBarItem, ToolTipsSayWhatAPressDoesNow) {
+  const struct {
+    int64_t tag;
+    const char* off;
+    const char* on;
+  } tips[] = {{1, "取消静音", "静音"}, {3, "取消静音", "静音"},         {4, "打开视频", "停止视频"},
+              {5, "共享", "共享"},     {6, "聊天", "聊天（有新消息）"}, {7, "举手", "取消举手"},
+              {8, "更多", "更多"},     {9, "网络状态", "网络状态"}};
+  QVLeftToolBarItemView* view = item(1);
+  for (const auto& tip : tips) {
+    for (int64_t state : {0, 1}) {
+      view->setItemTag(tip.tag);
+      view->setItemState(state);
+      EXPECT_EQ(view->leftBaseButton()->toolTip(), QString::fromUtf8(state == 1 ? tip.on : tip.off))
+          << "tag " << tip.tag << " state " << state;
+      EXPECT_EQ(view->rightBaseButton()->toolTip(), QStringLiteral("选项"));
+    }
+  }
+}
+
 TEST_F(ToolBarItem, OtherStatesKeepTheMainPicturesAndLoadsAreCachedPerEntry) {
   QVLeftToolBarItemView* view = item(4);
   const QVImageDataRef normal = view->leftBaseButton()->imageNormal();
@@ -226,6 +248,26 @@ TEST_F(ToolBarItem, ReloadsOnANetworkPictureChangeForItsTagOnly) {
   platform::NotificationCenter::defaultCenter().postNotificationName(
       QString::fromLatin1(QVToolBarNotif::leftToolBarItem_resetNetStateImage_), object);
   EXPECT_EQ(net->leftBaseButton()->imageNormal(), cached(9, "imageNormal"));
+}
+
+// The items' short names under their symbols, legible at 1x and drawn from the "@2x" art on a
+// screen of twice the resolution (runs again at QT_SCALE_FACTOR=2): off and on, one row each.
+TEST_F(ToolBarItem, LabelledItemsAt2x) {
+  const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+  const int64_t tags[] = {1, 4, 5, 6, 7, 8};
+  auto* sheet = platform::make<platform::View>(Rect(0, 0, 6 * 112, 2 * 84), shown->content());
+  for (int column = 0; column < 6; ++column) {
+    for (int64_t state : {0, 1}) {
+      auto* view =
+          platform::make<QVLeftToolBarItemView>(Rect(column * 112, (1 - state) * 84, 112, 84), sheet);
+      view->setItemTag(tags[column]);
+      view->setItemState(state);
+    }
+  }
+  const QImage image = sheet->grab().toImage();
+  ASSERT_EQ(image.size(), QSize(6 * 112, 2 * 84) * scale);
+  expectMatchesGolden(image,
+                      scale == 2 ? QStringLiteral("tool_bar_labels_2x") : QStringLiteral("tool_bar_labels"));
 }
 
 // Every item in normal, hover, pressed, checked, disabled and busy, one row per tag.

@@ -216,8 +216,9 @@ TEST_F(Flow, AnUnexpectedLeaveAlertsAndTerminatesAfterTheAlertCloses) {
   drain();
   EXPECT_EQ(notifications.of(QStringLiteral("broadcastManager:didSelfLeaveBroadcastFor:")),
             QStringList{"broadcastManager:didSelfLeaveBroadcastFor: {userID=0}"});
-  EXPECT_EQ(journal.filter(QStringLiteral("alert")),
-            (QStringList{"alert 温馨提示 | 您被主持人请出会议, 点击确定按钮, 程序结束 | 确认", "alert closed"}));
+  EXPECT_EQ(
+      journal.filter(QStringLiteral("alert")),
+      (QStringList{"alert 温馨提示 | 您被主持人请出会议, 点击确认按钮, 程序结束 | 确认", "alert closed"}));
   EXPECT_FALSE(journal.contains(QStringLiteral("terminate")));
   advance(90);
   EXPECT_FALSE(journal.contains(QStringLiteral("terminate")));
@@ -233,8 +234,8 @@ TEST_F(Flow, LeaveReasonsAndTheirAlerts) {
   };
   const Case cases[] = {
       {0, nullptr},
-      {9, "alert 温馨提示 | 未知原因退出:9, 点击确定按钮, 程序结束 | 确认"},
-      {-2147483648LL, "alert 温馨提示 | 未知原因退出:-2147483648, 点击确定按钮, 程序结束 | 确认"},
+      {9, "alert 温馨提示 | 未知原因退出:9, 点击确认按钮, 程序结束 | 确认"},
+      {-2147483648LL, "alert 温馨提示 | 未知原因退出:-2147483648, 点击确认按钮, 程序结束 | 确认"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);

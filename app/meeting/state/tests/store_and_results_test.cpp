@@ -231,7 +231,8 @@ TEST_F(Supervision, WithoutAConfirmationCheckTwentyGivesUp) {
   EXPECT_EQ(center()->leaveTestTimer(), nullptr);
   drain();
   // Reported as the coordinator's leave with reason 2.
-  EXPECT_TRUE(journal.contains(QStringLiteral("alert 温馨提示 | 会议因超时退出, 点击确定按钮, 程序结束 | 确认")));
+  EXPECT_TRUE(
+      journal.contains(QStringLiteral("alert 温馨提示 | 会议因超时退出, 点击确认按钮, 程序结束 | 确认")));
   advance(2000);
   EXPECT_EQ(leaves(), 20);
 }

@@ -4,11 +4,14 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QMenu>
 
 #include <memory>
 
 #include "app/platform/appkit/application.h"
 #include "app/platform/appkit/button.h"
+#include "app/platform/appkit/menu.h"
+#include "app/platform/appkit/pop_up_button.h"
 #include "app/platform/appkit/progress_indicator.h"
 #include "app/platform/appkit/segmented_control.h"
 #include "app/platform/appkit/split_view.h"
@@ -303,6 +306,44 @@ TEST(PlatformSplitView, TheResizeCursorShowsOverDividersOnly) {
   EXPECT_EQ(f.split->cursor().shape(), Qt::SplitHCursor);
   move(20);
   EXPECT_EQ(f.split->cursor().shape(), Qt::ArrowCursor);
+}
+
+// A pull-down at a window's right edge whose preferred edge is the left one opens its menu to
+// its left, inside the window, and never lists its blank title item; one that prefers no side
+// opens below, with a titled first item listed.
+TEST(PopUpButtonStandIn, APullDownOpensOnItsPreferredSideWithoutItsBlankTitleItem) {
+  std::unique_ptr<Window> window(platform::make<Window>(Rect(100, 100, 300, 200)));
+  window->makeKeyAndOrderFront();
+  peltrix_test::drainEvents();
+  auto* anchor = platform::make<platform::PopUpButton>(Rect(278, 100, 2, 2), window->contentView());
+  anchor->setPullsDown(true);
+  anchor->setPreferredEdge(0);
+  auto menu = std::make_unique<platform::Menu>();
+  menu->addItemWithTitle(QString());
+  menu->addItemWithTitle(QStringLiteral("置顶"));
+  menu->addItemWithTitle(QStringLiteral("请出"));
+  anchor->setMenu(menu.get());
+  anchor->performClick();
+  peltrix_test::drainEvents();
+  QMenu* shown = menu->qMenu();
+  ASSERT_TRUE(shown->isVisible());
+  EXPECT_FALSE(menu->itemAtIndex(0)->qAction()->isVisible());
+  EXPECT_TRUE(menu->itemAtIndex(1)->qAction()->isVisible());
+  const QPoint corner = anchor->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(shown->geometry().right() + 1, corner.x());
+  EXPECT_EQ(shown->geometry().top(), corner.y());
+  shown->close();
+
+  menu->itemAtIndex(0)->setTitle(QStringLiteral("字号"));
+  menu->itemAtIndex(0)->setHidden(false);
+  anchor->setPreferredEdge(1);
+  anchor->performClick();
+  peltrix_test::drainEvents();
+  ASSERT_TRUE(shown->isVisible());
+  EXPECT_TRUE(menu->itemAtIndex(0)->qAction()->isVisible());
+  EXPECT_EQ(shown->geometry().topLeft(), corner + QPoint(0, anchor->height()));
+  shown->close();
+  anchor->setMenu(nullptr);
 }
 
 }  // namespace

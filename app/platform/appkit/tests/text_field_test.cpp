@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/platform/appkit/qt_translations.h"
 #include "app/platform/appkit/text_field.h"
 #include "app/platform/appkit/text_view.h"
 #include "app/platform/appkit/window.h"
@@ -98,6 +99,33 @@ TEST(TextFieldEditor, ARefusedFirstChangeKeepsTheTextAndTheEditorIsPlacedAtTheEd
   EXPECT_EQ(field->currentEditor(), nullptr);
   EXPECT_EQ(delegate.log, QStringList{});
   field->setDelegate(nullptr);
+}
+
+// A secure field masks its text with one bullet, at rest (the cell draws it) and while edited
+// (the line edit shows it): at rest it draws what a plain field holding the bullets draws.
+TEST(TextFieldEditor, ASecureFieldShowsTheSameBulletAtRestAndWhileEdited) {
+  Shown shown;
+  TextField* secure = shown.field(150);
+  TextField* plain = shown.field(100);
+  secure->setSecure(true);
+  secure->setStringValue(QStringLiteral("1234"));
+  plain->setStringValue(QString(4, QChar(platform::kSecureBullet)));
+  peltrix_test::drainEvents();
+  EXPECT_EQ(secure->grab().toImage(), plain->grab().toImage());
+  ASSERT_TRUE(shown.window->makeFirstResponder(secure));
+  ASSERT_NE(secure->currentEditor(), nullptr);
+  EXPECT_EQ(secure->currentEditor()->lineEdit()->displayText(), QString(4, QChar(platform::kSecureBullet)));
+}
+
+// Qt's own texts come in the program's language once its catalogue is installed; a language
+// without a catalogue installs nothing and leaves the texts as they were.
+TEST(QtTranslations, QtsOwnDialogTextsSpeakTheProgramsLanguage) {
+  const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+  EXPECT_FALSE(platform::installQtTranslations(QStringLiteral("xx_YY")));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+  ASSERT_TRUE(platform::installQtTranslations(QString::fromLatin1(platform::kProgramLanguage)));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
 }
 
 TEST(TextViewStandIn, TabAndNewlineGoIntoTheTextAndTheWidthCanTrackOrNot) {

@@ -68,4 +68,24 @@ TEST(TextLine, DrawsAgainAndInItsCopiesWhatDrawTextDraws) {
   }
 }
 
+// A pictograph no text face has is drawn from the colour emoji face, in colour, by the line
+// and by drawText alike, beside the text face's own glyphs; never as an empty box in the pen.
+TEST(TextLine, PictographsFallBackToTheColourEmojiFace) {
+  const QString text = QStringLiteral("\U0001F600\U0001F44D 好");
+  for (const Font& font : {Font::systemFontOfSize(20), Font::boldSystemFontOfSize(20)}) {
+    ASSERT_FALSE(font.isNull());
+    const TextLine line(text, font);
+    const QImage drawn = drawnByLine(line, QPointF(10, 34), 1.0, 96);
+    EXPECT_EQ(drawn, drawnByQt(text, font, QPointF(10, 34), 1.0, 96));
+    // The pen is blue; a yellow face (red and green well above blue) comes only from the emoji.
+    int yellow = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < 60; ++x) {
+        const QColor c = drawn.pixelColor(x, y);
+        if (c.red() > 180 && c.green() > 120 && c.blue() < 90) ++yellow;
+      }
+    EXPECT_GT(yellow, 40) << "no colour pictograph in " << font.fontName().toStdString();
+  }
+}
+
 }  // namespace
