@@ -3,6 +3,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 
+#include <vector>
+
 #include "app/platform/appkit/animation_context.h"
 #include "app/toolbar/qv_left_bytes_state.h"
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
@@ -33,6 +35,7 @@ class ToolBarCanvas : public Canvas {
       const char* name;
     } items[] = {{1, "audio"}, {3, "telephone"}, {4, "video"}, {5, "share"},
                  {6, "chat"},  {7, "hand"},      {8, "more"},  {9, "network"}};
+    std::vector<QVLeftToolBarItemView*> busy;
     int row = 0;
     for (const auto& it : items) {
       const double y = kTop + row * kCellHeight;
@@ -46,7 +49,7 @@ class ToolBarCanvas : public Canvas {
         if (c == 2) main->setIsMouseDown(true);
         if (c == 3) item->setItemState(1);
         if (c == 4) main->setEnabled(false);
-        if (c == 5) item->startAnimation();
+        if (c == 5) busy.push_back(item);
       }
       ++row;
     }
@@ -65,6 +68,9 @@ class ToolBarCanvas : public Canvas {
       QThread::msleep(5);
     }
     rates->showBytesStateView();
+    // The wheels start last: no event is handled between here and the picture, so each shows its
+    // first spoke however long the wait above took.
+    for (QVLeftToolBarItemView* item : busy) item->startAnimation();
   }
 };
 
