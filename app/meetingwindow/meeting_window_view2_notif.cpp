@@ -3,7 +3,6 @@
 // video panel's show and hide requests and received chat messages.
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
-#include <QtCore/QSet>
 
 #include <memory>
 
@@ -88,17 +87,11 @@ void warn(QVLeftToolBarItemView* item, const QString& text) {
   if (item != nullptr) item->showDismissPopoverForciblyMessage(text, kArrowItem);
 }
 
-// A share whose session the meeting lacks cannot start: said at the share item, each reason
-// logged once, rather than a chooser that closes on nothing.
-bool refusedWithoutSession(QVLeftToolBarItemView* item, bool session, const char* why) {
+// A share whose session the meeting lacks cannot start: said at the share item (each reason
+// logged once), rather than a chooser that closes on nothing.
+bool refusedWithoutSession(QVLeftToolBarView* bar, QVLeftToolBarItemView* item, bool session, const char* why) {
   if (session) return false;
-  const QString text = QString::fromUtf8(why);
-  if (item != nullptr) item->showDismissPopoverErrorsMessage(text, kArrowItem);
-  static QSet<QString> logged;
-  if (!logged.contains(text)) {
-    logged.insert(text);
-    platform::log(QStringLiteral("share cannot start: %1").arg(text));
-  }
+  if (bar != nullptr && item != nullptr) bar->refusePress(item, why);
   return true;
 }
 
@@ -411,7 +404,7 @@ void QVMeetingWindowView2::startShareCapture(QVLeftToolBarItemView* share, const
     warn(share, QStringLiteral("需要主讲人权限，本次操作取消"));
     return;
   }
-  if (refusedWithoutSession(share, center->moduleInitASStream(), kNoDesktopSession)) return;
+  if (refusedWithoutSession(leftToolBarView(), share, center->moduleInitASStream(), kNoDesktopSession)) return;
   if (!QVShareActionHooks::installed().isCanSetDocSelectorByDesktopShareStart()) {
     warn(share, QStringLiteral("检查到有共享在运行，请检查关闭后重试"));
     return;
@@ -439,19 +432,19 @@ void QVMeetingWindowView2::toolBarItemShareButtonDidPressed(int64_t kind) {
   const QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   switch (kind) {
     case 1:
-      if (refusedWithoutSession(share, center->moduleInitDocument(), "本次会议没有文档会话，无法共享文档")) break;
+      if (refusedWithoutSession(bar, share, center->moduleInitDocument(), "本次会议没有文档会话，无法共享文档")) break;
       actions.docOpenRemoteFile(QDir::homePath() + QStringLiteral("/Documents"), true);
       break;
     case 2:
-      if (refusedWithoutSession(share, center->moduleInitDocument(), "本次会议没有文档会话，无法新建白板")) break;
+      if (refusedWithoutSession(bar, share, center->moduleInitDocument(), "本次会议没有文档会话，无法新建白板")) break;
       actions.docNewWhiteboard();
       break;
     case 4:
-      if (refusedWithoutSession(share, center->moduleInitMedia(), "本次会议没有媒体文件会话，无法共享媒体文件")) break;
+      if (refusedWithoutSession(bar, share, center->moduleInitMedia(), "本次会议没有媒体文件会话，无法共享媒体文件")) break;
       actions.lodOpenRemoteFile(QDir::homePath() + QStringLiteral("/Movies"), true);
       break;
     case 5:
-      if (refusedWithoutSession(share, center->moduleInitASStream(), kNoDesktopSession)) break;
+      if (refusedWithoutSession(bar, share, center->moduleInitASStream(), kNoDesktopSession)) break;
       if (QVMeetingServices::desktopEngine().isBegin()) {
         warn(share, QStringLiteral("共享已经开始，请先停止后再操作"));
         break;

@@ -92,6 +92,9 @@ class QVLeftToolBarView : public QVBaseView {
   void cameraTimeOut(platform::Timer& timer);
   void micphoneTimeOut(platform::Timer& timer);
 
+  // Tells at the item, as an error message, why a press cannot act, and logs each reason once.
+  void refusePress(QVLeftToolBarItemView* item, const char* why);
+
  private:
   enum class Kind { HandUp, Camera, Micphone };
   QVLeftToolBarItemView* makeItem(int64_t tag, int64_t state);
@@ -104,8 +107,6 @@ class QVLeftToolBarView : public QVBaseView {
   bool concernsLocalUser(int64_t user_id) const;
   void reloadForRole(const platform::Notification& n, const char* new_key, const char* old_key);
   void showTimeOutMessage(QVLeftToolBarItemView* item, const QString& text);
-  // Tells at the item, as an error message, why a press cannot act, and logs each reason once.
-  void refusePress(QVLeftToolBarItemView* item, const char* why);
 
   QList<QVLeftToolBarItemView*> top_items_;
   QList<QVLeftToolBarItemView*> bottom_items_;

@@ -4,6 +4,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 
+#include <utility>
+
 #include "app/util/property_list.h"
 #include "peltrix_version.h"
 
@@ -14,22 +16,36 @@ bool ProductVersion::wellFormed(const QString& version) {
   return number.match(version).hasMatch();
 }
 
-std::optional<QString> ProductVersion::bundleOfProgram(const QString& program) {
+namespace {
+
+struct Bundle {
+  QString folder;
+  QVariantMap plist;
+};
+
+// The bundle holding `program` as bin/<its name>, with its Info.plist read once.
+std::optional<Bundle> bundleHolding(const QString& program) {
   const QFileInfo info(program);
   if (info.fileName().isEmpty() || info.dir().dirName() != QLatin1String("bin")) return std::nullopt;
-  const QString bundle = QFileInfo(info.dir().absolutePath()).dir().absolutePath();
-  const std::optional<QVariantMap> plist = QVPropertyList::dictionaryWithContentsOfFile(bundle + "/Info.plist");
+  const QString folder = QFileInfo(info.dir().absolutePath()).dir().absolutePath();
+  std::optional<QVariantMap> plist = QVPropertyList::dictionaryWithContentsOfFile(folder + "/Info.plist");
   if (!plist.has_value() || plist->value("CFBundleExecutable").toString() != "bin/" + info.fileName()) {
     return std::nullopt;
   }
-  return bundle;
+  return Bundle{folder, std::move(*plist)};
+}
+
+}  // namespace
+
+std::optional<QString> ProductVersion::bundleOfProgram(const QString& program) {
+  const std::optional<Bundle> bundle = bundleHolding(program);
+  if (!bundle.has_value()) return std::nullopt;
+  return bundle->folder;
 }
 
 QString ProductVersion::ofProgram(const QString& program) {
-  const std::optional<QString> bundle = bundleOfProgram(program);
-  if (!bundle.has_value()) return built();
-  const std::optional<QVariantMap> plist = QVPropertyList::dictionaryWithContentsOfFile(*bundle + "/Info.plist");
-  const QString stamped = plist.has_value() ? plist->value("CFBundleShortVersionString").toString() : QString();
+  const std::optional<Bundle> bundle = bundleHolding(program);
+  const QString stamped = bundle.has_value() ? bundle->plist.value("CFBundleShortVersionString").toString() : QString();
   return wellFormed(stamped) ? stamped : built();
 }
 
