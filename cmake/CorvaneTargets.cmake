@@ -125,7 +125,7 @@ function(corvane_subsystem name)
       if(CORVANE_SANITIZE MATCHES "address")
         # A position-dependent program starts without the dynamic loader relocating its half a
         # million pointers: a large part of a short test's time under AddressSanitizer, where
-        # every test case is a process of its own.
+        # every test suite is a process of its own.
         target_link_options(${name}_tests PRIVATE -no-pie)
       endif()
       corvane_discover_tests(${name}_tests ${name})
@@ -147,12 +147,20 @@ list(JOIN CORVANE_PEER_FILTER ":" CORVANE_PEER_FILTER)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/tests/peer_suites.txt)
 
+# corvane_discover_suites(<the arguments of gtest_discover_tests>): its discovery, with one ctest
+# test per GoogleTest suite, whose cases run in one process (cmake/gtest_suites.cmake).
+function(corvane_discover_suites)
+  set(_GOOGLETEST_DISCOVER_TESTS_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake)
+  gtest_discover_tests(${ARGN})
+endfunction()
+
 # corvane_discover_tests(<test program> <label>)
-# One ctest test per GoogleTest case: those of tests/peer_suites.txt labelled <label>_peer and
-# allowed to start peers (CORVANE_PEER_TEST), every other one labelled <label>.
+# One ctest test per GoogleTest suite labelled <label>; the cases of tests/peer_suites.txt, each
+# a ctest test of its own (they run long, beside each other), labelled <label>_peer and allowed to
+# start peers (CORVANE_PEER_TEST).
 function(corvane_discover_tests target label)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_own
-                       TEST_FILTER "-${CORVANE_PEER_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${label})
+  corvane_discover_suites(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_own
+                          TEST_FILTER "-${CORVANE_PEER_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${label})
   if(CORVANE_PEER_FILTER)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_peer
                          TEST_FILTER "${CORVANE_PEER_FILTER}"

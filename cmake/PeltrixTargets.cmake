@@ -44,7 +44,7 @@ set(PELTRIX_XCB_ASAN_OPTIONS
     GALLIUM_DRIVER=llvmpipe)
 
 # peltrix_discover_tests(<program> <label>...)
-# One ctest test per GoogleTest case, in the pinned environment; cases named *At2x* run again
+# One ctest test per GoogleTest suite (one per case for the peer cases), in the pinned environment; cases named *At2x* run again
 # with QT_SCALE_FACTOR=2 (suffix ".scale2").
 function(peltrix_discover_tests target platform)
   set(labels ${ARGN})
@@ -60,10 +60,10 @@ function(peltrix_discover_tests target platform)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_peer
                          TEST_FILTER "${CORVANE_PEER_FILTER}" PROPERTIES TIMEOUT 300)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_list
-                       ${own_filter} PROPERTIES TIMEOUT 120)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_2x
-                       TEST_FILTER "*At2x*" TEST_SUFFIX ".scale2" PROPERTIES TIMEOUT 120)
+  corvane_discover_suites(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_list
+                          ${own_filter} PROPERTIES TIMEOUT 120)
+  corvane_discover_suites(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_2x
+                          TEST_FILTER "*At2x*" TEST_SUFFIX ".scale2" PROPERTIES TIMEOUT 120)
   # The discovery passes each property value on as one word, so list values (several labels, the
   # environment) are set by a file of our own that ctest reads after the discovered tests.
   set(peer_labels ${labels})

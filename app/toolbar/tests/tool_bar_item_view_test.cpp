@@ -47,6 +47,8 @@ class ToolBarItem : public MeetingTest {
     notifications.lines.clear();
   }
   void TearDown() override {
+    // The pointer leaves the window, or the next case's items would show it hovering over them.
+    QTest::mouseMove(shown->content(), at(-50, 250));
     shown.reset();
     drain();
     MeetingTest::TearDown();
