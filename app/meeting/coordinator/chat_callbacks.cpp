@@ -21,6 +21,8 @@ using qv_callbacks::putRecord;
 namespace {
 constexpr int64_t kSystemSenderID = -100;
 constexpr int64_t kEverybodyID = 0;
+// One limit for received mark-up: the chat model's, which its fuzz target keeps to.
+static_assert(QVMeetingDelegate::kMaxChatMarkupBytes == YWRichParserEvent::kMaxMarkupBytes);
 }  // namespace
 
 void QVMeetingDelegate::didReceiveChatModuleInitResult(QVMeetingManager*, bool result) {
