@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "app/chat/qv_meeting_chat_view.h"
-#include "app/chat/yw_rich_parser_event.h"
+#include "app/chatmodel/yw_rich_parser_event.h"
 #include "app/platform/appkit/scroll_view.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/clock.h"

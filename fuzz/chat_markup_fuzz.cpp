@@ -7,7 +7,7 @@
 #include <QtGui/QGuiApplication>
 
 #include "app/chat/qv_meeting_chat_view.h"
-#include "app/chat/yw_rich_parser_event.h"
+#include "app/chatmodel/yw_rich_parser_event.h"
 #include "fuzz/app_fuzz_home.h"
 
 namespace {

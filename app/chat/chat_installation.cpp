@@ -2,12 +2,9 @@
 
 #include "app/chat/qv_meeting_chat_view.h"
 #include "app/chatwidgets/qv_chat_window_controller.h"
-#include "app/meeting/coordinator/qv_meeting_delegate.h"
 
 void QVInstallChat() {
   QVChatWindowController::setPanelFactory(
       [](const platform::Rect& frame) -> QVView* { return platform::make<QVMeetingChatView>(frame); });
   QVChatWindowController::registerWithCoordinator();
-  // One parse of each received message's mark-up, for both chat lists.
-  QVMeetingDelegate::sharedInstance()->setChatRichParser(YWRichParserEvent::sharedInstance());
 }

@@ -1,6 +1,8 @@
 // The chat panel's listening half: the notifications it observes, the host's switches as the
 // room reports them, users joining, leaving and changing role, and the chat target.
 #include "app/chat/qv_meeting_chat_view.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
+#include "app/meeting/state/state_notifications.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/appkit/pop_up_button.h"
 #include "app/platform/appkit/window.h"
@@ -25,22 +27,24 @@ void QVMeetingChatView::installNotification() {
   const std::pair<const char*, Handler> table[] = {
       {platform::kPopUpButtonWillPopUpNotification, &QVMeetingChatView::popUpButtonWillPopUp},
       {"QVMeetingChatCell_cellClickUserName:", &QVMeetingChatView::chatCellClickTextFieldUserName},
-      {"broadcastManager:didLoseOtherUser:", &QVMeetingChatView::roomDidLoseOtherUser},
-      {"broadcastManager:SetRoleOrganizer", &QVMeetingChatView::roomRoleOrganizerChanged},
-      {"broadcastManager:CancelRoleOrganizer", &QVMeetingChatView::roomRoleOrganizerChanged},
-      {"broadcastManager:didReceiveBroadcastInfoKey:value:", &QVMeetingChatView::roomDidReceiveBroadcastInfoKey},
+      {QVNotif::broadcastManager_didLoseOtherUser_, &QVMeetingChatView::roomDidLoseOtherUser},
+      {QVNotif::broadcastManager_SetRoleOrganizer, &QVMeetingChatView::roomRoleOrganizerChanged},
+      {QVNotif::broadcastManager_CancelRoleOrganizer, &QVMeetingChatView::roomRoleOrganizerChanged},
+      {QVNotif::broadcastManager_didReceiveBroadcastInfoKey_value_, &QVMeetingChatView::roomDidReceiveBroadcastInfoKey},
       {"chatSelectUserCell:didSelectMenuCellDidPress:", &QVMeetingChatView::chatSelectUserMenuCellDicPress},
-      {"broadcastManager:didReceivePublicMessage:fromUser:", &QVMeetingChatView::didReceivePublicMessage},
-      {"broadcastManager:didReceivePrivateMessage:fromUser:", &QVMeetingChatView::didReceivePrivateMessage},
-      {"broadcastManager:didReceivePanelistMessage:fromUser:", &QVMeetingChatView::didReceivePanelistMessage},
+      {QVNotif::broadcastManager_didReceivePublicMessage_fromUser_, &QVMeetingChatView::didReceivePublicMessage},
+      {QVNotif::broadcastManager_didReceivePrivateMessage_fromUser_, &QVMeetingChatView::didReceivePrivateMessage},
+      {QVNotif::broadcastManager_didReceivePanelistMessage_fromUser_, &QVMeetingChatView::didReceivePanelistMessage},
   };
   for (const auto& [name, handler] : table) nc.addObserver(this, handler, QString::fromLatin1(name));
   // Events that only rebuild or empty the list of targets.
-  for (const char* name : {"notification.userinfo.updateusername.receive", "broadcastManager:didReceiveOtherUser:",
-                           "broadcastManager:SetRoleLecturer", "broadcastManager:CancelRoleLecturer"}) {
+  for (const char* name : {QVNotif::notification_userinfo_updateusername_receive,
+                           QVNotif::broadcastManager_didReceiveOtherUser_, QVNotif::broadcastManager_SetRoleLecturer,
+                           QVNotif::broadcastManager_CancelRoleLecturer}) {
     nc.addObserver(this, QString::fromLatin1(name), {}, [this](const Notification&) { rebuildUsers(); });
   }
-  for (const char* name : {"notification.clearmyself.broadcast.leave", "notification.joinsuccess.broadcast.receive"}) {
+  for (const char* name : {QVNotif::notification_clearmyself_broadcast_leave,
+                           QVNotif::notification_joinsuccess_broadcast_receive}) {
     nc.addObserver(this, QString::fromLatin1(name), {}, [this](const Notification&) { clearUsers(); });
   }
 }

@@ -271,7 +271,7 @@ YWChatMessageInfoPtr QVMeetingChatView::senderChatMessage(const YWChatMessagePtr
   info->receiveTime = info->sendDate.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
   const QString markup = message ? message->richText : QString();
   info->chatContent = YWRichParserEvent::sharedInstance()->getChatParserRichText(markup);
-  info->contentStyle = YWRichParserEvent::styleListOf(markup);
+  info->contentStyle = YWRichParserEvent::getChatContentStyle(markup);
   return info;
 }
 

@@ -25,7 +25,7 @@
 #include "app/chat/qv_meeting_chat_cell.h"
 #include "app/chat/qv_meeting_chat_item.h"
 #include "app/bridge/yw_user_info.h"
-#include "app/chat/yw_rich_parser_event.h"
+#include "app/chatmodel/yw_rich_parser_event.h"
 #include "app/chatwidgets/qv_chat_pen_select_view.h"
 #include "app/chatwidgets/qv_chat_popup_button.h"
 #include "app/chatwidgets/qv_chat_text_view.h"

@@ -21,7 +21,6 @@ class ChatPanelTest : public meeting_test::MeetingTest {
   using MeetingTest::center;
   void SetUp() override {
     MeetingTest::SetUp();
-    coordinator()->setChatRichParser(YWRichParserEvent::sharedInstance());
     center()->setIsMeetingReach(true);
     joinAs(5);
     arrive(meeting_test::user(5, QStringLiteral("Me")));
@@ -38,7 +37,6 @@ class ChatPanelTest : public meeting_test::MeetingTest {
     delete window.data();
     drain();
     seen.clear();  // a later banner may take a freed one's address
-    coordinator()->setChatRichParser(nullptr);
     MeetingTest::TearDown();
   }
   // The banners shown at the title strip since the last call.

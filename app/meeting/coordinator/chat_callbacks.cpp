@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/chatmodel/yw_rich_parser_event.h"
 #include "app/records/yw_chat_message_info.h"
 #include "app/meeting/coordinator/callback_support.h"
 #include "app/meeting/coordinator/coordinator_notifications.h"
@@ -20,6 +21,8 @@ using qv_callbacks::putRecord;
 namespace {
 constexpr int64_t kSystemSenderID = -100;
 constexpr int64_t kEverybodyID = 0;
+// One limit for received mark-up: the chat model's, which its fuzz target keeps to.
+static_assert(QVMeetingDelegate::kMaxChatMarkupBytes == YWRichParserEvent::kMaxMarkupBytes);
 }  // namespace
 
 void QVMeetingDelegate::didReceiveChatModuleInitResult(QVMeetingManager*, bool result) {
@@ -120,15 +123,15 @@ YWChatMessageInfoPtr QVMeetingDelegate::receiveChatMessage(const YWChatMessagePt
   }
 
   info->receiveTime = info->sendDate.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
-  if (chatParser_ != nullptr && message) fillRuns(info.get(), *message);
+  if (message) fillRuns(info.get(), *message);
   return info;
 }
 
 void QVMeetingDelegate::fillRuns(YWChatMessageInfo* info, const YWChatMessage& message) const {
   const qsizetype bytes = message.richText.toUtf8().size();
   if (bytes <= kMaxChatMarkupBytes) {
-    info->chatContent = chatParser_->getChatParserRichText(message.richText);
-    info->contentStyle = chatParser_->getChatContentStyle(message.richText);
+    info->chatContent = YWRichParserEvent::sharedInstance()->getChatParserRichText(message.richText);
+    info->contentStyle = YWRichParserEvent::getChatContentStyle(message.richText);
     // A sender whose mark-up holds nothing to show (another kind of client sends the plain text
     // alone) is shown by its plain text.
     const bool nothing = std::all_of(info->chatContent.cbegin(), info->chatContent.cend(), [](const QVariant& piece) {

@@ -43,17 +43,6 @@ class QVAlertPresenter {
                          const Completion& completion, QObject* window, bool sheet) = 0;
 };
 
-// The chat mark-up parser of the chat model (YWRichParserEvent): the runs a listed message draws.
-// Until the chat model installs one, a message gets no runs.
-class QVChatRichParser {
- public:
-  virtual ~QVChatRichParser() = default;
-  // Text and emotion-image runs.
-  virtual QVariantList getChatParserRichText(const QString& markup) = 0;
-  // Style runs of the SPAN elements.
-  virtual QVariantList getChatContentStyle(const QString& markup) = 0;
-};
-
 // QVHandUpViewController's updateHandUpInfoWithDictionary:.
 class QVHandUpNoticeService {
  public:

@@ -426,7 +426,6 @@ class QVMeetingDelegate : public QObject,
   // Tests: a presenter in place of the alert window (nullptr: the alert window again).
   void setAlertPresenter(QVAlertPresenter* presenter) { alerts_ = presenter; }
   void setHandUpNoticeService(QVHandUpNoticeService* service) { handUpNotices_ = service; }
-  void setChatRichParser(QVChatRichParser* parser) { chatParser_ = parser; }
   // Received mark-up above this many UTF-8 bytes is not parsed: the message shows its plain text,
   // cut at kMaxChatPlainChars with "…".
   static constexpr qsizetype kMaxChatMarkupBytes = 64 * 1024;
@@ -475,7 +474,6 @@ class QVMeetingDelegate : public QObject,
   bool mediaQuestionShown_ = false;
   std::vector<std::pair<int64_t, int64_t>> mediaWaiting_;
   QVHandUpNoticeService* handUpNotices_ = nullptr;
-  QVChatRichParser* chatParser_ = nullptr;
   std::function<void(const QString&)> upgradeHandOver_;
   std::function<void(const QVariant&)> terminate_;
   std::function<void(const QVariant&)> joinWebUrl_;

@@ -233,34 +233,19 @@ TEST_F(Chat, AMessageKeepsTheTimeItsIDCarriesAsHistoryDoesAtARejoin) {
   }
 }
 
-TEST_F(Chat, TheMarkupIsParsedByTheInstalledParser) {
-  class Parser : public QVChatRichParser {
-   public:
-    QVariantList getChatParserRichText(const QString& markup) override { return {"runs of " + markup}; }
-    QVariantList getChatContentStyle(const QString& markup) override { return {"styles of " + markup}; }
-  } parser;
-  EXPECT_EQ(coordinator()->receiveChatMessage(message(), nullptr, nullptr, 2)->chatContent, QVariantList());
-  coordinator()->setChatRichParser(&parser);
-  const YWChatMessageInfoPtr info = coordinator()->receiveChatMessage(message(QStringLiteral("<b>")), nullptr, nullptr, 2);
-  coordinator()->setChatRichParser(nullptr);
-  EXPECT_EQ(info->chatContent, QVariantList{"runs of <b>"});
-  EXPECT_EQ(info->contentStyle, QVariantList{"styles of <b>"});
+TEST_F(Chat, TheMarkupIsParsedByTheChatModelsParser) {
+  const YWChatMessageInfoPtr info = coordinator()->receiveChatMessage(
+      message(QStringLiteral("<SPAN style=\"FONT-WEIGHT: bold; COLOR: #FF0000\">a<BR>&lt;b&gt;</SPAN>")), nullptr, nullptr, 2);
+  EXPECT_EQ(info->chatContent, (QVariantList{"a", "\n", "<b>"}));
+  EXPECT_EQ(info->contentStyle, (QVariantList{"bold", "#FF0000"}));
 }
 
 TEST_F(Chat, OverlongMarkupShowsItsCutPlainTextUnparsed) {
-  class Parser : public QVChatRichParser {
-   public:
-    QVariantList getChatParserRichText(const QString& rich) override {
-      return rich == QLatin1String("<SPAN></SPAN>") ? QVariantList{QString()} : QVariantList{"parsed"};
-    }
-    QVariantList getChatContentStyle(const QString&) override { return {"styled"}; }
-  } parser;
-  coordinator()->setChatRichParser(&parser);
   std::vector<QString> log;
   platform::setLogSink([&log](const QString& line) { log.push_back(line); });
   const QString limit(QVMeetingDelegate::kMaxChatMarkupBytes - 13, QLatin1Char('a'));
   const YWChatMessagePtr at_limit = message(QStringLiteral("<SPAN>") + limit + QStringLiteral("</SPAN>"));
-  EXPECT_EQ(coordinator()->receiveChatMessage(at_limit, nullptr, nullptr, 2)->chatContent, QVariantList{"parsed"});
+  EXPECT_EQ(coordinator()->receiveChatMessage(at_limit, nullptr, nullptr, 2)->chatContent, QVariantList{limit});
   const YWChatMessagePtr over = message(QStringLiteral("<SPAN>") + limit + QStringLiteral("a</SPAN>"));
   over->text = QString(5000, QLatin1Char('t'));
   const YWChatMessageInfoPtr info =
@@ -271,7 +256,6 @@ TEST_F(Chat, OverlongMarkupShowsItsCutPlainTextUnparsed) {
   bare->text = QStringLiteral("plain only");
   EXPECT_EQ(coordinator()->receiveChatMessage(bare, nullptr, nullptr, 2)->chatContent, QVariantList{"plain only"});
   platform::setLogSink(nullptr);
-  coordinator()->setChatRichParser(nullptr);
   EXPECT_EQ(info->chatContent, QVariantList{QString(4096, QLatin1Char('t')) + QStringLiteral("…")});
   EXPECT_EQ(info->contentStyle, QVariantList());
   ASSERT_EQ(log.size(), 1u);

@@ -1,4 +1,4 @@
-#include "app/chat/yw_rich_parser_event.h"
+#include "app/chatmodel/yw_rich_parser_event.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -162,7 +162,7 @@ void YWRichParserEvent::initAllVariable() {
   }
 }
 
-QVariantList YWRichParserEvent::getChatParserRichText(const QString& markup) { return parseRuns(markup, true); }
+QVariantList YWRichParserEvent::getChatParserRichText(const QString& markup) const { return parseRuns(markup, true); }
 
 QVariantList YWRichParserEvent::parseRuns(const QString& markup, bool decode) const {
   QVariantList runs;
@@ -193,9 +193,7 @@ QString YWRichParserEvent::emotionForSrc(const QString& img_html) const {
   return name_for_path_.value(path);
 }
 
-QVariantList YWRichParserEvent::getChatContentStyle(const QString& markup) { return styleListOf(markup); }
-
-QVariantList YWRichParserEvent::styleListOf(const QString& markup) {
+QVariantList YWRichParserEvent::getChatContentStyle(const QString& markup) {
   QVariantList styles;
   const Doc doc = parse(markup);
   xmlNode* span = firstElement(body(doc.get()), "span");

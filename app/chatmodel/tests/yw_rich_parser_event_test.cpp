@@ -1,4 +1,4 @@
-#include "app/chat/yw_rich_parser_event.h"
+#include "app/chatmodel/yw_rich_parser_event.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ TEST(YWRichParserEvent, StyleListOfReceivedMarkup) {
       {QStringLiteral("<span>a</span>"), {}},
       {QStringLiteral("nothing"), {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(strings(YWRichParserEvent::styleListOf(c.markup)), c.styles) << c.markup.toStdString();
+  for (const Case& c : cases) EXPECT_EQ(strings(YWRichParserEvent::getChatContentStyle(c.markup)), c.styles) << c.markup.toStdString();
 }
 
 TEST(YWRichParserEvent, HostileMarkupEndsBoundedAndQuiet) {

@@ -3,7 +3,8 @@
 // breaks, emotion picture file names) and its style list. The one instance is made on first use
 // and its tables are only read afterwards, so the parse may run on any thread at once; each
 // parse builds and frees its own document. Received mark-up never loads anything: an IMG src is
-// only looked up in the table.
+// only looked up in the table. It sits below the meeting layer, whose coordinator parses each
+// received message with it, and the chat panel, which parses its own (scripts/layers.txt).
 #pragma once
 
 #include <QtCore/QSet>
@@ -12,9 +13,7 @@
 
 #include <cstdint>
 
-#include "app/meeting/coordinator/coordinator_services.h"
-
-class YWRichParserEvent : public QVChatRichParser {
+class YWRichParserEvent {
  public:
   // Mark-up longer than this (in UTF-8) is not parsed; at most kMaxRuns runs come out of one.
   static constexpr qsizetype kMaxMarkupBytes = 64 * 1024;
@@ -31,9 +30,9 @@ class YWRichParserEvent : public QVChatRichParser {
   // The emotion bundle's folder ("" when it is missing).
   const QString& bundlePath() const { return bundle_path_; }
 
-  QVariantList getChatParserRichText(const QString& markup) override;
-  QVariantList getChatContentStyle(const QString& markup) override;
-  static QVariantList styleListOf(const QString& markup);
+  QVariantList getChatParserRichText(const QString& markup) const;
+  // The style list: the SPAN elements' style values, in the order written.
+  static QVariantList getChatContentStyle(const QString& markup);
   // The run list without decoding the text nodes' HTML text ("&lt;" stays).
   QVariantList parseRuns(const QString& markup, bool decode) const;
 
