@@ -31,13 +31,7 @@
 #include "app/records/yw_chat_message.h"
 #include "app/docmodel/yw_doc_records.h"
 #include "app/records/yw_liveod_item.h"
-#include "engine/include/corvane_types.h"
-#include "engine/include/document_records.h"
-#include "engine/include/liveod_item.h"
-#include "engine/include/qa_records.h"
-#include "engine/include/user_info.h"
-#include "engine/include/video_event.h"
-#include "engine/include/vote_records.h"
+#include "app/bridge/engine_declarations.h"
 
 // Frames made by the renderers of later subsystems (app/camera, app/sharing); the bridge only
 // passes them on.

@@ -7,6 +7,7 @@
 #include "app/util/value_conversions.h"
 #include "engine/include/video_data_sink.h"
 #include "engine/include/video_event.h"
+#include "engine/include/routine.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "app/platform/foundation/clock.h"
 #include "app/records/yw_chat_message.h"
 #include "app/util/value_conversions.h"
+#include "engine/include/routine.h"
 
 namespace {
 

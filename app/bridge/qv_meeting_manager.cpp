@@ -10,6 +10,8 @@
 #include "app/platform/foundation/user_defaults.h"
 #include "app/util/file_util.h"
 #include "app/util/value_conversions.h"
+#include "app/bridge/event_adapters.h"
+#include "engine/include/routine.h"
 
 namespace {
 

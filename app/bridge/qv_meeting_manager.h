@@ -33,12 +33,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/bridge/event_adapters.h"
+#include "app/bridge/engine_declarations.h"
 #include "app/bridge/meeting_collaborators.h"
 #include "app/bridge/meeting_delegates.h"
 #include "app/bridge/yw_extra_init_param.h"
 #include "app/bridge/yw_user_info.h"
-#include "engine/include/routine.h"
 
 namespace platform {
 class RunLoop;

@@ -6,6 +6,7 @@
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/bridge/yw_converter.h"
 #include "app/util/value_conversions.h"
+#include "engine/include/routine.h"
 
 namespace {
 

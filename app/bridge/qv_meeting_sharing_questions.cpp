@@ -4,6 +4,7 @@
 #include "app/bridge/engine_entry.h"
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/bridge/yw_converter.h"
+#include "engine/include/routine.h"
 
 // ---- Desktop sharing -------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/util/value_conversions.h"
+#include "engine/include/routine.h"
 
 namespace {
 

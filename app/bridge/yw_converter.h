@@ -15,11 +15,7 @@
 #include "app/bridge/yw_question.h"
 #include "app/bridge/yw_user_info.h"
 #include "app/records/yw_liveod_item.h"
-#include "engine/include/corvane_types.h"
-#include "engine/include/liveod_item.h"
-#include "engine/include/qa_records.h"
-#include "engine/include/user_info.h"
-#include "engine/include/vote_records.h"
+#include "app/bridge/engine_declarations.h"
 
 class YWConverter {
  public:

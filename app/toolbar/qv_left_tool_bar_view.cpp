@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/bridge/qv_meeting_manager.h"
+#include "app/bridge/yw_engine_user_info.h"
 #include "app/bridge/yw_user_info.h"
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/platform/appkit/screen.h"
@@ -156,7 +157,7 @@ void QVLeftToolBarView::installNotification() {
 
 void QVLeftToolBarView::uninstallNotification() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
 
-bool QVLeftToolBarView::convertToUserInfo(UserInfo* user, const YWUserInfo* info) {
+bool QVLeftToolBarView::convertToUserInfo(YWEngineUserInfo* user, const YWUserInfo* info) {
   return QVUserSession::convertToUserInfo(user, info);
 }
 
@@ -168,7 +169,7 @@ void QVLeftToolBarView::reloadToolBarContentViewUIState() {
   }
   const QVUserSessionPtr session = center->getUserSessionByID(center->myUserID());
   if (!session) return;
-  UserInfo user;
+  YWEngineUserInfo user;
   if (convertToUserInfo(&user, session->userInfo().get())) updateContentViewForUserWork(user);
 }
 
@@ -184,7 +185,7 @@ void QVLeftToolBarView::confirmPending(Kind kind, const QVariantMap& status, boo
   if (shown_state == wanted) stopAnimating(kind);
 }
 
-void QVLeftToolBarView::updateContentViewForUserWork(const UserInfo& user) {
+void QVLeftToolBarView::updateContentViewForUserWork(const YWEngineUserInfo& user) {
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   const bool lecturer = center->isMyUserRoleLecturer();
   const bool organizer = center->isMyUserRoleOrganizer();
@@ -244,7 +245,7 @@ void QVLeftToolBarView::updateContentViewForUserWork(const UserInfo& user) {
   }
 }
 
-void QVLeftToolBarView::updateContentViewForTelWork(const UserInfo&) {
+void QVLeftToolBarView::updateContentViewForTelWork(const YWEngineUserInfo&) {
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   const QVUserSessionPtr session = center->getUserSessionByID(center->myUserID());
   if (!session || !session->isUserTypeTelephone() || !session->userInfo()) return;

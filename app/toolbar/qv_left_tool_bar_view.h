@@ -21,7 +21,7 @@
 
 class QVLeftToolBarItemView;
 class QVUserSession;
-struct UserInfo;
+struct YWEngineUserInfo;
 class YWUserInfo;
 
 namespace platform {
@@ -57,9 +57,9 @@ class QVLeftToolBarView : public QVBaseView {
   void installNotification();
   void uninstallNotification();
   void reloadToolBarContentViewUIState();
-  void updateContentViewForUserWork(const UserInfo& user);
-  void updateContentViewForTelWork(const UserInfo& user);
-  static bool convertToUserInfo(UserInfo* user, const YWUserInfo* info);
+  void updateContentViewForUserWork(const YWEngineUserInfo& user);
+  void updateContentViewForTelWork(const YWEngineUserInfo& user);
+  static bool convertToUserInfo(YWEngineUserInfo* user, const YWUserInfo* info);
   void onlyStopAllUIAnimation();
 
   void leaveBroadcastClearMySelf(const platform::Notification& n);

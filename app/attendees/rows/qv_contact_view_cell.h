@@ -23,7 +23,7 @@
 #include "app/viewkit/controls/qv_table_cell_view.h"
 #include "app/viewkit/resources/base_font.h"
 
-struct UserInfo;
+struct YWEngineUserInfo;
 class MyStateButton;
 class QVBaseButton;
 class QVBaseLabel;
@@ -72,14 +72,14 @@ class QVContactViewCell : public QVTableCellView {
   void reloadCellContentViewUIState();
   void reloadCellContentViewNameState();
   void reloadCellContentViewWaveState();
-  void updateContentViewForUserType(UserInfo& user);
-  void updateContentViewForUserWork(UserInfo& user);
-  void updateContentViewForUserName(UserInfo& user);
-  void updateContentViewForPrivilege(UserInfo& user);
-  void updateContentViewForMyPrivilege(UserInfo& user);
-  void updateContentViewForOtherPrivilege(UserInfo& user);
+  void updateContentViewForUserType(YWEngineUserInfo& user);
+  void updateContentViewForUserWork(YWEngineUserInfo& user);
+  void updateContentViewForUserName(YWEngineUserInfo& user);
+  void updateContentViewForPrivilege(YWEngineUserInfo& user);
+  void updateContentViewForMyPrivilege(YWEngineUserInfo& user);
+  void updateContentViewForOtherPrivilege(YWEngineUserInfo& user);
   // Fills `user` from `info`; false (leaving it alone) without a record.
-  static bool convertToUserInfo(UserInfo* user, const YWUserInfo* info);
+  static bool convertToUserInfo(YWEngineUserInfo* user, const YWUserInfo* info);
   static int32_t convertFromYWUserType(int64_t type);
   // The role marks, "(主持人,我)" and the like.
   static QString roleText(const YWUserInfo& info, int64_t myUserID);

@@ -3,6 +3,7 @@
 #include "app/attendees/rows/qv_contact_view_cell.h"
 
 #include "app/bridge/yw_converter.h"
+#include "app/bridge/yw_engine_user_info.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/appkit/progress_indicator.h"
 #include "app/util/value_conversions.h"
@@ -34,7 +35,7 @@ QString flag(bool yes) { return yes ? QStringLiteral("YES") : QStringLiteral("NO
 
 }  // namespace
 
-bool QVContactViewCell::convertToUserInfo(UserInfo* user, const YWUserInfo* info) {
+bool QVContactViewCell::convertToUserInfo(YWEngineUserInfo* user, const YWUserInfo* info) {
   return QVUserSession::convertToUserInfo(user, info);
 }
 
@@ -57,7 +58,7 @@ void QVContactViewCell::reloadCellContentViewUIState() {
   if (user_id_ == 0) return;
   const QVUserSessionPtr session = QVMeetingCenter::sharedInstance()->getUserSessionByID(user_id_);
   if (!session) return;
-  UserInfo user;
+  YWEngineUserInfo user;
   if (!convertToUserInfo(&user, session->userInfo().get())) return;
   updateContentViewForUserType(user);
   updateContentViewForUserWork(user);
@@ -70,7 +71,7 @@ void QVContactViewCell::reloadCellContentViewNameState() {
   if (user_id_ == 0) return;
   const QVUserSessionPtr session = QVMeetingCenter::sharedInstance()->getUserSessionByID(user_id_);
   if (!session) return;
-  UserInfo user;
+  YWEngineUserInfo user;
   convertToUserInfo(&user, session->userInfo().get());
   updateContentViewForUserName(user);
   refreshHoverBarVisibility();
@@ -82,7 +83,7 @@ void QVContactViewCell::reloadCellContentViewWaveState() {
   selectWithButton(telphone_button_, imageName(Fixed::IconNormalTelphone), ParticipantsIconSelectTelphone());
 }
 
-void QVContactViewCell::updateContentViewForUserType(UserInfo& user) {
+void QVContactViewCell::updateContentViewForUserType(YWEngineUserInfo& user) {
   const QVUserSessionPtr session = QVMeetingCenter::sharedInstance()->getUserSessionByID(user_id_);
   if (session) convertToUserInfo(&user, session->userInfo().get());
   std::optional<Fixed> icon;
@@ -96,7 +97,7 @@ void QVContactViewCell::updateContentViewForUserType(UserInfo& user) {
   if (icon) resetButtonIcon(user_type_icon_, imageName(*icon), imageName(*icon));
 }
 
-void QVContactViewCell::updateContentViewForUserWork(UserInfo& user) {
+void QVContactViewCell::updateContentViewForUserWork(YWEngineUserInfo& user) {
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   const QVUserSessionPtr session = center->getUserSessionByID(user_id_);
   if (!session) return;
@@ -180,7 +181,7 @@ void QVContactViewCell::updateContentViewForUserWork(UserInfo& user) {
   selectWithButton(telphone_button_, imageName(Fixed::IconNormalTelphone), ParticipantsIconSelectTelphone());
 }
 
-void QVContactViewCell::updateContentViewForUserName(UserInfo&) {
+void QVContactViewCell::updateContentViewForUserName(YWEngineUserInfo&) {
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   const QVUserSessionPtr session = center->getUserSessionByID(user_id_);
   const YWUserInfoPtr info = session ? session->userInfo() : nullptr;
@@ -191,7 +192,7 @@ void QVContactViewCell::updateContentViewForUserName(UserInfo&) {
   layoutAllSubviews();
 }
 
-void QVContactViewCell::updateContentViewForPrivilege(UserInfo& user) {
+void QVContactViewCell::updateContentViewForPrivilege(YWEngineUserInfo& user) {
   if (user_id_ == QVMeetingCenter::sharedInstance()->myUserID()) updateContentViewForMyPrivilege(user);
   updateContentViewForOtherPrivilege(user);
 }
@@ -204,7 +205,7 @@ void QVContactViewCell::applyAudioPrivilege() {
   enableButton(telphone_button_, true);
 }
 
-void QVContactViewCell::updateContentViewForMyPrivilege(UserInfo& user) {
+void QVContactViewCell::updateContentViewForMyPrivilege(YWEngineUserInfo& user) {
   const QVUserSessionPtr me = QVMeetingCenter::sharedInstance()->getUserSessionByID(user_id_);
   if (!me) return;
   QVariantMap& status = me->statusInfo();
@@ -221,7 +222,7 @@ void QVContactViewCell::updateContentViewForMyPrivilege(UserInfo& user) {
   setNeedsDisplay(true);
 }
 
-void QVContactViewCell::updateContentViewForOtherPrivilege(UserInfo&) {
+void QVContactViewCell::updateContentViewForOtherPrivilege(YWEngineUserInfo&) {
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   // Each participant's flags go into its own statusInfo, so the local user's own flags (which
   // the tool bar reads as the local user's permissions) stay as the own row left them.

@@ -4,6 +4,8 @@
 #include "app/bridge/yw_converter.h"
 #include "app/bridge/yw_investigation.h"
 #include "app/records/yw_liveod_item.h"
+#include "engine/include/liveod_item.h"
+#include "engine/include/vote_records.h"
 
 namespace {
 

@@ -1,10 +1,15 @@
 // Participant records and the converter: the flags read single bits, the code tables, and
-// users going to the application and back with their types, IDs and texts.
+// users going to the application and back with their types, IDs and texts, and the application's
+// copy of the engine's participant record.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <vector>
 
 #include "app/bridge/yw_converter.h"
+#include "app/bridge/yw_engine_user_info.h"
+#include "engine/include/user_info.h"
 
 namespace {
 
@@ -123,6 +128,57 @@ TEST(BridgeConverter, NamesAndDataThatAreEmptyOrNotUtf8BecomeTheEmptyText) {
   UserInfo engine;
   engine.strUserName = std::string("Kim\0Lee", 7);
   EXPECT_EQ(YWConverter::convertFromUserInfo(&engine)->userName, QStringLiteral("Kim"));
+}
+
+// The application's copy of the engine's participant record starts as the engine's does and
+// answers each test as the engine's record does, for every status bit and client kind.
+TEST(BridgeRecords, TheEngineUserCopyAnswersAsTheEnginesRecord) {
+  const UserInfo engineFresh;
+  const YWEngineUserInfo fresh;
+  EXPECT_EQ(fresh.llUserID, engineFresh.llUserID);
+  EXPECT_EQ(fresh.dwRole, engineFresh.dwRole);
+  EXPECT_EQ(fresh.llPriviledge, engineFresh.llPriviledge);
+  EXPECT_EQ(fresh.dwStatus, engineFresh.dwStatus);
+  EXPECT_EQ(fresh.dwUserType, engineFresh.dwUserType);
+  EXPECT_EQ(fresh.llOrder, engineFresh.llOrder);
+  EXPECT_TRUE(fresh.strUserName.empty() && fresh.strUserData.empty());
+  struct Test {
+    const char* name;
+    bool (UserInfo::*engine)() const;
+    bool (YWEngineUserInfo::*copy)() const;
+  };
+  const Test tests[] = {
+      {"HasMicrophone", &UserInfo::HasMicrophone, &YWEngineUserInfo::HasMicrophone},
+      {"HasCamera", &UserInfo::HasCamera, &YWEngineUserInfo::HasCamera},
+      {"IsMicrophoneOpen", &UserInfo::IsMicrophoneOpen, &YWEngineUserInfo::IsMicrophoneOpen},
+      {"IsCameraOpen", &UserInfo::IsCameraOpen, &YWEngineUserInfo::IsCameraOpen},
+      {"IsMicrophoneMute", &UserInfo::IsMicrophoneMute, &YWEngineUserInfo::IsMicrophoneMute},
+      {"IsVideoActivated", &UserInfo::IsVideoActivated, &YWEngineUserInfo::IsVideoActivated},
+      {"IsHandup", &UserInfo::IsHandup, &YWEngineUserInfo::IsHandup},
+      {"IsPC", &UserInfo::IsPC, &YWEngineUserInfo::IsPC},
+      {"IsMac", &UserInfo::IsMac, &YWEngineUserInfo::IsMac},
+      {"IsIPad", &UserInfo::IsIPad, &YWEngineUserInfo::IsIPad},
+      {"IsIPadEx", &UserInfo::IsIPadEx, &YWEngineUserInfo::IsIPadEx},
+      {"IsIPhone", &UserInfo::IsIPhone, &YWEngineUserInfo::IsIPhone},
+      {"IsIPhoneEx", &UserInfo::IsIPhoneEx, &YWEngineUserInfo::IsIPhoneEx},
+      {"IsAndroid", &UserInfo::IsAndroid, &YWEngineUserInfo::IsAndroid},
+      {"IsAndroidEx", &UserInfo::IsAndroidEx, &YWEngineUserInfo::IsAndroidEx},
+      {"IsAndroidPad", &UserInfo::IsAndroidPad, &YWEngineUserInfo::IsAndroidPad},
+      {"IsAndroidPadEx", &UserInfo::IsAndroidPadEx, &YWEngineUserInfo::IsAndroidPadEx},
+  };
+  std::vector<uint32_t> kinds = {0x80000000u, 0xFFFFFFFFu};
+  for (uint32_t kind = 0; kind <= 18; ++kind) kinds.push_back(kind);
+  for (int bit = 0; bit <= 32; ++bit) {
+    for (uint32_t kind : kinds) {
+      UserInfo engine;
+      YWEngineUserInfo copy;
+      engine.dwStatus = copy.dwStatus = bit == 32 ? 0xFFFFFFFFu : uint32_t{1} << bit;
+      engine.dwUserType = copy.dwUserType = kind;
+      for (const Test& test : tests) {
+        EXPECT_EQ((copy.*test.copy)(), (engine.*test.engine)()) << test.name << " bit " << bit << " kind " << kind;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/meeting/state/qv_user_session.h"
 
 #include "app/bridge/yw_converter.h"
+#include "app/bridge/yw_engine_user_info.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/platform/foundation/selector.h"
 #include "app/meeting/state/pinyin_service.h"
@@ -54,14 +55,14 @@ void QVUserSession::updateSessionUserInfo(const YWUserInfoPtr& info) {
   if (nameChanged) updateUserNamePinyinMap(info->userName);
 }
 
-bool QVUserSession::convertToUserInfo(UserInfo* user, const YWUserInfo* info) {
+bool QVUserSession::convertToUserInfo(YWEngineUserInfo* user, const YWUserInfo* info) {
   if (user == nullptr || info == nullptr) return false;
   user->llUserID = info->userID;
   user->strUserName = info->userName.toStdString();
-  user->dwRole = static_cast<DWORD>(info->role & 0xFFFFFFFF);
+  user->dwRole = static_cast<uint32_t>(info->role & 0xFFFFFFFF);
   user->llPriviledge = info->privilege;
   user->dwStatus = info->status;
-  user->dwUserType = static_cast<DWORD>(convertFromYWUserType(info->userType));
+  user->dwUserType = static_cast<uint32_t>(convertFromYWUserType(info->userType));
   user->strUserData = info->strUserData.toStdString();
   user->llOrder = info->order;
   return true;
@@ -79,7 +80,7 @@ bool capability(const QVUserSession& session, Check check) {
   if (check == Check::Lecturer && info && (info->role & 2) != 0) return true;
   if (check == Check::Organizer && info && (info->role & 1) != 0) return true;
   if (!info) return false;
-  UserInfo engine;
+  YWEngineUserInfo engine;
   QVUserSession::convertToUserInfo(&engine, info.get());
   switch (static_cast<int32_t>(engine.dwUserType)) {
     case 0:

@@ -22,7 +22,7 @@
 #include "app/bridge/yw_user_info.h"
 #include "app/platform/foundation/run_loop.h"
 
-struct UserInfo;
+struct YWEngineUserInfo;
 
 class QVUserSession;
 using QVUserSessionPtr = std::shared_ptr<QVUserSession>;
@@ -49,7 +49,7 @@ class QVUserSession : public std::enable_shared_from_this<QVUserSession> {
   bool isUserTypeTelephone() const;
   void updateSessionUserInfo(const YWUserInfoPtr& info);
   // Fills the engine record from `info`; false (leaving it alone) without a record.
-  static bool convertToUserInfo(UserInfo* user, const YWUserInfo* info);
+  static bool convertToUserInfo(YWEngineUserInfo* user, const YWUserInfo* info);
   static int32_t convertFromYWUserType(int64_t type);
   bool isCanSetRoleLecturer() const;
   bool isCanSetRoleOrganizer() const;
