@@ -231,10 +231,13 @@ void QVMeetingMultiMediaView::onLodEvent(const QVariantMap& info, bool start, bo
     setViewShowMode(viewShowMode() | bit);
     if (start) titles()->resetPopupButtonSelectorWithLiveodItem(item);
   } else if (stop) {
-    if (bit == kUnlistedMedia) {
-      setViewShowMode(viewShowMode() & ~kUnlistedMedia);
-      titles()->resetPopupButtonSelectorWithDocumentManager();
-    }
+    // Whoever played it, a clip that ended gives the page back to the document everyone is on,
+    // fitted as the scale selector says: the owner's listed item no longer holds a black page.
+    setViewShowMode(viewShowMode() & ~(kUnlistedMedia | kListedMedia));
+    updateLodShowState(id, item);
+    titles()->resetPopupButtonSelectorWithDocumentManager();
+    document_->documentView()->resetContentViewBySavedScaleMode(true);
+    return;
   } else if (failed) {
     setViewShowMode(viewShowMode() & ~bit);
     updateLodShowState(id, nullptr);
@@ -272,6 +275,17 @@ void QVMeetingMultiMediaView::installNotification() {
   on(QString::fromLatin1(QVNotif::broadcastManagerDidInactivateDesktopShare_), [this](const QVariantMap&) {
     applyShowMode(viewShowMode() & ~kActiveShare);
     titles()->resetPopupButtonSelectorWithDocumentManager();
+  });
+  // The local user's own new media file opens as a pick in the document list would open it.
+  on(QString::fromLatin1(QVNotif::broadcastManager_didLodResourceAdd_), [](const QVariantMap& info) {
+    const YWLiveodItemPtr item = info.value(QStringLiteral("liveodItem")).value<YWLiveodItemPtr>();
+    if (item == nullptr || !YWLodManager::sharedInstance()->takeOpenOnAnnouncement(item->strID)) return;
+    if (!QVMeetingCenter::sharedInstance()->isMyUserRoleLecturer() || !titles()->isCanSetDocSelectorByLiveodItemChange()) {
+      return;
+    }
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        QString::fromLatin1(QVDocumentItemView::kDidClickLodNotification),
+        QVariantMap{{QStringLiteral("lodID"), item->strID}, {QStringLiteral("liveodItem"), QVariant::fromValue(item)}});
   });
   on(QString::fromLatin1(QVDocumentItemView::kDidClickLodNotification), [this](const QVariantMap& info) {
     applyShowMode(viewShowMode() | kListedMedia);
