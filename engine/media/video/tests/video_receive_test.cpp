@@ -809,6 +809,40 @@ TEST_F(ReceiveTest, IntakeTrimsAtKeyFramesAndBoundsAQueueNobodyDecodes) {
   EXPECT_EQ(0u, renderer.Count());
 }
 
+// A decoder that fell behind with a key frame queued: at the cap that key frame goes with the
+// frames after it, so the frames that come next wait for a new key frame rather than follow the
+// old one out of order, each logged "expect … but recv" until the next key frame.
+TEST_F(ReceiveTest, AfterTheCapTheStreamResumesAtAKeyFrameThatCameAfterIt) {
+  mgr = std::make_unique<CUcVideoChannelMgr>();  // no decode threads: everything stays queued
+  mgr->SetQueueCap({40, 1u << 20});
+  RecordingRenderer renderer;
+  mgr->BindRender(1, &renderer, 0);
+  CUcVideoChannel* channel = Channel(0);
+  uint16_t seq = 0;
+  auto media = [&](unsigned short flag) { Deliver(Rtp(flag, ++seq, 1000, Bytes(8, 1)), 1); };
+  auto drain = [&] {
+    while (channel->QueueLength() > 0) channel->OnDecode();
+  };
+  corvane_test::LogCapture log;
+  Deliver({8, Bytes(3, 0)}, 1);  // a record stays through the cap
+  media(4);
+  for (int i = 0; i < 38; ++i) media(5);
+  ASSERT_EQ(40u, channel->QueueLength());
+  for (int i = 0; i < 3; ++i) media(5);
+  EXPECT_EQ(4u, channel->QueueLength()) << "the record and the three newest frames";
+  drain();
+  CLogWrapper::Instance()->Flush();
+  EXPECT_EQ(0u, log.Count(" but recv "));
+  EXPECT_TRUE(channel->WaitingForKey());
+  media(4);
+  media(5);
+  drain();
+  CLogWrapper::Instance()->Flush();
+  EXPECT_FALSE(channel->WaitingForKey());
+  EXPECT_EQ(seq, channel->LastSequence()) << "the new key frame and the frame after it decoded";
+  EXPECT_EQ(0u, log.Count(" but recv "));
+}
+
 TEST_F(ReceiveTest, BindingBalancesTheDecodeThreadsAndKeepsTheFirstRenderer) {
   const std::vector<Packet> stream = Stream(4);
   Start();
