@@ -26,7 +26,9 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
            甲's list show it closed);
   4 chat   甲 sends a public message ("hello 你好": the ASCII typed by xdotool, the rest pasted); 丙 answers it in public; 乙 picks 丙's name
            in that row and whispers to 丙 (ASCII): 乙 and 丙 show the public one, only 丙 shows the
-           private one, from 乙;
+           private one, from 乙; 丙 leaves and joins again, and its chat history shows 甲's
+           message under the time it was sent (within 2 s of the time shown before), not the
+           rejoin's;
   5 mute   甲 presses the microphone of 乙's row: 乙's transcript and every row show it closed,
            and 12 s of 丙's output from 2 s after it hold no more of 乙's signal (score < 0.3);
            丙 raises its hand: with no notification service on the session bus 甲 reads the
@@ -63,6 +65,7 @@ file there, any crash stack file (*-stackInfo.log) in a copy's diagnosis folder,
 unasked or the server ending with a status other than 0 fails the walk.
 """
 import argparse
+import datetime
 import glob
 import json
 import os
@@ -739,7 +742,9 @@ class Walk:
             items = [e for e in (self.third.state() or {}).get("controls", {}).get("toolBar", []) if e["item"] == "video"]
             return bool(items) and items[0]["state"] == 0 and \
                 self.first.participants().get("丙", {}).get("camera") not in (None, "open")
+        begun = time.monotonic()
         self.press_item(self.third, "video", closed, "丙's own camera stopped from its tool bar")
+        print("丙's camera stopped in %.1f s" % (time.monotonic() - begun))
         self.record("3_camera_stopped")
 
     # ---- chat --------------------------------------------------------------------------------
@@ -834,6 +839,46 @@ class Walk:
         if any(whisper in t for t in self.texts(self.first, "private") + self.texts(self.first, "public")):
             fail("甲 shows 乙's private message to 丙")
         self.record("4_chat")
+        self.rejoin()
+
+    def history_date(self, copy, text):
+        """The date of the time row above the message of that text in the copy's chat, or None."""
+        date = None
+        for row in ((copy.state() or {}).get("chat") or {}).get("rows", []):
+            if row.get("kind") == "time":
+                date = row.get("date")
+            elif "".join(row.get("runs", [])).replace("\u00a0", " ") == text:
+                return date
+        return None
+
+    def rejoin(self):
+        """丙 leaves and joins again: its chat history shows 甲's message under the time it was
+        sent, not under the rejoin's."""
+        hello = "hello 你好"
+        before = self.history_date(self.third, hello) or fail("no time above 甲's message at 丙")
+        begun = time.monotonic()
+        self.close_panel(self.third)
+        self.confirm(self.third)
+        rv = self.third.ended(90)
+        if rv != 0:
+            fail("丙 ended with status %s after its leave" % rv)
+        self.third.leaving = False
+        self.third.start()
+        wait_until(180, "meeting window of 丙 again", self.third.meeting_window)
+        wait_until(60, "the third window in its quadrant again", self.third.placed)
+        names = {"甲", "乙", "丙"}
+        for copy in self.copies:
+            wait_until(120, "three participants at %s after 丙's rejoin" % copy.name,
+                       lambda c=copy: set(c.participants()) == names)
+        self.chat_window(self.third)
+        wait_until(60, "甲's message in 丙's history", lambda: hello in self.texts(self.third, "public", "甲"))
+        after = self.history_date(self.third, hello) or fail("no time above 甲's message in 丙's history")
+        took = time.monotonic() - begun
+        moved = abs((datetime.datetime.fromisoformat(after) - datetime.datetime.fromisoformat(before)).total_seconds())
+        print("丙's history after its rejoin (%.0f s): %s, before %s" % (took, after, before))
+        if moved > 2:
+            fail("丙's history puts 甲's message at %s after the rejoin, %s before it" % (after, before))
+        self.record("4_rejoin")
 
     # ---- mute ----------------------------------------------------------------------------------
     @staticmethod
@@ -874,11 +919,14 @@ class Walk:
     def hand(self):
         """丙 raises its hand; with no notification service 甲 reads "举手信息：…丙…" in its
         window and 丙's row keeps its hand mark."""
+        begun = time.monotonic()
         self.press_item(self.third, "handUp", lambda: self.first.participants().get("丙", {}).get("hand") is True,
                         "丙's hand raised")
         wait_until(60, "the hand banner at 甲",
                    lambda: any(t.startswith("举手信息：") and "丙" in t for t in self.first.banners()))
-        wait_until(30, "the hand mark on 丙's row at 甲", lambda: self.row_of(self.first, "丙").get("hand") not in (None, "hidden"))
+        wait_until(30, "the hand mark on 丙's row at 甲",
+                   lambda: self.row_of(self.first, "丙").get("hand") not in (None, "hidden"))
+        print("the hand notice at 甲 in %.1f s" % (time.monotonic() - begun))
         self.record("5_hand")
         self.recording()
 
@@ -890,6 +938,8 @@ class Walk:
         """甲 opens the recording strip from the tool bar's "更多" (录制, its first item) and
         starts: 甲's strip says 录制中 and 乙 and 丙 read "主持人已打开会议录制"; 甲 stops and
         they read "主持人已关闭会议录制"."""
+        begun = time.monotonic()
+
         def strip():
             self.press_item(self.first, "more", lambda: self.menu_open(self.first), "the more menu")
             subprocess.run(["xdotool", "key", "--clearmodifiers", "Down", "Return"], capture_output=True)
@@ -904,6 +954,7 @@ class Walk:
             for copy in (self.second, self.third):
                 wait_until(30, "%s at %s" % (banner, copy.name), lambda c=copy, t=banner: t in c.banners())
             self.record("5_recording_" + button)
+        print("the recording started and stopped in %.1f s" % (time.monotonic() - begun))
 
     # ---- share ---------------------------------------------------------------------------------
     def shown_card(self):
@@ -1337,10 +1388,12 @@ class Walk:
                    lambda: all(not ((c.state() or {}).get("media", {}).get("users")) for c in viewers),
                    "the clip's stop", "at 乙", seconds=30, tries=4)
         back = "媒体文件播放结束，可以重新发言"
+        begun = time.monotonic()
         for copy in self.copies:
             wait_until(30, "the whiteboard's page again at %s" % copy.name,
                        lambda c=copy: c.multimedia() == {"page": "document", "selector": "白板"})
             wait_until(30, "the clip's end notice at %s" % copy.name, lambda c=copy: back in c.banners())
+        print("every copy back on the whiteboard %.1f s after the stop" % (time.monotonic() - begun))
         self.record("9_media_stopped")
 
     # ---- eject and end -------------------------------------------------------------------------
