@@ -158,6 +158,7 @@ void MyDocumentView::resetContentViewByScaleMode(int64_t mode, bool isChangeNew,
     if (inset.size.width > 1 && inset.size.height > 1) {
       content_->setFrame(b);
       if (drawing_) drawing_->setFrame(inset);
+      tile();
     }
     return;
   }
@@ -174,6 +175,10 @@ void MyDocumentView::resetContentViewByScaleValue(double scale, bool isChangeNew
   const platform::Rect contentRect(b.origin.x, b.origin.y, std::max(b.size.width, w + 20), std::max(b.size.height, h + 20));
   const platform::Rect pageRect((contentRect.size.width - w) * 0.5, (contentRect.size.height - h) * 0.5, w, h);
   content_->setFrame(contentRect);
+  // The scrollers follow the content just made: a resize tiles before the page is fitted, with
+  // the content of the old size, and would leave a fitted page with scrollers over a smaller
+  // clip (the page then shows zoomed and scrollable), or a zoomed one without.
+  tile();
   drawing_->scale = scale;
   drawing_->setFrame(pageRect);
   drawing_->drawingView()->scale = scale;

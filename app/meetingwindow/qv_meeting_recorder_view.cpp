@@ -1,6 +1,9 @@
 #include "app/meetingwindow/qv_meeting_recorder_view.h"
 
+#include <QtCore/QJsonObject>
+
 #include "app/bridge/qv_meeting_manager.h"
+#include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/platform/appkit/animation_context.h"
 #include "app/platform/foundation/run_loop.h"
@@ -77,6 +80,17 @@ void QVMeetingRecorderView::initWithFrame(const Rect& frame) {
   installAllSubviews();
   installNotification();
   updateRecorderButtonShowState();
+  // For tests: where the strip's buttons are while it stands whole, and what it says.
+  QPointer<QVMeetingRecorderView> self(this);
+  QVAttendeeStateFile::setControls(QStringLiteral("recorder"), this, [self]() -> QJsonValue {
+    if (!self || !self->isShowRecorderView() || self->alphaValue() < 1.0 || !self->isVisible()) return QJsonValue::Null;
+    auto rect = [](const QWidget* w) -> QJsonValue {
+      return w != nullptr && w->isVisible() ? QJsonValue(QVAttendeeStateFile::screenRect(w)) : QJsonValue::Null;
+    };
+    return QJsonObject{{QStringLiteral("start"), rect(self->start_button_)},
+                       {QStringLiteral("stop"), rect(self->stoped_button_)},
+                       {QStringLiteral("status"), self->status_text_label_->text()}};
+  });
 }
 
 void QVMeetingRecorderView::initAllVariable() {

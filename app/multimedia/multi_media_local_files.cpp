@@ -8,6 +8,7 @@
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/multimedia/qv_multi_title_view_manage.h"
+#include "app/multimedia/yw_lod_manager.h"
 #include "app/platform/appkit/open_panel.h"
 #include "app/platform/foundation/localized_strings.h"
 #include "app/platform/foundation/log.h"
@@ -188,8 +189,13 @@ bool LodOpenRemoteFromPath(const QString& path) {
   if (upload.isEmpty()) return false;
   const QString title = titleOfName(name);
   if (title.isEmpty()) return false;
+  // Asked before the engine is: it may announce the item from inside the call.
+  YWLodManager::sharedInstance()->openWhenAdded(title);
   const bool ok = QVMeetingManager::sharedMeetingManager()->LodAdd(title.toStdString(), upload.toStdString());
-  if (!ok) QVMeetingCenter::sharedInstance()->selectDocumentNameMap().remove(name);
+  if (!ok) {
+    YWLodManager::sharedInstance()->forgetOpenWhenAdded(title);
+    QVMeetingCenter::sharedInstance()->selectDocumentNameMap().remove(name);
+  }
   return ok;
 }
 

@@ -1,8 +1,13 @@
 #include "app/multimedia/qv_meeting_multi_media_view.h"
 
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
+
 #include "app/annotation/qv_anno_tool_tag.h"
 #include "app/docpanel/qv_document_item_view.h"
 #include "app/documents/yw_doc_manager.h"
+#include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/multimedia/qv_lod_play_notices.h"
@@ -75,6 +80,20 @@ void QVMeetingMultiMediaView::initWithFrame(const Rect& frame) {
   // Media play: the slider seeks, the play limits after a join, a failed start's warning.
   new QVLodSliderSeek(this, title_->playSliderView());
   new QVLodPlayNotices(this);
+  // For tests: which page a person sees and what the document selector names.
+  QPointer<QVMeetingMultiMediaView> self(this);
+  auto seen = [self]() -> QJsonObject {
+    if (!self) return {};
+    const QString page = !self->share_->isHidden() ? QStringLiteral("share")
+                         : !self->media_->isHidden() ? QStringLiteral("media")
+                         : !self->document_->isHidden() ? QStringLiteral("document")
+                                                        : QStringLiteral("none");
+    return QJsonObject{{QStringLiteral("page"), page},
+                       {QStringLiteral("selector"), self->title_->docSelector()->cell()->title()}};
+  };
+  QVAttendeeStateFile::setControls(
+      QStringLiteral("multimedia"), this, [seen] { return QJsonDocument(seen()).toJson(QJsonDocument::Compact); },
+      [seen]() -> QJsonValue { return seen(); });
 }
 
 void QVMeetingMultiMediaView::installAllSubviews() {
@@ -231,10 +250,13 @@ void QVMeetingMultiMediaView::onLodEvent(const QVariantMap& info, bool start, bo
     setViewShowMode(viewShowMode() | bit);
     if (start) titles()->resetPopupButtonSelectorWithLiveodItem(item);
   } else if (stop) {
-    if (bit == kUnlistedMedia) {
-      setViewShowMode(viewShowMode() & ~kUnlistedMedia);
-      titles()->resetPopupButtonSelectorWithDocumentManager();
-    }
+    // Whoever played it, a clip that ended gives the page back to the document everyone is on,
+    // fitted as the scale selector says: the owner's listed item no longer holds a black page.
+    setViewShowMode(viewShowMode() & ~(kUnlistedMedia | kListedMedia));
+    updateLodShowState(id, item);
+    titles()->resetPopupButtonSelectorWithDocumentManager();
+    document_->documentView()->resetContentViewBySavedScaleMode(true);
+    return;
   } else if (failed) {
     setViewShowMode(viewShowMode() & ~bit);
     updateLodShowState(id, nullptr);
@@ -272,6 +294,17 @@ void QVMeetingMultiMediaView::installNotification() {
   on(QString::fromLatin1(QVNotif::broadcastManagerDidInactivateDesktopShare_), [this](const QVariantMap&) {
     applyShowMode(viewShowMode() & ~kActiveShare);
     titles()->resetPopupButtonSelectorWithDocumentManager();
+  });
+  // The local user's own new media file opens as a pick in the document list would open it.
+  on(QString::fromLatin1(QVNotif::broadcastManager_didLodResourceAdd_), [](const QVariantMap& info) {
+    const YWLiveodItemPtr item = info.value(QStringLiteral("liveodItem")).value<YWLiveodItemPtr>();
+    if (item == nullptr || !YWLodManager::sharedInstance()->takeOpenOnAnnouncement(item->strID)) return;
+    if (!QVMeetingCenter::sharedInstance()->isMyUserRoleLecturer() || !titles()->isCanSetDocSelectorByLiveodItemChange()) {
+      return;
+    }
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        QString::fromLatin1(QVDocumentItemView::kDidClickLodNotification),
+        QVariantMap{{QStringLiteral("lodID"), item->strID}, {QStringLiteral("liveodItem"), QVariant::fromValue(item)}});
   });
   on(QString::fromLatin1(QVDocumentItemView::kDidClickLodNotification), [this](const QVariantMap& info) {
     applyShowMode(viewShowMode() | kListedMedia);

@@ -92,6 +92,8 @@ void YWLodManager::OnLodJoinConfirm(bool) {
   reconnected_ = true;
   lodmedias_.clear();
   totalTimes_.clear();
+  openWhenAdded_.clear();
+  announcedToOpen_.clear();
 }
 
 void YWLodManager::keepTotalTime(const YWLiveodItemPtr& item) {
@@ -140,12 +142,17 @@ void YWLodManager::OnLodResourceAdd(const YWLiveodItemPtr& item) {
   if (item == nullptr || item->strID.isNull()) return;
   lodmedias_.insert(item->strID, item);
   keepTotalTime(item);
+  const qsizetype asked = openWhenAdded_.indexOf(item->strName);
+  if (asked < 0 || lodItemOwnerOfID(item->strID) != QVMeetingCenter::sharedInstance()->myUserID()) return;
+  openWhenAdded_.removeAt(asked);
+  announcedToOpen_.append(item->strID);
 }
 
 void YWLodManager::OnLodResourceRemove(const QString& id) {
   if (!id.isNull()) {
     lodmedias_.remove(id);
     totalTimes_.remove(id);
+    announcedToOpen_.removeOne(id);
   }
   if (lodmedias_.isEmpty() || id == currentLodID_) {
     currentLodID_.clear();

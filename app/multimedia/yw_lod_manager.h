@@ -7,6 +7,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <optional>
 
@@ -56,6 +57,12 @@ class YWLodManager final : public YWLodManagerBase {
   void OnLodResourceAdd(const YWLiveodItemPtr& item) override;
   void OnLodResourceRemove(const QString& id) override;
 
+  // A media file the local user is adding under this title opens once the engine announces it
+  // as the local user's: `takeOpenOnAnnouncement` then answers YES once for its ID.
+  void openWhenAdded(const QString& title) { openWhenAdded_.append(title); }
+  void forgetOpenWhenAdded(const QString& title) { openWhenAdded_.removeOne(title); }
+  bool takeOpenOnAnnouncement(const QString& id) { return !id.isEmpty() && announcedToOpen_.removeOne(id); }
+
  private:
   QVMeetingManager* bridge() const;
   // The event's state change: current state, the record's bits, and the player's when it is ours.
@@ -69,6 +76,8 @@ class YWLodManager final : public YWLodManagerBase {
   QHash<QString, YWLiveodItemPtr> lodmedias_;
   QHash<QString, YWLiveodItemPtr> eventLodmedias_;
   QHash<QString, uint64_t> totalTimes_;  // milliseconds, by item ID
+  QStringList openWhenAdded_;             // titles asked, not yet announced
+  QStringList announcedToOpen_;           // their IDs, announced, not yet opened
   QString currentLodID_;
   int64_t currentLodState_ = 0;
   QString playerLodID_;

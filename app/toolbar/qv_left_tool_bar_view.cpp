@@ -207,16 +207,17 @@ void QVLeftToolBarView::updateContentViewForUserWork(const YWEngineUserInfo& use
   const bool camera_open = user.IsCameraOpen() && center->myCameraIsActivate();
   const bool microphone_open = user.IsMicrophoneOpen() && center->myMicrophoneIsActivate();
   confirmPending(Kind::Camera, status, camera_open);
+  int64_t video_state = camera_open ? 1 : 0;
+  // The broadcast bit of a record kept from before a reconnect tells of a broadcast that ended.
+  if (user.IsVideoActivated() && (center->myWorkStatus() & QVWorkStatusJoined) != 0) video_state = 1;
   if (!user.HasCamera()) {
     tool_video_->leftBaseButton()->setEnabled(false);
     tool_video_->rightBaseButton()->setEnabled(false);
   } else {
-    tool_video_->leftBaseButton()->setEnabled(presenter);
+    // Whoever opened it, one's own open camera stops at its button.
+    tool_video_->leftBaseButton()->setEnabled(presenter || camera_open);
     tool_video_->rightBaseButton()->setEnabled(true);
   }
-  int64_t video_state = camera_open ? 1 : 0;
-  // The broadcast bit of a record kept from before a reconnect tells of a broadcast that ended.
-  if (user.IsVideoActivated() && (center->myWorkStatus() & QVWorkStatusJoined) != 0) video_state = 1;
   tool_video_->setItemState(video_state);
 
   const bool line = session && (session->isUserTypeTelephone() || session->userPhoneID() != 0);

@@ -22,11 +22,19 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
            video item answers only once the host granted it); each copy
            shows the two other tiles, whose counters
            (tests/e2e/support/find_marks) come from that user's base and move between two shots;
+           丙 then stops the camera the host started with its own video button (its item and
+           甲's list show it closed);
   4 chat   甲 sends a public message ("hello 你好": the ASCII typed by xdotool, the rest pasted); 丙 answers it in public; 乙 picks 丙's name
            in that row and whispers to 丙 (ASCII): 乙 and 丙 show the public one, only 丙 shows the
-           private one, from 乙;
+           private one, from 乙; 丙 leaves and joins again, and its chat history shows 甲's
+           message under the time it was sent (within 2 s of the time shown before), not the
+           rejoin's;
   5 mute   甲 presses the microphone of 乙's row: 乙's transcript and every row show it closed,
            and 12 s of 丙's output from 2 s after it hold no more of 乙's signal (score < 0.3);
+           丙 raises its hand: with no notification service on the session bus 甲 reads the
+           banner "举手信息：…" (the transcript's banners) and 丙's row keeps its hand mark;
+           甲 starts recording from "更多" → 录制 and its strip (录制中), and 乙 and 丙 read
+           "主持人已打开会议录制"; 甲 stops, and they read "主持人已关闭会议录制";
   6 share  乙 shares the whole screen, whose free quadrant holds a test card (640 x 480 of marks,
            base 900000): 甲 and 丙 read its counter at its place in their share view (the
            transcript's control "shareView"); 乙 stops from its preview and their views close;
@@ -38,12 +46,14 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
            (another, an attendee) answer, 丁 gets both and publishes the result; every copy
            stays up with the vote module started;
   9 media_file 乙 adds clip.mp4 (30 s of marks_y4m frames, QVGA, base 800000, with a 440 Hz
-           sine) from the share chooser's media tile and its file dialog, picks its row in the
+           sine) from the share chooser's media tile and its file dialog, where it opens at once
+           (the media page with the clip on the selector, the transcript's multimedia), picks its row in the
            document menu (after the whiteboard's) and plays it: 甲 and 丙 show its counters
            advancing in their media page, list the media-video user (the transcript's media) and
            play the sine (signal_in_wav, score at least 0.8, level within 3 dB of the file's,
-           their microphones closed first);
-           乙 stops it;
+           their microphones closed first); every copy reads why microphones closed;
+           乙 stops it: every copy, 乙's too, shows the whiteboard's page again and reads that
+           speaking may resume;
   10 eject 甲 chooses "请出" on 丙's row: 甲 and 乙 drop 丙, whose alert Return closes, and 丙
            ends with status 0;
   11 end   乙 leaves and 甲 ends the meeting for all: both end with status 0.
@@ -55,6 +65,7 @@ file there, any crash stack file (*-stackInfo.log) in a copy's diagnosis folder,
 unasked or the server ending with a status other than 0 fails the walk.
 """
 import argparse
+import datetime
 import glob
 import json
 import os
@@ -220,6 +231,9 @@ class Copy:
             "CORVANE_AUDIO_CAPTURE": self.capture,
             "CORVANE_AUDIO_PLAYOUT": self.played,
             "PELTRIX_CAMERA_SOURCES": "cam%s|Camera %s|%s" % (self.run, self.name, self.camera),
+            # A session bus where nothing answers: no desktop notification service, as on many
+            # desktops, so notices show in the window.
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.walk.top, "no_bus"),
         })
         env.update(self.extra_env)
         log = open(os.path.join(self.walk.artifacts, "start_%s.log" % self.run), "w")
@@ -293,6 +307,16 @@ class Copy:
     def chat_rows(self):
         state = self.state() or {}
         return [r for r in (state.get("chat") or {}).get("rows", []) if r.get("kind") == "message"]
+
+    def banners(self):
+        """The banners' texts the window showed, oldest first."""
+        state = self.state() or {}
+        return (state.get("banners") or {}).get("shown", [])
+
+    def multimedia(self):
+        """The multimedia area as seen: {"page": document/share/media/none, "selector": its title}."""
+        state = self.state() or {}
+        return state.get("controls", {}).get("multimedia") or {}
 
     def tiles(self):
         state = self.state() or {}
@@ -707,6 +731,21 @@ class Walk:
             wait_until(60, "each tile's counters moving at %s" % copy.name, advanced, every=0.5)
             print("tiles at %s: %s" % (copy.name, ", ".join("%s %d→%d" % (n, first[n], moved[n]) for n in others)))
         self.record("3_see")
+        self.stop_own_camera()
+
+    def stop_own_camera(self):
+        """丙 stops the camera the host started with its own tool-bar button: its item and its
+        transcript say closed, and 甲's list shows 丙's camera closed."""
+        def closed():
+            if (self.third.state() or {}).get("audio", {}).get("camera") is not False:
+                return False
+            items = [e for e in (self.third.state() or {}).get("controls", {}).get("toolBar", []) if e["item"] == "video"]
+            return bool(items) and items[0]["state"] == 0 and \
+                self.first.participants().get("丙", {}).get("camera") not in (None, "open")
+        begun = time.monotonic()
+        self.press_item(self.third, "video", closed, "丙's own camera stopped from its tool bar")
+        print("丙's camera stopped in %.1f s" % (time.monotonic() - begun))
+        self.record("3_camera_stopped")
 
     # ---- chat --------------------------------------------------------------------------------
     def chat_window(self, copy):
@@ -800,6 +839,46 @@ class Walk:
         if any(whisper in t for t in self.texts(self.first, "private") + self.texts(self.first, "public")):
             fail("甲 shows 乙's private message to 丙")
         self.record("4_chat")
+        self.rejoin()
+
+    def history_date(self, copy, text):
+        """The date of the time row above the message of that text in the copy's chat, or None."""
+        date = None
+        for row in ((copy.state() or {}).get("chat") or {}).get("rows", []):
+            if row.get("kind") == "time":
+                date = row.get("date")
+            elif "".join(row.get("runs", [])).replace("\u00a0", " ") == text:
+                return date
+        return None
+
+    def rejoin(self):
+        """丙 leaves and joins again: its chat history shows 甲's message under the time it was
+        sent, not under the rejoin's."""
+        hello = "hello 你好"
+        before = self.history_date(self.third, hello) or fail("no time above 甲's message at 丙")
+        begun = time.monotonic()
+        self.close_panel(self.third)
+        self.confirm(self.third)
+        rv = self.third.ended(90)
+        if rv != 0:
+            fail("丙 ended with status %s after its leave" % rv)
+        self.third.leaving = False
+        self.third.start()
+        wait_until(180, "meeting window of 丙 again", self.third.meeting_window)
+        wait_until(60, "the third window in its quadrant again", self.third.placed)
+        names = {"甲", "乙", "丙"}
+        for copy in self.copies:
+            wait_until(120, "three participants at %s after 丙's rejoin" % copy.name,
+                       lambda c=copy: set(c.participants()) == names)
+        self.chat_window(self.third)
+        wait_until(60, "甲's message in 丙's history", lambda: hello in self.texts(self.third, "public", "甲"))
+        after = self.history_date(self.third, hello) or fail("no time above 甲's message in 丙's history")
+        took = time.monotonic() - begun
+        moved = abs((datetime.datetime.fromisoformat(after) - datetime.datetime.fromisoformat(before)).total_seconds())
+        print("丙's history after its rejoin (%.0f s): %s, before %s" % (took, after, before))
+        if moved > 2:
+            fail("丙's history puts 甲's message at %s after the rejoin, %s before it" % (after, before))
+        self.record("4_rejoin")
 
     # ---- mute ----------------------------------------------------------------------------------
     @staticmethod
@@ -835,6 +914,49 @@ class Walk:
         wait_until(60, "甲's signal still in 丙's output",
                    lambda: (self.heard(self.third, self.first) or (0,))[0] >= 0.8, every=1)
         self.record("5_mute")
+        self.hand()
+
+    def hand(self):
+        """丙 raises its hand; with no notification service 甲 reads "举手信息：…丙…" in its
+        window and 丙's row keeps its hand mark."""
+        begun = time.monotonic()
+        self.press_item(self.third, "handUp", lambda: self.first.participants().get("丙", {}).get("hand") is True,
+                        "丙's hand raised")
+        wait_until(60, "the hand banner at 甲",
+                   lambda: any(t.startswith("举手信息：") and "丙" in t for t in self.first.banners()))
+        wait_until(30, "the hand mark on 丙's row at 甲",
+                   lambda: self.row_of(self.first, "丙").get("hand") not in (None, "hidden"))
+        print("the hand notice at 甲 in %.1f s" % (time.monotonic() - begun))
+        self.record("5_hand")
+        self.recording()
+
+    def recorder(self, copy):
+        """The copy's recording strip while it stands whole: {"start", "stop", "status"}, or None."""
+        return (copy.state() or {}).get("controls", {}).get("recorder")
+
+    def recording(self):
+        """甲 opens the recording strip from the tool bar's "更多" (录制, its first item) and
+        starts: 甲's strip says 录制中 and 乙 and 丙 read "主持人已打开会议录制"; 甲 stops and
+        they read "主持人已关闭会议录制"."""
+        begun = time.monotonic()
+
+        def strip():
+            self.press_item(self.first, "more", lambda: self.menu_open(self.first), "the more menu")
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "Down", "Return"], capture_output=True)
+        self.again(strip, lambda: (self.recorder(self.first) or {}).get("start"), "the recording strip", "at 甲",
+                   seconds=10, tries=5)
+        print("the recording strip at 甲 in %.1f s" % (time.monotonic() - begun))
+        # The strip says 录制中 while recording; stopped it says 录制 until it fades out.
+        for button, status, banner in (("start", ("录制中",), "主持人已打开会议录制"),
+                                       ("stop", ("录制", None), "主持人已关闭会议录制")):
+            self.again(lambda b=button: self.click_rect((self.recorder(self.first) or {}).get(b) or fail("no %s" % b)),
+                       lambda s=status: (self.recorder(self.first) or {}).get("status") in s,
+                       "the recording's %s" % button, "at 甲", seconds=6, tries=10)
+            for copy in (self.second, self.third):
+                wait_until(30, "%s at %s" % (banner, copy.name), lambda c=copy, t=banner: t in c.banners())
+            print("the recording's %s read by 乙 and 丙 at %.1f s" % (button, time.monotonic() - begun))
+            self.record("5_recording_" + button)
+        print("the recording started and stopped in %.1f s" % (time.monotonic() - begun))
 
     # ---- share ---------------------------------------------------------------------------------
     def shown_card(self):
@@ -1204,6 +1326,9 @@ class Walk:
             subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], capture_output=True)
         self.again(add, lambda: owner.logged(r"OnLodResourceAdd: lodId=local\*\d+\*clip\*"), "clip.mp4 added",
                    "at 乙", seconds=30, tries=4)
+        # Added, it opens at once at 乙: the media page with its controls, the clip on the selector.
+        wait_until(30, "the clip open at 乙", lambda: owner.multimedia() == {"page": "media", "selector": "clip"})
+        self.record("9_clip_opened")
         # The clip's row follows the whiteboard's in 乙's document menu (rows by their arrival);
         # picked, the title bar gives the play controls (play, stop, slider, times) beside the
         # presenter's narrow document selector, whose play starts it.
@@ -1255,10 +1380,23 @@ class Walk:
             except Failure:
                 fail("the clip's sine not in %s's played file: %s" % (viewer.name, reading[0]))
             print("the clip's sine at %s: score %.3f level %+.1f dB" % (viewer.name, reading[0][0], reading[0][1]))
-        # 乙 stops it; every copy shows the whiteboard's page again.
+        # Every copy was told why microphones closed.
+        held = "播放视频期间麦克风已关闭，播放结束后恢复"
+        for copy in self.copies:
+            wait_until(30, "the clip's microphone notice at %s" % copy.name, lambda c=copy: held in c.banners())
+        # 乙 stops it; every copy, 乙's too, shows the whiteboard's page again and reads that
+        # microphones may open again.
         self.again(lambda: self.window_click(owner, self.PLAY[1], 21),
                    lambda: all(not ((c.state() or {}).get("media", {}).get("users")) for c in viewers),
                    "the clip's stop", "at 乙", seconds=30, tries=4)
+        back = "媒体文件播放结束，可以重新发言"
+        begun = time.monotonic()
+        for copy in self.copies:
+            wait_until(30, "the whiteboard's page again at %s" % copy.name,
+                       lambda c=copy: c.multimedia() == {"page": "document", "selector": "白板"})
+            wait_until(30, "the clip's end notice at %s" % copy.name, lambda c=copy: back in c.banners())
+        print("every copy back on the whiteboard %.1f s after the stop" % (time.monotonic() - begun))
+        self.record("9_media_stopped")
 
     # ---- eject and end -------------------------------------------------------------------------
     def eject(self):

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QScrollBar>
 
 #include "app/documents/qv_multi_media_document.h"
 #include "app/documents/yw_doc_manager.h"
@@ -89,6 +90,23 @@ TEST_F(PageViewsTest, ScaleModesSizeAndCentreThePage) {
     EXPECT_EQ(view->pageContentView()->frame().size, platform::Size(cw, ch));
     EXPECT_EQ(view->lastScrollPoint, platform::Point(std::max(w / 2 - 200, 0.0), std::max(h / 2 - 150, 0.0)));
   }
+}
+
+// The scrollers follow the page the scale made: a zoomed page larger than the view has them, a
+// page fitted again has none, also when the view shrank while the page was zoomed.
+TEST_F(PageViewsTest, TheScrollersFollowThePageTheScaleMade) {
+  QVMeetingCenter::sharedInstance()->resetDefaults("save.doc.pageScale.value", "10");
+  view->drawPage(page(1, 500, 300), false);
+  auto scrollers = [&] { return !view->verticalScroller()->isHidden() || !view->horizontalScroller()->isHidden(); };
+  EXPECT_FALSE(scrollers());
+  view->resetContentViewByScaleValue(2.0, true, false);
+  EXPECT_TRUE(scrollers());
+  view->resetContentViewBySavedScaleMode(true);
+  EXPECT_FALSE(scrollers());
+  view->resetContentViewByScaleValue(2.0, true, false);
+  view->setFrame(Rect(0, 0, 300, 200));
+  EXPECT_FALSE(scrollers()) << "fitted after the resize";
+  EXPECT_EQ(view->contentView()->frame().size, platform::Size(300, 200));
 }
 
 TEST_F(PageViewsTest, APageIsOpenedEachTimeButTheLayerResetsOnlyForANewOne) {

@@ -9,10 +9,11 @@
 // (the sections as attendee_state_sections.h describes them). "attendeeRows" is what the
 // attendee list showed at its last reload (its own JSON object, absent until the list reports
 // one); other subsystems add sections of their own the same way (setSection: the chat panel's
-// "chat", the video panel's "videoTiles"). "controls" holds, under each provider's name, where
-// the things a test clicks are on the screen now (setControls: the tool bar's items, the attendee
-// rows); geometry changes without a notification, so the providers are read every 250 ms and the
-// file is written when one answers otherwise (a provider with a key is asked only when its key
+// "chat", the video panel's "videoTiles", the banners' "banners"). "controls" holds, under each
+// provider's name, where the things a test clicks are on the screen now, or what it sees
+// (setControls: the tool bar's items, the attendee rows, the multimedia area's page, the
+// recording strip); geometry changes without a notification, so the providers are read every
+// 250 ms and the file is written when one answers otherwise (a provider with a key is asked only when its key
 // changed). Each write goes to a temporary file that is
 // renamed over the old one, so a reader never sees half a file; nothing is synced to disk. A write
 // whose text is the file's already leaves the file alone; a level report that moved no level

@@ -1,5 +1,9 @@
 #include "app/meeting/coordinator/meeting_banners.h"
 
+#include <QtCore/QJsonArray>
+
+#include "app/meeting/coordinator/attendee_state_file.h"
+
 #include "app/meeting/coordinator/object_answer.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/view.h"
@@ -17,6 +21,18 @@ constexpr double kDefaultVerticalAt = 0.05;
 platform::View* meetingMultiContainer() {
   platform::View* meeting = QVMeetingDelegate::sharedInstance()->meetingView();
   return qobject_cast<platform::View*>(objectAnswerOf(meeting, "multiContainer"));
+}
+
+// The transcript's "banners" section, {"shown": [texts, oldest first]}: the last 40 banners of
+// every family, for tests that check what a person was told. Kept only while a transcript is
+// written.
+QVDismissAlertView* noted(const QString& message, QVDismissAlertView* banner) {
+  if (banner == nullptr || !QVAttendeeStateFile::isInstalled()) return banner;
+  static QJsonArray shown;
+  shown.append(message);
+  while (shown.size() > 40) shown.removeFirst();
+  QVAttendeeStateFile::setSection(QStringLiteral("banners"), QJsonObject{{QStringLiteral("shown"), shown}});
+  return banner;
 }
 
 }  // namespace
@@ -60,7 +76,7 @@ QVDismissAlertView* QVMeetingBanners::showMainWindowAlertMessage(const QString& 
   if (message.isEmpty()) return nullptr;
   normal_alert_ = QVDismissAlertController::showDismissAlertMessageTopSpace(message, textColor, backColor,
                                                                            controlView(), kPlainTopSpace, duration_s);
-  return normal_alert_.data();
+  return noted(message, normal_alert_.data());
 }
 
 QVDismissAlertView* QVMeetingBanners::showMainWindowAlertWarning(const QString& message) {
@@ -73,7 +89,7 @@ QVDismissAlertView* QVMeetingBanners::showMainWindowAlertWarning(const QString& 
   if (message.isEmpty()) return nullptr;
   warning_alert_ = QVDismissAlertController::showDismissAlertMessageTopSpace(
       message, bannerTextColor(), warningFill(), controlView(), kPlainTopSpace, duration_s);
-  return warning_alert_.data();
+  return noted(message, warning_alert_.data());
 }
 
 // ---- New family ----
@@ -115,9 +131,9 @@ QVDismissAlertView* QVMeetingBanners::showMainWindowAlertMessageNew(const QStrin
   if (message.isEmpty()) return nullptr;
   // The controller's 19-point default, given outright: without a font the view kit measures the
   // band for 19 points but draws its text at its own 13.
-  return QVDismissMainController::showDismissAlertMessageTopSpace(message, QVBaseFont::systemFontOfSize(19), textColor,
-                                                                  backColor, controlView(), topSpace, isBottomMode,
-                                                                  duration_s);
+  return noted(message, QVDismissMainController::showDismissAlertMessageTopSpace(
+                            message, QVBaseFont::systemFontOfSize(19), textColor, backColor, controlView(), topSpace,
+                            isBottomMode, duration_s));
 }
 
 // ---- vertical positions ----
@@ -132,16 +148,17 @@ QVDismissAlertView* QVMeetingBanners::showMainWindowAlertMessageNew(const QStrin
                                                                     const Color& backColor, double verticalAt,
                                                                     double duration_s) {
   if (message.isEmpty()) return nullptr;
-  return QVDismissMainController::showDismissAlertMessage(message, textColor, backColor, controlView(),
-                                                          static_cast<float>(verticalAt), duration_s);
+  return noted(message, QVDismissMainController::showDismissAlertMessage(message, textColor, backColor, controlView(),
+                                                                        static_cast<float>(verticalAt), duration_s));
 }
 
 QVDismissAlertView* QVMeetingBanners::showMainWindowAlertMessageNew(const QString& message, const QVBaseFontRef& font,
                                                                     const Color& textColor, const Color& backColor,
                                                                     double verticalAt, double duration_s) {
   if (message.isEmpty()) return nullptr;
-  return QVDismissMainController::showDismissAlertMessage(message, font, textColor, backColor, controlView(),
-                                                          static_cast<float>(verticalAt), duration_s);
+  return noted(message, QVDismissMainController::showDismissAlertMessage(message, font, textColor, backColor,
+                                                                        controlView(), static_cast<float>(verticalAt),
+                                                                        duration_s));
 }
 
 // ---- closing ----

@@ -3,10 +3,14 @@
 // beside the annotation tools.
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
 #include "app/annotation/qv_anno_tool_tag.h"
 #include "app/docpanel/qv_document_item_view.h"
 #include "app/documents/yw_doc_manager.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
+#include "app/multimedia/multi_media_local_files.h"
 #include "app/multimedia/qv_meeting_multi_media_view.h"
 #include "app/multimedia/qv_multi_title_view_manage.h"
 #include "app/multimedia/yw_lod_manager.h"
@@ -87,8 +91,6 @@ TEST_F(MultiMediaArea, MediaEventsSharesAndSelectionsMoveTheBits) {
   post("broadcastManager:didLodStart:", lod(listed, 2));
   EXPECT_EQ(shown(), "media / media on");
   EXPECT_EQ(area->doctitleView()->playPauseButton()->tag(), 21);
-  post("broadcastManager:didLodStop:", lod(listed));  // a listed item stays
-  EXPECT_EQ(shown(), "media / media on");
   post(QVDocumentItemView::kDidSlideToPageNotification);
   EXPECT_EQ(shown(), "document / doc");
   post(QVDocumentItemView::kDidClickLodNotification);
@@ -194,6 +196,83 @@ TEST_F(MultiMediaArea, ThePenPickerFollowsTheAnnotationToolBar) {
   }
   post("notification.clearmyself.broadcast.leave");
   EXPECT_TRUE(picker->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+// The presenter's own media file opens as soon as the engine announces it, as a pick in the list
+// would: the media page with its controls and the item on the selector. Another's item, another
+// name, or a second announcement open nothing.
+TEST_F(MultiMediaArea, ThePresentersNewClipOpensOnceTheEngineAnnouncesItAsTheirs) {
+  arrive(meeting_test::user(1, QStringLiteral("Me"), 2));
+  fake().answer(113, 1);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("clip.mp4"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("x");
+  f.close();
+  ASSERT_TRUE(multi_media_local_files::LodOpenRemoteFromPath(path));
+  EXPECT_EQ(shown(), "document / doc") << "nothing before the announcement";
+  auto announce = [&](const QString& id, const char* name) {
+    auto item = std::make_shared<YWLiveodItem>();
+    item->strID = id;
+    item->strName = QString::fromUtf8(name);
+    item->type = 1;
+    YWLodManager::sharedInstance()->OnLodResourceAdd(item);
+    coordinator()->didLodResourceAdd(manager(), item);
+    drain();
+  };
+  announce(QStringLiteral("local*9*clip*/elsewhere/clip.mp4"), "clip");
+  announce(QStringLiteral("local*1*talk*/tmp/talk.mp4"), "talk");
+  EXPECT_EQ(shown(), "document / doc");
+  const QString own = QStringLiteral("local*1*clip*") + path;
+  announce(own, "clip");
+  EXPECT_EQ(shown(), "media / media on");
+  EXPECT_EQ(area->doctitleView()->docSelector()->cell()->title(), "clip");
+  EXPECT_EQ(QVMultiTitleViewManage::sharedInstance()->currentSelectLiveodItemID(), own);
+  post(QVDocumentItemView::kDidSlideToPageNotification);
+  announce(own, "clip");
+  EXPECT_EQ(shown(), "document / doc") << "once only";
+  center()->selectDocumentNameMap().clear();
+}
+
+// A clip that ends, listed or not, gives every copy the document page back, fitted to the page
+// as the saved scale says, with the document on the selector.
+TEST_F(MultiMediaArea, AnEndedClipGivesTheDocumentPageBackFitted) {
+  center()->resetDefaults(QStringLiteral("save.doc.pageScale.value"), QStringLiteral("10"));
+  auto doc = std::make_shared<YWDocDocument>();
+  doc->docID = 6;
+  doc->docName = QStringLiteral("deck.pdf");
+  auto page = std::make_shared<YWDocPage>();
+  page->docID = 6;
+  page->pageWidth = 1600;
+  page->pageHeight = 1200;
+  doc->pages.append(page);
+  doc->pagesMap.insert(QStringLiteral("0"), page);
+  YWDocManager* docs = YWDocManager::shareDocumentManager();
+  docs->OnDocOpened(doc);
+  docs->OnDocGotoPage(6, 0, 0);
+  drain();
+  const QString listed = QStringLiteral("local*1*clip*/tmp/clip.mp4");
+  auto item = std::make_shared<YWLiveodItem>();
+  item->strID = listed;
+  YWLodManager::sharedInstance()->OnLodResourceAdd(item);
+  MyDocumentView* view = area->documentMedia()->documentView();
+  ASSERT_EQ(view->page(), page);
+  for (const QString& id : {listed, QStringLiteral("unlisted")}) {
+    post("broadcastManager:didLodStart:", lod(id, 2));
+    EXPECT_EQ(shown().substr(0, 5), "media");
+    view->resetContentViewByScaleValue(2.0, true, false);  // zoomed while the clip showed
+    YWLodManager::sharedInstance()->OnLodStop(lod(id).value("liveodItem").value<YWLiveodItemPtr>());
+    post("broadcastManager:didLodStop:", lod(id));
+    EXPECT_EQ(shown(), "document / doc") << id.toStdString();
+    EXPECT_EQ(area->doctitleView()->docSelector()->cell()->title(), "deck.pdf");
+    EXPECT_DOUBLE_EQ(view->pageDrawingView()->scale, view->scaleOfMode(10)) << id.toStdString();
+  }
+  docs->OnDocClosed(6);
 }
 
 }  // namespace

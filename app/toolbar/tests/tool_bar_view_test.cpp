@@ -130,6 +130,7 @@ TEST_F(ToolBar, ItemsFollowTheLocalUsersRoleAndMedia) {
       {1, kHasMic | kHasCamera | kMicOpen | kCameraOpen, true, false, true, true, 1, 1, 0},
       {2, kHasMic | kHasCamera, true, false, true, true, 0, 0, 0},
       {8, kHasMic | kHasCamera | kMicOpen | kHandUp, false, true, false, true, 1, 0, 1},
+      {8, kHasMic | kHasCamera | kCameraOpen, false, true, true, true, 0, 1, 0},  // opened by the host: it can stop it
       {8, kHasMic | kMicOpen | kMicMute, false, true, false, false, 0, 0, 0},    // muted, no camera
       {1, kHasMic | 0x2000u, true, false, false, false, 0, 1, 0},                 // broadcast, no camera
   };

@@ -154,10 +154,10 @@ void CUcVideoChannel::SetHardDecoder(unsigned char enable) {
   m_bWaitForKey = true;
 }
 
-void CUcVideoChannel::DropOtherFramesLocked(const char* why) {
+void CUcVideoChannel::DropOtherFramesLocked(const char* why, bool keepKeys) {
   const size_t before = m_queue.size();
   for (auto it = m_queue.begin(); it != m_queue.end();) {
-    if (it->df == 4 || it->df == 8) {
+    if ((keepKeys && it->df == 4) || it->df == 8) {
       ++it;
       continue;
     }
@@ -182,10 +182,12 @@ int CUcVideoChannel::VideoData(unsigned short type, CDataPackage& package) {
     CLockObjT<CMutexWrapper> guard(m_queueLock);
     if ((type == 4 || type == 8) && m_queue.size() >= kTrimAt) DropOtherFramesLocked("");
     // A stream nobody decodes is bounded: at the cap the other frames go, and the stream waits
-    // for its next key frame; what still does not fit goes from the front.
+    // for its next key frame; what still does not fit goes from the front. Unless a key frame
+    // is what arrives, the queued key frames go too: one kept would clear the wait, and every
+    // frame after it would be out of order until the next key frame.
     if (m_queue.size() >= m_cap.packages || m_nQueueBytes + length > m_cap.bytes) {
       capped = true;
-      DropOtherFramesLocked(", queue at its cap");
+      DropOtherFramesLocked(", queue at its cap", type == 4);
       while (!m_queue.empty() && (m_queue.size() >= m_cap.packages || m_nQueueBytes + length > m_cap.bytes)) {
         m_nQueueBytes -= m_queue.front().pkg->GetPackageLength();
         m_queue.front().pkg->DestroyPackage();

@@ -108,7 +108,9 @@ class CUcVideoChannel {
   void Show(int width, int height, unsigned char* picture, unsigned int size, bool skip);
   // Hands the renderer the pictures the decoder still holds, at the end of its stream.
   void DrainDecoder();
-  void DropOtherFramesLocked(const char* why);
+  // Drops the queued non-key frames (and the key frames too unless keepKeys); configuration
+  // records stay.
+  void DropOtherFramesLocked(const char* why, bool keepKeys = true);
 
   voe::EventWrapper* m_pEvent = nullptr;
   long long m_llUserId = 0;

@@ -3,10 +3,16 @@
 // clock, and the coordinator and the state reaching them over the meeting window's container.
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
 
 #include <memory>
 
+#include "app/meeting/coordinator/attendee_state_file.h"
 #include "app/meeting/coordinator/meeting_banners.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/view.h"
@@ -123,6 +129,39 @@ TEST_F(Banners, TheThreeFamiliesInTheirColoursAndPlaces) {
   EXPECT_EQ(beyond->superview(), area.data());
   advance(400);  // faded in
   expectMatchesGolden(views_fixtures::render(area.data()), "banner_vertical");
+}
+
+// What a person was told stays readable for a test: the transcript lists every family's texts,
+// the last 40, and nothing is kept while no transcript is written.
+TEST_F(Banners, TheTranscriptListsTheLastFortyTextsOfEveryFamily) {
+  banners().showMainWindowAlertMessageNew(QStringLiteral("无记录"));
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("state.json"));
+  qputenv("PELTRIX_TEST_STATE_FILE", path.toUtf8());
+  QVAttendeeStateFile::installFromEnvironment();
+  auto shown = [&] {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return QStringList();
+    QStringList texts;
+    for (const QJsonValue& v : QJsonDocument::fromJson(in.readAll()).object().value("banners").toObject().value("shown").toArray()) {
+      texts << v.toString();
+    }
+    return texts;
+  };
+  banners().showMainWindowAlertMessageNew(QStringLiteral("一"));
+  banners().showMainWindowAlertWarningNew(QStringLiteral("二"));
+  banners().showMainWindowAlertMessage(QStringLiteral("三"));
+  banners().showMainWindowAlertWarning(QStringLiteral("四"));
+  banners().showMainWindowAlertMessageNew(QStringLiteral("五"), rgb255(254, 254, 254, 224), rgb255(0, 0, 0, 166));
+  banners().showMainWindowAlertMessageNew(QString());
+  EXPECT_EQ(shown(), QStringList({"一", "二", "三", "四", "五"}));
+  for (int i = 0; i < 40; ++i) banners().showMainWindowAlertMessageNew(QString::number(i));
+  const QStringList last = shown();
+  EXPECT_EQ(last.size(), 40);
+  EXPECT_EQ(last.first(), "0");
+  EXPECT_EQ(last.last(), "39");
+  qunsetenv("PELTRIX_TEST_STATE_FILE");
+  QVAttendeeStateFile::installFromEnvironment();
 }
 
 TEST_F(Banners, ANewBannerReplacesItsSlotOnlyAndAnEmptyTextShowsNothing) {

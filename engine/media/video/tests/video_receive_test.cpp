@@ -195,8 +195,19 @@ class ReceiveTest : public MainThreadTest {
     if (c) c->Release();
     return c;
   }
+  // User 1's channel in a manager without decode threads (everything stays queued), its queue
+  // capped at 40 packages and 1 MiB.
+  CUcVideoChannel* UndecodedChannel(IRenderer* renderer) {
+    mgr = std::make_unique<CUcVideoChannelMgr>();
+    mgr->SetQueueCap({40, 1u << 20});
+    mgr->BindRender(1, renderer, 0);
+    return Channel(0);
+  }
+  // A media package of user 1 with the next sequence number.
+  void Media(unsigned short flag, size_t payload = 8) { Deliver(Rtp(flag, ++mediaSeq, 1000, Bytes(payload, 1)), 1); }
 
   std::unique_ptr<CUcVideoChannelMgr> mgr;
+  uint16_t mediaSeq = 0;
 };
 
 TEST_F(ReceiveTest, EveryUsersRendererGetsEveryFrameInOrder) {
@@ -752,13 +763,9 @@ TEST_F(ReceiveAgainstFfmpeg, ARecordRepeatedBeforeEachKeyFrameKeepsTheDecoderAnd
 }
 
 TEST_F(ReceiveTest, IntakeTrimsAtKeyFramesAndBoundsAQueueNobodyDecodes) {
-  mgr = std::make_unique<CUcVideoChannelMgr>();  // no decode threads: everything stays queued
-  mgr->SetQueueCap({40, 1u << 20});
   RecordingRenderer renderer;
-  mgr->BindRender(1, &renderer, 0);
-  CUcVideoChannel* channel = Channel(0);
-  uint16_t seq = 0;
-  auto media = [&](unsigned short flag, size_t payload = 8) { Deliver(Rtp(flag, ++seq, 1000, Bytes(payload, 1)), 1); };
+  CUcVideoChannel* channel = UndecodedChannel(&renderer);
+  auto media = [&](unsigned short flag, size_t payload = 8) { Media(flag, payload); };
   corvane_test::LogCapture log;
 
   // A package for a user without channel is left alone.
@@ -807,6 +814,36 @@ TEST_F(ReceiveTest, IntakeTrimsAtKeyFramesAndBoundsAQueueNobodyDecodes) {
   EXPECT_LE(channel->QueueBytes(), 1u << 20);
   EXPECT_GE(channel->QueueBytes(), 3u * 300000u);
   EXPECT_EQ(0u, renderer.Count());
+}
+
+// A decoder that fell behind with a key frame queued: at the cap that key frame goes with the
+// frames after it, so the frames that come next wait for a new key frame rather than follow the
+// old one out of order, each logged "expect … but recv" until the next key frame.
+TEST_F(ReceiveTest, AfterTheCapTheStreamResumesAtAKeyFrameThatCameAfterIt) {
+  RecordingRenderer renderer;
+  CUcVideoChannel* channel = UndecodedChannel(&renderer);
+  auto media = [&](unsigned short flag) { Media(flag); };
+  auto drain = [&] {
+    while (channel->QueueLength() > 0) channel->OnDecode();
+  };
+  corvane_test::LogCapture log;
+  Deliver({8, Bytes(3, 0)}, 1);  // a record stays through the cap
+  media(4);
+  for (int i = 0; i < 38; ++i) media(5);
+  ASSERT_EQ(40u, channel->QueueLength());
+  for (int i = 0; i < 3; ++i) media(5);
+  EXPECT_EQ(4u, channel->QueueLength()) << "the record and the three newest frames";
+  drain();
+  CLogWrapper::Instance()->Flush();
+  EXPECT_EQ(0u, log.Count(" but recv "));
+  EXPECT_TRUE(channel->WaitingForKey());
+  media(4);
+  media(5);
+  drain();
+  CLogWrapper::Instance()->Flush();
+  EXPECT_FALSE(channel->WaitingForKey());
+  EXPECT_EQ(mediaSeq, channel->LastSequence()) << "the new key frame and the frame after it decoded";
+  EXPECT_EQ(0u, log.Count(" but recv "));
 }
 
 TEST_F(ReceiveTest, BindingBalancesTheDecodeThreadsAndKeepsTheFirstRenderer) {
