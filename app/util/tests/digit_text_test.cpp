@@ -19,7 +19,7 @@ TEST(DigitText, DigitsOnlyKeepsTheAsciiDigitsInOrder) {
   EXPECT_EQ(QStringLiteral("8080"), digit_text::digitsOnly(QStringLiteral("8a0 8-0")));
   EXPECT_EQ(QString(), digit_text::digitsOnly(QStringLiteral("端口")));
   EXPECT_EQ(QString(), digit_text::digitsOnly(QString()));
-  EXPECT_EQ(QStringLiteral("12"), digit_text::digitsOnly(QStringLiteral("１2x1２")).left(2));
+  EXPECT_EQ(QStringLiteral("21"), digit_text::digitsOnly(QStringLiteral("１2x1２")));  // full-width digits go
 }
 
 }  // namespace
