@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 #include "app/viewkit/windows/core_controllers.h"
 #include "app/viewkit/windows/my_meeting_window_controller.h"
 

@@ -26,7 +26,7 @@
 #include <string>
 
 #include "engine/media/audio/audio_device.h"
-#include "engine/media/audio/audio_engine.h"
+#include "engine/media/audio/audio_engine_types.h"
 #include "engine/media/audio/device_manager.h"
 #include "engine/base/mutex_wrapper.h"
 #include "engine/outside/voe/voice_engine.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/media/video/video_engine.h"
+#include "engine/media/video/uc_video_engine.h"
 #include "engine/modules/video/module_video.h"
 #include "engine/modules/video/video_resources.h"
 #include "engine/pdu/av_module_pdu.h"
