@@ -2,25 +2,10 @@
 
 #include <QtCore/QPointer>
 
-#include "app/meeting/coordinator/qv_meeting_delegate.h"
-#include "app/platform/appkit/class_registry.h"
-#include "app/platform/foundation/run_loop.h"
-#include "app/util/qv_dispatch_thread_help.h"
+#include "app/panelwindow/panel_window_steps.h"
 #include "app/windowbase/qv_meeting_window.h"
 
 using platform::Rect;
-
-namespace {
-
-// A panel window passes the colour on to its header strip; any other window takes it itself.
-void setWindowColour(platform::Window* w, const platform::Color& colour) {
-  if (auto* meetingWindow = qobject_cast<QVMeetingWindow*>(w))
-    meetingWindow->setBackgroundColor(colour);
-  else
-    w->setBackgroundColor(colour);
-}
-
-}  // namespace
 
 QVFixedPanelWindowController::~QVFixedPanelWindowController() {
   if (window() != nullptr) window()->setDelegate(nullptr);
@@ -28,26 +13,18 @@ QVFixedPanelWindowController::~QVFixedPanelWindowController() {
   setContentView(nullptr);
 }
 
-quint64 QVFixedPanelWindowController::windowStyle() const {
-  return platform::kWindowStyleMaskTitled | platform::kWindowStyleMaskClosable |
-         platform::kWindowStyleMaskMiniaturizable;
-}
+quint64 QVFixedPanelWindowController::windowStyle() const { return panel_windows::kPanelWindowStyle; }
 
 bool QVFixedPanelWindowController::initWithWindowClass(const QString& windowClassName, const Rect& frame) {
   registerMeetingWindowClass();
-  const Rect content = frame.size.width <= 0 || frame.size.height <= 0 ? defaultRect() : frame;
-  platform::Window* w = platform::ClassRegistry::makeWindow(windowClassName, content, windowStyle(),
-                                                            platform::kBackingStoreBuffered, true);
+  platform::Window* w = panel_windows::makeWindow(windowClassName, frame, defaultRect(), windowStyle());
   if (w == nullptr) return false;
-  w->setOpaque(false);
-  w->setAlphaValue(1.0);
   w->setLevel(windowLevel());
-  w->setBackgroundColor(platform::Color::whiteColor());
+  panel_windows::setPanelBackground(w, platform::Color::whiteColor());
   initWithWindow(w);
   w->setDelegate(this);
   awakeFromNib(w);
-  QVDispatchThreadHelp::callInMainThread([this] { windowDidLoad(); }, true);
-  w->center();
+  panel_windows::finishSetUp(this);
   return true;
 }
 
@@ -59,7 +36,7 @@ void QVFixedPanelWindowController::awakeFromNib(platform::Window* w) {
   panel.view->setAutoresizingMask(platform::kViewWidthSizable | platform::kViewHeightSizable);
   panel.controller->setView(panel.view);
   setContentView(panel.view);
-  setWindowColour(w, panel.colour);
+  panel_windows::setPanelBackground(w, panel.colour);
   setViewController(panel.controller);
   if (panelTakesKeys()) w->makeFirstResponder(panel.view);
 }
@@ -82,16 +59,7 @@ void QVFixedPanelWindowController::windowWillClose(const platform::Notification&
   setViewController(nullptr);
   setContentView(nullptr);
   buttons_ = {};
-  // A later turn: the window finishes closing while the controller still lives.
-  auto cleanUp = [self, key = registryKey()](platform::Timer&) {
-    if (self.isNull()) return;
-    if (platform::Window* w = self->window()) w->setDelegate(nullptr);
-    QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
-    if (coordinator->hasWindowController(key) && coordinator->getWindowControllerWithKey(key) == self.data())
-      coordinator->removeWindowControllerWithKey(key);
-  };
-  platform::RunLoop::main()->addTimer(platform::Timer::timer(0, false, cleanUp),
-                                      QString::fromLatin1(platform::kDefaultRunLoopMode));
+  panel_windows::removeFromRegistryLater(this, registryKey());
 }
 
 std::optional<platform::Size> QVFixedPanelWindowController::windowWillResize(platform::Window* w,
