@@ -23,7 +23,7 @@
 #include "tests/support/loopback_peer.h"
 #include "updater/install/bundle_archive.h"
 #include "updater/install/update_signature.h"
-#include "updater/qv_app_delegate.h"
+#include "updater/updater_app_delegate.h"
 #include "updater/update_output.h"
 
 namespace {
@@ -101,7 +101,7 @@ Server& server() {
 // The updater's download path: kept bytes, the Range of the file on disk, the body streamed into
 // the file with its digest. True when it succeeded.
 bool download(const std::string& url, const QString& path) {
-  const qint64 offset = QVAppDelegate::cachedSizeWithPath(path);
+  const qint64 offset = UpdaterAppDelegate::cachedSizeWithPath(path);
   UpdateOutput output;
   if (!output.openKeeping(path, offset)) return false;
   QNetworkRequest request{QUrl(QString::fromStdString(url))};

@@ -1,5 +1,5 @@
 // PeltrixUpdater: replaces the installed Peltrix by the update the engine announced, and
-// starts it again (see qv_app_delegate.h).
+// starts it again (see updater_app_delegate.h).
 #include <csignal>
 
 #include <QtCore/QTimer>
@@ -7,7 +7,7 @@
 
 #include "app/platform/appkit/application.h"
 #include "app/util/version_guards.h"
-#include "updater/qv_app_delegate.h"
+#include "updater/updater_app_delegate.h"
 #include "updater/updater_single_copy.h"
 
 int main(int argc, char** argv) {
@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QStringLiteral("Peltrix"));
   QApplication::setQuitOnLastWindowClosed(false);
   platform::Application::shared();
-  QVAppDelegate delegate;
-  UpdaterSingleCopy copy(QVAppDelegate::getUpdaterFolder());
+  UpdaterAppDelegate delegate;
+  UpdaterSingleCopy copy(UpdaterAppDelegate::getUpdaterFolder());
   if (!copy.acquire([&delegate] { delegate.applicationShouldHandleReopen(); })) {
     copy.askRunningCopyToShow();
     return 0;

@@ -16,7 +16,7 @@
 #include "app/platform/appkit/progress_indicator.h"
 #include "app/platform/appkit/text_field.h"
 #include "app/platform/drawing/attributed_string.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 
 class QVUpdaterViewDelegate {

@@ -5,7 +5,7 @@
 #include "app/platform/appkit/class_registry.h"
 #include "app/platform/appkit/screen.h"
 #include "app/platform/drawing/color.h"
-#include "updater/qv_app_delegate.h"
+#include "updater/updater_app_delegate.h"
 #include "updater/qv_app_window.h"
 #include "updater/qv_updater_view.h"
 #include "updater/qv_view_controller.h"
@@ -68,7 +68,7 @@ void QVWindowController::windowDidLoad() {
 std::optional<bool> QVWindowController::windowShouldClose(platform::Window* window) {
   if (window != nullptr) window->orderOut();
   // The last window: the program ends unless a download is held.
-  QVAppDelegate* delegate = QVAppDelegate::shared();
+  UpdaterAppDelegate* delegate = UpdaterAppDelegate::shared();
   if (delegate != nullptr && delegate->applicationShouldTerminateAfterLastWindowClosed()) {
     delegate->applicationWillTerminate();
     if (delegate->terminate) delegate->terminate();

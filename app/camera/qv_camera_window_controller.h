@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "app/camera/qv_meeting_camera_view.h"
+#include "app/panelwindow/qv_fixed_panel_window_controller.h"
 #include "app/viewkit/windows/core_controllers.h"
-#include "app/viewkit/windows/my_meeting_window_controller.h"
 
 inline constexpr char kCameraWindowControllerKey[] = "MyCameraWindowControllerKey";
 
@@ -21,10 +21,8 @@ class QVCameraViewController : public QVCoreViewController {
   ~QVCameraViewController() override;  // stops the panel's preview
 };
 
-class QVCameraWindowController : public MyMeetingWindowController {
+class QVCameraWindowController : public QVFixedPanelWindowController {
   Q_OBJECT
-  // The coordinator's viewControllerWithKey reads this property.
-  Q_PROPERTY(QObject* viewController READ viewControllerObject)
  public:
   static platform::Rect defualtRect() { return platform::Rect(0, 0, 460, 638); }
   // A new controller, neither registered nor shown; nullptr when no window could be made.
@@ -33,20 +31,14 @@ class QVCameraWindowController : public MyMeetingWindowController {
   static void registerFactory();
 
   ~QVCameraWindowController() override;
-  bool initWithWindowClass(const QString& windowClassName, const platform::Rect& frame);
-  void awakeFromNib(platform::Window* window);
-  void windowDidLoad() override;
-
-  std::optional<bool> windowShouldClose(platform::Window* sender) override { (void)sender; return true; }
-  void windowWillClose(const platform::Notification& n) override;
-  void callSuperWillClose(const platform::Notification& n) { MyMeetingWindowController::windowWillClose(n); }
-  std::optional<platform::Size> windowWillResize(platform::Window* w, const platform::Size& size) override;
   std::optional<bool> windowShouldZoom(platform::Window*, const platform::Rect&) override { return true; }
+  QString registryKey() const override { return QString::fromLatin1(kCameraWindowControllerKey); }
+  platform::Rect defaultRect() const override { return defualtRect(); }
 
-  QObject* viewControllerObject() const { return viewController(); }
   QVMeetingCameraView* panel() const { return qobject_cast<QVMeetingCameraView*>(contentView()); }
-  const platform::TitleBarButtons& titleBarButtons() const { return buttons_; }
 
- private:
-  platform::TitleBarButtons buttons_;
+ protected:
+  Panel makePanel(const platform::Rect& frame) override;
+  // Stops the preview and, unless the panel closed the window itself, runs its Cancel.
+  void panelWillClose() override;
 };

@@ -19,7 +19,7 @@
 #include "app/panelbase/qv_meeting_base_view.h"
 #include "app/platform/appkit/image_view.h"
 #include "app/platform/foundation/notification_center.h"
-#include "app/viewkit/controls/pop_up_button.h"
+#include "app/viewkit/controls/qv_pop_up_button.h"
 
 class MyCameraGLView;
 

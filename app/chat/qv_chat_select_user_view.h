@@ -14,7 +14,7 @@
 #include "app/platform/appkit/scroll_view.h"
 #include "app/viewkit/controls/qv_doc_select_menu_cell.h"
 #include "app/viewkit/controls/qv_table_view.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVChatSelectUserInfo {
  public:

@@ -9,7 +9,7 @@
 #include <QtCore/QPointer>
 
 #include "app/platform/foundation/notification_center.h"
-#include "app/viewkit/controls/pop_up_button.h"
+#include "app/viewkit/controls/qv_pop_up_button.h"
 #include "app/viewkit/views/flash_light_view.h"
 #include "app/viewkit/windows/dismiss_popover_controller.h"
 

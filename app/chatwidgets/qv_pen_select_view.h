@@ -16,7 +16,7 @@
 
 #include "app/platform/appkit/image_view.h"
 #include "app/platform/foundation/notification_center.h"
-#include "app/viewkit/controls/pop_up_button.h"
+#include "app/viewkit/controls/qv_pop_up_button.h"
 #include "app/viewkit/views/base_button.h"
 #include "app/viewkit/views/base_view.h"
 

@@ -18,7 +18,7 @@
 #include "app/platform/appkit/scroll_view.h"
 #include "app/viewkit/controls/qv_table_cell_view.h"
 #include "app/viewkit/controls/qv_table_view.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVDocumentItemCell;
 class QVDocumentLodCell;

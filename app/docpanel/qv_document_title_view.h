@@ -16,7 +16,7 @@
 #include "app/platform/appkit/image_view.h"
 #include "app/records/yw_liveod_item.h"
 #include "app/viewkit/controls/base_label.h"
-#include "app/viewkit/controls/pop_up_button.h"
+#include "app/viewkit/controls/qv_pop_up_button.h"
 #include "app/viewkit/views/base_button.h"
 #include "app/viewkit/views/base_view.h"
 

@@ -8,7 +8,7 @@
 #include "app/platform/foundation/run_loop.h"
 #include "app/util/screen_additions.h"
 #include "app/util/value_conversions.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 namespace {
 

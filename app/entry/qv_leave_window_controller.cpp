@@ -1,6 +1,6 @@
 #include "app/entry/qv_leave_window_controller.h"
 
-#include "app/entry/entry_window_support.h"
+#include "app/panelwindow/panel_window_steps.h"
 
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/windowbase/qv_meeting_window.h"
@@ -95,12 +95,12 @@ QVLeaveWindowController::~QVLeaveWindowController() {
 }
 
 bool QVLeaveWindowController::initWithWindowClass(const QString& windowClassName, const Rect& frame) {
-  platform::Window* w = entry_windows::makePanelWindow(windowClassName, frame, defualtRect());
+  platform::Window* w = panel_windows::makePanelWindow(windowClassName, frame, defualtRect());
   if (w == nullptr) return false;
   initWithWindow(w);
   w->setDelegate(this);
   awakeFromNib(w);
-  entry_windows::finishSetUp(this);
+  panel_windows::finishSetUp(this);
   return true;
 }
 
@@ -113,7 +113,7 @@ void QVLeaveWindowController::awakeFromNib(platform::Window* w) {
   auto* controller = new QVLeaveViewController();
   controller->setView(view);
   setContentView(view);
-  entry_windows::setPanelBackground(w, view->titleContainer()->rectFill());
+  panel_windows::setPanelBackground(w, view->titleContainer()->rectFill());
   setViewController(controller);
   // Return, keypad Enter and Escape reach the panel view from the start.
   w->makeFirstResponder(view);
@@ -131,7 +131,7 @@ void QVLeaveWindowController::windowWillClose(const platform::Notification& n) {
   if (self.isNull()) return;
   setViewController(nullptr);
   setContentView(nullptr);
-  entry_windows::removeFromRegistryLater(this, QString::fromLatin1(kLeaveWindowControllerKey));
+  panel_windows::removeFromRegistryLater(this, QString::fromLatin1(kLeaveWindowControllerKey));
 }
 
 std::optional<Size> QVLeaveWindowController::windowWillResize(platform::Window* w, const Size&) {

@@ -1,6 +1,6 @@
 #include "app/entry/qv_login_window_controller.h"
 
-#include "app/entry/entry_window_support.h"
+#include "app/panelwindow/panel_window_steps.h"
 #include "app/entry/first_paint_mark.h"
 
 #include <cmath>
@@ -293,14 +293,14 @@ QVLoginWindowController::~QVLoginWindowController() {
 }
 
 bool QVLoginWindowController::initWithWindowClass(const QString& windowClassName, const Rect& frame) {
-  platform::Window* w = entry_windows::makeWindow(windowClassName, frame, defualtRect());
+  platform::Window* w = panel_windows::makeWindow(windowClassName, frame, defualtRect());
   if (w == nullptr) return false;
   peltrix_entry::markFirstPaint(w);  // only when a start-up measurement asks
   w->setBackgroundColor(platform::Color::whiteColor());
   initWithWindow(w);
   w->setDelegate(this);
   awakeFromNib(w);
-  entry_windows::finishSetUp(this);
+  panel_windows::finishSetUp(this);
   return true;
 }
 
@@ -346,7 +346,7 @@ void QVLoginWindowController::callSuperWillClose(const platform::Notification& n
 void QVLoginWindowController::windowWillClose(const platform::Notification& n) {
   QPointer<QVLoginWindowController> self(this);
   callSuperWillClose(n);
-  if (!self.isNull()) entry_windows::removeFromRegistryLater(this, QString::fromLatin1(kLoginWindowControllerKey));
+  if (!self.isNull()) panel_windows::removeFromRegistryLater(this, QString::fromLatin1(kLoginWindowControllerKey));
 }
 
 std::optional<Size> QVLoginWindowController::windowWillResize(platform::Window* w, const Size& proposed) {

@@ -17,7 +17,7 @@
 #include "app/viewkit/controls/base_text_field.h"
 #include "app/viewkit/views/my_state_button.h"
 #include "app/viewkit/views/state_button.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 inline constexpr char kLoginUserNameDefault[] = "loginUserName";
 inline constexpr char kLoginPasswordSecret[] = "loginPassword";

@@ -7,7 +7,7 @@
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
 #include "app/toolbar/qv_left_tool_bar_view.h"
 #include "app/viewkit/views/base_button.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "app/platform/drawing/color.h"
 #include "app/platform/foundation/notification_center.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 #include "app/viewkit/windows/dismiss_popover_controller.h"
 
 class MyFlashLightView;

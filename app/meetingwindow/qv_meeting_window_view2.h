@@ -31,7 +31,7 @@
 #include "app/viewkit/views/base_view.h"
 #include "app/viewkit/views/edge_shadow_view.h"
 #include "app/viewkit/views/state_button.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVLeftToolBarItemView;
 class QVLeftToolBarView;

@@ -7,8 +7,8 @@
 
 #include <memory>
 
+#include "app/panelwindow/qv_fixed_panel_window_controller.h"
 #include "app/viewkit/windows/core_controllers.h"
-#include "app/viewkit/windows/my_meeting_window_controller.h"
 
 inline constexpr char kWhiteboardWindowControllerKey[] = "MyWhiteboardWindowControllerKey";
 
@@ -18,10 +18,8 @@ class QVWhiteboardViewController : public QVCoreViewController {
   ~QVWhiteboardViewController() override;
 };
 
-class QVWhiteboardWindowController : public MyMeetingWindowController {
+class QVWhiteboardWindowController : public QVFixedPanelWindowController {
   Q_OBJECT
-  // The coordinator's viewControllerWithKey reads this property.
-  Q_PROPERTY(QObject* viewController READ viewControllerObject)
  public:
   static platform::Rect defualtRect() { return platform::Rect(0, 0, 460, 215); }
   static std::shared_ptr<QVWhiteboardWindowController> createWhiteboardWindowController();
@@ -29,18 +27,9 @@ class QVWhiteboardWindowController : public MyMeetingWindowController {
   static void registerFactory();
 
   ~QVWhiteboardWindowController() override;
-  // An empty frame is the default one.
-  bool initWithWindowClass(const QString& windowClassName, const platform::Rect& frame);
-  void awakeFromNib(platform::Window* window);
-  void windowDidLoad() override;
-  std::optional<bool> windowShouldClose(platform::Window* sender) override;
-  void windowWillClose(const platform::Notification& n) override;
-  void callSuperWillClose(const platform::Notification& n) { MyMeetingWindowController::windowWillClose(n); }
-  // Any size asked for is the default content's frame.
-  std::optional<platform::Size> windowWillResize(platform::Window* w, const platform::Size& size) override;
-  QObject* viewControllerObject() const { return viewController(); }
-  const platform::TitleBarButtons& titleBarButtons() const { return buttons_; }
+  QString registryKey() const override { return QString::fromLatin1(kWhiteboardWindowControllerKey); }
+  platform::Rect defaultRect() const override { return defualtRect(); }
 
- private:
-  platform::TitleBarButtons buttons_;
+ protected:
+  Panel makePanel(const platform::Rect& frame) override;
 };

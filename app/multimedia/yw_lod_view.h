@@ -11,7 +11,7 @@
 #include "app/platform/appkit/text_field.h"
 #include "app/records/yw_liveod_item.h"
 #include "app/viewkit/views/base_button.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class YWLodViewDelegate {
  public:

@@ -10,7 +10,7 @@
 #include "app/viewkit/resources/image_tool.h"
 #include "app/viewkit/resources/my_common_view.h"
 #include "app/viewkit/resources/stretchable_image.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 using platform::Rect;
 

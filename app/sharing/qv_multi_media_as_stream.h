@@ -16,7 +16,7 @@
 #include "app/platform/foundation/dispatch_queue.h"
 #include "app/sharing/yw_as_draw_view.h"
 #include "app/sharing/yw_as_stream_frame.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVMultiMediaASStream : public QVView {
   Q_OBJECT

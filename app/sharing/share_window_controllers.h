@@ -10,8 +10,8 @@
 
 #include <memory>
 
+#include "app/panelwindow/qv_fixed_panel_window_controller.h"
 #include "app/viewkit/windows/core_controllers.h"
-#include "app/viewkit/windows/my_meeting_window_controller.h"
 
 inline constexpr char kShareDataWindowControllerKey[] = "MyShareDataWindowControllerKey";
 inline constexpr char kShareAppWindowControllerKey[] = "MyShareAppWindowControllerKey";
@@ -46,10 +46,8 @@ class QVASStreamViewController : public QVCoreViewController {
 };
 
 // One member of the family: its key, size, style, level and content.
-class QVShareWindowController : public MyMeetingWindowController {
+class QVShareWindowController : public QVFixedPanelWindowController {
   Q_OBJECT
-  // The coordinator's viewControllerWithKey reads this property.
-  Q_PROPERTY(QObject* viewController READ viewControllerObject)
  public:
   enum class Kind { ShareData, ShareApp, ASStream };
   static platform::Rect defualtRect(Kind kind);
@@ -58,22 +56,22 @@ class QVShareWindowController : public MyMeetingWindowController {
 
   explicit QVShareWindowController(Kind kind) : kind_(kind) {}
   ~QVShareWindowController() override;
-  bool initWithWindowClass(const QString& windowClassName, const platform::Rect& frame);
-  void awakeFromNib(platform::Window* window);
-  void windowDidLoad() override;
-  std::optional<bool> windowShouldClose(platform::Window* sender) override;
-  void windowWillClose(const platform::Notification& n) override;
-  void callSuperWillClose(const platform::Notification& n) { MyMeetingWindowController::windowWillClose(n); }
-  std::optional<platform::Size> windowWillResize(platform::Window* w, const platform::Size& size) override;
 
   Kind kind() const { return kind_; }
-  QString key() const;
-  QObject* viewControllerObject() const { return viewController(); }
-  const platform::TitleBarButtons& titleBarButtons() const { return buttons_; }
+  QString key() const { return registryKey(); }
+  QString registryKey() const override;
+  platform::Rect defaultRect() const override { return defualtRect(kind_); }
+
+ protected:
+  Panel makePanel(const platform::Rect& frame) override;
+  // The preview: no close button, the floating level, no keys; it ends through its stop button.
+  quint64 windowStyle() const override;
+  int windowLevel() const override { return kind_ == Kind::ASStream ? 3 : 1; }
+  bool panelTakesKeys() const override { return kind_ != Kind::ASStream; }
+  void adjustTitleBarButtons() override;
 
  private:
   Kind kind_;
-  platform::TitleBarButtons buttons_;
 };
 
 class QVShareDataWindowController : public QVShareWindowController {

@@ -17,7 +17,7 @@
 #include "app/telephony/qv_call_phone_attempt.h"
 #include "app/viewkit/controls/base_text_field.h"
 #include "app/viewkit/views/base_view.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVMeetingInviteCallView : public QVView, public QVTextFieldDelegate {
   Q_OBJECT

@@ -16,7 +16,7 @@
 #include "app/viewkit/controls/base_text_field.h"
 #include "app/viewkit/views/base_view.h"
 #include "app/viewkit/views/my_state_button.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVMeetingInviteInfoView : public QVView {
   Q_OBJECT

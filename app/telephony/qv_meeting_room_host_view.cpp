@@ -1,12 +1,11 @@
 #include "app/telephony/qv_meeting_room_host_view.h"
 
-#include <QtCore/QRegularExpression>
-
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/services/credential_store.h"
 #include "app/telephony/qv_telephony_texts.h"
+#include "app/util/digit_text.h"
 #include "app/viewkit/resources/my_common_view.h"
 
 using platform::Rect;
@@ -128,19 +127,6 @@ bool QVMeetingRoomHostView::textFieldDidChange(QVBaseTextField* field) {
   return true;
 }
 
-QString QVMeetingRoomHostView::getStringIsNumber(const QString& text) {
-  QString digits;
-  for (const QChar c : text) {
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
-  }
-  return digits;
-}
+QString QVMeetingRoomHostView::getStringIsNumber(const QString& text) { return digit_text::digitsOnly(text); }
 
-bool QVMeetingRoomHostView::stringIsNumber(const QString& text) {
-  if (text.isEmpty()) return false;
-  static const QRegularExpression digit(QStringLiteral("[0-9]"));
-  if (!digit.isValid()) return false;
-  qsizetype count = 0;
-  for (auto it = digit.globalMatch(text); it.hasNext(); it.next()) ++count;
-  return count == text.size();
-}
+bool QVMeetingRoomHostView::stringIsNumber(const QString& text) { return digit_text::isAllDigits(text); }

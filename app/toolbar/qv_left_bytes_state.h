@@ -17,7 +17,7 @@
 
 #include "app/platform/appkit/popover.h"
 #include "app/platform/foundation/notification_center.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVBaseButton;
 class QVBaseLabel;

@@ -16,7 +16,7 @@
 #include "app/platform/foundation/notification_center.h"
 #include "app/platform/drawing/color.h"
 #include "app/viewkit/resources/image_source.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 #include "app/viewkit/windows/dismiss_popover_controller.h"
 
 class MyFlashLightView;

@@ -9,7 +9,7 @@
 #include "app/platform/foundation/notification_center.h"
 
 #include "app/viewkit/views/base_view.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class MyStateButton;
 class QVBaseLabel;

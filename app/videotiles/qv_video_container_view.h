@@ -2,7 +2,7 @@
 // with a video area of its own. Main thread only.
 #pragma once
 
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVVideoContainerView : public QVView {
   Q_OBJECT

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/base/engine_types.h"
-#include "engine/base/singleton.h"
+#include "engine/base/singleton_t.h"
 #include "engine/thread/msg_queue.h"
 #include "engine/thread/thread_id.h"
 

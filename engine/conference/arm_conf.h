@@ -35,7 +35,7 @@
 #include "engine/conference/arm_room.h"
 #include "engine/conference/av_buffer_switch.h"
 #include "engine/conference/gcc_interface.h"
-#include "engine/conference/resource_mgr.h"
+#include "engine/conference/conf_resource_mgr.h"
 #include "engine/conference/meeting_config.h"
 #include "engine/http/net_http_request.h"
 #include "engine/net/net_address.h"

@@ -24,7 +24,7 @@
 #include "engine/base/mutex_wrapper.h"
 #include "engine/base/reference_control.h"
 #include "engine/conference/gcc_interface.h"
-#include "engine/conference/resource_mgr.h"
+#include "engine/conference/conf_resource_mgr.h"
 #include "engine/conference/room_sequence_queues.h"
 #include "engine/conference/uc_room.h"
 #include "engine/base/smart_pointer.h"

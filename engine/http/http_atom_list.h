@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/base/mutex_wrapper.h"
-#include "engine/base/singleton.h"
+#include "engine/base/singleton_t.h"
 
 class CHttpAtom {
  public:

@@ -8,7 +8,7 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
-#include "engine/base/singleton.h"
+#include "engine/base/singleton_t.h"
 #include "engine/net/net_result_codes.h"
 #include "engine/thread/assert_as.h"
 #include "engine/thread/thread_manager.h"

@@ -8,7 +8,7 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
-#include "engine/base/singleton.h"
+#include "engine/base/singleton_t.h"
 #include "engine/net/connector.h"
 #include "engine/net/net_result_codes.h"
 #include "engine/net/udp_transport.h"

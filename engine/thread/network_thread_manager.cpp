@@ -4,7 +4,7 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
-#include "engine/base/singleton.h"
+#include "engine/base/singleton_t.h"
 #include "engine/base/tick_count.h"
 #include "engine/thread/assert_as.h"
 #include "engine/thread/thread_manager.h"

@@ -6,7 +6,7 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
-#include "engine/base/singleton.h"
+#include "engine/base/singleton_t.h"
 #include "engine/base/tick_count.h"
 #include "engine/thread/ace_reactor_select.h"
 #include "engine/thread/assert_as.h"

@@ -2,7 +2,7 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
-#include "engine/base/singleton.h"
+#include "engine/base/singleton_t.h"
 #include "engine/base/time_value_wrapper.h"
 #include "engine/net/connector_wrapper.h"
 #include "engine/net/detection_connector.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/media/audio/audio_engine.h"
+#include "engine/media/audio/audio_engine_types.h"
 
 namespace corvane_test {
 

@@ -14,7 +14,7 @@
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/controls/base_text_field.h"
 #include "app/viewkit/controls/core_input_view.h"
-#include "app/viewkit/controls/pop_up_button.h"
+#include "app/viewkit/controls/qv_pop_up_button.h"
 #include "app/viewkit/controls/qv_table_cell_view.h"
 #include "app/viewkit/controls/qv_table_view.h"
 #include "app/viewkit/controls/search_field.h"

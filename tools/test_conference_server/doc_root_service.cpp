@@ -48,8 +48,8 @@ std::string Whiteboard(uint32 id, uint64_t owner, const std::string& name) {
 }  // namespace
 
 void DocRootService::Install(CTestConferenceServer& server, MeetingHost& host) {
-  m_server = &server;
   m_host = &host;
+  m_sender.Bind(server, host);
   CTestConferenceServer::Handler relay = server.HandlerOf(1015);
   server.On(1015, [this, relay](CTestConferenceServer::Link& link, CUcPduBase& pdu) {
     auto& d = static_cast<CUcSvrSessAppData&>(pdu);
@@ -70,7 +70,7 @@ void DocRootService::Answer(const MeetingHost::Member& asker, uint32 askerUser, 
   if (!in.ok) return;
   if (type == 517) {
     m_requests.push_back("apply");
-    ToUser(asker, askerUser, DocBytes().head(517).u32(m_nextHandle++).b);
+    m_sender.ToUser(asker, askerUser, DocBytes().head(517).u32(m_nextHandle++).b);
   } else if (type == 519 || type == 520) {
     const uint64_t user = in.un(8);
     in.s16();  // the asker's name
@@ -89,30 +89,9 @@ void DocRootService::Answer(const MeetingHost::Member& asker, uint32 askerUser, 
   }
 }
 
-void DocRootService::ToUser(const MeetingHost::Member& member, uint32 user, const std::string& record) {
-  if (member.command < 0) return;
-  CDataPackage payload(static_cast<unsigned>(record.size()), record.data(), CDataPackage::DONT_DELETE,
-                       static_cast<unsigned>(record.size()));
-  CUcSvrSessAppData data(MeetingHost::SessionRootId(kDocSession), user, 1, payload);
-  m_server->m_links[static_cast<size_t>(member.command)]->Send(data);
-}
-
 void DocRootService::ToSession(const std::string& record) {
-  {
-    CDataPackage payload(static_cast<unsigned>(record.size()), record.data(), CDataPackage::DONT_DELETE,
-                         static_cast<unsigned>(record.size()));
-    CUcSvrSessAppData data(MeetingHost::SessionRootId(kDocSession), MeetingHost::SessionChannel(kDocSession), 1,
-                           payload);
-    m_host->KeepDocumentRecord(MeetingHost::Encode(data), 1);
-  }
-  for (const auto& [node, member] : m_host->Members()) {
-    if (!member.registered || !member.sessions.count(kDocSession) || member.command < 0) continue;
-    CDataPackage payload(static_cast<unsigned>(record.size()), record.data(), CDataPackage::DONT_DELETE,
-                         static_cast<unsigned>(record.size()));
-    CUcSvrSessAppData data(MeetingHost::SessionRootId(kDocSession), MeetingHost::SessionChannel(kDocSession),
-                           1, payload);
-    m_server->m_links[static_cast<size_t>(member.command)]->Send(data);
-  }
+  m_host->KeepDocumentRecord(m_sender.SessionMessage(record), 1);
+  m_sender.ToSession(record);
 }
 
 }  // namespace corvane_test

@@ -16,6 +16,7 @@
 
 #include "tools/test_conference_server/file_block_store.h"
 #include "tools/test_conference_server/meeting_host.h"
+#include "tools/test_conference_server/root_session_sender.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
 namespace corvane_test {
@@ -43,12 +44,11 @@ class DocRootService {
 
  private:
   void Answer(const MeetingHost::Member& asker, uint32 askerUser, const std::string& record);
-  void ToUser(const MeetingHost::Member& member, uint32 user, const std::string& record);
   void ToSession(const std::string& record);
 
-  CTestConferenceServer* m_server = nullptr;
   MeetingHost* m_host = nullptr;
   bool m_haveBoard = false;
+  RootSessionSender m_sender{kDocSession};
 };
 
 }  // namespace corvane_test

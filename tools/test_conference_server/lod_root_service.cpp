@@ -90,8 +90,8 @@ std::string FrameAnnexB(const std::string& frame) {
 }  // namespace
 
 void LodRootService::Install(CTestConferenceServer& server, MeetingHost& host) {
-  m_server = &server;
   m_host = &host;
+  m_sender.Bind(server, host);
   host.m_onChannelJoin = [this, before = host.m_onChannelJoin](const MeetingHost::Member& member, uint32 channel) {
     if (before) before(member, channel);
     if (m_videoChannel && channel == m_videoChannel) Welcome(member);
@@ -112,7 +112,8 @@ void LodRootService::Install(CTestConferenceServer& server, MeetingHost& host) {
     if (pdu.GetDstId() != MeetingHost::SessionSvrId(kLodSession) || !member || !member->sessions.count(kLodSession))
       return;
     if (!m_registered.insert(member->node).second && m_playing)
-      ToMember(*member, Encoded(CUcLiveOnDemandLiveFileRspn(0, uc_live_on_demand_opt_stop, std::string(), 0)));
+      m_sender.ToMember(
+          *member, Encoded(CUcLiveOnDemandLiveFileRspn(0, uc_live_on_demand_opt_stop, std::string(), 0)));
   });
 }
 
@@ -130,10 +131,9 @@ void LodRootService::Answer(const std::string& message) {
       m_height = static_cast<uint16>(file->GetHeight());
       m_fps = static_cast<uint16>(file->GetFrameRate() & 0xFFF);
       OpenChannels();
-      ToSession(Encoded(CUcLiveOnDemandLiveFileRspnEx1(0, uc_live_on_demand_opt_play, file->GetFileUrl(),
-                                                       static_cast<unsigned>(file->GetTotalTime()),
-                                                       static_cast<unsigned>(file->GetLoopCount()),
-                                                       file->GetTimeStamp())));
+      m_sender.ToSession(Encoded(CUcLiveOnDemandLiveFileRspnEx1(
+          0, uc_live_on_demand_opt_play, file->GetFileUrl(), static_cast<unsigned>(file->GetTotalTime()),
+          static_cast<unsigned>(file->GetLoopCount()), file->GetTimeStamp())));
       break;
     }
     case 2022: {
@@ -145,16 +145,15 @@ void LodRootService::Answer(const std::string& message) {
       if (op == uc_live_on_demand_opt_play) OpenChannels();
       if (op == uc_live_on_demand_opt_stop) CloseChannels();
       if (op == uc_live_on_demand_opt_play)
-        ToSession(Encoded(CUcLiveOnDemandLiveFileRspnEx1(0, op, rq->GetFileUrl(), 0,
-                                                         static_cast<unsigned>(rq->GetExtenValue()),
-                                                         rq->GetTimeStamp())));
+        m_sender.ToSession(Encoded(CUcLiveOnDemandLiveFileRspnEx1(
+            0, op, rq->GetFileUrl(), 0, static_cast<unsigned>(rq->GetExtenValue()), rq->GetTimeStamp())));
       else
-        ToSession(Encoded(CUcLiveOnDemandLiveFileRspn(0, op, rq->GetFileUrl(), rq->GetTimeStamp())));
+        m_sender.ToSession(Encoded(CUcLiveOnDemandLiveFileRspn(0, op, rq->GetFileUrl(), rq->GetTimeStamp())));
       break;
     }
     case 2007:
       ++m_positions;
-      ToSession(message);
+      m_sender.ToSession(message);
       break;
     case 2021: {
       const auto* unit = static_cast<CUcLiveOnDemandLocalFileData*>(raw);
@@ -241,20 +240,6 @@ void LodRootService::Export(uint16 kind, const std::string& unit) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
-}
-
-void LodRootService::ToSession(const std::string& bytes) {
-  for (const auto& [node, member] : m_host->Members())
-    if (member.registered && member.sessions.count(kLodSession)) ToMember(member, bytes);
-}
-
-void LodRootService::ToMember(const MeetingHost::Member& member, const std::string& bytes) {
-  if (bytes.empty() || member.command < 0) return;
-  CDataPackage payload(static_cast<unsigned>(bytes.size()), bytes.data(), CDataPackage::DONT_DELETE,
-                       static_cast<unsigned>(bytes.size()));
-  CUcSvrSessAppData data(MeetingHost::SessionRootId(kLodSession), MeetingHost::SessionChannel(kLodSession), 1,
-                         payload);
-  m_server->m_links[static_cast<size_t>(member.command)]->Send(data);
 }
 
 }  // namespace corvane_test

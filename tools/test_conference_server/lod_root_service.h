@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "tools/test_conference_server/meeting_host.h"
+#include "tools/test_conference_server/root_session_sender.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
 namespace corvane_test {
@@ -46,8 +47,6 @@ class LodRootService {
 
  private:
   void Answer(const std::string& message);
-  void ToSession(const std::string& bytes);
-  void ToMember(const MeetingHost::Member& member, const std::string& bytes);
   void OpenChannels();
   void CloseChannels();
   void Relay(uint16 kind, uint32 stamp, const std::string& unit);
@@ -56,8 +55,8 @@ class LodRootService {
   void Keep(uint16 kind, const std::string& packet);
   void Welcome(const MeetingHost::Member& member);
 
-  CTestConferenceServer* m_server = nullptr;
   MeetingHost* m_host = nullptr;
+  RootSessionSender m_sender{kLodSession};
   uint32 m_audioChannel = 0, m_videoChannel = 0;  // 0: not open
   uint16 m_audioSeq = 0, m_videoSeq = 0;
   bool m_playing = false;

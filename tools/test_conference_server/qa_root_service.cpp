@@ -69,8 +69,8 @@ std::string QaRootService::History(uint32_t maxSerial) const {
 }
 
 void QaRootService::Install(CTestConferenceServer& server, MeetingHost& host) {
-  m_server = &server;
   m_host = &host;
+  m_sender.Bind(server, host);
   CTestConferenceServer::Handler relay = server.HandlerOf(1015);
   server.On(1015, [this, relay](CTestConferenceServer::Link& link, CUcPduBase& pdu) {
     auto& d = static_cast<CUcSvrSessAppData&>(pdu);
@@ -88,31 +88,12 @@ void QaRootService::Install(CTestConferenceServer& server, MeetingHost& host) {
       const uint32_t held = U32At(message, 3);
       m_requests.push_back("report " + std::to_string(held));
       const std::string history = History(held);
-      if (!history.empty()) ToUser(*asker, d.GetFirstId(), history);
+      if (!history.empty()) m_sender.ToUser(*asker, d.GetFirstId(), history);
       return;
     }
     const std::string numbered = Number(message);
-    if (!numbered.empty()) ToSession(numbered);
+    if (!numbered.empty()) m_sender.ToSession(numbered);
   });
-}
-
-void QaRootService::ToUser(const MeetingHost::Member& member, uint32 user, const std::string& message) {
-  if (member.command < 0) return;
-  CDataPackage payload(static_cast<unsigned>(message.size()), message.data(), CDataPackage::DONT_DELETE,
-                       static_cast<unsigned>(message.size()));
-  CUcSvrSessAppData data(MeetingHost::SessionRootId(kQaSession), user, 1, payload);
-  m_server->m_links[static_cast<size_t>(member.command)]->Send(data);
-}
-
-void QaRootService::ToSession(const std::string& message) {
-  for (const auto& [node, member] : m_host->Members()) {
-    if (!member.registered || !member.sessions.count(kQaSession) || member.command < 0) continue;
-    CDataPackage payload(static_cast<unsigned>(message.size()), message.data(), CDataPackage::DONT_DELETE,
-                         static_cast<unsigned>(message.size()));
-    CUcSvrSessAppData data(MeetingHost::SessionRootId(kQaSession), MeetingHost::SessionChannel(kQaSession), 1,
-                           payload);
-    m_server->m_links[static_cast<size_t>(member.command)]->Send(data);
-  }
 }
 
 }  // namespace corvane_test

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tools/test_conference_server/meeting_host.h"
+#include "tools/test_conference_server/root_session_sender.h"
 #include "tools/test_conference_server/test_conference_server.h"
 
 namespace corvane_test {
@@ -37,11 +38,8 @@ class QaRootService {
   std::vector<std::string> m_requests;  // "question <serial>", "report <serial>"
 
  private:
-  void ToUser(const MeetingHost::Member& member, uint32 user, const std::string& message);
-  void ToSession(const std::string& message);
-
-  CTestConferenceServer* m_server = nullptr;
   MeetingHost* m_host = nullptr;
+  RootSessionSender m_sender{kQaSession};
   uint32_t m_nextSerial = 1;
   std::vector<std::pair<uint32_t, std::string>> m_log;  // the serial each message is about
 };

@@ -187,7 +187,7 @@ TEST_F(UpdateDownloadTest, TheLogNeverHoldsTheQueryAndTheSignatureKeepsIt) {
   ASSERT_EQ(opened_.size(), 1u);
   EXPECT_EQ(UpdateServer::shared().requests("query.bin.sig").size(), 1u);
   EXPECT_FALSE(log.lines().join('\n').contains(QStringLiteral("s3cr3t")));
-  EXPECT_EQ(QVAppDelegate::loggable(QStringLiteral("Error transferring https://u:p@h/x.zip?t=1#f - 404")),
+  EXPECT_EQ(UpdaterAppDelegate::loggable(QStringLiteral("Error transferring https://u:p@h/x.zip?t=1#f - 404")),
             QStringLiteral("Error transferring https://h/x.zip - 404"));
 }
 

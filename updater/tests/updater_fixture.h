@@ -1,4 +1,4 @@
-// A QVAppDelegate for tests: its folder in a scratch directory, the alert, the end of the
+// A UpdaterAppDelegate for tests: its folder in a scratch directory, the alert, the end of the
 // program and the opening of files recorded instead of done, and the key the test signs with
 // trusted. wait() runs the event loop until the download and installation have come to rest.
 #pragma once
@@ -10,7 +10,7 @@
 
 #include "updater/install/update_signature.h"
 #include "updater/install/tests/install_fixtures.h"
-#include "updater/qv_app_delegate.h"
+#include "updater/updater_app_delegate.h"
 #include "updater/tests/update_server.h"
 
 namespace updater_test {
@@ -23,7 +23,7 @@ class UpdaterFixture : public ::testing::Test {
     ASSERT_TRUE(install_test::makeKey(dir_, "key"));
     folder_ = dir_ + "/Update";
     ASSERT_TRUE(install_test::run("mkdir -p '" + folder_ + "'"));
-    delegate_ = std::make_unique<QVAppDelegate>();
+    delegate_ = std::make_unique<UpdaterAppDelegate>();
     delegate_->applicationWillFinishLaunching();
     delegate_->updaterFolder = QString::fromStdString(folder_);
     delegate_->bundleName = QStringLiteral("Peltrix.app");
@@ -71,7 +71,7 @@ class UpdaterFixture : public ::testing::Test {
 
   QTemporaryDir scratch_;
   std::string dir_, folder_;
-  std::unique_ptr<QVAppDelegate> delegate_;
+  std::unique_ptr<UpdaterAppDelegate> delegate_;
   std::vector<QString> alerts_;
   std::vector<std::string> opened_;
   std::string opened_digest_;

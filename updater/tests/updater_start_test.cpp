@@ -20,7 +20,7 @@ class UpdaterStartTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* key : kKeys) unsetenv(key);
-    folder_ = QVAppDelegate::getUpdaterFolder();
+    folder_ = UpdaterAppDelegate::getUpdaterFolder();
     QFile::remove(folder_ + "/PeltrixUpdater.plist");
     delegate_.applicationWillFinishLaunching();
     delegate_.redirectLog = nullptr;
@@ -36,7 +36,7 @@ class UpdaterStartTest : public ::testing::Test {
   static void setEnv(const char* key, const QString& raw) { setenv(key, raw.toUtf8().constData(), 1); }
 
   QString folder_;
-  QVAppDelegate delegate_;
+  UpdaterAppDelegate delegate_;
   std::vector<QString> alerts_;
   int terminated_ = 0;
 };
@@ -102,7 +102,7 @@ TEST_F(UpdaterStartTest, FileNamesFromTheAddressAreReduced) {
       {"https://h/a/..%2F..%2Fevil.zip", "evil.zip"},     {"https://h/", "update"},
       {"https://h/a/%E6%9B%B4 new$.ZIP", "new.ZIP"},
   };
-  for (const auto& [url, name] : cases) EXPECT_EQ(QVAppDelegate::targetFileNameWithUrl(url), name) << url;
+  for (const auto& [url, name] : cases) EXPECT_EQ(UpdaterAppDelegate::targetFileNameWithUrl(url), name) << url;
 }
 
 TEST_F(UpdaterStartTest, RefusesToStartWithoutSoundParameters) {

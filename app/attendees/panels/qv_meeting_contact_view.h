@@ -8,7 +8,7 @@
 // Not flipped: frames grow upwards. Owns its subviews. Main thread only.
 #pragma once
 
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVBaseButton;
 class QVBaseCustomView;

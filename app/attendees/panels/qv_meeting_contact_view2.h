@@ -8,7 +8,7 @@
 #pragma once
 
 #include "app/viewkit/controls/base_text_field.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class MyStateButton;
 class QVBaseLabel;

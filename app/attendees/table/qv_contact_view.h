@@ -20,7 +20,7 @@
 #include "app/platform/appkit/table_view.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/controls/search_field.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVContactViewCell;
 class QVTableView;

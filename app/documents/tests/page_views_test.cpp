@@ -11,7 +11,7 @@
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/foundation/notification_center.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 #include "tests/support/qt/fake_platform_clock.h"
 #include "tests/support/qt/golden.h"
 

@@ -5,7 +5,7 @@
 // window (contentBorderThicknessForEdge) for whoever draws one. Main thread only.
 #pragma once
 
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 namespace platform {
 class Window;

@@ -9,7 +9,7 @@
 #include <QtCore/QString>
 
 #include "app/viewkit/controls/base_text_field.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 namespace platform {
 struct Notification;

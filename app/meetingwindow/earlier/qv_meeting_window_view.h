@@ -23,7 +23,7 @@
 #include "app/viewkit/views/base_button.h"
 #include "app/viewkit/views/base_view.h"
 #include "app/viewkit/views/meeting_mutable_button.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 struct QVEarlierLayoutViews {
   // Each makes its view with the frame, not yet added anywhere.

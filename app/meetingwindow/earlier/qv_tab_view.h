@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/meetingwindow/earlier/tab_view.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVTabView : public earlier::TabView {
   Q_OBJECT

@@ -18,7 +18,7 @@
 #include "app/platform/appkit/animation_context.h"
 #include "app/platform/appkit/window.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 namespace {
 

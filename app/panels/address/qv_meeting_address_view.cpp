@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/entry/qv_meeting_utility.h"
+#include "app/util/digit_text.h"
 #include "app/viewkit/resources/my_common_view.h"
 
 using platform::Rect;
@@ -93,22 +94,9 @@ bool QVMeetingAddressView::textFieldDidChange(QVBaseTextField* field) {
   return true;
 }
 
-QString QVMeetingAddressView::getStringIsNumber(const QString& text) {
-  QString digits;
-  for (const QChar c : text) {
-    if (c.unicode() >= '0' && c.unicode() <= '9') digits.append(c);
-  }
-  return digits;
-}
+QString QVMeetingAddressView::getStringIsNumber(const QString& text) { return digit_text::digitsOnly(text); }
 
-bool QVMeetingAddressView::stringIsNumber(const QString& text) {
-  if (text.isEmpty()) return false;
-  static const QRegularExpression digit(QStringLiteral("[0-9]"));
-  if (!digit.isValid()) return false;
-  qsizetype count = 0;
-  for (auto it = digit.globalMatch(text); it.hasNext(); it.next()) ++count;
-  return count == text.size();
-}
+bool QVMeetingAddressView::stringIsNumber(const QString& text) { return digit_text::isAllDigits(text); }
 
 namespace {
 

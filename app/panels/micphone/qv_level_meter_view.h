@@ -3,7 +3,7 @@
 // the range are drawn at its ends. Main thread only.
 #pragma once
 
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVLevelMeterView : public QVView {
   Q_OBJECT

@@ -11,7 +11,7 @@
 #include "app/panelbase/qv_meeting_base_view.h"
 #include "app/panels/micphone/qv_level_meter_view.h"
 #include "app/platform/appkit/button.h"
-#include "app/viewkit/controls/pop_up_button.h"
+#include "app/viewkit/controls/qv_pop_up_button.h"
 
 class QVMeetingMicphoneView : public QVMeetingBaseView {
   Q_OBJECT

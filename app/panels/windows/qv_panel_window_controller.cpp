@@ -1,8 +1,6 @@
 #include "app/panels/windows/qv_panel_window_controllers.h"
 
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
-#include "app/entry/entry_window_support.h"
-#include "app/windowbase/qv_meeting_window.h"
 #include "app/panels/about/qv_meeting_about_view.h"
 #include "app/panels/address/qv_meeting_address_view.h"
 #include "app/panels/message/qv_meeting_message_view.h"
@@ -12,7 +10,6 @@
 #include "app/platform/foundation/log.h"
 
 using platform::Rect;
-using platform::Size;
 
 namespace {
 
@@ -29,67 +26,13 @@ void registerFactory(const char* key, std::shared_ptr<Controller> (*create)()) {
 
 // ---- What the six share ---------------------------------------------------------------------------
 
-QVPanelWindowController::~QVPanelWindowController() {
-  if (window() != nullptr) window()->setDelegate(nullptr);
-  setViewController(nullptr);
-  setContentView(nullptr);
-}
-
-bool QVPanelWindowController::initWithWindowClass(const QString& windowClassName, const Rect& frame) {
-  registerMeetingWindowClass();
-  platform::Window* w = entry_windows::makePanelWindow(windowClassName, frame, defaultRect());
-  if (w == nullptr) return false;
-  initWithWindow(w);
-  w->setDelegate(this);
-  awakeFromNib(w);
-  entry_windows::finishSetUp(this);
-  return true;
-}
-
-void QVPanelWindowController::awakeFromNib(platform::Window* w) {
-  const Size size = w->contentRect().size;
-  QVMeetingBaseView* view = makePanelView(Rect(0, 0, size.width, size.height));
-  w->setContentView(view);
-  view->setAutoresizesSubviews(true);
-  view->setAutoresizingMask(platform::kViewWidthSizable | platform::kViewHeightSizable);
-  QVPanelViewController* controller = makeViewController();
-  controller->setView(view);
-  setContentView(view);
-  entry_windows::setPanelBackground(w, windowBackgroundFor(view));
-  setViewController(controller);
-  // Return, keypad Enter and Escape reach the panel view from the start.
-  w->makeFirstResponder(view);
+QVFixedPanelWindowController::Panel QVPanelWindowController::makePanel(const Rect& frame) {
+  QVMeetingBaseView* view = makePanelView(frame);
+  return {view, makeViewController(), windowBackgroundFor(view)};
 }
 
 platform::Color QVPanelWindowController::windowBackgroundFor(QVMeetingBaseView* view) const {
   return view->titleContainer()->rectFill();
-}
-
-void QVPanelWindowController::windowDidLoad() {
-  MyMeetingWindowController::windowDidLoad();
-  if (window() == nullptr) return;
-  buttons_ = platform::TitleBarButtons::of(window());
-  adjustTitleBarButtons();
-}
-
-std::optional<bool> QVPanelWindowController::windowShouldClose(platform::Window*) { return true; }
-
-void QVPanelWindowController::callSuperWillClose(const platform::Notification& n) {
-  MyMeetingWindowController::windowWillClose(n);
-}
-
-void QVPanelWindowController::windowWillClose(const platform::Notification& n) {
-  QPointer<QVPanelWindowController> self(this);
-  callSuperWillClose(n);
-  if (self.isNull()) return;
-  setViewController(nullptr);
-  setContentView(nullptr);
-  buttons_ = {};
-  entry_windows::removeFromRegistryLater(this, registryKey());
-}
-
-std::optional<Size> QVPanelWindowController::windowWillResize(platform::Window* w, const Size&) {
-  return w->frameRectForContentRect(defaultRect()).size;
 }
 
 // ---- The six --------------------------------------------------------------------------------------

@@ -8,13 +8,11 @@
 // the five title-bar button references are the window's. Main thread only.
 #pragma once
 
-#include <QtCore/QPointer>
-
 #include <memory>
 
 #include "app/panelbase/qv_meeting_base_view.h"
+#include "app/panelwindow/qv_fixed_panel_window_controller.h"
 #include "app/viewkit/windows/core_controllers.h"
-#include "app/viewkit/windows/my_meeting_window_controller.h"
 
 inline constexpr char kNetworkWindowControllerKey[] = "MyNetworkWindowControllerKey";
 inline constexpr char kAboutWindowControllerKey[] = "MyAboutWindowControllerKey";
@@ -30,55 +28,26 @@ class QVPanelViewController : public QVCoreViewController {
   ~QVPanelViewController() override = default;
 };
 
-class QVPanelWindowController : public MyMeetingWindowController {
+class QVPanelWindowController : public QVFixedPanelWindowController {
   Q_OBJECT
-  // The coordinator's viewControllerWithKey reads this property.
-  Q_PROPERTY(QObject* viewController READ viewControllerObject)
  public:
-  ~QVPanelWindowController() override;  // each panel's own logs its release
-
-  QObject* viewControllerObject() const { return viewController(); }
-  // Builds window and content; false (nothing built) for an unknown window class.
-  bool initWithWindowClass(const QString& windowClassName, const platform::Rect& frame);
-  void awakeFromNib(platform::Window* window);
-  void windowDidLoad() override;
-
-  std::optional<bool> windowShouldClose(platform::Window* sender) override;
-  void windowWillClose(const platform::Notification& n) override;
-  void callSuperWillClose(const platform::Notification& n);
-  // Always the frame of the panel's default content size.
-  std::optional<platform::Size> windowWillResize(platform::Window* w, const platform::Size& size) override;
   std::optional<bool> windowShouldZoom(platform::Window*, const platform::Rect&) override { return true; }
 
   QVMeetingBaseView* panelView() const { return qobject_cast<QVMeetingBaseView*>(contentView()); }
-  platform::WindowButton* windowCloseButton() const { return buttons_.close; }
-  platform::WindowButton* windowZoomButton() const { return buttons_.zoom; }
-  platform::WindowButton* windowToolbarButton() const { return buttons_.toolbar; }
-  platform::WindowButton* windowFullScreenButton() const { return buttons_.fullScreen; }
-  platform::WindowButton* windowMiniaturizeButton() const { return buttons_.miniaturize; }
-
-  virtual QString registryKey() const = 0;
-  virtual platform::Rect defaultRect() const = 0;
+  platform::WindowButton* windowCloseButton() const { return titleBarButtons().close; }
+  platform::WindowButton* windowZoomButton() const { return titleBarButtons().zoom; }
+  platform::WindowButton* windowToolbarButton() const { return titleBarButtons().toolbar; }
+  platform::WindowButton* windowFullScreenButton() const { return titleBarButtons().fullScreen; }
+  platform::WindowButton* windowMiniaturizeButton() const { return titleBarButtons().miniaturize; }
 
  protected:
   virtual QVMeetingBaseView* makePanelView(const platform::Rect& frame) const = 0;
   virtual QVPanelViewController* makeViewController() const = 0;
   // The window's fill: the title strip's colour unless a panel says otherwise.
   virtual platform::Color windowBackgroundFor(QVMeetingBaseView* view) const;
-  // After the buttons are recorded: a panel may take some away.
-  virtual void adjustTitleBarButtons() {}
-
-  // Builds `controller` as its class's create method does; nullptr when that fails.
-  template <class Controller>
-  static std::shared_ptr<Controller> create() {
-    auto controller = std::make_shared<Controller>();
-    if (!controller->initWithWindowClass(QStringLiteral("QVMeetingWindow"), controller->defaultRect())) return nullptr;
-    return controller;
-  }
 
  private:
-  // Cleared when the window goes; the buttons belong to it.
-  platform::TitleBarButtons buttons_;
+  Panel makePanel(const platform::Rect& frame) final;
 };
 
 // Registers the factories of the six panels' keys with the coordinator.

@@ -112,21 +112,21 @@ class Empty : public QObject {
   Q_OBJECT
 };
 
-struct Point {
+struct TaggedPoint {
   Q_GADGET
   Q_PROPERTY(int x MEMBER x)
   Q_PROPERTY(QStringList tags MEMBER tags)
  public:
   int x = 4;
   QStringList tags{"a", "b"};
-  bool operator==(const Point&) const = default;
+  bool operator==(const TaggedPoint&) const = default;
 };
 
 class Holder : public QObject {
   Q_OBJECT
-  Q_PROPERTY(Point point MEMBER point_)
+  Q_PROPERTY(TaggedPoint point MEMBER point_)
  public:
-  Point point_;
+  TaggedPoint point_;
 };
 
 TEST(FaxExt, ReflectsOwnPropertiesNestedObjectsListsAndCycles) {
@@ -162,7 +162,7 @@ TEST(FaxExt, GadgetValuesConvertToTheirProperties) {
   Holder holder;
   EXPECT_EQ(FaxExt::getDictionaryFromObject_Ext(&holder),
             (QVariantMap{{"point", QVariantMap{{"x", 4}, {"tags", QVariantList{QString("a"), QString("b")}}}}}));
-  EXPECT_EQ(FaxExt::getObjectInternal_Ext(QVariant::fromValue(Point())).toMap()["x"], 4);
+  EXPECT_EQ(FaxExt::getObjectInternal_Ext(QVariant::fromValue(TaggedPoint())).toMap()["x"], 4);
 }
 
 TEST(FaxExt, ReadsJsonTextAndLogsMalformedText) {

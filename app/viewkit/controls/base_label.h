@@ -10,7 +10,7 @@
 
 #include "app/platform/drawing/color.h"
 #include "app/viewkit/resources/base_font.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVBaseLabel : public QVView {
   Q_OBJECT

@@ -11,7 +11,7 @@
 
 #include "app/platform/appkit/menu.h"
 #include "app/platform/foundation/notification_center.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVBaseLabel;
 

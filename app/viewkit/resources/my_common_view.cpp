@@ -5,7 +5,7 @@
 #include "app/platform/appkit/scroll_view.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/controls/base_text_field.h"
-#include "app/viewkit/controls/pop_up_button.h"
+#include "app/viewkit/controls/qv_pop_up_button.h"
 #include "app/viewkit/controls/qv_table_view.h"
 #include "app/viewkit/resources/base_font.h"
 #include "app/viewkit/views/my_state_button.h"

@@ -17,7 +17,7 @@
 #include "app/platform/drawing/color.h"
 #include "app/platform/drawing/font.h"
 #include "app/viewkit/resources/image_source.h"
-#include "app/viewkit/views/button.h"
+#include "app/viewkit/views/qv_button.h"
 
 namespace platform {
 class TrackingArea;

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "app/platform/drawing/bezier_path.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVBaseCustomView : public QVView {
   Q_OBJECT

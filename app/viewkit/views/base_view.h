@@ -16,7 +16,7 @@
 #include "app/platform/drawing/bezier_path.h"
 #include "app/platform/drawing/color.h"
 #include "app/viewkit/resources/image_source.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVBaseView : public QVView {
   Q_OBJECT

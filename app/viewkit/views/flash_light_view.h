@@ -14,7 +14,7 @@
 #include "app/platform/drawing/bezier_path.h"
 #include "app/platform/drawing/color.h"
 #include "app/platform/foundation/run_loop.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class MyFlashLightView : public QVView {
   Q_OBJECT

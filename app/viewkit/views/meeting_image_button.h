@@ -10,7 +10,7 @@
 #include <QtCore/QString>
 
 #include "app/viewkit/views/base_button.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVBaseLabel;
 class QVMeetingImageButton;

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "app/viewkit/views/base_button.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVMeetingMutableButton;
 

@@ -13,7 +13,7 @@
 
 #include "app/platform/drawing/bezier_path.h"
 #include "app/platform/drawing/color.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 class QVTriangleView : public QVView {
   Q_OBJECT

@@ -16,7 +16,7 @@
 
 #include "app/platform/drawing/color.h"
 #include "app/platform/foundation/weak_ref.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 #include "app/viewkit/windows/core_controllers.h"
 #include "app/viewkit/windows/my_meeting_window_controller.h"
 

@@ -17,7 +17,7 @@
 
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 #include "app/viewkit/windows/core_controllers.h"
 
 class QVMeetingModalController;

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/base/singleton.h"
+#include "engine/base/singleton_t.h"
 #include "engine/base/smart_pointer.h"
 #include "tests/support/log_capture.h"
 

@@ -1,4 +1,4 @@
-// CUcAudioEngine: the meeting's one audio engine behind IAudioEngine (audio_engine.h). It owns
+// CUcAudioEngine: the meeting's one audio engine behind IAudioEngine (audio_engine_types.h). It owns
 // a voice engine (the Speex voice engine of the voice-engine layer, or the AAC path
 // UsAvDeviceSndAac), its send channel and five write channels, the microphone and speaker
 // device lists and the device tests; it moves packets between the voice engine and the meeting
@@ -26,7 +26,7 @@
 #include <string>
 
 #include "engine/media/audio/audio_device.h"
-#include "engine/media/audio/audio_engine.h"
+#include "engine/media/audio/audio_engine_types.h"
 #include "engine/media/audio/device_manager.h"
 #include "engine/base/mutex_wrapper.h"
 #include "engine/outside/voe/voice_engine.h"

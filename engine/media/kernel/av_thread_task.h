@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "engine/base/time_value_wrapper.h"
-#include "engine/outside/voe/thread_wrapper.h"
+#include "engine/outside/voe/voe_thread_wrapper.h"
 
 class CUcAVThreadSink {
  public:

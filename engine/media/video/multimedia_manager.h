@@ -19,7 +19,7 @@
 #include "engine/media/audio/uc_audio_engine.h"
 #include "engine/base/export.h"
 #include "engine/base/mutex_wrapper.h"
-#include "engine/media/video/video_engine.h"
+#include "engine/media/video/uc_video_engine.h"
 
 class IMultimediaManagerSink {
  public:

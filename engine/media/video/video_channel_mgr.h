@@ -23,7 +23,7 @@
 #include "engine/media/audio/av_util.h"
 #include "engine/base/data_package.h"
 #include "engine/base/mutex_wrapper.h"
-#include "engine/outside/voe/thread_wrapper.h"
+#include "engine/outside/voe/voe_thread_wrapper.h"
 #include "engine/media/kernel/av_thread_task.h"
 #include "engine/media/kernel/frame_stat.h"
 #include "engine/media/kernel/video_codec.h"

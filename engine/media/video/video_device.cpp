@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/base/log_wrapper.h"
-#include "engine/media/video/video_engine.h"
+#include "engine/media/video/uc_video_engine.h"
 
 int CImageDevice::SetActive() { return m_pManager ? m_pManager->SetActive() : 1; }
 

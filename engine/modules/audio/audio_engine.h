@@ -20,7 +20,7 @@
 #include <string>
 
 #include "engine/include/corvane_types.h"
-#include "engine/media/audio/audio_engine.h"
+#include "engine/media/audio/audio_engine_types.h"
 #include "engine/thread/timer_wrapper.h"
 
 // How the adapter obtains and releases the engine: by default the multimedia manager's

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/log_wrapper.h"
-#include "engine/base/singleton.h"
+#include "engine/base/singleton_t.h"
 #include "engine/net/observer.h"
 #include "engine/thread/thread_id.h"
 #include "engine/thread/thread_manager.h"

@@ -1,6 +1,6 @@
 #include "engine/net/proxy/get_proxy_info_from_upper_layer.h"
 
-#include "engine/base/singleton.h"
+#include "engine/base/singleton_t.h"
 #include "engine/net/proxy/proxy_manager.h"
 
 CGetProxyInfoFromUpperLayer* CGetProxyInfoFromUpperLayer::Instance() {

@@ -7,7 +7,7 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/base/result_codes.h"
-#include "engine/base/singleton.h"
+#include "engine/base/singleton_t.h"
 #include "engine/base/util_api.h"
 #include "engine/net/proxy/http_auth_info_source.h"
 #include "engine/net/proxy/get_auth_info_by_upper_layer.h"

@@ -126,10 +126,7 @@ class RoomModulesTest : public ::testing::Test {
     CThreadManager::Instance();
     g_modules = ModuleCalls();
     RegisterAll(std::make_index_sequence<kRoomModuleTypes>());
-    const RoomMaker* maker = GetRoomMaker();
-    SetRoomMaker(nullptr);
-    facade = std::make_unique<CorvaneImpl>();
-    SetRoomMaker(maker);
+    facade = FacadeWithoutRoom();
     facade->SetRoomEvent(&log);
     room = std::make_unique<RoomImpl>(*facade, &meeting);
     facade->SetRoomPort(room.get());

@@ -17,17 +17,14 @@
 #include "engine/upload/upload_service.h"
 #include "engine/sdk/tests/sdk_test_support.h"
 #include "engine/thread/thread_manager.h"
+#include "tests/support/engine/module_fixture.h"
 
 namespace corvane_test {
 
 // A facade without a room of its own: the test's room goes behind it (SetRoomPort).
 inline std::unique_ptr<CorvaneImpl> FacadeWithoutRoom() {
   CThreadManager::Instance();
-  const RoomMaker* maker = GetRoomMaker();
-  SetRoomMaker(nullptr);
-  auto facade = std::make_unique<CorvaneImpl>();
-  SetRoomMaker(maker);
-  return facade;
+  return MadeWithoutRoomMaker([] { return std::make_unique<CorvaneImpl>(); });
 }
 
 // The room (RoomImpl) behind facade joins as the local user me with role: the configuration

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/base/result_codes.h"
-#include "engine/base/singleton.h"
+#include "engine/base/singleton_t.h"
 #include "engine/thread/ace_reactor_select.h"
 #include "engine/thread/msg_queue_task.h"
 #include "engine/thread/reactor_thread.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/platform/foundation/run_loop.h"
-#include "app/viewkit/controls/pop_up_button.h"
+#include "app/viewkit/controls/qv_pop_up_button.h"
 #include "app/viewkit/controls/tests/controls_fixtures.h"
 #include "app/viewkit/views/tests/views_fixtures.h"
 #include "tests/support/qt/event_helpers.h"

@@ -14,7 +14,7 @@
 #include "app/platform/drawing/resource_bundle.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/controls/base_text_field.h"
-#include "app/viewkit/controls/pop_up_button.h"
+#include "app/viewkit/controls/qv_pop_up_button.h"
 #include "app/viewkit/controls/qv_table_view.h"
 #include "app/viewkit/resources/base_font.h"
 #include "app/viewkit/resources/tests/control_fixtures.h"

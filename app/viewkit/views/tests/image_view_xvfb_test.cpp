@@ -4,7 +4,7 @@
 
 #include "app/platform/appkit/view.h"
 #include "app/platform/appkit/window.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/window_manager.h"
 

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "app/util/qv_core_event_monitor.h"
-#include "app/viewkit/views/segmented_control.h"
+#include "app/viewkit/views/qv_segmented_control.h"
 #include "app/viewkit/views/tests/view_fixtures.h"
 #include "tests/support/qt/qt_printers.h"
 

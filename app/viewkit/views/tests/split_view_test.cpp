@@ -8,7 +8,7 @@
 
 #include "app/platform/appkit/application.h"
 #include "app/platform/foundation/run_loop.h"
-#include "app/viewkit/views/split_view.h"
+#include "app/viewkit/views/qv_split_view.h"
 #include "app/viewkit/views/tests/view_fixtures.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/fake_platform_clock.h"

@@ -8,7 +8,7 @@
 
 #include "app/platform/appkit/application.h"
 #include "app/platform/appkit/window.h"
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 #include "tests/support/qt/event_helpers.h"
 
 namespace {

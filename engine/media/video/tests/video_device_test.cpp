@@ -9,7 +9,7 @@
 
 #include "engine/media/video/multimedia_manager.h"
 #include "engine/media/video/tests/video_test_util.h"
-#include "engine/media/video/video_engine.h"
+#include "engine/media/video/uc_video_engine.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // with its statuses and camera choice, the local renderer and the send path, options and
 // settings, lost cameras, receive routing; and the multimedia manager's references, facade and
 // preview.
-#include "engine/media/video/video_engine.h"
+#include "engine/media/video/uc_video_engine.h"
 
 #include <gtest/gtest.h>
 

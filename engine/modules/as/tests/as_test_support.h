@@ -20,6 +20,7 @@
 #include "engine/sdk/corvane_impl.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
+#include "tests/support/engine/module_fixture.h"
 #include "tests/support/spin_until.h"
 #include "tests/support/video/synthetic_camera.h"
 
@@ -150,18 +151,13 @@ inline CSimpleResource Channel(const std::string& name, DWORD id) {
   return r;
 }
 
-class AsModuleTest : public ::testing::Test {
+class AsModuleTest : public corvane_test::ModuleFixture {
  protected:
-  AsModuleTest() { CThreadManager::Instance(); }
   void SetUp() override {
-    const RoomMaker* maker = GetRoomMaker();
-    SetRoomMaker(nullptr);
-    facade = Singleton<CorvaneImpl>::instance();
-    SetRoomMaker(maker);
+    MakeFacade();
     facade->SetAsEvent(&app);
     facade->SetRoomEvent(&room);
-    UserMgr* users = Singleton<UserMgr>::instance();
-    users->m_myInfo.llUserID = kMe;
+    SetLocalUser(kMe);
     AddUser(kLee, 8);
     AddUser(kHost, 1);
     as = Singleton<ModuleAs>::instance();
@@ -172,16 +168,8 @@ class AsModuleTest : public ::testing::Test {
     HeartBeat();
     facade->SetAsEvent(nullptr);
     facade->SetRoomEvent(nullptr);
-    Singleton<CorvaneImpl>::release();
-    Singleton<UserMgr>::release();
+    ReleaseFacade();
     isAsHardwareDecode = 0;
-  }
-  static void AddUser(long long id, DWORD role) {
-    CUCRosterInfo info;
-    info.m_llUserId = static_cast<uint64>(id);
-    info.m_strUserName = "u" + std::to_string(id);
-    info.m_dwRole = role;
-    Singleton<UserMgr>::instance()->AddUser(info);
   }
   void Register(bool withChannel = true, int result = 0) {
     std::vector<CSimpleResource> resources{Channel("GEN_SESS_DEF_CHANN_A", kDefaultChannel)};
@@ -216,7 +204,6 @@ class AsModuleTest : public ::testing::Test {
     return out;
   }
 
-  CorvaneImpl* facade = nullptr;
   ModuleAs* as = nullptr;
   AsSession session;
   AsApp app;

@@ -18,6 +18,7 @@
 #include "engine/sdk/tests/sdk_test_support.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
+#include "tests/support/engine/module_fixture.h"
 #include "tests/support/fake_clock.h"
 
 namespace corvane_test {
@@ -154,16 +155,12 @@ inline std::vector<CSimpleResource> AllChannels(bool lod = false) {
   return all;
 }
 
-class AudioModuleTest : public ::testing::Test {
+class AudioModuleTest : public corvane_test::ModuleFixture {
  protected:
   void SetUp() override {
-    CThreadManager::Instance();
     FakeAudioEngine::current = &engine;
     SetAudioEngineMaker(&kMaker);
-    const RoomMaker* maker = GetRoomMaker();
-    SetRoomMaker(nullptr);
-    facade = Singleton<CorvaneImpl>::instance();
-    SetRoomMaker(maker);
+    MakeFacade();
     facade->SetAuidoEvent(&audio);
     facade->SetRoomEvent(&room);
     ClearAllowLodWithMicForTest();
@@ -179,7 +176,7 @@ class AudioModuleTest : public ::testing::Test {
     ClearAllowLodWithMicForTest();
     facade->SetAuidoEvent(nullptr);
     facade->SetRoomEvent(nullptr);
-    Singleton<CorvaneImpl>::release();
+    ReleaseFacade();
     Advance(100);
   }
   void Advance(int64_t ms) {
@@ -235,7 +232,6 @@ class AudioModuleTest : public ::testing::Test {
   AudioEventLog audio;
   RecordingRoomEvent room;
   RecordingSession session;
-  CorvaneImpl* facade = nullptr;
   ModuleAudio* module = nullptr;
 };
 

@@ -17,6 +17,7 @@
 #include "engine/sdk/corvane_impl.h"
 #include "engine/sdk/singleton.h"
 #include "engine/thread/heart_beat.h"
+#include "tests/support/engine/module_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tools/test_conference_server/doc_record_bytes.h"
@@ -32,14 +33,10 @@ std::string Lottery(uint8_t command, const std::string& list) {
   return DocBytes().head(0x0A06).u8(command).s16(list).b;
 }
 
-class BcModuleTest : public ::testing::Test {
+class BcModuleTest : public corvane_test::ModuleFixture {
  protected:
   void SetUp() override {
-    CThreadManager::Instance();
-    const RoomMaker* maker = GetRoomMaker();
-    SetRoomMaker(nullptr);
-    facade = Singleton<CorvaneImpl>::instance();
-    SetRoomMaker(maker);
+    MakeFacade();
     facade->SetRoomEvent(&events);
     room = std::make_unique<RoomImpl>(*facade, &meeting);
     for (auto [id, role] : {std::pair{kHost, 1u}, std::pair{kAttendee, 8u}, std::pair{12LL, 4u}}) {
@@ -50,10 +47,7 @@ class BcModuleTest : public ::testing::Test {
     }
     bc = Singleton<ModuleBC>::instance();
     ASSERT_TRUE(bc->Init(&session, room.get(), nullptr));
-    CSimpleResource channel;
-    channel.m_wType = 0;
-    channel.m_strDesc = "GEN_SESS_DEF_CHANN_A";
-    channel.m_dwValue = kChannel;
+    CSimpleResource channel = DefaultChannel(kChannel);
     bc->OnRegisterConfirm(0, &channel, 1, nullptr);
     session.calls.clear();
   }
@@ -61,8 +55,7 @@ class BcModuleTest : public ::testing::Test {
     Singleton<ModuleBC>::release();
     room.reset();
     facade->SetRoomEvent(nullptr);
-    Singleton<CorvaneImpl>::release();
-    Singleton<UserMgr>::release();
+    ReleaseFacade();
     clock.AdvanceMs(100);
     HeartBeat();
   }
@@ -77,7 +70,6 @@ class BcModuleTest : public ::testing::Test {
   RecordingSession session;
   std::vector<std::string> lines;
   RoomEventText events{[this](const std::string& line) { lines.push_back(line); }};
-  CorvaneImpl* facade = nullptr;
   std::unique_ptr<RoomImpl> room;
   ModuleBC* bc = nullptr;
 };

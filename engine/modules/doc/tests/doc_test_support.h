@@ -17,6 +17,7 @@
 #include "engine/sdk/singleton.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
+#include "tests/support/engine/module_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tools/meeting_client/doc_event_text.h"
 #include "tools/test_conference_server/doc_record_bytes.h"
@@ -40,19 +41,13 @@ constexpr DWORD kDocChannel = 0x303;
 
 // The module bound to a recording session under a facade of its own (no room), with the local
 // user kMe; every document event is a line in events.
-class DocModuleTest : public ::testing::Test {
+class DocModuleTest : public corvane_test::ModuleFixture {
  protected:
   void SetUp() override {
-    CThreadManager::Instance();
-    const RoomMaker* maker = GetRoomMaker();
-    SetRoomMaker(nullptr);
-    facade = Singleton<CorvaneImpl>::instance();
-    SetRoomMaker(maker);
+    MakeFacade();
     facade->SetDocEvent(&sink);
-    UserMgr* users = Singleton<UserMgr>::instance();
-    users->m_myInfo.llUserID = kMe;
-    AddUser(kMe, 8);
-    users->m_myInfo.strUserName = "Kim";
+    SetLocalUser(kMe);
+    AddUser(kMe, 8, "Kim");
     AddUser(kLee, 8);
     AddUser(kHost, 1);
     doc = Singleton<ModuleDoc>::instance();
@@ -61,25 +56,14 @@ class DocModuleTest : public ::testing::Test {
   void TearDown() override {
     Singleton<ModuleDoc>::release();
     facade->SetDocEvent(nullptr);
-    Singleton<CorvaneImpl>::release();
-    Singleton<UserMgr>::release();
+    ReleaseFacade();
     clock.AdvanceMs(100);
     HeartBeat();
-  }
-  static void AddUser(long long id, DWORD role) {
-    CUCRosterInfo info;
-    info.m_llUserId = static_cast<uint64>(id);
-    info.m_strUserName = "u" + std::to_string(id);
-    info.m_dwRole = role;
-    Singleton<UserMgr>::instance()->AddUser(info);
   }
   // A registration result with the session's default channel; the session's calls and the
   // events so far are forgotten unless keep.
   void Register(int result = 0, bool keep = false) {
-    CSimpleResource channel;
-    channel.m_wType = 0;
-    channel.m_strDesc = "GEN_SESS_DEF_CHANN_A";
-    channel.m_dwValue = kDocChannel;
+    CSimpleResource channel = DefaultChannel(kDocChannel);
     doc->OnRegisterConfirm(result, &channel, 1, &session);
     if (keep) return;
     session.calls.clear();
@@ -130,7 +114,6 @@ class DocModuleTest : public ::testing::Test {
   RecordingSession session;  // outlives the module, which holds it
   std::vector<std::string> events;
   DocEventText sink{[this](const std::string& line) { events.push_back(line); }};
-  CorvaneImpl* facade = nullptr;
   ModuleDoc* doc = nullptr;
 };
 

@@ -17,8 +17,11 @@
 #include "engine/room/user_mgr.h"
 #include "engine/sdk/corvane_impl.h"
 #include "engine/thread/thread_manager.h"
+#include "tests/support/engine/module_fixture.h"
 
 namespace {
+
+using corvane_test::DefaultChannel;
 
 constexpr long long kMe = 5000000000;
 constexpr DWORD kDefaultChannel = 0x303;
@@ -78,16 +81,12 @@ std::string ReadWhole(const std::string& path) {
   return all.str();
 }
 
-class FtModuleTest : public ::testing::Test {
+class FtModuleTest : public corvane_test::ModuleFixture {
  protected:
-  FtModuleTest() { CThreadManager::Instance(); }
   void SetUp() override {
-    const RoomMaker* maker = GetRoomMaker();
-    SetRoomMaker(nullptr);
-    facade = Singleton<CorvaneImpl>::instance();
-    SetRoomMaker(maker);
+    MakeFacade();
     facade->SetFtEvent(&app);
-    Singleton<UserMgr>::instance()->m_myInfo.llUserID = kMe;
+    SetLocalUser(kMe);
     ft = Singleton<ModuleFt>::instance();
     ASSERT_TRUE(ft->Init(&session, nullptr, ft));
     Register(0);
@@ -98,15 +97,11 @@ class FtModuleTest : public ::testing::Test {
   void TearDown() override {
     Singleton<ModuleFt>::release();
     facade->SetFtEvent(nullptr);
-    Singleton<CorvaneImpl>::release();
-    Singleton<UserMgr>::release();
+    ReleaseFacade();
     ASSERT_EQ(0, std::system(("rm -rf " + tmp).c_str()));
   }
   void Register(int result) {
-    CSimpleResource def;
-    def.m_wType = 0;
-    def.m_strDesc = "GEN_SESS_DEF_CHANN_A";
-    def.m_dwValue = kDefaultChannel;
+    CSimpleResource def = DefaultChannel(kDefaultChannel);
     ft->OnRegisterConfirm(result, &def, 1, &session);
   }
   std::string Source(size_t size) {
@@ -143,7 +138,6 @@ class FtModuleTest : public ::testing::Test {
     return pkg.FlattenPackage();
   }
 
-  CorvaneImpl* facade = nullptr;
   ModuleFt* ft = nullptr;
   FtSession session;
   FtApp app;
@@ -336,10 +330,7 @@ TEST(FtModuleConfirmingCache, BlocksConfirmedWhileReadingAnnounceTheWholeFile) {
   ConfirmingSession session;
   ModuleFt* ft = Singleton<ModuleFt>::instance();
   ASSERT_TRUE(ft->Init(&session, nullptr, ft));
-  CSimpleResource def;
-  def.m_wType = 0;
-  def.m_strDesc = "GEN_SESS_DEF_CHANN_A";
-  def.m_dwValue = kDefaultChannel;
+  CSimpleResource def = DefaultChannel(kDefaultChannel);
   ft->OnRegisterConfirm(0, &def, 1, &session);
   const std::string path = "/tmp/ft_confirming_" + std::to_string(getpid());
   std::ofstream(path, std::ios::binary) << std::string(200000, 'a');

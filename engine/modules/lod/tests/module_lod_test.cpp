@@ -9,8 +9,11 @@
 #include "engine/sdk/config.h"
 #include "engine/sdk/corvane_impl.h"
 #include "engine/thread/thread_manager.h"
+#include "tests/support/engine/module_fixture.h"
 
 namespace {
+
+using corvane_test::DefaultChannel;
 
 constexpr long long kMe = 5000000000;
 constexpr long long kLee = 7;
@@ -71,18 +74,13 @@ class LodApp : public ILodEvent {
   std::vector<std::string> events;
 };
 
-class LodModuleTest : public ::testing::Test {
+class LodModuleTest : public corvane_test::ModuleFixture {
  protected:
-  LodModuleTest() { CThreadManager::Instance(); }
   void SetUp() override {
-    const RoomMaker* maker = GetRoomMaker();
-    SetRoomMaker(nullptr);
-    facade = Singleton<CorvaneImpl>::instance();
-    SetRoomMaker(maker);
+    MakeFacade();
     facade->SetLodEvent(&app);
-    UserMgr* users = Singleton<UserMgr>::instance();
-    users->m_myInfo.llUserID = kMe;
-    users->m_myInfo.dwRole = 1 | 2;
+    SetLocalUser(kMe);
+    Singleton<UserMgr>::instance()->m_myInfo.dwRole = 1 | 2;
     ModuleLod::SetKernelMaker([]() -> ILivedemandInterface* { return g_kernel = new FakeKernel; });
     lod = Singleton<ModuleLod>::instance();
     ModuleLod::SetKernelMaker(nullptr);
@@ -97,10 +95,7 @@ class LodModuleTest : public ::testing::Test {
     server.strName = "Clip";
     feature.lods.push_back(server);
     lod->SetFeature(&feature);
-    CSimpleResource def;
-    def.m_wType = 0;
-    def.m_strDesc = "GEN_SESS_DEF_CHANN_A";
-    def.m_dwValue = kDefaultChannel;
+    CSimpleResource def = DefaultChannel(kDefaultChannel);
     lod->OnRegisterConfirm(0, &def, 1, nullptr);
     session.calls.clear();
     session.sent.clear();
@@ -110,8 +105,7 @@ class LodModuleTest : public ::testing::Test {
   void TearDown() override {
     Singleton<ModuleLod>::release();
     facade->SetLodEvent(nullptr);
-    Singleton<CorvaneImpl>::release();
-    Singleton<UserMgr>::release();
+    ReleaseFacade();
   }
   static std::string Id(VOD_TYPE type, long long owner, const std::string& name, const std::string& path) {
     std::string id;
@@ -133,7 +127,6 @@ class LodModuleTest : public ::testing::Test {
     return out;
   }
 
-  CorvaneImpl* facade = nullptr;
   ModuleLod* lod = nullptr;
   corvane_test::RecordingSession session;
   LodApp app;

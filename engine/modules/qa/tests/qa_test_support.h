@@ -19,6 +19,7 @@
 #include "engine/sdk/singleton.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
+#include "tests/support/engine/module_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/python_script.h"
 #include "tools/test_conference_server/doc_record_bytes.h"
@@ -162,19 +163,13 @@ class QaEventText : public IQaEvent {
 
 // The module bound to a recording session under the facade, with the local user kMe (an
 // attendee), a host, a panelist and another attendee in the room.
-class QaModuleTest : public ::testing::Test {
+class QaModuleTest : public corvane_test::ModuleFixture {
  protected:
   void SetUp() override {
-    CThreadManager::Instance();
-    const RoomMaker* maker = GetRoomMaker();
-    SetRoomMaker(nullptr);
-    facade = Singleton<CorvaneImpl>::instance();
-    SetRoomMaker(maker);
+    MakeFacade();
     facade->SetQaEvent(&events);
-    UserMgr* users = Singleton<UserMgr>::instance();
-    users->m_myInfo.llUserID = kMe;
-    AddUser(kMe, 8);
-    users->m_myInfo.strUserName = "Kim";
+    SetLocalUser(kMe);
+    AddUser(kMe, 8, "Kim");
     AddUser(kHost, 1);
     AddUser(kPanelist, 4);
     AddUser(kAttendee, 8);
@@ -184,18 +179,10 @@ class QaModuleTest : public ::testing::Test {
   void TearDown() override {
     Singleton<ModuleQa>::release();
     facade->SetQaEvent(nullptr);
-    Singleton<CorvaneImpl>::release();
-    Singleton<UserMgr>::release();
+    ReleaseFacade();
     set_qa_history_off(0);
     clock.AdvanceMs(100);
     HeartBeat();
-  }
-  static void AddUser(long long id, DWORD role) {
-    CUCRosterInfo info;
-    info.m_llUserId = static_cast<uint64>(id);
-    info.m_strUserName = "u" + std::to_string(id);
-    info.m_dwRole = role;
-    Singleton<UserMgr>::instance()->AddUser(info);
   }
   // A registration with the session's default channel and the given settings resource value
   // (none when negative); the session's calls and the events so far are forgotten.
@@ -229,7 +216,6 @@ class QaModuleTest : public ::testing::Test {
   FakeClock clock;
   RecordingSession session;  // outlives the module, which holds it
   QaEventText events{std::this_thread::get_id()};
-  CorvaneImpl* facade = nullptr;
   ModuleQa* qa = nullptr;
 };
 

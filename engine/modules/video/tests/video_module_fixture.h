@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/media/video/video_engine.h"
+#include "engine/media/video/uc_video_engine.h"
 #include "engine/modules/video/module_video.h"
 #include "engine/modules/video/video_resources.h"
 #include "engine/pdu/av_module_pdu.h"
@@ -21,6 +21,7 @@
 #include "engine/sdk/singleton.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
+#include "tests/support/engine/module_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/video/stepped_workers.h"
 #include "tests/support/video/synthetic_camera.h"
@@ -105,19 +106,14 @@ struct Bytes {
   Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
 };
 
-class VideoModuleTest : public ::testing::Test {
+class VideoModuleTest : public corvane_test::ModuleFixture {
  protected:
-  VideoModuleTest() { CThreadManager::Instance(); }
   void SetUp() override {
     ClearFirstSyncReportForTest();
-    const RoomMaker* maker = GetRoomMaker();
-    SetRoomMaker(nullptr);
-    facade = Singleton<CorvaneImpl>::instance();
-    SetRoomMaker(maker);
+    MakeFacade();
     facade->SetRoomEvent(&settings);
     facade->SetVideoEvent(&app);
-    UserMgr* users = Singleton<UserMgr>::instance();
-    users->m_myInfo.llUserID = kMe;
+    SetLocalUser(kMe);
     AddUser(kMe, 8);
     AddUser(kLee, 8);
     AddUser(kHost, 1);
@@ -137,16 +133,8 @@ class VideoModuleTest : public ::testing::Test {
     Singleton<ModuleVideo>::release();
     facade->SetVideoEvent(nullptr);
     facade->SetRoomEvent(nullptr);
-    Singleton<CorvaneImpl>::release();
-    Singleton<UserMgr>::release();
+    ReleaseFacade();
     Step();
-  }
-  static void AddUser(long long id, DWORD role) {
-    CUCRosterInfo info;
-    info.m_llUserId = static_cast<uint64>(id);
-    info.m_strUserName = "u" + std::to_string(id);
-    info.m_dwRole = role;
-    Singleton<UserMgr>::instance()->AddUser(info);
   }
   void Step(int ms = 5) {
     clock.AdvanceMs(ms);
@@ -219,7 +207,6 @@ class VideoModuleTest : public ::testing::Test {
   std::vector<std::string> events;
   SettingsStore settings{&events};
   corvane_test::VideoEventText app{[this](const std::string& line) { events.push_back(line); }, &rig};
-  CorvaneImpl* facade = nullptr;
   ModuleVideo* video = nullptr;
 };
 

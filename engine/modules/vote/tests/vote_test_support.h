@@ -17,6 +17,7 @@
 #include "engine/sdk/singleton.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
+#include "tests/support/engine/module_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/python_script.h"
 #include "tools/meeting_client/vote_commands.h"
@@ -87,14 +88,10 @@ inline void ExpectOutsideParsersAccept(const std::string& xml, const std::string
 
 // The module bound to a recording session under a facade of its own (no room); every vote
 // event is a line in events.
-class VoteModuleTest : public ::testing::Test {
+class VoteModuleTest : public corvane_test::ModuleFixture {
  protected:
   void SetUp() override {
-    CThreadManager::Instance();
-    const RoomMaker* maker = GetRoomMaker();
-    SetRoomMaker(nullptr);
-    facade = Singleton<CorvaneImpl>::instance();
-    SetRoomMaker(maker);
+    MakeFacade();
     facade->SetVoteEvent(&sink);
     SetLocalIdentity();
     AddRoomUser(kMe, 8, "Kim");
@@ -109,8 +106,7 @@ class VoteModuleTest : public ::testing::Test {
   void TearDown() override {
     Singleton<ModuleVote>::release();
     facade->SetVoteEvent(nullptr);
-    Singleton<CorvaneImpl>::release();
-    Singleton<UserMgr>::release();
+    ReleaseFacade();
     Singleton<Config>::release();
     clock.AdvanceMs(100);
     HeartBeat();
@@ -118,10 +114,7 @@ class VoteModuleTest : public ::testing::Test {
   // A registration result with the session's default channel and the given further resources;
   // the session's calls and the events so far are forgotten.
   void Register(int result = 0, std::vector<CSimpleResource> more = {}) {
-    CSimpleResource channel;
-    channel.m_wType = 0;
-    channel.m_strDesc = "GEN_SESS_DEF_CHANN_A";
-    channel.m_dwValue = kVoteChannel;
+    CSimpleResource channel = DefaultChannel(kVoteChannel);
     more.insert(more.begin(), channel);
     vote->OnRegisterConfirm(result, more.data(), static_cast<DWORD>(more.size()), nullptr);
     session.calls.clear();
@@ -143,7 +136,6 @@ class VoteModuleTest : public ::testing::Test {
   RecordingSession session;  // outlives the module, which holds it
   std::vector<std::string> events;
   VoteEventText sink{[this](const std::string& line) { events.push_back(line); }};
-  CorvaneImpl* facade = nullptr;
   ModuleVote* vote = nullptr;
 };
 

@@ -1,4 +1,4 @@
-#include "engine/media/video/video_engine.h"
+#include "engine/media/video/uc_video_engine.h"
 
 #include <cstring>
 

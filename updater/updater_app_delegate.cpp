@@ -1,4 +1,4 @@
-#include "updater/qv_app_delegate.h"
+#include "updater/updater_app_delegate.h"
 
 #include <unistd.h>
 
@@ -19,35 +19,35 @@
 #include "updater/install/bundle_swap.h"
 #include "updater/qv_window_controller.h"
 #include "updater/update_output.h"
-#include "updater/yw_diagnosis_info.h"
+#include "updater/updater_diagnosis_info.h"
 
 namespace {
-QVAppDelegate* sharedDelegate = nullptr;
+UpdaterAppDelegate* sharedDelegate = nullptr;
 constexpr char kEnvironmentError[] = "更新文件的环境变量出错";
 constexpr char kNotHttps[] = "the download address is not https";
 constexpr char kNotHttpsCause[] = "更新地址不安全（不是 https）";
 }  // namespace
 
-QString QVAppDelegate::loggableUrl(const QString& url) {
+QString UpdaterAppDelegate::loggableUrl(const QString& url) {
   return QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
 }
 
-QString QVAppDelegate::loggable(const QString& text) {
+QString UpdaterAppDelegate::loggable(const QString& text) {
   static const QRegularExpression address(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)([^\\s/@]*@)?([^\\s?#]*)([?#]\\S*)?"));
   QString result = text;
   result.replace(address, QStringLiteral("\\1\\3"));
   return result;
 }
 
-QString QVAppDelegate::signatureUrl(const QString& url) {
+QString UpdaterAppDelegate::signatureUrl(const QString& url) {
   QUrl signature(url);
   signature.setPath(signature.path() + QStringLiteral(".sig"));
   return signature.toString();
 }
 
-QVAppDelegate* QVAppDelegate::shared() { return sharedDelegate; }
+UpdaterAppDelegate* UpdaterAppDelegate::shared() { return sharedDelegate; }
 
-QVAppDelegate::QVAppDelegate() {
+UpdaterAppDelegate::UpdaterAppDelegate() {
   runAlert = [this](const QString& message, const QString& informative) {
     QVAlertWindowController* alert =
         QVAlertWindowController::alertWithMessageText(message, informative, QStringLiteral("确定"), {}, {});
@@ -55,21 +55,21 @@ QVAppDelegate::QVAppDelegate() {
     alert->doModal(controller != nullptr ? controller->window() : nullptr);
   };
   terminate = [] { QCoreApplication::quit(); };
-  redirectLog = [] { YWDiagnosisInfo::redirectNSlogToDocumentFolder(); };
+  redirectLog = [] { UpdaterDiagnosisInfo::redirectNSlogToDocumentFolder(); };
 }
 
-QVAppDelegate::~QVAppDelegate() {
+UpdaterAppDelegate::~UpdaterAppDelegate() {
   if (pending_pidfd_ >= 0) ::close(pending_pidfd_);
   if (sharedDelegate == this) sharedDelegate = nullptr;
 }
 
-void QVAppDelegate::applicationWillFinishLaunching() {
+void UpdaterAppDelegate::applicationWillFinishLaunching() {
   sharedDelegate = this;
   window_controllers_.clear();
 }
 
-void QVAppDelegate::applicationDidFinishLaunching() {
-  YWDiagnosisInfo::shareInstance();
+void UpdaterAppDelegate::applicationDidFinishLaunching() {
+  UpdaterDiagnosisInfo::shareInstance();
   if (redirectLog) redirectLog();
   platform::log(QStringLiteral("applicationDidFinishLaunching:"));
   sharedDelegate = this;
@@ -90,7 +90,7 @@ void QVAppDelegate::applicationDidFinishLaunching() {
   if (terminate) terminate();
 }
 
-std::optional<QString> QVAppDelegate::decodeBase64String(const std::optional<QString>& text) {
+std::optional<QString> UpdaterAppDelegate::decodeBase64String(const std::optional<QString>& text) {
   if (!text.has_value()) return std::nullopt;
   const auto decoded =
       QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
@@ -100,14 +100,14 @@ std::optional<QString> QVAppDelegate::decodeBase64String(const std::optional<QSt
   return value;
 }
 
-std::optional<QString> QVAppDelegate::stringWithEnvironmentKey(const QString& key) {
+std::optional<QString> UpdaterAppDelegate::stringWithEnvironmentKey(const QString& key) {
   if (key.isEmpty()) return std::nullopt;
   const QByteArray value = qgetenv(key.toLatin1().constData());
   if (value.isEmpty()) return std::nullopt;
   return decodeBase64String(QString::fromUtf8(value));
 }
 
-QString QVAppDelegate::getUpdaterFolder() {
+QString UpdaterAppDelegate::getUpdaterFolder() {
   const QString peltrix = QVCachesDirectoryPath() + "/Peltrix";
   const QString update = peltrix + "/Update";
   if (!QFileInfo::exists(peltrix)) QDir().mkpath(peltrix);
@@ -115,7 +115,7 @@ QString QVAppDelegate::getUpdaterFolder() {
   return update;
 }
 
-void QVAppDelegate::applicationResetWithEnvironment() {
+void UpdaterAppDelegate::applicationResetWithEnvironment() {
   launchCode = stringWithEnvironmentKey(QStringLiteral("launchCode"));
   download_url = stringWithEnvironmentKey(QStringLiteral("downloadUrl"));
   bundleName = stringWithEnvironmentKey(QStringLiteral("bundleName"));
@@ -145,7 +145,7 @@ void QVAppDelegate::applicationResetWithEnvironment() {
   platform::log(QStringLiteral("\ndownloadUrl: %1").arg(loggableUrl(downloadUrl())));
 }
 
-QString QVAppDelegate::targetFileNameWithUrl(const QString& url) {
+QString UpdaterAppDelegate::targetFileNameWithUrl(const QString& url) {
   const QString last = QUrl(url).fileName(QUrl::FullyDecoded);
   QString name;
   for (const QChar c : last) {
@@ -157,11 +157,11 @@ QString QVAppDelegate::targetFileNameWithUrl(const QString& url) {
   return name;
 }
 
-QString QVAppDelegate::defualtTargetFilePath() const {
+QString UpdaterAppDelegate::defualtTargetFilePath() const {
   return updaterFolder.value_or(QString()) + "/" + targetFileNameWithUrl(downloadUrl());
 }
 
-QString QVAppDelegate::checkParameters() const {
+QString UpdaterAppDelegate::checkParameters() const {
   if (downloadUrl().isEmpty() || productPath.value_or(QString()).isEmpty()) return QStringLiteral("no download address or product path");
   const QUrl url(downloadUrl());
   if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty()) {
@@ -175,7 +175,7 @@ QString QVAppDelegate::checkParameters() const {
   return {};
 }
 
-void QVAppDelegate::clearLeftovers() {
+void UpdaterAppDelegate::clearLeftovers() {
   if (bundleName.has_value() && !bundleName->isEmpty()) {
     const QString unpacked = *updaterFolder + "/" + *bundleName;
     if (QFileInfo(unpacked).isDir() && !QFileInfo(unpacked).isSymLink()) {
@@ -191,7 +191,7 @@ void QVAppDelegate::clearLeftovers() {
   if (productPath.has_value() && !productPath->isEmpty()) update_install::BundleSwap::repair(productPath->toStdString());
 }
 
-QVWindowController* QVAppDelegate::getWindowControllerWithKey(const QString& key) {
+QVWindowController* UpdaterAppDelegate::getWindowControllerWithKey(const QString& key) {
   if (key.isEmpty()) return nullptr;
   if (QVWindowController* found = window_controllers_.value(key)) return found;
   if (key != QLatin1String(kWindowControllerKey)) return nullptr;
@@ -202,25 +202,25 @@ QVWindowController* QVAppDelegate::getWindowControllerWithKey(const QString& key
   return controller;
 }
 
-bool QVAppDelegate::hasWindowController(const QString& key) const {
+bool UpdaterAppDelegate::hasWindowController(const QString& key) const {
   return !key.isEmpty() && window_controllers_.contains(key);
 }
 
-QVWindowController* QVAppDelegate::shareWindowController() {
+QVWindowController* UpdaterAppDelegate::shareWindowController() {
   return getWindowControllerWithKey(QLatin1String(kWindowControllerKey));
 }
 
-QVUpdaterView* QVAppDelegate::updaterView() { return shareWindowController()->contentView(); }
+QVUpdaterView* UpdaterAppDelegate::updaterView() { return shareWindowController()->contentView(); }
 
-QVViewController* QVAppDelegate::viewController() { return shareWindowController()->viewController(); }
+QVViewController* UpdaterAppDelegate::viewController() { return shareWindowController()->viewController(); }
 
-void QVAppDelegate::showWindowViewController(bool) { shareWindowController()->window()->makeKeyAndOrderFront(); }
+void UpdaterAppDelegate::showWindowViewController(bool) { shareWindowController()->window()->makeKeyAndOrderFront(); }
 
-bool QVAppDelegate::applicationShouldHandleReopen() {
+bool UpdaterAppDelegate::applicationShouldHandleReopen() {
   showWindowViewController(true);
   return true;
 }
 
-void QVAppDelegate::showAlert(const QString& message, const QString& informative) {
+void UpdaterAppDelegate::showAlert(const QString& message, const QString& informative) {
   if (runAlert) runAlert(message, informative);
 }

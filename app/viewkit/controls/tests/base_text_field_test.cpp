@@ -335,4 +335,4 @@ TEST(QVBaseTextField, GoldenRestFocusDisabledAndSideViews) {
 
 }  // namespace
 
-#include "text_field_test.moc"
+#include "base_text_field_test.moc"

@@ -1,4 +1,4 @@
-#include "engine/base/singleton.h"
+#include "engine/base/singleton_t.h"
 
 namespace {
 constinit pthread_mutex_t g_clean_mutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;

@@ -1,7 +1,8 @@
-// The steps the entry's window controllers share: the fixed-size window they build (titled,
-// closable, miniaturisable; buffered, deferred; not opaque, alpha 1), the end of their set-up
-// (windowDidLoad on the main thread, waited for, then centring), and the registry clean-up after
-// their window closed. Main thread only.
+// The steps the fixed-size windows' controllers share (the entry's login and leave windows, the
+// panels' and QVFixedPanelWindowController's): the window they build (titled, closable,
+// miniaturisable unless told otherwise; buffered, deferred; not opaque, alpha 1), the end of
+// their set-up (windowDidLoad on the main thread, waited for, then centring), and the registry
+// clean-up after their window closed. Main thread only.
 #pragma once
 
 #include <QtCore/QString>
@@ -9,11 +10,15 @@
 #include "app/platform/appkit/window.h"
 #include "app/viewkit/windows/my_meeting_window_controller.h"
 
-namespace entry_windows {
+namespace panel_windows {
+
+inline constexpr quint64 kPanelWindowStyle =
+    platform::kWindowStyleMaskTitled | platform::kWindowStyleMaskClosable | platform::kWindowStyleMaskMiniaturizable;
 
 // A window of the registered class for `frame` (`fallback` when frame is empty); nullptr for an
 // unknown class. The caller owns it.
-platform::Window* makeWindow(const QString& className, const platform::Rect& frame, const platform::Rect& fallback);
+platform::Window* makeWindow(const QString& className, const platform::Rect& frame, const platform::Rect& fallback,
+                             quint64 style = kPanelWindowStyle);
 // makeWindow for a panel: at level 1 and white, the colour handed on to a panel window's header.
 platform::Window* makePanelWindow(const QString& className, const platform::Rect& frame,
                                   const platform::Rect& fallback);
@@ -26,4 +31,4 @@ void finishSetUp(MyMeetingWindowController* controller);
 // `key`, takes the entry out of the registry (which releases the controller).
 void removeFromRegistryLater(MyMeetingWindowController* controller, const QString& key);
 
-}  // namespace entry_windows
+}  // namespace panel_windows

@@ -1,4 +1,4 @@
-// YWDiagnosisInfo, the updater's form: sends the updater's standard error and output into
+// UpdaterDiagnosisInfo, the updater's form: sends the updater's standard error and output into
 // "update-<version>-<yyyyMMddHHmmss>.log" in the diagnosis folder, and holds the updater's own
 // user defaults (~/.config/Peltrix/PeltrixUpdater.conf). A log file that cannot be opened leaves
 // the streams as they are, with one line on standard error. Main thread.
@@ -12,9 +12,9 @@ namespace platform {
 class UserDefaults;
 }
 
-class YWDiagnosisInfo {
+class UpdaterDiagnosisInfo {
  public:
-  static YWDiagnosisInfo* shareInstance();
+  static UpdaterDiagnosisInfo* shareInstance();
   // The updater's CFBundleShortVersionString: the version it was built with (it runs as a copy
   // outside its bundle).
   static QString shortVersion() { return ProductVersion::current(); }

@@ -1,4 +1,4 @@
-#include "app/viewkit/controls/pop_up_button.h"
+#include "app/viewkit/controls/qv_pop_up_button.h"
 
 #include <cfloat>
 #include <cmath>

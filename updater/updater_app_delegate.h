@@ -1,12 +1,13 @@
-// QVAppDelegate: the updater program's delegate. At start it takes the five hand-over
+// UpdaterAppDelegate: the updater program's delegate (the application's own is QVAppDelegate of
+// app/shell, a different class). At start it takes the five hand-over
 // parameters from its environment, or else from "PeltrixUpdater.plist" in the update folder
 // (each Base64 of UTF-8; a variable set and not empty wins key by key), clears what an earlier
 // run left, shows its window and starts the download, or refuses with the alert "运行更新失败"
 // when the download address is missing or not https, or the product is not a bundle named
-// bundleName in a folder we may write. Download (qv_app_delegate_download.cpp): the archive's
+// bundleName in a folder we may write. Download (updater_app_delegate_download.cpp): the archive's
 // detached signature from the same origin first (missing or malformed: refused at once), then
 // GET with resume into the update folder, its SHA-256 taken as it arrives. Installation
-// (qv_app_delegate_install.cpp): signature check, then unpacking, swap, restart, each failure
+// (updater_app_delegate_install.cpp): signature check, then unpacking, swap, restart, each failure
 // leaving the installed application as it was.
 //
 // The user always ends in a running program: a refused update (signature, archive, disk,
@@ -45,17 +46,17 @@ class QVWindowController;
 class QVViewController;
 class UpdateOutput;
 
-class QVAppDelegate : public QObject, public QVUpdaterViewDelegate {
+class UpdaterAppDelegate : public QObject, public QVUpdaterViewDelegate {
   Q_OBJECT
  public:
   static constexpr char kWindowControllerKey[] = "MyWindowControllerKey";
   static constexpr char kPlistName[] = "PeltrixUpdater.plist";
 
   // The process-wide delegate (set at launch), or nullptr.
-  static QVAppDelegate* shared();
+  static UpdaterAppDelegate* shared();
 
-  QVAppDelegate();
-  ~QVAppDelegate() override;
+  UpdaterAppDelegate();
+  ~UpdaterAppDelegate() override;
 
   // Launch.
   void applicationWillFinishLaunching();

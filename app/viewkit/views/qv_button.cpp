@@ -1,4 +1,4 @@
-#include "app/viewkit/views/button.h"
+#include "app/viewkit/views/qv_button.h"
 
 #include "app/util/version_guards.h"
 

@@ -1,4 +1,4 @@
-#include "app/entry/entry_window_support.h"
+#include "app/panelwindow/panel_window_steps.h"
 
 #include <QtCore/QPointer>
 
@@ -8,14 +8,13 @@
 #include "app/platform/foundation/run_loop.h"
 #include "app/util/qv_dispatch_thread_help.h"
 
-namespace entry_windows {
+namespace panel_windows {
 
-platform::Window* makeWindow(const QString& className, const platform::Rect& frame, const platform::Rect& fallback) {
+platform::Window* makeWindow(const QString& className, const platform::Rect& frame, const platform::Rect& fallback,
+                             quint64 style) {
   const platform::Rect content = frame.size.width <= 0 || frame.size.height <= 0 ? fallback : frame;
-  platform::Window* w = platform::ClassRegistry::makeWindow(
-      className, content,
-      platform::kWindowStyleMaskTitled | platform::kWindowStyleMaskClosable | platform::kWindowStyleMaskMiniaturizable,
-      platform::kBackingStoreBuffered, true);
+  platform::Window* w =
+      platform::ClassRegistry::makeWindow(className, content, style, platform::kBackingStoreBuffered, true);
   if (w == nullptr) return nullptr;
   w->setOpaque(false);
   w->setAlphaValue(1.0);
@@ -61,4 +60,4 @@ void removeFromRegistryLater(MyMeetingWindowController* controller, const QStrin
                                       QString::fromLatin1(platform::kDefaultRunLoopMode));
 }
 
-}  // namespace entry_windows
+}  // namespace panel_windows

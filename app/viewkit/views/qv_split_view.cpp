@@ -1,4 +1,4 @@
-#include "app/viewkit/views/split_view.h"
+#include "app/viewkit/views/qv_split_view.h"
 
 #include <algorithm>
 #include <cmath>

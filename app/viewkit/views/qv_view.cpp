@@ -1,4 +1,4 @@
-#include "app/viewkit/views/view.h"
+#include "app/viewkit/views/qv_view.h"
 
 #include "app/util/screen_additions.h"
 #include "app/util/version_guards.h"

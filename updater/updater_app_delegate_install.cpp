@@ -18,7 +18,7 @@
 #include "updater/install/bundle_archive.h"
 #include "updater/install/bundle_launch.h"
 #include "updater/install/bundle_swap.h"
-#include "updater/qv_app_delegate.h"
+#include "updater/updater_app_delegate.h"
 #include "updater/update_causes.h"
 
 using update_install::BundleArchive;
@@ -38,7 +38,7 @@ uint64_t freeBytes(const std::string& folder) {
 }
 }  // namespace
 
-bool QVAppDelegate::installUpdateProductAndRelaunchProductApp() {
+bool UpdaterAppDelegate::installUpdateProductAndRelaunchProductApp() {
   // Archives and other types alike: nothing is opened before its signature verifies.
   QString error;
   if (!installUpdateWithDownloadSuccess(error)) {
@@ -52,7 +52,7 @@ bool QVAppDelegate::installUpdateProductAndRelaunchProductApp() {
   return true;
 }
 
-bool QVAppDelegate::installUpdateWithDownloadSuccess(QString& error) {
+bool UpdaterAppDelegate::installUpdateWithDownloadSuccess(QString& error) {
   const QString archive = target_file_path_;
   if (!QFileInfo::exists(archive)) {
     error = QStringLiteral("找不到下载的更新文件");
@@ -82,7 +82,7 @@ bool QVAppDelegate::installUpdateWithDownloadSuccess(QString& error) {
   return installArchive(archive, error);
 }
 
-bool QVAppDelegate::installArchive(const QString& archive, QString& error) {
+bool UpdaterAppDelegate::installArchive(const QString& archive, QString& error) {
   const std::string bundle = bundleName.value_or(QString()).toStdString();
   BundleSwap swap(productPath.value_or(QString()).toStdString());
   std::string why;
@@ -144,19 +144,19 @@ bool QVAppDelegate::installArchive(const QString& archive, QString& error) {
 
 // The verdict comes when the program ends or the grace time is over, whichever is first; the
 // window keeps drawing meanwhile.
-void QVAppDelegate::watchStart(int pidfd) {
+void UpdaterAppDelegate::watchStart(int pidfd) {
   start_pending_ = true;
   pending_pidfd_ = pidfd;
   if (pidfd >= 0) {
     start_notifier_ = new QSocketNotifier(pidfd, QSocketNotifier::Read, this);
-    connect(start_notifier_, &QSocketNotifier::activated, this, &QVAppDelegate::decideStart);
+    connect(start_notifier_, &QSocketNotifier::activated, this, &UpdaterAppDelegate::decideStart);
   }
   const double grace_s = std::chrono::duration<double>(BundleLaunch::kGrace).count();
   platform::RunLoop::main()->perform([this] { decideStart(); }, platform::handOverModes(), grace_s, this,
                                      "decideStart");
 }
 
-void QVAppDelegate::decideStart() {
+void UpdaterAppDelegate::decideStart() {
   if (!start_pending_) return;
   start_pending_ = false;
   platform::RunLoop::main()->cancelPerforms(this, "decideStart");
@@ -186,7 +186,7 @@ void QVAppDelegate::decideStart() {
   if (terminate) terminate();
 }
 
-void QVAppDelegate::refuse(const QString& cause) {
+void UpdaterAppDelegate::refuse(const QString& cause) {
   last_failure_ = cause;
   platform::log(QStringLiteral("update refused: %1").arg(cause));
   QVUpdaterView* view = updaterView();
@@ -202,7 +202,7 @@ void QVAppDelegate::refuse(const QString& cause) {
   if (terminate) terminate();
 }
 
-bool QVAppDelegate::restartInstalled(const QString& cause) {
+bool UpdaterAppDelegate::restartInstalled(const QString& cause) {
   if (handed_over_) return true;
   const QString product = productPath.value_or(QString());
   const std::string program = QFile::encodeName(product + "/bin/Peltrix").toStdString();
@@ -219,7 +219,7 @@ bool QVAppDelegate::restartInstalled(const QString& cause) {
   return spawned.started;
 }
 
-void QVAppDelegate::applicationWillTerminate() {
+void UpdaterAppDelegate::applicationWillTerminate() {
   platform::log(QStringLiteral("applicationWillTerminate:"));
   // Never an end without a program: the installed one goes on, told why.
   if (!handed_over_) restartInstalled(last_failure_.isEmpty() ? QString::fromUtf8(update_causes::kUnfinished) : last_failure_);

@@ -1,4 +1,4 @@
-#include "updater/yw_diagnosis_info.h"
+#include "updater/updater_diagnosis_info.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -11,19 +11,19 @@
 #include "app/platform/foundation/user_defaults.h"
 #include "app/util/file_util.h"
 
-YWDiagnosisInfo* YWDiagnosisInfo::shareInstance() {
-  static YWDiagnosisInfo* instance = new YWDiagnosisInfo();  // lives until exit
+UpdaterDiagnosisInfo* UpdaterDiagnosisInfo::shareInstance() {
+  static UpdaterDiagnosisInfo* instance = new UpdaterDiagnosisInfo();  // lives until exit
   return instance;
 }
 
-platform::UserDefaults& YWDiagnosisInfo::userDefaults() {
+platform::UserDefaults& UpdaterDiagnosisInfo::userDefaults() {
   static platform::UserDefaults* defaults = new platform::UserDefaults(  // lives until exit
       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
       QStringLiteral("/Peltrix/PeltrixUpdater.conf"));
   return *defaults;
 }
 
-QString YWDiagnosisInfo::redirectNSlogToDocumentFolder() {
+QString UpdaterDiagnosisInfo::redirectNSlogToDocumentFolder() {
   const QString folder = FileUtil::getDiagnosisRootFilePath();
   if (!QFileInfo::exists(folder)) QDir().mkpath(folder);
   const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));

@@ -1,4 +1,4 @@
-#include "engine/outside/voe/thread_wrapper.h"
+#include "engine/outside/voe/voe_thread_wrapper.h"
 
 #include <pthread.h>
 #include <sys/syscall.h>

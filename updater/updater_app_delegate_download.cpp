@@ -10,11 +10,11 @@
 #include "app/platform/foundation/http_request_operation.h"
 #include "app/platform/foundation/log.h"
 #include "app/util/qv_dispatch_thread_help.h"
-#include "updater/qv_app_delegate.h"
+#include "updater/updater_app_delegate.h"
 #include "updater/qv_range_info.h"
 #include "updater/update_causes.h"
 #include "updater/update_output.h"
-#include "updater/yw_diagnosis_info.h"
+#include "updater/updater_diagnosis_info.h"
 
 using platform::HTTPRequestOperation;
 
@@ -42,16 +42,16 @@ class SignatureOutput : public QIODevice {
 
 }  // namespace
 
-QString QVAppDelegate::getUserAgent() {
+QString UpdaterAppDelegate::getUserAgent() {
   return QStringLiteral("%1/%2 (Mac OS X %3)")
-      .arg(QStringLiteral("PeltrixUpdater"), YWDiagnosisInfo::shortVersion(), QSysInfo::kernelVersion());
+      .arg(QStringLiteral("PeltrixUpdater"), UpdaterDiagnosisInfo::shortVersion(), QSysInfo::kernelVersion());
 }
 
-void QVAppDelegate::setHeadField(const QString& name, const QString& value, QVariantMap& parameters) {
+void UpdaterAppDelegate::setHeadField(const QString& name, const QString& value, QVariantMap& parameters) {
   if (!name.isEmpty() && !value.isNull()) parameters.insert(name, value);
 }
 
-QNetworkRequest QVAppDelegate::requestWithMethod(const QString&, const QString& url, QVariantMap parameters) const {
+QNetworkRequest UpdaterAppDelegate::requestWithMethod(const QString&, const QString& url, QVariantMap parameters) const {
   QNetworkRequest request{QUrl(url)};
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   setHeadField(QStringLiteral("Connection"), QStringLiteral("Keep-Alive"), parameters);
@@ -63,13 +63,13 @@ QNetworkRequest QVAppDelegate::requestWithMethod(const QString&, const QString& 
   return request;
 }
 
-qint64 QVAppDelegate::cachedSizeWithPath(const QString& path) {
+qint64 UpdaterAppDelegate::cachedSizeWithPath(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists()) return 0;
   return std::max<qint64>(info.size() - 1, 0);
 }
 
-bool QVAppDelegate::startHttpRequestOperationWithUrl(const QString& url, const QString& file_path) {
+bool UpdaterAppDelegate::startHttpRequestOperationWithUrl(const QString& url, const QString& file_path) {
   if (url.isEmpty() || file_path.isEmpty() || request_operation_ != nullptr) return false;
   cancel_loading_ = false;
   handed_over_ = false;
@@ -85,7 +85,7 @@ bool QVAppDelegate::startHttpRequestOperationWithUrl(const QString& url, const Q
   return startArchiveDownload(url, file_path);
 }
 
-bool QVAppDelegate::startArchiveDownload(const QString& url, const QString& file_path) {
+bool UpdaterAppDelegate::startArchiveDownload(const QString& url, const QString& file_path) {
   const qint64 offset = cachedSizeWithPath(file_path);
   read_cached_size_ = offset;
   QNetworkRequest request = requestWithMethod(QStringLiteral("GET"), url, {});
@@ -160,7 +160,7 @@ bool QVAppDelegate::startArchiveDownload(const QString& url, const QString& file
   return true;
 }
 
-void QVAppDelegate::fetchSignature(const QString& url, const QString& file_path) {
+void UpdaterAppDelegate::fetchSignature(const QString& url, const QString& file_path) {
   signature_ = std::make_unique<QByteArray>();
   signature_url_.clear();
   auto output = std::make_shared<SignatureOutput>(*signature_);
@@ -212,7 +212,7 @@ void QVAppDelegate::fetchSignature(const QString& url, const QString& file_path)
   request_operation_->start();
 }
 
-void QVAppDelegate::downloadSucceeded() {
+void UpdaterAppDelegate::downloadSucceeded() {
   is_loading_ = false;
   if (request_operation_ != nullptr) request_operation_.release()->deleteLater();
   QVUpdaterView* view = updaterView();
@@ -222,13 +222,13 @@ void QVAppDelegate::downloadSucceeded() {
   if (handed_over && !start_pending_) finishInstall(true);
 }
 
-void QVAppDelegate::finishInstall(bool handed_over) {
+void UpdaterAppDelegate::finishInstall(bool handed_over) {
   if (!handed_over) return;  // refuse() said why
   updaterView()->setDownloadedStatusString(QStringLiteral("安装成功"));
 }
 
 // -1: the cause is in last_failure_ (the disk); 0: no answer; else the server's status.
-void QVAppDelegate::downloadFailed(int status) {
+void UpdaterAppDelegate::downloadFailed(int status) {
   is_loading_ = false;
   if (request_operation_ != nullptr) request_operation_.release()->deleteLater();
   QVUpdaterView* view = updaterView();
@@ -240,7 +240,7 @@ void QVAppDelegate::downloadFailed(int status) {
   view->setDownloadedStatusError(last_failure_);
 }
 
-void QVAppDelegate::stopHttpRequestOperationUpdaterUrl() {
+void UpdaterAppDelegate::stopHttpRequestOperationUpdaterUrl() {
   if (is_loading_ && request_operation_ != nullptr) {
     cancel_loading_ = true;
     request_operation_->cancel();

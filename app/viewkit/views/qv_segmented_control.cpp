@@ -1,4 +1,4 @@
-#include "app/viewkit/views/segmented_control.h"
+#include "app/viewkit/views/qv_segmented_control.h"
 
 #include <cmath>
 #include <cstdio>
