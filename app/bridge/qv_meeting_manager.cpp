@@ -10,6 +10,7 @@
 #include "app/platform/foundation/user_defaults.h"
 #include "app/util/file_util.h"
 #include "app/util/value_conversions.h"
+#include "engine/include/room_event.h"
 
 namespace {
 
@@ -632,6 +633,8 @@ bool QVMeetingManager::OnSettingSet(const std::string& key, const std::string& v
   if (auto* d = roomDelegate()) d->saveSettingsInfoKey(this, text(key), text(value));
   return false;
 }
+QString QVMeetingManager::launchFailedUpdateNotHttps() { return QString::fromLatin1(kLaunchFailedUpdateNotHttps); }
+
 void QVMeetingManager::OnUpgradeNotify(const std::string& url) {
   if (roomController) roomController->OnUpgradeNotify(this, url);
   if (auto* d = roomDelegate()) d->upgradedAppDownLoadUrl(this, text(url));
