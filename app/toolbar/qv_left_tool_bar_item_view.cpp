@@ -315,6 +315,8 @@ void QVLeftToolBarItemView::updateToolBarItemResourceByTagOrStateChange() {
       right_base_button_->setImageEnter(picture("imageHover"));
       right_base_button_->setImagePress(picture("imageSelect"));
       right_base_button_->setImageStateOn(picture("imageSelect"));
+      // A greyed triangle looks greyed: one drawn as usual reads as a drop-down that opens.
+      right_base_button_->setImageDisable(picture("imageDisable"));
     }
   } else {
     right_base_button_->setHidden(true);
