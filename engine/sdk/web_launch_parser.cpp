@@ -192,6 +192,7 @@ BOOL WebLaunchParser::ParseWithINI(const std::string& text) {
   config->m_strDiagnoseUploadUrl = ini.GetString("DiagnoseUploadUrl");
   config->m_strMacLodPluginUrl = ini.GetString("MacLodPluginUrl");
   config->m_strRecordingAssistantUrl = ini.GetString("RecordingAssistantUrl");
+  config->m_strHelpUrl = ini.GetString("HelpUrl");
 
   ini.m_strCurSection = "IDC";
   init.idcList.clear();
