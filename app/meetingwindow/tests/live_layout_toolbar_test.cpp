@@ -596,7 +596,7 @@ TEST_F(LiveLayoutToolBar, ReceivedChatMessagesMarkTheChatItemWithPreviewOrHighli
 
 // The help row opens the address the setting holds and nothing else: no setting, no browser,
 // one line in the log.
-TEST_F(LiveLayoutToolBar, HelpRowOpensTheHelpAddressSettingOnly) {
+TEST_F(LiveLayoutToolBar, HelpRowOpensTheUsersOrElseTheLaunchsHelpAddress) {
   meAs(0);
   struct Case {
     QString setting;
