@@ -11,7 +11,6 @@
 #include "app/util/file_util.h"
 #include "app/util/launch_help_address.h"
 #include "app/util/value_conversions.h"
-#include "engine/include/room_event.h"
 
 namespace {
 
