@@ -9,6 +9,7 @@
 #include "app/platform/foundation/run_loop.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/util/file_util.h"
+#include "app/util/launch_help_address.h"
 #include "app/util/value_conversions.h"
 #include "app/bridge/event_adapters.h"
 #include "engine/include/routine.h"
@@ -233,6 +234,8 @@ bool QVMeetingManager::connect(const QString& input, bool launchCode) {
   }
   checkRoutineInstance();
   if (input.isNull()) return false;
+  // A guide named by an earlier launch is not this one's.
+  LaunchHelpAddress::clear();
   const std::string bytes = input.toStdString();
   QV_BRIDGE_LOG_EMPTY();
   return launchCode ? Init(bytes) : InitWithParam(bytes);
@@ -620,6 +623,8 @@ bool QVMeetingManager::OnSettingSet(const std::string& key, const std::string& v
   platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
   if (key == "web.api.url") {
     defaults.setObject(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())), QStringLiteral("WebApiUrl"));
+  } else if (key == "help.document.url") {
+    LaunchHelpAddress::set(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
   } else if (key == "training.class.id") {
     defaults.setObject(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())), QStringLiteral("ClassID"));
   } else if (key == "training.user.my.id") {
@@ -634,6 +639,8 @@ bool QVMeetingManager::OnSettingSet(const std::string& key, const std::string& v
   if (auto* d = roomDelegate()) d->saveSettingsInfoKey(this, text(key), text(value));
   return false;
 }
+QString QVMeetingManager::launchFailedUpdateNotHttps() { return QString::fromLatin1(kLaunchFailedUpdateNotHttps); }
+
 void QVMeetingManager::OnUpgradeNotify(const std::string& url) {
   if (roomController) roomController->OnUpgradeNotify(this, url);
   if (auto* d = roomDelegate()) d->upgradedAppDownLoadUrl(this, text(url));

@@ -191,6 +191,8 @@ class QVMeetingManager {
   bool OnSettingSet(const std::string& key, int value);
   bool OnSettingSet(const std::string& key, const std::string& value);
   void OnUpgradeNotify(const std::string& url);
+  // The engine's "launch.failed" text for a launch that ended on an update offered over plain http.
+  static QString launchFailedUpdateNotHttps();
   void OnNetworkReport(uint8_t level);
   void OnNetworkBandwidth(uint32_t bpsSend, uint32_t bpsRecv);
   void OnLottery(uint8_t type, const std::string& userList);

@@ -81,8 +81,6 @@ platform::Window* mainMeetingWindow() {
   return controller != nullptr ? controller->window() : nullptr;
 }
 
-constexpr char kAudioDeviceChoiceText[] = "会议使用系统声音设置中的扬声器和麦克风，请在系统声音设置中切换设备";
-
 void warn(QVLeftToolBarItemView* item, const QString& text) {
   if (item != nullptr) item->showDismissPopoverForciblyMessage(text, kArrowItem);
 }
@@ -389,7 +387,7 @@ void QVMeetingWindowView2::toolBarItemRightMenuItemDidPressed(const platform::No
       if ((tag >= 110 && tag <= 126) || (tag >= 130 && tag <= 146)) {
         // The audio engine plays and records on the sound system's own devices and takes no
         // choice of its own: the choice is answered rather than dropped in silence.
-        if (QVLeftToolBarView* bar = leftToolBarView()) warn(bar->toolAudio(), QString::fromUtf8(kAudioDeviceChoiceText));
+        if (QVLeftToolBarView* bar = leftToolBarView()) warn(bar->toolAudio(), QString::fromUtf8(MyMenuHelper::kSystemSoundDevicesText));
       }
       return;
   }

@@ -17,6 +17,7 @@
 #include "app/shell/qv_screen_saver_helper.h"
 #include "app/shell/shell_collaborators.h"
 #include "app/shell/yw_diagnosis_info.h"
+#include "app/util/launch_help_address.h"
 #include "app/util/product_version.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/util/update_refusal.h"
@@ -150,9 +151,10 @@ QString QVAppDelegate::stringWithEnvironmentKey(const QString& name) {
 }
 
 void QVAppDelegate::showHelp() {
-  const QString address = platform::UserDefaults::standardUserDefaults().stringForKey(QString::fromLatin1(kHelpAddressKey));
-  // The guide's address comes from the setting only; without a usable one the user hears why
-  // the menu item opened nothing.
+  // The user's own setting first, else the guide the meeting's launch named; without a usable
+  // one the user hears why the menu item opened nothing.
+  QString address = platform::UserDefaults::standardUserDefaults().stringForKey(QString::fromLatin1(kHelpAddressKey));
+  if (address.isEmpty()) address = LaunchHelpAddress::get();
   QString problem;
   const QUrl url(address, QUrl::StrictMode);
   if (address.isEmpty()) {

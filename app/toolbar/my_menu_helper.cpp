@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
+
 #include "app/bridge/yw_audio_devices.h"
 #include "app/platform/appkit/menu.h"
 #include "app/platform/drawing/font.h"
@@ -29,6 +32,8 @@ constexpr qsizetype kAudioDeviceRows = 16;
 std::unique_ptr<QVMenu> newMenu() {
   auto menu = std::make_unique<QVMenu>();
   menu->setMinimumWidth(kMinimumWidth);
+  // A greyed row tells by its tip why it cannot be chosen.
+  menu->qMenu()->setToolTipsVisible(true);
   return menu;
 }
 
@@ -72,6 +77,12 @@ platform::MenuItem* MyMenuHelper::addChoiceRow(QVMenu* menu, qint64 tag, const Q
   return menu->addItem(std::move(item));
 }
 
+void MyMenuHelper::addGreyedAudioSettingsRow(QVMenu* menu) {
+  platform::MenuItem* settings = addChoiceRow(menu, 104, QStringLiteral("音频设置"), "");
+  settings->setEnabled(false);
+  settings->qAction()->setToolTip(QString::fromUtf8(kSystemSoundDevicesText));
+}
+
 void MyMenuHelper::addAudioDeviceRows(QVMenu* menu, qint64 first_tag, const QList<YWAudioDevice>& devices,
                                       const QString& none) {
   if (devices.isEmpty()) {
@@ -102,8 +113,7 @@ std::unique_ptr<QVMenu> MyMenuHelper::menuAudioInfoWithUserRole(int64_t) {
                QVMeetingCenter::sharedInstance()->myTelphoneIsActivate() ? QStringLiteral("挂断我的电话")
                                                                          : QStringLiteral("呼叫我的电话"),
                kCommon);
-  platform::MenuItem* settings = addChoiceRow(menu.get(), 104, QStringLiteral("音频设置"), "");
-  settings->setEnabled(false);
+  addGreyedAudioSettingsRow(menu.get());
   return menu;
 }
 
@@ -182,7 +192,7 @@ std::unique_ptr<QVMenu> MyMenuHelper::menuMoresSubsWithUserRole(int64_t) {
   std::unique_ptr<QVMenu> menu = newMenu();
   addChoiceRow(menu.get(), 307, QStringLiteral("修改姓名"), kCommon);
   menu->addItem(platform::MenuItem::separatorItem());
-  addChoiceRow(menu.get(), 104, QStringLiteral("音频设置"), "")->setEnabled(false);
+  addGreyedAudioSettingsRow(menu.get());
   addChoiceRow(menu.get(), 202, QStringLiteral("视频设置"), kCommon);
   menu->addItem(platform::MenuItem::separatorItem());
   addChoiceRow(menu.get(), 308, QStringLiteral("优选网络"), kCommon);

@@ -46,12 +46,17 @@ class MyMenuHelper : public QObject {
   // The title, widened with eleven spaces when it measures at most 80 points; two spaces for nil.
   static QString testWidthString(const QString& text);
 
+  // The engine takes no device choice: where the meeting's speaker and microphone are chosen.
+  static constexpr char kSystemSoundDevicesText[] = "会议使用系统声音设置中的扬声器和麦克风，请在系统声音设置中切换设备";
+
   QVariantMap& menuItemInfos() { return menu_item_infos_; }
 
  private:
   MyMenuHelper() = default;
   void addTitleRow(QVMenu* menu, qint64 tag, const QString& title);
   platform::MenuItem* addChoiceRow(QVMenu* menu, qint64 tag, const QString& title, const char* action);
+  // The greyed "音频设置" row, whose tip says where devices are chosen instead.
+  void addGreyedAudioSettingsRow(QVMenu* menu);
   // One row per device from first_tag on, the one in use checked; a disabled none row when empty.
   void addAudioDeviceRows(QVMenu* menu, qint64 first_tag, const QList<YWAudioDevice>& devices, const QString& none);
   void post(const char* name, const QVariant& item, const char* object_key);

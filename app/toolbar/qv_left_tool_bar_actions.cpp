@@ -35,10 +35,20 @@ const char* const kNoMicrophone = "未检测到麦克风，无法打开";
 const char* const kVideoOff = "本次会议未开启视频，无法打开摄像头";
 const char* const kNoCamera = "未检测到摄像头，无法打开";
 const char* const kCameraNotAllowed = "主持人尚未允许您打开摄像头";
+// The share item is greyed for whoever is neither host nor presenter.
+const char* const kShareNeedsPresenter = "需要主讲人权限，本次操作取消";
 
 QVUserSessionPtr localSession() {
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   return center->getUserSessionByID(center->myUserID());
+}
+
+// The host's grant of the camera, which the attendee list keeps in the local session.
+bool cameraGranted(const QVUserSessionPtr& session) {
+  if (!session) return false;
+  const QString key = QStringLiteral("cameraButton");
+  const QVariantMap& status = session->statusInfo();
+  return status.contains(key) && status.value(key).toString() != QStringLiteral("NO");
 }
 
 }  // namespace
@@ -94,9 +104,7 @@ void QVLeftToolBarView::leftItemButtonTouchUpInside(QVLeftToolBarItemView* item)
     return;
   }
   if (tag == QVLeftToolBarItemTagVideo) {
-    const QVariantMap status = session ? session->statusInfo() : QVariantMap();
-    const QString camera_button = QStringLiteral("cameraButton");
-    const bool granted = status.contains(camera_button) && status.value(camera_button).toString() != QStringLiteral("NO");
+    const bool granted = cameraGranted(session);
     // Whoever opened it, the user may always stop the own camera; opening it needs the grant.
     const bool open = record != nullptr && (record->isCameraOpen() || record->isVideoActivated());
     if (!granted && !presenter && !open) return refusePress(item, kCameraNotAllowed);
@@ -136,6 +144,36 @@ void QVLeftToolBarView::refusePress(QVLeftToolBarItemView* item, const char* why
   if (logged_refusals_.contains(text)) return;
   logged_refusals_.insert(text);
   platform::log(QStringLiteral("tool bar item %1 cannot act: %2").arg(item->itemTag()).arg(text));
+}
+
+const char* QVLeftToolBarView::greyedReason(const QVLeftToolBarItemView* item, bool triangle) const {
+  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  if (item == nullptr || center->myUserID() == 0) return nullptr;
+  const QVUserSessionPtr session = localSession();
+  const YWUserInfo* record = session ? session->userInfo().get() : nullptr;
+  if (record == nullptr) return nullptr;
+  const bool presenter = center->isMyUserRoleOrganizer() || center->isMyUserRoleLecturer();
+  switch (item->itemTag()) {
+    case QVLeftToolBarItemTagShare:
+      return presenter ? nullptr : kShareNeedsPresenter;
+    case QVLeftToolBarItemTagVideo:
+      if (!record->hasCamera()) return kNoCamera;
+      return !triangle && !presenter && !cameraGranted(session) ? kCameraNotAllowed : nullptr;
+    case QVLeftToolBarItemTagAudio:
+      return !triangle && !record->hasMicrophone() ? kNoMicrophone : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+void QVLeftToolBarView::greyedPress(QVLeftToolBarItemView* item, bool triangle) {
+  if (item == nullptr) return;
+  if (const char* why = greyedReason(item, triangle)) return refusePress(item, why);
+  const int64_t tag = item->itemTag();
+  const bool checked_press = tag == QVLeftToolBarItemTagAudio || tag == QVLeftToolBarItemTagPhone ||
+                             tag == QVLeftToolBarItemTagVideo;
+  // Nothing stands in the way any more: the press goes through the usual checks and acts.
+  if (!triangle && checked_press) leftItemButtonTouchUpInside(item);
 }
 
 void QVLeftToolBarView::startHandUpAnimating(bool up) { startAnimating(Kind::HandUp, up); }

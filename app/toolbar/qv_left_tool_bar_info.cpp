@@ -32,7 +32,8 @@ constexpr ItemSubjects kItems[] = {
     {QVLeftToolBarItemTagHandUp, "0", "举手", "取消举手", false},
     {QVLeftToolBarItemTagMore, "0", "更多", "更多", false},
     {QVLeftToolBarItemTagNetState, "0", nullptr, nullptr, false},
-    {QVLeftToolBarItemTagTriangle, nullptr, "三角更多", "三角更多", false},
+    // The triangle's Disable pair: the video item's drop-down is greyed without a camera.
+    {QVLeftToolBarItemTagTriangle, nullptr, "三角更多", "三角更多", true},
 };
 
 QString buttonImage(const char* presentation, const char* subject) {

@@ -1,5 +1,7 @@
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
 
+#include <QtCore/QEvent>
+
 #include "app/platform/appkit/progress_indicator.h"
 #include "app/toolbar/qv_left_tool_bar_info.h"
 #include "app/toolbar/toolbar_notifications.h"
@@ -28,6 +30,27 @@ QPointer<QVLeftToolBarItemView>& lastEntered() {
 }
 
 QString png() { return QStringLiteral("png"); }
+
+// An item's button: a press on it while greyed, and its tip at a hover, go to the item, so a
+// greyed button can say why. No Q_OBJECT: its class stays QVBaseButton.
+class ItemButton : public QVBaseButton {
+ public:
+  std::function<void()> greyed_press;
+  std::function<void()> before_tool_tip;
+  void mouseDown(const platform::Event* e) override {
+    if (!isEnabled() && isMouseEnabled() && !isHidden() && greyed_press) {
+      greyed_press();
+      return;
+    }
+    QVBaseButton::mouseDown(e);
+  }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ToolTip && before_tool_tip) before_tool_tip();
+    return QVBaseButton::event(e);
+  }
+};
 
 bool hasTriangle(const QVLeftToolBarItemInfo* info) {
   return info->hasKey(QStringLiteral("hasTriangle")) && QVIntegerValue(info->text(QStringLiteral("hasTriangle"))) != 0;
@@ -100,7 +123,7 @@ void QVLeftToolBarItemView::setFixSizeScale(double scale) {
 }
 
 QVBaseButton* QVLeftToolBarItemView::baseButtonByViewRect(const Rect& frame) {
-  auto* button = platform::make<QVBaseButton>(frame);
+  auto* button = platform::make<ItemButton>(frame);
   button->setIsImageScale(true);
   button->setIsFixImageScaleMax(true);
   button->setImagePosition(1);
@@ -159,6 +182,17 @@ void QVLeftToolBarItemView::installAllSubviews() {
 
   progress_indicator2_ = spinningIndicatorView(Rect(0, 0, kWheelSide, kWheelSide));
   background_view_->addSubview(progress_indicator2_);
+
+  QPointer<QVLeftToolBarItemView> self(this);
+  for (const bool triangle : {false, true}) {
+    auto* button = static_cast<ItemButton*>(triangle ? right_base_button_ : left_base_button_);
+    button->greyed_press = [self, triangle] {
+      if (self) self->greyedButtonPressed(triangle);
+    };
+    button->before_tool_tip = [self] {
+      if (self) self->refreshToolTips();
+    };
+  }
 
   layoutAllSubviews();
 }
@@ -240,15 +274,36 @@ void QVLeftToolBarItemView::setTriangleNormalImage(QVLeftToolBarItemInfo* triang
   right_base_button_->setImageNormal(cachedWithName(triangle->text(key), png(), {}, triangle));
 }
 
+void QVLeftToolBarItemView::setGreyedHandlers(GreyedReason reason, GreyedPress press) {
+  greyed_reason_ = std::move(reason);
+  greyed_press_ = std::move(press);
+  refreshToolTips();
+}
+
+void QVLeftToolBarItemView::refreshToolTips() {
+  if (left_base_button_ == nullptr) return;
+  const auto tip = [this](QVBaseButton* button, bool triangle, const QString& usual) {
+    const QString why = !button->isEnabled() && greyed_reason_ ? greyed_reason_(this, triangle) : QString();
+    button->setToolTip(why.isEmpty() ? usual : why);
+  };
+  // The tip says what a press does now; the triangle's what it opens.
+  tip(left_base_button_, false, toolTipForItem(item_tag_, item_state_));
+  tip(right_base_button_, true, QStringLiteral("选项"));
+}
+
+void QVLeftToolBarItemView::greyedButtonPressed(bool triangle) {
+  if (greyed_press_) return greyed_press_(this, triangle);
+  const QString why = greyed_reason_ ? greyed_reason_(this, triangle) : QString();
+  if (!why.isEmpty()) showDismissPopoverErrorsMessage(why, 1);
+}
+
 void QVLeftToolBarItemView::updateToolBarItemResourceByTagOrStateChange() {
   if (left_base_button_ == nullptr) return;
   QVLeftToolBarInfo* table = QVLeftToolBarInfo::sharedInstance();
   QVLeftToolBarItemInfo* info = table->itemInfoByTag(item_tag_);
   if (info == nullptr) return;
   if (item_state_ == 0 || item_state_ == 1) setMainImagesForState(info);
-  // The tip says what a press does now; the triangle's what it opens.
-  left_base_button_->setToolTip(toolTipForItem(item_tag_, item_state_));
-  right_base_button_->setToolTip(QStringLiteral("选项"));
+  refreshToolTips();
   if (hasTriangle(info)) {
     QVLeftToolBarItemInfo* triangle = table->itemInfoByTag(QVLeftToolBarItemTagTriangle);
     right_base_button_->setHidden(false);
@@ -260,6 +315,8 @@ void QVLeftToolBarItemView::updateToolBarItemResourceByTagOrStateChange() {
       right_base_button_->setImageEnter(picture("imageHover"));
       right_base_button_->setImagePress(picture("imageSelect"));
       right_base_button_->setImageStateOn(picture("imageSelect"));
+      // A greyed triangle looks greyed: one drawn as usual reads as a drop-down that opens.
+      right_base_button_->setImageDisable(picture("imageDisable"));
     }
   } else {
     right_base_button_->setHidden(true);

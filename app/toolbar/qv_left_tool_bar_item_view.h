@@ -79,6 +79,16 @@ class QVLeftToolBarItemView : public QVView {
   // an item).
   static QString toolTipForItem(int64_t tag, int64_t state);
   void updateToolBarItemResourceByTagOrStateChange();
+
+  // A greyed (disabled) button says why it cannot act now: `reason` is asked afresh at each hover
+  // and press (empty: no reason, the ordinary tip); a press on a greyed button goes to `press`,
+  // or without one shows the reason at the item as an error message.
+  using GreyedReason = std::function<QString(QVLeftToolBarItemView* item, bool triangle)>;
+  using GreyedPress = std::function<void(QVLeftToolBarItemView* item, bool triangle)>;
+  void setGreyedHandlers(GreyedReason reason, GreyedPress press);
+  // Each button's tip for now: the reason while it is greyed, else what a press does or opens.
+  void refreshToolTips();
+  void greyedButtonPressed(bool triangle);
   void updateToolBarItemResourceByMouseState();
 
   // The busy wheel; the sender is not read.
@@ -143,4 +153,6 @@ class QVLeftToolBarItemView : public QVView {
   QPointer<platform::View> mouse_enter_view_;
   QPointer<QVDismissPopoverController> popover_controller_;
   platform::Rect left_small_frame_, left_hover_frame_, right_small_frame_, right_hover_frame_;
+  GreyedReason greyed_reason_;
+  GreyedPress greyed_press_;
 };

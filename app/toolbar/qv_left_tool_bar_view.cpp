@@ -61,6 +61,9 @@ QVLeftToolBarItemView* QVLeftToolBarView::makeItem(int64_t tag, int64_t state) {
   addSubview(item);
   item->setItemTag(tag);
   item->setItemState(state);
+  item->setGreyedHandlers(
+      [this](QVLeftToolBarItemView* pressed, bool triangle) { return QString::fromUtf8(greyedReason(pressed, triangle)); },
+      [this](QVLeftToolBarItemView* pressed, bool triangle) { greyedPress(pressed, triangle); });
   return item;
 }
 
@@ -171,6 +174,8 @@ void QVLeftToolBarView::reloadToolBarContentViewUIState() {
   if (!session) return;
   YWEngineUserInfo user;
   if (convertToUserInfo(&user, session->userInfo().get())) updateContentViewForUserWork(user);
+  // The buttons just greyed name their reason at once.
+  for (QVLeftToolBarItemView* item : top_items_ + bottom_items_) item->refreshToolTips();
 }
 
 void QVLeftToolBarView::confirmPending(Kind kind, const QVariantMap& status, bool shown_state) {

@@ -94,6 +94,12 @@ class QVLeftToolBarView : public QVBaseView {
 
   // Tells at the item, as an error message, why a press cannot act, and logs each reason once.
   void refusePress(QVLeftToolBarItemView* item, const char* why);
+  // Why an item's button that the state rules grey out cannot act for the local user now (its
+  // tip, and what a press on it says); null when nothing stands in the way.
+  const char* greyedReason(const QVLeftToolBarItemView* item, bool triangle) const;
+  // A press on a greyed button: says why, or acts when nothing stands in the way any more (a
+  // camera the host has since allowed).
+  void greyedPress(QVLeftToolBarItemView* item, bool triangle);
 
  private:
   enum class Kind { HandUp, Camera, Micphone };

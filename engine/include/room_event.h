@@ -8,6 +8,10 @@
 #include "corvane_types.h"
 #include "user_info.h"
 
+// The "launch.failed" text of a launch that ended on an update offered over plain http: the update
+// is code the application would run, so it is taken only over https.
+inline constexpr char kLaunchFailedUpdateNotHttps[] = "the update is not offered over https";
+
 class IRoomEvent {
  public:
   virtual void OnInit(unsigned char success) = 0;

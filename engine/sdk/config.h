@@ -96,6 +96,8 @@ class Config : public IHttpGetFileSink {
   std::string m_strDiagnoseUploadUrl;
   std::string m_strMacLodPluginUrl;
   std::string m_strRecordingAssistantUrl;
+  // The site's user guide ("HelpUrl"), which the application's help opens.
+  std::string m_strHelpUrl;
   BYTE m_bAsEnable = 0;
   BYTE m_bAsDoubleStream = 0;
   int32_t m_asMaxFps = 3;

@@ -193,6 +193,8 @@ void CorvaneImpl::OnWebLaunch(unsigned char success, const std::string& reason) 
     SettingSet("record.mode", config->m_bAutoRecord ? 1 : (config->m_bRecordAutoMode2 ? 2 : 0));
     SettingSet("alb.address", init.strAlbAddress);
     if (!init.strAlbAddress2.empty()) SettingSet("alb.address.2", init.strAlbAddress2);
+    // Only a launch that names the site's guide says so: the others push what they always did.
+    if (!config->m_strHelpUrl.empty()) SettingSet("help.document.url", config->m_strHelpUrl);
   } else {
     SettingSet("launch.failed", std::string(reason.c_str()));
   }

@@ -8,6 +8,7 @@
 #include "engine/sdk/config.h"
 #include "engine/sdk/event_param_reply.h"
 #include "engine/include/corvane.h"
+#include "engine/include/room_event.h"
 #include "engine/sdk/ini_parser.h"
 #include "engine/sdk/launch_code.h"
 #include "engine/sdk/singleton.h"
@@ -133,7 +134,7 @@ void WebLaunchParser::CheckVersionAndRead(const std::string& iniText) {
     LOG_THIS_ERROR("WebLaunchParser::OnDownloadResult: the update is not offered over https, dropped: "
                    << m_strUpdateFile);
     m_strUpdateFile.clear();
-    return OnWebLaunch(0, kError);
+    return OnWebLaunch(0, kLaunchFailedUpdateNotHttps);
   }
   // An update of this address was tried and refused (the application says so): asking for it
   // again would loop, so the launch goes on with the version installed.
@@ -191,6 +192,7 @@ BOOL WebLaunchParser::ParseWithINI(const std::string& text) {
   config->m_strDiagnoseUploadUrl = ini.GetString("DiagnoseUploadUrl");
   config->m_strMacLodPluginUrl = ini.GetString("MacLodPluginUrl");
   config->m_strRecordingAssistantUrl = ini.GetString("RecordingAssistantUrl");
+  config->m_strHelpUrl = ini.GetString("HelpUrl");
 
   ini.m_strCurSection = "IDC";
   init.idcList.clear();

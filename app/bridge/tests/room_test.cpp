@@ -5,6 +5,7 @@
 
 #include "app/bridge/tests/bridge_fixture.h"
 #include "app/platform/foundation/user_defaults.h"
+#include "app/util/launch_help_address.h"
 #include "app/util/product_version.h"
 #include "tests/support/qt/log_lines.h"
 
@@ -265,6 +266,16 @@ TEST_F(SettingsTest, PushedSettingsAreStoredUnderTheirOwnKeysOnlyOnAnExactMatch)
                                                    "save training.user.my.id 77", "save web.api.url 'https://api'",
                                                    "save training.class.id 'c1'",
                                                    "save training.class.name 'Physics'"}));
+}
+
+// The guide a launch names is kept for this run's help, never in the defaults, and the next
+// launch starts without it.
+TEST_F(SettingsTest, TheLaunchsHelpAddressIsKeptUntilTheNextLaunch) {
+  sink->OnSettingSet("help.document.url", std::string("https://help.example/guide.pdf"));
+  EXPECT_EQ(LaunchHelpAddress::get(), QStringLiteral("https://help.example/guide.pdf"));
+  EXPECT_FALSE(defaults.objectForKey("help.document.url").isValid());
+  manager->connectBroadcastWithKeyValueString(QStringLiteral("ConfID=1\n"));
+  EXPECT_EQ(LaunchHelpAddress::get(), QString());
 }
 
 TEST_F(SettingsTest, TheLocalUsersIdPushedAsTextIsStoredAsAnIntegerWhenItIsOne) {

@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 
 #include <mutex>
+#include <utility>
 
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/meeting/coordinator/coordinator_notifications.h"
@@ -115,6 +116,12 @@ QString QVMeetingDelegate::errorMessageWithConnectResult(uint64_t code) {
   }
 }
 
+QString QVMeetingDelegate::launchFailureMessage(const QString& launchFailed) {
+  if (launchFailed == QVMeetingManager::launchFailedUpdateNotHttps())
+    return QStringLiteral("更新地址不安全（不是 https），未下载更新，请联系会议管理员");
+  return QString();
+}
+
 QString QVMeetingDelegate::errorMessageWithJoinResult(int64_t code) {
   switch (code) {
     case 2: return QStringLiteral("会议被主持人锁定");
@@ -142,6 +149,8 @@ QString QVMeetingDelegate::errorMessageWithLeaveBroadcastFor(int64_t reason) {
 void QVMeetingDelegate::didReceiveBroadcastConnectResult(QVMeetingManager* manager, uint64_t code) {
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   queue([this, center, manager, code] {
+    // The engine's text of this launch's failure, if any; the next launch starts without one.
+    const QString launch_failed = std::exchange(launchFailed_, QString());
     center->didReceiveBroadcastConnectResult(code);
     if (code == 0) {
       platform::log(QStringLiteral("YWBroadcastConnectResultSuccess %1").arg(0));
@@ -155,7 +164,9 @@ void QVMeetingDelegate::didReceiveBroadcastConnectResult(QVMeetingManager* manag
     }
     center->setFixUserName(QString());
     clearLauncherBits({QVLauncherStateConnecting, QVLauncherStateJoined, QVLauncherStateReserved, QVLauncherStateLeft});
-    const QString message = errorMessageWithConnectResult(code);
+    // A launch that failed for a cause the user can act on names it, not "try again".
+    const QString cause = code == 7 ? launchFailureMessage(launch_failed) : QString();
+    const QString message = cause.isEmpty() ? errorMessageWithConnectResult(code) : cause;
     postNotice(QVNotif::broadcastManager_didReceiveBroadcastConnectFailed_,
          {{QStringLiteral("connectResult"), numberText(static_cast<int64_t>(code))},
           {QStringLiteral("errorMessage"), message}});

@@ -128,6 +128,9 @@ class QVMeetingDelegate : public QObject,
 
   // Result texts.
   static QString errorMessageWithConnectResult(uint64_t code);
+  // A failed launch's text for a cause the user can act on ("launch.failed", from the engine);
+  // empty for the others, which keep the connect result's text.
+  static QString launchFailureMessage(const QString& launchFailed);
   static QString errorMessageWithJoinResult(int64_t code);
   static QString errorMessageWithLeaveBroadcastFor(int64_t reason);
 
@@ -475,6 +478,8 @@ class QVMeetingDelegate : public QObject,
   std::vector<std::pair<int64_t, int64_t>> mediaWaiting_;
   QVHandUpNoticeService* handUpNotices_ = nullptr;
   std::function<void(const QString&)> upgradeHandOver_;
+  // The engine's "launch.failed" text, until the connect result that follows it.
+  QString launchFailed_;
   std::function<void(const QVariant&)> terminate_;
   std::function<void(const QVariant&)> joinWebUrl_;
   std::unique_ptr<platform::HTTPRequestOperation> infoOperation_;

@@ -72,8 +72,9 @@ void QVMeetingDelegate::querySettingsInfoKey(QVMeetingManager*, const QString&, 
 }
 
 void QVMeetingDelegate::saveSettingsInfoKey(QVMeetingManager*, const QString& key, const QString& strValue) {
-  queue([key, strValue] {
+  queue([this, key, strValue] {
     if (key.isNull() || strValue.isNull()) return;
+    if (key == QLatin1String("launch.failed")) launchFailed_ = strValue;
     post(QVNotif::broadcastManager_saveSettingsInfoKey_strValue_,
          {{QStringLiteral("key"), key}, {QStringLiteral("value"), strValue}});
   });

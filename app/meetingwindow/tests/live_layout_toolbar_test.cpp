@@ -24,6 +24,7 @@
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
 #include "app/toolbar/qv_left_tool_bar_view.h"
 #include "app/toolbar/toolbar_notifications.h"
+#include "app/util/launch_help_address.h"
 #include "app/util/value_conversions.h"
 #include "app/viewkit/controls/menus.h"
 #include "app/viewkit/views/flash_light_view.h"
@@ -595,20 +596,27 @@ TEST_F(LiveLayoutToolBar, ReceivedChatMessagesMarkTheChatItemWithPreviewOrHighli
 
 // The help row opens the address the setting holds and nothing else: no setting, no browser,
 // one line in the log.
-TEST_F(LiveLayoutToolBar, HelpRowOpensTheHelpAddressSettingOnly) {
+TEST_F(LiveLayoutToolBar, HelpRowOpensTheUsersOrElseTheLaunchsHelpAddress) {
   meAs(0);
   struct Case {
     QString setting;
     QStringList opened;
     QString logged;
+    QString launch = {};  // the guide the meeting's launch named
   } cases[] = {
       {QStringLiteral("https://help.example/guide.pdf"), {QStringLiteral("https://help.example/guide.pdf")}, {}},
       {QString(), {}, QStringLiteral("no help address is set")},
       {QStringLiteral("file:///etc/passwd"), {}, QStringLiteral("help address is not a web address")},
+      // Without a setting of the user's, the launch's guide; the user's own setting goes first.
+      {QString(), {QStringLiteral("https://site.example/guide.pdf")}, {}, QStringLiteral("https://site.example/guide.pdf")},
+      {QStringLiteral("https://help.example/guide.pdf"), {QStringLiteral("https://help.example/guide.pdf")}, {},
+       QStringLiteral("https://site.example/guide.pdf")},
+      {QString(), {}, QStringLiteral("help address is not a web address"), QStringLiteral("file:///etc/passwd")},
   };
   for (const Case& c : cases) {
     Browser browser;
     peltrix_test::LogLines log;
+    LaunchHelpAddress::set(c.launch);
     store("help.documentUrl", c.setting);
     menuRow(304);
     EXPECT_EQ(browser.opened, c.opened) << c.setting.toStdString();
@@ -619,6 +627,7 @@ TEST_F(LiveLayoutToolBar, HelpRowOpensTheHelpAddressSettingOnly) {
     EXPECT_EQ(log.lines(), logged) << c.setting.toStdString();
   }
   store("help.documentUrl", QString());
+  LaunchHelpAddress::clear();
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // widening of titles and the posted choice.
 #include <gtest/gtest.h>
 
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
+
 #include "app/platform/appkit/menu.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/meeting/state/qv_user_session.h"
@@ -116,6 +119,24 @@ TEST_F(Menus, VideoMenuListsTheCamerasWithTheSavedOneChecked) {
   save(QStringLiteral("cam-b"), 640, 0);  // no saved size: nothing checked, the camera may be turned on
   EXPECT_EQ(rows(helper()->menuVideoInfoWithUserRole(8).get()),
             QStringList({"[201 摄像头]", "211 Front", "212 cam-b", "213", "-", "203 启用摄像头", "-", "202 视频设置"}));
+}
+
+// The greyed "音频设置" row, in the audio menu and in the settings submenu, says by its tip where
+// devices are chosen instead.
+TEST_F(Menus, TheGreyedAudioSettingsRowSaysWhereDevicesAreChosen) {
+  meAs(8);
+  std::unique_ptr<QVMenu> audio = helper()->menuAudioInfoWithUserRole(8);
+  std::unique_ptr<QVMenu> more = helper()->menuMoresInfoWithUserRole(0);
+  for (const platform::Menu* menu : std::initializer_list<const platform::Menu*>{audio.get(), MyMenuHelper::settingsSubmenu(more.get())}) {
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->qMenu()->toolTipsVisible());
+    platform::MenuItem* row = nullptr;
+    for (platform::MenuItem* item : menu->itemArray())
+      if (item->tag() == 104) row = item;
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->isEnabled());
+    EXPECT_EQ(row->qAction()->toolTip(), QString::fromUtf8(MyMenuHelper::kSystemSoundDevicesText));
+  }
 }
 
 TEST_F(Menus, MoreMenuDependsOnTheHostRoleRecordingAndLock) {

@@ -57,7 +57,7 @@ TEST_F(ToolBarInfo, HoldsEachItemsPictureNames) {
       {1, "1", "取消静音", "静音", false},  {3, "1", "电话取消静音", "电话静音", false},
       {4, "1", "打开视频", "停止视频", true}, {5, "0", "数据", "数据", true},
       {6, "0", "聊天", "有新消息", false},  {7, "0", "举手", "取消举手", false},
-      {8, "0", "更多", "更多", false},      {16, nullptr, "三角更多", "三角更多", false},
+      {8, "0", "更多", "更多", false},      {16, nullptr, "三角更多", "三角更多", true},
   };
   const struct {
     const char* plain_key;

@@ -99,6 +99,10 @@ TEST_F(ToolBarItem, ShowsTheEntrysPicturesForTagAndState) {
         EXPECT_EQ(view->rightBaseButton()->imageNormal(), cached(16, "imageNormal"));
         EXPECT_EQ(view->rightBaseButton()->imageEnter(), cached(16, "imageHover"));
         EXPECT_EQ(view->rightBaseButton()->imagePress(), cached(16, "imageSelect"));
+        // A greyed triangle has a greyed picture of its own.
+        ASSERT_NE(view->rightBaseButton()->imageDisable(), nullptr);
+        EXPECT_EQ(view->rightBaseButton()->imageDisable(), cached(16, "imageDisable"));
+        EXPECT_NE(view->rightBaseButton()->imageDisable(), view->rightBaseButton()->imageNormal());
       }
     }
   }

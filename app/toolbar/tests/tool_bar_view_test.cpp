@@ -12,6 +12,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QHelpEvent>
+#include <QtTest/QTest>
 
 #include <memory>
 #include <tuple>
@@ -362,6 +364,68 @@ TEST_F(ToolBar, PressesAreCheckedBeforeTheyBecomeRequests) {
     item->stopAnimation();
     center()->setIsAllMuteState(false);
   }
+}
+
+// A button the state rules grey out names its reason in its tip and, pressed with the mouse,
+// says it at the item through the one refusal path; one greyed only by the role rules acts once
+// the host has allowed it.
+TEST_F(ToolBar, AGreyedButtonSaysWhyInItsTipAndWhenPressed) {
+  struct Case {
+    const char* name;
+    int64_t role;
+    uint32_t status;
+    int item;  // 0 audio, 1 video, 2 share
+    bool triangle;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"attendee shares", 8, kHasMic | kHasCamera, 2, false, "需要主讲人权限，本次操作取消"},
+      {"attendee's camera", 8, kHasMic | kHasCamera, 1, false, "主持人尚未允许您打开摄像头"},
+      {"no camera", 1, kHasMic, 1, false, "未检测到摄像头，无法打开"},
+      {"no camera's options", 1, kHasMic, 1, true, "未检测到摄像头，无法打开"},
+      {"no microphone", 1, kHasCamera, 0, false, "未检测到麦克风，无法打开"},
+  };
+  peltrix_test::LogLines log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    meAs(c.role, c.status);
+    update(kSelf, c.role, c.status);
+    QVLeftToolBarItemView* item = c.item == 0 ? bar->toolAudio() : c.item == 1 ? bar->toolVideo() : bar->toolShare();
+    QVBaseButton* button = c.triangle ? item->rightBaseButton() : item->leftBaseButton();
+    // A message still up takes the next click to close.
+    for (QVLeftToolBarItemView* each : bar->topItems()) each->closePopoverIfNeeded();
+    ASSERT_FALSE(button->isEnabled());
+    EXPECT_EQ(button->toolTip(), QString::fromUtf8(c.says));
+    // At the button's middle, through the window as a real click (the blinking frame over the
+    // main button takes it first and hands it on).
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    drain();
+    EXPECT_EQ(message(item), QString::fromUtf8(c.says));
+    EXPECT_TRUE(commands({"RoomOpenUserVideo", "RoomOpenUserAudio"}).empty());
+  }
+  EXPECT_EQ(log.count(QStringLiteral("tool bar item 4 cannot act: 未检测到摄像头，无法打开")), 1);
+
+  // Enabled again, the buttons say what a press does.
+  meAs(1, kHasMic | kHasCamera);
+  update(kSelf, 1, kHasMic | kHasCamera);
+  EXPECT_EQ(bar->toolVideo()->leftBaseButton()->toolTip(), QStringLiteral("打开视频"));
+  EXPECT_EQ(bar->toolAudio()->leftBaseButton()->toolTip(), QStringLiteral("取消静音"));
+  EXPECT_EQ(bar->toolShare()->leftBaseButton()->toolTip(), QStringLiteral("共享"));
+
+  // The host allows the attendee's camera after the last reload: the hover and the press see it.
+  QVUserSessionPtr me = meAs(8, kHasMic | kHasCamera);
+  update(kSelf, 8, kHasMic | kHasCamera);
+  me->statusInfo().insert(QStringLiteral("cameraButton"), QStringLiteral("YES"));
+  QVBaseButton* camera = bar->toolVideo()->leftBaseButton();
+  ASSERT_FALSE(camera->isEnabled());
+  QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), camera->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(camera, &hover);
+  EXPECT_EQ(camera->toolTip(), QStringLiteral("打开视频"));
+  QTest::mouseClick(camera, Qt::LeftButton, {}, QPoint(5, 5));
+  drain();
+  EXPECT_EQ(commands({"RoomOpenUserVideo"}), std::vector<std::string>({"RoomOpenUserVideo(5)"}));
+  me->cleanStatusInfoToolBarTestTimerOut();
+  bar->toolVideo()->stopAnimation();
 }
 
 TEST_F(ToolBar, ARefusedPressIsLoggedOncePerReason) {

@@ -76,6 +76,7 @@ const QVNamedPicture kQVNamedPictures[] = {
     {"LeftToolBar-btn-停用-打开视频@2x", 168, 168, "png"},
     {"LeftToolBar-btn-停用-停止视频@2x", 168, 168, "png"},
     {"LeftToolBar-btn-停用-数据@2x", 168, 168, "png"},
+    {"LeftToolBar-btn-停用-三角更多@2x", 56, 168, "png"},
     {"LeftToolBar-icon-网络状态-full@2x", 168, 168, "png"},
     {"LeftToolBar-icon-网络状态-缺1@2x", 168, 168, "png"},
     {"LeftToolBar-icon-网络状态-缺2@2x", 168, 168, "png"},

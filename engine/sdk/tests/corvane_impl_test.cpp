@@ -152,8 +152,11 @@ TEST_F(FacadeTest, LaunchParametersArePushedInOrderThenOnInit) {
   room.events.clear();
   ASSERT_TRUE(routine->InitWithParam(kParams + "ALBAddress2=alb2\n"));  // in section IDC: not found
   EXPECT_EQ(0u, room.Count("alb.address.2"));
-  ASSERT_TRUE(routine->InitWithParam("ALBAddress2=alb2\n[IDC]\ncount=99999\n"));
+  EXPECT_EQ(0u, room.Count("help.document.url"));
+  ASSERT_TRUE(routine->InitWithParam("ALBAddress2=alb2\nHelpUrl=https://help.example/guide.pdf\n[IDC]\ncount=99999\n"));
   EXPECT_EQ("alb2", room.Setting("alb.address.2"));
+  // The site's guide comes last, after the address.
+  EXPECT_EQ("help.document.url=https://help.example/guide.pdf", room.settings.back());
   list.clear();
   routine->RoomIDCGetList(list);
   EXPECT_EQ(static_cast<size_t>(WebLaunchParser::kMaxDataCentres), list.size());

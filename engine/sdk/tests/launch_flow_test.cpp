@@ -14,6 +14,7 @@
 #include "engine/http/tests/http_peers.h"
 #include "engine/http/tests/http_test_sink.h"
 #include "engine/http/tls_context.h"
+#include "engine/include/room_event.h"
 #include "engine/sdk/config.h"
 #include "engine/sdk/corvane_impl.h"
 #include "engine/include/corvane.h"
@@ -176,7 +177,8 @@ TEST_F(LaunchFlowTest, AnUpdateOfferedOverPlainHttpIsDropped) {
   ASSERT_TRUE(routine->Init(LaunchCode("http://127.0.0.1:" + std::to_string(httpPort) + "/portal")));
   ASSERT_TRUE(Pump([&] { return Ended(); }));
   EXPECT_EQ((std::vector<std::string>{"OnInit(0)"}), room.events);
-  EXPECT_EQ("Error!", room.Setting("launch.failed"));
+  // The application can tell the user why.
+  EXPECT_EQ(kLaunchFailedUpdateNotHttps, room.Setting("launch.failed"));
 }
 
 TEST_F(LaunchFlowTest, WithoutARangeOrAVersionTheLaunchSaysSo) {

@@ -1,6 +1,7 @@
 // The coordinator's event flow and its connect, join and leave results, over the fake engine.
 #include <gtest/gtest.h>
 
+#include "app/bridge/qv_meeting_manager.h"
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
 #include "tests/support/qt/log_lines.h"
@@ -166,6 +167,29 @@ TEST_F(Flow, ConnectSuccessAndFailure) {
                                   "alert 连接失败 | 连接观看需要密码 | 确认", "alert closed"}));
   EXPECT_EQ(notifications.take(), QStringList{"broadcastManager:didReceiveBroadcastConnectFailed: "
                                               "{connectResult=9, errorMessage=连接观看需要密码}"});
+}
+
+// A launch the engine ended on an update offered over plain http says so, through the bridge's
+// setting and connect result; other failed launches keep the connect result's text, and the
+// cause does not outlive its launch.
+TEST_F(Flow, ALaunchEndedOnAnUpdateOverPlainHttpNamesItsCause) {
+  const struct {
+    std::string launch_failed;  // empty: none pushed
+    const char* says;
+  } cases[] = {
+      {QVMeetingManager::launchFailedUpdateNotHttps().toStdString(), "更新地址不安全（不是 https），未下载更新，请联系会议管理员"},
+      {"", "参数异常，请刷新网页重试"},
+      {"Error!", "参数异常，请刷新网页重试"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.launch_failed);
+    journal.clear();
+    if (!c.launch_failed.empty()) manager()->OnSettingSet("launch.failed", c.launch_failed);
+    manager()->OnInit(false);
+    drain();
+    EXPECT_TRUE(journal.contains(QStringLiteral("alert 连接失败 | %1 | 确认").arg(QString::fromUtf8(c.says)))) << journal.join(
+        QStringLiteral("; ")).toStdString();
+  }
 }
 
 TEST_F(Flow, JoinSuccessPostsBothInOrderAndAsksForTheShortLinkTwoSecondsLater) {
