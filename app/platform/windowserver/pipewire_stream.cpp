@@ -35,7 +35,10 @@ struct PipeWireStream::State {
   pw_context* context = nullptr;
   pw_core* core = nullptr;
   pw_stream* stream = nullptr;
+  pw_registry* registry = nullptr;
+  uint32_t node = 0;
   spa_hook coreListener{};
+  spa_hook registryListener{};
   spa_hook streamListener{};
 
   // Under `mutex`: the kept buffer, the negotiated format and what take() made last.
@@ -66,7 +69,15 @@ struct PipeWireStream::State {
   static void onStateChanged(void* data, pw_stream_state old, pw_stream_state state, const char* error);
   static void onProcess(void* data);
   static void onCoreError(void* data, uint32_t id, int seq, int res, const char* message);
+  static void onGlobalRemoved(void* data, uint32_t id);
 };
+
+// The source's node going away (the compositor ended the share, the window closed) leaves the
+// stream merely paused: the registry tells.
+void PipeWireStream::State::onGlobalRemoved(void* data, uint32_t id) {
+  auto* self = static_cast<State*>(data);
+  if (id == self->node) self->fail(kStreamEnded, QStringLiteral("the shared stream's node %1 is gone").arg(id));
+}
 
 void PipeWireStream::State::onParamChanged(void* data, uint32_t id, const spa_pod* param) {
   auto* self = static_cast<State*>(data);
@@ -161,6 +172,15 @@ std::unique_ptr<PipeWireStream> PipeWireStream::open(int fd, uint32_t node, QStr
     return e;
   }();
   pw_core_add_listener(s->core, &s->coreListener, &coreEvents, s);
+  s->node = node;
+  s->registry = pw_core_get_registry(s->core, PW_VERSION_REGISTRY, 0);
+  static const pw_registry_events registryEvents = [] {
+    pw_registry_events e{};
+    e.version = PW_VERSION_REGISTRY_EVENTS;
+    e.global_remove = &State::onGlobalRemoved;
+    return e;
+  }();
+  if (s->registry != nullptr) pw_registry_add_listener(s->registry, &s->registryListener, &registryEvents, s);
   s->stream = pw_stream_new(s->core, "share-capture",
                             pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE,
                                               "Screen", nullptr));
@@ -211,6 +231,10 @@ PipeWireStream::~PipeWireStream() {
   if (d_->loop != nullptr) pw_thread_loop_stop(d_->loop);
   d_->closing = true;
   if (d_->stream != nullptr) pw_stream_destroy(d_->stream);  // hands the kept buffer back with the rest
+  if (d_->registry != nullptr) {
+    spa_hook_remove(&d_->registryListener);
+    pw_proxy_destroy(reinterpret_cast<pw_proxy*>(d_->registry));
+  }
   if (d_->core != nullptr) pw_core_disconnect(d_->core);
   if (d_->context != nullptr) pw_context_destroy(d_->context);
   if (d_->loop != nullptr) pw_thread_loop_destroy(d_->loop);

@@ -122,6 +122,7 @@ class FakePortal final : public QDBusVirtualObject {
   uint cursorModes = 3;      // hidden and embedded
   uint startResponse = 0;    // 0 granted, 1 cancelled by the person, 2 ended otherwise
   uint node = 42;
+  int pipewire = -1;  // the remote OpenPipeWireRemote hands out (duplicated); -1: a plain socket
   QString restoreToken = QStringLiteral("restore-1");
 
   // What it was asked.
@@ -184,6 +185,10 @@ class FakePortal final : public QDBusVirtualObject {
       results.insert(QStringLiteral("streams"), QVariant::fromValue(QList<FakePortalStream>{stream}));
       results.insert(QStringLiteral("restore_token"), restoreToken);
     } else if (member == QLatin1String("OpenPipeWireRemote")) {
+      if (pipewire >= 0) {
+        connection.send(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(pipewire))));
+        return true;
+      }
       int pair[2];
       if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
       connection.send(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(pair[0]))));
