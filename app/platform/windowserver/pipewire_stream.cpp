@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <utility>
 #include <mutex>
 
 #include "app/platform/foundation/log.h"
@@ -273,11 +274,12 @@ QImage PipeWireStream::take() {
   const uint32_t offset = first.chunk->offset % (first.maxsize == 0 ? 1 : first.maxsize);
   frame.data = base + offset;
   frame.length = first.maxsize - offset;
-  QImage picture = pictureOfVideoFrame(frame);
+  // The last picture's memory is written over when no caller holds that picture any more.
+  QImage picture = pictureOfVideoFrame(frame, std::exchange(d_->taken, QImage()));
   if (mapped != nullptr) munmap(mapped, mappedLength);
   d_->takenSerial = d_->keptSerial;
-  if (!picture.isNull()) d_->taken = picture;
-  return d_->taken;
+  d_->taken = picture;
+  return picture;
 }
 
 uint64_t PipeWireStream::frames() const { return d_->frames.load(); }

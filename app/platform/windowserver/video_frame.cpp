@@ -1,5 +1,6 @@
 #include "app/platform/windowserver/video_frame.h"
 
+#include <utility>
 
 #include "app/platform/windowserver/bgr_rows.h"
 
@@ -18,13 +19,15 @@ void swappedOpaqueRow(const uint8_t* in, int count, uint8_t* out) {
 
 }  // namespace
 
-QImage pictureOfVideoFrame(const VideoFrame& frame) {
+QImage pictureOfVideoFrame(const VideoFrame& frame, QImage reused) {
   if (frame.data == nullptr || frame.width <= 0 || frame.height <= 0) return {};
   const size_t row = static_cast<size_t>(frame.width) * 4;
   const size_t stride = frame.stride == 0 ? row : static_cast<size_t>(frame.stride);
   if (frame.stride < 0 || stride < row) return {};
   if (stride * static_cast<size_t>(frame.height - 1) + row > frame.length) return {};
-  QImage picture(frame.width, frame.height, QImage::Format_RGB32);
+  const bool reusable = reused.isDetached() && reused.size() == QSize(frame.width, frame.height) &&
+                        reused.format() == QImage::Format_RGB32;
+  QImage picture = reusable ? std::move(reused) : QImage(frame.width, frame.height, QImage::Format_RGB32);
   if (picture.isNull()) return {};
   for (int y = 0; y < frame.height; ++y) {
     const uint8_t* in = frame.data + stride * static_cast<size_t>(y);

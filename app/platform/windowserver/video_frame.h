@@ -21,7 +21,9 @@ struct VideoFrame {
   VideoLayout layout = VideoLayout::kBGRx;
 };
 
-// Null when the frame is empty or its rows would run past `length`.
-QImage pictureOfVideoFrame(const VideoFrame& frame);
+// Null when the frame is empty or its rows would run past `length`. A reused picture of the
+// frame's size that nothing else holds is written over in place, which spares allocating (and
+// faulting in) a screen's worth of memory per frame.
+QImage pictureOfVideoFrame(const VideoFrame& frame, QImage reused = QImage());
 
 }  // namespace platform

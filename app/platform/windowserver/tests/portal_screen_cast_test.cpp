@@ -187,6 +187,19 @@ TEST(VideoFrame, BgrxAndRgbxBecomeOpaquePicturesAndShortBuffersNothing) {
   EXPECT_TRUE(platform::pictureOfVideoFrame(frame).isNull());
   frame.stride = 0;  // packed rows: 24 bytes read
   EXPECT_EQ(platform::pictureOfVideoFrame(frame).pixel(0, 1), 0xFFEEEEEEu);
+
+  // A picture nobody else holds is written over; one still held is left as it was.
+  frame.stride = 16;
+  QImage first = platform::pictureOfVideoFrame(frame);
+  const uchar* memory = first.constBits();
+  QImage again = platform::pictureOfVideoFrame(frame, std::move(first));
+  EXPECT_EQ(again.constBits(), memory);
+  const QImage held = again;
+  frame.layout = platform::VideoLayout::kBGRx;
+  const QImage fresh = platform::pictureOfVideoFrame(frame, again);
+  EXPECT_NE(fresh.constBits(), memory);
+  EXPECT_EQ(held.pixel(0, 0), 0xFF010203u);
+  EXPECT_EQ(fresh.pixel(0, 0), 0xFF030201u);
 }
 
 }  // namespace
