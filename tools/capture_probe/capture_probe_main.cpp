@@ -4,7 +4,9 @@
 // $XDG_RUNTIME_DIR's PipeWire straight, as the portal would hand it over; then captures the screen N times a second for S seconds and makes
 // each picture into the encoder's 24-bit rows, as a share does. Prints "opened", one line per
 // K-th capture ("frame <n> <width>x<height>", its picture kept as DIR/frame-<n>.png), and at
-// the end "cpu <seconds> frames <n>": the process's CPU time over the captures alone.
+// the end "cpu <seconds> frames <n>": the process's CPU time over the captures alone. With --age,
+// each picture's mark stamp (peltrix-pipewire-marks' drawing time) is read back and the end
+// prints "age p50 <ms> p95 <ms>": how old the captured screen already was.
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -16,7 +18,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -42,6 +46,28 @@ int pipewireSocket() {
   return fd;
 }
 
+int monotonicMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec * 1000 + now.tv_nsec / 1000000) & 0xFFFFF);
+}
+
+// The marks' third row (20 cells, white for 1) when the first two hold a counter and its
+// complement; -1 for any other picture.
+int stampOf(const QImage& picture) {
+  const auto row = [&](int r) {
+    uint32_t word = 0;
+    const int y = picture.height() * (2 * r + 1) / 24;
+    for (int bit = 0; bit < 20; ++bit) {
+      const int x = bit * picture.width() / 20 + picture.width() / 40;
+      word = (word << 1) | ((qGreen(picture.pixel(x, y)) > 128) ? 1u : 0u);
+    }
+    return word;
+  };
+  if ((row(0) ^ row(1)) != 0xFFFFF) return -1;
+  return static_cast<int>(row(2));
+}
+
 double cpuSeconds() {
   rusage use{};
   getrusage(RUSAGE_SELF, &use);
@@ -60,6 +86,7 @@ int main(int argc, char** argv) {
   parser.addOption({"every", "keep every k-th picture", "k", "10"});
   parser.addOption({"size", "the X11 screen's size", "wxh", "1920x1080"});
   parser.addOption({"node", "a PipeWire node to read straight", "n"});
+  parser.addOption({"age", "read the marks' stamps back"});
   parser.process(app);
   const int fps = parser.value("fps").toInt();
   const int total = fps * parser.value("seconds").toInt();
@@ -80,6 +107,8 @@ int main(int argc, char** argv) {
     }
   }
   std::vector<uchar> rows;
+  std::vector<int> ages;
+  const bool age = parser.isSet("age");
   int taken = 0;
   double cpuStart = 0;
   QTimer timer;
@@ -90,6 +119,10 @@ int main(int argc, char** argv) {
       rows.resize(static_cast<size_t>(picture.width()) * 3);
       for (int y = 0; y < picture.height(); ++y) platform::bgrRowOfPixels(picture.constScanLine(y), picture.width(), picture.format(), rows.data());
     }
+    if (age && !picture.isNull()) {
+      const int stamp = stampOf(picture);
+      if (stamp >= 0) ages.push_back((monotonicMilliseconds() - stamp) & 0xFFFFF);
+    }
     ++taken;
     if (taken % every == 0) {
       std::printf("frame %d %dx%d\n", taken, picture.width(), picture.height());
@@ -98,6 +131,10 @@ int main(int argc, char** argv) {
     }
     if (taken >= total) {
       std::printf("cpu %.3f frames %d\n", cpuSeconds() - cpuStart, taken);
+      if (!ages.empty()) {
+        std::sort(ages.begin(), ages.end());
+        std::printf("age p50 %d p95 %d samples %zu\n", ages[ages.size() / 2], ages[ages.size() * 95 / 100], ages.size());
+      }
       std::fflush(stdout);
       server.closeShare();
       app.quit();

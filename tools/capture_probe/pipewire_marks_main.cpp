@@ -1,7 +1,8 @@
 // peltrix-pipewire-marks [--width W] [--height H] [--fps N] [--base N]
 // A PipeWire video source (Video/Source, BGRx in shared memory) of find_marks' layout: the top
-// quarter holds three rows of 20 cells (the frame's counter from base, its complement, the
-// counter again), white for a 1 bit, the rest magenta. Prints "node <id>" once the node is
+// quarter holds three rows of 20 cells (the frame's counter from base, its complement, and the
+// stamp: CLOCK_MONOTONIC milliseconds when the frame was drawn, low 20 bits), white for a 1 bit,
+// the rest magenta. Prints "node <id>" once the node is
 // there, then runs until killed. It stands in for a compositor's screen stream where none can
 // be had. Talks to the PipeWire of $XDG_RUNTIME_DIR.
 #include <pipewire/pipewire.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 
@@ -32,7 +34,10 @@ struct Source {
 };
 
 void paint(Source* s, uint8_t* data, int stride, bool whole) {
-  const uint32_t words[3] = {s->counter & kMask, ~s->counter & kMask, s->counter & kMask};
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const auto stamp = static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+  const uint32_t words[3] = {s->counter & kMask, ~s->counter & kMask, stamp & kMask};
   for (int y = 0; y < s->height; ++y) {
     const int row = y * 12 / s->height;
     if (row >= 3 && !whole) break;
