@@ -7,6 +7,7 @@
 #include "app/sharing/qv_desktop_engine.h"
 #include "app/sharing/share_window_controllers.h"
 #include "app/sharing/yw_as_stream_render.h"
+#include "app/util/qv_dispatch_thread_help.h"
 
 namespace {
 
@@ -57,4 +58,14 @@ void installSharingWiring() {
   QVShareWindowController::registerFactories();
   static ShareActions actions;
   QVShareActionHooks::install(&actions);
+  // A Wayland share whose stream the compositor ended ends as a share whose window closed does:
+  // the share-control window stops it.
+  if (platform::PortalWindowServer* portal = platform::WindowServer::shared().asPortal()) {
+    portal->setStreamEnded([](const QString&) {
+      QVDispatchThreadHelp::callInMainThread([] {
+        QVDispatchThreadHelp::sharedInstance()->postNotificationName(
+            QString::fromLatin1(QVDesktopEngine_cacheWindowFaileByWindowClosed_), QVariantMap{{QStringLiteral("windowID"), QStringLiteral("0")}}, {});
+      });
+    });
+  }
 }

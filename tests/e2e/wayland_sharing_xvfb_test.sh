@@ -9,7 +9,9 @@
 # through the test conference server. The test checks that
 #   1. "共享桌面" asks the portal instead of sharing the X screen: 甲's preview shows, and 乙's area
 #      shows the marks and sees their counter advance;
-#   2. "停止共享" ends the share on both sides and closes the portal's stream.
+#   2. "停止共享" ends the share on both sides and closes the portal's stream;
+#   3. a second share, once the source behind the portal's stream ends (as when the person stops
+#      it in the compositor), ends on both sides by itself.
 # The compositor's own screen stream (sway, xdg-desktop-portal-wlr) cannot be had on a machine
 # without a GPU (wlroots' software renderer gives the portal no frame format it takes), so the
 # portal and the screen are stand-ins; D-Bus, PipeWire and everything of Peltrix are real.
@@ -53,7 +55,8 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   "${wayland_env[@]}" wireplumber >"$art/wireplumber.log" 2>&1 &
   others+=("$!")
   "${wayland_env[@]}" "$tools/peltrix-pipewire-marks" --width 1440 --height 896 --fps 30 --base 100 >"$wl/marks.out" 2>"$art/marks.err" &
-  others+=("$!")
+  marks_pid=$!
+  others+=("$marks_pid")
   wait_until 30 grep -q "^node " "$wl/marks.out" || fail "no marks source"
   node=$(sed -n "s/^node //p" "$wl/marks.out")
   "${wayland_env[@]}" "$tools/peltrix-fake-portal" --node "$node" >"$wl/portal.out" 2>"$art/portal.err" &
@@ -116,4 +119,16 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 logged first "the portal.s stream is closed" || fail "the portal stream stayed open"
   wait_until 60 empty || fail "乙 still shows the share"
   echo "the Wayland share ended on both sides"
+
+  # 3. The stream ends under a running share: the share ends with it.
+  pressed=0
+  wait_until 60 press_share || fail "no share chooser the second time"
+  click "$window" 360 190
+  wait_until 60 found 0 "$first_pid" 211 || fail "no preview for the second share"
+  wait_until 90 shown_counter || fail "乙 shows no marks the second time"
+  kill "$marks_pid"
+  wait_until 60 logged first "the portal.s stream ended" || fail "the stream'"'"'s end went unnoticed"
+  wait_until 60 gone 0 "$first_pid" 211 || fail "the preview stayed after the stream ended"
+  wait_until 60 empty || fail "乙 still shows the ended share"
+  echo "the share ended with its stream"
 ' bash "$build" "$server" "$artifacts" "$(cd "$here/../.." && pwd)"

@@ -27,6 +27,7 @@ void PortalWindowServer::openShare(PortalSource source, std::function<void(const
       stream_ = PipeWireStream::open(opening.pipewire.fileDescriptor(), opening.node, &error);
       if (stream_) {
         node_ = opening.node;
+        endReported_ = false;
         share.windowNumber = node_ == 0 ? 1 : node_;
         log(QStringLiteral("desktop sharing: the portal's stream %1 is open").arg(opening.node));
       } else {
@@ -49,8 +50,15 @@ void PortalWindowServer::closeShare() {
 }
 
 QImage PortalWindowServer::frame() {
-  if (!stream_ || !stream_->failure().isEmpty()) return {};
-  return stream_->take();
+  if (!stream_) return {};
+  const QString failure = stream_->failure();
+  if (failure.isEmpty()) return stream_->take();
+  if (!endReported_) {
+    endReported_ = true;
+    log(QStringLiteral("desktop sharing: the portal's stream ended"));
+    if (ended_) ended_(failure);
+  }
+  return {};
 }
 
 // The monitor the person picked is the screen, whatever rectangle the caller has for it.

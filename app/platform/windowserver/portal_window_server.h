@@ -49,6 +49,9 @@ class PortalWindowServer final : public WindowServer {
   // Whether a portal answers on the bus at all (the banner of a compositor without one).
   bool hasPortalService() const;
   PortalScreenCast& portal() { return *portal_; }
+  // Called once per share, from a capture on the main thread, when its stream has ended (the
+  // person stopped it in the compositor, or the source went away); the share should end too.
+  void setStreamEnded(std::function<void(const QString& reason)> ended) { ended_ = std::move(ended); }
 
   // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland.
   static bool isWaylandEnvironment();
@@ -60,6 +63,8 @@ class PortalWindowServer final : public WindowServer {
   std::unique_ptr<PortalScreenCast> portal_;
   std::unique_ptr<PipeWireStream> stream_;
   uint32_t node_ = 0;
+  bool endReported_ = false;
+  std::function<void(const QString&)> ended_;
 };
 
 }  // namespace platform

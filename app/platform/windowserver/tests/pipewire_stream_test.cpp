@@ -153,6 +153,18 @@ TEST_F(PipeWireStreamTest, ThePortalServerSharesTheStreamAsTheScreen) {
   ASSERT_TRUE(advances([&] { return server.captureScreen(QRect(0, 0, 1, 1)); }, &first, &later));
   EXPECT_EQ(server.captureWindow(opened->windowNumber).size(), QSize(kWidth, kHeight));
   EXPECT_EQ(server.windowRect(opened->windowNumber), QRect(0, 0, kWidth, kHeight));
+  // The source's end is told once, at a capture, and the window is gone.
+  int ended = 0;
+  server.setStreamEnded([&](const QString& reason) {
+    ++ended;
+    EXPECT_FALSE(reason.isEmpty());
+  });
+  marks_.kill();
+  marks_.waitForFinished(20000);
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return server.captureScreen(QRect()).isNull() && ended == 1; }));
+  EXPECT_TRUE(server.captureScreen(QRect()).isNull());
+  EXPECT_EQ(ended, 1);
+  EXPECT_TRUE(server.windowRect(opened->windowNumber).isEmpty());
   server.closeShare();
   EXPECT_TRUE(server.captureScreen(QRect()).isNull());
   EXPECT_TRUE(server.windowRect(opened->windowNumber).isEmpty());
