@@ -71,7 +71,16 @@ struct PipeWireStream::State {
   static void onProcess(void* data);
   static void onCoreError(void* data, uint32_t id, int seq, int res, const char* message);
   static void onGlobalRemoved(void* data, uint32_t id);
+  static void onRemoveBuffer(void* data, pw_buffer* buffer);
 };
+
+// A buffer the stream takes back (its link ended, or the format changed) is no longer ours to
+// read or to hand back.
+void PipeWireStream::State::onRemoveBuffer(void* data, pw_buffer* buffer) {
+  auto* self = static_cast<State*>(data);
+  std::lock_guard<std::mutex> hold(self->mutex);
+  if (self->kept == buffer) self->kept = nullptr;
+}
 
 // The source's node going away (the compositor ended the share, the window closed) leaves the
 // stream merely paused: the registry tells.
@@ -191,6 +200,7 @@ std::unique_ptr<PipeWireStream> PipeWireStream::open(int fd, uint32_t node, QStr
     e.state_changed = &State::onStateChanged;
     e.param_changed = &State::onParamChanged;
     e.process = &State::onProcess;
+    e.remove_buffer = &State::onRemoveBuffer;
     return e;
   }();
   if (s->stream == nullptr) {
@@ -229,8 +239,20 @@ std::unique_ptr<PipeWireStream> PipeWireStream::open(int fd, uint32_t node, QStr
 PipeWireStream::PipeWireStream(std::unique_ptr<State> state) : d_(std::move(state)) {}
 
 PipeWireStream::~PipeWireStream() {
-  if (d_->loop != nullptr) pw_thread_loop_stop(d_->loop);
   d_->closing = true;
+  if (d_->loop != nullptr && d_->stream != nullptr) {
+    // The kept buffer goes back before the link ends: a source that keeps its buffers across
+    // consumers would otherwise lose one with every share.
+    pw_thread_loop_lock(d_->loop);
+    {
+      std::lock_guard<std::mutex> hold(d_->mutex);
+      if (d_->kept != nullptr) pw_stream_queue_buffer(d_->stream, d_->kept);
+      d_->kept = nullptr;
+    }
+    pw_stream_disconnect(d_->stream);
+    pw_thread_loop_unlock(d_->loop);
+  }
+  if (d_->loop != nullptr) pw_thread_loop_stop(d_->loop);
   if (d_->stream != nullptr) pw_stream_destroy(d_->stream);  // hands the kept buffer back with the rest
   if (d_->registry != nullptr) {
     spa_hook_remove(&d_->registryListener);

@@ -134,6 +134,26 @@ TEST_F(PipeWireStreamTest, FramesOfARealSourceArriveAndAdvance) {
   EXPECT_TRUE(peltrix_test::spinUntil([&] { return !stream->failure().isEmpty(); }));
 }
 
+// Share after share of one source: each stream gives its buffer back as it closes, so the source
+// never runs out of them and every later share sees fresh frames.
+TEST_F(PipeWireStreamTest, ShareAfterShareOfOneSourceEachSeesItsFrames) {
+  uint32_t last = 0;
+  for (int share = 0; share < 6; ++share) {
+    SCOPED_TRACE(share);
+    QString error;
+    const int fd = remote();
+    ASSERT_GE(fd, 0);
+    std::unique_ptr<platform::PipeWireStream> stream = platform::PipeWireStream::open(fd, node_, &error);
+    close(fd);
+    ASSERT_TRUE(stream) << error.toStdString();
+    uint32_t first = 0;
+    uint32_t later = 0;
+    ASSERT_TRUE(advances([&] { return stream->take(); }, &first, &later));
+    EXPECT_GT(later, last);
+    last = later;
+  }
+}
+
 // The whole Wayland path behind a portal of ours: the share opens, the screen capture gives the
 // stream's frames whatever rectangle is asked, and closing the share closes the portal session.
 TEST_F(PipeWireStreamTest, ThePortalServerSharesTheStreamAsTheScreen) {
