@@ -90,6 +90,16 @@ class PipeWireStreamTest : public ::testing::Test {
     }
     return fd;
   }
+  // A stream of the marks' node over a remote of its own; null (with the test failed) when none.
+  std::unique_ptr<platform::PipeWireStream> openStream() const {
+    QString error;
+    const int fd = remote();
+    EXPECT_GE(fd, 0);
+    std::unique_ptr<platform::PipeWireStream> stream = platform::PipeWireStream::open(fd, node_, &error);
+    if (fd >= 0) close(fd);
+    EXPECT_TRUE(stream) << error.toStdString();
+    return stream;
+  }
   // Waits for pictures whose counters advance past the first one seen.
   static bool advances(const std::function<QImage()>& take, uint32_t* first, uint32_t* later) {
     std::optional<uint32_t> seen;
@@ -115,12 +125,8 @@ class PipeWireStreamTest : public ::testing::Test {
 
 // Frames arrive as opaque pictures of the source's size and content, and keep coming.
 TEST_F(PipeWireStreamTest, FramesOfARealSourceArriveAndAdvance) {
-  QString error;
-  const int fd = remote();
-  ASSERT_GE(fd, 0);
-  std::unique_ptr<platform::PipeWireStream> stream = platform::PipeWireStream::open(fd, node_, &error);
-  close(fd);
-  ASSERT_TRUE(stream) << error.toStdString();
+  std::unique_ptr<platform::PipeWireStream> stream = openStream();
+  ASSERT_TRUE(stream);
   uint32_t first = 0;
   uint32_t later = 0;
   ASSERT_TRUE(advances([&] { return stream->take(); }, &first, &later));
@@ -140,12 +146,8 @@ TEST_F(PipeWireStreamTest, ShareAfterShareOfOneSourceEachSeesItsFrames) {
   uint32_t last = 0;
   for (int share = 0; share < 6; ++share) {
     SCOPED_TRACE(share);
-    QString error;
-    const int fd = remote();
-    ASSERT_GE(fd, 0);
-    std::unique_ptr<platform::PipeWireStream> stream = platform::PipeWireStream::open(fd, node_, &error);
-    close(fd);
-    ASSERT_TRUE(stream) << error.toStdString();
+    std::unique_ptr<platform::PipeWireStream> stream = openStream();
+    ASSERT_TRUE(stream);
     uint32_t first = 0;
     uint32_t later = 0;
     ASSERT_TRUE(advances([&] { return stream->take(); }, &first, &later));
