@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <functional>
 
 class QVShareActionHooks {
  public:
@@ -22,6 +23,24 @@ class QVShareActionHooks {
   // QVDesktopEngine: YES when the capture started.
   virtual bool startCaptureASStreamDesktop() = 0;
   virtual bool startCaptureASStreamWithWindow(uint32_t windowNumber) = 0;
+
+  // In a Wayland session the desktop portal's own dialog picks the screen or the window before
+  // a capture can start: answers YES and calls `picked` once, later, on the main thread. NO where
+  // shares start at once (X11); `picked` then never runs.
+  struct PortalPick {
+    enum class Outcome { kReady, kCancelled, kFailed };
+    Outcome outcome = Outcome::kFailed;
+    QString reason;             // kFailed: why, for the person
+    uint32_t windowNumber = 0;  // kReady: what startCaptureASStreamWithWindow shares
+  };
+  virtual bool sharesThroughPortal() { return false; }
+  virtual bool pickThroughPortal(bool window, std::function<void(const PortalPick&)> picked) {
+    (void)window;
+    (void)picked;
+    return false;
+  }
+  // Lets go of what the portal opened for a share that did not start.
+  virtual void dropPortalPick() {}
 
   static QVShareActionHooks& installed();
   // nullptr restores the default.

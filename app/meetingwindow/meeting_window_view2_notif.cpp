@@ -395,7 +395,8 @@ void QVMeetingWindowView2::toolBarItemRightMenuItemDidPressed(const platform::No
 
 // ---- Sharing -----------------------------------------------------------------------------------
 
-void QVMeetingWindowView2::startShareCapture(QVLeftToolBarItemView* share, const std::function<bool()>& start) {
+void QVMeetingWindowView2::startShareCapture(QVLeftToolBarItemView* share, const std::function<bool(uint32_t)>& start,
+                                             bool window) {
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   // Checked in this order; the first refusal ends the operation.
   if (!center->isMyUserRoleLecturer()) {
@@ -411,7 +412,33 @@ void QVMeetingWindowView2::startShareCapture(QVLeftToolBarItemView* share, const
     warn(share, QStringLiteral("共享已经开始，请先停止后再操作"));
     return;
   }
-  if (!start()) {
+  // On Wayland the portal's dialog picks what is shared first; closing it ends the share
+  // unannounced, as closing the chooser does.
+  QPointer<QVMeetingWindowView2> self(this);
+  QPointer<QVLeftToolBarItemView> item(share);
+  const bool asked = QVShareActionHooks::installed().pickThroughPortal(
+      window, [self, item, start](const QVShareActionHooks::PortalPick& pick) {
+        if (self.isNull()) {
+          QVShareActionHooks::installed().dropPortalPick();
+          return;
+        }
+        using Outcome = QVShareActionHooks::PortalPick::Outcome;
+        if (pick.outcome == Outcome::kCancelled) return;
+        if (pick.outcome == Outcome::kFailed) {
+          if (!item.isNull()) {
+            item->showDismissPopoverErrorsMessage(QStringLiteral("共享操作失败，请检查并稍后重试（%1）").arg(pick.reason), kArrowItem);
+          }
+          return;
+        }
+        self->beginShareCapture(item.data(), start, pick.windowNumber, true);
+      });
+  if (!asked) beginShareCapture(share, start, 0, false);
+}
+
+void QVMeetingWindowView2::beginShareCapture(QVLeftToolBarItemView* share, const std::function<bool(uint32_t)>& start,
+                                             uint32_t picked, bool viaPortal) {
+  if (!start(picked)) {
+    if (viaPortal) QVShareActionHooks::installed().dropPortalPick();
     if (share != nullptr) share->showDismissPopoverErrorsMessage(QStringLiteral("共享操作失败，请检查并稍后重试"), kArrowItem);
     return;
   }
@@ -447,9 +474,19 @@ void QVMeetingWindowView2::toolBarItemShareButtonDidPressed(int64_t kind) {
         warn(share, QStringLiteral("共享已经开始，请先停止后再操作"));
         break;
       }
+      if (actions.sharesThroughPortal()) {
+        // Wayland: no program may list or picture the others' windows; the portal's own dialog
+        // stands for the thumbnail chooser.
+        startShareCapture(share, [](uint32_t picked) {
+          return QVShareActionHooks::installed().startCaptureASStreamWithWindow(picked);
+        }, true);
+        break;
+      }
       QVMeetingDelegate::sharedInstance()->showShareAppWindowViewController(false);
       break;
-    case 3: startShareCapture(share, [&actions] { return actions.startCaptureASStreamDesktop(); }); break;
+    case 3:
+      startShareCapture(share, [](uint32_t) { return QVShareActionHooks::installed().startCaptureASStreamDesktop(); }, false);
+      break;
     default: break;
   }
 }
@@ -462,9 +499,9 @@ void QVMeetingWindowView2::toolBarItemShareApplicationDidPressed(const platform:
     return;
   }
   QVLeftToolBarView* bar = leftToolBarView();
-  startShareCapture(bar != nullptr ? bar->toolShare() : nullptr, [window_number] {
+  startShareCapture(bar != nullptr ? bar->toolShare() : nullptr, [window_number](uint32_t) {
     return QVShareActionHooks::installed().startCaptureASStreamWithWindow(static_cast<uint32_t>(window_number));
-  });
+  }, false);
 }
 
 // ---- Meeting reactions -------------------------------------------------------------------------

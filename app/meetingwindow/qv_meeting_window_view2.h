@@ -203,7 +203,10 @@ class QVMeetingWindowView2 : public QVView {
   void setStripImages(QVStateButton* strip, bool collapsed);
   void postRightContainerState(bool shown);
   void roleOrganizerDidChange(const platform::Notification& n);
-  void startShareCapture(QVLeftToolBarItemView* share, const std::function<bool()>& start);
+  // The tool bar's refusals, then (in a Wayland session, after the portal's dialog) the start.
+  void startShareCapture(QVLeftToolBarItemView* share, const std::function<bool(uint32_t)>& start, bool window);
+  void beginShareCapture(QVLeftToolBarItemView* share, const std::function<bool(uint32_t)>& start, uint32_t picked,
+                         bool viaPortal);
   // Shows the region theFullScreeanView now names in place of the one shown.
   void followFullScreenRegion();
 

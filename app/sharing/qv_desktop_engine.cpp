@@ -169,6 +169,8 @@ void QVDesktopEngine::OnAsEnd() {
   myStatus.fetch_and(~kBegun);
   links().RoomReleaseToken();
   cleanCacheBuffers();
+  // A Wayland share's portal session and stream end with it.
+  platform::WindowServer::shared().closeShare();
 }
 
 int QVDesktopEngine::OnAsQueryFps() { return myModeState.load() == kWindow ? 6 : mFps.load(); }

@@ -120,6 +120,9 @@ void QVDesktopEngine::cachedDesktopImageFromScreen2(const std::optional<platform
 }
 
 QRect QVDesktopEngine::previewPixelsWithin(const QRect& pixels) const {
+  // The portal's stream cannot leave a window out, and where it lies on the picked monitor is
+  // not known to a Wayland client: nothing is painted over.
+  if (platform::WindowServer::shared().asPortal() != nullptr) return QRect();
   Rect frame;
   {
     std::lock_guard<std::mutex> hold(delegateLock_);

@@ -10,6 +10,7 @@
 #include "app/multimedia/qv_whiteboard_window_controller.h"
 #include "app/multimedia/qv_multimedia_lod_share.h"
 #include "app/multimedia/yw_lod_manager.h"
+#include "app/platform/windowserver/portal_window_server.h"
 #include "app/platform/windowserver/window_server.h"
 #include "app/sharing/qv_multi_media_as_stream.h"
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
@@ -95,10 +96,17 @@ class AreaHooks final : public QObject, public QVMultiMediaHooks {
   std::unique_ptr<LodPage> lod_;
 };
 
+// A Wayland compositor with no desktop portal: nothing can be shared from here at all.
+bool waylandWithoutPortal() {
+  platform::WindowServer& server = platform::WindowServer::shared();
+  if (platform::PortalWindowServer* portal = server.asPortal()) return !portal->hasPortalService();
+  return server.isWaylandSession();
+}
+
 platform::View* makeSharePage(const Rect& frame, platform::View* container) {
   auto* page = platform::make<QVMultiMediaASStream>(frame, container);
   page->setAutoresizingMask(platform::kViewWidthSizable | platform::kViewHeightSizable);
-  if (platform::WindowServer::shared().isWaylandSession()) {
+  if (waylandWithoutPortal()) {
     auto* banner = platform::make<QVBaseLabel>(Rect(0, frame.size.height - 32, frame.size.width, 24), page);
     banner->setText(QStringLiteral("Wayland 会话暂不支持共享桌面和程序窗口"));
     banner->setFont(QVBaseFont::systemFontOfSize(14));

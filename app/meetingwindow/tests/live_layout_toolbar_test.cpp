@@ -69,9 +69,29 @@ class Shares final : public QVShareActionHooks {
     calls << QStringLiteral("window %1").arg(window);
     return startAnswer;
   }
+  // A Wayland session's portal: what it asked, and the pick it answers with when the test says.
+  bool sharesThroughPortal() override { return portal; }
+  bool pickThroughPortal(bool window, std::function<void(const PortalPick&)> picked) override {
+    if (!portal) return false;
+    calls << (window ? QStringLiteral("portal window") : QStringLiteral("portal monitor"));
+    pending = std::move(picked);
+    return true;
+  }
+  void dropPortalPick() override { calls << QStringLiteral("portal dropped"); }
+  void answer(PortalPick::Outcome outcome, const QString& reason = {}, uint32_t window = 0) {
+    PortalPick pick;
+    pick.outcome = outcome;
+    pick.reason = reason;
+    pick.windowNumber = window;
+    auto picked = std::move(pending);
+    pending = nullptr;
+    if (picked) picked(pick);
+  }
   QStringList calls;
   bool canStart = true;
   bool startAnswer = true;
+  bool portal = false;
+  std::function<void(const PortalPick&)> pending;
 };
 
 // Stands in for the browser: the web addresses the desktop services were asked to open.
@@ -361,6 +381,38 @@ TEST_F(LiveLayoutToolBar, ShareKindsReachTheirOperationsWithTheChecksInOrder) {
       QStringLiteral("leftToolBarItem_shareApplicationDidPressed:"),
       QVariantMap{{QStringLiteral("windowNumber"), QStringLiteral("77")}});
   EXPECT_EQ(shares.calls, (QStringList{"desktop", "window 77"}));
+  EXPECT_TRUE(shownPanels().contains(QStringLiteral("MyASStreamWindowControllerKey")));
+}
+
+// In a Wayland session both shares ask the portal first, the application share without the
+// thumbnail chooser: a cancelled dialog ends it unannounced, a refusal gives its reason, a pick
+// starts that capture, and a start that fails lets the portal's stream go.
+TEST_F(LiveLayoutToolBar, WaylandSharesAskThePortalFirstAndItsAnswerDecides) {
+  meAs(kLecturer);
+  center()->setModuleInitASStream(true);
+  registerPanel(QStringLiteral("MyShareAppWindowControllerKey"));
+  registerPanel(QStringLiteral("MyASStreamWindowControllerKey"));
+  shares.portal = true;
+  using Outcome = QVShareActionHooks::PortalPick::Outcome;
+
+  layout->toolBarItemShareButtonDidPressed(3);
+  shares.answer(Outcome::kCancelled);
+  EXPECT_EQ(message(bar->toolShare()), QString());
+  layout->toolBarItemShareButtonDidPressed(5);
+  EXPECT_FALSE(shownPanels().contains(QStringLiteral("MyShareAppWindowControllerKey")));
+  shares.answer(Outcome::kFailed, QStringLiteral("桌面门户拒绝了共享请求"));
+  EXPECT_EQ(message(bar->toolShare()), QStringLiteral("共享操作失败，请检查并稍后重试（桌面门户拒绝了共享请求）"));
+  EXPECT_EQ(shares.calls, (QStringList{"portal monitor", "portal window"}));
+
+  shares.calls.clear();
+  shares.startAnswer = false;
+  layout->toolBarItemShareButtonDidPressed(3);
+  shares.answer(Outcome::kReady);
+  EXPECT_EQ(message(bar->toolShare()), QStringLiteral("共享操作失败，请检查并稍后重试"));
+  shares.startAnswer = true;
+  layout->toolBarItemShareButtonDidPressed(5);
+  shares.answer(Outcome::kReady, {}, 91);
+  EXPECT_EQ(shares.calls, (QStringList{"portal monitor", "desktop", "portal dropped", "portal window", "window 91"}));
   EXPECT_TRUE(shownPanels().contains(QStringLiteral("MyASStreamWindowControllerKey")));
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/platform/windowserver/bgr_rows.h"
+#include "app/platform/windowserver/portal_window_server.h"
 #include "app/platform/windowserver/x11_window_server.h"
 
 namespace platform {
@@ -51,6 +52,8 @@ ScreenCapture WindowServer::captureScreenAndCursor(const QRect& pixels) {
 WindowServer& WindowServer::shared() {
   if (WindowServer* server = installedServer()) return *server;
   static std::unique_ptr<WindowServer> own = [] () -> std::unique_ptr<WindowServer> {
+    // XWayland's pictures of native windows are black: a Wayland session shares through its portal.
+    if (PortalWindowServer::isWaylandEnvironment()) return std::make_unique<PortalWindowServer>(QDBusConnection::sessionBus());
     const bool xcb = QGuiApplication::instance() != nullptr && QGuiApplication::platformName() == "xcb";
     if (xcb) {
       if (std::unique_ptr<X11WindowServer> x11 = X11WindowServer::open()) return x11;

@@ -5,8 +5,8 @@
 // before points become pixels). Images are immutable QImages (CGImage): depth-24 windows are
 // Format_RGB32 (opaque), depth-32 ones premultiplied ARGB.
 //
-// The shared server is the X11 one under the xcb platform, else one that has nothing; tests
-// install a fake. Main thread only, like the window server calls it stands for.
+// The shared server is the portal one in a Wayland session (portal_window_server.h), the X11 one
+// under the xcb platform, else one that has nothing; tests install a fake. Main thread only, like the window server calls it stands for.
 #pragma once
 
 #include <QtCore/QList>
@@ -18,6 +18,8 @@
 #include <optional>
 
 namespace platform {
+
+class PortalWindowServer;
 
 // Window levels, by CGWindowLevelForKey.
 inline constexpr int32_t kDesktopWindowLevel = -2147483628;
@@ -83,6 +85,10 @@ class WindowServer {
   virtual RawPicture captureWindowRaw(uint32_t window) { return RawPicture{captureWindow(window), false}; }
   // The session is Wayland (an XWayland server), whose captures of native windows are black.
   virtual bool isWaylandSession() = 0;
+  // The Wayland server, whose shares begin in the desktop portal's dialog; nullptr elsewhere.
+  virtual PortalWindowServer* asPortal() { return nullptr; }
+  // The share ended: a server that opened something for it lets it go.
+  virtual void closeShare() {}
 
   // The process's server (created on first use); installs replace it until removed (nullptr).
   static WindowServer& shared();

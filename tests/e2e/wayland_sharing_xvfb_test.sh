@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# wayland_sharing_xvfb_test.sh <build folder> <corvane_meeting_server> <artifacts folder>
+#
+# Desktop sharing as a Wayland session does it, through the desktop portal and PipeWire: 甲 (a
+# presenter, screen 0) runs with WAYLAND_DISPLAY set and a session bus of the test's own, where a
+# portal (peltrix-fake-portal: ScreenCast as the real one speaks it) grants the screen as a node
+# of a real PipeWire, with WirePlumber linking, fed by peltrix-pipewire-marks (the marks of
+# find_marks on magenta, their counter advancing at 30 frames a second). 乙 (screen 1) watches
+# through the test conference server. The test checks that
+#   1. "共享桌面" asks the portal instead of sharing the X screen: 甲's preview shows, and 乙's area
+#      shows the marks and sees their counter advance;
+#   2. "停止共享" ends the share on both sides and closes the portal's stream;
+#   3. a second share, once the source behind the portal's stream ends (as when the person stops
+#      it in the compositor), ends on both sides by itself.
+# The compositor's own screen stream (sway, xdg-desktop-portal-wlr) cannot be had on a machine
+# without a GPU (wlroots' software renderer gives the portal no frame format it takes), so the
+# portal and the screen are stand-ins; D-Bus, PipeWire and everything of Peltrix are real.
+# It keeps preview.png (甲's sharing window) and received_desktop.png (乙's meeting window).
+# Every wait is for a state (a window, a log line, a picture) with a deadline.
+set -euo pipefail
+build=$1
+server=$2
+artifacts=$3
+rm -rf "$artifacts"
+mkdir -p "$artifacts"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export PELTRIX_XVFB_WM=1
+export PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24 -screen 1 1440x900x24"
+# shellcheck disable=SC2016  # expanded by the inner shell, under the X server
+exec "$here/../support/qt/xvfb_run.sh" bash -c '
+  set -Eeuo pipefail
+  trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
+  build=$1 server=$2 artifacts=$3 source=$4
+  art=$artifacts
+  meeting_conf="<conf><as enable=\"true\" maxfps=\"10\"/></conf>"
+  . "$source/tests/support/two_screen_share.sh"
+  tools=$build/tools/capture_probe
+  marks=$source/tests/e2e/support/find_marks
+
+  # The Wayland side: a bus, PipeWire with WirePlumber, the marks source and the portal.
+  wl=$top/wayland
+  mkdir -p "$wl/run" "$wl/home"
+  chmod 700 "$wl/run"
+  # A bus that starts no service of the system'"'"'s (a keyring would ask for a password).
+  printf "%s\n" "<busconfig><type>session</type><listen>unix:tmpdir=$wl</listen><auth>EXTERNAL</auth>" \
+    "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>" \
+    "<allow own=\"*\"/></policy></busconfig>" >"$wl/bus.conf"
+  dbus-daemon --config-file="$wl/bus.conf" --nofork --print-address=1 >"$wl/bus" 2>"$art/dbus.err" &
+  others+=("$!")
+  wait_until 30 test -s "$wl/bus" || fail "no session bus"
+  wayland_env=(env XDG_RUNTIME_DIR="$wl/run" HOME="$wl/home" DBUS_SESSION_BUS_ADDRESS="$(head -1 "$wl/bus")")
+  "${wayland_env[@]}" pipewire >"$art/pipewire.log" 2>&1 &
+  others+=("$!")
+  wait_until 30 test -S "$wl/run/pipewire-0" || fail "PipeWire did not start"
+  "${wayland_env[@]}" wireplumber >"$art/wireplumber.log" 2>&1 &
+  others+=("$!")
+  "${wayland_env[@]}" "$tools/peltrix-pipewire-marks" --width 1440 --height 896 --fps 30 --base 100 >"$wl/marks.out" 2>"$art/marks.err" &
+  marks_pid=$!
+  others+=("$marks_pid")
+  wait_until 30 grep -q "^node " "$wl/marks.out" || fail "no marks source"
+  node=$(sed -n "s/^node //p" "$wl/marks.out")
+  "${wayland_env[@]}" "$tools/peltrix-fake-portal" --node "$node" >"$wl/portal.out" 2>"$art/portal.err" &
+  others+=("$!")
+  wait_until 30 grep -q "^ready" "$wl/portal.out" || fail "no portal"
+
+  start_server "$server" "sessions 4 5 6 7 16\n"
+  logged() { grep -q "$2" "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
+  shot() {
+    local info x y w h
+    on "$1" import -window root "$artifacts/$2.png"
+    info=$(on "$1" xwininfo -id "$3") || return 1
+    x=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+    y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
+    w=$(sed -n "s/^ *Width: *//p" <<<"$info")
+    h=$(sed -n "s/^ *Height: *//p" <<<"$info")
+    convert "$artifacts/$2.png" -crop "${w}x${h}+${x}+${y}" +repage "$artifacts/$2.png"
+  }
+  # 乙'"'"'s multimedia area, as in the X11 sharing test.
+  area() {
+    local info x y
+    info=$(on 1 xwininfo -id "$meeting2")
+    x=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
+    y=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
+    on 1 import -window root "$top/second.png"
+    convert "$top/second.png" -crop "774x482+$((x + 120))+$((y + 159))" +repage "$top/area.png"
+  }
+  shown_counter() { area && counter=$("$marks" "$top/area.png") && [[ "$counter" != none ]]; }
+  advanced() { shown_counter && ((counter > first_counter)); }
+  empty() { area; [[ "$(convert "$top/area.png" -format "%[fx:mean]" info:)" > "0.95" ]]; }
+
+  WAYLAND_DISPLAY=wayland-test XDG_SESSION_TYPE=wayland DBUS_SESSION_BUS_ADDRESS="$(head -1 "$wl/bus")" \
+    XDG_RUNTIME_DIR="$wl/run" start first 0 甲 --presenter
+  first_pid=$pid
+  wait_until 120 found 0 "$first_pid" 1290 || fail "no meeting window in the first run"
+  meeting1=$window
+  start second 1 乙
+  second_pid=$pid
+  wait_until 120 found 1 "$second_pid" 1290 || fail "no meeting window in the second run"
+  meeting2=$window
+
+  # 1. 共享桌面 through the portal: the preview, and the marks advancing at 乙.
+  pressed=0
+  wait_until 60 press_share || fail "no share chooser"
+  chooser=$window
+  click "$chooser" 360 190
+  wait_until 60 logged first "the portal.s stream [0-9]* is open" || fail "the portal gave no stream"
+  wait_until 60 found 0 "$first_pid" 211 || fail "no preview after 共享桌面"
+  preview=$window
+  wait_until 90 shown_counter || fail "乙 shows no marks"
+  first_counter=$counter
+  wait_until 60 advanced || fail "乙'"'"'s marks stay at $first_counter"
+  echo "乙 sees the marks advance from $first_counter to $counter"
+  shot 0 preview "$preview"
+  shot 1 received_desktop "$meeting2"
+
+  # 2. 停止共享: over on both sides, the stream closed.
+  click "$preview" 105 156
+  wait_until 60 gone 0 "$first_pid" 211 || fail "the preview stayed after 停止共享"
+  wait_until 60 logged first "the portal.s stream is closed" || fail "the portal stream stayed open"
+  wait_until 60 empty || fail "乙 still shows the share"
+  echo "the Wayland share ended on both sides"
+
+  # 3. The stream ends under a running share: the share ends with it.
+  pressed=0
+  wait_until 60 press_share || fail "no share chooser the second time"
+  click "$window" 360 190
+  wait_until 60 found 0 "$first_pid" 211 || fail "no preview for the second share"
+  wait_until 90 shown_counter || fail "乙 shows no marks the second time"
+  kill "$marks_pid"
+  wait_until 60 logged first "the portal.s stream ended" || fail "the stream'"'"'s end went unnoticed"
+  wait_until 60 gone 0 "$first_pid" 211 || fail "the preview stayed after the stream ended"
+  wait_until 60 empty || fail "乙 still shows the ended share"
+  echo "the share ended with its stream"
+' bash "$build" "$server" "$artifacts" "$(cd "$here/../.." && pwd)"
