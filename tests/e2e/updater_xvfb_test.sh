@@ -261,7 +261,7 @@ PY
       return 1
     }
     wait_until 120 alert || fail "$name: no alert"
-    # The new copy's log may still be opening while its alert is up: wait for the line.
+    # The log of the new copy may still be opening while its alert is up: wait for the line.
     cause_logged() { app_log | grep -qF "the update was not installed: $cause"; }
     wait_until 60 cause_logged || fail "$name: the cause is not shown"
     # Shot once it is drawn (a window first mapped is black).
