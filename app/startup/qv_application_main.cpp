@@ -22,6 +22,7 @@
 #include "app/reachability/qv_network_reachability.h"
 #include "app/panels/windows/qv_panel_window_controller.h"
 #include "app/telephony/windows/qv_telephony_window_controllers.h"
+#include "app/platform/appkit/paint_counter.h"
 #include "app/platform/appkit/qt_translations.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
@@ -180,6 +181,8 @@ int QVApplicationMain(int argc, char** argv, const EngineEntry* engine) {
   // Closing the last window asks the quit decision, as a quit from the menu does: once the
   // closed window is gone, no other one is shown, and the delegate agrees.
   QApplication::setQuitOnLastWindowClosed(false);
+  // A measuring aid: off unless its variable names a file.
+  platform::PaintCounter::installFromEnvironment();
   // Qt's own dialogs (the file dialog's labels and buttons) speak the program's language.
   if (!platform::installQtTranslations(QString::fromLatin1(platform::kProgramLanguage))) {
     platform::log(QStringLiteral("Qt's translations for %1 are not installed")
