@@ -52,6 +52,7 @@ class Font {
 
  private:
   Font(const QFont& face, double size);
+  static Font lookUpNamedFace(const QString& name, double size);  // fontWithName, uncached
   QFont font_;
   QRawFont raw_;
   double size_ = 0;
