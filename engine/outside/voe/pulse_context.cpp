@@ -87,7 +87,9 @@ pa_stream* OpenStream(CPulseConnection& c, const char* name, bool capture, const
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
   attr.fragsize = static_cast<uint32_t>(kBlockBytes);
-  attr.tlength = static_cast<uint32_t>(kBlockBytes * 4);
+  // Two blocks queued ahead of the speaker: each one the device thread writes lands 20 ms before
+  // it plays (four gave 40 ms, most of what the sound server added to a call's mouth to ear).
+  attr.tlength = static_cast<uint32_t>(kBlockBytes * 2);
   attr.minreq = static_cast<uint32_t>(kBlockBytes);
   attr.prebuf = static_cast<uint32_t>(-1);
   const char* target = device.empty() ? nullptr : device.c_str();
