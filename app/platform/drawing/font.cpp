@@ -117,27 +117,22 @@ Font lookUpSystemFace(bool bold, double size) {
   return Font::fontWithName(general.family(), size);
 }
 
-// Every view asks for the system font as it is made, and a list makes its rows' views by the
-// hundred, each naming its font: the look-up (the font list, the face's name table, two raw
-// fonts) cost more than the rest of a small dialog's set-up or of a row. The process adds no
-// fonts, so a key at a whole pixel size always finds the same face; a fractional size depends on
-// the screen's DPI and is looked up each time. Kept for the GUI thread only (a raw font belongs
-// to the thread that made it), from the heap and never freed: a raw font must not be released
-// after the application object at exit. One map per key type.
-template <typename Key, typename LookUp>
-Font keptFont(const Key& key, double size, const LookUp& lookUp) {
+// Every view asks for the system font as it is made, and the look-up (the font list, the face's
+// name table, two raw fonts) cost more than the rest of a small dialog's set-up. The process adds
+// no fonts, so a whole pixel size always finds the same face; a fractional one depends on the
+// screen's DPI and is looked up each time. Kept for the GUI thread only (a raw font belongs to
+// the thread that made it), from the heap and never freed: a raw font must not be released after
+// the application object at exit.
+Font systemFace(bool bold, double size) {
   const QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || QThread::currentThread() != app->thread() || std::fabs(std::round(size) - size) >= 1e-9) {
-    return lookUp();
+    return lookUpSystemFace(bold, size);
   }
-  static auto* made = new QHash<Key, Font>();
+  static auto* made = new QHash<QPair<bool, double>, Font>();
+  const QPair<bool, double> key(bold, size);
   auto found = made->constFind(key);
-  if (found == made->constEnd()) found = made->insert(key, lookUp());
+  if (found == made->constEnd()) found = made->insert(key, lookUpSystemFace(bold, size));
   return *found;
-}
-
-Font systemFace(bool bold, double size) {
-  return keptFont(QPair<bool, double>(bold, size), size, [&] { return lookUpSystemFace(bold, size); });
 }
 
 }  // namespace
@@ -159,7 +154,18 @@ Font Font::fontWithName(const QString& name, double size) {
   if (name.isEmpty() || !(size > 0)) {
     return Font();
   }
-  return keptFont(QPair<QString, double>(name, size), size, [&] { return lookUpNamedFace(name, size); });
+  // A list makes its rows' views by the hundred, each naming its font, and the face's raw font
+  // cost more than the rest of a row: a name at a whole size is looked up once, on the GUI
+  // thread, kept as systemFace keeps its fonts and for the same reasons.
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() != app->thread() || std::fabs(std::round(size) - size) >= 1e-9) {
+    return lookUpNamedFace(name, size);
+  }
+  static auto* made = new QHash<QPair<QString, double>, Font>();
+  const QPair<QString, double> key(name, size);
+  auto found = made->constFind(key);
+  if (found == made->constEnd()) found = made->insert(key, lookUpNamedFace(name, size));
+  return *found;
 }
 
 Font Font::lookUpNamedFace(const QString& name, double size) {
