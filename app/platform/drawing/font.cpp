@@ -154,21 +154,6 @@ Font Font::fontWithName(const QString& name, double size) {
   if (name.isEmpty() || !(size > 0)) {
     return Font();
   }
-  // A list makes its rows' views by the hundred, each naming its font, and the face's raw font
-  // cost more than the rest of a row: a name at a whole size is looked up once, on the GUI
-  // thread, kept as systemFace keeps its fonts and for the same reasons.
-  const QCoreApplication* app = QCoreApplication::instance();
-  if (app == nullptr || QThread::currentThread() != app->thread() || std::fabs(std::round(size) - size) >= 1e-9) {
-    return lookUpNamedFace(name, size);
-  }
-  static auto* made = new QHash<QPair<QString, double>, Font>();
-  const QPair<QString, double> key(name, size);
-  auto found = made->constFind(key);
-  if (found == made->constEnd()) found = made->insert(key, lookUpNamedFace(name, size));
-  return *found;
-}
-
-Font Font::lookUpNamedFace(const QString& name, double size) {
   const FaceIndex& index = faceIndex();
   auto found = index.byPostScript.constFind(name);
   QFont face;

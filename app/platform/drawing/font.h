@@ -52,7 +52,6 @@ class Font {
 
  private:
   Font(const QFont& face, double size);
-  static Font lookUpNamedFace(const QString& name, double size);  // fontWithName, uncached
   QFont font_;
   QRawFont raw_;
   double size_ = 0;
