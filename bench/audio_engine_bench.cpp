@@ -327,7 +327,7 @@ void FillFrame(webrtc::AudioFrame& frame, const int16_t* block) {
 }
 
 // The library set up as ours sets it up: extended and delay-agnostic echo cancellation at
-// moderate suppression, moderate noise suppression, adaptive digital gain control.
+// low suppression, moderate noise suppression, adaptive digital gain control.
 double RunBareProcessing(const Blocks& b) {
   webrtc::Config config;
   config.Set<webrtc::ExtendedFilter>(new webrtc::ExtendedFilter(true));
@@ -336,7 +336,7 @@ double RunBareProcessing(const Blocks& b) {
   webrtc::AudioProcessing* apm = webrtc::AudioProcessing::Create(config);
   apm->Initialize(voe::kDeviceRate, voe::kDeviceRate, voe::kDeviceRate, webrtc::AudioProcessing::kStereo,
                   webrtc::AudioProcessing::kStereo, webrtc::AudioProcessing::kStereo);
-  apm->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kModerateSuppression);
+  apm->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kLowSuppression);
   apm->noise_suppression()->set_level(webrtc::NoiseSuppression::kModerate);
   apm->gain_control()->set_mode(webrtc::GainControl::kAdaptiveDigital);
   apm->echo_cancellation()->Enable(true);
@@ -398,6 +398,7 @@ constexpr int kEchoSeconds = 8, kEchoNearFrom = 5;
 struct EchoFigures {
   double nearEnd = 0;  // amplitude out over in
   double residual = 0;  // energy out over in
+  double farOnly = 0;  // energy out over the echo captured, far end alone (3 s to 5 s)
 };
 
 EchoFigures NearEndLevel(bool doubleTalk, voe::Processing kind = voe::Processing::kWebRtc) {
@@ -455,6 +456,13 @@ EchoFigures NearEndLevel(bool doubleTalk, voe::Processing kind = voe::Processing
     }
   }
   f.residual = captured > 0 ? left / captured : 0;
+  // The far end alone, the canceller converged: everything left of the capture is echo.
+  double farLeft = 0, farEcho = 0;
+  for (size_t i = static_cast<size_t>(3 * voe::kDeviceRate) * 2; i < nearFrom; ++i) {
+    farLeft += static_cast<double>(out[i]) * out[i];
+    farEcho += static_cast<double>(capture[i]) * capture[i];
+  }
+  f.farOnly = farEcho > 0 ? farLeft / farEcho : 0;
   return f;
 }
 
@@ -468,9 +476,12 @@ void BM_EchoNearEnd_Ours(benchmark::State& state) {
   state.counters["near_end_db"] = corvane_test::Db(f.nearEnd);
   state.counters["beside_alone_db"] = corvane_test::Db(f.nearEnd / NearEndLevel(false).nearEnd);
   state.counters["residual_echo_db"] = 10 * std::log10(f.residual);
+  // The echo return loss enhancement on far-end speech alone (dB, higher is better).
+  state.counters["far_only_erle_db"] = -10 * std::log10(f.farOnly);
   const EchoFigures speex = NearEndLevel(true, voe::Processing::kSpeex);
   state.counters["speexdsp_near_end_db"] = corvane_test::Db(speex.nearEnd);
   state.counters["speexdsp_residual_echo_db"] = 10 * std::log10(speex.residual);
+  state.counters["speexdsp_far_only_erle_db"] = -10 * std::log10(speex.farOnly);
 }
 
 void BM_EchoNearEnd_Peer(benchmark::State& state) {

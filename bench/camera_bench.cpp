@@ -42,6 +42,7 @@ extern "C" {
 #include "app/camera/qv_meeting_camera_view.h"
 #include "app/camera/yw_camera_render.h"
 #include "app/camera/yw_show_video_view.h"
+#include "app/platform/appkit/opengl_view.h"
 #include "app/platform/appkit/window.h"
 #include "app/platform/drawing/bitmap_context.h"
 #include "app/platform/foundation/user_defaults.h"
@@ -253,6 +254,13 @@ void MeasureDraws(benchmark::State& state, Draw&& draw) {
 
 void BM_TileDraw_Ours(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
+  // The tile draws in software without a widget where OpenGL itself is drawn by the CPU (Mesa's
+  // llvmpipe under Xvfb); the peer is an OpenGL widget on the same driver, so the tile is made
+  // to draw through OpenGL too.
+  platform::OpenGLView::setSoftwareRendererFallback(false);
+  struct Restore {
+    ~Restore() { platform::OpenGLView::setSoftwareRendererFallback(true); }
+  } restore;
   std::unique_ptr<platform::Window> window(platform::make<platform::Window>(platform::Rect(0, 0, 320, 240)));
   window->orderFront();
   auto* view = platform::make<YWShowVideoView>(platform::Rect(0, 0, 320, 240), window->contentView());

@@ -40,7 +40,12 @@ platform::Font QVMeetingChatCell::labelFont() {
   return named.isNull() ? platform::Font::systemFontOfSize(13) : named;
 }
 
-QVMeetingChatCell::~QVMeetingChatCell() { removeAllTextViews(); }
+QVMeetingChatCell::~QVMeetingChatCell() {
+  // A text view of this cell dies with it, as Qt deletes children: taking it out first would
+  // walk the window's whole focus chain for every dropped cell while the list scrolls.
+  if (!content_.isNull() && isAncestorOf(content_.data())) return;
+  removeAllTextViews();
+}
 
 void QVMeetingChatCell::initWithFrame(const Rect& frame) {
   QVTableCellView::initWithFrame(frame);

@@ -1,10 +1,10 @@
 // CVoeProcessing: the capture processing of a device, on 10 ms blocks of 48 kHz s16 stereo:
 // echo cancellation (with the mixed playout as its reverse stream), noise suppression, gain
 // control and voice detection, each switched by its flag. webrtc-audio-processing runs them
-// (the extended, delay-agnostic echo canceller, moderate noise suppression, adaptive digital
-// gain control); when it cannot be made, or the settings ask for it, speexdsp's echo canceller
-// and preprocessor stand in. Which one runs is logged and given by Kind(). With every flag off
-// a block passes untouched.
+// (the extended, delay-agnostic echo canceller at low suppression, moderate noise suppression,
+// adaptive digital gain control); when it cannot be made, or the settings ask for it,
+// speexdsp's echo canceller and preprocessor stand in. Which one runs is logged and given by
+// Kind(). With every flag off a block passes untouched.
 // CVoeDenoiser: speexdsp's noise suppression alone, for received sound (the device runs one on
 // the sum of the channels that ask for it).
 // Any thread: each object serialises its calls with a lock of its own.

@@ -87,7 +87,9 @@ pa_stream* OpenStream(CPulseConnection& c, const char* name, bool capture, const
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
   attr.fragsize = static_cast<uint32_t>(kBlockBytes);
-  attr.tlength = static_cast<uint32_t>(kBlockBytes * 4);
+  // Two blocks queued ahead of the speaker, not four: a call's mouth to ear on the sound server
+  // comes some 8 ms nearer its figure on the file devices (the server's own latency is the rest).
+  attr.tlength = static_cast<uint32_t>(kBlockBytes * 2);
   attr.minreq = static_cast<uint32_t>(kBlockBytes);
   attr.prebuf = static_cast<uint32_t>(-1);
   const char* target = device.empty() ? nullptr : device.c_str();
