@@ -1,5 +1,5 @@
-// What the three parts of CTPBase (tp_base*.cpp) share: the unlimited-bandwidth mark, the
-// thread assertion and the making of an outgoing message.
+// What the TP connections' units share (tp_base*.cpp, tp_udp_base.cpp): the unlimited-bandwidth
+// mark, the thread assertion and the making of an outgoing message.
 #pragma once
 
 #include "engine/base/data_package.h"
