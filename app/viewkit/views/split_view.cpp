@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "app/platform/drawing/graphics_context.h"
-#include "app/platform/foundation/run_loop.h"
 #include "app/util/version_guards.h"
 
 using platform::Rect;

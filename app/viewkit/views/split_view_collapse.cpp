@@ -8,7 +8,6 @@
 #include "app/platform/appkit/animation_context.h"
 #include "app/platform/appkit/application.h"
 #include "app/platform/foundation/run_loop.h"
-#include "app/util/version_guards.h"
 
 using platform::Size;
 using platform::View;
