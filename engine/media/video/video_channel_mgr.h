@@ -109,8 +109,6 @@ class CUcVideoChannel {
   // Hands the renderer the pictures the decoder still holds, at the end of its stream.
   void DrainDecoder();
   void DropOtherFramesLocked(const char* why);
-  // The big-endian 32-bit word at p.
-  static unsigned int ReadBE32(const unsigned char* p);
 
   voe::EventWrapper* m_pEvent = nullptr;
   long long m_llUserId = 0;
