@@ -81,6 +81,8 @@ class CHttpClient : public IHttpClient, public CHttpBase, public IAcceptorConnec
 
   // A redirect Location, absolute or relative, as an absolute URL text against base.
   static std::string ResolveLocation(CHttpUrl& base, const std::string& location);
+  // A URL as the log shows it: its first 200 characters.
+  static std::string UrlText(CHttpUrl* url);
 
  protected:
   IHttpClientSink* HttpSink() const { return static_cast<IHttpClientSink*>(m_sink); }

@@ -7,17 +7,13 @@
 
 #include "engine/base/log_wrapper.h"
 #include "engine/room/room_impl.h"
+#include "engine/room/room_keys.h"
 #include "engine/room/room_xml.h"
 #include "engine/sdk/config.h"
 #include "engine/sdk/singleton.h"
 
 namespace {
 
-constexpr unsigned short kKeyWebLayout = 8;
-constexpr unsigned short kKeyWebUserCount = 10;
-constexpr unsigned short kKeyFakeUserBase = 13;
-constexpr unsigned short kKeyWebUserList = 14;
-constexpr unsigned short kKeyFakeUserBaseAlg = 37;
 constexpr DATAFLAG kEmsFlag = 0x4001;
 constexpr DATAFLAG kEmsBufferedFlag = 0x5001;
 

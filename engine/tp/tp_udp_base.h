@@ -120,6 +120,8 @@ class CTPUdpBase : public CTPBase, public IUdpBufferOwner {
   bool RecvAck();
   // An invalid message: with sendDisconn the peer is told first (a message out of state).
   void InvalidPdu(ITransport* lower, bool sendDisconn);
+  // Logs a failed check of this connection's code.
+  static void Assertion(const char* function, int line, const char* expression);
 
   static std::atomic<DWORD> s_udp_num;
 };

@@ -1,6 +1,6 @@
+// CVoiceDevice: the voice engine's device over the sound system; its settings, its reader and
+// writer channels, and the capture and playout passes its side threads (side_thread.cpp) run.
 #include "engine/outside/voe/voice_device.h"
-
-#include <pthread.h>
 
 #include <algorithm>
 #include <cstring>
@@ -32,75 +32,6 @@ void ApplyGain(int16_t* samples, int count, int gain) {
 int ClampLevel(int level) { return std::max(0, std::min(100, level)); }
 
 }  // namespace
-
-CSideThread::CSideThread(const char* name, std::function<void()> begin,
-                         std::function<void(const std::atomic<bool>&)> pass, std::function<void()> end,
-                         std::function<void()> wake)
-    : m_name(name),
-      m_begin(std::move(begin)),
-      m_pass(std::move(pass)),
-      m_end(std::move(end)),
-      m_wake(std::move(wake)) {
-  m_thread = std::thread([this] { Loop(); });
-}
-
-CSideThread::~CSideThread() {
-  Stop();
-  {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_quit = true;
-  }
-  m_cond.notify_all();
-  m_thread.join();
-}
-
-void CSideThread::Start() {
-  {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_run) return;
-    m_stop.store(false);
-    m_run = true;
-  }
-  m_cond.notify_all();
-}
-
-void CSideThread::Stop() {
-  {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    if (!m_run && !m_active) return;
-    m_stop.store(true);
-  }
-  if (std::this_thread::get_id() == m_thread.get_id()) return;  // the pass itself asked
-  m_wake();
-  std::unique_lock<std::mutex> guard(m_mutex);
-  m_cond.wait(guard, [this] { return !m_run && !m_active; });
-}
-
-bool CSideThread::Running() const {
-  std::lock_guard<std::mutex> guard(m_mutex);
-  return m_run;
-}
-
-void CSideThread::Loop() {
-  pthread_setname_np(pthread_self(), m_name.c_str());
-  for (;;) {
-    {
-      std::unique_lock<std::mutex> guard(m_mutex);
-      m_cond.wait(guard, [this] { return m_run || m_quit; });
-      if (m_quit) return;
-      m_active = true;
-    }
-    m_begin();
-    while (!m_stop.load()) m_pass(m_stop);
-    m_end();
-    {
-      std::lock_guard<std::mutex> guard(m_mutex);
-      m_active = false;
-      m_run = false;
-    }
-    m_cond.notify_all();
-  }
-}
 
 CVoiceDevice::CVoiceDevice()
     : m_settings(GetVoeSettings()),
