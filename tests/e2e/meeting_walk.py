@@ -741,10 +741,10 @@ class Walk:
                 return False
             items = [e for e in (self.third.state() or {}).get("controls", {}).get("toolBar", []) if e["item"] == "video"]
             return bool(items) and items[0]["state"] == 0 and \
-                self.first.participants().get("丙", {}).get("camera") not in (None, "open")
+                self.first.participants().get(self.third.name, {}).get("camera") not in (None, "open")
         begun = time.monotonic()
-        self.press_item(self.third, "video", closed, "丙's own camera stopped from its tool bar")
-        print("丙's camera stopped in %.1f s" % (time.monotonic() - begun))
+        self.press_item(self.third, "video", closed, "%s's own camera stopped from its tool bar" % self.third.name)
+        print("%s's camera stopped in %.1f s" % (self.third.name, time.monotonic() - begun))
         self.record("3_camera_stopped")
 
     # ---- chat --------------------------------------------------------------------------------
