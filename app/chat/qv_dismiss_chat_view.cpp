@@ -8,6 +8,7 @@
 #include "app/chat/qv_meeting_chat_view.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/window.h"
+#include "app/platform/foundation/log.h"
 #include "app/viewkit/controls/text_views.h"
 
 using platform::Color;
@@ -118,6 +119,9 @@ void QVDismissChatController::presentAtToolBarItem(platform::View* host, platfor
     flash->setStrokeLight(border);
     flash->startAnimation();
   }
-  if (shown != nullptr) shown->setFlashlightView(flash);
+  if (shown != nullptr) {
+    shown->setFlashlightView(flash);
+    platform::log(QStringLiteral("chat: a message shows in the popover at the chat item"));
+  }
   keep(shown);
 }

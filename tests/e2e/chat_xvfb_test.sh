@@ -21,7 +21,7 @@
 #   - 乙 and then 甲 close their meeting windows and confirm the leave panel, and both runs end 0;
 # and compares both chat windows with their goldens after each step (chat_*.png, in the time-free
 # form of chat_rows.py; PELTRIX_UPDATE_GOLDENS=1 makes them the references instead), and keeps the
-# screen with 乙's new-message popover at its chat item (meeting_second_preview.png). Every wait is for a
+# screen with 乙's new-message popover at its chat item (meeting_second_preview.png, when it is still up at the look after its log line). Every wait is for a
 # state (a window, a log line), with a deadline (tests/support/wait_until.sh) that the ctest
 # TIMEOUT stays above.
 set -euo pipefail
@@ -190,8 +190,11 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     done
     return 1
   }
-  wait_until 30 popover || fail "乙 showed no new-message popover"
-  import -window root "$artifacts/meeting_second_preview.png"
+  # The popover closes after its 3 s, which a loaded machine can spend before the next look: its
+  # log line says it was shown; its picture is taken while it still is.
+  wait_until 30 logged second "chat: a message shows in the popover at the chat item" ||
+    fail "乙 showed no new-message popover"
+  if wait_until 3 popover; then import -window root "$artifacts/meeting_second_preview.png"; fi
   chat second "$second_pid" "$meeting2" "hello from second"
   wait_until 60 logged first "chat: listed a public message" || fail "甲 listed no message from 乙"
   chat2=$chat

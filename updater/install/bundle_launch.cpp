@@ -1,7 +1,9 @@
 #include "updater/install/bundle_launch.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +87,18 @@ bool running(pid_t pid) {
   const size_t close = line.rfind(')');
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
+
+
+// Whether a process keeps the lock file locked: the program holds an exclusive flock on it while
+// it runs, and its files stay open until its last thread has ended, after its main thread is
+// already a zombie (under a loaded machine, for a while).
+bool lockHeld(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // drops this probe's own lock
+  return held;
+}
 }  // namespace
 
 bool BundleLaunch::waitForRunningCopy(std::chrono::milliseconds limit) {
@@ -93,11 +107,12 @@ bool BundleLaunch::waitForRunningCopy(std::chrono::milliseconds limit) {
                                ? std::string(runtime)
                                : (std::filesystem::temp_directory_path() / ("peltrix-" + std::to_string(getuid()))).string();
   // The lock file's first line is the holder's process id.
-  std::ifstream lock(base + "/peltrix/instance.lock");
+  const std::string path = base + "/peltrix/instance.lock";
+  std::ifstream lock(path);
   long holder = 0;
   if (!(lock >> holder) || holder <= 0 || holder == getpid()) return true;
   const auto end = std::chrono::steady_clock::now() + limit;
-  while (running(static_cast<pid_t>(holder))) {
+  while (running(static_cast<pid_t>(holder)) || lockHeld(path)) {
     if (std::chrono::steady_clock::now() >= end) return false;
     ::usleep(50000);
   }

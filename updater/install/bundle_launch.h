@@ -37,10 +37,12 @@ class BundleLaunch {
   static LaunchResult spawn(const std::string& program, const std::map<std::string, std::string>& environment);
   static LaunchResult settle(const std::string& program, pid_t pid);
   // The copy that handed over to the updater may still be ending; one started meanwhile would
-  // hand its launch link to it and end. Waits (polling, at most `limit`) until the process that
-  // holds the program's one-copy lock (<runtime folder>/peltrix/instance.lock) has ended, or is
-  // a zombie, or is this process; true when none is left. Blocks the calling thread.
-  static bool waitForRunningCopy(std::chrono::milliseconds limit = std::chrono::milliseconds(15000));
+  // hand its launch link to it and end, or ask to close it. Waits (polling, at most `limit`)
+  // until the process named in the program's one-copy lock (<runtime folder>/peltrix/instance.lock)
+  // has ended or is a zombie, and no process keeps that file locked any more (the threads of a
+  // zombie may still hold it); true when none is left, or the lock is this process's. Blocks the
+  // calling thread.
+  static bool waitForRunningCopy(std::chrono::milliseconds limit = std::chrono::milliseconds(30000));
 };
 
 }  // namespace update_install

@@ -1,5 +1,7 @@
 #include "updater/install/bundle_swap.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,8 +169,9 @@ TEST(BundleLaunchTest, PassesTheLaunchCodeAndDropsTheHandOver) {
 
 namespace {
 
-// The restart waits for the copy that holds the one-copy lock: gone, a zombie or this process do
-// not hold it up; one still running does, up to the limit.
+// The restart waits for the copy that holds the one-copy lock: gone, a zombie that has let go of
+// the file, or this process do not hold it up; one still running does, up to the limit, and so
+// does a zombie whose file is still locked (its other threads still ending).
 TEST(BundleLaunchTest, WaitsForTheCopyHoldingTheLockToEnd) {
   QTemporaryDir runtime;
   const std::string saved = std::getenv("XDG_RUNTIME_DIR") != nullptr ? std::getenv("XDG_RUNTIME_DIR") : "";
@@ -190,6 +193,15 @@ TEST(BundleLaunchTest, WaitsForTheCopyHoldingTheLockToEnd) {
   kill(child, SIGKILL);
   // Not reaped yet: a zombie, which is as good as gone.
   EXPECT_TRUE(BundleLaunch::waitForRunningCopy(std::chrono::milliseconds(5000)));
+  {
+    // The zombie's file still locked, as by the threads of a process whose main thread has ended.
+    const int locked = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(locked, 0);
+    ASSERT_EQ(flock(locked, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(BundleLaunch::waitForRunningCopy(brief));
+    close(locked);
+    EXPECT_TRUE(BundleLaunch::waitForRunningCopy(brief));
+  }
   waitpid(child, nullptr, 0);
   EXPECT_TRUE(BundleLaunch::waitForRunningCopy(brief));
   if (saved.empty()) {
