@@ -47,6 +47,8 @@ class YWShowVideoView : public platform::OpenGLView {
   void setTakesPrescaledFrames(bool takes);
   // The held prescaled picture's size, empty for a packed frame (for tests).
   QSize prescaledSize() const { return scaledData_.isNull() ? QSize() : scaledSize_; }
+  // The held prescaled picture's RGB32 words, null for a packed frame (for tests and measurements).
+  const QByteArray& prescaledPicture() const { return scaledData_; }
   // The view's update: redisplay (showing the view again) while a picture is held.
   void updateVideoView();
   // This view draws neither still images nor RGB frames.
