@@ -73,6 +73,9 @@ class YWShowVideoView : public platform::OpenGLView {
   // New frames all the views of the process have drawn so far (a frame drawn again for an
   // expose or a sibling's redraw is not counted), for measurements.
   static quint64 framesDrawn();
+  // The fragment shader that draws a packed frame from its texture (uniforms tex and size,
+  // varying v from the top row down), for measurements.
+  static const char* fragmentShader();
 
  private:
   void take(QByteArray bytes, const platform::Rect& rect, QByteArray scaled = {}, QSize scaledSize = {});
