@@ -7,7 +7,8 @@
 //   same statistic of the camera's own arrivals (|interval - 33.3 ms|);
 // - one remote video tile's draw of a 320 x 240 and a 1280 x 720 frame, CPU per frame (the
 //   process's, OpenGL's threads included), beside a bare QOpenGLWidget that uploads the same
-//   bytes as an RGBA texture of half the width and draws one quad; these two need OpenGL, so
+//   bytes as an RGBA texture of half the width and draws one quad, and beside a bare
+//   QOpenGLWidget drawing them with the tile's own shader (like for like); these need OpenGL, so
 //   they run under an X server (tests/support/qt/xvfb_run.sh with QT_QPA_PLATFORM=xcb) and are
 //   skipped on the offscreen platform;
 // - QVYUV2RGBFFMpeg::YUV2RGB of a 1280 x 720 frame (a scaler made for each call) beside
@@ -186,9 +187,12 @@ void BM_Pacing30FpsCameraAt15(benchmark::State& state) {
 }
 BENCHMARK(BM_Pacing30FpsCameraAt15)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// The peer: the same bytes as an RGBA8 texture of w/2 x h on one quad, nothing more.
+// The peer: the same bytes as an RGBA8 texture of w/2 x h on one quad, nothing more; or, given
+// a fragment shader (the tile's own), that shader drawing them, with nothing of the tile's
+// view around it.
 class BareQuad final : public QOpenGLWidget, protected QOpenGLFunctions {
  public:
+  explicit BareQuad(const char* fragment = nullptr) : fragment_(fragment) {}
   QByteArray bytes;
   int width2 = 0, height = 0;
   int paints = 0;
@@ -196,12 +200,16 @@ class BareQuad final : public QOpenGLWidget, protected QOpenGLFunctions {
  protected:
   void initializeGL() override {
     initializeOpenGLFunctions();
+    // t from the bottom row up; v, as the tile's shader reads it, from the top row down.
     program_.addShaderFromSourceCode(QOpenGLShader::Vertex,
-                                     "attribute vec2 p; varying vec2 t;"
-                                     "void main() { t = (p + 1.0) * 0.5; gl_Position = vec4(p, 0.0, 1.0); }");
+                                     "attribute vec2 p; varying vec2 t; varying vec2 v;"
+                                     "void main() { t = (p + 1.0) * 0.5; v = vec2(t.x, 1.0 - t.y);"
+                                     " gl_Position = vec4(p, 0.0, 1.0); }");
     program_.addShaderFromSourceCode(
-        QOpenGLShader::Fragment,
-        "uniform sampler2D s; varying vec2 t; void main() { gl_FragColor = texture2D(s, t); }");
+        QOpenGLShader::Fragment, fragment_ != nullptr
+                                     ? fragment_
+                                     : "uniform sampler2D s; varying vec2 t; void main() { gl_FragColor = texture2D(s, t); }");
+    program_.bindAttributeLocation("p", 0);
     program_.link();
     glGenTextures(1, &texture_);
   }
@@ -211,8 +219,15 @@ class BareQuad final : public QOpenGLWidget, protected QOpenGLFunctions {
     glBindTexture(GL_TEXTURE_2D, texture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width2, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.constData());
     program_.bind();
+    if (fragment_ != nullptr) {
+      program_.setUniformValue("tex", 0);
+      program_.setUniformValue("size", GLfloat(width2 * 2), GLfloat(height));
+    }
     program_.enableAttributeArray(0);
     program_.setAttributeArray(0, GL_FLOAT, quad, 2);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -220,6 +235,7 @@ class BareQuad final : public QOpenGLWidget, protected QOpenGLFunctions {
   }
 
  private:
+  const char* fragment_;
   QOpenGLShaderProgram program_;
   GLuint texture_ = 0;
 };
@@ -252,7 +268,7 @@ void MeasureDraws(benchmark::State& state, Draw&& draw) {
   state.counters["cpu_ms_per_frame"] = (bench_support::ProcessCpuSeconds() - cpu0) * 1000 / std::max(n, 1);
 }
 
-void BM_TileDraw_Ours(benchmark::State& state) {
+void TileDrawOurs(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
   // The tile draws in software without a widget where OpenGL itself is drawn by the CPU (Mesa's
   // llvmpipe under Xvfb); the peer is an OpenGL widget on the same driver, so the tile is made
@@ -279,15 +295,16 @@ void BM_TileDraw_Ours(benchmark::State& state) {
   });
   if (view->drawCount() < int(state.iterations())) state.SkipWithError("frames were not drawn");
 }
+void BM_TileDraw_Ours(benchmark::State& state) { TileDrawOurs(state); }
 BENCHMARK(BM_TileDraw_Ours)->Args({320, 240})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 
-void BM_TileDraw_Peer(benchmark::State& state) {
+void TileDrawPeer(benchmark::State& state, const char* fragment) {
   const int w = int(state.range(0)), h = int(state.range(1));
   if (!platform::OpenGLView::openGLAvailable()) {
     state.SkipWithError("no OpenGL (run under an X server)");
     return;
   }
-  BareQuad quad;
+  BareQuad quad(fragment);
   quad.resize(320, 240);
   quad.show();
   if (!Exposed(&quad) || !quad.isValid()) {
@@ -303,7 +320,16 @@ void BM_TileDraw_Peer(benchmark::State& state) {
   });
   if (quad.paints < int(state.iterations())) state.SkipWithError("frames were not drawn");
 }
+void BM_TileDraw_Peer(benchmark::State& state) { TileDrawPeer(state, nullptr); }
 BENCHMARK(BM_TileDraw_Peer)->Args({320, 240})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+
+// Like for like: the tile beside a bare QOpenGLWidget drawing the same texture with the tile's
+// own shader (its colour conversion and filtering), so that the ratio is the cost of the view
+// around the shader.
+void BM_TileDrawSameShader_Ours(benchmark::State& state) { TileDrawOurs(state); }
+BENCHMARK(BM_TileDrawSameShader_Ours)->Args({320, 240})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+void BM_TileDrawSameShader_Peer(benchmark::State& state) { TileDrawPeer(state, YWShowVideoView::fragmentShader()); }
+BENCHMARK(BM_TileDrawSameShader_Peer)->Args({320, 240})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 
 constexpr int kW = 1280, kH = 720;
 

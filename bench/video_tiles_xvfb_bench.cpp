@@ -174,17 +174,69 @@ class Meeting {
   QVMeetingWindowController* owner = nullptr;
 };
 
-// The render of one user: stamps the picture with its number (in its first bytes, a corner of
-// the tile), notes when the decode thread handed it over and calls the bridge's adapter.
+// A frame's number and user, written into its picture as a row of black and white cells of
+// kCell x kCell pixels in its top-left corner: unlike bytes, they survive the conversion to RGB
+// and the scaling to the view's size on the decode thread (the tiles' prescaled frames).
+constexpr int kCell = 8, kNumberBits = 16, kUserBits = 8, kStampBits = kNumberBits + kUserBits;
+
+bool Stamp(void* data, int size, int width, int height, uint32_t number, uint32_t user) {
+  if (width < kStampBits * kCell || height < kCell || width % 2 != 0 || size < width * height * 2) return false;
+  auto* bytes = static_cast<uint8_t*>(data);
+  const uint32_t word = (number & ((1u << kNumberBits) - 1)) | (user << kNumberBits);
+  for (int y = 0; y < kCell; ++y)
+    for (int x = 0; x < kStampBits * kCell; x += 2) {
+      // Y0 Cb Y1 Cr: both pixels of a pair lie in one cell; grey chroma.
+      const uint8_t luma = (word >> (x / kCell)) & 1u ? 235 : 16;
+      uint8_t* pair = bytes + (size_t(y) * size_t(width) + size_t(x)) * 2;
+      pair[0] = pair[2] = luma;
+      pair[1] = pair[3] = 128;
+    }
+  return true;
+}
+
+// Reads a stamp back through `bright(x, y)`, which answers for a pixel of the decoded frame's
+// width x height.
+template <typename Bright>
+std::pair<uint32_t, uint32_t> ReadStamp(const Bright& bright) {
+  uint32_t word = 0;
+  for (int bit = 0; bit < kStampBits; ++bit)
+    if (bright(bit * kCell + kCell / 2, kCell / 2)) word |= 1u << bit;
+  return {word & ((1u << kNumberBits) - 1), word >> kNumberBits};
+}
+
+// The stamp of the picture a view holds, packed or prescaled; false without one.
+bool HeldStamp(const YWShowVideoView& view, uint32_t& number, uint32_t& user) {
+  const int w = int(view.videoRect.size.width), h = int(view.videoRect.size.height);
+  if (w < kStampBits * kCell || h < kCell) return false;
+  std::pair<uint32_t, uint32_t> stamp;
+  if (view.videoData.size() >= qsizetype(w) * h * 2) {
+    const auto* yuyv = reinterpret_cast<const uint8_t*>(view.videoData.constData());
+    stamp = ReadStamp([&](int x, int y) { return yuyv[(size_t(y) * size_t(w) + size_t(x)) * 2] > 128; });
+  } else {
+    const QSize s = view.prescaledSize();
+    const QByteArray& rgb = view.prescaledPicture();
+    if (s.isEmpty() || rgb.size() < qsizetype(s.width()) * s.height() * 4) return false;
+    const auto* words = reinterpret_cast<const uint32_t*>(rgb.constData());
+    stamp = ReadStamp([&](int x, int y) {
+      const int sx = std::min(s.width() - 1, int(int64_t(x) * s.width() / w));
+      const int sy = std::min(s.height() - 1, int(int64_t(y) * s.height() / h));
+      return ((words[size_t(sy) * size_t(s.width()) + size_t(sx)] >> 8) & 0xffu) > 128;  // green
+    });
+  }
+  number = stamp.first;
+  user = stamp.second;
+  return true;
+}
+
+// The render of one user: stamps the picture with its number and user, notes when the decode
+// thread handed it over and calls the bridge's adapter.
 class Render : public IRenderer {
  public:
   Render(IVideoEventOSX* bridge, int64_t user) : bridge_(bridge), user_(user) {}
   int OnVideoData(const VideoDisPlayParam& param, void* data, int size) override {
-    if (!deliver || size < 8) return 0;
-    const uint32_t number = next_++;
-    std::memcpy(data, &number, sizeof(number));
-    std::memcpy(static_cast<char*>(data) + 4, &user_, 4);
-    {
+    if (!deliver) return 0;
+    const uint32_t number = next_++ & ((1u << kNumberBits) - 1);
+    if (Stamp(data, size, param.Width, param.Height, number, uint32_t(user_ - kFirstUser))) {
       std::lock_guard<std::mutex> guard(lock);
       handed[number] = SteadyClock::now();
     }
@@ -231,12 +283,11 @@ class Compositions : public QObject {
 
  private:
   void shows(YWShowVideoView* view) {
-    if (view->videoData.size() < 8 || renders_ == nullptr) return;
+    if (renders_ == nullptr) return;
     std::vector<std::unique_ptr<Render>>& renders = *renders_;
     uint32_t number = 0, user = 0;
-    std::memcpy(&number, view->videoData.constData(), 4);
-    std::memcpy(&user, view->videoData.constData() + 4, 4);
-    const size_t u = size_t(user - kFirstUser);
+    if (!HeldStamp(*view, number, user)) return;
+    const size_t u = user;
     if (u >= renders.size() || !seen.insert({user, number}).second) return;
     std::lock_guard<std::mutex> guard(renders[u]->lock);
     const auto it = renders[u]->handed.find(number);

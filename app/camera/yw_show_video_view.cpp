@@ -51,6 +51,8 @@ YWShowVideoView::YWShowVideoView() = default;
 
 quint64 YWShowVideoView::framesDrawn() { return g_frames_drawn; }
 
+const char* YWShowVideoView::fragmentShader() { return kFragment; }
+
 YWShowVideoView::~YWShowVideoView() {
   stopShowingUser();
   if (QOpenGLContext* context = openGLContext(); context != nullptr && glWidget() != nullptr) {

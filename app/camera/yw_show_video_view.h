@@ -47,6 +47,8 @@ class YWShowVideoView : public platform::OpenGLView {
   void setTakesPrescaledFrames(bool takes);
   // The held prescaled picture's size, empty for a packed frame (for tests).
   QSize prescaledSize() const { return scaledData_.isNull() ? QSize() : scaledSize_; }
+  // The held prescaled picture's RGB32 words, null for a packed frame (for tests and measurements).
+  const QByteArray& prescaledPicture() const { return scaledData_; }
   // The view's update: redisplay (showing the view again) while a picture is held.
   void updateVideoView();
   // This view draws neither still images nor RGB frames.
@@ -71,6 +73,9 @@ class YWShowVideoView : public platform::OpenGLView {
   // New frames all the views of the process have drawn so far (a frame drawn again for an
   // expose or a sibling's redraw is not counted), for measurements.
   static quint64 framesDrawn();
+  // The fragment shader that draws a packed frame from its texture (uniforms tex and size,
+  // varying v from the top row down), for measurements.
+  static const char* fragmentShader();
 
  private:
   void take(QByteArray bytes, const platform::Rect& rect, QByteArray scaled = {}, QSize scaledSize = {});
