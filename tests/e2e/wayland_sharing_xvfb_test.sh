@@ -9,13 +9,15 @@
 # through the test conference server. The test checks that
 #   1. "共享桌面" asks the portal instead of sharing the X screen: 甲's preview shows, and 乙's area
 #      shows the marks and sees their counter advance;
-#   2. "停止共享" ends the share on both sides and closes the portal's stream.
-# (A second share of the same source right after the first ends at once: the source's link fails
-# with "node_set_io failed", an open fault, so the test holds one share.)
+#   2. "停止共享" ends the share on both sides and closes the portal's stream;
+#   3. a second share right after the stop shows 乙 fresh marks (past the first share's), and
+#      once the source behind the portal's stream ends (as when the person stops it in the
+#      compositor), ends on both sides by itself.
 # The compositor's own screen stream (sway, xdg-desktop-portal-wlr) cannot be had on a machine
 # without a GPU (wlroots' software renderer gives the portal no frame format it takes), so the
 # portal and the screen are stand-ins; D-Bus, PipeWire and everything of Peltrix are real.
-# It keeps preview.png (甲's sharing window) and received_desktop.png (乙's meeting window).
+# It keeps preview.png (甲's sharing window), received_desktop.png (乙's meeting window) and
+# received_second_share.png (乙's, in the second share).
 # Every wait is for a state (a window, a log line, a picture) with a deadline.
 set -euo pipefail
 build=$1
@@ -119,4 +121,19 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 logged first "the portal.s stream is closed" || fail "the portal stream stayed open"
   wait_until 60 empty || fail "乙 still shows the share"
   echo "the Wayland share ended on both sides"
+
+  # 3. A second share of the same source, then the stream ends under it: the share ends with it.
+  first_counter=$counter
+  pressed=0
+  wait_until 60 press_share || fail "no share chooser the second time"
+  click "$window" 360 190
+  wait_until 60 found 0 "$first_pid" 211 || fail "no preview for the second share"
+  wait_until 90 advanced || fail "乙 shows no marks past $first_counter the second time"
+  echo "the second share shows 乙 the marks at $counter"
+  shot 1 received_second_share "$meeting2"
+  kill "$marks_pid"
+  wait_until 60 logged first "the portal.s stream ended" || fail "the stream'"'"'s end went unnoticed"
+  wait_until 60 gone 0 "$first_pid" 211 || fail "the preview stayed after the stream ended"
+  wait_until 60 empty || fail "乙 still shows the ended share"
+  echo "the share ended with its stream"
 ' bash "$build" "$server" "$artifacts" "$(cd "$here/../.." && pwd)"
