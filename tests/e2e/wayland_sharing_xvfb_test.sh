@@ -39,31 +39,8 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   tools=$build/tools/capture_probe
   marks=$source/tests/e2e/support/find_marks
 
-  # The Wayland side: a bus, PipeWire with WirePlumber, the marks source and the portal.
-  wl=$top/wayland
-  mkdir -p "$wl/run" "$wl/home"
-  chmod 700 "$wl/run"
-  # A bus that starts no service of the system'"'"'s (a keyring would ask for a password).
-  printf "%s\n" "<busconfig><type>session</type><listen>unix:tmpdir=$wl</listen><auth>EXTERNAL</auth>" \
-    "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>" \
-    "<allow own=\"*\"/></policy></busconfig>" >"$wl/bus.conf"
-  dbus-daemon --config-file="$wl/bus.conf" --nofork --print-address=1 >"$wl/bus" 2>"$art/dbus.err" &
-  others+=("$!")
-  wait_until 30 test -s "$wl/bus" || fail "no session bus"
-  wayland_env=(env XDG_RUNTIME_DIR="$wl/run" HOME="$wl/home" DBUS_SESSION_BUS_ADDRESS="$(head -1 "$wl/bus")")
-  "${wayland_env[@]}" pipewire >"$art/pipewire.log" 2>&1 &
-  others+=("$!")
-  wait_until 30 test -S "$wl/run/pipewire-0" || fail "PipeWire did not start"
-  "${wayland_env[@]}" wireplumber >"$art/wireplumber.log" 2>&1 &
-  others+=("$!")
-  "${wayland_env[@]}" "$tools/peltrix-pipewire-marks" --width 1440 --height 896 --fps 30 --base 100 >"$wl/marks.out" 2>"$art/marks.err" &
-  marks_pid=$!
-  others+=("$marks_pid")
-  wait_until 30 grep -q "^node " "$wl/marks.out" || fail "no marks source"
-  node=$(sed -n "s/^node //p" "$wl/marks.out")
-  "${wayland_env[@]}" "$tools/peltrix-fake-portal" --node "$node" >"$wl/portal.out" 2>"$art/portal.err" &
-  others+=("$!")
-  wait_until 30 grep -q "^ready" "$wl/portal.out" || fail "no portal"
+  . "$source/tests/support/portal_share_session.sh"
+  start_portal_session --width 1440 --height 896 --fps 30 --base 100
 
   start_server "$server" "sessions 4 5 6 7 16\n"
   logged() { grep -q "$2" "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
@@ -90,8 +67,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   advanced() { shown_counter && ((counter > first_counter)); }
   empty() { area; [[ "$(convert "$top/area.png" -format "%[fx:mean]" info:)" > "0.95" ]]; }
 
-  WAYLAND_DISPLAY=wayland-test XDG_SESSION_TYPE=wayland DBUS_SESSION_BUS_ADDRESS="$(head -1 "$wl/bus")" \
-    XDG_RUNTIME_DIR="$wl/run" start first 0 甲 --presenter
+  start_wayland first 0 甲 --presenter
   first_pid=$pid
   wait_until 120 found 0 "$first_pid" 1290 || fail "no meeting window in the first run"
   meeting1=$window
