@@ -5,8 +5,8 @@
 // the rest magenta. With --changes the counter advances only after a random MIN to MAX
 // milliseconds, and the stamp is when its value was first drawn: a screen changing now and then,
 // each change timed where it appears. Prints "node <id>" once the node is there, then runs until
-// killed. It stands in for a compositor's screen stream where none can
-// be had. Talks to the PipeWire of $XDG_RUNTIME_DIR.
+// killed. It stands in for a compositor's screen stream where none can be had. Talks to the
+// PipeWire of $XDG_RUNTIME_DIR.
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
 
