@@ -16,14 +16,16 @@
 # the tool bar and the chooser, as the end-to-end sharing test does. sharing_glass_probe reads
 # both screens on one X connection, so every time is on one clock.
 # Prints each run's figures, their medians and the machine's load (uptime);
-# SHARING_GLASS_KEEP=DIR keeps the runs' logs and samples there.
+# SHARING_GLASS_KEEP=DIR keeps the runs' logs and samples there; SHARING_GLASS_ENGINE=0 leaves
+# the engine's figure and the goal out (a peer figure for another measure, no tests built).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
 runs=${2:-5}
 changes=${SHARING_GLASS_CHANGES:-80}
+engine=${SHARING_GLASS_ENGINE:-1}
 for f in app/Peltrix tools/test_conference_server/corvane_meeting_server bench/sharing_glass_probe \
-         bench/sharing_meeting_bench; do
+         $( ((engine)) && echo bench/sharing_meeting_bench); do
   [[ -x "$build/$f" ]] || { echo "sharing_glass_measure.sh: no $build/$f; build it first" >&2; exit 1; }
 done
 # The tests' pinned environment: the run finds its windows by their size.
@@ -78,8 +80,12 @@ for ((run = 1; run <= runs; ++run)); do
   mkdir -p "$art"
   meeting "$art" >"$art/meeting.log" 2>&1 || { cat "$art/meeting.log"; echo "sharing_glass_measure.sh: run $run failed; its files are in $art" >&2; trap - EXIT; exit 1; }
   # The allowance, right after the meeting: the engine's own pull to OnAsData, one meeting of it.
-  SHARING_MEETING_RUNS=1 "$build/bench/sharing_meeting_bench" --benchmark_out="$art/engine.json" \
-    --benchmark_out_format=json >"$art/engine.out" 2>&1
+  if ((engine)); then
+    SHARING_MEETING_RUNS=1 "$build/bench/sharing_meeting_bench" --benchmark_out="$art/engine.json" \
+      --benchmark_out_format=json >"$art/engine.out" 2>&1
+  else
+    echo '{"benchmarks": []}' >"$art/engine.json"
+  fi
   python3 - "$art" >"$art/figures" <<'EOF'
 import json, sys
 art = sys.argv[1]
@@ -111,9 +117,9 @@ EOF
   echo
 done
 
-python3 - "$out" "$runs" <<'EOF'
+python3 - "$out" "$runs" "$engine" <<'EOF'
 import statistics, sys
-out, runs = sys.argv[1], int(sys.argv[2])
+out, runs, engine = sys.argv[1], int(sys.argv[2]), sys.argv[3] != "0"
 per = {}
 for r in range(1, runs + 1):
     for line in open("%s/run%d/figures" % (out, r)):
@@ -124,7 +130,7 @@ print("medians of %d runs (ms; lowest-highest):" % runs)
 for k in per:
     print("  %-24s %8.1f   (%.1f-%.1f)" % (k, med[k], min(per[k]), max(per[k])))
 goal = 100 + med["engine_p95"]
-print("glass to glass p95 %.0f ms; goal 100 ms + the engine's pull-to-OnAsData p95 %.0f ms = %.0f ms: %s (%.2f x)"
+if engine: print("glass to glass p95 %.0f ms; goal 100 ms + the engine's pull-to-OnAsData p95 %.0f ms = %.0f ms: %s (%.2f x)"
       % (med["glass_p95"], med["engine_p95"], goal, "met" if med["glass_p95"] <= goal else "missed", med["glass_p95"] / goal))
 print("  of it: the change to 甲's preview p95 %.0f ms (p50 %.0f), the preview to 乙's screen p95 %.0f ms (p50 %.0f)"
       % (med["preview_p95"], med["preview_p50"], med["preview_to_viewer_p95"], med["preview_to_viewer_p50"]))

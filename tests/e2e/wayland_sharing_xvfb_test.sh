@@ -9,13 +9,15 @@
 # through the test conference server. The test checks that
 #   1. "共享桌面" asks the portal instead of sharing the X screen: 甲's preview shows, and 乙's area
 #      shows the marks and sees their counter advance;
-#   2. "停止共享" ends the share on both sides and closes the portal's stream.
-# (A second share of the same source right after the first ends at once: the source's link fails
-# with "node_set_io failed", an open fault, so the test holds one share.)
+#   2. "停止共享" ends the share on both sides and closes the portal's stream;
+#   3. a second share right after the stop shows 乙 fresh marks (past the first share's), and
+#      once the source behind the portal's stream ends (as when the person stops it in the
+#      compositor), ends on both sides by itself.
 # The compositor's own screen stream (sway, xdg-desktop-portal-wlr) cannot be had on a machine
 # without a GPU (wlroots' software renderer gives the portal no frame format it takes), so the
 # portal and the screen are stand-ins; D-Bus, PipeWire and everything of Peltrix are real.
-# It keeps preview.png (甲's sharing window) and received_desktop.png (乙's meeting window).
+# It keeps preview.png (甲's sharing window), received_desktop.png (乙's meeting window) and
+# received_second_share.png (乙's, in the second share).
 # Every wait is for a state (a window, a log line, a picture) with a deadline.
 set -euo pipefail
 build=$1
@@ -37,31 +39,8 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   tools=$build/tools/capture_probe
   marks=$source/tests/e2e/support/find_marks
 
-  # The Wayland side: a bus, PipeWire with WirePlumber, the marks source and the portal.
-  wl=$top/wayland
-  mkdir -p "$wl/run" "$wl/home"
-  chmod 700 "$wl/run"
-  # A bus that starts no service of the system'"'"'s (a keyring would ask for a password).
-  printf "%s\n" "<busconfig><type>session</type><listen>unix:tmpdir=$wl</listen><auth>EXTERNAL</auth>" \
-    "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>" \
-    "<allow own=\"*\"/></policy></busconfig>" >"$wl/bus.conf"
-  dbus-daemon --config-file="$wl/bus.conf" --nofork --print-address=1 >"$wl/bus" 2>"$art/dbus.err" &
-  others+=("$!")
-  wait_until 30 test -s "$wl/bus" || fail "no session bus"
-  wayland_env=(env XDG_RUNTIME_DIR="$wl/run" HOME="$wl/home" DBUS_SESSION_BUS_ADDRESS="$(head -1 "$wl/bus")")
-  "${wayland_env[@]}" pipewire >"$art/pipewire.log" 2>&1 &
-  others+=("$!")
-  wait_until 30 test -S "$wl/run/pipewire-0" || fail "PipeWire did not start"
-  "${wayland_env[@]}" wireplumber >"$art/wireplumber.log" 2>&1 &
-  others+=("$!")
-  "${wayland_env[@]}" "$tools/peltrix-pipewire-marks" --width 1440 --height 896 --fps 30 --base 100 >"$wl/marks.out" 2>"$art/marks.err" &
-  marks_pid=$!
-  others+=("$marks_pid")
-  wait_until 30 grep -q "^node " "$wl/marks.out" || fail "no marks source"
-  node=$(sed -n "s/^node //p" "$wl/marks.out")
-  "${wayland_env[@]}" "$tools/peltrix-fake-portal" --node "$node" >"$wl/portal.out" 2>"$art/portal.err" &
-  others+=("$!")
-  wait_until 30 grep -q "^ready" "$wl/portal.out" || fail "no portal"
+  . "$source/tests/support/portal_share_session.sh"
+  start_portal_session --width 1440 --height 896 --fps 30 --base 100
 
   start_server "$server" "sessions 4 5 6 7 16\n"
   logged() { grep -q "$2" "$top/$1"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
@@ -88,8 +67,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   advanced() { shown_counter && ((counter > first_counter)); }
   empty() { area; [[ "$(convert "$top/area.png" -format "%[fx:mean]" info:)" > "0.95" ]]; }
 
-  WAYLAND_DISPLAY=wayland-test XDG_SESSION_TYPE=wayland DBUS_SESSION_BUS_ADDRESS="$(head -1 "$wl/bus")" \
-    XDG_RUNTIME_DIR="$wl/run" start first 0 甲 --presenter
+  start_wayland first 0 甲 --presenter
   first_pid=$pid
   wait_until 120 found 0 "$first_pid" 1290 || fail "no meeting window in the first run"
   meeting1=$window
@@ -119,4 +97,19 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 logged first "the portal.s stream is closed" || fail "the portal stream stayed open"
   wait_until 60 empty || fail "乙 still shows the share"
   echo "the Wayland share ended on both sides"
+
+  # 3. A second share of the same source, then the stream ends under it: the share ends with it.
+  first_counter=$counter
+  pressed=0
+  wait_until 60 press_share || fail "no share chooser the second time"
+  click "$window" 360 190
+  wait_until 60 found 0 "$first_pid" 211 || fail "no preview for the second share"
+  wait_until 90 advanced || fail "乙 shows no marks past $first_counter the second time"
+  echo "the second share shows 乙 the marks at $counter"
+  shot 1 received_second_share "$meeting2"
+  kill "$marks_pid"
+  wait_until 60 logged first "the portal.s stream ended" || fail "the stream'"'"'s end went unnoticed"
+  wait_until 60 gone 0 "$first_pid" 211 || fail "the preview stayed after the stream ended"
+  wait_until 60 empty || fail "乙 still shows the ended share"
+  echo "the share ended with its stream"
 ' bash "$build" "$server" "$artifacts" "$(cd "$here/../.." && pwd)"

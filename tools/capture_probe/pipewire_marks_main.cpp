@@ -1,17 +1,22 @@
-// peltrix-pipewire-marks [--width W] [--height H] [--fps N] [--base N]
+// peltrix-pipewire-marks [--width W] [--height H] [--fps N] [--base N] [--changes MIN MAX]
 // A PipeWire video source (Video/Source, BGRx in shared memory) of find_marks' layout: the top
 // quarter holds three rows of 20 cells (the frame's counter from base, its complement, and the
 // stamp: CLOCK_MONOTONIC milliseconds when the frame was drawn, low 20 bits), white for a 1 bit,
-// the rest magenta. Prints "node <id>" once the node is
-// there, then runs until killed. It stands in for a compositor's screen stream where none can
-// be had. Talks to the PipeWire of $XDG_RUNTIME_DIR.
+// the rest magenta. With --changes the counter advances only after a random MIN to MAX
+// milliseconds, and the stamp is when its value was first drawn: a screen changing now and then,
+// each change timed where it appears. Prints "node <id>" once the node is there, then runs until
+// killed. It stands in for a compositor's screen stream where none can be had. Talks to the
+// PipeWire of $XDG_RUNTIME_DIR.
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <random>
 #include <set>
 #include <string>
 
@@ -29,15 +34,36 @@ struct Source {
   int height = 720;
   int fps = 30;
   uint32_t counter = 0;
+  int changeMin = 0;  // ms; 0: a change every frame
+  int changeMax = 0;
+  int64_t nextChange = 0;
+  uint32_t stamp = 0;
+  std::mt19937 random{12345};
   bool announced = false;
   std::set<void*> painted;  // buffers whose still part is drawn
 };
 
-void paint(Source* s, uint8_t* data, int stride, bool whole) {
+int64_t nowMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  const auto stamp = static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
-  const uint32_t words[3] = {s->counter & kMask, ~s->counter & kMask, stamp & kMask};
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+// Before a frame is drawn: whether the counter moves on, and when its value appeared.
+void advance(Source* s) {
+  const int64_t now = nowMs();
+  if (s->changeMax <= 0) {
+    s->stamp = static_cast<uint32_t>(now);
+    return;
+  }
+  if (now < s->nextChange) return;
+  if (s->nextChange != 0) ++s->counter;
+  s->stamp = static_cast<uint32_t>(now);
+  s->nextChange = now + std::uniform_int_distribution<int>(s->changeMin, s->changeMax)(s->random);
+}
+
+void paint(Source* s, uint8_t* data, int stride, bool whole) {
+  const uint32_t words[3] = {s->counter & kMask, ~s->counter & kMask, s->stamp & kMask};
   for (int y = 0; y < s->height; ++y) {
     const int row = y * 12 / s->height;
     if (row >= 3 && !whole) break;
@@ -60,11 +86,12 @@ void onProcess(void* data) {
   if (d.data != nullptr) {
     const int stride = s->width * 4;
     const bool whole = s->painted.insert(d.data).second;
+    advance(s);
     paint(s, static_cast<uint8_t*>(d.data), stride, whole);
     d.chunk->offset = 0;
     d.chunk->stride = stride;
     d.chunk->size = static_cast<uint32_t>(stride * s->height);
-    ++s->counter;
+    if (s->changeMax <= 0) ++s->counter;
   }
   pw_stream_queue_buffer(s->stream, b);
 }
@@ -109,6 +136,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     const int value = std::atoi(argv[i + 1]);
+    if (key == "--changes" && i + 2 < argc) {
+      s.changeMin = value;
+      s.changeMax = std::max(value, std::atoi(argv[++i + 1]));
+    }
     if (key == "--width") s.width = value;
     if (key == "--height") s.height = value;
     if (key == "--fps") s.fps = value;

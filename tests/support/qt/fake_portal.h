@@ -19,11 +19,28 @@
 #include <QtDBus/QDBusVirtualObject>
 
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace peltrix_test {
+
+// A new connection to the Unix socket at `path`, or -1.
+inline int connectUnixSocket(const QString& path) {
+  const QByteArray bytes = path.toUtf8();
+  sockaddr_un address{};
+  if (bytes.size() >= static_cast<qsizetype>(sizeof(address.sun_path))) return -1;
+  address.sun_family = AF_UNIX;
+  memcpy(address.sun_path, bytes.constData(), static_cast<size_t>(bytes.size()));
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 // No service directories: a name nobody owns stays unowned, where the system's session
 // configuration would start the installed portal.
@@ -122,7 +139,10 @@ class FakePortal final : public QDBusVirtualObject {
   uint cursorModes = 3;      // hidden and embedded
   uint startResponse = 0;    // 0 granted, 1 cancelled by the person, 2 ended otherwise
   uint node = 42;
-  int pipewire = -1;  // the remote OpenPipeWireRemote hands out (duplicated); -1: a plain socket
+  // The PipeWire socket OpenPipeWireRemote connects to, afresh for every call as the real portal
+  // does, keeping no copy (a remote is one client: a second stream client on a connection whose
+  // first one ended finds the server's state of that one); empty: a plain socket.
+  QString pipewire;
   QString restoreToken = QStringLiteral("restore-1");
 
   // What it was asked.
@@ -185,8 +205,14 @@ class FakePortal final : public QDBusVirtualObject {
       results.insert(QStringLiteral("streams"), QVariant::fromValue(QList<FakePortalStream>{stream}));
       results.insert(QStringLiteral("restore_token"), restoreToken);
     } else if (member == QLatin1String("OpenPipeWireRemote")) {
-      if (pipewire >= 0) {
-        connection.send(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(pipewire))));
+      if (!pipewire.isEmpty()) {
+        const int remote = connectUnixSocket(pipewire);
+        if (remote < 0) {
+          connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("no PipeWire")));
+          return true;
+        }
+        connection.send(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(remote))));
+        ::close(remote);
         return true;
       }
       int pair[2];

@@ -6,8 +6,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -78,18 +77,8 @@ class PipeWireStreamTest : public ::testing::Test {
   }
   QString runtime() const { return dir_.filePath("run"); }
   // A connection to that PipeWire, as the portal's OpenPipeWireRemote gives one.
-  int remote() const {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = (runtime() + "/pipewire-0").toUtf8();
-    memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-      close(fd);
-      return -1;
-    }
-    return fd;
-  }
+  int remote() const { return peltrix_test::connectUnixSocket(socket()); }
+  QString socket() const { return runtime() + "/pipewire-0"; }
   // A stream of the marks' node over a remote of its own; null (with the test failed) when none.
   std::unique_ptr<platform::PipeWireStream> openStream() const {
     QString error;
@@ -161,13 +150,11 @@ TEST_F(PipeWireStreamTest, ShareAfterShareOfOneSourceEachSeesItsFrames) {
 TEST_F(PipeWireStreamTest, ThePortalServerSharesTheStreamAsTheScreen) {
   peltrix_test::FakePortal portal(bus_.connect("portal"));
   portal.node = node_;
-  portal.pipewire = remote();
-  ASSERT_GE(portal.pipewire, 0);
+  portal.pipewire = socket();
   platform::PortalWindowServer server(bus_.connect("client"));
   std::optional<platform::ShareOpening> opened;
   server.openShare(platform::PortalSource::kMonitor, [&](const platform::ShareOpening& o) { opened = o; });
   ASSERT_TRUE(peltrix_test::spinUntil([&] { return opened.has_value(); }));
-  close(portal.pipewire);
   ASSERT_EQ(opened->outcome, platform::PortalOpening::Outcome::kReady) << opened->reason.toStdString();
   EXPECT_FALSE(server.isWaylandSession());
   uint32_t first = 0;
@@ -191,6 +178,31 @@ TEST_F(PipeWireStreamTest, ThePortalServerSharesTheStreamAsTheScreen) {
   EXPECT_TRUE(server.captureScreen(QRect()).isNull());
   EXPECT_TRUE(server.windowRect(opened->windowNumber).isEmpty());
   EXPECT_TRUE(peltrix_test::spinUntil([&] { return portal.closedSessions == 1; }));
+}
+
+// Share, stop, share again in one run, as a person does: the stop closes the portal's session
+// and the second share, over the new remote the portal hands out, sees fresh frames.
+TEST_F(PipeWireStreamTest, ThePortalServerSharesAgainAfterAStop) {
+  peltrix_test::FakePortal portal(bus_.connect("portal"));
+  portal.node = node_;
+  portal.pipewire = socket();
+  platform::PortalWindowServer server(bus_.connect("client"));
+  uint32_t last = 0;
+  for (int share = 0; share < 2; ++share) {
+    SCOPED_TRACE(share);
+    std::optional<platform::ShareOpening> opened;
+    server.openShare(platform::PortalSource::kMonitor, [&](const platform::ShareOpening& o) { opened = o; });
+    ASSERT_TRUE(peltrix_test::spinUntil([&] { return opened.has_value(); }));
+    ASSERT_EQ(opened->outcome, platform::PortalOpening::Outcome::kReady) << opened->reason.toStdString();
+    uint32_t first = 0;
+    uint32_t later = 0;
+    ASSERT_TRUE(advances([&] { return server.captureScreen(QRect()); }, &first, &later));
+    EXPECT_GT(first, last);
+    last = later;
+    server.closeShare();
+    EXPECT_TRUE(server.captureScreen(QRect()).isNull());
+    EXPECT_TRUE(peltrix_test::spinUntil([&] { return portal.closedSessions == share + 1; }));
+  }
 }
 
 }  // namespace
