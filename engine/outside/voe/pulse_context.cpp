@@ -90,7 +90,10 @@ pa_stream* OpenStream(CPulseConnection& c, const char* name, bool capture, const
   // comes some 8 ms nearer its figure on the file devices (the server's own latency is the rest).
   attr.tlength = static_cast<uint32_t>(kBlockBytes * 2);
   attr.minreq = static_cast<uint32_t>(kBlockBytes);
-  attr.prebuf = static_cast<uint32_t>(-1);
+  // Playback starts, and after an underrun starts again, on the first block: the device makes
+  // whole blocks only, so a server that asks for a target not a whole number of blocks would
+  // otherwise never get its start level.
+  attr.prebuf = capture ? static_cast<uint32_t>(-1) : static_cast<uint32_t>(kBlockBytes);
   const char* target = device.empty() ? nullptr : device.c_str();
   int rc;
   if (capture) {

@@ -94,7 +94,7 @@ class CPulseCapture {
 // A playback stream written straight from the device thread: a block is made only when the
 // stream asks for one, so nothing waits between the mix and the server's own two blocks (a
 // ring ahead of them held every block some 20 ms longer). A request the device thread misses
-// is the server's underrun: it plays silence and starts again once two blocks are queued.
+// is the server's underrun: it plays silence and starts again with the next block.
 class CPulsePlayout {
  public:
   explicit CPulsePlayout(CPulseConnection& connection) : m_connection(connection) {}
