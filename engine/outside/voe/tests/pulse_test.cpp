@@ -193,7 +193,8 @@ long BufferUs(voe_test::PulseServer& server) {
 
 // The speaker's stream holds the blocks the device made for it and nothing ahead of them (no
 // filler of the client's own that every later block waits behind). The sink is suspended by
-// the user, so nothing is played and what the server holds is exactly what it was given.
+// the user at first, so nothing is played and what the server holds is exactly what it was
+// given.
 TEST_F(PulsePeer, ThePlaybackStreamHoldsOnlyTheBlocksMadeForIt) {
   ASSERT_EQ(0, Pactl({"suspend-sink", "room", "1"}).status);
   voe::CPulseConnection connection;
@@ -224,6 +225,13 @@ TEST_F(PulsePeer, ThePlaybackStreamHoldsOnlyTheBlocksMadeForIt) {
   ASSERT_TRUE(playout.WaitRoom(stop));
   playout.Write(block.data());
   EXPECT_TRUE(holds(20000)) << BufferUs(server);
+  // Played out and run dry, the stream starts again on one block: the device makes whole
+  // blocks, so a start level of the server's whole target might never be met.
+  ASSERT_EQ(0, Pactl({"suspend-sink", "room", "0"}).status);
+  EXPECT_TRUE(holds(0)) << BufferUs(server);
+  ASSERT_TRUE(playout.WaitRoom(stop));
+  playout.Write(block.data());
+  EXPECT_TRUE(holds(0)) << BufferUs(server);
   {
     std::lock_guard<std::mutex> lock(mutex);
     done = true;
