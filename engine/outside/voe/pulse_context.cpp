@@ -14,7 +14,6 @@ namespace {
 
 // Half a second of device audio: what the capture ring keeps at most.
 const size_t kRingLimit = kBlockBytes * 50;
-const size_t kPlayoutWanted = kBlockBytes * 2;
 
 const pa_sample_spec kSpec = {PA_SAMPLE_S16LE, static_cast<uint32_t>(kDeviceRate), kDeviceChannels};
 
@@ -91,7 +90,10 @@ pa_stream* OpenStream(CPulseConnection& c, const char* name, bool capture, const
   // comes some 8 ms nearer its figure on the file devices (the server's own latency is the rest).
   attr.tlength = static_cast<uint32_t>(kBlockBytes * 2);
   attr.minreq = static_cast<uint32_t>(kBlockBytes);
-  attr.prebuf = static_cast<uint32_t>(-1);
+  // Playback starts, and after an underrun starts again, on the first block: the device makes
+  // whole blocks only, so a server that asks for a target not a whole number of blocks would
+  // otherwise never get its start level.
+  attr.prebuf = capture ? static_cast<uint32_t>(-1) : static_cast<uint32_t>(kBlockBytes);
   const char* target = device.empty() ? nullptr : device.c_str();
   int rc;
   if (capture) {
@@ -273,34 +275,38 @@ bool CPulsePlayout::Open(const std::string& uniqueId) {
 void CPulsePlayout::Close() {
   CloseStream(m_connection, m_stream);
   std::lock_guard<std::mutex> guard(m_mutex);
-  m_ring.clear();
+  m_wanted = 0;
 }
 
-void CPulsePlayout::OnWrite(pa_stream* stream, size_t bytes, void* self) {
+void CPulsePlayout::OnWrite(pa_stream*, size_t bytes, void* self) {
   CPulsePlayout* playout = static_cast<CPulsePlayout*>(self);
-  std::vector<uint8_t> out(bytes, 0);
   {
     std::lock_guard<std::mutex> guard(playout->m_mutex);
-    size_t take = std::min(bytes, playout->m_ring.size());
-    std::copy(playout->m_ring.begin(), playout->m_ring.begin() + static_cast<long>(take), out.begin());
-    playout->m_ring.erase(playout->m_ring.begin(), playout->m_ring.begin() + static_cast<long>(take));
+    playout->m_wanted = bytes;
   }
-  if (bytes) pa_stream_write(stream, out.data(), bytes, nullptr, 0, PA_SEEK_RELATIVE);
   playout->m_cond.notify_all();
 }
 
 bool CPulsePlayout::WaitRoom(const std::atomic<bool>& stop) {
   std::unique_lock<std::mutex> guard(m_mutex);
   // Without a stream that asks (a server gone) nothing is made until the device stops.
-  m_cond.wait(guard, [&] { return stop.load() || m_ring.size() < kPlayoutWanted; });
+  m_cond.wait(guard, [&] { return stop.load() || m_wanted >= static_cast<size_t>(kBlockBytes); });
   return !stop.load();
 }
 
 void CPulsePlayout::Write(const int16_t* block) {
-  std::lock_guard<std::mutex> guard(m_mutex);
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(block);
-  m_ring.insert(m_ring.end(), p, p + kBlockBytes);
-  if (m_ring.size() > kRingLimit) m_ring.erase(m_ring.begin(), m_ring.begin() + static_cast<long>(m_ring.size() - kRingLimit));
+  m_connection.Lock();
+  size_t left = 0;
+  if (m_stream) {
+    pa_stream_write(m_stream, block, kBlockBytes, nullptr, 0, PA_SEEK_RELATIVE);
+    size_t writable = pa_stream_writable_size(m_stream);
+    left = writable == static_cast<size_t>(-1) ? 0 : writable;
+  }
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_wanted = left;
+  }
+  m_connection.Unlock();
 }
 
 void CPulsePlayout::Wake() {

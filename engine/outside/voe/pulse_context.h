@@ -3,8 +3,8 @@
 // playback streams of a device (48 kHz s16 stereo, 10 ms fragments).
 //
 // Threads: the main loop runs callbacks on its own thread with its lock held. Everything here
-// is called from other threads and takes that lock itself; the stream objects hand blocks to
-// and from the device threads through rings of their own.
+// is called from other threads and takes that lock itself; the record stream hands blocks to
+// the device thread through a ring, the playback stream takes them from it directly.
 #pragma once
 
 #include <atomic>
@@ -91,9 +91,10 @@ class CPulseCapture {
   std::deque<uint8_t> m_ring;
 };
 
-// A playback stream fed from a ring of blocks; the device thread makes a block whenever fewer
-// than two wait, so the stream's requests set the pace. Silence fills a request the ring
-// cannot.
+// A playback stream written straight from the device thread: a block is made only when the
+// stream asks for one, so nothing waits between the mix and the server's own two blocks (a
+// ring ahead of them held every block some 20 ms longer). A request the device thread misses
+// is the server's underrun: it plays silence and starts again with the next block.
 class CPulsePlayout {
  public:
   explicit CPulsePlayout(CPulseConnection& connection) : m_connection(connection) {}
@@ -103,8 +104,10 @@ class CPulsePlayout {
 
   bool Open(const std::string& uniqueId);
   void Close();
-  // Device thread: waits until a block is wanted; false once stop is set and Wake called.
+  // Device thread: waits until the stream asks for a block; false once stop is set and Wake
+  // called.
   bool WaitRoom(const std::atomic<bool>& stop);
+  // Device thread: the block to the stream, under the main loop's lock.
   void Write(const int16_t* block);
   void Wake();
 
@@ -113,9 +116,9 @@ class CPulsePlayout {
 
   CPulseConnection& m_connection;
   pa_stream* m_stream = nullptr;
-  std::mutex m_mutex;
+  std::mutex m_mutex;  // taken after the main loop's lock, never before it
   std::condition_variable m_cond;
-  std::deque<uint8_t> m_ring;
+  size_t m_wanted = 0;  // the bytes the stream can take now, as it last said
 };
 
 }  // namespace voe

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -17,11 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/outside/voe/pulse_context.h"
 #include "engine/outside/voe/tests/pulse_server.h"
 #include "engine/outside/voe/tests/voe_test_support.h"
 #include "engine/outside/voe/voice_device.h"
 #include "engine/outside/voe/voice_device_impl.h"
 #include "engine/outside/voe/voice_engine.h"
+#include "engine/outside/voe/voe_types.h"
 #include "tests/support/audio_signal.h"
 #include "tests/support/loopback_peer.h"
 #include "tools/media_interop/run_program.h"
@@ -178,6 +181,64 @@ TEST_F(PulsePeer, PlaysIntoASinkCapturesFromASourceAndHearsDevicesComeAndGo) {
 
   ExpectTone(played, 1000);
   ExpectTone(heard, 500);
+}
+
+// The microseconds of sound the server holds for the one playback stream ("Buffer Latency"),
+// or -1 without one.
+long BufferUs(voe_test::PulseServer& server) {
+  const std::string out = server.Pactl({"list", "sink-inputs"}).out;
+  const size_t at = out.find("Buffer Latency: ");
+  return at == std::string::npos ? -1 : std::stol(out.substr(at + 16));
+}
+
+// The speaker's stream holds the blocks the device made for it and nothing ahead of them (no
+// filler of the client's own that every later block waits behind). The sink is suspended by
+// the user at first, so nothing is played and what the server holds is exactly what it was
+// given.
+TEST_F(PulsePeer, ThePlaybackStreamHoldsOnlyTheBlocksMadeForIt) {
+  ASSERT_EQ(0, Pactl({"suspend-sink", "room", "1"}).status);
+  voe::CPulseConnection connection;
+  ASSERT_TRUE(connection.Connect(server.Address(), "test", 10000));
+  voe::CPulsePlayout playout(connection);
+  ASSERT_TRUE(playout.Open("room"));
+  // A stream that never asked would hold WaitRoom: the deadline stops it.
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!finished.wait_for(lock, corvane_test::kSpinDeadline, [&] { return done; })) {
+      stop = true;
+      playout.Wake();
+    }
+  });
+  const std::vector<int16_t> block(voe::kBlockSamples, 1000);
+  const auto holds = [&](long us) {
+    return corvane_test::spinUntil(corvane_test::kSpinDeadline, [&] { return BufferUs(server) == us; },
+                                   [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+  };
+  // The stream's first request is its whole target, two blocks; each is in the server as made.
+  ASSERT_TRUE(playout.WaitRoom(stop));
+  playout.Write(block.data());
+  EXPECT_TRUE(holds(10000)) << BufferUs(server);
+  ASSERT_TRUE(playout.WaitRoom(stop));
+  playout.Write(block.data());
+  EXPECT_TRUE(holds(20000)) << BufferUs(server);
+  // Played out and run dry, the stream starts again on one block: the device makes whole
+  // blocks, so a start level of the server's whole target might never be met.
+  ASSERT_EQ(0, Pactl({"suspend-sink", "room", "0"}).status);
+  EXPECT_TRUE(holds(0)) << BufferUs(server);
+  ASSERT_TRUE(playout.WaitRoom(stop));
+  playout.Write(block.data());
+  EXPECT_TRUE(holds(0)) << BufferUs(server);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  finished.notify_all();
+  watchdog.join();
+  playout.Close();
 }
 
 }  // namespace
