@@ -947,7 +947,7 @@ class Walk:
                    seconds=10, tries=5)
         print("the recording strip at 甲 in %.1f s" % (time.monotonic() - begun))
         # The strip says 录制中 while recording; stopped it says 录制 until it fades out. One press
-        # each: the stop comes while the start's message still blinks over the strip.
+        # each does it, also while the last message's frame blinks over the buttons.
         for button, status, banner in (("start", ("录制中",), "主持人已打开会议录制"),
                                        ("stop", ("录制", None), "主持人已关闭会议录制")):
             self.click_rect((self.recorder(self.first) or {}).get(button) or fail("no %s at 甲" % button))
