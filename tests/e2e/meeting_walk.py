@@ -946,12 +946,13 @@ class Walk:
         self.again(strip, lambda: (self.recorder(self.first) or {}).get("start"), "the recording strip", "at 甲",
                    seconds=10, tries=5)
         print("the recording strip at 甲 in %.1f s" % (time.monotonic() - begun))
-        # The strip says 录制中 while recording; stopped it says 录制 until it fades out.
+        # The strip says 录制中 while recording; stopped it says 录制 until it fades out. One press
+        # each does it, also while the last message's frame blinks over the buttons.
         for button, status, banner in (("start", ("录制中",), "主持人已打开会议录制"),
                                        ("stop", ("录制", None), "主持人已关闭会议录制")):
-            self.again(lambda b=button: self.click_rect((self.recorder(self.first) or {}).get(b) or fail("no %s" % b)),
-                       lambda s=status: (self.recorder(self.first) or {}).get("status") in s,
-                       "the recording's %s" % button, "at 甲", seconds=6, tries=10)
+            self.click_rect((self.recorder(self.first) or {}).get(button) or fail("no %s at 甲" % button))
+            wait_until(10, "the recording's %s at 甲 after one press" % button,
+                       lambda s=status: (self.recorder(self.first) or {}).get("status") in s)
             for copy in (self.second, self.third):
                 wait_until(30, "%s at %s" % (banner, copy.name), lambda c=copy, t=banner: t in c.banners())
             print("the recording's %s read by 乙 and 丙 at %.1f s" % (button, time.monotonic() - begun))

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QPointer>
+#include <QtTest/QTest>
 
 #include <memory>
 
@@ -256,6 +257,30 @@ TEST_F(RecorderStrip, APressCancelsThePendingHideAndANewMessageReplacesTheOld) {
   // An empty message changes nothing.
   strip->showDismissPopoverAlertMessage(QString());
   EXPECT_EQ(strip->popoverController(), nullptr);
+}
+
+// A press reaches the button under the pointer while the frame blinks over the body, as the
+// host presses stop just after the start's message came up.
+TEST_F(RecorderStrip, APressWhileTheFrameBlinksReachesTheButtonBeneath) {
+  meAs(1);
+  strip->showRecorderView();
+  fake().answer(22, 1);
+  center()->setRecordingStatus(1);
+  coordinator()->didSetRecordingStatus(manager(), 1);
+  drain();
+  ASSERT_EQ(message(), QStringLiteral("录制开始，您的录像将保存在服务器"));
+  advance(400);  // the first blink's fade in has ended
+  MyFlashLightView* frame = strip->flashlightView();
+  ASSERT_FALSE(frame->isHidden());
+  QVStateButton* stop = strip->stopedButton();
+  QWidget* top = stop->window();
+  const QPoint centre = stop->mapTo(top, stop->rect().center());
+  ASSERT_TRUE(QRect(frame->mapTo(top, QPoint()), frame->size()).contains(centre));  // lit over the button
+  fake().clearCalls();
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, centre);
+  drain();
+  EXPECT_EQ(records(), std::vector<std::string>{"RoomRecord(2)"});
+  EXPECT_EQ(strip->statusTextLabel()->text(), QStringLiteral("录制"));
 }
 
 TEST_F(RecorderStrip, JoinAndLeaveRedrawWithoutAMessage) {

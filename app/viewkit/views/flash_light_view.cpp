@@ -22,6 +22,8 @@ void MyFlashLightView::initWithFrame(const Rect& frame) {
   QVView::initWithFrame(frame);
   initVariable();
   setWantsLayer(true);  // initVariable switched it off with mouse handling
+  // Lit, it lies over its owner's buttons: a press there is for the button, not the owner's body.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
   installAllSubviews();
   setBounds(Rect(0, 0, frame.size.width, frame.size.height));
   setIsFadeOutMode(true);
