@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/bridge/yw_user_info.h"
+#include "app/meeting/state/hand_raising.h"
 #include "app/meeting/state/hand_up_records.h"
 #include "app/meeting/state/qv_user_session.h"
 
@@ -140,11 +141,12 @@ class QVMeetingCenter : public QObject {
   QMap<QString, QString>& deleteDocumentNameMap() { return deleteDocumentNameMap_; }
 
   // ---- Raised hands ------------------------------------------------------------------------
-  QV_CENTER_PROPERTY(bool, isMyUserIDIsHandUp, setIsMyUserIDIsHandUp, false)
- public:
-  QList<QVContactHandUpItemPtr>& activeHandUpUserList() { return activeHandUpUserList_; }
-  QMap<QString, QVContactHandUpItemPtr>& activeHandUpUserSessions() { return activeHandUpUserSessions_; }
-  QMap<QString, QVHandUpInfoPtr>& handUpInfoDictionary() { return handUpInfoDictionary_; }
+  // Kept by the owned HandRaising (hand_raising.h).
+  bool isMyUserIDIsHandUp() const { return hands_.isMyUserIDIsHandUp(); }
+  void setIsMyUserIDIsHandUp(bool up) { hands_.setIsMyUserIDIsHandUp(up); }
+  QList<QVContactHandUpItemPtr>& activeHandUpUserList() { return hands_.activeHandUpUserList(); }
+  QMap<QString, QVContactHandUpItemPtr>& activeHandUpUserSessions() { return hands_.activeHandUpUserSessions(); }
+  QMap<QString, QVHandUpInfoPtr>& handUpInfoDictionary() { return hands_.handUpInfoDictionary(); }
 
   // ---- Engine modules and network ------------------------------------------------------------
   QV_CENTER_PROPERTY(bool, moduleInitChat, setModuleInitChat, false)
@@ -274,11 +276,11 @@ class QVMeetingCenter : public QObject {
   void broadcastManagerDidReceiveBroadcastInfoKey(const QString& key, int64_t value);
   void broadcastManagerDidSetRecordingStatus(int64_t status);
 
-  // ---- Hand raising (hand_raising.cpp) -------------------------------------------------------
-  void broadcastManagerHandUpUser(int64_t userID, const QString& extraData);
-  void broadcastManagerHandDownUser(int64_t userID);
-  void fixHandUpUserSessionStatusByUserID(int64_t userID);
-  bool isHasUserHandUpInCurrentUserList() const;
+  // ---- Hand raising (forwarded to HandRaising) ------------------------------------------------
+  void broadcastManagerHandUpUser(int64_t userID, const QString& extraData) { hands_.handUpUser(userID, extraData); }
+  void broadcastManagerHandDownUser(int64_t userID) { hands_.handDownUser(userID); }
+  void fixHandUpUserSessionStatusByUserID(int64_t userID) { hands_.fixHandUpUserSessionStatusByUserID(userID); }
+  bool isHasUserHandUpInCurrentUserList() const { return hands_.isHasUserHandUpInCurrentUserList(); }
 
   // Posts a notification of the state: the dictionary as object, no userInfo, without waiting.
   static void post(const char* name, const QVariantMap& object);
@@ -303,9 +305,7 @@ class QVMeetingCenter : public QObject {
   QMap<QString, QString> activeLodVideoUserList_;
   QMap<QString, QString> selectDocumentNameMap_;
   QMap<QString, QString> deleteDocumentNameMap_;
-  QList<QVContactHandUpItemPtr> activeHandUpUserList_;
-  QMap<QString, QVContactHandUpItemPtr> activeHandUpUserSessions_;
-  QMap<QString, QVHandUpInfoPtr> handUpInfoDictionary_;
+  HandRaising hands_{*this};
 };
 
 #undef QV_CENTER_PROPERTY
