@@ -31,6 +31,7 @@
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
 #include "app/meeting/coordinator/coordinator_services.h"
+#include "app/meeting/coordinator/media_consent.h"
 
 class QVDispatchQueue;
 class QVMeetingManager;
@@ -124,7 +125,7 @@ class QVMeetingDelegate : public QObject,
   // A banner at the requester names who refused.
   void didRefuseMedia(QVMeetingManager* manager, int64_t userID, int64_t kind) override;
   // Main thread: the question for kind, unless one for it is already open or waiting.
-  void askToOpenMedia(int64_t kind, int64_t requester);
+  void askToOpenMedia(int64_t kind, int64_t requester) { mediaConsent_.askToOpenMedia(kind, requester); }
 
   // Result texts.
   static QString errorMessageWithConnectResult(uint64_t code);
@@ -470,12 +471,7 @@ class QVMeetingDelegate : public QObject,
   QMap<QString, Factory> factories_;
   QVBannerService* banners_ = nullptr;
   QVAlertPresenter* alerts_ = nullptr;
-  // Bit 1 << kind while that device's question is open or waiting; the waiting one, as
-  // (kind, requester), while another's shows.
-  void showMediaQuestion(int64_t kind, int64_t requester);
-  int64_t mediaAsking_ = 0;
-  bool mediaQuestionShown_ = false;
-  std::vector<std::pair<int64_t, int64_t>> mediaWaiting_;
+  MediaConsent mediaConsent_{*this};
   QVHandUpNoticeService* handUpNotices_ = nullptr;
   std::function<void(const QString&)> upgradeHandOver_;
   // The engine's "launch.failed" text, until the connect result that follows it.
