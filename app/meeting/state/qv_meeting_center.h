@@ -25,6 +25,7 @@
 #include "app/bridge/yw_user_info.h"
 #include "app/meeting/state/hand_raising.h"
 #include "app/meeting/state/hand_up_records.h"
+#include "app/meeting/state/leave_supervision.h"
 #include "app/meeting/state/qv_user_session.h"
 
 class QVDispatchQueue;
@@ -82,11 +83,14 @@ class QVMeetingCenter : public QObject {
 
   // ---- Work state and leave supervision ----------------------------------------------------
   QV_CENTER_PROPERTY(int64_t, myWorkStatus, setMyWorkStatus, 0)
-  QV_CENTER_PROPERTY(int64_t, leaveTestTimerCount, setLeaveTestTimerCount, 0)
-  QV_CENTER_PROPERTY(bool, leaveBoolTerminated, setLeaveBoolTerminated, false)
  public:
-  const std::shared_ptr<platform::Timer>& leaveTestTimer() const { return leaveTestTimer_; }
-  platform::RunLoop* leaveTestRunLoop() const { return leaveTestRunLoop_; }
+  // Kept by the owned LeaveSupervision (leave_supervision.h).
+  int64_t leaveTestTimerCount() const { return leave_.leaveTestTimerCount(); }
+  void setLeaveTestTimerCount(int64_t count) { leave_.setLeaveTestTimerCount(count); }
+  bool leaveBoolTerminated() const { return leave_.leaveBoolTerminated(); }
+  void setLeaveBoolTerminated(bool terminated) { leave_.setLeaveBoolTerminated(terminated); }
+  const std::shared_ptr<platform::Timer>& leaveTestTimer() const { return leave_.leaveTestTimer(); }
+  platform::RunLoop* leaveTestRunLoop() const { return leave_.leaveTestRunLoop(); }
 
   // ---- Local user and roles ------------------------------------------------------------------
   QV_CENTER_PROPERTY(int64_t, myUserID, setMyUserID, 0)
@@ -145,7 +149,9 @@ class QVMeetingCenter : public QObject {
   bool isMyUserIDIsHandUp() const { return hands_.isMyUserIDIsHandUp(); }
   void setIsMyUserIDIsHandUp(bool up) { hands_.setIsMyUserIDIsHandUp(up); }
   QList<QVContactHandUpItemPtr>& activeHandUpUserList() { return hands_.activeHandUpUserList(); }
-  QMap<QString, QVContactHandUpItemPtr>& activeHandUpUserSessions() { return hands_.activeHandUpUserSessions(); }
+  QMap<QString, QVContactHandUpItemPtr>& activeHandUpUserSessions() {
+    return hands_.activeHandUpUserSessions();
+  }
   QMap<QString, QVHandUpInfoPtr>& handUpInfoDictionary() { return hands_.handUpInfoDictionary(); }
 
   // ---- Engine modules and network ------------------------------------------------------------
@@ -191,16 +197,16 @@ class QVMeetingCenter : public QObject {
   void showMainViewDismissAlert(const QString& text);
   void showMainViewWarningAlert(const QString& text);
 
-  // ---- Connect, join and leave results (results.cpp) ---------------------------------------
+  // ---- Connect, join and leave results (meeting_results.cpp, leave_supervision.cpp) -----------
   void didReceiveBroadcastConnectResult(uint64_t result);
   void didReceiveBroadcastJoinResult(int64_t result, int64_t selfUserID, bool rootSeverRebooted);
   void didReceiveSelfLeaveBroadcastFor(int64_t reason);
   void broadcastManagerWillStartReconnect(QVMeetingManager* manager);
   void checkMeetingCanJoinSuccess(bool unused);
   bool leaveAndShouldTerminateBroadcast(bool terminate);
-  void installLeaveTestTimer(bool terminate);
-  void uninstallLeaveTestTimer();
-  void testLeaveTestTimerFunc(platform::Timer& timer);
+  void installLeaveTestTimer(bool terminate) { leave_.installLeaveTestTimer(terminate); }
+  void uninstallLeaveTestTimer() { leave_.uninstallLeaveTestTimer(); }
+  void testLeaveTestTimerFunc(platform::Timer& timer) { leave_.testLeaveTestTimerFunc(timer); }
   bool connectBroadcastWithConnectLaunchCode(const QString& launchCode);
 
   // ---- Video defaults (video_defaults.cpp) ---------------------------------------------------
@@ -277,9 +283,13 @@ class QVMeetingCenter : public QObject {
   void broadcastManagerDidSetRecordingStatus(int64_t status);
 
   // ---- Hand raising (forwarded to HandRaising) ------------------------------------------------
-  void broadcastManagerHandUpUser(int64_t userID, const QString& extraData) { hands_.handUpUser(userID, extraData); }
+  void broadcastManagerHandUpUser(int64_t userID, const QString& extraData) {
+    hands_.handUpUser(userID, extraData);
+  }
   void broadcastManagerHandDownUser(int64_t userID) { hands_.handDownUser(userID); }
-  void fixHandUpUserSessionStatusByUserID(int64_t userID) { hands_.fixHandUpUserSessionStatusByUserID(userID); }
+  void fixHandUpUserSessionStatusByUserID(int64_t userID) {
+    hands_.fixHandUpUserSessionStatusByUserID(userID);
+  }
   bool isHasUserHandUpInCurrentUserList() const { return hands_.isHasUserHandUpInCurrentUserList(); }
 
   // Posts a notification of the state: the dictionary as object, no userInfo, without waiting.
@@ -288,6 +298,7 @@ class QVMeetingCenter : public QObject {
 
  private:
   QVMeetingCenter();
+  friend class LeaveSupervision;
   void roleBanner(const QString& format, const QString& name);
   // Steps 3 to 6 and 8 of the local leave; a check stops an unregistered share through the engine.
   void releaseLocalMedia(bool fromCheck);
@@ -295,8 +306,7 @@ class QVMeetingCenter : public QObject {
 
   QVMeetingManager* broadcastManager_ = nullptr;
   QVariantMap loginInfoDictionary_;
-  std::shared_ptr<platform::Timer> leaveTestTimer_;
-  platform::RunLoop* leaveTestRunLoop_ = nullptr;
+  LeaveSupervision leave_{*this};
   QMap<QString, QString> activeUserList_;
   QMap<QString, QVUserSessionPtr> activeUserSessions_;
   QMap<QString, QString> broadcastKeyValues_;
