@@ -10,6 +10,8 @@
 #include "engine/base/reference_control.h"
 #include "engine/pdu/pdu_class.h"
 #include "engine/pdu/pdu_codec.h"
+#include "engine/pdu/pdu_field_kinds.h"
+#include "engine/pdu/pdu_record_kinds.h"
 #include "engine/pdu/pdu_types.h"
 
 #define UC_AV_MODULE_DECODE_FAILURE RV_ERROR_NOT_FOUND

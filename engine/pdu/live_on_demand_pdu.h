@@ -11,6 +11,8 @@
 #include "engine/base/reference_control.h"
 #include "engine/pdu/pdu_class.h"
 #include "engine/pdu/pdu_codec.h"
+#include "engine/pdu/pdu_field_kinds.h"
+#include "engine/pdu/pdu_record_kinds.h"
 #include "engine/pdu/pdu_types.h"
 
 #define UC_LIVE_ON_DEMAND_DECODE_EXCEPTION RV_ERROR_NO_MEMORY

@@ -9,6 +9,8 @@
 
 #include "engine/base/data_package.h"
 #include "engine/pdu/pdu_codec.h"
+#include "engine/pdu/pdu_field_kinds.h"
+#include "engine/pdu/pdu_record_kinds.h"
 #include "engine/pdu/pdu_types.h"
 
 // A resource's value: a number, or, when the number is kTextValue, the text.

@@ -15,6 +15,8 @@
 #include "engine/base/reference_control.h"
 #include "engine/pdu/pdu_class.h"
 #include "engine/pdu/pdu_codec.h"
+#include "engine/pdu/pdu_field_kinds.h"
+#include "engine/pdu/pdu_record_kinds.h"
 #include "engine/pdu/uc_pdu_base.h"
 
 // 3010: the room-module message rides behind the two ids, to the end of the conference

@@ -14,6 +14,8 @@
 #include "engine/base/data_package.h"
 #include "engine/base/reference_control.h"
 #include "engine/pdu/pdu_codec.h"
+#include "engine/pdu/pdu_field_kinds.h"
+#include "engine/pdu/pdu_record_kinds.h"
 #include "engine/pdu/pdu_types.h"
 
 #define UC_PDU_DECODE_EXCEPTION 8228

@@ -14,6 +14,7 @@
 #include "engine/base/data_package.h"
 #include "engine/base/reference_control.h"
 #include "engine/pdu/pdu_codec.h"
+#include "engine/pdu/pdu_field_kinds.h"
 
 enum : uint16 {
   ALB_USER_PING_REQUEST_OLD = 13569,

@@ -12,6 +12,7 @@
 
 #include "engine/base/data_package.h"
 #include "engine/pdu/pdu_codec.h"
+#include "engine/pdu/pdu_field_kinds.h"
 
 enum : uint8 {
   UPLOAD_REQUEST = 0x21,

@@ -1,6 +1,8 @@
 // Consent before someone else opens the local microphone or camera: the host's (or presenter's)
 // request reaches the user as a question, and nothing goes live until the user allows it; a
 // refusal goes back to the requester, who reads it in a banner. Closing needs no consent.
+#include "app/meeting/coordinator/media_consent.h"
+
 #include "app/meeting/coordinator/callback_support.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/foundation/log.h"
@@ -23,11 +25,11 @@ QString userNameOf(int64_t userID) {
 
 bool QVMeetingDelegate::askBeforeOpeningMedia(QVMeetingManager*, int64_t kind, int64_t requester) {
   if (!knownKind(kind)) return false;
-  queue([this, kind, requester] { askToOpenMedia(kind, requester); });
+  queue([this, kind, requester] { mediaConsent_.askToOpenMedia(kind, requester); });
   return true;
 }
 
-void QVMeetingDelegate::askToOpenMedia(int64_t kind, int64_t requester) {
+void MediaConsent::askToOpenMedia(int64_t kind, int64_t requester) {
   const int64_t bit = int64_t{1} << kind;
   if ((mediaAsking_ & bit) != 0) return;
   // Already live: there is nothing to consent to.
@@ -41,36 +43,39 @@ void QVMeetingDelegate::askToOpenMedia(int64_t kind, int64_t requester) {
   showMediaQuestion(kind, requester);
 }
 
-void QVMeetingDelegate::showMediaQuestion(int64_t kind, int64_t requester) {
+void MediaConsent::showMediaQuestion(int64_t kind, int64_t requester) {
   mediaQuestionShown_ = true;
   const bool camera = kind == kCamera;
   const QString message = camera ? QStringLiteral("主持人请求打开您的摄像头") : QStringLiteral("主持人请求打开您的麦克风");
-  QPointer<QVMeetingDelegate> self(this);
-  showMainWindowAlertSheetMessage(
-      message, QString(), {QStringLiteral("允许"), QStringLiteral("拒绝")}, [self, kind, requester](qint64 code) {
-        if (!self) return;
-        self->mediaAsking_ &= ~(int64_t{1} << kind);
-        self->mediaQuestionShown_ = false;
-        const bool allowed = code == kAllowed;
-        platform::log(QStringLiteral("media request from %1, kind %2: %3")
-                          .arg(requester)
-                          .arg(kind)
-                          .arg(allowed ? QStringLiteral("allowed") : QStringLiteral("refused")));
-        if (QVMeetingManager* manager = QVMeetingCenter::sharedInstance()->broadcastManager()) {
-          if (allowed && kind == kCamera) {
-            manager->activateCamera();
-          } else if (allowed) {
-            manager->activateMicrophone();
-          } else if (requester != 0) {
-            // Refused, or closed without an answer: the device stays closed and the requester hears so.
-            manager->refuseUserMedia(requester, kind);
-          }
-        }
-        if (self->mediaWaiting_.empty()) return;
-        const auto [nextKind, nextRequester] = self->mediaWaiting_.front();
-        self->mediaWaiting_.erase(self->mediaWaiting_.begin());
-        self->showMediaQuestion(nextKind, nextRequester);
+  // The consent lives as long as its coordinator.
+  QPointer<QVMeetingDelegate> owner(&coordinator_);
+  coordinator_.showMainWindowAlertSheetMessage(
+      message, QString(), {QStringLiteral("允许"), QStringLiteral("拒绝")}, [owner, this, kind, requester](qint64 code) {
+        if (owner) answered(kind, requester, code == kAllowed);
       });
+}
+
+void MediaConsent::answered(int64_t kind, int64_t requester, bool allowed) {
+  mediaAsking_ &= ~(int64_t{1} << kind);
+  mediaQuestionShown_ = false;
+  platform::log(QStringLiteral("media request from %1, kind %2: %3")
+                    .arg(requester)
+                    .arg(kind)
+                    .arg(allowed ? QStringLiteral("allowed") : QStringLiteral("refused")));
+  if (QVMeetingManager* manager = QVMeetingCenter::sharedInstance()->broadcastManager()) {
+    if (allowed && kind == kCamera) {
+      manager->activateCamera();
+    } else if (allowed) {
+      manager->activateMicrophone();
+    } else if (requester != 0) {
+      // Refused, or closed without an answer: the device stays closed and the requester hears so.
+      manager->refuseUserMedia(requester, kind);
+    }
+  }
+  if (mediaWaiting_.empty()) return;
+  const auto [nextKind, nextRequester] = mediaWaiting_.front();
+  mediaWaiting_.erase(mediaWaiting_.begin());
+  showMediaQuestion(nextKind, nextRequester);
 }
 
 void QVMeetingDelegate::didRefuseMedia(QVMeetingManager*, int64_t userID, int64_t kind) {

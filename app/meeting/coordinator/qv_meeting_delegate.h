@@ -31,6 +31,8 @@
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
 #include "app/meeting/coordinator/coordinator_services.h"
+#include "app/meeting/coordinator/media_consent.h"
+#include "app/meeting/coordinator/window_registry.h"
 
 class QVDispatchQueue;
 class QVMeetingManager;
@@ -67,8 +69,8 @@ class QVMeetingDelegate : public QObject,
                           public YWBroadcastInvestigationDelegate {
   Q_OBJECT
  public:
-  using WindowControllerRef = std::shared_ptr<platform::WindowController>;
-  using Factory = std::function<WindowControllerRef()>;
+  using WindowControllerRef = WindowRegistry::WindowControllerRef;
+  using Factory = WindowRegistry::Factory;
   using AlertCompletion = QVAlertPresenter::Completion;
 
   static QVMeetingDelegate* sharedInstance();
@@ -124,7 +126,7 @@ class QVMeetingDelegate : public QObject,
   // A banner at the requester names who refused.
   void didRefuseMedia(QVMeetingManager* manager, int64_t userID, int64_t kind) override;
   // Main thread: the question for kind, unless one for it is already open or waiting.
-  void askToOpenMedia(int64_t kind, int64_t requester);
+  void askToOpenMedia(int64_t kind, int64_t requester) { mediaConsent_.askToOpenMedia(kind, requester); }
 
   // Result texts.
   static QString errorMessageWithConnectResult(uint64_t code);
@@ -291,19 +293,23 @@ class QVMeetingDelegate : public QObject,
   void showMainWindowAlertSheetMessage(const QString& message, const QString& informative, const QStringList& buttons,
                                        const AlertCompletion& completion);
 
-  // ---- Window-controller registry ------------------------------------------------------------
+  // ---- Window-controller registry (forwarded to WindowRegistry) ---------------------------------
   // The 19 keys, in the order a missing key is matched.
-  static const QStringList& registryKeys();
+  static const QStringList& registryKeys() { return WindowRegistry::registryKeys(); }
   // A later issue's factory for one of the keys (unlisted keys are refused).
-  bool registerWindowControllerFactory(const QString& key, Factory factory);
-  platform::WindowController* getWindowControllerWithKey(const QString& key);
-  bool hasWindowController(const QString& key) const;
-  void removeWindowControllerWithKey(const QString& key);
+  bool registerWindowControllerFactory(const QString& key, Factory factory) {
+    return windows_.registerWindowControllerFactory(key, std::move(factory));
+  }
+  platform::WindowController* getWindowControllerWithKey(const QString& key) {
+    return windows_.getWindowControllerWithKey(key);
+  }
+  bool hasWindowController(const QString& key) const { return windows_.hasWindowController(key); }
+  void removeWindowControllerWithKey(const QString& key) { windows_.removeWindowControllerWithKey(key); }
   // The four operations of a key: the content view of its window, its view controller (the
   // controller's invokable "viewController"), the controller, and ordering its window front.
-  platform::View* viewWithKey(const QString& key);
-  platform::ViewController* viewControllerWithKey(const QString& key);
-  void showWindowWithKey(const QString& key);
+  platform::View* viewWithKey(const QString& key) { return windows_.viewWithKey(key); }
+  platform::ViewController* viewControllerWithKey(const QString& key) { return windows_.viewControllerWithKey(key); }
+  void showWindowWithKey(const QString& key) { windows_.showWindowWithKey(key); }
 #define QV_REGISTRY_ACCESSORS(prefix, Prefix, key)                                               \
   platform::View* prefix##View() { return viewWithKey(QStringLiteral(key)); }                    \
   platform::ViewController* prefix##ViewController() { return viewControllerWithKey(QStringLiteral(key)); } \
@@ -466,16 +472,10 @@ class QVMeetingDelegate : public QObject,
   QString URLSchemesUserCode_;
   QPointer<platform::WindowController> meetingWindowController_;
   QPointer<QObject> normalAlertMain_;
-  QMap<QString, WindowControllerRef> windowControllers_;
-  QMap<QString, Factory> factories_;
+  WindowRegistry windows_;
   QVBannerService* banners_ = nullptr;
   QVAlertPresenter* alerts_ = nullptr;
-  // Bit 1 << kind while that device's question is open or waiting; the waiting one, as
-  // (kind, requester), while another's shows.
-  void showMediaQuestion(int64_t kind, int64_t requester);
-  int64_t mediaAsking_ = 0;
-  bool mediaQuestionShown_ = false;
-  std::vector<std::pair<int64_t, int64_t>> mediaWaiting_;
+  MediaConsent mediaConsent_{*this};
   QVHandUpNoticeService* handUpNotices_ = nullptr;
   std::function<void(const QString&)> upgradeHandOver_;
   // The engine's "launch.failed" text, until the connect result that follows it.

@@ -1,7 +1,8 @@
 // The window-controller registry of QVMeetingDelegate.
+#include "app/meeting/coordinator/window_registry.h"
 
-#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meeting/coordinator/object_answer.h"
+#include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/platform/appkit/screen.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
@@ -39,23 +40,23 @@ void place(const QString& key, platform::Window* window) {
 
 }  // namespace
 
-const QStringList& QVMeetingDelegate::registryKeys() {
+const QStringList& WindowRegistry::registryKeys() {
   static const QStringList keys = {
-      QStringLiteral("MyChatWindowControllerKey"),       QStringLiteral("MyAboutWindowControllerKey"),
-      QStringLiteral("MyLoginWindowControllerKey"),      QStringLiteral("MyMeetingWindowControllerKey"),
-      QStringLiteral("MyCameraWindowControllerKey"),     QStringLiteral("MyAddressWindowControllerKey"),
-      QStringLiteral("MyNetworkWindowControllerKey"),    QStringLiteral("MyMessageWindowControllerKey"),
-      QStringLiteral("MySetNameWindowControllerKey"),    QStringLiteral("MyRoomHostWindowControllerKey"),
-      QStringLiteral("MyCallPhoneWindowControllerKey"),  QStringLiteral("MyWhiteboardWindowControllerKey"),
-      QStringLiteral("MyMicphoneWindowControllerKey"),   QStringLiteral("MyInviteUserWindowControllerKey"),
-      QStringLiteral("MyLeaveWindowControllerKey"),      QStringLiteral("MyTerminateWindowControllerKey"),
-      QStringLiteral("MyShareAppWindowControllerKey"),   QStringLiteral("MyASStreamWindowControllerKey"),
+      QStringLiteral("MyChatWindowControllerKey"),      QStringLiteral("MyAboutWindowControllerKey"),
+      QStringLiteral("MyLoginWindowControllerKey"),     QStringLiteral("MyMeetingWindowControllerKey"),
+      QStringLiteral("MyCameraWindowControllerKey"),    QStringLiteral("MyAddressWindowControllerKey"),
+      QStringLiteral("MyNetworkWindowControllerKey"),   QStringLiteral("MyMessageWindowControllerKey"),
+      QStringLiteral("MySetNameWindowControllerKey"),   QStringLiteral("MyRoomHostWindowControllerKey"),
+      QStringLiteral("MyCallPhoneWindowControllerKey"), QStringLiteral("MyWhiteboardWindowControllerKey"),
+      QStringLiteral("MyMicphoneWindowControllerKey"),  QStringLiteral("MyInviteUserWindowControllerKey"),
+      QStringLiteral("MyLeaveWindowControllerKey"),     QStringLiteral("MyTerminateWindowControllerKey"),
+      QStringLiteral("MyShareAppWindowControllerKey"),  QStringLiteral("MyASStreamWindowControllerKey"),
       QStringLiteral("MyShareDataWindowControllerKey"),
   };
   return keys;
 }
 
-bool QVMeetingDelegate::registerWindowControllerFactory(const QString& key, Factory factory) {
+bool WindowRegistry::registerWindowControllerFactory(const QString& key, Factory factory) {
   if (!registryKeys().contains(key)) return false;
   if (factory) {
     factories_.insert(key, std::move(factory));
@@ -65,7 +66,7 @@ bool QVMeetingDelegate::registerWindowControllerFactory(const QString& key, Fact
   return true;
 }
 
-platform::WindowController* QVMeetingDelegate::getWindowControllerWithKey(const QString& key) {
+platform::WindowController* WindowRegistry::getWindowControllerWithKey(const QString& key) {
   if (key.isEmpty()) return nullptr;
   const auto found = windowControllers_.constFind(key);
   if (found != windowControllers_.constEnd()) return found->get();
@@ -81,27 +82,27 @@ platform::WindowController* QVMeetingDelegate::getWindowControllerWithKey(const 
   return nullptr;
 }
 
-bool QVMeetingDelegate::hasWindowController(const QString& key) const {
+bool WindowRegistry::hasWindowController(const QString& key) const {
   return !key.isEmpty() && windowControllers_.contains(key);
 }
 
-void QVMeetingDelegate::removeWindowControllerWithKey(const QString& key) {
+void WindowRegistry::removeWindowControllerWithKey(const QString& key) {
   if (windowControllers_.contains(key)) windowControllers_.remove(key);
 }
 
-platform::View* QVMeetingDelegate::viewWithKey(const QString& key) {
+platform::View* WindowRegistry::viewWithKey(const QString& key) {
   platform::WindowController* controller = getWindowControllerWithKey(key);
   if (controller == nullptr || controller->window() == nullptr) return nullptr;
   return controller->window()->contentView();
 }
 
-platform::ViewController* QVMeetingDelegate::viewControllerWithKey(const QString& key) {
+platform::ViewController* WindowRegistry::viewControllerWithKey(const QString& key) {
   platform::WindowController* controller = getWindowControllerWithKey(key);
   if (controller == nullptr) return nullptr;
   return qobject_cast<platform::ViewController*>(objectAnswerOf(controller, "viewController"));
 }
 
-void QVMeetingDelegate::showWindowWithKey(const QString& key) {
+void WindowRegistry::showWindowWithKey(const QString& key) {
   platform::WindowController* controller = getWindowControllerWithKey(key);
   if (controller != nullptr && controller->window() != nullptr) controller->window()->makeKeyAndOrderFront();
 }

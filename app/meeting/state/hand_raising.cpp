@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/platform/foundation/clock.h"
+#include "app/meeting/state/hand_raising.h"
 #include "app/meeting/state/meeting_services.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/state_notifications.h"
@@ -26,15 +27,15 @@ bool removeFirstItem(QList<QVContactHandUpItemPtr>& list, int64_t userID) {
 
 }  // namespace
 
-void QVMeetingCenter::broadcastManagerHandUpUser(int64_t userID, const QString& extraData) {
-  if (userID == myUserID_) isMyUserIDIsHandUp_ = true;
-  const QString text = stringForLongLong(userID);
+void HandRaising::handUpUser(int64_t userID, const QString& extraData) {
+  if (userID == center_.myUserID()) isMyUserIDIsHandUp_ = true;
+  const QString text = QVMeetingCenter::stringForLongLong(userID);
   auto info = std::make_shared<QVHandUpInfo>();
   info->userID = userID;
   info->extraData = extraData;
   info->date = now();
   handUpInfoDictionary_.insert(text, info);
-  info->userSession = getUserSessionByID(userID);
+  info->userSession = center_.getUserSessionByID(userID);
   const auto listed = std::find_if(activeHandUpUserList_.begin(), activeHandUpUserList_.end(),
                                    [userID](const QVContactHandUpItemPtr& item) { return item->userID == userID; });
   if (listed != activeHandUpUserList_.end()) {
@@ -47,46 +48,52 @@ void QVMeetingCenter::broadcastManagerHandUpUser(int64_t userID, const QString& 
     activeHandUpUserList_.append(item);
     activeHandUpUserSessions_.insert(text, item);
   }
-  if (userID == myUserID_)
+  if (userID == center_.myUserID())
     QVMeetingServices::meetingView().showToolItemMessage(QVMeetingViewHooks::ToolItem::HandUp,
                                                          QStringLiteral("您的举手状态已被打开，请等待主持人进行处理"), 1);
 }
 
-void QVMeetingCenter::broadcastManagerHandDownUser(int64_t userID) {
-  const QString text = stringForLongLong(userID);
-  if (userID == myUserID_ && isMyUserIDIsHandUp_) {
+void HandRaising::handDownUser(int64_t userID) {
+  const QString text = QVMeetingCenter::stringForLongLong(userID);
+  if (userID == center_.myUserID() && isMyUserIDIsHandUp_) {
     isMyUserIDIsHandUp_ = false;
     QVMeetingServices::meetingView().showHandDownPopover(QStringLiteral("您的举手状态已被关闭"), kHandDownColor, 1, 3.0);
   }
   if (activeHandUpUserSessions_.contains(text)) {
     removeFirstItem(activeHandUpUserList_, userID);
-    post(QVNotif::broadcastManager_handDownUser, {{QStringLiteral("userID"), text}});
+    QVMeetingCenter::post(QVNotif::broadcastManager_handDownUser, {{QStringLiteral("userID"), text}});
     activeHandUpUserSessions_.remove(text);
   }
   handUpInfoDictionary_.remove(text);
 }
 
-void QVMeetingCenter::fixHandUpUserSessionStatusByUserID(int64_t userID) {
-  const QVUserSessionPtr session = getUserSessionByID(userID);
+void HandRaising::fixHandUpUserSessionStatusByUserID(int64_t userID) {
+  const QVUserSessionPtr session = center_.getUserSessionByID(userID);
   if (!session || !session->userInfo() || session->userInfo()->isHandup()) return;
-  const QString text = stringForLongLong(userID);
-  if (userID == myUserID_ && isMyUserIDIsHandUp_) {
+  const QString text = QVMeetingCenter::stringForLongLong(userID);
+  if (userID == center_.myUserID() && isMyUserIDIsHandUp_) {
     isMyUserIDIsHandUp_ = false;
     QVMeetingServices::meetingView().showToolItemMessage(QVMeetingViewHooks::ToolItem::HandUp,
                                                          QStringLiteral("您的举手状态已被关闭"), 1);
   }
   if (activeHandUpUserSessions_.contains(text)) {
     if (removeFirstItem(activeHandUpUserList_, userID))
-      post(QVNotif::broadcastManager_handDownUser, {{QStringLiteral("userID"), text}});
+      QVMeetingCenter::post(QVNotif::broadcastManager_handDownUser, {{QStringLiteral("userID"), text}});
     activeHandUpUserSessions_.remove(text);
   }
   handUpInfoDictionary_.remove(text);
 }
 
-bool QVMeetingCenter::isHasUserHandUpInCurrentUserList() const {
-  for (const int64_t id : activeUserIDs()) {
-    const QVUserSessionPtr session = getUserSessionByID(id);
+bool HandRaising::isHasUserHandUpInCurrentUserList() const {
+  for (const int64_t id : center_.activeUserIDs()) {
+    const QVUserSessionPtr session = center_.getUserSessionByID(id);
     if (session && session->userInfo() && session->userInfo()->isHandup()) return true;
   }
   return false;
+}
+
+void HandRaising::clearHands() {
+  activeHandUpUserList_.clear();
+  activeHandUpUserSessions_.clear();
+  handUpInfoDictionary_.clear();
 }

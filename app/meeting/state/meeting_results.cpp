@@ -1,5 +1,5 @@
 // The connect, join and self-leave results, the start of a reconnect, the join check, and the
-// local user's own leave with its supervision.
+// local user's own leave (its supervision: leave_supervision.cpp).
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/reachability/qv_network_reachability.h"
@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr double kLeaveCheckInterval_s = 0.5;
-constexpr int64_t kForceLeaveAfterChecks = 5;
-constexpr int64_t kGiveUpAtCheck = 20;
 constexpr char kShareWindowKey[] = "MyASStreamWindowControllerKey";
 
 QString savedText(const char* key) {
@@ -32,7 +29,7 @@ void QVMeetingCenter::didReceiveBroadcastConnectResult(uint64_t result) {
     myWorkStatus_ &= ~QVWorkStatusConnected;
     return;
   }
-  leaveTestTimerCount_ = 0;
+  leave_.setLeaveTestTimerCount(0);
   cleanAllSessivoInfoWhenLeaveSelf();
   setIsMeetingReach(true);
   setIsLocalWiFiReach(true);
@@ -47,7 +44,7 @@ void QVMeetingCenter::didReceiveBroadcastJoinResult(int64_t result, int64_t self
     myWorkStatus_ &= ~QVWorkStatusJoined;
     return;
   }
-  leaveTestTimerCount_ = 0;
+  leave_.setLeaveTestTimerCount(0);
   firstMuteAll_ = false;
   isCallLeaved_ = false;
   // A join, a rejoin after a reconnect too, starts a session on a server that reports its own
@@ -91,7 +88,7 @@ void QVMeetingCenter::checkMeetingCanJoinSuccess(bool) {
 
 void QVMeetingCenter::didReceiveSelfLeaveBroadcastFor(int64_t reason) {
   uninstallLeaveTestTimer();
-  leaveTestTimerCount_ = 0;
+  leave_.setLeaveTestTimerCount(0);
   broadcastManager_->inactivateSpeaker();
   if (reason >= 0 && reason <= 3) {
     myWorkStatus_ &= ~QVWorkStatusJoined;
@@ -148,7 +145,7 @@ void QVMeetingCenter::releaseLocalMedia(bool fromCheck) {
 }
 
 bool QVMeetingCenter::leaveAndShouldTerminateBroadcast(bool terminate) {
-  leaveTestTimerCount_ = 0;
+  leave_.setLeaveTestTimerCount(0);
   uninstallLeaveTestTimer();
   // Only the host's leave may end the meeting for all.
   terminate = terminate && isMyUserRoleOrganizer();
@@ -163,47 +160,4 @@ bool QVMeetingCenter::leaveAndShouldTerminateBroadcast(bool terminate) {
   if (terminate) myWorkStatus_ |= QVWorkStatusTerminated;
   post(QVNotif::notification_clearuiview_broadcast_leave, {});
   return true;
-}
-
-void QVMeetingCenter::installLeaveTestTimer(bool terminate) {
-  uninstallLeaveTestTimer();
-  ++leaveTestTimerCount_;
-  leaveBoolTerminated_ = terminate;
-  QPointer<QVMeetingCenter> weak(this);
-  leaveTestTimer_ = platform::Timer::timer(kLeaveCheckInterval_s, false, [weak](platform::Timer& timer) {
-    if (weak) weak->testLeaveTestTimerFunc(timer);
-  });
-  leaveTestRunLoop_ = platform::RunLoop::current();
-  // Also while a menu is tracked or a modal panel runs.
-  leaveTestRunLoop_->addTimer(leaveTestTimer_, QString::fromLatin1(platform::kRunLoopCommonModes));
-  leaveTestRunLoop_->addTimer(leaveTestTimer_, QString::fromLatin1(platform::kModalPanelRunLoopMode));
-}
-
-void QVMeetingCenter::uninstallLeaveTestTimer() {
-  if (!leaveTestTimer_) return;
-  leaveTestRunLoop_ = nullptr;
-  leaveTestTimer_->invalidate();
-  leaveTestTimer_.reset();
-}
-
-void QVMeetingCenter::testLeaveTestTimerFunc(platform::Timer&) {
-  uninstallLeaveTestTimer();
-  const bool terminate = leaveBoolTerminated_;
-  const bool busy = myCameraIsActivate_ || mySpeakerIsActivate_ || myMicrophoneIsActivate_ ||
-                    myTelphoneIsActivate_ || QVMeetingServices::desktopEngine().isBegin();
-  if (leaveTestTimerCount_ > kForceLeaveAfterChecks || !busy) {
-    broadcastManager_->leaveAndShouldTerminateBroadcast(terminate);
-  } else {
-    releaseLocalMedia(true);
-  }
-  if (leaveTestTimerCount_ < kGiveUpAtCheck) {
-    installLeaveTestTimer(terminate);
-    return;
-  }
-  // No answer from the engine: leave locally, as if it had timed the meeting out.
-  installBroadcastManagerEventDelegate(nullptr);
-  cleanAllSessivoInfoWhenLeaveSelf();
-  callBroadcastManager(broadcastManager_, 2);
-  cleanAllSessivoInstanceWhenLeaveSelf();
-  leaveTestTimerCount_ = 0;
 }

@@ -53,9 +53,7 @@ void QVMeetingCenter::initSessivoInfoWhenSharedInstance() {
   activeUserSessions_.clear();
   activeVideoUserList_.clear();
   activeLodVideoUserList_.clear();
-  activeHandUpUserList_.clear();
-  activeHandUpUserSessions_.clear();
-  handUpInfoDictionary_.clear();
+  hands_.clearHands();
   selectDocumentNameMap_.clear();
   deleteDocumentNameMap_.clear();
   broadcastKeyValues_.clear();
@@ -71,7 +69,7 @@ void QVMeetingCenter::cleanAllSessivoInfoWhenLeaveSelf(const QVariant&) {
   lastBytesBpsRecv_ = 0;
   firstMuteAll_ = false;
   isAllMuteState_ = false;
-  isMyUserIDIsHandUp_ = false;
+  hands_.setIsMyUserIDIsHandUp(false);
   mySpeakerIsHas_ = false;
   mySpeakerIsActivate_ = false;
   mySpeakerVolume_ = 100;
@@ -92,10 +90,8 @@ void QVMeetingCenter::cleanAllSessivoInfoWhenLeaveSelf(const QVariant&) {
   activeVideoUserID_ = 0;
   activeLodVideoUserID_ = 0;
   activeDesktopShareUserID_ = 0;
-  activeHandUpUserList_.clear();
-  activeHandUpUserSessions_.clear();
+  hands_.clearHands();
   myCameraIsActivate_ = false;
-  handUpInfoDictionary_.clear();
   callTelphoneJoinNumber_.clear();
   currentRoleLecturerID_ = 0;
   currentRoleOrganizerID_ = 0;

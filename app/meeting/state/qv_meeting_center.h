@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "app/bridge/yw_user_info.h"
+#include "app/meeting/state/hand_raising.h"
 #include "app/meeting/state/hand_up_records.h"
+#include "app/meeting/state/leave_supervision.h"
 #include "app/meeting/state/qv_user_session.h"
 
 class QVDispatchQueue;
@@ -81,11 +83,14 @@ class QVMeetingCenter : public QObject {
 
   // ---- Work state and leave supervision ----------------------------------------------------
   QV_CENTER_PROPERTY(int64_t, myWorkStatus, setMyWorkStatus, 0)
-  QV_CENTER_PROPERTY(int64_t, leaveTestTimerCount, setLeaveTestTimerCount, 0)
-  QV_CENTER_PROPERTY(bool, leaveBoolTerminated, setLeaveBoolTerminated, false)
  public:
-  const std::shared_ptr<platform::Timer>& leaveTestTimer() const { return leaveTestTimer_; }
-  platform::RunLoop* leaveTestRunLoop() const { return leaveTestRunLoop_; }
+  // Kept by the owned LeaveSupervision (leave_supervision.h).
+  int64_t leaveTestTimerCount() const { return leave_.leaveTestTimerCount(); }
+  void setLeaveTestTimerCount(int64_t count) { leave_.setLeaveTestTimerCount(count); }
+  bool leaveBoolTerminated() const { return leave_.leaveBoolTerminated(); }
+  void setLeaveBoolTerminated(bool terminated) { leave_.setLeaveBoolTerminated(terminated); }
+  const std::shared_ptr<platform::Timer>& leaveTestTimer() const { return leave_.leaveTestTimer(); }
+  platform::RunLoop* leaveTestRunLoop() const { return leave_.leaveTestRunLoop(); }
 
   // ---- Local user and roles ------------------------------------------------------------------
   QV_CENTER_PROPERTY(int64_t, myUserID, setMyUserID, 0)
@@ -140,11 +145,14 @@ class QVMeetingCenter : public QObject {
   QMap<QString, QString>& deleteDocumentNameMap() { return deleteDocumentNameMap_; }
 
   // ---- Raised hands ------------------------------------------------------------------------
-  QV_CENTER_PROPERTY(bool, isMyUserIDIsHandUp, setIsMyUserIDIsHandUp, false)
- public:
-  QList<QVContactHandUpItemPtr>& activeHandUpUserList() { return activeHandUpUserList_; }
-  QMap<QString, QVContactHandUpItemPtr>& activeHandUpUserSessions() { return activeHandUpUserSessions_; }
-  QMap<QString, QVHandUpInfoPtr>& handUpInfoDictionary() { return handUpInfoDictionary_; }
+  // Kept by the owned HandRaising (hand_raising.h).
+  bool isMyUserIDIsHandUp() const { return hands_.isMyUserIDIsHandUp(); }
+  void setIsMyUserIDIsHandUp(bool up) { hands_.setIsMyUserIDIsHandUp(up); }
+  QList<QVContactHandUpItemPtr>& activeHandUpUserList() { return hands_.activeHandUpUserList(); }
+  QMap<QString, QVContactHandUpItemPtr>& activeHandUpUserSessions() {
+    return hands_.activeHandUpUserSessions();
+  }
+  QMap<QString, QVHandUpInfoPtr>& handUpInfoDictionary() { return hands_.handUpInfoDictionary(); }
 
   // ---- Engine modules and network ------------------------------------------------------------
   QV_CENTER_PROPERTY(bool, moduleInitChat, setModuleInitChat, false)
@@ -189,16 +197,16 @@ class QVMeetingCenter : public QObject {
   void showMainViewDismissAlert(const QString& text);
   void showMainViewWarningAlert(const QString& text);
 
-  // ---- Connect, join and leave results (results.cpp) ---------------------------------------
+  // ---- Connect, join and leave results (meeting_results.cpp, leave_supervision.cpp) -----------
   void didReceiveBroadcastConnectResult(uint64_t result);
   void didReceiveBroadcastJoinResult(int64_t result, int64_t selfUserID, bool rootSeverRebooted);
   void didReceiveSelfLeaveBroadcastFor(int64_t reason);
   void broadcastManagerWillStartReconnect(QVMeetingManager* manager);
   void checkMeetingCanJoinSuccess(bool unused);
   bool leaveAndShouldTerminateBroadcast(bool terminate);
-  void installLeaveTestTimer(bool terminate);
-  void uninstallLeaveTestTimer();
-  void testLeaveTestTimerFunc(platform::Timer& timer);
+  void installLeaveTestTimer(bool terminate) { leave_.installLeaveTestTimer(terminate); }
+  void uninstallLeaveTestTimer() { leave_.uninstallLeaveTestTimer(); }
+  void testLeaveTestTimerFunc(platform::Timer& timer) { leave_.testLeaveTestTimerFunc(timer); }
   bool connectBroadcastWithConnectLaunchCode(const QString& launchCode);
 
   // ---- Video defaults (video_defaults.cpp) ---------------------------------------------------
@@ -274,11 +282,15 @@ class QVMeetingCenter : public QObject {
   void broadcastManagerDidReceiveBroadcastInfoKey(const QString& key, int64_t value);
   void broadcastManagerDidSetRecordingStatus(int64_t status);
 
-  // ---- Hand raising (hand_raising.cpp) -------------------------------------------------------
-  void broadcastManagerHandUpUser(int64_t userID, const QString& extraData);
-  void broadcastManagerHandDownUser(int64_t userID);
-  void fixHandUpUserSessionStatusByUserID(int64_t userID);
-  bool isHasUserHandUpInCurrentUserList() const;
+  // ---- Hand raising (forwarded to HandRaising) ------------------------------------------------
+  void broadcastManagerHandUpUser(int64_t userID, const QString& extraData) {
+    hands_.handUpUser(userID, extraData);
+  }
+  void broadcastManagerHandDownUser(int64_t userID) { hands_.handDownUser(userID); }
+  void fixHandUpUserSessionStatusByUserID(int64_t userID) {
+    hands_.fixHandUpUserSessionStatusByUserID(userID);
+  }
+  bool isHasUserHandUpInCurrentUserList() const { return hands_.isHasUserHandUpInCurrentUserList(); }
 
   // Posts a notification of the state: the dictionary as object, no userInfo, without waiting.
   static void post(const char* name, const QVariantMap& object);
@@ -286,6 +298,7 @@ class QVMeetingCenter : public QObject {
 
  private:
   QVMeetingCenter();
+  friend class LeaveSupervision;
   void roleBanner(const QString& format, const QString& name);
   // Steps 3 to 6 and 8 of the local leave; a check stops an unregistered share through the engine.
   void releaseLocalMedia(bool fromCheck);
@@ -293,8 +306,7 @@ class QVMeetingCenter : public QObject {
 
   QVMeetingManager* broadcastManager_ = nullptr;
   QVariantMap loginInfoDictionary_;
-  std::shared_ptr<platform::Timer> leaveTestTimer_;
-  platform::RunLoop* leaveTestRunLoop_ = nullptr;
+  LeaveSupervision leave_{*this};
   QMap<QString, QString> activeUserList_;
   QMap<QString, QVUserSessionPtr> activeUserSessions_;
   QMap<QString, QString> broadcastKeyValues_;
@@ -303,9 +315,7 @@ class QVMeetingCenter : public QObject {
   QMap<QString, QString> activeLodVideoUserList_;
   QMap<QString, QString> selectDocumentNameMap_;
   QMap<QString, QString> deleteDocumentNameMap_;
-  QList<QVContactHandUpItemPtr> activeHandUpUserList_;
-  QMap<QString, QVContactHandUpItemPtr> activeHandUpUserSessions_;
-  QMap<QString, QVHandUpInfoPtr> handUpInfoDictionary_;
+  HandRaising hands_{*this};
 };
 
 #undef QV_CENTER_PROPERTY

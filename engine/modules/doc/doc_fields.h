@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/pdu/pdu_codec.h"
+#include "engine/pdu/pdu_field_kinds.h"
+#include "engine/pdu/pdu_record_kinds.h"
 
 // A string: u32 length, then the bytes (the page texts that can be long).
 template <auto M>

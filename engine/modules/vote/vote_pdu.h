@@ -11,6 +11,7 @@
 
 #include "engine/base/data_package.h"
 #include "engine/pdu/pdu_codec.h"
+#include "engine/pdu/pdu_field_kinds.h"
 #include "engine/room/pdu_base.h"
 
 enum : uint16 {
