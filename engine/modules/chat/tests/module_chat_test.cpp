@@ -18,6 +18,7 @@
 #include "engine/sdk/singleton.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
+#include "tests/support/engine/module_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tools/meeting_client/chat_event_text.h"
@@ -47,20 +48,15 @@ std::string Ems(const std::string& attributes, const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\" ?><ems type=\"chat\" " + attributes + ">" + body + "</ems>";
 }
 
-class ChatModuleTest : public ::testing::Test {
+class ChatModuleTest : public ModuleFixture {
  protected:
   void SetUp() override {
-    CThreadManager::Instance();
-    const RoomMaker* maker = GetRoomMaker();
-    SetRoomMaker(nullptr);
-    facade = Singleton<CorvaneImpl>::instance();
-    SetRoomMaker(maker);
+    MakeFacade();
     facade->SetChatEvent(&chatSink);
     facade->SetRoomEvent(&roomSink);
-    UserMgr* users = Singleton<UserMgr>::instance();
-    users->m_myInfo.llUserID = kMe;
+    SetLocalUser(kMe);
     AddUser(kMe, 8);
-    users->m_myInfo.strUserName = "Kim";
+    SetLocalUser(kMe, "Kim");
     AddUser(kLee, 8);
     AddUser(kHost, 1);
     AddUser(kPresenter, 2);
@@ -72,18 +68,10 @@ class ChatModuleTest : public ::testing::Test {
     Singleton<ModuleChat>::release();
     facade->SetChatEvent(nullptr);
     facade->SetRoomEvent(nullptr);
-    Singleton<CorvaneImpl>::release();
-    Singleton<UserMgr>::release();
+    ReleaseFacade();
     Singleton<Config>::release();
     clock.AdvanceMs(100);
     HeartBeat();
-  }
-  static void AddUser(long long id, DWORD role) {
-    CUCRosterInfo info;
-    info.m_llUserId = static_cast<uint64>(id);
-    info.m_strUserName = "u" + std::to_string(id);
-    info.m_dwRole = role;
-    Singleton<UserMgr>::instance()->AddUser(info);
   }
   void Register(std::vector<CSimpleResource> resources = {Res(0, "GEN_SESS_DEF_CHANN_A", kAll),
                                                           Res(0, "PANELIST", kPanel)},
@@ -108,7 +96,6 @@ class ChatModuleTest : public ::testing::Test {
   std::vector<std::string> events;
   ChatEventText chatSink{[this](const std::string& line) { events.push_back(line); }};
   RoomEventText roomSink{[this](const std::string& line) { events.push_back(line); }};
-  CorvaneImpl* facade = nullptr;
   ModuleChat* chat = nullptr;
 };
 
