@@ -5,7 +5,7 @@
 #include <mutex>
 
 namespace {
-std::mutex& lock() {
+std::mutex& refusalLock() {
   static std::mutex mutex;
   return mutex;
 }
@@ -20,7 +20,7 @@ QString& storedReason() {
 }  // namespace
 
 void UpdateRefusal::takeFromEnvironment() {
-  const std::lock_guard<std::mutex> hold(lock());
+  const std::lock_guard<std::mutex> hold(refusalLock());
   storedUrl() = qEnvironmentVariable(kUrlVariable);
   storedReason() = qEnvironmentVariable(kReasonVariable);
   // A reason alone still tells the user; an address alone tells nothing.
@@ -30,11 +30,11 @@ void UpdateRefusal::takeFromEnvironment() {
 }
 
 QString UpdateRefusal::url() {
-  const std::lock_guard<std::mutex> hold(lock());
+  const std::lock_guard<std::mutex> hold(refusalLock());
   return storedUrl();
 }
 
 QString UpdateRefusal::reason() {
-  const std::lock_guard<std::mutex> hold(lock());
+  const std::lock_guard<std::mutex> hold(refusalLock());
   return storedReason();
 }

@@ -15,7 +15,7 @@
 namespace corvane_test {
 namespace {
 
-constexpr uint16 kVideo = 2;
+constexpr uint16 kVideoSession = 2;
 constexpr uint16 kLod = LodRootService::kLodSession;
 
 class LodRootServiceTest : public SessionMembersTest {
@@ -36,12 +36,12 @@ class LodRootServiceTest : public SessionMembersTest {
     ToRoot(owner, global, CUcLiveOnDemandLocalFileData(unit, kind, 40));
   }
   uint32 Channel() {
-    for (const MeetingHost::SessionResource& r : host.SessionResources(kVideo))
+    for (const MeetingHost::SessionResource& r : host.SessionResources(kVideoSession))
       if (r.type == 0 && r.desc == "V_LIVE_ON_DEMAND") return r.number;
     return 0;
   }
   void JoinChannel(Link& link, int64 global, uint32 channel) {
-    CUcSvrMcuJoinChannRqst rq(SessUser(global, kVideo), channel);
+    CUcSvrMcuJoinChannRqst rq(SessUser(global, kVideoSession), channel);
     server.Feed(link, Bytes(rq));
     ASSERT_EQ(Taken(link, 20211), std::vector<std::string>{std::to_string(channel) + " 0"});
   }
@@ -59,8 +59,8 @@ class LodRootServiceTest : public SessionMembersTest {
 };
 
 TEST_F(LodRootServiceTest, AMemberThatJoinsThePlayingFilesVideoLateGetsItsRecordAndTheUnitsSinceTheKeyFrame) {
-  Link& ann = Member(11, {kLod, kVideo});
-  Link& ben = Member(22, {kLod, kVideo});
+  Link& ann = Member(11, {kLod, kVideoSession});
+  Link& ben = Member(22, {kLod, kVideoSession});
   ToRoot(ann, 11, CUcLiveOnDemandLocalFileInfo(0, 0, 1, 320, 240, 10, 30000, "local*11*clip*/clip.mp4", 0, 1, 0));
   const uint32 channel = Channel();
   ASSERT_NE(channel, 0u);
@@ -74,7 +74,7 @@ TEST_F(LodRootServiceTest, AMemberThatJoinsThePlayingFilesVideoLateGetsItsRecord
   const std::vector<std::string> stream{"record 1", "key 1", "frame 1", "frame 2"};
   EXPECT_EQ(Units(ben), stream);
 
-  Link& cat = Member(33, {kLod, kVideo});
+  Link& cat = Member(33, {kLod, kVideoSession});
   JoinChannel(cat, 33, channel);
   EXPECT_EQ(Units(cat), stream);
   EXPECT_TRUE(Units(ben).empty()) << "a member already there is sent nothing twice";
@@ -83,11 +83,11 @@ TEST_F(LodRootServiceTest, AMemberThatJoinsThePlayingFilesVideoLateGetsItsRecord
 
   // A key frame starts what is kept again; a new encoder's record replaces the one kept.
   Unit(ann, 11, 4, "key 2");
-  Link& dan = Member(44, {kLod, kVideo});
+  Link& dan = Member(44, {kLod, kVideoSession});
   JoinChannel(dan, 44, channel);
   EXPECT_EQ(Units(dan), (std::vector<std::string>{"record 1", "key 2"}));
   Unit(ann, 11, 8, "record 2");
-  Link& eve = Member(55, {kLod, kVideo});
+  Link& eve = Member(55, {kLod, kVideoSession});
   JoinChannel(eve, 55, channel);
   EXPECT_EQ(Units(eve), std::vector<std::string>{"record 2"});
 
@@ -96,7 +96,7 @@ TEST_F(LodRootServiceTest, AMemberThatJoinsThePlayingFilesVideoLateGetsItsRecord
   ToRoot(ann, 11, CUcLiveOnDemandLocalFileInfo(0, 0, 1, 320, 240, 10, 30000, "local*11*clip*/clip.mp4", 0, 1, 0));
   const uint32 again = Channel();
   ASSERT_NE(again, 0u);
-  Link& fay = Member(66, {kLod, kVideo});
+  Link& fay = Member(66, {kLod, kVideoSession});
   JoinChannel(fay, 66, again);
   EXPECT_TRUE(Units(fay).empty());
 }

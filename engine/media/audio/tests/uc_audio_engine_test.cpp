@@ -154,7 +154,7 @@ FakeVoe* g_voe = nullptr;
 FakeMgr* g_mgr = nullptr;
 bool g_giveVoe = true, g_giveMgr = true;
 int g_mics = 1, g_speakers = 1;  // what the next device list holds
-CUcAudioEngine* g_engine = nullptr;
+CUcAudioEngine* g_device_engine = nullptr;
 
 struct Sink : corvane_test::QuietAudioEngineSink {
   std::vector<Bytes> sent;
@@ -187,16 +187,16 @@ class UcAudioEngineTest : public testing::Test {
     VOESetFactoryMakers(makers);
     IAvDeviceEnum::Makers enums;
     enums.create = [](unsigned char kind, IDeviceNotify* notify) -> IAvDeviceEnum* {
-      return g_engine->CreateAudioEnum(kind, notify);
+      return g_device_engine->CreateAudioEnum(kind, notify);
     };
-    enums.destroy = [](IAvDeviceEnum* e, unsigned char) { g_engine->DeleteAudioEnum(e); };
+    enums.destroy = [](IAvDeviceEnum* e, unsigned char) { g_device_engine->DeleteAudioEnum(e); };
     IAvDeviceEnum::SetMakers(enums);
     engine = new CUcAudioEngine(nullptr, nullptr);
-    g_engine = engine;
+    g_device_engine = engine;
   }
   void TearDown() override {
     delete engine;
-    g_engine = nullptr;
+    g_device_engine = nullptr;
     IAvDeviceEnum::SetMakers({});
     VOESetFactoryMakers({});
     g_giveVoe = g_giveMgr = true;
@@ -604,7 +604,7 @@ struct TestEnd final : CAudioTestDevEvent {
 TEST_F(UcAudioEngineTest, AThreeSecondLoopbackRecordsThenReplaysAPacketATickAndRestoresBothDevices) {
   TestEnd end;
   delete engine;
-  engine = g_engine = new CUcAudioEngine(nullptr, &end);
+  engine = g_device_engine = new CUcAudioEngine(nullptr, &end);
   g_mics = g_speakers = 2;
   Levels levels;
   ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
