@@ -141,7 +141,7 @@ def des_text(plain, key):
 
 def certificates_hold(ca_key, ca_pem, key, pem):
     """Whether an earlier start's CA and certificate are there, the certificate the CA's, and
-    both valid for another hour: making two keys takes the start a second."""
+    both valid for another hour, so that a start makes no keys it already has."""
     if not all(os.path.exists(p) for p in (ca_key, ca_pem, key, pem)):
         return False
     try:
@@ -159,10 +159,12 @@ def make_certificates(folder):
     ext = os.path.join(folder, "stub.ext")
     if certificates_hold(ca_key, ca_pem, key, pem):
         return ca_pem, pem, key
-    openssl(["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", ca_pem, "-days", "2",
+    # P-256 keys: an RSA key takes OpenSSL over half a second to make, one of these a few milliseconds.
+    newkey = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    openssl(["req", "-x509"] + newkey + ["-keyout", ca_key, "-out", ca_pem, "-days", "2",
              "-subj", "/CN=Site stub CA", "-addext", "basicConstraints=critical,CA:TRUE",
              "-addext", "keyUsage=critical,keyCertSign,cRLSign"])
-    openssl(["req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj", "/CN=localhost"])
+    openssl(["req"] + newkey + ["-keyout", key, "-out", csr, "-subj", "/CN=localhost"])
     with open(ext, "w") as f:
         f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
                 "extendedKeyUsage=serverAuth\n")

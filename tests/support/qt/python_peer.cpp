@@ -119,10 +119,13 @@ bool makeTestCertificates(const QString& folder, const QString& name, const QStr
   if (!ext.open(QIODevice::WriteOnly)) return false;
   ext.write(("subjectAltName=" + alt_names.join(',') + "\nbasicConstraints=CA:FALSE\n").toUtf8());
   ext.close();
-  return runTool("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", out.ca_file,
-                             "-days", "2", "-subj", "/CN=" + name + " test CA"}) &&
-         runTool("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", out.key_file, "-out", request,
-                             "-subj", "/CN=" + name}) &&
+  // P-256 keys: an RSA key takes OpenSSL over half a second to make, one of these a few milliseconds.
+  const QStringList key = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+  return runTool("openssl", QStringList{"req", "-x509"} + key +
+                                QStringList{"-keyout", ca_key, "-out", out.ca_file, "-days", "2", "-subj",
+                                            "/CN=" + name + " test CA"}) &&
+         runTool("openssl", QStringList{"req"} + key + QStringList{"-keyout", out.key_file, "-out", request, "-subj",
+                                                                   "/CN=" + name}) &&
          runTool("openssl", {"x509", "-req", "-in", request, "-CA", out.ca_file, "-CAkey", ca_key, "-CAcreateserial",
                              "-out", out.cert_file, "-days", "2", "-extfile", extensions});
 }
