@@ -75,15 +75,21 @@ fi
 build() {  # <build dir> <C compiler> <C++ compiler> <sanitizers> [targets...]
   local dir=$1 cc=$2 cxx=$3 sanitize=$4
   shift 4
-  # The engine at -O1, as its media code runs hot in the tests, sixteen of a library's units to a
-  # compiled file; the application's own code and the tests' at -O0, which the sanitizers check
-  # the same and which compiles in half the time, the tests' eight units to a compiled file
+  # UndefinedBehaviorSanitizer's check of dynamic types (vptr) only in the units compiled at -O0:
+  # in the optimised engine it took a tenth of the tree's compile, up to a third of a unit's.
+  local vptr_off="" vptr_on=""
+  [[ "$sanitize" != *undefined* ]] || { vptr_off=-fno-sanitize=vptr vptr_on=";-fsanitize=vptr"; }
+  # The engine at -O1, as its media code runs hot in the tests, thirty-two of a library's units to
+  # a compiled file; the application's own code and the tests' at -O0, which the sanitizers check
+  # the same and which compiles in half the time, the tests' sixteen units to a compiled file
   # (BUILD.md). -g1: line tables for the sanitizers' reports, without the local
-  # variables' descriptions that make the objects twice as large and their links slower.
+  # variables' descriptions that make the objects twice as large and their links slower; none
+  # for the tests' own units, whose failures name their lines themselves.
   cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
-    -DCORVANE_TEST_OPTIMIZE=-O0 -DPELTRIX_APP_OPTIMIZE=-O0 -DCORVANE_TEST_UNITY_BATCH=8 -DCORVANE_CODE_UNITY_BATCH=16 \
-    -DCORVANE_SANITIZE="$sanitize" -DCORVANE_WERROR=ON \
+    -DCORVANE_TEST_OPTIMIZE="-O0;-g0$vptr_on" -DPELTRIX_APP_OPTIMIZE="-O0$vptr_on" \
+    -DCORVANE_TEST_UNITY_BATCH=16 -DCORVANE_CODE_UNITY_BATCH=32 \
+    -DCORVANE_SANITIZE="$sanitize" -DCORVANE_SANITIZE_OPTIONS="$vptr_off" -DCORVANE_WERROR=ON \
     -DCORVANE_PCH=ON "${launcher[@]}" >/dev/null
   local targets=()
   (($# == 0)) || targets=(--target "$@")

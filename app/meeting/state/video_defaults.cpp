@@ -9,7 +9,7 @@ namespace {
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
 
-QString text(int32_t value) { return QString::asprintf("%d", value); }
+QString sizeText(int32_t value) { return QString::asprintf("%d", value); }
 
 }  // namespace
 
@@ -55,8 +55,8 @@ void QVMeetingCenter::fixVideoPixelSizeEnableMode() {
   const int32_t oldWidth = QVIntValue(userDefaults(QStringLiteral("old.nozero.video.width")));
   const int32_t oldHeight = QVIntValue(userDefaults(QStringLiteral("old.nozero.video.height")));
   const bool restore = oldWidth != 0 && oldHeight != 0;
-  resetDefaults(QStringLiteral("save.video.width"), text(restore ? oldWidth : 640));
-  resetDefaults(QStringLiteral("save.video.height"), text(restore ? oldHeight : 480));
+  resetDefaults(QStringLiteral("save.video.width"), sizeText(restore ? oldWidth : 640));
+  resetDefaults(QStringLiteral("save.video.height"), sizeText(restore ? oldHeight : 480));
 }
 
 void QVMeetingCenter::checkDefaultsVideoCurrentCameraSetting() {
@@ -86,8 +86,8 @@ void QVMeetingCenter::checkDefaultsVideoCurrentCameraSetting() {
 void QVMeetingCenter::checkExtraInitVideoAttributesSetting() {
   const int32_t maxWidth = QVIntValue(userDefaults(QStringLiteral("ExtraInitParam.videoMaxWidth")));
   const int32_t maxHeight = QVIntValue(userDefaults(QStringLiteral("ExtraInitParam.videoMaxHeight")));
-  resetDefaults(QStringLiteral("max.video.width"), text(maxWidth));
-  resetDefaults(QStringLiteral("max.video.height"), text(maxHeight));
+  resetDefaults(QStringLiteral("max.video.width"), sizeText(maxWidth));
+  resetDefaults(QStringLiteral("max.video.height"), sizeText(maxHeight));
   if (QVIntValue(userDefaults(QStringLiteral("save.video.width"))) > maxWidth ||
       QVIntValue(userDefaults(QStringLiteral("save.video.height"))) > maxHeight)
     fixExtraInitVideoAttributesSetting();
@@ -121,8 +121,8 @@ void writeTierSize(QVMeetingCenter& center, const QString& widthKey, const QStri
   int32_t height = 0;
   tierSize(QVIntValue(center.userDefaults(QStringLiteral("ExtraInitParam.videoMaxWidth"))),
            QVIntValue(center.userDefaults(QStringLiteral("ExtraInitParam.videoMaxHeight"))), &width, &height);
-  center.resetDefaults(widthKey, text(width));
-  center.resetDefaults(heightKey, text(height));
+  center.resetDefaults(widthKey, sizeText(width));
+  center.resetDefaults(heightKey, sizeText(height));
 }
 
 }  // namespace
