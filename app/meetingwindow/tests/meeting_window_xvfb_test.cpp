@@ -55,8 +55,9 @@ TEST(MeetingWindowXvfb, WindowManagerMovesResizesAndMiniaturisingArePostedAndRes
   }
 
   seen.names.clear();
-  ASSERT_TRUE(peltrix_test::xdotool({"windowsize", id(window), "900", "500"}));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowWillResize); }));
+  EXPECT_TRUE(peltrix_test::resizeWindowUntil(window->winId(), 900, 500, [&](int timeout_ms) {
+    return peltrix_test::spinUntil([&] { return seen.saw(QVMeetingWindowNotifNames::windowWillResize); }, timeout_ms);
+  }));
   // The minimum content (1290.24 wide) does not fit the 1280-wide screen: the screen's width.
   EXPECT_TRUE(peltrix_test::spinUntil([&] { return window->frame().size.width == 1280; }))
       << window->frame().size.width << " x " << window->frame().size.height;

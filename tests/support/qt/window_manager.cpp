@@ -35,15 +35,28 @@ bool xdotool(const QStringList& arguments) {
   return true;
 }
 
-bool moveWindowUntil(WId window, int x, int y, const std::function<bool(int timeout_ms)>& moved) {
+namespace {
+
+// Runs `xdotool <command> <window> <a + 10 k> <b>` at try k until `done` answers true.
+bool askUntil(const char* command, WId window, int a, int b, const std::function<bool(int timeout_ms)>& done) {
   for (int attempt = 0; attempt < 10; ++attempt) {
-    if (!xdotool({QStringLiteral("windowmove"), QString::number(window), QString::number(x + 10 * attempt),
-                  QString::number(y)})) {
+    if (!xdotool({QString::fromLatin1(command), QString::number(window), QString::number(a + 10 * attempt),
+                  QString::number(b)})) {
       return false;
     }
-    if (moved(3000)) return true;
+    if (done(3000)) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool moveWindowUntil(WId window, int x, int y, const std::function<bool(int timeout_ms)>& moved) {
+  return askUntil("windowmove", window, x, y, moved);
+}
+
+bool resizeWindowUntil(WId window, int width, int height, const std::function<bool(int timeout_ms)>& resized) {
+  return askUntil("windowsize", window, width, height, resized);
 }
 
 bool passesOnOwnServer(const QString& gtest_filter, const QProcessEnvironment& added, QByteArray* output) {

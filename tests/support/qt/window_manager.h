@@ -35,6 +35,9 @@ bool xdotool(const QStringList& arguments);
 // true within the time it is given: a move asked while the manager still places a new window can
 // be lost in its own placement, and asking again for the same place would change nothing.
 bool moveWindowUntil(WId window, int x, int y, const std::function<bool(int timeout_ms)>& moved);
+// The same for a resize to (width + 10 k) x height: one asked right after a move can be lost in
+// the manager's handling of that move.
+bool resizeWindowUntil(WId window, int width, int height, const std::function<bool(int timeout_ms)>& resized);
 
 // Runs one case of this test program again under an X server of its own
 // (tests/support/qt/xvfb_run.sh) with the environment variables added, for a screen the
