@@ -5,6 +5,8 @@
 # (scripts/bench_medians.py). A program that fails (an exit status other than 0, a crash, a
 # benchmark that reported an error, results it left unfinished or never wrote) does not stop
 # the others: the end names each failure, and the status is then 1. bench.sh builds and calls it.
+# BENCH_CORES="11,12 13,14" runs as many programs at once as it names core sets, each pinned to
+# one set; each program's output then comes whole once it has ended.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 (($# >= 2)) || { echo "usage: run_benchmarks.sh BIN_DIR RESULTS_DIR [name_bench ...]" >&2; exit 2; }
@@ -13,35 +15,76 @@ shift 2
 mkdir -p "$results" || exit 1
 runs_wanted=${BENCH_RUNS:-1}
 [[ "$runs_wanted" =~ ^[1-9][0-9]*$ ]] || { echo "run_benchmarks.sh: BENCH_RUNS must be a count, not '$runs_wanted'" >&2; exit 2; }
-failed=()
+state=$(mktemp -d) || exit 1
+trap 'rm -rf "$state"' EXIT
+programs=()
 for bin in "$bin_dir"/*_bench; do
   [[ -x "$bin" ]] || continue
   name=$(basename "$bin")
   [[ $# -eq 0 || " $* " == *" $name "* ]] || continue
-  echo "== $name"
-  runs=()
+  programs+=("$bin")
+done
+
+# run_program BIN [CORES]: its runs, their ratios and medians on standard output; each failure
+# as a line of $state/<name>.failed.
+run_program() {
+  local bin=$1 name pin=()
+  name=$(basename "$bin")
+  [[ -n "${2:-}" ]] && pin=(taskset -c "$2")
+  echo "== $name${2:+ (cores $2)}"
+  local runs=() run out rv
   for ((run = 1; run <= runs_wanted; ++run)); do
     out="$results/$name.$run.json"
     rm -f "$out"  # a file left by an earlier run is not this run's result
     rv=0
     if [[ "$name" == *_xvfb_bench ]]; then
       # Shown windows on an X server of their own.
-      QT_QPA_PLATFORM=xcb "$root/tests/support/qt/xvfb_run.sh" "$bin" --benchmark_out="$out" --benchmark_out_format=json || rv=$?
+      QT_QPA_PLATFORM=xcb "${pin[@]}" "$root/tests/support/qt/xvfb_run.sh" "$bin" --benchmark_out="$out" --benchmark_out_format=json || rv=$?
     else
-      "$bin" --benchmark_out="$out" --benchmark_out_format=json || rv=$?
+      "${pin[@]}" "$bin" --benchmark_out="$out" --benchmark_out_format=json || rv=$?
     fi
     if ((rv != 0)); then
       # Above 128: ended by signal rv - 128 (11 SIGSEGV, 6 SIGABRT).
-      failed+=("$name run $run: exit status $rv")
+      echo "$name run $run: exit status $rv" >>"$state/$name.failed"
       echo "== $name run $run: exit status $rv"
     fi
     # What finished is still paired; an errored benchmark or cut or missing results fail the run.
-    python3 "$root/scripts/bench_ratios.py" "$out" || failed+=("$name run $run: failed benchmarks or results (above)")
+    python3 "$root/scripts/bench_ratios.py" "$out" || echo "$name run $run: failed benchmarks or results (above)" >>"$state/$name.failed"
     runs+=("$out")
   done
   # One run can move a figure by half on a shared machine; several give medians with their spread.
   # (Each run's failures are counted above; the medians leave them out and name them again.)
   if ((runs_wanted > 1)); then python3 "$root/scripts/bench_medians.py" "${runs[@]}" || true; fi
+}
+
+read -ra core_sets <<<"${BENCH_CORES:-}"
+if ((${#core_sets[@]} == 0)); then
+  for bin in "${programs[@]}"; do run_program "$bin"; done
+else
+  # Each worker takes the next program not yet taken; the counter is held under a lock.
+  echo 0 >"$state/next"
+  worker() {
+    local i
+    while :; do
+      i=$(flock "$state/next" sh -c 'i=$(cat "$1"); echo $((i + 1)) >"$1"; echo "$i"' sh "$state/next")
+      ((i < ${#programs[@]})) || return 0
+      local name
+      name=$(basename "${programs[i]}")
+      run_program "${programs[i]}" "$1" >"$state/$name.log" 2>&1
+      flock "$state/next" cat "$state/$name.log"
+    done
+  }
+  workers=()
+  for cores in "${core_sets[@]}"; do
+    worker "$cores" &
+    workers+=($!)
+  done
+  wait "${workers[@]}"
+fi
+failed=()
+for bin in "${programs[@]}"; do
+  f="$state/$(basename "$bin").failed"
+  [[ -f "$f" ]] && mapfile -t -O "${#failed[@]}" failed <"$f"
 done
 if ((${#failed[@]})); then
   echo "== benchmarks that failed: ${#failed[@]}"

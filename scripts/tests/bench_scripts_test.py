@@ -7,6 +7,7 @@ import contextlib
 import io
 import json
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -178,7 +179,7 @@ cp "%s" "$out"
 
 
 class RunBenchmarks(unittest.TestCase):
-    def run_script(self, programs, runs):
+    def run_script(self, programs, runs, cores=None):
         with tempfile.TemporaryDirectory() as folder:
             bin_dir = os.path.join(folder, "bin")
             os.mkdir(bin_dir)
@@ -188,6 +189,8 @@ class RunBenchmarks(unittest.TestCase):
                     f.write(FAKE_BENCH % (result(recording), end))
                 os.chmod(path, 0o755)
             env = dict(os.environ, BENCH_RUNS=str(runs))
+            if cores:
+                env["BENCH_CORES"] = cores
             done = subprocess.run([os.path.join(ROOT, "bench/run_benchmarks.sh"), bin_dir, os.path.join(folder, "out")],
                                   env=env, cwd=folder, capture_output=True, text=True, timeout=120)
         return done.returncode, done.stdout
@@ -206,6 +209,27 @@ class RunBenchmarks(unittest.TestCase):
         failures = out[out.index("== benchmarks that failed"):].splitlines()
         self.assertEqual(failures, ["== benchmarks that failed: 2", "  b_bench run 1: exit status 139",
                                     "  b_bench run 2: exit status 139"])
+
+    def test_programs_at_once_on_core_sets_each_come_whole_and_every_failure_is_named(self):
+        core = str(min(os.sched_getaffinity(0)))
+        status, out = self.run_script({
+            "a_bench": ("net_bench.1.json", "exit 0"),
+            "b_bench": ("net_bench.2.json", "exit 3"),
+            "c_bench": ("attendee_search.json", "exit 0"),
+            "d_bench": ("net_bench.3.json", "ulimit -c 0; kill -SEGV $$"),
+        }, runs=2, cores=f"{core} {core},{core}")
+        self.assertEqual(status, 1)
+        body = out[:out.index("== benchmarks that failed")]
+        heads = list(re.finditer(r"^== (\w+) \(cores [0-9,]+\)$", body, re.M))
+        self.assertEqual(sorted(h.group(1) for h in heads), ["a_bench", "b_bench", "c_bench", "d_bench"], out)
+        for head, after in zip(heads, heads[1:] + [None]):
+            block = body[head.end():after.start() if after else len(body)]
+            self.assertIn("median", block, out)  # its runs, ratios and medians together
+        self.assertIn("ratio BM_SearchByInitials", out)
+        failures = out[out.index("== benchmarks that failed"):].splitlines()
+        self.assertEqual(failures, ["== benchmarks that failed: 4", "  b_bench run 1: exit status 3",
+                                    "  b_bench run 2: exit status 3", "  d_bench run 1: exit status 139",
+                                    "  d_bench run 2: exit status 139"])
 
     def test_errored_benchmarks_fail_and_a_clean_run_says_so(self):
         status, out = self.run_script({"net_bench": ("net_no_iperf3.json", "exit 0")}, runs=1)
