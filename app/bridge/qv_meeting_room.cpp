@@ -5,6 +5,8 @@
 
 #include "app/bridge/bridge_log.h"
 #include "app/bridge/yw_converter.h"
+#include "app/platform/foundation/user_defaults.h"
+#include "app/util/launch_help_address.h"
 #include "app/util/value_conversions.h"
 #include "engine/include/routine.h"
 
