@@ -149,7 +149,8 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     sleep_free_menu
     if [[ -n "${2:-}" ]]; then
       wait_until 30 menu_of 0 "$first_pid" || fail "甲'"'"'s document menu has no window"
-      shot 0 "$2" "$menu"
+      picked=$2
+      wait_until 30 listing || fail "甲'"'"'s document menu shows no row for the clip"
     fi
     press 189 $((52 + 45 * $1))
   }
@@ -166,6 +167,10 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   no_menu() { local rv=0; menu_of "$@" || rv=$?; ((rv == 1)); }
   # rows_shown <png>: the menu'"'"'s picture holds a row (an even surface has a few colours at most).
   rows_shown() { (($("$menus" colours "$1") > 4)); }
+  # A menu mapped before it has painted shows what lay beneath it, and a loaded machine paints
+  # late: each picture counts once the menu shows what it should, its rows or its even surface.
+  listing() { shot 0 "$picked" "$menu" && rows_shown "$artifacts/$picked.png"; }
+  unlisted() { shot 1 menu_second "$menu" && ! rows_shown "$artifacts/menu_second.png"; }
   # The menu is shown once its window is there (a pop-up of the program, 180 points wide or more).
   menu_shown() {
     local id ids
@@ -180,15 +185,13 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   # 1. The clip becomes a media item of 甲.
   add "$top/clip.mp4" clip
   pick 0 menu_first
-  rows_shown "$artifacts/menu_first.png" || fail "甲'"'"'s document menu shows no row for the clip"
   found 0 "$first_pid" 1290 && shot 0 listed "$window"
   # 乙'"'"'s engine hears of no other attendee'"'"'s local file, so its menu lists no row for the clip
   # (and offers nothing to delete); while the clip plays, 乙'"'"'s page shows it without controls.
   second_window || fail "no meeting window in the second run"
   on 1 xdotool mousemove --window "$meeting2" --sync 290 22 click 1
   wait_until 30 menu_of 1 "$second_pid" || fail "乙'"'"'s document menu did not open"
-  shot 1 menu_second "$menu"
-  ! rows_shown "$artifacts/menu_second.png" || fail "乙'"'"'s document menu shows a row"
+  wait_until 30 unlisted || fail "乙'"'"'s document menu shows a row"
   on 1 xdotool key Escape
   wait_until 30 no_menu 1 "$second_pid" || fail "乙'"'"'s document menu stays open"
 
