@@ -1,8 +1,9 @@
 #!/bin/bash
 # Makes the self-contained Peltrix bundle from a build tree:
-#   scripts/make_bundle.sh [--version V] BUILD OUT/Peltrix.app
+#   scripts/make_bundle.sh [--version V] [--built] BUILD OUT/Peltrix.app
 # builds what the bundle holds in BUILD (Peltrix, libCorvane, PeltrixUpdater; nothing when they
-# are up to date), installs them into a temporary folder beside OUT (bin/Peltrix,
+# are up to date; with --built nothing at all, for a test beside others that run the same tree's
+# programs), installs them into a temporary folder beside OUT (bin/Peltrix,
 # lib/libCorvane.so, libexec/peltrix/PeltrixUpdater, share/...) with the Info.plist the build
 # wrote, and renames it into place, so a failure leaves nothing half made and an earlier bundle
 # as it was. The Info.plist names the build's version (the CMake project version), or V: the
@@ -13,13 +14,19 @@
 set -euo pipefail
 
 refuse() { echo "make_bundle.sh: $*; nothing was written" >&2; exit 1; }
-version=""
-if [ "${1:-}" = "--version" ]; then
-  version="${2:-}"
-  shift 2 || true
-  [[ "$version" =~ ^[0-9]{1,9}(\.[0-9]{1,9}){0,3}$ ]] || refuse "the version must be up to four numbers (4.4.0.0)"
-fi
-[ $# -eq 2 ] || { echo "usage: $0 [--version V] BUILD OUT/Peltrix.app" >&2; exit 2; }
+version="" build_first=1
+while [ $# -gt 0 ]; do
+  case $1 in
+    --version)
+      version="${2:-}"
+      shift 2 || true
+      [[ "$version" =~ ^[0-9]{1,9}(\.[0-9]{1,9}){0,3}$ ]] || refuse "the version must be up to four numbers (4.4.0.0)"
+      ;;
+    --built) build_first=0 && shift ;;
+    *) break ;;
+  esac
+done
+[ $# -eq 2 ] || { echo "usage: $0 [--version V] [--built] BUILD OUT/Peltrix.app" >&2; exit 2; }
 build="${1%/}"
 bundle="${2%/}"
 [ "$(basename "$bundle")" = "Peltrix.app" ] || { echo "the bundle must be named Peltrix.app" >&2; exit 2; }
@@ -69,12 +76,14 @@ copy_bundle_licences() {
   done < <( ((${#libraries[@]})) && dpkg -S "${libraries[@]}" 2>/dev/null | sed -n 's/^\([^:,]*\)\(:[^:]*\)\{0,1\}: .*/\1/p' | sort -u)
 }
 
-cmake --build "$build" --target Peltrix PeltrixUpdater Corvane >&2 || refuse "the build failed"
+if ((build_first)); then
+  cmake --build "$build" --target Peltrix PeltrixUpdater Corvane >&2 || refuse "the build failed"
+fi
 
 staging=$(mktemp -d "$parent/.Peltrix.app.XXXXXX")
 trap 'rm -rf "$staging"' EXIT
 made="$staging/Peltrix.app"
-cmake --install "$build" --prefix "$made" >/dev/null
+cmake --install "$build" --prefix "$made" >/dev/null || refuse "the install of $build failed (is it built?)"
 sed -e "s|\(<key>CFBundleShortVersionString</key><string>\)[^<]*<|\1$version<|" \
   -e "s|\(<key>CFBundleVersion</key><string>\)[^<]*<|\1$version<|" "$plist" >"$made/Info.plist"
 for program in bin/Peltrix libexec/peltrix/PeltrixUpdater; do

@@ -8,7 +8,7 @@ build=$1
 top=$(mktemp -d)
 trap 'rm -rf "$top"' EXIT
 bundle=$top/Peltrix.app
-"$root/scripts/make_bundle.sh" "$build" "$bundle" >/dev/null
+"$root/scripts/make_bundle.sh" --built "$build" "$bundle" >/dev/null
 fail=0
 elves=()
 while IFS= read -r -d '' file; do

@@ -3,7 +3,8 @@
 # Peltrix, PeltrixUpdater and Corvane write the installed files when built (so a bundle exists
 # only when the script built them): a tree never built gives a whole bundle naming the build's
 # version, or V with --version, renamed over an earlier one; a failing build, a tree that is not
-# one, a folder it may not write (unless root) and a malformed version are refused with nothing written.
+# one, a folder it may not write (unless root) and a malformed version are refused with nothing written;
+# --built builds nothing.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 make_bundle=$here/../make_bundle.sh
@@ -67,6 +68,12 @@ refused "$work/opt/Peltrix.app" "$work/plain"
 if [[ "$(id -u)" != 0 ]]; then refused "$work/locked/Peltrix.app" "$work/build"; fi
 refused "$work/opt/Peltrix.app" --version "4.4</string>" "$work/build"
 refused "$work/opt/Peltrix.app" --version 4.4.0.0.1 "$work/build"
+# --built bundles what the tree holds and builds nothing: a tree never built is refused, still unbuilt.
+cmake -G Ninja -S "$work/src" -B "$work/unbuilt" >/dev/null
+refused "$work/opt/Peltrix.app" --built "$work/unbuilt"
+[[ ! -e "$work/unbuilt/made-Peltrix" ]] || fail "--built built the tree"
 [[ "$(cd "$work/opt" && find . -printf "%p %s\n" | sort)" == "$before" ]] || fail "a refusal changed the folder"
 [[ -z "$(ls -A "$work/locked")" ]] || fail "wrote into the locked folder"
-echo "make_bundle.sh: built, stamped, replaced whole; the refusals wrote nothing"
+"$make_bundle" --built --version 4.4.0.2 "$work/build" "$work/opt/Peltrix.app" 2>"$work/err" || fail "--built: $(cat "$work/err")"
+[[ "$(version "$work/opt/Peltrix.app" CFBundleVersion)" == 4.4.0.2 ]] || fail "--built: not stamped"
+echo "make_bundle.sh: built, stamped, replaced whole; the refusals wrote nothing; --built built nothing"

@@ -55,11 +55,11 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   openssl genpkey -algorithm ed25519 -out "$work/key.pem" 2>/dev/null
   openssl pkey -in "$work/key.pem" -pubout -out "$work/key.pub.pem"
   bundle=$home/opt/Peltrix.app
-  "$source/scripts/make_bundle.sh" "$build" "$bundle" 2>"$work/make_bundle.log" || fail "make_bundle: $(cat "$work/make_bundle.log")"
+  "$source/scripts/make_bundle.sh" --built "$build" "$bundle" 2>"$work/make_bundle.log" || fail "make_bundle: $(cat "$work/make_bundle.log")"
   v0=$(plist_version "$bundle")
   v1=$(next "$v0" 1)
   v2=$(next "$v0" 2)
-  "$source/scripts/make_bundle.sh" --version "$v1" "$build" "$work/new/Peltrix.app" 2>>"$work/make_bundle.log"
+  "$source/scripts/make_bundle.sh" --built --version "$v1" "$build" "$work/new/Peltrix.app" 2>>"$work/make_bundle.log"
   [[ "$(plist_version "$work/new/Peltrix.app")" == "$v1" ]] || fail "the update bundle is not stamped $v1"
   echo "$v1" >"$work/new/Peltrix.app/share/peltrix/update-marker"
   www=$work/nginx/www
