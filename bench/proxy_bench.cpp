@@ -176,6 +176,12 @@ struct Peers {
     danteSource.reset(
         new FixedProxySource(CHttpProxyInfo::SOCK5_PROXY, "127.0.0.1:" + std::to_string(dante.Port())));
   }
+  // The manager outlives these (the engine's exit handler ends it): it must not be left holding
+  // a source that is gone, as it lets go of its sources when it ends.
+  ~Peers() {
+    ProxyManagerSlots::Put(1, nullptr);
+    ProxyManagerSlots::ForgetCurrent();
+  }
   void Use(FixedProxySource* source) { ProxyManagerSlots::Put(1, source); }
 };
 
