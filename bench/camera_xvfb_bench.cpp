@@ -8,12 +8,12 @@
 // - one remote video tile's draw of a 320 x 240 and a 1280 x 720 frame, CPU per frame (the
 //   process's, OpenGL's threads included), beside a bare QOpenGLWidget that uploads the same
 //   bytes as an RGBA texture of half the width and draws one quad, and beside a bare
-//   QOpenGLWidget drawing them with the tile's own shader (like for like); these need OpenGL, so
-//   they run under an X server (tests/support/qt/xvfb_run.sh with QT_QPA_PLATFORM=xcb) and are
-//   skipped on the offscreen platform;
+//   QOpenGLWidget drawing them with the tile's own shader (like for like); these need OpenGL,
+//   and fail on the offscreen platform;
 // - QVYUV2RGBFFMpeg::YUV2RGB of a 1280 x 720 frame (a scaler made for each call) beside
 //   sws_scale with a kept scaler.
-// Runs on Qt's offscreen platform (./bench.sh), its settings in a scratch folder.
+// Runs on an X server of its own (./bench.sh, as for every *_xvfb_bench), its settings in a
+// scratch folder.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
