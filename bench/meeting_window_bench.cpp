@@ -207,15 +207,29 @@ Idle peltrixIdle() {
   peltrix.setProcessEnvironment(env);
   peltrix.setProcessChannelMode(QProcess::MergedChannels);
   peltrix.start(QStringLiteral(PELTRIX_PROGRAM), {link});
+  // Peltrix writes its log to the diagnosis folder once it has started, its standard output
+  // only before.
   QByteArray log;
-  const bool joined = waitFor(peltrix, 120000, [&] {
-    log += peltrix.readAll();
-    return log.contains("YWBroadcastJoinResultSuccess");
-  });
+  const QDir diagnosis(home.path() + QStringLiteral("/.local/share/Peltrix/Diagnosis"));
+  auto appLog = [&] {
+    peltrix.readAll();
+    const QStringList files = diagnosis.entryList({QStringLiteral("app-*.log")}, QDir::Files, QDir::Time);
+    if (files.isEmpty()) return false;
+    QFile file(diagnosis.filePath(files.first()));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    log = file.readAll();
+    return true;
+  };
+  const bool joined = waitFor(peltrix, 120000, [&] { return appLog() && log.contains("YWBroadcastJoinResultSuccess"); });
   if (!joined) {
+    // Its exit status and last line say where it stopped.
+    const QList<QByteArray> said = log.trimmed().split('\n');
+    const QString ended = peltrix.state() == QProcess::NotRunning ? QStringLiteral("ended with %1").arg(peltrix.exitCode())
+                                                                  : QStringLiteral("still running");
+    failed.error = QStringLiteral("Peltrix did not join (%1; its last line: %2)")
+                       .arg(ended, QString::fromUtf8(said.value(said.size() - 1)).left(200));
     stop(peltrix);
     stop(stub);
-    failed.error = QStringLiteral("Peltrix did not join");
     return failed;
   }
   // The join banner's 3 s and the first short-link round are over before the idle window.
