@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "engine/base/event_wrapper.h"
@@ -20,23 +21,23 @@ namespace {
 constexpr size_t kSize = 256u * 1024 * 1024;
 constexpr size_t kHeld = kSize / 4;
 
-corvane_test::RangeNginx* g_nginx = nullptr;
+// Ended at exit (after the engine's exit handler), which stops nginx and removes its folder.
+std::unique_ptr<corvane_test::RangeNginx> g_nginx;
 std::string g_head;  // the file's first quarter
 
 corvane_test::RangeNginx* Nginx() {
   if (!g_nginx) {
-    g_nginx = new corvane_test::RangeNginx();
+    g_nginx = std::make_unique<corvane_test::RangeNginx>();
     if (!g_nginx->Start(64 * 1024, false) ||
         !corvane_test::RunQuiet("head -c " + std::to_string(kSize) + " /dev/urandom > '" + g_nginx->Dir() +
                                 "/www/files/big' && chmod a+r '" + g_nginx->Dir() + "/www/files/big'")) {
-      delete g_nginx;
-      g_nginx = nullptr;
+      g_nginx.reset();
       return nullptr;
     }
     corvane_test::RunQuiet("head -c " + std::to_string(kHeld) + " '" + g_nginx->Dir() +
                            "/www/files/big' > '" + g_nginx->Dir() + "/head'");
   }
-  return g_nginx;
+  return g_nginx.get();
 }
 
 // Runs f on the network thread and waits until it has run.

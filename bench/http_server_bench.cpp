@@ -54,17 +54,15 @@ struct Peers {
   uint16_t port = 0;
 };
 
-Peers* g_peers = nullptr;
+// Ended at exit (after the engine's exit handler), which stops nginx and removes its folder.
+std::unique_ptr<Peers> g_peers;
 
 Peers* Get() {
   if (!g_peers) {
-    g_peers = new Peers();
-    if (!g_peers->Start()) {
-      delete g_peers;
-      g_peers = nullptr;
-    }
+    g_peers = std::make_unique<Peers>();
+    if (!g_peers->Start()) g_peers.reset();
   }
-  return g_peers;
+  return g_peers.get();
 }
 
 // wrk's total request count and duration.
