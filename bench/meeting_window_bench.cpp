@@ -211,16 +211,16 @@ Idle peltrixIdle() {
   // only before.
   QByteArray log;
   const QDir diagnosis(home.path() + QStringLiteral("/.local/share/Peltrix/Diagnosis"));
-  auto appLog = [&] {
-    peltrix.readAll();
+  auto newestAppLog = [&] {
     const QStringList files = diagnosis.entryList({QStringLiteral("app-*.log")}, QDir::Files, QDir::Time);
-    if (files.isEmpty()) return false;
-    QFile file(diagnosis.filePath(files.first()));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    log = file.readAll();
-    return true;
+    QFile file(files.isEmpty() ? QString() : diagnosis.filePath(files.first()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   };
-  const bool joined = waitFor(peltrix, 120000, [&] { return appLog() && log.contains("YWBroadcastJoinResultSuccess"); });
+  const bool joined = waitFor(peltrix, 120000, [&] {
+    peltrix.readAll();  // its pipe is not left to fill
+    log = newestAppLog();
+    return log.contains("YWBroadcastJoinResultSuccess");
+  });
   if (!joined) {
     // Its exit status and last line say where it stopped.
     const QList<QByteArray> said = log.trimmed().split('\n');

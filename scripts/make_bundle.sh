@@ -22,7 +22,10 @@ while [ $# -gt 0 ]; do
       shift 2 || true
       [[ "$version" =~ ^[0-9]{1,9}(\.[0-9]{1,9}){0,3}$ ]] || refuse "the version must be up to four numbers (4.4.0.0)"
       ;;
-    --built) build_first=0 && shift ;;
+    --built)
+      build_first=0
+      shift
+      ;;
     *) break ;;
   esac
 done

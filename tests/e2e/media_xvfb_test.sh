@@ -149,8 +149,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     sleep_free_menu
     if [[ -n "${2:-}" ]]; then
       wait_until 30 menu_of 0 "$first_pid" || fail "甲'"'"'s document menu has no window"
-      picked=$2
-      wait_until 30 listing || fail "甲'"'"'s document menu shows no row for the clip"
+      wait_until 30 listing 0 "$2" || fail "甲'"'"'s document menu shows no row for the clip"
     fi
     press 189 $((52 + 45 * $1))
   }
@@ -169,8 +168,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   rows_shown() { (($("$menus" colours "$1") > 4)); }
   # A menu mapped before it has painted shows what lay beneath it, and a loaded machine paints
   # late: each picture counts once the menu shows what it should, its rows or its even surface.
-  listing() { shot 0 "$picked" "$menu" && rows_shown "$artifacts/$picked.png"; }
-  unlisted() { shot 1 menu_second "$menu" && ! rows_shown "$artifacts/menu_second.png"; }
+  # listing / unlisted <screen> <shot>: the menu'"'"'s picture, kept as <shot>.png, shows rows / none.
+  listing() { shot "$1" "$2" "$menu" && rows_shown "$artifacts/$2.png"; }
+  unlisted() { shot "$1" "$2" "$menu" && ! rows_shown "$artifacts/$2.png"; }
   # The menu is shown once its window is there (a pop-up of the program, 180 points wide or more).
   menu_shown() {
     local id ids
@@ -191,7 +191,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   second_window || fail "no meeting window in the second run"
   on 1 xdotool mousemove --window "$meeting2" --sync 290 22 click 1
   wait_until 30 menu_of 1 "$second_pid" || fail "乙'"'"'s document menu did not open"
-  wait_until 30 unlisted || fail "乙'"'"'s document menu shows a row"
+  wait_until 30 unlisted 1 menu_second || fail "乙'"'"'s document menu shows a row"
   on 1 xdotool key Escape
   wait_until 30 no_menu 1 "$second_pid" || fail "乙'"'"'s document menu stays open"
 
@@ -295,8 +295,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   on 0 xdotool mousemove --window "$menu" --sync "$x" "$y" click 1
   wait_until 60 logged first "ModuleLod::RemoveLodItem, id = local\\*[0-9]*\\*clip\\*" || fail "甲 did not delete the clip"
   # The open menu loses the row; a click beside it closes it.
-  emptied() { shot 0 menu_deleted "$menu" && ! rows_shown "$artifacts/menu_deleted.png"; }
-  wait_until 30 emptied || fail "甲'"'"'s document menu still lists the deleted clip"
+  wait_until 30 unlisted 0 menu_deleted || fail "甲'"'"'s document menu still lists the deleted clip"
   click "$meeting1" 700 500
   wait_until 30 no_menu 0 "$first_pid" || fail "甲'"'"'s document menu stays open"
 
