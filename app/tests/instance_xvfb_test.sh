@@ -104,15 +104,22 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
   # 100-point one 40 to its left, both 24 above the bottom edge. The click is placed in the window
   # by its size once painted and active, so a window that the window manager moved or that
   # was laid out after it was first found is still hit.
+  # The copy shows its login window before the alert, but on a loaded machine that window can be
+  # mapped after it, and openbox then raises it over the alert until Qt brings the modal alert
+  # back: a click in that moment would land on the blocked window. So the click waits for the
+  # login window, then for the alert on top of every window.
+  on_top() { [[ "$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | grep -o "0x[0-9a-f]*" | tail -1)" == "$(printf "0x%x" "$1")" ]]; }
   answer_alert() {
     read -r id _ <<<"$(window "$second" other)"
     [[ -n "${id:-}" ]] || fail "the second copy shows no alert"
+    [[ -n "$(window "$second" login)" ]] || fail "the second copy shows no login window beneath its alert"
     wait_until 30 painted "$id" || fail "the alert was not painted (its shot: alert.png)"
     wait_until 30 active "$id" || fail "openbox did not activate the alert"
+    wait_until 30 on_top "$id" || fail "the alert is not above the other windows"
     info=$(xwininfo -id "$id") || fail "the alert went before it was answered"
     w=$(sed -n "s/^ *Width: *//p" <<<"$info")
     h=$(sed -n "s/^ *Height: *//p" <<<"$info")
-    echo "alert window $id $w x $h" >"$artifacts/alert.txt"
+    echo "alert window $id $w x $h at $(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info"),$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")" >"$artifacts/alert.txt"
     if [[ $1 == first ]]; then
       xdotool mousemove --window "$id" --sync $((w - 100)) $((h - 37)) click 1
     else

@@ -269,7 +269,13 @@ void Window::changeEvent(QEvent* e) {
       tell("NSWindowDidExitFullScreenNotification", &WindowDelegate::windowDidExitFullScreen);
     }
   } else if (e->type() == QEvent::ActivationChange) {
-    if (isActiveWindow() && canBecomeKeyWindow()) Application::shared()->setKeyWindow(this);
+    // During a modal run only its window is key: a window beneath it that the window manager
+    // activates (one mapped late is given the focus) would make the next click on the modal
+    // window an activating click, and lose it.
+    const Window* modal = Application::shared()->modalWindow();
+    if (isActiveWindow() && canBecomeKeyWindow() && (modal == nullptr || modal == this)) {
+      Application::shared()->setKeyWindow(this);
+    }
   }
 }
 

@@ -121,10 +121,11 @@ int CUcLocalFilePlayer::StartPlayer() {
 int CUcLocalFilePlayer::SeekFile(long long position) {
   LOG_THIS_INFO("CUcLocalFilePlayer::SeekFile " << static_cast<void*>(m_pFilePlayer) << " llSeekPostion "
                                                 << position);
-  // Pictures queued or still on their way from the old place would go out ahead of the new one
-  // (a resume starts the library from the top, then seeks to the pause point).
+  // Pictures queued, encoded or still on their way from the old place would go out ahead of the
+  // new one (a resume starts the library from the top, then seeks to the pause point).
   m_llSeekTarget = position;
   EmptyTobeEncodeQue();
+  DropUnitsBeforeTheSeek();
   if (m_pFilePlayer) m_pFilePlayer->Seek(position);
   return 0;
 }

@@ -205,7 +205,13 @@ class CUcLocalFilePlayer : public CTimerWrapperSink,
   // A picture the library decoded at the old place before a seek (library thread).
   bool FromBeforeTheSeek(unsigned int time);
   bool CanEncode();
-  void PacketRTPPacket(unsigned short type, unsigned char* data, unsigned int length, unsigned int timeStamp);
+  // Empties the send list at a seek (owning thread).
+  void DropUnitsBeforeTheSeek();
+  // The seek count the next unit is encoded under; a key frame is forced after a new seek (encode thread).
+  unsigned int FollowTheLastSeek();
+  // Queues a unit unless a seek came after its picture was taken (encode thread).
+  void PacketRTPPacket(unsigned short type, unsigned char* data, unsigned int length, unsigned int timeStamp,
+                       unsigned int seek);
   void StartAudioEncode();
   void StopAudioEncode();
   void CreateCodec(const _UCAudioCodecInfo& info);
@@ -229,6 +235,11 @@ class CUcLocalFilePlayer : public CTimerWrapperSink,
   std::atomic<bool> m_bAudioEncoding{false};
   int m_file_state = 3;
   bool m_bSyncQueued = false;
+  // Seeks so far, and a configuration record dropped with the units a seek emptied (m_sendLock).
+  unsigned int m_seekCount = 0;
+  bool m_bResendConfig = false;
+  // The seek count the encoder last followed (encode thread).
+  unsigned int m_encodedSeek = 0;
   CTimerWrapper m_sendTimer;
   CAVQueue<CVideoRawData*, 10u> m_rawVideoQueue;
   std::list<CVideoData*> m_sendList;

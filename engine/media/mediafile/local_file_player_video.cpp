@@ -92,6 +92,7 @@ int CUcLocalFilePlayer::EncodeBlock_t(CTimeValueWrapper& wait) {
     if (m_sendList.size() >= 3) wait.Set(0, 30000);
   }
   if (!CanEncode()) return 0;
+  const unsigned int seek = FollowTheLastSeek();
   CVideoRawData* raw = TakeNewestRawFrame();
   if (!raw) return 10008;
   {
@@ -165,7 +166,7 @@ int CUcLocalFilePlayer::EncodeBlock_t(CTimeValueWrapper& wait) {
       if (m_pVideoCodec) m_pVideoCodec->GetAvgData(record, recordLength);
     }
     if (key && record && recordLength && outLength) {
-      PacketRTPPacket(8, record, recordLength, 0);
+      PacketRTPPacket(8, record, recordLength, 0, seek);
       m_bAvcConfigSent = true;
       LOG_THIS_INFO("CUcLocalFilePlayer::EncodeBlock_t send video nal frame ");
     }
@@ -179,15 +180,49 @@ int CUcLocalFilePlayer::EncodeBlock_t(CTimeValueWrapper& wait) {
     m_dwLastKeyTick = now;
   }
   if (out && outLength) {
-    PacketRTPPacket(key ? 4 : 5, out, outLength, arrive);
+    PacketRTPPacket(key ? 4 : 5, out, outLength, arrive, seek);
     wait.Set(0, 1000);
   }
   return 0;
 }
 
-void CUcLocalFilePlayer::PacketRTPPacket(unsigned short type, unsigned char* data, unsigned int length,
-                                         unsigned int timeStamp) {
+void CUcLocalFilePlayer::DropUnitsBeforeTheSeek() {
   CPlayerLock lock(m_sendLock);
+  for (CVideoData* d : m_sendList) {
+    if (d->m_dataFlag == 8) m_bResendConfig = true;
+    delete d;
+  }
+  m_sendList.clear();
+  m_bSyncQueued = false;
+  ++m_seekCount;
+}
+
+unsigned int CUcLocalFilePlayer::FollowTheLastSeek() {
+  unsigned int seek = 0;
+  bool resend = false;
+  {
+    CPlayerLock lock(m_sendLock);
+    seek = m_seekCount;
+    resend = m_bResendConfig;
+    m_bResendConfig = false;
+  }
+  if (seek == m_encodedSeek) return seek;
+  // The units before the seek were dropped: the receivers need a key frame from the new place.
+  m_encodedSeek = seek;
+  if (resend) m_bAvcConfigSent = false;
+  CPlayerLock lock(m_codecLock);
+  if (m_pVideoCodec) m_pVideoCodec->ForceKey();
+  return seek;
+}
+
+void CUcLocalFilePlayer::PacketRTPPacket(unsigned short type, unsigned char* data, unsigned int length,
+                                         unsigned int timeStamp, unsigned int seek) {
+  CPlayerLock lock(m_sendLock);
+  if (seek != m_seekCount) {
+    // Encoded from a picture of the old place while the seek ran.
+    if (type == 8) m_bResendConfig = true;
+    return;
+  }
   if (type == 4) {
     while (!m_sendList.empty() && m_sendList.front()->m_dataFlag != 8) {
       delete m_sendList.front();

@@ -85,6 +85,30 @@ TEST(PlatformEvents, TheActivatingClickReachesOnlyAViewThatAcceptsFirstMouse) {
   EXPECT_EQ(accepts->log, (QStringList{"down", "up"}));
 }
 
+// While an alert runs modal, the window beneath it may still be activated by the window manager
+// (a window mapped late is given the focus): it must not become key, or the click on the alert's
+// button would be taken as the click that activates the alert, and lost.
+TEST(PlatformEvents, AWindowBlockedByAModalRunNeverBecomesKeySoTheAlertsClickCounts) {
+  platform::Application* app = platform::Application::shared();
+  auto beneath = makeTitledWindow(Rect(0, 0, 300, 300));
+  auto alert = makeTitledWindow(Rect(50, 50, 200, 100));
+  RecordingView* button = platform::make<RecordingView>(Rect(0, 0, 100, 50), alert->contentView());
+  beneath->makeKeyAndOrderFront();
+  QStringList log;
+  platform::RunLoop::main()->perform([&] {
+    beneath->activateWindow();
+    peltrix_test::drainEvents();
+    QEvent change(QEvent::ActivationChange);
+    QCoreApplication::sendEvent(beneath.get(), &change);
+    log << (alert->isKeyWindow() ? "alert key" : "alert not key");
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
+    log << button->log;
+    app->stopModalWithCode(3);
+  }, {QString::fromLatin1(platform::kModalPanelRunLoopMode)}, 0);
+  EXPECT_EQ(app->runModalForWindow(alert.get()), 3);
+  EXPECT_EQ(log, (QStringList{"alert key", "down", "up"}));
+}
+
 TEST(PlatformEvents, TrackingAreasHearMotionAcrossThemNotAViewAppearingUnderTheCursor) {
   auto window = makeTitledWindow(Rect(0, 0, 300, 200));
   window->makeKeyAndOrderFront();

@@ -281,6 +281,51 @@ TEST_F(LocalFilePlayerTest, PicturesFromBeforeASeekAreNotSent) {
   for (const Unit& u : units) EXPECT_GE(u.stamp, resumed) << "a unit from before the seek";
 }
 
+// The top's picture may already be encoded and held, its sink taking nothing until the server's
+// answer makes the channel: after the seek no unit of it goes out, and the place's pictures start
+// with the configuration and a key frame (a later picture alone would refer to the dropped one).
+// A slider drag's seek, with the configuration long sent, forces a key frame without it.
+TEST_F(LocalFilePlayerTest, UnitsEncodedBeforeASeekAreDroppedAndTheNewPlaceStartsWithAKeyFrame) {
+  Open(640);
+  ASSERT_EQ(player->StartPlayer(), 0);
+  const int w = player->VideoCodecParam().cx, h = player->VideoCodecParam().cy;
+  const auto give = [&](const Bytes& picture, unsigned int at) {
+    player->OnDataIndation(const_cast<unsigned char*>(picture.data()), static_cast<unsigned>(picture.size()), false,
+                           at);
+  };
+  const auto playFrom = [&](unsigned int place, int seed) {
+    const Bytes there = Picture(w, h, seed);
+    for (unsigned int n = 0; n < 30; ++n) {
+      give(there, place + n * 33);
+      for (int t = 0; t < 35; t += 5) Step();
+    }
+  };
+  sink.refuse = true;
+  give(Picture(w, h, 0), 0);
+  for (int t = 0; t < 100; t += 5) Step();
+  ASSERT_GE(player->SendListSize(), 2u) << "the top's configuration and key frame, held";
+  player->PausePlayer(1);
+  player->SeekFile(23360);
+  EXPECT_EQ(player->SendListSize(), 0u);
+  sink.refuse = false;
+  const unsigned int resumed = CRelativeTimeStamp::Instance()->GetRelativeTimeStamp();
+  player->PausePlayer(0);
+  playFrom(23360, 9);
+  std::vector<Unit> video = sink.Of({4, 5, 8});
+  ASSERT_GE(video.size(), 10u);
+  EXPECT_EQ(video[0].type, 8);
+  EXPECT_EQ(video[1].type, 4);
+  for (const Unit& u : sink.Of({4, 5})) EXPECT_GE(u.stamp, resumed) << "a unit from before the seek";
+
+  sink.units.clear();
+  player->SeekFile(45000);
+  playFrom(45000, 5);
+  video = sink.Of({4, 5, 8});
+  ASSERT_GE(video.size(), 10u);
+  EXPECT_EQ(video[0].type, 4);
+  EXPECT_TRUE(sink.Of({8}).empty());
+}
+
 // A codec whose Init fails is not kept: each later frame tries a new one.
 TEST_F(LocalFilePlayerTest, AFailedCodecIsReleased) {
   Open(640);
