@@ -8,7 +8,7 @@
 //   beside the same webrtc-audio-processing calls made bare on the same blocks;
 // - the echo canceller: a near-end tone's level in double talk, beside the same tone met alone
 //   by the converged canceller (the far end stopped), with the echo left beside the tone and the
-//   speexdsp stand-in's two figures as counters;
+//   speexdsp stand-in's two figures as counters, and both figures again with speech at both ends;
 // - the whole engine in a call on the file devices at real-time pace, for each path: one
 //   sender (its microphone) and four receivers (its own packets back as four other speakers),
 //   as process CPU per wall second, beside the bare codec calls for the same audio (one encode,
@@ -466,6 +466,63 @@ EchoFigures NearEndLevel(bool doubleTalk, voe::Processing kind = voe::Processing
   return f;
 }
 
+// The same canceller on speech at both ends, what a call meets: the near end the speech, the
+// far end the same speech 1.3 s on (other words at each moment), its echo 50 ms late at -10 dB;
+// the near end from 4 s, the far end going on or stopping there. Figures: the near end's gain
+// from 5 s to 8 s, by least squares at the lag the processing adds; the energy left over the
+// echo captured, far end alone, from 2 s to 4 s.
+struct SpeechEcho {
+  double nearGain = 0;  // amplitude
+  double farOnly = 0;   // energy
+  bool ok = false;
+};
+
+SpeechEcho SpeechNearEnd(bool doubleTalk, voe::Processing kind) {
+  SpeechEcho f;
+  const Speech& s = TheSpeech();
+  const size_t frames = static_cast<size_t>(8 * voe::kDeviceRate), n = frames * 2;
+  const size_t farOffset = static_cast<size_t>(voe::kDeviceRate) * 2 * 13 / 10, echo = static_cast<size_t>(voe::kDeviceRate / 20) * 2;
+  const size_t nearFrom = static_cast<size_t>(4 * voe::kDeviceRate) * 2;
+  if (!s.ok || s.pcm48.size() < n + farOffset) return f;
+  std::vector<int16_t> far(s.pcm48.begin() + static_cast<long>(farOffset), s.pcm48.begin() + static_cast<long>(farOffset + n));
+  std::vector<int16_t> near(s.pcm48.begin(), s.pcm48.begin() + static_cast<long>(n));
+  for (size_t i = 0; i < n; ++i) near[i] = static_cast<int16_t>(near[i] / 2);
+  std::fill(near.begin(), near.begin() + static_cast<long>(nearFrom), 0);
+  if (!doubleTalk) std::fill(far.begin() + static_cast<long>(nearFrom), far.end(), 0);
+  std::vector<int16_t> capture(n), out(n);
+  for (size_t i = 0; i < n; ++i)
+    capture[i] = static_cast<int16_t>(std::lround((i >= echo ? 0.316 * far[i - echo] : 0) + near[i]));
+  voe::CVoeProcessing processing(kind);
+  processing.SetEc(true);
+  for (size_t at = 0; at + voe::kBlockSamples <= n; at += voe::kBlockSamples) {
+    processing.AnalyzeReverse(far.data() + at);
+    memcpy(out.data() + at, capture.data() + at, voe::kBlockBytes);
+    processing.ProcessCapture(out.data() + at);
+  }
+  // Channel 0; the lag (up to 20 ms) where the output best matches the near end.
+  const size_t from = static_cast<size_t>(5 * voe::kDeviceRate), maxLag = static_cast<size_t>(voe::kDeviceRate / 50);
+  double best = -1;
+  for (size_t lag = 0; lag < maxLag; ++lag) {
+    double on = 0, nn = 0;
+    for (size_t k = from; k + lag < frames; ++k) {
+      on += static_cast<double>(out[2 * (k + lag)]) * near[2 * k];
+      nn += static_cast<double>(near[2 * k]) * near[2 * k];
+    }
+    if (nn > 0 && std::fabs(on) / std::sqrt(nn) > best) {
+      best = std::fabs(on) / std::sqrt(nn);
+      f.nearGain = std::fabs(on) / nn;
+    }
+  }
+  double left = 0, captured = 0;
+  for (size_t i = static_cast<size_t>(2 * voe::kDeviceRate) * 2; i < nearFrom; ++i) {
+    left += static_cast<double>(out[i]) * out[i];
+    captured += static_cast<double>(capture[i]) * capture[i];
+  }
+  f.farOnly = captured > 0 ? left / captured : 0;
+  f.ok = best > 0 && f.farOnly > 0;
+  return f;
+}
+
 // Time: the near-end tone's amplitude out over in (1: untouched); the counter in dB.
 // The double-talk counters: the echo left beside the tone (dB of the echo captured), and both
 // figures of the speexdsp stand-in on the same signals.
@@ -482,6 +539,14 @@ void BM_EchoNearEnd_Ours(benchmark::State& state) {
   state.counters["speexdsp_near_end_db"] = corvane_test::Db(speex.nearEnd);
   state.counters["speexdsp_residual_echo_db"] = 10 * std::log10(speex.residual);
   state.counters["speexdsp_far_only_erle_db"] = -10 * std::log10(speex.farOnly);
+  // Speech at both ends: the near end in double talk beside it alone, and the far-end-only ERLE.
+  for (voe::Processing kind : {voe::Processing::kWebRtc, voe::Processing::kSpeex}) {
+    const SpeechEcho both = SpeechNearEnd(true, kind), alone = SpeechNearEnd(false, kind);
+    if (!both.ok || !alone.ok) continue;
+    const std::string prefix = kind == voe::Processing::kWebRtc ? "speech_" : "speexdsp_speech_";
+    state.counters[prefix + "beside_alone_db"] = corvane_test::Db(both.nearGain / alone.nearGain);
+    state.counters[prefix + "far_only_erle_db"] = -10 * std::log10(both.farOnly);
+  }
 }
 
 void BM_EchoNearEnd_Peer(benchmark::State& state) {
