@@ -29,9 +29,12 @@ namespace {
 constexpr int64_t kFileBytes = int64_t{256} << 20;
 
 const std::string& BigFile() {
+  // The exit handler reads the name from an array: a static string made here is destroyed before
+  // the handler runs, and the file was left behind.
+  static char name[] = "/tmp/peltrix-digest-bench-XXXXXX";
   static const std::string path = [] {
-    std::string p = "/tmp/peltrix-digest-bench-XXXXXX";
-    const int fd = mkstemp(p.data());
+    const int fd = mkstemp(name);
+    if (fd < 0) std::abort();
     std::vector<unsigned char> chunk(1 << 20);
     uint32_t x = 2463534242u;
     for (int64_t written = 0; written < kFileBytes; written += static_cast<int64_t>(chunk.size())) {
@@ -44,8 +47,8 @@ const std::string& BigFile() {
       if (write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) std::abort();
     }
     close(fd);
-    std::atexit([] { unlink(BigFile().c_str()); });
-    return p;
+    std::atexit([] { unlink(name); });
+    return std::string(name);
   }();
   return path;
 }
