@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -139,6 +140,7 @@ int CUniAACFuncForEncode::SetConfiguration(unsigned short bits, unsigned short c
     return 0;
   }
   m_pFifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, 4 * kCoreFrame);
+  m_bLeadWritten = false;
   m_pFrame = av_frame_alloc();
   m_pPacket = av_packet_alloc();
   if (!m_pFifo || !m_pFrame || !m_pPacket) {
@@ -201,8 +203,20 @@ bool CUniAACFuncForEncode::EncEncode(unsigned char* frame, unsigned long samples
   }
   const uint8_t* in[1] = {frame};
   int got = swr_convert(m_pSwr, m_pConverted, room, in, perChannel);
-  if (got > 0) av_audio_fifo_write(m_pFifo, reinterpret_cast<void**>(m_pConverted), got);
   if (got < 0) return false;
+  if (!m_bLeadWritten) {
+    // The resampler keeps its filter's delay back from the first call, so that call's output is
+    // a little short of a core frame, and without this every frame would wait for the next call:
+    // 46 ms more between the microphone and the packet. Silence of that length goes first.
+    m_bLeadWritten = true;
+    const int64_t held = swr_get_delay(m_pSwr, m_pContext->sample_rate);
+    if (held > 0 && held < kCoreFrame) {
+      std::vector<float> silence(static_cast<size_t>(held), 0.0f);
+      void* planes[2] = {silence.data(), silence.data()};
+      av_audio_fifo_write(m_pFifo, planes, static_cast<int>(held));
+    }
+  }
+  if (got > 0) av_audio_fifo_write(m_pFifo, reinterpret_cast<void**>(m_pConverted), got);
   while (av_audio_fifo_size(m_pFifo) >= kCoreFrame) {
     if (av_frame_make_writable(m_pFrame) < 0) return false;
     av_audio_fifo_read(m_pFifo, reinterpret_cast<void**>(m_pFrame->data), kCoreFrame);

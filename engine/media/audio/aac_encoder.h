@@ -65,6 +65,8 @@ class CUniAACFuncForEncode {
   // The resampler's planar output, kept between calls: a call's room is the same every time.
   uint8_t* m_pConverted[2] = {nullptr, nullptr};
   int m_nConvertedRoom = 0;
+  // Whether the silence standing in for what the resampler holds back went ahead of the stream.
+  bool m_bLeadWritten = false;
   _AAC_TYPE m_type = AAC_TYPE_NONE;
   int m_nLastResult = 0;
   unsigned int m_nSamplesPerCall = 2048;

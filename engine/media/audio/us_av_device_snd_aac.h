@@ -72,7 +72,7 @@ class UsAvDeviceSndAac : public IVOE_Engine, public IVoiceDeviceSink, public CZe
   // log its sound's and pictures' offsets.
   static constexpr uint32_t kOwnerBlockMs = 20;
   // The frames the AAC encoder takes before it hands out its first unit.
-  static constexpr int kEncoderLookahead = 2;
+  static constexpr int kEncoderLookahead = 1;
   static constexpr uint32_t kSyncLogMs = 5000;
 
   UsAvDeviceSndAac();

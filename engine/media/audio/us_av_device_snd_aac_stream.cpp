@@ -197,8 +197,8 @@ void UsAvDeviceSndAac::NoteFileSound(int slot, size_t decodedBytes, size_t pendi
   const uint32_t heard = now + static_cast<uint32_t>(before / bytesPerMs);
   // The owner stamps a unit when it leaves the encoder, at the start of the 20 ms block that
   // completed the frame just handed in (10 ms early on average). The encoder hands out its first
-  // unit on its third frame, and a unit plays the content of the frame before its own and the
-  // encoder's 1024 samples of priming: its first sample is the owner's content of four frames
+  // unit on its second frame, and a unit plays the content of the frame before its own and the
+  // encoder's 1024 samples of priming: its first sample is the owner's content of three frames
   // and 1024 samples before the stamp's frame end.
   const double frameMs = static_cast<double>(unit) / bytesPerMs;
   const double primingMs = 1024.0 * 1000 / m_codecInfo.sampleRate;

@@ -16,6 +16,10 @@ namespace {
 
 const int kHeader = 12;
 const int kBlock = 4;
+// The receive denoiser's frame: 10 ms. Its overlap-add delays what it passes by one frame, so
+// a codec-sized 20 ms frame would put 20 ms on every received voice.
+const int kRxDenoiseSamples = kSpeexRate / 100;
+static_assert(kSpeexSubFrameStep % kRxDenoiseSamples == 0, "a sub-frame is whole denoiser frames");
 
 uint32_t Be32(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
@@ -177,7 +181,7 @@ int CSpeexVoiceEngine::SetRxNs(int wChannId, unsigned char on) {
   std::lock_guard<std::mutex> guard(player->lock);
   if (!player->exists) return -1;
   if (on && !player->denoiser) {
-    player->denoiser = speex_preprocess_state_init(kSpeexFrameSamples, kSpeexRate);
+    player->denoiser = speex_preprocess_state_init(kRxDenoiseSamples, kSpeexRate);
     int denoise = 1;
     speex_preprocess_ctl(player->denoiser, SPEEX_PREPROCESS_SET_DENOISE, &denoise);
   } else if (!on && player->denoiser) {
@@ -319,7 +323,8 @@ bool CSpeexVoiceEngine::Produce(Player& player) {
     }
     count = kSpeexSubFrameStep;
     if (player.denoiser)
-      for (int f = 0; f < kSpeexFramesPerSubFrame; ++f) speex_preprocess_run(player.denoiser, pcm + f * kSpeexFrameSamples);
+      for (int at = 0; at + kRxDenoiseSamples <= count; at += kRxDenoiseSamples)
+        speex_preprocess_run(player.denoiser, pcm + at);
   }
   player.level.store(static_cast<unsigned int>(LevelOfPeak(PeakOf(pcm, count))));
   std::vector<int16_t> mono;

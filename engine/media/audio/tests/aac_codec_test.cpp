@@ -224,6 +224,28 @@ TEST(AacCodec, EncodedFramesDecodeInFaad2AtTheFullRateWith2048SamplesAFrame) {
   EXPECT_GE(full, static_cast<int>(frames.size()) - 1);
 }
 
+// A call of one whole frame hands out the frame of the call before it: the encoder holds one frame
+// and nothing more. (The rate halving holds back a few samples of its first call; were that
+// waited for, every frame would come one call later, 46 ms more on the way to the ear.)
+TEST(AacCodec, EachWholeFrameCallHandsOutThePreviousCallsFrame) {
+  CUniAudioCodec* enc = MakeCodec(106, 44100, 2, 48000, UC_VOICE_ENCODE);
+  ASSERT_EQ(UC_VOICE_ENCODE, enc->GetMode());
+  std::vector<short> pcm = StereoTone(1000, 44100, 2048 * 6, 0.5);
+  for (size_t call = 0; call < 6; ++call) {
+    unsigned char* out = nullptr;
+    unsigned int length = 0;
+    unsigned short a = 0;
+    EXPECT_EQ(0, enc->EncodeBuff(reinterpret_cast<unsigned char*>(pcm.data() + call * 4096), 8192, out, length, a, 0));
+    if (call == 0) {
+      EXPECT_EQ(0u, length);
+      continue;
+    }
+    ASSERT_NE(nullptr, out) << call;
+    EXPECT_EQ(1u, SplitAdts(Bytes(out, out + length)).size()) << call;
+  }
+  DestoryUniAudioCodec(enc);
+}
+
 TEST(AacCodec, TonesKeepTheirFrequencyAndLevelThroughOurDecoder) {
   for (double hz : {440.0, 1000.0, 5000.0}) {
     CUniAudioCodec* enc = MakeCodec(106, 44100, 2, 64000, UC_VOICE_ENCODE);
@@ -343,8 +365,8 @@ TEST(AacAgainstPeers, DecodesFfmpegLcStreamsWithTheDownMixRules) {
 }
 
 // The frames' payloads are exactly what FFmpeg's own encoder makes of the same PCM resampled the
-// same way (halved rate, planar float) and fed 1024 samples at a time: nothing of ours (buffers
-// kept between calls, the rings) changes the bits.
+// same way (halved rate, planar float, the resampler's delay in silence ahead) and fed 1024
+// samples at a time: nothing of ours (buffers kept between calls, the rings) changes the bits.
 TEST(AacAgainstPeers, PayloadsAreFfmpegsOwnEncodeOfTheHalvedInput) {
   const int frames = 2048 * 40;
   std::vector<short> pcm(static_cast<size_t>(frames) * 2);
@@ -379,6 +401,13 @@ TEST(AacAgainstPeers, PayloadsAreFfmpegsOwnEncodeOfTheHalvedInput) {
     uint8_t* planes[2] = {reinterpret_cast<uint8_t*>(left.data()), reinterpret_cast<uint8_t*>(right.data())};
     const int got = swr_convert(swr, planes, 4096, in, 2048);
     ASSERT_GE(got, 0);
+    if (at == 0) {
+      // What the resampler holds back of the first call goes ahead of the stream as silence.
+      std::vector<float> silence(static_cast<size_t>(swr_get_delay(swr, 22050)), 0.0f);
+      ASSERT_EQ(16u, silence.size());
+      void* lead[2] = {silence.data(), silence.data()};
+      av_audio_fifo_write(fifo, lead, static_cast<int>(silence.size()));
+    }
     av_audio_fifo_write(fifo, reinterpret_cast<void**>(planes), got);
     while (av_audio_fifo_size(fifo) >= 1024) {
       ASSERT_GE(av_frame_make_writable(frame), 0);

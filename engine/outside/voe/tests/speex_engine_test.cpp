@@ -1,7 +1,8 @@
 // The Speex voice engine on the stepped file backend: the packets it sends (header, block,
 // three equal 40 ms sub-frames), decoded by speexdec and ffmpeg from an Ogg Speex file made of
-// them; speexenc's packets played through our receive side as speexdec plays them; the speaker
-// test's L16 packets and the channels' refusals.
+// them; speexenc's packets played through our receive side as speexdec plays them; the receive
+// denoiser's hold-back and what it takes off noise; the speaker test's L16 packets and the
+// channels' refusals.
 #include <gtest/gtest.h>
 #include <speex/speex.h>
 
@@ -63,7 +64,10 @@ class SpeexEngineTest : public testing::Test {
 
   // Sends `seconds` of a tone at 16 kHz mono from the capture file; returns the packets.
   std::vector<Bytes> SendTone(double hz, double amplitude, int seconds) {
-    voe_test::WriteWav(dir.File("in.wav"), corvane_test::Tone(hz, 16000, 16000 * seconds, amplitude), 16000, 1);
+    return Send(corvane_test::Tone(hz, 16000, 16000 * seconds, amplitude), seconds);
+  }
+  std::vector<Bytes> Send(const std::vector<int16_t>& pcm16, int seconds) {
+    voe_test::WriteWav(dir.File("in.wav"), pcm16, 16000, 1);
     Make(dir.File("in.wav"), "");
     EXPECT_EQ(0, engine->SetLocalSSRC(0x11223344));
     int reader = -1;
@@ -238,6 +242,53 @@ TEST_F(SpeexEngineTest, SpeexencPacketsPlayAsSpeexdecDecodesThem) {
     if (std::fabs(left[i + static_cast<size_t>(lag)] - want[i]) > 1) ++off;
   EXPECT_GT(compared, 48000u);
   EXPECT_EQ(0u, off) << "of " << compared << " at lag " << lag;
+}
+
+// Plays `packets` on channel 4, one each 120 ms and one ahead, with the receive denoiser on
+// or off; returns the played file's left channel.
+std::vector<double> PlayOnChannel4(const std::string& out, const std::vector<Bytes>& packets, bool rxNs) {
+  voe_test::UseSteppedBackend("", out);
+  auto* engine = static_cast<voe::CSpeexVoiceEngine*>(CreateVOEAudioEngine());
+  int id = -1;
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(0, engine->CreateWriteChann(id));
+  EXPECT_EQ(0, engine->SetRxNs(4, rxNs ? 1 : 0));
+  EXPECT_EQ(0, engine->StartPlay(4));
+  for (size_t k = 0; k < packets.size(); ++k) {
+    EXPECT_EQ(0, engine->ReceivedRTPPacket(4, packets[k].data(), static_cast<unsigned>(packets[k].size())));
+    if (k > 0) EXPECT_TRUE(Step(12));
+  }
+  EXPECT_TRUE(Step(24));
+  DestroyVOEAudioEngine(engine);
+  return Channel(voe_test::ReadWav(out).samples, 2, 0);
+}
+
+TEST_F(SpeexEngineTest, TheReceiveDenoiserHoldsTheVoiceBackOneTenMsFrameAndQuietsNoise) {
+  // 3 s of white noise, with a sweep 20 dB above it in the first 2 s (one lag fits).
+  std::vector<int16_t> source(48000);
+  uint32_t seed = 5;
+  for (size_t i = 0; i < source.size(); ++i) {
+    const double t = static_cast<double>(i) / 16000;
+    seed = seed * 1664525u + 1013904223u;
+    double v = 0.025 * static_cast<double>(static_cast<int32_t>(seed)) / 2147483648.0;
+    if (i < 32000) v += 0.25 * std::sin(2 * corvane_test::kPi * (200 * t + 700 * t * t));
+    source[i] = static_cast<int16_t>(std::lround(32767 * v));
+  }
+  const std::vector<Bytes> packets = Send(source, 3);
+  Free();
+  ASSERT_GE(packets.size(), 24u);
+  const std::vector<double> plain = PlayOnChannel4(dir.File("plain.wav"), packets, false);
+  const std::vector<double> denoised = PlayOnChannel4(dir.File("denoised.wav"), packets, true);
+  ASSERT_EQ(plain.size(), denoised.size());
+  ASSERT_GT(plain.size(), 48000u * 29 / 10);
+  double score = 0;
+  // The denoiser's overlap-add holds back one of its frames: 10 ms, 480 samples at 48 kHz.
+  EXPECT_EQ(480, corvane_test::DelayOf(plain, denoised, 4800, &score));
+  EXPECT_GT(score, 0.8);
+  // From 2.5 s to 2.9 s of the playout the source is noise alone (its delay is under 0.2 s).
+  const auto from = static_cast<long>(48000 * 5 / 2), to = static_cast<long>(48000 * 29 / 10);
+  const double kept = Rms(std::vector<double>(denoised.begin() + from, denoised.begin() + to)) /
+                      Rms(std::vector<double>(plain.begin() + from, plain.begin() + to));
+  EXPECT_LT(Db(kept), -6);
 }
 
 TEST_F(SpeexEngineTest, SpeakerTestL16PlaysOnChannel4AndBadPacketsAreRefused) {
