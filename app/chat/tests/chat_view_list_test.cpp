@@ -106,6 +106,46 @@ TEST_F(ChatListTest, TenThousandMessagesKeepAtMost256CellsAlive) {
   EXPECT_LE(panel->findChildren<QVMeetingChatCell*>().size(), QVMeetingChatView::kCachedCells + table->liveRowViewCount());
 }
 
+// Past the cache a cell leaves one message for another: what it shows and whom its names
+// answer for are the new message's, and the cells alive stay bounded.
+TEST_F(ChatListTest, ACellGivenToAnotherMessageShowsThatMessage) {
+  const QString names[] = {QStringLiteral("Ann"), QStringLiteral("Phone")};
+  for (int i = 0; i < 600; ++i) {
+    auto message = std::make_shared<YWChatMessage>();
+    message->setRichText(QStringLiteral("<SPAN>m%1</SPAN>").arg(i));
+    const int64_t sender = i % 2 == 0 ? 7 : 8;
+    panel->insertMessageToShowList(
+        coordinator()->receiveChatMessage(message, meeting_test::user(sender, names[i % 2]), nullptr, 2), true);
+  }
+  drain();
+  QVTableView* table = panel->chatTableView();
+  ASSERT_EQ(table->numberOfRows(), 601);
+  for (qint64 row = 0; row < table->numberOfRows(); row += 3) {
+    table->scrollRowToVisible(row);
+    table->tile();
+  }
+  int checked = 0;
+  for (qint64 row = 1; row < table->numberOfRows(); ++row) {
+    auto* cell = qobject_cast<QVMeetingChatCell*>(table->viewAtColumn(0, row, false));
+    if (cell == nullptr) continue;
+    const int i = int(row - 1);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cell->messageContent()->string(), QStringLiteral("m%1").arg(i));
+    EXPECT_EQ(cell->messageInfo(), panel->chatAllList()[size_t(i)]);
+    auto* sender = qobject_cast<QVChatTextField*>(cell->senderLabel());
+    ASSERT_NE(sender, nullptr);
+    EXPECT_EQ(sender->stringValue(), names[i % 2]);
+    EXPECT_EQ(sender->userID(), i % 2 == 0 ? 7 : 8);
+    EXPECT_FALSE(cell->isSenderFromMe());
+    EXPECT_EQ(cell->findChildren<QVChatTextField*>().size(), 2);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+  drain();
+  EXPECT_LE(panel->findChildren<QVMeetingChatCell*>().size(),
+            QVMeetingChatView::kCachedCells + table->liveRowViewCount() + 8);
+}
+
 TEST_F(ChatListTest, TwoMessagesOfOneTickShowTheirOwnTexts) {
   receiveFromAnn("<SPAN>first</SPAN>");
   receiveFromAnn("<SPAN>second</SPAN>");  // the fake clock has not moved
