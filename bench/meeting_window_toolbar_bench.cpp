@@ -119,6 +119,8 @@ void BM_ToolBarReloadForLocalUserUpdate_Ours(benchmark::State& state) {
     return;
   }
   me->userInfo()->status |= 1u;  // a microphone
+  // The item shows the microphone open only while the engine has it open as well as the record.
+  QVMeetingCenter::sharedInstance()->setMyMicrophoneIsActivate(true);
   const int64_t before = shown.bar->toolAudio()->itemState();
   me->userInfo()->status ^= 1u << 2;
   shown.bar->reloadToolBarContentViewUIState();

@@ -118,7 +118,10 @@ platform::View* QVMeetingChatView::tableViewViewForTableColumn(platform::TableVi
 }
 
 // A cell goes back into the table's pool under its own identifier when its row scrolls away, so
-// the cache takes it out again; past kCachedCells the cell shown longest ago is dropped.
+// the cache takes it out again; past kCachedCells the cell shown longest ago gives way. A cell
+// resting in the pool is kept as a spare and filled with the next message that needs one:
+// deleting and building a cell, its header and its text view per row cost most of a frame while
+// a long list scrolled.
 QVMeetingChatCell* QVMeetingChatView::cellFor(const YWChatMessageInfoPtr& info, const Rect& row, const Rect& content) {
   const QString identifier = QStringLiteral("MessageCell_") + info->strID;
   QVMeetingChatCell* cell = cells_.value(info->strID).data();
@@ -128,19 +131,9 @@ QVMeetingChatCell* QVMeetingChatView::cellFor(const YWChatMessageInfoPtr& info, 
     if (platform::TextView* text = cell->messageContent()) text->setFrame(content);
     cell->setFrame(row);
   } else {
-    cell = platform::make<QVMeetingChatCell>(row);
+    cell = spareCellFor(info, row, content);
+    if (cell == nullptr) cell = newCellFor(info, row, content);
     cell->setIdentifier(identifier);
-    cell->resetMessageInfo(info);
-    cell->removeAllTextViews();
-    auto* text = platform::make<QVCellTextView>(content);
-    text->setEditable(false);
-    text->setSelectable(true);
-    text->setDrawsBackground(false);
-    text->setVerticallyResizable(false);
-    text->textEdit()->document()->setDocumentMargin(0);
-    text->setAttributedString(getChatAttributeString(info->chatContent, &info->contentStyle));
-    cell->addSubview(text);
-    cell->setMessageContent(text);
     cells_.insert(info->strID, cell);
     if (info->messageType != YWChatMessageInfo::kMine) watchFirstPaint(cell, info->strID);
   }
@@ -153,10 +146,51 @@ QVMeetingChatCell* QVMeetingChatView::cellFor(const YWChatMessageInfoPtr& info, 
     QPointer<QVMeetingChatCell> dropped = cells_.take(oldest);
     // Only a cell resting in the pool goes; one on screen stays until it scrolls away.
     if (dropped && chat_table_->makeViewWithIdentifier(QStringLiteral("MessageCell_") + oldest, this) == dropped.data()) {
-      delete dropped.data();  // out of the pool: nothing else holds it
+      if (spare_cells_.size() < kSpareCells) {
+        dropped->setIdentifier(QString());
+        dropped->setFirstPaintHandler(nullptr);
+        spare_cells_.push_back(dropped);
+      } else {
+        delete dropped.data();  // out of the pool: nothing else holds it
+      }
     } else if (dropped) {
       dropped->setIdentifier(QString());  // the table deletes it when it next lets it go
     }
   }
   return cell;
+}
+
+QVMeetingChatCell* QVMeetingChatView::newCellFor(const YWChatMessageInfoPtr& info, const Rect& row, const Rect& content) {
+  auto* cell = platform::make<QVMeetingChatCell>(row);
+  cell->resetMessageInfo(info);
+  cell->removeAllTextViews();
+  auto* text = platform::make<QVCellTextView>(content);
+  text->setEditable(false);
+  text->setSelectable(true);
+  text->setDrawsBackground(false);
+  text->setVerticallyResizable(false);
+  text->textEdit()->document()->setDocumentMargin(0);
+  text->setAttributedString(getChatAttributeString(info->chatContent, &info->contentStyle));
+  cell->addSubview(text);
+  cell->setMessageContent(text);
+  return cell;
+}
+
+// A spare keeps its text view, set up as newCellFor made it; the header is made anew.
+QVMeetingChatCell* QVMeetingChatView::spareCellFor(const YWChatMessageInfoPtr& info, const Rect& row, const Rect& content) {
+  while (!spare_cells_.empty()) {
+    QPointer<QVMeetingChatCell> spare = spare_cells_.back();
+    spare_cells_.pop_back();
+    platform::TextView* text = spare ? spare->messageContent() : nullptr;
+    if (text == nullptr) {
+      delete spare.data();
+      continue;
+    }
+    spare->setFrame(row);
+    text->setFrame(content);
+    text->setAttributedString(getChatAttributeString(info->chatContent, &info->contentStyle));
+    spare->resetMessageInfo(info);
+    return spare.data();
+  }
+  return nullptr;
 }

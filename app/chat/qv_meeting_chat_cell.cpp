@@ -63,16 +63,34 @@ QString QVMeetingChatCell::receiverText(const YWChatMessageInfo& info) {
 
 void QVMeetingChatCell::resetMessageInfo(const YWChatMessageInfoPtr& info) {
   if (!info) return;
-  removeAllCellLabels();
   info_ = info;
   const int64_t me = QVMeetingCenter::sharedInstance()->myUserID();
   from_me_ = info->messageType == YWChatMessageInfo::kMine && info->senderUserID == me;
+  if (renameInPlace(sender_.data(), senderText(*info), info->senderUserID) &&
+      renameInPlace(receiver_.data(), receiverText(*info), info->receiveUserID) && !to_.isNull() && !say_.isNull()) {
+    layoutAllSubviews();
+    return;
+  }
+  removeAllCellLabels();
   to_ = textLabel(QStringLiteral("对"));
   say_ = textLabel(QStringLiteral("说："));
   sender_ = nameView(senderText(*info), 1, info->senderUserID, kGrey);
   receiver_ = nameView(receiverText(*info), 2, info->receiveUserID, kBlue);
   for (platform::View* v : {to_.data(), say_.data(), sender_.data(), receiver_.data()}) addSubview(v);
   layoutAllSubviews();
+}
+
+// A cell filled again (the list gives a spare cell to another message) keeps its name fields
+// and only renames them: taking a view out of the window walks the window's whole focus chain.
+bool QVMeetingChatCell::renameInPlace(platform::View* view, const QString& text, qint64 userID) {
+  auto* field = qobject_cast<QVChatTextField*>(view);
+  if (field == nullptr) return false;
+  const QString shown = orSpace(text);
+  const QSizeF size = NSContorlUtility::sizeForText(shown, labelFont());
+  field->setFrameSize(Size(size.width() + 4, size.height() + 2));
+  field->setStringValue(shown);
+  field->setUserID(userID);
+  return true;
 }
 
 platform::View* QVMeetingChatCell::textLabel(const QString& text) {

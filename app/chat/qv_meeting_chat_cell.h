@@ -60,6 +60,7 @@ class QVMeetingChatCell : public QVTableCellView {
  protected:
   virtual platform::View* nameView(const QString& text, qint64 tag, qint64 userID, const platform::Color& color);
   platform::View* textLabel(const QString& text);
+  static bool renameInPlace(platform::View* view, const QString& text, qint64 userID);
   void setIsInitFlag() {}
 
  private:

@@ -165,6 +165,8 @@ class QVMeetingChatView : public QVView,
   // list
   void scheduleReload();
   QVMeetingChatCell* cellFor(const YWChatMessageInfoPtr& info, const platform::Rect& row, const platform::Rect& content);
+  QVMeetingChatCell* newCellFor(const YWChatMessageInfoPtr& info, const platform::Rect& row, const platform::Rect& content);
+  QVMeetingChatCell* spareCellFor(const YWChatMessageInfoPtr& info, const platform::Rect& row, const platform::Rect& content);
   void receive(const platform::Notification& n, bool isPublic, std::vector<YWChatMessageInfoPtr>* list);
   // room events
   void popUpButtonWillPopUp(const platform::Notification& n);
@@ -214,6 +216,10 @@ class QVMeetingChatView : public QVView,
   QHash<QString, QPointer<QVMeetingChatCell>> cells_;
   std::list<QString> cell_order_;
   QHash<QString, std::list<QString>::iterator> cell_place_;
+  // Cells dropped from the cache while resting in the table's pool, hidden there, for the next
+  // message that needs a cell.
+  static constexpr size_t kSpareCells = 8;
+  std::vector<QPointer<QVMeetingChatCell>> spare_cells_;
   // Measured text sizes per record, for the width they were measured at.
   struct Measured {
     double width = -1;

@@ -20,6 +20,20 @@ class ChatListTest : public ChatPanelTest {
     fake().sinks.chat->OnChatMessage(7, 5, "Ann", type, "<span>x</span>", rich, "m1");
     drain();
   }
+  // A public message listed straight from the coordinator's record, without the engine.
+  void list(const QString& rich, int64_t sender, const char* name) {
+    auto message = std::make_shared<YWChatMessage>();
+    message->setRichText(rich);
+    panel->insertMessageToShowList(coordinator()->receiveChatMessage(message, meeting_test::user(sender, name), nullptr, 2),
+                                   true);
+  }
+  // Down the whole list, `step` rows at a time, each stop laid out.
+  static void scrollThrough(QVTableView* table, qint64 step) {
+    for (qint64 row = 0; row < table->numberOfRows(); row += step) {
+      table->scrollRowToVisible(row);
+      table->tile();
+    }
+  }
   QList<int64_t> kinds() const {
     QList<int64_t> out;
     for (const QVMeetingChatItemPtr& item : panel->chatShowList()) out << item->messageType;
@@ -87,23 +101,47 @@ TEST_F(ChatListTest, RowsAreMeasuredAndOwnMessagesStandRight) {
 
 TEST_F(ChatListTest, TenThousandMessagesKeepAtMost256CellsAlive) {
   const QString rich = QStringLiteral("<SPAN>line</SPAN>");
-  for (int i = 0; i < 10000; ++i) {
-    auto message = std::make_shared<YWChatMessage>();
-    message->setRichText(rich);
-    panel->insertMessageToShowList(coordinator()->receiveChatMessage(message, meeting_test::user(7, "Ann"), nullptr, 2), true);
-  }
+  for (int i = 0; i < 10000; ++i) list(rich, 7, "Ann");
   drain();
   QVTableView* table = panel->chatTableView();
   ASSERT_EQ(table->numberOfRows(), 10001);
-  for (qint64 row = 0; row < table->numberOfRows(); row += 97) {
-    table->scrollRowToVisible(row);
-    table->tile();
-  }
+  scrollThrough(table, 97);
   EXPECT_LE(panel->messageCellCount(), QVMeetingChatView::kCachedCells);
   drain();
   // Dropped cells go at the next turn of the event loop.
   drain();
   EXPECT_LE(panel->findChildren<QVMeetingChatCell*>().size(), QVMeetingChatView::kCachedCells + table->liveRowViewCount());
+}
+
+// Past the cache a cell leaves one message for another: what it shows and whom its names
+// answer for are the new message's, and the cells alive stay bounded.
+TEST_F(ChatListTest, ACellGivenToAnotherMessageShowsThatMessage) {
+  const char* const names[] = {"Ann", "Phone"};
+  for (int i = 0; i < 600; ++i) list(QStringLiteral("<SPAN>m%1</SPAN>").arg(i), i % 2 == 0 ? 7 : 8, names[i % 2]);
+  drain();
+  QVTableView* table = panel->chatTableView();
+  ASSERT_EQ(table->numberOfRows(), 601);
+  scrollThrough(table, 3);
+  int checked = 0;
+  for (qint64 row = 1; row < table->numberOfRows(); ++row) {
+    auto* cell = qobject_cast<QVMeetingChatCell*>(table->viewAtColumn(0, row, false));
+    if (cell == nullptr) continue;
+    const int i = int(row - 1);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cell->messageContent()->string(), QStringLiteral("m%1").arg(i));
+    EXPECT_EQ(cell->messageInfo(), panel->chatAllList()[size_t(i)]);
+    auto* sender = qobject_cast<QVChatTextField*>(cell->senderLabel());
+    ASSERT_NE(sender, nullptr);
+    EXPECT_EQ(sender->stringValue(), QString::fromLatin1(names[i % 2]));
+    EXPECT_EQ(sender->userID(), i % 2 == 0 ? 7 : 8);
+    EXPECT_FALSE(cell->isSenderFromMe());
+    EXPECT_EQ(cell->findChildren<QVChatTextField*>().size(), 2);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+  drain();
+  EXPECT_LE(panel->findChildren<QVMeetingChatCell*>().size(),
+            QVMeetingChatView::kCachedCells + table->liveRowViewCount() + 8);
 }
 
 TEST_F(ChatListTest, TwoMessagesOfOneTickShowTheirOwnTexts) {

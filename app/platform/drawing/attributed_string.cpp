@@ -1,10 +1,18 @@
 #include "app/platform/drawing/attributed_string.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "app/platform/drawing/graphics_context.h"
 
@@ -35,7 +43,7 @@ struct Layout {
   double height = 0;
 };
 
-Layout layOut(const AttributedString& text, double width, bool leading) {
+Layout layOutAnew(const AttributedString& text, double width, bool leading) {
   Layout result;
   const TextAttributes first = text.attributesAtIndex(0);
   result.layout = std::make_unique<QTextLayout>(withLineSeparators(text.string()), fontOf(first).qfont());
@@ -67,6 +75,102 @@ Layout layOut(const AttributedString& text, double width, bool leading) {
   return result;
 }
 
+// What a layout depends on: the text, each run's reach, font and colour, the width and leading.
+struct LayoutKey {
+  struct Span {
+    int start = 0;
+    int length = 0;
+    QFont font;
+    std::optional<QColor> color;
+    bool operator==(const Span&) const = default;
+  };
+  QString text;
+  std::vector<Span> spans;
+  double width = 0;
+  bool leading = false;
+  bool operator==(const LayoutKey&) const = default;
+};
+
+LayoutKey keyOf(const AttributedString& text, double width, bool leading) {
+  LayoutKey key{text.string(), {}, width, leading};
+  key.spans.reserve(text.runs().size());
+  for (const AttributedString::Run& run : text.runs()) {
+    const std::optional<Color>& color = run.attributes.foregroundColor;
+    key.spans.push_back({run.start, run.length, fontOf(run.attributes).qfont(),
+                         color.has_value() ? std::optional<QColor>(color->toQColor()) : std::nullopt});
+  }
+  return key;
+}
+
+size_t hashOf(const LayoutKey& key) {
+  return qHash(key.text) ^ std::hash<double>()(key.width) ^ (key.leading ? 1u : 0u);
+}
+
+// The same labels are measured and drawn at every paint while a list scrolls: their layouts are
+// kept, the most recently used first. Main thread only (QTextLayout is not shared across
+// threads); emptied as the application ends, while its fonts still exist.
+class LayoutCache {
+ public:
+  static constexpr size_t kCapacity = 512;
+  static LayoutCache* mainThreadCache() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() != app->thread()) return nullptr;
+    static LayoutCache* cache = [] {
+      qAddPostRoutine([] { cache->clear(); });
+      return new LayoutCache;  // kept for the process: a layout may be asked for after the routine
+    }();
+    return cache;
+  }
+  std::shared_ptr<const Layout> find(const LayoutKey& key, size_t hash) {
+    const auto [first, last] = index_.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+      if (it->second->key == key) {
+        recent_.splice(recent_.begin(), recent_, it->second);
+        return recent_.front().laid;
+      }
+    }
+    return nullptr;
+  }
+  void insert(LayoutKey key, size_t hash, std::shared_ptr<const Layout> laid) {
+    recent_.push_front(Entry{std::move(key), hash, std::move(laid)});
+    index_.emplace(hash, recent_.begin());
+    if (recent_.size() <= kCapacity) return;
+    const auto oldest = std::prev(recent_.end());
+    const auto [from, to] = index_.equal_range(oldest->hash);
+    for (auto it = from; it != to; ++it) {
+      if (it->second == oldest) {
+        index_.erase(it);
+        break;
+      }
+    }
+    recent_.pop_back();
+  }
+  void clear() {
+    index_.clear();
+    recent_.clear();
+  }
+
+ private:
+  struct Entry {
+    LayoutKey key;
+    size_t hash = 0;
+    std::shared_ptr<const Layout> laid;
+  };
+  std::list<Entry> recent_;
+  std::unordered_multimap<size_t, std::list<Entry>::iterator> index_;
+};
+
+std::shared_ptr<const Layout> layOut(const AttributedString& text, double width, bool leading) {
+  LayoutCache* cache = LayoutCache::mainThreadCache();
+  if (cache == nullptr) return std::make_shared<Layout>(layOutAnew(text, width, leading));
+  LayoutKey key = keyOf(text, width, leading);
+  const size_t hash = hashOf(key);
+  if (std::shared_ptr<const Layout> kept = cache->find(key, hash)) return kept;
+  auto laid = std::make_shared<const Layout>(layOutAnew(text, width, leading));
+  cache->insert(std::move(key), hash, laid);
+  return laid;
+}
+
 TextAlignment alignmentOf(const AttributedString& text) {
   const TextAttributes first = text.attributesAtIndex(0);
   return first.paragraphStyle.has_value() ? first.paragraphStyle->alignment : TextAlignment::kNatural;
@@ -77,7 +181,7 @@ void draw(const AttributedString& text, const QRectF& rect, bool truncate_last) 
   if (context == nullptr || text.length() == 0) {
     return;
   }
-  Layout laid = layOut(text, rect.width(), true);
+  const std::shared_ptr<const Layout> laid = layOut(text, rect.width(), true);
   const QRectF box = context->beginRectSpace(rect);
   QPainter* painter = &context->painter();
   painter->save();
@@ -85,9 +189,9 @@ void draw(const AttributedString& text, const QRectF& rect, bool truncate_last) 
   const TextAttributes first = text.attributesAtIndex(0);
   painter->setPen(first.foregroundColor.has_value() ? first.foregroundColor->toQColor() : QColor(Qt::black));
   const TextAlignment alignment = alignmentOf(text);
-  for (int i = 0; i < laid.layout->lineCount(); ++i) {
-    QTextLine line = laid.layout->lineAt(i);
-    const bool last_visible = i + 1 < laid.layout->lineCount() && line.y() + 2 * line.height() > rect.height();
+  for (int i = 0; i < laid->layout->lineCount(); ++i) {
+    QTextLine line = laid->layout->lineAt(i);
+    const bool last_visible = i + 1 < laid->layout->lineCount() && line.y() + 2 * line.height() > rect.height();
     double offset = 0;
     const double spare = rect.width() - line.naturalTextWidth();
     if (alignment == TextAlignment::kRight) {
@@ -144,8 +248,8 @@ QSizeF AttributedString::size() const {
   if (text_.isEmpty()) {
     return QSizeF(0, 0);
   }
-  const Layout laid = layOut(*this, 0, true);
-  return QSizeF(laid.width, laid.height);
+  const std::shared_ptr<const Layout> laid = layOut(*this, 0, true);
+  return QSizeF(laid->width, laid->height);
 }
 
 QRectF AttributedString::boundingRectWithSize(const QSizeF& size, unsigned options) const {
@@ -158,11 +262,11 @@ QRectF AttributedString::boundingRectWithSize(const QSizeF& size, unsigned optio
     QString single = text_;
     single.replace(QLatin1Char('\n'), QLatin1Char(' '));
     AttributedString one(single, attributesAtIndex(0));
-    const Layout laid = layOut(one, 0, leading);
-    return QRectF(0, 0, laid.width, laid.height);
+    const std::shared_ptr<const Layout> laid = layOut(one, 0, leading);
+    return QRectF(0, 0, laid->width, laid->height);
   }
-  const Layout laid = layOut(*this, size.width(), leading);
-  return QRectF(0, 0, laid.width, laid.height);
+  const std::shared_ptr<const Layout> laid = layOut(*this, size.width(), leading);
+  return QRectF(0, 0, laid->width, laid->height);
 }
 
 void AttributedString::drawInRect(const QRectF& rect) const { draw(*this, rect, false); }
