@@ -13,7 +13,9 @@
 //   sender (its microphone) and four receivers (its own packets back as four other speakers),
 //   as process CPU per wall second, beside the bare codec calls for the same audio (one encode,
 //   four decodes: libspeex; FFmpeg's AAC encoder and faad2); and the AAC call again with two
-//   receivers, a member's share of a three-member meeting;
+//   receivers, a member's share of a three-member meeting. The Speex call's counters also set
+//   it beside its floor: the bare calls plus the resampling and receive denoising the engine
+//   must do on the same frames;
 // - the latency inside the engine on that call: capture to sent packet to receive to playout,
 //   found by cross-correlating the captured and the played file, beside ITU-T G.114's 150 ms
 //   mouth-to-ear budget and beside a loop of bare calls on the same 10 ms blocks (speexdsp's
@@ -30,6 +32,7 @@
 #include <benchmark/benchmark.h>
 #include <neaacdec.h>
 #include <speex/speex.h>
+#include <speex/speex_preprocess.h>
 #include <speex/speex_resampler.h>
 #include <stdlib.h>
 #include <webrtc/modules/audio_processing/include/audio_processing.h>
@@ -62,6 +65,7 @@ extern "C" {
 #include "engine/media/audio/uc_audio_engine.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/outside/voe/audio_processing.h"
+#include "engine/outside/voe/resampler.h"
 #include "engine/outside/voe/speex_engine.h"
 #include "engine/outside/voe/voe_settings.h"
 #include "engine/outside/voe/wav_file.h"
@@ -580,8 +584,11 @@ CallFigures RunCall(const Speech& s, AUDIO_CODEC_PARAM path, int receivers,
 }
 
 // The bare codec calls for the same audio: one encode and four decodes of every frame (AAC: one
-// decode per receiver).
-double BareSpeex(const Speech& s, double seconds) {
+// decode per receiver). With floor, also the work the engine must do beside them on the same
+// frames: the capture block's mix to mono and its resampling to 16 kHz, and per receiver the
+// receive denoiser (which the audio engine turns on for every play slot) and the resampling
+// of the decoded sound to the device's 48 kHz.
+double BareSpeex(const Speech& s, double seconds, bool floor = false) {
   void* encoder = speex_encoder_init(&speex_wb_mode);
   int quality = voe::kSpeexQuality, complexity = 3, off = 0;
   speex_encoder_ctl(encoder, SPEEX_SET_VBR, &off);
@@ -599,21 +606,48 @@ double BareSpeex(const Speech& s, double seconds) {
   const size_t frames = static_cast<size_t>(seconds * 50);
   std::vector<int16_t> frame(320), out(320);
   char packed[1024];
+  voe::CSpeexResampler down;
+  down.Init(1, voe::kDeviceRate, voe::kSpeexRate);
+  voe::CSpeexResampler up[kReceivers];
+  SpeexPreprocessState* denoisers[kReceivers];
+  for (int r = 0; r < kReceivers; ++r) {
+    up[r].Init(1, voe::kSpeexRate, voe::kDeviceRate);
+    denoisers[r] = speex_preprocess_state_init(voe::kSpeexFrameSamples, voe::kSpeexRate);
+    int on = 1;
+    speex_preprocess_ctl(denoisers[r], SPEEX_PREPROCESS_SET_DENOISE, &on);
+  }
+  std::vector<int16_t> low, high;
   const double cpu0 = ProcessCpuSeconds();
   for (size_t k = 0; k + 1 < frames; k += 2) {
+    if (floor) {
+      // The four 10 ms capture blocks of these 40 ms.
+      int16_t mono[voe::kBlockFrames];
+      for (size_t b = 0; b < 4; ++b) {
+        const int16_t* block = s.pcm48.data() + ((k / 2) * 4 + b) * voe::kBlockSamples;
+        for (int i = 0; i < voe::kBlockFrames; ++i) mono[i] = static_cast<int16_t>((block[2 * i] + block[2 * i + 1]) / 2);
+        low.clear();
+        down.Process(mono, voe::kBlockFrames, low);
+      }
+    }
     speex_bits_reset(&bits);
     for (size_t j = 0; j < 2; ++j) {
       memcpy(frame.data(), s.pcm16.data() + (k + j) * 320, 640);
       speex_encode_int(encoder, frame.data(), &bits);
     }
     const int n = speex_bits_write(&bits, packed, sizeof packed);
-    for (void* d : decoders) {
+    for (int r = 0; r < kReceivers; ++r) {
       speex_bits_read_from(&in, packed, n);
-      speex_decode_int(d, &in, out.data());
-      speex_decode_int(d, &in, out.data());
+      for (int j = 0; j < 2; ++j) {
+        speex_decode_int(decoders[r], &in, out.data());
+        if (!floor) continue;
+        speex_preprocess_run(denoisers[r], out.data());
+        high.clear();
+        up[r].Process(out.data(), 320, high);
+      }
     }
   }
   const double cpu = ProcessCpuSeconds() - cpu0;
+  for (SpeexPreprocessState* d : denoisers) speex_preprocess_state_destroy(d);
   speex_bits_destroy(&bits);
   speex_bits_destroy(&in);
   speex_encoder_destroy(encoder);
@@ -912,6 +946,8 @@ double BareAacDelay(const Speech& s, double* score) {
 
 struct CallResult {
   Paired cpu;
+  Paired overFloor;  // ours against the floor (Speex), and the floor against the bare calls
+  std::vector<double> floorOverBare;
   std::vector<double> share, latency, score;
   double sent = 0;
   double bareLatency = 0, bareScore = 0;
@@ -934,6 +970,11 @@ const CallResult& Call(int path) {
       if (f.wall <= 0) break;
       const double bare = path == 0 ? BareSpeex(s, f.wall) : BareAac(s, f.wall, receivers);
       r.cpu.Add(f.cpu, bare);
+      if (path == 0) {
+        const double floor = BareSpeex(s, f.wall, true);
+        r.overFloor.Add(f.cpu, floor);
+        r.floorOverBare.push_back(bare > 0 ? floor / bare : 0);
+      }
       r.share.push_back(f.cpu / f.wall);
       r.latency.push_back(f.latency);
       r.score.push_back(f.score);
@@ -962,6 +1003,11 @@ void BM_Call_Ours(benchmark::State& state) {
   state.counters["core_share"] = Median(r.share);
   state.counters["packets_sent"] = r.sent;
   r.cpu.Report(state);
+  const std::vector<double> overFloor = r.overFloor.Ratios();
+  if (!overFloor.empty()) {
+    state.counters["floor_over_bare"] = Median(r.floorOverBare);
+    state.counters["ours_over_floor"] = Median(overFloor);
+  }
 }
 
 void BM_Call_Peer(benchmark::State& state) {
