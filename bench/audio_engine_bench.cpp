@@ -13,7 +13,9 @@
 //   sender (its microphone) and four receivers (its own packets back as four other speakers),
 //   as process CPU per wall second, beside the bare codec calls for the same audio (one encode,
 //   four decodes: libspeex; FFmpeg's AAC encoder and faad2); and the AAC call again with two
-//   receivers, a member's share of a three-member meeting;
+//   receivers, a member's share of a three-member meeting. The four-receiver calls' counters
+//   also set them beside their floor: the bare calls plus the resampling, the HE-AAC decoding
+//   and the receive denoising the engine must do on the same frames;
 // - the latency inside the engine on that call: capture to sent packet to receive to playout,
 //   found by cross-correlating the captured and the played file, beside ITU-T G.114's 150 ms
 //   mouth-to-ear budget and beside a loop of bare calls on the same 10 ms blocks (speexdsp's
@@ -30,6 +32,7 @@
 #include <benchmark/benchmark.h>
 #include <neaacdec.h>
 #include <speex/speex.h>
+#include <speex/speex_preprocess.h>
 #include <speex/speex_resampler.h>
 #include <stdlib.h>
 #include <webrtc/modules/audio_processing/include/audio_processing.h>
@@ -60,8 +63,10 @@ extern "C" {
 #include "bench/bench_support.h"
 #include "engine/outside/voe/latency_probe.h"
 #include "engine/media/audio/uc_audio_engine.h"
+#include "engine/media/audio/uni_audio_codec.h"
 #include "engine/base/log_wrapper.h"
 #include "engine/outside/voe/audio_processing.h"
+#include "engine/outside/voe/resampler.h"
 #include "engine/outside/voe/speex_engine.h"
 #include "engine/outside/voe/voe_settings.h"
 #include "engine/outside/voe/wav_file.h"
@@ -645,8 +650,11 @@ CallFigures RunCall(const Speech& s, AUDIO_CODEC_PARAM path, int receivers,
 }
 
 // The bare codec calls for the same audio: one encode and four decodes of every frame (AAC: one
-// decode per receiver).
-double BareSpeex(const Speech& s, double seconds) {
+// decode per receiver). With floor, also the work the engine must do beside them on the same
+// frames: the capture block's mix to mono and its resampling to 16 kHz, and per receiver the
+// receive denoiser (which the audio engine turns on for every play slot) and the resampling
+// of the decoded sound to the device's 48 kHz.
+double BareSpeex(const Speech& s, double seconds, bool floor = false) {
   void* encoder = speex_encoder_init(&speex_wb_mode);
   int quality = voe::kSpeexQuality, complexity = 3, off = 0;
   speex_encoder_ctl(encoder, SPEEX_SET_VBR, &off);
@@ -664,21 +672,48 @@ double BareSpeex(const Speech& s, double seconds) {
   const size_t frames = static_cast<size_t>(seconds * 50);
   std::vector<int16_t> frame(320), out(320);
   char packed[1024];
+  voe::CSpeexResampler down;
+  down.Init(1, voe::kDeviceRate, voe::kSpeexRate);
+  voe::CSpeexResampler up[kReceivers];
+  SpeexPreprocessState* denoisers[kReceivers];
+  for (int r = 0; r < kReceivers; ++r) {
+    up[r].Init(1, voe::kSpeexRate, voe::kDeviceRate);
+    denoisers[r] = speex_preprocess_state_init(voe::kSpeexFrameSamples, voe::kSpeexRate);
+    int on = 1;
+    speex_preprocess_ctl(denoisers[r], SPEEX_PREPROCESS_SET_DENOISE, &on);
+  }
+  std::vector<int16_t> low, high;
   const double cpu0 = ProcessCpuSeconds();
   for (size_t k = 0; k + 1 < frames; k += 2) {
+    if (floor) {
+      // The four 10 ms capture blocks of these 40 ms.
+      int16_t mono[voe::kBlockFrames];
+      for (size_t b = 0; b < 4; ++b) {
+        const int16_t* block = s.pcm48.data() + ((k / 2) * 4 + b) * voe::kBlockSamples;
+        for (int i = 0; i < voe::kBlockFrames; ++i) mono[i] = static_cast<int16_t>((block[2 * i] + block[2 * i + 1]) / 2);
+        low.clear();
+        down.Process(mono, voe::kBlockFrames, low);
+      }
+    }
     speex_bits_reset(&bits);
     for (size_t j = 0; j < 2; ++j) {
       memcpy(frame.data(), s.pcm16.data() + (k + j) * 320, 640);
       speex_encode_int(encoder, frame.data(), &bits);
     }
     const int n = speex_bits_write(&bits, packed, sizeof packed);
-    for (void* d : decoders) {
+    for (int r = 0; r < kReceivers; ++r) {
       speex_bits_read_from(&in, packed, n);
-      speex_decode_int(d, &in, out.data());
-      speex_decode_int(d, &in, out.data());
+      for (int j = 0; j < 2; ++j) {
+        speex_decode_int(decoders[r], &in, out.data());
+        if (!floor) continue;
+        speex_preprocess_run(denoisers[r], out.data());
+        high.clear();
+        up[r].Process(out.data(), 320, high);
+      }
     }
   }
   const double cpu = ProcessCpuSeconds() - cpu0;
+  for (SpeexPreprocessState* d : denoisers) speex_preprocess_state_destroy(d);
   speex_bits_destroy(&bits);
   speex_bits_destroy(&in);
   speex_encoder_destroy(encoder);
@@ -686,22 +721,59 @@ double BareSpeex(const Speech& s, double seconds) {
   return cpu;
 }
 
-double BareAac(const Speech& s, double seconds, int receivers) {
+// With floor, as BareSpeex's: the capture blocks resampled to the engine's 44.1 kHz and from
+// there to the core rate, the receivers decoding the stream as HE-AAC (the configuration the
+// engine sends, so faad2 adds the high band's filter banks and gives 44.1 kHz), each one's
+// sound resampled to 48 kHz, and the receive denoiser on their sum once per 10 ms block (one
+// state: the stream is mono here).
+double BareAac(const Speech& s, double seconds, int receivers, bool floor = false) {
   // Raw frames with their configuration apart, as faad2 takes them.
   AVCodecContext* ctx = bench_support::OpenAacCoreEncoder(AV_CODEC_FLAG_GLOBAL_HEADER);
   if (!ctx) return 0;
+  unsigned char heaac[16];
+  unsigned long heaacLength = 0;
+  GetDecoderSpecificInfo(44100, 2, heaac, heaacLength);
   std::vector<NeAACDecHandle> decoders(static_cast<size_t>(receivers));
   for (NeAACDecHandle& d : decoders) {
     d = NeAACDecOpen();
     unsigned long rate = 0;
     unsigned char channels = 0;
-    NeAACDecInit2(d, ctx->extradata, static_cast<unsigned long>(ctx->extradata_size), &rate, &channels);
+    if (floor)
+      NeAACDecInit2(d, heaac, heaacLength, &rate, &channels);
+    else
+      NeAACDecInit2(d, ctx->extradata, static_cast<unsigned long>(ctx->extradata_size), &rate, &channels);
   }
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  auto resampler = [&stereo](AVSampleFormat to, int toRate, int fromRate) {
+    SwrContext* c = nullptr;
+    swr_alloc_set_opts2(&c, &stereo, to, toRate, &stereo, AV_SAMPLE_FMT_S16, fromRate, 0, nullptr);
+    swr_init(c);
+    return c;
+  };
+  SwrContext* to44 = resampler(AV_SAMPLE_FMT_S16, 44100, 48000);
+  SwrContext* toCore = resampler(AV_SAMPLE_FMT_FLTP, 22050, 44100);
+  std::vector<SwrContext*> to48;
+  for (int r = 0; r < receivers; ++r) to48.push_back(resampler(AV_SAMPLE_FMT_S16, 48000, 44100));
+  voe::CVoeDenoiser denoiser;
+  std::vector<int16_t> pcm44(4096), pcm48(2 * 4096), sum(voe::kBlockSamples);
+  std::vector<float> core[2] = {std::vector<float>(2048), std::vector<float>(2048)};
+  size_t capturedBlock = 0, playedSamples = 0;
   AVFrame* frame = bench_support::AllocAacCoreFrame(ctx->frame_size);
   AVPacket* packet = av_packet_alloc();
   const size_t frames = static_cast<size_t>(seconds * 22050) / static_cast<size_t>(ctx->frame_size);
   const double cpu0 = ProcessCpuSeconds();
   for (size_t k = 0; k < frames; ++k) {
+    if (floor) {
+      // The capture blocks these 1024 core samples came from.
+      for (; capturedBlock * voe::kBlockFrames < (k + 1) * 2048 * 48000 / 44100; ++capturedBlock) {
+        const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(s.pcm48.data() + capturedBlock * voe::kBlockSamples)};
+        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(pcm44.data())};
+        const int got = swr_convert(to44, out, 2048, in, voe::kBlockFrames);
+        uint8_t* planes[2] = {reinterpret_cast<uint8_t*>(core[0].data()), reinterpret_cast<uint8_t*>(core[1].data())};
+        const uint8_t* from[1] = {reinterpret_cast<const uint8_t*>(pcm44.data())};
+        if (got > 0) swr_convert(toCore, planes, 2048, from, got);
+      }
+    }
     av_frame_make_writable(frame);
     auto* left = reinterpret_cast<float*>(frame->data[0]);
     auto* right = reinterpret_cast<float*>(frame->data[1]);
@@ -712,15 +784,30 @@ double BareAac(const Speech& s, double seconds, int receivers) {
     }
     avcodec_send_frame(ctx, frame);
     while (avcodec_receive_packet(ctx, packet) == 0) {
-      for (NeAACDecHandle d : decoders) {
+      int made = 0;
+      for (size_t r = 0; r < decoders.size(); ++r) {
         NeAACDecFrameInfo info{};
-        benchmark::DoNotOptimize(NeAACDecDecode(d, &info, packet->data, static_cast<unsigned long>(packet->size)));
+        void* decoded = NeAACDecDecode(decoders[r], &info, packet->data, static_cast<unsigned long>(packet->size));
+        benchmark::DoNotOptimize(decoded);
+        if (!floor || !decoded || info.samples == 0) continue;
+        const uint8_t* in[1] = {static_cast<const uint8_t*>(decoded)};
+        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(pcm48.data())};
+        made = swr_convert(to48[r], out, 4096, in, static_cast<int>(info.samples / 2));
+      }
+      // The device's blocks of what was played: one denoised sum each.
+      for (playedSamples += static_cast<size_t>(std::max(made, 0)); playedSamples >= static_cast<size_t>(voe::kBlockFrames);
+           playedSamples -= voe::kBlockFrames) {
+        for (int i = 0; i < voe::kBlockSamples; ++i) sum[static_cast<size_t>(i)] = pcm48[static_cast<size_t>(i)];
+        denoiser.Process(sum.data());
       }
       av_packet_unref(packet);
     }
   }
   const double cpu = ProcessCpuSeconds() - cpu0;
   for (NeAACDecHandle d : decoders) NeAACDecClose(d);
+  swr_free(&to44);
+  swr_free(&toCore);
+  for (SwrContext*& c : to48) swr_free(&c);
   av_packet_free(&packet);
   av_frame_free(&frame);
   avcodec_free_context(&ctx);
@@ -977,6 +1064,8 @@ double BareAacDelay(const Speech& s, double* score) {
 
 struct CallResult {
   Paired cpu;
+  Paired overFloor;  // ours against the floor, and the floor against the bare calls
+  std::vector<double> floorOverBare;
   std::vector<double> share, latency, score;
   double sent = 0;
   double bareLatency = 0, bareScore = 0;
@@ -999,6 +1088,11 @@ const CallResult& Call(int path) {
       if (f.wall <= 0) break;
       const double bare = path == 0 ? BareSpeex(s, f.wall) : BareAac(s, f.wall, receivers);
       r.cpu.Add(f.cpu, bare);
+      if (path != 2) {
+        const double floor = path == 0 ? BareSpeex(s, f.wall, true) : BareAac(s, f.wall, receivers, true);
+        r.overFloor.Add(f.cpu, floor);
+        r.floorOverBare.push_back(bare > 0 ? floor / bare : 0);
+      }
       r.share.push_back(f.cpu / f.wall);
       r.latency.push_back(f.latency);
       r.score.push_back(f.score);
@@ -1027,6 +1121,11 @@ void BM_Call_Ours(benchmark::State& state) {
   state.counters["core_share"] = Median(r.share);
   state.counters["packets_sent"] = r.sent;
   r.cpu.Report(state);
+  const std::vector<double> overFloor = r.overFloor.Ratios();
+  if (!overFloor.empty()) {
+    state.counters["floor_over_bare"] = Median(r.floorOverBare);
+    state.counters["ours_over_floor"] = Median(overFloor);
+  }
 }
 
 void BM_Call_Peer(benchmark::State& state) {

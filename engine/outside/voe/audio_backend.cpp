@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/base/log_wrapper.h"
@@ -83,7 +84,7 @@ class CFileBackend : public CPacedBackend {
       LOG_ERROR("voe: the capture file cannot be read: " << m_settings.captureFile << " (" << reason << ")");
       return false;
     }
-    m_capture = ConvertAudio(wav.samples, wav.rate, wav.channels, kDeviceRate, kDeviceChannels);
+    m_capture = ConvertAudio(std::move(wav.samples), wav.rate, wav.channels, kDeviceRate, kDeviceChannels);
     m_at = 0;
     if (m_capture.empty()) {
       LOG_ERROR("voe: the capture file holds no audio: " << m_settings.captureFile);

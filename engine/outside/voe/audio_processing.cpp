@@ -5,6 +5,7 @@
 #include <webrtc/modules/audio_processing/include/audio_processing.h>
 #include <webrtc/modules/interface/module_common_types.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/log_wrapper.h"
@@ -40,6 +41,12 @@ void Join(const int16_t* left, const int16_t* right, int16_t* block) {
 
 void SetPreprocess(SpeexPreprocessState_* state, int request, int value) {
   speex_preprocess_ctl(state, request, &value);
+}
+
+SpeexPreprocessState_* MakeDenoiser() {
+  SpeexPreprocessState_* state = speex_preprocess_state_init(kBlockFrames, kDeviceRate);
+  SetPreprocess(state, SPEEX_PREPROCESS_SET_DENOISE, 1);
+  return state;
 }
 
 }  // namespace
@@ -171,12 +178,7 @@ bool CVoeProcessing::HasVoice() const {
   return m_voice;
 }
 
-CVoeDenoiser::CVoeDenoiser() {
-  for (int c = 0; c < 2; ++c) {
-    m_state[c] = speex_preprocess_state_init(kBlockFrames, kDeviceRate);
-    SetPreprocess(m_state[c], SPEEX_PREPROCESS_SET_DENOISE, 1);
-  }
-}
+CVoeDenoiser::CVoeDenoiser() { m_state[0] = MakeDenoiser(); }
 
 CVoeDenoiser::~CVoeDenoiser() {
   for (int c = 0; c < 2; ++c)
@@ -186,6 +188,14 @@ CVoeDenoiser::~CVoeDenoiser() {
 void CVoeDenoiser::Process(int16_t* block) {
   int16_t side[2][kBlockFrames];
   Split(block, side[0], side[1]);
+  if (!m_state[1] && std::equal(side[0], side[0] + kBlockFrames, side[1])) {
+    // Both sides have carried the same sound from the start: their two states would have taken
+    // the same steps to the same output, so the left one serves both.
+    speex_preprocess_run(m_state[0], side[0]);
+    Join(side[0], side[0], block);
+    return;
+  }
+  if (!m_state[1]) m_state[1] = MakeDenoiser();  // the right side's own sound starts here
   for (int c = 0; c < 2; ++c) speex_preprocess_run(m_state[c], side[c]);
   Join(side[0], side[1], block);
 }

@@ -6,7 +6,9 @@
 // speexdsp's echo canceller and preprocessor stand in. Which one runs is logged and given by
 // Kind(). With every flag off a block passes untouched.
 // CVoeDenoiser: speexdsp's noise suppression alone, for received sound (the device runs one on
-// the sum of the channels that ask for it).
+// the sum of the channels that ask for it), a state per side. While both sides have held the
+// same sound from the first block (a mono source), one state runs for both; the right side's
+// state is made at the first block whose sides differ.
 // Any thread: each object serialises its calls with a lock of its own.
 #pragma once
 
@@ -76,7 +78,7 @@ class CVoeDenoiser {
   void Process(int16_t* block);
 
  private:
-  SpeexPreprocessState_* m_state[2] = {nullptr, nullptr};
+  SpeexPreprocessState_* m_state[2] = {nullptr, nullptr};  // [1]: once the sides differ
 };
 
 }  // namespace voe

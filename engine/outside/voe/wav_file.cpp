@@ -1,13 +1,16 @@
 #include "engine/outside/voe/wav_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "engine/base/write_all.h"
 #include "engine/outside/voe/resampler.h"
@@ -34,7 +37,12 @@ bool Fail(std::string* reason, const char* text) {
 
 }  // namespace
 
-bool ParseWav(const uint8_t* data, size_t length, WavAudio& out, std::string* reason) {
+namespace {
+
+// ParseWav's walk up to the first data chunk: the format into out, where the chunk's body
+// starts and the size its header gives.
+bool FindData(const uint8_t* data, size_t length, WavAudio& out, std::string* reason, size_t& dataAt,
+              uint64_t& dataSize) {
   out = WavAudio();
   if (!data || length < 12 || memcmp(data, "RIFF", 4) != 0 || memcmp(data + 8, "WAVE", 4) != 0)
     return Fail(reason, "not a RIFF WAVE file");
@@ -60,11 +68,8 @@ bool ParseWav(const uint8_t* data, size_t length, WavAudio& out, std::string* re
       haveFormat = true;
     } else if (memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat) return Fail(reason, "data before fmt");
-      // Streams written to a pipe carry no true size: take what there is.
-      size_t take = size > left ? left : static_cast<size_t>(size);
-      size_t frames = take / (2u * static_cast<size_t>(out.channels));
-      out.samples.resize(frames * static_cast<size_t>(out.channels));
-      for (size_t i = 0; i < out.samples.size(); ++i) out.samples[i] = static_cast<int16_t>(Le16(data + body + 2 * i));
+      dataAt = body;
+      dataSize = size;
       return true;
     }
     uint64_t next = body + size + (size & 1);
@@ -74,9 +79,79 @@ bool ParseWav(const uint8_t* data, size_t length, WavAudio& out, std::string* re
   return Fail(reason, haveFormat ? "no data chunk" : "no fmt chunk");
 }
 
+// The whole frames of a data chunk whose body starts at dataAt in length octets. Streams
+// written to a pipe carry no true size: what there is is taken.
+size_t DataSamples(const WavAudio& wav, size_t length, size_t dataAt, uint64_t dataSize) {
+  const size_t left = length - dataAt;
+  const size_t take = dataSize > left ? left : static_cast<size_t>(dataSize);
+  const size_t channels = static_cast<size_t>(wav.channels);
+  return take / (2u * channels) * channels;
+}
+
+// Reads count octets from offset at (fewer at the file's end); -1 on an error.
+ssize_t ReadAt(int fd, void* into, size_t count, off_t at) {
+  size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::pread(fd, static_cast<uint8_t*>(into) + got, count - got, at + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+enum class Read { kParsed, kFailed, kHeaderBeyond };
+
+// A regular file's samples read straight into place after its header: a minute of 48 kHz
+// stereo is 11 MB, which a whole image first would copy and fault in once more. kHeaderBeyond:
+// the first octets read hold no whole header, and the file goes on (the image path then).
+Read ReadRegularWav(int fd, size_t size, WavAudio& out, std::string* reason) {
+  std::vector<uint8_t> head(std::min<size_t>(size, 64u << 10));
+  const ssize_t got = ReadAt(fd, head.data(), head.size(), 0);
+  if (got < 0) {
+    Fail(reason, "cannot read");
+    return Read::kFailed;
+  }
+  size_t dataAt = 0;
+  uint64_t dataSize = 0;
+  if (!FindData(head.data(), static_cast<size_t>(got), out, reason, dataAt, dataSize))
+    return static_cast<size_t>(got) < size ? Read::kHeaderBeyond : Read::kFailed;
+  out.samples.resize(DataSamples(out, size, dataAt, dataSize));
+  const ssize_t read = ReadAt(fd, out.samples.data(), out.samples.size() * 2, static_cast<off_t>(dataAt));
+  if (read < 0) {
+    Fail(reason, "cannot read");
+    return Read::kFailed;
+  }
+  const size_t channels = static_cast<size_t>(out.channels);
+  out.samples.resize(static_cast<size_t>(read) / (2u * channels) * channels);  // a file cut short since
+  if constexpr (std::endian::native != std::endian::little)
+    for (int16_t& v : out.samples) v = static_cast<int16_t>(Le16(reinterpret_cast<const uint8_t*>(&v)));
+  return Read::kParsed;
+}
+
+}  // namespace
+
+bool ParseWav(const uint8_t* data, size_t length, WavAudio& out, std::string* reason) {
+  size_t dataAt = 0;
+  uint64_t dataSize = 0;
+  if (!FindData(data, length, out, reason, dataAt, dataSize)) return false;
+  out.samples.resize(DataSamples(out, length, dataAt, dataSize));
+  for (size_t i = 0; i < out.samples.size(); ++i) out.samples[i] = static_cast<int16_t>(Le16(data + dataAt + 2 * i));
+  return true;
+}
+
 bool ReadWavFile(const std::string& path, WavAudio& out, std::string* reason, size_t maxBytes) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "rb"), fclose);
   if (!file) return Fail(reason, "cannot open");
+  struct stat info {};
+  if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode)) {
+    const size_t size = static_cast<size_t>(info.st_size);
+    if (size > maxBytes) return Fail(reason, "too large");
+    const Read read = ReadRegularWav(fileno(file.get()), size, out, reason);
+    if (read != Read::kHeaderBeyond) return read == Read::kParsed;
+  }
+  // A pipe's stream, or a header longer than the first read: the whole image.
   std::vector<uint8_t> bytes;
   uint8_t buffer[65536];
   size_t got;
@@ -87,14 +162,15 @@ bool ReadWavFile(const std::string& path, WavAudio& out, std::string* reason, si
   return ParseWav(bytes.data(), bytes.size(), out, reason);
 }
 
-std::vector<int16_t> ConvertAudio(const std::vector<int16_t>& in, int inRate, int inChannels, int outRate,
+std::vector<int16_t> ConvertAudio(std::vector<int16_t> in, int inRate, int inChannels, int outRate,
                                   int outChannels) {
   if (inRate <= 0 || inChannels <= 0 || outRate <= 0 || outChannels <= 0) return {};
   size_t frames = in.size() / static_cast<size_t>(inChannels);
   std::vector<int16_t> mapped;
   int channels = outChannels;
   if (inChannels == outChannels) {
-    mapped.assign(in.begin(), in.begin() + static_cast<long>(frames * static_cast<size_t>(inChannels)));
+    mapped = std::move(in);
+    mapped.resize(frames * static_cast<size_t>(inChannels));
   } else {
     // Mono first; spread after resampling, which then runs on one channel.
     channels = 1;

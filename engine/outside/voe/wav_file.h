@@ -24,8 +24,9 @@ bool ReadWavFile(const std::string& path, WavAudio& out, std::string* reason = n
 
 // Converts interleaved audio to another rate and channel count: channels are mixed down to
 // mono by their mean and spread to every output channel, or kept one to one when the counts
-// match; the rate goes through speexdsp's resampler.
-std::vector<int16_t> ConvertAudio(const std::vector<int16_t>& in, int inRate, int inChannels, int outRate,
+// match; the rate goes through speexdsp's resampler. Audio moved in that needs neither comes
+// back without a copy.
+std::vector<int16_t> ConvertAudio(std::vector<int16_t> in, int inRate, int inChannels, int outRate,
                                   int outChannels);
 
 // Gathers the samples and writes them in chunks of at most 100 ms of sound (64 KiB at most), so

@@ -3,6 +3,7 @@
 // suppression, gain control and voice detection each do their part; the speexdsp stand-in runs
 // when asked for.
 #include <gtest/gtest.h>
+#include <speex/speex_preprocess.h>
 
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/outside/voe/audio_processing.h"
 #include "engine/outside/voe/tests/voe_test_support.h"
 #include "engine/outside/voe/voice_device.h"
 #include "engine/outside/voe/voice_device_impl.h"
@@ -180,3 +182,45 @@ TEST_F(VoeProcessing, NoiseSuppressionGainControlAndVoiceDetection) {
 }
 
 }  // namespace
+
+// The receive denoiser against speexdsp run as before, a state per side from the first block:
+// a mono source comes out the same to the sample; once the sides differ the left stays so and
+// the right gets a state of its own, which then quiets its noise too.
+TEST(VoeDenoiser, AMonoSourceSoundsAsWithTwoStatesAndAStereoOneGetsBothSidesDenoised) {
+  const int blocks = 300, twinBlocks = 100;
+  const std::vector<int16_t> mono = Noise(blocks * 480, 3000, 7);
+  std::vector<int16_t> stereo = mono;
+  const std::vector<int16_t> other = Noise(blocks * 480, 3000, 11);
+  for (size_t i = static_cast<size_t>(twinBlocks) * 960; i < stereo.size(); i += 2) stereo[i + 1] = other[i];
+  for (const std::vector<int16_t>* input : {&mono, static_cast<const std::vector<int16_t>*>(&stereo)}) {
+    voe::CVoeDenoiser denoiser;
+    SpeexPreprocessState* side[2];
+    for (SpeexPreprocessState*& s : side) {
+      s = speex_preprocess_state_init(480, kRate);
+      int on = 1;
+      speex_preprocess_ctl(s, SPEEX_PREPROCESS_SET_DENOISE, &on);
+    }
+    std::vector<int16_t> ours = *input, reference = *input;
+    for (int b = 0; b < blocks; ++b) {
+      denoiser.Process(ours.data() + static_cast<size_t>(b) * 960);
+      for (int c = 0; c < 2; ++c) {
+        int16_t one[480];
+        for (int i = 0; i < 480; ++i) one[i] = reference[static_cast<size_t>(b) * 960 + 2 * i + c];
+        speex_preprocess_run(side[c], one);
+        for (int i = 0; i < 480; ++i) reference[static_cast<size_t>(b) * 960 + 2 * i + c] = one[i];
+      }
+    }
+    for (SpeexPreprocessState* s : side) speex_preprocess_state_destroy(s);
+    const bool twin = input == &mono;
+    EXPECT_EQ(Channel(reference, 2, 0), Channel(ours, 2, 0)) << twin;
+    const size_t split = twin ? ours.size() / 2 : static_cast<size_t>(twinBlocks) * 480;
+    EXPECT_EQ(Channel(reference, 2, 1, 0, split), Channel(ours, 2, 1, 0, split)) << twin;
+    if (twin) {
+      EXPECT_EQ(Channel(reference, 2, 1), Channel(ours, 2, 1));
+    } else {
+      // The last second of the right side: its own noise quieted by its own state.
+      const size_t last = static_cast<size_t>(blocks - 100) * 480;
+      EXPECT_LT(Db(Rms(Channel(ours, 2, 1, last, 48000)) / Rms(Channel(*input, 2, 1, last, 48000))), -6);
+    }
+  }
+}

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/outside/voe/tests/voe_test_support.h"
@@ -138,10 +140,30 @@ TEST(VoeWav, ParsesWhatPlayersWriteAndRefusesWhatIsNotPcm16) {
     w.bytes.resize(w.bytes.size() - 4);  // fmt cut short
     cases.push_back({"short fmt", w, false, 0, 0, 0});
   }
+  {
+    WavImage w = WavImage::Riff();
+    w.Tag("LIST");  // longer than the file reader's first read: its header lies beyond
+    w.U32(100000);
+    w.bytes.resize(w.bytes.size() + 100000, 'x');
+    w.Fmt(1, 2, 22050, 16);
+    w.Data(samples);
+    cases.push_back({"header beyond 64 KiB", w, true, 22050, 2, 6});
+  }
+  ScratchDir dir;
   for (const Case& c : cases) {
     voe::WavAudio wav;
     std::string reason;
     bool ok = voe::ParseWav(c.image.bytes.data(), c.image.bytes.size(), wav, &reason);
+    // The file reader gives the same.
+    const std::string path = dir.File("case.wav");
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    fwrite(c.image.bytes.data(), 1, c.image.bytes.size(), file);
+    fclose(file);
+    voe::WavAudio read;
+    EXPECT_EQ(ok, voe::ReadWavFile(path, read)) << c.name;
+    EXPECT_EQ(wav.samples, read.samples) << c.name;
+    EXPECT_EQ(wav.rate, read.rate) << c.name;
     EXPECT_EQ(c.ok, ok) << c.name << ": " << reason;
     if (!ok) {
       EXPECT_FALSE(reason.empty()) << c.name;
@@ -154,6 +176,20 @@ TEST(VoeWav, ParsesWhatPlayersWriteAndRefusesWhatIsNotPcm16) {
   }
   voe::WavAudio wav;
   EXPECT_FALSE(voe::ParseWav(nullptr, 0, wav));
+  // Samples well past the first read, as a device's capture file holds them.
+  std::vector<int16_t> many(300001);
+  for (size_t i = 0; i < many.size(); ++i) many[i] = static_cast<int16_t>(i * 7919);
+  WavImage w = WavImage::Riff();
+  w.Fmt(1, 3, 48000, 16);
+  w.Data(many);
+  const std::string path = dir.File("many.wav");
+  FILE* file = fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, file);
+  fwrite(w.bytes.data(), 1, w.bytes.size(), file);
+  fclose(file);
+  ASSERT_TRUE(voe::ReadWavFile(path, wav));
+  many.resize(300000);  // whole frames of three
+  EXPECT_EQ(many, wav.samples);
 }
 
 TEST(VoeWav, WriterFixesTheSizesOnClose) {
@@ -256,6 +292,10 @@ TEST(VoeWav, ConversionKeepsToneLengthAndLevel) {
     }
   }
   EXPECT_TRUE(voe::ConvertAudio(in, 0, 2, 48000, 2).empty());
+  // Nothing to change: the samples as they were, a last partial frame left out.
+  std::vector<int16_t> odd = in;
+  odd.push_back(7);
+  EXPECT_EQ(in, voe::ConvertAudio(std::move(odd), 44100, 2, 44100, 2));
 }
 
 // Feeds each started playout channel from its own PCM and keeps what is captured.
