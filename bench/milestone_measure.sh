@@ -29,10 +29,15 @@ exec "$root/tests/support/qt/xvfb_run.sh" bash -c '
   pids=()
   trap "kill \${pids[*]} 2>/dev/null || true; cp \"\$work\"/run/home/.local/share/Peltrix/Diagnosis/app-*.log /tmp/milestone-last-app.log 2>/dev/null; rm -rf \"\$work\"" EXIT
   hz=$(getconf CLK_TCK)
-  btime=$(sed -n "s/^btime //p" /proc/stat)
   now_ms() { echo $(($(date +%s%N) / 1000000)); }
-  # The process start in ms since the epoch (the kernel counts it in clock ticks since boot).
-  started_ms() { echo $((btime * 1000 + $(cut -d" " -f22 "/proc/$1/stat") * 1000 / hz)); }
+  # The process start in ms since the epoch. The kernel counts it in clock ticks since boot; the
+  # boot is taken as now less the uptime, read together, since /proc/stat'"'"'s btime drops the
+  # boot'"'"'s fraction of a second (up to 999 ms early, the same in every run of one boot).
+  started_ms() {
+    local now up
+    now=$(date +%s%N) up=$(cut -d" " -f1 /proc/uptime)
+    echo $((now / 1000000 - ${up%.*} * 1000 - 10#${up#*.} * 10 + $(cut -d" " -f22 "/proc/$1/stat") * 1000 / hz))
+  }
   cpu_ms() { awk -v hz="$hz" "{ print int((\$14 + \$15) * 1000 / hz) }" "/proc/$1/stat"; }
   pss_kb() { sed -n "s/^Pss: *\([0-9]*\) kB/\1/p" "/proc/$1/smaps_rollup"; }
   # The wall time of a log line "[YYYY-MM-DD HH:MM:SS.mmm]" in ms since the epoch.
