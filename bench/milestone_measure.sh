@@ -59,22 +59,17 @@ exec "$root/tests/support/qt/xvfb_run.sh" bash -c '
       if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" =~ $1 ]]; then echo "$id"; fi
     done
   }
-  # The login window (with its joining overlay) first: titled "Peltrix" and 1008 wide.
-  tl=0
+  # The login window (with its joining overlay, titled "Peltrix" and 1008 wide), then the meeting
+  # window (titled "会议名称：…" and 1290 wide), looked for in one walk: a login window shown
+  # between two looks is missed (its step then reads "not seen"), never the meeting window.
+  tl=0 win=""
   for _ in $(seq 3000); do
-    for id in $(named "^Peltrix$"); do
+    for id in $(shown_windows "$pid" || true); do
+      name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+      [[ "$name" =~ ^Peltrix$|^会议名称 ]] || continue
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p") || continue
-      [[ "$w" == 1008 ]] && tl=$(now_ms)
-    done
-    ((tl == 0)) || break
-    sleep 0.01
-  done
-  # The meeting window: titled "会议名称：…" and 1290 wide.
-  win=""
-  for _ in $(seq 3000); do
-    for id in $(named "^会议名称"); do
-      w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p") || continue
-      [[ "$w" == 1290 || "$w" == 1291 ]] && win=$id
+      if [[ "$name" == Peltrix && "$w" == 1008 ]] && ((tl == 0)); then tl=$(now_ms); fi
+      if [[ "$name" =~ ^会议名称 && ("$w" == 1290 || "$w" == 1291) ]]; then win=$id; fi
     done
     [[ -n "$win" ]] && break
     sleep 0.01
@@ -127,6 +122,8 @@ exec "$root/tests/support/qt/xvfb_run.sh" bash -c '
   echo "  engine join (Init -> OnRoomJoin): $engine ms, ratio launch/engine $(ratio $launch $engine)"
   echo "  site stub answers: $stub ms in $(grep -c "^took " "$work/run/site_stub.log") answers, share $(ratio $stub $launch)"
   first=$(log_ms "^\[20" "$log")
-  echo "  steps: start -> login window mapped $((tl - t0)) ms, -> first engine log line $((first - t0)) ms, -> join Init $((init - t0)) ms," \
+  login="not seen"
+  ((tl == 0)) || login="$((tl - t0)) ms"
+  echo "  steps: start -> login window mapped $login, -> first engine log line $((first - t0)) ms, -> join Init $((init - t0)) ms," \
     "-> OnRoomJoin $((joined - t0)) ms, -> mapped $launch ms"
 ' milestone_measure "$root" "$build" "$idle"
