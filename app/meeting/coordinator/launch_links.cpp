@@ -4,7 +4,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
-#include <QtCore/QTimer>
 
 #include <atomic>
 #include <cstdio>
@@ -61,9 +60,7 @@ bool QVMeetingDelegate::handleURLEvent(const QString& directObject) {
 
 void QVMeetingDelegate::checkAppleEventManagerURLSchemes(const QVariant&) {
   installAppleEventManagerURLSchemes();
-  // The answer serves the log only: asked without waiting, the query (a shell script asking the
-  // desktop, some 60 ms) keeps the main thread from neither the first window nor the link.
-  logURLSchemesHandlerLater();
+  myAppleEventManagerURLSchemes();
   // No event is being handled at start-up on this platform: its property-data text is nil, so
   // the stored first link comes next, then the last argument.
   if (!firstURLSchemes_.isNull()) {
@@ -81,25 +78,19 @@ void QVMeetingDelegate::checkAppleEventManagerURLSchemes(const QVariant&) {
   actionAppleEventManagerURLSchemes(*launchParameterOf(last));
 }
 
-namespace {
-
-const QStringList kHandlerQuery{QStringLiteral("query"), QStringLiteral("default"),
-                                QStringLiteral("x-scheme-handler/kavrin")};
-
-// The desktop's handler of the scheme, as xdg-mime names it; nullopt, and why in this
-// platform's words, when no tool is found.
-std::optional<QString> handlerTool() {
+std::optional<QString> QVMeetingDelegate::myAppleEventManagerURLSchemes(const QVariant&) {
+  // The desktop's handler of the scheme, as xdg-mime names it; a miss says why in this
+  // platform's words.
   const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
   if (tool.isEmpty()) {
     std::fprintf(stderr, "kavrin link handler: xdg-mime not found\n");
     return std::nullopt;
   }
-  return tool;
-}
-
-// The handler from a query that has ended (ok: normally, with status 0); a miss says why.
-std::optional<QString> handlerOf(QProcess& query, bool ok) {
-  if (!ok) {
+  QProcess query;
+  query.start(tool, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/kavrin")});
+  if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
+    query.kill();
+    query.waitForFinished(1000);
     std::fprintf(stderr, "kavrin link handler: xdg-mime query failed (exit %d)\n", query.exitCode());
     return std::nullopt;
   }
@@ -112,40 +103,6 @@ std::optional<QString> handlerOf(QProcess& query, bool ok) {
   const QString answer = path.isEmpty() ? desktop : path;
   platform::log(QStringLiteral("\nschemesURL: %1").arg(answer));
   return answer;
-}
-
-}  // namespace
-
-std::optional<QString> QVMeetingDelegate::myAppleEventManagerURLSchemes(const QVariant&) {
-  const std::optional<QString> tool = handlerTool();
-  if (!tool.has_value()) return std::nullopt;
-  QProcess query;
-  query.start(*tool, kHandlerQuery);
-  const bool ok =
-      query.waitForFinished(5000) && query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0;
-  if (!ok) {
-    query.kill();
-    query.waitForFinished(1000);
-  }
-  return handlerOf(query, ok);
-}
-
-void QVMeetingDelegate::logURLSchemesHandlerLater() {
-  const std::optional<QString> tool = handlerTool();
-  if (!tool.has_value()) return;
-  auto* query = new QProcess(this);
-  connect(query, &QProcess::finished, this, [query](int code, QProcess::ExitStatus status) {
-    handlerOf(*query, status == QProcess::NormalExit && code == 0);
-    query->deleteLater();
-  });
-  connect(query, &QProcess::errorOccurred, this, [query](QProcess::ProcessError error) {
-    if (error != QProcess::FailedToStart) return;  // the others end in finished
-    handlerOf(*query, false);
-    query->deleteLater();
-  });
-  // As the waiting query's bound: one still running after 5 s is stopped, and counts as failed.
-  QTimer::singleShot(5000, query, [query] { query->kill(); });
-  query->start(*tool, kHandlerQuery);
 }
 
 void QVMeetingDelegate::actionAppleEventManagerURLSchemes(const QString& parameter) {

@@ -378,8 +378,6 @@ class QVMeetingDelegate : public QObject,
   // The program registered as the handler of "kavrin://" (xdg-mime); nullopt on an error, which
   // is written to standard error.
   std::optional<QString> myAppleEventManagerURLSchemes(const QVariant& unused = {});
-  // The same query without waiting, its answer logged as it comes (the start-up check's use).
-  void logURLSchemesHandlerLater();
   void actionAppleEventManagerURLSchemes(const QString& parameter);
   // Queues the decision and answers the shared flag as it stands (always NO to the caller).
   bool invokeAppleEventManagerURLSchemesByJoinCode(const QString& parameter);

@@ -202,8 +202,7 @@ TEST_F(LaunchLinks, ABusyMeetingAnswersOnTheMeetingWindowAndAJoinedOneItsAlert) 
   EXPECT_TRUE(logins.isEmpty());
 }
 
-// The handler named by the desktop's own tool, as the user's install script registers it, asked
-// waiting and not.
+// The handler named by the desktop's own tool, as the user's install script registers it.
 TEST_F(LaunchLinks, TheRegisteredHandlerIsReadFromXdgMime) {
 #if defined(__SANITIZE_THREAD__)
   // These ask xdg-mime through a child process; ThreadSanitizer cannot run a child forked from a
@@ -217,13 +216,6 @@ TEST_F(LaunchLinks, TheRegisteredHandlerIsReadFromXdgMime) {
   ASSERT_TRUE(QFile::copy(PELTRIX_SOURCE_DIR "/packaging/peltrix.desktop", desktop));
   ASSERT_EQ(QProcess::execute("xdg-mime", {"default", "peltrix.desktop", "x-scheme-handler/kavrin"}), 0);
   EXPECT_EQ(c()->myAppleEventManagerURLSchemes(), std::optional<QString>(desktop));
-  // The start-up check's query returns before the answer, which the log gets as it comes.
-  {
-    peltrix_test::LogLines log;
-    c()->logURLSchemesHandlerLater();
-    const QString line = "\nschemesURL: " + desktop;
-    EXPECT_TRUE(peltrix_test::spinUntil([&log, &line] { return log.count(line) == 1; })) << log.lines().join('|').toStdString();
-  }
   QFile::remove(desktop);
 }
 
