@@ -123,9 +123,10 @@ def mouth_to_ear(listener, speaker):
 
 
 def process_start(pid):
-    with open("/proc/stat") as f:
-        btime = int(re.search(r"^btime (\d+)", f.read(), re.M).group(1))
-    return btime + int(meeting_walk.proc_stat(pid)[19]) / os.sysconf("SC_CLK_TCK")
+    # The boot as now less the uptime: /proc/stat's btime drops the boot's fraction of a second.
+    with open("/proc/uptime") as f:
+        boot = time.time() - float(f.read().split()[0])
+    return boot + int(meeting_walk.proc_stat(pid)[19]) / os.sysconf("SC_CLK_TCK")
 
 
 def call_cpu(walk, seconds):

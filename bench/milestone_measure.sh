@@ -29,10 +29,15 @@ exec "$root/tests/support/qt/xvfb_run.sh" bash -c '
   pids=()
   trap "kill \${pids[*]} 2>/dev/null || true; cp \"\$work\"/run/home/.local/share/Peltrix/Diagnosis/app-*.log /tmp/milestone-last-app.log 2>/dev/null; rm -rf \"\$work\"" EXIT
   hz=$(getconf CLK_TCK)
-  btime=$(sed -n "s/^btime //p" /proc/stat)
   now_ms() { echo $(($(date +%s%N) / 1000000)); }
-  # The process start in ms since the epoch (the kernel counts it in clock ticks since boot).
-  started_ms() { echo $((btime * 1000 + $(cut -d" " -f22 "/proc/$1/stat") * 1000 / hz)); }
+  # The process start in ms since the epoch. The kernel counts it in clock ticks since boot; the
+  # boot is taken as now less the uptime, read together, since /proc/stat'"'"'s btime drops the
+  # boot'"'"'s fraction of a second (up to 999 ms early, the same in every run of one boot).
+  started_ms() {
+    local now up
+    now=$(date +%s%N) up=$(cut -d" " -f1 /proc/uptime)
+    echo $((now / 1000000 - ${up%.*} * 1000 - 10#${up#*.} * 10 + $(cut -d" " -f22 "/proc/$1/stat") * 1000 / hz))
+  }
   cpu_ms() { awk -v hz="$hz" "{ print int((\$14 + \$15) * 1000 / hz) }" "/proc/$1/stat"; }
   pss_kb() { sed -n "s/^Pss: *\([0-9]*\) kB/\1/p" "/proc/$1/smaps_rollup"; }
   # The wall time of a log line "[YYYY-MM-DD HH:MM:SS.mmm]" in ms since the epoch.
@@ -54,22 +59,17 @@ exec "$root/tests/support/qt/xvfb_run.sh" bash -c '
       if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" =~ $1 ]]; then echo "$id"; fi
     done
   }
-  # The login window (with its joining overlay) first: titled "Peltrix" and 1008 wide.
-  tl=0
+  # The login window (with its joining overlay, titled "Peltrix" and 1008 wide), then the meeting
+  # window (titled "会议名称：…" and 1290 wide), looked for in one walk: a login window shown
+  # between two looks is missed (its step then reads "not seen"), never the meeting window.
+  tl=0 win=""
   for _ in $(seq 3000); do
-    for id in $(named "^Peltrix$"); do
+    for id in $(shown_windows "$pid" || true); do
+      name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+      [[ "$name" =~ ^Peltrix$|^会议名称 ]] || continue
       w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p") || continue
-      [[ "$w" == 1008 ]] && tl=$(now_ms)
-    done
-    ((tl == 0)) || break
-    sleep 0.01
-  done
-  # The meeting window: titled "会议名称：…" and 1290 wide.
-  win=""
-  for _ in $(seq 3000); do
-    for id in $(named "^会议名称"); do
-      w=$(xwininfo -id "$id" 2>/dev/null | sed -n "s/^ *Width: *//p") || continue
-      [[ "$w" == 1290 || "$w" == 1291 ]] && win=$id
+      if [[ "$name" == Peltrix && "$w" == 1008 ]] && ((tl == 0)); then tl=$(now_ms); fi
+      if [[ "$name" =~ ^会议名称 && ("$w" == 1290 || "$w" == 1291) ]]; then win=$id; fi
     done
     [[ -n "$win" ]] && break
     sleep 0.01
@@ -122,6 +122,8 @@ exec "$root/tests/support/qt/xvfb_run.sh" bash -c '
   echo "  engine join (Init -> OnRoomJoin): $engine ms, ratio launch/engine $(ratio $launch $engine)"
   echo "  site stub answers: $stub ms in $(grep -c "^took " "$work/run/site_stub.log") answers, share $(ratio $stub $launch)"
   first=$(log_ms "^\[20" "$log")
-  echo "  steps: start -> login window mapped $((tl - t0)) ms, -> first engine log line $((first - t0)) ms, -> join Init $((init - t0)) ms," \
+  login="not seen"
+  ((tl == 0)) || login="$((tl - t0)) ms"
+  echo "  steps: start -> login window mapped $login, -> first engine log line $((first - t0)) ms, -> join Init $((init - t0)) ms," \
     "-> OnRoomJoin $((joined - t0)) ms, -> mapped $launch ms"
 ' milestone_measure "$root" "$build" "$idle"

@@ -2,13 +2,17 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
+#include <QtCore/QMutex>
 #include <QtCore/QSet>
 #include <QtCore/QThread>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -92,6 +96,75 @@ const FaceIndex& faceIndex() {
   return index;
 }
 
+// The whole index opens every installed face (a tenth of a second before the first window), and
+// the start-up asks only for the system faces and for names no face has. The system faces are
+// learned from their own family: the first of its styles with the name, the face the whole index
+// names too, as no two families share a face's PostScript name; the others are told by
+// fontconfig's list.
+struct LearnedFaces {
+  QMutex mutex;
+  QHash<QString, Face> byPostScript;
+};
+
+LearnedFaces& learnedFaces() {
+  static auto* learned = new LearnedFaces();  // lives until exit, as the index does
+  return *learned;
+}
+
+void learnFaceOfFamily(const QString& family, const QString& name) {
+  LearnedFaces& learned = learnedFaces();
+  {
+    const QMutexLocker lock(&learned.mutex);
+    if (learned.byPostScript.contains(name)) return;
+  }
+  for (const QString& style : QFontDatabase::styles(family)) {
+    QFont face = QFontDatabase::font(family, style, 12);
+    face.setPixelSize(12);
+    if (postScriptNameOf(QRawFont::fromFont(face)) != name) continue;
+    const QMutexLocker lock(&learned.mutex);
+    learned.byPostScript.insert(name, Face{family, style});
+    return;
+  }
+}
+
+// A PostScript name is printable ASCII without spaces and without the ten delimiters the format
+// forbids; a family name with a space needs no look-up among them.
+bool couldBePostScriptName(const QString& name) {
+  for (const QChar c : name) {
+    if (c.unicode() < 33 || c.unicode() > 126 || QStringView(u"[](){}<>/%").contains(c)) return false;
+  }
+  return true;
+}
+
+// Whether fontconfig, whose fonts are the font database's, lists a face of that PostScript name
+// (from its cache, opening no font; it compares without case, so a no is a no for the index too).
+bool fontconfigListsPostScriptName(const QString& name) {
+  const QByteArray utf8 = name.toUtf8();
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(utf8.constData()));
+  FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, static_cast<char*>(nullptr));
+  FcFontSet* listed = FcFontList(nullptr, pattern, objects);
+  const bool any = listed == nullptr || listed->nfont > 0;  // no answer: ask the index
+  if (listed != nullptr) FcFontSetDestroy(listed);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return any;
+}
+
+std::optional<Face> faceWithPostScriptName(const QString& name) {
+  {
+    LearnedFaces& learned = learnedFaces();
+    const QMutexLocker lock(&learned.mutex);
+    auto found = learned.byPostScript.constFind(name);
+    if (found != learned.byPostScript.constEnd()) return *found;
+  }
+  if (!couldBePostScriptName(name) || !fontconfigListsPostScriptName(name)) return std::nullopt;
+  const FaceIndex& index = faceIndex();
+  auto found = index.byPostScript.constFind(name);
+  if (found == index.byPostScript.constEnd()) return std::nullopt;
+  return *found;
+}
+
 void setSize(QFont* face, double size) {
   const double whole = std::round(size);
   if (std::fabs(whole - size) < 1e-9 && whole >= 1) {
@@ -110,7 +183,9 @@ Font lookUpSystemFace(bool bold, double size) {
   if (QFontDatabase::families().contains(kSystemFamily)) {
     QFont face = QFontDatabase::font(kSystemFamily, bold ? QStringLiteral("Bold") : QStringLiteral("Regular"), 12);
     face.setBold(bold);
-    return Font::fontWithName(postScriptNameOf(QRawFont::fromFont(face)), size);
+    const QString name = postScriptNameOf(QRawFont::fromFont(face));
+    learnFaceOfFamily(kSystemFamily, name);
+    return Font::fontWithName(name, size);
   }
   QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   general.setBold(bold);
@@ -154,10 +229,9 @@ Font Font::fontWithName(const QString& name, double size) {
   if (name.isEmpty() || !(size > 0)) {
     return Font();
   }
-  const FaceIndex& index = faceIndex();
-  auto found = index.byPostScript.constFind(name);
+  const std::optional<Face> found = faceWithPostScriptName(name);
   QFont face;
-  if (found != index.byPostScript.constEnd()) {
+  if (found.has_value()) {
     face = QFontDatabase::font(found->family, found->style, 12);
   } else if (QFontDatabase::families().contains(name)) {
     const QStringList styles = QFontDatabase::styles(name);
