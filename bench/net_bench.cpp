@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/loopback_port.h"
 #include "engine/base/data_package.h"
 #include "engine/base/event_wrapper.h"
 #include "engine/base/log_wrapper.h"
@@ -256,7 +258,8 @@ void BM_TcpThroughput_Peer(benchmark::State& state) {
 }
 
 // iperf3 between two processes on loopback, as the limit of the machine.
-std::string RunCapture(const std::vector<std::string>& argv, bool wait) {
+// Without wait, *child (when given) receives the started process, for the caller to end.
+std::string RunCapture(const std::vector<std::string>& argv, bool wait, pid_t* child = nullptr) {
   int out[2];
   if (pipe(out) != 0) return std::string();
   posix_spawn_file_actions_t actions;
@@ -277,16 +280,25 @@ std::string RunCapture(const std::vector<std::string>& argv, bool wait) {
     waitpid(pid, nullptr, 0);
   }
   close(out[0]);
+  if (rv == 0 && !wait && child != nullptr) *child = pid;
   return rv == 0 ? (wait ? text : std::string("started")) : std::string();
 }
 
 void BM_TcpThroughputIperf3_Peer(benchmark::State& state) {
-  std::string port = std::to_string(50000 + getpid() % 10000);
+  const std::string port = std::to_string(FreePort());
   for (auto _ : state) {
-    if (RunCapture({"iperf3", "-s", "-1", "-B", "127.0.0.1", "-p", port}, false).empty())
+    pid_t server = -1;
+    if (RunCapture({"iperf3", "-s", "-1", "-B", "127.0.0.1", "-p", port}, false, &server).empty())
       return state.SkipWithError("iperf3 missing");
-    usleep(300000);
-    std::string json = RunCapture({"iperf3", "-c", "127.0.0.1", "-p", port, "-t", "3", "-J"}, true);
+    // The client is refused until the server listens, which a loaded machine can delay past any
+    // fixed pause: it asks again, for up to 30 s.
+    std::string json;
+    for (int tries = 0; tries < 300 && json.find("\"sum_received\"") == std::string::npos; ++tries) {
+      if (tries > 0) usleep(100000);
+      json = RunCapture({"iperf3", "-c", "127.0.0.1", "-p", port, "-t", "3", "-J"}, true);
+    }
+    if (json.find("\"sum_received\"") == std::string::npos) kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
     size_t sum = json.find("\"sum_received\"");
     size_t at = sum == std::string::npos ? sum : json.find("\"bytes\"", sum);
     size_t seconds = sum == std::string::npos ? sum : json.find("\"seconds\"", sum);
