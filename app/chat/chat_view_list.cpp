@@ -176,7 +176,7 @@ QVMeetingChatCell* QVMeetingChatView::newCellFor(const YWChatMessageInfoPtr& inf
   return cell;
 }
 
-// A spare keeps its text view, set up as newCellFor made it; the header is made anew.
+// A spare keeps its text view, set up as newCellFor made it, and its header, renamed.
 QVMeetingChatCell* QVMeetingChatView::spareCellFor(const YWChatMessageInfoPtr& info, const Rect& row, const Rect& content) {
   while (!spare_cells_.empty()) {
     QPointer<QVMeetingChatCell> spare = spare_cells_.back();

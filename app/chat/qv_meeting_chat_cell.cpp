@@ -66,8 +66,8 @@ void QVMeetingChatCell::resetMessageInfo(const YWChatMessageInfoPtr& info) {
   info_ = info;
   const int64_t me = QVMeetingCenter::sharedInstance()->myUserID();
   from_me_ = info->messageType == YWChatMessageInfo::kMine && info->senderUserID == me;
-  if (renameInPlace(sender_.data(), senderText(*info), info->senderUserID) &&
-      renameInPlace(receiver_.data(), receiverText(*info), info->receiveUserID) && !to_.isNull() && !say_.isNull()) {
+  if (!to_.isNull() && !say_.isNull() && renameInPlace(sender_.data(), senderText(*info), info->senderUserID) &&
+      renameInPlace(receiver_.data(), receiverText(*info), info->receiveUserID)) {
     layoutAllSubviews();
     return;
   }
@@ -86,11 +86,15 @@ bool QVMeetingChatCell::renameInPlace(platform::View* view, const QString& text,
   auto* field = qobject_cast<QVChatTextField*>(view);
   if (field == nullptr) return false;
   const QString shown = orSpace(text);
-  const QSizeF size = NSContorlUtility::sizeForText(shown, labelFont());
-  field->setFrameSize(Size(size.width() + 4, size.height() + 2));
+  field->setFrameSize(nameSizeOf(shown));
   field->setStringValue(shown);
   field->setUserID(userID);
   return true;
+}
+
+Size QVMeetingChatCell::nameSizeOf(const QString& shown) {
+  const QSizeF size = NSContorlUtility::sizeForText(shown, labelFont());
+  return Size(size.width() + 4, size.height() + 2);
 }
 
 platform::View* QVMeetingChatCell::textLabel(const QString& text) {
@@ -111,8 +115,8 @@ platform::View* QVMeetingChatCell::textLabel(const QString& text) {
 
 platform::View* QVMeetingChatCell::nameView(const QString& text, qint64 tag, qint64 userID, const Color& color) {
   const QString shown = orSpace(text);
-  const QSizeF size = NSContorlUtility::sizeForText(shown, labelFont());
-  auto* field = platform::make<QVChatTextField>(Rect(0, 0, size.width() + 4, size.height() + 2));
+  const Size size = nameSizeOf(shown);
+  auto* field = platform::make<QVChatTextField>(Rect(0, 0, size.width, size.height));
   field->setBordered(false);
   field->setBezeled(false);
   field->setEditable(false);
@@ -216,8 +220,8 @@ void QVMeetingChatPreview::mouseDown(const platform::Event* e) { QVTableCellView
 
 platform::View* QVMeetingChatPreview::nameView(const QString& text, qint64, qint64, const Color& color) {
   const QString shown = orSpace(text);
-  const QSizeF size = NSContorlUtility::sizeForText(shown, labelFont());
-  auto* label = platform::make<QVBaseLabel>(Rect(0, 0, size.width() + 4, size.height() + 2));
+  const Size size = nameSizeOf(shown);
+  auto* label = platform::make<QVBaseLabel>(Rect(0, 0, size.width, size.height));
   label->setFont(QVBaseFont::fontWithNSFont(labelFont()));
   label->setTextColor(color);
   label->setTextAlignment(0);

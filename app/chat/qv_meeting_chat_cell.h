@@ -61,6 +61,8 @@ class QVMeetingChatCell : public QVTableCellView {
   virtual platform::View* nameView(const QString& text, qint64 tag, qint64 userID, const platform::Color& color);
   platform::View* textLabel(const QString& text);
   static bool renameInPlace(platform::View* view, const QString& text, qint64 userID);
+  // A name field's frame for its shown text.
+  static platform::Size nameSizeOf(const QString& shown);
   void setIsInitFlag() {}
 
  private:

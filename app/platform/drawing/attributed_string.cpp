@@ -1,5 +1,6 @@
 #include "app/platform/drawing/attributed_string.h"
 
+#include <QtCore/QCache>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 #include <QtGui/QFontMetricsF>
@@ -7,11 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <list>
 #include <memory>
 #include <optional>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "app/platform/drawing/graphics_context.h"
@@ -102,72 +100,30 @@ LayoutKey keyOf(const AttributedString& text, double width, bool leading) {
   return key;
 }
 
-size_t hashOf(const LayoutKey& key) {
-  return qHash(key.text) ^ std::hash<double>()(key.width) ^ (key.leading ? 1u : 0u);
-}
+size_t qHash(const LayoutKey& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.width, key.leading); }
 
 // The same labels are measured and drawn at every paint while a list scrolls: their layouts are
 // kept, the most recently used first. Main thread only (QTextLayout is not shared across
 // threads); emptied as the application ends, while its fonts still exist.
-class LayoutCache {
- public:
-  static constexpr size_t kCapacity = 512;
-  static LayoutCache* mainThreadCache() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || QThread::currentThread() != app->thread()) return nullptr;
-    static LayoutCache* cache = [] {
-      qAddPostRoutine([] { cache->clear(); });
-      return new LayoutCache;  // kept for the process: a layout may be asked for after the routine
-    }();
-    return cache;
-  }
-  std::shared_ptr<const Layout> find(const LayoutKey& key, size_t hash) {
-    const auto [first, last] = index_.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-      if (it->second->key == key) {
-        recent_.splice(recent_.begin(), recent_, it->second);
-        return recent_.front().laid;
-      }
-    }
-    return nullptr;
-  }
-  void insert(LayoutKey key, size_t hash, std::shared_ptr<const Layout> laid) {
-    recent_.push_front(Entry{std::move(key), hash, std::move(laid)});
-    index_.emplace(hash, recent_.begin());
-    if (recent_.size() <= kCapacity) return;
-    const auto oldest = std::prev(recent_.end());
-    const auto [from, to] = index_.equal_range(oldest->hash);
-    for (auto it = from; it != to; ++it) {
-      if (it->second == oldest) {
-        index_.erase(it);
-        break;
-      }
-    }
-    recent_.pop_back();
-  }
-  void clear() {
-    index_.clear();
-    recent_.clear();
-  }
+using LayoutCache = QCache<LayoutKey, std::shared_ptr<const Layout>>;
 
- private:
-  struct Entry {
-    LayoutKey key;
-    size_t hash = 0;
-    std::shared_ptr<const Layout> laid;
-  };
-  std::list<Entry> recent_;
-  std::unordered_multimap<size_t, std::list<Entry>::iterator> index_;
-};
+LayoutCache* mainThreadLayouts() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() != app->thread()) return nullptr;
+  static LayoutCache* const cache = [] {
+    qAddPostRoutine([] { cache->clear(); });
+    return new LayoutCache(512);  // kept for the process: a layout may be asked for after the routine
+  }();
+  return cache;
+}
 
 std::shared_ptr<const Layout> layOut(const AttributedString& text, double width, bool leading) {
-  LayoutCache* cache = LayoutCache::mainThreadCache();
-  if (cache == nullptr) return std::make_shared<Layout>(layOutAnew(text, width, leading));
-  LayoutKey key = keyOf(text, width, leading);
-  const size_t hash = hashOf(key);
-  if (std::shared_ptr<const Layout> kept = cache->find(key, hash)) return kept;
+  LayoutCache* cache = mainThreadLayouts();
+  if (cache == nullptr) return std::make_shared<const Layout>(layOutAnew(text, width, leading));
+  const LayoutKey key = keyOf(text, width, leading);
+  if (const std::shared_ptr<const Layout>* kept = cache->object(key)) return *kept;
   auto laid = std::make_shared<const Layout>(layOutAnew(text, width, leading));
-  cache->insert(std::move(key), hash, laid);
+  cache->insert(key, new std::shared_ptr<const Layout>(laid));
   return laid;
 }
 
