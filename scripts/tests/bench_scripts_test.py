@@ -220,16 +220,36 @@ class RunBenchmarks(unittest.TestCase):
         }, runs=2, cores=f"{core} {core},{core}")
         self.assertEqual(status, 1)
         body = out[:out.index("== benchmarks that failed")]
-        heads = list(re.finditer(r"^== (\w+) \(cores [0-9,]+\)$", body, re.M))
+        heads = list(re.finditer(r"^== (\w+)$", body, re.M))
         self.assertEqual(sorted(h.group(1) for h in heads), ["a_bench", "b_bench", "c_bench", "d_bench"], out)
         for head, after in zip(heads, heads[1:] + [None]):
             block = body[head.end():after.start() if after else len(body)]
-            self.assertIn("median", block, out)  # its runs, ratios and medians together
+            # Its runs in order, each naming its cores, then the ratios and medians, together.
+            runs = re.findall(rf"^-- {head.group(1)} run (\d) \(cores [0-9,]+\)$", block, re.M)
+            self.assertEqual(runs, ["1", "2"], out)
+            self.assertIn("median", block, out)
         self.assertIn("ratio BM_SearchByInitials", out)
         failures = out[out.index("== benchmarks that failed"):].splitlines()
         self.assertEqual(failures, ["== benchmarks that failed: 4", "  b_bench run 1: exit status 3",
                                     "  b_bench run 2: exit status 3", "  d_bench run 1: exit status 139",
                                     "  d_bench run 2: exit status 139"])
+
+    def test_runs_are_handed_out_longest_program_first(self):
+        import bench_job_order
+        with tempfile.TemporaryDirectory() as results:
+            for name, seconds in (("a_bench", 2), ("c_bench", 1800)):  # what the last time took
+                path = os.path.join(results, f"{name}.1.json")
+                with open(path, "w", encoding="utf-8") as f:
+                    json.dump({"context": {"date": "2026-12-31T10:00:00+00:00"}, "benchmarks": []}, f)
+                ended = 1798711200 + seconds  # 2026-12-31T10:00:00Z + seconds
+                os.utime(path, (ended, ended))
+            out = io.StringIO()
+            with contextlib.redirect_stdout(out):
+                status = bench_job_order.main([results, "2", "/b/a_bench", "/b/b_bench", "/b/c_bench"])
+        self.assertEqual(status, 0)
+        # b_bench has no result yet, so may be long; then the longest; each program's runs together.
+        self.assertEqual(out.getvalue().splitlines(), ["/b/b_bench 1", "/b/b_bench 2", "/b/c_bench 1",
+                                                       "/b/c_bench 2", "/b/a_bench 1", "/b/a_bench 2"])
 
     def test_errored_benchmarks_fail_and_a_clean_run_says_so(self):
         status, out = self.run_script({"net_bench": ("net_no_iperf3.json", "exit 0")}, runs=1)
