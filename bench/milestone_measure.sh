@@ -10,7 +10,8 @@
 #   second over the idle time (default 60 s), beside meeting_window_bench --heartbeat-only (the
 #   engine bridge's heartbeat alone) over the same time;
 # - memory: PSS at that idle point beside meeting_window_bench --bare-window (one bare Qt Widgets
-#   window of the meeting window's size) on the same display;
+#   window of the meeting window's size) on the same display, each also by kind (heap, X shared
+#   memory, the program's file, Qt, OpenGL, codecs, fonts: bench/pss_by_kind.py);
 # - leaving: the leave panel's confirmation (Return after alt+F4) → the process ended.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -82,6 +83,7 @@ exec "$root/tests/support/qt/xvfb_run.sh" bash -c '
   sleep "$idle"
   c1=$(cpu_ms "$pid")
   pss=$(pss_kb "$pid")
+  kinds=$(python3 "$root/bench/pss_by_kind.py" "$pid" --files 8)
   "$build/bench/meeting_window_bench" --heartbeat-only >"$work/heartbeat.log" 2>&1 &
   heart=$!
   pids+=("$heart")
@@ -94,10 +96,14 @@ exec "$root/tests/support/qt/xvfb_run.sh" bash -c '
   sleep "$idle"
   h1=$(cpu_ms "$heart")
   bare_pss=$(pss_kb "$bare")
+  bare_kinds=$(python3 "$root/bench/pss_by_kind.py" "$bare")
   ours=$(awk -v a="$((c1 - c0))" -v s="$idle" "BEGIN { printf \"%.2f\", a / s }")
   peer=$(awk -v a="$((h1 - h0))" -v s="$idle" "BEGIN { printf \"%.2f\", a / s }")
   echo "idle CPU over $idle s: $ours ms/s beside the heartbeat-only process $peer ms/s, ratio $(ratio "$ours" "$peer")"
   echo "idle PSS: $((pss / 1024)) MB beside a bare Qt Widgets window $((bare_pss / 1024)) MB, ratio $(ratio "$pss" "$bare_pss")"
+  echo "  by kind, Peltrix: ${kinds%%$'"'"'\n'"'"'*}"
+  echo "  Peltrix'"'"'s largest ${kinds#*$'"'"'\n'"'"'}"
+  echo "  by kind, the bare window: $bare_kinds"
 
   xdotool windowactivate --sync "$win" key alt+F4
   for _ in $(seq 100); do
