@@ -6,6 +6,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QThread>
 #include <QtGui/QFontDatabase>
+#include <QtGui/QFontInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
@@ -179,17 +180,31 @@ void setSize(QFont* face, double size) {
   face->setPointSizeF(size * 72.0 / dpi);
 }
 
+// The family's upright, unstretched style of that weight, as the font matcher picks it: a family
+// may have no style called "Regular" (DejaVu Sans calls it "Book"), and its first style may be
+// an oblique or a condensed one.
+QString uprightStyle(const QString& family, int weight) {
+  QFont wanted(family);
+  wanted.setWeight(QFont::Weight(weight));
+  wanted.setStyle(QFont::StyleNormal);
+  wanted.setStretch(QFont::Unstretched);
+  const QFontInfo matched(wanted);
+  const QStringList styles = QFontDatabase::styles(family);
+  if (matched.family() == family && styles.contains(matched.styleName())) return matched.styleName();
+  return styles.contains(QStringLiteral("Regular")) ? QStringLiteral("Regular") : styles.value(0);
+}
+
 Font lookUpSystemFace(bool bold, double size) {
-  if (QFontDatabase::families().contains(kSystemFamily)) {
-    QFont face = QFontDatabase::font(kSystemFamily, bold ? QStringLiteral("Bold") : QStringLiteral("Regular"), 12);
-    face.setBold(bold);
-    const QString name = postScriptNameOf(QRawFont::fromFont(face));
-    learnFaceOfFamily(kSystemFamily, name);
-    return Font::fontWithName(name, size);
+  QString family = kSystemFamily;
+  if (!QFontDatabase::families().contains(family)) {
+    family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    if (!QFontDatabase::families().contains(family)) return Font::fontWithName(family, size);
   }
-  QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  general.setBold(bold);
-  return Font::fontWithName(general.family(), size);
+  QFont face = QFontDatabase::font(family, uprightStyle(family, bold ? QFont::Bold : QFont::Normal), 12);
+  face.setBold(bold);
+  const QString name = postScriptNameOf(QRawFont::fromFont(face));
+  learnFaceOfFamily(family, name);
+  return Font::fontWithName(name, size);
 }
 
 // Every view asks for the system font as it is made, and the look-up (the font list, the face's
@@ -234,10 +249,7 @@ Font Font::fontWithName(const QString& name, double size) {
   if (found.has_value()) {
     face = QFontDatabase::font(found->family, found->style, 12);
   } else if (QFontDatabase::families().contains(name)) {
-    const QStringList styles = QFontDatabase::styles(name);
-    const QString style = styles.contains(QStringLiteral("Regular")) ? QStringLiteral("Regular")
-                                                                     : (styles.isEmpty() ? QString() : styles.first());
-    face = QFontDatabase::font(name, style, 12);
+    face = QFontDatabase::font(name, uprightStyle(name, QFont::Normal), 12);
   } else {
     return Font();
   }

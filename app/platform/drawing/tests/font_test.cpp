@@ -28,8 +28,9 @@ TEST(FontNames, TheSystemFacesAreTheOnesEveryInstalledFaceNames) {
   EXPECT_NE(Font::systemFontOfSize(13).fontName(), Font::boldSystemFontOfSize(13).fontName());
 }
 
-// By PostScript name, by family name (a name with a space is no PostScript name), and nil for a
-// name no installed font has, of either kind (Helvetica: the chat's font, not among the tests').
+// By PostScript name, by family name (a name with a space is no PostScript name; the family's
+// upright face of normal weight), and nil for a name no installed font has, of either kind
+// (Helvetica: the chat's font, not among the tests').
 TEST(FontNames, ANameFindsItsFaceOrNil) {
   const QString regular = Font::fontNamesForFamily(QStringLiteral("DejaVu Sans")).value(0);
   ASSERT_FALSE(regular.isEmpty());
@@ -39,6 +40,8 @@ TEST(FontNames, ANameFindsItsFaceOrNil) {
   const Font by_family = Font::fontWithName(QStringLiteral("Noto Sans CJK SC"), 12);
   ASSERT_FALSE(by_family.isNull());
   EXPECT_EQ(by_family.fontName(), Font::systemFontOfSize(12).fontName());
+  // A family with no style called "Regular", whose first style is its oblique: its upright face.
+  EXPECT_EQ(Font::fontWithName(QStringLiteral("DejaVu Sans"), 12).fontName(), QStringLiteral("DejaVuSans"));
   for (const char* missing : {"NoSuchFace-Regular", "Helvetica", "No Such Family", "Odd(Name)"}) {
     EXPECT_TRUE(Font::fontWithName(QString::fromLatin1(missing), 12).isNull()) << missing;
   }
