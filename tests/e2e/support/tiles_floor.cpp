@@ -35,6 +35,16 @@ struct Stream {
   int done = 0;
   std::vector<uint8_t> packed;
   std::vector<uint32_t> pixels;
+
+  Stream() = default;
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  ~Stream() {
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    if (parser != nullptr) av_parser_close(parser);
+    avcodec_free_context(&codec);
+  }
 };
 
 int fail(const std::string& why) {
@@ -107,12 +117,6 @@ int main(int argc, char** argv) {
       ++s.done;
       ++total;
     }
-  }
-  for (Stream& s : streams) {
-    av_frame_free(&s.frame);
-    av_packet_free(&s.packet);
-    av_parser_close(s.parser);
-    avcodec_free_context(&s.codec);
   }
   std::printf("frames %ld\n", total);
   return 0;
