@@ -7,7 +7,9 @@
 # (-threads 1 for each input) decoding the same 16 streams for as long, in the same run. Runs
 # BENCH_RUNS times (default 5), the peer right after each measurement, with the load (uptime)
 # of each run, and the tile frames the host drew per second and its display turns per second;
-# prints each run and the medians with the ratios. The goal: at most 15 % of a core.
+# prints each run and the medians with the ratios. The goal: at most 15 % of a core. Where the build
+# has tests/e2e/tiles_floor, also the floor in the same run: those frames decoded on one thread,
+# repacked to the engine's 4:2:2 and converted to the tiles' pixels, nothing drawn.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
@@ -18,7 +20,7 @@ for f in app/Peltrix tools/meeting_client/corvane_engine_client tools/test_confe
 done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-ours=() peers=() mains=()
+ours=() peers=() mains=() floors=()
 for ((run = 1; run <= runs; ++run)); do
   load=$(uptime | sed 's/.*load average: //')
   python3 "$root/tests/e2e/sixteen_tiles.py" "$build" "$build/tools/test_conference_server/corvane_meeting_server" \
@@ -30,10 +32,13 @@ for ((run = 1; run <= runs; ++run)); do
   r=$(sed -n 's/^measure received_share //p' "$out/run$run.log")
   d=$(sed -n 's/^measure drawn_frames_per_s //p' "$out/run$run.log")
   t=$(sed -n 's/^measure display_turns_per_s //p' "$out/run$run.log")
+  f=$(sed -n 's/^measure floor_ms_per_s //p' "$out/run$run.log")
   echo "run $run (load $load): Peltrix $a ms/s (main thread $c), ffmpeg -threads 1 decoding the 16 streams $b ms/s;" \
-    "received $r of the streams' bytes; drew ${d:--} tile frames/s (all: 240) in ${t:--} display turns/s"
+    "received $r of the streams' bytes; drew ${d:--} tile frames/s (all: 240) in ${t:--} display turns/s;" \
+    "floor (decode, 4:2:2, the tiles' conversion) ${f:--} ms/s"
   sed -n 's/^measure threads /  by thread (ms\/s): /p' "$out/run$run.log"
   ours+=("$a") peers+=("$b") mains+=("$c")
+  [[ -n "$f" ]] && floors+=("$f")
 done
 median() { printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 m=$(median "${ours[@]}") p=$(median "${peers[@]}") mm=$(median "${mains[@]}")
@@ -41,3 +46,9 @@ echo "16 tiles, $seconds s, median of $runs: Peltrix $m ms/s = $(awk -v m="$m" '
   "(main thread $mm ms/s)" \
   "(goal <= 15 %); ffmpeg decoding the same streams $p ms/s; ratio Peltrix/ffmpeg" \
   "$(awk -v a="$m" -v b="$p" 'BEGIN { if (b == 0) print "-"; else printf "%.2f", a / b }'); load $(uptime | sed 's/.*load average: //')"
+if ((${#floors[@]})); then
+  fl=$(median "${floors[@]}")
+  echo "floor (the streams decoded, repacked to 4:2:2 and converted to the tiles' pixels) $fl ms/s:" \
+    "floor/ffmpeg $(awk -v a="$fl" -v b="$p" 'BEGIN { if (b == 0) print "-"; else printf "%.2f", a / b }')," \
+    "Peltrix/floor $(awk -v a="$m" -v b="$fl" 'BEGIN { if (b == 0) print "-"; else printf "%.2f", a / b }')"
+fi

@@ -22,7 +22,9 @@ ffmpeg_ms_per_s N"; and "measure received_share F", the bytes 甲 took in over i
 meanwhile beside the 16 streams' own byte rate (about 1 when every frame arrived); and, from 甲's
 log lines "video display: N frames drawn, M turns at S s", the new tile frames 甲 drew per second
 over the measured time and its display turns per second: "measure drawn_frames_per_s F" (240 when
-every frame of the 16 streams was drawn) and "measure display_turns_per_s F".
+every frame of the 16 streams was drawn) and "measure display_turns_per_s F"; and, where the build
+has tests/e2e/tiles_floor, the floor beside them: the same frames decoded on one thread, repacked
+to the engine's 4:2:2 and converted to the tiles' pixels, nothing drawn ("measure floor_ms_per_s N").
 """
 import argparse
 import glob
@@ -210,7 +212,10 @@ class Sixteen(meeting_walk.Walk):
             print("measure display_turns_per_s %.1f" % rates[1], flush=True)
         frames = int(seconds * FPS)
         loops = frames // (SECONDS * FPS) + 1
+        # The tiles' drawn size, for the floor's conversion (the first tile's; all are alike).
+        videos = [t["video"] for t in self.first.tiles() if t.get("video")]
         command = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"]
+        looped_files = []
         for k in range(1, MEMBERS + 1):
             # ffmpeg cannot seek a raw H.264 file back to its start (-stream_loop stops after the
             # first pass), so the stream is repeated in a file of its own: each repeat begins with
@@ -222,6 +227,7 @@ class Sixteen(meeting_walk.Walk):
             with open(looped, "wb") as f:
                 f.write(data * loops)
             command += ["-threads", "1", "-i", looped]
+            looped_files.append(looped)
         for k in range(MEMBERS):
             command += ["-map", "%d:v" % k, "-frames:v", str(frames), "-f", "null", "-"]
         before = resource.getrusage(resource.RUSAGE_CHILDREN)
@@ -229,6 +235,15 @@ class Sixteen(meeting_walk.Walk):
         after = resource.getrusage(resource.RUSAGE_CHILDREN)
         used = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
         print("measure ffmpeg_ms_per_s %.1f" % (used * 1000.0 / seconds), flush=True)
+        # The floor: the same frames decoded on one thread, repacked to the engine's 4:2:2 and
+        # converted to the tiles' pixels with the views' own conversion; nothing drawn.
+        floor = os.path.join(self.build, "tests/e2e/tiles_floor")
+        if videos and os.access(floor, os.X_OK):
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
+            run(floor, str(videos[0]["w"]), str(videos[0]["h"]), str(frames), *looped_files)
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            used = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+            print("measure floor_ms_per_s %.1f" % (used * 1000.0 / seconds), flush=True)
 
     def leave(self):
         for client, _, name, _ in self.members:
