@@ -38,6 +38,9 @@ constexpr int kMessages = 10000;
 constexpr int kWidth = 560;
 constexpr int kHeight = 640;
 constexpr int kStep = 40;
+// The panel's list: the window less its title (56), tool bar (46), input (100) and the list's
+// one-point rule. The peer's list is this size too, so both show the same rows.
+constexpr int kListHeight = kHeight - (56 + 46 + 100) - 1;
 
 const char kPlain[] = "FONT-SIZE: 10pt; FONT-WEIGHT: normal; COLOR: #000000; FONT-STYLE: normal";
 const char kStyled[] = "FONT-SIZE: 14pt; FONT-WEIGHT: bold; COLOR: #D93A3A; FONT-STYLE: italic";
@@ -140,7 +143,7 @@ class RichTextDelegate : public QStyledItemDelegate {
 struct PeerList {
   PeerList() {
     for (int i = 0; i < kMessages; ++i) model.appendRow(new QStandardItem(markups()[size_t(i)]));
-    view.setGeometry(40, 40, kWidth, kHeight);
+    view.setGeometry(40, 40, kWidth, kListHeight);
     view.setItemDelegate(&delegate);
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view.setModel(&model);
@@ -195,10 +198,16 @@ void frames(benchmark::State& state, QScrollBar* bar, const std::function<void()
   state.counters["max_us"] = times.back();
 }
 
+// A scroll repaints the list alone (its clip view marks itself dirty), as the peer's QListView
+// repaints itself: the panel's title, tool bar and input do not change.
 void BM_Scroll_Ours(benchmark::State& state) {
   Panel shown;
-  QScrollBar* bar = shown.panel->chatScrollView()->verticalScroller();
-  frames(state, bar, [&] { shown.window->contentView()->repaint(); });
+  platform::ScrollView* list = shown.panel->chatScrollView();
+  if (list->height() != kListHeight || list->width() != kWidth) {
+    state.SkipWithError("the chat list's size is not the peer's");
+    return;
+  }
+  frames(state, list->verticalScroller(), [&] { list->repaint(); });
 }
 BENCHMARK(BM_Scroll_Ours)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMillisecond);
 
