@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
 #include <QtGui/QTextDocument>
@@ -23,8 +24,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "app/chat/qv_meeting_chat_cell.h"
 #include "app/chat/qv_meeting_chat_view.h"
 #include "app/chatmodel/yw_rich_parser_event.h"
 #include "app/platform/appkit/scroll_view.h"
@@ -38,6 +41,9 @@ constexpr int kMessages = 10000;
 constexpr int kWidth = 560;
 constexpr int kHeight = 640;
 constexpr int kStep = 40;
+// The panel's list: the window less its title (56), tool bar (46), input (100) and the list's
+// one-point rule. The peer's list is this size too, so both show the same rows.
+constexpr int kListHeight = kHeight - (56 + 46 + 100) - 1;
 
 const char kPlain[] = "FONT-SIZE: 10pt; FONT-WEIGHT: normal; COLOR: #000000; FONT-STYLE: normal";
 const char kStyled[] = "FONT-SIZE: 14pt; FONT-WEIGHT: bold; COLOR: #D93A3A; FONT-STYLE: italic";
@@ -117,17 +123,33 @@ struct Panel {
   QVTableView* table = nullptr;
 };
 
-// The peer: the same mark-up drawn by QTextDocument in a QStyledItemDelegate.
+// The peer: the same mark-up drawn by QTextDocument in a QStyledItemDelegate, under the same
+// header a chat row shows (sender, "对", receiver, "说：") in the row's font and colours.
 class RichTextDelegate : public QStyledItemDelegate {
  public:
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    painter->save();
+    drawHeader(painter, option.rect.topLeft() + QPoint(20, 4), index.data(Qt::UserRole).toString());
     QTextDocument document;
     document.setHtml(index.data().toString());
     document.setTextWidth(option.rect.width() * 0.8);
-    painter->save();
     painter->translate(option.rect.topLeft() + QPoint(20, 26));
     document.drawContents(painter);
     painter->restore();
+  }
+  static void drawHeader(QPainter* painter, QPoint at, const QString& sender) {
+    static const QFont font = QVMeetingChatCell::labelFont().qfont();
+    const QColor grey(0x66, 0x66, 0x66), blue(0x4A, 0x90, 0xE2);
+    const std::pair<QString, QColor> parts[] = {
+        {sender, grey}, {QStringLiteral("对"), grey}, {QStringLiteral("所有人"), blue}, {QStringLiteral("说："), grey}};
+    painter->setFont(font);
+    const QFontMetricsF metrics(font);
+    for (const auto& [text, colour] : parts) {
+      const QRectF box(at, QSizeF(metrics.horizontalAdvance(text) + 4, QVMeetingChatCell::titleHeight() - 4));
+      painter->setPen(colour);
+      painter->drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+      at.rx() += int(box.width());
+    }
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QTextDocument document;
@@ -139,13 +161,19 @@ class RichTextDelegate : public QStyledItemDelegate {
 
 struct PeerList {
   PeerList() {
-    for (int i = 0; i < kMessages; ++i) model.appendRow(new QStandardItem(markups()[size_t(i)]));
-    view.setGeometry(40, 40, kWidth, kHeight);
+    for (int i = 0; i < kMessages; ++i) model.appendRow(itemOf(i));
+    view.setGeometry(40, 40, kWidth, kListHeight);
     view.setItemDelegate(&delegate);
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view.setModel(&model);
     view.show();
     QApplication::processEvents();
+  }
+  // Message i's mark-up and its sender's name, as recordOf(i) files them.
+  static QStandardItem* itemOf(int i) {
+    auto* item = new QStandardItem(markups()[size_t(i)]);
+    item->setData(QStringLiteral("参会者%1").arg(i % 5), Qt::UserRole);
+    return item;
   }
   QStandardItemModel model;
   RichTextDelegate delegate;
@@ -167,7 +195,7 @@ void BM_Append_Peer(benchmark::State& state) {
   PeerList peer;
   int next = kMessages;
   for (auto _ : state) {
-    peer.model.appendRow(new QStandardItem(markups()[size_t(next++ % int(markups().size()))]));
+    peer.model.appendRow(PeerList::itemOf(next++ % int(markups().size())));
     peer.view.scrollToBottom();
     QApplication::processEvents();
     peer.view.repaint();
@@ -195,10 +223,16 @@ void frames(benchmark::State& state, QScrollBar* bar, const std::function<void()
   state.counters["max_us"] = times.back();
 }
 
+// A scroll repaints the list alone (its clip view marks itself dirty), as the peer's QListView
+// repaints itself: the panel's title, tool bar and input do not change.
 void BM_Scroll_Ours(benchmark::State& state) {
   Panel shown;
-  QScrollBar* bar = shown.panel->chatScrollView()->verticalScroller();
-  frames(state, bar, [&] { shown.window->contentView()->repaint(); });
+  platform::ScrollView* list = shown.panel->chatScrollView();
+  if (list->height() != kListHeight || list->width() != kWidth) {
+    state.SkipWithError("the chat list's size is not the peer's");
+    return;
+  }
+  frames(state, list->verticalScroller(), [&] { list->repaint(); });
 }
 BENCHMARK(BM_Scroll_Ours)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
@@ -195,6 +196,25 @@ TEST_F(RichTextView, AClickSelectsAPictureAndADoubleClickOpensItsFile) {
   press(12, true);  // not there: nothing opens
   press(11, true);  // no file at all
   EXPECT_EQ(opener.opened.size(), 1u);
+}
+
+// Picture files are decoded once while they stay as they were: one written again shows anew.
+TEST_F(RichTextView, APictureFileWrittenAgainShowsItsNewPicture) {
+  const QString path = file("face.png", picture(40, 30, Qt::red));
+  view->setAttributedString(AttributedString::attachment(path));
+  peltrix_test::drainEvents();
+  EXPECT_EQ(view->attachmentFrame(0).size, platform::Size(40, 30));
+  view->setAttributedString(AttributedString::attachment(path));  // the same file: the same picture
+  EXPECT_EQ(view->attachmentFrame(0).size, platform::Size(40, 30));
+  file("face.png", picture(24, 12, Qt::blue));
+  view->setAttributedString(AttributedString::attachment(path));
+  peltrix_test::drainEvents();
+  EXPECT_EQ(view->attachmentFrame(0).size, platform::Size(24, 12));
+  ASSERT_TRUE(QFile::remove(path));
+  view->setAttributedString(AttributedString::attachment(path));  // gone: the fixed size, blank
+  peltrix_test::drainEvents();
+  EXPECT_EQ(view->attachmentFrame(0).size,
+            platform::Size(AttributedString::kAttachmentSize, AttributedString::kAttachmentSize));
 }
 
 TEST_F(RichTextView, PicturesShrinkToTheWidthAndAResizeDropsSubviewsAndTheFrame) {

@@ -1,5 +1,8 @@
 #include "app/platform/appkit/text_view.h"
 
+#include <QtCore/QCache>
+#include <QtCore/QDateTime>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QImage>
@@ -63,12 +66,32 @@ constexpr int kAttachmentPathProperty = TextView::kAttachmentPathProperty;
 constexpr int kAttachmentNaturalSizeProperty = TextView::kAttachmentNaturalSizeProperty;
 constexpr int kAttachmentIconProperty = TextView::kAttachmentIconProperty;
 
+// A picture file, decoded once while it stays as it was: a chat list fills its text views with
+// the same emotions again and again as it scrolls. Main thread only.
+QImage pictureAt(const QString& path) {
+  if (path.isEmpty()) return QImage();
+  struct Held {
+    QDateTime modified;
+    qint64 bytes = 0;
+    QImage image;
+  };
+  static QCache<QString, Held> held(16 * 1024);  // cost in KiB
+  const QFileInfo file(path);
+  const QDateTime modified = file.lastModified();
+  if (const Held* h = held.object(path); h != nullptr && h->modified == modified && h->bytes == file.size()) {
+    return h->image;
+  }
+  QImage image(path);
+  held.insert(path, new Held{modified, file.size(), image}, std::max<qint64>(1, image.sizeInBytes() / 1024));
+  return image;
+}
+
 void insertAttachment(QTextEdit* edit, QTextCursor& cursor, const TextAttributes& a, const QTextCharFormat& base,
                       bool natural_size) {
   static quint64 next = 0;  // main thread only
   const QUrl name(QStringLiteral("peltrix-attachment:%1").arg(++next));
   const QString path = a.attachment.value_or(QString());
-  const QImage picture = a.attachmentIcon.has_value() ? *a.attachmentIcon : QImage(path);
+  const QImage picture = a.attachmentIcon.has_value() ? *a.attachmentIcon : pictureAt(path);
   edit->document()->addResource(QTextDocument::ImageResource, name, picture);
   QTextImageFormat image;
   image.merge(base);

@@ -157,7 +157,9 @@ void QVBaseTextFieldCell::drawWithFrame(const Rect&, View* view) {
   if (context == nullptr) return;
   context->saveGraphicsState();
   const Rect o = focusRingMaskBoundsForFrame(Rect(), view);
-  const platform::BezierPath p = borderPath(view);
+  // The clip and the fill do not depend on the line width, which asks the screen: only the
+  // border, when there is one, takes borderPath's.
+  const platform::BezierPath p = platform::BezierPath::bezierPathWithRoundedRect(o, x_radius_, y_radius_);
   p.addClip();
   if (is_draw_fill_ || drawsBackground()) {
     if (!parent_enabled_) {
@@ -169,7 +171,7 @@ void QVBaseTextFieldCell::drawWithFrame(const Rect&, View* view) {
     }
   }
   platform::TextFieldCell::drawWithFrame(o, view);
-  if (is_draw_stroke_ || isBordered()) strokeBorder(p, view);
+  if (is_draw_stroke_ || isBordered()) strokeBorder(borderPath(view), view);
   context->restoreGraphicsState();
 }
 
