@@ -723,10 +723,10 @@ double BareSpeex(const Speech& s, double seconds, bool floor = false) {
 
 // With floor, as BareSpeex's: the capture blocks resampled to the engine's 44.1 kHz and from
 // there to the core rate, the receivers decoding the stream as HE-AAC (the configuration the
-// engine sends, so faad2 adds the high band's filter banks and gives 44.1 kHz), their sound
-// summed at that common rate and resampled to 48 kHz once (resampling is linear, so one pass
-// over the sum is the least a player must do), and the receive denoiser on each 10 ms block of
-// that sum in turn (its right-hand state starts where the sum's sides first differ, as the
+// engine sends, so faad2 adds the high band's filter banks and gives 44.1 kHz), each one's
+// sound resampled to 48 kHz (the sink hands every channel over at the device's rate, so one
+// resampling of their sum is not open to it), and the receive denoiser on each 10 ms block of
+// their sum in turn (its right-hand state starts where the sum's sides first differ, as the
 // device's does).
 double BareAac(const Speech& s, double seconds, int receivers, bool floor = false) {
   // Raw frames with their configuration apart, as faad2 takes them.
@@ -754,7 +754,8 @@ double BareAac(const Speech& s, double seconds, int receivers, bool floor = fals
   };
   SwrContext* to44 = resampler(AV_SAMPLE_FMT_S16, 44100, 48000);
   SwrContext* toCore = resampler(AV_SAMPLE_FMT_FLTP, 22050, 44100);
-  SwrContext* to48 = resampler(AV_SAMPLE_FMT_S16, 48000, 44100);
+  std::vector<SwrContext*> to48;
+  for (int r = 0; r < receivers; ++r) to48.push_back(resampler(AV_SAMPLE_FMT_S16, 48000, 44100));
   voe::CVoeDenoiser denoiser;
   std::vector<int16_t> pcm44(4096), pcm48(2 * 4096), played;
   std::vector<int32_t> mixed;
@@ -792,22 +793,15 @@ double BareAac(const Speech& s, double seconds, int receivers, bool floor = fals
         void* decoded = NeAACDecDecode(decoders[r], &info, packet->data, static_cast<unsigned long>(packet->size));
         benchmark::DoNotOptimize(decoded);
         if (!floor || !decoded || info.samples == 0) continue;
-        const auto* pcm16 = static_cast<const int16_t*>(decoded);
-        mixed.resize(std::max(mixed.size(), static_cast<size_t>(info.samples)), 0);
-        for (size_t i = 0; i < info.samples; ++i) mixed[i] += pcm16[i];
+        const uint8_t* in[1] = {static_cast<const uint8_t*>(decoded)};
+        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(pcm48.data())};
+        const int made = swr_convert(to48[r], out, 4096, in, static_cast<int>(info.samples / 2));
+        if (made <= 0) continue;
+        mixed.resize(std::max(mixed.size(), 2 * static_cast<size_t>(made)), 0);
+        for (size_t i = 0; i < 2 * static_cast<size_t>(made); ++i) mixed[i] += pcm48[i];
       }
-      if (mixed.empty()) {
-        av_packet_unref(packet);
-        continue;
-      }
-      if (pcm44.size() < mixed.size()) pcm44.resize(mixed.size());
-      for (size_t i = 0; i < mixed.size(); ++i)
-        pcm44[i] = static_cast<int16_t>(std::clamp(mixed[i], -32768, 32767));
-      const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(pcm44.data())};
-      uint8_t* out[1] = {reinterpret_cast<uint8_t*>(pcm48.data())};
-      const int made = swr_convert(to48, out, 4096, in, static_cast<int>(mixed.size() / 2));
+      for (int32_t v : mixed) played.push_back(static_cast<int16_t>(std::clamp(v, -32768, 32767)));
       // The device's blocks of what was played: each denoised in turn.
-      if (made > 0) played.insert(played.end(), pcm48.begin(), pcm48.begin() + 2 * made);
       size_t used = 0;
       for (; played.size() - used >= static_cast<size_t>(voe::kBlockSamples); used += voe::kBlockSamples)
         denoiser.Process(played.data() + used);
@@ -819,7 +813,7 @@ double BareAac(const Speech& s, double seconds, int receivers, bool floor = fals
   for (NeAACDecHandle d : decoders) NeAACDecClose(d);
   swr_free(&to44);
   swr_free(&toCore);
-  swr_free(&to48);
+  for (SwrContext*& c : to48) swr_free(&c);
   av_packet_free(&packet);
   av_frame_free(&frame);
   avcodec_free_context(&ctx);
