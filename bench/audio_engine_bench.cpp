@@ -724,8 +724,10 @@ double BareSpeex(const Speech& s, double seconds, bool floor = false) {
 // With floor, as BareSpeex's: the capture blocks resampled to the engine's 44.1 kHz and from
 // there to the core rate, the receivers decoding the stream as HE-AAC (the configuration the
 // engine sends, so faad2 adds the high band's filter banks and gives 44.1 kHz), each one's
-// sound resampled to 48 kHz, and the receive denoiser on their sum once per 10 ms block (one
-// state: the stream is mono here).
+// sound resampled to 48 kHz (the sink hands every channel over at the device's rate, so one
+// resampling of their sum is not open to it), and the receive denoiser on each 10 ms block of
+// their sum in turn (its right-hand state starts where the sum's sides first differ, as the
+// device's does).
 double BareAac(const Speech& s, double seconds, int receivers, bool floor = false) {
   // Raw frames with their configuration apart, as faad2 takes them.
   AVCodecContext* ctx = bench_support::OpenAacCoreEncoder(AV_CODEC_FLAG_GLOBAL_HEADER);
@@ -755,9 +757,10 @@ double BareAac(const Speech& s, double seconds, int receivers, bool floor = fals
   std::vector<SwrContext*> to48;
   for (int r = 0; r < receivers; ++r) to48.push_back(resampler(AV_SAMPLE_FMT_S16, 48000, 44100));
   voe::CVoeDenoiser denoiser;
-  std::vector<int16_t> pcm44(4096), pcm48(2 * 4096), sum(voe::kBlockSamples);
+  std::vector<int16_t> pcm44(4096), pcm48(2 * 4096), played;
+  std::vector<int32_t> mixed;
   std::vector<float> core[2] = {std::vector<float>(2048), std::vector<float>(2048)};
-  size_t capturedBlock = 0, playedSamples = 0;
+  size_t capturedBlock = 0;
   AVFrame* frame = bench_support::AllocAacCoreFrame(ctx->frame_size);
   AVPacket* packet = av_packet_alloc();
   const size_t frames = static_cast<size_t>(seconds * 22050) / static_cast<size_t>(ctx->frame_size);
@@ -784,7 +787,7 @@ double BareAac(const Speech& s, double seconds, int receivers, bool floor = fals
     }
     avcodec_send_frame(ctx, frame);
     while (avcodec_receive_packet(ctx, packet) == 0) {
-      int made = 0;
+      mixed.clear();
       for (size_t r = 0; r < decoders.size(); ++r) {
         NeAACDecFrameInfo info{};
         void* decoded = NeAACDecDecode(decoders[r], &info, packet->data, static_cast<unsigned long>(packet->size));
@@ -792,14 +795,17 @@ double BareAac(const Speech& s, double seconds, int receivers, bool floor = fals
         if (!floor || !decoded || info.samples == 0) continue;
         const uint8_t* in[1] = {static_cast<const uint8_t*>(decoded)};
         uint8_t* out[1] = {reinterpret_cast<uint8_t*>(pcm48.data())};
-        made = swr_convert(to48[r], out, 4096, in, static_cast<int>(info.samples / 2));
+        const int made = swr_convert(to48[r], out, 4096, in, static_cast<int>(info.samples / 2));
+        if (made <= 0) continue;
+        mixed.resize(std::max(mixed.size(), 2 * static_cast<size_t>(made)), 0);
+        for (size_t i = 0; i < 2 * static_cast<size_t>(made); ++i) mixed[i] += pcm48[i];
       }
-      // The device's blocks of what was played: one denoised sum each.
-      for (playedSamples += static_cast<size_t>(std::max(made, 0)); playedSamples >= static_cast<size_t>(voe::kBlockFrames);
-           playedSamples -= voe::kBlockFrames) {
-        for (int i = 0; i < voe::kBlockSamples; ++i) sum[static_cast<size_t>(i)] = pcm48[static_cast<size_t>(i)];
-        denoiser.Process(sum.data());
-      }
+      for (int32_t v : mixed) played.push_back(static_cast<int16_t>(std::clamp(v, -32768, 32767)));
+      // The device's blocks of what was played: each denoised in turn.
+      size_t used = 0;
+      for (; played.size() - used >= static_cast<size_t>(voe::kBlockSamples); used += voe::kBlockSamples)
+        denoiser.Process(played.data() + used);
+      played.erase(played.begin(), played.begin() + static_cast<long>(used));
       av_packet_unref(packet);
     }
   }
