@@ -1,8 +1,13 @@
 // Scrolling the attendee list of 1,000 participants by wheel steps on a shown window under Xvfb
 // (./bench.sh runs the *_xvfb_bench programs on an X server of their own), beside a QTableView
 // over a model of the same names: each frame is one wheel notch delivered and the window painted
-// and flushed at once. Besides the mean it reports the 99th percentile (p99_us) and the longest
-// frame (max_us); the goal is no frame over 16 ms and a p99 within 1.5 times the peer's.
+// and flushed at once. Both move 30 pixels a notch (our scroll view's three lines of 10; the peer
+// scrolls by pixel with the same step), so each frame brings the same new rows into view. The
+// frames run to the end of the list, back to the top and down again: the first pass makes each
+// participant's row as it comes into view (once per session), the passes after it scroll rows
+// already made. Besides the mean it reports the 99th percentile of all frames (p99_us), of the
+// first pass (first_pass_p99_us) and of the passes after it (steady_p99_us), and the longest frame
+// (max_us); the goal is no frame over 16 ms and a p99 within 1.5 times the peer's.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QWheelEvent>
@@ -28,6 +33,8 @@ namespace {
 using namespace attendee_bench;
 
 constexpr int kHeight = 600;
+// Two passes and a fifth of a third: 1,000 rows of 38 points less a window are about 1,250 notches.
+constexpr int kFrames = 2800;
 
 // One notch of the wheel over target, down the list or (down false) back up.
 void notch(QWidget* target, bool down) {
@@ -37,11 +44,21 @@ void notch(QWidget* target, bool down) {
   QApplication::sendEvent(target, &wheel);
 }
 
+// The 99th percentile of times (sorted in place); 0 for none.
+double p99(std::vector<double>& times) {
+  if (times.empty()) return 0;
+  std::sort(times.begin(), times.end());
+  return times[std::min(times.size() - 1, times.size() * 99 / 100)];
+}
+
 // Runs the frames: a wheel notch over target, then window painted and flushed; the list is
-// scrolled to its end and back, and the frame times go into the counters.
+// scrolled to its end, back and on, and the frame times go into the counters.
 void frames(benchmark::State& state, QWidget* window, QWidget* target, const std::function<bool()>& atEnd) {
   std::vector<double> times;
+  std::vector<double> first;
+  std::vector<double> steady;
   bool down = true;
+  bool first_pass = true;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     notch(target, down);
@@ -49,13 +66,17 @@ void frames(benchmark::State& state, QWidget* window, QWidget* target, const std
     QApplication::sync();
     const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
     times.push_back(took.count());
+    (first_pass ? first : steady).push_back(took.count());
     state.SetIterationTime(took.count() / 1e6);
-    if (atEnd()) down = !down;
+    if (atEnd()) {
+      down = !down;
+      first_pass = false;
+    }
   }
-  std::sort(times.begin(), times.end());
-  if (times.empty()) return;
-  state.counters["p99_us"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
-  state.counters["max_us"] = times.back();
+  state.counters["first_pass_p99_us"] = p99(first);
+  state.counters["steady_p99_us"] = p99(steady);
+  state.counters["p99_us"] = p99(times);
+  state.counters["max_us"] = times.empty() ? 0 : times.back();
 }
 
 void BM_WheelScroll_Ours(benchmark::State& state) {
@@ -75,7 +96,7 @@ void BM_WheelScroll_Ours(benchmark::State& state) {
     return still;
   });
 }
-BENCHMARK(BM_WheelScroll_Ours)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelScroll_Ours)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 void BM_WheelScroll_Peer(benchmark::State& state) {
   NamesModel model;
@@ -83,7 +104,9 @@ void BM_WheelScroll_Peer(benchmark::State& state) {
   view.setGeometry(40, 40, 320, kHeight);
   view.verticalHeader()->setDefaultSectionSize(38);
   view.setModel(&model);
+  view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   view.show();
+  view.verticalScrollBar()->setSingleStep(10);
   QApplication::processEvents();
   int last = -1;
   frames(state, &view, view.viewport(), [&] {
@@ -92,7 +115,7 @@ void BM_WheelScroll_Peer(benchmark::State& state) {
     return still;
   });
 }
-BENCHMARK(BM_WheelScroll_Peer)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelScroll_Peer)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
