@@ -166,6 +166,41 @@ TEST(PlatformGeometry, AllSixtyFourAutoresizingMasksFollowTheRule) {
   EXPECT_EQ(platform::autoresizedFrame(Rect(0, 0, 0, 0), 63, Size{0, 0}, Size{30, 60}), Rect(10, 20, 10, 20));
 }
 
+// Four levels, flipped and not, with scrolled bounds: the visible part is each superview's bounds
+// taken into the view's space through the window, intersected; nothing visible gives the zero rect.
+TEST(PlatformGeometry, VisibleRectOfNestedFlippedAndScrolledViews) {
+  struct Case { bool flipped[4]; Point scroll; Rect leaf; };
+  const Case cases[] = {
+      {{false, false, false, false}, Point{0, 0}, Rect(5, 5, 30, 30)},
+      {{true, false, true, false}, Point{0, 37}, Rect(-8, 20, 50, 60)},
+      {{false, true, true, true}, Point{12, -15}, Rect(70, -30, 40, 90)},
+      {{true, true, false, true}, Point{0, 500}, Rect(0, 0, 40, 40)},  // scrolled past: nothing shows
+  };
+  for (const Case& c : cases) {
+    const auto make = [&](int level, const Rect& frame, View* super) -> View* {
+      return c.flipped[level] ? static_cast<View*>(platform::make<FlippedView>(frame, super))
+                              : platform::make<View>(frame, super);
+    };
+    std::unique_ptr<View> root(make(0, Rect(0, 0, 200, 150), nullptr));
+    View* clip = make(1, Rect(10, 15, 120, 100), root.get());
+    clip->setBoundsOrigin(c.scroll);
+    View* row = make(2, Rect(-20, 30, 160, 45), clip);
+    View* leaf = make(3, c.leaf, row);
+    Rect want = leaf->bounds();
+    for (View* v = leaf; v->superview() != nullptr; v = v->superview()) {
+      want = platform::intersectionRect(want, leaf->convertRectFromView(v->superview()->bounds(), v->superview()));
+    }
+    if (platform::isEmptyRect(want)) want = Rect();
+    const Rect got = leaf->visibleRect();
+    const auto at = &c - cases;
+    EXPECT_EQ(platform::isEmptyRect(got), at == 3) << at;
+    EXPECT_NEAR(got.origin.x, want.origin.x, 1e-9) << at;
+    EXPECT_NEAR(got.origin.y, want.origin.y, 1e-9) << at;
+    EXPECT_NEAR(got.size.width, want.size.width, 1e-9) << at;
+    EXPECT_NEAR(got.size.height, want.size.height, 1e-9) << at;
+  }
+}
+
 TEST(PlatformGeometry, VisibleRectHitTestAndFrameChangeNotifications) {
   std::unique_ptr<View> parent(platform::make<View>(Rect(0, 0, 100, 100)));
   View* child = platform::make<View>(Rect(80, -10, 40, 40), parent.get());
