@@ -42,6 +42,9 @@ SOURCE = meeting_walk.SOURCE
 CYCLES = {"first": 7, "second": 8, "third": 9}  # meeting_walk.media's capture cycles
 RATE = 48000
 FRAME = 0.02  # the gap check's frame, in seconds
+# A free part shorter than this can score under 0.6 with only a gap of up to 1 s in it, which the
+# gap check allows: such a part counts only when it scores well (1 s / (1 - 0.6)).
+SHORT_PART = 2.5
 
 
 def free_udp_port():
@@ -240,8 +243,9 @@ class Faults(meeting_walk.Walk):
         piece score of at least 0.6. A mix scores lower however well each is heard, so where the
         third member's signal sounds at the same time the score is taken over the part it leaves
         free (0.1 s kept clear each side), or, when that part is short or quiet, only the gaps are
-        checked; each speaker then needs one cycle scored whole, and later cycles are taken until
-        it has one (three more at most)."""
+        checked (also when a part under SHORT_PART scores low, as an allowed gap can do that);
+        each speaker then needs one cycle scored whole, and later cycles are taken until it has
+        one (three more at most)."""
         speakers = [c for c in self.copies if c is not listener]
         signals = {c.run: os.path.join(self.top, c.run + "_signal.wav") for c in speakers}
         refs = {run: reference(path) for run, path in signals.items()}
@@ -267,7 +271,7 @@ class Faults(meeting_walk.Walk):
                 other_score, other_lag = self.find(signals[other.run], listener.played, near,
                                                    end - near + 0.3, "other.wav")
                 cover = (near + other_lag - 0.1, near + other_lag + other_length + 0.1) if other_score >= 0.3 else None
-                note = ""
+                note, free_part = "", None
                 if cover and cover[0] < end and cover[1] > begin:
                     parts = [(begin, min(end, cover[0])), (max(begin, cover[1]), end)]
                     lo, hi = max(parts, key=lambda p: p[1] - p[0])
@@ -283,11 +287,16 @@ class Faults(meeting_walk.Walk):
                         free_score, _ = self.find(part, listener.played, lo - 0.3, hi - lo + 0.6, "near.wav")
                         score = max(score, free_score)
                         note = " (its %.1f s not covered by %s)" % (hi - lo, other.name)
+                        free_part = hi - lo
                     else:
                         score, note = None, " (covered by %s: gaps only)" % other.name
                 print("cycle %d of %s at %s: score %s%s, longest gap %.2f s, gaps %.2f s" % (
                     k, speaker.name, listener.name, "-" if score is None else "%.3f" % score, note, longest, total),
                     flush=True)
+                if score is not None and score < 0.6 and free_part is not None and free_part < SHORT_PART:
+                    # A gap the check below allows can fill most of a short part: it is not scored.
+                    print("  its free part is too short to score beside a gap of up to 1 s: gaps only", flush=True)
+                    score = None
                 if score is not None:
                     if score < 0.6:
                         fail("cycle %d of %s's signal not in %s's output: score %.3f%s" % (

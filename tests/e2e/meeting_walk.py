@@ -269,6 +269,8 @@ class Copy:
         return self.script.returncode
 
     def alive(self):
+        if self.pid is None:  # failed before the copy started: the failure is recorded all the same
+            return False
         try:
             os.kill(self.pid, 0)
             return True
