@@ -134,34 +134,56 @@ void TextField::initWithFrame(const Rect& frame) {
   View::initWithFrame(frame);
   cell_ = makeCell();
   cell_->setControlView(this);
-  editor_ = new FieldEditor(this);
-  editor_->setParent(this);
+}
+
+// Made on first use: a label that never edits (most fields of a long chat list) would otherwise
+// build a line edit of its own, a third of what a new list row costs.
+FieldEditor* TextField::editor() const {
+  if (editor_ != nullptr) return editor_;
+  auto* self = const_cast<TextField*>(this);
+  editor_ = new FieldEditor(self);
+  editor_->setParent(self);
   editor_->hide();
+  // What the setters gave the field before: the editor starts as they would have left it.
+  QLineEdit* line = editor_->lineEdit();
+  if (editor_setup_.font) line->setFont(*editor_setup_.font);
+  if (editor_setup_.text_color) applyTextColor(*editor_setup_.text_color);
+  if (editor_setup_.alignment) line->setAlignment(*editor_setup_.alignment);
+  if (editor_setup_.secure) line->setEchoMode(QLineEdit::Password);
+  return editor_;
+}
+
+void TextField::applyTextColor(const Color& c) const {
+  QPalette p = editor_->lineEdit()->palette();
+  p.setColor(QPalette::Text, c.isNull() ? QColor(Qt::black) : c.toQColor());
+  editor_->lineEdit()->setPalette(p);
 }
 
 void TextField::setStringValue(const QString& s) {
   cell_->setStringValue(s);
-  if (editing_) editor_->setString(s);
+  if (editing_) editor()->setString(s);
   update();
 }
 
 void TextField::setPlaceholderString(const QString& s) {
   cell_->setPlaceholderString(s);
-  editor_->lineEdit()->setPlaceholderText(QString());  // the cell draws it while not editing
+  if (editor_ != nullptr) editor_->lineEdit()->setPlaceholderText(QString());  // the cell draws it while not editing
   update();
 }
 
 void TextField::setFont(const Font& f) {
   cell_->setFont(f);
-  if (!f.isNull()) editor_->lineEdit()->setFont(f.qfont());
+  if (!f.isNull()) {
+    editor_setup_.font = f.qfont();
+    if (editor_ != nullptr) editor_->lineEdit()->setFont(f.qfont());
+  }
   update();
 }
 
 void TextField::setTextColor(const Color& c) {
   cell_->setTextColor(c);
-  QPalette p = editor_->lineEdit()->palette();
-  p.setColor(QPalette::Text, c.isNull() ? QColor(Qt::black) : c.toQColor());
-  editor_->lineEdit()->setPalette(p);
+  editor_setup_.text_color = c;
+  if (editor_ != nullptr) applyTextColor(c);
   update();
 }
 
@@ -172,7 +194,8 @@ void TextField::setBezeled(bool on) { cell_->setBezeled(on); update(); }
 
 void TextField::setAlignment(int a) {
   cell_->setAlignment(a);
-  editor_->lineEdit()->setAlignment(a == 1 ? Qt::AlignRight : (a == 2 ? Qt::AlignHCenter : Qt::AlignLeft));
+  editor_setup_.alignment = a == 1 ? Qt::AlignRight : (a == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+  if (editor_ != nullptr) editor_->lineEdit()->setAlignment(*editor_setup_.alignment);
   update();
 }
 
@@ -200,7 +223,7 @@ void TextField::startEditing(const Event* event) {
   editing_ = true;
   began_ = false;
   text_before_change_ = cell_->stringValue();
-  editor_->setString(cell_->stringValue());
+  editor()->setString(cell_->stringValue());
   editor_->lineEdit()->setReadOnly(!isEditable());
   editor_->show();
   editor_->raise();
@@ -213,7 +236,8 @@ void TextField::startEditing(const Event* event) {
 
 void TextField::setSecure(bool on) {
   cell_->setEchosBullets(on);
-  editor_->lineEdit()->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+  editor_setup_.secure = on;
+  if (editor_ != nullptr) editor_->lineEdit()->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
   update();
 }
 

@@ -155,7 +155,7 @@ class TextField : public View {
   // The field editor while editing, else nullptr.
   FieldEditor* currentEditor() const { return editing_ ? editor_ : nullptr; }
   // The field's own editor, editing or not.
-  FieldEditor* fieldEditor() const { return editor_; }
+  FieldEditor* fieldEditor() const { return editor(); }
   // NSControl abortEditing: ends editing without asking; false when not editing.
   bool abortEditing();
 
@@ -183,9 +183,18 @@ class TextField : public View {
   bool editorWillResign();
   void finishEditing(bool notify);
   Notification textNotification(const char* name) const;
+  FieldEditor* editor() const;
+  void applyTextColor(const Color& c) const;
 
   std::unique_ptr<TextFieldCell> cell_;
-  FieldEditor* editor_ = nullptr;  // a child, owned by Qt
+  mutable FieldEditor* editor_ = nullptr;  // a child, owned by Qt; made by editor() on first use
+  struct EditorSetup {  // the editor's settings given before it was made
+    std::optional<QFont> font;
+    std::optional<Color> text_color;
+    std::optional<Qt::Alignment> alignment;
+    bool secure = false;
+  };
+  EditorSetup editor_setup_;
   ControlTextEditingDelegate* delegate_ = nullptr;
   QPointer<View> next_key_view_;
   QPointer<View> previous_key_view_;

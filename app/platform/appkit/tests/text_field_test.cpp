@@ -9,6 +9,8 @@
 #include "app/platform/appkit/text_field.h"
 #include "app/platform/appkit/text_view.h"
 #include "app/platform/appkit/window.h"
+#include "app/platform/drawing/color.h"
+#include "app/platform/drawing/font.h"
 #include "tests/support/qt/event_helpers.h"
 #include "tests/support/qt/qt_printers.h"
 
@@ -115,6 +117,31 @@ TEST(TextFieldEditor, ASecureFieldShowsTheSameBulletAtRestAndWhileEdited) {
   ASSERT_TRUE(shown.window->makeFirstResponder(secure));
   ASSERT_NE(secure->currentEditor(), nullptr);
   EXPECT_EQ(secure->currentEditor()->lineEdit()->displayText(), QString(4, QChar(platform::kSecureBullet)));
+}
+
+// A field that is never edited builds no line edit; one edited later gets the font, text
+// colour and alignment it was given before, as the line edit made with the field would have.
+TEST(TextFieldEditor, TheEditorIsMadeOnFirstEditWithTheSettingsGivenBefore) {
+  Shown shown;
+  TextField* field = shown.field(150);
+  const platform::Font font = platform::Font::systemFontOfSize(17);
+  field->setFont(font);
+  field->setTextColor(platform::Color::colorWithDeviceBytes(0x4A, 0x90, 0xE2));
+  field->setAlignment(1);
+  field->setStringValue(QStringLiteral("abc"));
+  peltrix_test::drainEvents();
+  EXPECT_EQ(field->findChild<QLineEdit*>(), nullptr);
+
+  ASSERT_TRUE(shown.window->makeFirstResponder(field));
+  ASSERT_NE(field->currentEditor(), nullptr);
+  QLineEdit* line = field->currentEditor()->lineEdit();
+  EXPECT_EQ(line->font(), font.qfont());
+  EXPECT_EQ(line->palette().color(QPalette::Text), QColor(0x4A, 0x90, 0xE2));
+  EXPECT_EQ(line->alignment(), Qt::AlignRight);
+  EXPECT_EQ(line->text(), QStringLiteral("abc"));
+  // A setting given while the editor exists still reaches it.
+  field->setAlignment(2);
+  EXPECT_EQ(line->alignment(), Qt::AlignHCenter);
 }
 
 // Qt's own texts come in the program's language once its catalogue is installed; a language
