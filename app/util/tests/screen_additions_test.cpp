@@ -106,6 +106,12 @@ TEST(QVSessivoAdditions, ActiveRetinaAndPointerAnswersOfWindowsAndViews) {
   EXPECT_TRUE(QVSessivo_Additions::hitMouseLocationInView(view));
   platform::Event::setMouseLocationOverride(Point{100 + 75, 100 + 35});  // the view's right edge: outside
   EXPECT_FALSE(QVSessivo_Additions::hitMouseLocationInView(view));
+  // A child hanging out of its superview: inside its own bounds but clipped away is outside.
+  platform::View* overhang = platform::make<platform::View>(Rect(40, 10, 30, 20), view);
+  platform::Event::setMouseLocationOverride(Point{100 + 20 + 45, 100 + 30 + 15});
+  EXPECT_TRUE(QVSessivo_Additions::hitMouseLocationInView(overhang));
+  platform::Event::setMouseLocationOverride(Point{100 + 20 + 55, 100 + 30 + 15});
+  EXPECT_FALSE(QVSessivo_Additions::hitMouseLocationInView(overhang));
   platform::Event::setMouseLocationOverride(Point{100 + 25, 100 + 35});
   view->setHidden(true);
   EXPECT_FALSE(QVSessivo_Additions::hitMouseLocationInView(view));
