@@ -202,6 +202,12 @@ Idle peltrixIdle() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("HOME"), home.path());
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+  // A runtime folder of its own: there the single-instance channel lives, and a Peltrix of
+  // another run at the same time (or the user's own) would take the link and end this one.
+  QDir(home.path()).mkpath(QStringLiteral("run"));
+  QFile::setPermissions(home.path() + QStringLiteral("/run"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
   env.insert(QStringLiteral("PELTRIX_EXTRA_CA_FILE"), QString::fromLatin1(ca));
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   peltrix.setProcessEnvironment(env);
