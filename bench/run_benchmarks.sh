@@ -50,8 +50,8 @@ run_one() {
   python3 "$root/scripts/bench_ratios.py" "$out" || echo "$name run $run: failed benchmarks or results (above)" >>"$state/$name.$run.failed"
 }
 
-# medians NAME: over several runs, the medians of every figure with their spread.
-# One run can move a figure by half on a shared machine; several give medians with their spread.
+# medians NAME: over several runs, the medians of every figure with their spread (one run can
+# move a figure by half on a shared machine).
 # (Each run's failures are counted by run_one; the medians leave them out and name them again.)
 medians() {
   local runs=() run
