@@ -102,7 +102,15 @@ void Window::applyWindowFlags() {
   }
   if (level_ > kNormalWindowLevel) flags |= Qt::WindowStaysOnTopHint;
   if (flags == windowFlags()) return;
-  // New flags hide a shown window: it comes back where it was.
+  if (windowHandle() != nullptr && (flags & Qt::WindowType_Mask) == (windowFlags() & Qt::WindowType_Mask)) {
+    // Only the hints change: the native window takes them as it is. Through setWindowFlags it
+    // would be hidden and made anew, and a window shown again before the window manager has
+    // mapped the first one can stay unmapped.
+    overrideWindowFlags(flags);
+    windowHandle()->setFlags(flags);
+    return;
+  }
+  // A new kind of window hides a shown one: it comes back where it was.
   const bool shown = isVisible();
   setWindowFlags(flags);
   if (shown) {

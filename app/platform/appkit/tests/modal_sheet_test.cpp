@@ -93,6 +93,40 @@ TEST(PlatformWindowLook, ADisabledCloseButtonRefusesTheWindowManagersCloseButNot
   EXPECT_EQ(delegate.log, (QStringList{"will close"}));  // neither refusal asked the delegate
 }
 
+class HideCounter : public QObject {
+ public:
+  int hides = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Hide) ++hides;
+    return false;
+  }
+};
+
+// A window hidden and shown again before the window manager has mapped it can stay unmapped, so
+// new hints on a shown window reach its native window as it is.
+TEST(PlatformWindowLook, NewHintsOnAShownWindowKeepItsNativeWindowShown) {
+  auto w = makeStyledWindow(Rect(10, 10, 200, 100), 15);
+  w->makeKeyAndOrderFront();
+  const WId native = w->winId();
+  HideCounter counter;
+  w->installEventFilter(&counter);
+  w->standardWindowButton(platform::kWindowCloseButton)->setEnabled(false);
+  EXPECT_FALSE(w->windowHandle()->flags() & Qt::WindowCloseButtonHint);
+  w->setLevel(1);
+  EXPECT_TRUE(w->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+  w->standardWindowButton(platform::kWindowCloseButton)->setEnabled(true);
+  EXPECT_EQ(w->windowHandle()->flags(), w->windowFlags());
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(counter.hides, 0);
+  EXPECT_EQ(w->winId(), native);
+  EXPECT_TRUE(w->isVisible());
+  // A new kind of window needs a new native window; it comes back shown.
+  auto parent = makeStyledWindow(Rect(10, 10, 300, 200), 15);
+  w->setDialogParent(parent.get());
+  EXPECT_EQ(w->windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
+  EXPECT_TRUE(w->isVisible());
+}
+
 class WillDidLog : public platform::WindowDelegate {
  public:
   QStringList log;
