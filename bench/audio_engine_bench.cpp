@@ -15,7 +15,9 @@
 //   four decodes: libspeex; FFmpeg's AAC encoder and faad2); and the AAC call again with two
 //   receivers, a member's share of a three-member meeting. The four-receiver calls' counters
 //   also set them beside their floor: the bare calls plus the resampling, the HE-AAC decoding
-//   and the receive denoising the engine must do on the same frames;
+//   and the receive denoising the engine must do on the same frames; the AAC call's also beside
+//   that floor plus the bare wakes of its threads (a capture, an encode, a playout and a pumped
+//   main thread, each every 10 ms, doing nothing), which a bare loop never pays;
 // - the latency inside the engine on that call: capture to sent packet to receive to playout,
 //   found by cross-correlating the captured and the played file, beside ITU-T G.114's 150 ms
 //   mouth-to-ear budget and beside a loop of bare calls on the same 10 ms blocks (speexdsp's
@@ -49,11 +51,13 @@ extern "C" {
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -86,6 +90,8 @@ constexpr int kRounds = 5;
 constexpr int kSpeechSeconds = 60;
 constexpr int kCallSeconds = 6;
 constexpr int kReceivers = 4;
+// The devices' block and the application's pump: each thread of a call runs every 10 ms.
+constexpr int kPaceMs = 10;
 constexpr int kMeetingReceivers = 2;  // a member of a three-member meeting hears two
 constexpr double kG114Seconds = 0.150;
 
@@ -915,6 +921,68 @@ std::vector<StageFigure> StageTable(const std::map<uint32_t, StageRecorder::Row>
   return table;
 }
 
+// The wakes the engine's threads are made of, with no work in them, for the same wall time: the
+// capture thread on its 10 ms pace copying each block into a queue and waking the encode thread,
+// which takes it; the playout thread on its own 10 ms pace; the main thread on its 10 ms tick.
+// Plain std primitives: the least a capture, an encode, a playout and a pumped thread cost
+// when each must run every 10 ms; what a bare loop never pays.
+double BareCadence(const Speech& s, double seconds) {
+  std::mutex mutex;
+  std::condition_variable posted, stopped;
+  std::vector<std::vector<int16_t>> queue;
+  bool stop = false;
+  const auto start = SteadyClock::now();
+  const auto end = start + std::chrono::duration_cast<SteadyClock::duration>(
+                                   std::chrono::duration<double>(seconds));
+  const auto at = [start](size_t k) {
+    return start + std::chrono::milliseconds(kPaceMs * static_cast<long>(k));
+  };
+  auto paced = [&](const std::function<void(size_t)>& block) {
+    for (size_t k = 1;; ++k) {
+      std::unique_lock<std::mutex> guard(mutex);
+      if (stopped.wait_until(guard, at(k), [&] { return stop; })) return;
+      guard.unlock();
+      block(k);
+    }
+  };
+  const double cpu0 = ProcessCpuSeconds();
+  std::thread capture(paced, [&](size_t k) {
+    const size_t blocks = s.pcm48.size() / voe::kBlockSamples;
+    const int16_t* pcm = s.pcm48.data() + (k % blocks) * voe::kBlockSamples;
+    std::vector<int16_t> block(pcm, pcm + voe::kBlockSamples);
+    {
+      std::lock_guard<std::mutex> guard(mutex);
+      queue.push_back(std::move(block));
+    }
+    posted.notify_one();
+  });
+  std::thread encode([&] {
+    std::unique_lock<std::mutex> guard(mutex);
+    for (;;) {
+      posted.wait(guard, [&] { return stop || !queue.empty(); });
+      if (stop) return;
+      std::vector<std::vector<int16_t>> taken;
+      taken.swap(queue);
+      guard.unlock();
+      benchmark::DoNotOptimize(taken.data());
+      taken.clear();
+      guard.lock();
+    }
+  });
+  std::thread playout(paced, [](size_t) {});
+  for (size_t k = 1; SteadyClock::now() < end; ++k) std::this_thread::sleep_until(at(k));
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    stop = true;
+  }
+  stopped.notify_all();
+  posted.notify_all();
+  capture.join();
+  encode.join();
+  playout.join();
+  return ProcessCpuSeconds() - cpu0;
+}
+
 // The played side of a bare loop: the decoded stream at 48 kHz stereo and how much of it existed
 // at the end of each 10 ms tick.
 struct BareOutput {
@@ -1072,6 +1140,9 @@ struct CallResult {
   Paired cpu;
   Paired overFloor;  // ours against the floor, and the floor against the bare calls
   std::vector<double> floorOverBare;
+  // AAC: ours against the floor plus the bare wakes of the engine's threads (BareCadence).
+  Paired overFloorAndCadence;
+  std::vector<double> cadenceOverBare, floorAndCadenceOverBare;
   std::vector<double> share, latency, score;
   double sent = 0;
   double bareLatency = 0, bareScore = 0;
@@ -1098,6 +1169,12 @@ const CallResult& Call(int path) {
         const double floor = path == 0 ? BareSpeex(s, f.wall, true) : BareAac(s, f.wall, receivers, true);
         r.overFloor.Add(f.cpu, floor);
         r.floorOverBare.push_back(bare > 0 ? floor / bare : 0);
+        if (path == 1) {
+          const double cadence = BareCadence(s, f.wall);
+          r.overFloorAndCadence.Add(f.cpu, floor + cadence);
+          r.cadenceOverBare.push_back(bare > 0 ? cadence / bare : 0);
+          r.floorAndCadenceOverBare.push_back(bare > 0 ? (floor + cadence) / bare : 0);
+        }
       }
       r.share.push_back(f.cpu / f.wall);
       r.latency.push_back(f.latency);
@@ -1131,6 +1208,12 @@ void BM_Call_Ours(benchmark::State& state) {
   if (!overFloor.empty()) {
     state.counters["floor_over_bare"] = Median(r.floorOverBare);
     state.counters["ours_over_floor"] = Median(overFloor);
+  }
+  const std::vector<double> overCadence = r.overFloorAndCadence.Ratios();
+  if (!overCadence.empty()) {
+    state.counters["cadence_over_bare"] = Median(r.cadenceOverBare);
+    state.counters["floor_and_cadence_over_bare"] = Median(r.floorAndCadenceOverBare);
+    state.counters["ours_over_floor_and_cadence"] = Median(overCadence);
   }
 }
 
