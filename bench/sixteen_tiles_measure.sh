@@ -6,7 +6,8 @@
 # second over the given time (default 30 s), its main thread's share, beside one core (1000 ms/s) and beside one ffmpeg
 # (-threads 1 for each input) decoding the same 16 streams for as long, in the same run. Runs
 # BENCH_RUNS times (default 5), the peer right after each measurement, with the load (uptime)
-# of each run, and the tile frames the host drew per second and its display turns per second;
+# of each run, the tile frames the host drew per second, its display turns per second and how
+# often its main thread woke;
 # prints each run and the medians with the ratios. The goal: at most 15 % of a core. Where the build
 # has tests/e2e/tiles_floor, also the floor in the same run: those frames decoded on one thread,
 # repacked to the engine's 4:2:2 and converted to the tiles' pixels, nothing drawn.
@@ -32,8 +33,9 @@ for ((run = 1; run <= runs; ++run)); do
   r=$(sed -n 's/^measure received_share //p' "$out/run$run.log")
   d=$(sed -n 's/^measure drawn_frames_per_s //p' "$out/run$run.log")
   t=$(sed -n 's/^measure display_turns_per_s //p' "$out/run$run.log")
+  w=$(sed -n 's/^measure peltrix_main_wakes_per_s //p' "$out/run$run.log")
   f=$(sed -n 's/^measure floor_ms_per_s //p' "$out/run$run.log")
-  echo "run $run (load $load): Peltrix $a ms/s (main thread $c), ffmpeg -threads 1 decoding the 16 streams $b ms/s;" \
+  echo "run $run (load $load): Peltrix $a ms/s (main thread $c, woken ${w:--} times/s), ffmpeg -threads 1 decoding the 16 streams $b ms/s;" \
     "received $r of the streams' bytes; drew ${d:--} tile frames/s (all: 240) in ${t:--} display turns/s;" \
     "floor (decode, 4:2:2, the tiles' conversion) ${f:--} ms/s"
   sed -n 's/^measure threads /  by thread (ms\/s): /p' "$out/run$run.log"

@@ -19,7 +19,8 @@ other than 0 fails the test (the meeting walk's checks, tests/e2e/meeting_walk.p
 for each input) takes to decode the same 16 streams for as many seconds each (15 fps), both as
 milliseconds of CPU per wall second: lines "measure peltrix_ms_per_s N" and "measure
 ffmpeg_ms_per_s N"; and "measure received_share F", the bytes 甲 took in over its connections
-meanwhile beside the 16 streams' own byte rate (about 1 when every frame arrived); and, from 甲's
+meanwhile beside the 16 streams' own byte rate (about 1 when every frame arrived); and "measure
+peltrix_main_wakes_per_s F", how often 甲's main thread woke from a wait; and, from 甲's
 log lines "video display: N frames drawn, M turns at S s", the new tile frames 甲 drew per second
 over the measured time and its display turns per second: "measure drawn_frames_per_s F" (240 when
 every frame of the 16 streams was drawn) and "measure display_turns_per_s F"; and, where the build
@@ -79,6 +80,15 @@ def thread_cpu(pid):
         fields = text.rsplit(")", 1)[1].split()
         threads[int(tid)] = (name, (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK"))
     return threads
+
+
+def voluntary_switches(pid, tid):
+    """How often the thread has given up its core to wait so far (each wait it woke from)."""
+    with open("/proc/%d/task/%d/status" % (pid, tid)) as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches:"):
+                return int(line.split()[1])
+    return 0
 
 
 DISPLAY_COUNTS = re.compile(r"video display: (\d+) frames drawn, (\d+) turns at ([0-9.]+) s")
@@ -182,12 +192,12 @@ class Sixteen(meeting_walk.Walk):
 
     def measure(self, seconds):
         pid = self.first.pid
-        threads0, bytes0 = thread_cpu(pid), received_bytes(pid)
+        threads0, bytes0, waits0 = thread_cpu(pid), received_bytes(pid), voluntary_switches(pid, pid)
         c0, t0 = meeting_walk.cpu_seconds(pid), time.monotonic()
         # The measured time itself: nothing is polled meanwhile, so that the figure is 甲's alone.
         time.sleep(seconds)
         c1, t1 = meeting_walk.cpu_seconds(pid), time.monotonic()
-        threads1, bytes1 = thread_cpu(pid), received_bytes(pid)
+        threads1, bytes1, waits1 = thread_cpu(pid), received_bytes(pid), voluntary_switches(pid, pid)
         if not self.first.alive():
             fail("Peltrix ended during the measurement")
         wall = t1 - t0
@@ -198,6 +208,8 @@ class Sixteen(meeting_walk.Walk):
             key = "main" if tid == pid else name
             used[key] = used.get(key, 0.0) + cpu - threads0.get(tid, (name, 0.0))[1]
         print("measure peltrix_main_ms_per_s %.1f" % (used.get("main", 0.0) * 1000.0 / wall), flush=True)
+        # Each wake of the main thread costs a turn of its event loop, whatever the turn does.
+        print("measure peltrix_main_wakes_per_s %.1f" % ((waits1 - waits0) / wall), flush=True)
         # A loaded machine's senders fall behind, and a host that gets fewer frames does less: the
         # share of the 16 streams' own byte rate that reached 甲 says whether the figure is a full one.
         streams = sum(os.path.getsize(os.path.join(self.top, "member%02d.h264" % k)) for k in range(1, MEMBERS + 1))
