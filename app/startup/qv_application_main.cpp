@@ -81,7 +81,11 @@ class ApplicationCollaborators : public QVShellCollaborators {
   void requestTerminate() override { coordinator()->invokeTerminateApplictaion(QVariant()); }
 
   bool createHandUpViewController() override { return ::createHandUpViewController(); }
-  void installAppleEventManagerURLSchemes() override { coordinator()->installAppleEventManagerURLSchemes(); }
+  void installAppleEventManagerURLSchemes() override {
+    coordinator()->installAppleEventManagerURLSchemes();
+    // The start-up check asks xdg-mime after the windows are made; its child runs meanwhile.
+    coordinator()->prestartURLSchemesHandlerQuery();
+  }
   void uninstallAppleEventManagerURLSchemes() override { coordinator()->uninstallAppleEventManagerURLSchemes(); }
   bool createMeetingManager() override {
     if (engine_ != nullptr) bindEngineEntry(engine_);

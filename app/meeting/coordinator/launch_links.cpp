@@ -6,6 +6,7 @@
 #include <QtCore/QStandardPaths>
 
 #include <atomic>
+#include <memory>
 #include <cstdio>
 
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
@@ -78,16 +79,24 @@ void QVMeetingDelegate::checkAppleEventManagerURLSchemes(const QVariant&) {
   actionAppleEventManagerURLSchemes(*launchParameterOf(last));
 }
 
+void QVMeetingDelegate::prestartURLSchemesHandlerQuery() {
+  if (handlerQuery_ != nullptr) return;
+  const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+  if (tool.isEmpty()) return;  // the query says so when it is asked
+  handlerQuery_ = std::make_unique<QProcess>();
+  handlerQuery_->start(tool, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/kavrin")});
+}
+
 std::optional<QString> QVMeetingDelegate::myAppleEventManagerURLSchemes(const QVariant&) {
   // The desktop's handler of the scheme, as xdg-mime names it; a miss says why in this
   // platform's words.
-  const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-  if (tool.isEmpty()) {
+  prestartURLSchemesHandlerQuery();
+  if (handlerQuery_ == nullptr) {
     std::fprintf(stderr, "kavrin link handler: xdg-mime not found\n");
     return std::nullopt;
   }
-  QProcess query;
-  query.start(tool, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/kavrin")});
+  const std::unique_ptr<QProcess> taken = std::move(handlerQuery_);  // the next ask starts afresh
+  QProcess& query = *taken;
   if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
     query.kill();
     query.waitForFinished(1000);

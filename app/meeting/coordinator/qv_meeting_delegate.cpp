@@ -1,6 +1,7 @@
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>  // for the query the destructor may end
 
 #include <mutex>
 #include <utility>

@@ -34,6 +34,7 @@
 #include "app/meeting/coordinator/media_consent.h"
 #include "app/meeting/coordinator/window_registry.h"
 
+class QProcess;
 class QVDispatchQueue;
 class QVMeetingManager;
 class QVMeetingViewEvents;
@@ -378,6 +379,10 @@ class QVMeetingDelegate : public QObject,
   // The program registered as the handler of "kavrin://" (xdg-mime); nullopt on an error, which
   // is written to standard error.
   std::optional<QString> myAppleEventManagerURLSchemes(const QVariant& unused = {});
+  // Starts the xdg-mime query the next myAppleEventManagerURLSchemes answers from, so that the
+  // child runs while the start-up makes its windows instead of holding the main thread later.
+  // Main thread; no-op while one is started or when there is no xdg-mime.
+  void prestartURLSchemesHandlerQuery();
   void actionAppleEventManagerURLSchemes(const QString& parameter);
   // Queues the decision and answers the shared flag as it stands (always NO to the caller).
   bool invokeAppleEventManagerURLSchemesByJoinCode(const QString& parameter);
@@ -488,6 +493,7 @@ class QVMeetingDelegate : public QObject,
   LauncherLogin launcherLogin_;
   LauncherCodeDecoder launcherDecoder_;
   std::optional<QStringList> launchArguments_;
+  std::unique_ptr<QProcess> handlerQuery_;  // started ahead by prestartURLSchemesHandlerQuery
   std::shared_ptr<bool> launchDecisionFlag_ = std::make_shared<bool>(false);
   bool isCanShowFeedbackAlert_ = false;
   QString currentUploadString_;

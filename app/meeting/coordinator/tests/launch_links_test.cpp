@@ -216,6 +216,11 @@ TEST_F(LaunchLinks, TheRegisteredHandlerIsReadFromXdgMime) {
   ASSERT_TRUE(QFile::copy(PELTRIX_SOURCE_DIR "/packaging/peltrix.desktop", desktop));
   ASSERT_EQ(QProcess::execute("xdg-mime", {"default", "peltrix.desktop", "x-scheme-handler/kavrin"}), 0);
   EXPECT_EQ(c()->myAppleEventManagerURLSchemes(), std::optional<QString>(desktop));
+  // Asked ahead, as the start-up does while it makes its windows: the same answer, and the ask
+  // after it asks again.
+  c()->prestartURLSchemesHandlerQuery();
+  EXPECT_EQ(c()->myAppleEventManagerURLSchemes(), std::optional<QString>(desktop));
+  EXPECT_EQ(c()->myAppleEventManagerURLSchemes(), std::optional<QString>(desktop));
   QFile::remove(desktop);
 }
 
