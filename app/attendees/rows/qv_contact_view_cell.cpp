@@ -131,6 +131,10 @@ QString QVContactViewCell::ParticipantsIconSelectTelphone() const {
 void QVContactViewCell::installAllSubviews() {
   if (user_name_label_ != nullptr) return;
   const Rect b = bounds();
+  // The screen's resolution, asked once for the ten pictures named below (each asking finds the
+  // window's screen among all screens).
+  const bool high = isHighResolution();
+  const auto name = [high](Fixed image) { return QVContactViewCellImages::fixedName(image, high); };
   auto* hover_background = platform::make<QVBaseView>(b, this);
   hover_background->setXRadius(1);
   hover_background->setYRadius(1);
@@ -161,14 +165,16 @@ void QVContactViewCell::installAllSubviews() {
     button->setIsImageScale(false);
     button->setIsFixImageScaleMax(true);
     button->setIsMouseEnabled(false);
-    resetButtonIcon(button, imageName(image), imageName(image));
+    resetButtonIcon(button, name(image), name(image));
     *icon = button;
   }
 
-  hand_up_button_ = createWithTag(kHandUpTag, imageName(Fixed::IconNormalHandup), imageName(Fixed::IconSelectHandup));
-  camera_button_ = createWithTag(kCameraTag, imageName(Fixed::IconNormalVideo), imageName(Fixed::IconSelectVideo));
-  micphone_button_ = createWithTag(kMicphoneTag, imageName(Fixed::IconNormalMicphone), ParticipantsIconSelectMicphone());
-  telphone_button_ = createWithTag(kTelphoneTag, imageName(Fixed::IconNormalTelphone), ParticipantsIconSelectTelphone());
+  hand_up_button_ = createWithTag(kHandUpTag, name(Fixed::IconNormalHandup), name(Fixed::IconSelectHandup));
+  camera_button_ = createWithTag(kCameraTag, name(Fixed::IconNormalVideo), name(Fixed::IconSelectVideo));
+  micphone_button_ = createWithTag(kMicphoneTag, name(Fixed::IconNormalMicphone),
+                                   QVContactViewCellImages::selectMicphoneName(user_id_, high));
+  telphone_button_ = createWithTag(kTelphoneTag, name(Fixed::IconNormalTelphone),
+                                   QVContactViewCellImages::selectTelphoneName(user_id_, high));
   button_supper_view_->addSubview(hand_up_button_);
   button_supper_view_->addSubview(camera_button_);
   addSubview(micphone_button_);

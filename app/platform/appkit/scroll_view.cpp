@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/platform/appkit/event.h"
 #include "app/platform/appkit/table_view.h"
 #include "app/platform/drawing/graphics_context.h"
 #include "app/platform/foundation/notification_center.h"
@@ -245,6 +246,9 @@ void ScrollView::scrollerMoved() {
 }
 
 void ScrollView::liveScrollToPoint(const Point& p) {
+  // The rows laid out for the step and the observers of its notice all ask where the pointer is:
+  // one read of the window server for the whole step.
+  const Event::MouseLocationHold pointer;
   const Point before = clip_->bounds().origin;
   clip_->scrollToPoint(p);
   if (clip_->bounds().origin == before) return;

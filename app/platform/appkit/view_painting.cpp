@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <typeinfo>
 
 #include "app/platform/appkit/application.h"
 #include "app/platform/appkit/window.h"
@@ -21,6 +22,9 @@ bool fillsLayer(const View& v) {
   const Layer* layer = v.layer();
   return layer != nullptr && !v.isOpaque() && layer->backgroundColor().isValid() && layer->backgroundColor().alpha() > 0;
 }
+// Whether the view's drawRect puts down pixels: a plain view's (no subclass) is this class's,
+// which draws nothing, so it takes no painter.
+bool drawsOwn(const View& v) { return typeid(v) != typeid(View) && v.drawsContent(); }
 bool strokesLayer(const View& v) {
   return v.layer() != nullptr && v.layer()->borderWidth() > 0 && v.layer()->borderColor().isValid();
 }
@@ -72,7 +76,7 @@ void View::paintEvent(QPaintEvent* e) {
   if (drawnNow()) return;  // its superview's paint drew it
   // Painted for every video frame beneath it, a view with nothing to draw would still cost a
   // painter's set-up.
-  const bool own = drawsContent() || fillsLayer(*this) || strokesLayer(*this);
+  const bool own = drawsOwn(*this) || fillsLayer(*this) || strokesLayer(*this);
   if (!own && !draws_subviews_) return;
   std::optional<QPainter> painter;
   if (own) {
@@ -118,7 +122,7 @@ void View::paintSubview(QPainter& painter, View* sub, const QRect& dirty_here) {
 
 void View::paintWith(QPainter& painter, const QRect& dirty) {
   const bool fills = fillsLayer(*this), strokes = strokesLayer(*this);
-  if (!drawsContent() && !fills && !strokes) return;
+  if (!drawsOwn(*this) && !fills && !strokes) return;
   painter.save();
   if (!isFlipped()) {
     painter.translate(0, height());

@@ -1,6 +1,9 @@
 #include "app/viewkit/resources/base_font.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
 #include <QtCore/QSet>
+#include <QtCore/QThread>
 
 #include <cmath>
 
@@ -18,7 +21,20 @@ QVBaseFontRef QVBaseFont::systemFontOfSize(double size) {
   if (!g_system_font_name.isEmpty()) {
     return fontWithNSFont(platform::Font::fontWithName(g_system_font_name, size));
   }
-  return fontWithNSFont(platform::Font::systemFontOfSize(size));
+  // Every list row asks for its fonts as it is made. The platform keeps the system face of a
+  // whole size (the process adds no fonts), so the face found again by that face's name is the
+  // same each time: it is kept too, for the GUI thread (a raw font belongs to its thread), from
+  // the heap (a raw font must not outlive the application object). Each call still gives a font
+  // object of its own: a label redisplays on a new one.
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() != app->thread() || std::fabs(std::round(size) - size) >= 1e-9) {
+    return fontWithNSFont(platform::Font::systemFontOfSize(size));
+  }
+  static auto* made = new QHash<double, platform::Font>();
+  if (auto found = made->constFind(size); found != made->constEnd()) return _fontWithCTFont(*found);
+  QVBaseFontRef font = fontWithNSFont(platform::Font::systemFontOfSize(size));
+  if (font) made->insert(size, font->CTFont());
+  return font;
 }
 
 QVBaseFontRef QVBaseFont::boldSystemFontOfSize(double size) {

@@ -37,6 +37,21 @@ TEST_F(BaseFont, SystemFontsArePinnedAndLineHeightRoundsEachMetric) {
   EXPECT_EQ(bold->fontName(), QStringLiteral("NotoSansCJKsc-Bold"));
 }
 
+// Asked again, a size gives a font object of its own (a label redisplays on a new one) of the
+// same face and metrics, a whole size (whose face is kept) as a fractional one.
+TEST_F(BaseFont, EachAskingGivesAFontOfItsOwnOfTheSameFace) {
+  for (double size : {12.0, 11.0, 12.5}) {
+    const QVBaseFontRef first = QVBaseFont::systemFontOfSize(size);
+    const QVBaseFontRef again = QVBaseFont::systemFontOfSize(size);
+    ASSERT_TRUE(first && again) << size;
+    EXPECT_NE(first.get(), again.get()) << size;
+    EXPECT_EQ(again->faceKey(), first->faceKey()) << size;
+    EXPECT_EQ(again->fontName(), QStringLiteral("NotoSansCJKsc-Regular")) << size;
+    EXPECT_DOUBLE_EQ(again->pointSize(), size);
+    EXPECT_DOUBLE_EQ(again->lineHeight(), first->lineHeight()) << size;
+  }
+}
+
 TEST_F(BaseFont, LineHeightArithmetic) {
   EXPECT_EQ(QVBaseFont::lineHeightOf({11.2, -2.7, 0.4}), 16.0);
   EXPECT_EQ(QVBaseFont::lineHeightOf({12, -3, 0}), 15.0);
