@@ -1,7 +1,8 @@
 #include "app/platform/capture/frame_scaler.h"
 
+#include "app/platform/capture/codec_library.h"
+
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
@@ -11,9 +12,10 @@ namespace platform {
 
 FrameScaler::~FrameScaler() {
   sws_freeContext(sws_);
-  avcodec_free_context(&mjpeg_);
+  // Only an MJPEG frame, with the codec library found, made a context or a packet.
+  if (mjpeg_ != nullptr) codec_->avcodec_free_context(&mjpeg_);
   av_frame_free(&frame_);
-  av_packet_free(&packet_);
+  if (packet_ != nullptr) codec_->av_packet_free(&packet_);
 }
 
 PixelBufferRef FrameScaler::scale(int av_format, const uint8_t* const planes[4], const int strides[4], int width,
@@ -31,22 +33,24 @@ PixelBufferRef FrameScaler::scale(int av_format, const uint8_t* const planes[4],
 
 PixelBufferRef FrameScaler::decodeMJPEG(const uint8_t* data, size_t size, int target_width, int target_height) {
   if (mjpeg_ == nullptr) {
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+    codec_ = CodecLibrary::get();
+    if (codec_ == nullptr) return nullptr;
+    const AVCodec* codec = codec_->avcodec_find_decoder(AV_CODEC_ID_MJPEG);
     if (codec == nullptr) return nullptr;
-    mjpeg_ = avcodec_alloc_context3(codec);
-    if (mjpeg_ == nullptr || avcodec_open2(mjpeg_, codec, nullptr) < 0) {
-      avcodec_free_context(&mjpeg_);
+    mjpeg_ = codec_->avcodec_alloc_context3(codec);
+    if (mjpeg_ == nullptr || codec_->avcodec_open2(mjpeg_, codec, nullptr) < 0) {
+      codec_->avcodec_free_context(&mjpeg_);
       return nullptr;
     }
     frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
+    packet_ = codec_->av_packet_alloc();
   }
   if (frame_ == nullptr || packet_ == nullptr || size > size_t{INT32_MAX}) return nullptr;
   packet_->data = const_cast<uint8_t*>(data);
   packet_->size = static_cast<int>(size);
-  const int sent = avcodec_send_packet(mjpeg_, packet_);
-  av_packet_unref(packet_);
-  if (sent < 0 || avcodec_receive_frame(mjpeg_, frame_) < 0) return nullptr;
+  const int sent = codec_->avcodec_send_packet(mjpeg_, packet_);
+  codec_->av_packet_unref(packet_);
+  if (sent < 0 || codec_->avcodec_receive_frame(mjpeg_, frame_) < 0) return nullptr;
   PixelBufferRef out = scale(frame_->format, frame_->data, frame_->linesize, frame_->width, frame_->height,
                              target_width, target_height);
   av_frame_unref(frame_);

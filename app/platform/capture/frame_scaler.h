@@ -16,6 +16,8 @@ struct AVPacket;
 
 namespace platform {
 
+struct CodecLibrary;
+
 class FrameScaler {
  public:
   enum class Format { kYUYV, kNV12, kMJPEG, kYUV420P, kYUV422P, kYUV444P, kGray };
@@ -36,6 +38,7 @@ class FrameScaler {
   PixelBufferRef decodeMJPEG(const uint8_t* data, size_t size, int target_width, int target_height);
 
   SwsContext* sws_ = nullptr;
+  const CodecLibrary* codec_ = nullptr;  // found at the first MJPEG frame
   AVCodecContext* mjpeg_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;

@@ -6,7 +6,6 @@
 #include <vector>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
@@ -17,6 +16,7 @@ extern "C" {
 #include "engine/base/log_wrapper.h"
 #include "engine/media/kernel/ffmpeg_lock.h"
 #include "engine/media/kernel/ffmpeg_log.h"
+#include "engine/outside/ffmpeg/codec_library.h"
 
 namespace {
 
@@ -74,12 +74,13 @@ void WriteAdtsHeader(unsigned char* out, int coreRate, int frameLength) {
 CUniAACFuncForEncode::~CUniAACFuncForEncode() { Close(); }
 
 void CUniAACFuncForEncode::Close() {
-  avcodec_free_context(&m_pContext);
+  // Only a configuration that found the codec library made a context or a packet.
+  if (m_pContext) m_codec->avcodec_free_context(&m_pContext);
   swr_free(&m_pSwr);
   if (m_pFifo) av_audio_fifo_free(m_pFifo);
   m_pFifo = nullptr;
   av_frame_free(&m_pFrame);
-  av_packet_free(&m_pPacket);
+  if (m_pPacket) m_codec->av_packet_free(&m_pPacket);
   av_freep(&m_pConverted[0]);
   m_pConverted[1] = nullptr;
   m_nConvertedRoom = 0;
@@ -109,9 +110,11 @@ int CUniAACFuncForEncode::SetConfiguration(unsigned short bits, unsigned short c
   if (clamped < 0) return 0;
   Close();
   RouteFfmpegLog();
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+  m_codec = CodecLibrary::Get();
+  if (!m_codec) return 0;
+  const AVCodec* codec = m_codec->avcodec_find_encoder(AV_CODEC_ID_AAC);
   if (!codec) return 0;
-  m_pContext = avcodec_alloc_context3(codec);
+  m_pContext = m_codec->avcodec_alloc_context3(codec);
   if (!m_pContext) return 0;
   const int coreRate = static_cast<int>(sampleRate / 2);
   // Channel mode 2: the stream is stereo whatever the input's channel count.
@@ -124,7 +127,7 @@ int CUniAACFuncForEncode::SetConfiguration(unsigned short bits, unsigned short c
   m_pContext->thread_count = 1;
   {
     CLockObjT<CMutexWrapper> guard(g_lckFfmpeg);
-    m_nLastResult = avcodec_open2(m_pContext, codec, nullptr);
+    m_nLastResult = m_codec->avcodec_open2(m_pContext, codec, nullptr);
   }
   if (m_nLastResult < 0 || m_pContext->frame_size != kCoreFrame) {
     Close();
@@ -142,7 +145,7 @@ int CUniAACFuncForEncode::SetConfiguration(unsigned short bits, unsigned short c
   m_pFifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, 4 * kCoreFrame);
   m_bLeadWritten = false;
   m_pFrame = av_frame_alloc();
-  m_pPacket = av_packet_alloc();
+  m_pPacket = m_codec->av_packet_alloc();
   if (!m_pFifo || !m_pFrame || !m_pPacket) {
     Close();
     return 0;
@@ -169,7 +172,7 @@ int CUniAACFuncForEncode::SetConfiguration(unsigned short bits, unsigned short c
 
 bool CUniAACFuncForEncode::Drain(unsigned char* out, int& bytes, int capacity) {
   for (;;) {
-    int rc = avcodec_receive_packet(m_pContext, m_pPacket);
+    int rc = m_codec->avcodec_receive_packet(m_pContext, m_pPacket);
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
     if (rc < 0) {
       m_nLastResult = rc;
@@ -177,13 +180,13 @@ bool CUniAACFuncForEncode::Drain(unsigned char* out, int& bytes, int capacity) {
     }
     int frameLength = m_pPacket->size + kAdtsHeader;
     if (frameLength > 8191 || bytes + frameLength > capacity) {
-      av_packet_unref(m_pPacket);
+      m_codec->av_packet_unref(m_pPacket);
       return false;
     }
     WriteAdtsHeader(out + bytes, static_cast<int>(m_nSampleRate / 2), frameLength);
     memcpy(out + bytes + kAdtsHeader, m_pPacket->data, static_cast<size_t>(m_pPacket->size));
     bytes += frameLength;
-    av_packet_unref(m_pPacket);
+    m_codec->av_packet_unref(m_pPacket);
   }
 }
 
@@ -220,7 +223,7 @@ bool CUniAACFuncForEncode::EncEncode(unsigned char* frame, unsigned long samples
   while (av_audio_fifo_size(m_pFifo) >= kCoreFrame) {
     if (av_frame_make_writable(m_pFrame) < 0) return false;
     av_audio_fifo_read(m_pFifo, reinterpret_cast<void**>(m_pFrame->data), kCoreFrame);
-    m_nLastResult = avcodec_send_frame(m_pContext, m_pFrame);
+    m_nLastResult = m_codec->avcodec_send_frame(m_pContext, m_pFrame);
     if (m_nLastResult < 0) return false;
     if (!Drain(out, bytes, capacity)) return false;
   }

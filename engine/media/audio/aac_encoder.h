@@ -12,6 +12,7 @@
 #include "engine/base/engine_types.h"
 
 struct AVCodecContext;
+struct CodecLibrary;
 struct AVFrame;
 struct AVPacket;
 struct SwrContext;
@@ -57,6 +58,7 @@ class CUniAACFuncForEncode {
  private:
   bool Drain(unsigned char* out, int& bytes, int capacity);
 
+  const CodecLibrary* m_codec = nullptr;  // set by SetConfiguration
   AVCodecContext* m_pContext = nullptr;
   SwrContext* m_pSwr = nullptr;
   AVAudioFifo* m_pFifo = nullptr;

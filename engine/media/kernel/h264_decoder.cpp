@@ -6,7 +6,6 @@
 #include <new>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
 #include <libyuv/convert_from.h>
 }
@@ -15,6 +14,7 @@ extern "C" {
 #include "engine/media/kernel/ffmpeg_lock.h"
 #include "engine/media/kernel/ffmpeg_log.h"
 #include "engine/media/kernel/h264_framing.h"
+#include "engine/outside/ffmpeg/codec_library.h"
 
 namespace {
 const char kSource[] = "app/unvideocodec/ffmpegapi/Uch264decoder";
@@ -35,8 +35,9 @@ CH264Decoder::~CH264Decoder() {
 
 void CH264Decoder::Release() {
   av_frame_free(&m_pFrame);
-  av_packet_free(&m_pPacket);
-  avcodec_free_context(&m_pCodecContext);
+  // Only an Init that found the codec library made a packet or a context.
+  if (m_pPacket) m_codec->av_packet_free(&m_pPacket);
+  if (m_pCodecContext) m_codec->avcodec_free_context(&m_pCodecContext);
 }
 
 int CH264Decoder::Init(unsigned char* record, unsigned int len, int format, unsigned char flip) {
@@ -56,21 +57,23 @@ int CH264Decoder::Init(unsigned char* record, unsigned int len, int format, unsi
     return 10001;
   }
   Release();
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-  m_pCodecContext = codec ? avcodec_alloc_context3(codec) : nullptr;
+  m_codec = CodecLibrary::Get();
+  if (!m_codec) return 10007;
+  const AVCodec* codec = m_codec->avcodec_find_decoder(AV_CODEC_ID_H264);
+  m_pCodecContext = codec ? m_codec->avcodec_alloc_context3(codec) : nullptr;
   if (m_pCodecContext) {
     m_pCodecContext->codec_type = AVMEDIA_TYPE_VIDEO;
     // One thread: each frame's picture leaves in the call that brought it.
     m_pCodecContext->thread_count = 1;
     if (m_maxPixels > 0) m_pCodecContext->max_pixels = m_maxPixels;
   }
-  if (!m_pCodecContext || avcodec_open2(m_pCodecContext, codec, nullptr) < 0) {
+  if (!m_pCodecContext || m_codec->avcodec_open2(m_pCodecContext, codec, nullptr) < 0) {
     LOG_THIS_ERROR("CH264Decoder::Init, avcodec_open2 m_pCodecContext " << static_cast<void*>(m_pCodecContext));
     Release();
     return 10007;
   }
   m_pFrame = av_frame_alloc();
-  m_pPacket = av_packet_alloc();
+  m_pPacket = m_codec->av_packet_alloc();
   m_nFormat = format;
   m_bFlip = flip;
   SetAvcData(record, len);
@@ -178,15 +181,15 @@ int CH264Decoder::DecodeFrame(unsigned char* frame, unsigned int len, unsigned c
     m_nLastPacket = size;
     // A frame after a drain starts the stream again.
     if (m_bDraining) {
-      avcodec_flush_buffers(m_pCodecContext);
+      m_codec->avcodec_flush_buffers(m_pCodecContext);
       m_bDraining = false;
     }
-    av_packet_unref(m_pPacket);
+    m_codec->av_packet_unref(m_pPacket);
     m_pPacket->buf = in;  // the packet owns the buffer now
     m_pPacket->data = in->data;
     m_pPacket->size = static_cast<int>(size);
-    int sent = size > 0 ? avcodec_send_packet(m_pCodecContext, m_pPacket) : AVERROR_INVALIDDATA;
-    av_packet_unref(m_pPacket);
+    int sent = size > 0 ? m_codec->avcodec_send_packet(m_pCodecContext, m_pPacket) : AVERROR_INVALIDDATA;
+    m_codec->av_packet_unref(m_pPacket);
     if (sent < 0) {
       LOG_THIS_ERROR("CUcVideoCodec::CH264Decoder, dwInlen " << len << " Is Key " << static_cast<int>(key)
                                                              << " Error to decode frame!");
@@ -195,7 +198,7 @@ int CH264Decoder::DecodeFrame(unsigned char* frame, unsigned int len, unsigned c
     picture = nullptr;
     pictureLen = 0;
     // A stream with B-frames holds pictures back: none yet is no failure.
-    const int got = avcodec_receive_frame(m_pCodecContext, m_pFrame);
+    const int got = m_codec->avcodec_receive_frame(m_pCodecContext, m_pFrame);
     if (got == AVERROR(EAGAIN)) return kH264NoPictureYet;
     if (got < 0) return 10001;
     return HandOut(picture, pictureLen, width, height, lineSize);
@@ -211,12 +214,12 @@ int CH264Decoder::Drain(unsigned char*& picture, unsigned int& pictureLen, int& 
   pictureLen = 0;
   if (!m_pCodecContext) return kH264NoPictureYet;
   if (!m_bDraining) {
-    if (avcodec_send_packet(m_pCodecContext, nullptr) < 0) return kH264NoPictureYet;
+    if (m_codec->avcodec_send_packet(m_pCodecContext, nullptr) < 0) return kH264NoPictureYet;
     m_bDraining = true;
   }
-  if (avcodec_receive_frame(m_pCodecContext, m_pFrame) < 0) {
+  if (m_codec->avcodec_receive_frame(m_pCodecContext, m_pFrame) < 0) {
     // Drained: the decoder takes a new stream.
-    avcodec_flush_buffers(m_pCodecContext);
+    m_codec->avcodec_flush_buffers(m_pCodecContext);
     m_bDraining = false;
     return kH264NoPictureYet;
   }

@@ -13,6 +13,7 @@
 #include "engine/media/kernel/color_space_zoom.h"
 
 struct AVCodecContext;
+struct CodecLibrary;
 struct AVFrame;
 struct AVPacket;
 struct AVBufferPool;
@@ -105,6 +106,7 @@ class CH264Decoder : public IH264Decoder {
   // The picture FFmpeg just released, packed or converted as Init asked: 0, or 10001 / 10007.
   int HandOut(unsigned char*& picture, unsigned int& pictureLen, int& width, int& height, int& lineSize);
 
+  const CodecLibrary* m_codec = nullptr;  // set by Init
   AVCodecContext* m_pCodecContext = nullptr;
   AVFrame* m_pFrame = nullptr;
   AVPacket* m_pPacket = nullptr;

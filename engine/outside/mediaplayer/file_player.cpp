@@ -12,15 +12,21 @@
 #include <vector>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
+#include "engine/outside/ffmpeg/codec_library.h"
+#include "engine/outside/ffmpeg/format_library.h"
+
 namespace {
+
+// FFmpeg's decoders and demuxers: Open() fails unless both libraries are there, and nothing else
+// reaches them before an Open() succeeds.
+const CodecLibrary& Codec() { return *CodecLibrary::Get(); }
+const FormatLibrary& Format() { return *FormatLibrary::Get(); }
 
 std::atomic<double> g_speed{1.0};
 
@@ -113,7 +119,7 @@ class CFilePlayer final : public IFilePlayer {
 };
 
 bool CFilePlayer::OpenDecoder(AVMediaType type, int& index, AVCodecContext*& ctx) {
-  index = av_find_best_stream(m_fmt, type, -1, -1, nullptr, 0);
+  index = Format().av_find_best_stream(m_fmt, type, -1, -1, nullptr, 0);
   if (index < 0) return false;
   AVStream* st = m_fmt->streams[index];
   // A cover picture in an audio file is no video.
@@ -121,16 +127,16 @@ bool CFilePlayer::OpenDecoder(AVMediaType type, int& index, AVCodecContext*& ctx
     index = -1;
     return false;
   }
-  const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
-  ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
-  if (ctx && avcodec_parameters_to_context(ctx, st->codecpar) >= 0) {
+  const AVCodec* codec = Codec().avcodec_find_decoder(st->codecpar->codec_id);
+  ctx = codec ? Codec().avcodec_alloc_context3(codec) : nullptr;
+  if (ctx && Codec().avcodec_parameters_to_context(ctx, st->codecpar) >= 0) {
     ctx->pkt_timebase = st->time_base;
     // Slice threads only: frame threads hold frames back, and they would reach a paced clock late.
     ctx->thread_type = FF_THREAD_SLICE;
     ctx->thread_count = type == AVMEDIA_TYPE_VIDEO ? 0 : 1;
-    if (avcodec_open2(ctx, codec, nullptr) == 0) return true;
+    if (Codec().avcodec_open2(ctx, codec, nullptr) == 0) return true;
   }
-  avcodec_free_context(&ctx);
+  Codec().avcodec_free_context(&ctx);
   index = -1;
   return false;
 }
@@ -159,22 +165,23 @@ bool CFilePlayer::Open(const std::string& path) {
   Stop();
   Close();
   m_path = path;
-  if (avformat_open_input(&m_fmt, path.c_str(), nullptr, nullptr) != 0) return false;
-  if (avformat_find_stream_info(m_fmt, nullptr) < 0) {
+  if (!CodecLibrary::Get() || !FormatLibrary::Get()) return false;
+  if (Format().avformat_open_input(&m_fmt, path.c_str(), nullptr, nullptr) != 0) return false;
+  if (Format().avformat_find_stream_info(m_fmt, nullptr) < 0) {
     Close();
     return false;
   }
   bool video = OpenDecoder(AVMEDIA_TYPE_VIDEO, m_vidx, m_vdec);
   bool audio = OpenDecoder(AVMEDIA_TYPE_AUDIO, m_aidx, m_adec);
   if (audio && m_adec->sample_rate <= 0) {
-    avcodec_free_context(&m_adec);
+    Codec().avcodec_free_context(&m_adec);
     m_aidx = -1;
     audio = false;
   }
   if (audio) {
     m_outChannels = std::min(2, std::max(1, m_adec->ch_layout.nb_channels));
     if (!MakeResampler()) {
-      avcodec_free_context(&m_adec);
+      Codec().avcodec_free_context(&m_adec);
       m_aidx = -1;
       audio = false;
     }
@@ -205,7 +212,7 @@ bool CFilePlayer::Open(const std::string& path) {
     m_info.m_wVideoHeight = static_cast<uint16_t>(std::clamp(m_vdec->height, 0, 65535));
     AVRational rate = st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0 ? st->avg_frame_rate : st->r_frame_rate;
     if (rate.num > 0 && rate.den > 0) m_info.m_iVideoFps = static_cast<int>(av_q2d(rate) + 0.5);
-    AVRational sar = av_guess_sample_aspect_ratio(m_fmt, st, nullptr);
+    AVRational sar = Format().av_guess_sample_aspect_ratio(m_fmt, st, nullptr);
     double aspect = m_vdec->height > 0 ? static_cast<double>(m_vdec->width) / m_vdec->height : 0;
     if (sar.num > 0 && sar.den > 0) aspect *= av_q2d(sar);
     m_info.m_iWide = aspect >= 1.5 ? 1 : 0;
@@ -214,7 +221,7 @@ bool CFilePlayer::Open(const std::string& path) {
     m_info.m_iAudioSampleRate = m_adec->sample_rate;
     m_info.m_iAudioChannels = m_outChannels;
   }
-  m_pkt = av_packet_alloc();
+  m_pkt = Codec().av_packet_alloc();
   m_frame = av_frame_alloc();
   m_opened = m_pkt && m_frame;
   if (!m_opened) Close();
@@ -226,10 +233,11 @@ void CFilePlayer::Close() {
   sws_freeContext(m_sws);
   m_sws = nullptr;
   swr_free(&m_swr);
-  avcodec_free_context(&m_vdec);
-  avcodec_free_context(&m_adec);
-  avformat_close_input(&m_fmt);
-  av_packet_free(&m_pkt);
+  // Never opened, nothing of the two libraries is held, and they are not opened to free it.
+  if (m_vdec) Codec().avcodec_free_context(&m_vdec);
+  if (m_adec) Codec().avcodec_free_context(&m_adec);
+  if (m_fmt) Format().avformat_close_input(&m_fmt);
+  if (m_pkt) Codec().av_packet_free(&m_pkt);
   av_frame_free(&m_frame);
   m_vidx = m_aidx = -1;
   m_pcm.clear();
@@ -338,20 +346,21 @@ CFilePlayer::Wait CFilePlayer::WaitFor(double position) {
 // Worker (or the owner once the worker has ended), under m_mutex.
 void CFilePlayer::DoSeek(long long target) {
   long long ts = target * 1000 + m_startUs;
-  if (!m_fmt || avformat_seek_file(m_fmt, -1, INT64_MIN, ts, ts, 0) < 0) {
+  if (!m_fmt || Format().avformat_seek_file(m_fmt, -1, INT64_MIN, ts, ts, 0) < 0) {
     // A file without an index (a cut-off tail) may refuse to seek and leave the demuxer at its
     // end: read it again from the start, and the frames before the target are dropped.
-    avformat_close_input(&m_fmt);
-    if (avformat_open_input(&m_fmt, m_path.c_str(), nullptr, nullptr) != 0 ||
-        avformat_find_stream_info(m_fmt, nullptr) < 0 || (m_vidx >= 0 && m_vidx >= static_cast<int>(m_fmt->nb_streams)) ||
+    Format().avformat_close_input(&m_fmt);
+    if (Format().avformat_open_input(&m_fmt, m_path.c_str(), nullptr, nullptr) != 0 ||
+        Format().avformat_find_stream_info(m_fmt, nullptr) < 0 ||
+        (m_vidx >= 0 && m_vidx >= static_cast<int>(m_fmt->nb_streams)) ||
         (m_aidx >= 0 && m_aidx >= static_cast<int>(m_fmt->nb_streams))) {
-      avformat_close_input(&m_fmt);
+      Format().avformat_close_input(&m_fmt);
     }
   }
   m_broken = m_fmt == nullptr;
-  if (m_vdec) avcodec_flush_buffers(m_vdec);
+  if (m_vdec) Codec().avcodec_flush_buffers(m_vdec);
   if (m_adec) {
-    avcodec_flush_buffers(m_adec);
+    Codec().avcodec_flush_buffers(m_adec);
     MakeResampler();
   }
   m_pcm.clear();
@@ -450,9 +459,9 @@ bool CFilePlayer::DeliverPcm(bool final) {
 }
 
 bool CFilePlayer::Decode(AVCodecContext* ctx, const AVPacket* pkt, bool video) {
-  if (avcodec_send_packet(ctx, pkt) < 0 && pkt) return true;  // a broken packet: go on
+  if (Codec().avcodec_send_packet(ctx, pkt) < 0 && pkt) return true;  // a broken packet: go on
   for (;;) {
-    int rc = avcodec_receive_frame(ctx, m_frame);
+    int rc = Codec().avcodec_receive_frame(ctx, m_frame);
     if (rc < 0) return true;
     bool going = video ? HandleVideo(m_frame) : HandleAudio(m_frame);
     av_frame_unref(m_frame);
@@ -478,7 +487,7 @@ void CFilePlayer::Run() {
       m_cv.wait(lock, [this] { return m_stop || m_seekTarget >= 0; });
       continue;
     }
-    int rc = m_broken ? AVERROR_EOF : av_read_frame(m_fmt, m_pkt);
+    int rc = m_broken ? AVERROR_EOF : Format().av_read_frame(m_fmt, m_pkt);
     if (rc < 0) {
       // End of the file (or of what can be read of it): drain the decoders, the last PCM, and
       // report the total once the clock gets there.
@@ -489,15 +498,15 @@ void CFilePlayer::Run() {
       m_lastReported = m_info.m_llTotalTime;
       m_sink->OnFilePlayPostion(m_info.m_llTotalTime, true, m_path);
       ended = true;
-      if (m_vdec) avcodec_flush_buffers(m_vdec);
-      if (m_adec) avcodec_flush_buffers(m_adec);
+      if (m_vdec) Codec().avcodec_flush_buffers(m_vdec);
+      if (m_adec) Codec().avcodec_flush_buffers(m_adec);
       continue;
     }
     if (m_pkt->stream_index == m_vidx)
       Decode(m_vdec, m_pkt, true);
     else if (m_pkt->stream_index == m_aidx)
       Decode(m_adec, m_pkt, false);
-    av_packet_unref(m_pkt);
+    Codec().av_packet_unref(m_pkt);
   }
 }
 
