@@ -343,10 +343,18 @@ Point View::convertPointToScreen(const Point& p) const {
 }
 
 Rect View::visibleRect() const {
-  Rect visible = bounds_;
-  for (const View* v = this; v->superview() != nullptr; v = v->superview()) {
-    const Rect super_bounds_here = convertRectFromView(v->superview()->bounds(), v->superview());
-    visible = intersectionRect(visible, super_bounds_here);
+  // Down the chain from the root, each view's bounds cut by what shows of its superview: one
+  // step a view (the superviews' bounds each brought into this view's space cost a walk of the
+  // chain each, and a new row's buttons ask it as they enter the window).
+  std::vector<const View*> chain;
+  for (const View* v = this; v != nullptr; v = v->superview()) chain.push_back(v);
+  Rect visible = chain.back()->bounds_;
+  for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+    const View* v = *it;
+    const Point a = v->fromSuperview(visible.origin);
+    const Point b = v->fromSuperview(Point{visible.origin.x + visible.size.width, visible.origin.y + visible.size.height});
+    const Rect here(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    visible = intersectionRect(v->bounds_, here);
   }
   return isEmptyRect(visible) ? Rect() : visible;
 }
