@@ -53,8 +53,18 @@ strip_bundle_binaries() {
   done < <(find "$1" -type f -print0)
 }
 
-# The licences of the system libraries the bundle's programs link (Qt, FFmpeg, x264, faad2,
-# Speex, OpenSSL and what they link in turn), from their Debian copyright files, under
+# FFmpeg's libraries that the programs open at their first use instead of linking
+# (engine/outside/ffmpeg, the camera's MJPEG decoder): the real files, which ldd of the programs
+# does not name.
+opened_libraries() {
+  local lib file
+  for lib in libavcodec libavformat; do
+    file=$(readlink -f "$(pkg-config --variable=libdir "$lib")/$lib.so") && [ -f "$file" ] && echo "$file"
+  done
+}
+
+# The licences of the system libraries the bundle's programs link or open (Qt, FFmpeg, x264,
+# faad2, Speex, OpenSSL and what they link in turn), from their Debian copyright files, under
 # share/licenses/<package>/copyright, listed in share/licenses/README.
 copy_bundle_licences() {
   local bundle=$1 licences=$1/share/licenses
@@ -64,6 +74,10 @@ copy_bundle_licences() {
     if [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ]; then binaries+=("$file"); fi
   done < <(find "$bundle" -type f -print0)
   ((${#binaries[@]})) || return 0
+  while IFS= read -r file; do
+    libraries+=("$file")
+    binaries+=("$file")
+  done < <(opened_libraries)
   # Every library the dynamic loader resolves, by the path it names and by its real path: Debian
   # registers some under /lib, others under /usr/lib.
   while IFS= read -r lib; do

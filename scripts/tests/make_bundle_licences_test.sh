@@ -24,7 +24,15 @@ for pkg in libc6 libqt6core6 libssl3; do
   [ -s "$bundle/share/licenses/$pkg/copyright" ] || { echo "FAIL: no licence of $pkg" >&2; fail=1; }
 done
 # Every linked library's package: one query for all of them, by both the names the loader gives.
+# FFmpeg's codec and format libraries are opened at run time, not linked: they and what they
+# link are looked up too.
 paths=()
+for lib in libavcodec libavformat; do
+  file=$(readlink -f "$(pkg-config --variable=libdir "$lib")/$lib.so")
+  [ -f "$file" ] || { echo "FAIL: no $lib to check" >&2; exit 1; }
+  elves+=("$file")
+  paths+=("$file")
+done
 while IFS= read -r lib; do
   paths+=("$lib" "$(readlink -f "$lib")")
 done < <(LD_LIBRARY_PATH="$bundle/lib" ldd "${elves[@]}" 2>/dev/null | sed -n 's/.* => \(\/[^ ]*\) (.*/\1/p' | sort -u)
