@@ -69,6 +69,11 @@ bool X11GlobalInput::boundForUs(int raw_type) {
       if (buttons_held_++ == 0) press_ours_ = QGuiApplication::topLevelAt(QCursor::pos()) != nullptr;
       return press_ours_;
     case XI_RawButtonRelease: {
+      if (buttons_held_ == 0) {
+        // Its press came before this source listened (a control opens it in its press handler):
+        // ours while Qt holds a press of one of our windows, or over one of them.
+        return QGuiApplication::mouseButtons() != Qt::NoButton || QGuiApplication::topLevelAt(QCursor::pos()) != nullptr;
+      }
       const bool ours = press_ours_;
       if (buttons_held_ > 0 && --buttons_held_ == 0) press_ours_ = false;
       return ours;

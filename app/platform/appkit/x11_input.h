@@ -4,7 +4,9 @@
 // a display connection of its own. Raw events carry no target, so, as a global monitor sees only
 // input bound for other applications, it leaves out what our windows get (the local monitors see
 // that): pointer events over one of our windows, with the drags and release of a press that began
-// there, and key events while we are active. Motion while the left button is held is a
+// there, and key events while we are active. The release of a press made before the source
+// opened is ours while Qt holds a press of our windows or the pointer is over one of them: the
+// two connections' events come in either order. Motion while the left button is held is a
 // left-mouse drag; raw key events carry no virtual key code (0).
 //
 // SessionEventTap posts synthetic input (XTest) and reads the pointer and the screen saver's
