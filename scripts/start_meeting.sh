@@ -130,6 +130,11 @@ if [[ -z "${PULSE_SERVER:-}" && -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/nativ
   export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
 fi
 mkdir -p "$home/.config/Peltrix" "$home/.local/share" "$home/.cache"
+# The runtime folder lasts one start, as a session's lasts one login: the run folder's lock shows
+# that no copy of an earlier start still runs, and the one-copy lock that a killed copy left would
+# name a process id the system may since have given to another program, even another Peltrix,
+# whose alert would then hold this start.
+rm -rf "$home/run"
 mkdir -p "$home/run"
 chmod 0700 "$home/run"
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # start_meeting_lock_test.sh: a second start_meeting.sh in a run folder that a start holds says
 # the folder is in use, exits 3 and leaves the folder as the first start made it (its settings,
-# stub log and pid file); once the first start is gone the folder is free again. The "build" is
-# a stand-in whose program only waits, and the lock is held the way a running start holds it.
+# stub log, pid file and runtime folder); once the first start is gone the folder is free again,
+# and the program starts with an empty runtime folder: the one-copy lock a killed copy left
+# named a process id that may since belong to another program. The "build" is a stand-in whose
+# program lists its runtime folder and ends, and the lock is held the way a running start holds it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 top=$(mktemp -d)
@@ -13,13 +15,15 @@ finish() {
   rm -rf "$top"
 }
 trap finish EXIT
-mkdir -p "$top/build/app" "$top/run/home/.config/Peltrix"
-printf '#!/bin/sh\nexit 0\n' >"$top/build/app/Peltrix"
+mkdir -p "$top/build/app" "$top/run/home/.config/Peltrix" "$top/run/home/run/peltrix"
+# shellcheck disable=SC2016  # expanded by the stand-in program
+printf '#!/bin/sh\nls -A "$XDG_RUNTIME_DIR" >"%s/seen" 2>&1\n' "$top" >"$top/build/app/Peltrix"
 chmod +x "$top/build/app/Peltrix"
 # What the first start wrote.
 printf '[General]\nServerIP=localhost\nServerPort=4433\n' >"$top/run/home/.config/Peltrix/Peltrix.conf"
 echo "first stub log" >"$top/run/site_stub.log"
 echo 4242 >"$top/run/peltrix.pid"
+printf '4242\nPeltrix\n%s\n' "$(hostname)" >"$top/run/home/run/peltrix/instance.lock"
 before=$(cd "$top/run" && find . -type f ! -name .run.lock -exec md5sum {} + | sort)
 # The first start's lock, held by a process of its own until killed.
 (
@@ -67,6 +71,10 @@ if [[ $rv != 0 ]]; then
 fi
 if [[ "$out" == *"is in use"* ]]; then
   echo "FAIL: a free folder was refused: $out" >&2
+  exit 1
+fi
+if [[ ! -f "$top/seen" || -s "$top/seen" ]]; then
+  echo "FAIL: the program's runtime folder was not empty: $(cat "$top/seen" 2>/dev/null || echo "(not started)")" >&2
   exit 1
 fi
 echo "PASS"
