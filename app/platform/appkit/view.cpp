@@ -343,19 +343,16 @@ Point View::convertPointToScreen(const Point& p) const {
 }
 
 Rect View::visibleRect() const {
-  // Down the chain from the root, each view's bounds cut by what shows of its superview: one
-  // step a view (the superviews' bounds each brought into this view's space cost a walk of the
-  // chain each, and a new row's buttons ask it as they enter the window).
-  std::vector<const View*> chain;
-  for (const View* v = this; v != nullptr; v = v->superview()) chain.push_back(v);
-  Rect visible = chain.back()->bounds_;
-  for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
-    const View* v = *it;
-    const Point a = v->fromSuperview(visible.origin);
-    const Point b = v->fromSuperview(Point{visible.origin.x + visible.size.width, visible.origin.y + visible.size.height});
-    const Rect here(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
-    visible = intersectionRect(v->bounds_, here);
-  }
+  // What shows of the superview, brought into this view's space and cut by its bounds: one step
+  // a view (each superview's bounds converted apart cost a walk of the whole chain each, and a
+  // new row's buttons ask it as they enter the window). An empty cut stays empty down the chain.
+  const View* super = superview();
+  if (super == nullptr) return isEmptyRect(bounds_) ? Rect() : bounds_;
+  const Rect above = super->visibleRect();
+  const Point a = fromSuperview(above.origin);
+  const Point b = fromSuperview(Point{above.origin.x + above.size.width, above.origin.y + above.size.height});
+  const Rect visible = intersectionRect(bounds_, Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                                                      std::fabs(b.y - a.y)));
   return isEmptyRect(visible) ? Rect() : visible;
 }
 

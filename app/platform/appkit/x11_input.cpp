@@ -75,7 +75,7 @@ bool X11GlobalInput::boundForUs(int raw_type) {
         return QGuiApplication::mouseButtons() != Qt::NoButton || QGuiApplication::topLevelAt(QCursor::pos()) != nullptr;
       }
       const bool ours = press_ours_;
-      if (buttons_held_ > 0 && --buttons_held_ == 0) press_ours_ = false;
+      if (--buttons_held_ == 0) press_ours_ = false;
       return ours;
     }
     case XI_RawMotion:
