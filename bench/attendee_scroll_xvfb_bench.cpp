@@ -62,6 +62,10 @@ void frames(benchmark::State& state, QWidget* window, QWidget* target, const std
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     notch(target, down);
+    // The event loop delivers the requests to repaint a view just shown (Qt posts them) before
+    // its own low-priority paint request, which the repaint stands for: left until after it, each
+    // row scrolled into view would be painted again in the same frame.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     window->repaint();
     QApplication::sync();
     const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;

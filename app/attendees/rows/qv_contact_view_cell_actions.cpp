@@ -49,16 +49,18 @@ class QVContactViewCellRelay {
   }
 
   void add(QVContactViewCell* cell) {
-    if (live_.count(cell) != 0) return;
-    live_[cell] = ++serial_;
-    order_.emplace_back(cell, serial_);
+    if (!slot_.try_emplace(cell, order_.size()).second) return;
+    order_.push_back(cell);
   }
 
+  // The row's place empties, so that a post under way passes it; the places close up when no
+  // post is under way and most of them are empty.
   void remove(QVContactViewCell* cell) {
-    live_.erase(cell);
-    if (order_.size() > 2 * live_.size() + 64) {
-      std::erase_if(order_, [&](const auto& entry) { return !isLive(entry.first, entry.second); });
-    }
+    auto it = slot_.find(cell);
+    if (it == slot_.end()) return;
+    order_[it->second] = nullptr;
+    slot_.erase(it);
+    compactIfSparse();
   }
 
  private:
@@ -74,24 +76,29 @@ class QVContactViewCellRelay {
     }
   }
 
-  bool isLive(QVContactViewCell* cell, uint64_t serial) const {
-    auto it = live_.find(cell);
-    return it != live_.end() && it->second == serial;
+  void compactIfSparse() {
+    if (posting_ > 0 || order_.size() <= 2 * slot_.size() + 64) return;
+    std::erase(order_, nullptr);
+    for (size_t i = 0; i < order_.size(); ++i) slot_[order_[i]] = i;
   }
 
-  // To the rows installed before the post began that are still there, as the center would.
+  // To the rows installed before the post began that are still there, as the center would: a
+  // row added during the post lies beyond its end, one removed has left an empty place.
   void relay(Handler handler, const platform::Notification& n) {
-    const std::vector<std::pair<QVContactViewCell*, uint64_t>> rows = order_;
+    const size_t end = order_.size();
     // Each row asks where the pointer is: one read for them all.
     const platform::Event::MouseLocationHold pointer;
-    for (const auto& [cell, serial] : rows) {
-      if (isLive(cell, serial)) (cell->*handler)(n);
+    ++posting_;
+    for (size_t i = 0; i < end; ++i) {
+      if (QVContactViewCell* cell = order_[i]) (cell->*handler)(n);
     }
+    --posting_;
+    compactIfSparse();
   }
 
-  std::unordered_map<QVContactViewCell*, uint64_t> live_;
-  std::vector<std::pair<QVContactViewCell*, uint64_t>> order_;
-  uint64_t serial_ = 0;
+  std::unordered_map<QVContactViewCell*, size_t> slot_;
+  std::vector<QVContactViewCell*> order_;
+  int posting_ = 0;
 };
 
 void QVContactViewCell::installNotification() { QVContactViewCellRelay::shared().add(this); }

@@ -256,8 +256,10 @@ QVContactViewCell* QVContactView::getContactViewCell(platform::TableView* table,
     auto* cell = qobject_cast<QVContactViewCell*>(session->userContactCell());
     if (cell == nullptr) {
       // The table's until it shows it: a row asked for outside a reload still has an owner.
-      cell = platform::make<QVContactViewCell>(frame, table);
+      // Hidden before it joins the table, so that it is not shown there only to be hidden again.
+      cell = platform::make<QVContactViewCell>(frame);
       cell->setHidden(true);
+      table->addSubview(cell);
       cell->setIdentifier(QStringLiteral("ContactViewCell(%1)").arg(userID));
       session->setFlashlightView(cell->flashlightView());
       session->setUserContactCell(cell);
@@ -272,8 +274,9 @@ QVContactViewCell* QVContactView::getContactViewCell(platform::TableView* table,
   }
   auto* placeholder = qobject_cast<QVContactViewCell*>(table->makeViewWithIdentifier(kMainCell, this));
   if (placeholder == nullptr) {
-    placeholder = platform::make<QVContactViewCell>(frame, table);
+    placeholder = platform::make<QVContactViewCell>(frame);
     placeholder->setHidden(true);
+    table->addSubview(placeholder);
     placeholder->setIdentifier(kMainCell);
   }
   placeholder->setFrame(frame);

@@ -355,19 +355,23 @@ void QVBaseButton::drawRectStyle(const Rect& dirty) {
   if (superview() == nullptr || platform::isEmptyRect(bounds())) return;
   platform::GraphicsContext* context = platform::GraphicsContext::current();
   if (context == nullptr) return;
-  const platform::BezierPath path = outlinePath();
-  const Color fill = currentFillColor();
-  if (is_draw_fill_ && !fill.isNull()) {
-    context->setFillColor(fill.toQColor());
-    path.fill();
-    if (!gradient_start_.isNull() && !gradient_stop_.isNull()) {
-      platform::Gradient(gradient_start_, gradient_stop_).drawInBezierPath(path, gradient_angle_);
+  const Color fill = is_draw_fill_ ? currentFillColor() : Color();
+  const Color stroke = isBordered() || is_draw_stroke_ ? currentStrokeColor() : Color();
+  // Most buttons of a list row show only their picture: their outline, made of arcs, is made
+  // only for a button that fills or strokes it.
+  if (!fill.isNull() || !stroke.isNull()) {
+    const platform::BezierPath path = outlinePath();
+    if (!fill.isNull()) {
+      context->setFillColor(fill.toQColor());
+      path.fill();
+      if (!gradient_start_.isNull() && !gradient_stop_.isNull()) {
+        platform::Gradient(gradient_start_, gradient_stop_).drawInBezierPath(path, gradient_angle_);
+      }
     }
-  }
-  const Color stroke = currentStrokeColor();
-  if ((isBordered() || is_draw_stroke_) && !stroke.isNull()) {
-    context->setStrokeColor(stroke.toQColor());
-    path.stroke();
+    if (!stroke.isNull()) {
+      context->setStrokeColor(stroke.toQColor());
+      path.stroke();
+    }
   }
   drawRectInfo(dirty);
 }
