@@ -2,7 +2,10 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 
+#include <functional>
 #include <memory>
 
 #include "app/platform/appkit/window.h"
@@ -27,6 +30,30 @@ class CloseEvents : public QObject {
     return false;
   }
 };
+
+// Presses Alt+F4, openbox's close of the focused window, until `closed` answers true. Now and then
+// openbox's binding is not in place as the key comes (the focused window gets the key itself), and
+// the key is pressed again; a key openbox took is never pressed twice, as a second close would
+// reach the window the first one left focused.
+bool closeByManager(const std::function<bool()>& closed) {
+  struct KeyReachedUs : QObject {
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F4) seen = true;
+      return false;
+    }
+  } reached;
+  qApp->installEventFilter(&reached);
+  bool done = false;
+  for (int attempt = 0; attempt < 5 && !done; ++attempt) {
+    reached.seen = false;
+    if (!peltrix_test::xdotool({"key", "alt+F4"})) break;
+    peltrix_test::spinUntil([&] { return closed() || reached.seen; });
+    done = closed();
+  }
+  qApp->removeEventFilter(&reached);
+  return done;
+}
 
 // Given the focus by the window manager, and framed by it. The manager may keep the focus on the
 // window a closing alert hands it back to, so a shown window asks for it until it has it; and
@@ -66,8 +93,7 @@ TEST(WindowsXvfb, TheWindowManagersCloseIsRefusedByAModalAlertAndEndsASheetWithI
     // the alert has had its say.
     CloseEvents closes;
     alert->window()->installEventFilter(&closes);
-    ASSERT_TRUE(peltrix_test::xdotool({"key", "alt+F4"}));
-    ASSERT_TRUE(peltrix_test::spinUntil([&] { return closes.seen > 0; }));
+    ASSERT_TRUE(closeByManager([&] { return closes.seen > 0; }));
     peltrix_test::drainEvents();
     alert->window()->removeEventFilter(&closes);
     open_after_close = alert->window()->isVisible();
@@ -83,8 +109,7 @@ TEST(WindowsXvfb, TheWindowManagersCloseIsRefusedByAModalAlertAndEndsASheetWithI
   ASSERT_EQ(panel.doSheet(parent.get(), [&](qint64 code) { codes << code; }), 1);
   panel.setReturnCode(3);
   ASSERT_TRUE(managed(panel.window()));
-  ASSERT_TRUE(peltrix_test::xdotool({"key", "alt+F4"}));
-  EXPECT_TRUE(peltrix_test::spinUntil([&] { return !codes.isEmpty(); }));
+  EXPECT_TRUE(closeByManager([&] { return !codes.isEmpty(); }));
   EXPECT_EQ(codes, (QList<qint64>{3}));
   EXPECT_EQ(parent->attachedSheet(), nullptr);
   EXPECT_FALSE(panel.window()->isVisible());
