@@ -3,10 +3,13 @@
 // guards' messages, and the pending requests with their 8.0 s time-out.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/attendees/rows/qv_contact_view_cell.h"
 #include "app/attendees/rows/qv_contact_view_cell_images.h"
 #include "app/attendees/tests/attendee_fixture.h"
 #include "app/platform/appkit/progress_indicator.h"
+#include "app/platform/foundation/notification_center.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/views/state_button.h"
 #include "app/viewkit/windows/dismiss_popover_controller.h"
@@ -216,6 +219,32 @@ TEST_F(AttendeeRow, MenuItemsSendTheirCommands) {
       QStringLiteral("contactViewCell_moreMenuItemDidPressed:"),
       QVariantMap{{QStringLiteral("itemUserID"), QStringLiteral("3")}, {QStringLiteral("itemTag"), QStringLiteral("407")}});
   EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(AttendeeRow, RowsGoneAroundARowNeitherGetItsNotificationsNorKeepThemFromIt) {
+  // Rows of nobody, made before and after the participant's; most of them go again, the places
+  // they leave in the rows' relay close up, and the row left hears each post once.
+  std::vector<QVContactViewCell*> others;
+  for (int i = 0; i < 200; ++i) {
+    if (i == 100) meet(1, 0);
+    others.push_back(platform::make<QVContactViewCell>(Rect(0, 0, 300, 38)));
+  }
+  for (size_t i = 0; i < others.size(); ++i) {
+    if (i % 4 != 0) delete others[i];
+  }
+  fake().answer(50, 1);
+  const auto eject = [] {
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        QStringLiteral("contactViewCell_moreMenuItemDidPressed:"),
+        QVariantMap{{QStringLiteral("itemUserID"), QString::number(kOther)}, {QStringLiteral("itemTag"), QStringLiteral("407")}});
+  };
+  eject();
+  EXPECT_EQ(sent(), (std::vector<std::string>{"RoomEjectUser(2, 0)"}));
+  delete row;
+  fake().clearCalls();
+  eject();
+  EXPECT_TRUE(sent().empty());
+  for (size_t i = 0; i < others.size(); i += 4) delete others[i];
 }
 
 TEST_F(AttendeeRow, GuardsShowTheirMessages) {
