@@ -167,11 +167,18 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   }
   lists_alone() { [[ "$(rows 2>/dev/null || true)" == "Kim|(我)|hidden (1)" ]]; }
   # close_meeting: openbox closes the meeting window (alt+F4), which it does to its active
-  # window, and the panel shows with the focus that the Return that follows needs.
+  # window, and the panel shows with the focus that the Return that follows needs. A key that
+  # openbox missed (its binding not in place as the key came) is given again while no panel shows
+  # 15 s after it.
   close_meeting() {
     meeting_window
-    wait_until 30 active "$win" || fail "openbox did not activate the meeting window"
-    xdotool key --clearmodifiers alt+F4
+    local meeting=$win
+    for _ in 1 2 3 4; do
+      wait_until 30 active "$meeting" || fail "openbox did not activate the meeting window"
+      xdotool key --clearmodifiers alt+F4
+      wait_until 15 shown_titled "^Peltrix$" "W > 200 && W < 1000" && break
+      echo "no panel 15 s after alt+F4: given again"
+    done
     panel
     wait_until 30 focused "$win" || fail "the panel did not take the focus"
   }
