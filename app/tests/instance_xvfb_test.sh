@@ -199,16 +199,9 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
     last)
       start_first
       read -r id _ <<<"$(window "$first" login)"
-      # openbox closes its active window. Now and then its binding is not in place as the key
-      # comes, and the window gets the key itself: a window still shown and active 15 s after the
-      # key is given it again, as its user would.
-      for _ in 1 2 3 4; do
-        wait_until 30 active "$id" || fail "openbox did not activate the login window"
-        xdotool key --clearmodifiers alt+F4
-        wait_until 15 gone "$first" && break
-        xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" || break
-        echo "the login window is still shown 15 s after alt+F4: given again"
-      done
+      # openbox closes its active window; the close came once Peltrix ended or the window went.
+      closed() { gone "$first" || ! xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable"; }
+      manager_close "$id" closed || fail "openbox did not activate the login window"
       ended "$first" 60
       [[ $status == 0 ]] || fail "Peltrix ended with $status after its last window closed"
       echo "closing the login window ended Peltrix with 0"

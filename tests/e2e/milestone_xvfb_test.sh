@@ -122,7 +122,8 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   login_window() { wait_until 90 shown_titled "^Peltrix$" "W == 1008" || fail "no login window"; }
   meeting_window() { wait_until 120 shown_titled "^会议名称" "W == 1290 || W == 1291" || fail "no meeting window"; }
   # panel: the shown window titled "Peltrix" that is not the login window; sets win, X, Y, W, H.
-  panel() { wait_until 60 shown_titled "^Peltrix$" "W > 200 && W < 1000" || fail "no panel window"; }
+  panel_shown() { shown_titled "^Peltrix$" "W > 200 && W < 1000"; }
+  panel() { wait_until 60 panel_shown || fail "no panel window"; }
   # shot <name>: the current window (X Y W H) cut from the screen; settled and matches
   # (tests/support/wait_until.sh) compare it with its golden.
   shot() {
@@ -167,18 +168,10 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   }
   lists_alone() { [[ "$(rows 2>/dev/null || true)" == "Kim|(我)|hidden (1)" ]]; }
   # close_meeting: openbox closes the meeting window (alt+F4), which it does to its active
-  # window, and the panel shows with the focus that the Return that follows needs. A key that
-  # openbox missed (its binding not in place as the key came) is given again while no panel shows
-  # 15 s after it.
+  # window, and the panel shows with the focus that the Return that follows needs.
   close_meeting() {
     meeting_window
-    local meeting=$win
-    for _ in 1 2 3 4; do
-      wait_until 30 active "$meeting" || fail "openbox did not activate the meeting window"
-      xdotool key --clearmodifiers alt+F4
-      wait_until 15 shown_titled "^Peltrix$" "W > 200 && W < 1000" && break
-      echo "no panel 15 s after alt+F4: given again"
-    done
+    manager_close "$win" panel_shown || fail "openbox did not activate the meeting window"
     panel
     wait_until 30 focused "$win" || fail "the panel did not take the focus"
   }

@@ -22,6 +22,22 @@ active() {
   return 1
 }
 
+# manager_close <window> <command...>: openbox's close of its active window, alt+F4, on the
+# window once the manager has made it active, given again while the command (the close's outcome)
+# has not succeeded 15 s after the key: now and then openbox's binding is not in place as the key
+# comes, and the window gets the key itself. At most four keys; answers 1 only when the window
+# was never made active, and the caller's own wait tells whether the close came.
+manager_close() {
+  local window=$1 key
+  shift
+  for key in 1 2 3 4; do
+    wait_until 30 active "$window" || return 1
+    xdotool key --clearmodifiers alt+F4
+    wait_until 15 "$@" && return 0
+    ((key == 4)) || echo "alt+F4 given again: no close 15 s after it"
+  done
+}
+
 # focused <window>: the X window has the keyboard focus; asks the window manager to activate it
 # while it has not (for wait_until).
 focused() {
