@@ -54,7 +54,9 @@ void QVContactViewCell::initWithFrame(const Rect& frame) {
   user_role_font_ = QVBaseFont::systemFontOfSize(11);
   installSeparatorLine();
   installAllSubviews();
-  installHoverActionSubviews();
+  // The hover bar (ten views, hidden until a host's pointer enters the row) is made at its first
+  // show, not here: each row is made as it first scrolls into view, and the bar was a seventh of
+  // that frame's time for a bar most rows never show.
   installNotification();
 }
 

@@ -152,6 +152,7 @@ class QVContactViewCell : public QVTableCellView {
   platform::View* labelSupperView() const { return label_supper_view_; }
   QVBaseView* separatorLine() const { return separator_line_; }
   QVBaseView* hoverBackgroundView() const { return hover_background_view_; }
+  // The hover bar's elements: nullptr until the bar's first show (showHoverActionView) makes them.
   QVBaseView* hoverSupperView() const { return hover_supper_view_; }
   MyStateButton* hoverMoreInfoButton() const { return hover_more_info_button_; }
   MyStateButton* hoverCareamButton() const { return hover_camera_button_; }
@@ -175,6 +176,8 @@ class QVContactViewCell : public QVTableCellView {
   // Closes an open camera or, within the four-video limit, opens a closed one, with its pending request.
   void toggleCamera();
   void applyAudioPrivilege();
+  // Gives a hover bar made at its first show the state the row's own buttons show.
+  void matchHoverBarToRow();
 
   int64_t user_id_ = 0;
   int64_t row_index_ = 0;

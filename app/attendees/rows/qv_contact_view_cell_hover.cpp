@@ -210,7 +210,10 @@ void QVContactViewCell::refreshHoverBarVisibility() {
 }
 
 void QVContactViewCell::showHoverActionView() {
-  if (hover_supper_view_ == nullptr) return;
+  if (hover_supper_view_ == nullptr) {
+    installHoverActionSubviews();
+    matchHoverBarToRow();
+  }
   const int fade = ++hover_fades_;
   hover_faded_out_ = false;
   hover_supper_view_->setHidden(false);

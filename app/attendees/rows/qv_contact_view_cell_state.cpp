@@ -67,6 +67,18 @@ void QVContactViewCell::reloadCellContentViewUIState() {
   refreshHoverBarVisibility();
 }
 
+// A bar made late takes the participant's state as a bar made with the row would have: the state
+// steps that set the bar (devices, requests under way, privileges) run again now that it exists.
+// The row's own name and layout are left as they are.
+void QVContactViewCell::matchHoverBarToRow() {
+  if (user_id_ == 0) return;
+  const QVUserSessionPtr session = QVMeetingCenter::sharedInstance()->getUserSessionByID(user_id_);
+  YWEngineUserInfo user;
+  if (!session || !convertToUserInfo(&user, session->userInfo().get())) return;
+  updateContentViewForUserWork(user);
+  updateContentViewForPrivilege(user);
+}
+
 void QVContactViewCell::reloadCellContentViewNameState() {
   if (user_id_ == 0) return;
   const QVUserSessionPtr session = QVMeetingCenter::sharedInstance()->getUserSessionByID(user_id_);

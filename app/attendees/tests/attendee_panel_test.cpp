@@ -207,6 +207,9 @@ TEST_F(AttendeePanel, APointerThatOnlyCrossesARowLeavesItsButtonsDrawn) {
   auto* row = qobject_cast<QVContactViewCell*>(center()->getUserSessionByID(2)->userContactCell());
   ASSERT_NE(row, nullptr);
   ASSERT_FALSE(row->cameraButton()->isHidden());
+  // The speaking level crowd() gave after the row was made: the bar's first show sets the row's
+  // devices again, its microphone's level picture with them.
+  row->reloadCellContentViewWaveState();
   const QImage before = views_fixtures::render(row);
   for (double passed_ms : {0.0, 30.0, 150.0}) {
     row->showHoverActionView();
@@ -235,6 +238,34 @@ TEST_F(AttendeePanel, APointerThatOnlyCrossesARowLeavesItsButtonsDrawn) {
   EXPECT_TRUE(row->isHoverSupperRunning());
   EXPECT_TRUE(row->buttonSupperView()->isHidden());
   EXPECT_FALSE(row->hoverSupperView()->isHidden());
+}
+
+// The hover bar is made at its first show, after the row's state and requests were set: it
+// shows them as a bar made with the row would (a camera that is open, a microphone request
+// under way), and a request that ends afterwards ends on the bar too.
+TEST_F(AttendeePanel, AHoverBarFirstShownLateShowsTheRowsStateAndItsPendingRequest) {
+  make(1);
+  crowd();
+  for (int64_t id : {2, 5}) {
+    SCOPED_TRACE(id);
+    auto* row = qobject_cast<QVContactViewCell*>(center()->getUserSessionByID(id)->userContactCell());
+    ASSERT_NE(row, nullptr);
+    const bool camera_open = id == 2;
+    row->startMicphoneAnimating(id != 2);
+    row->showHoverActionView();
+    advance(300, 50);
+    ASSERT_TRUE(row->isHoverSupperRunning());
+    EXPECT_EQ(row->hoverCareamButton()->selected(), camera_open);
+    EXPECT_FALSE(row->hoverCareamButton()->isHidden());
+    EXPECT_FALSE(row->hoverMicphoneIndicator()->isHidden());
+    EXPECT_FALSE(row->hoverMicphoneSuperProcess()->isHidden());
+    EXPECT_TRUE(row->hoverMicphoneButton()->isHidden());
+    row->stopMicphoneAnimating(id != 2);
+    EXPECT_TRUE(row->hoverMicphoneIndicator()->isHidden());
+    EXPECT_TRUE(row->hoverMicphoneSuperProcess()->isHidden());
+    EXPECT_FALSE(row->hoverMicphoneButton()->isHidden());
+    EXPECT_EQ(row->hoverMicphoneButton()->selected(), row->micphoneButton()->selected());
+  }
 }
 
 // The test state file's rows say what a row shows: under the hover bar the row's own hand and
