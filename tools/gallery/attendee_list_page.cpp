@@ -83,6 +83,8 @@ QImage panelPicture(int64_t myRole, QImage* hoverRow) {
   if (hoverRow != nullptr) {
     std::unique_ptr<QVContactViewCell> row(platform::make<QVContactViewCell>(Rect(0, 0, 320, 38)));
     row->setUserID(6);
+    // A row makes its bar at the bar's first show; this one is drawn without the fade.
+    row->installHoverActionSubviews();
     row->reloadCellContentViewUIState();
     // The bar as it stands once its fade has ended.
     row->hoverSupperView()->setHidden(false);
