@@ -105,15 +105,16 @@ exec "$root/tests/support/qt/xvfb_run.sh" bash -c '
   echo "  Peltrix'"'"'s largest ${kinds#*$'"'"'\n'"'"'}"
   echo "  by kind, the bare window: $bare_kinds"
 
-  xdotool windowactivate --sync "$win" key alt+F4
-  for _ in $(seq 100); do
-    [[ $(named "^Peltrix$" | wc -l) -gt 0 ]] && break
-    sleep 0.05
-  done
+  # Openbox now and then misses the key (its binding not yet in place): the helper gives it again.
+  . "$root/tests/support/wait_until.sh"
+  panel_shown() { [[ $(named "^Peltrix$" | wc -l) -gt 0 ]]; }
+  manager_close "$win" panel_shown || { echo "the meeting window never became active"; exit 1; }
+  panel_shown || { echo "no leave panel after alt+F4"; exit 1; }
   sleep 0.5
   x0=$(now_ms)
   xdotool key Return
-  while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+  for _ in $(seq 6000); do kill -0 "$pid" 2>/dev/null || break; sleep 0.01; done
+  kill -0 "$pid" 2>/dev/null && { echo "Peltrix still runs 60 s after the leave was confirmed"; exit 1; }
   x1=$(now_ms)
   rv=0
   wait "$starter" || rv=$?
