@@ -176,6 +176,8 @@ class QVContactViewCell : public QVTableCellView {
   // Closes an open camera or, within the four-video limit, opens a closed one, with its pending request.
   void toggleCamera();
   void applyAudioPrivilege();
+  // The row's participant as its state steps read it; false for no participant or no session.
+  bool currentUser(YWEngineUserInfo* user) const;
   // Gives a hover bar made at its first show the state the row's own buttons show.
   void matchHoverBarToRow();
 

@@ -54,12 +54,15 @@ QString QVContactViewCell::roleText(const YWUserInfo& info, int64_t myUserID) {
   return marks.isEmpty() ? QString() : QStringLiteral("(") + marks.join(QLatin1Char(',')) + QStringLiteral(")");
 }
 
-void QVContactViewCell::reloadCellContentViewUIState() {
-  if (user_id_ == 0) return;
+bool QVContactViewCell::currentUser(YWEngineUserInfo* user) const {
+  if (user_id_ == 0) return false;
   const QVUserSessionPtr session = QVMeetingCenter::sharedInstance()->getUserSessionByID(user_id_);
-  if (!session) return;
+  return session && convertToUserInfo(user, session->userInfo().get());
+}
+
+void QVContactViewCell::reloadCellContentViewUIState() {
   YWEngineUserInfo user;
-  if (!convertToUserInfo(&user, session->userInfo().get())) return;
+  if (!currentUser(&user)) return;
   updateContentViewForUserType(user);
   updateContentViewForUserWork(user);
   updateContentViewForUserName(user);
@@ -71,10 +74,8 @@ void QVContactViewCell::reloadCellContentViewUIState() {
 // steps that set the bar (devices, requests under way, privileges) run again now that it exists.
 // The row's own name and layout are left as they are.
 void QVContactViewCell::matchHoverBarToRow() {
-  if (user_id_ == 0) return;
-  const QVUserSessionPtr session = QVMeetingCenter::sharedInstance()->getUserSessionByID(user_id_);
   YWEngineUserInfo user;
-  if (!session || !convertToUserInfo(&user, session->userInfo().get())) return;
+  if (!currentUser(&user)) return;
   updateContentViewForUserWork(user);
   updateContentViewForPrivilege(user);
 }
