@@ -22,7 +22,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/attendees/panels/qv_meeting_contact_view2.h"
 #include "app/attendees/table/qv_contact_view.h"
+#include "app/platform/appkit/paint_counter.h"
 #include "app/platform/appkit/scroll_view.h"
 #include "app/platform/appkit/window.h"
 #include "app/viewkit/controls/qv_table_view.h"
@@ -87,6 +89,10 @@ void BM_WheelScroll_Ours(benchmark::State& state) {
   fillMeeting();
   std::unique_ptr<platform::Window> window(platform::make<platform::Window>(platform::Rect(40, 40, 320, kHeight)));
   auto* list = platform::make<QVContactView>(platform::Rect(0, 0, 320, kHeight), window->contentView());
+  // Its table in the panel's colour, as the meeting window's attendee panel shows it.
+  const QColor panel = QColor::fromRgb(QVMeetingContactView2::kBackgroundColor);
+  list->contractTableView()->setBackgroundColor(
+      platform::Color::colorWithDeviceBytes(panel.red(), panel.green(), panel.blue()));
   list->reloadContactUserListIfNeeded(true);
   window->makeKeyAndOrderFront();
   QApplication::processEvents();
@@ -125,6 +131,8 @@ BENCHMARK(BM_WheelScroll_Peer)->UseManualTime()->Iterations(kFrames)->Unit(bench
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // PELTRIX_PAINT_COUNTS=file counts the paints and painted pixels of each kind of view.
+  platform::PaintCounter::installFromEnvironment();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

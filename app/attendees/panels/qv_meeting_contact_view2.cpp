@@ -12,6 +12,7 @@
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/util/value_conversions.h"
 #include "app/viewkit/controls/base_label.h"
+#include "app/viewkit/controls/qv_table_view.h"
 #include "app/viewkit/controls/search_field.h"
 #include "app/viewkit/resources/base_font.h"
 #include "app/viewkit/resources/my_common_view.h"
@@ -56,7 +57,7 @@ void QVMeetingContactView2::initWithFrame(const Rect& frame) {
   QVView::initWithFrame(frame);
   initVariable();
   setWantsLayer(true);
-  layer()->setBackgroundColor(QColor(254, 254, 254));
+  layer()->setBackgroundColor(QColor::fromRgb(kBackgroundColor));
   left_container_ = 0;
   installAllSubviews();
   installNotification();
@@ -105,6 +106,11 @@ void QVMeetingContactView2::installWorkSubviews() {
   button_all_hand_down_->setAction("allHandDownButtonDidPressed");
   tools_container_->addSubview(button_all_hand_down_);
   contact_view_ = platform::make<QVContactView>(Rect(0, 0, 100, 100), contact_container_);
+  // The list's table is filled with the panel's colour rather than clear: the same pixels, and an
+  // opaque table scrolls by moving what it drew and draws only the rows that come into view.
+  const QColor panel = QColor::fromRgb(kBackgroundColor);
+  contact_view_->contractTableView()->setBackgroundColor(
+      Color::colorWithDeviceBytes(panel.red(), panel.green(), panel.blue()));
   contact_view_->setIsShowStatusTableView(false);
   contact_view_->setSearchField(search_field_);
   contact_view_->setContactCountLabel(contact_count_label_);

@@ -7,6 +7,8 @@
 // Not flipped: frames grow upwards from the lower-left corner. Owns its subviews. Main thread only.
 #pragma once
 
+#include <QtGui/QColor>
+
 #include "app/viewkit/controls/base_text_field.h"
 #include "app/viewkit/views/qv_view.h"
 
@@ -28,6 +30,8 @@ class QVMeetingContactView2 : public QVView, public QVTextFieldDelegate {
   static constexpr qint64 kAllMuteTag = 21;
   static constexpr qint64 kAllHandDownTag = 22;
   static constexpr char kInviteUnavailable[] = "邀请功能暂不可用：没有邀请窗口";
+  // The panel's plain colour, which shows behind its list.
+  static constexpr QRgb kBackgroundColor = 0xfffefefe;
 
   ~QVMeetingContactView2() override;
   void initWithFrame(const platform::Rect& frame) override;

@@ -69,6 +69,16 @@ void TableView::initWithFrame(const Rect& frame) {
   header_view_->table_ = this;
 }
 
+bool TableView::isOpaque() const {
+  return !background_color_.isNull() && background_color_.alphaComponent() >= 1;
+}
+
+void TableView::setBackgroundColor(const Color& c) {
+  background_color_ = c;
+  setAttribute(Qt::WA_OpaquePaintEvent, isOpaque());
+  update();
+}
+
 void TableView::setHeaderView(std::nullptr_t) {
   delete header_view_;
   header_view_ = nullptr;

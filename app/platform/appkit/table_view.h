@@ -147,6 +147,9 @@ class TableView : public View {
   ~TableView() override;
   void initWithFrame(const Rect& frame) override;
   bool isFlipped() const override { return true; }
+  // Opaque while its background colour is: then a scroll moves the pixels the table drew and
+  // repaints only the strip that comes into view.
+  bool isOpaque() const override;
   bool acceptsFirstResponder() const override { return false; }
 
   TableViewDataSource* dataSource() const { return data_source_; }
@@ -161,7 +164,7 @@ class TableView : public View {
   Size intercellSpacing() const { return intercell_spacing_; }
   void setIntercellSpacing(const Size& s);
   Color backgroundColor() const { return background_color_; }
-  void setBackgroundColor(const Color& c) { background_color_ = c; update(); }
+  void setBackgroundColor(const Color& c);
   quint64 gridStyleMask() const { return grid_style_mask_; }
   void setGridStyleMask(quint64 mask) { grid_style_mask_ = mask; update(); }
   Color gridColor() const { return grid_color_; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 
 #include "app/platform/appkit/scroll_view.h"
 #include "app/platform/appkit/window.h"
+#include "app/platform/drawing/graphics_context.h"
 #include "app/viewkit/controls/qv_table_cell_view.h"
 #include "app/viewkit/controls/qv_table_view.h"
 #include "app/viewkit/views/flash_light_view.h"
@@ -135,6 +138,78 @@ TEST_F(Table, ReloadAfterShrinkingDropsRowsAndSelectionBeyondTheEnd) {
   EXPECT_EQ(table->selectedRow(), -1);
   EXPECT_EQ(table->liveRowViewCount(), 5);
   EXPECT_EQ(table->frame().size.height, scroll->contentView()->bounds().size.height);
+}
+
+// A cell whose top half shows its row's own shade, counting the cells' paints.
+class ShadedCell : public platform::View {
+ public:
+  static inline int paints = 0;
+  int row = 0;
+  bool isFlipped() const override { return true; }
+  void drawRect(const Rect&) override {
+    ++paints;
+    if (platform::GraphicsContext* c = platform::GraphicsContext::current()) {
+      c->fillRect(Rect(0, 0, bounds().size.width, 10), QColor::fromHsv((row * 37) % 360, 200, 220));
+    }
+  }
+};
+
+struct ShadedRows : platform::TableViewDataSource, platform::TableViewDelegate {
+  qint64 numberOfRowsInTableView(platform::TableView*) override { return 200; }
+  platform::View* tableViewViewForTableColumn(platform::TableView* table, platform::TableColumn* column,
+                                              qint64 row) override {
+    auto* cell = static_cast<ShadedCell*>(table->makeViewWithIdentifier(column->identifier(), nullptr));
+    if (cell == nullptr) {
+      cell = platform::make<ShadedCell>(Rect(0, 0, column->width(), table->rowHeight()));
+      cell->setIdentifier(column->identifier());
+    }
+    cell->row = static_cast<int>(row);
+    cell->update();
+    return cell;
+  }
+};
+
+TEST_F(Table, AnOpaqueTableRepaintsOnlyTheRowsAWheelNotchUncoversAndShowsWhatAWholePaintShows) {
+  ShadedRows shaded;
+  table->setDataSource(&shaded);
+  table->setDelegate(&shaded);
+  QWidget* top = static_cast<QWidget*>(table)->window();
+  struct Case {
+    platform::Color background;
+    bool opaque;
+  };
+  const std::vector<Case> cases = {{platform::Color(), false},
+                                   {platform::Color::colorWithDeviceBytes(254, 254, 254), true}};
+  for (const Case& c : cases) {
+    table->setBackgroundColor(c.background);
+    EXPECT_EQ(table->isOpaque(), c.opaque);
+    table->reloadData();
+    scroll->contentView()->scrollToPoint(platform::Point{});
+    peltrix_test::drainEvents();
+    Event wheel;
+    for (int notch = 0; notch < 12; ++notch) {
+      wheel.deltaY = notch < 8 ? -1 : 1;  // 30 points down, then back up
+      ShadedCell::paints = 0;
+      scroll->scrollWheel(&wheel);
+      peltrix_test::drainEvents();
+      // A notch of 30 points uncovers two or three rows of 20, each drawn in the uncovered strip
+      // and perhaps again for being shown; a clear table draws all ten or eleven rows in sight.
+      if (c.opaque) {
+        EXPECT_GE(ShadedCell::paints, 2) << notch;
+        EXPECT_LE(ShadedCell::paints, 6) << notch;
+      } else {
+        EXPECT_GE(ShadedCell::paints, 10) << notch;
+      }
+      // The pixels moved on screen are the ones a whole paint of the window draws.
+      const QImage shown_now =
+          top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+      const QImage whole = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(shown_now.size(), whole.size());
+      EXPECT_EQ(shown_now, whole) << c.opaque << " " << notch;
+    }
+  }
+  table->setDataSource(&rows);
+  table->setDelegate(&rows);
 }
 
 // A cell per item that the delegate keeps and hands out again itself (as the attendee rows are),
