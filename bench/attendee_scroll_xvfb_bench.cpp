@@ -90,9 +90,8 @@ void BM_WheelScroll_Ours(benchmark::State& state) {
   std::unique_ptr<platform::Window> window(platform::make<platform::Window>(platform::Rect(40, 40, 320, kHeight)));
   auto* list = platform::make<QVContactView>(platform::Rect(0, 0, 320, kHeight), window->contentView());
   // Its table in the panel's colour, as the meeting window's attendee panel shows it.
-  const QColor panel = QColor::fromRgb(QVMeetingContactView2::kBackgroundColor);
   list->contractTableView()->setBackgroundColor(
-      platform::Color::colorWithDeviceBytes(panel.red(), panel.green(), panel.blue()));
+      platform::Color::fromQColor(QColor::fromRgb(QVMeetingContactView2::kBackgroundColor)));
   list->reloadContactUserListIfNeeded(true);
   window->makeKeyAndOrderFront();
   QApplication::processEvents();

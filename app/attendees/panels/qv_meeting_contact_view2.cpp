@@ -108,9 +108,8 @@ void QVMeetingContactView2::installWorkSubviews() {
   contact_view_ = platform::make<QVContactView>(Rect(0, 0, 100, 100), contact_container_);
   // The list's table is filled with the panel's colour rather than clear: the same pixels, and an
   // opaque table scrolls by moving what it drew and draws only the rows that come into view.
-  const QColor panel = QColor::fromRgb(kBackgroundColor);
   contact_view_->contractTableView()->setBackgroundColor(
-      Color::colorWithDeviceBytes(panel.red(), panel.green(), panel.blue()));
+      Color::fromQColor(QColor::fromRgb(kBackgroundColor)));
   contact_view_->setIsShowStatusTableView(false);
   contact_view_->setSearchField(search_field_);
   contact_view_->setContactCountLabel(contact_count_label_);
