@@ -10,7 +10,9 @@
 # often its main thread woke;
 # prints each run and the medians with the ratios. The goal: at most 15 % of a core. Where the build
 # has tests/e2e/tiles_floor, also the floor in the same run: those frames decoded on one thread,
-# repacked to the engine's 4:2:2 and converted to the tiles' pixels, nothing drawn.
+# repacked to the engine's 4:2:2 and converted to the tiles' pixels, nothing drawn; and where it has
+# tests/e2e/tiles_shown_floor, the same shown as they arrive in a bare Qt window, each under a
+# name bar (the floor with the pictures shown).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
@@ -21,7 +23,7 @@ for f in app/Peltrix tools/meeting_client/corvane_engine_client tools/test_confe
 done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-ours=() peers=() mains=() floors=()
+ours=() peers=() mains=() floors=() showns=()
 for ((run = 1; run <= runs; ++run)); do
   load=$(uptime | sed 's/.*load average: //')
   python3 "$root/tests/e2e/sixteen_tiles.py" "$build" "$build/tools/test_conference_server/corvane_meeting_server" \
@@ -35,12 +37,15 @@ for ((run = 1; run <= runs; ++run)); do
   t=$(sed -n 's/^measure display_turns_per_s //p' "$out/run$run.log")
   w=$(sed -n 's/^measure peltrix_main_wakes_per_s //p' "$out/run$run.log")
   f=$(sed -n 's/^measure floor_ms_per_s //p' "$out/run$run.log")
+  g=$(sed -n 's/^measure shown_floor_ms_per_s //p' "$out/run$run.log")
+  gr=$(sed -n 's/^measure shown_floor_frames_per_s //p' "$out/run$run.log")
   echo "run $run (load $load): Peltrix $a ms/s (main thread $c, woken ${w:--} times/s), ffmpeg -threads 1 decoding the 16 streams $b ms/s;" \
     "received $r of the streams' bytes; drew ${d:--} tile frames/s (all: 240) in ${t:--} display turns/s;" \
-    "floor (decode, 4:2:2, the tiles' conversion) ${f:--} ms/s"
+    "floor (decode, 4:2:2, the tiles' conversion) ${f:--} ms/s; shown in a bare window ${g:--} ms/s (${gr:--} frames/s)"
   sed -n 's/^measure threads /  by thread (ms\/s): /p' "$out/run$run.log"
   ours+=("$a") peers+=("$b") mains+=("$c")
   [[ -n "$f" ]] && floors+=("$f")
+  [[ -n "$g" ]] && showns+=("$g")
 done
 median() { printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 m=$(median "${ours[@]}") p=$(median "${peers[@]}") mm=$(median "${mains[@]}")
@@ -53,4 +58,10 @@ if ((${#floors[@]})); then
   echo "floor (the streams decoded, repacked to 4:2:2 and converted to the tiles' pixels) $fl ms/s:" \
     "floor/ffmpeg $(awk -v a="$fl" -v b="$p" 'BEGIN { if (b == 0) print "-"; else printf "%.2f", a / b }')," \
     "Peltrix/floor $(awk -v a="$m" -v b="$fl" 'BEGIN { if (b == 0) print "-"; else printf "%.2f", a / b }')"
+fi
+if ((${#showns[@]})); then
+  sh=$(median "${showns[@]}")
+  echo "floor shown (the same, each picture shown under a name bar in a bare Qt window as it arrives) $sh ms/s:" \
+    "shown floor/ffmpeg $(awk -v a="$sh" -v b="$p" 'BEGIN { if (b == 0) print "-"; else printf "%.2f", a / b }')," \
+    "Peltrix/shown floor $(awk -v a="$m" -v b="$sh" 'BEGIN { if (b == 0) print "-"; else printf "%.2f", a / b }')"
 fi

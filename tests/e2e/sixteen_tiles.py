@@ -25,7 +25,10 @@ log lines "video display: N frames drawn, M turns at S s", the new tile frames ç
 over the measured time and its display turns per second: "measure drawn_frames_per_s F" (240 when
 every frame of the 16 streams was drawn) and "measure display_turns_per_s F"; and, where the build
 has tests/e2e/tiles_floor, the floor beside them: the same frames decoded on one thread, repacked
-to the engine's 4:2:2 and converted to the tiles' pixels, nothing drawn ("measure floor_ms_per_s N").
+to the engine's 4:2:2 and converted to the tiles' pixels, nothing drawn ("measure floor_ms_per_s N");
+and, where it has tests/e2e/tiles_shown_floor, the same with the pictures shown as they arrive, each
+under a name bar, in a bare Qt window on the same screen ("measure shown_floor_ms_per_s N" and
+"measure shown_floor_frames_per_s F").
 """
 import argparse
 import glob
@@ -256,6 +259,21 @@ class Sixteen(meeting_walk.Walk):
             after = resource.getrusage(resource.RUSAGE_CHILDREN)
             used = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
             print("measure floor_ms_per_s %.1f" % (used * 1000.0 / seconds), flush=True)
+        if videos:
+            print("measure tile_size %dx%d" % (videos[0]["w"], videos[0]["h"]), flush=True)
+        # The floor with the pictures shown: paced in real time, so its own CPU per wall second.
+        shown = os.path.join(self.build, "tests/e2e/tiles_shown_floor")
+        if videos and os.access(shown, os.X_OK):
+            out = subprocess.run([shown, str(videos[0]["w"]), str(videos[0]["h"]), str(seconds), str(FPS)] + looped_files,
+                                 capture_output=True, text=True, timeout=seconds + 60)
+            if out.returncode != 0:
+                fail("tiles_shown_floor failed: %s" % out.stderr.strip())
+            cpu = re.search(r"^shown_floor_ms_per_s (\S+)", out.stdout, re.M)
+            rate = re.search(r"^frames_per_s (\S+)", out.stdout, re.M)
+            if cpu is None or rate is None:
+                fail("tiles_shown_floor printed no figure: %r" % out.stdout)
+            print("measure shown_floor_ms_per_s %s" % cpu.group(1), flush=True)
+            print("measure shown_floor_frames_per_s %s" % rate.group(1), flush=True)
 
     def leave(self):
         for client, _, name, _ in self.members:
