@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QtCore/QString>
+#include <QtCore/QUtf8StringView>
 
 #include "app/attendees/pinyin/pinyin_text.h"
 #include "app/attendees/pinyin/qv_hanzi_pinyin_table.h"
@@ -20,7 +21,9 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-bool validUtf8(const std::string& text) { return QString::fromStdString(text).toStdString() == text; }
+// Strict UTF-8 by Qt's own check: a round trip through QString would also drop a leading byte
+// order mark, a valid character, and so stop the run on every name that begins with one.
+bool validUtf8(const std::string& text) { return QUtf8StringView(text).isValidUtf8(); }
 
 int sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 

@@ -1,8 +1,11 @@
 // XmlBounds: holds an XML text from the network to its limits before the recursive XML parser
-// sees it: its size, how deep its elements nest and how many there are. The scan counts as
-// the parser reads (comments, CDATA, declarations and quoted attribute values hide markup),
-// and where the two could differ it counts high, so a text it passes never nests deeper for
-// the parser. Any thread; no state.
+// sees it: its size, how deep its elements nest, how many there are and how many attributes one
+// has. The text must be well-formed UTF-8 without the control characters XML forbids; the scan
+// then reads it as the parser does (comments, CDATA, declarations and quoted values hide
+// markup; in text and values a character reference or a multi-byte character is one step), and
+// where the two could still differ it counts high, so a text it passes never nests deeper for
+// the parser. The parser recurses once a level, some 230 bytes of stack each: the deepest limit
+// in use (32) takes 8 KB of a thread's 8 MiB. Any thread; no state.
 #pragma once
 
 #include <cstddef>
@@ -12,13 +15,16 @@ class TiXmlDocument;
 
 struct XmlLimits {
   size_t maxBytes;
-  unsigned maxDepth;
+  unsigned maxDepth;  // of elements that hold others: an empty one may lie a level below
   unsigned maxElements;
+  // The parser compares each attribute with every one before it on its element, so one
+  // element's attributes cost the square of their number (a megabyte of them took 19 s).
+  unsigned maxAttributes = 256;
 };
 
 class XmlBounds {
  public:
-  // True when text keeps to the limits; otherwise why names the limit it broke.
+  // True when text keeps to the limits; otherwise why names the limit or the rule it broke.
   static bool Check(const std::string& text, const XmlLimits& limits, std::string* why = nullptr);
   // Checks, then parses text into doc (UTF-8). False with why set when the text breaks a limit
   // or is not well-formed.

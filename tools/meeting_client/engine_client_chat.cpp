@@ -8,6 +8,11 @@
 //   chat forge <user ID> <sender ID> <msg ID> <text>
 //        sends the user, as this member, a chat cache record holding one message in the name of
 //        sender ID, as only the server may: 1 when the session took it
+//   chat crafted <form> <bytes>
+//        broadcasts to everybody a chat document of about that many bytes made to nest deep for
+//        the XML parser where a scan of its bytes sees little nesting: "quote" (a lead byte before
+//        a closing quote), "endtag" (a lead byte before each end tag), "del" (byte 0x7F after
+//        '<'), "reference" (a character reference reaching into a comment): 1 when it went
 // Events: the ChatEventText lines (chat_event_text.h), "chat msg ...", "chat censor ...", ...
 #include <cstdlib>
 #include <string>
@@ -68,6 +73,25 @@ std::string Forge(EngineCommandContext& c) {
   return std::to_string(chat->Unicast(user, 1, pkg) == 0 ? 1 : 0);
 }
 
+// Each crafted form keeps within the room's element limit, so that only how it is read decides.
+std::string Crafted(const std::string& form, size_t bytes) {
+  const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?><ems type=\"chat\" group=\"1\" id=\"x\"";
+  auto repeat = [](const std::string& part, size_t total) {
+    std::string out;
+    while (out.size() + part.size() <= total) out += part;
+    return out;
+  };
+  if (form == "quote") return head + " a=\"\xF0\" b=\">" + repeat("<a>", bytes - head.size()) + "\"/>";
+  if (form == "endtag") {
+    const size_t levels = 19000;
+    const std::string pad(bytes > head.size() + levels * 8 ? (bytes - head.size()) / levels - 8 : 0, 'x');
+    return head + ">" + repeat("<b>" + pad + "\xF0</b>", bytes - head.size()) + "</ems>";
+  }
+  if (form == "del") return head + ">" + repeat("<\x7F>", bytes - head.size());
+  if (form == "reference") return head + ">&#<!--#1;" + repeat("<a>", bytes - head.size()) + "--></ems>";
+  return std::string();
+}
+
 std::string Chat(EngineCommandContext& c) {
   std::string kind;
   c.args >> kind;
@@ -76,6 +100,15 @@ std::string Chat(EngineCommandContext& c) {
     return chat ? std::to_string(chat->PanelistChannel()) : "-1";
   }
   if (kind == "forge") return Forge(c);
+  if (kind == "crafted") {
+    std::string form;
+    size_t bytes = 0;
+    c.args >> form >> bytes;
+    const std::string text = Crafted(form, bytes);
+    ModuleChat* chat = Singleton<ModuleChat>::existing();
+    if (!chat || text.empty()) return "-1";
+    return std::to_string(chat->Broadcast(chat->DefaultChannel(), ModuleChat::kChatFlag, text, 0) == 0 ? 1 : 0);
+  }
   if (kind == "censor") {
     std::string what, id;
     c.args >> what >> id;

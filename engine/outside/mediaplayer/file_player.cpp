@@ -14,6 +14,7 @@
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -38,6 +39,17 @@ double NowMs() {
 
 constexpr int kMaxOutputSide = 4096;
 constexpr int kBlockMs = 20;
+
+// A file's own fields decide what a demuxer allocates: a WAV file of 123 bytes whose tag claimed
+// 1.6 GB had that much zeroed while it opened. Nothing a playable file needs comes near this
+// bound (a picture of kMaxOutputSide square is 64 MiB); past it the demuxer's allocation fails
+// and the file is refused. libavutil keeps one bound for the whole process.
+constexpr size_t kMaxAllocation = 256u * 1024 * 1024;
+
+void BoundAllocations() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_max_alloc(kMaxAllocation); });
+}
 // A video frame this far behind the clock is dropped, unless the last frame handed out is this
 // far before it: a machine too slow to decode every frame in time still shows the video.
 constexpr double kLateMs = 150;
@@ -166,6 +178,7 @@ bool CFilePlayer::Open(const std::string& path) {
   Close();
   m_path = path;
   if (!CodecLibrary::Get() || !FormatLibrary::Get()) return false;
+  BoundAllocations();
   if (Format().avformat_open_input(&m_fmt, path.c_str(), nullptr, nullptr) != 0) return false;
   if (Format().avformat_find_stream_info(m_fmt, nullptr) < 0) {
     Close();

@@ -3,9 +3,11 @@
 // sent, with the session's sender, the room's role and the text forms; the panelist channel
 // reaches the host and the panelist only; a cache forged by a member is refused; censor commands
 // act from the host and not from the attendee; and a member who comes late is handed the public
-// messages again, in order, from the server.
+// messages again, in order, from the server. A chat document an attendee crafts to nest deep for
+// the XML parser is dropped by everyone else, who stay in the meeting and go on hearing chat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,15 +57,22 @@ class ChatMeeting : public EngineMeetingTest {
   bool Sees(ClientProcess& c, const std::string& line) {
     return Until([&] { return c.Has(line); });
   }
+  // The host, the panelist and the attendee meet, each in the chat.
+  void Meet() {
+    StartMeeting("sessions 4\n", "<conf/>");
+    if (HasFatalFailure()) return;
+    members = {&Join(kAnn, "Ann", 1), &Join(kBen, "Ben", 4), &Join(kCay, "Cay", 8)};
+    for (ClientProcess* c : members) ASSERT_TRUE(Sees(*c, "chat join 1")) << Tail(*c);
+  }
+  std::vector<ClientProcess*> members;
 };
 
 TEST_F(ChatMeeting, MessagesArriveAsSentCensorActsFromTheHostAndALateMemberGetsTheCache) {
-  StartMeeting("sessions 4\n", "<conf/>");
+  Meet();
   if (HasFatalFailure()) return;
-  ClientProcess& ann = Join(kAnn, "Ann", 1);
-  ClientProcess& ben = Join(kBen, "Ben", 4);
-  ClientProcess& cay = Join(kCay, "Cay", 8);
-  for (ClientProcess* c : {&ann, &ben, &cay}) ASSERT_TRUE(Sees(*c, "chat join 1")) << Tail(*c);
+  ClientProcess& ann = *members[0];
+  ClientProcess& ben = *members[1];
+  ClientProcess& cay = *members[2];
   for (ClientProcess* c : {&ann, &ben, &cay}) ASSERT_TRUE(KnowsPanel(*c)) << Tail(*c);
   const std::string panel = Do(ann, "chat channel");
   EXPECT_EQ(Do(ben, "chat channel"), panel);
@@ -124,6 +133,41 @@ TEST_F(ChatMeeting, MessagesArriveAsSentCensorActsFromTheHostAndALateMemberGetsT
   EXPECT_TRUE(dee.Has(Msg(kAnn, 1, 0, "m3", "Ann", "ann here", "<b>x</b>"))) << Tail(dee);
 
   for (ClientProcess* c : {&ann, &ben, &cay, &dee}) {
+    ASSERT_TRUE(c->Send("quit"));
+    EXPECT_EQ(c->Wait(30000), 0) << Tail(*c);
+  }
+}
+
+TEST_F(ChatMeeting, DocumentsCraftedToNestDeepAreDroppedAndTheMeetingGoesOn) {
+  Meet();
+  if (HasFatalFailure()) return;
+  ClientProcess& ann = *members[0];
+  ClientProcess& ben = *members[1];
+  ClientProcess& cay = *members[2];
+
+  // From the attendee, to everybody: each form at about 180 KB and 300 KB, then a plain message.
+  // Two forms hide markup behind a UTF-8 lead byte, two in bytes the parser reads otherwise.
+  const char* const forms[] = {"quote", "endtag", "del", "reference"};
+  for (const char* form : forms)
+    for (const char* bytes : {"180000", "300000"})
+      ASSERT_EQ(Do(cay, std::string("chat crafted ") + form + " " + bytes), "1") << form << " " << bytes;
+  ASSERT_EQ(Do(cay, "chat public after words after"), "1");
+
+  // Each other member heard the plain message after all eight, having dropped each with its
+  // reason, and still answers.
+  for (ClientProcess* c : {&ann, &ben}) {
+    ASSERT_TRUE(Sees(*c, Msg(kCay, 8, 0, "after", "Cay", "words after"))) << Tail(*c);
+    for (const char* why : {"not UTF-8", "nested too deep"}) {
+      const std::string drop = " bytes from user " + std::to_string(kCay) + " is dropped: " + why;
+      EXPECT_EQ(std::count_if(c->lines.begin(), c->lines.end(),
+                              [&](const std::string& l) { return l.find(drop) != std::string::npos; }),
+                4)
+          << why << Tail(*c);
+    }
+    EXPECT_FALSE(Holds(*c, "id=[x]")) << Tail(*c);
+    EXPECT_NE(Do(*c, "chat channel"), "-1") << Tail(*c);
+  }
+  for (ClientProcess* c : {&ann, &ben, &cay}) {
     ASSERT_TRUE(c->Send("quit"));
     EXPECT_EQ(c->Wait(30000), 0) << Tail(*c);
   }
