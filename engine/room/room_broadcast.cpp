@@ -34,8 +34,9 @@ CPraiseUserInfo PraiseUser(const TiXmlElement* e, const char* id, const char* na
 
 void RoomImpl::OnBroadMsgEx(const std::string& strMsgXML) {
   TiXmlDocument doc;
-  if (!ParseRoomXml(strMsgXML, doc)) {
-    LOG_THIS_WARN("RoomImpl::OnBroadMsgEx: parse error, xml=" << strMsgXML);
+  std::string why;
+  if (!ParseRoomXml(strMsgXML, doc, why)) {
+    LOG_THIS_WARN("RoomImpl::OnBroadMsgEx: parse error (" << why << "), xml=" << strMsgXML);
     return;
   }
   LOG_THIS_INFO("RoomImpl::OnBroadMsgEx: xml=" << strMsgXML);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/base/log_wrapper.h"
 #include "engine/base/system_clock.h"
 #include "engine/sdk/xml_bounds.h"
 
@@ -26,7 +27,9 @@ std::string PrintXml(TiXmlElement* root, bool declaration) {
 
 bool ParseRoomXml(const std::string& text, TiXmlDocument& doc) {
   std::string why;
-  return ParseRoomXml(text, doc, why);
+  if (ParseRoomXml(text, doc, why)) return true;
+  LOG_WARN("ParseRoomXml: a document of " << text.size() << " bytes is dropped: " << why);
+  return false;
 }
 
 bool ParseRoomXml(const std::string& text, TiXmlDocument& doc, std::string& why) {

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "engine/base/log_wrapper.h"
 #include "engine/base/util_api.h"
 
 namespace {
@@ -22,7 +23,10 @@ EventParamReply EventParamReply::Decode(const std::string& body) {
   EventParamReply reply;
   TiXmlDocument doc;
   std::string why;
-  if (!XmlBounds::Parse(body, kLimits, doc, why)) return reply;
+  if (!XmlBounds::Parse(body, kLimits, doc, why)) {
+    LOG_WARN("EventParamReply::Decode: an answer of " << body.size() << " bytes is not read: " << why);
+    return reply;
+  }
   const TiXmlElement* root = doc.FirstChildElement("getEventParamResponse");
   std::string result;
   if (!root || !Child(root, "result", result)) return reply;

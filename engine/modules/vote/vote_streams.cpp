@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/base/log_wrapper.h"
 #include "engine/base/util_api.h"
 #include "engine/sdk/config.h"
 #include "engine/sdk/singleton.h"
@@ -34,12 +35,10 @@ std::string Text(const TiXmlElement* element) {
 }
 
 bool Parse(const std::string& xml, TiXmlDocument& doc) {
-  // The parser steps over a character by the length its lead byte names: in a malformed
-  // sequence it would take a quote or a bracket for part of the character and read another
-  // document than the one printed from what it read.
-  if (!CUtilAPI::IsLegalUTF8(xml, FALSE)) return false;
   std::string why;
-  return XmlBounds::Parse(xml, kVoteXmlLimits, doc, why);
+  if (XmlBounds::Parse(xml, kVoteXmlLimits, doc, why)) return true;
+  LOG_WARN("vote_xml::Parse: a document of " << xml.size() << " bytes is dropped: " << why);
+  return false;
 }
 
 std::string PrintElement(TiXmlElement* module) {
