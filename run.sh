@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# run.sh [FORM...]: installs what is missing, builds Peltrix in build/run (RelWithDebInfo, no
-# tests) and starts it into a meeting through scripts/start_meeting.sh, which plays the outside
-# services with the site stub (tools/site_stub) and keeps the run's own folders under
-# build/run/home. With no argument Peltrix joins from the stub's launch link, as an attendee, on
-# the engine's in-process local server. The forms: 'kavrin://...' (that link), --code CODE (the
-# login window; the stub accepts CODE), --server HOST[:PORT] (a real quick-login service),
+# run.sh [FORM...]: installs the missing Debian packages (not the tests' npm peers), builds
+# Peltrix in build/run (RelWithDebInfo, no tests) and starts it into a meeting through
+# scripts/start_meeting.sh, which plays the outside services with the site stub (tools/site_stub)
+# and keeps the run's own folders under build/run/home. With no argument Peltrix joins from the
+# stub's launch link, as an attendee, on the engine's in-process local server. The forms:
+# 'kavrin://...' (that link), --code CODE (the login window; the stub accepts CODE),
+# --server HOST[:PORT] (a real quick-login service),
 # --conference HOST:PORT (the conference server the stub's load balancer names), --host (the
 # organiser role), --presenter (the presenter role), --as NAME (another participant called
 # NAME, with its own run folder build/run/people/NAME: its own home, lock, settings and site
 # stub, so several run from one checkout at once), --test-devices (the sample microphone and
-# the test camera below even where real devices exist). The stub's meeting configuration
-# enables every module (tools/site_stub/meeting_conf.xml) unless --conf names another.
+# the test camera below even where real devices exist), --version-range LOW,HIGH and
+# --update-url URL (the versions the stub's launch accepts and the update it names for the
+# others). The stub's meeting configuration enables every module (tools/site_stub/meeting_conf.xml)
+# unless --conf names another.
 # ./run.sh --serve PORT [--without MODULE,...] builds and starts the test conference server on
 # 127.0.0.1:PORT holding the stub's meeting with every module session (audio, video, sharing,
 # documents, chat, qa, vote, broadcast, media, files), the upload node (uploads) on a free port
@@ -73,7 +76,8 @@ build=${PELTRIX_RUN_BUILD:-build/run}
 targets=(Peltrix)
 [[ -z "$serve" ]] || targets=(corvane_meeting_server)
 if [[ -z "${PELTRIX_RUN_BUILD:-}" ]]; then
-  scripts/setup.sh
+  # The program needs none of the tests' npm peers, so no npm registry either.
+  scripts/setup.sh --without-test-peers
   launcher=()
   if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)

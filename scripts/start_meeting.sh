@@ -26,6 +26,9 @@
 #   --hold FILE             the stub's portal answers once FILE exists (for tests)
 #   --timing                the stub logs the time of each answer (for measurements)
 #   --host-code DIGITS      the stub's host password code (for the claim-host dialog)
+#   --version-range LOW,HIGH the versions the stub's launch INI accepts ("VersionRange"; by
+#                           default any): a Peltrix outside it is asked to update
+#   --update-url URL        the update the stub's launch INI names for it ("File1")
 #   --log FILE              Peltrix's standard output and error go to FILE, not to this
 #                           script's (Peltrix then keeps its log in its Diagnosis folder)
 #   --name NAME             the attendee of the stub's launch link (default "Kim"); the name
@@ -46,7 +49,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 usage() {
   echo "usage: start_meeting.sh BUILD [--run DIR] [--code CODE] [--server HOST[:PORT]]" \
     "[--conference HOST:PORT] [--host] [--presenter] [--role BITS] [--upload-node HOST:PORT] [--conf XML|FILE]" \
-    "[--log FILE] [--name NAME] ['kavrin://...']" >&2
+    "[--version-range LOW,HIGH] [--update-url URL] [--log FILE] [--name NAME] ['kavrin://...']" >&2
   exit 2
 }
 (($# >= 1)) || usage
@@ -56,6 +59,7 @@ program=$build/app/Peltrix
 [[ -x "$program" ]] || { echo "start_meeting.sh: no program $program" >&2; exit 1; }
 
 run=$build/run link="" code="" server="" conference="" role=8 name=Kim hold="" timing="" conf="" upload_node="" log=""
+version_range="" range_given="" update_url=""
 while (($#)); do
   case $1 in
     --run) (($# >= 2)) || usage; run=$2; shift 2 ;;
@@ -72,6 +76,8 @@ while (($#)); do
     --upload-node) (($# >= 2)) || usage; upload_node=$2; shift 2 ;;
     --conf) (($# >= 2)) || usage; conf=$2; shift 2 ;;
     --log) (($# >= 2)) || usage; log=$2; shift 2 ;;
+    --version-range) (($# >= 2)) || usage; version_range=$2 range_given=1; shift 2 ;;
+    --update-url) (($# >= 2)) || usage; update_url=$2; shift 2 ;;
     kavrin://*) link=$1; shift ;;
     *) echo "start_meeting.sh: unknown argument $1" >&2; usage ;;
   esac
@@ -81,6 +87,11 @@ if [[ -n "$server" ]]; then
   [[ "$server" != *:* ]] || port=${server##*:}
   # A host name or IPv4 address only: the value goes into the settings file as it is.
   [[ "$host" =~ ^[A-Za-z0-9._-]+$ && "$port" =~ ^[0-9]+$ ]] || { echo "start_meeting.sh: bad server $server" >&2; exit 2; }
+fi
+# Versions of up to four numbers, as the launch's version check reads them.
+if [[ -n "$range_given" && ! "$version_range" =~ ^[0-9]+(\.[0-9]+){0,3},[0-9]+(\.[0-9]+){0,3}$ ]]; then
+  echo "start_meeting.sh: bad version range $version_range (LOW,HIGH, e.g. 9.0.0.0,9.9.0.0)" >&2
+  exit 2
 fi
 if [[ -n "$conference" && ! "$conference" =~ ^[^:]+:[0-9]+$ ]]; then
   echo "start_meeting.sh: bad conference server $conference (HOST:PORT)" >&2
@@ -164,6 +175,8 @@ else
   [[ -z "${host_code:-}" ]] || stub_args+=(--host-code "$host_code")
   [[ -z "$conf" ]] || stub_args+=(--conf "$conf")
   [[ -z "$upload_node" ]] || stub_args+=(--upload-node "$upload_node")
+  [[ -z "$range_given" ]] || stub_args+=(--version-range "$version_range")
+  [[ -z "$update_url" ]] || stub_args+=(--update-url "$update_url")
   mkdir -p "$home/stub"
   python3 "$root/tools/site_stub/site_stub.py" "${stub_args[@]}" >"$run/site_stub.log" 2>&1 &
   pids+=($!)

@@ -1,9 +1,9 @@
-// What the bridge asks of later subsystems, as interfaces it defines: the camera engine, frame
-// pacer and video renderer (app/camera), the document manager and converters (app/documents),
-// the media manager and the multimedia title manager (app/multimedia), the desktop capture
-// engine and the received-share renderer (app/sharing), and the meeting state's look-ups
-// (app/meeting/state). Each subsystem's class implements its interface and installs itself in the
-// table below; while a slot is empty the bridge treats that collaborator as absent: no cameras,
+// What the bridge asks of the folders above it, as interfaces it defines: the camera engine,
+// frame pacer and video renderer (app/camera), the document manager and converters
+// (app/documents), the media manager and the multimedia title manager (app/multimedia), the
+// desktop capture engine and the received-share renderer (app/sharing), and the meeting state's
+// look-ups (app/meeting/state). Each folder's class implements its interface and installs itself
+// in the table below; while a slot is empty the bridge treats that collaborator as absent: no cameras,
 // no capture buffer, frames dropped, manager calls skipped, no participant session.
 //
 // Install on the main thread before the engine object exists; the table is then only read, also

@@ -33,8 +33,8 @@
 #include "app/records/yw_liveod_item.h"
 #include "app/bridge/engine_declarations.h"
 
-// Frames made by the renderers of later subsystems (app/camera, app/sharing); the bridge only
-// passes them on.
+// Frames made by the renderers of the folders above the bridge (app/camera, app/sharing); the
+// bridge only passes them on.
 class YWVideoFrame;
 class YWVideoFrameRGB;
 class YWASStreamFrame;

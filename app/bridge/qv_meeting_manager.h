@@ -66,7 +66,7 @@ class QVMeetingManager {
   void heartBeat(platform::Timer& timer);
   // Whether a woken pump is queued and not yet run (tests).
   bool hasQueuedWakeBeat() const { return wake_ && wake_->queued.load(); }
-  // What the pump caught; the program shows nothing yet.
+  // What the pump caught, after its log line; the program shows nothing of it (tests listen here).
   virtual void alertMessageWithException(const std::exception& /*exception*/) {}
   void connectExtraInitParam(const YWExtraInitParam& param);
   void cachedExtraInitParam(const YWExtraInitParam& param);

@@ -30,7 +30,7 @@ class YWQuestion {
   QList<YWAnswerPtr> answers;  // in the engine's order
   bool isPublished = false;
   bool isAssignedToPanelist = false;  // pushed to the panelists
-  // Nothing fills or reads these two yet; the engine keeps them in its voice-flag bits.
+  // Nothing fills or reads these two; the engine keeps them in its voice-flag bits.
   bool isNowReplyingByVoice = false;
   bool isRepliedByVoice = false;
 };

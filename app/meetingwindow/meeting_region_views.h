@@ -1,9 +1,11 @@
-// The views of later subsystems that the meeting window's live layout holds: the tool bar, the
+// The views of other folders that the meeting window's live layout holds: the tool bar, the
 // video panel with its tile region, the attendee panel and the multimedia area with its
 // media-item and desktop-share views. The layout makes each through QVMeetingRegionFactory and
-// speaks to it only through the hooks below. Until a subsystem installs its factory, the
-// default one makes plain empty containers, and the hooks answer as an empty view does: a tile
-// region with no tiles that asks for no streams, a media view that shows nobody.
+// speaks to it only through the hooks below. The default makes the tool bar and its rate popover
+// itself; the program's start installs the makers of the others (app/startup/*_wiring.cpp).
+// Where one is not installed (a test), the default makes a plain empty container, and the hooks
+// answer as an empty view does: a tile region with no tiles that asks for no streams, a media
+// view that shows nobody.
 //
 // The factory is process-wide; install it from the main thread before the meeting window is
 // made. Views are owned by the view tree they are added to; the hooks objects belong to their

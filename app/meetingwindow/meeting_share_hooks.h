@@ -1,8 +1,9 @@
-// The sharing operations the tool bar's share item starts in subsystems that later issues build:
-// the multimedia area's documents, media files and whiteboards, its title manager's consent to
-// a new share, and the desktop capture engine's starts. Until a subsystem installs its hooks,
-// each answers failure: nothing opens, no new share is allowed, no capture starts. Install from
-// the main thread; the hooks are not owned and must outlive their use. Main thread only.
+// The sharing operations the tool bar's share item starts in the folders that hold them: the
+// multimedia area's documents, media files and whiteboards, its title manager's consent to a new
+// share, and the desktop capture engine's starts. The program's start installs them
+// (app/startup/sharing_wiring.cpp); until then, as in a test without them, each answers failure:
+// nothing opens, no new share is allowed, no capture starts. Install from the main thread; the
+// hooks are not owned and must outlive their use. Main thread only.
 #pragma once
 
 #include <QtCore/QString>

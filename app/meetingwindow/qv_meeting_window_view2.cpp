@@ -26,7 +26,7 @@ const Rect kRecorderFrame(45, 45, 180, 42);
 constexpr double kRecorderZ = 600;
 constexpr double kShadowZ = 1001;
 
-// The hooks of a region whose subsystem has not come: no tiles, no streams, nobody shown.
+// The hooks of a region whose maker is not installed (a test): no tiles, no streams, nobody shown.
 class EmptyVideoRegion final : public QVVideoRegionHooks {
  public:
   void didUserJoinVideo(int64_t) override {}

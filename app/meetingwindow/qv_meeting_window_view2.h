@@ -3,8 +3,8 @@
 // the centre multimedia area (multimedia view and recording strip, three edge shadows) and the
 // right column (396 wide: video panel over the attendee panel), with an 8-point strip at the
 // right column's left edge that folds the column away and back in a 0.3 s animation, and the
-// leaving overlay over everything. The views of later subsystems come from
-// QVMeetingRegionFactory; the recording strip is this subsystem's own.
+// leaving overlay over everything. The views of the folders above this one come from
+// QVMeetingRegionFactory; the recording strip is this folder's own.
 //
 // Layout modes: normal, the multimedia area filling the view (view full screen with state 1)
 // and the video panel filling it (state 2); the other regions are moved out of sight, never
@@ -186,8 +186,8 @@ class QVMeetingWindowView2 : public QVView {
   // Tests replace it; an empty opener restores the platform's.
   using MenuOpener = std::function<void(QVMenu* menu, const platform::Point& location, platform::View* view)>;
   static void setMenuOpener(MenuOpener opener);
-  // Shows a received chat message's fading preview at the chat item (the chat panel's
-  // subsystem installs it); without one the item is only marked.
+  // Shows a received chat message's fading preview at the chat item (the program's start
+  // installs the chat panel's); without one the item is only marked.
   using ChatPreviewPresenter = std::function<void(QVLeftToolBarItemView* item,
                                                   const std::shared_ptr<YWChatMessageInfo>& message, quint64 arrow)>;
   static void setChatPreviewPresenter(ChatPreviewPresenter presenter);

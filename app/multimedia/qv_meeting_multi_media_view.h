@@ -6,7 +6,8 @@
 // and 32 (on), else the document group. The area changes the bits on the coordinator's share and
 // media notifications, the document list's selections and the presenter role, turns the arrow
 // keys into page steps and Escape into leaving the full-screen view. The share and media pages
-// come from page factories (a plain grey QVMultiMediaBase until their subsystems install theirs).
+// come from page factories, which the program's start installs (app/startup/docpanel_wiring.cpp);
+// without one the page is a plain grey QVMultiMediaBase.
 // Main thread.
 #pragma once
 

@@ -2,7 +2,7 @@
 // field opens holding "白板". Enter checks the network, that a name was typed (blanks count as
 // one) and that the local user has an ID, each failure warning over the title and keeping the
 // dialog open; then it sets the return code to continue (-1002) and closes the window. Cancel
-// and Escape only close. The dialog creates no whiteboard: nothing in the program opens it yet
+// and Escape only close. The dialog creates no whiteboard, and nothing in the program opens it
 // (the share chooser's tile makes "白板" directly). Main thread only; owns its subviews.
 #pragma once
 

@@ -1,12 +1,13 @@
-// QVShellCollaborators: what the shell's services ask of the subsystems built on top of them
-// (the meeting state, the coordinator with its registry and alerts, the meeting entry's launch
-// links and the credential store). Until those land, the shared instance answers as a program
-// without them: not in a meeting, no launch link cached, no window and no alert shown (every
-// answer below says which failure it gives), and the terminate request quits the event loop.
-// The meeting state's defaults operations are the one exception: they work over the standard
-// user defaults already, as the state will do them.
+// QVShellCollaborators: what the shell's services ask of the folders built on top of them (the
+// meeting state, the coordinator with its registry and alerts, the meeting entry's launch links
+// and the credential store). The program's start (app/startup/qv_application_main.cpp) installs
+// the answers of those folders; without it, as in the shell's own tests, the built-in instance
+// answers as a program without them: not in a meeting, no launch link cached, no window and no
+// alert shown (every answer below says which failure it gives), and the terminate request quits
+// the event loop. The meeting state's defaults operations are the one exception: the built-in
+// ones work over the standard user defaults, as the state's do.
 //
-// Main thread. The shared instance is replaced (tests, later subsystems) by setShared; the
+// Main thread. The shared instance is replaced (the program's start, tests) by setShared; the
 // caller keeps the replacement alive while it is installed.
 #pragma once
 

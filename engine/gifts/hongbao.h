@@ -1,6 +1,6 @@
 // IHongBao: the meeting's gifts (hongbao), tips and praise web service as the room uses it;
 // IHongBaoSink: where its answers arrive. Every request operation only queues an HTTP GET and
-// returns at once: 0 when queued, otherwise the refusal's code; its answer comes later, exactly
+// returns at once: 0 when queued, otherwise the refusal's code; its answer follows, exactly
 // once, through the matching sink operation. Requests go out one at a time, in order.
 //
 // Threads: the engine main thread, for the calls and for every answer. The service is

@@ -129,7 +129,7 @@ int CHttpClient::GetOption(unsigned int id, void* value) {
 int CHttpClient::Disconnect(int reason) {
   m_sink = nullptr;
   m_requestBody.clear();
-  m_isAuthing = false;  // a credentials answer that comes later is stale
+  m_isAuthing = false;  // a credentials answer arriving after this is stale
   m_redirectCount = 0;
   return Close_t(reason);
 }

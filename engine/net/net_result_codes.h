@@ -8,5 +8,5 @@
 #define RV_ERROR_NETWORK_PORT_CLOSED 20012      // a UDP transport has left its port
 #define RV_ERROR_NETWORK_DATA_UNSENT 20013      // a close dropped data the transport had accepted
 
-// 10010 in the network layer: the answer comes later, through the caller's observer or sink.
+// 10010 in the network layer: the answer follows, through the caller's observer or sink.
 #define RV_ERROR_ANSWER_LATER 10010

@@ -435,7 +435,7 @@ void CThreadProxyTransport::FinishClose_n() {
   if (const size_t lost = DropWaiting_n())
     LOG_THIS_ERROR("closed with " << lost << " accepted bytes unsent: the peer did not take them");
   if (ITransport* lower = m_lowerTransport.Get()) lower->Disconnect(RV_OK);
-  ReleaseReference();  // the close's own reference; the deletion, if it was the last, comes later
+  ReleaseReference();  // the close's own reference; the deletion, if it was the last, follows
 }
 
 size_t CThreadProxyTransport::DropWaiting_n() {

@@ -30,7 +30,7 @@ enum : SessType {
 constexpr SessType kModuleReleaseOrder[] = {kSessQa,  kSessDoc,       kSessChat,  kSessVote,  kSessLod,
                                             kSessFt,  kSessBroadcast, kSessAudio, kSessVideo, kSessAs};
 
-// A room step that comes with a later part of the engine: said once in the log.
+// A room step for which no module is registered (SetRoomModule): said once in the log.
 void NotYet(const char* step) {
   static std::mutex mutex;
   static std::set<std::string> told;

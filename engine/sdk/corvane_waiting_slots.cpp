@@ -1,5 +1,7 @@
-// The operations whose callee (the room or a meeting module) comes with a later layer: each
-// answers failure and says once in the log what is missing.
+// The operations whose callee is the room, which the engine object makes only where the room
+// layer has installed its maker (engine/room/room_install.cpp; the library always holds it, a
+// test of the layers below may not): without a room each answers failure and says once in the log
+// what is missing.
 #include "engine/sdk/corvane_impl.h"
 #include "engine/include/corvane.h"
 

@@ -27,7 +27,7 @@ void QVMeetingContactView::installAllSubviews() {
   title_container_ = platform::make<QVView>(Rect(), this);
   toolbar_container_ = platform::make<QVView>(Rect(), this);
   searchbar_container_ = platform::make<QVView>(Rect(), this);
-  // A plain container that keeps its size: the video tiles come with their own subsystem.
+  // A plain container that keeps its size: the earlier layout shows no video tiles.
   video_container_ = platform::make<QVView>(Rect(0, 0, kVideoWidth, kVideoHeight), this);
   contact_container_ = platform::make<QVBaseCustomView>(Rect(), this);
   contact_container_->setAutoresizesSubviews(true);

@@ -2,8 +2,8 @@
 // (person icon, "参会人(0)", a button that collapses or expands the video area), a 384 x 288
 // video area, the attendee table in the remaining height, an empty strip and a strip with the
 // microphone, speaker and camera buttons (which change nothing). Only the hide button acts:
-// it collapses or expands the video area in 0.2 s. The video area is a plain container until
-// the video tiles come.
+// it collapses or expands the video area in 0.2 s. The video area is a plain container: this
+// layout shows no video tiles.
 //
 // Not flipped: frames grow upwards. Owns its subviews. Main thread only.
 #pragma once

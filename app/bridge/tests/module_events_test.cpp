@@ -1,5 +1,5 @@
 // The module events through their adapters: each raw event to the controller unchanged, the
-// converted one to the module's delegate and, where a later subsystem keeps state, to its
+// converted one to the module's delegate and, where a folder above the bridge keeps state, to its
 // collaborator first; the events the bridge leaves alone reach nobody.
 #include <algorithm>
 #include <cmath>
@@ -506,9 +506,9 @@ TEST_F(ModuleTest, TheFileTransferAdapterForwardsButIsNeverRegistered) {
 namespace bridge_test {
 namespace {
 
-// The later subsystems' classes in their present forms: each installed, each answering that it
-// has nothing (no camera, no picture) while the events still reach the delegates; a document
-// converts into its record.
+// The real collaborators of the camera, documents, multimedia and sharing folders, installed:
+// with no camera and no picture each answers that it has nothing while the events still reach the
+// delegates; a document converts into its record.
 TEST_F(ModuleTest, TheSubsystemsPresentFormsAnswerThatTheyHaveNothing) {
   meetingCollaborators() = YWMeetingCollaborators();
   YWCameraEngine::install();

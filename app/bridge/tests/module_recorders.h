@@ -1,7 +1,7 @@
 // Recorders of the module events: one delegate object answering every module's converted
 // events and one controller answering every module's raw events, each writing one line per
-// call ("name arg arg ...") with the thread it ran on, and fakes of the later subsystems'
-// collaborators that write down what reaches them.
+// call ("name arg arg ...") with the thread it ran on, and fakes of the collaborators that the
+// folders above the bridge install, writing down what reaches them.
 #pragma once
 
 #include <QtCore/QMap>
@@ -357,7 +357,7 @@ class RawRecorder : public AudioDelegate,
   void OnFtDownloadProgress(QVMeetingManager*, uint32_t id, float p) override { QV_NOTE(OnFtDownloadProgress, id, p); }
 };
 
-// The later subsystems' collaborators, recording what reaches them.
+// The collaborators of the folders above the bridge, recording what reaches them.
 class FakeCollaborators : public YWDocManagerBase,
                           public YWDocConverterBase,
                           public YWAnnoConverterBase,
@@ -475,7 +475,7 @@ struct ModuleEvent {
 };
 
 // A fixture whose manager has every module delegate and controller set to recorders and the
-// later subsystems' collaborators (but the camera's) set to fakes.
+// bridge's collaborators (but the camera's) set to fakes.
 class ModuleTest : public BridgeTest {
  protected:
   void SetUp() override {

@@ -29,7 +29,7 @@ inline void putText(QVariantMap& object, const QString& key, const QString& valu
   if (!value.isNull()) object.insert(key, value);
 }
 
-// The display commands, always to the state's bridge (none yet: nothing is sent).
+// The display commands, always to the state's bridge (while it has none, nothing is sent).
 inline void displayVideo(QVMeetingCenter* center, int64_t userID) {
   if (QVMeetingManager* manager = center->broadcastManager()) manager->displayVideo(userID);
 }

@@ -115,8 +115,8 @@ std::optional<QString> QVMeetingDelegate::myAppleEventManagerURLSchemes(const QV
 }
 
 void QVMeetingDelegate::actionAppleEventManagerURLSchemes(const QString& parameter) {
-  // The meeting window's controller comes with a later subsystem: the windows count as created
-  // once the start-up made them, registered or not.
+  // The windows count as created once the start-up's step made them, whether the meeting
+  // window's controller is registered or not (a test may run without it).
   if (meetingWindowController_ == nullptr && !meetingWindowsCreated_) return;
   if (!parameter.isEmpty() && (launcherState_ & QVLauncherStateURLSchemes) == 0) {
     launcherState_ |= QVLauncherStateURLSchemes;

@@ -297,7 +297,7 @@ class QVMeetingDelegate : public QObject,
   // ---- Window-controller registry (forwarded to WindowRegistry) ---------------------------------
   // The 19 keys, in the order a missing key is matched.
   static const QStringList& registryKeys() { return WindowRegistry::registryKeys(); }
-  // A later issue's factory for one of the keys (unlisted keys are refused).
+  // The factory a window's folder registers for one of the keys (unlisted keys are refused).
   bool registerWindowControllerFactory(const QString& key, Factory factory) {
     return windows_.registerWindowControllerFactory(key, std::move(factory));
   }

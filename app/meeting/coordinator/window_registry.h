@@ -1,5 +1,5 @@
 // WindowRegistry: the window controllers of the panels and the meeting window, by their 19 keys.
-// A controller is made on first ask by the factory a later issue registered for its key, placed
+// A controller is made on first ask by the factory its folder registered for its key, placed
 // (centred, the share toolbar at the top right) and kept until removed; an unlisted key or a key
 // without a factory gets none.
 //

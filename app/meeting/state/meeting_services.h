@@ -1,9 +1,10 @@
-// The services the meeting state uses of subsystems that later issues build: the login utility's
-// repeated quick login (entry), the screen-saver guard (shell), the camera and desktop capture
-// engines, and the meeting window's tool-bar messages and recording strip. Each is an interface;
-// until its subsystem installs the real one the default answers failure: no request, nothing
-// running, no camera, no view. Install from the main thread before the meeting starts; the
-// installed objects are not owned and must outlive their use.
+// The services the meeting state uses of other folders: the login utility's repeated quick login
+// (entry), the screen-saver guard, the camera and desktop capture engines (camera, sharing), and
+// the meeting window's tool-bar messages and recording strip (meetingwindow). Each is an
+// interface whose folder installs the real one as the program starts; where none is installed
+// (a test, and the screen-saver guard, which the program does not install) the default answers
+// failure: no request, nothing running, no camera, no view. Install from the main thread before
+// the meeting starts; the installed objects are not owned and must outlive their use.
 #pragma once
 
 #include <QtCore/QString>

@@ -7,8 +7,9 @@
 // receive rates. Flipped; the containers inside are not. Built once, laid out on every size
 // change. Main thread only.
 //
-// The attendee panel and the multimedia area belong to later subsystems: they are made by the
-// process-wide QVEarlierLayoutViews, which makes plain empty views until those are installed.
+// The attendee panel and the multimedia area belong to the folders above this one: they are made
+// by the process-wide QVEarlierLayoutViews, which makes plain empty views unless makers are
+// installed (the gallery and the tests here install none).
 #pragma once
 
 #include <QtCore/QPointer>

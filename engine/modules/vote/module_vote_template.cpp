@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kMaxListedId = 255;
 
 // Set once the template download has been started or found to have nothing to do; for the
-// whole process, whatever meeting comes later.
+// whole process, whatever meeting follows.
 bool g_templatesStarted = false;
 
 }  // namespace

@@ -14,7 +14,7 @@ class IGetAuthInfo {
     GR_CANCELLED = 2,    // the user gave no name
     GR_INTERRUPTED = 3,  // the request was interrupted
     GR_FAILED = 4,       // the request cannot be made
-    GR_PENDING = 5,      // the answer comes later to the observer under "AuthInfoGetter"
+    GR_PENDING = 5,      // the answer follows, to the observer under "AuthInfoGetter"
   };
 
   // prompt: the proxy's host, ":", port, a line feed and the realm. Mode -1 asks nobody.

@@ -15,7 +15,7 @@ class IGetProxyInfo : public IReferenceControl {
   enum NextReturn {
     NR_FOUND = 0,    // out holds a description with one reference for the caller
     NR_END = 1,      // no (further) proxy from this source
-    NR_PENDING = 2,  // the answer comes later: subscribe and ask again on "HttpProxyManager"
+    NR_PENDING = 2,  // the answer follows: subscribe and ask again on "HttpProxyManager"
   };
 
   virtual ~IGetProxyInfo() = default;

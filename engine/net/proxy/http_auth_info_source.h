@@ -5,7 +5,7 @@
 //
 // Answers: GR_OK with the user name and password stored in holder (the proxy's description,
 // or for a server the description the client keeps for that origin, never a proxy); GR_PENDING
-// when the answer comes later through observer->OnObserve("AuthInfoGetter", CAuthInfoAnswer*),
+// when the answer follows through observer->OnObserve("AuthInfoGetter", CAuthInfoAnswer*),
 // on the client's thread. The prompt names the holder's host and port and the realm.
 #pragma once
 

@@ -28,7 +28,7 @@ class WindowManager {
 };
 
 // Runs xdotool with the arguments, then lets Qt see the events it caused (what the window
-// manager does about them comes later: wait for that state).
+// manager does about them follows: wait for that state).
 bool xdotool(const QStringList& arguments);
 
 // Asks the window manager to move the window to (x + 10 k, y) at try k until `moved` answers

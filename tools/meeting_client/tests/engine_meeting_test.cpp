@@ -1,7 +1,7 @@
 // A meeting of whole engines, one corvane_engine_client process each, on the corvane_meeting_server
 // program with the module sessions announced and enabled: the host, a panelist and an attendee
 // join and see each other with their roles; a session resource one of them sets reaches the
-// others and a member who comes later; a member that leaves goes from the others' rosters, and
+// others and a member who joins afterwards; a member that leaves goes from the others' rosters, and
 // every process ends cleanly.
 #include <gtest/gtest.h>
 

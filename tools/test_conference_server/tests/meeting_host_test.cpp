@@ -721,7 +721,7 @@ TEST_F(MeetingHostTest, FileHandlesAreUniqueInTheMeetingAndSessionUsersAreLooked
 }
 
 // The room's request queues serve all its members: answers to the asker, notices to the room,
-// and a member that comes later is told of the queues.
+// and a member that joins afterwards is told of the queues.
 TEST_F(MeetingHostTest, RequestQueuesAreTheRoomsForAllItsMembers) {
   Link& a = Member(11, ROLE_HOST);
   Link& b = Member(22, 8);
