@@ -32,10 +32,12 @@
 #include "app/platform/foundation/notification_center.h"
 #include "app/shell/qv_app_delegate.h"
 #include "app/shell/qv_application.h"
+#include "app/shell/qv_screen_saver_helper.h"
 #include "app/shell/shell_collaborators.h"
 #include "app/shell/yw_uncaught_exception_handler.h"
 #include "app/startup/chat_preview_wiring.h"
 #include "app/startup/docpanel_wiring.h"
+#include "app/meeting/state/meeting_services.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/startup/attendee_list_wiring.h"
 #include "app/annotation/my_anno_drawing_view.h"
@@ -143,12 +145,26 @@ void QVRequestApplicationTermination() {
   QCoreApplication::exit(0);
 }
 
+namespace {
+
+// The meeting holds the screen awake from its join to the local leave with the shell's guard.
+class ShellScreenSaver : public QVScreenSaverService {
+ public:
+  void setIdleTimerDisabled(bool disabled) override {
+    QVScreenSaverHelper::sharedInstance()->setIdleTimerDisabled(disabled);
+  }
+};
+
+}  // namespace
+
 void installApplicationWiring(const EngineEntry* engine) {
   static ApplicationCollaborators* collaborators = nullptr;  // lives until exit
   delete collaborators;
   collaborators = new ApplicationCollaborators(engine);
   QVShellCollaborators::setShared(collaborators);
   QVMeetingUtility::installServices();
+  static ShellScreenSaver screen_saver;
+  QVMeetingServices::setScreenSaver(&screen_saver);
   QVMeetingWindowHooks::install();
   QVEntryFlows::installBaseHelpers();
   QVLoginWindowController::registerWithCoordinator();

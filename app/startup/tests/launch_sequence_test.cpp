@@ -111,6 +111,20 @@ TEST_F(LaunchSequence, RunsEveryStepInOrderAndEndsInTheLoginWindow) {
   EXPECT_TRUE(coordinator()->firstURLSchemes().isNull());
 }
 
+// The meeting's join holds the screen awake through the shell's guard, and the local leave lets
+// it go.
+TEST_F(LaunchSequence, TheJoinSwitchesTheScreenSaverGuardOnAndTheLeaveOff) {
+  ASSERT_TRUE(launch());
+  QVScreenSaverHelper* guard = QVScreenSaverHelper::sharedInstance();
+  ASSERT_FALSE(guard->isIdleTimerDisabled());
+  QVMeetingCenter::sharedInstance()->didReceiveBroadcastJoinResult(0, 42, false);
+  EXPECT_TRUE(guard->isIdleTimerDisabled());
+  EXPECT_TRUE(guard->hasIdleTimer());
+  QVMeetingCenter::sharedInstance()->didReceiveSelfLeaveBroadcastFor(0);
+  EXPECT_FALSE(guard->isIdleTimerDisabled());
+  EXPECT_FALSE(guard->hasIdleTimer());
+}
+
 TEST_F(LaunchSequence, ALinkFromTheEnvironmentOrTheLastArgumentReachesTheLoginWindow) {
   struct Case {
     const char* name;
