@@ -132,9 +132,11 @@ TEST_F(ShareChooser, TilesStandInOneRowAndAClickReportsItsTag) {
       EXPECT_EQ(tile->imageRegion().size.height, 96) << j;
       EXPECT_GE(tile->imageRegion().origin.y, platform::maxY(tile->titleRegion())) << j;
     }
-    // The media tile is offered too, first in the second row.
+    // The media tile is offered too, first in the second row, whole: the panel is a point
+    // lower than two rows 10 apart, so they close up by that point.
     EXPECT_FALSE(panel->itemViewAtIndex(3)->isHidden());
-    EXPECT_EQ(panel->itemViewAtIndex(3)->frame().origin.y, area.size.height - 418);
+    ASSERT_EQ(area.size.height, 417);
+    EXPECT_EQ(panel->itemViewAtIndex(3)->frame().origin.y, 0);
     EXPECT_EQ(panel->itemViewAtIndex(4), nullptr);
     if (c.tag != 0)
       panel->itemInfos().value(QString::number(c.tag))->performClick(panel->itemInfos().value(QString::number(c.tag)));
