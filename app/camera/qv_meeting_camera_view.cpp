@@ -1,5 +1,6 @@
 #include "app/camera/qv_meeting_camera_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/camera/my_camera_gl_view.h"
@@ -129,8 +130,12 @@ void QVMeetingCameraView::installWorkSubviews() {
 void QVMeetingCameraView::layoutWorkSubviews() {
   if (videoContainer_ == nullptr) return;  // the base's own first layout
   const Size area = containerView()->bounds().size;
-  const double W = area.width, H = area.height, V = std::floor(W / 320 * 240);
+  // The preview is 4:3 across the width; in a window made lower for a small screen it gives up
+  // height, so that the three rows below it stay whole.
+  const double W = area.width, H = area.height, V = std::max(0.0, std::min(std::floor(W / 320 * 240), H - kRowsHeight));
   videoContainer_->setFrame(Rect(0, H - V, W, V));
+  if (videoView_ != nullptr) videoView_->setFrame(Rect(0, 0, W, V));
+  if (videoView2_ != nullptr) videoView2_->setFrame(Rect(0, 0, W, V));
   const std::pair<QVBaseLabel*, QVPopUpButton*> rows[] = {
       {labelCamera_, popupCamera_}, {labelPixelSize_, popupPixelSize_}, {labelSampleRate_, popupSampleRate_}};
   for (int i = 0; i < 3; ++i) {

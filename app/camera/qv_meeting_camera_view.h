@@ -30,6 +30,8 @@ class QVMeetingCameraView : public QVMeetingBaseView, public QVCameraPreviewDele
   // The camera pop-up's only line while the engine lists no camera.
   static constexpr char kNoCamera[] = "未找到摄像头";
   static constexpr char kTooLarge[] = "超出本次会议设置的最大分辨率";
+  // What the three rows take below the preview: 30 to the first, rows 24 high and 24 apart.
+  static constexpr double kRowsHeight = 150;
 
   ~QVMeetingCameraView() override;
   void initWithFrame(const platform::Rect& frame) override;

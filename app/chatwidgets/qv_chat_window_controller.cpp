@@ -56,6 +56,7 @@ bool QVChatWindowController::initWithWindowClass(const QString& windowClassName,
   w->setOpaque(false);
   w->setAlphaValue(1.0);
   w->setLevel(1);
+  w->keepInsideScreen(defualtRect().size);
   if (auto* meeting = qobject_cast<QVMeetingWindow*>(w)) {
     meeting->setBackgroundColor(platform::Color::whiteColor());
   } else {

@@ -240,9 +240,13 @@ QString QVMeetingLoginBaseView::copyrightText() {
   return QStringLiteral("Copyright © 2026 Peltrix. All rights reserved.");
 }
 
+double QVMeetingLoginBaseView::scaleForSize(const platform::Size& size) {
+  return std::max(0.0, std::min(size.width / kDesignWidth, (size.height - kFixedHeight) / kScaledHeight));
+}
+
 void QVMeetingLoginBaseView::initWithFrame(const Rect& frame) {
   QVView::initWithFrame(frame);
-  size_scale_ = bounds().size.width / kDesignWidth;
+  size_scale_ = scaleForSize(bounds().size);
   setWantsLayer(true);
   installAllSubviews();
   joining_view_->setHidden(true);
@@ -327,7 +331,7 @@ void QVMeetingLoginBaseView::layoutAllSubviews() {
   QVView::layoutAllSubviews();
   if (joining_view_.isNull()) return;  // before the build
   const double w = bounds().size.width, h = bounds().size.height;
-  size_scale_ = w / kDesignWidth;
+  size_scale_ = scaleForSize(bounds().size);
   const double s = size_scale_, tw = certificationWidth();
   background_view_->setFrame(bounds());
   logo_view_->setFrame(Rect((w - 512 * s) / 2, h - 140 * s - 280 * s, 512 * s, 140 * s));

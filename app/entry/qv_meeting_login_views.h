@@ -72,6 +72,13 @@ class QVMeetingLoginBaseView : public QVView {
   Q_OBJECT
  public:
   static constexpr double kDesignWidth = 1440;
+  // Of the height the layout takes at scale s, 470·s scales (the logo's place above the form,
+  // the footer's margin) and 260 points do not (the form's gap and rows, the two footer lines
+  // and 10 between the form and them).
+  static constexpr double kScaledHeight = 470, kFixedHeight = 260;
+  // s for a view of that size: from its width, lower where the height would not hold the form
+  // above the footer (a window made smaller than its own size to fit a small screen).
+  static double scaleForSize(const platform::Size& size);
 
   void initWithFrame(const platform::Rect& frame) override;
   void installAllSubviews() override;

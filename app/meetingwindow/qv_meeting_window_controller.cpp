@@ -15,6 +15,7 @@
 #include "app/platform/appkit/application.h"
 #include "app/platform/appkit/class_registry.h"
 #include "app/platform/appkit/cursor.h"
+#include "app/platform/appkit/screen_fit.h"
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
 #include "app/meeting/state/qv_meeting_center.h"
@@ -87,6 +88,8 @@ bool QVMeetingWindowController::initWithWindowClass(const QString& className, co
   window->setOpaque(false);
   window->setAlphaValue(1.0);
   window->setBackgroundColor(platform::Color::whiteColor());
+  // Below its least content size only on a smaller screen, which wins.
+  window->keepInsideScreen(Size(kContentWidth, kContentHeight));
   initWithWindow(window);
   window->setDelegate(this);
   awakeFromNib(window);
@@ -205,80 +208,12 @@ void QVMeetingWindowController::windowWillMove(const platform::Notification&) {
 }
 
 void QVMeetingWindowController::windowDidMove(const platform::Notification&) {
-  if (!windowVisible()) return;
-  postLater(QVMeetingWindowNotifNames::windowDidMove, true);
-  // Framing shifts the window by its title bar and borders at most; a longer way is a user's (or
-  // a pager's) move, which the show-time fit leaves alone.
-  if (platform::Window* w = window(); w != nullptr && !fitting_ && !framed_on_screen_ && placed_at_) {
-    if ((w->geometry().topLeft() - *placed_at_).manhattanLength() > kFramingShift_px) framed_on_screen_ = true;
-  }
-  fitUntilFramed();
-}
-
-void QVMeetingWindowController::windowDidResize(const platform::Notification&) { fitFrameToScreen(); }
-void QVMeetingWindowController::windowDidExpose(const platform::Notification&) { fitUntilFramed(); }
-void QVMeetingWindowController::windowDidBecomeKey(const platform::Notification&) { fitUntilFramed(); }
-
-void QVMeetingWindowController::fitUntilFramed() {
-  // While showing, until the window manager has framed the window and its title bar counts; a
-  // user's later move is left alone.
-  platform::Window* w = window();
-  if (framed_on_screen_ || w == nullptr || !windowVisible()) return;
-  fitFrameToScreen();
-  placed_at_ = w->geometry().topLeft();
-  // Done once the window manager's frame is known and lies inside the work area. The frame's
-  // margins can reach Qt after the last event that came here: a few looks a tenth of a second
-  // apart catch them.
-  const QScreen* on = w->windowHandle() != nullptr ? w->windowHandle()->screen() : nullptr;
-  const bool inside = on != nullptr && on->availableGeometry().contains(w->frameGeometry());
-  framed_on_screen_ = w->frameGeometry() != w->geometry() && inside;
-  if (framed_on_screen_ || show_fit_looks_ >= kShowFitLooks) return;
-  ++show_fit_looks_;
-  QPointer<QVMeetingWindowController> self(this);
-  platform::RunLoop::main()->perform(
-      [self] {
-        if (self) self->fitUntilFramed();
-      },
-      platform::handOverModes(), kShowFitLook_s, this, "fitUntilFramed");
-}
-
-void QVMeetingWindowController::fitFrameToScreen() {
-  platform::Window* w = window();
-  if (w == nullptr || !windowVisible() || w->inFullScreen() || fitting_) return;
-  std::optional<platform::Screen> screen = w->screen();
-  if (!screen) screen = platform::Screen::mainScreen();
-  if (!screen) return;
-  const Rect visible = screen->visibleFrame();
-  if (platform::isEmptyRect(visible)) return;
-  const Rect frame = w->frame();
-  const Size size = clampedFrameSize(frame.size);
-  const double x = std::clamp(frame.origin.x, visible.origin.x, visible.origin.x + visible.size.width - size.width);
-  const double y = std::clamp(frame.origin.y, visible.origin.y, visible.origin.y + visible.size.height - size.height);
-  const Rect fitted(x, y, size.width, size.height);
-  if (fitted == frame) return;
-  fitting_ = true;  // the move and resize this makes come back here
-  w->setFrame(fitted, true);
-  fitting_ = false;
+  if (windowVisible()) postLater(QVMeetingWindowNotifNames::windowDidMove, true);
 }
 
 platform::Size QVMeetingWindowController::clampedFrameSize(const platform::Size& proposed) const {
   platform::Window* w = window();
-  Size minimum(kContentWidth, kContentHeight);
-  if (w != nullptr) minimum = w->frameRectForContentRect(Rect(0, 0, kContentWidth, kContentHeight)).size;
-  Size size = proposed;
-  if (std::isnan(size.width) || size.width < minimum.width) size.width = minimum.width;
-  if (std::isnan(size.height) || size.height < minimum.height) size.height = minimum.height;
-  if (w != nullptr) {
-    if (const std::optional<platform::Screen> screen = w->screen()) {
-      const Rect visible = screen->visibleFrame();
-      if (!platform::isEmptyRect(visible)) {
-        // The screen wins over the minimum.
-        size.width = std::min(size.width, visible.size.width);
-        size.height = std::min(size.height, visible.size.height);
-      }
-    }
-  }
-  return size;
+  return w != nullptr && w->screenFit() != nullptr ? w->screenFit()->clampedFrameSize(proposed) : proposed;
 }
 
 std::optional<platform::Size> QVMeetingWindowController::windowWillResize(platform::Window*, const platform::Size& size) {
@@ -305,9 +240,7 @@ void QVMeetingWindowController::windowDidDeminiaturize(const platform::Notificat
 }
 
 void QVMeetingWindowController::windowDidChangeScreen(const platform::Notification&) {
-  if (!windowVisible()) return;
-  postLater(QVMeetingWindowNotifNames::windowDidChangeScreen, false);
-  fitFrameToScreen();
+  if (windowVisible()) postLater(QVMeetingWindowNotifNames::windowDidChangeScreen, false);
 }
 
 std::optional<platform::Size> QVMeetingWindowController::windowWillUseFullScreenContentSize(platform::Window*,

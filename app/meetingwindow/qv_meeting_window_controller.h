@@ -105,14 +105,9 @@ class QVMeetingWindowController : public platform::WindowController,
   platform::WindowButton* windowMiniaturizeButton() const { return buttons_.miniaturize; }
 
   // The resize clamp: at least the frame of the minimum content, at most the screen's visible
-  // frame (which wins); a value that is not a number becomes the minimum.
+  // frame (which wins); a value that is not a number becomes the minimum. The window keeps its
+  // whole frame inside the screen's work area itself (platform::ScreenFit), from this minimum.
   platform::Size clampedFrameSize(const platform::Size& proposed) const;
-  // Keeps the whole frame, title bar included, inside the screen's visible frame (the window
-  // manager's work area): the size clamped as above, then the origin moved in. Done when the
-  // window shows (until the window manager has framed it), resizes (a maximise too) and changes
-  // screen; not in full screen, and not after a user's move.
-  void fitFrameToScreen();
-  void fitUntilFramed();
 
   // ---- Idle hiding ---------------------------------------------------------------------------
   static constexpr double kIdleStep_s = 2.0;
@@ -150,9 +145,6 @@ class QVMeetingWindowController : public platform::WindowController,
   void windowWillMiniaturize(const platform::Notification& n) override;
   void windowDidDeminiaturize(const platform::Notification& n) override;
   void windowDidChangeScreen(const platform::Notification& n) override;
-  void windowDidResize(const platform::Notification& n) override;
-  void windowDidExpose(const platform::Notification& n) override;
-  void windowDidBecomeKey(const platform::Notification& n) override;
   std::optional<platform::Size> windowWillUseFullScreenContentSize(platform::Window* w,
                                                                    const platform::Size& size) override;
   std::optional<quint64> windowWillUseFullScreenPresentationOptions(platform::Window* w, quint64 options) override;
@@ -174,13 +166,6 @@ class QVMeetingWindowController : public platform::WindowController,
   void unhideCursor();
 
   bool cursor_hidden_ = false;
-  bool fitting_ = false;
-  bool framed_on_screen_ = false;
-  std::optional<QPoint> placed_at_;  // where the show-time fit last saw the window (Qt coordinates)
-  static constexpr int kFramingShift_px = 64;
-  int show_fit_looks_ = 0;
-  static constexpr int kShowFitLooks = 30;
-  static constexpr double kShowFitLook_s = 0.1;
   platform::EventMonitorPair monitors_;
   std::shared_ptr<platform::Timer> pointer_poll_;
   std::optional<platform::Point> polled_location_;

@@ -18,6 +18,8 @@ platform::Window* makeWindow(const QString& className, const platform::Rect& fra
   if (w == nullptr) return nullptr;
   w->setOpaque(false);
   w->setAlphaValue(1.0);
+  // Its fixed size gives way to a smaller screen: the title bar and every control stay on it.
+  w->keepInsideScreen();
   return w;
 }
 

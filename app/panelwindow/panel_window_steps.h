@@ -1,6 +1,7 @@
 // The steps the fixed-size windows' controllers share (the entry's login and leave windows, the
 // panels' and QVFixedPanelWindowController's): the window they build (titled, closable,
-// miniaturisable unless told otherwise; buffered, deferred; not opaque, alpha 1), the end of
+// miniaturisable unless told otherwise; buffered, deferred; not opaque, alpha 1; kept inside
+// its screen's work area, smaller than its own size on a smaller screen), the end of
 // their set-up (windowDidLoad on the main thread, waited for, then centring), and the registry
 // clean-up after their window closed. Main thread only.
 #pragma once

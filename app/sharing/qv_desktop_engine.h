@@ -9,6 +9,8 @@
 // capture asks the window server for the picture there (and the cursor with it) and hands
 // it, still in the server's shared memory, to one worker queue, which finishes it, builds the
 // frame in a back buffer, swaps it in under lock() and gives the picture to the preview delegate.
+// A shared window that is not on screen has no picture: a notice saying so, of its size, is sent
+// and previewed in its place, never a blank.
 //
 // Threads: starts, stops, engine events and captures' first halves on the main thread; the rate
 // query and the pull on the engine's sharing thread; the second halves on the worker. The status,
@@ -172,7 +174,10 @@ class QVDesktopEngine final : public QObject, public QVDesktopEngineBase, public
   QRect previewPixelsWithin(const QRect& pixels) const;
   // Covers the preview's pixels of a captured picture with a plain plate.
   static void hidePreview(QImage* picture, const QRect& hidden);
-  void windowWorkerStep(QImage picture, QRect windowPixels, bool onScreen, bool retina);
+  // What a window share sends while the window is not on screen: kOffScreenNotice on the plate,
+  // at the window's size (made once per size). Main thread.
+  QImage offScreenNotice(const QSize& size);
+  void windowWorkerStep(QImage picture);
   void swapInFrame(QByteArray* back, QSize size);
   QByteArray syncFrame(const QImage& picture, bool retina);
   // The capture asked for by a pull, on the main thread: its window-server step now.
@@ -190,10 +195,13 @@ class QVDesktopEngine final : public QObject, public QVDesktopEngineBase, public
   platform::Rect screenRegion_;  // under lock()
   platform::ImageRef previewImage_;  // under lock()
   QByteArray backBuffer_;  // the worker's
+  QImage offScreenNotice_;  // main thread
   mutable std::mutex delegateLock_;
   QVDesktopPreviewDelegate* previewDelegate_ = nullptr;
 };
 
+// What a window share shows while the shared window is off screen.
+inline constexpr char kOffScreenNotice[] = "共享的窗口已最小化或不在屏幕上\n窗口回到屏幕上后，共享继续";
 // The notification a capture posts when the shared window has gone.
 inline constexpr char QVDesktopEngine_cacheWindowFaileByWindowClosed_[] = "QVDesktopEngine_cacheWindowFaileByWindowClosed:";
 inline constexpr char QVDesktopEngine_closeShareASStreamWhenClearMySelf_[] =

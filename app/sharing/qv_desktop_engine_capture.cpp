@@ -19,6 +19,8 @@ using platform::Size;
 namespace {
 
 constexpr float kMaxWidth = 3840, kMaxHeight = 2160;
+// The plain plate that stands where nothing of what is shared may show.
+const QColor kPlate(0x3A, 0x43, 0x52);
 
 bool isRetina(const std::optional<platform::Screen>& screen) {
   return screen && NSScreenAdditions::isRetinaDisplayOfScreen(&*screen) == 1;
@@ -137,7 +139,23 @@ QRect QVDesktopEngine::previewPixelsWithin(const QRect& pixels) const {
 void QVDesktopEngine::hidePreview(QImage* picture, const QRect& hidden) {
   if (hidden.isEmpty() || picture->isNull()) return;
   QPainter painter(picture);
-  painter.fillRect(hidden, QColor(0x3A, 0x43, 0x52));
+  painter.fillRect(hidden, kPlate);
+}
+
+QImage QVDesktopEngine::offScreenNotice(const QSize& size) {
+  if (offScreenNotice_.size() == size) return offScreenNotice_;
+  QImage notice(size, QImage::Format_RGB32);
+  notice.fill(kPlate);
+  QPainter painter(&notice);
+  QFont font = painter.font();
+  font.setPixelSize(std::max(12, std::min(size.width() / 18, size.height() / 7)));
+  painter.setFont(font);
+  painter.setPen(QColor(238, 238, 238));
+  painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter | Qt::TextWordWrap,
+                   QString::fromUtf8(kOffScreenNotice));
+  painter.end();
+  offScreenNotice_ = notice;
+  return notice;
 }
 
 void QVDesktopEngine::screenWorkerStep(QImage picture, bool retina, QRect pixels,
@@ -179,7 +197,6 @@ void QVDesktopEngine::screenWorkerStep(QImage picture, bool retina, QRect pixels
 
 void QVDesktopEngine::cacheDesktopImageFromWindow1(uint32_t windowNumber, const Rect&) {
   if (windowNumber == 0) return captureDone();
-  bool retina = isRetina(platform::Screen::mainScreen());
   const Rect rect = QVScreenWindowInfos::screenRectWithWindowNumber(windowNumber);
   if (rect == Rect()) {
     // Gone: once per pull until the share ends; the buffer keeps the last frame.
@@ -191,37 +208,33 @@ void QVDesktopEngine::cacheDesktopImageFromWindow1(uint32_t windowNumber, const 
     });
     return captureDone();
   }
-  const bool onScreen = hasWindowNumber(static_cast<int32_t>(windowNumber));
-  if (const std::optional<platform::Screen> screen = NSScreenAdditions::screenFromRect(flippedScreenBoundsToBounds(rect)))
-    retina = isRetina(screen);
-  platform::RawPicture picture = platform::WindowServer::shared().captureWindowRaw(windowNumber);
-  if (picture.image.isNull() && onScreen) return captureDone();
-  const QRect windowPixels = pixelsOfGlobalRect(rect);
   QPointer<QVDesktopEngine> self(this);
-  worker_->async([self, picture = std::move(picture), windowPixels, onScreen, retina]() mutable {
+  if (!hasWindowNumber(static_cast<int32_t>(windowNumber))) {
+    // Known but not on screen (minimised, hidden, on another desktop): there is no picture of
+    // it, and the viewers and the preview are told so rather than shown a blank.
+    QImage notice = offScreenNotice(pixelsOfGlobalRect(rect).size());
+    worker_->async([self, notice = std::move(notice)]() mutable {
+      if (self.isNull()) return;
+      self->windowWorkerStep(std::move(notice));
+      self->captureDone();
+    });
+    return;
+  }
+  platform::RawPicture picture = platform::WindowServer::shared().captureWindowRaw(windowNumber);
+  if (picture.image.isNull()) return captureDone();
+  worker_->async([self, picture = std::move(picture)]() mutable {
     if (self.isNull()) return;
-    self->windowWorkerStep(std::move(picture).finished(), windowPixels, onScreen, retina);
+    self->windowWorkerStep(std::move(picture).finished());
     self->captureDone();
   });
 }
 
-void QVDesktopEngine::windowWorkerStep(QImage picture, QRect windowPixels, bool onScreen, bool retina) {
+void QVDesktopEngine::windowWorkerStep(QImage picture) {
   const platform::ImageRef preview =
       picture.isNull() ? nullptr : platform::Image::imageWithCGImage(picture, QSizeF(picture.width(), picture.height()));
   setPreviewImage(preview);
   if (myModeState.load() == kWindow && isBegin()) {
-    QSize size;
-    if (onScreen) {
-      size = writeFrame(picture, &backBuffer_);
-    } else {
-      // Known but not on screen: a white frame of the window's size.
-      const int ww = retina ? windowPixels.width() / 2 : windowPixels.width();
-      const int wh = retina ? windowPixels.height() / 2 : windowPixels.height();
-      size = QSize(frameSide(ww), frameSide(wh));
-      const qsizetype length = static_cast<qsizetype>((ww + 15) / 16 * 16) * ((wh + 15) / 16 * 16) * 3;
-      ownBuffer(&backBuffer_, length);
-      memset(backBuffer_.data(), 0xFF, static_cast<size_t>(length));
-    }
+    const QSize size = writeFrame(picture, &backBuffer_);
     if (isBegin()) swapInFrame(&backBuffer_, size);
   }
   callPreview(preview);

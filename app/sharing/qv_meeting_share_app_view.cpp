@@ -119,8 +119,10 @@ void QVMeetingShareAppView::cleanCurrentScreenWindowInfos() {
 
 void QVMeetingShareAppView::resetCurrentScreenWindowInfos() {
   cleanCurrentScreenWindowInfos();
-  const std::optional<QList<QVScreenWindowInfos::Ref>> list =
-      QVScreenWindowInfos::arrayWindowInfosWithFlags(QVScreenWindowInfos::kSkipSystemLevel);
+  // Never the program's own windows: the meeting window makes way when a share starts (it would
+  // be sent as a blank), and the others are this chooser, its preview and passing menus.
+  const std::optional<QList<QVScreenWindowInfos::Ref>> list = QVScreenWindowInfos::arrayWindowInfosWithFlags(
+      QVScreenWindowInfos::kSkipSystemLevel | QVScreenWindowInfos::kSkipOwnProcess);
   const uint32_t own = window() != nullptr ? static_cast<uint32_t>(window()->winId()) : 0;
   for (const QVScreenWindowInfos::Ref& entry : list.value_or(QList<QVScreenWindowInfos::Ref>())) {
     entry->fillInImageForWindowInfos();

@@ -1,8 +1,8 @@
 // QVMeetingShareAppView: the application-window chooser "共享程序": the suitable on-screen windows
 // as thumbnails, three to a row in a scrolling grid, with a spinner while the list is built,
 // "刷新" and "开始". It polls every 0.5 s until its window is on screen, then lists the windows
-// (system-level ones and those wholly transparent left out, and never its own window); the
-// pictures follow the buttons on a later turn. "开始" hands the chosen window to the meeting
+// (system-level ones, those wholly transparent and the program's own left out, its own window
+// among them); the pictures follow the buttons on a later turn. "开始" hands the chosen window to the meeting
 // window through "leftToolBarItem_shareApplicationDidPressed:" and closes the panel, or warns
 // when nothing valid is chosen. Main thread only.
 #pragma once

@@ -1,5 +1,7 @@
 #include "app/sharing/qv_meeting_share_data_view.h"
 
+#include <algorithm>
+
 #include "app/platform/appkit/window.h"
 #include "app/viewkit/resources/my_common_view.h"
 
@@ -83,12 +85,16 @@ void QVMeetingShareDataView::layoutWorkSubviews() {
   const qsizetype rows = (n + 2) / 3;
   const Rect area = containerView()->bounds();
   const double c = area.size.width / 3 - kSpacing;
+  // Rows 10 apart; in a panel too low for that (a small screen's) they close up so that the
+  // last row stays whole.
+  const double step =
+      rows > 1 ? std::min(kTileHeight + kSpacing, (area.size.height - kTileHeight) / double(rows - 1)) : 0;
   for (qsizetype i = 0; i < rows; ++i) {
     for (qsizetype j = 0; j < 3; ++j) {
       QVShareBaseButton* tile = itemViewAtIndex(i * 3 + j);
       if (tile == nullptr) continue;
       tile->setFrame(Rect(j * (c + kSpacing) + (c + kSpacing - kTileWidth) / 2,
-                          area.size.height - (i * (kTileHeight + kSpacing) + kTileHeight), kTileWidth, kTileHeight));
+                          area.size.height - (i * step + kTileHeight), kTileWidth, kTileHeight));
     }
   }
 }

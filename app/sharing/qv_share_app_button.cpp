@@ -1,5 +1,8 @@
 #include "app/sharing/qv_share_app_button.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/viewkit/resources/base_font.h"
 
 using platform::Color;
@@ -16,6 +19,12 @@ QPointer<QVShareAppButton>& lastEntered() {
   return button;
 }
 Color rgbColor(int r, int g, int b, double a = 1) { return Color::colorWithDeviceRed(r / 255.0, g / 255.0, b / 255.0, a); }
+
+// The relative luminance of an sRGB colour's components (0 to 1).
+double luminance(double r, double g, double b) {
+  const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
 
 }  // namespace
 
@@ -46,11 +55,48 @@ void QVShareAppButton::initWithFrame(const Rect& frame) {
   installAllWorksSubviews();
 }
 
+double QVShareAppButton::contrastOn(const Color& text, const Color& fill) {
+  const double a = fill.alphaComponent();
+  const auto over_white = [a](double c) { return a * c + (1 - a); };
+  const double back = luminance(over_white(fill.redComponent()), over_white(fill.greenComponent()),
+                                over_white(fill.blueComponent()));
+  const double front = luminance(text.redComponent(), text.greenComponent(), text.blueComponent());
+  return (std::max(back, front) + 0.05) / (std::min(back, front) + 0.05);
+}
+
+void QVShareAppButton::followLook() {
+  if (imageLabel_.isNull()) return;
+  const Color fill = currentFillColor();
+  const Color dark = fontColor(), light = checkColor();
+  const Color text = contrastOn(light, fill) > contrastOn(dark, fill) ? light : dark;
+  if (imageLabel_->textColor() == text) return;
+  imageLabel_->setTextColor(text);
+}
+
+void QVShareAppButton::setState(qint64 state) {
+  QVStateButton::setState(state);
+  followLook();
+}
+
+void QVShareAppButton::mouseExited(const platform::Event* e) {
+  QVStateButton::mouseExited(e);
+  followLook();
+}
+
+void QVShareAppButton::mouseDown(const platform::Event* e) {
+  QVStateButton::mouseDown(e);
+  followLook();
+}
+
+void QVShareAppButton::mouseUp(const platform::Event* e) {
+  QVStateButton::mouseUp(e);
+  followLook();
+}
+
 void QVShareAppButton::installAllWorksSubviews() {
   const Rect b = bounds();
   imageLabel_ = platform::make<QVBaseLabel>(Rect(b.origin.x + 4, b.origin.y + 8, b.size.width - 8, 24), this);
   imageLabel_->setText(QString(QLatin1String("")));
-  imageLabel_->setTextColor(rgbColor(153, 153, 153));
   imageLabel_->setFont(QVBaseFont::systemFontOfSize(13));
   imageLabel_->setTextAlignment(2);  // centred
   imageLabel_->setIsMouseEnabled(false);
@@ -64,6 +110,7 @@ void QVShareAppButton::installAllWorksSubviews() {
   imageView_->setIsMouseEnabled(false);
   setTarget(this);
   setAction("sharedApplicationItemSelected");
+  followLook();
 }
 
 void QVShareAppButton::layoutAllWorksSubviews() {
@@ -94,6 +141,7 @@ void QVShareAppButton::mouseEntered(const platform::Event* e) {
   QPointer<QVShareAppButton>& last = lastEntered();
   if (last && last.data() != this) last->mouseExited(e);
   last = this;
+  followLook();
 }
 
 void QVShareAppButton::cleanLastSelectShareAppButton() { lastSelected() = nullptr; }

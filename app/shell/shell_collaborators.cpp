@@ -3,6 +3,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/user_defaults.h"
@@ -64,11 +66,30 @@ bool QVShellCollaborators::hasVisibleWindow() {
   return false;
 }
 
+namespace {
+
+// A minimised window back in the state it had before (a maximised one stays maximised); through
+// its widget where it has one, so that the widget's own state follows.
+void restoreFromMinimised(QWindow* window) {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->windowHandle() != window) continue;
+      widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
+      return;
+    }
+  }
+  window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+}
+
+}  // namespace
+
 bool QVShellCollaborators::raiseVisibleWindow() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return false;
   bool raised = false;
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     if (!window->isVisible()) continue;
+    // Raised while minimised, a window stays in the task bar and the new start shows nothing.
+    if (window->windowStates() & Qt::WindowMinimized) restoreFromMinimised(window);
     window->raise();
     window->requestActivate();
     raised = true;

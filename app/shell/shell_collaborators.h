@@ -82,7 +82,8 @@ class QVShellCollaborators {
   // The meeting window's close button pressed (its action sent); false when there is no window.
   virtual bool clickMeetingWindowCloseButton() { return false; }
   // The running copy's answers to a later start: whether one of its windows is shown, and
-  // raising and activating the shown ones (false when none is shown). Built in: Qt's windows.
+  // bringing the shown ones back from minimised, raising and activating them (false when none
+  // is shown). Built in: Qt's windows.
   virtual bool hasVisibleWindow();
   virtual bool raiseVisibleWindow();
   // Registry: shows the window of a registry key ("MyAboutWindowControllerKey", ...); false when

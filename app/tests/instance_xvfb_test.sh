@@ -13,6 +13,8 @@
 #   stale      the lock names a sleep process of the test: the alert's "关闭运行程序" signals
 #              nothing, the sleep survives, and Peltrix goes on
 #   last       closing the login window outside a meeting ends Peltrix through its quit decision
+#   minimised  the first copy's login window minimised: a second start ends with 0 and the
+#              window is on screen again and active (restored.png shows it)
 # Every wait is for a state, with a deadline (tests/support/wait_until.sh) that the ctest TIMEOUT
 # stays above.
 set -euo pipefail
@@ -205,6 +207,26 @@ exec "$here/../../tests/support/qt/xvfb_run.sh" bash -c '
       ended "$first" 60
       [[ $status == 0 ]] || fail "Peltrix ended with $status after its last window closed"
       echo "closing the login window ended Peltrix with 0"
+      ;;
+    minimised)
+      start_first
+      read -r id _ <<<"$(window "$first" login)"
+      viewable() { xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable"; }
+      iconic() { ! viewable; }
+      xdotool windowminimize "$id"
+      wait_until 60 iconic || fail "openbox did not minimise the login window"
+      "$program" >"$artifacts/second.log" 2>&1 &
+      second=$!
+      pids+=("$second")
+      ended "$second" 90
+      [[ $status == 0 ]] || fail "the second start ended with $status"
+      # Mapped again and the window openbox holds active, neither asked for by the test.
+      front() { viewable && [[ "$(xdotool getactivewindow 2>/dev/null)" == "$id" ]]; }
+      wait_until 60 front || fail "the minimised login window did not come back in front"
+      wait_until 30 painted "$id" || fail "the login window came back unpainted"
+      import -window root "$artifacts/restored.png"
+      kill -0 "$first" || fail "the first copy ended"
+      echo "the second start brought the minimised login window back in front and ended with 0"
       ;;
     *) fail "unknown case $case_name" ;;
   esac

@@ -153,14 +153,20 @@ const char* QVLeftToolBarView::greyedReason(const QVLeftToolBarItemView* item, b
   const YWUserInfo* record = session ? session->userInfo().get() : nullptr;
   if (record == nullptr) return nullptr;
   const bool presenter = center->isMyUserRoleOrganizer() || center->isMyUserRoleLecturer();
+  // The device bits of the record are the engine's report, which it makes only once the media
+  // session runs: without the session, the session is what is missing (the computer's devices
+  // may well be there).
   switch (item->itemTag()) {
     case QVLeftToolBarItemTagShare:
       return presenter ? nullptr : kShareNeedsPresenter;
     case QVLeftToolBarItemTagVideo:
+      if (!center->moduleInitVideo()) return kVideoOff;
       if (!record->hasCamera()) return kNoCamera;
       return !triangle && !presenter && !cameraGranted(session) ? kCameraNotAllowed : nullptr;
     case QVLeftToolBarItemTagAudio:
-      return !triangle && !record->hasMicrophone() ? kNoMicrophone : nullptr;
+      if (triangle) return nullptr;
+      if (!center->moduleInitAudio()) return center->moduleAnsweredAudio() ? kAudioEngineDown : kNoAudioSession;
+      return !record->hasMicrophone() ? kNoMicrophone : nullptr;
     default:
       return nullptr;
   }

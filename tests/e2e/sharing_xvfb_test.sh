@@ -9,8 +9,9 @@
 #      floating preview, and 乙's area shows 甲's screen (PSNR against import -window root; the
 #      preview, which the share leaves out, counts in neither);
 #   2. "停止共享" ends the share on both sides and 甲's meeting window is back and key;
-#   3. "共享程序" lists the pattern window by its title, never the chooser itself, and 乙 then sees
-#      that window alone;
+#   3. "共享程序" lists the pattern window by its title, never the chooser itself nor 甲's own
+#      meeting window, and 乙 then sees that window alone; minimised, the window is shown to 乙 as
+#      a notice that says so (never a blank), and its picture comes back with it;
 #   4. killing the shared window's program ends the share and closes the preview;
 #   5. a server step that hands the presenter role to 乙 ends 甲's desktop share;
 #   6. once a second step gives the role back, 甲 shares again and leaves the meeting: the share
@@ -22,7 +23,7 @@
 # scaler; the goal is within 1 dB of it, and the test fails 2 dB below. The pointer is
 # parked in the top rows, which are not sent: the reference (import) has no cursor.
 # It keeps chooser.png, preview.png, received_desktop.png, program_chooser.png,
-# received_window.png and after_leave.png. Every wait is for a state (a window, a log line, a picture), with a
+# program_chosen.png, received_window.png, received_minimised.png and after_leave.png. Every wait is for a state (a window, a log line, a picture), with a
 # deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above.
 set -euo pipefail
 build=$1
@@ -189,15 +190,27 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   listed=${listed#*listed }
   grep -qw pattern <<<"$listed" || fail "the pattern window is not listed: $listed"
   ! grep -q "共享程序" <<<"$listed" || fail "the chooser lists itself: $listed"
+  ! grep -q "会议名称" <<<"$listed" || fail "the chooser offers 甲'"'"'s own meeting window: $listed"
   shot 0 program_chooser "$programs"
   index=0
   IFS="|" read -r -a titles <<<"$listed"
   for i in "${!titles[@]}"; do [[ "$(xargs <<<"${titles[$i]}")" == pattern ]] && index=$i; done
   click "$programs" $((30 + (index % 3) * 220 + 110)) $((56 + 30 + (index / 3) * 214 + 102))
+  shot 0 program_chosen "$programs"
   click "$programs" 639 568
   wait_until 60 found 0 "$first_pid" 211 || fail "no preview after 开始"
   wait_until 60 red_corner || fail "乙 does not show the pattern window alone"
   shot 1 received_window "$meeting2"
+  # Minimised, the window has no picture: 乙 is shown the dark notice, not a blank; brought back,
+  # the window again.
+  pattern_window=$(on 0 shown_search --name "^pattern$" | head -1)
+  [[ -n "$pattern_window" ]] || fail "the pattern window is not on screen"
+  on 0 xdotool windowminimize "$pattern_window"
+  notice() { area; [[ "$(convert "$top/area.png" -format "%[fx:mean < 0.5 && p{10,10}.r < 0.5]" info:)" == 1 ]]; }
+  wait_until 60 notice || fail "乙 shows no notice of the minimised window"
+  shot 1 received_minimised "$meeting2"
+  on 0 xdotool windowactivate "$pattern_window"
+  wait_until 60 red_corner || fail "乙 does not show the pattern window again once it is back"
 
   # 4. The shared window'"'"'s program ends: so does the share.
   kill -9 "$pattern"

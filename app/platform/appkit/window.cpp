@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "app/platform/appkit/application.h"
+#include "app/platform/appkit/screen_fit.h"
 #include "app/platform/appkit/view.h"
 
 namespace platform {
@@ -242,10 +243,14 @@ void Window::applyQtGeometry() {
 }
 
 Size Window::askWillResize(const Size& content) const {
-  if (delegate_ == nullptr) return content;
+  if (delegate_ == nullptr && screen_fit_ == nullptr) return content;
   // The delegate speaks frame sizes.
   const Rect proposed = frameRectForContentRect(Rect(0, 0, content.width, content.height));
-  auto wanted = delegate_->windowWillResize(const_cast<Window*>(this), proposed.size);
+  std::optional<Size> wanted = delegate_ != nullptr ? delegate_->windowWillResize(const_cast<Window*>(this), proposed.size)
+                                                    : std::nullopt;
+  // A window kept inside its screen is never made larger than the screen, whatever its
+  // delegate asks (a fixed-size panel answers its own size).
+  if (screen_fit_ != nullptr) wanted = screen_fit_->withinScreen(wanted.value_or(proposed.size));
   if (!wanted) return content;
   return contentRectForFrameRect(Rect(0, 0, wanted->width, wanted->height)).size;
 }
@@ -267,8 +272,26 @@ void Window::setContentRect(const Rect& content) {
     content_view_->setFrame(Rect(0, 0, target.size.width, target.size.height));
   }
   if (attached_sheet_) attached_sheet_->placeAsSheet();
-  if (moved) tell("NSWindowDidMoveNotification", &WindowDelegate::windowDidMove);
-  if (target.size != old) tell("NSWindowDidResizeNotification", &WindowDelegate::windowDidResize);
+  if (moved) {
+    tell("NSWindowDidMoveNotification", &WindowDelegate::windowDidMove);
+    fitAfter(&ScreenFit::windowDidMove);
+  }
+  if (target.size != old) {
+    tell("NSWindowDidResizeNotification", &WindowDelegate::windowDidResize);
+    fitAfter(&ScreenFit::windowDidResize);
+  }
+}
+
+void Window::keepInsideScreen(const Size& least) {
+  if (screen_fit_ == nullptr) {
+    screen_fit_ = new ScreenFit(this, least);
+  } else {
+    screen_fit_->setLeastContentSize(least);
+  }
+}
+
+void Window::fitAfter(void (ScreenFit::*step)()) {
+  if (screen_fit_ != nullptr) (screen_fit_.data()->*step)();
 }
 
 void Window::setFrameOrigin(const Point& origin) { setContentRect(Rect(origin, content_rect_.size)); }
@@ -278,6 +301,7 @@ void Window::setContentView(View* view) {
   if (view == content_view_) return;
   if (content_view_ != nullptr) {
     content_view_->viewWillMoveToWindow(nullptr);
+    content_view_->hide();  // gone from the window now, though deleted later
     content_view_->deleteLater();
   }
   content_view_ = view;

@@ -30,6 +30,7 @@
 
 #include "app/platform/appkit/event.h"
 #include "app/platform/appkit/screen.h"
+#include "app/platform/appkit/screen_fit.h"
 #include "app/platform/drawing/color.h"
 #include "app/platform/foundation/geometry.h"
 #include "app/platform/foundation/notification_center.h"
@@ -147,6 +148,11 @@ class Window : public QWidget, public Responder {
   void setFrame(const Rect& frame, bool display);
   // Centred on its screen: exactly across, a little above the middle.
   void center();
+  // From now on the whole frame, title bar included, is kept inside the work area of the screen
+  // the window is on (screen_fit.h); `least` is the content size below which only a smaller
+  // screen makes it. Called again, it sets a new least size.
+  void keepInsideScreen(const Size& least = {});
+  ScreenFit* screenFit() const { return screen_fit_.data(); }
   quint64 styleMask() const { return style_mask_; }
   void setStyleMask(quint64 mask);
   QString title() const { return windowTitle(); }
@@ -262,6 +268,8 @@ class Window : public QWidget, public Responder {
   void syncFromQt();
   void noteFrameExtents() const;
   Size askWillResize(const Size& content) const;
+  // Hands a change on to the screen fit, when the window keeps inside its screen.
+  void fitAfter(void (ScreenFit::*step)());
 
   QString class_name_ = QStringLiteral("Window");
   Rect content_rect_;
@@ -292,6 +300,7 @@ class Window : public QWidget, public Responder {
   // A change the application asked for, whose will message has gone out already.
   bool will_miniaturize_sent_ = false;
   bool will_full_screen_sent_ = false;
+  QPointer<ScreenFit> screen_fit_;  // a child of the window
   QPointer<Window> attached_sheet_;
   QPointer<Window> sheet_parent_;
   QPointer<Window> dialog_parent_;

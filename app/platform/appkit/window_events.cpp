@@ -12,6 +12,7 @@
 #include <QtGui/QWindow>
 
 #include "app/platform/appkit/application.h"
+#include "app/platform/appkit/screen_fit.h"
 #include "app/platform/appkit/text_field.h"
 #include "app/platform/appkit/view.h"
 
@@ -172,6 +173,7 @@ void Window::tell(const char* name, void (WindowDelegate::*message)(const Notifi
 void Window::becameKey(bool key) {
   key ? tell("NSWindowDidBecomeKeyNotification", &WindowDelegate::windowDidBecomeKey)
       : tell("NSWindowDidResignKeyNotification", &WindowDelegate::windowDidResignKey);
+  if (key) fitAfter(&ScreenFit::windowDidBecomeKey);
 }
 
 void Window::becameMain(bool main) {
@@ -196,6 +198,7 @@ void Window::moveEvent(QMoveEvent* e) {
   content_rect_.origin = moved.origin;
   if (attached_sheet_) attached_sheet_->placeAsSheet();
   tell("NSWindowDidMoveNotification", &WindowDelegate::windowDidMove);
+  fitAfter(&ScreenFit::windowDidMove);
 }
 
 void Window::resizeEvent(QResizeEvent* e) {
@@ -217,6 +220,7 @@ void Window::resizeEvent(QResizeEvent* e) {
   if (e->size() != QSize(static_cast<int>(size.width), static_cast<int>(size.height))) applyQtGeometry();
   if (attached_sheet_) attached_sheet_->placeAsSheet();
   tell("NSWindowDidResizeNotification", &WindowDelegate::windowDidResize);
+  fitAfter(&ScreenFit::windowDidResize);
 }
 
 void Window::closeEvent(QCloseEvent* e) {
@@ -284,6 +288,7 @@ bool Window::event(QEvent* e) {
     // Every repaint: told only to a delegate.
     case QEvent::Expose:
       if (delegate_ != nullptr) tell("NSWindowDidExposeNotification", &WindowDelegate::windowDidExpose);
+      fitAfter(&ScreenFit::windowDidExpose);
       break;
     case QEvent::UpdateRequest:
       if (delegate_ != nullptr) tell("NSWindowDidUpdateNotification", &WindowDelegate::windowDidUpdate);
@@ -294,6 +299,7 @@ bool Window::event(QEvent* e) {
       if (index != last_screen_) {
         last_screen_ = index;
         tell("NSWindowDidChangeScreenNotification", &WindowDelegate::windowDidChangeScreen);
+        fitAfter(&ScreenFit::windowDidChangeScreen);
       }
       if (devicePixelRatioF() != last_ratio_) {
         last_ratio_ = devicePixelRatioF();

@@ -115,12 +115,40 @@ TEST_F(SharingTest, AClosedWindowPostsItsNumberAndKeepsTheLastFrame) {
   EXPECT_EQ(frame(), last);
 }
 
-TEST_F(SharingTest, AWindowOffScreenGivesAWhiteFrameOfItsSize) {
-  server.addWindow(5, picture(40, 30, Qt::blue), QRect(0, 0, 40, 30)).info.onScreen = false;
+// A minimised window has no picture: the viewers and the preview get a notice of its size that
+// says so, never a blank; back on screen, the window itself again.
+TEST_F(SharingTest, AWindowOffScreenSendsANoticeOfItsSizeNeverABlank) {
+  struct Preview : QVDesktopPreviewDelegate {
+    void previewOutputDidOutputSampleBufferNSImage(QVDesktopEngine*, const platform::ImageRef& image) override {
+      shown = image;
+    }
+    platform::ImageRef shown;
+  } preview;
+  engine->setPreviewDelegate(&preview);
+  server.addWindow(5, picture(400, 300, Qt::blue), QRect(0, 0, 400, 300)).info.onScreen = false;
   ASSERT_TRUE(engine->startCaptureASStreamWithWindow(5));
   pull();
-  ASSERT_EQ(frameSize(), QSize(32, 32));  // 40 goes down, 30 up
-  EXPECT_EQ(frame(), QByteArray(32 * 32 * 3, char(0xFF)));
+  ASSERT_EQ(frameSize(), QSize(400, 304));
+  const QByteArray notice = frame();
+  // Mostly the plate (blue 0x52, green 0x43, red 0x3A), with the notice's light text on it (the
+  // picture's 300 rows; the 4 above are the frame's white padding).
+  int plate = 0, light = 0;
+  for (qsizetype i = 0; i + 2 < qsizetype(400) * 300 * 3; i += 3) {
+    const auto b = uchar(notice[i]), g = uchar(notice[i + 1]), r = uchar(notice[i + 2]);
+    plate += b == 0x52 && g == 0x43 && r == 0x3A;
+    light += b > 200 && g > 200 && r > 200;
+  }
+  EXPECT_GT(plate, 400 * 300 / 2);
+  EXPECT_GT(light, 100) << "no text on the notice";
+  EXPECT_LT(light, 400 * 300 / 4) << "a blank";
+  ASSERT_NE(preview.shown, nullptr);
+  EXPECT_EQ(preview.shown->CGImageForProposedRect(nullptr).pixelColor(0, 0), QColor(0x3A, 0x43, 0x52));
+
+  server.window(5)->info.onScreen = true;
+  pull();
+  const QByteArray back = frame();
+  EXPECT_EQ(back.left(3), QByteArray("\xFF\x01\x01", 3)) << "the window's own blue";
+  engine->setPreviewDelegate(nullptr);
 }
 
 TEST_F(SharingTest, APullThatFindsACapturePendingQueuesNone) {

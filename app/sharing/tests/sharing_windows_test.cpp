@@ -1,6 +1,10 @@
 // The sharing windows offscreen: the preview with its stop button, the two choosers and their
 // window controllers.
+#include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>
+
+#include <algorithm>
+#include <cmath>
 
 #include "app/bridge/yw_user_info.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
@@ -29,6 +33,19 @@ std::pair<std::unique_ptr<platform::Window>, View*> windowWith(const Rect& conte
   if constexpr (std::is_same_v<View, QVMeetingASStreamView>) view->setEngine(engine);
   window->setContentView(view);
   return {std::move(window), view};
+}
+
+// WCAG's contrast ratio of text on a fill laid over the chooser's white (1 to 21).
+double contrast(const platform::Color& text, const platform::Color& fill) {
+  const auto luminance = [](double r, double g, double b) {
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+  };
+  const double a = fill.alphaComponent();
+  const double back = luminance(a * fill.redComponent() + 1 - a, a * fill.greenComponent() + 1 - a,
+                                a * fill.blueComponent() + 1 - a);
+  const double front = luminance(text.redComponent(), text.greenComponent(), text.blueComponent());
+  return (std::max(back, front) + 0.05) / (std::min(back, front) + 0.05);
 }
 
 platform::ImageRef red() {
@@ -132,9 +149,11 @@ TEST_F(ShareChooser, TilesStandInOneRowAndAClickReportsItsTag) {
       EXPECT_EQ(tile->imageRegion().size.height, 96) << j;
       EXPECT_GE(tile->imageRegion().origin.y, platform::maxY(tile->titleRegion())) << j;
     }
-    // The media tile is offered too, first in the second row.
+    // The media tile is offered too, first in the second row, whole: the panel is a point
+    // lower than two rows 10 apart, so they close up by that point.
     EXPECT_FALSE(panel->itemViewAtIndex(3)->isHidden());
-    EXPECT_EQ(panel->itemViewAtIndex(3)->frame().origin.y, area.size.height - 418);
+    ASSERT_EQ(area.size.height, 417);
+    EXPECT_EQ(panel->itemViewAtIndex(3)->frame().origin.y, 0);
     EXPECT_EQ(panel->itemViewAtIndex(4), nullptr);
     if (c.tag != 0)
       panel->itemInfos().value(QString::number(c.tag))->performClick(panel->itemInfos().value(QString::number(c.tag)));
@@ -166,6 +185,9 @@ TEST_F(ShareChooser, TheWindowChooserListsOnceShownAndHandsTheChoiceOn) {
   server.addWindow(200, clear, QRect(0, 0, 40, 30), QStringLiteral("clear"));
   server.addWindow(201, QImage(40, 30, QImage::Format_RGB32), QRect(0, 0, 40, 30), QStringLiteral("dock")).info.level =
       platform::kDockWindowLevel;
+  // The program's own meeting window makes way when a share starts: never offered.
+  server.addWindow(202, QImage(40, 30, QImage::Format_RGB32), QRect(0, 0, 40, 30), QStringLiteral("会议名称：Physics"))
+      .info.ownerPID = static_cast<int32_t>(QCoreApplication::applicationPid());
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
   auto* panel = qobject_cast<QVMeetingShareAppView*>(coordinator->shareAppView());
   ASSERT_NE(panel, nullptr);
@@ -185,6 +207,7 @@ TEST_F(ShareChooser, TheWindowChooserListsOnceShownAndHandsTheChoiceOn) {
   for (const auto& b : panel->itemList()) titles << b->imageLabel()->text();
   EXPECT_EQ(titles.front(), "owner") << "untitled: the owner's name";
   EXPECT_FALSE(titles.contains("共享程序"));
+  EXPECT_FALSE(titles.contains("会议名称：Physics"));
   const double L = panel->windowListView()->frame().size.height;
   EXPECT_EQ(L, std::max(692.0, panel->containerView()->bounds().size.height));
   for (int k = 0; k < 3; ++k) EXPECT_EQ(panel->itemList()[k]->frame().origin.x, 40 + 220 * k);
@@ -200,9 +223,22 @@ TEST_F(ShareChooser, TheWindowChooserListsOnceShownAndHandsTheChoiceOn) {
   peltrix_test::drainEvents();
   EXPECT_TRUE(panel->window()->isVisible());
   EXPECT_TRUE(handed.isEmpty());
-  panel->itemList()[2]->performClick(panel->itemList()[2]);
+  // The caption reads on every look of its button: at rest, under the pointer, chosen (the blue).
+  QVShareAppButton* looked = panel->itemList()[2];
+  const auto readable = [&](double least, const char* look) {
+    EXPECT_GE(contrast(looked->imageLabel()->textColor(), looked->currentFillColor()), least) << look;
+  };
+  readable(4.5, "at rest");
+  looked->mouseEntered(nullptr);
+  ASSERT_TRUE(looked->isMouseEnter());
+  readable(3, "under the pointer");
+  looked->performClick(looked);
+  readable(4.5, "chosen");
+  looked->mouseExited(nullptr);
+  readable(4.5, "chosen, the pointer gone");
   panel->itemList()[1]->performClick(panel->itemList()[1]);
   EXPECT_EQ(panel->itemList()[2]->state(), 0);
+  readable(4.5, "no longer chosen");
   const long chosen = panel->itemList()[1]->windowNumber;
   panel->refreshButtonDidPressed({});
   clock.advanceMs(500);

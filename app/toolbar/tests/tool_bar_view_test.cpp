@@ -377,6 +377,7 @@ TEST_F(ToolBar, AGreyedButtonSaysWhyInItsTipAndWhenPressed) {
     int item;  // 0 audio, 1 video, 2 share
     bool triangle;
     const char* says;
+    bool sessions = true;  // the meeting's audio and video sessions started
   };
   const Case cases[] = {
       {"attendee shares", 8, kHasMic | kHasCamera, 2, false, "需要主讲人权限，本次操作取消"},
@@ -384,11 +385,18 @@ TEST_F(ToolBar, AGreyedButtonSaysWhyInItsTipAndWhenPressed) {
       {"no camera", 1, kHasMic, 1, false, "未检测到摄像头，无法打开"},
       {"no camera's options", 1, kHasMic, 1, true, "未检测到摄像头，无法打开"},
       {"no microphone", 1, kHasCamera, 0, false, "未检测到麦克风，无法打开"},
+      // A meeting without media sessions (the engine's local server): the engine reports no
+      // device, and the missing session is the reason.
+      {"no audio session", 1, 0, 0, false, "本次会议没有音频会话，无法打开麦克风", false},
+      {"no video session", 1, 0, 1, false, "本次会议未开启视频，无法打开摄像头", false},
   };
   peltrix_test::LogLines log;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     meAs(c.role, c.status);
+    center()->setModuleInitAudio(c.sessions);
+    center()->setModuleAnsweredAudio(c.sessions);
+    center()->setModuleInitVideo(c.sessions);
     update(kSelf, c.role, c.status);
     QVLeftToolBarItemView* item = c.item == 0 ? bar->toolAudio() : c.item == 1 ? bar->toolVideo() : bar->toolShare();
     QVBaseButton* button = c.triangle ? item->rightBaseButton() : item->leftBaseButton();

@@ -232,6 +232,7 @@ void QVAlertWindowController::initWithWindowClass(const QString& windowClass, co
     window->setAlphaValue(1.0);
     window->setLevel(1);
     window->setBackgroundColor(Color::whiteColor());
+    window->keepInsideScreen();
   }
   initWithWindow(window);
   if (window == nullptr) return;
