@@ -33,6 +33,10 @@ struct SwfLimits {
   int maxCharacters = 65535;
   int64_t maxEdges = 1000000;
   int maxSpriteDepth = 8;
+  // Placements and path elements one frame may draw: a sprite placed many times over inside
+  // itself multiplies what the page holds by its count at every level (a page of 139 bytes
+  // asked for two million shapes).
+  int64_t maxDrawnPerFrame = 1000000;
 };
 
 struct FillStyle {

@@ -13,6 +13,26 @@ struct Renderer {
   const SwfLog& log;
   QPainter& painter;
   bool depthLogged = false;
+  int64_t drawn = 0;
+  bool spent = false;
+
+  // Takes n from the frame's drawing budget; once it is spent nothing more is drawn.
+  bool spend(int64_t n) {
+    if (!spent && drawn + n <= limits.maxDrawnPerFrame) {
+      drawn += n;
+      return true;
+    }
+    if (!spent && log) log(QStringLiteral("SwfPlayer: drawing stops at %1 placements and path elements in one frame")
+                               .arg(limits.maxDrawnPerFrame));
+    spent = true;
+    return false;
+  }
+
+  static int64_t elements(const Shape& shape) {
+    int64_t n = 0;
+    for (const ShapeItem& item : shape.items) n += item.path.elementCount();
+    return n;
+  }
 
   QBrush brush(const FillStyle& f, const ColorTransform& cx) const {
     switch (f.kind) {
@@ -103,6 +123,7 @@ struct Renderer {
       auto found = movie.characters.find(g.fontID);
       const Font* font = found == movie.characters.end() ? nullptr : std::get_if<Font>(&found->second);
       if (!font || g.index >= font->glyphs.size()) continue;
+      if (!spend(1 + font->glyphs[g.index].elementCount())) return;
       const double size = g.height / font->emSquare;
       QTransform glyph(size, 0, 0, size, g.origin.x(), g.origin.y());
       painter.setTransform(glyph * text.matrix * world);
@@ -116,6 +137,7 @@ struct Renderer {
     auto found = movie.characters.find(id);
     if (found == movie.characters.end() || level > limits.maxSpriteDepth) return out;
     if (const auto* shape = std::get_if<Shape>(&found->second)) {
+      if (!spend(elements(*shape))) return out;
       for (const ShapeItem& item : shape->items) {
         if (!item.stroke) out.addPath(world.map(item.path));
       }
@@ -124,11 +146,15 @@ struct Renderer {
         auto f = movie.characters.find(g.fontID);
         const Font* font = f == movie.characters.end() ? nullptr : std::get_if<Font>(&f->second);
         if (!font || g.index >= font->glyphs.size()) continue;
+        if (!spend(1 + font->glyphs[g.index].elementCount())) return out;
         const double size = g.height / font->emSquare;
         out.addPath((QTransform(size, 0, 0, size, g.origin.x(), g.origin.y()) * text->matrix * world).map(font->glyphs[g.index]));
       }
     } else if (const auto* sprite = std::get_if<Sprite>(&found->second)) {
-      for (const auto& [depth, p] : sprite->firstFrame) out.addPath(outline(p.characterID, p.matrix * world, level + 1));
+      for (const auto& [depth, p] : sprite->firstFrame) {
+        if (!spend(1)) break;
+        out.addPath(outline(p.characterID, p.matrix * world, level + 1));
+      }
     }
     return out;
   }
@@ -136,7 +162,10 @@ struct Renderer {
   void drawCharacter(uint16_t id, const QTransform& world, const ColorTransform& cx, int level) {
     auto found = movie.characters.find(id);
     if (found == movie.characters.end()) return;
-    if (const auto* shape = std::get_if<Shape>(&found->second)) return drawShape(*shape, world, cx);
+    if (const auto* shape = std::get_if<Shape>(&found->second)) {
+      if (spend(elements(*shape))) drawShape(*shape, world, cx);
+      return;
+    }
     if (const auto* text = std::get_if<Text>(&found->second)) return drawText(*text, world, cx);
     if (const auto* sprite = std::get_if<Sprite>(&found->second)) {
       if (level >= limits.maxSpriteDepth) {
@@ -155,6 +184,7 @@ struct Renderer {
     };
     std::vector<Mask> masks;
     for (const auto& [depth, p] : list) {
+      if (!spend(1)) return;
       while (!masks.empty() && masks.back().until < depth) masks.pop_back();
       const QTransform at = p.matrix * world;
       if (p.clipDepth > 0) {
