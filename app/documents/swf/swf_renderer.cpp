@@ -2,6 +2,7 @@
 
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace swf {
@@ -13,25 +14,49 @@ struct Renderer {
   const SwfLog& log;
   QPainter& painter;
   bool depthLogged = false;
+  int64_t budget = 0;
   int64_t drawn = 0;
   bool spent = false;
-
-  // Takes n from the frame's drawing budget; once it is spent nothing more is drawn.
-  bool spend(int64_t n) {
-    if (!spent && drawn + n <= limits.maxDrawnPerFrame) {
-      drawn += n;
-      return true;
-    }
-    if (!spent && log) log(QStringLiteral("SwfPlayer: drawing stops at %1 placements and path elements in one frame")
-                               .arg(limits.maxDrawnPerFrame));
-    spent = true;
-    return false;
-  }
 
   static int64_t elements(const Shape& shape) {
     int64_t n = 0;
     for (const ShapeItem& item : shape.items) n += item.path.elementCount();
     return n;
+  }
+
+  // The placements and path elements the page holds, each counted once.
+  static int64_t held(const Movie& movie) {
+    int64_t n = 0;
+    for (const auto& frame : movie.frames) n += static_cast<int64_t>(frame.size());
+    for (const auto& [id, character] : movie.characters) {
+      if (const auto* shape = std::get_if<Shape>(&character)) n += elements(*shape);
+      if (const auto* font = std::get_if<Font>(&character)) {
+        for (const QPainterPath& glyph : font->glyphs) n += glyph.elementCount();
+      }
+      if (const auto* text = std::get_if<Text>(&character)) n += static_cast<int64_t>(text->glyphs.size());
+      if (const auto* sprite = std::get_if<Sprite>(&character))
+        n += static_cast<int64_t>(sprite->firstFrame.size());
+    }
+    return n;
+  }
+
+  void setBudget() {
+    budget = std::min(limits.maxDrawnPerFrame,
+                      std::max(limits.minDrawnPerFrame, limits.drawnPerHeld * held(movie)));
+  }
+
+  // Takes n from the frame's drawing budget; once it is spent nothing more is drawn.
+  bool spend(int64_t n) {
+    if (!spent && drawn + n <= budget) {
+      drawn += n;
+      return true;
+    }
+    if (!spent && log) {
+      log(QStringLiteral("SwfPlayer: drawing stops at %1 placements and path elements in one frame")
+              .arg(budget));
+    }
+    spent = true;
+    return false;
   }
 
   QBrush brush(const FillStyle& f, const ColorTransform& cx) const {
@@ -228,6 +253,7 @@ QImage renderSwfFrame(const Movie& movie, int frame, QSize size, const QColor& b
     painter.fillRect(stage, *movie.background);
   }
   Renderer renderer{movie, limits, log, painter};
+  renderer.setBudget();
   renderer.drawList(displayListAt(movie, frame), world, ColorTransform{}, 0);
   return image;
 }
