@@ -72,6 +72,7 @@ bool Reader::read(const QByteArray& data, int options, QVXMLError* error) {
   }
   const bool namespaces = (options & QVXMLReader::kProcessNamespaces) != 0;
   xml.setNamespaceProcessing(namespaces);
+  xml.setEntityExpansionLimit(QVXMLReader::kMaxEntityChars);
   // Each element, attribute and text character read takes at least one byte of the document
   // unless an entity or an attribute default made it.
   qint64 made = 0;

@@ -5,8 +5,8 @@
 // parser rejects, with the error record filled when one is given.
 //
 // Outside input reaches neither files nor the network: external entities contribute nothing and
-// DTDs are not fetched, entity expansion keeps QXmlStreamReader's limit, and elements nested
-// deeper than kMaxDepth fail the parse. The cost stays linear in the document: one above
+// DTDs are not fetched, an entity expands to at most kMaxEntityChars characters, and elements
+// nested deeper than kMaxDepth fail the parse. The cost stays linear in the document: one above
 // kMaxBytes is refused (the parser compares each attribute with all before it on its element),
 // and so is one that reads as more elements, attributes and text characters than it has bytes,
 // which only entities and the DTD's attribute defaults can make (a document of 64 KiB whose
@@ -40,6 +40,9 @@ class QVXMLReader {
   // Answers are a few hundred bytes; one element's attributes cost the parser the square of
   // their number, 50 ms at this size (0.8 s at four times it).
   static constexpr qsizetype kMaxBytes = 64 * 1024;
+  // The parser joins what neighbouring references expand to into one text before the reader
+  // can count it: at its own limit (4096) an answer of 64 KiB made 64 million characters.
+  static constexpr int kMaxEntityChars = 256;
   static inline const QString kTextKey = QStringLiteral("__node_value__");
 
   static std::optional<QVariantMap> dictionaryForXMLData(const QByteArray& data, QVXMLError* error = nullptr);

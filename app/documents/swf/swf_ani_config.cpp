@@ -37,6 +37,9 @@ std::vector<int> stepFrames(const QByteArray& config, int frameCount, const QHas
              .arg(kMaxConfigBytes));
   } else if (!config.trimmed().isEmpty()) {
     QXmlStreamReader xml(config);
+    // The parser joins what neighbouring references expand to into one text before it can be
+    // counted: at its own limit (4096) 64 KiB of them made 64 million characters.
+    xml.setEntityExpansionLimit(256);
     int count = 0;
     qint64 made = 0;  // elements, attributes and characters: each takes a byte unless an entity made it
     while (!xml.atEnd() && count < 65536) {

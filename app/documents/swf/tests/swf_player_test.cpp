@@ -307,9 +307,9 @@ TEST(SwfPlayerTest, AConfigurationThatReadsAsMoreThanItHoldsIsRefused) {
     QByteArray config;
     const char* line;
   } cases[] = {
-      {"an entity of 1000 elements referenced 10 times",
-       "<!DOCTYPE aniCfg [<!ENTITY e '" + repeat("<b/>", 1000) + "'>]><aniCfg><step frame='2'/>" +
-           repeat("&e;", 10) + "</aniCfg>",
+      {"an entity of 60 elements referenced 100 times",
+       "<!DOCTYPE aniCfg [<!ENTITY e '" + repeat("<b/>", 60) + "'>]><aniCfg><step frame='2'/>" +
+           repeat("&e;", 100) + "</aniCfg>",
        "refused"},
       {"20 attribute defaults on 400 elements", defaults, "refused"},
       {"above the size", "<aniCfg><step frame='2'/>" + QByteArray(swf::kMaxConfigBytes, ' ') + "</aniCfg>",
