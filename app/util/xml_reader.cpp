@@ -1,5 +1,6 @@
 #include "app/util/xml_reader.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QXmlStreamReader>
 
 #include <map>
@@ -18,18 +19,21 @@ struct Value {
 
 struct Node {
   std::vector<std::pair<QString, Value>> entries;  // key order is not kept by the result map
+  QHash<QString, size_t> index;                    // key -> its entry: many keys cost their count
 
   Value* find(const QString& key) {
-    for (auto& entry : entries) {
-      if (entry.first == key) return &entry.second;
-    }
-    return nullptr;
+    const auto at = index.constFind(key);
+    return at == index.cend() ? nullptr : &entries[*at].second;
+  }
+  void add(const QString& key, Value value) {
+    index.insert(key, entries.size());
+    entries.emplace_back(key, std::move(value));
   }
   void set(const QString& key, Value value) {
     if (Value* existing = find(key)) {
       *existing = std::move(value);
     } else {
-      entries.emplace_back(key, std::move(value));
+      add(key, std::move(value));
     }
   }
 };
@@ -60,10 +64,28 @@ bool Reader::read(const QByteArray& data, int options, QVXMLError* error) {
   std::vector<size_t> stack{0};
   QString text_in_progress;
   QXmlStreamReader xml(data);
+  if (data.size() > QVXMLReader::kMaxBytes) {
+    Fail(xml, QVXMLError::kTooLarge,
+         QStringLiteral("document of %1 bytes, above %2").arg(data.size()).arg(QVXMLReader::kMaxBytes),
+         error);
+    return false;
+  }
   const bool namespaces = (options & QVXMLReader::kProcessNamespaces) != 0;
   xml.setNamespaceProcessing(namespaces);
+  xml.setEntityExpansionLimit(QVXMLReader::kMaxEntityChars);
+  // Each element, attribute and text character read takes at least one byte of the document
+  // unless an entity or an attribute default made it.
+  qint64 made = 0;
   while (!xml.atEnd()) {
-    switch (xml.readNext()) {
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) made += 1 + xml.attributes().size();
+    if (token == QXmlStreamReader::Characters) made += xml.text().size();
+    if (made > data.size()) {
+      Fail(xml, QVXMLError::kExpands,
+           QStringLiteral("the document's entities or attribute defaults make more than it holds"), error);
+      return false;
+    }
+    switch (token) {
       case QXmlStreamReader::StartElement: {
         if (stack.size() > static_cast<size_t>(QVXMLReader::kMaxDepth)) {
           Fail(xml, QVXMLError::kTooDeep, QStringLiteral("elements nested too deeply"), error);
@@ -93,7 +115,7 @@ bool Reader::read(const QByteArray& data, int options, QVXMLError* error) {
             *existing = std::move(list);
           }
         } else {
-          parent.entries.emplace_back(name, std::move(child));
+          parent.add(name, std::move(child));
         }
         stack.push_back(index);
         break;

@@ -31,11 +31,28 @@ std::vector<int> stepFrames(const QByteArray& config, int frameCount, const QHas
   auto warn = [&](const QString& line) {
     if (log) log(QStringLiteral("SwfPlayer: ") + line);
   };
-  if (!config.trimmed().isEmpty()) {
+  if (config.size() > kMaxConfigBytes) {
+    warn(QStringLiteral("animation configuration of %1 bytes is above %2; every frame is a step")
+             .arg(config.size())
+             .arg(kMaxConfigBytes));
+  } else if (!config.trimmed().isEmpty()) {
     QXmlStreamReader xml(config);
+    // The parser joins what neighbouring references expand to into one text before it can be
+    // counted: at its own limit (4096) 64 KiB of them made 64 million characters.
+    xml.setEntityExpansionLimit(256);
     int count = 0;
+    qint64 made = 0;  // elements, attributes and characters: each takes a byte unless an entity made it
     while (!xml.atEnd() && count < 65536) {
-      if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("step")) continue;
+      const QXmlStreamReader::TokenType token = xml.readNext();
+      if (token == QXmlStreamReader::StartElement) made += 1 + xml.attributes().size();
+      if (token == QXmlStreamReader::Characters) made += xml.text().size();
+      if (made > config.size()) {
+        warn(QStringLiteral(
+            "animation configuration refused: its entities or attribute defaults make more than it holds"));
+        steps.clear();
+        break;
+      }
+      if (token != QXmlStreamReader::StartElement || xml.name() != QLatin1String("step")) continue;
       ++count;
       const QString frame = xml.attributes().value(QLatin1String("frame")).toString();
       bool number = false;

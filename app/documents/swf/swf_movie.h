@@ -33,6 +33,13 @@ struct SwfLimits {
   int maxCharacters = 65535;
   int64_t maxEdges = 1000000;
   int maxSpriteDepth = 8;
+  // Placements and path elements one frame may draw: drawnPerHeld times what the page holds,
+  // within the two bounds. A sprite placed many times over inside itself multiplies the page by
+  // its count at every level (a page of 139 bytes asked for two million shapes), while text
+  // draws each glyph's path as often as the glyph stands.
+  int drawnPerHeld = 64;
+  int64_t minDrawnPerFrame = 65536;
+  int64_t maxDrawnPerFrame = 1000000;
 };
 
 struct FillStyle {

@@ -2,6 +2,7 @@
 
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace swf {
@@ -13,6 +14,50 @@ struct Renderer {
   const SwfLog& log;
   QPainter& painter;
   bool depthLogged = false;
+  int64_t budget = 0;
+  int64_t drawn = 0;
+  bool spent = false;
+
+  static int64_t elements(const Shape& shape) {
+    int64_t n = 0;
+    for (const ShapeItem& item : shape.items) n += item.path.elementCount();
+    return n;
+  }
+
+  // The placements and path elements the page holds, each counted once.
+  static int64_t held(const Movie& movie) {
+    int64_t n = 0;
+    for (const auto& frame : movie.frames) n += static_cast<int64_t>(frame.size());
+    for (const auto& [id, character] : movie.characters) {
+      if (const auto* shape = std::get_if<Shape>(&character)) n += elements(*shape);
+      if (const auto* font = std::get_if<Font>(&character)) {
+        for (const QPainterPath& glyph : font->glyphs) n += glyph.elementCount();
+      }
+      if (const auto* text = std::get_if<Text>(&character)) n += static_cast<int64_t>(text->glyphs.size());
+      if (const auto* sprite = std::get_if<Sprite>(&character))
+        n += static_cast<int64_t>(sprite->firstFrame.size());
+    }
+    return n;
+  }
+
+  void setBudget() {
+    budget = std::min(limits.maxDrawnPerFrame,
+                      std::max(limits.minDrawnPerFrame, limits.drawnPerHeld * held(movie)));
+  }
+
+  // Takes n from the frame's drawing budget; once it is spent nothing more is drawn.
+  bool spend(int64_t n) {
+    if (!spent && drawn + n <= budget) {
+      drawn += n;
+      return true;
+    }
+    if (!spent && log) {
+      log(QStringLiteral("SwfPlayer: drawing stops at %1 placements and path elements in one frame")
+              .arg(budget));
+    }
+    spent = true;
+    return false;
+  }
 
   QBrush brush(const FillStyle& f, const ColorTransform& cx) const {
     switch (f.kind) {
@@ -103,6 +148,7 @@ struct Renderer {
       auto found = movie.characters.find(g.fontID);
       const Font* font = found == movie.characters.end() ? nullptr : std::get_if<Font>(&found->second);
       if (!font || g.index >= font->glyphs.size()) continue;
+      if (!spend(1 + font->glyphs[g.index].elementCount())) return;
       const double size = g.height / font->emSquare;
       QTransform glyph(size, 0, 0, size, g.origin.x(), g.origin.y());
       painter.setTransform(glyph * text.matrix * world);
@@ -116,6 +162,7 @@ struct Renderer {
     auto found = movie.characters.find(id);
     if (found == movie.characters.end() || level > limits.maxSpriteDepth) return out;
     if (const auto* shape = std::get_if<Shape>(&found->second)) {
+      if (!spend(elements(*shape))) return out;
       for (const ShapeItem& item : shape->items) {
         if (!item.stroke) out.addPath(world.map(item.path));
       }
@@ -124,11 +171,15 @@ struct Renderer {
         auto f = movie.characters.find(g.fontID);
         const Font* font = f == movie.characters.end() ? nullptr : std::get_if<Font>(&f->second);
         if (!font || g.index >= font->glyphs.size()) continue;
+        if (!spend(1 + font->glyphs[g.index].elementCount())) return out;
         const double size = g.height / font->emSquare;
         out.addPath((QTransform(size, 0, 0, size, g.origin.x(), g.origin.y()) * text->matrix * world).map(font->glyphs[g.index]));
       }
     } else if (const auto* sprite = std::get_if<Sprite>(&found->second)) {
-      for (const auto& [depth, p] : sprite->firstFrame) out.addPath(outline(p.characterID, p.matrix * world, level + 1));
+      for (const auto& [depth, p] : sprite->firstFrame) {
+        if (!spend(1)) break;
+        out.addPath(outline(p.characterID, p.matrix * world, level + 1));
+      }
     }
     return out;
   }
@@ -136,7 +187,10 @@ struct Renderer {
   void drawCharacter(uint16_t id, const QTransform& world, const ColorTransform& cx, int level) {
     auto found = movie.characters.find(id);
     if (found == movie.characters.end()) return;
-    if (const auto* shape = std::get_if<Shape>(&found->second)) return drawShape(*shape, world, cx);
+    if (const auto* shape = std::get_if<Shape>(&found->second)) {
+      if (spend(elements(*shape))) drawShape(*shape, world, cx);
+      return;
+    }
     if (const auto* text = std::get_if<Text>(&found->second)) return drawText(*text, world, cx);
     if (const auto* sprite = std::get_if<Sprite>(&found->second)) {
       if (level >= limits.maxSpriteDepth) {
@@ -155,6 +209,7 @@ struct Renderer {
     };
     std::vector<Mask> masks;
     for (const auto& [depth, p] : list) {
+      if (!spend(1)) return;
       while (!masks.empty() && masks.back().until < depth) masks.pop_back();
       const QTransform at = p.matrix * world;
       if (p.clipDepth > 0) {
@@ -198,6 +253,7 @@ QImage renderSwfFrame(const Movie& movie, int frame, QSize size, const QColor& b
     painter.fillRect(stage, *movie.background);
   }
   Renderer renderer{movie, limits, log, painter};
+  renderer.setBudget();
   renderer.drawList(displayListAt(movie, frame), world, ColorTransform{}, 0);
   return image;
 }

@@ -1,7 +1,8 @@
 // renderSwfFrame: one frame of a parsed page as an ARGB32 image of the given size: the stage
 // stretched over the whole image, the background colour behind it, drawn with an antialiased
 // QPainter. Masks (clip depths) clip the depths they cover; sprites deeper than the bound are
-// dropped with a log line. Any thread; the movie is only read.
+// dropped with a log line, and drawing stops, with a log line, once a frame has drawn the
+// placements and path elements its budget allows. Any thread; the movie is only read.
 #pragma once
 
 #include <QtCore/QSize>

@@ -4,6 +4,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QXmlStreamReader>
 
 #include <functional>
 
@@ -166,6 +167,45 @@ TEST(XmlReader, EntityExpansionIsBounded) {
   xml += "]><a>&e9;</a>";
   QVXMLError error;
   EXPECT_FALSE(QVXMLReader::dictionaryForXMLData(xml, &error));
+}
+
+// Entities and attribute defaults multiply what a document holds; the reader refuses what they
+// make beyond its bytes, and a document above its size, while a text entity used once still reads.
+TEST(XmlReader, ReadingStaysWithinWhatTheDocumentHolds) {
+  auto repeat = [](const QByteArray& piece, int times) {
+    QByteArray out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  QByteArray defaults = "<!DOCTYPE a [";
+  for (int i = 0; i < 20; ++i) defaults += "<!ATTLIST b x" + QByteArray::number(i) + " CDATA 'v'>";
+  defaults += "]><a>" + repeat("<b/>", 400) + "</a>";
+  const QByteArray big = "<a>" + QByteArray(QVXMLReader::kMaxBytes, ' ') + "</a>";
+  struct Case {
+    const char* name;
+    QByteArray xml;
+    int code;  // 0: reads
+  } cases[] = {
+      {"an entity of 60 elements referenced 100 times",
+       "<!DOCTYPE a [<!ENTITY e '" + repeat("<b/>", 60) + "'>]><a>" + repeat("&e;", 100) + "</a>",
+       QVXMLError::kExpands},
+      {"a text entity of 250 characters referenced 100 times",
+       "<!DOCTYPE a [<!ENTITY e '" + QByteArray(250, 'x') + "'>]><a>" + repeat("&e;", 100) + "</a>",
+       QVXMLError::kExpands},
+      {"a text entity of 300 characters",
+       "<!DOCTYPE a [<!ENTITY e '" + QByteArray(300, 'x') + "'>]><a>&e;</a>",
+       QXmlStreamReader::NotWellFormedError},
+      {"20 attribute defaults on 400 elements", defaults, QVXMLError::kExpands},
+      {"a document above the size", big, QVXMLError::kTooLarge},
+      {"a text entity used once", "<!DOCTYPE a [<!ENTITY e '" + QByteArray(250, 'x') + "'>]><a>&e;</a>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QVXMLError error;
+    const std::optional<QVariantMap> result = QVXMLReader::dictionaryForXMLData(c.xml, &error);
+    EXPECT_EQ(result.has_value(), c.code == 0);
+    EXPECT_EQ(error.code, c.code);
+  }
 }
 
 }  // namespace

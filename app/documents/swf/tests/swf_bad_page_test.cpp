@@ -54,3 +54,17 @@ TEST(SwfBadPageTest, EdgeAndCharacterBoundsDropTheRest) {
     EXPECT_EQ(image.pixelColor(95, 40), kWhite);
   }
 }
+
+TEST(SwfBadPageTest, ASpritePlacedInItselfStopsAtTheDrawingBudget) {
+  // Four copies a level over eight levels would be 87,380 shapes from a page of 119 bytes.
+  const QByteArray page = selfPlacingSprite(4);
+  swf::SwfLimits limits;
+  limits.maxDrawnPerFrame = 1000;
+  QStringList log;
+  auto movie = swf::parseSwfMovie(page, limits, [&](const QString& line) { log << line; });
+  ASSERT_TRUE(movie);
+  const QImage image = swf::renderSwfFrame(*movie, 0, QSize(kW, kH), kWhite, limits,
+                                           [&](const QString& line) { log << line; });
+  EXPECT_EQ(log.filter("drawing stops at 1000").size(), 1) << log.join('\n').toStdString();
+  EXPECT_EQ(image.pixelColor(25, 40), kBlue);
+}

@@ -80,6 +80,26 @@ inline QByteArray nestedSprites(int levels) {
   return w.fws();
 }
 
+// Sprite 2 places the blue shape, then itself at `copies` depths: each level it is drawn at
+// draws it `copies` times over, down to the sprite depth bound.
+inline QByteArray selfPlacingSprite(int copies) {
+  SwfWriter w = writer();
+  ShapeBuilder s;
+  s.solid(kBlue).rect(0, 0, 2000, 1600);
+  w.shape(1, s);
+  SwfWriter inner = writer();
+  inner.place2(1, 1);
+  for (int depth = 2; depth < copies + 2; ++depth) inner.place2(depth, 2);
+  inner.showFrame().end();
+  Bits b;
+  b.u16(2);
+  b.u16(1);
+  b.raw(inner.tags());
+  w.tag(39, b.bytes());
+  w.place2(1, 2).showFrame().end();
+  return w.fws();
+}
+
 struct Bad {
   const char* name;
   QByteArray swf;

@@ -291,6 +291,39 @@ TEST(SwfPlayerTest, EveryFrameIsAStepUnlessTheConfigurationNamesThem) {
   EXPECT_TRUE(p.logged("names no frame")) << p.log.join('\n').toStdString();
 }
 
+// A configuration whose entities or attribute defaults make more than it holds, or one above the
+// size, is refused whole with a log line: every frame is a step, as without one.
+TEST(SwfPlayerTest, AConfigurationThatReadsAsMoreThanItHoldsIsRefused) {
+  auto repeat = [](const QByteArray& piece, int times) {
+    QByteArray out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  QByteArray defaults = "<!DOCTYPE aniCfg [";
+  for (int i = 0; i < 20; ++i) defaults += "<!ATTLIST b x" + QByteArray::number(i) + " CDATA 'v'>";
+  defaults += "]><aniCfg><step frame='2'/>" + repeat("<b/>", 400) + "</aniCfg>";
+  const struct Case {
+    const char* name;
+    QByteArray config;
+    const char* line;
+  } cases[] = {
+      {"an entity of 60 elements referenced 100 times",
+       "<!DOCTYPE aniCfg [<!ENTITY e '" + repeat("<b/>", 60) + "'>]><aniCfg><step frame='2'/>" +
+           repeat("&e;", 100) + "</aniCfg>",
+       "refused"},
+      {"20 attribute defaults on 400 elements", defaults, "refused"},
+      {"above the size", "<aniCfg><step frame='2'/>" + QByteArray(swf::kMaxConfigBytes, ' ') + "</aniCfg>",
+       "is above"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList lines;
+    EXPECT_EQ(swf::stepFrames(c.config, 3, {}, [&](const QString& line) { lines << line; }),
+              std::vector<int>({0, 1, 2}));
+    EXPECT_EQ(lines.filter(c.line).size(), 1) << lines.join('\n').toStdString();
+  }
+}
+
 // A bad step names outside text in the log: at most 256 characters of it, counted after control
 // characters are escaped, and never half an escape or half a surrogate pair.
 TEST(SwfPlayerTest, ABadStepsLogLineShowsAtMost256CharactersOfItsName) {
