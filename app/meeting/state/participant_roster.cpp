@@ -37,8 +37,13 @@ void QVMeetingCenter::broadcastManagerDidReceiveOtherUser(const YWUserInfoPtr& i
   const QVUserSessionPtr session = insertOrUpdateUserSessionByInfo(info);
   currentRoleLecturerID_ = getCurrentUserRoleLecturer();
   currentRoleOrganizerID_ = getCurrentUserRoleOrganizer();
-  // The host's own microphone opens whenever the host's record enters.
-  if (id == myUserID_ && isUserRoleOrganizerByID(id)) openUserMicrophone(id);
+  // The host's own microphone opens when the host's record first enters, never on its entry
+  // again after a reconnect: the user's mute holds, and a microphone the engine closed for the
+  // reconnect stays closed until its user opens it.
+  if (id == myUserID_) {
+    if (!myRecordEntered_ && isUserRoleOrganizerByID(id)) openUserMicrophone(id);
+    myRecordEntered_ = true;
+  }
   if (session->isUserTypeTelephone()) {
     if (isMyNumber(myTelphoneNumber_, id, &info->userName)) {
       receiveOtherUserIsMyTelphoneUser(info);

@@ -95,6 +95,7 @@ void QVMeetingCenter::cleanAllSessivoInfoWhenLeaveSelf(const QVariant&) {
   callTelphoneJoinNumber_.clear();
   currentRoleLecturerID_ = 0;
   currentRoleOrganizerID_ = 0;
+  myRecordEntered_ = false;
   selectDocumentNameMap_.clear();
   deleteDocumentNameMap_.clear();
   activeVideoUserList_.clear();

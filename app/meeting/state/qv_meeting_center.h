@@ -96,6 +96,9 @@ class QVMeetingCenter : public QObject {
   QV_CENTER_PROPERTY(int64_t, myUserID, setMyUserID, 0)
   QV_CENTER_PROPERTY(int64_t, currentRoleLecturerID, setCurrentRoleLecturerID, 0)
   QV_CENTER_PROPERTY(int64_t, currentRoleOrganizerID, setCurrentRoleOrganizerID, 0)
+  // The local user's own record has entered since the connect: a rejoin after a reconnect
+  // enters it again, and that entry opens nothing. Cleared with the rest at the connect and leave.
+  QV_CENTER_PROPERTY(bool, myRecordEntered, setMyRecordEntered, false)
 
   // ---- Participants ---------------------------------------------------------------------------
  public:

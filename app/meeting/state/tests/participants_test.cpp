@@ -48,6 +48,7 @@ TEST_F(Participants, TheHostsOwnRecordOpensItsMicrophoneAndShowsTheRecordingStri
   services.recorderView = true;
   for (int64_t recording : {1, 3, 2}) {
     SCOPED_TRACE(recording);
+    center()->cleanAllSessivoInfoWhenLeaveSelf();  // each a meeting of its own
     joinAs(5);
     services.recorderShown = false;
     center()->setMyRecorderStatus(recording);
@@ -57,6 +58,30 @@ TEST_F(Participants, TheHostsOwnRecordOpensItsMicrophoneAndShowsTheRecordingStri
     EXPECT_TRUE(notifications.names().contains(QStringLiteral("notification.userinfo.ownerRole.changed")));
     EXPECT_EQ(journal.contains(QStringLiteral("show recorder")), recording != 2);
   }
+}
+
+// A reconnect rejoins and the host's record enters again: the microphone the host muted, or the
+// engine closed for the reconnect, stays closed. The next meeting's first entry opens it again.
+TEST_F(Participants, TheHostsMicrophoneOpensOnTheFirstEntryOnlyNotAfterAReconnect) {
+  joinAs(5);
+  arrive(user(5, QStringLiteral("Me"), 1, kHasMic));
+  EXPECT_EQ(media(), std::vector<std::string>{"RoomOpenUserAudio(5)"});
+  for (int again = 0; again < 2; ++again) {
+    SCOPED_TRACE(again);
+    reset();
+    coordinator()->broadcastManagerWillStartReconnect(manager());
+    drain();
+    joinAs(5);
+    arrive(user(5, QStringLiteral("Me"), 1, kHasMic));
+    EXPECT_EQ(media(), std::vector<std::string>());
+    EXPECT_TRUE(notifications.names().contains(QStringLiteral("notification.userinfo.ownerRole.changed")));
+  }
+  // The leave ends the meeting: the next one's first entry opens it.
+  center()->cleanAllSessivoInfoWhenLeaveSelf();
+  joinAs(5);
+  reset();
+  arrive(user(5, QStringLiteral("Me"), 1, kHasMic));
+  EXPECT_EQ(media(), std::vector<std::string>{"RoomOpenUserAudio(5)"});
 }
 
 TEST_F(Participants, AnArrivingLecturerIsAnnouncedWithoutABanner) {
