@@ -13,7 +13,10 @@ would, with the meeting walk's means (meeting_walk.py):
   hear      each opens its microphone; each played file holds the two others' spoken samples
             (tests/e2e/support/signal_in_wav, score of the 0.2 s pieces at least 0.6);
   see       the cameras open (cy's from its row at ann, once cy allows it); each shows the two
-            other tiles, whose counters (find_marks) come from that participant's picture and advance;
+            other tiles, whose counters (find_marks) come from that participant's picture and
+            advance; cy stops its camera; ann makes cy presenter while bo presents with microphone
+            and camera open, and back (the walk's hand-over: the one who loses the role is told
+            why its devices close, the new one asked once, in words that give the cause);
   chat      ann's public message shows at bo and cy;
   share     bo shares the screen: ann and cy read the test card's counter in their share view;
   document  bo adds a whiteboard and draws on it: ann and cy show the same page and its strokes.
@@ -159,6 +162,8 @@ class ReadmeWalk(mw.Walk):
             except mw.Failure:
                 mw.fail("not every module on at %s: %s" % (copy.name, (copy.state() or {}).get("modules")))
         self.joined_in = time.monotonic() - self.started_at
+        # Each first run's own join, read before a later step starts a copy again.
+        self.engine_joins = [self.engine_join_in(copy) for copy in self.copies]
         for copy in self.copies:
             mw.wait_until(60, "the %s window in its quadrant" % copy.name, copy.placed)
             roles = {n: p["role"] for n, p in copy.participants().items()}
@@ -230,8 +235,7 @@ class ReadmeWalk(mw.Walk):
         for step in steps:
             step()
             print("step %s passed at %.0f s" % (step.__name__, time.monotonic() - self.begun), flush=True)
-        for line, copy in zip(self.timings, self.copies):
-            inside = self.engine_join_in(copy)
+        for line, inside in zip(self.timings, self.engine_joins):
             print("%s; the engine's join in it %s" % (line, "?" if inside is None else "%.2f s" % inside))
         print("the recipe: three windows listing three with every module on %.1f s after the first command"
               % self.joined_in)

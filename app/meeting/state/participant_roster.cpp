@@ -6,6 +6,7 @@
 #include "app/meeting/state/meeting_services.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/state_notifications.h"
+#include "app/platform/foundation/log.h"
 
 namespace {
 
@@ -176,13 +177,40 @@ void QVMeetingCenter::doUpdateNewUserInfo(const YWUserInfoPtr& info, const QVUse
     role.holderID = holder;
     const QVariantMap object = map({{"userID", text}, {role.oldKey, stringForLongLong(previous)},
                                     {role.newKey, stringForLongLong(holder)}});
-    if ((info->role & role.bit) != 0) {
+    const bool gained = (info->role & role.bit) != 0;
+    if (gained) {
       post(role.set, object);
       roleBanner(QString::fromUtf8(role.banner), info->userName);
     } else {
       post(role.cancel, object);
     }
+    if (role.bit == kLecturer && id == myUserID_) doUpdateMyLecturer(gained);
   }
+}
+
+void QVMeetingCenter::doUpdateMyLecturer(bool gained) {
+  if (isMyUserRoleOrganizer()) return;
+  const QVUserSessionPtr me = getUserSessionByID(myUserID_);
+  const YWUserInfoPtr info = me ? me->userInfo() : nullptr;
+  if (!info) return;
+  QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
+  if (gained) {
+    // A bound telephone line carries the user's audio: then only the camera is offered.
+    coordinator->askAsNewPresenter(moduleInitAudio_ && info->hasMicrophone() && me->userPhoneID() == 0,
+                                   moduleInitVideo_ && info->hasCamera());
+    return;
+  }
+  // Closed here, not only by the host's client: what the banner says holds whoever is host.
+  const bool microphone = myMicrophoneIsActivate_;
+  const bool camera = myCameraIsActivate_;
+  if (!microphone && !camera) return;
+  if (microphone) closeUserMicrophone(myUserID_);
+  if (camera) closeUserCamera(myUserID_);
+  const QString what = microphone && camera ? QStringLiteral("麦克风和摄像头")
+                                            : (microphone ? QStringLiteral("麦克风") : QStringLiteral("摄像头"));
+  const QString message = QStringLiteral("您已不再是主讲人，您的%1已关闭").arg(what);
+  platform::log(QStringLiteral("presenter role taken: %1").arg(message));
+  coordinator->showMainWindowAlertMessageNew(message);
 }
 
 void QVMeetingCenter::doUpdateNewLecturer(int64_t newLecturer, int64_t oldLecturer) {

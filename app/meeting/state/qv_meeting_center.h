@@ -247,6 +247,10 @@ class QVMeetingCenter : public QObject {
   void fixDisplayUserSessionStatusByUserID(int64_t userID);
   void doUpdateNewUserInfo(const YWUserInfoPtr& info, const QVUserSessionPtr& oldSession);
   void doUpdateNewLecturer(int64_t newLecturer, int64_t oldLecturer);
+  // The local user's own presenter role given (gained) or taken by another: a new presenter is
+  // asked before its devices open; a former one's live microphone and camera close, and a banner
+  // says why. Nothing for the host, whose own hand-over moves none of the host's devices.
+  void doUpdateMyLecturer(bool gained);
   void doUpdateNewOrganizer(int64_t newOrganizer, int64_t oldOrganizer);
 
   // ---- Telephone participants (telephone.cpp) ------------------------------------------------

@@ -184,6 +184,42 @@ TEST_F(Participants, TheHostTakesAFormerLecturersMediaAway) {
   }
 }
 
+// The local user loses the presenter role to another: what of its own is live closes, and a
+// banner says why; what was closed stays so, and a host's own hand-over moves nothing.
+TEST_F(Participants, AFormerPresenterIsToldWhyItsDevicesClosed) {
+  struct Case {
+    int64_t role;  // the local user's role before; it loses bit 2
+    bool microphone, camera;  // live when the role goes
+    std::vector<std::string> commands;
+    const char* banner;  // "" for none
+  };
+  const std::vector<Case> cases = {
+      {2, true, true, {"RoomCloseUserAudio(5)", "RoomCloseUserVideo(5)"}, "您已不再是主讲人，您的麦克风和摄像头已关闭"},
+      {2, false, true, {"RoomCloseUserVideo(5)"}, "您已不再是主讲人，您的摄像头已关闭"},
+      {2, true, false, {"RoomCloseUserAudio(5)"}, "您已不再是主讲人，您的麦克风已关闭"},
+      {2, false, false, {}, ""},
+      {3, true, true, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.role << c.microphone << c.camera);
+    meAs(c.role, kHasMic | kHasCamera);
+    arrive(user(8, QStringLiteral("Next")));
+    center()->setMyMicrophoneIsActivate(c.microphone);
+    center()->setMyCameraIsActivate(c.camera);
+    reset();
+    update(user(5, QStringLiteral("Me"), c.role & ~int64_t{2}, kHasMic | kHasCamera), 1);
+    update(user(8, QStringLiteral("Next"), 2), 1);
+    EXPECT_EQ(commands({"RoomCloseUserAudio", "RoomCloseUserVideo", "RoomOpenUserAudio", "RoomOpenUserVideo"}),
+              c.commands);
+    EXPECT_EQ(journal.filter(QStringLiteral("banner ")),
+              c.banner[0] ? QStringList{QStringLiteral("banner ") + QString::fromUtf8(c.banner)} : QStringList());
+    EXPECT_EQ(journal.filter(QStringLiteral("alert")), QStringList());
+    center()->setMyMicrophoneIsActivate(false);
+    center()->setMyCameraIsActivate(false);
+    center()->cleanAllSessivoInfoWhenLeaveSelf();
+  }
+}
+
 TEST_F(Participants, TheLecturerLeavingKeepsItsIDAndNamesAreAnnounced) {
   meAs(0);
   arrive(user(7, QStringLiteral("Lec"), 2));
@@ -305,8 +341,9 @@ TEST_F(Participants, TheLecturerToggle) {
   EXPECT_FALSE(center()->lectureTouchUpInsideByUserID(5));  // back to the organizer, which is 5 itself
   EXPECT_EQ(media(), std::vector<std::string>{"RoomGrantPresentor(5)"});
   reset();
+  // The grant opens nothing of the new presenter's: its own client asks its user.
   center()->lectureTouchUpInsideByUserID(7);
-  EXPECT_EQ(media(), (std::vector<std::string>{"RoomGrantPresentor(7)", "RoomOpenUserAudio(7)", "RoomOpenUserVideo(7)"}));
+  EXPECT_EQ(media(), std::vector<std::string>{"RoomGrantPresentor(7)"});
 
   struct Type {
     int64_t type;
