@@ -38,8 +38,9 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
            and 12 s of 丙's output from 2 s after it hold no more of 乙's signal (score < 0.3);
            丙 raises its hand: with no notification service on the session bus 甲 reads the
            banner "举手信息：…" (the transcript's banners) and 丙's row keeps its hand mark;
-           甲 starts recording from "更多" → 录制 and its strip (录制中), and 乙 and 丙 read
-           "主持人已打开会议录制"; 甲 stops, and they read "主持人已关闭会议录制";
+           甲 starts recording with one choice, "更多" → 录制: its strip says 录制中, 乙 and 丙
+           read "主持人已打开会议录制", and the three show the lasting mark "录制中" under the
+           logo; 甲 stops from the strip, they read "主持人已关闭会议录制" and the marks go;
   6 share  乙 shares the whole screen, whose free quadrant holds a test card (640 x 480 of marks,
            base 900000): 甲 and 丙 read its counter at its place in their share view (the
            transcript's control "shareView"); 乙 stops from its preview and their views close;
@@ -996,29 +997,45 @@ class Walk:
         """The copy's recording strip while it stands whole: {"start", "stop", "status"}, or None."""
         return (copy.state() or {}).get("controls", {}).get("recorder")
 
-    def recording(self):
-        """甲 opens the recording strip from the tool bar's "更多" (录制, its first item) and
-        starts: 甲's strip says 录制中 and 乙 and 丙 read "主持人已打开会议录制"; 甲 stops and
-        they read "主持人已关闭会议录制"."""
-        begun = time.monotonic()
+    @staticmethod
+    def recording_mark(copy):
+        """What the copy's recording mark says while it shows ("录制中", "录制已暂停"), or None."""
+        return ((copy.state() or {}).get("controls", {}).get("recordingMark") or {}).get("text")
 
-        def strip():
-            self.press_item(self.first, "more", lambda: self.menu_open(self.first), "the more menu")
+    def start_recording(self, host):
+        """The host chooses "录制" (the first item of the tool bar's "更多"): one choice starts the
+        recording, and the strip shows it."""
+        def choose():
+            self.press_item(host, "more", lambda: self.menu_open(host), "the more menu")
             subprocess.run(["xdotool", "key", "--clearmodifiers", "Down", "Return"], capture_output=True)
-        self.again(strip, lambda: (self.recorder(self.first) or {}).get("start"), "the recording strip", "at 甲",
-                   seconds=10, tries=5)
-        print("the recording strip at 甲 in %.1f s" % (time.monotonic() - begun))
-        # The strip says 录制中 while recording; stopped it says 录制 until it fades out. One press
-        # each does it, also while the last message's frame blinks over the buttons.
-        for button, status, banner in (("start", ("录制中",), "主持人已打开会议录制"),
-                                       ("stop", ("录制", None), "主持人已关闭会议录制")):
-            self.click_rect((self.recorder(self.first) or {}).get(button) or fail("no %s at 甲" % button))
-            wait_until(10, "the recording's %s at 甲 after one press" % button,
-                       lambda s=status: (self.recorder(self.first) or {}).get("status") in s)
-            for copy in (self.second, self.third):
-                wait_until(30, "%s at %s" % (banner, copy.name), lambda c=copy, t=banner: t in c.banners())
-            print("the recording's %s read by 乙 and 丙 at %.1f s" % (button, time.monotonic() - begun))
-            self.record("5_recording_" + button)
+        # Chosen again only while nothing records: a second choice during a recording hides the strip.
+        self.again(choose, lambda: self.recording_mark(host) == "录制中", "the recording started from 录制",
+                   "at %s" % host.name, seconds=15, tries=4)
+        wait_until(15, "the strip saying 录制中 at %s" % host.name,
+                   lambda: (self.recorder(host) or {}).get("status") == "录制中")
+
+    def recording(self):
+        """甲 starts recording with one choice of "录制" in the tool bar's "更多": 甲's strip says
+        录制中, 乙 and 丙 read "主持人已打开会议录制" and every copy shows the mark "录制中";
+        甲 stops from the strip, they read "主持人已关闭会议录制" and the marks go."""
+        begun = time.monotonic()
+        self.start_recording(self.first)
+        for copy in self.copies:
+            wait_until(30, "the recording mark at %s" % copy.name, lambda c=copy: self.recording_mark(c) == "录制中")
+        for copy in (self.second, self.third):
+            wait_until(30, "主持人已打开会议录制 at %s" % copy.name, lambda c=copy: "主持人已打开会议录制" in c.banners())
+        print("the recording started and marked at every copy in %.1f s" % (time.monotonic() - begun))
+        self.record("5_recording_start")
+        # Stopped, the strip says 录制 until it fades out. One press does it, also while the last
+        # message's frame blinks over the buttons.
+        self.click_rect((self.recorder(self.first) or {}).get("stop") or fail("no stop at 甲"))
+        wait_until(10, "the recording's stop at 甲 after one press",
+                   lambda: (self.recorder(self.first) or {}).get("status") in ("录制", None))
+        for copy in (self.second, self.third):
+            wait_until(30, "主持人已关闭会议录制 at %s" % copy.name, lambda c=copy: "主持人已关闭会议录制" in c.banners())
+        for copy in self.copies:
+            wait_until(30, "no recording mark at %s" % copy.name, lambda c=copy: self.recording_mark(c) is None)
+        self.record("5_recording_stop")
         print("the recording started and stopped in %.1f s" % (time.monotonic() - begun))
 
     # ---- share ---------------------------------------------------------------------------------

@@ -96,6 +96,7 @@ void QVMeetingCenter::cleanAllSessivoInfoWhenLeaveSelf(const QVariant&) {
   currentRoleLecturerID_ = 0;
   currentRoleOrganizerID_ = 0;
   myRecordEntered_ = false;
+  recordingStatusHeard_ = false;
   selectDocumentNameMap_.clear();
   deleteDocumentNameMap_.clear();
   activeVideoUserList_.clear();

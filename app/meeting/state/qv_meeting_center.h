@@ -114,6 +114,9 @@ class QVMeetingCenter : public QObject {
   QV_CENTER_PROPERTY(bool, isChattingEnabled, setIsChattingEnabled, true)
   QV_CENTER_PROPERTY(int64_t, recordingStatus, setRecordingStatus, 0)
   QV_CENTER_PROPERTY(int64_t, myRecorderStatus, setMyRecorderStatus, 0)
+  // The engine reported a recording change since the local join: the room key "room.recording",
+  // which tells a joiner of a recording begun before it came, then changes nothing.
+  QV_CENTER_PROPERTY(bool, recordingStatusHeard, setRecordingStatusHeard, false)
 
   // ---- Local audio, camera and telephone ---------------------------------------------------
   QV_CENTER_PROPERTY(bool, myMicrophoneIsHas, setMyMicrophoneIsHas, false)
