@@ -257,6 +257,8 @@ class ReadmeWalk(mw.Walk):
         mw.wait_until(60, "the recording mark at %s, joined during the recording" % joiner.name,
                       lambda: self.recording_mark(joiner) == "录制中")
         print("the recording mark at the late joiner %s %.1f s after its command" % (joiner.name, time.monotonic() - begun))
+        # Its picture once its list shows the three.
+        mw.wait_until(60, "three attendee rows at %s" % joiner.name, lambda: len(joiner.rows()) == 3)
         self.record("7_recording_late_joiner")
         self.click_rect((self.recorder(host) or {}).get("stop") or mw.fail("no stop at %s" % host.name))
         for copy in self.copies:
