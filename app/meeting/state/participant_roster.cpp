@@ -184,11 +184,11 @@ void QVMeetingCenter::doUpdateNewUserInfo(const YWUserInfoPtr& info, const QVUse
     } else {
       post(role.cancel, object);
     }
-    if (role.bit == kLecturer && id == myUserID_) doUpdateMyLecturer(gained);
+    if (role.bit == kLecturer && id == myUserID_) doUpdateMyLecturer(gained, before);
   }
 }
 
-void QVMeetingCenter::doUpdateMyLecturer(bool gained) {
+void QVMeetingCenter::doUpdateMyLecturer(bool gained, const YWUserInfo& before) {
   if (isMyUserRoleOrganizer()) return;
   const QVUserSessionPtr me = getUserSessionByID(myUserID_);
   const YWUserInfoPtr info = me ? me->userInfo() : nullptr;
@@ -200,9 +200,11 @@ void QVMeetingCenter::doUpdateMyLecturer(bool gained) {
                                    moduleInitVideo_ && info->hasCamera());
     return;
   }
-  // Closed here, not only by the host's client: what the banner says holds whoever is host.
-  const bool microphone = myMicrophoneIsActivate_;
-  const bool camera = myCameraIsActivate_;
+  // Closed here, not only by the host's client: what the banner says holds whoever is host. Live
+  // as the record before the change says too: the host's close may reach the engine, and the
+  // local flags, before this update is handled.
+  const bool microphone = myMicrophoneIsActivate_ || before.isMicrophoneOpen();
+  const bool camera = myCameraIsActivate_ || before.isCameraOpen() || before.isVideoActivated();
   if (!microphone && !camera) return;
   if (microphone) closeUserMicrophone(myUserID_);
   if (camera) closeUserCamera(myUserID_);

@@ -253,7 +253,8 @@ class QVMeetingCenter : public QObject {
   // The local user's own presenter role given (gained) or taken by another: a new presenter is
   // asked before its devices open; a former one's live microphone and camera close, and a banner
   // says why. Nothing for the host, whose own hand-over moves none of the host's devices.
-  void doUpdateMyLecturer(bool gained);
+  // `before` is the local record before the change.
+  void doUpdateMyLecturer(bool gained, const YWUserInfo& before);
   void doUpdateNewOrganizer(int64_t newOrganizer, int64_t oldOrganizer);
 
   // ---- Telephone participants (telephone.cpp) ------------------------------------------------

@@ -189,20 +189,24 @@ TEST_F(Participants, TheHostTakesAFormerLecturersMediaAway) {
 TEST_F(Participants, AFormerPresenterIsToldWhyItsDevicesClosed) {
   struct Case {
     int64_t role;  // the local user's role before; it loses bit 2
-    bool microphone, camera;  // live when the role goes
+    bool microphone, camera;  // live when the role goes, as the engine told the local client
+    uint32_t record;  // the status bits the local record had before the change
     std::vector<std::string> commands;
     const char* banner;  // "" for none
   };
   const std::vector<Case> cases = {
-      {2, true, true, {"RoomCloseUserAudio(5)", "RoomCloseUserVideo(5)"}, "您已不再是主讲人，您的麦克风和摄像头已关闭"},
-      {2, false, true, {"RoomCloseUserVideo(5)"}, "您已不再是主讲人，您的摄像头已关闭"},
-      {2, true, false, {"RoomCloseUserAudio(5)"}, "您已不再是主讲人，您的麦克风已关闭"},
-      {2, false, false, {}, ""},
-      {3, true, true, {}, ""},
+      {2, true, true, 0, {"RoomCloseUserAudio(5)", "RoomCloseUserVideo(5)"}, "您已不再是主讲人，您的麦克风和摄像头已关闭"},
+      {2, false, true, 0, {"RoomCloseUserVideo(5)"}, "您已不再是主讲人，您的摄像头已关闭"},
+      {2, true, false, 0, {"RoomCloseUserAudio(5)"}, "您已不再是主讲人，您的麦克风已关闭"},
+      // The host's close reached the engine first: the record still tells what was live.
+      {2, false, false, kMicOpen | kCameraOpen, {"RoomCloseUserAudio(5)", "RoomCloseUserVideo(5)"},
+       "您已不再是主讲人，您的麦克风和摄像头已关闭"},
+      {2, false, false, 0, {}, ""},
+      {3, true, true, kMicOpen | kCameraOpen, {}, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.role << c.microphone << c.camera);
-    meAs(c.role, kHasMic | kHasCamera);
+    SCOPED_TRACE(testing::Message() << c.role << c.microphone << c.camera << " " << c.record);
+    meAs(c.role, kHasMic | kHasCamera | c.record);
     arrive(user(8, QStringLiteral("Next")));
     center()->setMyMicrophoneIsActivate(c.microphone);
     center()->setMyCameraIsActivate(c.camera);
