@@ -125,6 +125,17 @@ TEST_F(MediaConsent, ANewPresenterIsAskedOnceAboutWhatIsClosed) {
   }
   center()->setMyMicrophoneIsActivate(false);
   center()->setMyCameraIsActivate(false);
+  // The host's own request while the question is open adds none: it asks about the same devices.
+  update(user(5, QStringLiteral("Me"), 0, kHasMic | kHasCamera));
+  journal.clear();
+  alerts.whileOpen = [&] {
+    request(3, 11);
+    request(1, 11);
+    drain();
+  };
+  update(user(5, QStringLiteral("Me"), 2, kHasMic | kHasCamera), 1);
+  EXPECT_EQ(journal.filter(QStringLiteral("alert 您已被设为主讲人")).size(), 1);
+  EXPECT_EQ(journal.filter(QStringLiteral("alert 主持人")).size(), 0);
 }
 
 TEST_F(MediaConsent, ADeviceAlreadyLiveIsNotAskedAbout) {
