@@ -365,7 +365,12 @@ void QVMeetingWindowView2::toolBarItemRightMenuItemDidPressed(const platform::No
     case 203: switchCameraOn(); return;
     case 204: switchCameraOff(); return;
     case 302:
-      if (recorder_view_ && !recorder_view_->isShowRecorderView()) {
+      if (recorder_view_ && center->recordingStatus() == 0) {
+        // "录制" starts the recording, as the strip's start button does, and shows the strip
+        // for pausing and stopping; while a recording runs or pauses it shows or hides the strip.
+        recorder_view_->recorderStateButtonDidPress(QVariant::fromValue<QObject*>(recorder_view_->startButton()));
+        if (!recorder_view_->isShowRecorderView()) recorder_view_->showRecorderView();
+      } else if (recorder_view_ && !recorder_view_->isShowRecorderView()) {
         recorder_view_->showRecorderView();
       } else if (recorder_view_) {
         recorder_view_->hideRecorderView();

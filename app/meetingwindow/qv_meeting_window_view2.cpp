@@ -208,6 +208,9 @@ void QVMeetingWindowView2::installToolBarAllSubviews() {
   left_main_logo_ = logo;
   logo->setInsetImageY(kLogoInsetY);
   logo->setImageNormal(MyCommonView::imageWithName(QStringLiteral("LeftToolBar-icon-Logo@2x"), QStringLiteral("png")));
+  auto* mark = platform::make<QVRecordingMarkView>(recordingMarkFrame(hl));
+  left_container_->addSubview(mark);
+  recording_mark_ = mark;
 
   const QVMeetingRegionFactory& factory = QVMeetingRegionFactory::installed();
   QVRegionView<QVToolBarHooks> bar = factory.makeToolBar(Rect(0, 0, kLeftColumnWidth, hl - kLogoHeight));
@@ -229,7 +232,14 @@ void QVMeetingWindowView2::layoutToolBarAllSubviews() {
   if (left_container_.isNull()) return;
   const double hl = left_container_->frame().size.height;
   place(left_main_logo_, Rect(0, hl - kLogoHeight, kLogoWidth, kLogoHeight));
+  place(recording_mark_, recordingMarkFrame(hl));
   place(left_toolbar_, Rect(0, 0, kLeftColumnWidth, hl - kLogoHeight));
+}
+
+// In the logo's box below the logo, above the first tool-bar item, centred in the column.
+platform::Rect QVMeetingWindowView2::recordingMarkFrame(double leftHeight) {
+  return Rect((kLeftColumnWidth - QVRecordingMarkView::kWidth) / 2, leftHeight - kLogoHeight + 2,
+              QVRecordingMarkView::kWidth, QVRecordingMarkView::kHeight);
 }
 
 platform::Rect QVMeetingWindowView2::videoPanelFrame() const {

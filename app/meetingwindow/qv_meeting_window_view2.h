@@ -26,6 +26,7 @@
 #include "app/windowbase/qv_meeting_base_loading.h"
 #include "app/meetingwindow/qv_meeting_full_screen_host.h"
 #include "app/meetingwindow/qv_meeting_recorder_view.h"
+#include "app/meetingwindow/qv_recording_mark_view.h"
 #include "app/platform/drawing/color.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/viewkit/views/base_view.h"
@@ -145,6 +146,8 @@ class QVMeetingWindowView2 : public QVView {
   QVStateButton* rightHideButton() const { return right_hide_button_.data(); }
   QVMeetingBaseLoading* leaveingView() const { return leaveing_view_.data(); }
   QVBaseView* leftMainLogo() const { return left_main_logo_.data(); }
+  // Under the logo while the meeting is recorded.
+  QVRecordingMarkView* recordingMark() const { return recording_mark_.data(); }
   platform::View* leftToolbar() const { return left_toolbar_.data(); }
   QObject* leftBytesPopover() const { return left_bytes_popover_.data(); }
   platform::View* multiMediaView() const { return multi_media_view_.data(); }
@@ -197,6 +200,7 @@ class QVMeetingWindowView2 : public QVView {
   void placeContainers(const platform::Rect& left, const platform::Rect& right, const platform::Rect& multi);
   void place(platform::View* view, const platform::Rect& frame);
   platform::Rect videoPanelFrame() const;
+  static platform::Rect recordingMarkFrame(double leftHeight);
   platform::Rect contactFrame() const;
   void finishCollapse(QVStateButton* sender);
   void finishExpand(QVStateButton* sender);
@@ -230,6 +234,7 @@ class QVMeetingWindowView2 : public QVView {
   QPointer<QVStateButton> right_hide_button_;
   QPointer<QVMeetingBaseLoading> leaveing_view_;
   QPointer<QVBaseView> left_main_logo_;
+  QPointer<QVRecordingMarkView> recording_mark_;
   QPointer<platform::View> left_toolbar_;
   QPointer<QObject> left_bytes_popover_;
   QPointer<platform::View> multi_media_view_;

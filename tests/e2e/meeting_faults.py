@@ -11,11 +11,14 @@ data link and a server restart:
            0.6 in each stretch of one cycle) with no gap over 1 s inside an occurrence; every
            copy's tile counters move; 甲's public message shows once at 乙 and 丙 (a second
            message after it is the barrier);
-  restart  the server gets SIGKILL and starts again on the same port (and relay) 1 s later:
-           every transcript counts a reconnect and shows joined with the three; each copy's
-           microphone and camera show closed (state, own row, tool bar); reopened (from the tool
-           bars, 丙's camera from its row at 甲), the audio and the tiles come back; in between no
-           copy lists or tiles another's video, and where the tiles were no marks are left.
+  restart  甲, the host, mutes herself from her tool bar; the server gets SIGKILL and starts again
+           on the same port (and relay) 1 s later: every transcript counts a reconnect and shows
+           joined with the three; each copy's microphone and camera show closed (state, own row,
+           tool bar), the host's too, and 14 s of what 乙 and 丙 play from the rejoin on hold
+           nothing of 甲's signal (score < 0.3): the reconnect opens nobody's microphone; reopened
+           (from the tool bars, 丙's camera from its row at 甲), the audio and the tiles come
+           back; in between no copy lists or tiles another's video, and where the tiles were no
+           marks are left.
 It prints what the closing note measures: the reconnect's course per copy (the kill to the
 transcript's rejoin, beside the engine's own Init-to-join in that copy's log) and the first
 signal heard again after the reopen, and the gap seconds per minute of speech. Every wait polls
@@ -156,11 +159,13 @@ class Faults(meeting_walk.Walk):
                     text += f.read()
         return text
 
-    def closed_by_engine(self, copy):
-        """The engine's own closed reports of the microphone and the camera after its reconnect."""
+    def closed_by_engine(self, copy, microphone=True):
+        """The engine's own closed reports of the camera and, when it was open, the microphone
+        after its reconnect."""
         text = self.log_text(copy)
         at = text.rfind("OnRoomReconnectiong")
-        return at >= 0 and "ModuleAudio::whenMicClosed" in text[at:] and "ModuleVideo::OnUnRegisterByRoom" in text[at:]
+        return at >= 0 and (not microphone or "ModuleAudio::whenMicClosed" in text[at:]) and \
+            "ModuleVideo::OnUnRegisterByRoom" in text[at:]
 
     def own_shown(self, copy):
         """The copy's microphone and camera as its state and its tool bar show them, or None
@@ -382,6 +387,9 @@ class Faults(meeting_walk.Walk):
         for copy in self.copies:
             if not (copy.state() or {}).get("audio", {}).get("microphone") or not (copy.state() or {}).get("audio", {}).get("camera"):
                 fail("%s's microphone and camera are not both open before the restart" % copy.name)
+        # The host mutes herself: her choice holds across the reconnect.
+        self.press_item(self.first, "audio", lambda: self.devices_shown(self.first) == (False, True),
+                        "甲's own microphone closed from the tool bar")
         killed, killed_wall = time.monotonic(), time.time()
         self.server.send_signal(signal.SIGKILL)
         self.server.wait()
@@ -407,13 +415,14 @@ class Faults(meeting_walk.Walk):
                 return self.connection(c).get("state") == "joined" and set(c.participants()) == names
             wait_until(120, "%s joined again with the three" % copy.name, joined)
             rejoined[copy.name] = time.monotonic()
-        # Each engine closes both at the reconnect, and every copy then shows them closed; the
-        # host's microphone alone opens again, as the host's own record entering opens it.
+        # Each engine closes both at the reconnect, and every copy then shows them closed, the
+        # muted host's microphone too: her record entering again opens nothing.
         for copy in self.copies:
-            wait_until(30, "the engine's closed reports at %s" % copy.name, lambda c=copy: self.closed_by_engine(c))
-            want = (copy is self.first, False)
-            wait_until(30, "%s's microphone and camera shown %s" % (copy.name, want),
-                       lambda c=copy, w=want: self.devices_shown(c) == w)
+            wait_until(30, "the engine's closed reports at %s" % copy.name,
+                       lambda c=copy: self.closed_by_engine(c, microphone=c is not self.first))
+            wait_until(30, "%s's microphone and camera shown closed" % copy.name,
+                       lambda c=copy: self.devices_shown(c) == (False, False))
+        self.host_unheard()
         self.no_stale_tiles(places)
         self.record("2_rejoined")
         for copy in self.copies:
@@ -424,20 +433,39 @@ class Faults(meeting_walk.Walk):
                   "(its own Init to join %.2f s); the transcript %.2f s after the kill" % (
                       copy.name, join[1] - killed_wall, join[1] - listening_wall, join[1] - join[0],
                       rejoined[copy.name] - killed), flush=True)
-        reopened = time.monotonic()
+        reopened, reopened_wall = time.monotonic(), time.time()
         self.open_microphones()
         self.open_cameras()
         heard = self.first_heard(180, 0.6)
         print("every signal found again: %.2f s after the kill, %.2f s after the reopen began" % (
             max(heard.values()) - killed, max(heard.values()) - reopened), flush=True)
-        # The host's microphone opened again with its rejoin: the first sound the others play
-        # after the server listened again (their files run at the clock, silence included).
+        # Every microphone stayed closed until the reopen: the first sound the others play after
+        # it began (their files run at the clock, silence included).
         for listener in (self.second, self.third):
-            first = self.first_sound(listener, listening_wall)
-            print("first sound at %s: %s after the server listened again" % (
-                listener.name, "%.2f s" % first if first is not None else "none"), flush=True)
+            first = self.first_sound(listener, reopened_wall)
+            print("first sound at %s: %s after the reopen began (the server listened again %.2f s before it)" % (
+                listener.name, "%.2f s" % first if first is not None else "none", reopened_wall - listening_wall),
+                flush=True)
         self.tiles_move()
         self.record("3_reopened")
+
+    def host_unheard(self):
+        """14 s of what 乙 and 丙 play from here on hold nothing of 甲's signal (a whole cycle of
+        its 7 s in the last 12 s, from 2 s on, once the jitter buffer let go of what came before),
+        and 甲's microphone still shows closed everywhere after them."""
+        listeners = (self.second, self.third)
+        marks = {c.run: self.played_seconds(c) for c in listeners}
+        for listener in listeners:
+            wait_until(120, "14 s more played at %s" % listener.name,
+                       lambda c=listener: self.played_seconds(c) >= marks[c.run] + 14, every=0.5)
+            reading = self.heard(listener, self.first) or fail("signal_in_wav read nothing of %s's played file" % listener.name)
+            print("甲 at %s after the reconnect, muted: score %.3f (pieces %.3f)" % (listener.name, reading[2], reading[0]),
+                  flush=True)
+            if reading[2] >= 0.3:
+                fail("甲's signal is in %s's output after the reconnect though she muted herself: score %.3f" % (
+                    listener.name, reading[2]))
+        if self.devices_shown(self.first) != (False, False):
+            fail("甲's microphone or camera shows open after the reconnect: %s" % (self.devices_shown(self.first),))
 
     def first_sound(self, listener, since_wall):
         """Seconds from since_wall (time of day) to the first 20 ms of sound in the listener's

@@ -12,8 +12,8 @@ shows a looping camera of tests/e2e/support/marks_y4m frames (甲 base 0, 乙 10
 and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
   1 join   the windows map; every transcript lists the three with their roles; 甲 chooses
            "设为主讲人" on 乙's attendee row and every transcript shows 乙 presenter; 乙 is asked
-           before the host opens its microphone and camera, refuses both (Escape on each
-           question) and 甲 hears of both refusals (their log lines);
+           once, in words that give the cause ("您已被设为主讲人，是否打开麦克风和摄像头？"),
+           before its microphone and camera open, refuses (Escape) and both stay closed;
   2 hear   each opens its microphone from the tool bar; each listener's played file holds both
            other signals (tests/e2e/support/signal_in_wav: score of its 0.2 s pieces at least 0.8,
            level within 3 dB); the meters move;
@@ -23,7 +23,12 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
            shows the two other tiles, whose counters
            (tests/e2e/support/find_marks) come from that user's base and move between two shots;
            丙 then stops the camera the host started with its own video button (its item and
-           甲's list show it closed);
+           甲's list show it closed); 甲 makes 丙 presenter while 乙 presents with microphone and
+           camera open: 乙 reads "您已不再是主讲人，您的麦克风和摄像头已关闭" and every copy shows
+           both closed; 丙 is asked once "您已被设为主讲人，是否打开摄像头？" (its microphone is
+           open), nothing worded as the host's, and allows it (Return): its camera opens; 甲
+           makes 乙 presenter again: 丙 is told and closed in turn, 乙 asked once about both and
+           allows them; 甲's own devices stay as they were;
   4 chat   甲 sends a public message ("hello 你好": the ASCII typed by xdotool, the rest pasted); 丙 answers it in public; 乙 picks 丙's name
            in that row and whispers to 丙 (ASCII): 乙 and 丙 show the public one, only 丙 shows the
            private one, from 乙; 丙 leaves and joins again, and its chat history shows 甲's
@@ -33,8 +38,9 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
            and 12 s of 丙's output from 2 s after it hold no more of 乙's signal (score < 0.3);
            丙 raises its hand: with no notification service on the session bus 甲 reads the
            banner "举手信息：…" (the transcript's banners) and 丙's row keeps its hand mark;
-           甲 starts recording from "更多" → 录制 and its strip (录制中), and 乙 and 丙 read
-           "主持人已打开会议录制"; 甲 stops, and they read "主持人已关闭会议录制";
+           甲 starts recording with one choice, "更多" → 录制: its strip says 录制中, 乙 and 丙
+           read "主持人已打开会议录制", and the three show the lasting mark "录制中" under the
+           logo; 甲 stops from the strip, they read "主持人已关闭会议录制" and the marks go;
   6 share  乙 shares the whole screen, whose free quadrant holds a test card (640 x 480 of marks,
            base 900000): 甲 and 丙 read its counter at its place in their share view (the
            transcript's control "shareView"); 乙 stops from its preview and their views close;
@@ -285,17 +291,21 @@ class Copy:
             return None
 
     def logged(self, pattern):
+        return self.logged_count(pattern) > 0
+
+    def logged_count(self, pattern):
+        """How many lines of the copy's logs (every run's) hold the pattern."""
         folder = os.path.join(self.folder, "home/.local/share/Peltrix/Diagnosis")
         regex = re.compile(pattern)
         try:
             names = [n for n in os.listdir(folder) if n.startswith("app-") and n.endswith(".log")]
         except OSError:
-            return False
+            return 0
+        count = 0
         for name in names:
             with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
-                if regex.search(f.read()):
-                    return True
-        return False
+                count += sum(1 for line in f if regex.search(line))
+        return count
 
     # ---- transcript readers ---------------------------------------------------------------
     def participants(self):
@@ -513,20 +523,26 @@ class Walk:
             roles = {n: p["role"] for n, p in copy.participants().items()}
             if not roles["甲"] & 1 or not roles["乙"] & 2 or roles["丙"] & 3:
                 fail("the roles at %s are %s" % (copy.name, roles))
-        # The host's opening of the new presenter's microphone and camera is a question at 乙,
-        # one after the other: refused, they stay closed, and 甲 is told.
-        refused = (r"media request from \d+, kind 1: refused", r"media request from \d+, kind 3: refused")
+        # Made presenter, 乙 is asked once whether to open its microphone and camera, in words
+        # that give the cause: refused, both stay closed.
+        refused = (r"media request from 0, kind 1: refused", r"media request from 0, kind 3: refused")
         wait_until(60, "the question at 乙", lambda: self.second.small_windows(Walk.panel_width))
         self.record("1_consent_asked")
-        wait_until(90, "乙 refusing both questions",
+        wait_until(90, "乙 refusing the question",
                    lambda: self.answer(self.second, "Escape") or all(self.second.logged(r) for r in refused), every=1)
-        for kind in (1, 3):
-            wait_until(60, "甲 told of 乙's refusal (%d)" % kind,
-                       lambda kind=kind: self.first.logged(r"media refused by \d+, kind %d" % kind))
+        self.asked_once(self.second, "麦克风和摄像头", 0)
         audio = (self.second.state() or {}).get("audio", {})
         if audio.get("camera") or audio.get("microphone"):
             fail("乙's devices opened though refused: %s" % audio)
         self.record("1_join")
+
+    def asked_once(self, copy, devices, before):
+        """The copy's log holds, since `before` questions, exactly one: the new presenter's
+        about those devices."""
+        questions = copy.logged_count(r"media question: ") - before
+        wanted = copy.logged_count(r"media question: 您已被设为主讲人，是否打开%s？$" % devices)
+        if questions != 1 or wanted < 1:
+            fail("%s was asked %d questions, not the one about its %s as new presenter" % (copy.name, questions, devices))
 
     def answer(self, copy, key):
         """key on the copy's question (an alert, made active first); False, for the polls that
@@ -748,6 +764,51 @@ class Walk:
         self.press_item(self.third, "video", closed, "%s's own camera stopped from its tool bar" % self.third.name)
         print("%s's camera stopped in %.1f s" % (self.third.name, time.monotonic() - begun))
         self.record("3_camera_stopped")
+        self.handover()
+
+    def devices_at_all(self, copy):
+        """The copy's microphone and camera as its own state and every copy's list show them,
+        (microphone, camera) each True or False, or None while they disagree."""
+        audio = (copy.state() or {}).get("audio", {})
+        shown = []
+        for key in ("microphone", "camera"):
+            mine = audio.get(key)
+            rows = {(o.participants().get(copy.name, {}).get(key) == "open") for o in self.copies}
+            if mine not in (True, False) or rows != {mine}:
+                return None
+            shown.append(mine)
+        return tuple(shown)
+
+    def make_presenter(self, new, old, devices, answer):
+        """甲 makes `new` presenter from its row while `old` presents with microphone and camera
+        open: `old` is told and both close; `new` is asked once about `devices` (its closed ones),
+        and its answer `answer` opens them: both are then open everywhere."""
+        before = new.logged_count(r"media question: ")
+        told = "您已不再是主讲人，您的麦克风和摄像头已关闭"
+        self.row_menu(self.first, new.name, ["Up", "Up", "Up", "Return"],
+                      lambda: all(c.participants()[new.name]["role"] & 2 and not c.participants()[old.name]["role"] & 2
+                                  for c in self.copies), "设为主讲人 of %s" % new.name)
+        wait_until(60, "the question at %s" % new.name, lambda: new.logged_count(r"media question: ") > before)
+        wait_until(30, "the question's window at %s" % new.name, lambda: new.small_windows(Walk.panel_width))
+        self.record("3_handover_%s_asked" % new.run)
+        wait_until(60, "%s told why its devices closed" % old.name, lambda: told in old.banners())
+        wait_until(60, "%s's microphone and camera closed at every copy" % old.name,
+                   lambda: self.devices_at_all(old) == (False, False))
+        self.record("3_handover_%s_told" % old.run)
+        wait_until(90, "%s allowing the question" % new.name,
+                   lambda: self.answer(new, answer) or (self.devices_at_all(new) or (False, False)) == (True, True), every=1)
+        self.asked_once(new, devices, before)
+        print("presenter %s: %s told, %s asked once about its %s" % (new.name, old.name, new.name, devices))
+
+    def handover(self):
+        """The presenter role goes from 乙 to 丙 and back, each time with the old presenter's
+        microphone and camera open: the old one is told why they close, the new one asked once."""
+        host = self.devices_at_all(self.first)
+        # 丙's camera is closed (it stopped it), its microphone open: it is asked about the camera.
+        self.make_presenter(self.third, self.second, "摄像头", "Return")
+        self.make_presenter(self.second, self.third, "麦克风和摄像头", "Return")
+        if self.devices_at_all(self.first) != host:
+            fail("甲's own devices moved with the hand-overs: %s, before %s" % (self.devices_at_all(self.first), host))
 
     # ---- chat --------------------------------------------------------------------------------
     def chat_window(self, copy):
@@ -936,29 +997,45 @@ class Walk:
         """The copy's recording strip while it stands whole: {"start", "stop", "status"}, or None."""
         return (copy.state() or {}).get("controls", {}).get("recorder")
 
-    def recording(self):
-        """甲 opens the recording strip from the tool bar's "更多" (录制, its first item) and
-        starts: 甲's strip says 录制中 and 乙 and 丙 read "主持人已打开会议录制"; 甲 stops and
-        they read "主持人已关闭会议录制"."""
-        begun = time.monotonic()
+    @staticmethod
+    def recording_mark(copy):
+        """What the copy's recording mark says while it shows ("录制中", "录制已暂停"), or None."""
+        return ((copy.state() or {}).get("controls", {}).get("recordingMark") or {}).get("text")
 
-        def strip():
-            self.press_item(self.first, "more", lambda: self.menu_open(self.first), "the more menu")
+    def start_recording(self, host):
+        """The host chooses "录制" (the first item of the tool bar's "更多"): one choice starts the
+        recording, and the strip shows it."""
+        def choose():
+            self.press_item(host, "more", lambda: self.menu_open(host), "the more menu")
             subprocess.run(["xdotool", "key", "--clearmodifiers", "Down", "Return"], capture_output=True)
-        self.again(strip, lambda: (self.recorder(self.first) or {}).get("start"), "the recording strip", "at 甲",
-                   seconds=10, tries=5)
-        print("the recording strip at 甲 in %.1f s" % (time.monotonic() - begun))
-        # The strip says 录制中 while recording; stopped it says 录制 until it fades out. One press
-        # each does it, also while the last message's frame blinks over the buttons.
-        for button, status, banner in (("start", ("录制中",), "主持人已打开会议录制"),
-                                       ("stop", ("录制", None), "主持人已关闭会议录制")):
-            self.click_rect((self.recorder(self.first) or {}).get(button) or fail("no %s at 甲" % button))
-            wait_until(10, "the recording's %s at 甲 after one press" % button,
-                       lambda s=status: (self.recorder(self.first) or {}).get("status") in s)
-            for copy in (self.second, self.third):
-                wait_until(30, "%s at %s" % (banner, copy.name), lambda c=copy, t=banner: t in c.banners())
-            print("the recording's %s read by 乙 and 丙 at %.1f s" % (button, time.monotonic() - begun))
-            self.record("5_recording_" + button)
+        # Chosen again only while nothing records: a second choice during a recording hides the strip.
+        self.again(choose, lambda: self.recording_mark(host) == "录制中", "the recording started from 录制",
+                   "at %s" % host.name, seconds=15, tries=4)
+        wait_until(15, "the strip saying 录制中 at %s" % host.name,
+                   lambda: (self.recorder(host) or {}).get("status") == "录制中")
+
+    def recording(self):
+        """甲 starts recording with one choice of "录制" in the tool bar's "更多": 甲's strip says
+        录制中, 乙 and 丙 read "主持人已打开会议录制" and every copy shows the mark "录制中";
+        甲 stops from the strip, they read "主持人已关闭会议录制" and the marks go."""
+        begun = time.monotonic()
+        self.start_recording(self.first)
+        for copy in self.copies:
+            wait_until(30, "the recording mark at %s" % copy.name, lambda c=copy: self.recording_mark(c) == "录制中")
+        for copy in (self.second, self.third):
+            wait_until(30, "主持人已打开会议录制 at %s" % copy.name, lambda c=copy: "主持人已打开会议录制" in c.banners())
+        print("the recording started and marked at every copy in %.1f s" % (time.monotonic() - begun))
+        self.record("5_recording_start")
+        # Stopped, the strip says 录制 until it fades out. One press does it, also while the last
+        # message's frame blinks over the buttons.
+        self.click_rect((self.recorder(self.first) or {}).get("stop") or fail("no stop at 甲"))
+        wait_until(10, "the recording's stop at 甲 after one press",
+                   lambda: (self.recorder(self.first) or {}).get("status") in ("录制", None))
+        for copy in (self.second, self.third):
+            wait_until(30, "主持人已关闭会议录制 at %s" % copy.name, lambda c=copy: "主持人已关闭会议录制" in c.banners())
+        for copy in self.copies:
+            wait_until(30, "no recording mark at %s" % copy.name, lambda c=copy: self.recording_mark(c) is None)
+        self.record("5_recording_stop")
         print("the recording started and stopped in %.1f s" % (time.monotonic() - begun))
 
     # ---- share ---------------------------------------------------------------------------------

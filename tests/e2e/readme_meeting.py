@@ -13,10 +13,17 @@ would, with the meeting walk's means (meeting_walk.py):
   hear      each opens its microphone; each played file holds the two others' spoken samples
             (tests/e2e/support/signal_in_wav, score of the 0.2 s pieces at least 0.6);
   see       the cameras open (cy's from its row at ann, once cy allows it); each shows the two
-            other tiles, whose counters (find_marks) come from that participant's picture and advance;
+            other tiles, whose counters (find_marks) come from that participant's picture and
+            advance; cy stops its camera; ann makes cy presenter while bo presents with microphone
+            and camera open, and back (the walk's hand-over: the one who loses the role is told
+            why its devices close, the new one asked once, in words that give the cause);
   chat      ann's public message shows at bo and cy;
   share     bo shares the screen: ann and cy read the test card's counter in their share view;
-  document  bo adds a whiteboard and draws on it: ann and cy show the same page and its strokes.
+  document  bo adds a whiteboard and draws on it: ann and cy show the same page and its strokes;
+  recording ann starts recording with one choice of "录制" in "更多": the three show the mark
+            "录制中" under the logo; cy leaves and joins again with its command, a late joiner,
+            and its window shows the mark from its join on; ann stops from the strip and every
+            mark goes.
 Each step's pictures and transcripts go under ARTIFACTS/<step>/. It prints how long the recipe
 took from the first command to three meeting windows listing three with every module on, and
 each participant's start beside the engine's own join in its log. --measure runs the commands as
@@ -159,6 +166,8 @@ class ReadmeWalk(mw.Walk):
             except mw.Failure:
                 mw.fail("not every module on at %s: %s" % (copy.name, (copy.state() or {}).get("modules")))
         self.joined_in = time.monotonic() - self.started_at
+        # Each first run's own join, read before a later step starts a copy again.
+        self.engine_joins = [self.engine_join_in(copy) for copy in self.copies]
         for copy in self.copies:
             mw.wait_until(60, "the %s window in its quadrant" % copy.name, copy.placed)
             roles = {n: p["role"] for n, p in copy.participants().items()}
@@ -224,14 +233,46 @@ class ReadmeWalk(mw.Walk):
                                 "0" + m.group(1)[19:])
         return found["joined"] - found["begun"] if len(found) == 2 else None
 
+    def late_recording(self):
+        """ann starts recording with one choice; cy leaves and joins again while it runs and shows
+        the mark from its join on; ann stops and every mark goes."""
+        host, joiner = self.first, self.third
+        self.start_recording(host)
+        for copy in self.copies:
+            mw.wait_until(30, "the recording mark at %s" % copy.name, lambda c=copy: self.recording_mark(c) == "录制中")
+        self.record("7_recording")
+        self.close_panel(joiner)
+        self.confirm(joiner)
+        rv = joiner.ended(90)
+        if rv != 0:
+            mw.fail("%s ended with status %s after its leave" % (joiner.name, rv))
+        joiner.leaving = False
+        begun = time.monotonic()
+        joiner.start()
+        mw.wait_until(180, "the meeting window of %s again" % joiner.name, joiner.meeting_window)
+        mw.wait_until(60, "the %s window in its quadrant again" % joiner.name, joiner.placed)
+        names = {c.name for c in self.copies}
+        mw.wait_until(120, "three participants at %s after its rejoin" % joiner.name,
+                      lambda: set(joiner.participants()) == names)
+        mw.wait_until(60, "the recording mark at %s, joined during the recording" % joiner.name,
+                      lambda: self.recording_mark(joiner) == "录制中")
+        print("the recording mark at the late joiner %s %.1f s after its command" % (joiner.name, time.monotonic() - begun))
+        # Its picture once its list shows the three.
+        mw.wait_until(60, "three attendee rows at %s" % joiner.name, lambda: len(joiner.rows()) == 3)
+        self.record("7_recording_late_joiner")
+        self.click_rect((self.recorder(host) or {}).get("stop") or mw.fail("no stop at %s" % host.name))
+        for copy in self.copies:
+            mw.wait_until(30, "no recording mark at %s" % copy.name, lambda c=copy: self.recording_mark(c) is None)
+        self.record("7_recording_stopped")
+
     def walk(self):
         self.start_server()
-        steps = (self.join,) if self.measure else (self.join, self.hear, self.see, self.chat, self.share, self.document)
+        steps = (self.join,) if self.measure else (self.join, self.hear, self.see, self.chat, self.share, self.document,
+                                                   self.late_recording)
         for step in steps:
             step()
             print("step %s passed at %.0f s" % (step.__name__, time.monotonic() - self.begun), flush=True)
-        for line, copy in zip(self.timings, self.copies):
-            inside = self.engine_join_in(copy)
+        for line, inside in zip(self.timings, self.engine_joins):
             print("%s; the engine's join in it %s" % (line, "?" if inside is None else "%.2f s" % inside))
         print("the recipe: three windows listing three with every module on %.1f s after the first command"
               % self.joined_in)

@@ -1,14 +1,18 @@
-// MediaConsent: the question put to the local user before someone else opens the local
-// microphone or camera. One question per device, one shown at a time: the other device's waits
-// for the answer. "允许" opens the device through the bridge; "拒绝", or closing the question
-// without an answer, leaves it closed and tells the requester.
+// MediaConsent: the questions put to the local user before the local microphone or camera opens
+// other than by the user's own press: another's request, and the local user being made
+// presenter. Each question names its cause: a request its requester ("主持人请求…" only when the
+// host asked), a new presenter's the role change. One question per device, one shown at a time:
+// a request for a device already in an open or waiting question adds none.
+// "允许" or "打开" opens the device through the bridge; "拒绝", "暂不打开" or closing the question
+// without an answer leaves it closed, and a requester hears of the refusal.
 //
-// Owned by QVMeetingDelegate, which forwards the engine's requests here on its delegate queue and
-// shows the question in its alert over the meeting window. Main thread only.
+// Owned by QVMeetingDelegate, which forwards the engine's requests and the role change here on its
+// delegate queue and shows the question in its alert over the meeting window. Main thread only.
 #pragma once
 
+#include <QtCore/QString>
+
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 class QVMeetingDelegate;
@@ -22,15 +26,27 @@ class MediaConsent {
   // The question for kind (1 microphone, 3 camera), unless one for it is already open or
   // waiting, or the device is already live.
   void askToOpenMedia(int64_t kind, int64_t requester);
+  // The local user became presenter: one question for the devices given that are not live or
+  // already in a question ("您已被设为主讲人，是否打开…？"); none when none is left.
+  void askAsNewPresenter(bool microphone, bool camera);
+
+  // The texts, for the question's own words and its tests.
+  static QString requestText(int64_t kind, int64_t requester);
+  static QString presenterText(bool microphone, bool camera);
 
  private:
-  void showMediaQuestion(int64_t kind, int64_t requester);
-  void answered(int64_t kind, int64_t requester, bool allowed);
+  struct Question {
+    int64_t kinds = 0;  // bit 1 << kind of each device it asks about
+    int64_t requester = 0;  // 0: the role change, nobody's request
+  };
+  void ask(const Question& question);
+  void show(const Question& question);
+  void answered(const Question& question, bool allowed);
 
   QVMeetingDelegate& coordinator_;
-  // Bit 1 << kind while that device's question is open or waiting; the waiting ones, as
-  // (kind, requester), while another's shows.
+  // Bit 1 << kind while that device is in a question open or waiting; the waiting ones while
+  // another shows.
   int64_t mediaAsking_ = 0;
   bool mediaQuestionShown_ = false;
-  std::vector<std::pair<int64_t, int64_t>> mediaWaiting_;
+  std::vector<Question> mediaWaiting_;
 };

@@ -263,10 +263,14 @@ void QVMeetingDelegate::didSetRecordingStatus(QVMeetingManager*, int64_t status)
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   center->setMyRecorderStatus(status);
   queue([this, center, status] {
+    center->setRecordingStatusHeard(true);
     center->setRecordingStatus(status);
     center->broadcastManagerDidSetRecordingStatus(status);
     postNotice(QVNotif::broadcastManager_didSetRecordingStatus_, {{QStringLiteral("status"), numberText(status)}});
     if (center->isMyUserRoleOrganizer()) {
+      // The host repeats the recording to the room, as the lock: a joiner learns it from there.
+      if (status == 1 || status == 2 || status == 3)
+        center->broadcastManager()->setBroadcastInfo(QStringLiteral("room.recording"), status);
       QVMeetingViewHooks& view = QVMeetingServices::meetingView();
       const int64_t recorder = center->myRecorderStatus();
       if ((recorder == 1 || recorder == 3) && view.hasRecorderView() && !view.isShowRecorderView())

@@ -128,6 +128,9 @@ class QVMeetingDelegate : public QObject,
   void didRefuseMedia(QVMeetingManager* manager, int64_t userID, int64_t kind) override;
   // Main thread: the question for kind, unless one for it is already open or waiting.
   void askToOpenMedia(int64_t kind, int64_t requester) { mediaConsent_.askToOpenMedia(kind, requester); }
+  // Main thread: the local user was made presenter; once the caller's handler has finished, one
+  // question for the devices given (MediaConsent::askAsNewPresenter).
+  void askAsNewPresenter(bool microphone, bool camera);
 
   // Result texts.
   static QString errorMessageWithConnectResult(uint64_t code);

@@ -51,6 +51,7 @@ void QVMeetingCenter::didReceiveBroadcastJoinResult(int64_t result, int64_t self
   // recording: what the last one recorded no longer holds.
   recordingStatus_ = 0;
   setMyRecorderStatus(0);
+  recordingStatusHeard_ = false;
   const int64_t oldUserID = myUserID_;
   myUserID_ = selfUserID;
   checkExtraInitVideoAttributesSetting();

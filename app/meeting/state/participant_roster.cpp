@@ -6,6 +6,7 @@
 #include "app/meeting/state/meeting_services.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/state_notifications.h"
+#include "app/platform/foundation/log.h"
 
 namespace {
 
@@ -37,8 +38,13 @@ void QVMeetingCenter::broadcastManagerDidReceiveOtherUser(const YWUserInfoPtr& i
   const QVUserSessionPtr session = insertOrUpdateUserSessionByInfo(info);
   currentRoleLecturerID_ = getCurrentUserRoleLecturer();
   currentRoleOrganizerID_ = getCurrentUserRoleOrganizer();
-  // The host's own microphone opens whenever the host's record enters.
-  if (id == myUserID_ && isUserRoleOrganizerByID(id)) openUserMicrophone(id);
+  // The host's own microphone opens when the host's record first enters, never on its entry
+  // again after a reconnect: the user's mute holds, and a microphone the engine closed for the
+  // reconnect stays closed until its user opens it.
+  if (id == myUserID_) {
+    if (!myRecordEntered_ && isUserRoleOrganizerByID(id)) openUserMicrophone(id);
+    myRecordEntered_ = true;
+  }
   if (session->isUserTypeTelephone()) {
     if (isMyNumber(myTelphoneNumber_, id, &info->userName)) {
       receiveOtherUserIsMyTelphoneUser(info);
@@ -171,13 +177,42 @@ void QVMeetingCenter::doUpdateNewUserInfo(const YWUserInfoPtr& info, const QVUse
     role.holderID = holder;
     const QVariantMap object = map({{"userID", text}, {role.oldKey, stringForLongLong(previous)},
                                     {role.newKey, stringForLongLong(holder)}});
-    if ((info->role & role.bit) != 0) {
+    const bool gained = (info->role & role.bit) != 0;
+    if (gained) {
       post(role.set, object);
       roleBanner(QString::fromUtf8(role.banner), info->userName);
     } else {
       post(role.cancel, object);
     }
+    if (role.bit == kLecturer && id == myUserID_) doUpdateMyLecturer(gained, before);
   }
+}
+
+void QVMeetingCenter::doUpdateMyLecturer(bool gained, const YWUserInfo& before) {
+  if (isMyUserRoleOrganizer()) return;
+  const QVUserSessionPtr me = getUserSessionByID(myUserID_);
+  const YWUserInfoPtr info = me ? me->userInfo() : nullptr;
+  if (!info) return;
+  QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
+  if (gained) {
+    // A bound telephone line carries the user's audio: then only the camera is offered.
+    coordinator->askAsNewPresenter(moduleInitAudio_ && info->hasMicrophone() && me->userPhoneID() == 0,
+                                   moduleInitVideo_ && info->hasCamera());
+    return;
+  }
+  // Closed here, not only by the host's client: what the banner says holds whoever is host. Live
+  // as the record before the change says too: the host's close may reach the engine, and the
+  // local flags, before this update is handled.
+  const bool microphone = myMicrophoneIsActivate_ || before.isMicrophoneOpen();
+  const bool camera = myCameraIsActivate_ || before.isCameraOpen() || before.isVideoActivated();
+  if (!microphone && !camera) return;
+  if (microphone) closeUserMicrophone(myUserID_);
+  if (camera) closeUserCamera(myUserID_);
+  const QString what = microphone && camera ? QStringLiteral("麦克风和摄像头")
+                                            : (microphone ? QStringLiteral("麦克风") : QStringLiteral("摄像头"));
+  const QString message = QStringLiteral("您已不再是主讲人，您的%1已关闭").arg(what);
+  platform::log(QStringLiteral("presenter role taken: %1").arg(message));
+  coordinator->showMainWindowAlertMessageNew(message);
 }
 
 void QVMeetingCenter::doUpdateNewLecturer(int64_t newLecturer, int64_t oldLecturer) {

@@ -95,6 +95,8 @@ void QVMeetingCenter::cleanAllSessivoInfoWhenLeaveSelf(const QVariant&) {
   callTelphoneJoinNumber_.clear();
   currentRoleLecturerID_ = 0;
   currentRoleOrganizerID_ = 0;
+  myRecordEntered_ = false;
+  recordingStatusHeard_ = false;
   selectDocumentNameMap_.clear();
   deleteDocumentNameMap_.clear();
   activeVideoUserList_.clear();

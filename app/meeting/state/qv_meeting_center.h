@@ -96,6 +96,9 @@ class QVMeetingCenter : public QObject {
   QV_CENTER_PROPERTY(int64_t, myUserID, setMyUserID, 0)
   QV_CENTER_PROPERTY(int64_t, currentRoleLecturerID, setCurrentRoleLecturerID, 0)
   QV_CENTER_PROPERTY(int64_t, currentRoleOrganizerID, setCurrentRoleOrganizerID, 0)
+  // The local user's own record has entered since the connect: a rejoin after a reconnect
+  // enters it again, and that entry opens nothing. Cleared with the rest at the connect and leave.
+  QV_CENTER_PROPERTY(bool, myRecordEntered, setMyRecordEntered, false)
 
   // ---- Participants ---------------------------------------------------------------------------
  public:
@@ -111,6 +114,9 @@ class QVMeetingCenter : public QObject {
   QV_CENTER_PROPERTY(bool, isChattingEnabled, setIsChattingEnabled, true)
   QV_CENTER_PROPERTY(int64_t, recordingStatus, setRecordingStatus, 0)
   QV_CENTER_PROPERTY(int64_t, myRecorderStatus, setMyRecorderStatus, 0)
+  // The engine reported a recording change since the local join: the room key "room.recording",
+  // which tells a joiner of a recording begun before it came, then changes nothing.
+  QV_CENTER_PROPERTY(bool, recordingStatusHeard, setRecordingStatusHeard, false)
 
   // ---- Local audio, camera and telephone ---------------------------------------------------
   QV_CENTER_PROPERTY(bool, myMicrophoneIsHas, setMyMicrophoneIsHas, false)
@@ -244,6 +250,11 @@ class QVMeetingCenter : public QObject {
   void fixDisplayUserSessionStatusByUserID(int64_t userID);
   void doUpdateNewUserInfo(const YWUserInfoPtr& info, const QVUserSessionPtr& oldSession);
   void doUpdateNewLecturer(int64_t newLecturer, int64_t oldLecturer);
+  // The local user's own presenter role given (gained) or taken by another: a new presenter is
+  // asked before its devices open; a former one's live microphone and camera close, and a banner
+  // says why. Nothing for the host, whose own hand-over moves none of the host's devices.
+  // `before` is the local record before the change.
+  void doUpdateMyLecturer(bool gained, const YWUserInfo& before);
   void doUpdateNewOrganizer(int64_t newOrganizer, int64_t oldOrganizer);
 
   // ---- Telephone participants (telephone.cpp) ------------------------------------------------

@@ -109,16 +109,10 @@ bool QVMeetingCenter::lectureTouchUpInsideByUserID(int64_t userID) {
     broadcastManager_->setBroadcastInfo(QStringLiteral("handdown.userid"), userID);
   if (!isCanChangeUserRoleLecturerByID(userID)) return false;
   const bool result = broadcastManager_->changeRoomPresentorWithUserID(userID);
-  const YWUserInfoPtr& info = session->userInfo();
-  if (session->userPhoneID() != 0) {
-    openUserMicrophone(session->userPhoneID());
-  } else if (info->hasMicrophone()) {
-    openUserMicrophone(userID);
-  }
-  if (info->hasCamera()) {
-    openUserCamera(userID);
-    broadcastManager_->setVideo(userID, true);
-  }
+  // The new presenter's own client asks its user, once, whether to open the microphone and
+  // camera (doUpdateMyLecturer): a request from here would be a second question, worded as the
+  // host's, for what the host did not ask. Its video becomes the one shown first.
+  if (session->userInfo()->hasCamera()) broadcastManager_->setVideo(userID, true);
   return result;
 }
 

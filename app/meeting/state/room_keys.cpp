@@ -1,5 +1,6 @@
 // The room keys every client of the meeting receives, and the recording status.
 #include "app/bridge/qv_meeting_manager.h"
+#include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meeting/state/qv_meeting_center.h"
 
@@ -35,6 +36,15 @@ void QVMeetingCenter::broadcastManagerDidReceiveBroadcastInfoKey(const QString& 
     QVMeetingDelegate::sharedInstance()->didSetVideo(broadcastManager_, info, true);
   } else if (key == QLatin1String("mute.all")) {
     muteAllReaction(value, isNew, wasOrganizer, wasLecturer);
+  } else if (key == QLatin1String("room.recording")) {
+    // The engine tells a joiner nothing of a recording begun before it came; the host repeats
+    // each change here, and the room hands its keys to every joiner. What the engine itself
+    // reported since the join wins.
+    if (recordingStatusHeard_ || (value != 1 && value != 2 && value != 3)) return;
+    myRecorderStatus_ = value;
+    recordingStatus_ = value;
+    broadcastManagerDidSetRecordingStatus(value);
+    post(QVNotif::broadcastManager_didSetRecordingStatus_, {{QStringLiteral("status"), stringForLongLong(value)}});
   }
 }
 

@@ -543,14 +543,26 @@ TEST_F(LiveLayoutToolBar, ChoosingACameraWhileCapturingMovesTheCaptureToIt) {
   EXPECT_EQ(journal.filter(QStringLiteral("stop preview")).size(), 1);
 }
 
-TEST_F(LiveLayoutToolBar, RecordingRowTogglesTheStripAndRoomLockGoesThroughTheEngine) {
+// "录制" is one choice: with nothing recorded it starts the recording and shows the strip; while
+// a recording runs it shows or hides the strip and sends nothing.
+TEST_F(LiveLayoutToolBar, RecordingRowStartsTheRecordingThenTogglesTheStripAndRoomLockGoesThroughTheEngine) {
   meAs(kOrganizer);
-  ASSERT_NE(layout->recorderView(), nullptr);
-  const bool before = layout->recorderView()->isShowRecorderView();
+  center()->setIsMeetingReach(true);
+  QVMeetingRecorderView* strip = layout->recorderView();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_FALSE(strip->isShowRecorderView());
+  center()->setRecordingStatus(0);
+  fake().answer(22, 1);  // the engine accepts
   menuRow(302);
-  EXPECT_NE(layout->recorderView()->isShowRecorderView(), before);
+  EXPECT_EQ(commands({"RoomRecord"}), std::vector<std::string>{"RoomRecord(1)"});
+  EXPECT_TRUE(strip->isShowRecorderView());
+  EXPECT_EQ(center()->recordingStatus(), 1);
+  fake().clearCalls();
   menuRow(302);
-  EXPECT_EQ(layout->recorderView()->isShowRecorderView(), before);
+  EXPECT_FALSE(strip->isShowRecorderView());
+  menuRow(302);
+  EXPECT_TRUE(strip->isShowRecorderView());
+  EXPECT_TRUE(commands({"RoomRecord"}).empty());
 
   center()->setBroadcastLocked(0);
   menuRow(303);

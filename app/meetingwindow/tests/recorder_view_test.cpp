@@ -12,6 +12,7 @@
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meetingwindow/qv_meeting_recorder_view.h"
 #include "app/meetingwindow/qv_meeting_window_hooks.h"
+#include "app/meetingwindow/qv_recording_mark_view.h"
 #include "app/platform/appkit/window.h"
 #include "app/meeting/state/state_notifications.h"
 #include "app/meeting/state/tests/meeting_fixture.h"
@@ -368,6 +369,93 @@ TEST_F(RecorderStrip, GoldensOfTheThreeStates) {
     strip->updateRecorderButtonShowState();
     drain();
     expectMatchesGolden(views_fixtures::render(strip.data()), name);
+  }
+}
+
+// ---- The recording mark every participant sees --------------------------------------------------
+
+class RecordingMark : public RecorderStrip {
+ protected:
+  void SetUp() override {
+    RecorderStrip::SetUp();
+    mark = platform::make<QVRecordingMarkView>(Rect(10, 120, QVRecordingMarkView::kWidth, QVRecordingMarkView::kHeight),
+                                               shown->content());
+  }
+  void TearDown() override {
+    delete mark.data();
+    RecorderStrip::TearDown();
+  }
+  // What the mark says while it shows, "" while hidden.
+  QString said() const { return mark->isHidden() ? QString() : mark->markText(); }
+  void engineSays(int64_t code) {
+    coordinator()->didSetRecordingStatus(manager(), code);
+    drain();
+  }
+  void roomSays(int64_t value) {
+    coordinator()->didReceiveBroadcastInfoKey(manager(), QStringLiteral("room.recording"), value);
+    drain();
+  }
+  QPointer<QVRecordingMarkView> mark;
+};
+
+TEST_F(RecordingMark, ItLastsWhileTheMeetingIsRecordedForTheHostAndTheOthers) {
+  for (int64_t role : {0, 1}) {
+    SCOPED_TRACE(role);
+    meAs(role);
+    EXPECT_EQ(said(), QString());
+    const std::pair<int64_t, const char*> steps[] = {{1, "录制中"}, {3, "录制已暂停"}, {1, "录制中"}, {2, ""}};
+    for (const auto& [code, text] : steps) {
+      engineSays(code);
+      EXPECT_EQ(said(), QString::fromUtf8(text)) << code;
+    }
+    // Lasting: no timer takes it away.
+    engineSays(1);
+    advance(10000, 100);
+    EXPECT_EQ(said(), QStringLiteral("录制中"));
+    engineSays(2);
+    advance(3000, 50);
+  }
+}
+
+// The engine tells a joiner nothing of a recording begun before it came: the host repeats each
+// change into the room, whose keys every joiner receives; what the engine said since the join wins.
+TEST_F(RecordingMark, TheHostRepeatsTheRecordingToTheRoomAndALateJoinerShowsIt) {
+  meAs(1);
+  for (int64_t code : {1, 3, 2, 0}) engineSays(code);
+  EXPECT_EQ(commands({"RoomSetData"}), (std::vector<std::string>{"RoomSetData(room.recording, 1)", "RoomSetData(room.recording, 3)",
+                                                                 "RoomSetData(room.recording, 2)"}));
+  advance(5000, 50);
+
+  meAs(0);  // a join: nothing heard from the engine yet
+  journal.clear();
+  roomSays(1);
+  EXPECT_EQ(said(), QStringLiteral("录制中"));
+  EXPECT_EQ(center()->recordingStatus(), 1);
+  EXPECT_EQ(journal.filter(QStringLiteral("banner")), QStringList());  // the mark says it; no start is announced
+  roomSays(3);
+  EXPECT_EQ(said(), QStringLiteral("录制已暂停"));
+  roomSays(7);  // not a recording status
+  EXPECT_EQ(said(), QStringLiteral("录制已暂停"));
+  engineSays(2);
+  roomSays(1);  // the engine's word since the join holds
+  EXPECT_EQ(said(), QString());
+  // A rejoin listens to the room again; the leave clears the mark.
+  meAs(0);
+  roomSays(1);
+  EXPECT_EQ(said(), QStringLiteral("录制中"));
+  center()->cleanAllSessivoInfoWhenLeaveSelf();
+  platform::NotificationCenter::defaultCenter().postNotificationName(
+      QString::fromLatin1(QVNotif::notification_clearmyself_broadcast_leave), QVariant());
+  drain();
+  EXPECT_EQ(said(), QString());
+}
+
+TEST_F(RecordingMark, GoldensOfRecordingAndPaused) {
+  const std::pair<int64_t, const char*> states[] = {{1, "recording_mark"}, {3, "recording_mark_paused"}};
+  meAs(0);
+  for (const auto& [code, name] : states) {
+    engineSays(code);
+    expectMatchesGolden(views_fixtures::render(mark.data()), name);
   }
 }
 

@@ -20,6 +20,9 @@ const QVNamedPicture kQVNamedPictures[] = {
     {"Settings-更多-录制-暂停@2x", 28, 28, "png"},
     {"Settings-更多-录制-停止可用@2x", 28, 28, "png"},
     {"Settings-更多-录制-停止不可用@2x", 28, 28, "png"},
+    // The recording mark under the logo, 14 points.
+    {"MeetingWindow-icon-录制中@2x", 28, 28, "png"},
+    {"MeetingWindow-icon-录制暂停@2x", 28, 28, "png"},
     // The left tool bar: 84 x 84 items, the 28 x 84 triangle, the network-state bars.
     {"LeftToolBar-btn-浮动小-取消静音@2x", 168, 168, "png"},
     {"LeftToolBar-btn-浮动小-静音@2x", 168, 168, "png"},

@@ -20,6 +20,10 @@ class MediaConsent : public MeetingTest {
   }
   // The request as the engine raises it, through the room adapter; what the adapter answered.
   unsigned char request(int kind, long long requester) { return fake().sinks.room->OnRoomMediaRequest(kind, requester); }
+  void update(const YWUserInfoPtr& info, int64_t flag = 0) {
+    coordinator()->didUpdateUserInfo(manager(), info, flag);
+    drain();
+  }
 };
 
 TEST_F(MediaConsent, TheUserIsAskedAndOnlyAnAllowedDeviceOpens) {
@@ -69,6 +73,69 @@ TEST_F(MediaConsent, OneQuestionPerDeviceAndOneShownAtATime) {
   drain();
   EXPECT_EQ(journal.filter(QStringLiteral("alert 主持人")).size(), 3);
   EXPECT_EQ(request(2, 11), 0);
+}
+
+TEST_F(MediaConsent, ARequestNamesTheHostOnlyWhenTheHostAsked) {
+  arrive(user(12, QStringLiteral("Pat"), 2));
+  request(3, 12);
+  request(1, 77);  // somebody the list does not hold
+  drain();
+  EXPECT_EQ(journal.filter(QStringLiteral("alert ")),
+            (QStringList{"alert Pat请求打开您的摄像头 |  | 允许,拒绝 (sheet)", "alert closed",
+                         "alert 参会人请求打开您的麦克风 |  | 允许,拒绝 (sheet)", "alert closed"}));
+}
+
+// Made presenter by the host, the local user is asked once, in words that give the cause, about
+// the devices it has that are not live; the host's client sends nothing to open them.
+TEST_F(MediaConsent, ANewPresenterIsAskedOnceAboutWhatIsClosed) {
+  struct Case {
+    uint32_t status;  // the local record's devices
+    bool microphoneLive, cameraLive;
+    qint64 answer;
+    const char* question;  // "" for none
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {kHasMic | kHasCamera, false, false, -1000, "您已被设为主讲人，是否打开麦克风和摄像头？",
+       {"AudioOpenMic()", "VideoOpenCamera()"}},
+      {kHasMic | kHasCamera, false, false, -1001, "您已被设为主讲人，是否打开麦克风和摄像头？", {}},
+      {kHasMic | kHasCamera, true, false, -1000, "您已被设为主讲人，是否打开摄像头？", {"VideoOpenCamera()"}},
+      {kHasMic, false, false, 0, "您已被设为主讲人，是否打开麦克风？", {}},
+      {kHasMic | kHasCamera, true, true, -1000, "", {}},
+      {0, false, false, -1000, "", {}},
+  };
+  center()->setModuleInitAudio(true);
+  center()->setModuleInitVideo(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    update(user(5, QStringLiteral("Me"), 0, c.status));
+    center()->setMyMicrophoneIsActivate(c.microphoneLive);
+    center()->setMyCameraIsActivate(c.cameraLive);
+    fake().clearCalls();
+    journal.clear();
+    alerts.closeWith = c.answer;
+    update(user(5, QStringLiteral("Me"), 2, c.status), 1);
+    EXPECT_EQ(journal.filter(QStringLiteral("alert")),
+              c.question[0] ? (QStringList{"alert " + QString::fromUtf8(c.question) + " |  | 打开,暂不打开 (sheet)",
+                                           "alert closed"})
+                            : QStringList());
+    EXPECT_EQ(commands({"VideoOpenCamera", "AudioOpenMic", "RoomRefuseUserMedia", "RoomOpenUserAudio", "RoomOpenUserVideo"}),
+              c.calls);
+    update(user(5, QStringLiteral("Me"), 0, c.status), 1);
+  }
+  center()->setMyMicrophoneIsActivate(false);
+  center()->setMyCameraIsActivate(false);
+  // The host's own request while the question is open adds none: it asks about the same devices.
+  update(user(5, QStringLiteral("Me"), 0, kHasMic | kHasCamera));
+  journal.clear();
+  alerts.whileOpen = [&] {
+    request(3, 11);
+    request(1, 11);
+    drain();
+  };
+  update(user(5, QStringLiteral("Me"), 2, kHasMic | kHasCamera), 1);
+  EXPECT_EQ(journal.filter(QStringLiteral("alert 您已被设为主讲人")).size(), 1);
+  EXPECT_EQ(journal.filter(QStringLiteral("alert 主持人")).size(), 0);
 }
 
 TEST_F(MediaConsent, ADeviceAlreadyLiveIsNotAskedAbout) {

@@ -48,6 +48,7 @@ TEST_F(Participants, TheHostsOwnRecordOpensItsMicrophoneAndShowsTheRecordingStri
   services.recorderView = true;
   for (int64_t recording : {1, 3, 2}) {
     SCOPED_TRACE(recording);
+    center()->cleanAllSessivoInfoWhenLeaveSelf();  // each a meeting of its own
     joinAs(5);
     services.recorderShown = false;
     center()->setMyRecorderStatus(recording);
@@ -57,6 +58,30 @@ TEST_F(Participants, TheHostsOwnRecordOpensItsMicrophoneAndShowsTheRecordingStri
     EXPECT_TRUE(notifications.names().contains(QStringLiteral("notification.userinfo.ownerRole.changed")));
     EXPECT_EQ(journal.contains(QStringLiteral("show recorder")), recording != 2);
   }
+}
+
+// A reconnect rejoins and the host's record enters again: the microphone the host muted, or the
+// engine closed for the reconnect, stays closed. The next meeting's first entry opens it again.
+TEST_F(Participants, TheHostsMicrophoneOpensOnTheFirstEntryOnlyNotAfterAReconnect) {
+  joinAs(5);
+  arrive(user(5, QStringLiteral("Me"), 1, kHasMic));
+  EXPECT_EQ(media(), std::vector<std::string>{"RoomOpenUserAudio(5)"});
+  for (int again = 0; again < 2; ++again) {
+    SCOPED_TRACE(again);
+    reset();
+    coordinator()->broadcastManagerWillStartReconnect(manager());
+    drain();
+    joinAs(5);
+    arrive(user(5, QStringLiteral("Me"), 1, kHasMic));
+    EXPECT_EQ(media(), std::vector<std::string>());
+    EXPECT_TRUE(notifications.names().contains(QStringLiteral("notification.userinfo.ownerRole.changed")));
+  }
+  // The leave ends the meeting: the next one's first entry opens it.
+  center()->cleanAllSessivoInfoWhenLeaveSelf();
+  joinAs(5);
+  reset();
+  arrive(user(5, QStringLiteral("Me"), 1, kHasMic));
+  EXPECT_EQ(media(), std::vector<std::string>{"RoomOpenUserAudio(5)"});
 }
 
 TEST_F(Participants, AnArrivingLecturerIsAnnouncedWithoutABanner) {
@@ -155,6 +180,46 @@ TEST_F(Participants, TheHostTakesAFormerLecturersMediaAway) {
     update(user(8, QStringLiteral("Next"), 2));
     EXPECT_EQ(media(), c.commands);
     EXPECT_TRUE(notifications.names().contains(QStringLiteral("broadcastManager:CancelRoleLecturer")));
+    center()->cleanAllSessivoInfoWhenLeaveSelf();
+  }
+}
+
+// The local user loses the presenter role to another: what of its own is live closes, and a
+// banner says why; what was closed stays so, and a host's own hand-over moves nothing.
+TEST_F(Participants, AFormerPresenterIsToldWhyItsDevicesClosed) {
+  struct Case {
+    int64_t role;  // the local user's role before; it loses bit 2
+    bool microphone, camera;  // live when the role goes, as the engine told the local client
+    uint32_t record;  // the status bits the local record had before the change
+    std::vector<std::string> commands;
+    const char* banner;  // "" for none
+  };
+  const std::vector<Case> cases = {
+      {2, true, true, 0, {"RoomCloseUserAudio(5)", "RoomCloseUserVideo(5)"}, "您已不再是主讲人，您的麦克风和摄像头已关闭"},
+      {2, false, true, 0, {"RoomCloseUserVideo(5)"}, "您已不再是主讲人，您的摄像头已关闭"},
+      {2, true, false, 0, {"RoomCloseUserAudio(5)"}, "您已不再是主讲人，您的麦克风已关闭"},
+      // The host's close reached the engine first: the record still tells what was live.
+      {2, false, false, kMicOpen | kCameraOpen, {"RoomCloseUserAudio(5)", "RoomCloseUserVideo(5)"},
+       "您已不再是主讲人，您的麦克风和摄像头已关闭"},
+      {2, false, false, 0, {}, ""},
+      {3, true, true, kMicOpen | kCameraOpen, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.role << c.microphone << c.camera << " " << c.record);
+    meAs(c.role, kHasMic | kHasCamera | c.record);
+    arrive(user(8, QStringLiteral("Next")));
+    center()->setMyMicrophoneIsActivate(c.microphone);
+    center()->setMyCameraIsActivate(c.camera);
+    reset();
+    update(user(5, QStringLiteral("Me"), c.role & ~int64_t{2}, kHasMic | kHasCamera), 1);
+    update(user(8, QStringLiteral("Next"), 2), 1);
+    EXPECT_EQ(commands({"RoomCloseUserAudio", "RoomCloseUserVideo", "RoomOpenUserAudio", "RoomOpenUserVideo"}),
+              c.commands);
+    EXPECT_EQ(journal.filter(QStringLiteral("banner ")),
+              c.banner[0] ? QStringList{QStringLiteral("banner ") + QString::fromUtf8(c.banner)} : QStringList());
+    EXPECT_EQ(journal.filter(QStringLiteral("alert")), QStringList());
+    center()->setMyMicrophoneIsActivate(false);
+    center()->setMyCameraIsActivate(false);
     center()->cleanAllSessivoInfoWhenLeaveSelf();
   }
 }
@@ -280,8 +345,9 @@ TEST_F(Participants, TheLecturerToggle) {
   EXPECT_FALSE(center()->lectureTouchUpInsideByUserID(5));  // back to the organizer, which is 5 itself
   EXPECT_EQ(media(), std::vector<std::string>{"RoomGrantPresentor(5)"});
   reset();
+  // The grant opens nothing of the new presenter's: its own client asks its user.
   center()->lectureTouchUpInsideByUserID(7);
-  EXPECT_EQ(media(), (std::vector<std::string>{"RoomGrantPresentor(7)", "RoomOpenUserAudio(7)", "RoomOpenUserVideo(7)"}));
+  EXPECT_EQ(media(), std::vector<std::string>{"RoomGrantPresentor(7)"});
 
   struct Type {
     int64_t type;
