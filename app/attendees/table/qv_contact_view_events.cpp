@@ -1,6 +1,7 @@
 // The room events the attendee table follows: arrivals, departures, renames, roles and pins
 // rebuild the list (at the next main-loop turn); a participant's state change refreshes the
-// shown rows; the local user's leave or new join empties it.
+// shown rows; the local user's leave (also a removal by the host) or new join empties it and
+// its count.
 #include "app/attendees/table/qv_contact_view.h"
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/meeting/state/qv_meeting_center.h"
@@ -110,6 +111,9 @@ void QVContactView::roomDidSelfLeaveBroadcastFor(const platform::Notification&) 
   order_.clear();
   show_list_.clear();
   reloadTable();
+  // The count goes with the rows: an empty list under the last meeting's "(3)" says otherwise.
+  if (contact_count_label_) contact_count_label_->setText(QStringLiteral("(0)"));
+  reportRowsToStateFile();
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   const QVUserSessionPtr me = center->getUserSessionByID(center->myUserID());
   if (me && me->userInfo() && me->userInfo()->isHandup()) {

@@ -150,6 +150,7 @@ TEST_F(ContactTable, LeaveEmptiesAndLowersTheOwnHandAndJoinStartsEmpty) {
       QStringLiteral("broadcastManager:didSelfLeaveBroadcastFor:"), QVariantMap{{"userID", "1"}});
   EXPECT_TRUE(table->userList().empty());
   EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(count->text(), QStringLiteral("(0)"));  // the count goes with the rows
   EXPECT_EQ(commands({"RoomHanddown"}), (std::vector<std::string>{"RoomHanddown(0)"}));
   table->reloadContactUserListIfNeeded(true);
   EXPECT_EQ(shown().size(), 2u);
@@ -158,12 +159,15 @@ TEST_F(ContactTable, LeaveEmptiesAndLowersTheOwnHandAndJoinStartsEmpty) {
   coordinator()->didSelfLeaveBroadcastFor(manager(), 0);
   drain();
   EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(count->text(), QStringLiteral("(0)"));
   EXPECT_TRUE(commands({"RoomHanddown"}).empty());
   // Joining again: empty until the announcements come.
   joinAs(kViewer);
   EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(count->text(), QStringLiteral("(0)"));
   arriveAs(kViewer, QStringLiteral("Me"));
   EXPECT_EQ(shown(), (std::vector<int64_t>{kViewer}));
+  EXPECT_EQ(count->text(), QStringLiteral("(1)"));
 }
 
 }  // namespace
