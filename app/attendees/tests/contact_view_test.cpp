@@ -19,6 +19,7 @@
 #include "app/viewkit/controls/qv_table_view.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/viewkit/controls/search_field.h"
+#include "app/viewkit/views/state_button.h"
 
 namespace meeting_test {
 namespace {
@@ -139,6 +140,20 @@ TEST_F(ContactTable, RowsAreKeptBySessionsAcrossReloads) {
   table->reloadContactUserListIfNeeded(true);
   table->setFrame(platform::Rect(0, 0, 300, 400));
   EXPECT_TRUE(table->scrollView()->verticalScroller()->isHidden());
+}
+
+// The engine closing the local microphone (a reconnect begins) reaches the own row at once,
+// before the room sends the local record again.
+TEST_F(ContactTable, TheEnginesReportOfTheOwnMicrophoneRefreshesTheOwnRow) {
+  coordinator()->broadcastManagerDidActivateMicrophone(manager());
+  arriveAs(kViewer, QStringLiteral("Me"), 0, kHasMic | kMicOpen);
+  table->contractTableView()->tile();
+  auto* own = qobject_cast<QVContactViewCell*>(center()->getUserSessionByID(kViewer)->userContactCell());
+  ASSERT_NE(own, nullptr);
+  ASSERT_TRUE(own->micphoneButton()->selected());
+  coordinator()->broadcastManagerDidInactivateMicrophone(manager());
+  drain();
+  EXPECT_FALSE(own->micphoneButton()->selected());
 }
 
 TEST_F(ContactTable, LeaveEmptiesAndLowersTheOwnHandAndJoinStartsEmpty) {
