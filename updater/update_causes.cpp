@@ -21,4 +21,9 @@ QString ofReason(const std::string& why) {
 
 QString ofStatus(int status) { return QStringLiteral("服务器拒绝了下载（错误码：%1）").arg(status); }
 
+QString forRestartedProgram(const QString& cause) {
+  if (cause == QString::fromUtf8(kConnectionLost)) return QString::fromUtf8(kConnectionLostRestarted);
+  return cause;
+}
+
 }  // namespace update_causes

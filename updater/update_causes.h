@@ -1,5 +1,6 @@
 // The causes a failed update names, as the status line and the restarted program show them
-// after "安装失败：" (or alone, for a download that Start can resume). Constants; any thread.
+// after "安装失败：" (or alone, for a download that Start can resume; the restarted program,
+// which has no Start, is told it in words of its own). Constants; any thread.
 #pragma once
 
 #include <QtCore/QString>
@@ -9,6 +10,8 @@
 namespace update_causes {
 
 inline constexpr char kConnectionLost[] = "网络连接已断开，点击“开始”继续下载";
+// The same cause as the restarted program tells it: its alert has no "开始".
+inline constexpr char kConnectionLostRestarted[] = "网络连接已断开，更新未下载完成";
 inline constexpr char kNoSignature[] = "更新文件没有签名";
 inline constexpr char kBadSignature[] = "更新文件签名无效";
 inline constexpr char kBadArchive[] = "更新包内容无效";
@@ -24,5 +27,8 @@ QString ofErrno(int error);
 QString ofReason(const std::string& why);
 // An answer other than 2xx from the update server.
 QString ofStatus(int status);
+// The cause the restarted program shows: the window's own wording where it names the window's
+// buttons, else the cause itself.
+QString forRestartedProgram(const QString& cause);
 
 }  // namespace update_causes

@@ -208,7 +208,7 @@ bool UpdaterAppDelegate::restartInstalled(const QString& cause) {
   const std::string program = QFile::encodeName(product + "/bin/Peltrix").toStdString();
   if (product.isEmpty() || ::access(program.c_str(), X_OK) != 0) return false;
   std::map<std::string, std::string> environment = BundleLaunch::environment(launchCode.value_or(QString()).toStdString());
-  environment[UpdateRefusal::kReasonVariable] = cause.toStdString();
+  environment[UpdateRefusal::kReasonVariable] = update_causes::forRestartedProgram(cause).toStdString();
   if (!downloadUrl().isEmpty()) environment[UpdateRefusal::kUrlVariable] = downloadUrl().toStdString();
   if (!BundleLaunch::waitForRunningCopy()) platform::log(QStringLiteral("the running copy did not end"));
   const update_install::LaunchResult spawned = BundleLaunch::spawn(program, environment);

@@ -52,6 +52,10 @@ void QVLoginViewController::viewDidLoad() {
     login->setTarget(this);
     login->setAction("loginButtonDidPressed");
   }
+  if (MyStateButton* rejoin = base->loginView()->rejoinButton()) {
+    rejoin->setTarget(this);
+    rejoin->setAction("rejoinButtonDidPressed");
+  }
   if (MyStateButton* stop = base->joiningView()->stopLoadingButton()) {
     stop->setTarget(this);
     stop->setAction("stopLoadingButtonDidPress");
@@ -88,6 +92,7 @@ void QVLoginViewController::loginButtonDidPressed(const QVariant&) {
   const QString name = base->loginView()->userName()->text();
   const QString password = base->loginView()->userPassword()->text();
   if (fastLoginButtonPress(nullptr, name, password)) {
+    rejoin_link_.clear();  // the user chose the form's way in
     hideUserLoginView();
     showUserJoiningView();
   }
@@ -96,6 +101,8 @@ void QVLoginViewController::loginButtonDidPressed(const QVariant&) {
 void QVLoginViewController::loginButtonDidLauncher(const QString& launcherCode) {
   if (!mayStartFlow()) return;
   if (fastLoginWithURLLauncherCode(launcherCode)) {
+    // Kept for "重新入会" should this entry end without a join.
+    rejoin_link_ = launcherCode;
     hideUserLoginView();
     showUserJoiningView();
     return;
@@ -106,6 +113,12 @@ void QVLoginViewController::loginButtonDidLauncher(const QString& launcherCode) 
     showWindowAlertModelMessage(QStringLiteral("温馨提示"), QStringLiteral("读取会议启动参数失败，请确认后重试"),
                                 {QStringLiteral("确定")}, nullptr);
   }
+}
+
+void QVLoginViewController::rejoinButtonDidPressed(const QVariant&) {
+  if (rejoin_link_.isEmpty()) return;
+  const QString link = rejoin_link_;
+  loginButtonDidLauncher(link);
 }
 
 bool QVLoginViewController::startFlow(QVEntryFlowRef& slot, const std::function<QVEntryFlowRef()>& make,
@@ -186,7 +199,10 @@ void QVLoginViewController::enableTitleButtons(bool on) {
 }
 
 void QVLoginViewController::showUserLoginView(const QVariant&) {
-  if (QVMeetingLoginBaseView* base = baseView()) animatePane(base->loginView(), true);
+  QVMeetingLoginBaseView* base = baseView();
+  if (base == nullptr) return;
+  if (MyStateButton* rejoin = base->loginView()->rejoinButton()) rejoin->setHidden(rejoin_link_.isEmpty());
+  animatePane(base->loginView(), true);
 }
 
 void QVLoginViewController::hideUserLoginView(const QVariant&) {
@@ -239,6 +255,7 @@ std::optional<bool> QVLoginViewController::loginEventViewFailedHideJoinMeetingVi
 }
 
 std::optional<bool> QVLoginViewController::loginEventViewSuccessHideJoinMeetingView(QVBaseLoginEvent*, const QVariant&) {
+  rejoin_link_.clear();
   dropFlows(false);
   hideUserJoiningView();
   QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();

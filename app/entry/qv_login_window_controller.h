@@ -5,7 +5,9 @@
 // a time, from the form's button or a launch link, switches between the form and the joining
 // pane, and on success closes the window and asks the coordinator for the meeting window. A flow
 // object is kept only after it accepted the request, and is let go after the end of the event
-// in which it reported (it may be inside its own call). Main thread only.
+// in which it reported (it may be inside its own call). A launch link whose entry ended without
+// joining (refused, locked out, stopped) stays in memory and the form offers "重新入会" for it,
+// until a join, a login from the form or another link. Main thread only.
 #pragma once
 
 #include <QtCore/QPointer>
@@ -32,6 +34,10 @@ class QVLoginViewController : public QVCoreViewController, public QVLoginEventVi
   // A launch link that arrived while no meeting is joined.
   void loginButtonDidLauncher(const QString& launcherCode);
   Q_INVOKABLE void stopLoadingButtonDidPress(const QVariant& sender);
+  // "重新入会": the last launch link's entry again.
+  Q_INVOKABLE void rejoinButtonDidPressed(const QVariant& sender);
+  // The link "重新入会" would try; empty when the form offers none.
+  QString rejoinLink() const { return rejoin_link_; }
   bool fastLoginButtonPress(QVBaseButton* sender, const QString& userName, const QString& userPassword);
   bool fastLoginWithURLLauncherCode(const QString& launcherCode);
 
@@ -72,6 +78,7 @@ class QVLoginViewController : public QVCoreViewController, public QVLoginEventVi
 
   QVEntryFlowRef login_helper_;
   QVEntryFlowRef launcher_helper_;
+  QString rejoin_link_;  // a secret: held in memory only, never logged
 };
 
 class QVLoginWindowController : public MyMeetingWindowController {

@@ -148,6 +148,20 @@ void QVMeetingLoginView::installAllSubviews() {
   login->setAction("loginButtonDidPressed");
   addSubview(login);
   login_button_ = login;
+
+  // The second way in, quieter than the first: an outline in the form's light grey.
+  MyStateButton* rejoin = MyCommonView::defualtButtonWithRect(Rect(x, h - 190, fw, 28), QStringLiteral("重新入会"));
+  rejoin->setIsDrawStepSpace(false);
+  rejoin->setFont(platform::Font::systemFontOfSize(14));
+  rejoin->setFontColor(grey(238));
+  rejoin->setOverColor(grey(255));
+  rejoin->setRectFill(Color::colorWithDeviceRed(1, 1, 1, 0));
+  rejoin->setRectStroke(grey(238));
+  rejoin->setOverFill(Color::colorWithDeviceRed(1, 1, 1, 0.12));
+  rejoin->setOverStroke(grey(255));
+  rejoin->setHidden(true);
+  addSubview(rejoin);
+  rejoin_button_ = rejoin;
 }
 
 void QVMeetingLoginView::layoutAllSubviews() {
@@ -158,6 +172,7 @@ void QVMeetingLoginView::layoutAllSubviews() {
   user_name_->setFrame(Rect(x, h - 48, fw, 28));
   user_password_->setFrame(Rect(x, h - 96, fw, 28));
   login_button_->setFrame(Rect(x, h - 146, fw, 30));
+  rejoin_button_->setFrame(Rect(x, h - 190, fw, 30));
 }
 
 void QVMeetingLoginView::setSizeScale(double s) {

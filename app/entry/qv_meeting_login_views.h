@@ -4,8 +4,9 @@
 // pane. Every size follows s = W / 1440 (the design width). QVMeetingLoginView is the form: the
 // attendee-name field, the masked meeting-password field (digits only), pre-filled from the last
 // login ("loginUserName" in the user defaults, "loginPassword" in the credential store, read once
-// at creation), and the "快速入会" button, whose owner re-targets it. Return or keypad Enter on
-// the form, or released in a field, presses the button. The views own their subviews; neither
+// at creation), and the "快速入会" button, whose owner re-targets it; below it "重新入会", hidden
+// until the owner shows it (after a launch link's entry failed: it tries the same link again).
+// Return or keypad Enter on the form, or released in a field, presses "快速入会". The views own their subviews; neither
 // draws anything itself. Main thread only.
 #pragma once
 
@@ -57,6 +58,7 @@ class QVMeetingLoginView : public QVView, public QVTextFieldDelegate, public QVT
   QVBaseTextField* userName() const { return user_name_.data(); }
   QVBaseTextField* userPassword() const { return user_password_.data(); }
   MyStateButton* loginButton() const { return login_button_.data(); }
+  MyStateButton* rejoinButton() const { return rejoin_button_.data(); }
 
  private:
   QVBaseTextField* makeField(const platform::Rect& frame, const QString& placeholder, double spacerHeight);
@@ -66,6 +68,7 @@ class QVMeetingLoginView : public QVView, public QVTextFieldDelegate, public QVT
   QPointer<QVBaseTextField> user_name_;
   QPointer<QVBaseTextField> user_password_;
   QPointer<MyStateButton> login_button_;
+  QPointer<MyStateButton> rejoin_button_;
 };
 
 class QVMeetingLoginBaseView : public QVView {

@@ -35,6 +35,7 @@ constexpr quint64 kArrowItem = 1;
 constexpr quint64 kArrowReason = 2;
 constexpr int64_t kSettingsRow = 306;
 const QString kShareAppKey = QStringLiteral("MyShareAppWindowControllerKey");
+const QString kChatKey = QStringLiteral("MyChatWindowControllerKey");
 const QString kCameraKey = QStringLiteral("MyCameraWindowControllerKey");
 
 // ---- Share defaults: nothing opens, no share may start -----------------------------------------
@@ -221,7 +222,7 @@ void QVMeetingWindowView2::toolBarItemLeftButtonDidPressed(const platform::Notif
   QVMeetingDelegate* delegate = QVMeetingDelegate::sharedInstance();
   const int64_t tag = QVLongLongValue(objectValue(n, "itemTag"));
   QVLeftToolBarItemView* item = itemViewOf(n);
-  // The network state's rates open on hover, not on a press.
+  // The network state's rate popover answers its own presses.
   if (tag == 9) return;
   platform::Window* main_window = mainMeetingWindow();
   QVLeftToolBarView* bar = leftToolBarView();
@@ -283,6 +284,15 @@ void QVMeetingWindowView2::toolBarItemLeftButtonDidPressed(const platform::Notif
         QMetaObject::invokeMethod(chat, "updateChatMessageCheckButtonState");
         QMetaObject::invokeMethod(chat, "updateChatMessageTextInputViewState");
       }
+      // The item opens the chat window and closes it again; a minimised one comes back.
+      platform::Window* chat_window = delegate->hasWindowController(kChatKey) && delegate->chatWindowController() != nullptr
+                                          ? delegate->chatWindowController()->window()
+                                          : nullptr;
+      if (chat_window != nullptr && chat_window->isVisible() && !chat_window->isMiniaturized()) {
+        chat_window->performClose();
+        break;
+      }
+      if (chat_window != nullptr && chat_window->isMiniaturized()) chat_window->deminiaturize();
       delegate->showChatWindowViewController(false);
       break;
     }

@@ -1,5 +1,6 @@
 #include "app/panelbase/qv_meeting_base_view.h"
 
+#include "app/platform/appkit/event.h"
 #include "app/platform/appkit/window.h"
 #include "app/phonenumbers/qv_call_number_utility.h"
 #include "app/viewkit/resources/my_common_view.h"
@@ -108,12 +109,19 @@ void QVMeetingBaseView::cancelButtonDidPressed(const QVariant&) {
 
 void QVMeetingBaseView::keyDown(const platform::Event* e) {
   QVView::keyDown(e);
-  if (e == nullptr || !is_action_key_down_event_) return;
-  if (e->keyCode == 53) {
+  performActionKey(e);
+}
+
+bool QVMeetingBaseView::performActionKey(const platform::Event* e) {
+  if (e == nullptr || !is_action_key_down_event_) return false;
+  if (e->keyCode == platform::kVK_Escape) {
     cancelButtonDidPressed(QVariant::fromValue<QObject*>(cancel_button_.data()));
-  } else if (e->keyCode == 36 || e->keyCode == 76) {
+  } else if (e->keyCode == platform::kVK_Return || e->keyCode == platform::kVK_ANSI_KeypadEnter) {
     enterButtonDidPressed(QVariant::fromValue<QObject*>(enter_button_.data()));
+  } else {
+    return false;
   }
+  return true;
 }
 
 void QVMeetingBaseView::showDismissNormalMessage(const QString& text) {

@@ -38,6 +38,10 @@ class QVMeetingBaseView : public QVView {
   Q_INVOKABLE virtual void enterButtonDidPressed(const QVariant& sender);
   Q_INVOKABLE virtual void cancelButtonDidPressed(const QVariant& sender);
   void keyDown(const platform::Event* e) override;
+  // Escape cancels, Return or keypad Enter confirms, while isActionKeyDownEvent is on; answers
+  // whether the key was one of them. A field being edited swallows these keys before the panel
+  // sees a keyDown, so a panel with a field calls this with the field's key release as well.
+  bool performActionKey(const platform::Event* e);
 
   // Transient messages over the title strip, closing by themselves after 3 s.
   void showDismissNormalMessage(const QString& text);

@@ -14,7 +14,9 @@
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkRequest>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "app/platform/foundation/clock.h"
 #include "app/platform/foundation/http_request_operation.h"
@@ -38,6 +40,25 @@ constexpr char kArchivePrefix[] = "diagnose-linux-";
 constexpr int kStampPosition = sizeof(kArchivePrefix) - 1;
 constexpr int kStampLength = 14;
 constexpr qint64 kKeepSeconds = 3 * 86400;
+// At most this many archives, the new one among them and the crash archive not counted: each start
+// writes one, and a day of restarts filled the folder within the age rule. Ten runs (the one
+// before a fault and those after it) are what a report needs; the upload sends the newest.
+constexpr int kKeepArchives = 10;
+
+bool isArchiveName(const QString& name) {
+  return name.size() == kStampPosition + kStampLength + 4 && name.startsWith(QLatin1String(kArchivePrefix)) &&
+         name.endsWith(QLatin1String(".zip")) && YWDiagnosisInfo::isStringNumber(name.mid(kStampPosition, kStampLength));
+}
+
+// Beyond kKeepArchives the oldest archives go first (their stamps order them); the new one stays.
+void removeArchivesBeyondTheLimit(const QString& folder, const QString& keep, const QString& crash) {
+  QStringList archives;
+  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
+    if (name != keep && name != crash && isArchiveName(name)) archives << name;
+  }
+  std::sort(archives.begin(), archives.end(), std::greater<>());
+  for (qsizetype i = kKeepArchives - 1; i < archives.size(); ++i) FileUtil::clearCachesWithFilePath(folder + "/" + archives[i]);
+}
 
 QDateTime now() { return QDateTime::fromMSecsSinceEpoch(platform::Clock::wallUs() / 1000).toLocalTime(); }
 
@@ -236,6 +257,7 @@ QString YWDiagnosisInfo::packLog() {
     if (name == archive_name) continue;
     FileUtil::clearCachesWithFilePath(folder + "/" + name);
   }
+  removeArchivesBeyondTheLimit(folder, archive_name, crash_name);
   return archive;
 }
 

@@ -1,8 +1,8 @@
 // YWDiagnosisInfo: the diagnosis collector. At every start it packs what earlier runs left in
 // the diagnosis folder (a fresh device report, the old logs and crash stack files) into the
-// password-protected "diagnose-linux-<stamp>.zip", keeps only the archives of the last three days
-// and the crash archive, and then sends standard error and standard output into this run's log
-// file. It also uploads the newest archive on request (asynchronously).
+// password-protected "diagnose-linux-<stamp>.zip", keeps only the archives of the last three days,
+// at most the newest ten of them (oldest removed first), and the crash archive, and then sends
+// standard error and standard output into this run's log file. It also uploads the newest archive on request (asynchronously).
 //
 // The archive password is the user default "diagnosis.packPassword" (default below; an empty
 // text packs without encryption); it is never logged. Time stamps are local time

@@ -87,6 +87,34 @@ void writeAll(int fd, const char* data, size_t length) {
   }
 }
 
+// "Signal: SIGSEGV (11)\r\r": which signal ended the run, before its stack. Async-signal-safe.
+void writeSignalName(int fd, int signal_number) {
+  const char* name = "unknown";
+  switch (signal_number) {
+    case SIGABRT: name = "SIGABRT"; break;
+    case SIGILL: name = "SIGILL"; break;
+    case SIGSEGV: name = "SIGSEGV"; break;
+    case SIGFPE: name = "SIGFPE"; break;
+    case SIGBUS: name = "SIGBUS"; break;
+    default: break;
+  }
+  char line[64];
+  size_t at = append(line, 0, sizeof(line), "Signal: ");
+  at = append(line, at, sizeof(line), name);
+  at = append(line, at, sizeof(line), " (");
+  char digits[12];
+  int count = 0;
+  unsigned value = signal_number < 0 ? 0u : static_cast<unsigned>(signal_number);
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0 && count < 11);
+  while (count > 0 && at + 1 < sizeof(line)) line[at++] = digits[--count];
+  line[at] = '\0';
+  at = append(line, at, sizeof(line), ")\r\r");
+  writeAll(fd, line, at);
+}
+
 // Symbol lines of frames 4..8 with '\r' after each, written to fd. Async-signal-safe once warm.
 __attribute__((noinline)) void writeSignalStack(int fd) {
   void* frames[kMaxFrames];
@@ -130,6 +158,7 @@ void signalHandler(int signal_number, siginfo_t*, void*) {
     append(temporary, at, sizeof(temporary), ".part");
     const int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0) {
+      writeSignalName(fd, signal_number);
       writeSignalStack(fd);
       close(fd);
       rename(temporary, path);

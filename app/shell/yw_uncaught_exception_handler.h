@@ -2,8 +2,8 @@
 // SIGBUS) or an uncaught C++ exception writes a small stack file into the diagnosis folder;
 // nothing is sent at crash time.
 //
-// - Signals run on an alternate stack and write "signal-<stamp>-stackInfo.log" with
-//   async-signal-safe calls only (open, write, rename, backtrace warmed up at install,
+// - Signals run on an alternate stack and write "signal-<stamp>-stackInfo.log" ("Signal: SIGSEGV
+//   (11)", then the stack) with async-signal-safe calls only (open, write, rename, backtrace warmed up at install,
 //   backtrace_symbols_fd through a pipe made at install, clock_gettime with the UTC offset taken
 //   at install); then the default action is restored and the signal raised again, so the process
 //   ends by it and never runs the faulting code twice. At most ten signal files a run.

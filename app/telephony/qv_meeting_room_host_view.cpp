@@ -19,7 +19,13 @@ constexpr int64_t kLauncherBits =
 
 }  // namespace
 
-QVMeetingRoomHostView::~QVMeetingRoomHostView() { uninstallNotification(); }
+QVMeetingRoomHostView::~QVMeetingRoomHostView() {
+  uninstallNotification();
+  if (!host_password_.isNull()) {
+    host_password_->setCallDelegate(nullptr);
+    host_password_->setEventDelegate(nullptr);
+  }
+}
 
 void QVMeetingRoomHostView::initWithFrame(const Rect& frame) {
   QVMeetingBaseView::initWithFrame(frame);
@@ -28,6 +34,7 @@ void QVMeetingRoomHostView::initWithFrame(const Rect& frame) {
   installAllSubviews();
   installNotification();
   host_password_->setCallDelegate(this);
+  host_password_->setEventDelegate(this);
   resetCachedPassword();
 }
 
@@ -125,6 +132,11 @@ bool QVMeetingRoomHostView::textFieldDidChange(QVBaseTextField* field) {
     field->setText(digits);
   }
   return true;
+}
+
+std::optional<bool> QVMeetingRoomHostView::textFieldKeyUp(QVBaseTextField*, const platform::Event* e) {
+  // The field ends or keeps its editing on these keys before the panel could see them.
+  return !performActionKey(e);
 }
 
 QString QVMeetingRoomHostView::getStringIsNumber(const QString& text) { return digit_text::digitsOnly(text); }

@@ -4,7 +4,7 @@
 // password; a match stores the password as the secure item "cache.user.hostPassword" (the shell
 // deletes it at each start) and asks the engine for the role; a granted one (which the bridge
 // announces to the room in "room.transfer.host") closes the dialog, a refused one says so and
-// keeps it open.
+// keeps it open. Return typed in the field confirms and Escape cancels, as they do on the panel.
 //
 // Prefill: the stored host password, and outside a launched or joined meeting also the login
 // form's "loginPassword", whichever equals the host code. No password is ever logged. Main thread
@@ -18,7 +18,7 @@
 
 inline constexpr char kHostPasswordSecretName[] = "cache.user.hostPassword";
 
-class QVMeetingRoomHostView : public QVMeetingBaseView, public QVTextFieldDelegate {
+class QVMeetingRoomHostView : public QVMeetingBaseView, public QVTextFieldDelegate, public QVTextFieldEventDelegate {
   Q_OBJECT
  public:
   static constexpr int kMaxPasswordLength = 15;
@@ -37,6 +37,7 @@ class QVMeetingRoomHostView : public QVMeetingBaseView, public QVTextFieldDelega
   Q_INVOKABLE void enterButtonDidPressed(const QVariant& sender) override;
   Q_INVOKABLE void cancelButtonDidPressed(const QVariant& sender) override;
   bool textFieldDidChange(QVBaseTextField* field) override;
+  std::optional<bool> textFieldKeyUp(QVBaseTextField* field, const platform::Event* e) override;
   // The ASCII digits of the text, in order.
   static QString getStringIsNumber(const QString& text);
   static bool stringIsNumber(const QString& text);

@@ -74,12 +74,8 @@ bool QVMeetingSetNameView::textFieldDidChange(QVBaseTextField* field) {
 }
 
 std::optional<bool> QVMeetingSetNameView::textFieldKeyUp(QVBaseTextField*, const platform::Event* e) {
-  // Return ends the field's editing before the panel could see it: confirm from here.
-  if (e == nullptr || (e->keyCode != platform::kVK_Return && e->keyCode != platform::kVK_ANSI_KeypadEnter)) {
-    return true;
-  }
-  enterButtonDidPressed(QVariant::fromValue<QObject*>(enterButton()));
-  return false;
+  // Return ends the field's editing and Escape is kept by it before the panel could see them.
+  return !performActionKey(e);
 }
 
 void QVMeetingSetNameView::enterButtonDidPressed(const QVariant&) {

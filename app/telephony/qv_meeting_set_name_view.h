@@ -5,7 +5,7 @@
 // linked); once the engine takes it the name becomes the remembered login name
 // ("loginUserName", "testLoginUserName") and the window closes. A refused rename says so, stores
 // nothing and keeps the dialog open. Return typed in the field confirms; a cut at 30 says so.
-// Cancel and Escape only close. Main thread only; owns its
+// Cancel and Escape (also typed in the field) only close. Main thread only; owns its
 // subviews.
 #pragma once
 

@@ -225,7 +225,9 @@ std::unique_ptr<platform::PopoverController> QVLeftBytesStatePopover::getPopover
   popover->setFillColor(Color::colorWithDeviceRed(247 / 255.0, 249 / 255.0, 118 / 255.0, 199 / 255.0));
   popover->setBorderColor(Color::colorWithDeviceRed(212 / 255.0, 215 / 255.0, 76 / 255.0, 199 / 255.0));
   popover->setAnimates(true);
-  popover->setClosesWhenPopoverResignsKey(true);
+  // A click on the network item takes the keyboard from the popover: the rates stay, and close
+  // when the pointer leaves the item.
+  popover->setClosesWhenPopoverResignsKey(false);
   popover->setClosesWhenApplicationBecomesInactive(true);
   popover->setArrowSize(platform::Size{15, 12});
   return popover;
@@ -300,6 +302,8 @@ void QVLeftBytesStatePopover::installNotification() {
                 QString::fromLatin1(QVToolBarNotif::leftToolBarItem_netStateIsMouseExited_));
   c.addObserver(this, &QVLeftBytesStatePopover::toolbarItemNetStateIsMouseEntered,
                 QString::fromLatin1(QVToolBarNotif::leftToolBarItem_netStateIsMouseEntered_));
+  c.addObserver(this, &QVLeftBytesStatePopover::toolbarItemNetStateDidPressed,
+                QString::fromLatin1(QVToolBarNotif::leftToolBarItem_leftButtonDidPressed_));
   for (const char* name : kWindowEvents)
     c.addObserver(this, &QVLeftBytesStatePopover::meetingWindowEventDidHappen, QString::fromLatin1(name));
 }
@@ -314,6 +318,12 @@ void QVLeftBytesStatePopover::toolbarItemNetStateIsMouseEntered(const platform::
 
 void QVLeftBytesStatePopover::toolbarItemNetStateIsMouseExited(const platform::Notification& n) {
   if (netStateTag(n) == QVLeftToolBarItemTagNetState) closePopover();
+}
+
+void QVLeftBytesStatePopover::toolbarItemNetStateDidPressed(const platform::Notification& n) {
+  if (netStateTag(n) != QVLeftToolBarItemTagNetState) return;
+  normalPopover();
+  platform::log(QStringLiteral("network rates: shown at a press on the network-state item"));
 }
 
 void QVLeftBytesStatePopover::meetingWindowEventDidHappen(const platform::Notification&) { closePopoverIfNeeded(); }

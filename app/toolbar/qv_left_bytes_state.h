@@ -4,7 +4,9 @@
 // and out with the pointer over the network-state item.
 //
 // QVLeftBytesStatePopover: one rate view in a popover to the right of the network-state item,
-// open while the pointer rests on that item. It also closes on the meeting window's moves,
+// open while the pointer rests on that item; a press on the item opens it too. The click on the
+// item takes the keyboard from the popover, so losing it does not close the rates (the pointer
+// leaving the item does). Escape closes it, and so do the meeting window's moves,
 // resizes, zooms, miniaturising and full-screen changes, so it never floats away from its item.
 // The popover owns its rate view; each opening makes a new popover controller.
 // Main thread only.
@@ -100,6 +102,7 @@ class QVLeftBytesStatePopover : public QObject, public platform::PopoverControll
   void uninstallNotification();
   void toolbarItemNetStateIsMouseEntered(const platform::Notification& n);
   void toolbarItemNetStateIsMouseExited(const platform::Notification& n);
+  void toolbarItemNetStateDidPressed(const platform::Notification& n);
   void meetingWindowEventDidHappen(const platform::Notification& n);
 
  private:

@@ -13,6 +13,7 @@
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/qv_user_session.h"
 #include "app/meeting/state/state_notifications.h"
+#include "app/meeting/state/own_devices.h"
 #include "app/toolbar/qv_left_tool_bar_controls.h"
 #include "app/toolbar/qv_left_tool_bar_info.h"
 #include "app/toolbar/qv_left_tool_bar_item_view.h"
@@ -207,14 +208,12 @@ void QVLeftToolBarView::updateContentViewForUserWork(const YWEngineUserInfo& use
   tool_hand_up_->rightBaseButton()->setEnabled(!presenter);
   tool_hand_up_->setItemState(user.IsHandup() ? 1 : 0);
 
-  // A device shows open only while the record says so and the engine has it open: the record
-  // alone would show a device the engine closed (a reconnect) as still open.
-  const bool camera_open = user.IsCameraOpen() && center->myCameraIsActivate();
-  const bool microphone_open = user.IsMicrophoneOpen() && center->myMicrophoneIsActivate();
+  // As the user's own attendee row shows them: the record alone would show a device the engine
+  // closed (a reconnect) as still open.
+  const bool camera_open = own_devices::cameraOpen(user);
+  const bool microphone_open = own_devices::microphoneOpen(user);
   confirmPending(Kind::Camera, status, camera_open);
-  int64_t video_state = camera_open ? 1 : 0;
-  // The broadcast bit of a record kept from before a reconnect tells of a broadcast that ended.
-  if (user.IsVideoActivated() && (center->myWorkStatus() & QVWorkStatusJoined) != 0) video_state = 1;
+  const int64_t video_state = own_devices::cameraShownOn(user) ? 1 : 0;
   if (!user.HasCamera()) {
     tool_video_->leftBaseButton()->setEnabled(false);
     tool_video_->rightBaseButton()->setEnabled(false);

@@ -17,7 +17,8 @@
 #   - from the per-attendee menu (the hover bar's "更多" on the row 甲 points at): 甲 lowers the
 #     hand of 丙, pins 乙 (it moves up, "(置顶)"), makes 丙 presenter and takes it back, ejects 丙
 #     (both lists drop it, and the client reports its leave) and hands the host role to 乙 (the
-#     rows swap their marks).
+#     rows swap their marks); each time the hover bar stands on the pointed row alone, never
+#     left behind on the row whose menu closed before.
 # Screenshots of 甲's window are kept at each step.
 set -euo pipefail
 build=$1
@@ -99,6 +100,16 @@ bars = [r.get("hover", {}) for r in state["controls"]["attendeeRows"] if ids and
 sys.exit(0 if bars and sys.argv[3] in bars[0] else 1)
 PY
   }
+  # hovered: the names of the rows at 甲 whose hover bar has faded in, joined by ",".
+  hovered() {
+    python3 - "$top/first.json" <<"PY"
+import json, sys
+state = json.load(open(sys.argv[1], encoding="utf-8"))
+names = {r["userID"]: r["name"] for r in state["attendeeRows"]["rows"]}
+print(",".join(names.get(r["userID"], "?") for r in state["controls"]["attendeeRows"] if "hover" in r))
+PY
+  }
+  hovered_alone() { [[ "$(hovered)" == "$1" ]]; }
   # Under the hover bar a row shows no buttons of its own: the pointer leaves the list (for the
   # video area) before they are read.
   away() { at 400 200; }
@@ -198,6 +209,9 @@ PY
     xdotool windowactivate --sync "$window1" 2>/dev/null || true
     at 1000 "$y"
     at 1010 "$y"
+    # The hover bar stands on this row alone, also after a menu of another row closed under the
+    # pointer.
+    wait_until 30 hovered_alone "$1" || fail "the hover bar stands on \"$(hovered)\", not on $1 alone"
     wait_until 10 shot "$2" || true
     at 1245 "$y"
     xdotool click 1

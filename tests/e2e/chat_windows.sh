@@ -20,8 +20,9 @@ found() { window=$(window_of "$1" "$2"); }
 # came of it; sets window. The two meeting windows lie one over the other, so the press waits for
 # the focus (else it lands on the other copy's item); the item answers once the chat session has
 # joined, which a loaded machine may not have done yet, so it is pressed again while no chat
-# window came of the press before (for wait_until).
+# window came of the press before (for wait_until); never while one shows, as a press closes it.
 chat_opened() {
+  found "$1" 560 && return 0
   focused "$2" || return 1
   xdotool mousemove --window "$2" --sync 48 398 click 1
   wait_until 15 found "$1" 560

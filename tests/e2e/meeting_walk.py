@@ -828,6 +828,10 @@ class Walk:
                 subprocess.run(["xdotool", "windowmove", str(window.id), str(place[0]), str(place[1])], capture_output=True)
             return window
         for _ in range(6):
+            # A press while the window shows (opened late by the press before) would close it.
+            window = opened()
+            if window:
+                return window
             rect = wait_until(30, "the chat item at %s" % copy.name, lambda: self.toolbar_item(copy, "chat"))
             copy.front()
             x, y = rect["x"] + rect["w"] // 2, rect["y"] + rect["h"] // 2

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# milestone_xvfb_test.sh <step> <build folder> <artifacts folder> <golden folder> <meeting server>:
+# milestone_xvfb_test.sh <step> <build folder> <artifacts folder> <golden folder> <meeting server>
+# <room client>:
 # the road from
 # launch to leaving, driven with xdotool on an Xvfb of its own (1440 x 900) with openbox, each
 # Peltrix started by scripts/start_meeting.sh against the build with its own home, settings,
@@ -25,6 +26,9 @@
 #            typed without a click, Tab, the code and Return join; in the meeting Ctrl-Q asks to
 #            leave (the leave panel) and Return leaves; the attendee state file lists the name;
 #            the program's folders are 0700 and its files 0600, and the meeting code is in no file
+#   locked   a room client hosts the meeting on the test conference server and locks it: the
+#            link's join is refused, its alert closed with Return; the login form offers
+#            "重新入会", and once the host unlocks, one click on it joins the meeting
 #   host     the organiser (--host) on the test conference server: alt+F4 gives the
 #            end-meeting panel (golden), end for all is chosen and confirmed; the engine's leave
 #            carries the flag and the process ends with 0
@@ -36,6 +40,7 @@ build=$2
 artifacts=$3/$step
 golden=$4
 server=${5:-}
+room_client=${6:-}
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -44,7 +49,7 @@ export PELTRIX_XVFB_WM=1 PELTRIX_XVFB_SCREENS="-screen 0 1440x900x24"
 exec "$here/../support/qt/xvfb_run.sh" bash -c '
   set -Eeuo pipefail
   trap "echo \"stopped at line \$LINENO: \$BASH_COMMAND\"" ERR
-  step=$1 build=$2 artifacts=$3 source=$4 golden=$5 server=$6
+  step=$1 build=$2 artifacts=$3 source=$4 golden=$5 server=$6 room_client=$7
   # wait_until and the pictures (tests/support/wait_until.sh) come with the site stub'"'"'s helpers;
   # the functions of this test below replace theirs of the same name.
   . "$source/app/tests/beside_site_stub.sh"
@@ -339,7 +344,45 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
         fail "the meeting code is in a file: $(grep -rl 8642097 "$(dirname "$(conf_file)")" "$data" | head -3)"
       fi
       ;;
+    locked)
+      # The host (a room client) locks the meeting: the link'"'"'s join is refused with
+      # "会议被主持人锁定"; the form then offers "重新入会", which after the unlock joins in one press.
+      "$server" --bind 127.0.0.2 --meeting 8830021 >"$work/server.out" 2>"$artifacts/server.log" &
+      pids+=($!)
+      wait_until 60 grep -q "^listening " "$work/server.out" || fail "the conference server did not start"
+      address=$(sed -n "s/^listening //p" "$work/server.out")
+      mkfifo "$work/host.in"
+      "$room_client" <"$work/host.in" >"$work/host.out" 2>"$artifacts/host.err" &
+      pids+=($!)
+      exec 3>"$work/host.in"
+      said() { grep -q "^$1" "$work/host.out"; }
+      echo "join $address 8830021 7000001 Host 1" >&3
+      wait_until 60 said "ev join 0 " || fail "the host did not join: $(tail -5 "$work/host.out")"
+      echo "lock 1" >&3
+      wait_until 30 said "ev lock 1" || fail "the host could not lock the meeting"
+      start a --conference "$address"
+      # The refusal: its alert (a panel-sized window) says why; Return closes it.
+      panel
+      shot locked_refusal
+      wait_until 30 focused "$win" || fail "the refusal did not take the focus"
+      xdotool key Return
+      wait_until 30 test -z "$(named "^Peltrix$" | while read -r id; do xwininfo -id "$id" | sed -n "s/^ *Width: *//p"; done | grep -vx 1008)" ||
+        fail "the refusal did not close"
+      login_window
+      echo "lock 0" >&3
+      wait_until 30 said "ev lock 0" || fail "the host could not unlock the meeting: $(tail -5 "$work/host.out")"
+      # "重新入会" below "快速入会" (465) at the login window scale 0.7, once the form has faded
+      # in: its outline and text are the bright pixels there.
+      offered() {
+        shot locked_rejoin_offered &&
+          (($(convert "$artifacts/locked_rejoin_offered.png" -crop 252x30+378+494 +repage -colorspace Gray \
+            -threshold 70% -format "%[fx:round(mean*w*h)]" info:) > 300))
+      }
+      wait_until 30 offered || fail "the form does not offer 重新入会"
+      click 504 509
+      joined Kim 8899
+      ;;
     *) fail "no step $step" ;;
   esac
   echo "step $step done; pictures in $artifacts"
-' milestone_xvfb_test "$step" "$build" "$artifacts" "$here/../.." "$golden" "$server"
+' milestone_xvfb_test "$step" "$build" "$artifacts" "$here/../.." "$golden" "$server" "$room_client"

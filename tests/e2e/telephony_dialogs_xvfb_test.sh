@@ -14,8 +14,9 @@
 #      line arrives with its microphone open at the gateway, and 甲 closes it (both files);
 #   5. 甲 presses "复制会议地址" there, and xclip reads the invitation from 甲's clipboard;
 #   6. 乙 renames itself to "乙二" (pasted through xclip): 甲's file shows the new name;
-#   7. 乙 claims host, first with a wrong password (the red banner), then with 13579: the roles
-#      swap in both files;
+#   7. 乙 claims host: Escape typed in the password field closes the dialog; then a wrong
+#      password (the red banner), then 13579 with Return typed in the field: the roles swap in
+#      both files;
 #   8. 丙, a room client (engine only), calls 13900000005, which answers as 13900000001 does.
 # Pictures of each step go to the artifacts folder. Every wait is for a state, with a deadline
 # (tests/support/wait_until.sh) that the ctest TIMEOUT stays above. It prints "call to line:
@@ -288,13 +289,19 @@ PY
   click $((DX + 380)) $((DY + 156))
   wait_until 60 has first "\"乙二\" in names" || fail "甲 never saw the new name: $(cat "$top/first.json")"
 
-  # 7. 乙 claims host: a wrong password, then the right one.
+  # 7. 乙 claims host: Escape typed in the field closes the dialog; then a wrong password, then
+  # the right one confirmed by Return typed in the field.
+  no_dialog() { local rv=0; window_of "$1" 460 >/dev/null || rv=$?; ((rv == 1)); }
+  host_dialog "$second_pid"
+  field; xdotool type --delay 20 1111
+  xdotool key --clearmodifiers Escape
+  wait_until 30 no_dialog "$second_pid" || fail "Escape in the host password field left the dialog open"
   host_dialog "$second_pid"
   field; xdotool type --delay 20 1111
   click $((DX + 380)) $((DY + 156))
   wait_until 30 red_text claim_host_wrong || fail "no warning for a wrong host password"
   field; xdotool type --delay 20 13579
-  click $((DX + 380)) $((DY + 156))
+  xdotool key --clearmodifiers Return
   wait_until 60 has first "role[\"乙二\"] & 1 and not role[\"甲\"] & 1" || fail "the roles did not swap for 甲: $(cat "$top/first.json")"
   wait_until 60 has second "role[\"乙二\"] & 1 and not role[\"甲\"] & 1" || fail "the roles did not swap for 乙"
 

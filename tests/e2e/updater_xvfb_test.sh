@@ -9,7 +9,8 @@
 #      first; the relay cuts the archive at 40 % (the status line says the connection was lost),
 #      "开始" is clicked and nginx logs the resumed Range. The new bundle's Peltrix starts with
 #      the same link and joins the meeting; its version check passes (no second upgrade); the
-#      installed tree is the archive's, file by file, and nothing is left beside it.
+#      installed tree is the archive's, file by file, its top still 0755, and nothing is left
+#      beside it.
 #   2. The stub asks for V+2 with an unsigned update: the updater refuses it before any download,
 #      starts the installed bundle (V+1) again, which shows "安装失败" with the cause and joins.
 #   3. The same with a signed update whose archive is cut short: downloaded, refused as an
@@ -57,6 +58,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   bundle=$home/opt/Peltrix.app
   "$source/scripts/make_bundle.sh" --built "$build" "$bundle" 2>"$work/make_bundle.log" || fail "make_bundle: $(cat "$work/make_bundle.log")"
   v0=$(plist_version "$bundle")
+  [[ "$(stat -c %a "$bundle")" == 755 ]] || fail "make_bundle.sh made the bundle $(stat -c %a "$bundle")"
   v1=$(next "$v0" 1)
   v2=$(next "$v0" 2)
   "$source/scripts/make_bundle.sh" --built --version "$v1" "$build" "$work/new/Peltrix.app" 2>>"$work/make_bundle.log"
@@ -222,6 +224,8 @@ PY
   (cd "$work/check" && find Peltrix.app -type f -print0 | sort -z | xargs -0 sha256sum) >"$work/want.txt"
   (cd "$home/opt" && find Peltrix.app -type f -print0 | sort -z | xargs -0 sha256sum) >"$work/have.txt"
   diff "$work/want.txt" "$work/have.txt" >/dev/null || fail "the files differ from the archive'"'"'s"
+  # The bundle keeps the mode make_bundle.sh gave it, not the updater'"'"'s private one.
+  [[ "$(stat -c %a "$bundle")" == 755 ]] || fail "the new bundle is $(stat -c %a "$bundle"), not 755"
   if [[ "${UPDATER_MEASURE_RESTART:-}" == 1 ]]; then
     echo "restart to meeting window: $(ps -o etimes= -p "$new" | tr -d " ") s"
   fi

@@ -85,6 +85,11 @@ void BundleSwap::removeTree(const std::string& path) {
 bool BundleSwap::prepareStaging(std::string& reason) {
   removeTree(stagingPath());
   if (::mkdir(stagingPath().c_str(), 0755) != 0) return failed(reason, stagingPath());
+  // The new tree's top takes the installed bundle's mode (0755 as scripts/make_bundle.sh makes
+  // it), not the private one the updater's umask gives what it creates.
+  struct stat product{};
+  const mode_t mode = ::stat(product_.c_str(), &product) == 0 && S_ISDIR(product.st_mode) ? product.st_mode & 07777 : 0755;
+  if (::chmod(stagingPath().c_str(), mode) != 0) return failed(reason, stagingPath());
   return true;
 }
 

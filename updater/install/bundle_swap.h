@@ -23,7 +23,8 @@ class BundleSwap {
   std::string stagingPath() const { return sidePath("new"); }
   std::string oldPath() const { return sidePath("old"); }
 
-  // A fresh, empty staging folder (anything of ours there before is removed).
+  // A fresh, empty staging folder (anything of ours there before is removed) with the installed
+  // bundle's mode, 0755 when there is none, whatever the umask.
   bool prepareStaging(std::string& reason);
   // The product is a folder named `bundle_name` whose parent we may write.
   static bool checkProduct(const std::string& product_path, const std::string& bundle_name, std::string& reason);

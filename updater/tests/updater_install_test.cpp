@@ -78,6 +78,32 @@ class InstallFlowTest : public UpdaterFixture {
   }
   std::string marker() { return install_test::readFile(product_ + "/share/marker"); }
 
+ public:
+  // A download of `url` that fails and waits for Start, then the window closed instead.
+  void downloadAndClose(const std::string& url) {
+    delegate_->download_url = QString::fromStdString(url);
+    start(url);
+    ASSERT_TRUE(wait());
+    status_at_failure_ = status();
+    EXPECT_EQ(terminated_, 0);
+    EXPECT_TRUE(view()->startButton()->isEnabled());
+    EXPECT_FALSE(install_test::run("test -e '" + restarted_ + "'"));
+    delegate_->shareWindowController()->windowShouldClose(view()->window());
+    EXPECT_EQ(terminated_, 1);
+  }
+  QString shownStatus() const { return status_at_failure_; }
+  // The installed program started again with the cause `told`, the installation as it was.
+  void expectToldOnly(const QString& told, const std::string& url) {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return install_test::run("test -e '" + restarted_ + "'"); }, 20000));
+    const std::string environment = install_test::readFile(restarted_);
+    EXPECT_NE(environment.find("PELTRIX_UPDATE_REFUSED=" + told.toStdString() + "\n"), std::string::npos) << environment;
+    EXPECT_NE(environment.find("PELTRIX_UPDATE_REFUSED_URL=" + url + "\n"), std::string::npos);
+    EXPECT_EQ(install_test::treeDigest(parent_), before_);
+  }
+
+ protected:
+  QString status_at_failure_;
+
   std::string parent_, product_, before_, recorder_, restarted_;
 };
 
@@ -142,20 +168,33 @@ TEST_F(InstallFlowTest, SignaturesAreCheckedBeforeTheArchiveIsOpened) {
   EXPECT_EQ(update_install::BundleArchive::openedCount(), opened);
 }
 
-// A failed download waits for Start; closing the window instead ends in the installed program.
-TEST_F(InstallFlowTest, ClosingTheWindowAfterAFailedDownloadStartsTheInstalledProgram) {
+// A failed download waits for Start; closing the window instead ends in the installed program,
+// told the cause in words that fit its own alert (it has no "开始" to press).
+void closeAfterAFailedDownload(InstallFlowTest& t, const std::string& url, const QString& shown, const QString& told);
+
+TEST_F(InstallFlowTest, ClosingTheWindowAfterARefusedDownloadStartsTheInstalledProgram) {
   serveBundle("gone.zip", "/usr/bin/true");
   std::remove((UpdateServer::shared().www() + "/gone.zip").c_str());  // its signature stays
-  install("gone.zip");
   const QString cause = QStringLiteral("服务器拒绝了下载（错误码：404）");
-  EXPECT_TRUE(status().endsWith("( " + cause + ") ")) << status().toStdString();
-  EXPECT_EQ(terminated_, 0);
-  EXPECT_TRUE(view()->startButton()->isEnabled());
-  EXPECT_FALSE(install_test::run("test -e '" + restarted_ + "'"));
-  delegate_->shareWindowController()->windowShouldClose(view()->window());
-  EXPECT_EQ(terminated_, 1);
-  expectRestarted(cause, "gone.zip");
-  EXPECT_EQ(install_test::treeDigest(parent_), before_);
+  closeAfterAFailedDownload(*this, UpdateServer::shared().url("gone.zip"), cause, cause);
+}
+
+TEST_F(InstallFlowTest, ClosingTheWindowAfterACutDownloadTellsTheInstalledProgramWithoutStart) {
+  const std::string served = UpdateServer::shared().www() + "/cut.zip";
+  install_test::writeFile(served, std::string(2000000, 'c'));
+  ASSERT_TRUE(install_test::sign(served, dir_ + "/key.pem"));
+  install_test::run("chmod 644 '" + served + "'*");
+  corvane_test::LoopbackPeer relay;
+  ASSERT_TRUE(relay.StartPython(install_test::readFile(std::string(CORVANE_SOURCE_DIR) + "/updater/tests/cut_relay.py"),
+                                {std::to_string(UpdateServer::shared().port()), "800000"}));
+  closeAfterAFailedDownload(*this, UpdateServer::shared().url("cut.zip", relay.Port()),
+                            QStringLiteral("网络连接已断开，点击“开始”继续下载"), QStringLiteral("网络连接已断开，更新未下载完成"));
+}
+
+void closeAfterAFailedDownload(InstallFlowTest& t, const std::string& url, const QString& shown, const QString& told) {
+  t.downloadAndClose(url);
+  EXPECT_TRUE(t.shownStatus().endsWith("( " + shown + ") ")) << t.shownStatus().toStdString();
+  t.expectToldOnly(told, url);
 }
 
 TEST_F(InstallFlowTest, AProgramThatDoesNotStartIsRolledBack) {

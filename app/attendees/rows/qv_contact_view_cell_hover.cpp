@@ -195,7 +195,11 @@ bool QVContactViewCell::hitMouseInView() const {
 }
 
 void QVContactViewCell::reloadCellContentViewMouseHover() {
-  if (window() != nullptr && hitMouseInView() && canShowHoverSuperView()) {
+  const bool pointed = window() != nullptr && hitMouseInView();
+  // The row's area learns where the pointer is: a bar shown for a pointer that came back with no
+  // motion (a closed menu, rows moved under it) gets its exit when the pointer moves on.
+  if (tracking_area_) tracking_area_->inside = pointed;
+  if (pointed && canShowHoverSuperView()) {
     showHoverActionView();
     return;
   }

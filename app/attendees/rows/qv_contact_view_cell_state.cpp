@@ -4,6 +4,7 @@
 
 #include "app/bridge/yw_converter.h"
 #include "app/bridge/yw_engine_user_info.h"
+#include "app/meeting/state/own_devices.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/appkit/progress_indicator.h"
 #include "app/util/value_conversions.h"
@@ -115,6 +116,11 @@ void QVContactViewCell::updateContentViewForUserWork(YWEngineUserInfo& user) {
   const QVUserSessionPtr session = center->getUserSessionByID(user_id_);
   if (!session) return;
   const QVariantMap& status = session->statusInfo();
+  // The local user's own row shows the devices as the tool bar's items do.
+  const bool own = user_id_ == center->myUserID() && !session->isUserTypeTelephone();
+  const bool camera_open = own ? own_devices::cameraOpen(user) : user.IsCameraOpen();
+  const bool camera_on = own ? own_devices::cameraShownOn(user) : user.IsCameraOpen() || user.IsVideoActivated();
+  const bool microphone_open = own ? own_devices::microphoneOpen(user) : user.IsMicrophoneOpen();
   const auto mark = [&](Device device) -> std::optional<bool> {
     const QString key = statusKey(device, "WantToOpen");
     if (!status.contains(key)) return std::nullopt;
@@ -133,7 +139,7 @@ void QVContactViewCell::updateContentViewForUserWork(YWEngineUserInfo& user) {
 
   // Camera.
   if (const std::optional<bool> want = mark(Device::Camera)) {
-    if (*want == user.IsCameraOpen()) stopCameraAnimating(*want); else startCameraAnimating(*want);
+    if (*want == camera_open) stopCameraAnimating(*want); else startCameraAnimating(*want);
   } else {
     stopIfShown(camera_indicator_);
     if (hover_camera_indicator_ != nullptr && !hover_camera_indicator_->isHidden()) {
@@ -144,14 +150,13 @@ void QVContactViewCell::updateContentViewForUserWork(YWEngineUserInfo& user) {
                                                                         hover_camera_super_process_})
       setShown(view, user.HasCamera());
   }
-  const bool camera_on = user.IsCameraOpen() || user.IsVideoActivated();
   setSelected(camera_button_, camera_on);
   setSelected(hover_camera_button_, camera_on);
   selectWithButton(camera_button_, imageName(Fixed::IconNormalVideo), imageName(Fixed::IconSelectVideo));
 
   // Microphone.
   if (const std::optional<bool> want = mark(Device::Micphone)) {
-    if (*want == user.IsMicrophoneOpen()) stopMicphoneAnimating(*want); else startMicphoneAnimating(*want);
+    if (*want == microphone_open) stopMicphoneAnimating(*want); else startMicphoneAnimating(*want);
   } else {
     stopIfShown(micphone_indicator_);
     if (hover_micphone_indicator_ != nullptr && !hover_micphone_indicator_->isHidden()) {
@@ -162,7 +167,7 @@ void QVContactViewCell::updateContentViewForUserWork(YWEngineUserInfo& user) {
                                                                         hover_micphone_super_process_})
       setShown(view, user.HasMicrophone());
   }
-  const bool mic_on = user.IsMicrophoneOpen() && !user.IsMicrophoneMute();
+  const bool mic_on = microphone_open && !user.IsMicrophoneMute();
   setSelected(micphone_button_, mic_on);
   setSelected(hover_micphone_button_, mic_on);
   selectWithButton(micphone_button_, imageName(Fixed::IconNormalMicphone), ParticipantsIconSelectMicphone());

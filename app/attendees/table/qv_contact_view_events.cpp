@@ -1,6 +1,7 @@
 // The room events the attendee table follows: arrivals, departures, renames, roles and pins
-// rebuild the list (at the next main-loop turn); a participant's state change refreshes the
-// shown rows; the local user's leave or new join empties it.
+// rebuild the list (at the next main-loop turn); a participant's state change, and the engine's
+// report of a local device, refresh the shown rows; the local user's leave (also a removal by the host) or new join empties it and
+// its count.
 #include "app/attendees/table/qv_contact_view.h"
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/meeting/state/qv_meeting_center.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // Every name the table observes, with what it does.
-enum class Reaction { Rebuild, Lost, Updated, Lecturer, SelfLeave, JoinSuccess };
+enum class Reaction { Rebuild, Lost, Updated, Lecturer, SelfLeave, JoinSuccess, OwnDevices };
 
 struct Observed {
   const char* name;
@@ -35,6 +36,12 @@ constexpr Observed kObserved[] = {
     {"broadcastManager:CancelRoleLecturer", Reaction::Lecturer},
     {"broadcastManager:SetRoleOrganizer", Reaction::Rebuild},
     {"broadcastManager:CancelRoleOrganizer", Reaction::Rebuild},
+    // The engine's own reports of the local devices, which the user's own row shows as the tool
+    // bar does: a reconnect closes both long before the room sends the local record again.
+    {"broadcastManagerDidActivateMicrophone:", Reaction::OwnDevices},
+    {"broadcastManagerDidInactivateMicrophone:", Reaction::OwnDevices},
+    {"broadcastManagerDidActivateCamera:", Reaction::OwnDevices},
+    {"broadcastManagerDidInactivateCamera:", Reaction::OwnDevices},
 };
 
 int64_t userIdIn(const platform::Notification& n, const char* key) {
@@ -58,6 +65,12 @@ void QVContactView::installNotification() {
         center.addObserver(this, QString::fromLatin1(observed.name), {},
                            [self = QPointer<QVContactView>(this)](const platform::Notification&) {
                              if (self) self->updateResetAndInsertCurrentUserListInfo();
+                           });
+        continue;
+      case Reaction::OwnDevices:
+        center.addObserver(this, QString::fromLatin1(observed.name), {},
+                           [self = QPointer<QVContactView>(this)](const platform::Notification&) {
+                             if (self) self->reloadData();
                            });
         continue;
       case Reaction::Lost: handler = &QVContactView::roomDidLoseOtherUser; break;
@@ -110,6 +123,9 @@ void QVContactView::roomDidSelfLeaveBroadcastFor(const platform::Notification&) 
   order_.clear();
   show_list_.clear();
   reloadTable();
+  // The count goes with the rows: an empty list under the last meeting's "(3)" says otherwise.
+  if (contact_count_label_) contact_count_label_->setText(QStringLiteral("(0)"));
+  reportRowsToStateFile();
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   const QVUserSessionPtr me = center->getUserSessionByID(center->myUserID());
   if (me && me->userInfo() && me->userInfo()->isHandup()) {

@@ -9,6 +9,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 
 #include <sys/stat.h>
 
@@ -18,6 +19,7 @@
 #include "app/attendees/table/qv_contact_view.h"
 #include "app/attendees/tests/attendee_fixture.h"
 #include "app/meeting/coordinator/attendee_state_file.h"
+#include "app/platform/appkit/event.h"
 #include "app/platform/appkit/view_controller.h"
 #include "app/platform/appkit/window.h"
 #include "app/telephony/windows/qv_telephony_window_controllers.h"
@@ -238,6 +240,51 @@ TEST_F(AttendeePanel, APointerThatOnlyCrossesARowLeavesItsButtonsDrawn) {
   EXPECT_TRUE(row->isHoverSupperRunning());
   EXPECT_TRUE(row->buttonSupperView()->isHidden());
   EXPECT_FALSE(row->hoverSupperView()->isHidden());
+}
+
+// A row that shows its hover bar because a reload found the pointer on it (back from the
+// per-attendee menu, which took the pointer out of the window) loses the bar when the pointer
+// moves on to another row.
+TEST_F(AttendeePanel, TheHoverBarLeavesARowThePointerLeaves) {
+  make(1);
+  crowd();
+  auto window = std::unique_ptr<platform::Window>(platform::make<platform::Window>(Rect(100, 100, 320, 480)));
+  window->setContentView(panel);
+  window->makeKeyAndOrderFront();
+  drain();
+  const auto rowOf = [](int64_t id) {
+    return qobject_cast<QVContactViewCell*>(center()->getUserSessionByID(id)->userContactCell());
+  };
+  QVContactViewCell* first = rowOf(2);
+  QVContactViewCell* second = rowOf(3);
+  ASSERT_TRUE(first != nullptr && second != nullptr);
+  const auto onto = [this, &window](QVContactViewCell* row) {
+    QTest::mouseMove(window.get(), row->mapTo(window.get(), row->rect().center()));
+    advance(300, 50);
+  };
+  const auto barShown = [](QVContactViewCell* row) {
+    return row->hoverSupperView() != nullptr && !row->hoverSupperView()->isHidden();
+  };
+  onto(first);
+  ASSERT_TRUE(barShown(first));
+  QEvent leave(QEvent::Leave);  // the menu takes the pointer
+  QCoreApplication::sendEvent(window.get(), &leave);
+  advance(300, 50);
+  ASSERT_FALSE(barShown(first));
+  {
+    // Back on the row when the menu's choice reloads the list.
+    const Rect on_screen = window->convertRectToScreen(first->convertRectToView(first->bounds(), nullptr));
+    platform::Event::setMouseLocationOverride(
+        platform::Point{on_screen.origin.x + on_screen.size.width / 2, on_screen.origin.y + on_screen.size.height / 2});
+    panel->contactView()->reloadData();
+    advance(300, 50);
+    platform::Event::setMouseLocationOverride(std::nullopt);
+  }
+  ASSERT_TRUE(barShown(first));
+  onto(second);
+  EXPECT_FALSE(barShown(first));
+  EXPECT_TRUE(barShown(second));
+  window.reset();
 }
 
 // The hover bar is made at its first show, after the row's state and requests were set: it

@@ -154,6 +154,35 @@ TEST_F(AttendeeRow, ButtonsFollowTheReportedState) {
   }
 }
 
+// During a reconnect the engine has closed the local devices while the room's record still
+// says open: the user's own row shows them closed, as the tool bar's items do; another's row
+// shows the record.
+TEST_F(AttendeeRow, TheOwnRowShowsTheDevicesAsTheEngineHasThem) {
+  struct Case {
+    const char* what;
+    int64_t shown;
+    bool engineOpen;
+    bool selected;
+  };
+  const Case cases[] = {
+      {"own, engine open", kCellUser, true, true},
+      {"own, engine closed (reconnecting)", kCellUser, false, false},
+      {"another's, engine closed", kOther, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    center()->setMyMicrophoneIsActivate(c.engineOpen);
+    center()->setMyCameraIsActivate(c.engineOpen);
+    meet(1, kHasMic | kHasCamera | kMicOpen | kCameraOpen, c.shown);
+    if (c.shown == kCellUser) {
+      arriveAs(kCellUser, QStringLiteral("Me"), 1, kHasMic | kHasCamera | kMicOpen | kCameraOpen);
+      row->reloadCellContentViewUIState();
+    }
+    EXPECT_EQ(row->micphoneButton()->selected(), c.selected);
+    EXPECT_EQ(row->cameraButton()->selected(), c.selected);
+  }
+}
+
 TEST_F(AttendeeRow, PrivilegesAreRecordedInTheParticipantsOwnStatus) {
   const struct {
     int64_t myRole;

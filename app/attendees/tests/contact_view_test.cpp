@@ -19,6 +19,7 @@
 #include "app/viewkit/controls/qv_table_view.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/viewkit/controls/search_field.h"
+#include "app/viewkit/views/state_button.h"
 
 namespace meeting_test {
 namespace {
@@ -141,6 +142,20 @@ TEST_F(ContactTable, RowsAreKeptBySessionsAcrossReloads) {
   EXPECT_TRUE(table->scrollView()->verticalScroller()->isHidden());
 }
 
+// The engine closing the local microphone (a reconnect begins) reaches the own row at once,
+// before the room sends the local record again.
+TEST_F(ContactTable, TheEnginesReportOfTheOwnMicrophoneRefreshesTheOwnRow) {
+  coordinator()->broadcastManagerDidActivateMicrophone(manager());
+  arriveAs(kViewer, QStringLiteral("Me"), 0, kHasMic | kMicOpen);
+  table->contractTableView()->tile();
+  auto* own = qobject_cast<QVContactViewCell*>(center()->getUserSessionByID(kViewer)->userContactCell());
+  ASSERT_NE(own, nullptr);
+  ASSERT_TRUE(own->micphoneButton()->selected());
+  coordinator()->broadcastManagerDidInactivateMicrophone(manager());
+  drain();
+  EXPECT_FALSE(own->micphoneButton()->selected());
+}
+
 TEST_F(ContactTable, LeaveEmptiesAndLowersTheOwnHandAndJoinStartsEmpty) {
   arriveAs(2, QStringLiteral("Ann"));
   updateAs(kViewer, QStringLiteral("Me"), 0, kHandUp);
@@ -150,6 +165,7 @@ TEST_F(ContactTable, LeaveEmptiesAndLowersTheOwnHandAndJoinStartsEmpty) {
       QStringLiteral("broadcastManager:didSelfLeaveBroadcastFor:"), QVariantMap{{"userID", "1"}});
   EXPECT_TRUE(table->userList().empty());
   EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(count->text(), QStringLiteral("(0)"));  // the count goes with the rows
   EXPECT_EQ(commands({"RoomHanddown"}), (std::vector<std::string>{"RoomHanddown(0)"}));
   table->reloadContactUserListIfNeeded(true);
   EXPECT_EQ(shown().size(), 2u);
@@ -158,12 +174,15 @@ TEST_F(ContactTable, LeaveEmptiesAndLowersTheOwnHandAndJoinStartsEmpty) {
   coordinator()->didSelfLeaveBroadcastFor(manager(), 0);
   drain();
   EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(count->text(), QStringLiteral("(0)"));
   EXPECT_TRUE(commands({"RoomHanddown"}).empty());
   // Joining again: empty until the announcements come.
   joinAs(kViewer);
   EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(count->text(), QStringLiteral("(0)"));
   arriveAs(kViewer, QStringLiteral("Me"));
   EXPECT_EQ(shown(), (std::vector<int64_t>{kViewer}));
+  EXPECT_EQ(count->text(), QStringLiteral("(1)"));
 }
 
 }  // namespace

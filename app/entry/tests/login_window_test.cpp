@@ -323,6 +323,49 @@ TEST_F(LoginWindow, FailureReturnsToTheFormAndSuccessClosesTheWindowAndItsRegist
   EXPECT_TRUE(fresh->loginBaseView()->joiningView()->isHidden());
 }
 
+// A launch link's entry that ends without a join (the meeting locked, a refusal, a stop) leaves
+// the form offering "重新入会", which tries the same link in one press; a join or a login from the
+// form ends the offer.
+TEST_F(LoginWindow, ALaunchThatEndedWithoutAJoinIsOneRejoinPressAway) {
+  QVLoginWindowController* controller = shownLoginWindow();
+  QVLoginViewController* vc = controller->loginViewController();
+  MyStateButton* rejoin = controller->loginBaseView()->loginView()->rejoinButton();
+  ASSERT_NE(rejoin, nullptr);
+  EXPECT_TRUE(rejoin->isHidden());
+  const QString link = QStringLiteral("kavrin://launch?code=0a1b2c");
+  vc->loginButtonDidLauncher(link);
+  ASSERT_EQ(flows.size(), 1u);
+  vc->loginEventViewFailedHideJoinMeetingView(nullptr, {});  // "会议被主持人锁定"
+  settle();
+  EXPECT_FALSE(controller->loginBaseView()->loginView()->isHidden());
+  EXPECT_FALSE(rejoin->isHidden());
+  EXPECT_EQ(rejoin->title(), QStringLiteral("重新入会"));
+
+  rejoin->performClick(nullptr);
+  ASSERT_EQ(flows.size(), 2u);
+  EXPECT_EQ(flows[1]->code, link);
+  EXPECT_EQ(vc->launcherHelper(), flows[1].get());
+  vc->stopLoadingButtonDidPress({});  // stopped by the user: still offered
+  settle();
+  EXPECT_FALSE(rejoin->isHidden());
+
+  // A login from the form ends the offer; its failure shows the form without it.
+  vc->loginButtonDidPressed({});
+  ASSERT_EQ(flows.size(), 3u);
+  vc->loginEventViewFailedHideJoinMeetingView(nullptr, {});
+  settle();
+  EXPECT_TRUE(rejoin->isHidden());
+  EXPECT_EQ(vc->rejoinLink(), QString());
+  rejoin->performClick(nullptr);
+  EXPECT_EQ(flows.size(), 3u);
+
+  // A join ends it too.
+  vc->loginButtonDidLauncher(link);
+  ASSERT_EQ(flows.size(), 4u);
+  vc->loginEventViewSuccessHideJoinMeetingView(nullptr, {});
+  EXPECT_EQ(vc->rejoinLink(), QString());
+}
+
 TEST_F(LoginWindow, ReturnReleasedInAFieldPressesTheLoginButtonOnce) {
   QVLoginWindowController* controller = shownLoginWindow();
   QVMeetingLoginView* form = controller->loginBaseView()->loginView();

@@ -20,6 +20,13 @@ void localUserMessage(QVMeetingCenter* center, const QString& message) {
   QVMeetingServices::meetingView().showToolItemMessage(QVMeetingViewHooks::ToolItem::Audio, message, 1);
 }
 
+// Whether the local user's own command asked for this change; the answer ends the request.
+bool ownMicrophoneRequest(QVMeetingCenter* center, bool open) {
+  const bool own = center->myOwnMicrophoneRequest() == (open ? 1 : -1);
+  center->setMyOwnMicrophoneRequest(0);
+  return own;
+}
+
 }  // namespace
 
 void QVMeetingDelegate::didReceiveAudioModuleInitResult(QVMeetingManager*, bool success) {
@@ -43,7 +50,9 @@ void QVMeetingDelegate::broadcastManagerDidActivateMicrophone(QVMeetingManager*)
   center->setMyMicrophoneIsActivate(true);
   queue([center] {
     post(QVNotif::broadcastManagerDidActivateMicrophone_, {});
-    localUserMessage(center, QStringLiteral("您的语音已被打开，请确保麦克风处于正常状态"));
+    // "被" tells of someone else's act: the user's own press is told as the user's.
+    localUserMessage(center, ownMicrophoneRequest(center, true) ? QStringLiteral("您已取消静音，请确保麦克风处于正常状态")
+                                                                : QStringLiteral("您的语音已被打开，请确保麦克风处于正常状态"));
   });
 }
 
@@ -52,7 +61,8 @@ void QVMeetingDelegate::broadcastManagerDidInactivateMicrophone(QVMeetingManager
   center->setMyMicrophoneIsActivate(false);
   queue([this, center, manager] {
     post(QVNotif::broadcastManagerDidInactivateMicrophone_, {});
-    localUserMessage(center, QStringLiteral("您的语音已被关闭"));
+    localUserMessage(center, ownMicrophoneRequest(center, false) ? QStringLiteral("您已静音")
+                                                                 : QStringLiteral("您的语音已被关闭"));
     // The local level falls to 0 (one more queued block).
     microphoneAudioWaveValue(manager, 0);
   });

@@ -33,6 +33,22 @@ QString resourceIDOf(const platform::Notification& note) {
   return info.value(QStringLiteral("resourceID")).toString();
 }
 
+// The size as the question shows it: whole kilobytes, rounded up, or megabytes with one decimal.
+QString sizeText(qint64 bytes) {
+  if (bytes < 1024 * 1024) return QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
+  return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+}
+
+// The question says what the report sends: the archive the diagnosis packing made at this start,
+// by name and size, and what it holds (the runs' logs, the stack files, the device report).
+QString crashQuestionText(const QString& path) {
+  const QFileInfo archive(path);
+  return QStringLiteral("将发送记录这次异常退出的诊断包 %1（%2）：程序运行日志、崩溃时的调用栈、设备与系统信息（机型、处理器、"
+                        "内存、系统版本）、程序版本，以及会议号、会议名称、站点和您的用户标识、参会名称与角色。\n"
+                        "马上将问题反馈给我们？")
+      .arg(archive.fileName(), sizeText(archive.size()));
+}
+
 }  // namespace
 
 void QVMeetingDelegate::feedbackAlert(bool warning, const QString& informative) {
@@ -60,7 +76,7 @@ void QVMeetingDelegate::checkIfNeedUploadFeedbackDiagnosForCrashFile() {
   }
   QPointer<QVMeetingDelegate> weak(this);
   showWindowAlertSheetMessage(QStringLiteral("系统监测到应用程序上次异常退出，为了尽快解决问题，改进产品质量"),
-                              QStringLiteral("马上将问题反馈给我们？"),
+                              crashQuestionText(path),
                               {QStringLiteral("立即反馈"), QStringLiteral("下次再说")},
                               [weak, path](qint64 code) {
                                 platform::log(QStringLiteral("returnCode: %1").arg(code));

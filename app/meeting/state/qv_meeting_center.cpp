@@ -81,6 +81,7 @@ void QVMeetingCenter::cleanAllSessivoInfoWhenLeaveSelf(const QVariant&) {
   myPhoneServiceAvailable_ = false;
   myMicrophoneIsHas_ = false;
   myMicrophoneIsActivate_ = false;
+  myOwnMicrophoneRequest_ = 0;
   myMicrophoneVolume_ = 100;
   recordingStatus_ = 0;
   broadcastLocked_ = 0;

@@ -121,6 +121,9 @@ class QVMeetingCenter : public QObject {
   // ---- Local audio, camera and telephone ---------------------------------------------------
   QV_CENTER_PROPERTY(bool, myMicrophoneIsHas, setMyMicrophoneIsHas, false)
   QV_CENTER_PROPERTY(bool, myMicrophoneIsActivate, setMyMicrophoneIsActivate, false)
+  // The local user's own microphone command awaiting the engine's answer: 1 open, -1 close, 0
+  // none (main thread). The answer's notice says whose act it was, and takes it back to 0.
+  QV_CENTER_PROPERTY(int, myOwnMicrophoneRequest, setMyOwnMicrophoneRequest, 0)
   QV_CENTER_PROPERTY(int64_t, myMicrophoneVolume, setMyMicrophoneVolume, 0)
   QV_CENTER_PROPERTY(bool, mySpeakerIsHas, setMySpeakerIsHas, false)
   QV_CENTER_PROPERTY(bool, mySpeakerIsActivate, setMySpeakerIsActivate, false)

@@ -171,5 +171,6 @@ bool QVMeetingCenter::managerUserAudioTouchUpInside(bool open, int64_t userID) {
   const YWUserInfoPtr& info = session->userInfo();
   if (info && isInvitationType(info->userType)) broadcastManager_->inviteWebUser(userID, open);
   if (info && info->hasMicrophone()) command(userID);
+  if (own && sent && result) myOwnMicrophoneRequest_ = open ? 1 : -1;
   return sent && result;
 }

@@ -313,7 +313,7 @@ TEST_F(LiveLayoutToolBar, VideoLimitRefusesAFifthVideoOnly) {
   EXPECT_TRUE(status().contains(QStringLiteral("CameraWantToOpenToolBar")));
 }
 
-TEST_F(LiveLayoutToolBar, ChatPressClearsTheUnreadMarkWithoutAChatPanel) {
+TEST_F(LiveLayoutToolBar, ChatPressClearsTheUnreadMarkAndOpensOrClosesTheChatWindow) {
   meAs(0);
   center()->setIsMeetingReach(false);
   bar->toolChatInfo()->setItemState(1);
@@ -326,6 +326,17 @@ TEST_F(LiveLayoutToolBar, ChatPressClearsTheUnreadMarkWithoutAChatPanel) {
       QString::fromLatin1(QVToolBarNotif::leftToolBarItem_leftButtonDidPressed_),
       QVariantMap{{QStringLiteral("itemView"), QVariant::fromValue<QObject*>(bar->toolChatInfo())},
                   {QStringLiteral("itemTag"), QStringLiteral("6")}});
+  EXPECT_EQ(shownPanels(), QStringList{QStringLiteral("MyChatWindowControllerKey")});
+  // The item opens and closes the window, as the audio and video items switch their devices.
+  pressMain(bar->toolChatInfo());
+  EXPECT_EQ(shownPanels(), QStringList());
+  pressMain(bar->toolChatInfo());
+  EXPECT_EQ(shownPanels(), QStringList{QStringLiteral("MyChatWindowControllerKey")});
+  // A minimised chat window comes back rather than closing.
+  coordinator()->chatWindowController()->window()->miniaturize();
+  drain();
+  pressMain(bar->toolChatInfo());
+  EXPECT_FALSE(coordinator()->chatWindowController()->window()->isMiniaturized());
   EXPECT_EQ(shownPanels(), QStringList{QStringLiteral("MyChatWindowControllerKey")});
 }
 

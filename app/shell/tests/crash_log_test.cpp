@@ -143,9 +143,10 @@ TEST(CrashCapture, FatalSignalsAndExceptionsFlushLeaveStackFilesAndEndTheProcess
     const char* mode;
     int signal;
     const char* prefix;
+    const char* name;  // as a signal file names it
   };
-  for (const Case& c : {Case{"segv", SIGSEGV, "signal-"}, Case{"abort", SIGABRT, "signal-"},
-                        Case{"throw", SIGABRT, "exception-"}}) {
+  for (const Case& c : {Case{"segv", SIGSEGV, "signal-", "SIGSEGV (11)"}, Case{"abort", SIGABRT, "signal-", "SIGABRT (6)"},
+                        Case{"throw", SIGABRT, "exception-", nullptr}}) {
     SCOPED_TRACE(c.mode);
     const QString folder = shell_test::freshDiagnosisFolder();
     const Ended ended = runChild(c.mode);
@@ -158,8 +159,10 @@ TEST(CrashCapture, FatalSignalsAndExceptionsFlushLeaveStackFilesAndEndTheProcess
     EXPECT_FALSE(text.contains('\n'));
     EXPECT_TRUE(text.endsWith('\r'));
     if (std::string(c.prefix) == "signal-") {
-      ASSERT_TRUE(text.startsWith("StackInfo:\r"));
-      const qsizetype lines = text.count('\r') - 1;
+      // The file names the signal that ended the run, then its stack.
+      const QByteArray head = QByteArray("Signal: ") + c.name + "\r\rStackInfo:\r";
+      ASSERT_TRUE(text.startsWith(head)) << text.toStdString();
+      const qsizetype lines = text.mid(head.size()).count('\r');
       EXPECT_GE(lines, 1);
       EXPECT_LE(lines, 5);
     } else {

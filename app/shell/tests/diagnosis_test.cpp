@@ -103,6 +103,22 @@ TEST_F(Diagnosis, PacksEarlierFilesIntoAProtectedArchiveAndClearsTheFolder) {
   EXPECT_EQ(left, (QStringList{QFileInfo(archive).fileName(), QFileInfo(later).fileName()}));
 }
 
+// Twenty starts within an hour: the folder keeps the newest ten archives, the oldest going first,
+// and the crash archive beside them.
+TEST_F(Diagnosis, ManyStartsKeepTheNewestTenArchivesAndTheCrashArchive) {
+  writeFile(folder + "/signal-20260618115000-stackInfo.log", "StackInfo:\rframe\r");
+  const QString crash = YWDiagnosisInfo::packLog();
+  QStringList made;
+  for (int start = 0; start < 20; ++start) {
+    clock.advanceMs(3 * 60 * 1000);
+    made << QFileInfo(YWDiagnosisInfo::packLog()).fileName();
+    const QStringList left = QDir(folder).entryList(QDir::Files, QDir::Name);
+    ASSERT_LE(left.size(), 11) << left.join(' ').toStdString();
+  }
+  EXPECT_EQ(platform::UserDefaults::standardUserDefaults().stringForKey("crashFile"), crash);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList{QFileInfo(crash).fileName()} + made.mid(10));
+}
+
 TEST_F(Diagnosis, AnEmptyPasswordPacksWithoutEncryptionAndTwoStartsInOneSecondShareTheName) {
   platform::UserDefaults::standardUserDefaults().setObject(QString(""), YWDiagnosisInfo::kPackPasswordKey);
   const QString first = YWDiagnosisInfo::packLog();

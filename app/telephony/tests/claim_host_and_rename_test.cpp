@@ -142,6 +142,36 @@ TEST_F(ClaimHost, TheFieldKeepsAtMostFifteenAsciiDigits) {
   EXPECT_FALSE(QVMeetingRoomHostView::stringIsNumber(QString()));
 }
 
+// Typed as a user does, in the field being edited: Return and keypad Enter confirm, Escape
+// cancels, as on the panel itself.
+TEST_F(ClaimHost, ReturnAndEscapeTypedInTheFieldActAsOnThePanel) {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool grants;
+  };
+  const Case cases[] = {
+      {"Return", Qt::Key_Return, Qt::NoModifier, true},
+      {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, true},
+      {"Escape", Qt::Key_Escape, Qt::NoModifier, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake().clearCalls();
+    QVMeetingRoomHostView* panel = make();
+    panel->setReturnCode(7);
+    panel->hostPassword()->mouseDown(nullptr);
+    ASSERT_NE(panel->hostPassword()->currentEditor(), nullptr);
+    QTest::keyClicks(panel->hostPassword()->currentEditor()->lineEdit(), QStringLiteral("8642"));
+    QTest::keyClick(panel->hostPassword()->currentEditor()->lineEdit(), c.key, c.modifiers);
+    drain();
+    EXPECT_EQ(sent({"RoomGrantHost"}), c.grants ? std::vector<std::string>{"RoomGrantHost(5)"} : std::vector<std::string>{});
+    EXPECT_EQ(panel->returnCode(), c.grants ? 7 : 0);
+    EXPECT_FALSE(window->isVisible());
+  }
+}
+
 TEST_F(ClaimHost, LooksAsDrawn) {
   expectMatchesGolden(views_fixtures::render(make()), "claim_host");
 }
@@ -190,6 +220,17 @@ TEST_F(Rename, ReturnTypedInTheFieldConfirms) {
   QTest::keyClicks(panel->userName()->currentEditor()->lineEdit(), QStringLiteral("Ann"));
   QTest::keyClick(panel->userName()->currentEditor()->lineEdit(), Qt::Key_Return);
   EXPECT_EQ(sent({"RoomRename"}), (std::vector<std::string>{"RoomRename(5, Ann, )"}));
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Rename, EscapeTypedInTheFieldOnlyCloses) {
+  QVMeetingSetNameView* panel = make();
+  fake().clearCalls();
+  panel->userName()->mouseDown(nullptr);
+  ASSERT_NE(panel->userName()->currentEditor(), nullptr);
+  QTest::keyClicks(panel->userName()->currentEditor()->lineEdit(), QStringLiteral("Ann"));
+  QTest::keyClick(panel->userName()->currentEditor()->lineEdit(), Qt::Key_Escape);
+  EXPECT_TRUE(sent({"RoomRename"}).empty());
   EXPECT_FALSE(window->isVisible());
 }
 

@@ -1,6 +1,6 @@
 // The send and receive rates: the rate text, the reports while the server can or cannot be
 // reached, the fading rate view, the popover at the network-state item opening with the pointer
-// over the item and closing when it leaves or the meeting window moves.
+// over the item or at a click on it, and closing when it leaves or the meeting window moves.
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
@@ -113,16 +113,28 @@ TEST_F(Rates, EachRateIsMarkedByItsDirection) {
   expectMatchesGolden(views_fixtures::render(backing.get()), QStringLiteral("rates_marked"));
 }
 
-TEST_F(Rates, PopoverOpensWithThePointerOnTheNetworkItemAndClosesWhenItLeaves) {
-  views_fixtures::ShownWindow shown(Rect(100, 100, 400, 200));
-  auto* net = platform::make<QVLeftToolBarItemView>(Rect(0, 0, 112, 84), shown.content());
-  net->setItemTag(9);
-  net->setIsTestWindowActive(false);
-  net->leftBaseButton()->setIsTestWindowActive(false);
+// The network-state item in a window of its own, with the rate popover anchored at its main
+// button as the meeting window sets them up.
+struct NetworkItem {
+  NetworkItem() {
+    net->setItemTag(9);
+    net->setIsTestWindowActive(false);
+    net->leftBaseButton()->setIsTestWindowActive(false);
+    popover.leftBytesState()->setCanHideLabelState(false);
+    popover.resetPositionView(net->leftBaseButton());
+    peltrix_test::drainEvents();
+  }
+  ~NetworkItem() { delete net; }
+  views_fixtures::ShownWindow shown{Rect(100, 100, 400, 200)};
+  QVLeftToolBarItemView* net = platform::make<QVLeftToolBarItemView>(Rect(0, 0, 112, 84), shown.content());
   QVLeftBytesStatePopover popover;
-  popover.leftBytesState()->setCanHideLabelState(false);
-  popover.resetPositionView(net->leftBaseButton());
-  drain();
+};
+
+TEST_F(Rates, PopoverOpensWithThePointerOnTheNetworkItemAndClosesWhenItLeaves) {
+  NetworkItem item;
+  views_fixtures::ShownWindow& shown = item.shown;
+  QVLeftToolBarItemView* net = item.net;
+  QVLeftBytesStatePopover& popover = item.popover;
 
   QTest::mouseMove(shown.content(), QPoint(350, 20));
   QTest::mouseMove(shown.content(), QPoint(40, 150));  // onto the item's main button
@@ -151,7 +163,36 @@ TEST_F(Rates, PopoverOpensWithThePointerOnTheNetworkItemAndClosesWhenItLeaves) {
   popover.resetPositionView(shown.content());  // re-anchoring closes it
   drain();
   EXPECT_FALSE(popover.isPopoverVisible());
-  delete net;
+  advance(1000, 50);
+}
+
+// A click on the item shows the rates: the keyboard going back to the meeting window with the
+// click leaves them up, Escape closes them, and the next click opens them again.
+TEST_F(Rates, AClickOnTheNetworkItemShowsTheRates) {
+  NetworkItem item;
+  views_fixtures::ShownWindow& shown = item.shown;
+  QVLeftToolBarItemView* net = item.net;
+  QVLeftBytesStatePopover& popover = item.popover;
+  const QPoint onItem(40, 150);
+  QTest::mouseMove(shown.content(), QPoint(350, 20));
+  QTest::mouseMove(shown.content(), onItem);
+  drain();
+  ASSERT_TRUE(popover.isPopoverVisible());
+  auto click = [&] {
+    shown.window->makeKeyAndOrderFront();  // the click gives the meeting window the keyboard
+    QTest::mouseClick(net->leftBaseButton(), Qt::LeftButton, {}, net->leftBaseButton()->rect().center());
+    drain();
+  };
+  click();
+  EXPECT_TRUE(popover.isPopoverVisible());
+  QTest::keyClick(popover.popoverController()->window(), Qt::Key_Escape);
+  advance(1000, 50);
+  ASSERT_FALSE(popover.isPopoverVisible());
+  click();
+  EXPECT_TRUE(popover.isPopoverVisible());
+  QTest::mouseMove(shown.content(), QPoint(350, 20));
+  drain();
+  EXPECT_FALSE(popover.isPopoverVisible());
   advance(1000, 50);
 }
 

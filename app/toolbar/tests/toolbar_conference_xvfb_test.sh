@@ -7,7 +7,8 @@
 #              its wheel stops (as the program's state file says, and its picture shows). A press of
 #              the "more" item (it has no triangle of its own) opens its menu
 #              (toolbar_more_menu.png) and Escape closes it. The pointer resting on the
-#              network-state item shows the rate popover; moving away closes it.
+#              network-state item shows the rate popover, and so does a click on it; moving away
+#              closes it.
 #   timeout    the server's script drops hand-ups: the press leaves the wheel running until, no
 #              sooner than 8 s after it, the red "您的举手广播操作超时" stands at the item
 #              (toolbar_hand_timeout.png, the item masked), its picture taken while the state
@@ -137,7 +138,17 @@ print(next((json.dumps(i.get(sys.argv[2]), ensure_ascii=False) for i in items if
     away
     gone() { shot_part net_after "$net_part" && (($(differ net_before net_after) < 200)); }
     wait_until 30 gone || fail "the rate popover stayed after the pointer left ($(differ net_before net_after) pixels differ)"
-    echo "hand confirmed by the server, more menu opened and closed, rate popover shown and closed"
+    # A click on the network-state item shows the rates too: the click takes the keyboard from
+    # the popover, which stays while the pointer rests on the item.
+    xdotool mousemove --sync $((X + net_x - 10)) $((Y + net_y - 10))
+    xdotool mousemove --sync $((X + net_x)) $((Y + net_y)) click 1
+    pressed() { grep -q "network rates: shown at a press on the network-state item" "$home"/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null; }
+    wait_until 30 pressed ||
+      fail "the click on the network-state item did not reach the rates"
+    popover || fail "no rate popover after a click on the network-state item ($(differ net_before net_shown) pixels differ)"
+    away
+    wait_until 30 gone || fail "the rate popover stayed after the pointer left the clicked item"
+    echo "hand confirmed by the server, more menu opened and closed, rate popover shown and closed, also at a click"
   else
     # Nothing confirms the hand: the wheel runs until the time-out shows the red message, no
     # sooner than 8 s after the press (a time seen late on a loaded machine only makes it later:

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,33 @@ TEST_F(BundleSwapTest, ExchangesAndRollsBackWithOrWithoutTheExchangeCall) {
     EXPECT_EQ(install_test::readFile(product_ + "/marker"), "new");
     EXPECT_EQ(listing(), "Peltrix.app\n");
     makeBundle(product_, "old");
+  }
+}
+
+// The updater keeps what it writes private (umask 077); the bundle it swaps in keeps the mode of
+// the installed one, 0755 as the bundle script makes it, or 0755 where there was none.
+TEST_F(BundleSwapTest, TheNewBundleKeepsTheInstalledModeUnderAPrivateUmask) {
+  const auto modeOf = [](const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  for (const mode_t installed : {0755u, 0750u, 0u}) {
+    SCOPED_TRACE(installed);
+    if (installed == 0) {
+      BundleSwap::removeTree(product_);
+    } else {
+      ASSERT_EQ(::chmod(product_.c_str(), installed), 0);
+    }
+    const mode_t before = ::umask(077);
+    BundleSwap swap(product_);
+    std::string reason;
+    const bool prepared = swap.prepareStaging(reason);
+    ::umask(before);
+    ASSERT_TRUE(prepared) << reason;
+    makeBundle(swap.stagingPath(), "new");
+    ASSERT_TRUE(swap.exchange(reason)) << reason;
+    swap.commit();
+    EXPECT_EQ(modeOf(product_), installed == 0 ? 0755u : installed);
   }
 }
 

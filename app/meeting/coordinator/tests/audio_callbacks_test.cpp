@@ -108,6 +108,43 @@ TEST_F(Audio, MicrophoneNoticesAndTheLevelFallingToZero) {
   }
 }
 
+// The notice tells the local user's own press as the user's, and a change nobody local asked
+// for (the host's, or one that came before the own command's answer) in the words of another's act.
+TEST_F(Audio, TheMicrophoneNoticeSaysWhetherTheLocalUserActed) {
+  struct Case {
+    const char* what;
+    int ownCommand;  // 1 open, -1 close, 0 none
+    bool opened;     // what the engine then reports
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"own mute", -1, false, "您已静音"},
+      {"own unmute", 1, true, "您已取消静音，请确保麦克风处于正常状态"},
+      {"closed by another", 0, false, "您的语音已被关闭"},
+      {"opened by another", 0, true, "您的语音已被打开，请确保麦克风处于正常状态"},
+      {"closed before the own opening was answered", 1, false, "您的语音已被关闭"},
+  };
+  joinAs(5);
+  arrive(user(5, QStringLiteral("Me"), 1, kHasMic));
+  center()->setIsMeetingReach(true);
+  fake().answer(24, 1);
+  fake().answer(25, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.ownCommand != 0) {
+      ASSERT_TRUE(center()->managerUserAudioTouchUpInside(c.ownCommand > 0, 5));
+    }
+    journal.clear();
+    if (c.opened) {
+      coordinator()->broadcastManagerDidActivateMicrophone(manager());
+    } else {
+      coordinator()->broadcastManagerDidInactivateMicrophone(manager());
+    }
+    drain();
+    EXPECT_EQ(journal.filter(QStringLiteral("audio item")), QStringList{QStringLiteral("audio item %1 (1)").arg(QString::fromUtf8(c.notice))});
+  }
+}
+
 TEST_F(Audio, PerUserLevelsGoToTheParticipantOrTheOwnerOfItsLine) {
   joinAs(5);
   arrive(user(7, QStringLiteral("Ann"), 0, 0, 0, QStringLiteral("901")));  // owns line 901

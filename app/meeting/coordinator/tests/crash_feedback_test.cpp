@@ -137,6 +137,13 @@ class CrashFeedback : public ::testing::Test {
   QStringList heard;
 };
 
+QString crashQuestion(const char* archive, const char* size) {
+  return QStringLiteral("将发送记录这次异常退出的诊断包 %1（%2）：程序运行日志、崩溃时的调用栈、设备与系统信息（机型、"
+                        "处理器、内存、系统版本）、程序版本，以及会议号、会议名称、站点和您的用户标识、参会名称与角色。\n"
+                        "马上将问题反馈给我们？")
+      .arg(QString::fromLatin1(archive), QString::fromLatin1(size));
+}
+
 TEST_F(CrashFeedback, TheAnsweredQuestionSendsTheArchiveThenItsMessageThenThanks) {
   const QByteArray bytes(3000, 'k');
   const QString path = archive(QStringLiteral("diagnose-linux-20261217093000.zip"), bytes);
@@ -145,8 +152,9 @@ TEST_F(CrashFeedback, TheAnsweredQuestionSendsTheArchiveThenItsMessageThenThanks
   AlertAnswerer answerer;
   coordinator()->checkIfNeedUploadFeedbackDiagnosForCrashFile();
   ASSERT_EQ(answerer.shown.size(), 1);
+  // The question says what goes: the archive by name and size, and what it holds.
   EXPECT_EQ(answerer.shown[0], (QStringList{"系统监测到应用程序上次异常退出，为了尽快解决问题，改进产品质量",
-                                            "马上将问题反馈给我们？", "立即反馈|下次再说"}));
+                                            crashQuestion("diagnose-linux-20261217093000.zip", "3 KB"), "立即反馈|下次再说"}));
   const QString file_id = QVFeedbackManager::fileIDWithFile(path);
   EXPECT_EQ(coordinator()->currentUploadID(), file_id);
   EXPECT_EQ(coordinator()->currentUploadString(), path);
@@ -196,7 +204,7 @@ TEST_F(CrashFeedback, TheQuestionsOtherAnswersForgetOrKeepTheReport) {
     presenter.code = c.code;
     coordinator()->setAlertPresenter(&presenter);
     coordinator()->checkIfNeedUploadFeedbackDiagnosForCrashFile();
-    EXPECT_EQ(presenter.texts, QStringList{"马上将问题反馈给我们？"});
+    EXPECT_EQ(presenter.texts, QStringList{crashQuestion("diagnose-linux-20261217093001.zip", "1 KB")});
     EXPECT_EQ(defaults().objectForKey(QStringLiteral("crashFile")).isValid(), c.kept) << c.code;
     EXPECT_TRUE(coordinator()->currentUploadID().isEmpty());
     // The next start.
