@@ -105,7 +105,7 @@ exec "$root/tests/support/qt/xvfb_run.sh" bash -c '
   echo "  Peltrix'"'"'s largest ${kinds#*$'"'"'\n'"'"'}"
   echo "  by kind, the bare window: $bare_kinds"
 
-  # Openbox now and then misses the key (its binding not yet in place): the helper gives it again.
+  # Should openbox miss the key, the helper gives it again (tests/support/wait_until.sh).
   . "$root/tests/support/wait_until.sh"
   panel_shown() { [[ $(named "^Peltrix$" | wc -l) -gt 0 ]]; }
   manager_close "$win" panel_shown || { echo "the meeting window never became active"; exit 1; }

@@ -154,17 +154,29 @@ function(corvane_discover_suites)
   gtest_discover_tests(${ARGN})
 endfunction()
 
+# Clang 14's AddressSanitizer runtime, told of a loaded module's thread-local block by
+# __tls_get_addr, misreads the range of one that lies 16 bytes past a page, and the leak check at
+# exit dies reading it ("Tracer caught signal 11", in some 3 runs of 100 of a seek test: the
+# block's place varies). libavcodec, opened at run time (engine/outside/ffmpeg/codec_library.h),
+# brings libraries with such blocks into every test program that decodes or encodes, so the test
+# programs tell the runtime nothing of __tls_get_addr, as the Xvfb tier does
+# (cmake/PeltrixTargets.cmake; tests/support/qt/tls_block shows a leak is still reported). The
+# option goes after the runner's own ASAN_OPTIONS.
+set(CORVANE_TEST_ASAN_TLS "ASAN_OPTIONS=string_append::intercept_tls_get_addr=0")
+
 # corvane_discover_tests(<test program> <label>)
 # One ctest test per GoogleTest suite labelled <label>; the cases of tests/peer_suites.txt, each
 # a ctest test of its own (they run long, beside each other), labelled <label>_peer and allowed to
 # start peers (CORVANE_PEER_TEST).
 function(corvane_discover_tests target label)
   corvane_discover_suites(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_own
-                          TEST_FILTER "-${CORVANE_PEER_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${label})
+                          TEST_FILTER "-${CORVANE_PEER_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${label}
+                          ENVIRONMENT_MODIFICATION ${CORVANE_TEST_ASAN_TLS})
   if(CORVANE_PEER_FILTER)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_peer
                          TEST_FILTER "${CORVANE_PEER_FILTER}"
-                         PROPERTIES TIMEOUT 300 LABELS ${label}_peer ENVIRONMENT CORVANE_PEER_TEST=1)
+                         PROPERTIES TIMEOUT 300 LABELS ${label}_peer ENVIRONMENT CORVANE_PEER_TEST=1
+                         ENVIRONMENT_MODIFICATION ${CORVANE_TEST_ASAN_TLS})
   endif()
 endfunction()
 

@@ -65,19 +65,21 @@ function(peltrix_discover_tests target platform)
   corvane_discover_suites(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_2x
                           TEST_FILTER "*At2x*" TEST_SUFFIX ".scale2" PROPERTIES TIMEOUT 120)
   # The discovery passes each property value on as one word, so list values (several labels, the
-  # environment) are set by a file of our own that ctest reads after the discovered tests.
+  # environment) are set by a file of our own that ctest reads after the discovered tests; the
+  # sanitizer option of CORVANE_TEST_ASAN_TLS (cmake/CorvaneTargets.cmake) goes after the
+  # runner's, and after the Xvfb tier's own, which already holds it.
   set(peer_labels ${labels})
   list(TRANSFORM peer_labels APPEND _peer AT 0)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
   file(WRITE ${file}
        "foreach(case IN LISTS ${target}_list)\n"
-       "  set_tests_properties(\"\${case}\" PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${env}]==])\n"
+       "  set_tests_properties(\"\${case}\" PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${env}]==] ENVIRONMENT_MODIFICATION [==[${CORVANE_TEST_ASAN_TLS}]==])\n"
        "endforeach()\n"
        "foreach(case IN LISTS ${target}_peer)\n"
-       "  set_tests_properties(\"\${case}\" PROPERTIES LABELS [==[${peer_labels}]==] ENVIRONMENT [==[${env};CORVANE_PEER_TEST=1]==])\n"
+       "  set_tests_properties(\"\${case}\" PROPERTIES LABELS [==[${peer_labels}]==] ENVIRONMENT [==[${env};CORVANE_PEER_TEST=1]==] ENVIRONMENT_MODIFICATION [==[${CORVANE_TEST_ASAN_TLS}]==])\n"
        "endforeach()\n"
        "foreach(case IN LISTS ${target}_2x)\n"
-       "  set_tests_properties(\"\${case}\" PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${env2x}]==])\n"
+       "  set_tests_properties(\"\${case}\" PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${env2x}]==] ENVIRONMENT_MODIFICATION [==[${CORVANE_TEST_ASAN_TLS}]==])\n"
        "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

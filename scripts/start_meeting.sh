@@ -238,6 +238,7 @@ Xvfb -displayfd 3 -screen 0 1440x900x24 +extension GLX -nolisten tcp 3>"$dir/dis
 pids+=($!)
 read -r -t 30 number <"$dir/display"
 export DISPLAY=":$number" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+xtest_keyboard_first  # before openbox (tests/support/wait_until.sh)
 # A window mapped while openbox is still taking over the screen can stay unmapped: start Peltrix
 # once openbox runs its start-up command, which it does when it manages the screen.
 openbox --sm-disable --startup "touch $dir/wm-ready" >/dev/null 2>&1 &

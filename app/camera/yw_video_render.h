@@ -5,6 +5,10 @@
 // height x 2 bytes is taken; anything else (the hardware-decode mode's H.264, a zero-byte
 // frame) is dropped and logged once per user. Each user has a one-frame mailbox: a newer frame
 // replaces one not yet delivered, so a stalled main thread holds one frame per user, not a queue.
+// The promise, as live video wants it (the latest picture wins): of each user's frames, those
+// delivered are some of those taken, in the order taken, none twice, and the last one taken is
+// always delivered. How many of the others are is up to how the main thread keeps up with the
+// decode threads: none is promised.
 // While a window's QVVideoDisplayBatch waits for its next turn, frames wait in the mailbox for
 // that turn (they would not be drawn sooner) instead of waking the main thread one by one; the
 // turn delivers them all before it redraws. Otherwise a frame wakes the main thread at once.

@@ -14,6 +14,17 @@ wait_until() {
   done
 }
 
+# xtest_keyboard_first: to be run on a new X server before its window manager starts. The
+# server's keyboard follows the device that typed last, and the first key xdotool types (through
+# XTest) switches it from the server's own keyboard to XTest's; openbox then remakes its key
+# bindings, and a key that comes meanwhile reaches the focused window instead (the F4 of a first
+# alt+F4, 12 ms after its Alt: the window got the key and stayed). A Shift typed now makes the
+# switch before openbox is there. Without xdotool nothing types later either.
+xtest_keyboard_first() {
+  command -v xdotool >/dev/null || return 0
+  xdotool key shift
+}
+
 # active <window>: the window manager has made the X window the active one; asks it to while it
 # has not (for wait_until).
 active() {
@@ -24,9 +35,10 @@ active() {
 
 # manager_close <window> <command...>: openbox's close of its active window, alt+F4, on the
 # window once the manager has made it active, given again while the command (the close's outcome)
-# has not succeeded 15 s after the key: now and then openbox's binding is not in place as the key
-# comes, and the window gets the key itself. At most four keys; answers 1 only when the window
-# was never made active, and the caller's own wait tells whether the close came.
+# has not succeeded 15 s after the key, and saying so: openbox's binding was not in place when the
+# key was the server's first (the window got the key itself), which xtest_keyboard_first now keeps
+# away. At most four keys; answers 1 only when the window was never made active, and the caller's
+# own wait tells whether the close came.
 manager_close() {
   local window=$1 key
   shift

@@ -2,11 +2,16 @@
 // encodes it to H.264 and gets its own packets back as another user's; that user's render hands
 // each decoded frame to QVMeetingManager::OnVideoData4Render, as the engine's video module does,
 // and the application's renderer and view take it from there. The marks read from each drawn
-// picture are the counters the packets carry, every one, in order.
+// picture are counters the packets carry: as the renderer keeps the latest picture of a user, some
+// of them, in order, none twice, down to the last one sent. How many are drawn depends on how the
+// main thread's turns fall against the decoder's frames, and is not asserted.
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
+
+#include <algorithm>
+#include <functional>
 
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/camera/yw_show_video_view.h"
@@ -14,6 +19,7 @@
 #include "app/platform/appkit/window.h"
 #include "engine/media/video/multimedia_manager.h"
 #include "engine/media/video/tests/video_test_util.h"
+#include "tests/support/qt/event_helpers.h"
 
 namespace {
 
@@ -98,7 +104,7 @@ class VideoDecode : public MainThreadTest {
   std::shared_ptr<DrawingTile> tile;
 };
 
-TEST_F(VideoDecode, EveryDecodedFrameIsDrawnWithItsCounterInOrder) {
+TEST_F(VideoDecode, DrawnFramesAreSentOnesInOrderDownToTheLastOne) {
   BridgeRender render;
   ASSERT_EQ(0, engine->BindRender(kReceiver, &render, 0));
   LoopBack(sink, engine, kReceiver);
@@ -108,18 +114,27 @@ TEST_F(VideoDecode, EveryDecodedFrameIsDrawnWithItsCounterInOrder) {
     Pump(20);
   }
   engine->StopCapture();
-  Pump(400);
+  Pump(400);  // the stepped encoder and decoder are done with every frame by then
   sink.onPacket = nullptr;
-  EXPECT_EQ(0, engine->UnbindRender(kReceiver));
 
   std::vector<Packet> sent;
   for (const auto& p : sink.Packets()) sent.push_back({p.type, p.bytes});
   std::vector<uint32_t> expected;
   for (const Decoded& d : DecodePackets(sent)) expected.push_back(d.counter);
   ASSERT_GE(expected.size(), 15u);
+  ASSERT_TRUE(std::is_sorted(expected.begin(), expected.end()));
+  // The last frame may wait in the mailbox for the display batch's turn, on a Qt timer.
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return !tile->counters.empty() && tile->counters.back() == expected.back(); }))
+      << "the last frame sent is drawn; drawn " << testing::PrintToString(tile->counters);
+  EXPECT_EQ(0, engine->UnbindRender(kReceiver));
+
+  const std::vector<uint32_t>& drawn = tile->counters;
   EXPECT_EQ(0, tile->odd);
   EXPECT_EQ(0, tile->unreadable);
-  EXPECT_EQ(expected, tile->counters) << "each frame sent is drawn, in order";
+  EXPECT_EQ(std::adjacent_find(drawn.begin(), drawn.end(), std::greater_equal<>()), drawn.end())
+      << "in order, none twice: " << testing::PrintToString(drawn);
+  EXPECT_TRUE(std::includes(expected.begin(), expected.end(), drawn.begin(), drawn.end()))
+      << "only frames sent: " << testing::PrintToString(drawn) << " of " << testing::PrintToString(expected);
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ class IFilePlayer {
   virtual bool Open(const std::string& path) = 0;
   // True from Start (with a stream open) to Stop.
   virtual bool IsPlaying() = 0;
-  // Moves play to position ms (clamped to the file); also while paused.
+  // Moves play to position ms (clamped to the file); also while paused. Seek does not wait for the
+  // worker: the one block it may be handing out as the seek comes can still reach the sink after
+  // Seek returns (the owner drops it); every block after that comes from the new position.
   virtual int Seek(long long position) = 0;
   // Freezes (true) or releases (false) the play clock; repeating either does no harm.
   virtual int Pause(bool pause) = 0;

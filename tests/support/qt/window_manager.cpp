@@ -29,7 +29,8 @@ bool xdotool(const QStringList& arguments) {
   tool.start(QStringLiteral("xdotool"), arguments);
   if (!tool.waitForFinished(10000) || tool.exitCode() != 0) return false;
   // The X server has run xdotool's requests: a round trip on the application's own connection
-  // brings every event they caused, and the events are then delivered.
+  // brings every event they caused, and those Qt's reader thread has queued by then are
+  // delivered (it may queue some later still: the caller waits for the state they make).
   QGuiApplication::sync();
   drainEvents();
   return true;

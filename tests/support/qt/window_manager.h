@@ -27,8 +27,9 @@ class WindowManager {
   bool ready_ = false;
 };
 
-// Runs xdotool with the arguments, then lets Qt see the events it caused (what the window
-// manager does about them follows: wait for that state).
+// Runs xdotool with the arguments, then lets Qt see the events it caused (Qt's reader thread may
+// still hand some on afterwards, and what the window manager does about them follows: wait for
+// the state they make).
 bool xdotool(const QStringList& arguments);
 
 // Asks the window manager to move the window to (x + 10 k, y) at try k until `moved` answers

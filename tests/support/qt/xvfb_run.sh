@@ -37,6 +37,8 @@ if [[ -n "${PELTRIX_XVFB_MONITORS:-}" ]]; then
     xrandr --setmonitor "${words[@]}"
   done
 fi
+# Before any window manager, here or started by the command (tests/support/qt/window_manager.h).
+xtest_keyboard_first
 if [[ "${PELTRIX_XVFB_WM:-0}" == 1 ]]; then
   # A window mapped while openbox is still taking over the screen can stay unmapped, and openbox
   # names its check window on the root before the take-over ends: it runs its start-up command

@@ -57,9 +57,12 @@ TEST(X11GlobalInput, ReleaseOfAPressMadeBeforeItOpenedIsLeftOutWhenOurs) {
     const bool ours = !c.reported;
     ASSERT_TRUE(xdotoolQueued({"mousemove", QString::number(c.press.x()), QString::number(c.press.y()), "mousedown", "1",
                                "mousemove", QString::number(c.release.x()), QString::number(c.release.y())}));
-    QGuiApplication::sync();
-    peltrix_test::drainEvents();
-    ASSERT_EQ(QGuiApplication::mouseButtons() == Qt::LeftButton, ours);
+    // Qt's reader thread queues the press for the main thread in its own time: a press over our
+    // window is waited for. One elsewhere reaches none of our windows, so nothing can come.
+    if (ours)
+      ASSERT_TRUE(peltrix_test::spinUntil([] { return QGuiApplication::mouseButtons() == Qt::LeftButton; }));
+    else
+      ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
 
     std::vector<platform::EventType> seen;
     std::unique_ptr<platform::X11GlobalInput> source =

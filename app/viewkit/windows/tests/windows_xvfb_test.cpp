@@ -31,10 +31,11 @@ class CloseEvents : public QObject {
   }
 };
 
-// Presses Alt+F4, openbox's close of the focused window, until `closed` answers true. Now and then
-// openbox's binding is not in place as the key comes (the focused window gets the key itself), and
-// the key is pressed again; a key openbox took is never pressed twice, as a second close would
-// reach the window the first one left focused.
+// Presses Alt+F4, openbox's close of the focused window, until `closed` answers true. Should the
+// focused window get the key itself (openbox's binding was not in place for the server's first
+// key, which tests/support/qt/xvfb_run.sh now types before openbox starts), the key is pressed
+// again; a key openbox took is never pressed twice, as a second close would reach the window the
+// first one left focused.
 bool closeByManager(const std::function<bool()>& closed) {
   struct KeyReachedUs : QObject {
     bool seen = false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -312,17 +313,18 @@ void MediaPlayerAgainstFfmpeg::SeekOnce(const std::string& path) {
     return video && audio;
   }));
   player->Stop();
-  unsigned firstVideo = 0, firstAudio = 0;
-  bool seenVideo = false, seenAudio = false;
-  for (const Block& b : sink.blocks) {
-    if (b.time < 3000) continue;  // what the worker had in hand before the seek
-    if (!b.audio && !seenVideo) firstVideo = b.time, seenVideo = true;
-    if (b.audio && !seenAudio) firstAudio = b.time, seenAudio = true;
-  }
-  EXPECT_GE(firstVideo, 3500u);
-  EXPECT_LT(firstVideo, 3534u);
-  EXPECT_GE(firstAudio, 3490u);
-  EXPECT_LT(firstAudio, 3534u);
+  // Start plays unpaced until the first Pause, so the worker may be anywhere in the file by then:
+  // the one block it was handing out as the seek came may still come after it, first.
+  auto landed = [](const Block& b) { return b.time >= (b.audio ? 3490u : 3500u) && b.time < 3534u; };
+  std::vector<Block> blocks = sink.blocks;
+  if (!blocks.empty() && !landed(blocks.front())) blocks.erase(blocks.begin());
+  const auto firstVideo = std::find_if(blocks.begin(), blocks.end(), [](const Block& b) { return !b.audio; });
+  const auto firstAudio = std::find_if(blocks.begin(), blocks.end(), [](const Block& b) { return b.audio; });
+  ASSERT_NE(firstVideo, blocks.end());
+  ASSERT_NE(firstAudio, blocks.end());
+  EXPECT_TRUE(landed(*firstVideo)) << firstVideo->time;
+  EXPECT_TRUE(landed(*firstAudio)) << firstAudio->time;
+  for (const Block& b : blocks) EXPECT_GE(b.time, b.audio ? 3490u : 3500u) << "from before the seek";
   DestoryPlayer(player);
 }
 
