@@ -202,15 +202,17 @@ TEST_F(LaunchSequence, ATerminationLetGoEndsTheMainLoopPastAWindowThatStaysOpen)
   } stubborn;
   stubborn.show();
   QVMeetingCenter::sharedInstance()->setIsCallLeaved(true);  // the delegate answers "now"
-  // Ends the loop with 1 if it is still running one pass after the request.
+  // Ends the loop with 1 if the request left it running. Not at the next pass: a timer due in
+  // the pass that handles the request would run before the loop ends and override its code.
   QTimer unheard;
   unheard.setSingleShot(true);
   QObject::connect(&unheard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
   QTimer::singleShot(0, [&unheard] {
     QVRequestApplicationTermination();
-    unheard.start(0);
+    unheard.start(30000);
   });
   EXPECT_EQ(QCoreApplication::exec(), 0);
+  unheard.stop();
   EXPECT_TRUE(stubborn.isVisible());
   QVMeetingCenter::sharedInstance()->setIsCallLeaved(false);
 }
