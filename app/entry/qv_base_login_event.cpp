@@ -105,6 +105,8 @@ void QVBaseLoginEvent::installNotification() {
                      QString::fromLatin1(QVNotif::broadcastManager_didReceiveJoinResultFailed_selfUserID_));
   center.addObserver(this, &QVBaseLoginEvent::didReceiveJoinResultSuccess,
                      QString::fromLatin1(QVNotif::broadcastManager_didReceiveJoinResultSuccess_selfUserID_));
+  center.addObserver(this, &QVBaseLoginEvent::didReceiveUpgradeRequest,
+                     QString::fromLatin1(QVNotif::broadcastManager_upgradedAppDownLoadUrl_));
 }
 
 void QVBaseLoginEvent::uninstallNotification() {
@@ -113,7 +115,8 @@ void QVBaseLoginEvent::uninstallNotification() {
                            QVNotif::broadcastManager_didReceiveBroadcastConnectFailed_,
                            QVNotif::broadcastManager_didReceiveBroadcastConnectResult_,
                            QVNotif::broadcastManager_didReceiveJoinResultFailed_selfUserID_,
-                           QVNotif::broadcastManager_didReceiveJoinResultSuccess_selfUserID_}) {
+                           QVNotif::broadcastManager_didReceiveJoinResultSuccess_selfUserID_,
+                           QVNotif::broadcastManager_upgradedAppDownLoadUrl_}) {
     center.removeObserver(this, QString::fromLatin1(name));
   }
 }
@@ -123,6 +126,15 @@ void QVBaseLoginEvent::didReceiveConnectFailed(const Notification&) { setIsCallC
 void QVBaseLoginEvent::didReceiveConnectResult(const Notification&) { setIsCallConnect(false); }
 void QVBaseLoginEvent::didReceiveJoinResultFailed(const Notification&) { setIsCallConnect(false); }
 void QVBaseLoginEvent::didReceiveJoinResultSuccess(const Notification&) { setIsCallConnect(false); }
+
+void QVBaseLoginEvent::didReceiveUpgradeRequest(const Notification&) {
+  // The launch ends in the request, so no join result comes: the wait ends here, with the cause
+  // in place of the join's time-out. The hand-over to the updater follows.
+  if (!isCallConnect()) return;
+  setIsCallConnect(false);
+  showWindowStateLabel(QStringLiteral("此版本需要更新后才能入会"), QVLoginStateFailure);
+  entryFailedStep(QVariant());
+}
 
 QString QVBaseLoginEvent::connectFailedText(const Notification& n) {
   if (n.object.typeId() == QMetaType::QVariantMap) {

@@ -115,6 +115,8 @@ class QVBaseLoginEvent : public QObject, public std::enable_shared_from_this<QVB
   virtual void didReceiveConnectResult(const platform::Notification& n);
   virtual void didReceiveJoinResultFailed(const platform::Notification& n);
   virtual void didReceiveJoinResultSuccess(const platform::Notification& n);
+  // The launch asks for an update instead of joining: the entry ends, saying so.
+  void didReceiveUpgradeRequest(const platform::Notification& n);
   // The connect failure's "errorMessage", or "初始化失败".
   static QString connectFailedText(const platform::Notification& n);
 

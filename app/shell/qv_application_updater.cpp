@@ -131,9 +131,13 @@ void QVApplicationUpdater::OnUpgradeNotify(const QString& download_url) {
   const QString url = download_url;
   const QString product = bundlePath();
   const std::optional<QVariantMap> written = writePlistFileInLibrary(url, launch_link_, product);
+  // Without an updater to hand over to (its copy failed, or Peltrix runs from its build tree)
+  // the user is told, as when its start is refused: the launch ends in this request, so no join
+  // follows that could say anything.
   const QString executable = updaterExecutablePath();
-  if (!QFileInfo::exists(executable)) return;
-  const int started = launchUpdaterAppTaskWithPath(executable, {}, written.value_or(QVariantMap{}));
+  const int started = QFileInfo::exists(executable)
+                          ? launchUpdaterAppTaskWithPath(executable, {}, written.value_or(QVariantMap{}))
+                          : -2;
   QVShellCollaborators& others = QVShellCollaborators::shared();
   if (started == 0) {
     others.requestTerminate();

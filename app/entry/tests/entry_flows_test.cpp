@@ -205,6 +205,26 @@ TEST_F(Entry, ASilentServerAndAJoinTimeOutInsideAModalAlert) {
   EXPECT_EQ(told(), (QStringList{"alert other | open | OK", joinTimeout + " (1)", "failed", alertOf(joinTimeout)}));
 }
 
+// The engine asks for an update instead of joining: the entry ends at once with the cause, and
+// no join time-out follows.
+TEST_F(Entry, AnUpdateRequestEndsTheJoinWithItsCause) {
+  QStringList handedOver;
+  coordinator()->setUpgradeHandOver([&](const QString& url) { handedOver << url; });
+  auto joining = flow<QVBaseLoginHelper>();
+  ASSERT_TRUE(joining->fastLoginButtonPress(nullptr, "Ann", "8899"));
+  ASSERT_TRUE(until([&] { return joining->isCallConnect(); }));
+  journal.clear();
+  coordinator()->upgradedAppDownLoadUrl(manager(), "https://downloads.test/Peltrix-9.zip");
+  drain();
+  EXPECT_EQ(handedOver, QStringList{"https://downloads.test/Peltrix-9.zip"});
+  EXPECT_FALSE(joining->isCallConnect());
+  EXPECT_EQ(told(), (QStringList{"此版本需要更新后才能入会 (2)", "failed"}));
+  journal.clear();
+  advanceSeconds(61);
+  EXPECT_TRUE(told().isEmpty()) << told().join(", ").toStdString();
+  coordinator()->setUpgradeHandOver(nullptr);
+}
+
 TEST_F(Entry, TheStopControlInEachPhase) {
   // During the event-parameter request, the quick login, and the connect.
   for (const char* phase : {"portal", "login", "connect"}) {

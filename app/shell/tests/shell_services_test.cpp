@@ -140,20 +140,21 @@ TEST_F(Updater, TheLaunchLinkTakesTheUserCodeOnlyWhenItHasNone) {
   updater->setLaunchLink({});
 }
 
-TEST_F(Updater, NothingHappensWithoutAUrlOrAProgramAndARefusedStartIsShown) {
+TEST_F(Updater, NothingHappensWithoutAUrlAndAMissingProgramOrARefusedStartIsShown) {
   updater->OnUpgradeNotify("");
   EXPECT_FALSE(QFileInfo::exists(QVCachesDirectoryPath() + "/Peltrix/Update"));
+  EXPECT_TRUE(others.alerts.isEmpty());
+  const QStringList failed = {"温馨提示", "版本更新失败，请到网站手动下载更新程序", "确定"};
   platform::UserDefaults::standardUserDefaults().setObject(dir.path() + "/missing", QVApplicationUpdater::kProgramPathKey);
   updater->OnUpgradeNotify("https://downloads.test/x.zip");
   EXPECT_EQ(others.terminates, 0);
-  EXPECT_TRUE(others.alerts.isEmpty());
+  EXPECT_EQ(others.alerts, (QList<QStringList>{failed}));
   platform::UserDefaults::standardUserDefaults().setObject(program, QVApplicationUpdater::kProgramPathKey);
   updater->setStarter([](const QString&, const QStringList&, const QStringList&) { return false; });
   updater->OnUpgradeNotify("https://downloads.test/x.zip");
   updater->setStarter(nullptr);
   EXPECT_EQ(others.terminates, 0);
-  ASSERT_EQ(others.alerts.size(), 1);
-  EXPECT_EQ(others.alerts[0], (QStringList{"温馨提示", "版本更新失败，请到网站手动下载更新程序", "确定"}));
+  EXPECT_EQ(others.alerts, (QList<QStringList>{failed, failed}));
   EXPECT_EQ(updater->launchUpdaterAppTaskWithPath(QString(), {}, {}), -1);
   EXPECT_EQ(updater->launchUpdaterAppTaskWithPath(dir.path() + "/none", {}, {}), -2);
 }
