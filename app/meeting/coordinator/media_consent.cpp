@@ -28,11 +28,6 @@ bool isLive(int64_t kind) {
   return kind == kCamera ? center->myCameraIsActivate() : center->myMicrophoneIsActivate();
 }
 
-QString devicesText(bool microphone, bool camera) {
-  if (microphone && camera) return QStringLiteral("麦克风和摄像头");
-  return microphone ? QStringLiteral("麦克风") : QStringLiteral("摄像头");
-}
-
 }  // namespace
 
 bool QVMeetingDelegate::askBeforeOpeningMedia(QVMeetingManager*, int64_t kind, int64_t requester) {
@@ -44,6 +39,11 @@ bool QVMeetingDelegate::askBeforeOpeningMedia(QVMeetingManager*, int64_t kind, i
 void QVMeetingDelegate::askAsNewPresenter(bool microphone, bool camera) {
   // Not inside the roster's handler: the question waits for its answer.
   later([microphone, camera](QVMeetingDelegate& self) { self.mediaConsent_.askAsNewPresenter(microphone, camera); });
+}
+
+QString MediaConsent::devicesText(bool microphone, bool camera) {
+  if (microphone && camera) return QStringLiteral("麦克风和摄像头");
+  return microphone ? QStringLiteral("麦克风") : QStringLiteral("摄像头");
 }
 
 QString MediaConsent::requestText(int64_t kind, int64_t requester) {

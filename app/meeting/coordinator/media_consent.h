@@ -30,6 +30,8 @@ class MediaConsent {
   // already in a question ("您已被设为主讲人，是否打开…？"); none when none is left.
   void askAsNewPresenter(bool microphone, bool camera);
 
+  // The devices named in a text: "麦克风", "摄像头" or "麦克风和摄像头".
+  static QString devicesText(bool microphone, bool camera);
   // The texts, for the question's own words and its tests.
   static QString requestText(int64_t kind, int64_t requester);
   static QString presenterText(bool microphone, bool camera);

@@ -2,6 +2,7 @@
 // role holders recomputed, telephone lines handed on, the host stripping a former lecturer's
 // media, and the notifications and role banners the views follow.
 #include "app/bridge/qv_meeting_manager.h"
+#include "app/meeting/coordinator/media_consent.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meeting/state/meeting_services.h"
 #include "app/meeting/state/qv_meeting_center.h"
@@ -208,9 +209,8 @@ void QVMeetingCenter::doUpdateMyLecturer(bool gained, const YWUserInfo& before) 
   if (!microphone && !camera) return;
   if (microphone) closeUserMicrophone(myUserID_);
   if (camera) closeUserCamera(myUserID_);
-  const QString what = microphone && camera ? QStringLiteral("麦克风和摄像头")
-                                            : (microphone ? QStringLiteral("麦克风") : QStringLiteral("摄像头"));
-  const QString message = QStringLiteral("您已不再是主讲人，您的%1已关闭").arg(what);
+  const QString message =
+      QStringLiteral("您已不再是主讲人，您的%1已关闭").arg(MediaConsent::devicesText(microphone, camera));
   platform::log(QStringLiteral("presenter role taken: %1").arg(message));
   coordinator->showMainWindowAlertMessageNew(message);
 }
