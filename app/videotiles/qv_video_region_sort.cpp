@@ -140,6 +140,9 @@ QHash<QString, QDateTime> QVVideoRegionView::remapVideoItemViewsWithSortArray(co
     view->resetUserID(0);
   }
   if (ids.isEmpty()) return kept;
+  // Enough views for everyone listed before binding: a user who came while every view was bound
+  // (the fifth, the tenth) would otherwise wait for a reorder that may never come.
+  getVideoItemViewAtIndex(std::min<qint64>(n, maxVideos) - 1);
 
   auto pin = [this](qint64 user) {
     if (QVVideoItemView* view = getVideoItemViewByItemID(user)) {

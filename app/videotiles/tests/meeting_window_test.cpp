@@ -117,7 +117,7 @@ TEST_F(MeetingWindowTiles, SixteenUsersTheirColoursFullScreenAndTheLastQuit) {
   }
   settle();
   ASSERT_FALSE(view()->isHideVideoContainer()) << "the first join shows the panel";
-  // The grid grows its pool as it lays out; a later reorder binds the rest.
+  // Each join binds its tile at once, the pool growing with the grid.
   ASSERT_TRUE(waitFor([] { return region()->lineSubviews == 4 && region()->getVideoItemViewByItemID(115) != nullptr; }));
   // Frames arrive on decode threads, one thread per user.
   std::vector<std::thread> decoders;

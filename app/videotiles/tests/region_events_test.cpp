@@ -3,6 +3,8 @@
 // their payloads, Escape and double clicks, and the last video leaving in full screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/platform/appkit/event.h"
 #include "app/videotiles/qv_video_item_view.h"
 #include "app/videotiles/qv_video_region_view.h"
@@ -73,6 +75,27 @@ TEST_F(RegionEvents, JoinsAndQuits) {
   EXPECT_EQ(region->videoItemIDs, QStringList({"3"}));
   EXPECT_EQ(region->getVideoItemInfoByItemID(2), nullptr);
   EXPECT_EQ(region->lineSubviews, 1);
+}
+
+// Cameras opening one at a time: each one's tile is bound, shown in a cell of the grid and
+// displayed at its own join, the first beyond a grid's size (the fifth, the tenth) too.
+TEST_F(RegionEvents, EveryJoinedVideoHasItsTileAtOnce) {
+  for (int64_t id = 2; id <= 17; ++id) {
+    const qint64 count = id - 1;
+    SCOPED_TRACE(count);
+    videoCalls();
+    join({id});
+    EXPECT_EQ(region->lineSubviews, count <= 1 ? 1 : count <= 4 ? 2 : count <= 9 ? 3 : 4);
+    EXPECT_TRUE(videoCalls().contains(QStringLiteral("display %1").arg(id)));
+    const std::vector<QVVideoItemView*>& pool = region->videoSubviews();
+    for (int64_t user = 2; user <= id; ++user) {
+      QVVideoItemView* view = region->getVideoItemViewByItemID(user);
+      ASSERT_NE(view, nullptr) << "user " << user;
+      EXPECT_EQ(region->getVideoItemInfoByItemID(user)->itemView.data(), view);
+      EXPECT_FALSE(view->isHidden()) << "user " << user;
+      EXPECT_LT(std::find(pool.begin(), pool.end(), view) - pool.begin(), region->itemSubviewsMax) << "user " << user;
+    }
+  }
 }
 
 TEST_F(RegionEvents, ASkippedDisplayIsNotRetriedUntilThePlayModeIsDecidedAgain) {

@@ -207,10 +207,7 @@ TEST_F(Region, TheRemapPinsTheFirstAndTheHostAndReusesFreedViews) {
   records({6});
   region->resetSortVideoItemInfos(16);
   EXPECT_EQ(region->lineSubviews, 3);
-  EXPECT_EQ(pool().mid(0, 2), QList<int64_t>({3, 2})) << "the fifth gets no view while the pool holds 4";
-  region->layoutAllSubviews();  // the 3 x 3 grid grows the pool to 9
-  region->resetSortVideoItemInfos(16);
-  EXPECT_EQ(pool().mid(0, 5), QList<int64_t>({6, 3, 2, 4, 5}));
+  EXPECT_EQ(pool().mid(0, 5), QList<int64_t>({6, 3, 2, 4, 5})) << "the fifth is bound though the pool held 4";
   // A leaver's view is freed, hidden and moved behind the bound ones; a newcomer takes it.
   region->didUserQuitVideo(2);
   EXPECT_EQ(pool().mid(0, 5), QList<int64_t>({6, 3, 4, 5, 0}));
