@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int64_t kVideoLimit = 4;
 constexpr quint64 kArrowItem = 1;
 constexpr quint64 kArrowReason = 2;
 constexpr int64_t kSettingsRow = 306;
@@ -237,14 +236,12 @@ void QVMeetingWindowView2::toolBarItemLeftButtonDidPressed(const platform::Notif
       ownAction(bar != nullptr ? bar->toolAudio() : nullptr);
       break;
     case 4: {
-      // Four videos at a time; the local user's own tile turns the camera off, so it passes.
+      // The meeting's limit of videos; the local user's own tile turns the camera off, so it passes.
       QVVideoRegionHooks& region = videoRegion();
-      if (region.getVideoItemInfoByItemID(center->myUserID()) == nullptr &&
-          region.videoItemInfosCount() >= kVideoLimit) {
-        if (bar != nullptr) {
-          warn(bar->toolVideo(),
-               QString::asprintf("最多广播%d路视频，请先关闭1路后，再广播新的视频", static_cast<int>(kVideoLimit)));
-        }
+      const auto hasTile = [&region](int64_t userID) { return region.getVideoItemInfoByItemID(userID) != nullptr; };
+      if (center->isVideoMaxCountReached(center->myUserID(), region.videoItemInfosCount(), hasTile)) {
+        platform::log(QStringLiteral("the own camera not opened: %1").arg(center->maxVideosStringInfo()));
+        if (bar != nullptr) warn(bar->toolVideo(), center->maxVideosStringInfo());
         break;
       }
       ownAction(bar != nullptr ? bar->toolVideo() : nullptr);

@@ -270,6 +270,8 @@ void Config::ReadVideo(const TiXmlElement* video) {
   SetInt("max.video.height", m_videoHeight);
   SetInt("max.video.fps", m_videoMaxFps);
   SetInt("auto.video.fps", m_bVideoAutoFps);
+  // How many cameras may be open at once: the application refuses one more beyond it.
+  SetInt("max.video.count", m_videoMaxCount);
   const TiXmlElement* logo = Child(video, "logo");
   if (!logo) return;
   Number(logo, "width", m_logoWidth);

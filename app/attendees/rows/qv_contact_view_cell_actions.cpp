@@ -11,6 +11,7 @@
 #include "app/bridge/qv_meeting_manager.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/appkit/event.h"
+#include "app/platform/foundation/log.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/util/value_conversions.h"
 #include "app/viewkit/views/base_view.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr char kScrollNotification[] = "contactView_scrollViewDidLiveScroll:";
 constexpr char kMenuNotification[] = "contactViewCell_moreMenuItemDidPressed:";
 constexpr char kVideoCloseNotification[] = "videoItemView_closeVideoButtonDidPress:";
-constexpr int kMaxVideos = 4;
 constexpr quint64 kArrow = 2;
 
 int64_t idIn(const platform::Notification& n, const char* key) {
@@ -152,13 +152,17 @@ bool QVContactViewCell::checkIsUIAppDelegateIsMyUserRoleOrganizer() {
   return false;
 }
 
+// The meeting's limit, with the cameras asked open and not open yet counted: three asked at
+// once while two are shown make five.
 bool QVContactViewCell::checkIsUIAppDelegateCanOpenUserCameraByMaxVideos() {
-  const QVUserSessionPtr session = QVMeetingCenter::sharedInstance()->getUserSessionByID(user_id_);
+  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  const QVUserSessionPtr session = center->getUserSessionByID(user_id_);
   if (!session || !session->userInfo() || !session->userInfo()->hasCamera()) return true;
   QVAttendeeWindowHooks& window = QVAttendeeWindowHooks::installed();
-  if (!window.hasVideoItem(user_id_) && window.videoItemInfosCount() >= kMaxVideos) {
-    showDismissPopoverForciblyMessage(
-        QStringLiteral("最多广播%1路视频，请先关闭1路后，再广播新的视频").arg(kMaxVideos), kArrow);
+  const auto hasTile = [&window](int64_t userID) { return window.hasVideoItem(userID); };
+  if (center->isVideoMaxCountReached(user_id_, window.videoItemInfosCount(), hasTile)) {
+    platform::log(QStringLiteral("the camera of %1 not asked for: %2").arg(user_id_).arg(center->maxVideosStringInfo()));
+    showDismissPopoverForciblyMessage(center->maxVideosStringInfo(), kArrow);
     return false;
   }
   return true;

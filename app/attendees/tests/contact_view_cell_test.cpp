@@ -3,6 +3,7 @@
 // guards' messages, and the pending requests with their 8.0 s time-out.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "app/attendees/rows/qv_contact_view_cell.h"
@@ -274,6 +275,47 @@ TEST_F(AttendeeRow, RowsGoneAroundARowNeitherGetItsNotificationsNorKeepThemFromI
   eject();
   EXPECT_TRUE(sent().empty());
   for (size_t i = 0; i < others.size(); i += 4) delete others[i];
+}
+
+// The meeting's configuration sets the limit; cameras the host asked open and that have no
+// tile yet count beside the tiles, so three asked at once while two are shown cannot make five.
+TEST_F(AttendeeRow, TheMeetingsVideoLimitCountsCamerasAskedAndNotOpenYet) {
+  meet(1, kHasCamera);
+  for (int64_t id : {3, 4}) arriveAs(id, QStringLiteral("P%1").arg(id), 0, kHasCamera);
+  std::vector<std::unique_ptr<QVContactViewCell>> rows;
+  for (int64_t id : {3, 4}) {
+    rows.emplace_back(platform::make<QVContactViewCell>(Rect(0, 0, 300, 38)));
+    rows.back()->setUserID(id);
+    rows.back()->reloadCellContentViewUIState();
+  }
+  window.tiles = {1, 7};
+  fake().clearCalls();
+  for (auto& asked : rows) asked->stateButtonPressed(asked->cameraButton());
+  EXPECT_EQ(sent(), (std::vector<std::string>{"RoomOpenUserVideo(3)", "RoomOpenUserVideo(4)"}));
+  fake().clearCalls();
+  row->stateButtonPressed(row->cameraButton());
+  EXPECT_EQ(message(), QStringLiteral("最多广播4路视频，请先关闭1路后，再广播新的视频"));
+  EXPECT_TRUE(sent().empty());
+  window.tiles = {1, 7, 3};  // 3's camera opened: counted once, as its tile
+  row->closePopoverIfNeeded();
+  row->stateButtonPressed(row->cameraButton());
+  EXPECT_EQ(message(), QStringLiteral("最多广播4路视频，请先关闭1路后，再广播新的视频"));
+  EXPECT_TRUE(sent().empty());
+
+  // A meeting of nine: the same press goes out; at nine the message names nine.
+  coordinator()->saveSettingsInfoKey(manager(), QStringLiteral("max.video.count"), 9);
+  drain();
+  row->closePopoverIfNeeded();
+  row->stateButtonPressed(row->cameraButton());
+  EXPECT_EQ(sent(), (std::vector<std::string>{"RoomOpenUserVideo(2)"}));
+  EXPECT_EQ(message(), QString());
+  fake().clearCalls();
+  for (auto& asked : rows) asked->stopCameraAnimating(true);
+  row->stopCameraAnimating(true);
+  window.tiles = {1, 3, 4, 5, 6, 7, 8, 9, 10};
+  row->stateButtonPressed(row->cameraButton());
+  EXPECT_EQ(message(), QStringLiteral("最多广播9路视频，请先关闭1路后，再广播新的视频"));
+  EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(AttendeeRow, GuardsShowTheirMessages) {

@@ -109,7 +109,7 @@ void MediaConsent::answered(const Question& question, bool allowed) {
                       .arg(allowed ? QStringLiteral("allowed") : QStringLiteral("refused")));
     if (manager == nullptr) continue;
     if (allowed && kind == kCamera) {
-      manager->activateCamera();
+      openCameraWithinLimit(*manager);
     } else if (allowed) {
       manager->activateMicrophone();
     } else if (question.requester != 0) {
@@ -121,6 +121,19 @@ void MediaConsent::answered(const Question& question, bool allowed) {
   const Question next = mediaWaiting_.front();
   mediaWaiting_.erase(mediaWaiting_.begin());
   show(next);
+}
+
+// Others' cameras may have opened while the question waited: an answer that would pass the
+// meeting's limit opens nothing, and the user reads why.
+void MediaConsent::openCameraWithinLimit(QVMeetingManager& manager) {
+  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  if (!center->isVideoMaxCountReachedByOpenCameras(center->myUserID())) {
+    manager.activateCamera();
+    return;
+  }
+  const QString message = center->maxVideosStringInfo();
+  platform::log(QStringLiteral("camera not opened: %1").arg(message));
+  coordinator_.showMainWindowAlertWarningNew(message);
 }
 
 void QVMeetingDelegate::didRefuseMedia(QVMeetingManager*, int64_t userID, int64_t kind) {

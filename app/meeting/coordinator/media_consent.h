@@ -4,7 +4,8 @@
 // host asked), a new presenter's the role change. One question per device, one shown at a time:
 // a request for a device already in an open or waiting question adds none.
 // "允许" or "打开" opens the device through the bridge; "拒绝", "暂不打开" or closing the question
-// without an answer leaves it closed, and a requester hears of the refusal.
+// without an answer leaves it closed, and a requester hears of the refusal. An allowed camera that
+// would pass the meeting's limit of videos stays closed, and the user is told so.
 //
 // Owned by QVMeetingDelegate, which forwards the engine's requests and the role change here on its
 // delegate queue and shows the question in its alert over the meeting window. Main thread only.
@@ -16,6 +17,7 @@
 #include <vector>
 
 class QVMeetingDelegate;
+class QVMeetingManager;
 
 class MediaConsent {
  public:
@@ -44,6 +46,7 @@ class MediaConsent {
   void ask(const Question& question);
   void show(const Question& question);
   void answered(const Question& question, bool allowed);
+  void openCameraWithinLimit(QVMeetingManager& manager);
 
   QVMeetingDelegate& coordinator_;
   // Bit 1 << kind while that device is in a question open or waiting; the waiting ones while

@@ -6,6 +6,7 @@
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meeting/coordinator/meeting_view_events.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
+#include "app/platform/foundation/log.h"
 #include "app/platform/foundation/user_defaults.h"
 #include "app/shell/qv_application_updater.h"
 
@@ -83,6 +84,13 @@ void QVMeetingDelegate::saveSettingsInfoKey(QVMeetingManager*, const QString& ke
 void QVMeetingDelegate::saveSettingsInfoKey(QVMeetingManager*, const QString& key, int32_t numberValue) {
   queue([key, numberValue] {
     if (key.isNull()) return;
+    if (key == QLatin1String("max.video.count")) {
+      QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+      center->setVideoMaxCount(QVMeetingCenter::videoMaxCountFromSetting(numberValue));
+      if (center->videoMaxCount() != numberValue)
+        platform::log(
+            QStringLiteral("the meeting's %1 videos at once taken as %2").arg(numberValue).arg(center->videoMaxCount()));
+    }
     post(QVNotif::broadcastManager_saveSettingsInfoKey_numberValue_,
          {{QStringLiteral("key"), key}, {QStringLiteral("value"), text(numberValue)}});
   });

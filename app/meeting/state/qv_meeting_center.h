@@ -18,6 +18,7 @@
 #include <QtCore/QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -147,6 +148,21 @@ class QVMeetingCenter : public QObject {
   QV_CENTER_PROPERTY(int64_t, activeLodVideoUserID, setActiveLodVideoUserID, 0)
   QV_CENTER_PROPERTY(int64_t, activeDesktopShareUserID, setActiveDesktopShareUserID, 0)
   QV_CENTER_PROPERTY(int64_t, lodVideoStatus, setLodVideoStatus, 0)
+  // The most cameras the meeting lets be open at once, as its configuration says ("maxcount" of
+  // its video, which the engine passes on as the setting "max.video.count"); 4 until it does.
+  QV_CENTER_PROPERTY(int64_t, videoMaxCount, setVideoMaxCount, 4)
+ public:
+  // ---- The limit of videos (video_limit.cpp) ------------------------------------------------
+  // The setting's value as the limit: within 1 and the 16 tiles the video panel shows.
+  static int64_t videoMaxCountFromSetting(int64_t value);
+  // Whether one more camera, userID's, would pass the limit: `tiles` videos are shown (hasTile
+  // tells whose), and each camera the host asked open that has no tile yet counts as well (its
+  // request still pending in its session's statusInfo). A user already shown passes.
+  bool isVideoMaxCountReached(int64_t userID, int64_t tiles, const std::function<bool(int64_t)>& hasTile) const;
+  // The same by the participants' camera states, for a client that has no tiles to ask.
+  bool isVideoMaxCountReachedByOpenCameras(int64_t userID) const;
+  // "最多广播N路视频，请先关闭1路后，再广播新的视频" with the limit.
+  QString maxVideosStringInfo() const;
 
   // ---- Documents ---------------------------------------------------------------------------
  public:

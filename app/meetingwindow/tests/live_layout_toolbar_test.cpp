@@ -313,6 +313,22 @@ TEST_F(LiveLayoutToolBar, VideoLimitRefusesAFifthVideoOnly) {
   EXPECT_TRUE(status().contains(QStringLiteral("CameraWantToOpenToolBar")));
 }
 
+TEST_F(LiveLayoutToolBar, TheMeetingsLimitOfVideosIsTheOneTheVideoItemKeeps) {
+  meAs(kOrganizer, kHasCamera);
+  center()->setVideoMaxCount(9);
+  tiles.users = {1, 2, 3, 4};
+  pressMain(bar->toolVideo());
+  EXPECT_TRUE(status().contains(QStringLiteral("CameraWantToOpenToolBar"))) << "a fifth of nine";
+  bar->stopCameraAnimating(false);
+  // Eight shown and a camera the host asked open that has not opened yet: nine.
+  tiles.users = {1, 2, 3, 4, 6, 7, 8, 9};
+  arrive(user(10, QStringLiteral("Asked"), 0, kHasCamera));
+  center()->getUserSessionByID(10)->statusInfo().insert(QStringLiteral("CameraWantToOpen"), QStringLiteral("1"));
+  pressMain(bar->toolVideo());
+  EXPECT_EQ(message(bar->toolVideo()), QStringLiteral("最多广播9路视频，请先关闭1路后，再广播新的视频"));
+  EXPECT_FALSE(status().contains(QStringLiteral("CameraWantToOpenToolBar")));
+}
+
 TEST_F(LiveLayoutToolBar, ChatPressClearsTheUnreadMarkAndOpensOrClosesTheChatWindow) {
   meAs(0);
   center()->setIsMeetingReach(false);

@@ -113,6 +113,7 @@ TEST_F(ConfigDocumentTest, TheJoinSetsPushesAndHandsFeaturesToTheModules) {
   EXPECT_EQ(480, config.m_videoHeight);
   EXPECT_EQ(1, config.m_bVideoAutoFps);  // low 8 bits of 257
   EXPECT_EQ(6, config.m_videoMaxCount);
+  EXPECT_EQ("6", s.Setting("max.video.count"));
   EXPECT_EQ(0, config.m_bVoteEnable);
   EXPECT_EQ((std::list<std::string>{"t1", "t2"}), config.m_voteRecords);
   EXPECT_EQ("2", s.Setting("record.mode"));

@@ -1,6 +1,6 @@
 // Another's request to open the local microphone or camera: the engine leaves it closed, the user
-// is asked, an allowed device opens from here, a refusal goes to the requester, whose banner
-// names who refused.
+// is asked, an allowed device opens from here (a camera within the meeting's limit of videos), a
+// refusal goes to the requester, whose banner names who refused.
 #include <gtest/gtest.h>
 
 #include "app/meeting/state/tests/meeting_fixture.h"
@@ -148,6 +148,21 @@ TEST_F(MediaConsent, ADeviceAlreadyLiveIsNotAskedAbout) {
   EXPECT_TRUE(commands({"VideoOpenCamera", "AudioOpenMic", "RoomRefuseUserMedia"}).empty());
   center()->setMyCameraIsActivate(false);
   center()->setMyMicrophoneIsActivate(false);
+}
+
+// Cameras of others that opened while the question waited: an answer beyond the meeting's
+// limit opens nothing and says why; within it the camera opens.
+TEST_F(MediaConsent, AnAllowedCameraBeyondTheMeetingsLimitStaysClosed) {
+  for (int64_t id : {21, 22, 23, 24}) arrive(user(id, QStringLiteral("P%1").arg(id), 0, kHasCamera | kCameraOpen));
+  alerts.closeWith = -1000;
+  request(3, 11);
+  drain();
+  EXPECT_TRUE(commands({"VideoOpenCamera", "RoomRefuseUserMedia"}).empty());
+  EXPECT_EQ(journal.filter(QStringLiteral("warning")), (QStringList{"warning 最多广播4路视频，请先关闭1路后，再广播新的视频"}));
+  center()->setVideoMaxCount(5);
+  request(3, 11);
+  drain();
+  EXPECT_EQ(commands({"VideoOpenCamera", "RoomRefuseUserMedia"}), (std::vector<std::string>{"VideoOpenCamera()"}));
 }
 
 TEST_F(MediaConsent, TheRequesterReadsWhoRefused) {
