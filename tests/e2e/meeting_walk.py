@@ -433,6 +433,8 @@ class Walk:
         self.sanitizer_logs = os.path.join(self.artifacts, "sanitizer")
         os.makedirs(self.sanitizer_logs, exist_ok=True)
         self.clients = []
+        # The conference server's script: the sessions it announces (and the document service).
+        self.server_script = "sessions 1 2 4 5 6 7 16 20\ndocuments\n"
         self.card = None
         self.begun = time.monotonic()
 
@@ -466,7 +468,7 @@ class Walk:
     def start_server(self):
         script = os.path.join(self.top, "script")
         with open(script, "w") as f:
-            f.write("sessions 1 2 4 5 6 7 16 20\ndocuments\n")
+            f.write(self.server_script)
         self.server_log = os.path.join(self.artifacts, "server.log")
         self.server = subprocess.Popen(
             [self.server_program, "--bind", "127.0.0.1", "--meeting", MEETING, "--script", script],
@@ -679,9 +681,10 @@ class Walk:
                            lambda l=listener, s=speaker: l.participants().get(s.name, {}).get("level", 0) > 0)
         self.record("2_hear")
 
-    def counters(self, copy, tag):
-        """The counters of the other two users' tiles at the copy, read from one screenshot
-        (find_marks on each tile's video, cut from the screen): {name: counter or None}."""
+    def counters(self, copy, tag, own=False):
+        """The counters of the other users' tiles at the copy (with own, its own tile's too), read
+        from one screenshot (find_marks on each tile's video, cut from the screen): {name: counter
+        or None}."""
         folder = os.path.join(self.top, "marks")
         os.makedirs(folder, exist_ok=True)
         root = os.path.join(folder, "root.png")
@@ -691,7 +694,7 @@ class Walk:
         for tile in copy.tiles():
             name = ids.get(tile["userID"])
             video = tile.get("video")
-            if name is None or name == copy.name or not video:
+            if name is None or (name == copy.name and not own) or not video:
                 continue
             crop = os.path.join(folder, "%s_%s_%s.png" % (copy.run, tag, name))
             # The tile's name bar lies over the picture's foot, where find_marks looks for the end
@@ -1281,6 +1284,19 @@ class Walk:
         def wait(self, start, seconds=60):
             wait_until(seconds, "%r at %s" % (start, self.name), lambda: self.has(start))
 
+    @staticmethod
+    def quit_clients(clients):
+        """Each client told to quit, then each awaited: it must end with 0."""
+        for client in clients:
+            client.send("quit")
+        for client in clients:
+            try:
+                rv = client.process.wait(timeout=120)
+            except subprocess.TimeoutExpired:
+                fail("%s did not end after quit" % client.name)
+            if rv != 0:
+                fail("%s ended with status %d" % (client.name, rv))
+
     def vote(self):
         """丁 (an engine client with role 1) publishes a vote and an answer card; 丁 and 戊
         answer; 丁 gets both submissions and publishes the result; the three copies stay up with
@@ -1321,14 +1337,7 @@ class Walk:
                        lambda c=copy: (c.state() or {}).get("modules", {}).get("vote") is True)
             if not copy.alive():
                 fail("%s ended during the vote" % copy.name)
-        for client in (host, member):
-            client.send("quit")
-            try:
-                rv = client.process.wait(timeout=60)
-            except subprocess.TimeoutExpired:
-                fail("%s did not end after quit" % client.name)
-            if rv != 0:
-                fail("%s ended with status %d" % (client.name, rv))
+        self.quit_clients([host, member])
         self.record("8_vote")
 
     # ---- media file ----------------------------------------------------------------------------

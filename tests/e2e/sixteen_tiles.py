@@ -276,15 +276,7 @@ class Sixteen(meeting_walk.Walk):
             print("measure shown_floor_frames_per_s %s" % rate.group(1), flush=True)
 
     def leave(self):
-        for client, _, name, _ in self.members:
-            client.send("quit")
-        for client, _, name, _ in self.members:
-            try:
-                rv = client.process.wait(timeout=120)
-            except subprocess.TimeoutExpired:
-                fail("%s did not end after quit" % name)
-            if rv != 0:
-                fail("%s ended with status %d" % (name, rv))
+        self.quit_clients([client for client, _, _, _ in self.members])
 
     def walk(self):
         self.media()
