@@ -7,7 +7,6 @@
 #include "app/platform/foundation/user_defaults.h"
 #include "app/shell/bundle_info.h"
 #include "app/util/digest.h"
-#include "app/util/host_utility.h"
 
 #ifndef PELTRIX_FEEDBACK_UPLOAD_CONSTANT
 #define PELTRIX_FEEDBACK_UPLOAD_CONSTANT "kavrin.feedback.7Qm2"
@@ -105,8 +104,14 @@ void QVUploadRequestInfo::checkCurrentUploadRange() {
 
 void QVUploadRequestInfo::resetCurrentHeaderFielad() {
   checkCurrentUploadRange();
-  const QStringList addresses = QVHostUtility::getIPAddress();
-  setHeadField("Host", addresses.isEmpty() ? host : addresses.last());
+  // The server as the request's URL names it, never this machine's address: a server of
+  // several names, and any proxy on the way, goes by it.
+  const QString authority = serviceAuthority();
+  if (authority.isEmpty()) {
+    removeHeadField("Host");
+  } else {
+    setHeadField("Host", authority);
+  }
   setHeadField("Connection", "Keep-Alive");
   setHeadField("User-Agent", getUserAgent());
   setHeadField("Content-Length", QString::number(requestData.size()));
@@ -136,6 +141,12 @@ QString QVUploadRequestInfo::serviceURL(const QString& query_text) const {
   url.setPath(path);
   url.setQuery(query_text, QUrl::TolerantMode);
   return url.toString(QUrl::FullyEncoded);
+}
+
+QString QVUploadRequestInfo::serviceAuthority() const {
+  QUrl url(getHttpUploadURL(), QUrl::StrictMode);
+  url.setUserInfo(QString());  // never a name or password the host setting carried
+  return url.isValid() ? url.authority(QUrl::FullyEncoded) : QString();
 }
 
 QString QVUploadRequestInfo::getHttpUploadURL(const QString&) const {

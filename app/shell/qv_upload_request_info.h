@@ -1,8 +1,8 @@
 // QVUploadRequestInfo: one whole-file upload to the feedback services, addressed by a query of
 // version, check digest, file ID, size and start offset, with the body and a "Range" header over
 // it; it builds the upload URL (always HTTPS, the port in the authority), the download URL under which the service later offers the file,
-// a text dump for the log and the request itself. QVUploadRange: the inclusive byte range of the
-// "Range" header.
+// a text dump for the log and the request itself, whose "Host" names the server as that URL does.
+// QVUploadRange: the inclusive byte range of the "Range" header.
 //
 // The check digest mixes the file ID with the shared upload constant, a setting: the user
 // default "feedback.uploadConstant", else the build's PELTRIX_FEEDBACK_UPLOAD_CONSTANT. Neither
@@ -99,5 +99,7 @@ class QVUploadRequestInfo {
   QString query(bool with_range) const;
   // https://host[:port]/path/?query, or empty when the host names no server.
   QString serviceURL(const QString& query_text) const;
+  // The upload URL's host and port as a "Host" header names them; empty without a URL.
+  QString serviceAuthority() const;
   QMap<QString, QString> headerFields_;
 };

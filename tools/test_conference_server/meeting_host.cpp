@@ -271,6 +271,7 @@ int MeetingHost::MoveTo(MeetingHost& next, const std::string& address, int type)
   next.m_sessionTypes = m_sessionTypes;
   next.m_udpForAll = m_udpForAll;
   next.m_udpUsers = m_udpUsers;
+  next.m_roomKeysFromAnyone = m_roomKeysFromAnyone;
   next.m_nodes = m_nodes;
   next.m_nextNode = std::max(next.m_nextNode, m_nextNode);
   next.m_locked = m_locked;
@@ -572,11 +573,28 @@ void MeetingHost::InstallTokens(CTestConferenceServer& server) {
   });
 }
 
+const std::set<std::string>& MeetingHost::HostRoomKeys() {
+  // "room.transfer.host" and "KEY_TOP_" are not among them: no client acts on them, and the
+  // former host writes the first after its grant, when it is host no more.
+  static const std::set<std::string> keys = [] {
+    std::set<std::string> out;
+    for (const char* key : {"room.recording", "room.lock", "mute.all", "handdown.userid", "room.video.active",
+                            "room.enable.public.chat", "room.enable.private.chat"})
+      out.insert(std::string("roomuserdata_value_") + key);
+    return out;
+  }();
+  return keys;
+}
+
 // Room and session user data.
 void MeetingHost::InstallUserData(CTestConferenceServer& server) {
   server.On(257, [this](Link& link, CUcPduBase& pdu) {
     auto& rq = static_cast<CUcSvrRoomUserData_Rqst&>(pdu);
-    if (!Registered(link, 257)) return;
+    const Member* member = Registered(link, 257);
+    if (!member) return;
+    const bool hostKey = HostRoomKeys().count(rq.GetKey()) != 0;
+    if (hostKey && !m_roomKeysFromAnyone && (member->roster.m_dwRole & ROLE_HOST) == 0)
+      return m_server->LogEvent(link, "refused 257 " + rq.GetKey());
     m_userData[rq.GetKey()] = rq.GetValue();
     CUcSvrRoomUserData_Rspn answer(rq.GetDstId(), m_channelAll, rq.GetKey(), rq.GetValue());
     Broadcast(Encode(answer));

@@ -28,7 +28,9 @@
 //
 // Tokens are held by one owner at a time (grab, release; a grab of a token held by another is
 // refused), user data is kept, and both are handed to a member with its first roster after it
-// registers, as are the sessions and the room's request queues. Publish and record requests are
+// registers, as are the sessions and the room's request queues. The room keys the application
+// obeys as a host's word (HostRoomKeys) are taken only from a member the roster says is host
+// (unless m_roomKeysFromAnyone); any other key from any member. Publish and record requests are
 // answered to every member. Lock, ejection, mute and role changes are obeyed only from a member
 // the roster says is host or presenter (role changes: host only, but any member may make itself
 // host, which demotes the host before it); while locked, only a host may register.
@@ -135,6 +137,12 @@ class MeetingHost {
   // A status change (218) that raises a member's hand (0x8000, not raised in the last status the
   // room took up) is dropped whole: nobody hears of it, as when the room loses the request.
   bool m_dropHandUps = false;
+  // Room keys only a host may set are taken from any member, as by a server that checks no
+  // writer: what the clients do about a forged key of theirs.
+  bool m_roomKeysFromAnyone = false;
+  // The room user data keys (as the wire names them: the engine's prefix of integer keys, then
+  // the application's key) that the application obeys as a host's word.
+  static const std::set<std::string>& HostRoomKeys();
 
   uint32 m_svrNodeId = 0x10000000;
   uint32 m_roomId = 0x400200;

@@ -39,6 +39,9 @@ bool MeetingScript::Parse(const std::string& text, std::string& error) {
       if (std::find(m_sessions.begin(), m_sessions.end(), uint16{3}) == m_sessions.end()) m_sessions.push_back(3);
     } else if (words[0] == "drop" && words.size() == 2 && words[1] == "handups") {
       m_dropHandUps = true;
+    } else if (words.size() == 4 && words[0] == "room" && words[1] == "keys" && words[2] == "from" &&
+               words[3] == "anyone") {
+      m_roomKeysFromAnyone = true;
     } else if (words[0] == "sessions" && words.size() > 1) {
       for (size_t i = 1; i < words.size(); ++i) {
         int64_t type = 0;
@@ -112,6 +115,7 @@ void MeetingScript::Apply(MeetingHost& host, CTestConferenceServer& server) cons
       host.m_sessionTypes.push_back(type);
   if (m_log) server.m_log = true;
   if (m_dropHandUps) host.m_dropHandUps = true;
+  if (m_roomKeysFromAnyone) host.m_roomKeysFromAnyone = true;
 }
 
 void MeetingScript::Apply(PhoneGateway& phone) {

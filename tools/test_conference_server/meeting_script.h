@@ -6,6 +6,8 @@
 //                                       file-block store its pages travel through
 //   drop handups                        a raised hand is never taken up: the status change
 //                                       that raises it is dropped, announced to nobody
+//   room keys from anyone               the room keys only a host may set are taken from any
+//                                       member (MeetingHost::m_roomKeysFromAnyone)
 //   at <ms> reconnect <user ID> <type> [name]   a reconnect order to a member
 //   at <ms> drop <user ID>                      the member's links are closed
 //   at <ms> move                                the meeting moves to a second server, which
@@ -65,6 +67,7 @@ class MeetingScript {
   bool m_log = false;
   bool m_documents = false;
   bool m_dropHandUps = false;
+  bool m_roomKeysFromAnyone = false;
   std::vector<Step> m_steps;  // in order of time
   bool m_phoneService = true;
   std::map<std::string, PhoneGateway::Answer> m_phoneAnswers;

@@ -20,6 +20,10 @@ constexpr char kCrashFileKey[] = "crashFile";
 constexpr char kCrashAskedKey[] = "crashFileAsked";
 constexpr char kCrashConsentKey[] = "crashFileConsented";
 constexpr double kRetryDelay_s = 60.0;
+// The question's answers: its default button, which Return and Space also press, sends nothing;
+// only a press of the second, "立即反馈", sends the report.
+constexpr qint64 kLaterAnswer = -1000;
+constexpr qint64 kSendAnswer = -1001;
 
 bool archiveExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
@@ -77,17 +81,17 @@ void QVMeetingDelegate::checkIfNeedUploadFeedbackDiagnosForCrashFile() {
   QPointer<QVMeetingDelegate> weak(this);
   showWindowAlertSheetMessage(QStringLiteral("系统监测到应用程序上次异常退出，为了尽快解决问题，改进产品质量"),
                               crashQuestionText(path),
-                              {QStringLiteral("立即反馈"), QStringLiteral("下次再说")},
+                              {QStringLiteral("下次再说"), QStringLiteral("立即反馈")},
                               [weak, path](qint64 code) {
                                 platform::log(QStringLiteral("returnCode: %1").arg(code));
                                 if (weak == nullptr) return;
                                 platform::UserDefaults& answered = platform::UserDefaults::standardUserDefaults();
                                 answered.setObject(path, QString::fromLatin1(kCrashAskedKey));
-                                if (code == -1000) answered.setObject(path, QString::fromLatin1(kCrashConsentKey));
+                                if (code == kSendAnswer) answered.setObject(path, QString::fromLatin1(kCrashConsentKey));
                                 answered.synchronize();
-                                if (code == -1000) {
+                                if (code == kSendAnswer) {
                                   weak->testNewUploadDiagnosisInfo(path);
-                                } else if (code == -1001) {
+                                } else if (code == kLaterAnswer) {
                                   weak->cleanNewUploadDiagnosisInfo(path);
                                 }
                               },

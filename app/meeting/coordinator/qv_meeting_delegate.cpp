@@ -237,6 +237,7 @@ void QVMeetingDelegate::broadcastManagerWillStartReconnect(QVMeetingManager* man
 void QVMeetingDelegate::didSetLocked(QVMeetingManager*, bool locked) {
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   center->setBroadcastLocked(locked ? 1 : 0);
+  center->setLockStatusHeard(true);
   queue([this, center, locked] {
     postNotice(QVNotif::broadcastManager_didSetLocked_, {{QStringLiteral("locked"), numberText(locked ? 1 : 0)}});
     if (center->isMyUserRoleOrganizer()) {

@@ -48,10 +48,11 @@ void QVMeetingCenter::didReceiveBroadcastJoinResult(int64_t result, int64_t self
   firstMuteAll_ = false;
   isCallLeaved_ = false;
   // A join, a rejoin after a reconnect too, starts a session on a server that reports its own
-  // recording: what the last one recorded no longer holds.
+  // recording and lock: what the last one reported no longer holds.
   recordingStatus_ = 0;
   setMyRecorderStatus(0);
   recordingStatusHeard_ = false;
+  lockStatusHeard_ = false;
   const int64_t oldUserID = myUserID_;
   myUserID_ = selfUserID;
   checkExtraInitVideoAttributesSetting();

@@ -98,6 +98,7 @@ void QVMeetingCenter::cleanAllSessivoInfoWhenLeaveSelf(const QVariant&) {
   currentRoleOrganizerID_ = 0;
   myRecordEntered_ = false;
   recordingStatusHeard_ = false;
+  lockStatusHeard_ = false;
   selectDocumentNameMap_.clear();
   deleteDocumentNameMap_.clear();
   activeVideoUserList_.clear();

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,9 @@ class QVMeetingCenter : public QObject {
   // The engine reported a recording change since the local join: the room key "room.recording",
   // which tells a joiner of a recording begun before it came, then changes nothing.
   QV_CENTER_PROPERTY(bool, recordingStatusHeard, setRecordingStatusHeard, false)
+  // The engine reported the room's lock since the local join (broadcastLocked is its word): the
+  // room key "room.lock" then changes nothing of it.
+  QV_CENTER_PROPERTY(bool, lockStatusHeard, setLockStatusHeard, false)
 
   // ---- Local audio, camera and telephone ---------------------------------------------------
   QV_CENTER_PROPERTY(bool, myMicrophoneIsHas, setMyMicrophoneIsHas, false)
@@ -309,6 +313,11 @@ class QVMeetingCenter : public QObject {
   bool managerUserAudioTouchUpInside(bool open, int64_t userID);
 
   // ---- Room keys and recording (room_keys.cpp) ---------------------------------------------
+  // Any participant's client can write any key, and the room's keys name no writer. The host
+  // repeats into "room.recording" and "room.lock" what the engine reported; a host's client that
+  // heard that since its join and receives another value writes the engine's back at once and
+  // takes nothing from it. The write is the engine's word, never a key's: two hosts that heard
+  // the same engine write the same value, and a host stops when its role goes.
   void broadcastManagerDidReceiveBroadcastInfoKey(const QString& key, int64_t value);
   void broadcastManagerDidSetRecordingStatus(int64_t status);
 
@@ -333,6 +342,11 @@ class QVMeetingCenter : public QObject {
   // Steps 3 to 6 and 8 of the local leave; a check stops an unregistered share through the engine.
   void releaseLocalMedia(bool fromCheck);
   void muteAllReaction(int64_t value, bool isNew, bool wasOrganizer, bool wasLecturer);
+  void roomLockReaction(int64_t value, bool isNew, bool changed);
+  // The value of a key the host mirrors from the engine, as this client heard it since its join.
+  std::optional<int64_t> engineValueOfRoomKey(const QString& key) const;
+  // A host's client writes the engine's value back over another; true when it did.
+  bool putRightMirroredKey(const QString& key, int64_t value);
 
   QVMeetingManager* broadcastManager_ = nullptr;
   QVariantMap loginInfoDictionary_;

@@ -3,18 +3,45 @@
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/platform/foundation/log.h"
+
+namespace {
+
+bool isRecordingCode(int64_t value) { return value == 1 || value == 2 || value == 3; }
+
+}  // namespace
+
+std::optional<int64_t> QVMeetingCenter::engineValueOfRoomKey(const QString& key) const {
+  if (key == QLatin1String("room.recording") && recordingStatusHeard_ && isRecordingCode(myRecorderStatus_))
+    return myRecorderStatus_;
+  if (key == QLatin1String("room.lock") && lockStatusHeard_) return broadcastLocked_ != 0 ? 1 : 0;
+  return std::nullopt;
+}
+
+bool QVMeetingCenter::putRightMirroredKey(const QString& key, int64_t value) {
+  const std::optional<int64_t> own = engineValueOfRoomKey(key);
+  if (!own || *own == value || !isMyUserRoleOrganizer()) return false;
+  platform::log(QStringLiteral("room key %1 = %2 is not what the engine reported; %3 written back")
+                    .arg(key)
+                    .arg(value)
+                    .arg(*own));
+  broadcastManager_->setBroadcastInfo(key, *own);
+  return true;
+}
 
 void QVMeetingCenter::broadcastManagerDidReceiveBroadcastInfoKey(const QString& key, int64_t value) {
   if (key.isEmpty()) return;
+  // Another's value of a key this host mirrors from the engine: written over, nothing taken.
+  if (putRightMirroredKey(key, value)) return;
   const bool wasOrganizer = isMyUserRoleOrganizer();
   const bool wasLecturer = isMyUserRoleLecturer();
   const bool isNew = !broadcastKeyValues_.contains(key);
-  broadcastKeyValues_.insert(key, stringForLongLong(value));
+  const QString text = stringForLongLong(value);
+  const bool changed = broadcastKeyValues_.value(key) != text;
+  broadcastKeyValues_.insert(key, text);
 
   if (key == QLatin1String("room.lock")) {
-    broadcastLocked_ = static_cast<uint8_t>(value & 0xFF);
-    if (isMyUserRoleOrganizer() || (isNew && isMyUserOrganizerLoginPassword()))
-      showMainViewDismissAlert(value == 1 ? QStringLiteral("主持人已打开会议锁定") : QStringLiteral("主持人已关闭会议锁定"));
+    roomLockReaction(value, isNew, changed);
   } else if (key == QLatin1String("room.enable.public.chat")) {
     if (value == 0) {
       showMainViewDismissAlert(QStringLiteral("主持人已禁止群聊"));
@@ -39,13 +66,22 @@ void QVMeetingCenter::broadcastManagerDidReceiveBroadcastInfoKey(const QString& 
   } else if (key == QLatin1String("room.recording")) {
     // The engine tells a joiner nothing of a recording begun before it came; the host repeats
     // each change here, and the room hands its keys to every joiner. What the engine itself
-    // reported since the join wins.
-    if (recordingStatusHeard_ || (value != 1 && value != 2 && value != 3)) return;
-    myRecorderStatus_ = value;
+    // reported since the join wins. The mark follows the key; the recorder's own state (the
+    // host's controls) only ever what the engine said.
+    if (recordingStatusHeard_ || !isRecordingCode(value)) return;
     recordingStatus_ = value;
     broadcastManagerDidSetRecordingStatus(value);
     post(QVNotif::broadcastManager_didSetRecordingStatus_, {{QStringLiteral("status"), stringForLongLong(value)}});
   }
+}
+
+void QVMeetingCenter::roomLockReaction(int64_t value, bool isNew, bool changed) {
+  // What the engine reported of the lock since the join holds; the key tells one that heard nothing.
+  if (!lockStatusHeard_) broadcastLocked_ = static_cast<uint8_t>(value & 0xFF);
+  // A delivery that repeats the value held (a second host's write-back) says nothing new.
+  if (!isNew && !changed) return;
+  if (isMyUserRoleOrganizer() || (isNew && isMyUserOrganizerLoginPassword()))
+    showMainViewDismissAlert(value == 1 ? QStringLiteral("主持人已打开会议锁定") : QStringLiteral("主持人已关闭会议锁定"));
 }
 
 namespace {

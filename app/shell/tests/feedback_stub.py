@@ -4,7 +4,8 @@
 # range. It checks the check digest (upper-case MD5 of fid and the shared constant, argv 1), the
 # size and the "Range" header against the body, answers 500 for a file ID holding "fail" and 200
 # "ok" otherwise, and prints one line per request:
-#   <path> fid=<fid> fsize=<fsize> range=<range> header=<Range> check=<ok|bad> body=<md5 of body>
+#   <path> fid=<fid> fsize=<fsize> range=<range> header=<Range> check=<ok|bad> ver=<ver>
+#   body=<md5 of body> host=<every Host header, joined by ','>
 # Standard library only.
 import hashlib
 import http.server
@@ -30,9 +31,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         wanted = hashlib.md5((fid + constant).encode()).hexdigest().upper()
         check = 'ok' if query.get('check') == wanted else 'bad'
         header = self.headers.get('Range', '')
-        print('%s fid=%s fsize=%s range=%s header=%s check=%s ver=%s body=%s' % (
+        hosts = ','.join(self.headers.get_all('Host') or [])
+        print('%s fid=%s fsize=%s range=%s header=%s check=%s ver=%s body=%s host=%s' % (
             parts.path, fid, query.get('fsize'), query.get('range'), header, check, query.get('ver'),
-            hashlib.md5(body).hexdigest()), flush=True)
+            hashlib.md5(body).hexdigest(), hosts), flush=True)
         status = 500 if 'fail' in fid else 200
         answer = b'ok' if status == 200 else b'failed'
         self.send_response(status)

@@ -15,7 +15,6 @@
 #include "app/shell/tests/feedback_stub.h"
 #include "app/shell/tests/shell_fakes.h"
 #include "app/shell/yw_diagnosis_info.h"
-#include "app/util/host_utility.h"
 #include "app/util/product_version.h"
 #include "tests/support/qt/python_peer.h"
 #include "corvane_source_dir.h"
@@ -43,8 +42,7 @@ TEST(UploadRequest, QueryHeadersAndUrlsOfAWholeBody) {
   EXPECT_EQ(request->request.rawHeader("Range"), "bytes=0-1233");
   EXPECT_EQ(request->request.rawHeader("Content-Length"), "1234");
   EXPECT_EQ(request->request.rawHeader("Connection"), "Keep-Alive");
-  const QStringList addresses = QVHostUtility::getIPAddress();
-  EXPECT_EQ(request->request.rawHeader("Host"), (addresses.isEmpty() ? QString("feedback.test") : addresses.last()).toUtf8());
+  EXPECT_EQ(request->request.rawHeader("Host"), "feedback.test:8080");  // the server's, never this machine's
   EXPECT_TRUE(request->request.rawHeader("User-Agent").startsWith("Peltrix/" + ProductVersion::built().toUtf8() + " (Mac OS X Version "));
   // The dump names the digest, never the constant.
   const QString dump = info->debugDescription();
@@ -82,14 +80,15 @@ TEST(UploadRequest, TheAddressPutsThePortInTheAuthorityAndIsAlwaysHttps) {
     const char* host;
     const char* port;
     const char* upload;  // up to the query
+    const char* hostHeader;
   };
   const Case cases[] = {
-      {"https://feedback.example/report", "8080", "https://feedback.example:8080/report/?"},
-      {"feedback.example/report/", "8080", "https://feedback.example:8080/report/?"},
-      {"http://feedback.example", "8888", "https://feedback.example:8888/?"},
-      {"HTTP://Feedback.Example:9443/r", "8080", "https://feedback.example:9443/r/?"},
-      {" feedback.example ", "0", "https://feedback.example/?"},
-      {"[::1]", "8080", "https://[::1]:8080/?"},
+      {"https://feedback.example/report", "8080", "https://feedback.example:8080/report/?", "feedback.example:8080"},
+      {"feedback.example/report/", "8080", "https://feedback.example:8080/report/?", "feedback.example:8080"},
+      {"http://feedback.example", "8888", "https://feedback.example:8888/?", "feedback.example:8888"},
+      {"HTTP://Feedback.Example:9443/r", "8080", "https://feedback.example:9443/r/?", "feedback.example:9443"},
+      {" feedback.example ", "0", "https://feedback.example/?", "feedback.example"},
+      {"[::1]", "8080", "https://[::1]:8080/?", "[::1]:8080"},
   };
   for (const Case& c : cases) {
     auto info = QVUploadRequestInfo::requestWithHost(c.host, c.port, "1", "f", "b", QString("k"));
@@ -98,6 +97,7 @@ TEST(UploadRequest, TheAddressPutsThePortInTheAuthorityAndIsAlwaysHttps) {
     EXPECT_EQ(info->getHttpDownloadURL("zip"), c.upload + query + "&suffix=zip") << c.host;
     ASSERT_TRUE(info->getURLRequest().has_value()) << c.host;
     EXPECT_EQ(info->getURLRequest()->request.url().toString(), info->getHttpUploadURL()) << c.host;
+    EXPECT_EQ(info->getURLRequest()->request.rawHeader("Host"), c.hostHeader) << c.host;  // the server's
   }
   // A host that names no server gives no address and no request.
   for (const char* host : {"https://", "https:///path", "a b"}) {
@@ -254,8 +254,10 @@ TEST_F(Feedback, UploadsReachTheStubOnceDeliveredAndAgainAfterAFailure) {
   };
   ASSERT_TRUE(manager->uploadWithFileData(body, "report-1", "127.0.0.1", stub.port(), "application/zip"));
   ASSERT_TRUE(peltrix_test::runEventsUntil([&] { return finished("report-1"); }));
+  // The server hears its own name and port, in one "Host" header.
   EXPECT_EQ(stub.readLine(), "/ fid=report-1 fsize=5000 range=0 header=bytes=0-4999 check=ok ver=1 body=" +
-                                 QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex()));
+                                 QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex()) +
+                                 QStringLiteral(" host=127.0.0.1:%1").arg(stub.port()));
   EXPECT_EQ(heard.names.last(), QVNotif::uploadSuccess);
   EXPECT_TRUE(heard.names.contains(QVNotif::uploadProgress));
   const QVariantMap progress = heard.objects.at(heard.names.indexOf(QVNotif::uploadProgress));
@@ -313,11 +315,13 @@ TEST_F(Feedback, TheDiagnosisUploadRunsWithoutHoldingTheMainThread) {
   const QByteArray form = YWDiagnosisInfo::multipartBody("diagnose-linux-20260618120000.zip", "application/octet-stream",
                                                          "ARCHIVE", {{"value", "test"}, {"Upload", "submit"}});
   EXPECT_EQ(stub.readLine(), "/upload fid= fsize=None range=None header= check=bad ver=None body=" +
-                                 QString::fromLatin1(QCryptographicHash::hash(form, QCryptographicHash::Md5).toHex()));
+                                 QString::fromLatin1(QCryptographicHash::hash(form, QCryptographicHash::Md5).toHex()) +
+                                 QStringLiteral(" host=127.0.0.1:%1").arg(stub.port()));
   EXPECT_EQ(d.stringForKey("uploadUrl"), "ok");
   const QByteArray xml = YWDiagnosisInfo::xmlReport(0, 8, "c1", "who]]>", "diagnose-linux-20260618120000.zip", "ok");
   EXPECT_EQ(stub.readLine(), "/api fid= fsize=None range=None header= check=bad ver=None body=" +
-                                 QString::fromLatin1(QCryptographicHash::hash(xml, QCryptographicHash::Md5).toHex()));
+                                 QString::fromLatin1(QCryptographicHash::hash(xml, QCryptographicHash::Md5).toHex()) +
+                                 QStringLiteral(" host=127.0.0.1:%1").arg(stub.port()));
   shell_test::clearDefaults({"currentUplaodFile", "diagnoseUploadUrl", "WebApiUrl", "confId", "userName", "uploadUrl"});
 }
 

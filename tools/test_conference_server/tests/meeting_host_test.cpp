@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -349,6 +350,42 @@ TEST_F(MeetingHostTest, OnlyHostsAndPresentersEjectLockAndMute) {
   EXPECT_EQ(Texts(cohost, 211), std::vector<std::string>{"0"});
 }
 
+// The keys the clients obey as the host's word come from a host alone; any member's other keys
+// are kept; a server that checks no writer (m_roomKeysFromAnyone) keeps them all.
+TEST_F(MeetingHostTest, RoomKeysOnlyAHostMaySetAreRefusedFromOthers) {
+  Link& host1 = Member(11, ROLE_HOST);
+  Link& presenter = Member(22, ROLE_PRESENTER);
+  Link& att = Member(33, 8);
+  const auto write = [&](Link& from, int64 global, const std::string& key, const std::string& value) {
+    CUcSvrRoomUserData_Rqst data(User(global), host.m_svrNodeId, key, value);
+    server.Feed(from, Bytes(data));
+  };
+  const std::string hostKeys[] = {"room.recording", "room.lock", "mute.all", "handdown.userid", "room.video.active",
+                                  "room.enable.public.chat", "room.enable.private.chat"};
+  for (Link* l : {&host1, &presenter, &att}) Take(*l);
+  for (const std::string& key : hostKeys) {
+    write(presenter, 22, "roomuserdata_value_" + key, "2");
+    write(att, 33, "roomuserdata_value_" + key, "2");
+    EXPECT_TRUE(Logged("event link=" + std::to_string(att.Index()) + " refused 257 roomuserdata_value_" + key)) << key;
+    EXPECT_TRUE(Logged("event link=" + std::to_string(presenter.Index()) + " refused 257 roomuserdata_value_" + key))
+        << key;
+  }
+  for (Link* l : {&host1, &presenter, &att}) EXPECT_TRUE(Take(*l).empty());
+  EXPECT_TRUE(host.UserData().empty());
+  // Keys that are nobody's order, and the host's own.
+  write(att, 33, "roomuserdata_value_room.transfer.host", "33");
+  write(att, 33, "roomuserdata_value_KEY_TOP_", "1");
+  write(host1, 11, "roomuserdata_value_room.recording", "1");
+  for (Link* l : {&host1, &presenter, &att}) EXPECT_EQ(Take(*l).size(), 3u);
+  EXPECT_EQ(host.UserData(), (std::map<std::string, std::string>{{"roomuserdata_value_KEY_TOP_", "1"},
+                                                                 {"roomuserdata_value_room.recording", "1"},
+                                                                 {"roomuserdata_value_room.transfer.host", "33"}}));
+  host.m_roomKeysFromAnyone = true;
+  write(att, 33, "roomuserdata_value_room.recording", "2");
+  EXPECT_EQ(host.UserData().at("roomuserdata_value_room.recording"), "2");
+  EXPECT_EQ(Take(host1).size(), 1u);
+}
+
 TEST_F(MeetingHostTest, AMemberThatRegistersFindsTheRoomsTokensUserDataAndSessions) {
   Link& a = Member(11, 8);
   Token(a, 11, "pen", true);
@@ -432,6 +469,11 @@ TEST(MeetingScriptTest, ReadsItsCommandsAndNamesTheLineOfAnError) {
   ASSERT_TRUE(script.Parse("documents\n", error)) << error;
   EXPECT_TRUE(script.m_documents);
   EXPECT_EQ(script.m_sessions.back(), 3);  // the document session
+  ASSERT_TRUE(script.Parse("room keys from anyone\n", error)) << error;
+  MeetingHost open;
+  CTestConferenceServer openServer;
+  script.Apply(open, openServer);
+  EXPECT_TRUE(open.m_roomKeysFromAnyone);
 
   const std::vector<std::pair<std::string, std::string>> bad = {
       {"sessions x", "line 1: bad session type x"},
@@ -446,6 +488,7 @@ TEST(MeetingScriptTest, ReadsItsCommandsAndNamesTheLineOfAnError) {
       {"at x move", "line 1: bad time x"},
       {"listen 1", "line 1: unknown command listen"},
       {"drop hands", "line 1: unknown command drop"},
+      {"room keys from", "line 1: unknown command room"},
   };
   for (const auto& [text, expected] : bad) {
     MeetingScript s;

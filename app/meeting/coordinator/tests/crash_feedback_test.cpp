@@ -40,13 +40,13 @@ class LoginStandIn : public platform::WindowController {
   }
 };
 
-// Texts of every modal alert shown, each closed at once with its first button, pressed with
-// the mouse.
+// Texts of every modal alert shown, each closed at once: with a mouse press on the button titled
+// `title` (the default button when none is), or with `key`.
 class AlertAnswerer : public QObject {
  public:
-  AlertAnswerer() {
+  explicit AlertAnswerer(const QString& title = QString(), Qt::Key key = Qt::Key_unknown) {
     timer_.setInterval(5);
-    connect(&timer_, &QTimer::timeout, this, [this] {
+    connect(&timer_, &QTimer::timeout, this, [this, title, key] {
       // The button tracks the press in a loop of its own: the release comes on a later tick.
       if (pressed_ != nullptr) {
         QPointer<QWidget> button = pressed_;
@@ -63,7 +63,13 @@ class AlertAnswerer : public QObject {
         if (b != nullptr && !b->isHidden()) buttons << b->title();
       }
       shown << QStringList{view->messageView()->text(), view->informativeView()->text(), buttons.join('|')};
+      if (key != Qt::Key_unknown) {
+        QTest::keyClick(alert, key);
+        return;
+      }
       pressed_ = view->defaultButton();
+      for (MyStateButton* b : {view->alternateButton(), view->otherButton()})
+        if (b != nullptr && !b->isHidden() && b->title() == title) pressed_ = b;
       QTest::mouseMove(pressed_);
       QTest::mousePress(pressed_, Qt::LeftButton);
     });
@@ -149,12 +155,13 @@ TEST_F(CrashFeedback, TheAnsweredQuestionSendsTheArchiveThenItsMessageThenThanks
   const QString path = archive(QStringLiteral("diagnose-linux-20261217093000.zip"), bytes);
   defaults().setObject(path, QStringLiteral("crashFile"));
   defaults().synchronize();
-  AlertAnswerer answerer;
+  AlertAnswerer answerer(QStringLiteral("立即反馈"));
   coordinator()->checkIfNeedUploadFeedbackDiagnosForCrashFile();
   ASSERT_EQ(answerer.shown.size(), 1);
-  // The question says what goes: the archive by name and size, and what it holds.
+  // The question says what goes: the archive by name and size, and what it holds. Its default
+  // button is the one that sends nothing.
   EXPECT_EQ(answerer.shown[0], (QStringList{"系统监测到应用程序上次异常退出，为了尽快解决问题，改进产品质量",
-                                            crashQuestion("diagnose-linux-20261217093000.zip", "3 KB"), "立即反馈|下次再说"}));
+                                            crashQuestion("diagnose-linux-20261217093000.zip", "3 KB"), "下次再说|立即反馈"}));
   const QString file_id = QVFeedbackManager::fileIDWithFile(path);
   EXPECT_EQ(coordinator()->currentUploadID(), file_id);
   EXPECT_EQ(coordinator()->currentUploadString(), path);
@@ -165,15 +172,17 @@ TEST_F(CrashFeedback, TheAnsweredQuestionSendsTheArchiveThenItsMessageThenThanks
   ASSERT_TRUE(peltrix_test::spinUntil([&] { return answerer.shown.size() == 2; }));
   EXPECT_EQ(answerer.shown[1], (QStringList{"温馨提示", "崩溃日志文件上传成功，感谢您的支持", "确认"}));
   // The archive first, then the message naming it with its download link.
-  EXPECT_EQ(stub.readLine(), QStringLiteral("/ fid=%1 fsize=3000 range=0 header=bytes=0-2999 check=ok ver=1 body=%2")
-                                 .arg(file_id, md5(bytes)));
+  EXPECT_EQ(stub.readLine(),
+            QStringLiteral("/ fid=%1 fsize=3000 range=0 header=bytes=0-2999 check=ok ver=1 body=%2 host=127.0.0.1:%3")
+                .arg(file_id, md5(bytes))
+                .arg(stub.port()));
   const QString message = stub.readLine();
   EXPECT_TRUE(message.startsWith("/ fid=" + coordinator()->currentUploadInfoID() + " ")) << message.toStdString();
   EXPECT_TRUE(coordinator()->currentUploadInfoID().startsWith("iOS_Diagnosis_"));
   const QByteArray body = QVFeedbackManager::jsonStringWithMessage(QStringLiteral("diagnose-linux-20261217093000.zip"),
                                                                    coordinator()->currentUploadLinkUrl())
                               .toUtf8();
-  EXPECT_TRUE(message.endsWith("check=ok ver=1 body=" + md5(body))) << message.toStdString();
+  EXPECT_TRUE(message.contains(" check=ok ver=1 body=" + md5(body) + " ")) << message.toStdString();
   // Delivered: forgotten.
   EXPECT_FALSE(defaults().objectForKey(QStringLiteral("crashFile")).isValid());
   EXPECT_FALSE(coordinator()->hasFeedbackRetry());
@@ -190,6 +199,31 @@ struct ScriptedAlerts : QVAlertPresenter {
   }
 };
 
+// A stray key sends nothing: Return and Space press the default button, "下次再说", which
+// forgets the report; no upload starts, no consent is stored, and the next start asks nothing.
+TEST_F(CrashFeedback, TheQuestionAnsweredByReturnOrSpaceSendsNothing) {
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+    SCOPED_TRACE(key);
+    const QString path = archive(QStringLiteral("diagnose-linux-20261217093003.zip"), "private");
+    defaults().setObject(path, QStringLiteral("crashFile"));
+    AlertAnswerer answerer(QString(), key);
+    coordinator()->checkIfNeedUploadFeedbackDiagnosForCrashFile();
+    ASSERT_EQ(answerer.shown.size(), 1);
+    EXPECT_TRUE(coordinator()->currentUploadID().isEmpty());
+    EXPECT_FALSE(defaults().objectForKey(QStringLiteral("crashFileConsented")).isValid());
+    EXPECT_FALSE(defaults().objectForKey(QStringLiteral("crashFile")).isValid());
+    EXPECT_FALSE(coordinator()->hasFeedbackRetry());
+  }
+  // The barrier: a deliberate upload is the first the stub hears, and the only one.
+  const QString sent = archive(QStringLiteral("diagnose-linux-sent.zip"), "sent");
+  AlertAnswerer thanks;
+  coordinator()->testNewUploadDiagnosisInfo(sent);
+  ASSERT_TRUE(hear(2)) << heard.join(',').toStdString();
+  EXPECT_TRUE(stub.readLine().startsWith("/ fid=" + QVFeedbackManager::fileIDWithFile(sent) + " "));
+  EXPECT_TRUE(stub.readLine().startsWith("/ fid=" + coordinator()->currentUploadInfoID() + " "));
+  EXPECT_EQ(heard.size(), 2);
+}
+
 // The question comes once per crash: a report set aside (Esc) is kept for this run only and
 // forgotten at the next start without asking; "下次再说" forgets it at once.
 TEST_F(CrashFeedback, TheQuestionsOtherAnswersForgetOrKeepTheReport) {
@@ -198,7 +232,7 @@ TEST_F(CrashFeedback, TheQuestionsOtherAnswersForgetOrKeepTheReport) {
     qint64 code;
     bool kept;
   };
-  for (const Case& c : {Case{-1001, false}, Case{0, true}}) {
+  for (const Case& c : {Case{-1000, false}, Case{0, true}}) {
     defaults().setObject(path, QStringLiteral("crashFile"));
     ScriptedAlerts presenter;
     presenter.code = c.code;
@@ -230,7 +264,7 @@ TEST_F(CrashFeedback, AFailedUploadIsTriedAgainSixtySecondsLaterWhileTheServerIs
   ScriptedAlerts alerts;
   coordinator()->setAlertPresenter(&alerts);
   defaults().setObject(path, QStringLiteral("crashFile"));
-  alerts.code = -1000;  // "立即反馈"
+  alerts.code = -1001;  // "立即反馈"
   coordinator()->checkIfNeedUploadFeedbackDiagnosForCrashFile();
   ASSERT_TRUE(hear(1));
   EXPECT_EQ(heard.last(), QVNotif::uploadFailure);

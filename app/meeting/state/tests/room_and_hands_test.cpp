@@ -1,6 +1,10 @@
 // The room keys' reactions, the recording status, and raised hands.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "app/meeting/state/tests/meeting_fixture.h"
 
 namespace meeting_test {
@@ -118,6 +122,114 @@ TEST_F(RoomKeys, RecordingStatusCodes) {
     drain();
     EXPECT_EQ(center()->recordingStatus(), s.recording) << s.code;
   }
+}
+
+// ---- Keys the host mirrors from the engine -------------------------------------------------------
+
+// The two keys a host repeats from the engine, each with the engine's word and a forged value.
+struct MirroredKey {
+  const char* key;
+  std::function<void(QVMeetingDelegate*, QVMeetingManager*)> engineSays;  // the engine's report
+  int64_t truth;                                                            // the value it gives
+  int64_t forged;
+  const char* banner;  // the host's banner of the truth, "" when none
+};
+
+std::vector<MirroredKey> mirroredKeys() {
+  return {
+      {"room.recording", [](QVMeetingDelegate* c, QVMeetingManager* m) { c->didSetRecordingStatus(m, 1); }, 1, 2, ""},
+      {"room.recording", [](QVMeetingDelegate* c, QVMeetingManager* m) { c->didSetRecordingStatus(m, 2); }, 2, 1, ""},
+      {"room.lock", [](QVMeetingDelegate* c, QVMeetingManager* m) { c->didSetLocked(m, true); }, 1, 0,
+       "banner 主持人已打开会议锁定"},
+  };
+}
+
+// Another's value of a key the host heard from the engine is written back at once, and the host's
+// client keeps its own: no mark, lock state or banner follows the forged value.
+TEST_F(RoomKeys, AHostWritesTheEnginesValueBackOverAnothers) {
+  for (const MirroredKey& k : mirroredKeys()) {
+    SCOPED_TRACE(testing::Message() << k.key << " " << k.truth);
+    meAs(1);
+    k.engineSays(coordinator(), manager());
+    drain();
+    const std::string write = std::string("RoomSetData(") + k.key + ", " + std::to_string(k.truth) + ")";
+    EXPECT_EQ(commands({"RoomSetData"}), std::vector<std::string>{write});  // the host's repeat
+    const int64_t recording = center()->recordingStatus();
+    fake().clearCalls();
+    EXPECT_EQ(deliver(k.key, k.truth), k.banner[0] ? QStringList{k.banner} : QStringList());  // its echo
+    EXPECT_EQ(commands({"RoomSetData"}), std::vector<std::string>());
+    EXPECT_EQ(deliver(k.key, k.forged), QStringList());
+    EXPECT_EQ(commands({"RoomSetData"}), std::vector<std::string>{write});
+    EXPECT_EQ(center()->broadcastKeyValues().value(QString::fromLatin1(k.key)), QString::number(k.truth));
+    EXPECT_EQ(center()->recordingStatus(), recording);
+    EXPECT_EQ(center()->broadcastLocked(), k.key == std::string("room.lock") ? 1 : 0);
+    // The write-back's echo (and a second host's): the value held, nothing new.
+    fake().clearCalls();
+    EXPECT_EQ(deliver(k.key, k.truth), QStringList());
+    EXPECT_EQ(deliver(k.key, k.truth), QStringList());
+    EXPECT_EQ(commands({"RoomSetData"}), std::vector<std::string>());
+  }
+}
+
+// Only a host that heard the engine since its join owns the key: not an attendee, not a host that
+// came after the engine spoke (it takes the key as a joiner does), not one whose role went, and
+// not one that joined again, whose last word is stale.
+TEST_F(RoomKeys, NoWriteBackFromAnAttendeeALateHostAFormerHostOrARejoinedOne) {
+  enum class Who { kAttendee, kFormerHost, kRejoinedHost };
+  for (const MirroredKey& k : mirroredKeys()) {
+    for (Who who : {Who::kAttendee, Who::kFormerHost, Who::kRejoinedHost}) {
+      SCOPED_TRACE(testing::Message() << k.key << " " << k.truth << " case " << static_cast<int>(who));
+      meAs(who == Who::kAttendee ? 0 : 1);
+      k.engineSays(coordinator(), manager());
+      drain();
+      if (who == Who::kFormerHost) {
+        coordinator()->didUpdateUserInfo(manager(), user(5, QStringLiteral("Me"), 0, kHasMic | kMicOpen), 0);
+        drain();
+      }
+      if (who == Who::kRejoinedHost) joinAs(5);
+      fake().clearCalls();
+      deliver(k.key, k.forged);
+      EXPECT_EQ(commands({"RoomSetData"}), std::vector<std::string>());
+    }
+    SCOPED_TRACE(testing::Message() << k.key << " late host");
+    meAs(1);
+    deliver(k.key, k.forged);
+    EXPECT_EQ(commands({"RoomSetData"}), std::vector<std::string>());
+  }
+}
+
+// Two hosts that heard the same engine: one's change reaches the other as a key before the
+// engine's report does. The other writes its old value once, then the new one; every later
+// delivery of either value ends in the new one, and the new one's deliveries write nothing.
+TEST_F(RoomKeys, TwoHostsAgreeAfterOnesChangeRacesTheEngine) {
+  meAs(1);
+  coordinator()->didSetRecordingStatus(manager(), 1);
+  drain();
+  fake().clearCalls();
+  deliver("room.recording", 3);                          // the co-host paused; our engine has not said
+  coordinator()->didSetRecordingStatus(manager(), 3);  // now it has: the host repeats it
+  drain();
+  for (int64_t late : {1, 3, 3}) deliver("room.recording", late);  // our write-back, then the 3s
+  EXPECT_EQ(commands({"RoomSetData"}), (std::vector<std::string>{"RoomSetData(room.recording, 1)",
+                                                                 "RoomSetData(room.recording, 3)",
+                                                                 "RoomSetData(room.recording, 3)"}));
+  fake().clearCalls();
+  for (int i = 0; i < 3; ++i) deliver("room.recording", 3);
+  EXPECT_EQ(commands({"RoomSetData"}), std::vector<std::string>());
+  EXPECT_EQ(center()->recordingStatus(), 2);
+}
+
+// A joiner's mark follows the key; its own recorder (the host's controls, should it become host)
+// only ever what the engine said.
+TEST_F(RoomKeys, AJoinerNeverTakesTheKeyAsItsOwnRecorderState) {
+  meAs(0);
+  services.recorderView = true;
+  deliver("room.recording", 1);
+  EXPECT_EQ(center()->recordingStatus(), 1);
+  EXPECT_EQ(center()->myRecorderStatus(), 0);
+  journal.clear();
+  arrive(user(5, QStringLiteral("Me"), 1, kHasMic | kMicOpen));  // its record again, now as host
+  EXPECT_FALSE(journal.contains(QStringLiteral("show recorder")));
 }
 
 // ---- Raised hands ------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QSocketNotifier>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/bridge/engine_entry.h"
 #include "app/bridge/qv_meeting_manager.h"
@@ -164,12 +166,31 @@ void say(const QString& line) {
   std::fflush(stdout);
 }
 
+// The room keys' values as this client received them, in order, by key.
+class KeyHistory : public QObject {
+ public:
+  KeyHistory() {
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, QStringLiteral("broadcastManager:didReceiveBroadcastInfoKey:value:"), {},
+        [this](const platform::Notification& n) {
+          const QVariantMap object = n.object.toMap();
+          values[object.value(QStringLiteral("key")).toString()] << object.value(QStringLiteral("value")).toString();
+        });
+  }
+  ~KeyHistory() override { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+  QString of(const char* key) const { return values.value(QString::fromLatin1(key)).join(QLatin1Char(',')); }
+  QMap<QString, QStringList> values;
+};
+
 // The participant: joins as told by PELTRIX_MEETING_PARTICIPANT ("<user> <name> <role> <server>")
-// and answers "state", "muteall", "handup", "leave" and "quit".
+// and answers "state", "muteall", "handup", "leave" and "quit"; "record <code>", "lock <0|1>",
+// "key <key> <value>" (written as any client can) and "keys" (what it holds of the recording and
+// the lock, the keys received, and its own writes of the two keys).
 void runParticipant(const QStringList& how) {
   EngineClient client;
   ASSERT_TRUE(client.start());
   peltrix_test::LogLines log;
+  KeyHistory keys;
   const long long me = how[0].toLongLong();
   ASSERT_TRUE(client.answerNextJoin("tcp://" + how[3].toStdString()));
   ASSERT_TRUE(client.connect(me, how[1].toStdString(), how[2].toInt()));
@@ -196,6 +217,24 @@ void runParticipant(const QStringList& how) {
       say(QStringLiteral("muteall %1").arg(manager()->setBroadcastInfo(QStringLiteral("mute.all"), 1) ? 1 : 0));
     } else if (command == QLatin1String("handup")) {
       say(QStringLiteral("handup %1").arg(manager()->handUp(QString()) ? 1 : 0));
+    } else if (command.startsWith(QLatin1String("record "))) {
+      say(QStringLiteral("record %1").arg(manager()->setRecordingStatus(command.section(' ', 1).toLongLong()) ? 1 : 0));
+    } else if (command.startsWith(QLatin1String("lock "))) {
+      say(QStringLiteral("lock %1").arg(manager()->setRoomLock(command.section(' ', 1) == QLatin1String("1")) ? 1 : 0));
+    } else if (command.startsWith(QLatin1String("key "))) {
+      const bool written = manager()->setBroadcastInfo(command.section(' ', 1, 1), command.section(' ', 2).toLongLong());
+      say(QStringLiteral("key %1").arg(written ? 1 : 0));
+    } else if (command == QLatin1String("keys")) {
+      const auto writes = [&](const char* key) {
+        return log.lines().filter(QStringLiteral("setBroadcastInfo")).filter(QStringLiteral("key: %1,").arg(key)).size();
+      };
+      say(QStringLiteral("keys recording=%1 recorder=%2 locked=%3 rec=%4 lock=%5 probe=%6 writes=%7,%8")
+              .arg(center()->recordingStatus())
+              .arg(center()->myRecorderStatus())
+              .arg(center()->broadcastLocked())
+              .arg(keys.of("room.recording"), keys.of("room.lock"), keys.of("probe"))
+              .arg(writes("room.recording"))
+              .arg(writes("room.lock")));
     } else if (command == QLatin1String("leave")) {
       leaving = center()->leaveAndShouldTerminateBroadcast(false);
     } else if (command == QLatin1String("quit")) {
@@ -235,13 +274,22 @@ void runParticipant(const QStringList& how) {
   client.stop();
 }
 
+// In a participant process (PELTRIX_MEETING_PARTICIPANT set), runs the participant: true.
+bool ranAsParticipant() {
+  const char* how = std::getenv("PELTRIX_MEETING_PARTICIPANT");
+  if (how == nullptr) return false;
+  runParticipant(QString::fromLatin1(how).split(QLatin1Char(' ')));
+  return true;
+}
+
 // The parent's side of a participant.
 class Participant {
  public:
-  bool start(const std::string& how) {
+  // `test`: the test whose body runs the participant.
+  bool start(const std::string& how, const std::string& test = "MeetingTwoProcesses.*") {
     setenv("PELTRIX_MEETING_PARTICIPANT", how.c_str(), 1);
     const bool started = process.Start(QCoreApplication::applicationFilePath().toStdString(),
-                                       {"--gtest_filter=MeetingTwoProcesses.*"});
+                                       {"--gtest_filter=" + test});
     unsetenv("PELTRIX_MEETING_PARTICIPANT");
     return started;
   }
@@ -264,12 +312,13 @@ class Participant {
         [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
     return found;
   }
-  // Asks for the state until `want` holds of it.
-  bool stateUntil(const std::function<bool(const std::string&)>& want, std::string* last) {
+  // Asks for the state (or what `command` answers) until `want` holds of it.
+  bool stateUntil(const std::function<bool(const std::string&)>& want, std::string* last,
+                  const std::string& command = "state") {
     return corvane_test::spinUntil(
         corvane_test::kSpinDeadline,
         [&] {
-          *last = ask("state", "state ");
+          *last = ask(command, command + " ");
           return want(*last);
         },
         [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
@@ -285,14 +334,12 @@ class Participant {
 
 bool has(const std::string& state, const std::string& part) { return state.find(part) != std::string::npos; }
 
-TEST(MeetingTwoProcesses, EachHoldsTheOtherAndTheGuestsLeaveReachesTheHost) {
-  if (const char* how = std::getenv("PELTRIX_MEETING_PARTICIPANT")) {
-    runParticipant(QString::fromLatin1(how).split(QLatin1Char(' ')));
-    return;
-  }
-  REQUIRE_PEER("python3");
-  corvane_test::ClientProcess server;
-  ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, {"--bind", "127.0.0.2", "--meeting", "8830021"}));
+// The test conference server for meeting 8830021 on a free port, with `more` options; its
+// address, empty when it did not start.
+std::string startMeetingServer(corvane_test::ClientProcess& server, std::vector<std::string> more = {}) {
+  std::vector<std::string> args{"--bind", "127.0.0.2", "--meeting", "8830021"};
+  args.insert(args.end(), more.begin(), more.end());
+  if (!server.Start(MEETING_SERVER_PATH, args)) return std::string();
   std::string address;
   corvane_test::spinUntil(
       corvane_test::kSpinDeadline,
@@ -302,6 +349,14 @@ TEST(MeetingTwoProcesses, EachHoldsTheOtherAndTheGuestsLeaveReachesTheHost) {
         return !address.empty();
       },
       [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+  return address;
+}
+
+TEST(MeetingTwoProcesses, EachHoldsTheOtherAndTheGuestsLeaveReachesTheHost) {
+  if (ranAsParticipant()) return;
+  REQUIRE_PEER("python3");
+  corvane_test::ClientProcess server;
+  const std::string address = startMeetingServer(server);
   ASSERT_FALSE(address.empty()) << "the server did not start";
 
   Participant host, guest;
@@ -344,6 +399,142 @@ TEST(MeetingTwoProcesses, EachHoldsTheOtherAndTheGuestsLeaveReachesTheHost) {
   server.Kill(SIGTERM);
   EXPECT_EQ(server.Wait(10000), 0);
   if (!refused.empty()) GTEST_SKIP() << "passed up to the steps the engine cannot do yet:" << refused;
+}
+
+// ---- Room keys only a host may set --------------------------------------------------------------
+
+constexpr long long kCoHost = 5000000033;
+constexpr long long kLate = 5000000044;
+
+// One field of a "keys" answer ("rec=1,2,1"), and the last value of such a list.
+std::string field(const std::string& answer, const std::string& name) {
+  const size_t at = answer.find(" " + name + "=");
+  if (at == std::string::npos) return std::string();
+  const size_t from = at + name.size() + 2;
+  return answer.substr(from, answer.find(' ', from) - from);
+}
+std::string lastOf(const std::string& list) { return list.substr(list.rfind(',') + 1); }
+size_t countOf(const std::string& list, const std::string& value) {
+  size_t n = 0;
+  for (const QString& item : QString::fromStdString(list).split(QLatin1Char(','))) n += item.toStdString() == value;
+  return n;
+}
+
+// An attendee writes the recording and the lock keys over the test conference server, which
+// refuses them, and over one that stores any member's key, where the hosts (two, both holding the
+// keys) write the engine's value back; a late joiner shows the running recording either way and
+// takes nothing of the key as its own recorder. A co-host's own change stands, and after each
+// step the keys stay still: no host answers another's write.
+TEST(MeetingRoomKeys, AnAttendeesKeyIsRefusedOrPutRightByTheHosts) {
+  if (ranAsParticipant()) return;
+  REQUIRE_PEER("python3");
+  QTemporaryDir dir;
+  QFile script(dir.filePath(QStringLiteral("open.script")));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("room keys from anyone\n");
+  script.close();
+  const std::string test = "MeetingRoomKeys.*";
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "a server that stores any key" : "the test conference server");
+    corvane_test::ClientProcess server;
+    const std::string address =
+        startMeetingServer(server, open ? std::vector<std::string>{"--script", script.fileName().toStdString()}
+                                        : std::vector<std::string>{});
+    ASSERT_FALSE(address.empty()) << "the server did not start";
+    Participant host, cohost, guest, late;
+    std::vector<Participant*> hosts{&host};
+    if (open) hosts.push_back(&cohost);
+    std::vector<Participant*> present = hosts;
+    present.push_back(&guest);
+    const auto join = [&](Participant& p, long long user, const char* name, int role) {
+      ASSERT_TRUE(p.start(std::to_string(user) + " " + name + " " + std::to_string(role) + " " + address, test));
+      ASSERT_FALSE(p.next("joined ", 0).empty()) << p.tail();
+    };
+    join(host, kHost, "Host", 1);
+    if (open) join(cohost, kCoHost, "CoHost", 1);
+    join(guest, kGuest, "Guest", 8);
+    std::string said;
+    const auto until = [&](Participant& p, const std::function<bool(const std::string&)>& want) {
+      return p.stateUntil(want, &said, "keys");
+    };
+    // Everyone present holds the guest's last probe key; then nothing of the two keys moves any
+    // more: everyone holds the same after a second probe.
+    int probe = 0;
+    const auto settled = [&](const std::vector<Participant*>& who) {
+      std::vector<std::string> before;
+      for (int round = 0; round < 2; ++round) {
+        const std::string value = std::to_string(++probe);
+        EXPECT_EQ(guest.ask("key probe " + value, "key "), "key 1");
+        for (size_t i = 0; i < who.size(); ++i) {
+          EXPECT_TRUE(until(*who[i], [&](const std::string& s) { return lastOf(field(s, "probe")) == value; })) << said;
+          const std::string held = field(said, "rec") + " " + field(said, "lock") + " " + field(said, "writes");
+          if (round == 0) before.push_back(held);
+          if (round == 1) EXPECT_EQ(held, before[i]) << i;
+        }
+      }
+    };
+    std::string state;
+    const std::string all = "users=" + std::to_string(kHost) + "," + std::to_string(kGuest) +
+                            (open ? "," + std::to_string(kCoHost) : "") + " ";
+    for (Participant* p : present) ASSERT_TRUE(p->stateUntil([&](const std::string& s) { return has(s, all); }, &state)) << state;
+
+    // The host's `command` is the engine's change that each host repeats into `key` (as `name`
+    // in the answer) as `truth`; then the guest writes `forged`. Refused, or written over by
+    // each host: everyone present ends with the truth, having heard the forged value once at most.
+    const auto forge = [&](const std::string& command, const std::string& name, const std::string& truth,
+                           const std::string& forged) {
+      ASSERT_EQ(host.ask(command, command.substr(0, command.find(' ') + 1)), command.substr(0, command.find(' ')) + " 1");
+      ASSERT_TRUE(until(guest, [&](const std::string& s) { return countOf(field(s, name), truth) == hosts.size(); }))
+          << said;
+      const std::string key = name == "rec" ? "room.recording" : "room.lock";
+      ASSERT_EQ(guest.ask("key " + key + " " + forged, "key "), "key 1");
+      if (open) {
+        EXPECT_TRUE(until(guest, [&](const std::string& s) {
+          const std::string values = field(s, name);
+          return countOf(values, forged) == 1 && lastOf(values) == truth && countOf(values, truth) == 2 * hosts.size();
+        })) << said;
+      }
+      settled(present);
+      for (Participant* p : present) {
+        EXPECT_TRUE(until(*p, [](const std::string&) { return true; }));
+        EXPECT_EQ(lastOf(field(said, name)), truth) << said;
+        EXPECT_EQ(countOf(field(said, name), forged), open ? 1u : 0u) << said;
+      }
+    };
+    // The recording: every client hears the engine, and the guest writes it stopped.
+    forge("record 1", "rec", "1", "2");
+    // A late joiner learns the recording from the key alone, and keeps it from its recorder.
+    join(late, kLate, "Late", 8);
+    present.push_back(&late);
+    EXPECT_TRUE(until(late, [](const std::string& s) { return has(s, "recording=1 ") && has(s, "rec=1 "); })) << said;
+    EXPECT_TRUE(has(said, " recorder=0 ")) << said;
+
+    if (open) {
+      // The co-host pauses: the engine tells everyone, both hosts repeat it, and it stands.
+      ASSERT_EQ(cohost.ask("record 3", "record "), "record 1");
+      for (Participant* p : present)
+        EXPECT_TRUE(until(*p, [](const std::string& s) { return has(s, "recording=2 ") && lastOf(field(s, "rec")) == "3"; }))
+            << said;
+      settled(present);
+      for (Participant* p : present) {
+        EXPECT_TRUE(until(*p, [](const std::string&) { return true; }));
+        EXPECT_EQ(lastOf(field(said, "rec")), "3") << said;
+      }
+    }
+
+    // The lock: the host locks, the guest writes it open; the late joiner is in the room too.
+    forge("lock 1", "lock", "1", "0");
+    for (Participant* p : present) {
+      EXPECT_TRUE(until(*p, [](const std::string& s) { return has(s, " locked=1 "); })) << said;
+    }
+
+    for (Participant* p : present) {
+      p->process.Send("quit");
+      EXPECT_EQ(p->process.Wait(30000), 0) << p->tail();
+    }
+    server.Kill(SIGTERM);
+    EXPECT_EQ(server.Wait(10000), 0);
+  }
 }
 
 }  // namespace
