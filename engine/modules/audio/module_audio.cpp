@@ -189,8 +189,7 @@ void ModuleAudio::whenMicAvailable(BYTE available) {
 // it the file closes an open microphone, the closed report tells its user, and it stays closed
 // after the file until its user opens it again: nothing opens it by itself.
 void ModuleAudio::whenBeginLod(const CSimpleResource&) {
-  LOG_THIS_INFO("Audio.ModuleAudio::whenBeginLod, m_micOpened = " << m_micOpened
-                                                                  << ", kept = " << IsAllowLodWithMic());
+  LOG_THIS_INFO("Audio.ModuleAudio::whenBeginLod");
   m_bLodActive = true;
   if (m_micOpened && !IsAllowLodWithMic()) {
     LOG_THIS_INFO("ModuleAudio::whenBeginLod, the microphone closes for the media file and stays closed after it");
@@ -203,7 +202,7 @@ void ModuleAudio::whenBeginLod(const CSimpleResource&) {
 }
 
 void ModuleAudio::whenEndLod(const CSimpleResource&) {
-  LOG_THIS_INFO("Audio.ModuleAudio::whenEndLod, m_micOpened = " << m_micOpened);
+  LOG_THIS_INFO("Audio.ModuleAudio::whenEndLod");
   m_bLodActive = false;
   if (m_bMicClosedForLod && !m_micOpened)
     LOG_THIS_INFO("ModuleAudio::whenEndLod, the microphone the media file closed stays closed until its user opens it");
