@@ -61,7 +61,9 @@ void QVMeetingDelegate::didLodPlaying(QVMeetingManager*, const YWLiveodItemPtr& 
     if (QVMeetingViewEvents* view = meetingViewEvents()) view->didUserLodPlay(item);
     post(QVNotif::broadcastManager_didLodPlaying_, itemObject(item));
     if (starts && center->myMicrophoneIsActivate())
-      later([](QVMeetingDelegate& self) { self.showMainWindowAlertMessageNew(QString::fromUtf8(kMicrophoneKept)); });
+      later([](QVMeetingDelegate& self) {
+        self.showMainWindowAlertMessageNew(QString::fromUtf8(kMicrophoneKept));
+      });
   });
 }
 

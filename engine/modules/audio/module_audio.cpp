@@ -192,7 +192,8 @@ void ModuleAudio::whenBeginLod(const CSimpleResource&) {
   LOG_THIS_INFO("Audio.ModuleAudio::whenBeginLod");
   m_bLodActive = true;
   if (m_micOpened && !IsAllowLodWithMic()) {
-    LOG_THIS_INFO("ModuleAudio::whenBeginLod, the microphone closes for the media file and stays closed after it");
+    LOG_THIS_INFO(
+        "ModuleAudio::whenBeginLod, the microphone closes for the media file and stays closed after it");
     m_bMicClosedForLod = true;
     // The channel change follows from the closed report.
     m_audioEngine.micClose();
@@ -205,7 +206,8 @@ void ModuleAudio::whenEndLod(const CSimpleResource&) {
   LOG_THIS_INFO("Audio.ModuleAudio::whenEndLod");
   m_bLodActive = false;
   if (m_bMicClosedForLod && !m_micOpened)
-    LOG_THIS_INFO("ModuleAudio::whenEndLod, the microphone the media file closed stays closed until its user opens it");
+    LOG_THIS_INFO(
+        "ModuleAudio::whenEndLod, the microphone the media file closed stays closed until its user opens it");
   m_bMicClosedForLod = false;
   SelectMode(m_micOpened ? kSpeak : kListen);
 }

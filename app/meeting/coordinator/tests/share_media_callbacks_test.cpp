@@ -167,7 +167,8 @@ TEST_F(ShareAndMedia, AnOpenMicrophoneIsToldItStaysOpenThroughAMediaFile) {
       {"stop", 4, false, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.event << " from " << c.statusBefore << ", microphone " << c.microphone);
+    SCOPED_TRACE(testing::Message() << c.event << " from " << c.statusBefore << ", microphone "
+                                    << c.microphone);
     reset();
     journal.clear();
     center()->setLodVideoStatus(c.statusBefore);

@@ -1,6 +1,6 @@
 // The microphone's states: an open before registration, a media file at registration and while
-// the microphone is open or closed (kept, or closed for good), a second open, muting, the room's commands and lost link, repeated device
-// reports, and the engine reset.
+// the microphone is open or closed (kept, or closed for good), a second open, muting, the room's
+// commands and lost link, repeated device reports, and the engine reset.
 #include <gtest/gtest.h>
 
 #include "engine/room/room_media_hooks.h"
@@ -49,10 +49,11 @@ TEST_F(AudioModuleTest, AWaitingOpenMeetsAMediaFileAtRegistration) {
     EXPECT_EQ(engine.Count("StartMic"), allowLod ? 1u : 0u);
     EXPECT_EQ(module->MicOpened(), allowLod);
     EXPECT_EQ(audio.events, allowLod ? (Lines{"mic opened", "join 1"}) : (Lines{"mic closed", "join 1"}));
-    const Lines joined = allowLod ? Lines{"leave VOIP_SPEAKER", "join VOIP_LISTEN", "join A_LIVE_ON_DEMAND",
-                                          "leave VOIP_LISTEN", "join VOIP_SPEAKER"}
-                                  : Lines{"leave A_LIVE_ON_DEMAND", "leave VOIP_SPEAKER", "join VOIP_LISTEN",
-                                          "leave VOIP_LISTEN", "leave VOIP_SPEAKER", "join A_LIVE_ON_DEMAND"};
+    const Lines joined = allowLod
+                             ? Lines{"leave VOIP_SPEAKER", "join VOIP_LISTEN", "join A_LIVE_ON_DEMAND",
+                                     "leave VOIP_LISTEN", "join VOIP_SPEAKER"}
+                             : Lines{"leave A_LIVE_ON_DEMAND", "leave VOIP_SPEAKER", "join VOIP_LISTEN",
+                                     "leave VOIP_LISTEN",      "leave VOIP_SPEAKER", "join A_LIVE_ON_DEMAND"};
     EXPECT_EQ(Updates(), joined);
 
     // A change of the channel's record means nothing; its removal opens nothing.

@@ -76,7 +76,8 @@ class AudioMeeting : public EngineMeetingTest {
   static bool Run(const std::vector<std::string>& argv) { return media_interop::RunProgram(argv).status == 0; }
   // The first channel of one of the files made here (two channels).
   std::vector<double> Said(const std::string& name) const {
-    media_interop::ProgramResult r = media_interop::RunProgram({"sox", File(name), "-t", "raw", "-e", "signed", "-b", "16", "-"});
+    media_interop::ProgramResult r =
+        media_interop::RunProgram({"sox", File(name), "-t", "raw", "-e", "signed", "-b", "16", "-"});
     std::vector<int16_t> pcm(r.out.size() / 2);
     std::copy_n(reinterpret_cast<const int16_t*>(r.out.data()), pcm.size(), pcm.data());
     return Channel(pcm, 2, 0);
@@ -217,9 +218,11 @@ class AudioMediaFile : public AudioMeeting, public ::testing::WithParamInterface
   // [from, from + seconds): short, it is found whole where the jitter buffer stretched the rest.
   double Score(double from, double seconds) {
     const std::vector<double> played = PlayedChannel0(File("ben.wav"));
-    const size_t begin = static_cast<size_t>(from * kRate), end = static_cast<size_t>((from + seconds) * kRate);
+    const size_t begin = static_cast<size_t>(from * kRate),
+                 end = static_cast<size_t>((from + seconds) * kRate);
     if (end > played.size() || end <= begin + m_chirp.size()) return -1;
-    const std::vector<double> window(played.begin() + static_cast<long>(begin), played.begin() + static_cast<long>(end));
+    const std::vector<double> window(played.begin() + static_cast<long>(begin),
+                                     played.begin() + static_cast<long>(end));
     double score = 0;
     DelayOf(m_chirp, window, static_cast<int>(window.size() - m_chirp.size()), &score);
     return score;
@@ -244,9 +247,12 @@ class AudioMediaFile : public AudioMeeting, public ::testing::WithParamInterface
 
 TEST_P(AudioMediaFile, AClipKeepsTheHostsMicrophoneOrClosesItUntilSheOpensIt) {
   const bool kept = GetParam();
-  ASSERT_TRUE(Run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=15", "-f",
-                   "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", "6", "-c:v", "libx264", "-pix_fmt",
-                   "yuv420p", "-c:a", "aac", File("clip.mp4")}));
+  // Six seconds of a test picture and a 440 Hz tone, as H.264 and AAC.
+  const std::vector<std::string> clip = {
+      "ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=15", "-f", "lavfi",
+      "-i", "sine=frequency=440:sample_rate=44100", "-t", "6", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+      File("clip.mp4")};
+  ASSERT_TRUE(Run(clip));
   m_chirp = Said("chirp.wav");
   m_cycle = static_cast<double>(Said("speech.wav").size()) / kRate;
   StartMeeting("sessions 20 2 1\n",
