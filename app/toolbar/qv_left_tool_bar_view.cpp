@@ -334,15 +334,15 @@ void QVLeftToolBarView::roomWillStartReconnect(const platform::Notification&) {
 }
 
 void QVLeftToolBarView::roomDidJoin(const platform::Notification&) {
-  // Said once the local record is back: the host's microphone opens again as it comes.
+  // Said once the local record is back, which shows the devices as the rejoin left them.
   reconnect_notice_due_ = closed_by_reconnect_[0] || closed_by_reconnect_[1];
 }
 
 void QVLeftToolBarView::showReconnectNotice() {
-  // The devices stay closed after the rejoin until the user opens them, but for the host's
-  // microphone, which the meeting state has just opened again. Both closed: one message, at the
-  // audio item, names both.
-  const bool microphone = closed_by_reconnect_[0] && !QVMeetingCenter::sharedInstance()->isMyUserRoleOrganizer();
+  // The devices stay closed after the rejoin until the user opens them, the host's as everyone's
+  // (the record's entry after a reconnect opens nothing). Both closed: one message, at the audio
+  // item, names both.
+  const bool microphone = closed_by_reconnect_[0];
   const bool camera = closed_by_reconnect_[1];
   closed_by_reconnect_[0] = closed_by_reconnect_[1] = false;
   reconnect_notice_due_ = false;

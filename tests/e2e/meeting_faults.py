@@ -11,11 +11,13 @@ data link and a server restart:
            0.6 in each stretch of one cycle) with no gap over 1 s inside an occurrence; every
            copy's tile counters move; 甲's public message shows once at 乙 and 丙 (a second
            message after it is the barrier);
-  restart  甲, the host, mutes herself from her tool bar; the server gets SIGKILL and starts again
-           on the same port (and relay) 1 s later: every transcript counts a reconnect and shows
-           joined with the three; each copy's microphone and camera show closed (state, own row,
-           tool bar), the host's too, and 14 s of what 乙 and 丙 play from the rejoin on hold
-           nothing of 甲's signal (score < 0.3): the reconnect opens nobody's microphone; reopened
+  restart  丙 mutes herself from her tool bar, 甲, the host, keeps speaking; the server gets
+           SIGKILL and starts again on the same port (and relay) 1 s later: every transcript
+           counts a reconnect and shows joined with the three; each copy's microphone and camera
+           show closed (state, own row, tool bar), the host's too, and 14 s of what 乙 and 丙 play
+           from the rejoin on hold nothing of 甲's signal (score < 0.3): the reconnect opens
+           nobody's microphone; each copy is told what it closed ("重新连接后，请重新打开麦克风/摄像头",
+           the host as everyone, and 丙, muted, only "…摄像头"); reopened
            (from the tool bars, 丙's camera from its row at 甲), the audio and the tiles come
            back; in between no copy lists or tiles another's video, and where the tiles were no
            marks are left.
@@ -387,9 +389,9 @@ class Faults(meeting_walk.Walk):
         for copy in self.copies:
             if not (copy.state() or {}).get("audio", {}).get("microphone") or not (copy.state() or {}).get("audio", {}).get("camera"):
                 fail("%s's microphone and camera are not both open before the restart" % copy.name)
-        # The host mutes herself: her choice holds across the reconnect.
-        self.press_item(self.first, "audio", lambda: self.devices_shown(self.first) == (False, True),
-                        "甲's own microphone closed from the tool bar")
+        # 丙 mutes herself (her choice holds across the reconnect); the host goes on speaking.
+        self.press_item(self.third, "audio", lambda: self.devices_shown(self.third) == (False, True),
+                        "丙's own microphone closed from the tool bar")
         killed, killed_wall = time.monotonic(), time.time()
         self.server.send_signal(signal.SIGKILL)
         self.server.wait()
@@ -416,12 +418,13 @@ class Faults(meeting_walk.Walk):
             wait_until(120, "%s joined again with the three" % copy.name, joined)
             rejoined[copy.name] = time.monotonic()
         # Each engine closes both at the reconnect, and every copy then shows them closed, the
-        # muted host's microphone too: her record entering again opens nothing.
+        # host's microphone too: her record entering again opens nothing.
         for copy in self.copies:
             wait_until(30, "the engine's closed reports at %s" % copy.name,
-                       lambda c=copy: self.closed_by_engine(c, microphone=c is not self.first))
+                       lambda c=copy: self.closed_by_engine(c, microphone=c is not self.third))
             wait_until(30, "%s's microphone and camera shown closed" % copy.name,
                        lambda c=copy: self.devices_shown(c) == (False, False))
+        self.told_what_closed()
         self.host_unheard()
         self.no_stale_tiles(places)
         self.record("2_rejoined")
@@ -449,20 +452,35 @@ class Faults(meeting_walk.Walk):
         self.tiles_move()
         self.record("3_reopened")
 
+    def told_what_closed(self):
+        """Each copy's tool bar names what the reconnect closed once its record is back: the host
+        as everyone, both devices; 丙, who had muted herself, only the camera (the line each
+        notice writes to the copy's log, after this reconnect's)."""
+        both, camera = "重新连接后，请重新打开麦克风/摄像头", "重新连接后，请重新打开摄像头"
+        for copy, text in ((self.first, both), (self.second, both), (self.third, camera)):
+            def told(c=copy, t=text):
+                log = self.log_text(c)
+                return t in log[log.rfind("OnRoomReconnectiong"):]
+            wait_until(60, "the reconnect's notice at %s" % copy.name, told)
+        self.record("2_told")
+        log = self.log_text(self.third)
+        if both in log[log.rfind("OnRoomReconnectiong"):]:
+            fail("丙 is told to open a microphone she had closed herself")
+
     def host_unheard(self):
         """14 s of what 乙 and 丙 play from here on hold nothing of 甲's signal (a whole cycle of
         its 7 s in the last 12 s, from 2 s on, once the jitter buffer let go of what came before),
-        and 甲's microphone still shows closed everywhere after them."""
+        and 甲's microphone, open before the restart, still shows closed everywhere after them."""
         listeners = (self.second, self.third)
         marks = {c.run: self.played_seconds(c) for c in listeners}
         for listener in listeners:
             wait_until(120, "14 s more played at %s" % listener.name,
                        lambda c=listener: self.played_seconds(c) >= marks[c.run] + 14, every=0.5)
             reading = self.heard(listener, self.first) or fail("signal_in_wav read nothing of %s's played file" % listener.name)
-            print("甲 at %s after the reconnect, muted: score %.3f (pieces %.3f)" % (listener.name, reading[2], reading[0]),
+            print("甲 at %s after the reconnect: score %.3f (pieces %.3f)" % (listener.name, reading[2], reading[0]),
                   flush=True)
             if reading[2] >= 0.3:
-                fail("甲's signal is in %s's output after the reconnect though she muted herself: score %.3f" % (
+                fail("甲's signal is in %s's output after the reconnect, which closed her microphone: score %.3f" % (
                     listener.name, reading[2]))
         if self.devices_shown(self.first) != (False, False):
             fail("甲's microphone or camera shows open after the reconnect: %s" % (self.devices_shown(self.first),))

@@ -51,15 +51,16 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
   8 vote   丁 (a corvane_engine_client with role 1) publishes a vote and an answer card, 丁 and 戊
            (another, an attendee) answer, 丁 gets both and publishes the result; every copy
            stays up with the vote module started;
-  9 media_file 乙 adds clip.mp4 (30 s of marks_y4m frames, QVGA, base 800000, with a 440 Hz
+  9 media_file 乙 adds clip.mp4 (60 s of marks_y4m frames, QVGA, base 800000, with a 440 Hz
            sine) from the share chooser's media tile and its file dialog, where it opens at once
            (the media page with the clip on the selector, the transcript's multimedia), picks its row in the
-           document menu (after the whiteboard's) and plays it: 甲 and 丙 show its counters
-           advancing in their media page, list the media-video user (the transcript's media) and
-           play the sine (signal_in_wav, score at least 0.8, level within 3 dB of the file's,
-           their microphones closed first); every copy reads why microphones closed;
-           乙 stops it: every copy, 乙's too, shows the whiteboard's page again and reads that
-           speaking may resume;
+           document menu (after the whiteboard's) and plays it, 乙's and 丙's microphones closed
+           first and 甲 speaking: 甲 and 丙 show its counters advancing in their media page, list
+           the media-video user (the transcript's media) and play the sine (signal_in_wav, score
+           at least 0.8, level within 3 dB of the file's); 甲 is heard at 丙 all through it (each
+           cycle of her signal in 丙's output, above 700 Hz, where the sine is not, scores at least
+           0.6) and reads that her microphone stays open, the others nothing of it; 乙 stops it:
+           every copy, 乙's too, shows the whiteboard's page again;
   10 eject 甲 chooses "请出" on 丙's row: 甲 and 乙 drop 丙, whose alert Return closes, and 丙
            ends with status 0;
   11 end   乙 leaves and 甲 ends the meeting for all: both end with status 0.
@@ -82,6 +83,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import wave
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -1348,15 +1350,15 @@ class Walk:
     CLIP_BASE = 800000
 
     def make_clip(self):
-        """clip.mp4: 30 s of marks_y4m frames (QVGA, 10 fps, base 800000) with a 440 Hz sine at
+        """clip.mp4: 60 s of marks_y4m frames (QVGA, 10 fps, base 800000) with a 440 Hz sine at
         half of full scale (ffmpeg's sine source gives an eighth), and 1.2 s of that sine alone,
         the signal and level looked for in the listeners' output. The walk stops
         it once seen and heard: its length only keeps it playing through a slow reading."""
         clip = os.path.join(self.top, "clip.mp4")
         frames = subprocess.Popen([os.path.join(HERE, "support/marks_y4m"), "--width", "320", "--height", "240", "--fps",
-                                   "10", "--seconds", "30", "--base", str(self.CLIP_BASE)], stdout=subprocess.PIPE)
+                                   "10", "--seconds", "60", "--base", str(self.CLIP_BASE)], stdout=subprocess.PIPE)
         subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "yuv4mpegpipe", "-i", "-", "-f", "lavfi",
-                        "-i", "sine=frequency=440:sample_rate=48000:duration=30", "-af", "volume=4", "-c:v", "libx264",
+                        "-i", "sine=frequency=440:sample_rate=48000:duration=60", "-af", "volume=4", "-c:v", "libx264",
                         "-profile:v", "baseline", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ar", "48000",
                         "-shortest", clip], stdin=frames.stdout, check=True, capture_output=True)
         frames.stdout.close()
@@ -1398,15 +1400,18 @@ class Walk:
     def media_file(self):
         """乙 adds clip.mp4 from the share chooser's media tile (the file dialog), picks it in the
         document menu and plays it: 甲 and 丙 show its marks advancing, hear its sine and list the
-        media-video user; 乙 stops it, and the media-video user goes at both."""
+        media-video user, and 丙 hears 甲 speak all through it; 乙 stops it, and the media-video
+        user goes at both."""
         clip = self.make_clip()
         owner = self.second
         viewers = (self.first, self.third)
-        # The two close their microphones from the tool bar first: the clip plays to members
-        # whose microphone is closed.
-        for copy in viewers:
+        # 乙 and 丙 close their microphones from the tool bar first; 甲, the host, speaks on
+        # through the clip.
+        for copy in (self.second, self.third):
             self.press_item(copy, "audio", lambda c=copy: (c.state() or {}).get("audio", {}).get("microphone") is False,
                             "the microphone closed from the tool bar")
+        self.press_item(self.first, "audio", lambda: (self.first.state() or {}).get("audio", {}).get("microphone") is True,
+                        "the microphone open from the tool bar")
 
         def add():
             self.press_item(owner, "share", lambda: self.chooser(owner), "the share chooser")
@@ -1460,6 +1465,18 @@ class Walk:
                                               for c in viewers}))
         print("the clip at %s" % ", ".join("%s %d→%d" % (c.name, first[c.name], moved[c.name]) for c in viewers))
         self.record("9_media")
+        # 甲 is told as it starts that her microphone stays open (the banner kept while it shows,
+        # checked once she was heard).
+        kept = "播放视频期间您的麦克风保持打开"
+        start = self.played_seconds(self.third)
+        try:
+            wait_until(30, "the clip's microphone notice at 甲", lambda: kept in self.first.banners())
+            self.record("9_media_kept")
+        except Failure:
+            pass
+        self.heard_through_clip(self.third, self.first, start)
+        if kept not in self.first.banners():
+            fail("甲 was not told that her microphone stays open through the clip")
         sine = os.path.join(self.top, "clip_signal.wav")
         for viewer in viewers:
             reading = [None]
@@ -1473,23 +1490,54 @@ class Walk:
             except Failure:
                 fail("the clip's sine not in %s's played file: %s" % (viewer.name, reading[0]))
             print("the clip's sine at %s: score %.3f level %+.1f dB" % (viewer.name, reading[0][0], reading[0][1]))
-        # Every copy was told why microphones closed.
-        held = "播放视频期间麦克风已关闭，播放结束后恢复"
-        for copy in self.copies:
-            wait_until(30, "the clip's microphone notice at %s" % copy.name, lambda c=copy: held in c.banners())
-        # 乙 stops it; every copy, 乙's too, shows the whiteboard's page again and reads that
-        # microphones may open again.
+        # 乙 stops it; every copy, 乙's too, shows the whiteboard's page again.
         self.again(lambda: self.window_click(owner, self.PLAY[1], 21),
                    lambda: all(not ((c.state() or {}).get("media", {}).get("users")) for c in viewers),
                    "the clip's stop", "at 乙", seconds=30, tries=4)
-        back = "媒体文件播放结束，可以重新发言"
         begun = time.monotonic()
         for copy in self.copies:
             wait_until(30, "the whiteboard's page again at %s" % copy.name,
                        lambda c=copy: c.multimedia() == {"page": "document", "selector": "白板"})
-            wait_until(30, "the clip's end notice at %s" % copy.name, lambda c=copy: back in c.banners())
         print("every copy back on the whiteboard %.1f s after the stop" % (time.monotonic() - begun))
+        # The clip's start came long before its stop: the two whose microphones were closed were
+        # told nothing of microphones.
+        for copy in (self.second, self.third):
+            if kept in copy.banners():
+                fail("%s, whose microphone was closed, read %r" % (copy.name, kept))
         self.record("9_media_stopped")
+
+    def heard_through_clip(self, listener, speaker, start, cycles=2):
+        """Each of the next cycles of the speaker's signal in the listener's output from start
+        (seconds into the file), while the clip plays, scores at least 0.6 (signal_in_wav's
+        pieces): both above 700 Hz, where the clip's 440 Hz sine is not."""
+        def above(source, target):
+            run("sox", "-q", source, target, "sinc", "700")
+        signal_file = os.path.join(self.top, speaker.run + "_signal.wav")
+        reference = os.path.join(self.top, speaker.run + "_signal_high.wav")
+        above(signal_file, reference)
+        cycle = 7 if speaker is self.first else 8
+        length = float(run("soxi", "-D", signal_file).stdout)
+        for k in range(cycles):
+            at, stretch = start + k * cycle, cycle + length + 0.5
+            wait_until(3 * cycle + 60, "more played at %s" % listener.name,
+                       lambda: self.played_seconds(listener) >= at + stretch, every=0.5)
+            piece, high = os.path.join(self.top, "clip_piece.wav"), os.path.join(self.top, "clip_piece_high.wav")
+            with open(listener.played, "rb") as f:
+                f.seek(44 + int(at * 48000) * 4)
+                data = f.read(int(stretch * 48000) * 4)
+            with wave.open(piece, "wb") as w:
+                w.setnchannels(2)
+                w.setsampwidth(2)
+                w.setframerate(48000)
+                w.writeframes(data)
+            above(piece, high)
+            out = run(self.signal_in_wav, reference, high, check=False).stdout
+            m = re.match(r"score (\S+) pieces (\S+)", out) or fail("signal_in_wav read nothing: %s" % out)
+            print("cycle %d of %s at %s during the clip: pieces %s (whole %s)" % (k, speaker.name, listener.name,
+                                                                              m.group(2), m.group(1)), flush=True)
+            if float(m.group(2)) < 0.6:
+                fail("%s is not heard at %s during the clip: cycle %d scores %s" % (speaker.name, listener.name, k,
+                                                                                   m.group(2)))
 
     # ---- eject and end -------------------------------------------------------------------------
     def eject(self):

@@ -9,6 +9,10 @@
 //   audio stamps                    "<join> <mic opened> <speaker opened>": CLOCK_MONOTONIC in
 //                                   microseconds of the last of each event (0: none yet), for the
 //                                   benchmarks' delays across processes
+//   audio lod                       1 while the audio module has the media file's channel, else
+//                                   0 (-1 while no audio module is bound)
+//   audio lodwithmic                set_allow_lod_with_mic, as Peltrix calls it before it joins: a
+//                                   media file keeps the speak channel and the microphone
 // Events:
 //   audio join <ok>                 audio mic available <0|1>    audio mic opened | closed | gone
 //   audio speaker available <0|1>   audio speaker opened | closed
@@ -111,8 +115,13 @@ std::string UserMute(EngineCommandContext& c) {
 std::string State(EngineCommandContext& c) {
   std::string what;
   c.args >> what;
+  if (what == "lodwithmic") {
+    set_allow_lod_with_mic();
+    return "1";
+  }
   if (what == "stamps") return N(g_lines.joined) + " " + N(g_lines.micOpened) + " " + N(g_lines.speakerOpened);
   ModuleAudio* module = Singleton<ModuleAudio>::existing();
+  if (what == "lod") return module ? N(module->LodActive()) : "-1";
   if (what != "state" || !module || !module->IsReady()) return "-1";
   return N(module->MicOpened()) + " " + N(module->IsMicMuted());
 }

@@ -17,10 +17,10 @@ namespace {
 constexpr int64_t kLodPlaying = 2;
 constexpr int64_t kLodPaused = 4;
 
-// While a media file plays the engine holds every microphone closed (and opens again those it
-// closed once it ends): each user reads why, and when speaking comes back.
-constexpr char kMicrophonesHeld[] = "播放视频期间麦克风已关闭，播放结束后恢复";
-constexpr char kMicrophonesBack[] = "媒体文件播放结束，可以重新发言";
+// A media file leaves every microphone as it was (the manager asks the engine for that before it
+// joins, set_allow_lod_with_mic): a user whose microphone is open as the file starts reads that
+// the others still hear it.
+constexpr char kMicrophoneKept[] = "播放视频期间您的麦克风保持打开";
 
 QVariantMap itemObject(const YWLiveodItemPtr& item, bool withName = false) {
   QVariantMap object;
@@ -60,7 +60,10 @@ void QVMeetingDelegate::didLodPlaying(QVMeetingManager*, const YWLiveodItemPtr& 
     center->setLodVideoStatus((center->lodVideoStatus() & ~kLodPaused) | kLodPlaying);
     if (QVMeetingViewEvents* view = meetingViewEvents()) view->didUserLodPlay(item);
     post(QVNotif::broadcastManager_didLodPlaying_, itemObject(item));
-    if (starts) later([](QVMeetingDelegate& self) { self.showMainWindowAlertMessageNew(QString::fromUtf8(kMicrophonesHeld)); });
+    if (starts && center->myMicrophoneIsActivate())
+      later([](QVMeetingDelegate& self) {
+        self.showMainWindowAlertMessageNew(QString::fromUtf8(kMicrophoneKept));
+      });
   });
 }
 
@@ -80,7 +83,6 @@ void QVMeetingDelegate::didLodPause(QVMeetingManager*, const YWLiveodItemPtr& it
 void QVMeetingDelegate::didLodStop(QVMeetingManager*, const YWLiveodItemPtr& item) {
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   queue([this, center, item] {
-    const bool played = (center->lodVideoStatus() & (kLodPlaying | kLodPaused)) != 0;
     center->setLodVideoStatus(0);
     const QStringList keys = center->activeLodVideoUserList().keys();
     for (const QString& key : keys) {
@@ -92,7 +94,6 @@ void QVMeetingDelegate::didLodStop(QVMeetingManager*, const YWLiveodItemPtr& ite
     center->activeLodVideoUserList().clear();
     if (QVMeetingViewEvents* view = meetingViewEvents()) view->didUserLodStop(item);
     post(QVNotif::broadcastManager_didLodStop_, itemObject(item));
-    if (played) later([](QVMeetingDelegate& self) { self.showMainWindowAlertMessageNew(QString::fromUtf8(kMicrophonesBack)); });
   });
 }
 

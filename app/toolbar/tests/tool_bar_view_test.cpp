@@ -259,21 +259,28 @@ TEST_F(ToolBar, AReconnectShowsBothDevicesClosedOnTheEnginesReport) {
   EXPECT_EQ(message(bar->toolVideo()), QString());
 }
 
-// The host's microphone opens again by itself when its record comes back: only the camera is
-// named after the host's reconnect.
-TEST_F(ToolBar, AfterTheHostsReconnectOnlyTheCameraIsNamed) {
-  center()->setMyMicrophoneIsActivate(true);
-  center()->setMyCameraIsActivate(true);
-  meAs(1, kHasMic | kHasCamera | kMicOpen | kCameraOpen);
-  ASSERT_EQ(bar->toolAudio()->itemState(), 1);
-  ASSERT_EQ(bar->toolVideo()->itemState(), 1);
-  coordinator()->broadcastManagerWillStartReconnect(manager());
-  drain();
-  joinAs(kSelf);
-  EXPECT_EQ(message(bar->toolVideo()), QString());  // not before the host's record is back
-  arrive(user(kSelf, QStringLiteral("Me"), 1, kHasMic | kHasCamera));
-  EXPECT_EQ(message(bar->toolAudio()), QString());
-  EXPECT_EQ(message(bar->toolVideo()), QStringLiteral("重新连接后，请重新打开摄像头"));
+// The host's devices stay closed after a reconnect as everyone's do (the record's entry opens
+// nothing): the host is told of each that was open, the microphone alone too.
+TEST_F(ToolBar, TheHostIsToldOfTheDevicesTheReconnectClosed) {
+  const struct {
+    bool camera;
+    const char* audioMessage;
+  } cases[] = {{true, "重新连接后，请重新打开麦克风/摄像头"}, {false, "重新连接后，请重新打开麦克风"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.camera);
+    center()->setMyMicrophoneIsActivate(true);
+    center()->setMyCameraIsActivate(c.camera);
+    meAs(1, kHasMic | kHasCamera | kMicOpen | (c.camera ? kCameraOpen : 0));
+    ASSERT_EQ(bar->toolAudio()->itemState(), 1);
+    coordinator()->broadcastManagerWillStartReconnect(manager());
+    drain();
+    joinAs(kSelf);
+    EXPECT_EQ(message(bar->toolAudio()), QString());  // not before the host's record is back
+    arrive(user(kSelf, QStringLiteral("Me"), 1, kHasMic | kHasCamera));
+    EXPECT_EQ(message(bar->toolAudio()), QString::fromUtf8(c.audioMessage));
+    EXPECT_EQ(message(bar->toolVideo()), QString());
+    bar->toolAudio()->closePopoverIfNeeded();
+  }
 }
 
 TEST_F(ToolBar, ABoundTelephoneLineTurnsTheAudioItemIntoTheTelephone) {

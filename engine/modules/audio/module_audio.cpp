@@ -71,10 +71,7 @@ void ModuleAudio::OnRegisterConfirm(int result, const CSimpleResource* resources
       lod = true;
       whenBeginLod(resources[i]);
     }
-    if (!lod && m_bOpenMicPending) {
-      m_bOpenMicPending = false;
-      MicOpen();
-    }
+    if (m_bOpenMicPending) OpenWaitingMic(lod);
     if (CorvaneImpl* facade = Facade()) facade->SettingSet("audio.key.mixing", m_bMixing ? 1 : 0);
   }
   if (CorvaneImpl* facade = Facade()) facade->OnAudioJoinConfirm(ready ? 1 : 0);
@@ -83,6 +80,7 @@ void ModuleAudio::OnRegisterConfirm(int result, const CSimpleResource* resources
 void ModuleAudio::OnUnRegister(int reason) {
   ModuleBase::OnUnRegister(reason);
   m_bMicStarted = false;
+  m_bMicClosedForLod = false;
 }
 
 void ModuleAudio::OnUnRegisterByRoom(int reason) {
@@ -164,6 +162,7 @@ void ModuleAudio::whenMicOpened() {
   LOG_THIS_INFO("Audio.ModuleAudio::whenMicOpened");
   m_micOpened = true;
   m_bMicStarted = false;
+  m_bMicClosedForLod = false;
   SelectMode(m_bMicMuted ? kListen : kSpeak);
   if (m_bMixing) m_audioEngine.SetMixing(1);
 }
@@ -185,13 +184,19 @@ void ModuleAudio::whenMicAvailable(BYTE available) {
 
 // ---- the media file ----
 
+// A microphone goes live only by its user's act. Where the channel table keeps the speak channel
+// during a media file (set_allow_lod_with_mic), the file leaves the microphone as it is; without
+// it the file closes an open microphone, the closed report tells its user, and it stays closed
+// after the file until its user opens it again: nothing opens it by itself.
 void ModuleAudio::whenBeginLod(const CSimpleResource&) {
   LOG_THIS_INFO("Audio.ModuleAudio::whenBeginLod");
   m_bLodActive = true;
-  if (m_micOpened) {
+  if (m_micOpened && !IsAllowLodWithMic()) {
+    LOG_THIS_INFO(
+        "ModuleAudio::whenBeginLod, the microphone closes for the media file and stays closed after it");
+    m_bMicClosedForLod = true;
     // The channel change follows from the closed report.
     m_audioEngine.micClose();
-    m_bOpenMicPending = true;
   } else {
     SelectMode(kMediaFile);
   }
@@ -200,12 +205,24 @@ void ModuleAudio::whenBeginLod(const CSimpleResource&) {
 void ModuleAudio::whenEndLod(const CSimpleResource&) {
   LOG_THIS_INFO("Audio.ModuleAudio::whenEndLod");
   m_bLodActive = false;
-  if (m_bOpenMicPending) {
-    m_bOpenMicPending = false;
-    m_audioEngine.micOpen();
-  } else {
-    SelectMode(m_micOpened ? kSpeak : kListen);
+  if (m_bMicClosedForLod && !m_micOpened)
+    LOG_THIS_INFO(
+        "ModuleAudio::whenEndLod, the microphone the media file closed stays closed until its user opens it");
+  m_bMicClosedForLod = false;
+  SelectMode(m_micOpened ? kSpeak : kListen);
+}
+
+// An open asked for before the registration: made now, unless the media file's channel holds
+// microphones closed, when the user is told it stays closed.
+void ModuleAudio::OpenWaitingMic(bool lod) {
+  m_bOpenMicPending = false;
+  if (!lod || IsAllowLodWithMic()) {
+    MicOpen();
+    return;
   }
+  LOG_THIS_INFO("ModuleAudio::OnRegisterConfirm, the waiting open is dropped: a media file plays");
+  m_bMicClosedForLod = true;
+  if (CorvaneImpl* facade = Facade()) facade->OnAudioDeviceClosed(1);
 }
 
 // ---- sending, users, mixing, reset ----

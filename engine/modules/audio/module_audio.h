@@ -1,10 +1,14 @@
 // ModuleAudio: the meeting module of the audio session (type 1). It keeps the local client on
 // the right channel of that session: "VOIP_SPEAKER" while it speaks (open, unmuted microphone),
-// "VOIP_LISTEN" while it only listens, "A_LIVE_ON_DEMAND" while a shared media file plays and
-// the microphone is closed. It opens, closes and mutes microphone and speaker through its engine
+// "VOIP_LISTEN" while it only listens, and also "A_LIVE_ON_DEMAND" while a shared media file
+// plays. It opens, closes and mutes microphone and speaker through its engine
 // adapter (AudioEngine), multicasts the encoded microphone packets on the speak channel, hands
 // every received audio packet to the engine (which routes it by its RTP source), and reports its
 // readiness through the facade's audio forwarders.
+//
+// Only its user opens the microphone. A media file keeps it open where set_allow_lod_with_mic
+// keeps the speak channel; without that the file closes it (its user gets the closed report) and
+// it stays closed after the file.
 //
 // A muted client tells nobody: it leaves the speak channel and stops sending. Members in
 // "VOIP_LISTEN" are buffered by the conference layer (500 ms to 3 s, after the first 10 s);
@@ -103,6 +107,8 @@ class ModuleAudio : public Singleton<ModuleAudio>, public ModuleBase {
   void SelectMode(int mode);
   // Sends the update of that kind (3 join, 4 leave) for the named channel when it exists.
   void ChannelUpdate(const char* name, uint32 kind);
+  // The open asked for before the registration, made at it; lod: the media file's channel is there.
+  void OpenWaitingMic(bool lod);
 
   AudioEngine m_audioEngine{this};
   std::atomic<DWORD> m_dwSpeakChannel{0};
@@ -113,6 +119,8 @@ class ModuleAudio : public Singleton<ModuleAudio>, public ModuleBase {
   std::atomic<bool> m_bMicMuted{false};
   bool m_bSpeakerMuted = false;
   bool m_bLodActive = false;
+  // The media file closed the microphone (or held a waiting open closed), for the log at its end.
+  bool m_bMicClosedForLod = false;
   bool m_bMixing = false;
   std::atomic<bool> m_bBackground{false};
 };

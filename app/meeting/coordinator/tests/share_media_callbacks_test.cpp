@@ -148,26 +148,31 @@ TEST_F(ShareAndMedia, MediaStatusBitsAndViewCalls) {
   }
 }
 
-TEST_F(ShareAndMedia, EveryoneReadsWhyMicrophonesCloseForAMediaFileAndWhenTheyComeBack) {
+// A media file leaves the microphones as they are: a user whose microphone is open as it starts
+// reads that it stays open; nobody is told of microphones closing or coming back.
+TEST_F(ShareAndMedia, AnOpenMicrophoneIsToldItStaysOpenThroughAMediaFile) {
   const YWLiveodItemPtr film = item(QStringLiteral("f1"));
   // Playing from stopped tells; resuming from a pause and a second playing report do not.
   const struct {
     const char* event;
     int64_t statusBefore;
+    bool microphone;
     const char* banner;  // "" for none
   } cases[] = {
-      {"play", 0, "banner 播放视频期间麦克风已关闭，播放结束后恢复"},
-      {"play", 4, ""},
-      {"play", 2, ""},
-      {"stop", 2, "banner 媒体文件播放结束，可以重新发言"},
-      {"stop", 4, "banner 媒体文件播放结束，可以重新发言"},
-      {"stop", 0, ""},
+      {"play", 0, true, "banner 播放视频期间您的麦克风保持打开"},
+      {"play", 0, false, ""},
+      {"play", 4, true, ""},
+      {"play", 2, true, ""},
+      {"stop", 2, true, ""},
+      {"stop", 4, false, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.event << " from " << c.statusBefore);
+    SCOPED_TRACE(testing::Message() << c.event << " from " << c.statusBefore << ", microphone "
+                                    << c.microphone);
     reset();
     journal.clear();
     center()->setLodVideoStatus(c.statusBefore);
+    center()->setMyMicrophoneIsActivate(c.microphone);
     if (c.event == std::string("play")) {
       coordinator()->didLodPlaying(manager(), film);
     } else {

@@ -1,6 +1,6 @@
-// The microphone's states: an open before registration, the media-file channel at registration
-// and while open, a second open, muting, the room's commands and lost link, repeated device
-// reports, and the engine reset.
+// The microphone's states: an open before registration, a media file at registration and while
+// the microphone is open or closed (kept, or closed for good), a second open, muting, the room's
+// commands and lost link, repeated device reports, and the engine reset.
 #include <gtest/gtest.h>
 
 #include "engine/room/room_media_hooks.h"
@@ -32,40 +32,60 @@ TEST_F(AudioModuleTest, AnOpenBeforeRegistrationWaitsForIt) {
   EXPECT_FALSE(module->MicPending());
 }
 
-TEST_F(AudioModuleTest, TheMediaFileChannelAtRegistrationHoldsTheOpenUntilItGoes) {
-  module->MicOpen();
-  const std::vector<CSimpleResource> channels = AllChannels(true);
-  session.sink->OnRegisterConfirm(0, channels.data(), 3, nullptr);
-  EXPECT_EQ(engine.Count("StartMic"), 0u);
-  EXPECT_TRUE(module->LodActive());
-  EXPECT_TRUE(module->MicPending());
-  EXPECT_EQ(Updates().back(), "join A_LIVE_ON_DEMAND");
+// An open asked for before the registration meets a media file at it: where the speak channel is
+// kept the microphone opens there; otherwise the open is dropped and its user told (closed), and
+// the file's end opens nothing.
+TEST_F(AudioModuleTest, AWaitingOpenMeetsAMediaFileAtRegistration) {
+  for (bool allowLod : {false, true}) {
+    SCOPED_TRACE(allowLod);
+    if (allowLod) set_allow_lod_with_mic();
+    session.sink->OnUnRegister(0);
+    ASSERT_TRUE(module->Init(&session, nullptr, nullptr));
+    module->MicOpen();
+    const std::vector<CSimpleResource> channels = AllChannels(true);
+    session.sink->OnRegisterConfirm(0, channels.data(), 3, nullptr);
+    EXPECT_TRUE(module->LodActive());
+    EXPECT_FALSE(module->MicPending());
+    EXPECT_EQ(engine.Count("StartMic"), allowLod ? 1u : 0u);
+    EXPECT_EQ(module->MicOpened(), allowLod);
+    EXPECT_EQ(audio.events, allowLod ? (Lines{"mic opened", "join 1"}) : (Lines{"mic closed", "join 1"}));
+    const Lines joined = allowLod
+                             ? Lines{"leave VOIP_SPEAKER", "join VOIP_LISTEN", "join A_LIVE_ON_DEMAND",
+                                     "leave VOIP_LISTEN", "join VOIP_SPEAKER"}
+                             : Lines{"leave A_LIVE_ON_DEMAND", "leave VOIP_SPEAKER", "join VOIP_LISTEN",
+                                     "leave VOIP_LISTEN",      "leave VOIP_SPEAKER", "join A_LIVE_ON_DEMAND"};
+    EXPECT_EQ(Updates(), joined);
 
-  // A change of the channel's record means nothing; its removal opens the microphone.
-  Update(2, channels[2]);
-  EXPECT_TRUE(module->LodActive());
-  Update(1, channels[2]);
-  EXPECT_FALSE(module->LodActive());
-  EXPECT_EQ(engine.Count("StartMic"), 1u);
-  EXPECT_TRUE(module->MicOpened());
-  // Opened that way the start mark is clear, so the next MicOpen asks the engine again.
-  EXPECT_FALSE(module->MicStarted());
-  EXPECT_TRUE(module->MicOpen());
-  EXPECT_EQ(engine.Count("StartMic"), 2u);
+    // A change of the channel's record means nothing; its removal opens nothing.
+    Forget();
+    Update(2, channels[2]);
+    EXPECT_TRUE(module->LodActive());
+    Update(1, channels[2]);
+    EXPECT_FALSE(module->LodActive());
+    EXPECT_EQ(engine.Count("StartMic"), 0u);
+    EXPECT_EQ(module->MicOpened(), allowLod);
+    EXPECT_TRUE(audio.events.empty());
+    module->MicClose();
+    Forget();
+  }
 }
 
-TEST_F(AudioModuleTest, AMediaFileClosesAnOpenMicrophoneAndReopensItInBothVariants) {
+// Where the speak channel is kept during a media file the microphone stays as it is, open or
+// closed; otherwise the file closes an open one, whose user is told, and it stays closed after
+// the file until its user opens it.
+TEST_F(AudioModuleTest, AMediaFileKeepsTheMicrophoneOrClosesItForGood) {
   for (bool allowLod : {false, true}) {
     SCOPED_TRACE(allowLod);
     if (allowLod) set_allow_lod_with_mic();
     Reregister(AllChannels());
     module->MicOpen();
-    Updates();
+    Forget();
     const CSimpleResource lod = Channel("A_LIVE_ON_DEMAND", kLodChannel);
     Update(0, lod);
-    EXPECT_EQ(engine.Count("StopMic"), 1u);
-    EXPECT_TRUE(module->MicPending());
-    EXPECT_FALSE(module->MicOpened());
+    EXPECT_EQ(engine.Count("StopMic"), allowLod ? 0u : 1u);
+    EXPECT_FALSE(module->MicPending());
+    EXPECT_EQ(module->MicOpened(), allowLod);
+    EXPECT_EQ(audio.events, allowLod ? Lines{} : (Lines{"mic closed"}));
     const Lines toLod = allowLod ? Lines{"join A_LIVE_ON_DEMAND"}
                                  : Lines{"leave VOIP_LISTEN", "leave VOIP_SPEAKER", "join A_LIVE_ON_DEMAND"};
     EXPECT_EQ(Updates(), toLod);
@@ -73,13 +93,34 @@ TEST_F(AudioModuleTest, AMediaFileClosesAnOpenMicrophoneAndReopensItInBothVarian
     EXPECT_TRUE(module->MuteMic(1));
     EXPECT_TRUE(module->MuteMic(0));
     EXPECT_TRUE(Updates().empty());
+    Forget();
     Update(1, lod);
-    EXPECT_EQ(engine.Count("StartMic"), 2u);
-    EXPECT_TRUE(module->MicOpened());
+    EXPECT_EQ(engine.Count("StartMic"), 0u);
+    EXPECT_EQ(module->MicOpened(), allowLod);
+    EXPECT_TRUE(audio.events.empty());
     // The file's channel is gone from the table, so nobody leaves it.
-    EXPECT_EQ(Updates(), (Lines{"leave VOIP_LISTEN", "join VOIP_SPEAKER"}));
+    EXPECT_EQ(Updates(), allowLod ? (Lines{"leave VOIP_LISTEN", "join VOIP_SPEAKER"})
+                                  : (Lines{"leave VOIP_SPEAKER", "join VOIP_LISTEN"}));
+    // The user's own open after the file asks the engine.
+    EXPECT_TRUE(module->MicOpen());
+    EXPECT_EQ(engine.Count("StartMic"), allowLod ? 0u : 1u);
+    EXPECT_TRUE(module->MicOpened());
     module->MicClose();
-    engine.calls.clear();
+    Forget();
+  }
+
+  // A closed microphone stays closed through the file in both variants.
+  for (bool allowLod : {false, true}) {
+    SCOPED_TRACE(allowLod);
+    ClearAllowLodWithMicForTest();
+    if (allowLod) set_allow_lod_with_mic();
+    Reregister(AllChannels());
+    const CSimpleResource lod = Channel("A_LIVE_ON_DEMAND", kLodChannel);
+    Update(0, lod);
+    Update(1, lod);
+    EXPECT_EQ(engine.Count("StartMic") + engine.Count("StopMic"), 0u);
+    EXPECT_FALSE(module->MicOpened());
+    EXPECT_TRUE(audio.events.empty());
   }
 }
 

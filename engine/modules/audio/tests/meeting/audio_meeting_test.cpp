@@ -3,7 +3,8 @@
 // played file by cross-correlation at about their own level, on both codec paths, with the
 // speaker's per-user level reports; a mute brings that level to 0 by the next sweep; three
 // speakers at once are heard in three play slots; the host's mute closes a member's microphone;
-// a lost link closes the microphone, the member comes back listening and can speak again.
+// a lost link closes the microphone, the member comes back listening and can speak again; a
+// media file keeps the host's microphone, or closes it until she opens it.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -73,6 +74,14 @@ class AudioMeeting : public EngineMeetingTest {
   }
   std::string File(const std::string& name) const { return m_dir + "/" + name; }
   static bool Run(const std::vector<std::string>& argv) { return media_interop::RunProgram(argv).status == 0; }
+  // The first channel of one of the files made here (two channels).
+  std::vector<double> Said(const std::string& name) const {
+    media_interop::ProgramResult r =
+        media_interop::RunProgram({"sox", File(name), "-t", "raw", "-e", "signed", "-b", "16", "-"});
+    std::vector<int16_t> pcm(r.out.size() / 2);
+    std::copy_n(reinterpret_cast<const int16_t*>(r.out.data()), pcm.size(), pcm.data());
+    return Channel(pcm, 2, 0);
+  }
 
   // A member on the file devices: it captures the file given (looped) and plays into <name>.wav.
   ClientProcess& Member(long long user, const std::string& name, int role, const std::string& capture) {
@@ -133,13 +142,7 @@ TEST_P(AudioMeetingCodecs, SpeechReachesTheListenerAndAMuteSilencesItByTheNextSw
   ASSERT_TRUE(Until([&] { return Levels(*ben, kAnn).back() == 0; }, 15000)) << Tail(*ben);
   Quit(*ben);
 
-  std::vector<double> said = Channel([&] {
-    media_interop::ProgramResult r = media_interop::RunProgram({"sox", File("speech.wav"), "-t", "raw", "-e",
-                                                                "signed", "-b", "16", "-"});
-    std::vector<int16_t> pcm(r.out.size() / 2);
-    std::copy_n(reinterpret_cast<const int16_t*>(r.out.data()), pcm.size(), pcm.data());
-    return pcm;
-  }(), 2, 0);
+  const std::vector<double> said = Said("speech.wav");
   const std::vector<double> played = PlayedChannel0(File("ben.wav"));
   ASSERT_GT(played.size(), said.size() * 2) << "Ben played " << played.size() << " frames";
   double score = 0;
@@ -204,6 +207,99 @@ TEST_F(AudioMeeting, ALostLinkClosesTheMicrophoneAndTheMemberComesBackListening)
     return levels.size() > before && levels.back() > 0;
   })) << Tail(*ann);
 }
+
+// A media file that Cay plays while Ann, the host, speaks, heard by Ben. With the speak channel
+// kept (set_allow_lod_with_mic, as Peltrix sets it) Ann is heard all through the file and her
+// microphone never closes; without it the file closes her microphone (she is told), and after
+// the file nothing of hers is heard until she opens it herself.
+class AudioMediaFile : public AudioMeeting, public ::testing::WithParamInterface<bool> {
+ protected:
+  // The best score of Ann's chirp, the end of each cycle of her speech, in Ben's played file over
+  // [from, from + seconds): short, it is found whole where the jitter buffer stretched the rest.
+  double Score(double from, double seconds) {
+    const std::vector<double> played = PlayedChannel0(File("ben.wav"));
+    const size_t begin = static_cast<size_t>(from * kRate),
+                 end = static_cast<size_t>((from + seconds) * kRate);
+    if (end > played.size() || end <= begin + m_chirp.size()) return -1;
+    const std::vector<double> window(played.begin() + static_cast<long>(begin),
+                                     played.begin() + static_cast<long>(end));
+    double score = 0;
+    DelayOf(m_chirp, window, static_cast<int>(window.size() - m_chirp.size()), &score);
+    return score;
+  }
+  double BenPlayed() { return static_cast<double>(PlayedChannel0(File("ben.wav")).size()) / kRate; }
+  // Each cycle of Ann's speech in [from, from + cycles * m_cycle) of Ben's output holds her chirp
+  // (score at least 0.6), or none does (each under 0.3).
+  void Cycles(double from, int cycles, bool heard) {
+    const double last = from + cycles * m_cycle + 1;
+    ASSERT_TRUE(Until([&] { return BenPlayed() >= last; }, 120000)) << "Ben played " << BenPlayed() << " s";
+    for (int k = 0; k < cycles; ++k) {
+      const double score = Score(from + k * m_cycle, m_cycle + 1);
+      if (heard)
+        EXPECT_GE(score, 0.6) << "cycle " << k << " from " << from << " s";
+      else
+        EXPECT_LT(score, 0.3) << "cycle " << k << " from " << from << " s";
+    }
+  }
+  std::vector<double> m_chirp;
+  double m_cycle = 0;  // speech.wav's length, which the capture loops
+};
+
+TEST_P(AudioMediaFile, AClipKeepsTheHostsMicrophoneOrClosesItUntilSheOpensIt) {
+  const bool kept = GetParam();
+  // Six seconds of a test picture and a 440 Hz tone, as H.264 and AAC.
+  const std::vector<std::string> clip = {
+      "ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=15", "-f", "lavfi",
+      "-i", "sine=frequency=440:sample_rate=44100", "-t", "6", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+      File("clip.mp4")};
+  ASSERT_TRUE(Run(clip));
+  m_chirp = Said("chirp.wav");
+  m_cycle = static_cast<double>(Said("speech.wav").size()) / kRate;
+  StartMeeting("sessions 20 2 1\n",
+               "<conf><lod enable=\"true\"/><video enable=\"true\" maxfps=\"15\" maxsize=\"40\"/>"
+               "<audio enable=\"true\" codec=\"106\"/></conf>");
+  if (HasFatalFailure()) return;
+  ann = &Member(kAnn, "ann", 1, "speech.wav");
+  ben = &Member(kBen, "ben", 8, "quiet.wav");
+  ClientProcess& cay = Member(kCay, "cay", 4, "quiet.wav");
+  if (HasFailure()) return;
+  for (ClientProcess* c : {ann, ben, &cay}) {
+    if (kept) EXPECT_EQ(Do(*c, "audio lodwithmic"), "1");
+    ASSERT_TRUE(Until([&] { return c->Has("lod joinconfirm 1"); })) << Tail(*c);
+  }
+  ASSERT_TRUE(Hears(*ben, *ann, kAnn)) << Tail(*ben);
+  const double before = BenPlayed();
+  ASSERT_EQ("1", Do(cay, "lodadd clip " + File("clip.mp4")));
+  const std::string id = "local*" + std::to_string(kCay) + "*clip*" + File("clip.mp4");
+  ASSERT_TRUE(Until([&] { return cay.Has("lod add " + id); })) << Tail(cay);
+  ASSERT_EQ("1", Do(cay, "lodstart " + id + " 0 -1"));
+  for (ClientProcess* c : {ann, ben})
+    ASSERT_TRUE(Until([&] { return !c->Last("lod playing " + id + " ").empty(); })) << Tail(*c);
+  if (kept) {
+    // Heard from before the start on, through the file.
+    Cycles(before, 4, true);
+    EXPECT_EQ(ann->CountWith("audio mic closed"), 0u) << Tail(*ann);
+  } else {
+    ASSERT_TRUE(Until([&] { return ann->Has("audio mic closed"); })) << Tail(*ann);
+  }
+  EXPECT_EQ(Do(*ann, "audio state"), kept ? "1 0" : "0 0");
+  const size_t opened = ann->CountWith("audio mic opened");
+
+  // The file stops; once Ann's audio module saw its channel go, her microphone is as it was.
+  ASSERT_EQ("1", Do(cay, "lodstop " + id));
+  ASSERT_TRUE(Answers(*ann, "audio lod", "0")) << Tail(*ann);
+  EXPECT_EQ(Do(*ann, "audio state"), kept ? "1 0" : "0 0");
+  EXPECT_EQ(ann->CountWith("audio mic opened"), opened) << Tail(*ann);
+  const double after = BenPlayed() + 0.5;
+  Cycles(after, 2, kept);
+  if (kept) return;
+  // Opened by Ann, it is heard again.
+  Speak(*ann);
+  const double reopened = BenPlayed() + 0.5;
+  Cycles(reopened, 2, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptAndClosed, AudioMediaFile, ::testing::Bool());
 
 }  // namespace
 }  // namespace corvane_test
