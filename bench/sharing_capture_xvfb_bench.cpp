@@ -3,7 +3,8 @@
 // CPU per captured frame beside ffmpeg's x11grab taking the same pictures as bgr24 at 10 frames a
 // second, for the screen (1440 x 900, or the whole of a smaller one) with the cursor and for one
 // 1000 x 700 window (-window_id).
-//  - Ours: the CPU time of this process for captureScreenAndCursor (MIT-SHM), or
+//  - Ours: the CPU time of this process for captureScreenAndCursor (MIT-SHM, with the places of
+//    the program's own windows asked under a server grab, as a share asks them), or
 //    captureWindowRaw (XComposite), the picture finished, and its rows written bottom-up as blue,
 //    green, red bytes into a kept frame buffer, as the engine writes its frame (bgrRowOfPixels,
 //    one pass), per frame, over kFrames frames.
@@ -96,6 +97,31 @@ QWidget& sharedWindow() {
   return *window;
 }
 
+// The windows a screen capture places, as the engine asks of a meeting's program: every top-level
+// window with a window of the server, kShownOwn of them shown beside the captured one, the others
+// made and hidden again (the program keeps its closed panels' windows).
+constexpr int kShownOwn = 3;
+constexpr int kHiddenOwn = 20;
+const QList<platform::OwnWindow>& ownWindows() {
+  static const QList<platform::OwnWindow> own = [] {
+    QList<QWidget*> made;
+    for (int i = 0; i < kShownOwn + kHiddenOwn; ++i) {
+      auto* w = new QWidget();
+      w->setGeometry(120 + 40 * i, 80 + 20 * i, 300, 200);
+      w->show();
+      made.append(w);
+    }
+    for (QWidget* w : made)
+      while (!w->windowHandle()->isExposed()) QApplication::processEvents();
+    for (int i = kShownOwn; i < made.size(); ++i) made[i]->hide();
+    QApplication::sync();
+    QList<platform::OwnWindow> list{{static_cast<uint32_t>(sharedWindow().winId()), {}, true}};
+    for (QWidget* w : made) list.append({static_cast<uint32_t>(w->winId()), w->frameGeometry(), w->isVisible()});
+    return list;
+  }();
+  return own;
+}
+
 // ffmpeg's CPU for frames frames of x11grab (window: its -window_id; 0 the whole screen).
 double ffmpegCpuMs(int frames, unsigned long window) {
   QStringList args = {"-loglevel", "error", "-f", "x11grab", "-framerate", "10", "-draw_mouse", window ? "0" : "1"};
@@ -133,7 +159,7 @@ void ours(benchmark::State& state, bool window) {
     for (int i = 0; i < kFrames; ++i) {
       platform::ScreenCapture capture;
       if (window) capture.picture = x11->captureWindowRaw(id);
-      else capture = x11->captureScreenAndCursor(screenArea());
+      else capture = x11->captureScreenAndCursor(screenArea(), ownWindows());
       const QImage picture = std::move(capture.picture).finished();
       if (picture.isNull()) return state.SkipWithError("no picture");
       frame.resize(static_cast<qsizetype>(picture.width()) * picture.height() * 3);
@@ -167,7 +193,7 @@ void BM_MainThreadScreen_Ours(benchmark::State& state) {
     std::vector<double> samples;
     for (int i = 0; i < kSamples; ++i) {
       const Clock::time_point start = Clock::now();
-      platform::ScreenCapture capture = x11->captureScreenAndCursor(screenArea());
+      platform::ScreenCapture capture = x11->captureScreenAndCursor(screenArea(), ownWindows());
       samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       if (capture.picture.image.isNull()) return state.SkipWithError("no picture");
       benchmark::DoNotOptimize(capture.cursor);
