@@ -148,6 +148,8 @@ class FakePortal final : public QDBusVirtualObject {
   uint streamSourceType = 0;
   // Called before Start answers, to change what it grants.
   std::function<void(FakePortal&)> beforeStart;
+  // Start's answer waits, as the portal's dialog does for the person, until releaseStart().
+  bool holdStart = false;
   // The PipeWire socket OpenPipeWireRemote connects to, afresh for every call as the real portal
   // does, keeping no copy (a remote is one client: a second stream client on a connection whose
   // first one ended finds the server's state of that one); empty: a plain socket.
@@ -241,8 +243,20 @@ class FakePortal final : public QDBusVirtualObject {
     connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
     QDBusMessage signal = QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
     signal << response << results;
+    if (holdStart && member == QLatin1String("Start")) {
+      held_ = signal;
+      return true;
+    }
     connection.send(signal);
     return true;
+  }
+
+  // Sends the answer Start holds; false when none is held.
+  bool releaseStart() {
+    if (held_.type() != QDBusMessage::SignalMessage) return false;
+    const bool sent = bus_.send(held_);
+    held_ = QDBusMessage();
+    return sent;
   }
 
  private:
@@ -253,6 +267,7 @@ class FakePortal final : public QDBusVirtualObject {
   }
 
   QDBusConnection bus_;
+  QDBusMessage held_;
 };
 
 }  // namespace peltrix_test

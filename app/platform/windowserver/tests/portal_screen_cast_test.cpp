@@ -140,12 +140,16 @@ TEST_F(PortalScreenCastTest, AGrantedShareGivesTheStreamAndIsRestoredNextTime) {
 // A share closed while the portal's dialog is open never reports, even when the answer comes.
 TEST_F(PortalScreenCastTest, ClosingWhileAskingDropsTheAnswer) {
   std::unique_ptr<peltrix_test::FakePortal> fake = portal();
+  fake->holdStart = true;
   PortalScreenCast cast(client());
   bool reported = false;
   cast.open(PortalSource::kMonitor, [&](const PortalOpening&) { reported = true; });
-  ASSERT_TRUE(peltrix_test::spinUntil([&] { return fake->calls.contains(QStringLiteral("CreateSession")); }));
+  ASSERT_TRUE(peltrix_test::spinUntil([&] { return fake->calls.contains(QStringLiteral("Start")); }));
   cast.close();
-  // The portal has answered everything it was sent once it answers a call sent after.
+  // The dialog's answer comes after the close; the portal has answered everything it was sent
+  // once it answers a call sent after.
+  ASSERT_TRUE(fake->releaseStart());
+  fake->holdStart = false;
   const PortalOpening later = open(cast, PortalSource::kMonitor);
   EXPECT_EQ(later.outcome, Outcome::kReady);
   EXPECT_FALSE(reported);
