@@ -55,13 +55,7 @@ meeting() {
 
   start_both
 
-  pressed=0
-  wait_until 60 press_share || fail "no share chooser"
-  click "$window" 360 190
-  # The pointer in the top rows, which are not sent.
-  on 0 xdotool mousemove 1439 0
-  wait_until 60 found 0 "$first_pid" 211 || fail "no preview after 共享桌面"
-  preview=$window
+  start_desktop_share
   wait_until 60 gone 0 "$first_pid" 1290 || fail "the meeting window stayed on screen"
   # The first key frame settles before the changes start.
   wait_until 60 grep -q "OnAsBegin" "$top/second"/home/.local/share/Peltrix/Diagnosis/app-*.log 2>/dev/null || true

@@ -1,5 +1,8 @@
 #include "app/sharing/qv_desktop_engine.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
+
 #include <algorithm>
 
 #include "app/bridge/qv_meeting_manager.h"
@@ -39,6 +42,23 @@ void QVDesktopEngineLinks::RoomGetToken(int type) { QVMeetingManager::sharedInst
 void QVDesktopEngineLinks::RoomReleaseToken() { QVMeetingManager::sharedInstance()->RoomReleaseToken(); }
 bool QVDesktopEngineLinks::isServerReach() { return QVNetworkReachability::sharedInstance()->isServerReach(); }
 bool QVDesktopEngineLinks::isWaylandSession() { return platform::WindowServer::shared().isWaylandSession(); }
+
+QList<platform::OwnWindow> QVDesktopEngineLinks::ownWindows() {
+  QList<platform::OwnWindow> own;
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    // A window without a platform window has nothing on any screen (and asking its number would
+    // make one). Hidden ones are asked all the same: the server may not have heard yet.
+    if (window->handle() == nullptr) continue;
+    platform::OwnWindow w;
+    w.number = static_cast<uint32_t>(window->winId());
+    const qreal ratio = window->devicePixelRatio();
+    const QRectF frame = window->frameGeometry();
+    w.frame = QRectF(frame.topLeft() * ratio, frame.size() * ratio).toAlignedRect();
+    w.shown = window->isVisible() && (window->windowStates() & Qt::WindowMinimized) == 0;
+    own.append(w);
+  }
+  return own;
+}
 
 // ---- The engine ----------------------------------------------------------------------------
 

@@ -10,7 +10,9 @@
 // it, still in the server's shared memory, to one worker queue, which finishes it, builds the
 // frame in a back buffer, swaps it in under lock() and gives the picture to the preview delegate.
 // A shared window that is not on screen has no picture: a notice saying so, of its size, is sent
-// and previewed in its place, never a blank.
+// and previewed in its place, never a blank. A screen capture sends nothing of the program's own
+// windows: the window server places them in the picture as it takes it, and the worker covers
+// each place with a plain plate before anything else sees the picture.
 //
 // Threads: starts, stops, engine events and captures' first halves on the main thread; the rate
 // query and the pull on the engine's sharing thread; the second halves on the worker. The status,
@@ -45,10 +47,6 @@ class QVDesktopPreviewDelegate {
   virtual void previewOutputDidOutputSampleBufferNSImage(QVDesktopEngine*, const platform::ImageRef&) {}
   // The synchronous captures' scaled picture, on their caller's thread.
   virtual void previewOutputDidOutputSampleBuffer(QVDesktopEngine*, const QImage&) {}
-  // Where the preview itself lies on the screens (global, bottom-up), left out of what a screen
-  // capture sends, or it would show itself again and again; empty when it is not shown. Main
-  // thread.
-  virtual platform::Rect previewFrameOnScreen() const { return {}; }
 };
 
 // What the engine asks of the meeting and the session; tests replace it.
@@ -64,6 +62,10 @@ class QVDesktopEngineLinks {
   virtual bool isServerReach();
   // Wayland's captures of native windows come out black, so sharing is refused there.
   virtual bool isWaylandSession();
+  // Every window of the program that has a window of the window server (the meeting window,
+  // chat, panels, dialogs, pop-ups, the share control), shown or not: a screen capture covers
+  // each one the server shows. Main thread.
+  virtual QList<platform::OwnWindow> ownWindows();
 };
 
 class QVDesktopEngine final : public QObject, public QVDesktopEngineBase, public QVDesktopEngineService {
@@ -168,12 +170,9 @@ class QVDesktopEngine final : public QObject, public QVDesktopEngineBase, public
   void setPreviewImage(const platform::ImageRef& image);
   void callPreview(const platform::ImageRef& image);
   void screenWorkerStep(QImage picture, bool retina, QRect pixels,
-                        std::optional<platform::CursorImage> cursor, QRect hidden = QRect());
-  // The preview's pixels within a capture of `pixels` (relative to its corner); empty when none.
-  // Main thread.
-  QRect previewPixelsWithin(const QRect& pixels) const;
-  // Covers the preview's pixels of a captured picture with a plain plate.
-  static void hidePreview(QImage* picture, const QRect& hidden);
+                        std::optional<platform::CursorImage> cursor, const QList<QRect>& own);
+  // Covers the places of the program's own windows in a captured picture with a plain plate.
+  static void coverOwnWindows(QImage* picture, const QList<QRect>& own);
   // What a window share sends while the window is not on screen: kOffScreenNotice on the plate,
   // at the window's size (made once per size). Main thread.
   QImage offScreenNotice(const QSize& size);

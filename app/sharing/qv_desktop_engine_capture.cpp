@@ -19,7 +19,7 @@ using platform::Size;
 namespace {
 
 constexpr float kMaxWidth = 3840, kMaxHeight = 2160;
-// The plain plate that stands where nothing of what is shared may show.
+// The plain plate that stands where nothing of what is shared may show: the program's own windows.
 const QColor kPlate(0x3A, 0x43, 0x52);
 
 bool isRetina(const std::optional<platform::Screen>& screen) {
@@ -108,38 +108,23 @@ void QVDesktopEngine::cachedDesktopImageFromScreen2(const std::optional<platform
   const QRect pixels = pixelsOfGlobalRect(area);
   // The main thread only waits for the server: the picture stays in the server's memory, and
   // the worker finishes it.
-  platform::ScreenCapture capture = platform::WindowServer::shared().captureScreenAndCursor(pixels);
+  platform::ScreenCapture capture =
+      platform::WindowServer::shared().captureScreenAndCursor(pixels, links().ownWindows());
   if (capture.picture.image.isNull()) return captureDone();
   const bool retina = isRetina(screen);
-  const QRect hidden = previewPixelsWithin(pixels);
   QPointer<QVDesktopEngine> self(this);
-  worker_->async([self, capture = std::move(capture), retina, pixels, hidden]() mutable {
+  worker_->async([self, capture = std::move(capture), retina, pixels]() mutable {
     if (self.isNull()) return;
     self->screenWorkerStep(std::move(capture.picture).finished(), retina, pixels, std::move(capture.cursor),
-                           hidden);
+                           capture.ownWindows);
     self->captureDone();
   });
 }
 
-QRect QVDesktopEngine::previewPixelsWithin(const QRect& pixels) const {
-  // The portal's stream cannot leave a window out, and where it lies on the picked monitor is
-  // not known to a Wayland client: nothing is painted over.
-  if (platform::WindowServer::shared().asPortal() != nullptr) return QRect();
-  Rect frame;
-  {
-    std::lock_guard<std::mutex> hold(delegateLock_);
-    if (previewDelegate_ != nullptr) frame = previewDelegate_->previewFrameOnScreen();
-  }
-  if (platform::isEmptyRect(frame)) return QRect();
-  return pixelsOfGlobalRect(flippedScreenBoundsToBounds(frame))
-      .intersected(pixels)
-      .translated(-pixels.topLeft());
-}
-
-void QVDesktopEngine::hidePreview(QImage* picture, const QRect& hidden) {
-  if (hidden.isEmpty() || picture->isNull()) return;
+void QVDesktopEngine::coverOwnWindows(QImage* picture, const QList<QRect>& own) {
+  if (own.isEmpty() || picture->isNull()) return;
   QPainter painter(picture);
-  painter.fillRect(hidden, kPlate);
+  for (const QRect& place : own) painter.fillRect(place, kPlate);
 }
 
 QImage QVDesktopEngine::offScreenNotice(const QSize& size) {
@@ -159,8 +144,8 @@ QImage QVDesktopEngine::offScreenNotice(const QSize& size) {
 }
 
 void QVDesktopEngine::screenWorkerStep(QImage picture, bool retina, QRect pixels,
-                                       std::optional<platform::CursorImage> cursor, QRect hidden) {
-  hidePreview(&picture, hidden);
+                                       std::optional<platform::CursorImage> cursor, const QList<QRect>& own) {
+  coverOwnWindows(&picture, own);
   const int w = picture.width(), h = picture.height();
   const float w0 = retina ? std::floor(w * 0.5f) : static_cast<float>(w);
   const float h0 = retina ? std::floor(h * 0.5f) : static_cast<float>(h);
@@ -276,10 +261,12 @@ QByteArray QVDesktopEngine::captureDesktopImageFromScreen(const std::optional<pl
   if (!screen) return {};
   const Rect area = rect == Rect() ? flippedScreenBoundsToBounds(screen->frame()) : rect;
   const QRect pixels = pixelsOfGlobalRect(area);
-  QImage picture = platform::WindowServer::shared().captureScreen(pixels);
+  platform::ScreenCapture capture =
+      platform::WindowServer::shared().captureScreenAndCursor(pixels, links().ownWindows());
+  QImage picture = std::move(capture.picture).finished();
   if (picture.isNull()) return {};
-  hidePreview(&picture, previewPixelsWithin(pixels));
-  if (const std::optional<platform::CursorImage> cursor = platform::WindowServer::shared().cursor()) {
+  coverOwnWindows(&picture, capture.ownWindows);
+  if (const std::optional<platform::CursorImage>& cursor = capture.cursor) {
     QPainter p(&picture);
     p.drawImage(cursor->location - cursor->hotSpot - pixels.topLeft(), cursor->image);
   }

@@ -92,12 +92,6 @@ void QVMeetingASStreamView::previewOutputDidOutputSampleBuffer(QVDesktopEngine*,
   });
 }
 
-platform::Rect QVMeetingASStreamView::previewFrameOnScreen() const {
-  const platform::Window* w = window();
-  if (w == nullptr || !w->isVisible() || w->isMiniaturized()) return {};
-  return w->frame();
-}
-
 void QVMeetingASStreamView::showPicture(const platform::ImageRef& image) {
   if (imageView_) imageView_->setImageNormal(QVImageData::imageDataWithImage(image, false));
 }

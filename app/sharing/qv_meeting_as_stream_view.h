@@ -28,8 +28,6 @@ class QVMeetingASStreamView : public QVView, public QVDesktopPreviewDelegate {
 
   void previewOutputDidOutputSampleBufferNSImage(QVDesktopEngine* engine, const platform::ImageRef& image) override;
   void previewOutputDidOutputSampleBuffer(QVDesktopEngine* engine, const QImage& image) override;
-  // The preview window's frame while it is shown: a screen share leaves it out.
-  platform::Rect previewFrameOnScreen() const override;
 
   void mouseEntered(const platform::Event* e) override;
   void mouseExited(const platform::Event* e) override;

@@ -238,14 +238,9 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   web_up() { python3 -c "import socket; socket.create_connection((\"127.0.0.1\", $web_port), 1)" 2>/dev/null; }
   wait_until 30 web_up || fail "the web server did not listen"
   : >"$artifacts/web.log"  # the probe'"'"'s own connection asked for nothing, but start clean
-  printf "<conf/>" >"$top/conf.xml"
-  mkfifo "$top/third.in"
-  "$build/tools/meeting_client/corvane_engine_client" --conf "$top/conf.xml" <"$top/third.in" \
-    >"$artifacts/third.out" 2>"$artifacts/third.err" &
-  runs+=("$!")
-  exec 7>"$top/third.in"
-  third_says() { grep -q "$1" "$artifacts/third.out"; }
-  echo "join localhost:$port 8830021 5000000009 丙 8" >&7
+  . "$source/tests/e2e/support/third_member.sh"
+  start_third "$build" "$top" "$artifacts"
+  runs+=("$third_pid")
   wait_until 60 third_says "^room join 0 5000000009" || fail "丙 did not join: $(tail -5 "$artifacts/third.out")"
   wait_until 60 third_says "^chat join 1" || fail "丙 has no chat session"
   # The server'"'"'s cache gives the late member the public messages before it, never the whisper.

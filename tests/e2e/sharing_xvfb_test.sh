@@ -9,12 +9,17 @@
 #      floating preview, and 乙's area shows 甲's screen (PSNR against import -window root; the
 #      preview, which the share leaves out, counts in neither);
 #   2. "停止共享" ends the share on both sides and 甲's meeting window is back and key;
-#   3. "共享程序" lists the pattern window by its title, never the chooser itself nor 甲's own
-#      meeting window, and 乙 then sees that window alone; minimised, the window is shown to 乙 as
-#      a notice that says so (never a blank), and its picture comes back with it;
-#   4. killing the shared window's program ends the share and closes the preview;
-#   5. a server step that hands the presenter role to 乙 ends 甲's desktop share;
-#   6. once a second step gives the role back, 甲 shares again and leaves the meeting: the share
+#   3. 丙 (a third member, on corvane_engine_client) writes 甲 a private message, which 甲's chat
+#      window shows; 甲 shares the desktop with it open, and 乙 sees the plain plate where it is,
+#      nothing of its text, where it is moved to during the share, and where the meeting window
+#      is when 甲 brings it back meanwhile;
+#   4. "共享程序" lists the pattern window by its title, never the chooser itself nor 甲's own
+#      meeting window, and 乙 then sees that window alone, also while 甲's chat window lies over
+#      it; minimised, the window is shown to 乙 as a notice that says so (never a blank), and its
+#      picture comes back with it;
+#   5. killing the shared window's program ends the share and closes the preview;
+#   6. a server step that hands the presenter role to 乙 ends 甲's desktop share;
+#   7. once a second step gives the role back, 甲 shares again and leaves the meeting: the share
 #      ends with it and 乙's area is empty again, 乙 still in the meeting.
 # 乙's picture of the desktop is compared (PSNR) with 甲's screen as sent (a frame's height is a
 # multiple of 16: the top rows beyond it are not sent), both at the area's size. Beside it
@@ -22,7 +27,8 @@
 # its zero bytes raised to 1 as the sharer sends them, drawn at the area's size by a bilinear
 # scaler; the goal is within 1 dB of it, and the test fails 2 dB below. The pointer is
 # parked in the top rows, which are not sent: the reference (import) has no cursor.
-# It keeps chooser.png, preview.png, received_desktop.png, program_chooser.png,
+# It keeps chooser.png, preview.png, received_desktop.png, sharer_private.png (甲's screen with the
+# chat window) beside received_private.png (乙's meeting window then), program_chooser.png,
 # program_chosen.png, received_window.png, received_minimised.png and after_leave.png. Every wait is for a state (a window, a log line, a picture), with a
 # deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above.
 set -euo pipefail
@@ -78,17 +84,10 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   # preview is left out of what is sent (a plate where it stands, its frame included): its place, with a
   # margin for the blur of the scalers, counts in none of the pictures compared.
   preview_place() {
-    local info px py pw ph extents left right top_edge bottom
-    info=$(on 0 xwininfo -id "$preview")
-    px=$(sed -n "s/^ *Absolute upper-left X: *//p" <<<"$info")
-    py=$(sed -n "s/^ *Absolute upper-left Y: *//p" <<<"$info")
-    pw=$(sed -n "s/^ *Width: *//p" <<<"$info")
-    ph=$(sed -n "s/^ *Height: *//p" <<<"$info")
-    extents=$(on 0 xprop -id "$preview" _NET_FRAME_EXTENTS 2>/dev/null | sed -n "s/.*= *//p" | tr -d " ")
-    IFS=, read -r left right top_edge bottom <<<"${extents:-0,0,0,0}"
+    frame_of 0 "$preview"
     # In the area: 774 of 1440 columns, 482 of the 896 rows sent (the top 4 are not).
-    preview_mask="$(((px - left) * 774 / 1440 - 4)),$(((py - top_edge - 4) * 482 / 896 - 4))"
-    preview_mask+=" $(((px + pw + right) * 774 / 1440 + 4)),$(((py + ph + bottom - 4) * 482 / 896 + 4))"
+    preview_mask="$((fx * 774 / 1440 - 4)),$(((fy - 4) * 482 / 896 - 4))"
+    preview_mask+=" $(((fx + fw) * 774 / 1440 + 4)),$(((fy + fh - 4) * 482 / 896 + 4))"
   }
   # psnr_of_area: 乙'"'"'s area against 甲'"'"'s screen as sent (1440 x 896 of 1440 x 900), at the
   # area'"'"'s size, in dB.
@@ -136,6 +135,10 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   }
 
   start_both
+  # 丙 joins meanwhile, for the private message of step 3.
+  . "$source/tests/e2e/support/third_member.sh"
+  start_third "$build" "$top" "$artifacts"
+  others+=("$third_pid")
   convert -size 640x400 pattern:checkerboard -fill red -draw "rectangle 0,0 120,80" "$top/pattern.png"
   DISPLAY=$base.0 display -title pattern -geometry +200+200 "$top/pattern.png" &
   pattern=$!
@@ -177,7 +180,44 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 active "$meeting1" || fail "the meeting window is not key"
   wait_until 60 empty || fail "乙 still shows the share"
 
-  # 3. One program: listed by title, never the chooser; 乙 sees that window alone.
+  # 3. 丙 writes 甲 a private message, which 甲'"'"'s chat window lists; 甲 shares the desktop with it
+  # open (away from the share item, which it would cover) and 乙 sees none of it: the plate where
+  # it is, its frame included; moved during the share, where it is then; and where the meeting
+  # window is, brought back meanwhile.
+  wait_until 60 third_says "^chat join 1" || fail "丙 has no chat session: $(tail -5 "$artifacts/third.out")"
+  pressed=0
+  wait_until 60 chat_opened || fail "甲'"'"'s chat item opened no chat window"
+  chat1=$window
+  echo "chat private $(user_of 甲) 1 PRIVATE secret 1234" >&7
+  wait_until 60 logged first "chat: listed a private message" || fail "甲 listed no private message from 丙"
+  on 0 xdotool windowmove --sync "$chat1" 800 300
+  start_desktop_share "with the chat open"
+  wait_until 60 showing || fail "乙 shows no share with the chat open"
+  wait_until 60 covered "$chat1" || fail "乙 shows 甲'"'"'s chat window (levels ${levels[*]} at ${fw}x$fh+$fx+$fy)"
+  frame_of 0 "$chat1"
+  on 0 import -window root "$artifacts/sharer_private.png"
+  shot 1 received_private "$meeting2"
+  # What 乙 shows there beside the chat window'"'"'s own pixels, for the figures.
+  convert "$artifacts/sharer_private.png" -gravity south -crop 1440x896+0+0 +repage -resize "774x482!" \
+    -crop "$((fw * 774 / 1440))x$((fh * 482 / 896))+$((fx * 774 / 1440))+$(((fy - 4) * 482 / 896))" +repage \
+    "$top/chat_small.png"
+  area
+  convert "$top/area.png" -crop "$((fw * 774 / 1440))x$((fh * 482 / 896))+$((fx * 774 / 1440))+$(((fy - 4) * 482 / 896))" \
+    +repage "$top/chat_received.png"
+  # compare answers 1 for pictures that differ: here no failure.
+  apart=$(compare -metric PSNR "$top/chat_received.png" "$top/chat_small.png" null: 2>&1 | sed "s/ .*//" || true)
+  echo "乙 shows the plate where 甲'"'"'s chat window is (levels ${levels[*]}), $apart dB from the window'"'"'s pixels"
+  on 0 xdotool windowmove --sync "$chat1" 100 250
+  wait_until 60 covered "$chat1" || fail "乙 shows 甲'"'"'s chat window where it was moved (levels ${levels[*]} at ${fw}x$fh+$fx+$fy)"
+  on 0 xdotool windowactivate "$meeting1" 2>/dev/null || true
+  wait_until 60 found 0 "$first_pid" 1290 || fail "the meeting window did not come back during the share"
+  wait_until 60 covered "$meeting1" || fail "乙 shows 甲'"'"'s meeting window (levels ${levels[*]} at ${fw}x$fh+$fx+$fy)"
+  click "$preview" 105 156
+  wait_until 60 gone 0 "$first_pid" 211 || fail "the preview stayed after 停止共享"
+  wait_until 60 empty || fail "乙 still shows the share"
+  on 0 xdotool windowmove --sync "$chat1" 800 300
+
+  # 4. One program: listed by title, never the chooser; 乙 sees that window alone.
   choose
   click "$chooser" 580 190
   # The program chooser is as wide as the share chooser it replaces: that one first goes.
@@ -201,10 +241,23 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 found 0 "$first_pid" 211 || fail "no preview after 开始"
   wait_until 60 red_corner || fail "乙 does not show the pattern window alone"
   shot 1 received_window "$meeting2"
-  # Minimised, the window has no picture: 乙 is shown the dark notice, not a blank; brought back,
-  # the window again.
+  # 甲'"'"'s chat window over the pattern'"'"'s red corner: 乙 still sees the window alone.
+  on 0 xdotool windowmove --sync "$chat1" 150 150
+  on 0 xdotool windowactivate --sync "$chat1" 2>/dev/null || true
   pattern_window=$(on 0 shown_search --name "^pattern$" | head -1)
   [[ -n "$pattern_window" ]] || fail "the pattern window is not on screen"
+  chat_over() {
+    local px py
+    px=$(on 0 xwininfo -id "$pattern_window" | sed -n "s/^ *Absolute upper-left X: *//p")
+    py=$(on 0 xwininfo -id "$pattern_window" | sed -n "s/^ *Absolute upper-left Y: *//p")
+    on 0 import -window root "$top/first.png"
+    [[ "$(convert "$top/first.png" -format "%[fx:p{$((px + 10)),$((py + 10))}.r > 0.9 && p{$((px + 10)),$((py + 10))}.g < 0.1]" info:)" == 0 ]]
+  }
+  wait_until 60 chat_over || fail "甲'"'"'s chat window does not lie over the pattern'"'"'s corner"
+  wait_until 60 red_corner || fail "乙 shows 甲'"'"'s chat window over the shared window"
+  on 0 xdotool windowmove --sync "$chat1" 800 300
+  # Minimised, the window has no picture: 乙 is shown the dark notice, not a blank; brought back,
+  # the window again.
   on 0 xdotool windowminimize "$pattern_window"
   notice() { area; [[ "$(convert "$top/area.png" -format "%[fx:mean < 0.5 && p{10,10}.r < 0.5]" info:)" == 1 ]]; }
   wait_until 60 notice || fail "乙 shows no notice of the minimised window"
@@ -212,13 +265,13 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   on 0 xdotool windowactivate "$pattern_window"
   wait_until 60 red_corner || fail "乙 does not show the pattern window again once it is back"
 
-  # 4. The shared window'"'"'s program ends: so does the share.
+  # 5. The shared window'"'"'s program ends: so does the share.
   kill -9 "$pattern"
   wait_until 60 gone 0 "$first_pid" 211 || fail "the preview stayed after the shared window closed"
   wait_until 60 found 0 "$first_pid" 1290 || fail "the meeting window did not come back"
   wait_until 60 empty || fail "乙 still shows the closed window"
 
-  # 5. The presenter role passes to 乙 while 甲 shares the desktop: the share ends.
+  # 6. The presenter role passes to 乙 while 甲 shares the desktop: the share ends.
   share_desktop() {
     choose
     click "$chooser" 360 190
@@ -232,7 +285,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   meeting1=$window
   wait_until 60 empty || fail "乙 still shows the share after 甲 lost the presenter role"
 
-  # 6. The role comes back; 甲 shares and leaves (its meeting window closed, the leave panel
+  # 7. The role comes back; 甲 shares and leaves (its meeting window closed, the leave panel
   # confirmed): the share ends with it, and 乙 stays in the meeting with an empty area.
   next_step 2
   share_desktop

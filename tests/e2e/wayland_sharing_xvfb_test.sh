@@ -12,12 +12,17 @@
 #   2. "停止共享" ends the share on both sides and closes the portal's stream;
 #   3. a second share right after the stop shows 乙 fresh marks (past the first share's), and
 #      once the source behind the portal's stream ends (as when the person stops it in the
-#      compositor), ends on both sides by itself.
+#      compositor), ends on both sides by itself;
+#   4. a monitor whose stream shows 甲's own windows, as a compositor's does (the marks stand in
+#      for a monitor below 甲's screen; this one is 甲's X screen itself, at the layout's origin):
+#      with 甲's chat window open on it, 乙 sees the plain plate where the chat window and the
+#      preview are, nothing of them.
 # The compositor's own screen stream (sway, xdg-desktop-portal-wlr) cannot be had on a machine
 # without a GPU (wlroots' software renderer gives the portal no frame format it takes), so the
 # portal and the screen are stand-ins; D-Bus, PipeWire and everything of Peltrix are real.
-# It keeps preview.png (甲's sharing window), received_desktop.png (乙's meeting window) and
-# received_second_share.png (乙's, in the second share).
+# It keeps preview.png (甲's sharing window), received_desktop.png (乙's meeting window),
+# received_second_share.png (乙's, in the second share), and sharer_screen.png (甲's screen)
+# beside received_screen.png (乙's meeting window) in the fourth.
 # Every wait is for a state (a window, a log line, a picture) with a deadline.
 set -euo pipefail
 build=$1
@@ -112,4 +117,25 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   wait_until 60 gone 0 "$first_pid" 211 || fail "the preview stayed after the stream ended"
   wait_until 60 empty || fail "乙 still shows the ended share"
   echo "the share ended with its stream"
+
+  # 4. The portal grants a stream of 甲'"'"'s X screen, on which 甲'"'"'s chat window is open (away
+  # from the share item, which it would cover): 乙 sees the plate where it and the preview are.
+  DISPLAY=$base.0 "${wayland_env[@]}" "$tools/peltrix-pipewire-marks" --screen --width 1440 --height 900 --fps 10 \
+    >"$wl/screen.out" 2>"$art/screen.err" &
+  others+=("$!")
+  wait_until 30 grep -q "^node " "$wl/screen.out" || fail "no screen source"
+  grant "$(sed -n "s/^node //p" "$wl/screen.out")" 0 0 1440 900
+  wait_until 60 found 0 "$first_pid" 1290 || fail "the meeting window is not back"
+  pressed=0
+  wait_until 60 chat_opened || fail "甲'"'"'s chat item opened no chat window"
+  chat1=$window
+  on 0 xdotool windowmove --sync "$chat1" 800 300
+  start_desktop_share "for the share of the screen"
+  wait_until 90 covered "$chat1" || fail "乙 shows 甲'"'"'s chat window (levels ${levels[*]} at ${fw}x$fh+$fx+$fy)"
+  wait_until 60 covered "$preview" || fail "乙 shows 甲'"'"'s preview (levels ${levels[*]} at ${fw}x$fh+$fx+$fy)"
+  on 0 import -window root "$artifacts/sharer_screen.png"
+  shot 1 received_screen "$meeting2"
+  echo "乙 shows the plate where 甲'"'"'s chat window and preview lie in the portal'"'"'s stream of the screen"
+  click "$preview" 105 156
+  wait_until 60 gone 0 "$first_pid" 211 || fail "the preview stayed after the share of the screen"
 ' bash "$build" "$server" "$artifacts" "$(cd "$here/../.." && pwd)"

@@ -5,7 +5,10 @@
 # screen and peltrix-fake-portal granting it (the stand-ins of a compositor's screen stream and
 # portal on a machine without a GPU). The caller sets tools (the capture_probe build folder).
 # start_portal_session <marks option...> sets wl (its folder), wayland_env (an env command of its
-# variables), marks_pid and node; every process it starts ends with the run's.
+# variables), marks_pid and node; every process it starts ends with the run's. The portal grants
+# the marks as a monitor below screen 0 (at 0,900 in the layout), where none of 甲's windows lies:
+# nothing of them is to be covered in the marks. grant <node> <x> <y> <width> <height> makes the
+# next share another node, at another place.
 start_portal_session() {
   wl=$top/wayland
   mkdir -p "$wl/run" "$wl/home"
@@ -28,10 +31,15 @@ start_portal_session() {
   others+=("$marks_pid")
   wait_until 30 grep -q "^node " "$wl/marks.out" || fail "no marks source"
   node=$(sed -n "s/^node //p" "$wl/marks.out")
-  "${wayland_env[@]}" "$tools/peltrix-fake-portal" --node "$node" >"$wl/portal.out" 2>"$art/portal.err" &
+  # The marks' size, theirs (1280 x 720) unless given: the last of each option counts.
+  grant "$node" 0 900 "$(sed -n "s/.*--width \([0-9]*\).*/\1/p" <<<"--width 1280 $*")" \
+    "$(sed -n "s/.*--height \([0-9]*\).*/\1/p" <<<"--height 720 $*")"
+  "${wayland_env[@]}" "$tools/peltrix-fake-portal" --grant "$wl/grant" >"$wl/portal.out" 2>"$art/portal.err" &
   others+=("$!")
   wait_until 30 grep -q "^ready" "$wl/portal.out" || fail "no portal"
 }
+
+grant() { echo "$*" >"$wl/grant"; }
 
 # start_wayland <run> <screen> <name> [option...]: start, in the portal session's environment.
 start_wayland() {

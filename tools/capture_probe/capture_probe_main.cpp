@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   QTimer timer;
   timer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    const QImage picture = stream ? stream->take() : std::move(server.captureScreenAndCursor(screen).picture).finished();
+    const QImage picture = stream ? stream->take() : std::move(server.captureScreenAndCursor(screen, {}).picture).finished();
     if (!picture.isNull() && platform::bgrRowsRead(picture.format())) {
       rows.resize(static_cast<size_t>(picture.width()) * 3);
       for (int y = 0; y < picture.height(); ++y) platform::bgrRowOfPixels(picture.constScanLine(y), picture.width(), picture.format(), rows.data());

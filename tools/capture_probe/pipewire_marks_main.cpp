@@ -1,14 +1,17 @@
-// peltrix-pipewire-marks [--width W] [--height H] [--fps N] [--base N] [--changes MIN MAX]
+// peltrix-pipewire-marks [--width W] [--height H] [--fps N] [--base N] [--changes MIN MAX] [--screen]
 // A PipeWire video source (Video/Source, BGRx in shared memory) of find_marks' layout: the top
 // quarter holds three rows of 20 cells (the frame's counter from base, its complement, and the
 // stamp: CLOCK_MONOTONIC milliseconds when the frame was drawn, low 20 bits), white for a 1 bit,
 // the rest magenta. With --changes the counter advances only after a random MIN to MAX
 // milliseconds, and the stamp is when its value was first drawn: a screen changing now and then,
-// each change timed where it appears. Prints "node <id>" once the node is there, then runs until
-// killed. It stands in for a compositor's screen stream where none can be had. Talks to the
-// PipeWire of $XDG_RUNTIME_DIR.
+// each change timed where it appears. With --screen each frame is instead the X screen of
+// $DISPLAY as it is at that moment (its root window, the size given), windows and all, as a
+// compositor's stream of a monitor shows them. Prints "node <id>" once the node is there, then
+// runs until killed. It stands in for a compositor's screen stream where none can be had. Talks
+// to the PipeWire of $XDG_RUNTIME_DIR.
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -41,7 +44,25 @@ struct Source {
   std::mt19937 random{12345};
   bool announced = false;
   std::set<void*> painted;  // buffers whose still part is drawn
+  xcb_connection_t* x = nullptr;  // --screen: the X server whose root is each frame
+  xcb_window_t root = 0;
 };
+
+// The root's pixels into the frame, row by row (depth 24 is 32 bits a pixel, as BGRx); what the
+// server does not give stays as it was.
+void paintScreen(Source* s, uint8_t* data, int stride) {
+  xcb_get_image_reply_t* r = xcb_get_image_reply(
+      s->x, xcb_get_image(s->x, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, 0, 0, static_cast<uint16_t>(s->width),
+                          static_cast<uint16_t>(s->height), ~0u),
+      nullptr);
+  if (r == nullptr) return;
+  const size_t row = static_cast<size_t>(s->width) * 4;
+  if (static_cast<size_t>(xcb_get_image_data_length(r)) >= row * static_cast<size_t>(s->height)) {
+    const uint8_t* pixels = xcb_get_image_data(r);
+    for (int y = 0; y < s->height; ++y) memcpy(data + static_cast<size_t>(y) * stride, pixels + row * y, row);
+  }
+  free(r);
+}
 
 int64_t nowMs() {
   timespec now{};
@@ -87,7 +108,8 @@ void onProcess(void* data) {
     const int stride = s->width * 4;
     const bool whole = s->painted.insert(d.data).second;
     advance(s);
-    paint(s, static_cast<uint8_t*>(d.data), stride, whole);
+    if (s->x != nullptr) paintScreen(s, static_cast<uint8_t*>(d.data), stride);
+    else paint(s, static_cast<uint8_t*>(d.data), stride, whole);
     d.chunk->offset = 0;
     d.chunk->stride = stride;
     d.chunk->size = static_cast<uint32_t>(stride * s->height);
@@ -133,17 +155,31 @@ void onTimer(void* data, uint64_t) {
 int main(int argc, char** argv) {
   pw_init(&argc, &argv);
   Source s;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool screen = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
-    const int value = std::atoi(argv[i + 1]);
-    if (key == "--changes" && i + 2 < argc) {
+    if (key == "--screen") {
+      screen = true;
+      continue;
+    }
+    if (i + 1 >= argc) break;
+    const int value = std::atoi(argv[++i]);
+    if (key == "--changes" && i + 1 < argc) {
       s.changeMin = value;
-      s.changeMax = std::max(value, std::atoi(argv[++i + 1]));
+      s.changeMax = std::max(value, std::atoi(argv[++i]));
     }
     if (key == "--width") s.width = value;
     if (key == "--height") s.height = value;
     if (key == "--fps") s.fps = value;
     if (key == "--base") s.counter = static_cast<uint32_t>(value);
+  }
+  if (screen) {
+    s.x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(s.x) != 0) {
+      std::fprintf(stderr, "no X server for --screen\n");
+      return 1;
+    }
+    s.root = xcb_setup_roots_iterator(xcb_get_setup(s.x)).data->root;
   }
   s.loop = pw_main_loop_new(nullptr);
   static const pw_stream_events events = [] {
@@ -178,5 +214,6 @@ int main(int argc, char** argv) {
   pw_main_loop_run(s.loop);
   pw_stream_destroy(s.stream);
   pw_main_loop_destroy(s.loop);
+  if (s.x != nullptr) xcb_disconnect(s.x);
   return 0;
 }

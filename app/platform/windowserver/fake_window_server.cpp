@@ -8,6 +8,21 @@ QImage FakeWindowServer::captureScreen(const QRect& pixels) {
   return area.isEmpty() ? QImage() : screen.copy(area);
 }
 
+ScreenCapture FakeWindowServer::captureScreenAndCursor(const QRect& pixels, const QList<OwnWindow>& own) {
+  ownAsked = own;
+  ScreenCapture capture;
+  capture.picture.image = captureScreen(pixels);
+  if (capture.picture.image.isNull()) return capture;
+  capture.cursor = cursor_;
+  const QRect area = pixels.intersected(screen.rect());
+  for (const OwnWindow& o : own) {
+    const Window* w = window(o.number);
+    const QRect in = w != nullptr && w->info.onScreen ? w->info.bounds.intersected(area) : QRect();
+    if (!in.isEmpty()) capture.ownWindows.append(in.translated(-area.topLeft()));
+  }
+  return capture;
+}
+
 QImage FakeWindowServer::captureWindow(uint32_t number) {
   ++windowCaptures;
   const Window* w = window(number);

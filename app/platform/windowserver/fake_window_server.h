@@ -22,6 +22,9 @@ class FakeWindowServer final : public WindowServer {
   FakeWindowServer& operator=(const FakeWindowServer&) = delete;
 
   QImage captureScreen(const QRect& pixels) override;
+  // The own windows are placed where the windows of the same numbers lie, when on screen: the
+  // script is the server's truth, not what the program believes.
+  ScreenCapture captureScreenAndCursor(const QRect& pixels, const QList<OwnWindow>& own) override;
   QImage captureWindow(uint32_t window) override;
   std::optional<QList<WindowInfo>> windowList() override;
   QRect windowRect(uint32_t window) override;
@@ -39,6 +42,7 @@ class FakeWindowServer final : public WindowServer {
   bool wayland = false;
   bool listAvailable = true;
   int screenCaptures = 0;
+  QList<OwnWindow> ownAsked;  // what the last screen capture was given
   int windowCaptures = 0;
 };
 

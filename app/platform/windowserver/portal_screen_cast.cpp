@@ -1,6 +1,8 @@
 #include "app/platform/windowserver/portal_screen_cast.h"
 
 #include <QtCore/QRandomGenerator>
+
+#include <optional>
 #include <QtDBus/QDBusArgument>
 #include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
@@ -31,8 +33,22 @@ QString objectPathText(const QVariant& value) {
   return value.toString();
 }
 
-// The first stream of Start's answer, a(ua{sv}): its node and, when given, its size.
-bool firstStream(const QVariant& streams, uint32_t* node, QSize* size) {
+// A pair of ints, (ii), of a stream's properties; nullopt when absent or of another type.
+std::optional<QPoint> intPair(const QVariant& given) {
+  if (!given.canConvert<QDBusArgument>()) return std::nullopt;
+  const QDBusArgument pair = given.value<QDBusArgument>();
+  if (pair.currentType() != QDBusArgument::StructureType) return std::nullopt;
+  int a = 0;
+  int b = 0;
+  pair.beginStructure();
+  pair >> a >> b;
+  pair.endStructure();
+  return QPoint(a, b);
+}
+
+// The first stream of Start's answer, a(ua{sv}): its node and, when given, its size, its place
+// in the compositor's layout and the kind of source the person picked.
+bool firstStream(const QVariant& streams, uint32_t* node, PortalStreamPlace* place) {
   if (!streams.canConvert<QDBusArgument>()) return false;
   const QDBusArgument array = streams.value<QDBusArgument>();
   if (array.currentType() != QDBusArgument::ArrayType) return false;
@@ -47,16 +63,13 @@ bool firstStream(const QVariant& streams, uint32_t* node, QSize* size) {
     if (found) continue;
     found = true;
     *node = id;
-    const QVariant given = properties.value(QStringLiteral("size"));
-    if (given.canConvert<QDBusArgument>()) {
-      const QDBusArgument pair = given.value<QDBusArgument>();
-      int w = 0;
-      int h = 0;
-      pair.beginStructure();
-      pair >> w >> h;
-      pair.endStructure();
-      *size = QSize(w, h);
-    }
+    *place = PortalStreamPlace();
+    if (const std::optional<QPoint> size = intPair(properties.value(QStringLiteral("size"))))
+      place->size = QSize(size->x(), size->y());
+    place->position = intPair(properties.value(QStringLiteral("position")));
+    bool known = false;
+    const uint type = properties.value(QStringLiteral("source_type")).toUInt(&known);
+    if (known) place->sourceType = type;
   }
   array.endArray();
   return found;
@@ -229,7 +242,9 @@ void PortalScreenCast::openRemote() {
     opening.outcome = PortalOpening::Outcome::kReady;
     opening.pipewire = reply.value();
     opening.node = node_;
-    opening.size = size_;
+    opening.size = place_.size;
+    opening.place = place_;
+    if (opening.place.sourceType == 0) opening.place.sourceType = static_cast<uint32_t>(source_);
     finish(opening);
   });
 }
@@ -259,7 +274,7 @@ void PortalScreenCast::onResponse(uint response, const QVariantMap& results) {
       break;
     case Step::kSelecting: startSession(); break;
     case Step::kStarting: {
-      if (!firstStream(results.value(QStringLiteral("streams")), &node_, &size_)) {
+      if (!firstStream(results.value(QStringLiteral("streams")), &node_, &place_)) {
         fail(kRefused, QStringLiteral("Start gave no stream"));
         return;
       }

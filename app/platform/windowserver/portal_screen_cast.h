@@ -13,6 +13,8 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QPoint>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 #include <QtDBus/QDBusConnection>
@@ -20,12 +22,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QDBusPendingCallWatcher;
 
 namespace platform {
 
 enum class PortalSource : uint32_t { kMonitor = 1, kWindow = 2 };
+
+// What Start tells of a stream: the source's size (the compositor's logical size for a monitor),
+// a monitor's place in the compositor's layout, and the kind picked (PortalSource's values; 0
+// when not told).
+struct PortalStreamPlace {
+  QSize size;
+  std::optional<QPoint> position;
+  uint32_t sourceType = 0;
+};
 
 struct PortalOpening {
   enum class Outcome { kReady, kCancelled, kFailed };
@@ -34,6 +46,7 @@ struct PortalOpening {
   QDBusUnixFileDescriptor pipewire;  // kReady: the PipeWire remote
   uint32_t node = 0;                 // kReady: the stream's node on that remote
   QSize size;                        // kReady: the source's size when the portal tells it
+  PortalStreamPlace place;           // kReady: the kind as asked when the portal does not tell it
 };
 
 class PortalScreenCast final : public QObject {
@@ -88,7 +101,7 @@ class PortalScreenCast final : public QObject {
   uint32_t sourceTypes_ = 0;
   uint32_t tokens_ = 0;
   uint32_t node_ = 0;
-  QSize size_;
+  PortalStreamPlace place_;
   QString restoreMonitor_;
   QString restoreWindow_;
   uint64_t generation_ = 0;  // drops the answers of a closed session's calls

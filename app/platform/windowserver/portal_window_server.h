@@ -4,13 +4,15 @@
 // portal opens (pipewire_stream.h). Before a share begins, openShare() asks the portal; the
 // screen and window captures then give the stream's newest frame (the monitor or window the
 // person picked, whatever rectangle or number is asked), with the pointer already drawn in;
-// closeShare() ends both. The window list cannot be had; the picked window's number is a
+// closeShare() ends both. The program's own windows are covered in a monitor's frames where the
+// program showed them (captureScreenAndCursor). The window list cannot be had; the picked window's number is a
 // stand-in (the stream's node) that captureWindow and windowRect know while the stream lives.
 // Main thread only.
 #pragma once
 
 #include <QtCore/QPointer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -35,6 +37,11 @@ class PortalWindowServer final : public WindowServer {
   ~PortalWindowServer() override;
 
   QImage captureScreen(const QRect& pixels) override;
+  // A monitor's stream shows the program's own windows too: they are placed in its frame from
+  // where the program showed them (monitor_frame_places.h), over the last few captures, as the
+  // stream's frame may be older than what the program knows. A window's stream is that window
+  // alone: nothing is placed.
+  ScreenCapture captureScreenAndCursor(const QRect& pixels, const QList<OwnWindow>& own) override;
   QImage captureWindow(uint32_t window) override;
   std::optional<QList<WindowInfo>> windowList() override { return std::nullopt; }
   QRect windowRect(uint32_t window) override;
@@ -63,6 +70,9 @@ class PortalWindowServer final : public WindowServer {
   std::unique_ptr<PortalScreenCast> portal_;
   std::unique_ptr<PipeWireStream> stream_;
   uint32_t node_ = 0;
+  PortalStreamPlace place_;
+  // The shown own windows of the last captures, newest last (root pixels).
+  std::deque<QList<QRect>> recent_;
   bool endReported_ = false;
   std::function<void(const QString&)> ended_;
 };

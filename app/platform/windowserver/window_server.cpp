@@ -42,10 +42,16 @@ QImage RawPicture::finished() && {
   return out;
 }
 
-ScreenCapture WindowServer::captureScreenAndCursor(const QRect& pixels) {
+ScreenCapture WindowServer::captureScreenAndCursor(const QRect& pixels, const QList<OwnWindow>& own) {
   ScreenCapture capture;
   capture.picture.image = captureScreen(pixels);
-  if (!capture.picture.image.isNull()) capture.cursor = cursor();
+  if (capture.picture.image.isNull()) return capture;
+  capture.cursor = cursor();
+  const QRect area = pixels.intersected(QRect(pixels.topLeft(), capture.picture.image.size()));
+  for (const OwnWindow& w : own) {
+    const QRect in = w.frame.intersected(area);
+    if (w.shown && !in.isEmpty()) capture.ownWindows.append(in.translated(-area.topLeft()));
+  }
   return capture;
 }
 

@@ -59,9 +59,20 @@ struct RawPicture {
   QImage finished() &&;
 };
 
+// A window of this program that a screen capture leaves out: its number, and where the program
+// last knew it (root pixels, the window manager's frame included) and whether it showed it.
+struct OwnWindow {
+  uint32_t number = 0;
+  QRect frame;
+  bool shown = false;
+};
+
 struct ScreenCapture {
   RawPicture picture;  // null image: nothing left within the rectangle
   std::optional<CursorImage> cursor;
+  // Where the own windows asked about lie in the picture (its pixels, origin its top left),
+  // their frames included, as they stood when it was taken.
+  QList<QRect> ownWindows;
 };
 
 class WindowServer {
@@ -78,9 +89,11 @@ class WindowServer {
   virtual QRect windowRect(uint32_t window) = 0;
   // The cursor's picture and the mouse; nullopt when the server gives none.
   virtual std::optional<CursorImage> cursor() = 0;
-  // captureScreen and cursor as one step, the picture not yet finished: the X11 server asks
-  // for both at once and hands out its shared memory. The default takes the two calls.
-  virtual ScreenCapture captureScreenAndCursor(const QRect& pixels);
+  // captureScreen and cursor as one step, the picture not yet finished, with the places in it of
+  // the own windows given: the X11 server asks for all of it at once, the server held still
+  // meanwhile, and hands out its shared memory. The default takes the two calls and places the
+  // windows the program showed where it knew them.
+  virtual ScreenCapture captureScreenAndCursor(const QRect& pixels, const QList<OwnWindow>& own);
   // captureWindow, not yet finished.
   virtual RawPicture captureWindowRaw(uint32_t window) { return RawPicture{captureWindow(window), false}; }
   // The session is Wayland (an XWayland server), whose captures of native windows are black.

@@ -20,6 +20,7 @@
 #include "app/platform/foundation/log.h"
 #include "app/platform/windowserver/bgr_rows.h"
 #include "app/platform/windowserver/window_properties.h"
+#include "app/platform/windowserver/x11_own_windows.h"
 
 namespace platform {
 namespace {
@@ -165,7 +166,7 @@ struct X11WindowServer::State {
   QImage kept;  // the last copied picture handed out
   // Atoms.
   xcb_atom_t clientListStacking = 0, netWmName = 0, utf8 = 0, netWmPid = 0, windowType = 0, wmState = 0,
-             wmDesktop = 0, currentDesktop = 0;
+             wmDesktop = 0, currentDesktop = 0, frameExtents = 0;
   WindowTypeAtoms types;
 
   ~State() {
@@ -187,6 +188,7 @@ struct X11WindowServer::State {
     wmState = atom("_NET_WM_STATE");
     wmDesktop = atom("_NET_WM_DESKTOP");
     currentDesktop = atom("_NET_CURRENT_DESKTOP");
+    frameExtents = atom("_NET_FRAME_EXTENTS");
     types.desktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
     types.dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
     types.notification = atom("_NET_WM_WINDOW_TYPE_NOTIFICATION");
@@ -367,17 +369,34 @@ QImage X11WindowServer::captureScreen(const QRect& pixels) {
   return d_->readDrawable(d_->root, area, 24);
 }
 
-ScreenCapture X11WindowServer::captureScreenAndCursor(const QRect& pixels) {
+ScreenCapture X11WindowServer::captureScreenAndCursor(const QRect& pixels, const QList<OwnWindow>& own) {
   State& d = *d_;
   const QRect area = pixels.intersected(QRect(0, 0, d.rootWidth, d.rootHeight));
   ScreenCapture capture;
   if (area.isEmpty()) return capture;
-  // Both requests go out before either answer is awaited: one round trip, not two.
+  // Every request goes out before any answer is awaited: one round trip. With own windows to
+  // place, the server is held from before they are asked until the picture is taken, so that
+  // none of them moves, opens or closes in between; it serves the others again as soon as it has
+  // read the requests, not once we have the answers.
+  X11OwnWindows places(d.c, d.root, d.frameExtents);
+  const bool hold = !own.isEmpty();
+  if (hold) xcb_grab_server(d.c);
+  places.ask(own);
   const std::optional<State::SharedRead> read = d.askShared(d.root, area);
   const xcb_xfixes_get_cursor_image_cookie_t cursor = xcb_xfixes_get_cursor_image(d.c);
-  capture.picture = read ? d.takeShared(*read, area, 24) : RawPicture{d.readPlain(d.root, area, 24), false};
+  // Without shared memory the picture is read while the server is still held.
+  if (!read) capture.picture = RawPicture{d.readPlain(d.root, area, 24), false};
+  if (hold) xcb_ungrab_server(d.c);
+  xcb_flush(d.c);
+  if (read) capture.picture = d.takeShared(*read, area, 24);
   Freed<xcb_xfixes_get_cursor_image_reply_t> reply{xcb_xfixes_get_cursor_image_reply(d.c, cursor, nullptr)};
-  if (!capture.picture.image.isNull()) capture.cursor = cursorOf(reply.p);
+  const QList<QRect> own_places = places.take();
+  if (capture.picture.image.isNull()) return capture;
+  capture.cursor = cursorOf(reply.p);
+  for (const QRect& place : own_places) {
+    const QRect in = place.intersected(area);
+    if (!in.isEmpty()) capture.ownWindows.append(in.translated(-area.topLeft()));
+  }
   return capture;
 }
 

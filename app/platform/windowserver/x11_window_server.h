@@ -9,6 +9,8 @@
 //    _NET_WM_STATE_HIDDEN and lie on the current desktop; title _NET_WM_NAME else WM_NAME, owner
 //    the WM_CLASS class, PID _NET_WM_PID, level from the window type (window_properties.h).
 //  - Cursor: XFixes GetCursorImage.
+//  - The program's own windows, placed for a screen capture: asked with the picture, the server
+//    grabbed meanwhile (x11_own_windows.h).
 // Main thread only; a picture handed out over a segment may be read and dropped on any thread.
 #pragma once
 
@@ -27,7 +29,7 @@ class X11WindowServer final : public WindowServer {
 
   QImage captureScreen(const QRect& pixels) override;
   QImage captureWindow(uint32_t window) override;
-  ScreenCapture captureScreenAndCursor(const QRect& pixels) override;
+  ScreenCapture captureScreenAndCursor(const QRect& pixels, const QList<OwnWindow>& own) override;
   RawPicture captureWindowRaw(uint32_t window) override;
   std::optional<QList<WindowInfo>> windowList() override;
   QRect windowRect(uint32_t window) override;

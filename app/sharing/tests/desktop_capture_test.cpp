@@ -264,36 +264,74 @@ TEST_F(SharingTest, TheCursorIsPlacedByItsHotSpotAndOnlyInsideTheRegion) {
   EXPECT_EQ(region.pixelColor(99, 99), QColor(Qt::white));
 }
 
-// A screen share leaves the preview window out: its place in what is sent (and shown in the
-// preview) is a plain plate, so the preview never shows itself inside itself; once it is no
-// longer shown, the screen goes out whole.
-TEST_F(SharingTest, AScreenShareLeavesThePreviewWindowOut) {
-  struct Preview : QVDesktopPreviewDelegate {
-    platform::Rect frame;
-    platform::Rect previewFrameOnScreen() const override { return frame; }
-  } preview;
-  preview.frame = platform::Rect(1000, 600, 200, 150);  // bottom-up: Qt's rows 150 to 299
-  server.screen = picture(1440, 900, Qt::white);
-  engine->setPreviewDelegate(&preview);
+// A screen share sends nothing of the program's own windows: wherever the window server shows
+// one (the preview, the chat, a dialog that opens during the share), what is sent and previewed
+// holds a plain plate; where the program believes a window lies does not count, and a window the
+// server no longer shows is sent as the screen shows it.
+TEST_F(SharingTest, AScreenShareCoversEveryWindowOfTheProgramWhereTheServerShowsIt) {
+  const QColor plate(0x3A, 0x43, 0x52), secret(Qt::red);
+  QImage screen = picture(1440, 900, Qt::white);
+  auto place = [&](uint32_t number, const QRect& at) {
+    if (platform::FakeWindowServer::Window* w = server.window(number)) {
+      QPainter(&screen).fillRect(w->info.bounds, Qt::white);
+      w->info.bounds = at;
+    } else {
+      server.addWindow(number, picture(at.width(), at.height(), secret), at);
+    }
+    QPainter(&screen).fillRect(at, secret);
+    server.screen = screen;
+  };
+  place(101, QRect(1000, 150, 200, 150));  // the preview
+  place(102, QRect(100, 100, 560, 600));   // the chat window
+  links.own = {{101, QRect(0, 0, 10, 10), true}, {102, QRect(0, 0, 10, 10), false}, {103, QRect(), false}};
   ASSERT_TRUE(engine->startCaptureASStreamDesktop());
+  const auto shows = [&](const QPoint& at) {
+    return engine->previewImage()->CGImageForProposedRect(nullptr).pixelColor(at);
+  };
   pull();
-  const QColor plate(0x3A, 0x43, 0x52);
-  QImage shown = engine->previewImage()->CGImageForProposedRect(nullptr);
-  EXPECT_EQ(shown.pixelColor(1100, 225), plate);
-  EXPECT_EQ(shown.pixelColor(1000, 150), plate);
-  EXPECT_EQ(shown.pixelColor(1199, 299), plate);
-  EXPECT_EQ(shown.pixelColor(999, 225), QColor(Qt::white));
-  EXPECT_EQ(shown.pixelColor(1100, 300), QColor(Qt::white));
+  EXPECT_EQ(server.ownAsked.size(), 3);
+  EXPECT_EQ(shows({1100, 225}), plate);
+  EXPECT_EQ(shows({1000, 150}), plate);
+  EXPECT_EQ(shows({1199, 299}), plate);
+  EXPECT_EQ(shows({999, 225}), QColor(Qt::white));
+  EXPECT_EQ(shows({100, 100}), plate);
+  EXPECT_EQ(shows({659, 699}), plate);
+  EXPECT_EQ(shows({660, 699}), QColor(Qt::white));
   // The frame sent (bottom-up, blue green red) holds the plate at the same place.
   const QByteArray bytes = frame();
   const qsizetype at = (qsizetype(899 - 225) * frameSize().width() + 1100) * 3;
   EXPECT_EQ((QList<int>{uchar(bytes[at]), uchar(bytes[at + 1]), uchar(bytes[at + 2])}),
             (QList<int>{0x52, 0x43, 0x3A}));
-  preview.frame = platform::Rect();
+
+  // The chat window moves, and a dialog opens: covered where they are now.
+  place(102, QRect(700, 400, 560, 300));
+  place(103, QRect(20, 20, 50, 40));
   pull();
-  shown = engine->previewImage()->CGImageForProposedRect(nullptr);
-  EXPECT_EQ(shown.pixelColor(1100, 225), QColor(Qt::white));
-  engine->setPreviewDelegate(nullptr);
+  EXPECT_EQ(shows({300, 300}), QColor(Qt::white));
+  EXPECT_EQ(shows({1259, 699}), plate);
+  EXPECT_EQ(shows({40, 40}), plate);
+  // Closed (gone from the server), the preview is no longer covered.
+  server.removeWindow(101);
+  QPainter(&screen).fillRect(QRect(1000, 150, 200, 150), Qt::white);
+  server.screen = screen;
+  pull();
+  EXPECT_EQ(shows({1100, 225}), QColor(Qt::white));
+
+  // A region share covers the windows' places within the region, from its own corner.
+  ASSERT_TRUE(engine->stopCaptureASStream());
+  ASSERT_TRUE(engine->startCaptureASStreamWithScreen(std::nullopt, platform::Rect(600, 300, 400, 200)));
+  pull();
+  EXPECT_EQ(shows({100, 100}), plate);  // (700, 400) on the screen: the chat window's corner
+  EXPECT_EQ(shows({399, 199}), plate);
+  EXPECT_EQ(shows({99, 150}), QColor(Qt::white));
+  EXPECT_EQ(shows({50, 50}), QColor(Qt::white));
+  // The synchronous capture covers them as well.
+  int width = 0, height = 0;
+  const QByteArray direct = engine->OnAsCaptureData(&width, &height);
+  ASSERT_EQ(QSize(width, height), QSize(400, 200));
+  const qsizetype corner = (qsizetype(199 - 150) * width + 150) * 3;  // bottom-up, as sent
+  EXPECT_EQ((QList<int>{uchar(direct[corner]), uchar(direct[corner + 1]), uchar(direct[corner + 2])}),
+            (QList<int>{0x52, 0x43, 0x3A}));
 }
 
 }  // namespace

@@ -34,8 +34,10 @@ class ScriptedLinks : public QVDesktopEngineLinks {
   void RoomReleaseToken() override { calls.push_back("RoomReleaseToken"); }
   bool isServerReach() override { return reach; }
   bool isWaylandSession() override { return wayland; }
+  QList<platform::OwnWindow> ownWindows() override { return own; }
 
   QVDesktopEngine* engine = nullptr;
+  QList<platform::OwnWindow> own;  // the program's windows as it knows them
   int64_t user = 7;
   bool manager = true, beginAnswer = true, endAnswer = true, reach = true, wayland = false;
   std::vector<std::string> calls;

@@ -24,6 +24,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 namespace peltrix_test {
 
@@ -139,6 +141,15 @@ class FakePortal final : public QDBusVirtualObject {
   uint cursorModes = 3;      // hidden and embedded
   uint startResponse = 0;    // 0 granted, 1 cancelled by the person, 2 ended otherwise
   uint node = 42;
+  // The stream's properties in Start's answer: its size, a monitor's place in the layout (none:
+  // not told) and the kind of source (0: not told).
+  FakePortalSize streamSize{64, 48};
+  std::optional<FakePortalSize> streamPosition;
+  uint streamSourceType = 0;
+  // Called before Start answers, to change what it grants.
+  std::function<void(FakePortal&)> beforeStart;
+  // Start's answer waits, as the portal's dialog does for the person, until releaseStart().
+  bool holdStart = false;
   // The PipeWire socket OpenPipeWireRemote connects to, afresh for every call as the real portal
   // does, keeping no copy (a remote is one client: a second stream client on a connection whose
   // first one ended finds the server's state of that one); empty: a plain socket.
@@ -198,10 +209,13 @@ class FakePortal final : public QDBusVirtualObject {
     } else if (member == QLatin1String("SelectSources")) {
       selectOptions = options;
     } else if (member == QLatin1String("Start")) {
+      if (beforeStart) beforeStart(*this);
       response = startResponse;
       FakePortalStream stream;
       stream.node = node;
-      stream.properties.insert(QStringLiteral("size"), QVariant::fromValue(FakePortalSize{64, 48}));
+      stream.properties.insert(QStringLiteral("size"), QVariant::fromValue(streamSize));
+      if (streamPosition) stream.properties.insert(QStringLiteral("position"), QVariant::fromValue(*streamPosition));
+      if (streamSourceType != 0) stream.properties.insert(QStringLiteral("source_type"), streamSourceType);
       results.insert(QStringLiteral("streams"), QVariant::fromValue(QList<FakePortalStream>{stream}));
       results.insert(QStringLiteral("restore_token"), restoreToken);
     } else if (member == QLatin1String("OpenPipeWireRemote")) {
@@ -229,8 +243,20 @@ class FakePortal final : public QDBusVirtualObject {
     connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
     QDBusMessage signal = QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
     signal << response << results;
+    if (holdStart && member == QLatin1String("Start")) {
+      held_ = signal;
+      return true;
+    }
     connection.send(signal);
     return true;
+  }
+
+  // Sends the answer Start holds; false when none is held.
+  bool releaseStart() {
+    if (held_.type() != QDBusMessage::SignalMessage) return false;
+    const bool sent = bus_.send(held_);
+    held_ = QDBusMessage();
+    return sent;
   }
 
  private:
@@ -241,6 +267,7 @@ class FakePortal final : public QDBusVirtualObject {
   }
 
   QDBusConnection bus_;
+  QDBusMessage held_;
 };
 
 }  // namespace peltrix_test

@@ -180,6 +180,38 @@ TEST_F(PipeWireStreamTest, ThePortalServerSharesTheStreamAsTheScreen) {
   EXPECT_TRUE(peltrix_test::spinUntil([&] { return portal.closedSessions == 1; }));
 }
 
+// A monitor's frames cover the program's windows where it showed them, placed by the portal's
+// place and size for the monitor (twice the frame's pixels here), and still for a few captures
+// after a window has gone, as the stream's frame may be older; a window's stream covers nothing.
+TEST_F(PipeWireStreamTest, ThePortalServerCoversTheProgramsWindowsInAMonitorsFrames) {
+  peltrix_test::FakePortal portal(bus_.connect("portal"));
+  portal.node = node_;
+  portal.pipewire = socket();
+  portal.streamPosition = peltrix_test::FakePortalSize{100, 50};
+  portal.streamSize = {kWidth * 2, kHeight * 2};
+  platform::PortalWindowServer server(bus_.connect("client"));
+  const auto open = [&](platform::PortalSource source) {
+    std::optional<platform::ShareOpening> opened;
+    server.openShare(source, [&](const platform::ShareOpening& o) { opened = o; });
+    EXPECT_TRUE(peltrix_test::spinUntil([&] { return opened.has_value(); }));
+    EXPECT_EQ(opened.value_or(platform::ShareOpening{}).outcome, platform::PortalOpening::Outcome::kReady);
+    EXPECT_TRUE(peltrix_test::spinUntil([&] { return !server.captureScreen(QRect()).isNull(); }));
+  };
+  open(platform::PortalSource::kMonitor);
+  const QRect chat(140, 70, 100, 60);
+  QList<platform::OwnWindow> own{{7, chat, true}, {8, QRect(0, 0, 10, 10), false}};
+  EXPECT_EQ(server.captureScreenAndCursor(QRect(), own).ownWindows, QList<QRect>{QRect(20, 10, 50, 30)});
+  own[0].shown = false;
+  int stillCovered = 0;
+  while (!server.captureScreenAndCursor(QRect(), own).ownWindows.isEmpty() && stillCovered < 100) ++stillCovered;
+  EXPECT_EQ(stillCovered, 5);
+  server.closeShare();
+  open(platform::PortalSource::kWindow);
+  own[0].shown = true;
+  EXPECT_TRUE(server.captureScreenAndCursor(QRect(), own).ownWindows.isEmpty());
+  server.closeShare();
+}
+
 // Share, stop, share again in one run, as a person does: the stop closes the portal's session
 // and the second share, over the new remote the portal hands out, sees fresh frames.
 TEST_F(PipeWireStreamTest, ThePortalServerSharesAgainAfterAStop) {

@@ -101,6 +101,9 @@ TEST_F(PortalScreenCastTest, AGrantedShareGivesTheStreamAndIsRestoredNextTime) {
   EXPECT_EQ(fake->calls, QStringList({"GetAll", "CreateSession", "SelectSources", "Start", "OpenPipeWireRemote"}));
   EXPECT_EQ(first.node, 42u);
   EXPECT_EQ(first.size, QSize(64, 48));
+  // A portal that tells neither place nor kind: the kind is the one asked for.
+  EXPECT_FALSE(first.place.position.has_value());
+  EXPECT_EQ(first.place.sourceType, 1u);
   EXPECT_TRUE(first.pipewire.isValid());
   EXPECT_EQ(fake->selectOptions.value("types").toUInt(), 1u);
   EXPECT_EQ(fake->selectOptions.value("cursor_mode").toUInt(), 2u);
@@ -113,7 +116,20 @@ TEST_F(PortalScreenCastTest, AGrantedShareGivesTheStreamAndIsRestoredNextTime) {
   ASSERT_EQ(open(cast, PortalSource::kMonitor).outcome, Outcome::kReady);
   EXPECT_EQ(fake->selectOptions.value("restore_token").toString(), QStringLiteral("restore-1"));
 
+  // A monitor's place in the layout and the kind picked, as the portal tells them.
   cast.close();
+  fake->streamSize = {1920, 1080};
+  fake->streamPosition = peltrix_test::FakePortalSize{1440, -20};
+  fake->streamSourceType = 1;
+  const PortalOpening placed = open(cast, PortalSource::kMonitor);
+  ASSERT_EQ(placed.outcome, Outcome::kReady);
+  EXPECT_EQ(placed.place.size, QSize(1920, 1080));
+  EXPECT_EQ(placed.place.position, QPoint(1440, -20));
+  EXPECT_EQ(placed.place.sourceType, 1u);
+
+  cast.close();
+  fake->streamPosition.reset();
+  fake->streamSourceType = 0;
   fake->cursorModes = 1;  // a portal that cannot draw the pointer: it is left out
   ASSERT_EQ(open(cast, PortalSource::kWindow).outcome, Outcome::kReady);
   EXPECT_EQ(fake->selectOptions.value("types").toUInt(), 2u);
@@ -124,12 +140,16 @@ TEST_F(PortalScreenCastTest, AGrantedShareGivesTheStreamAndIsRestoredNextTime) {
 // A share closed while the portal's dialog is open never reports, even when the answer comes.
 TEST_F(PortalScreenCastTest, ClosingWhileAskingDropsTheAnswer) {
   std::unique_ptr<peltrix_test::FakePortal> fake = portal();
+  fake->holdStart = true;
   PortalScreenCast cast(client());
   bool reported = false;
   cast.open(PortalSource::kMonitor, [&](const PortalOpening&) { reported = true; });
-  ASSERT_TRUE(peltrix_test::spinUntil([&] { return fake->calls.contains(QStringLiteral("CreateSession")); }));
+  ASSERT_TRUE(peltrix_test::spinUntil([&] { return fake->calls.contains(QStringLiteral("Start")); }));
   cast.close();
-  // The portal has answered everything it was sent once it answers a call sent after.
+  // The dialog's answer comes after the close; the portal has answered everything it was sent
+  // once it answers a call sent after.
+  ASSERT_TRUE(fake->releaseStart());
+  fake->holdStart = false;
   const PortalOpening later = open(cast, PortalSource::kMonitor);
   EXPECT_EQ(later.outcome, Outcome::kReady);
   EXPECT_FALSE(reported);

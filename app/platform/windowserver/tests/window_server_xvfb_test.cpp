@@ -94,6 +94,16 @@ class OwnWindows {
     xcb_map_window(c_, w);
     xcb_flush(c_);
   }
+  // A CARDINAL property's values (none when absent).
+  QList<uint32_t> cardinals(xcb_window_t w, const char* name) {
+    auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, atom(name), XCB_ATOM_CARDINAL, 0, 16), nullptr);
+    QList<uint32_t> values;
+    if (r != nullptr && r->format == 32)
+      for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+        values.append(static_cast<const uint32_t*>(xcb_get_property_value(r))[i]);
+    free(r);
+    return values;
+  }
   // The first 32-bit TrueColor visual.
   xcb_visualid_t argbVisual() {
     for (auto d = xcb_screen_allowed_depths_iterator(screen_); d.rem; xcb_depth_next(&d))
@@ -190,7 +200,7 @@ TEST_F(WindowServerXvfb, UnfinishedPicturesKeepTheirPixelsAndFinishOnAnotherThre
     return samePixels(server->captureScreen(firstRect), first);
   }));
   const QRect all(QPoint(0, 0), importRoot().size());
-  platform::ScreenCapture held = server->captureScreenAndCursor(all);
+  platform::ScreenCapture held = server->captureScreenAndCursor(all, {});
   ASSERT_TRUE(held.cursor.has_value());
   EXPECT_TRUE(held.picture.paddingUnset);
   platform::RawPicture heldWindow = server->captureWindowRaw(window.number);
@@ -205,7 +215,7 @@ TEST_F(WindowServerXvfb, UnfinishedPicturesKeepTheirPixelsAndFinishOnAnotherThre
     secondRect = server->windowRect(over.number);
     return samePixels(server->captureScreen(secondRect), second);
   }));
-  platform::ScreenCapture later = server->captureScreenAndCursor(all);
+  platform::ScreenCapture later = server->captureScreenAndCursor(all, {});
 
   QImage finished, finishedWindow, finishedLater;
   std::thread worker([&] {
@@ -218,6 +228,47 @@ TEST_F(WindowServerXvfb, UnfinishedPicturesKeepTheirPixelsAndFinishOnAnotherThre
   EXPECT_FALSE(samePixels(finished.copy(secondRect), second)) << "a held picture shows what came later";
   EXPECT_TRUE(samePixels(finishedWindow, first));
   EXPECT_TRUE(samePixels(finishedLater.copy(secondRect), second));
+}
+
+// A screen capture places the own windows it is given as the server shows them with the picture:
+// the window manager's frame included, where the window is now, and not at all once it is
+// minimised, never mapped or gone; within a region, from the region's corner.
+TEST_F(WindowServerXvfb, AScreenCapturePlacesTheOwnWindowsWithTheirFrames) {
+  OwnWindows own;
+  const QImage image = pattern(240, 160, Qt::blue, Qt::yellow);
+  const WindowInfo shown = show(image, "own", 200, 150);
+  const xcb_window_t unmapped = own.make(10, 10, 50, 50);
+  const QList<platform::OwnWindow> asked{{shown.number, {}, false}, {unmapped, {}, true}, {0x7ffffff, {}, true}};
+  const QRect all(QPoint(0, 0), importRoot().size());
+  QList<uint32_t> extents;
+  ASSERT_TRUE(peltrix_test::spinUntil([&] { return (extents = own.cardinals(shown.number, "_NET_FRAME_EXTENTS")).size() == 4; }));
+  ASSERT_GT(extents[2], 0u) << "openbox draws a title bar";
+  const auto framed = [&] {
+    const QRect client = server->windowRect(shown.number);
+    return client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+  };
+  platform::ScreenCapture capture;
+  ASSERT_TRUE(peltrix_test::spinUntil([&] {
+    capture = server->captureScreenAndCursor(all, asked);
+    return capture.ownWindows == QList<QRect>{framed()};
+  })) << "placed at " << (capture.ownWindows.isEmpty() ? QRect() : capture.ownWindows[0]).x();
+  const QImage picture = std::move(capture.picture).finished();
+  EXPECT_TRUE(samePixels(picture.copy(server->windowRect(shown.number)), image));
+
+  const QRect before = server->windowRect(shown.number);
+  ASSERT_TRUE(peltrix_test::xdotool({"windowmove", QString::number(shown.number), "600", "400"}));
+  ASSERT_TRUE(peltrix_test::spinUntil([&] { return server->windowRect(shown.number) != before; }));
+  ASSERT_TRUE(peltrix_test::spinUntil([&] {
+    capture = server->captureScreenAndCursor(all, asked);
+    return capture.ownWindows == QList<QRect>{framed()};
+  }));
+  const QRect region(framed().x() + 10, framed().y() + 10, 100, 80);
+  capture = server->captureScreenAndCursor(region, asked);
+  EXPECT_EQ(capture.ownWindows, QList<QRect>{QRect(0, 0, 100, 80)});
+
+  ASSERT_TRUE(peltrix_test::xdotool({"windowminimize", QString::number(shown.number)}));
+  EXPECT_TRUE(peltrix_test::spinUntil([&] { return server->captureScreenAndCursor(all, asked).ownWindows.isEmpty(); }));
+  EXPECT_FALSE(server->captureScreenAndCursor(all, asked).picture.image.isNull());
 }
 
 TEST_F(WindowServerXvfb, TheListGivesLevelsTitlesOwnersAndLeavesOutHiddenWindows) {
