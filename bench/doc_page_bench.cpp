@@ -3,9 +3,10 @@
 // rasterising the same scene's PDF to that width (20 pages in one run of it); an A4 page of our
 // own test writer (shapes, gradients, a bitmap and 600 glyphs) beside QPainter drawing the same
 // paths straight into an image (the cost of the drawing alone); reopening identical bytes, which
-// reuses the parse, beside a first open; and the memory each page of the bad-page table takes,
-// drawn in a child process of its own (its peak resident size beside a good page's, and its
-// allocations).
+// reuses the parse, beside a first open; hostile pages of a few kilobytes (crossing masks, a very
+// wide stroke, a crossing fill) beside that A4 page; and the memory each page of the bad-page
+// table takes, drawn in a child process of its own (its peak resident size beside a good
+// page's, and its allocations).
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
@@ -151,6 +152,9 @@ QByteArray millionEdges() {
 void BM_BadPageMemory(benchmark::State& state) {
   std::vector<Bad> pages = badPages();
   pages.push_back({"a million edges", millionEdges(), true, "", std::nullopt});
+  pages.push_back({"masks of 251 crossing edges", maskInMask(251), true, "", std::nullopt});
+  pages.push_back({"a mask over 2000 squares", maskOverMany(501, 2000), true, "", std::nullopt});
+  pages.push_back({"a stroke 65535 twips wide", wideStroke(2000, 65535, 50), true, "", std::nullopt});
   constexpr double kBoundMiB = 256;
   for (auto _ : state) {
     const Footprint good = drawInChild(validRect());
@@ -227,6 +231,51 @@ void BM_ReopenPage_Peer(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReopenPage_Peer);
+
+// ---- Hostile pages beside an ordinary one ----
+// The test writer's A4 page (the peer) and pages of a few kilobytes that cost the raster engine
+// far more than their size (the variants), each parsed and drawn in a fresh player over the same
+// view port: at the fuzz target's 64 x 48 and at 1280 wide. A ratio near 1 or below is a hostile
+// page held to an ordinary page's time.
+
+void drawPage(benchmark::State& state, const QByteArray& swf) {
+  const int width = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto player = CreateSwfPlayer([](const QString&) {});
+    player->OpenFile(swf.constData(), static_cast<uint32_t>(swf.size()), nullptr, 0, 0);
+    player->SetViewPort(0, 0, static_cast<float>(width), static_cast<float>(width * 3 / 4));
+    player->Draw(nullptr);
+    benchmark::DoNotOptimize(player->DrawnImage().constBits());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_HostilePage_Peer(benchmark::State& state) { drawPage(state, a4Page()); }
+// Two masks of 251 crossing edges, one inside the other.
+void BM_HostilePage_MaskInMask(benchmark::State& state) { drawPage(state, maskInMask(251)); }
+// A mask of 501 crossing edges over 2000 squares.
+void BM_HostilePage_MaskOverMany(benchmark::State& state) { drawPage(state, maskOverMany(501, 2000)); }
+// 2000 short edges stroked 65535 twips wide at scale 50, with round and with square ends.
+void BM_HostilePage_WideStroke(benchmark::State& state) { drawPage(state, wideStroke(2000, 65535, 50)); }
+void BM_HostilePage_WideSquareStroke(benchmark::State& state) { drawPage(state, wideStroke(200, 65535, 50, false)); }
+// One fill of 401 crossing edges.
+void BM_HostilePage_CrossingStar(benchmark::State& state) { drawPage(state, crossingStar(401)); }
+// A sprite of a star of 31 crossing edges placed four times in itself: it draws until the frame's
+// raster work is spent, the most any page holds the view for.
+void BM_HostilePage_StarInItself(benchmark::State& state) {
+  ShapeBuilder s;
+  star(s.solid(kGreen), 31, 780);
+  drawPage(state, selfPlacingSprite(4, s));
+}
+
+// Real time: the raster engine blends large fills on Qt's thread pool.
+BENCHMARK(BM_HostilePage_Peer)->Arg(64)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HostilePage_MaskInMask)->Arg(64)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HostilePage_MaskOverMany)->Arg(64)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HostilePage_WideStroke)->Arg(64)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HostilePage_WideSquareStroke)->Arg(64)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HostilePage_CrossingStar)->Arg(64)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HostilePage_StarInItself)->Arg(64)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- The outside writer's A4 page beside pdftoppm ----
 

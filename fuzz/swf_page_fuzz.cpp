@@ -1,6 +1,7 @@
 // The page player on arbitrary page data: parsing and drawing into 64 x 48 never read outside
-// the bytes, never crash, and the bounds keep memory small; every open answers a raster of the
-// view port's size.
+// the bytes, never crash, and the bounds keep memory small and each frame's drawing short (an
+// input that runs for seconds is a finding: swf_page.options); every open answers a raster of
+// the view port's size.
 #include <cstddef>
 #include <cstdint>
 

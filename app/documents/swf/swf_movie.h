@@ -40,6 +40,14 @@ struct SwfLimits {
   int drawnPerHeld = 64;
   int64_t minDrawnPerFrame = 65536;
   int64_t maxDrawnPerFrame = 1000000;
+  // The raster engine's work one frame may take, in units of swf_raster_cost.h: a base of about
+  // a fifth of a second here and as much again for every five million pixels of the view, which
+  // an ordinary page of text needs at large views. A few crossing edges, a wide stroke or a mask
+  // can cost more than thousands of glyphs; what would pass the bound is not drawn.
+  int64_t rasterWorkPerFrame = 40000000;
+  int rasterWorkPerPixel = 8;
+  // Masks in force at once, over all sprite levels; what a mask past them covers is not drawn.
+  int maxMaskDepth = 16;
 };
 
 struct FillStyle {

@@ -3,84 +3,42 @@
 #include <QtGui/QPainter>
 
 #include <algorithm>
-#include <cmath>
+
+#include "app/documents/swf/swf_brushes.h"
+#include "app/documents/swf/swf_frame_budget.h"
+#include "app/documents/swf/swf_raster_cost.h"
+#include "app/documents/swf/swf_stroke_plan.h"
 
 namespace swf {
 namespace {
 
+// A mask of a display list: the depths up to `until` are drawn inside it, or not at all when it
+// hides them (a mask left out, or one under such a mask).
+struct Mask {
+  int until;
+  bool hides;
+  double cellsBefore;  // of the clip it replaced
+};
+
 struct Renderer {
   const Movie& movie;
   const SwfLimits& limits;
-  const SwfLog& log;
   QPainter& painter;
-  bool depthLogged = false;
-  int64_t budget = 0;
-  int64_t drawn = 0;
-  bool spent = false;
+  QRect view;
+  FrameBudget budget;
+  bool depthSaid = false;
+  bool masksSaid = false;
+  bool widthSaid = false;
+  int masksInForce = 0;
+  double clipCells = 0;  // what the clip in force holds on each row
 
-  static int64_t elements(const Shape& shape) {
-    int64_t n = 0;
-    for (const ShapeItem& item : shape.items) n += item.path.elementCount();
-    return n;
-  }
+  // Gradients and pictures blend dearer than a solid colour.
+  static double blendWeight(const FillStyle& f) { return f.kind == FillStyle::Kind::solid ? 1 : 4; }
 
-  // The placements and path elements the page holds, each counted once.
-  static int64_t held(const Movie& movie) {
-    int64_t n = 0;
-    for (const auto& frame : movie.frames) n += static_cast<int64_t>(frame.size());
-    for (const auto& [id, character] : movie.characters) {
-      if (const auto* shape = std::get_if<Shape>(&character)) n += elements(*shape);
-      if (const auto* font = std::get_if<Font>(&character)) {
-        for (const QPainterPath& glyph : font->glyphs) n += glyph.elementCount();
-      }
-      if (const auto* text = std::get_if<Text>(&character)) n += static_cast<int64_t>(text->glyphs.size());
-      if (const auto* sprite = std::get_if<Sprite>(&character))
-        n += static_cast<int64_t>(sprite->firstFrame.size());
-    }
-    return n;
-  }
-
-  void setBudget() {
-    budget = std::min(limits.maxDrawnPerFrame,
-                      std::max(limits.minDrawnPerFrame, limits.drawnPerHeld * held(movie)));
-  }
-
-  // Takes n from the frame's drawing budget; once it is spent nothing more is drawn.
-  bool spend(int64_t n) {
-    if (!spent && drawn + n <= budget) {
-      drawn += n;
-      return true;
-    }
-    if (!spent && log) {
-      log(QStringLiteral("SwfPlayer: drawing stops at %1 placements and path elements in one frame")
-              .arg(budget));
-    }
-    spent = true;
-    return false;
-  }
-
-  QBrush brush(const FillStyle& f, const ColorTransform& cx) const {
-    switch (f.kind) {
-      case FillStyle::Kind::solid: return QBrush(cx.apply(f.color));
-      case FillStyle::Kind::bitmap: return QBrush();
-      default: break;
-    }
-    QGradientStops stops;
-    for (const auto& stop : f.stops) stops.append({stop.first, cx.apply(stop.second)});
-    if (f.kind == FillStyle::Kind::linear) {
-      QLinearGradient g(-16384, 0, 16384, 0);
-      g.setStops(stops);
-      g.setSpread(f.spread);
-      QBrush b(g);
-      b.setTransform(f.matrix);
-      return b;
-    }
-    QRadialGradient g(QPointF(0, 0), 16384, QPointF(f.kind == FillStyle::Kind::focal ? f.focalPoint * 16384 : 0, 0));
-    g.setStops(stops);
-    g.setSpread(f.spread);
-    QBrush b(g);
-    b.setTransform(f.matrix);
-    return b;
+  // Takes the raster work of filling path through world from the budget.
+  bool affordFill(const QPainterPath& path, const QTransform& world, double weight = 1) {
+    const PathCost cost = pathCost(path, world, view);
+    return budget.afford(cost.edges + pixelCost(cost, clipCells, weight));
   }
 
   const QImage* bitmap(uint16_t id) const {
@@ -90,20 +48,13 @@ struct Renderer {
     return b ? &b->image : nullptr;
   }
 
-  static QImage transformed(const QImage& image, const ColorTransform& cx) {
-    if (cx.isIdentity()) return image;
-    QImage out = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < out.height(); ++y) {
-      auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-      for (int x = 0; x < out.width(); ++x) row[x] = cx.apply(QColor::fromRgba(row[x])).rgba();
-    }
-    return out;
-  }
-
   void fillBitmap(const ShapeItem& item, const QTransform& world, const ColorTransform& cx) {
     const QImage* image = bitmap(item.fill.bitmapID);
     if (!image || image->isNull()) return;
-    const QImage shown = transformed(*image, cx);
+    // Recolouring goes through every pixel of the picture, a few units each.
+    const int64_t recolouring = cx.isIdentity() ? 0 : 4ll * image->width() * image->height();
+    if (!budget.afford(recolouring) || !affordFill(item.path, world, blendWeight(item.fill))) return;
+    const QImage shown = recoloured(*image, cx);
     painter.save();
     painter.setTransform(world);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, item.fill.smooth);
@@ -119,40 +70,55 @@ struct Renderer {
     painter.restore();
   }
 
+  void stroke(const ShapeItem& item, const QTransform& world, const ColorTransform& cx) {
+    const LineStyle& line = item.line;
+    const QBrush brush = line.hasFill ? fillBrush(line.fill, cx) : QBrush(cx.apply(line.color));
+    const StrokePlan plan =
+        planStroke(line, brush, item.path, world, view, clipCells, line.hasFill ? blendWeight(line.fill) : 1);
+    if (!budget.afford(plan.units)) return;
+    if (plan.narrowed)
+      budget.once(widthSaid, QStringLiteral("SwfPlayer: strokes wider than the view drawn as wide as it"));
+    if (plan.kind == StrokePlan::Kind::coverView) {
+      painter.fillRect(world.inverted().mapRect(QRectF(view)), brush);
+    } else {
+      painter.strokePath(item.path, plan.pen);
+    }
+  }
+
   void drawShape(const Shape& shape, const QTransform& world, const ColorTransform& cx) {
-    const double scale = std::sqrt(std::abs(world.determinant()));
     for (const ShapeItem& item : shape.items) {
       painter.setTransform(world);
-      if (!item.stroke) {
-        if (item.fill.kind == FillStyle::Kind::bitmap) {
-          fillBitmap(item, world, cx);
-        } else {
-          painter.fillPath(item.path, brush(item.fill, cx));
-        }
-        continue;
+      if (item.stroke) {
+        stroke(item, world, cx);
+      } else if (item.fill.kind == FillStyle::Kind::bitmap) {
+        fillBitmap(item, world, cx);
+      } else if (affordFill(item.path, world, blendWeight(item.fill))) {
+        painter.fillPath(item.path, fillBrush(item.fill, cx));
       }
-      QPen pen(item.line.hasFill ? brush(item.line.fill, cx) : QBrush(cx.apply(item.line.color)), item.line.width);
-      pen.setCapStyle(item.line.cap);
-      pen.setJoinStyle(item.line.join);
-      pen.setMiterLimit(item.line.miterLimit);
-      if (item.line.width * scale < 1.0) {  // hairlines stay one pixel wide
-        pen.setCosmetic(true);
-        pen.setWidthF(1.0);
-      }
-      painter.strokePath(item.path, pen);
     }
+  }
+
+  const Font* font(const Glyph& g) const {
+    auto found = movie.characters.find(g.fontID);
+    const Font* f = found == movie.characters.end() ? nullptr : std::get_if<Font>(&found->second);
+    return f && g.index < f->glyphs.size() ? f : nullptr;
+  }
+
+  static QTransform placed(const Glyph& g, const Font& f) {
+    const double size = g.height / f.emSquare;
+    return QTransform(size, 0, 0, size, g.origin.x(), g.origin.y());
   }
 
   void drawText(const Text& text, const QTransform& world, const ColorTransform& cx) {
     for (const Glyph& g : text.glyphs) {
-      auto found = movie.characters.find(g.fontID);
-      const Font* font = found == movie.characters.end() ? nullptr : std::get_if<Font>(&found->second);
-      if (!font || g.index >= font->glyphs.size()) continue;
-      if (!spend(1 + font->glyphs[g.index].elementCount())) return;
-      const double size = g.height / font->emSquare;
-      QTransform glyph(size, 0, 0, size, g.origin.x(), g.origin.y());
-      painter.setTransform(glyph * text.matrix * world);
-      painter.fillPath(font->glyphs[g.index], cx.apply(g.color));
+      const Font* f = font(g);
+      if (!f) continue;
+      const QPainterPath& glyph = f->glyphs[g.index];
+      if (!budget.spend(1 + glyph.elementCount())) return;
+      const QTransform at = placed(g, *f) * text.matrix * world;
+      if (!affordFill(glyph, at)) continue;
+      painter.setTransform(at);
+      painter.fillPath(glyph, cx.apply(g.color));
     }
   }
 
@@ -162,22 +128,20 @@ struct Renderer {
     auto found = movie.characters.find(id);
     if (found == movie.characters.end() || level > limits.maxSpriteDepth) return out;
     if (const auto* shape = std::get_if<Shape>(&found->second)) {
-      if (!spend(elements(*shape))) return out;
+      if (!budget.spend(FrameBudget::elements(*shape))) return out;
       for (const ShapeItem& item : shape->items) {
         if (!item.stroke) out.addPath(world.map(item.path));
       }
     } else if (const auto* text = std::get_if<Text>(&found->second)) {
       for (const Glyph& g : text->glyphs) {
-        auto f = movie.characters.find(g.fontID);
-        const Font* font = f == movie.characters.end() ? nullptr : std::get_if<Font>(&f->second);
-        if (!font || g.index >= font->glyphs.size()) continue;
-        if (!spend(1 + font->glyphs[g.index].elementCount())) return out;
-        const double size = g.height / font->emSquare;
-        out.addPath((QTransform(size, 0, 0, size, g.origin.x(), g.origin.y()) * text->matrix * world).map(font->glyphs[g.index]));
+        const Font* f = font(g);
+        if (!f) continue;
+        if (!budget.spend(1 + f->glyphs[g.index].elementCount())) return out;
+        out.addPath((placed(g, *f) * text->matrix * world).map(f->glyphs[g.index]));
       }
     } else if (const auto* sprite = std::get_if<Sprite>(&found->second)) {
       for (const auto& [depth, p] : sprite->firstFrame) {
-        if (!spend(1)) break;
+        if (!budget.spend(1)) break;
         out.addPath(outline(p.characterID, p.matrix * world, level + 1));
       }
     }
@@ -188,44 +152,68 @@ struct Renderer {
     auto found = movie.characters.find(id);
     if (found == movie.characters.end()) return;
     if (const auto* shape = std::get_if<Shape>(&found->second)) {
-      if (spend(elements(*shape))) drawShape(*shape, world, cx);
+      if (budget.spend(FrameBudget::elements(*shape))) drawShape(*shape, world, cx);
       return;
     }
     if (const auto* text = std::get_if<Text>(&found->second)) return drawText(*text, world, cx);
     if (const auto* sprite = std::get_if<Sprite>(&found->second)) {
       if (level >= limits.maxSpriteDepth) {
-        if (!depthLogged && log) log(QStringLiteral("SwfPlayer: sprites nested past %1 levels dropped").arg(limits.maxSpriteDepth));
-        depthLogged = true;
+        budget.once(
+            depthSaid,
+            QStringLiteral("SwfPlayer: sprites nested past %1 levels dropped").arg(limits.maxSpriteDepth));
         return;
       }
       drawList(sprite->firstFrame, world, cx, level + 1);
     }
   }
 
+  // The mask becomes the painter's clip once, intersected with the clip in force, for every
+  // placement it covers: the raster engine intersects the two clips' spans row by row, where
+  // intersecting the outlines themselves grew with the product of their crossings.
+  Mask mask(const Placement& p, const QTransform& at, int level, bool hidden) {
+    Mask m{p.clipDepth, true, clipCells};
+    if (hidden) return m;
+    if (masksInForce >= limits.maxMaskDepth) {
+      budget.once(masksSaid, QStringLiteral("SwfPlayer: masks nested past %1 levels hide what they cover")
+                                 .arg(limits.maxMaskDepth));
+      return m;
+    }
+    const QPainterPath path = outline(p.characterID, at, level);  // device space
+    const PathCost cost = pathCost(path, QTransform(), view);
+    if (!budget.afford(cost.edges + pixelCost(cost, clipCells, 0))) return m;
+    painter.save();
+    painter.setTransform(QTransform());
+    painter.setClipPath(path, Qt::IntersectClip);
+    ++masksInForce;
+    clipCells = std::min(view.width() + 2.0, clipCells + cost.cellsPerRow);
+    m.hides = false;
+    return m;
+  }
+
+  void unmask(const Mask& m) {
+    if (m.hides) return;
+    painter.restore();
+    --masksInForce;
+    clipCells = m.cellsBefore;
+  }
+
   void drawList(const DisplayList& list, const QTransform& world, const ColorTransform& cx, int level) {
-    struct Mask {
-      int until;
-      QPainterPath path;  // device space
-    };
     std::vector<Mask> masks;
     for (const auto& [depth, p] : list) {
-      if (!spend(1)) return;
-      while (!masks.empty() && masks.back().until < depth) masks.pop_back();
+      if (!budget.spend(1)) break;
+      while (!masks.empty() && masks.back().until < depth) {
+        unmask(masks.back());
+        masks.pop_back();
+      }
+      const bool hidden = !masks.empty() && masks.back().hides;
       const QTransform at = p.matrix * world;
       if (p.clipDepth > 0) {
-        QPainterPath path = outline(p.characterID, at, level);
-        if (!masks.empty()) path = path.intersected(masks.back().path);
-        masks.push_back({p.clipDepth, path});
-        continue;
+        masks.push_back(mask(p, at, level, hidden));
+      } else if (!hidden) {
+        drawCharacter(p.characterID, at, cx.after(p.cxform), level);
       }
-      painter.save();
-      if (!masks.empty()) {
-        painter.setTransform(QTransform());
-        painter.setClipPath(masks.back().path, Qt::IntersectClip);
-      }
-      drawCharacter(p.characterID, at, cx.after(p.cxform), level);
-      painter.restore();
     }
+    for (auto m = masks.rbegin(); m != masks.rend(); ++m) unmask(*m);
   }
 };
 
@@ -238,22 +226,22 @@ DisplayList displayListAt(const Movie& movie, int frame) {
   return list;
 }
 
-QImage renderSwfFrame(const Movie& movie, int frame, QSize size, const QColor& background, const SwfLimits& limits,
-                      const SwfLog& log) {
+QImage renderSwfFrame(const Movie& movie, int frame, QSize size, const QColor& background,
+                      const SwfLimits& limits, const SwfLog& log) {
   QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32);
   image.fill(background);
   const QRectF stage = movie.stage;
   if (stage.width() <= 0 || stage.height() <= 0) return image;
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QTransform world = QTransform::fromTranslate(-stage.left(), -stage.top()) *
-                           QTransform::fromScale(image.width() / stage.width(), image.height() / stage.height());
+  const QTransform world =
+      QTransform::fromTranslate(-stage.left(), -stage.top()) *
+      QTransform::fromScale(image.width() / stage.width(), image.height() / stage.height());
   if (movie.background) {
     painter.setTransform(world);
     painter.fillRect(stage, *movie.background);
   }
-  Renderer renderer{movie, limits, log, painter};
-  renderer.setBudget();
+  Renderer renderer{movie, limits, painter, image.rect(), FrameBudget(movie, limits, image.size(), log)};
   renderer.drawList(displayListAt(movie, frame), world, ColorTransform{}, 0);
   return image;
 }

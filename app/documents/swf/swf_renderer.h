@@ -1,8 +1,10 @@
 // renderSwfFrame: one frame of a parsed page as an ARGB32 image of the given size: the stage
 // stretched over the whole image, the background colour behind it, drawn with an antialiased
-// QPainter. Masks (clip depths) clip the depths they cover; sprites deeper than the bound are
-// dropped with a log line, and drawing stops, with a log line, once a frame has drawn the
-// placements and path elements its budget allows. Any thread; the movie is only read.
+// QPainter. Masks (clip depths) clip the depths they cover, each set as the clip once; sprites
+// and masks nested past their bounds are dropped, drawing stops once a frame has drawn the
+// placements and path elements its budget allows, and a drawing whose raster work would pass
+// the frame's (swf_frame_budget.h) is left out, each with one log line. Any thread; the movie is
+// only read.
 #pragma once
 
 #include <QtCore/QSize>

@@ -117,11 +117,18 @@ class ShapeBuilder {
     fills_.push_back(b.bytes());
     return *this;
   }
-  ShapeBuilder& line(int widthTwips, const QColor& c) {
+  // cap and join as DefineShape4 codes them (0 round, 1 none or bevel, 2 square or miter).
+  ShapeBuilder& line(int widthTwips, const QColor& c, int cap = 0, int join = 0) {
     Bits b;
     b.u16(widthTwips);
-    if (version_ == 4) { b.ub(0, 2); b.ub(0, 2); b.ub(0, 1); b.ub(0, 3); b.ub(0, 5); b.ub(0, 1); b.ub(0, 2); b.rgba(c); }
-    else colour(b, c);
+    if (version_ == 4) {
+      b.ub(static_cast<uint32_t>(cap), 2); b.ub(static_cast<uint32_t>(join), 2); b.ub(0, 1); b.ub(0, 3); b.ub(0, 5);
+      b.ub(0, 1); b.ub(static_cast<uint32_t>(cap), 2);
+      if (join == 2) b.u16(3 << 8);  // miter limit 3
+      b.rgba(c);
+    } else {
+      colour(b, c);
+    }
     lines_.push_back(b.bytes());
     return *this;
   }

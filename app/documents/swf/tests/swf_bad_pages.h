@@ -1,8 +1,11 @@
 // The table of bad pages: cuts in header, tag and shape, lengths past the end, short and long
 // inflates, a 65535 x 65535 image and sprites too deep; each must give a blank or partial page and
-// a log line. Shared by the player's tests and the benchmark of the memory each one takes.
+// a log line. Then pages of a few kilobytes that cost the raster engine far more than their size:
+// crossing stars as fills and masks, and very wide strokes. Shared by the player's tests, the
+// benchmarks of the time and memory each one takes, and the fuzz seeds.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -80,12 +83,10 @@ inline QByteArray nestedSprites(int levels) {
   return w.fws();
 }
 
-// Sprite 2 places the blue shape, then itself at `copies` depths: each level it is drawn at
-// draws it `copies` times over, down to the sprite depth bound.
-inline QByteArray selfPlacingSprite(int copies) {
+// Sprite 2 places the shape, then itself at `copies` depths: each level it is drawn at draws it
+// `copies` times over, down to the sprite depth bound.
+inline QByteArray selfPlacingSprite(int copies, const ShapeBuilder& s) {
   SwfWriter w = writer();
-  ShapeBuilder s;
-  s.solid(kBlue).rect(0, 0, 2000, 1600);
   w.shape(1, s);
   SwfWriter inner = writer();
   inner.place2(1, 1);
@@ -97,6 +98,83 @@ inline QByteArray selfPlacingSprite(int copies) {
   b.raw(inner.tags());
   w.tag(39, b.bytes());
   w.place2(1, 2).showFrame().end();
+  return w.fws();
+}
+
+// ... with a blue stage for the shape.
+inline QByteArray selfPlacingSprite(int copies) {
+  ShapeBuilder s;
+  s.solid(kBlue).rect(0, 0, 2000, 1600);
+  return selfPlacingSprite(copies, s);
+}
+
+// A star of `edges` edges (odd) round the stage's centre: each edge crosses nearly every other,
+// so the shape holds some edges² / 2 crossings.
+inline ShapeBuilder& star(ShapeBuilder& s, int edges, int radius, double turn = 0) {
+  const int step = edges / 2;
+  auto at = [&](int i) {
+    const double a = turn + 2 * M_PI * (i * step % edges) / edges;
+    return QPoint(kW * 10 + static_cast<int>(std::lround(radius * std::cos(a))),
+                  kH * 10 + static_cast<int>(std::lround(radius * std::sin(a))));
+  };
+  QPoint pen = at(0);
+  s.move(pen.x(), pen.y(), -1, 1);
+  for (int i = 1; i <= edges; ++i) {
+    const QPoint next = at(i);
+    s.lineTo(next.x() - pen.x(), next.y() - pen.y());
+    pen = next;
+  }
+  return s;
+}
+
+// Crossing stars over a whole-stage rectangle, each turned by its angle and a mask inside the
+// one before.
+inline QByteArray maskedByStars(int edges, const std::vector<double>& turns) {
+  SwfWriter w = writer();
+  ShapeBuilder body;
+  body.solid(kRed).rect(0, 0, kW * 20, kH * 20);
+  w.shape(1, body);
+  for (std::size_t i = 0; i < turns.size(); ++i) {
+    ShapeBuilder mask;
+    star(mask.solid(kBlue), edges, 780, turns[i]);
+    w.shape(static_cast<int>(i) + 2, mask).place2(static_cast<int>(i) + 1, static_cast<int>(i) + 2, {}, 100);
+  }
+  w.place2(99, 1).showFrame().end();
+  return w.fws();
+}
+
+inline QByteArray maskInMask(int edges) { return maskedByStars(edges, {0, 0.01}); }
+
+// One crossing star filled.
+inline QByteArray crossingStar(int edges) {
+  SwfWriter w = writer();
+  ShapeBuilder s;
+  star(s.solid(kRed), edges, 780);
+  w.shape(1, s).place2(1, 1).showFrame().end();
+  return w.fws();
+}
+
+// One crossing star masking `placements` small squares.
+inline QByteArray maskOverMany(int edges, int placements) {
+  SwfWriter w = writer();
+  ShapeBuilder mask, square;
+  star(mask.solid(kBlue), edges, 780);
+  square.solid(kRed).rect(0, 0, 40, 40);
+  w.shape(1, mask).shape(2, square).place2(1, 1, {}, placements + 1);
+  for (int i = 0; i < placements; ++i)
+    w.place2(i + 2, 2, QTransform::fromTranslate((i * 40) % (kW * 20), (i * 40) / (kW * 20) * 40));
+  w.showFrame().end();
+  return w.fws();
+}
+
+// A zigzag of `edges` short edges from (10, 10) pixels stroked `width` twips wide, placed at
+// `scale`; square ends and mitred corners (DefineShape4) where not round.
+inline QByteArray wideStroke(int edges, int width, double scale, bool round = true) {
+  SwfWriter w = writer();
+  ShapeBuilder s(round ? 3 : 4);
+  s.line(width, kGreen, round ? 0 : 2, round ? 0 : 2).move(0, 0, -1, -1, 1);
+  for (int i = 0; i < edges; ++i) s.lineTo(3, i % 2 ? 3 : -3);
+  w.shape(1, s, round ? 3 : 4).place2(1, 1, QTransform(scale, 0, 0, scale, 200, 200)).showFrame().end();
   return w.fws();
 }
 

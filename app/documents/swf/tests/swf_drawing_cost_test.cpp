@@ -1,0 +1,193 @@
+// What a page costs to draw is bounded by what the drawing really costs: masks inside masks, a
+// mask over thousands of placements and a stroke far wider than the view draw within a small
+// heap; nested masks show what all of them cover; a drawing whose raster work would pass the
+// frame's is left out, and masks nested too deep hide what they cover, each said once; a stroke
+// wider than the view covers it, or with square corners is drawn as wide as it. What these
+// pages cost in time is in bench/doc_page_bench.cpp.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "app/documents/swf/swf_player.h"
+#include "app/documents/swf/tests/swf_bad_pages.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SWF_HEAP_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SWF_HEAP_HOOKS 1
+#endif
+#endif
+
+#ifdef SWF_HEAP_HOOKS
+#include <sanitizer/allocator_interface.h>
+
+// The heap's live bytes, from the sanitizer's allocation hooks, and the most seen at once.
+namespace {
+std::atomic<int64_t> g_live{0};
+std::atomic<int64_t> g_peak{0};
+}  // namespace
+
+extern "C" void __sanitizer_malloc_hook(const volatile void*, size_t size) {
+  const int64_t live = g_live += static_cast<int64_t>(size);
+  int64_t peak = g_peak.load();
+  while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+  }
+}
+
+extern "C" void __sanitizer_free_hook(const volatile void* p) {
+  if (p) g_live -= static_cast<int64_t>(__sanitizer_get_allocated_size(p));
+}
+#endif
+
+using namespace swfscenes;
+
+namespace {
+
+// The most the heap grew above where it stood while fn ran (-1 without the hooks).
+template <typename Fn>
+int64_t heapGrowth(Fn fn) {
+#ifdef SWF_HEAP_HOOKS
+  const int64_t before = g_live.load();
+  g_peak = before;
+  fn();
+  return g_peak.load() - before;
+#else
+  fn();
+  return -1;
+#endif
+}
+
+struct Drawn {
+  QImage image;
+  QStringList log;
+  int64_t heap = 0;
+};
+
+Drawn draw(const QByteArray& swf, QSize view = QSize(kW, kH)) {
+  Drawn d;
+  auto player = CreateSwfPlayer([&](const QString& line) { d.log << line; });
+  d.heap = heapGrowth([&] {
+    player->OpenFile(swf.constData(), static_cast<uint32_t>(swf.size()), nullptr, 0, 0);
+    player->SetViewPort(0, 0, static_cast<float>(view.width()), static_cast<float>(view.height()));
+    player->SetBkColor(255, 255, 255);
+    player->Draw(nullptr);
+  });
+  d.image = player->DrawnImage();
+  return d;
+}
+
+// How much of the red body shows at a pixel (0 to 1), over white.
+double redCover(const QImage& image, int x, int y) {
+  return (255 - image.pixelColor(x, y).green()) / 255.0;
+}
+
+}  // namespace
+
+TEST(SwfDrawingCostTest, HostilePagesDrawWithinASmallHeap) {
+  struct Case {
+    const char* name;
+    QByteArray swf;
+    std::optional<QColor> everywhere;  // what the whole view shows, where fixed
+  };
+  const Case cases[] = {
+      // Intersecting the two outlines took 342 MB and seconds.
+      {"a mask of 251 crossing edges inside another", maskInMask(251), std::nullopt},
+      {"a mask of 501 crossing edges over 2000 squares", maskOverMany(501, 2000), std::nullopt},
+      {"a stroke 65535 twips wide at scale 50", wideStroke(2000, 65535, 50), kGreen},
+  };
+  constexpr int64_t kBound = 4 << 20;  // the old intersection of outlines took over 25 MB here
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Drawn d = draw(c.swf);
+    ASSERT_EQ(d.image.size(), QSize(kW, kH));
+#ifdef SWF_HEAP_HOOKS
+    EXPECT_GT(d.heap, kW * kH * 4);  // at least the raster: the hooks count
+    EXPECT_LT(d.heap, kBound);
+#endif
+    EXPECT_TRUE(d.log.isEmpty()) << d.log.join('\n').toStdString();
+    if (c.everywhere) {
+      for (const QPoint p :
+           {QPoint(0, 0), QPoint(kW - 1, 0), QPoint(0, kH - 1), QPoint(kW - 1, kH - 1), QPoint(50, 40)}) {
+        EXPECT_EQ(d.image.pixelColor(p), *c.everywhere) << p.x() << "," << p.y();
+      }
+    }
+  }
+}
+
+TEST(SwfDrawingCostTest, NestedMasksShowWhatAllOfThemCover) {
+  // Each pixel of the body shows as much as both masks together let through: the product of what
+  // each shows alone. Intersecting the outlines got hundreds of pixels wrong where they cross.
+  for (const QSize view : {QSize(kW, kH), QSize(400, 320)}) {
+    SCOPED_TRACE(view.width());
+    const QImage both = draw(maskInMask(11), view).image;
+    const QImage first = draw(maskedByStars(11, {0}), view).image;
+    const QImage second = draw(maskedByStars(11, {0.01}), view).image;
+    int wrong = 0;
+    for (int y = 0; y < view.height(); ++y) {
+      for (int x = 0; x < view.width(); ++x) {
+        wrong += std::abs(redCover(both, x, y) - redCover(first, x, y) * redCover(second, x, y)) > 2.5 / 255;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(SwfDrawingCostTest, ADrawingPastTheFramesRasterWorkIsLeftOutAndTheRestDrawn) {
+  // A star of 401 crossing edges over the stage costs seconds at 640 x 512, first filled and then
+  // as a mask; the squares after each still draw.
+  SwfWriter w = writer();
+  ShapeBuilder star401, square, body;
+  star(star401.solid(kRed), 401, 780);
+  square.solid(kBlue).rect(0, 0, 200, 200);
+  body.solid(kGreen).rect(0, 0, kW * 20, kH * 20);
+  w.shape(1, star401).shape(2, square).shape(3, body);
+  w.place2(1, 1)
+      .place2(2, 2)
+      .place2(3, 1, {}, 5)
+      .place2(4, 3)
+      .place2(6, 2, QTransform::fromTranslate(1800, 0));
+  w.showFrame().end();
+  const Drawn d = draw(w.fws(), QSize(640, 512));
+  EXPECT_EQ(d.log.filter("SwfPlayer: drawings past a frame's raster work of").size(), 1)
+      << d.log.join('\n').toStdString();
+  EXPECT_EQ(d.image.pixelColor(320, 256), kWhite);  // neither the star nor, in its mask, the body
+  EXPECT_EQ(d.image.pixelColor(30, 30), kBlue);
+  EXPECT_EQ(d.image.pixelColor(610, 30), kBlue);
+}
+
+TEST(SwfDrawingCostTest, MasksNestedPastTheBoundHideWhatTheyCover) {
+  const QString line = QStringLiteral("SwfPlayer: masks nested past 16 levels hide what they cover");
+  struct Case {
+    int masks;
+    QColor shown;
+    bool said;
+  };
+  for (const Case& c : {Case{16, kRed, false}, Case{17, kWhite, true}}) {
+    SCOPED_TRACE(c.masks);
+    SwfWriter w = writer();
+    ShapeBuilder all;
+    all.solid(kRed).rect(0, 0, kW * 20, kH * 20);
+    w.shape(1, all);
+    for (int depth = 1; depth <= c.masks; ++depth) w.place2(depth, 1, {}, 100);
+    w.place2(99, 1).showFrame().end();
+    const Drawn d = draw(w.fws());
+    EXPECT_EQ(d.image.pixelColor(50, 40), c.shown);
+    EXPECT_EQ(d.log.count(line), c.said ? 1 : 0) << d.log.join('\n').toStdString();
+  }
+}
+
+TEST(SwfDrawingCostTest, AStrokeWiderThanTheViewCoversItOrIsDrawnAsWideAsIt) {
+  // Round ends and joins cover the view; square ones are narrowed to its reach, and say so.
+  const QString line = QStringLiteral("SwfPlayer: strokes wider than the view drawn as wide as it");
+  for (const bool round : {true, false}) {
+    SCOPED_TRACE(round);
+    const Drawn d = draw(wideStroke(40, 65535, 1, round));
+    EXPECT_EQ(d.log.count(line), round ? 0 : 1) << d.log.join('\n').toStdString();
+    EXPECT_EQ(d.image.pixelColor(50, 40), kGreen);
+    EXPECT_EQ(d.image.pixelColor(kW - 1, kH - 1), kGreen);
+  }
+}
