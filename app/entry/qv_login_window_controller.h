@@ -8,8 +8,8 @@
 // in which it reported (it may be inside its own call). A launch link whose entry ended without
 // joining (refused, locked out, stopped) stays in memory and the form offers "重新入会" for it,
 // until a join, a login from the form or another link. The cause of a failed entry (its failure
-// or time-out text) stays on the form, under any alert that follows, until the user starts an
-// entry again or stops one. Main thread only.
+// or time-out text) stays below the form, clear of the alert that follows, until the user starts
+// an entry again or stops one. Main thread only.
 #pragma once
 
 #include <QtCore/QPointer>

@@ -335,8 +335,12 @@ Rect QVMeetingLoginBaseView::loginFormFrame() const {
 }
 
 Rect QVMeetingLoginBaseView::causeFrame() const {
+  // Below the form, clear of an alert over the window's middle; in the gap under the logo where
+  // a window made small leaves no room above the footer.
   const Rect form = loginFormFrame();
-  return Rect(0, form.origin.y + form.size.height + 9, bounds().size.width, 22);
+  const double below = form.origin.y - 30, footer = 50 * size_scale_ + 64;
+  const double y = below >= footer + 4 ? below : form.origin.y + form.size.height + 9;
+  return Rect(0, y, bounds().size.width, 22);
 }
 
 void QVMeetingLoginBaseView::setCause(const QString& cause) {

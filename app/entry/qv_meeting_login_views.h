@@ -1,8 +1,8 @@
 // The login window's views. QVMeetingLoginBaseView fills the window: background picture, logo,
 // certification and copyright lines, the settings button (it asks the coordinator for the
 // server-address panel), the login form and, over everything and hidden at first, the joining
-// pane, and, between the logo and the form, the cause of the last entry that ended without a
-// join (hidden while there is none). Every size follows s = W / 1440 (the design width). QVMeetingLoginView is the form: the
+// pane, and, below the form, the cause of the last entry that ended without a join (hidden
+// while there is none). Every size follows s = W / 1440 (the design width). QVMeetingLoginView is the form: the
 // attendee-name field, the masked meeting-password field (digits only), pre-filled from the last
 // login ("loginUserName" in the user defaults, "loginPassword" in the credential store, read once
 // at creation), and the "快速入会" button, whose owner re-targets it; below it "重新入会", hidden
@@ -116,7 +116,7 @@ class QVMeetingLoginBaseView : public QVView {
 
  private:
   platform::Rect loginFormFrame() const;
-  // In the fixed gap above the form, the view's width.
+  // Below the form (above it where the footer leaves no room), the view's width.
   platform::Rect causeFrame() const;
   // The frames that follow the certification text's width.
   double certificationWidth() const;

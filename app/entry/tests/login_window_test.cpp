@@ -367,8 +367,9 @@ TEST_F(LoginWindow, ALaunchThatEndedWithoutAJoinIsOneRejoinPressAway) {
 }
 
 // An entry that ends with its cause (here an update asked for that cannot be handed over): the
-// joining pane fades as the alert comes up, and the form keeps the cause above it, under the
-// alert, until the user starts an entry again or stops one.
+// joining pane fades as the alert comes up, and the cause stays below the form, clear of the
+// alert, until the user starts an entry again or stops one (also where a small window puts it
+// above the form).
 TEST_F(LoginWindow, TheCauseOfAFailedEntryStaysOnTheFormUntilTheUserActs) {
   QVLoginWindowController* controller = shownLoginWindow();
   QVLoginViewController* vc = controller->loginViewController();
@@ -385,6 +386,13 @@ TEST_F(LoginWindow, TheCauseOfAFailedEntryStaysOnTheFormUntilTheUserActs) {
   ASSERT_FALSE(base->causeLabel()->isHidden());
   EXPECT_EQ(base->causeLabel()->text(), update);
   expectMatchesGolden(render(base), "login_window_cause");
+  const Rect form = base->loginView()->frame();
+  EXPECT_LT(base->causeLabel()->frame().origin.y + base->causeLabel()->frame().size.height, form.origin.y);
+  const platform::Size size = base->frame().size;
+  base->setFrameSize(platform::Size{1008, 500});  // the window on a screen too small for it
+  EXPECT_GT(base->causeLabel()->frame().origin.y, base->loginView()->frame().origin.y + 200);
+  EXPECT_LT(base->causeLabel()->frame().origin.y + 22, base->logoView()->frame().origin.y);
+  base->setFrameSize(size);
 
   // A new entry: gone. Its own failure, told after the failed step (a refusal), stays in turn.
   vc->loginButtonDidPressed({});
