@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "app/util/qv_dispatch_thread_help.h"
@@ -189,7 +190,12 @@ TEST_F(UpdateDownloadTest, AKeptPartOfAnotherArchiveIsFetchedAnew) {
     ASSERT_TRUE(wait());
     std::vector<std::string> made;
     for (const std::string& line : UpdateServer::shared().requests("anew.bin")) made.push_back(line.substr(0, line.rfind(' ')));
-    EXPECT_EQ(std::vector<std::string>(made.begin() + static_cast<long>(before), made.end()), c.requests);
+    // Sorted: nginx may log a dropped answer after the request that follows it.
+    std::vector<std::string> run(made.begin() + static_cast<long>(before), made.end());
+    std::vector<std::string> want = c.requests;
+    std::sort(run.begin(), run.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(run, want);
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_digest_, digest(source));
     EXPECT_EQ(install_test::readFile(target() + ".length"), "300000");
