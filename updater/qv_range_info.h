@@ -19,6 +19,8 @@ class QVRangeInfo {
   // The first byte of a 206 answer's "Content-Range: bytes <first>-<last>/<size or *>", or -1
   // when the header is not of that form or last is below first.
   static qint64 contentRangeStart(const QByteArray& header);
+  // The size of the whole file that header names, or -1 (not of that form, or "*").
+  static qint64 contentRangeTotal(const QByteArray& header);
 
  private:
   qint64 first_ = -1;

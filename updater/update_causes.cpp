@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/util/product_version.h"
+
 namespace update_causes {
 
 QString ofErrno(int error) {
@@ -17,6 +19,11 @@ QString ofReason(const std::string& why) {
     if (why.find(std::strerror(error)) != std::string::npos) return QStringLiteral("%1（%2）").arg(ofErrno(error), reason);
   }
   return reason;
+}
+
+QString ofArchiveVersion(const QString& version, const QString& range) {
+  const QString named = ProductVersion::wellFormed(version) ? version : QStringLiteral("未标明");
+  return QStringLiteral("更新包的版本 %1 不在要求的版本 %2 之内").arg(named, range);
 }
 
 QString ofStatus(int status) { return QStringLiteral("服务器拒绝了下载（错误码：%1）").arg(status); }

@@ -19,12 +19,16 @@ inline constexpr char kNoSpace[] = "磁盘空间不足";
 inline constexpr char kNoPermission[] = "没有写入权限";
 inline constexpr char kCannotWrite[] = "无法写入更新文件";
 inline constexpr char kUnfinished[] = "更新未完成";
+inline constexpr char kOtherUpdater[] = "另一个更新程序没有结束，本次未更新";
 
 // What an errno of a write or a rename says to a person: disk space, permission, or the text.
 QString ofErrno(int error);
 // A reason of the installation's core (English, ending in a strerror text): disk space or
 // permission when it names one, with the reason in brackets, else the reason itself.
 QString ofReason(const std::string& why);
+// An archive whose bundle is of a version the site does not take (`version` empty or not a
+// version: it names none).
+QString ofArchiveVersion(const QString& version, const QString& range);
 // An answer other than 2xx from the update server.
 QString ofStatus(int status);
 // The cause the restarted program shows: the window's own wording where it names the window's

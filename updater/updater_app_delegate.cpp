@@ -72,6 +72,7 @@ void UpdaterAppDelegate::applicationDidFinishLaunching() {
   UpdaterDiagnosisInfo::shareInstance();
   if (redirectLog) redirectLog();
   platform::log(QStringLiteral("applicationDidFinishLaunching:"));
+  if (!startNote.isEmpty()) platform::log(startNote);
   sharedDelegate = this;
   applicationResetWithEnvironment();
   clearLeftovers();
@@ -121,6 +122,7 @@ void UpdaterAppDelegate::applicationResetWithEnvironment() {
   bundleName = stringWithEnvironmentKey(QStringLiteral("bundleName"));
   productPath = stringWithEnvironmentKey(QStringLiteral("productPath"));
   updaterFolder = stringWithEnvironmentKey(QStringLiteral("updaterFolder"));
+  versionRange = stringWithEnvironmentKey(QStringLiteral("versionRange"));
   if (!updaterFolder.has_value() || updaterFolder->isEmpty()) updaterFolder = getUpdaterFolder();
   platform::log(QStringLiteral("\nupdaterFolder: %1").arg(*updaterFolder));
   const QString list = *updaterFolder + "/" + kPlistName;
@@ -137,12 +139,14 @@ void UpdaterAppDelegate::applicationResetWithEnvironment() {
     fill(productPath, "productPath");
     fill(download_url, "downloadUrl");
     fill(launchCode, "launchCode");
+    fill(versionRange, "versionRange");
   } else if (!bundleName.has_value()) {
     bundleName = QStringLiteral("%1.app").arg(QStringLiteral("Peltrix"));
   }
   platform::log(QStringLiteral("\nbundleName: %1").arg(bundleName.value_or(QString())));
   platform::log(QStringLiteral("\nproductPath: %1").arg(productPath.value_or(QString())));
   platform::log(QStringLiteral("\ndownloadUrl: %1").arg(loggableUrl(downloadUrl())));
+  platform::log(QStringLiteral("\nversionRange: %1").arg(versionRange.value_or(QString())));
 }
 
 QString UpdaterAppDelegate::targetFileNameWithUrl(const QString& url) {
@@ -185,8 +189,13 @@ void UpdaterAppDelegate::clearLeftovers() {
     }
   }
   if (!downloadUrl().isEmpty()) {
-    QFile::remove(defualtTargetFilePath());
-    QFile::remove(defualtTargetFilePath() + ".sig");
+    // A part an earlier run kept is resumed if the signature fetched first is still its own.
+    const QString target = defualtTargetFilePath();
+    if (isResumablePart(target)) {
+      platform::log(QStringLiteral("kept for a resume: %1 of %2 bytes").arg(QFileInfo(target).size()).arg(recordedLength(target)));
+    } else {
+      removeDownload(target);
+    }
   }
   if (productPath.has_value() && !productPath->isEmpty()) update_install::BundleSwap::repair(productPath->toStdString());
 }

@@ -1,14 +1,15 @@
 // UpdaterAppDelegate: the updater program's delegate (the application's own is QVAppDelegate of
-// app/shell, a different class). At start it takes the five hand-over
-// parameters from its environment, or else from "PeltrixUpdater.plist" in the update folder
-// (each Base64 of UTF-8; a variable set and not empty wins key by key), clears what an earlier
-// run left, shows its window and starts the download, or refuses with the alert "运行更新失败"
-// when the download address is missing or not https, or the product is not a bundle named
-// bundleName in a folder we may write. Download (updater_app_delegate_download.cpp): the archive's
-// detached signature from the same origin first (missing or malformed: refused at once), then
+// app/shell, a different class). At start it takes the hand-over parameters (the five of the
+// list and the version range) from its environment, or else from "PeltrixUpdater.plist" in the
+// update folder (each Base64 of UTF-8; a variable set and not empty wins key by key), clears what
+// an earlier run left but a part of a download, shows its window and starts the download, or
+// refuses with the alert "运行更新失败" when the download address is missing or not https, or the
+// product is not a bundle named bundleName in a folder we may write. Download
+// (updater_app_delegate_download.cpp): the archive's detached signature from the same origin
+// first (missing or malformed: refused at once; another than a kept part's: the part goes), then
 // GET with resume into the update folder, its SHA-256 taken as it arrives. Installation
-// (updater_app_delegate_install.cpp): signature check, then unpacking, swap, restart, each failure
-// leaving the installed application as it was.
+// (updater_app_delegate_install.cpp): signature check, then unpacking, the bundle's version
+// against the range, swap, restart, each failure leaving the installed application as it was.
 //
 // The user always ends in a running program: a refused update (signature, archive, disk,
 // permission, a new program that does not start) shows "安装失败：<cause>", starts the installed
@@ -61,6 +62,14 @@ class UpdaterAppDelegate : public QObject, public QVUpdaterViewDelegate {
   // Launch.
   void applicationWillFinishLaunching();
   void applicationDidFinishLaunching();
+  // In place of the launch, when another copy held the lock on its way out and did not end: the
+  // installed program is started again, told why, and this copy ends.
+  void startInstalledInstead();
+  // Logged once the log goes to its file (how this copy came to start).
+  QString startNote;
+  // This copy has started the program (or is watching its start) and will end: a later copy
+  // waits for it rather than leaving the update to it.
+  bool onItsWayOut() const { return start_pending_ || handed_over_; }
   void applicationResetWithEnvironment();
   static std::optional<QString> stringWithEnvironmentKey(const QString& key);
   static std::optional<QString> decodeBase64String(const std::optional<QString>& text);
@@ -94,6 +103,12 @@ class UpdaterAppDelegate : public QObject, public QVUpdaterViewDelegate {
   static void setHeadField(const QString& name, const QString& value, QVariantMap& parameters);
   static QString getUserAgent();
   static qint64 cachedSizeWithPath(const QString& path);
+  // A download is the file, its signature "<file>.sig" and the archive's size "<file>.length"
+  // as the server first named it. A part (shorter than that size, with its signature) is kept
+  // when a run ends, for the next run of the same archive to resume; anything else goes.
+  static qint64 recordedLength(const QString& file_path);
+  static bool isResumablePart(const QString& file_path);
+  static void removeDownload(const QString& file_path);
 
   // Installation; YES when the updater hands over (and ends) or waits to see the new program
   // start (startPending), NO when it failed.
@@ -104,6 +119,9 @@ class UpdaterAppDelegate : public QObject, public QVUpdaterViewDelegate {
 
   // Parameters.
   std::optional<QString> launchCode, bundleName, productPath, updaterFolder;
+  // The versions ("LOW,HIGH") the site takes: an archive of another version is refused, and the
+  // program installed is told them, to check itself. Absent from an older hand-over: no check.
+  std::optional<QString> versionRange;
   std::optional<QString> download_url;
   std::optional<QVariantMap> updatePlist;
   QString downloadUrl() const override { return download_url.value_or(QString()); }
@@ -143,6 +161,8 @@ class UpdaterAppDelegate : public QObject, public QVUpdaterViewDelegate {
   bool restartInstalled(const QString& cause);
   void finishInstall(bool handed_over);
   bool installArchive(const QString& archive, QString& error);
+  // The unpacked bundle's version lies in versionRange (or none was handed over); else the cause.
+  bool archiveVersionFits(const std::string& staging, QString& error) const;
   void clearLeftovers();
   void watchStart(int pidfd);
   Q_INVOKABLE void decideStart();
@@ -150,6 +170,7 @@ class UpdaterAppDelegate : public QObject, public QVUpdaterViewDelegate {
   QMap<QString, QVWindowController*> window_controllers_;
   bool is_loading_ = false;
   bool cancel_loading_ = false;
+  bool restart_from_zero_ = false;  // the answer showed the kept part to be of another archive
   std::unique_ptr<platform::HTTPRequestOperation> request_operation_;
   std::unique_ptr<UpdateOutput> output_;
   std::unique_ptr<QByteArray> signature_;

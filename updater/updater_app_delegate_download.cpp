@@ -6,6 +6,7 @@
 #include <QtNetwork/QNetworkRequest>
 
 #include <cerrno>
+#include <utility>
 
 #include "app/platform/foundation/http_request_operation.h"
 #include "app/platform/foundation/log.h"
@@ -85,8 +86,26 @@ bool UpdaterAppDelegate::startHttpRequestOperationWithUrl(const QString& url, co
   return startArchiveDownload(url, file_path);
 }
 
+qint64 UpdaterAppDelegate::recordedLength(const QString& file_path) {
+  QFile record(file_path + ".length");
+  bool number = false;
+  const qint64 length = record.open(QIODevice::ReadOnly) ? record.read(24).trimmed().toLongLong(&number) : -1;
+  return number && length > 0 ? length : -1;
+}
+
+void UpdaterAppDelegate::removeDownload(const QString& file_path) {
+  for (const QString& path : {file_path, file_path + ".sig", file_path + ".length"}) QFile::remove(path);
+}
+
+bool UpdaterAppDelegate::isResumablePart(const QString& file_path) {
+  const QFileInfo part(file_path);
+  return part.isFile() && part.size() > 0 && part.size() < recordedLength(file_path) &&
+         QFileInfo(file_path + ".sig").size() == static_cast<qint64>(update_install::UpdateSignature::kSignatureLength);
+}
+
 bool UpdaterAppDelegate::startArchiveDownload(const QString& url, const QString& file_path) {
   const qint64 offset = cachedSizeWithPath(file_path);
+  const qint64 recorded = offset != 0 ? recordedLength(file_path) : -1;
   read_cached_size_ = offset;
   QNetworkRequest request = requestWithMethod(QStringLiteral("GET"), url, {});
   if (offset != 0) request.setRawHeader("Range", QStringLiteral("bytes=%1-").arg(offset).toLatin1());
@@ -103,16 +122,27 @@ bool UpdaterAppDelegate::startArchiveDownload(const QString& url, const QString&
   auto operation = std::make_unique<HTTPRequestOperation>(request);
   operation->setOutputStream(output_.get());
   operation->setTimeoutCountsIdleTime(true);
-  operation->setHeadBlock([this, offset](HTTPRequestOperation& op) {
+  operation->setHeadBlock([this, offset, recorded, file_path](HTTPRequestOperation& op) {
     const int status = op.statusCode();
+    const QByteArray range = op.responseHeader("Content-Range");
+    const qint64 total = status == 206 ? QVRangeInfo::contentRangeTotal(range) : op.responseHeader("Content-Length").toLongLong();
     if (status == 200 && offset != 0) {
       // The whole file came: it starts again.
       read_cached_size_ = 0;
-      return output_->restart();
-    }
-    if (status == 206 && QVRangeInfo::contentRangeStart(op.responseHeader("Content-Range")) != offset) {
-      platform::log(QStringLiteral("refused Content-Range: %1").arg(QString::fromLatin1(op.responseHeader("Content-Range"))));
+      if (!output_->restart()) return false;
+    } else if (status == 206 && QVRangeInfo::contentRangeStart(range) != offset) {
+      platform::log(QStringLiteral("refused Content-Range: %1").arg(QString::fromLatin1(range)));
       return false;
+    } else if (status == 206 && recorded > 0 && total != recorded) {
+      // Of another archive under the same name, though signed alike: the kept part is no part of it.
+      platform::log(QStringLiteral("the archive has %1 bytes, the kept part's had %2: it starts again").arg(total).arg(recorded));
+      restart_from_zero_ = true;
+      return false;
+    }
+    // Its size, for a resume by a later run.
+    if ((status == 200 || status == 206) && total > 0) {
+      QFile record(file_path + ".length");
+      if (record.open(QIODevice::WriteOnly | QIODevice::Truncate)) record.write(QByteArray::number(total));
     }
     return true;
   });
@@ -136,12 +166,24 @@ bool UpdaterAppDelegate::startArchiveDownload(const QString& url, const QString&
         digest_ = output_->finish();
         QVDispatchThreadHelp::callInMainThread([this] { downloadSucceeded(); });
       },
-      [this](HTTPRequestOperation& op, const QString& error) {
+      [this, url](HTTPRequestOperation& op, const QString& error) {
         is_loading_ = false;
         const int status = op.statusCode();
         platform::log(QStringLiteral("statusCode: %1").arg(status));
         output_->close();
-        if (status == 416) QFile::remove(target_file_path_);
+        if (std::exchange(restart_from_zero_, false) && !cancel_loading_) {
+          QVDispatchThreadHelp::callInMainThread([this, url] {
+            if (request_operation_ != nullptr) request_operation_.release()->deleteLater();
+            QFile::remove(target_file_path_);
+            QFile::remove(target_file_path_ + ".length");
+            startArchiveDownload(url, target_file_path_);
+          });
+          return;
+        }
+        if (status == 416) {
+          QFile::remove(target_file_path_);
+          QFile::remove(target_file_path_ + ".length");
+        }
         platform::log(QStringLiteral("responseString: \n%1").arg(loggable(error)));
         const int disk = output_->writeErrno();
         if (disk != 0) {
@@ -181,6 +223,13 @@ void UpdaterAppDelegate::fetchSignature(const QString& url, const QString& file_
             return refuse(QString::fromUtf8(update_causes::kBadSignature));
           }
           QFile signature(file_path + ".sig");
+          // A part kept under another signature is of another archive.
+          if (signature.open(QIODevice::ReadOnly) && signature.readAll() != *signature_) {
+            platform::log(QStringLiteral("the kept part is of another archive: it goes"));
+            QFile::remove(file_path);
+            QFile::remove(file_path + ".length");
+          }
+          signature.close();
           if (!signature.open(QIODevice::WriteOnly | QIODevice::Truncate) || signature.write(*signature_) != signature_->size()) {
             signature_.reset();
             last_failure_ = update_causes::ofErrno(errno != 0 ? errno : EIO);

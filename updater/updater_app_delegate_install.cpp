@@ -14,12 +14,16 @@
 
 #include "app/platform/foundation/log.h"
 #include "app/platform/foundation/run_loop.h"
+#include "app/util/product_version.h"
+#include "app/util/property_list.h"
 #include "app/util/update_refusal.h"
+#include "app/util/version_range.h"
 #include "updater/install/bundle_archive.h"
 #include "updater/install/bundle_launch.h"
 #include "updater/install/bundle_swap.h"
 #include "updater/updater_app_delegate.h"
 #include "updater/update_causes.h"
+#include "updater/updater_diagnosis_info.h"
 
 using update_install::BundleArchive;
 using update_install::BundleLaunch;
@@ -66,8 +70,7 @@ bool UpdaterAppDelegate::installUpdateWithDownloadSuccess(QString& error) {
   std::string why;
   if (!UpdateSignature::verifyFile(digest_, QFile::encodeName(archive + ".sig").toStdString(), keys, why)) {
     platform::log(QStringLiteral("update refused: %1").arg(QString::fromStdString(why)));
-    QFile::remove(archive);
-    QFile::remove(archive + ".sig");
+    removeDownload(archive);
     error = QString::fromUtf8(kBadSignature);
     return false;
   }
@@ -114,6 +117,10 @@ bool UpdaterAppDelegate::installArchive(const QString& archive, QString& error) 
     error = content ? QString::fromUtf8(kBadArchive) : update_causes::ofReason(why);
     return false;
   }
+  if (!archiveVersionFits(swap.stagingPath(), error)) {
+    swap.discardStaging();
+    return false;
+  }
   if (QVUpdaterView* view = updaterView()) view->setDownloadedStatusString(QStringLiteral("拷贝文件"));
   if (!swap.exchange(why)) {
     platform::log(QStringLiteral("error: %1").arg(QString::fromStdString(why)));
@@ -125,8 +132,14 @@ bool UpdaterAppDelegate::installArchive(const QString& archive, QString& error) 
   }
   const std::string program = swap.productPath() + "/bin/Peltrix";
   if (!BundleLaunch::waitForRunningCopy()) platform::log(QStringLiteral("the running copy did not end"));
-  const update_install::LaunchResult spawned =
-      BundleLaunch::spawn(program, BundleLaunch::environment(launchCode.value_or(QString()).toStdString()));
+  std::map<std::string, std::string> environment = BundleLaunch::environment(launchCode.value_or(QString()).toStdString());
+  if (!versionRange.value_or(QString()).isEmpty()) {
+    // The new program checks itself against the range, and counts the update refused if it
+    // still is not in it.
+    environment[UpdateRefusal::kInstalledUrlVariable] = downloadUrl().toStdString();
+    environment[UpdateRefusal::kInstalledRangeVariable] = versionRange->toStdString();
+  }
+  const update_install::LaunchResult spawned = BundleLaunch::spawn(program, environment);
   if (!spawned.started) {
     platform::log(QStringLiteral("restart failed: %1").arg(QString::fromStdString(spawned.reason)));
     std::string undo;
@@ -140,6 +153,19 @@ bool UpdaterAppDelegate::installArchive(const QString& archive, QString& error) 
   pending_pid_ = spawned.pid;
   watchStart(spawned.pidfd);
   return true;
+}
+
+// A stale archive on the site (the version installed, or any other the site does not take) would
+// be installed, asked to update again and installed again: refused before the swap.
+bool UpdaterAppDelegate::archiveVersionFits(const std::string& staging, QString& error) const {
+  const std::optional<VersionRange> range = VersionRange::parse(versionRange.value_or(QString()));
+  if (!range.has_value()) return true;  // an older hand-over names none
+  const auto info = QVPropertyList::dictionaryWithContentsOfFile(QString::fromStdString(staging + "/Info.plist"));
+  const QString version = info.has_value() ? info->value("CFBundleShortVersionString").toString() : QString();
+  if (ProductVersion::wellFormed(version) && range->contains(version)) return true;
+  platform::log(QStringLiteral("the archive's version %1 is outside %2").arg(version, range->toString()));
+  error = update_causes::ofArchiveVersion(version, range->text());
+  return false;
 }
 
 // The verdict comes when the program ends or the grace time is over, whichever is first; the
@@ -178,8 +204,7 @@ void UpdaterAppDelegate::decideStart() {
   }
   swap->commit();
   handed_over_ = true;
-  QFile::remove(archive);
-  QFile::remove(archive + ".sig");
+  removeDownload(archive);
   platform::log(QStringLiteral("success: %1").arg(QStringLiteral("安装成功")));
   finishInstall(true);
   applicationWillTerminate();
@@ -199,6 +224,17 @@ void UpdaterAppDelegate::refuse(const QString& cause) {
     return;
   }
   applicationWillTerminate();
+  if (terminate) terminate();
+}
+
+void UpdaterAppDelegate::startInstalledInstead() {
+  UpdaterDiagnosisInfo::shareInstance();
+  if (redirectLog) redirectLog();
+  platform::log(QStringLiteral("startInstalledInstead: %1").arg(startNote));
+  applicationResetWithEnvironment();
+  last_failure_ = QString::fromUtf8(update_causes::kOtherUpdater);
+  // The hand-over list and the folder are the other copy's still: left alone.
+  if (!restartInstalled(last_failure_)) showAlert(QStringLiteral("安装更新失败"), last_failure_);
   if (terminate) terminate();
 }
 
@@ -223,6 +259,10 @@ void UpdaterAppDelegate::applicationWillTerminate() {
   platform::log(QStringLiteral("applicationWillTerminate:"));
   // Never an end without a program: the installed one goes on, told why.
   if (!handed_over_) restartInstalled(last_failure_.isEmpty() ? QString::fromUtf8(update_causes::kUnfinished) : last_failure_);
+  // Only a part waits for the next run; a whole archive it refused would be refused again. A
+  // file of another kind was handed to the system to open, and stays for it.
+  const bool archive = QFileInfo(target_file_path_).suffix().toLower() == QLatin1String("zip");
+  if (archive && !isResumablePart(target_file_path_)) removeDownload(target_file_path_);
   if (!updaterFolder.has_value() || updaterFolder->isEmpty()) return;
   QDir(*updaterFolder + "/__MACOSX").removeRecursively();
   QFile::remove(*updaterFolder + "/" + kPlistName);

@@ -82,6 +82,7 @@ bool QVLoginViewController::mayStartFlow() {
                                 {QStringLiteral("确定")}, nullptr);
     return false;
   }
+  if (QVMeetingLoginBaseView* base = baseView()) base->setCause(QString());
   return true;
 }
 
@@ -168,6 +169,12 @@ void QVLoginViewController::dropFlows(bool cancel) {
 
 void QVLoginViewController::stopLoadingButtonDidPress(const QVariant&) {
   if (inMeeting()) return;
+  if (QVMeetingLoginBaseView* base = baseView()) base->setCause(QString());
+  endEntry();
+}
+
+void QVLoginViewController::endEntry() {
+  if (inMeeting()) return;
   dropFlows(true);
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   center->setCancelLogin(true);
@@ -243,13 +250,18 @@ void QVLoginViewController::showWindowAlertModelMessage(const QString& message, 
       message, informative, buttons, completion, owner != nullptr ? owner->window() : nullptr, false);
 }
 
-std::optional<bool> QVLoginViewController::loginEventViewShowWindowStateLabel(QVBaseLoginEvent*, const QString& text, int64_t) {
-  if (QVMeetingLoginBaseView* base = baseView()) base->joiningView()->labelState()->setText(text);
+std::optional<bool> QVLoginViewController::loginEventViewShowWindowStateLabel(QVBaseLoginEvent*, const QString& text,
+                                                                             int64_t type) {
+  QVMeetingLoginBaseView* base = baseView();
+  if (base == nullptr) return true;
+  base->joiningView()->labelState()->setText(text);
+  // A failure's text outlives the joining pane, which fades as the alert that follows comes up.
+  if (type != QVLoginStateProgress) base->setCause(text);
   return true;
 }
 
 std::optional<bool> QVLoginViewController::loginEventViewFailedHideJoinMeetingView(QVBaseLoginEvent*, const QVariant&) {
-  stopLoadingButtonDidPress(QVariant());
+  endEntry();
   dropFlows(false);
   return true;
 }

@@ -7,7 +7,9 @@
 // object is kept only after it accepted the request, and is let go after the end of the event
 // in which it reported (it may be inside its own call). A launch link whose entry ended without
 // joining (refused, locked out, stopped) stays in memory and the form offers "重新入会" for it,
-// until a join, a login from the form or another link. Main thread only.
+// until a join, a login from the form or another link. The cause of a failed entry (its failure
+// or time-out text) stays below the form, clear of the alert that follows, until the user starts
+// an entry again or stops one. Main thread only.
 #pragma once
 
 #include <QtCore/QPointer>
@@ -67,6 +69,8 @@ class QVLoginViewController : public QVCoreViewController, public QVLoginEventVi
  private:
   // Steps 1 to 3 of a start: no flow running, the address panel closed, not in a meeting.
   bool mayStartFlow();
+  // The flow is over: the form again (the user's stop also drops the cause shown).
+  void endEntry();
   // Clears the flow's window and delegate and lets it go after the present event.
   void dropFlow(QVEntryFlowRef& flow, bool cancel);
   void dropFlows(bool cancel);

@@ -319,6 +319,11 @@ void QVMeetingLoginBaseView::installAllSubviews() {
   setting_button_ = setting;
 
   installLoginSubviews();
+  cause_label_ = lineLabel(QString(), grey(254), 2);
+  cause_label_->setFont(QVBaseFont::systemFontOfSize(14));
+  cause_label_->setFrame(causeFrame());
+  cause_label_->setHidden(true);
+  addSubview(cause_label_);
 
   joining_view_ = platform::make<QVMeetingJoiningView>(bounds());
   addSubview(joining_view_);
@@ -327,6 +332,21 @@ void QVMeetingLoginBaseView::installAllSubviews() {
 Rect QVMeetingLoginBaseView::loginFormFrame() const {
   const double w = bounds().size.width, h = bounds().size.height, s = size_scale_;
   return Rect((w - 512 * s) / 2, h - 280 * s - 140 * s - 200 - 40, 512 * s, 200);
+}
+
+Rect QVMeetingLoginBaseView::causeFrame() const {
+  // Below the form, clear of an alert over the window's middle; in the gap under the logo where
+  // a window made small leaves no room above the footer.
+  const Rect form = loginFormFrame();
+  const double below = form.origin.y - 30, footer = 50 * size_scale_ + 64;
+  const double y = below >= footer + 4 ? below : form.origin.y + form.size.height + 9;
+  return Rect(0, y, bounds().size.width, 22);
+}
+
+void QVMeetingLoginBaseView::setCause(const QString& cause) {
+  if (cause_label_.isNull()) return;
+  cause_label_->setText(cause);
+  cause_label_->setHidden(cause.isEmpty());
 }
 
 void QVMeetingLoginBaseView::installLoginSubviews() {
@@ -356,6 +376,7 @@ void QVMeetingLoginBaseView::layoutAllSubviews() {
   setting_button_->setFrame(Rect(w - 32 - 80 * s, h - 32 - 80 * s, 32, 32));
   joining_view_->setFrame(bounds());
   layoutLoginSubviews();
+  cause_label_->setFrame(causeFrame());
 }
 
 void QVMeetingLoginBaseView::settingButtonDidPressed(const QVariant&) {

@@ -1,7 +1,8 @@
 // The login window's views. QVMeetingLoginBaseView fills the window: background picture, logo,
 // certification and copyright lines, the settings button (it asks the coordinator for the
 // server-address panel), the login form and, over everything and hidden at first, the joining
-// pane. Every size follows s = W / 1440 (the design width). QVMeetingLoginView is the form: the
+// pane, and, below the form, the cause of the last entry that ended without a join (hidden
+// while there is none). Every size follows s = W / 1440 (the design width). QVMeetingLoginView is the form: the
 // attendee-name field, the masked meeting-password field (digits only), pre-filled from the last
 // login ("loginUserName" in the user defaults, "loginPassword" in the credential store, read once
 // at creation), and the "快速入会" button, whose owner re-targets it; below it "重新入会", hidden
@@ -94,6 +95,8 @@ class QVMeetingLoginBaseView : public QVView {
   QVImageDataRef backgroundViewImage() const;
   // Shows the server-address panel through the coordinator.
   Q_INVOKABLE void settingButtonDidPressed(const QVariant& sender);
+  // The cause line's text; empty hides it.
+  void setCause(const QString& cause);
 
   double sizeScale() const { return size_scale_; }
   void setSizeScale(double s) { size_scale_ = s; }
@@ -105,6 +108,7 @@ class QVMeetingLoginBaseView : public QVView {
   QVStateButton* settingButton() const { return setting_button_.data(); }
   QVMeetingLoginView* loginView() const { return login_view_.data(); }
   QVMeetingJoiningView* joiningView() const { return joining_view_.data(); }
+  QVBaseLabel* causeLabel() const { return cause_label_.data(); }
 
   // The product's copyright notice and the certification line.
   static QString copyrightText();
@@ -112,6 +116,8 @@ class QVMeetingLoginBaseView : public QVView {
 
  private:
   platform::Rect loginFormFrame() const;
+  // Below the form (above it where the footer leaves no room), the view's width.
+  platform::Rect causeFrame() const;
   // The frames that follow the certification text's width.
   double certificationWidth() const;
 
@@ -123,5 +129,6 @@ class QVMeetingLoginBaseView : public QVView {
   QPointer<QVBaseLabel> copyright_label_;
   QPointer<QVStateButton> setting_button_;
   QPointer<QVMeetingLoginView> login_view_;
+  QPointer<QVBaseLabel> cause_label_;
   QPointer<QVMeetingJoiningView> joining_view_;
 };

@@ -14,6 +14,7 @@
 #include "app/util/directory_paths.h"
 #include "app/util/product_version.h"
 #include "app/util/property_list.h"
+#include "app/util/update_refusal.h"
 
 #ifndef PELTRIX_UPDATER_INSTALL_PATH
 #define PELTRIX_UPDATER_INSTALL_PATH "/usr/local/libexec/peltrix/PeltrixUpdater"
@@ -21,6 +22,8 @@
 
 namespace {
 constexpr char kPlistName[] = "PeltrixUpdater.plist";
+constexpr const char* kHandOverKeys[] = {"launchCode", "bundleName", "downloadUrl", "productPath", "updaterFolder",
+                                         "versionRange"};
 constexpr char kUpdaterName[] = "PeltrixUpdater";
 
 QString base64(const QString& value) { return QString::fromLatin1(value.toUtf8().toBase64()); }
@@ -61,12 +64,22 @@ QString QVApplicationUpdater::targetUpdaterAppBundlePath() { return getUpdaterFo
 
 QString QVApplicationUpdater::updaterExecutablePath() { return targetUpdaterAppBundlePath(); }
 
-QStringList QVApplicationUpdater::sessionVariables() {
-  return {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "HOME", "PATH",
-          "LANG",
-          // The test switches: CAs and update keys trusted besides the built-in ones, and the
-          // state file the restarted program writes.
-          "PELTRIX_EXTRA_CA_FILE", "PELTRIX_UPDATE_EXTRA_KEY_FILE", "PELTRIX_TEST_STATE_FILE"};
+QStringList QVApplicationUpdater::withheldVariables() {
+  QStringList names;
+  for (const char* key : kHandOverKeys) names << QString::fromLatin1(key);
+  return names << UpdateRefusal::kUrlVariable << UpdateRefusal::kReasonVariable << UpdateRefusal::kInstalledUrlVariable
+               << UpdateRefusal::kInstalledRangeVariable << "LD_PRELOAD" << "LD_AUDIT" << "LD_LIBRARY_PATH" << "PWD"
+               << "OLDPWD";
+}
+
+QStringList QVApplicationUpdater::updaterEnvironment(const QProcessEnvironment& ours, const QVariantMap& hand_over) {
+  const QStringList withheld = withheldVariables();
+  QStringList variables;
+  for (const QString& name : ours.keys()) {
+    if (!withheld.contains(name) && !hand_over.contains(name)) variables << name + "=" + ours.value(name);
+  }
+  for (auto it = hand_over.begin(); it != hand_over.end(); ++it) variables << it.key() + "=" + it.value().toString();
+  return variables;
 }
 
 std::optional<QVariantMap> QVApplicationUpdater::writePlistFileInLibrary(const QString& download_url,
@@ -77,7 +90,8 @@ std::optional<QVariantMap> QVApplicationUpdater::writePlistFileInLibrary(const Q
   const QString list = folder + "/" + kPlistName;
   if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink()) QFile::remove(copy);
   if (!QFileInfo::exists(copy) && QFile::copy(sourceUpdaterAppBundlePath(), copy)) {
-    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    // Like everything else the program writes, its user's alone.
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
   std::optional<QVariantMap> dictionary = QVariantMap{};
   const bool had_list = QFileInfo::exists(list);
@@ -88,6 +102,7 @@ std::optional<QVariantMap> QVApplicationUpdater::writePlistFileInLibrary(const Q
     dictionary->insert("downloadUrl", base64(download_url));
     dictionary->insert("productPath", base64(product_path));
     dictionary->insert("updaterFolder", base64(folder));
+    dictionary->insert("versionRange", base64(version_range_));
   }
   if (had_list) QFile::remove(list);
   if (dictionary.has_value()) QVPropertyList::writeDictionary(*dictionary, list);
@@ -99,16 +114,13 @@ int QVApplicationUpdater::launchUpdaterAppTaskWithPath(const QString& path, cons
                                                        const QVariantMap& environment) {
   if (path.isNull()) return -1;
   if (!QFileInfo::exists(path)) return -2;
-  QStringList variables;
-  for (auto it = environment.begin(); it != environment.end(); ++it) variables << it.key() + "=" + it.value().toString();
-  const QProcessEnvironment ours = QProcessEnvironment::systemEnvironment();
-  for (const QString& name : sessionVariables()) {
-    if (ours.contains(name) && !environment.contains(name)) variables << name + "=" + ours.value(name);
-  }
+  const QStringList variables = updaterEnvironment(QProcessEnvironment::systemEnvironment(), environment);
   if (starter_) return starter_(path, arguments, variables) ? 0 : 1;
   QProcess process;
   process.setProgram(path);
   process.setArguments(arguments);
+  // Not the working folder of the program being replaced, which may lie inside its bundle.
+  process.setWorkingDirectory(QDir::homePath());
   QProcessEnvironment env;
   for (const QString& v : variables) {
     const qsizetype eq = v.indexOf('=');

@@ -1,21 +1,28 @@
 // QVApplicationUpdater: the hand-over to the updater program when the engine reports a newer
 // version. It copies the updater (the user default "updater.programPath", by default the
 // bundle's libexec/peltrix/PeltrixUpdater when the program runs as <bundle>/bin/Peltrix under
-// an Info.plist naming it, else the installed one) into ~/.cache/Peltrix/Update with its execute bit,
-// writes "PeltrixUpdater.plist" there (each value Base64 of its UTF-8 text; keys of an older list
-// survive; the launch code is the link of the meeting being joined, see setLaunchLink), starts the copy detached with the list's entries as its environment, and asks the
+// an Info.plist naming it, else the installed one) into ~/.cache/Peltrix/Update, private to its
+// user (0700), writes "PeltrixUpdater.plist" there (each value Base64 of its UTF-8 text; keys of
+// an older list survive; the launch code is the link of the meeting being joined, see
+// setLaunchLink; "versionRange" the versions the site takes, see setVersionRange), starts the
+// copy detached, from the home folder, with the list's entries as its environment, and asks the
 // application to quit.
 //
-// The environment also carries the session variables a graphical program needs (DISPLAY,
-// XAUTHORITY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, HOME, PATH, LANG) and
-// the test switches PELTRIX_EXTRA_CA_FILE, PELTRIX_UPDATE_EXTRA_KEY_FILE and
-// PELTRIX_TEST_STATE_FILE, those that are set;
-// nothing else of ours is inherited. The product path is the bundle folder, or the program's
-// own path outside a bundle (which the updater refuses).
+// The updater, and through it the updated program, gets the rest of the environment the user
+// started Peltrix with (display, session, locale, XDG folders, Qt's settings, scale...) but for
+// withheldVariables(): the hand-over's own names, which only the list may set; the outcome of an
+// earlier update, told to that run alone (UpdateRefusal); the dynamic loader's LD_PRELOAD,
+// LD_AUDIT and LD_LIBRARY_PATH, which would load into the newly installed program code meant for
+// the old one (LD_LIBRARY_PATH is searched before the bundle's own lib/, so a path the old
+// program was started with would put its libCorvane in the new one); and PWD and OLDPWD, the
+// shell's record of a working folder that may lie inside the bundle being replaced. The product
+// path is the bundle folder, or the program's own path outside a bundle (which the updater
+// refuses).
 //
 // Main thread.
 #pragma once
 
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
@@ -34,6 +41,10 @@ class QVApplicationUpdater {
   // joins the link as its "-" part when the link has none.
   void setLaunchLink(const QString& link, const QString& user_code = {});
   QString launchLink() const { return launch_link_; }
+  // The range of versions ("LOW,HIGH") whose asking led to the update: the updater refuses an
+  // archive of another version, and the program it installs checks itself against it.
+  void setVersionRange(const QString& range) { version_range_ = range; }
+  QString versionRange() const { return version_range_; }
   // The dictionary written (Base64 values), or nullopt when an old list could not be read.
   std::optional<QVariantMap> writePlistFileInLibrary(const QString& download_url, const QString& launch_code,
                                                      const QString& product_path);
@@ -48,7 +59,10 @@ class QVApplicationUpdater {
   QString sourceUpdaterAppBundlePath() const;
   QString targetUpdaterAppBundlePath();
   QString updaterExecutablePath();
-  static QStringList sessionVariables();
+  static QStringList withheldVariables();
+  // What the updater is started with: `ours` but for the withheld names, then the hand-over's
+  // entries, each "NAME=value".
+  static QStringList updaterEnvironment(const QProcessEnvironment& ours, const QVariantMap& hand_over);
 
   // Tests replace the process start (program, arguments, environment "NAME=value") -> started.
   using Starter = std::function<bool(const QString&, const QStringList&, const QStringList&)>;
@@ -58,4 +72,5 @@ class QVApplicationUpdater {
   QVApplicationUpdater() = default;
   Starter starter_;
   QString launch_link_;
+  QString version_range_;
 };

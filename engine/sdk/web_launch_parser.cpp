@@ -146,6 +146,9 @@ void WebLaunchParser::CheckVersionAndRead(const std::string& iniText) {
     ParseWithINI(m_strParamIni);
     return;
   }
+  // The range goes with the request: the updater refuses an archive outside it, and the
+  // program it installs checks itself against it.
+  SettingSet("update.version.range", range);
   NotifyUpgrade(m_strUpdateFile);
 }
 

@@ -20,7 +20,8 @@ extern char** environ;
 namespace update_install {
 
 namespace {
-constexpr const char* kHandOver[] = {"launchCode", "bundleName", "downloadUrl", "productPath", "updaterFolder"};
+constexpr const char* kHandOver[] = {"launchCode", "bundleName", "downloadUrl", "productPath", "updaterFolder",
+                                     "versionRange"};
 }
 
 std::map<std::string, std::string> BundleLaunch::environment(const std::string& launch_code) {

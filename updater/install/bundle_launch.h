@@ -25,8 +25,8 @@ struct LaunchResult {
 class BundleLaunch {
  public:
   static constexpr std::chrono::milliseconds kGrace{3000};
-  // The environment given to the restarted program: ours without the hand-over variables, and
-  // "launchCode" when `launch_code` is not empty.
+  // The environment given to the restarted program: ours (the user's, as Peltrix handed it on)
+  // without the hand-over variables, and "launchCode" when `launch_code` is not empty.
   static std::map<std::string, std::string> environment(const std::string& launch_code);
   // Blocks for the grace time (or until the program ends) and tells.
   static LaunchResult start(const std::string& program, const std::map<std::string, std::string>& environment,

@@ -16,6 +16,9 @@ TEST(QVRangeInfo, RangesAndContentRangeHeaders) {
       {"bytes 1-2/3, 4-5/6", -1},       {"", -1},
   };
   for (const auto& [header, first] : headers) EXPECT_EQ(QVRangeInfo::contentRangeStart(header), first) << header;
+  EXPECT_EQ(QVRangeInfo::contentRangeTotal("bytes 999-299999/300000"), 300000);
+  EXPECT_EQ(QVRangeInfo::contentRangeTotal("bytes 0-0/*"), -1);
+  EXPECT_EQ(QVRangeInfo::contentRangeTotal("bytes 1-2"), -1);
 }
 
 }  // namespace

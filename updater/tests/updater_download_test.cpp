@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "app/util/qv_dispatch_thread_help.h"
@@ -92,8 +93,7 @@ TEST_F(UpdateDownloadTest, ADroppedConnectionSaysSoAndStartResumesWithoutReading
   if (!server()) GTEST_SKIP() << "no nginx";
   const std::string source = serve("cut.bin", 2000000);
   corvane_test::LoopbackPeer relay;
-  ASSERT_TRUE(relay.StartPython(install_test::readFile(std::string(CORVANE_SOURCE_DIR) + "/updater/tests/cut_relay.py"),
-                                {std::to_string(UpdateServer::shared().port()), "800000"}));
+  ASSERT_TRUE(startCutRelay(relay));
   const std::string url = UpdateServer::shared().url("cut.bin", relay.Port());
   delegate_->download_url = QString::fromStdString(url);
   std::remove(target().c_str());
@@ -115,6 +115,91 @@ TEST_F(UpdateDownloadTest, ADroppedConnectionSaysSoAndStartResumesWithoutReading
   // The digest went on from where the cut left it: the kept bytes were not read back.
   EXPECT_FALSE(log.lines().join('\n').contains(QStringLiteral("read back")));
   EXPECT_EQ(UpdateServer::shared().requests("cut.bin.sig").size(), 1u);
+}
+
+// The window closed after a drop: the run ends and keeps the part, with its signature and the
+// archive's size; the next run of the same archive resumes it (the kept bytes read back once for
+// the digest) instead of fetching it all again.
+TEST_F(UpdateDownloadTest, APartKeptWhenARunEndsIsResumedByTheNext) {
+  if (!server()) GTEST_SKIP() << "no nginx";
+  const std::string source = serve("kept.bin", 2000000);
+  corvane_test::LoopbackPeer relay;
+  ASSERT_TRUE(startCutRelay(relay));
+  const std::string url = UpdateServer::shared().url("kept.bin", relay.Port());
+  const std::string product = dir_ + "/opt/Peltrix.app";
+  ASSERT_TRUE(install_test::run("mkdir -p '" + product + "' && printf '<plist/>' > '" + product + "/Info.plist'"));
+  delegate_->download_url = QString::fromStdString(url);
+  start(url);
+  ASSERT_TRUE(wait());
+  const long kept = static_cast<long>(install_test::readFile(target()).size());
+  ASSERT_GT(kept, 0);
+  ASSERT_LT(kept, 2000000);
+  delegate_->applicationWillTerminate();
+  EXPECT_EQ(install_test::readFile(target()).size(), static_cast<size_t>(kept));
+  EXPECT_EQ(install_test::readFile(target() + ".length"), "2000000");
+  EXPECT_EQ(install_test::readFile(target() + ".sig"), install_test::readFile(source + ".sig"));
+
+  // The next run, as the hand-over starts it.
+  newRun();
+  delegate_->redirectLog = nullptr;
+  const auto base64 = [](const std::string& text) { return QByteArray::fromStdString(text).toBase64(); };
+  setenv("downloadUrl", base64(url).constData(), 1);
+  setenv("productPath", base64(product).constData(), 1);
+  setenv("updaterFolder", base64(folder_).constData(), 1);
+  peltrix_test::LogLines log;
+  delegate_->applicationDidFinishLaunching();
+  for (const char* key : {"downloadUrl", "productPath", "updaterFolder"}) unsetenv(key);
+  ASSERT_TRUE(wait());
+  EXPECT_EQ(UpdateServer::shared().requests("kept.bin").back(),
+            "\"bytes=" + std::to_string(kept - 1) + "-\" 206 " + std::to_string(2000000 - kept + 1));
+  ASSERT_EQ(opened_.size(), 1u) << (alerts_.empty() ? "" : alerts_[0].toStdString());
+  EXPECT_EQ(opened_digest_, digest(source));
+  EXPECT_TRUE(log.lines().join('\n').contains(QStringLiteral("read back %1 kept bytes").arg(kept - 1)));
+}
+
+// A kept part goes when it cannot be of the archive now offered: another signature, or the same
+// signature over an archive of another size (the site changed the file but not its signature,
+// which the end would refuse); the download then starts from the first byte.
+TEST_F(UpdateDownloadTest, AKeptPartOfAnotherArchiveIsFetchedAnew) {
+  if (!server()) GTEST_SKIP() << "no nginx";
+  const std::string source = serve("anew.bin", 300000);
+  const std::string whole = install_test::readFile(source);
+  const std::string other = serve("other.bin", 300000);
+  const struct {
+    const char* name;
+    std::string signature, length;
+    std::vector<std::string> requests;  // those of this run, without the bytes sent
+  } cases[] = {
+      {"the same archive", install_test::readFile(source + ".sig"), "300000", {"\"bytes=999-\" 206"}},
+      {"signed anew", install_test::readFile(other + ".sig"), "300000", {"\"bytes=0-\" 206"}},
+      // The first answer is dropped at its head, whatever nginx had sent of it by then.
+      {"another size", install_test::readFile(source + ".sig"), "300005", {"\"bytes=999-\" 206", "\"bytes=0-\" 206"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    newRun();
+    opened_.clear();
+    terminated_ = 0;
+    const std::string url = UpdateServer::shared().url("anew.bin");
+    delegate_->download_url = QString::fromStdString(url);
+    install_test::writeFile(target(), whole.substr(0, 1000));
+    install_test::writeFile(target() + ".sig", c.signature);
+    install_test::writeFile(target() + ".length", c.length);
+    const size_t before = UpdateServer::shared().requests("anew.bin").size();
+    start(url);
+    ASSERT_TRUE(wait());
+    std::vector<std::string> made;
+    for (const std::string& line : UpdateServer::shared().requests("anew.bin")) made.push_back(line.substr(0, line.rfind(' ')));
+    // Sorted: nginx may log a dropped answer after the request that follows it.
+    std::vector<std::string> run(made.begin() + static_cast<long>(before), made.end());
+    std::vector<std::string> want = c.requests;
+    std::sort(run.begin(), run.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(run, want);
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_digest_, digest(source));
+    EXPECT_EQ(install_test::readFile(target() + ".length"), "300000");
+  }
 }
 
 TEST_F(UpdateDownloadTest, StopShowsNoCodeAndKeepsTheFile) {

@@ -23,6 +23,12 @@ class UpdaterFixture : public ::testing::Test {
     ASSERT_TRUE(install_test::makeKey(dir_, "key"));
     folder_ = dir_ + "/Update";
     ASSERT_TRUE(install_test::run("mkdir -p '" + folder_ + "'"));
+    newRun();
+  }
+  // A delegate as a new run of the program has it (the last one's kept until the fixture ends:
+  // the window is the process's).
+  void newRun() {
+    if (delegate_ != nullptr) earlier_.push_back(std::move(delegate_));
     delegate_ = std::make_unique<UpdaterAppDelegate>();
     delegate_->applicationWillFinishLaunching();
     delegate_->updaterFolder = QString::fromStdString(folder_);
@@ -68,10 +74,17 @@ class UpdaterFixture : public ::testing::Test {
                            60000);
   }
   std::string target() { return delegate_->defualtTargetFilePath().toStdString(); }
+  // The cut relay (cut_relay.py) in front of the update server: the first answer that carries
+  // 800000 bytes is cut there.
+  static bool startCutRelay(corvane_test::LoopbackPeer& relay) {
+    return relay.StartPython(install_test::readFile(std::string(CORVANE_SOURCE_DIR) + "/updater/tests/cut_relay.py"),
+                             {std::to_string(UpdateServer::shared().port()), "800000"});
+  }
 
   QTemporaryDir scratch_;
   std::string dir_, folder_;
   std::unique_ptr<UpdaterAppDelegate> delegate_;
+  std::vector<std::unique_ptr<UpdaterAppDelegate>> earlier_;
   std::vector<QString> alerts_;
   std::vector<std::string> opened_;
   std::string opened_digest_;

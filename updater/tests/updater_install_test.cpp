@@ -44,9 +44,9 @@ class InstallFlowTest : public UpdaterFixture {
     install_test::writeFile(path + "/share/marker", version);
   }
   // A signed update of a bundle whose program is `program`, served as `name`.
-  void serveBundle(const std::string& name, const std::string& program) {
+  void serveBundle(const std::string& name, const std::string& program, const std::string& version = "4.4.0.0") {
     const std::string tree = dir_ + "/build-" + name + "/Peltrix.app";
-    makeBundle(tree, "4.4.0.0", program);
+    makeBundle(tree, version, program);
     ASSERT_TRUE(install_test::run(std::string(CORVANE_SOURCE_DIR) + "/scripts/make_update.sh --key '" + dir_ +
                                   "/key.pem' '" + tree + "' '" + UpdateServer::shared().www() + "/" + name + "'"));
     install_test::run("chmod 644 '" + UpdateServer::shared().www() + "/" + name + "'*");
@@ -65,6 +65,8 @@ class InstallFlowTest : public UpdaterFixture {
     EXPECT_EQ(terminated_, 1);
     EXPECT_TRUE(status().endsWith(QStringLiteral("( 安装失败：") + reason + ") ")) << status().toStdString();
     EXPECT_EQ(install_test::treeDigest(parent_), before_);
+    // Refused whole, it would be refused again: nothing of it waits for a next run.
+    EXPECT_EQ(install_test::output("ls -A '" + folder_ + "'"), "") << name;
     expectRestarted(reason, name);
   }
   void expectRestarted(const QString& reason, const std::string& name) {
@@ -116,6 +118,28 @@ TEST_F(InstallFlowTest, ASignedUpdateReplacesTheBundleAndStartsIt) {
   EXPECT_EQ(status(), QStringLiteral("检测到更新程序，安装更新文件 ( 安装成功) "));
   EXPECT_EQ(install_test::output("ls -A '" + parent_ + "'"), "Peltrix.app\ncanary\n");
   EXPECT_FALSE(install_test::run("test -e '" + target() + "'"));
+}
+
+// The site's range decides: an archive of a version outside it (a stale file on the site, even
+// of the version installed, which would be installed, asked to update again, and again) is
+// refused before the swap.
+TEST_F(InstallFlowTest, AnArchiveOfAVersionTheSiteDoesNotTakeIsRefusedBeforeTheSwap) {
+  delegate_->versionRange = QStringLiteral("4.5,4.9");
+  const struct {
+    const char *name, *version, *cause;
+  } cases[] = {
+      {"stale.zip", "4.3.0.0", "更新包的版本 4.3.0.0 不在要求的版本 4.5–4.9 之内"},
+      {"older.zip", "4.4.0.0", "更新包的版本 4.4.0.0 不在要求的版本 4.5–4.9 之内"},
+      {"newer.zip", "5.0", "更新包的版本 5.0 不在要求的版本 4.5–4.9 之内"},
+      {"unnamed.zip", "", "更新包的版本 未标明 不在要求的版本 4.5–4.9 之内"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    serveBundle(c.name, "/usr/bin/true", c.version);
+    install(c.name);
+    expectRefused(QString::fromUtf8(c.cause), c.name);
+    EXPECT_EQ(install_test::output("ls -A '" + parent_ + "'"), "Peltrix.app\ncanary\n");
+  }
 }
 
 TEST_F(InstallFlowTest, UnsafeArchivesAreRefusedAndTheInstallationStays) {
@@ -177,6 +201,7 @@ TEST_F(InstallFlowTest, ClosingTheWindowAfterARefusedDownloadStartsTheInstalledP
   std::remove((UpdateServer::shared().www() + "/gone.zip").c_str());  // its signature stays
   const QString cause = QStringLiteral("服务器拒绝了下载（错误码：404）");
   closeAfterAFailedDownload(*this, UpdateServer::shared().url("gone.zip"), cause, cause);
+  EXPECT_EQ(install_test::output("ls -A '" + folder_ + "'"), "");
 }
 
 TEST_F(InstallFlowTest, ClosingTheWindowAfterACutDownloadTellsTheInstalledProgramWithoutStart) {
@@ -185,10 +210,11 @@ TEST_F(InstallFlowTest, ClosingTheWindowAfterACutDownloadTellsTheInstalledProgra
   ASSERT_TRUE(install_test::sign(served, dir_ + "/key.pem"));
   install_test::run("chmod 644 '" + served + "'*");
   corvane_test::LoopbackPeer relay;
-  ASSERT_TRUE(relay.StartPython(install_test::readFile(std::string(CORVANE_SOURCE_DIR) + "/updater/tests/cut_relay.py"),
-                                {std::to_string(UpdateServer::shared().port()), "800000"}));
+  ASSERT_TRUE(startCutRelay(relay));
   closeAfterAFailedDownload(*this, UpdateServer::shared().url("cut.zip", relay.Port()),
                             QStringLiteral("网络连接已断开，点击“开始”继续下载"), QStringLiteral("网络连接已断开，更新未下载完成"));
+  // The part waits for the next run of the same archive; the 404 of the test above left none.
+  EXPECT_EQ(install_test::output("cd '" + folder_ + "' && ls"), "cut.zip\ncut.zip.length\ncut.zip.sig\n");
 }
 
 void closeAfterAFailedDownload(InstallFlowTest& t, const std::string& url, const QString& shown, const QString& told) {
@@ -215,12 +241,17 @@ TEST_F(InstallFlowTest, AProgramThatDoesNotStartIsRolledBack) {
 TEST_F(InstallFlowTest, TheRestartedProgramGetsTheLaunchCodeOnlyWhenThereIsOne) {
   serveBundle("env.zip", "/usr/bin/env");
   setenv("downloadUrl", "aGlkZGVu", 1);
+  setenv("versionRange", "aGlkZGVu", 1);
   for (const std::string& code : {std::string("kavrin://join?code=42"), std::string()}) {
     SCOPED_TRACE(code);
+    // With the range that asked (an older hand-over names none), the program is told it, to
+    // check itself against.
     if (code.empty()) {
       delegate_->launchCode.reset();
+      delegate_->versionRange.reset();
     } else {
       delegate_->launchCode = QString::fromStdString(code);
+      delegate_->versionRange = QStringLiteral("4.4,4.9");
     }
     // The program prints its environment on the standard output it inherits.
     const std::string printed = dir_ + "/printed";
@@ -239,11 +270,17 @@ TEST_F(InstallFlowTest, TheRestartedProgramGetsTheLaunchCodeOnlyWhenThereIsOne) 
     EXPECT_NE(environment.find("PATH="), std::string::npos);
     EXPECT_EQ(environment.find("launchCode=") != std::string::npos, !code.empty());
     if (!code.empty()) EXPECT_NE(environment.find("launchCode=" + code + "\n"), std::string::npos);
+    EXPECT_EQ(environment.find("PELTRIX_UPDATE_INSTALLED_RANGE=4.4,4.9\n") != std::string::npos, !code.empty());
+    EXPECT_EQ(environment.find("PELTRIX_UPDATE_INSTALLED_URL=" + UpdateServer::shared().url("env.zip") + "\n") !=
+                  std::string::npos,
+              !code.empty());
+    EXPECT_EQ(environment.find("versionRange="), std::string::npos);
     // Back to the old bundle for the second round.
     ASSERT_TRUE(install_test::run("rm -rf '" + product_ + "'"));
     makeBundle(product_, "4.3.0.0", recorder_);
   }
   unsetenv("downloadUrl");
+  unsetenv("versionRange");
 }
 
 TEST_F(InstallFlowTest, AnUpdateOfAnotherTypeGoesToTheSystemsOpener) {

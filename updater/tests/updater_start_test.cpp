@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +14,7 @@
 
 namespace {
 
-const char* const kKeys[] = {"launchCode", "bundleName", "downloadUrl", "productPath", "updaterFolder"};
+const char* const kKeys[] = {"launchCode", "bundleName", "downloadUrl", "productPath", "updaterFolder", "versionRange"};
 
 QString base64(const QString& text) { return QString::fromLatin1(text.toUtf8().toBase64()); }
 
@@ -82,6 +84,16 @@ TEST_F(UpdaterStartTest, TheEnvironmentWinsKeyByKeyOverTheShellsList) {
     EXPECT_EQ(delegate_.updaterFolder, folder_);
     if (c.bundle.has_value() && c.url == listed) EXPECT_EQ(delegate_.productPath, product);
   }
+  // The range the shell handed over comes the same way.
+  for (const char* key : kKeys) unsetenv(key);
+  QVApplicationUpdater::sharedInstance()->setVersionRange(QStringLiteral("4.5,4.9"));
+  shellList();
+  QVApplicationUpdater::sharedInstance()->setVersionRange({});
+  delegate_.applicationResetWithEnvironment();
+  EXPECT_EQ(delegate_.versionRange, QStringLiteral("4.5,4.9"));
+  setEnv("versionRange", base64("4.6,4.7"));
+  delegate_.applicationResetWithEnvironment();
+  EXPECT_EQ(delegate_.versionRange, QStringLiteral("4.6,4.7"));
 }
 
 TEST_F(UpdaterStartTest, TheFolderComesFromTheEnvironmentNeverFromTheList) {
@@ -181,6 +193,64 @@ TEST_F(UpdaterStartTest, ASecondCopyShowsTheFirstsWindowAndEnds) {
   EXPECT_EQ(shown, 1);
 }
 
+// A copy on its way out (it has started the program, which may be the very one that asked for
+// this update) holds the lock a while yet: the second waits for it, then does its own update, so
+// that it never ends with nothing running and nothing said. Here its update is refused (no
+// signature on the server), and the installed program starts, told why.
+TEST_F(UpdaterStartTest, ASecondCopyWaitsForOneOnItsWayOut) {
+  if (!updater_test::UpdateServer::shared().ready()) GTEST_SKIP() << "no nginx";
+  QTemporaryDir runtime, dir;
+  setenv("XDG_RUNTIME_DIR", runtime.path().toUtf8().constData(), 1);
+  const std::string product = dir.path().toStdString() + "/Peltrix.app";
+  const std::string started = dir.path().toStdString() + "/started.env";
+  ASSERT_TRUE(install_test::run("mkdir -p '" + product + "/bin' && printf '<plist/>' > '" + product + "/Info.plist'"));
+  install_test::writeFile(product + "/bin/Peltrix",
+                          "#!/bin/sh\nenv > '" + started + ".part' && mv '" + started + ".part' '" + started + "'\n");
+  ASSERT_TRUE(install_test::run("chmod 755 '" + product + "/bin/Peltrix'"));
+  const std::string url = updater_test::UpdateServer::shared().url("unsigned-after-wait.zip");
+  const struct {
+    const char* name;
+    bool answers;  // "ending" from a loop still running, or nothing from one that has ended
+  } cases[] = {{"its loop has ended", false}, {"it says it is ending", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(started.c_str());
+    int held = -1;
+    std::unique_ptr<UpdaterSingleCopy> first;
+    if (c.answers) {
+      first = std::make_unique<UpdaterSingleCopy>(folder_);
+      ASSERT_TRUE(first->acquire(nullptr, [] { return true; }));
+    } else {
+      held = ::open((folder_ + "/PeltrixUpdater.lock").toUtf8().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    }
+    setEnv("downloadUrl", base64(QString::fromStdString(url)));
+    setEnv("productPath", base64(QString::fromStdString(product)));
+    setEnv("launchCode", base64("kavrin://meeting-3838"));
+    QProcess second;
+    second.start(QStringLiteral(UPDATER_PROGRAM), {});
+    for (const char* key : kKeys) unsetenv(key);
+    ASSERT_TRUE(second.waitForStarted());
+    QByteArray said;
+    const auto waiting = [&] {
+      said += second.readAllStandardError();
+      return said.contains("waiting for the updater that is ending") || second.state() == QProcess::NotRunning;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(waiting, 60000));
+    EXPECT_EQ(second.state(), QProcess::Running) << said.toStdString();
+    EXPECT_FALSE(install_test::run("test -e '" + started + "'"));
+    // The first ends.
+    first.reset();
+    if (held >= 0) ::close(held);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return install_test::run("test -e '" + started + "'"); }, 20000));
+    const std::string environment = install_test::readFile(started);
+    EXPECT_NE(environment.find("PELTRIX_UPDATE_REFUSED=更新文件没有签名\n"), std::string::npos) << environment;
+    EXPECT_NE(environment.find("launchCode=kavrin://meeting-3838\n"), std::string::npos);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -195,7 +265,6 @@ TEST(ShellHandOver, NamesTheBundleOnlyWhenItsInfoPlistNamesTheProgram) {
   QVPropertyList::writeDictionary({{"CFBundleExecutable", "bin/Peltrix"}}, bundle + "/Info.plist");
   EXPECT_EQ(QVApplicationUpdater::bundlePathOfProgram(program), bundle);
   EXPECT_EQ(QVApplicationUpdater::bundlePathOfProgram(bundle + "/bin/Other"), bundle + "/bin/Other");
-  EXPECT_TRUE(QVApplicationUpdater::sessionVariables().contains("PELTRIX_UPDATE_EXTRA_KEY_FILE"));
 }
 
 }  // namespace

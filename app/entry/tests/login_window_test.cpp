@@ -366,6 +366,53 @@ TEST_F(LoginWindow, ALaunchThatEndedWithoutAJoinIsOneRejoinPressAway) {
   EXPECT_EQ(vc->rejoinLink(), QString());
 }
 
+// An entry that ends with its cause (here an update asked for that cannot be handed over): the
+// joining pane fades as the alert comes up, and the cause stays below the form, clear of the
+// alert, until the user starts an entry again or stops one (also where a small window puts it
+// above the form).
+TEST_F(LoginWindow, TheCauseOfAFailedEntryStaysOnTheFormUntilTheUserActs) {
+  QVLoginWindowController* controller = shownLoginWindow();
+  QVLoginViewController* vc = controller->loginViewController();
+  QVMeetingLoginBaseView* base = controller->loginBaseView();
+  const QString update = QStringLiteral("此版本需要更新后才能入会");
+  vc->loginButtonDidLauncher(QStringLiteral("kavrin://launch?code=0a1b2c"));
+  settle();
+  vc->loginEventViewShowWindowStateLabel(nullptr, update, QVLoginStateFailure);
+  vc->loginEventViewFailedHideJoinMeetingView(nullptr, {});
+  vc->showWindowAlertModelMessage(QStringLiteral("温馨提示"), QStringLiteral("版本更新失败，请到网站手动下载更新程序"),
+                                  {QStringLiteral("确定")}, nullptr);
+  settle();
+  EXPECT_TRUE(base->joiningView()->isHidden());
+  ASSERT_FALSE(base->causeLabel()->isHidden());
+  EXPECT_EQ(base->causeLabel()->text(), update);
+  expectMatchesGolden(render(base), "login_window_cause");
+  const Rect form = base->loginView()->frame();
+  EXPECT_LT(base->causeLabel()->frame().origin.y + base->causeLabel()->frame().size.height, form.origin.y);
+  const platform::Size size = base->frame().size;
+  base->setFrameSize(platform::Size{1008, 500});  // the window on a screen too small for it
+  EXPECT_GT(base->causeLabel()->frame().origin.y, base->loginView()->frame().origin.y + 200);
+  EXPECT_LT(base->causeLabel()->frame().origin.y + 22, base->logoView()->frame().origin.y);
+  base->setFrameSize(size);
+
+  // A new entry: gone. Its own failure, told after the failed step (a refusal), stays in turn.
+  vc->loginButtonDidPressed({});
+  EXPECT_TRUE(base->causeLabel()->isHidden());
+  vc->loginEventViewShowWindowStateLabel(nullptr, QStringLiteral("正在连接会议..."), QVLoginStateProgress);
+  vc->loginEventViewFailedHideJoinMeetingView(nullptr, {});
+  vc->loginEventViewShowWindowStateLabel(nullptr, QStringLiteral("会议已被主持人锁定"), QVLoginStateFailure);
+  settle();
+  EXPECT_FALSE(base->causeLabel()->isHidden());
+  EXPECT_EQ(base->causeLabel()->text(), QStringLiteral("会议已被主持人锁定"));
+
+  // The user's stop of an entry that timed out once: the cause goes with it.
+  vc->loginButtonDidPressed({});
+  vc->loginEventViewShowWindowStateLabel(nullptr, QStringLiteral("连接服务器超时，请检查网络或服务器设置"), QVLoginStateTimeout);
+  vc->stopLoadingButtonDidPress({});
+  settle();
+  EXPECT_FALSE(base->loginView()->isHidden());
+  EXPECT_TRUE(base->causeLabel()->isHidden());
+}
+
 TEST_F(LoginWindow, ReturnReleasedInAFieldPressesTheLoginButtonOnce) {
   QVLoginWindowController* controller = shownLoginWindow();
   QVMeetingLoginView* form = controller->loginBaseView()->loginView();

@@ -76,6 +76,8 @@ void QVMeetingDelegate::saveSettingsInfoKey(QVMeetingManager*, const QString& ke
   queue([this, key, strValue] {
     if (key.isNull() || strValue.isNull()) return;
     if (key == QLatin1String("launch.failed")) launchFailed_ = strValue;
+    // Pushed just before an update request, which hands it over with the address.
+    if (key == QLatin1String("update.version.range")) QVApplicationUpdater::sharedInstance()->setVersionRange(strValue);
     post(QVNotif::broadcastManager_saveSettingsInfoKey_strValue_,
          {{QStringLiteral("key"), key}, {QStringLiteral("value"), strValue}});
   });

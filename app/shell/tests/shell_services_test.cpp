@@ -17,6 +17,8 @@
 #include "tests/support/qt/pinned_environment.h"
 #include "tests/support/spin_until.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 namespace {
@@ -67,12 +69,14 @@ class Updater : public ::testing::Test {
     QFile f(program);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     // It records its environment and the property list beside it.
-    f.write(("#!/bin/sh\nenv | sort > " + out + ".part\necho PLIST >> " + out + ".part\n" +
+    f.write(("#!/bin/sh\nenv | sort > " + out + ".part\necho \"FOLDER=$(pwd -P)\" >> " + out + ".part\necho PLIST >> " + out + ".part\n" +
              "cat \"$(dirname \"$0\")/PeltrixUpdater.plist\" >> " + out + ".part\necho END >> " + out +
              ".part\nmv " + out + ".part " + out + "\n")
                 .toUtf8());
     f.close();
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // As an installed program is: everyone may read and run it.
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                       QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     platform::UserDefaults::standardUserDefaults().setObject(program, QVApplicationUpdater::kProgramPathKey);
   }
   void TearDown() override { shell_test::clearDefaults({QVApplicationUpdater::kProgramPathKey}); }
@@ -91,17 +95,30 @@ TEST_F(Updater, TheCopyStartsWithTheListAsItsEnvironmentAndTheApplicationQuits) 
   stale.write("stale copy");
   stale.close();
 
-  // The meeting being joined goes along, its meeting code as the link's user code.
+  // The meeting being joined goes along, its meeting code as the link's user code, and the range
+  // that asked for the update.
   updater->setLaunchLink("kavrin://6170693d", "8899");
+  updater->setVersionRange("4.5,4.9");
+  // What the user started the program with, and what must not reach a newly installed program.
+  const std::pair<const char*, const char*> set[] = {
+      {"LC_PAPER", "de_DE.UTF-8"},      {"QT_SCALE_FACTOR", "2"},     {"LD_PRELOAD", "/nonexistent/libold.so"},
+      {"LD_LIBRARY_PATH", "/old/lib"}, {"PELTRIX_UPDATE_REFUSED", "x"}, {"launchCode", "the user's own"}};
+  const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+  for (const auto& [name, value] : set) qputenv(name, value);
   updater->OnUpgradeNotify("https://downloads.test/Peltrix-4.4.zip");
+  for (const auto& [name, value] : set) qunsetenv(name);
+  if (!scale.isNull()) qputenv("QT_SCALE_FACTOR", scale);
   updater->setLaunchLink({});
+  updater->setVersionRange({});
   EXPECT_EQ(others.terminates, 1);
   EXPECT_TRUE(others.alerts.isEmpty());
-  // The copy is the configured program again, with its execute bit.
+  // The copy is the configured program again, its user's alone.
   QFile copy(folder + "/PeltrixUpdater");
   ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
   EXPECT_TRUE(copy.readAll().startsWith("#!/bin/sh"));
-  EXPECT_TRUE(QFileInfo(copy).isExecutable());
+  struct stat mode{};
+  ASSERT_EQ(stat(QFile::encodeName(copy.fileName()).constData(), &mode), 0);
+  EXPECT_EQ(mode.st_mode & 07777, 0700u);
 
   const QString seen = QString::fromUtf8(waitForFile(out));
   ASSERT_FALSE(seen.isEmpty());
@@ -110,18 +127,26 @@ TEST_F(Updater, TheCopyStartsWithTheListAsItsEnvironmentAndTheApplicationQuits) 
                                 "downloadUrl=" + b64("https://downloads.test/Peltrix-4.4.zip"),
                                 "launchCode=" + b64("kavrin://6170693d-38383939"),
                                 "productPath=" + b64(QCoreApplication::applicationFilePath()),
-                                "updaterFolder=" + b64(folder)};
+                                "updaterFolder=" + b64(folder), "versionRange=" + b64("4.5,4.9")};
   const QStringList lines = env.split('\n');
   for (const QString& line : expected) EXPECT_TRUE(lines.contains(line)) << line.toStdString();
-  // The session's variables come along; nothing else of ours does.
-  EXPECT_TRUE(lines.contains("HOME=" + qEnvironmentVariable("HOME")));
-  EXPECT_FALSE(env.contains("QT_QPA_PLATFORM="));
-  EXPECT_FALSE(env.contains("XDG_CONFIG_HOME="));
+  // The user's environment comes along: settings, data and scale stay the same after the update.
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "QT_QPA_PLATFORM"}) {
+    ASSERT_TRUE(qEnvironmentVariableIsSet(name)) << name;
+    EXPECT_TRUE(lines.contains(QString::fromLatin1(name) + "=" + qEnvironmentVariable(name))) << name;
+  }
+  EXPECT_TRUE(lines.contains("LC_PAPER=de_DE.UTF-8"));
+  EXPECT_TRUE(lines.contains("QT_SCALE_FACTOR=2"));
+  // Not what would load old code into the new program, nor an earlier update's outcome.
+  for (const char* name : {"LD_PRELOAD=", "LD_LIBRARY_PATH=", "PELTRIX_UPDATE_REFUSED="}) EXPECT_FALSE(env.contains(name)) << name;
+  // It runs from the home folder, never from a folder of the bundle it replaces.
+  EXPECT_TRUE(lines.contains("FOLDER=" + QDir(qEnvironmentVariable("HOME")).canonicalPath()));
   const std::optional<QVariantMap> list = QVPropertyList::dictionaryWithData(seen.section("PLIST\n", 1).section("END\n", 0, 0).toUtf8());
   ASSERT_TRUE(list.has_value());
   EXPECT_EQ(list->value("launchCode").toString(), b64("kavrin://6170693d-38383939"));
   EXPECT_EQ(list->value("channel").toString(), b64("beta"));
-  EXPECT_EQ(list->size(), 6);
+  EXPECT_EQ(list->value("versionRange").toString(), b64("4.5,4.9"));
+  EXPECT_EQ(list->size(), 7);
 }
 
 TEST_F(Updater, TheLaunchLinkTakesTheUserCodeOnlyWhenItHasNone) {

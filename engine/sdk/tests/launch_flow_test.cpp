@@ -161,6 +161,8 @@ TEST_F(LaunchFlowTest, VersionOutsideTheRangeAsksForTheUpdate) {
   ASSERT_TRUE(Pump([&] { return Ended(); }));
   EXPECT_EQ((std::vector<std::string>{"OnUpgradeNotify(https://up.example/p.zip)"}), room.events);
   EXPECT_EQ(0u, room.Count("training.class.name"));
+  // The range that asked goes with the request.
+  EXPECT_EQ("4.7,4.9", room.Setting("update.version.range"));
   // The update of that address was refused: the launch goes on; another address is asked for.
   for (const std::string refused : {"https://up.example/p.zip", "https://up.example/other.zip"}) {
     room.events.clear();
