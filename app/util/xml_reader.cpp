@@ -53,7 +53,7 @@ class Reader {
   std::vector<Node> nodes_;
 };
 
-QString kDtdRefused() {
+QString DtdRefusal() {
   return QStringLiteral("the document carries a DTD, which no answer has");
 }
 
@@ -86,7 +86,7 @@ bool Reader::read(const QByteArray& data, int options, QVXMLError* error) {
     return false;
   }
   if (source->dtd() != platform::XmlSource::Dtd::kNone) {
-    Fail(QVXMLError::kHasDtd, kDtdRefused(), error);
+    Fail(QVXMLError::kHasDtd, DtdRefusal(), error);
     return false;
   }
   QXmlStreamReader xml(source->text());
@@ -146,7 +146,7 @@ bool Reader::read(const QByteArray& data, int options, QVXMLError* error) {
         break;
       }
       case QXmlStreamReader::DTD:  // the prolog's check found none; the parser's word is final
-        Fail(xml, QVXMLError::kHasDtd, kDtdRefused(), error);
+        Fail(xml, QVXMLError::kHasDtd, DtdRefusal(), error);
         return false;
       default:  // comments and processing instructions add nothing
         break;
