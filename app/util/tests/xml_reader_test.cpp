@@ -147,6 +147,8 @@ TEST(XmlReader, DocumentsWithADtdAreRefusedBeforeTheyAreRead) {
       "<?xml version=\"1.0\"?>\n<!-- c --><?pi x?>\n<!DOCTYPE a><a/>",
       "<!doctype a [<!ENTITY i 'x'>]><a>&i;</a>",
       Utf16("<!DOCTYPE a [<!ENTITY i 'x'>]><a>&i;</a>"),
+      "<!DOCTYPE a [<!ENTITY e '" + Repeat("<b/>", 60) + "'>]><a>" + Repeat("&e;", 100) + "</a>",
+      "<!DOCTYPE a [<!ENTITY e '" + QByteArray(250, 'x') + "'>]><a>" + Repeat("&e;", 100) + "</a>",
       DefaultOfEntities(8000, 10300),
       "<!DOCTYPE r [<!ATTLIST a x CDATA \"" + QByteArray(30000, 'y') + "\">]><r>" + Repeat("<a/>", 8000) +
           "</r>",
@@ -164,6 +166,18 @@ TEST(XmlReader, DocumentsWithADtdAreRefusedBeforeTheyAreRead) {
   }
   EXPECT_EQ(Read("<a><![CDATA[<!DOCTYPE a [<!ENTITY i 'x'>]>]]>&lt;!DOCTYPE b&gt;</a>"),
             Map({{"a", "<!DOCTYPE b>"}}));
+}
+
+TEST(XmlReader, EntityExpansionIsBounded) {
+  QByteArray xml = "<!DOCTYPE a [<!ENTITY e0 \"xxxxxxxxxx\">";
+  for (int i = 1; i < 10; ++i) {
+    xml += "<!ENTITY e" + QByteArray::number(i) + " \"";
+    for (int k = 0; k < 10; ++k) xml += "&e" + QByteArray::number(i - 1) + ";";
+    xml += "\">";
+  }
+  xml += "]><a>&e9;</a>";
+  QVXMLError error;
+  EXPECT_FALSE(QVXMLReader::dictionaryForXMLData(xml, &error));
 }
 
 // What an answer may hold, it reads within its bytes: a small form of that answer (200 copies of
