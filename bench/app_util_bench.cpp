@@ -2,7 +2,11 @@
 // beside OpenSSL EVP streaming in-process and beside sha1sum; DES decryption of a 1 KiB
 // ciphertext through both classes beside bare EVP (the cost of Base64, the setting and the
 // UTF-8 checks); the XML reader on a 64 KiB document of 1,000 elements beside a bare
-// QXmlStreamReader pass (the cost of the dictionaries); ConverUtil's Base64 beside python3's.
+// QXmlStreamReader pass (the cost of the dictionaries), and hostile answers of the same size
+// beside that ordinary one (a DTD whose attribute default of entities each of 10,000 elements
+// took a copy of, the same default without entities, white space between 10,000 elements);
+// a property list whose DTD declares a default of entities beside an ordinary one of its size;
+// ConverUtil's Base64 beside python3's.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -22,6 +26,7 @@
 #include "app/util/des_manager.h"
 #include "app/util/des_utility.h"
 #include "app/util/digest.h"
+#include "app/util/property_list.h"
 #include "app/util/xml_reader.h"
 
 namespace {
@@ -165,6 +170,78 @@ void BM_XmlReader_Peer(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * xml.size());
 }
 
+// Hostile answers, each as close to the reader's size limit as the ordinary one.
+QByteArray Filled(const QByteArray& head, const QByteArray& piece, const QByteArray& tail) {
+  const qsizetype size = XmlDocument().size();
+  QByteArray xml = head;
+  while (xml.size() + piece.size() + tail.size() <= size) xml += piece;
+  return xml + tail;
+}
+
+QByteArray DtdDefaultOfEntities() {
+  QByteArray references;
+  for (int i = 0; i < 8000; ++i) references += "&e;";
+  return Filled("<!DOCTYPE r [<!ENTITY e \"" + QByteArray(250, 'y') + "\"><!ATTLIST a x CDATA \"" +
+                    references + "\">]><r>",
+                "<a/>", "</r>");
+}
+
+QByteArray DtdPlainDefault() {
+  return Filled("<!DOCTYPE r [<!ATTLIST a x CDATA \"" + QByteArray(30000, 'y') + "\">]><r>", "<a/>", "</r>");
+}
+
+QByteArray WhiteSpaceBetween() {
+  return Filled("<r>", "\n <a/>", "</r>");
+}
+
+void ReadAnswer(benchmark::State& state, const QByteArray& xml) {
+  for (auto _ : state) benchmark::DoNotOptimize(QVXMLReader::dictionaryForXMLData(xml));
+  state.SetBytesProcessed(state.iterations() * xml.size());
+}
+
+void BM_XmlAnswer_Peer(benchmark::State& state) {
+  ReadAnswer(state, XmlDocument());
+}
+void BM_XmlAnswer_DtdDefaultOfEntities(benchmark::State& state) {
+  ReadAnswer(state, DtdDefaultOfEntities());
+}
+void BM_XmlAnswer_DtdPlainDefault(benchmark::State& state) {
+  ReadAnswer(state, DtdPlainDefault());
+}
+void BM_XmlAnswer_WhiteSpaceBetween(benchmark::State& state) {
+  ReadAnswer(state, WhiteSpaceBetween());
+}
+
+// A property list of 1 MiB of entries, and one of that size whose DTD declares a default of
+// references to a 4,000-character entity (16 MB as the parser expanded it).
+QByteArray OrdinaryPropertyList() {
+  QVariantMap map;
+  for (int i = 0; map.size() < 20000; ++i)
+    map.insert(QStringLiteral("key%1").arg(i), QStringLiteral("value %1").arg(i));
+  return QVPropertyList::dataWithDictionary(map);
+}
+
+QByteArray HostilePropertyList() {
+  const QByteArray body = "<plist version=\"1.0\"><dict><key>a</key><string>b</string></dict></plist>";
+  const qsizetype size = OrdinaryPropertyList().size();
+  QByteArray references;
+  while (references.size() + body.size() + 4100 < size) references += "&e;";
+  return "<!DOCTYPE plist [<!ENTITY e \"" + QByteArray(4000, 'y') + "\"><!ATTLIST dict x CDATA \"" +
+         references + "\">]>" + body;
+}
+
+void ReadPropertyList(benchmark::State& state, const QByteArray& data) {
+  for (auto _ : state) benchmark::DoNotOptimize(QVPropertyList::dictionaryWithData(data));
+  state.SetBytesProcessed(state.iterations() * data.size());
+}
+
+void BM_PropertyList_Peer(benchmark::State& state) {
+  ReadPropertyList(state, OrdinaryPropertyList());
+}
+void BM_PropertyList_DtdDefaultOfEntities(benchmark::State& state) {
+  ReadPropertyList(state, HostilePropertyList());
+}
+
 constexpr int kBase64Bytes = 1 << 20;
 
 void BM_Base64_Ours(benchmark::State& state) {
@@ -211,6 +288,12 @@ BENCHMARK(BM_DesManagerDecrypt_Ours);
 BENCHMARK(BM_DesManagerDecrypt_Peer);
 BENCHMARK(BM_XmlReader_Ours);
 BENCHMARK(BM_XmlReader_Peer);
+BENCHMARK(BM_XmlAnswer_Peer);
+BENCHMARK(BM_XmlAnswer_DtdDefaultOfEntities);
+BENCHMARK(BM_XmlAnswer_DtdPlainDefault);
+BENCHMARK(BM_XmlAnswer_WhiteSpaceBetween);
+BENCHMARK(BM_PropertyList_Peer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertyList_DtdDefaultOfEntities)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Base64_Ours)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Base64_Peer)->UseManualTime()->Iterations(5);
 

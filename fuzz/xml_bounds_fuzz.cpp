@@ -3,7 +3,8 @@
 // element 1 to 300, and whether the size limit is half the text), the rest is the text. A text
 // the check passes must parse, whole or as far as the parser gets, to a tree within those
 // limits (the depth counts elements that hold others, so a leaf may lie one level below); one
-// it refuses must say why and never reach the parser.
+// it refuses must say why and never reach the parser. Parse drops the control characters the
+// check refuses (but the zero byte) first, so these hold of the text without them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,8 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   XmlLimits limits{text.size(), 1 + data[0] % 40u, 1u + (data[1] | (data[2] << 8u)), 1 + data[3] % 300u};
   if (data[3] & 0x80) limits.maxBytes = text.size() / 2;
 
-  std::string checkWhy;
-  const bool passes = XmlBounds::Check(text, limits, &checkWhy);
+  const std::string kept = XmlBounds::DropControls(text, true);
+  Check(!XmlBounds::Check(text, limits) || kept == text);
+  std::string checkWhy = "too large";
+  const bool passes = text.size() <= limits.maxBytes && XmlBounds::Check(kept, limits, &checkWhy);
   TiXmlDocument doc;
   std::string why;
   const bool parsed = XmlBounds::Parse(text, limits, doc, why);

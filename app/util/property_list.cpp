@@ -7,6 +7,8 @@
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
+#include "app/platform/foundation/xml_source.h"
+
 namespace {
 
 bool isInteger(const QVariant& v) {
@@ -160,9 +162,12 @@ std::optional<QVariantList> QVPropertyList::arrayWithData(const QByteArray& data
 
 std::optional<QVariant> QVPropertyList::topWithData(const QByteArray& data, QStringView kind) {
   if (data.size() > kMaxFileBytes) return std::nullopt;
-  QXmlStreamReader r(data);
-  // A property list declares no entities: a document that does is refused, so nothing outside
-  // it can be read into a value.
+  // A property list names its outside DTD, which is never read, and declares nothing of its own:
+  // one that does is refused before the parser reads the declarations, whose entities and
+  // attribute defaults are what could make a file read as far more than it holds.
+  const std::optional<platform::XmlSource> source = platform::XmlSource::fromData(data);
+  if (!source || source->dtd() == platform::XmlSource::Dtd::kInternalSubset) return std::nullopt;
+  QXmlStreamReader r(source->text());
   while (!r.atEnd() && r.readNext() != QXmlStreamReader::StartElement) {
     if (r.tokenType() == QXmlStreamReader::DTD && !r.entityDeclarations().isEmpty()) return std::nullopt;
   }

@@ -5,8 +5,9 @@
 // other type is left out of the file.
 //
 // Reading is bounded: files above kMaxFileBytes, nesting deeper than kMaxDepth and anything that
-// is not a well-formed property list give nil (std::nullopt), as does a document declaring
-// entities, so nothing outside it is ever read.
+// is not a well-formed property list give nil (std::nullopt), as does a document whose DTD
+// declares anything of its own (entities, attribute defaults): nothing outside a file is ever
+// read, and nothing in it reads as more than it holds.
 // Stateless; any thread.
 #pragma once
 

@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+#include "app/platform/foundation/xml_source.h"
+
 namespace {
 
 // The reader builds its own tree first: the platform's dictionaries are values, while reading
@@ -51,40 +53,47 @@ class Reader {
   std::vector<Node> nodes_;
 };
 
-void Fail(const QXmlStreamReader& xml, int code, const QString& message, QVXMLError* error) {
+QString DtdRefusal() {
+  return QStringLiteral("the document carries a DTD, which no answer has");
+}
+
+void Fail(int code, const QString& message, QVXMLError* error, qint64 line = 0, qint64 column = 0) {
   if (error == nullptr) return;
   error->code = code;
-  error->line = xml.lineNumber();
-  error->column = xml.columnNumber();
+  error->line = line;
+  error->column = column;
   error->message = message;
+}
+
+void Fail(const QXmlStreamReader& xml, int code, const QString& message, QVXMLError* error) {
+  Fail(code, message, error, xml.lineNumber(), xml.columnNumber());
 }
 
 bool Reader::read(const QByteArray& data, int options, QVXMLError* error) {
   nodes_.assign(1, Node());
   std::vector<size_t> stack{0};
   QString text_in_progress;
-  QXmlStreamReader xml(data);
   if (data.size() > QVXMLReader::kMaxBytes) {
-    Fail(xml, QVXMLError::kTooLarge,
+    Fail(QVXMLError::kTooLarge,
          QStringLiteral("document of %1 bytes, above %2").arg(data.size()).arg(QVXMLReader::kMaxBytes),
          error);
     return false;
   }
+  QString why;
+  const std::optional<platform::XmlSource> source = platform::XmlSource::fromData(data, &why);
+  if (!source) {
+    Fail(QXmlStreamReader::NotWellFormedError, why, error);
+    return false;
+  }
+  if (source->dtd() != platform::XmlSource::Dtd::kNone) {
+    Fail(QVXMLError::kHasDtd, DtdRefusal(), error);
+    return false;
+  }
+  QXmlStreamReader xml(source->text());
   const bool namespaces = (options & QVXMLReader::kProcessNamespaces) != 0;
   xml.setNamespaceProcessing(namespaces);
-  xml.setEntityExpansionLimit(QVXMLReader::kMaxEntityChars);
-  // Each element, attribute and text character read takes at least one byte of the document
-  // unless an entity or an attribute default made it.
-  qint64 made = 0;
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType token = xml.readNext();
-    if (token == QXmlStreamReader::StartElement) made += 1 + xml.attributes().size();
-    if (token == QXmlStreamReader::Characters) made += xml.text().size();
-    if (made > data.size()) {
-      Fail(xml, QVXMLError::kExpands,
-           QStringLiteral("the document's entities or attribute defaults make more than it holds"), error);
-      return false;
-    }
     switch (token) {
       case QXmlStreamReader::StartElement: {
         if (stack.size() > static_cast<size_t>(QVXMLReader::kMaxDepth)) {
@@ -129,12 +138,17 @@ bool Reader::read(const QByteArray& data, int options, QVXMLError* error) {
           Value value;
           value.text = trimmed;
           nodes_[stack.back()].set(QVXMLReader::kTextKey, std::move(value));
-          text_in_progress.clear();
         }
+        // White space alone would only be trimmed away in front of later text: dropped now, so
+        // that the white space between many elements is not trimmed once for each.
+        text_in_progress.clear();
         stack.pop_back();
         break;
       }
-      default:  // comments, processing instructions, the DTD and entity references add nothing
+      case QXmlStreamReader::DTD:  // the prolog's check found none; the parser's word is final
+        Fail(xml, QVXMLError::kHasDtd, DtdRefusal(), error);
+        return false;
+      default:  // comments and processing instructions add nothing
         break;
     }
   }

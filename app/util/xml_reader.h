@@ -4,13 +4,12 @@
 // only text, and is a value of a map, becomes that text. nil (std::nullopt) for a document the
 // parser rejects, with the error record filled when one is given.
 //
-// Outside input reaches neither files nor the network: external entities contribute nothing and
-// DTDs are not fetched, an entity expands to at most kMaxEntityChars characters, and elements
-// nested deeper than kMaxDepth fail the parse. The cost stays linear in the document: one above
-// kMaxBytes is refused (the parser compares each attribute with all before it on its element),
-// and so is one that reads as more elements, attributes and text characters than it has bytes,
-// which only entities and the DTD's attribute defaults can make (a document of 64 KiB whose
-// entity is referenced 20,000 times read as 20 million elements). Stateless; any thread.
+// Outside input reaches neither files nor the network, and costs in proportion to its bytes: the
+// answers read here never carry a DTD, so a document that does is refused before the parser reads
+// it (its entities and attribute defaults are what multiply a document: a default of 250-character
+// entities on 10,000 elements of a 64 KiB answer read as 20 billion characters). Elements nested
+// deeper than kMaxDepth fail the parse, and a document above kMaxBytes is refused (the parser
+// compares each attribute with all before it on its element). Stateless; any thread.
 #pragma once
 
 #include <QtCore/QByteArray>
@@ -26,7 +25,7 @@ struct QVXMLError {
   QString message;
   static constexpr int kTooDeep = 100;
   static constexpr int kTooLarge = 101;
-  static constexpr int kExpands = 102;  // entities or attribute defaults make more than the bytes
+  static constexpr int kHasDtd = 103;
 };
 
 class QVXMLReader {
@@ -40,9 +39,6 @@ class QVXMLReader {
   // Answers are a few hundred bytes; one element's attributes cost the parser the square of
   // their number, 50 ms at this size (0.8 s at four times it).
   static constexpr qsizetype kMaxBytes = 64 * 1024;
-  // The parser joins what neighbouring references expand to into one text before the reader
-  // can count it: at its own limit (4096) an answer of 64 KiB made 64 million characters.
-  static constexpr int kMaxEntityChars = 256;
   static inline const QString kTextKey = QStringLiteral("__node_value__");
 
   static std::optional<QVariantMap> dictionaryForXMLData(const QByteArray& data, QVXMLError* error = nullptr);

@@ -63,8 +63,9 @@ int64_t XmlInt64(const std::string& text) {
 }
 
 void AddCdataText(TiXmlElement* parent, const std::string& text) {
-  auto* node = new TiXmlText(text.c_str());
-  node->SetCDATA(text.find("]]>") == std::string::npos);
+  const std::string kept = XmlBounds::DropControls(text);
+  auto* node = new TiXmlText(kept.c_str());
+  node->SetCDATA(kept.find("]]>") == std::string::npos);
   parent->LinkEndChild(node);
 }
 

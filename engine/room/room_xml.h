@@ -34,7 +34,8 @@ std::string XmlChildText(const TiXmlElement* element, const char* name);
 int64_t XmlInt64(const std::string& text);
 
 // Adds text to parent as a CDATA section, or as escaped text when it holds "]]>", which would end
-// the section early.
+// the section early; without the control characters XML forbids (a form feed or an escape pasted
+// into a chat), which would make every receiver drop the document.
 void AddCdataText(TiXmlElement* parent, const std::string& text);
 
 // A user ID as the room's messages write it ("%llu").

@@ -30,6 +30,11 @@ bool StartsWithNoCase(const std::string& text, size_t at, const char* prefix) {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// No byte of a multi-byte UTF-8 character is below 0x80, so these are always whole characters.
+bool IsForbiddenControl(unsigned char byte) {
+  return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+}
+
 // Why the text is not well-formed UTF-8 of characters XML allows (RFC 3629: no overlong form, no
 // surrogate, nothing past U+10FFFF; no control character but tab, line feed and carriage
 // return), or null. In such a text no byte of a multi-byte character is below 0x80, so however
@@ -40,7 +45,7 @@ const char* CharacterFault(const std::string& text) {
   for (size_t i = 0; i < n;) {
     const unsigned char lead = bytes[i];
     if (lead < 0x80) {
-      if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r') return "a control character";
+      if (IsForbiddenControl(lead)) return "a control character";
       ++i;
       continue;
     }
@@ -216,16 +221,29 @@ bool XmlBounds::Check(const std::string& text, const XmlLimits& limits, std::str
 
 bool XmlBounds::Parse(const std::string& text, const XmlLimits& limits, TiXmlDocument& doc,
                       std::string& why) {
-  if (!Check(text, limits, &why)) return false;
-  // The check refuses a character cut short at the end; the zero bytes behind the copy still
+  if (text.size() > limits.maxBytes) {  // before it is copied
+    why = "too large";
+    return false;
+  }
+  // A zero byte stays, to be refused: the parser would stop there, where a scan would go on.
+  std::string kept = DropControls(text, true);
+  if (!Check(kept, limits, &why)) return false;
+  // The check refuses a character cut short at the end; the zero bytes behind the text still
   // stop the parser there, whatever it is given.
-  std::string padded;
-  padded.reserve(text.size() + kUtf8MaxBytes);
-  padded.append(text).append(kUtf8MaxBytes, '\0');
-  doc.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  kept.append(kUtf8MaxBytes, '\0');
+  doc.Parse(kept.c_str(), nullptr, TIXML_ENCODING_UTF8);
   if (doc.Error()) {
     why = doc.ErrorDesc() ? doc.ErrorDesc() : "parse error";
     return false;
   }
   return true;
+}
+
+std::string XmlBounds::DropControls(const std::string& text, bool keepZero) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (const char c : text) {
+    if (!IsForbiddenControl(static_cast<unsigned char>(c)) || (c == '\0' && keepZero)) kept += c;
+  }
+  return kept;
 }

@@ -26,7 +26,13 @@ class XmlBounds {
  public:
   // True when text keeps to the limits; otherwise why names the limit or the rule it broke.
   static bool Check(const std::string& text, const XmlLimits& limits, std::string* why = nullptr);
-  // Checks, then parses text into doc (UTF-8). False with why set when the text breaks a limit
-  // or is not well-formed.
+  // Drops the control characters Check refuses but the zero byte (those XML forbids: below 0x20,
+  // but tab, line feed and carriage return), then checks and parses what is left into doc
+  // (UTF-8). A peer's text that holds them, as older clients write a form feed typed into a chat,
+  // so loses them and not itself, while every text the parser reads has passed the check. False
+  // with why set when the text breaks a limit or is not well-formed.
   static bool Parse(const std::string& text, const XmlLimits& limits, TiXmlDocument& doc, std::string& why);
+  // text without those control characters, and without zero bytes too unless keepZero: what a
+  // writer puts in a document, so that every receiver reads all of it.
+  static std::string DropControls(const std::string& text, bool keepZero = false);
 };

@@ -3,7 +3,11 @@
 //   chat panel <msg ID> <text>[|<rich text>]       ChatWithPanelist
 //   chat private <user ID> <msg ID> <text>[|<rich text>]   ChatWithPersion
 //   chat censor user <user ID> | chat censor msg <msg ID>  ChatSendCensorMsg
-//        each answered with the engine's result (1 sent, 0 not); "\n" in a text is a line feed
+//        each answered with the engine's result (1 sent, 0 not); "\n" in a text is a line feed,
+//        "\xHH" the byte of those two hexadecimal digits
+//   chat legacy <msg ID> <text>
+//        broadcasts to everybody the public message an older client writes, the text raw in its
+//        CDATA whatever it holds, in the name "Old": 1 when it went
 //   chat channel                                   the panelists' channel the module knows (0: none)
 //   chat forge <user ID> <sender ID> <msg ID> <text>
 //        sends the user, as this member, a chat cache record holding one message in the name of
@@ -14,6 +18,7 @@
 //        a closing quote), "endtag" (a lead byte before each end tag), "del" (byte 0x7F after
 //        '<'), "reference" (a character reference reaching into a comment): 1 when it went
 // Events: the ChatEventText lines (chat_event_text.h), "chat msg ...", "chat censor ...", ...
+#include <cctype>
 #include <cstdlib>
 #include <string>
 
@@ -33,13 +38,18 @@ corvane_test::ChatEventText g_lines([](const std::string& line) { corvane_test::
 
 const corvane_test::EngineModule g_chat(4, [] { return static_cast<ModuleBase*>(Singleton<ModuleChat>::existing()); });
 
-// A text of the protocol with its "\n" escapes made line feeds.
+// A text of the protocol with its "\n" and "\xHH" escapes made the bytes they stand for.
 std::string Unescape(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
       out += '\n';
       ++i;
+    } else if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+               isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+               isxdigit(static_cast<unsigned char>(text[i + 3]))) {
+      out += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+      i += 3;
     } else {
       out += text[i];
     }
@@ -92,6 +102,20 @@ std::string Crafted(const std::string& form, size_t bytes) {
   return std::string();
 }
 
+// The public message as a client before this one wrote it: TinyXML's CDATA holds the text as it
+// came, control characters included.
+std::string Legacy(EngineCommandContext& c) {
+  std::string msgId;
+  c.args >> msgId;
+  ModuleChat* chat = Singleton<ModuleChat>::existing();
+  if (!chat) return "-1";
+  const std::string text =
+      "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<ems type=\"chat\" group=\"1\" sender=\"Old\" id=\"" +
+      msgId + "\" senderRole=\"8\"><![CDATA[" + Unescape(Rest(c.args)) +
+      "]]><richtext><![CDATA[]]></richtext>\n</ems>\n";
+  return std::to_string(chat->Broadcast(chat->DefaultChannel(), ModuleChat::kChatFlag, text, 0) == 0 ? 1 : 0);
+}
+
 std::string Chat(EngineCommandContext& c) {
   std::string kind;
   c.args >> kind;
@@ -100,6 +124,7 @@ std::string Chat(EngineCommandContext& c) {
     return chat ? std::to_string(chat->PanelistChannel()) : "-1";
   }
   if (kind == "forge") return Forge(c);
+  if (kind == "legacy") return Legacy(c);
   if (kind == "crafted") {
     std::string form;
     size_t bytes = 0;

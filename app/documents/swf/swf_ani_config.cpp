@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "app/platform/foundation/xml_source.h"
+
 namespace swf {
 namespace {
 
@@ -23,6 +25,12 @@ QString shown(const QString& text) {
   return out;
 }
 
+std::vector<int> everyFrame(int frameCount) {
+  std::vector<int> steps;
+  for (int i = 0; i < std::max(frameCount, 1); ++i) steps.push_back(i);
+  return steps;
+}
+
 }  // namespace
 
 std::vector<int> stepFrames(const QByteArray& config, int frameCount, const QHash<QString, int>& labels,
@@ -36,21 +44,26 @@ std::vector<int> stepFrames(const QByteArray& config, int frameCount, const QHas
              .arg(config.size())
              .arg(kMaxConfigBytes));
   } else if (!config.trimmed().isEmpty()) {
-    QXmlStreamReader xml(config);
-    // The parser joins what neighbouring references expand to into one text before it can be
-    // counted: at its own limit (4096) 64 KiB of them made 64 million characters.
-    xml.setEntityExpansionLimit(256);
+    // A configuration declares nothing: one with a DTD is refused before the parser reads it,
+    // whose entities and attribute defaults are what could make it read as far more than it holds
+    // (a default of 250-character entities on each of 10,000 steps as 20 billion characters).
+    QString why;
+    const std::optional<platform::XmlSource> source = platform::XmlSource::fromData(config, &why);
+    if (!source) {
+      warn(QStringLiteral("animation configuration unreadable: %1").arg(shown(why)));
+      return everyFrame(frameCount);
+    }
+    if (source->dtd() != platform::XmlSource::Dtd::kNone) {
+      warn(QStringLiteral("animation configuration refused: it carries a DTD"));
+      return everyFrame(frameCount);
+    }
+    QXmlStreamReader xml(source->text());
     int count = 0;
-    qint64 made = 0;  // elements, attributes and characters: each takes a byte unless an entity made it
     while (!xml.atEnd() && count < 65536) {
       const QXmlStreamReader::TokenType token = xml.readNext();
-      if (token == QXmlStreamReader::StartElement) made += 1 + xml.attributes().size();
-      if (token == QXmlStreamReader::Characters) made += xml.text().size();
-      if (made > config.size()) {
-        warn(QStringLiteral(
-            "animation configuration refused: its entities or attribute defaults make more than it holds"));
-        steps.clear();
-        break;
+      if (token == QXmlStreamReader::DTD) {  // the prolog's check found none; the parser's word is final
+        warn(QStringLiteral("animation configuration refused: it carries a DTD"));
+        return everyFrame(frameCount);
       }
       if (token != QXmlStreamReader::StartElement || xml.name() != QLatin1String("step")) continue;
       ++count;
@@ -73,10 +86,7 @@ std::vector<int> stepFrames(const QByteArray& config, int frameCount, const QHas
     std::sort(steps.begin(), steps.end());
     steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
   }
-  if (steps.empty()) {
-    for (int i = 0; i < std::max(frameCount, 1); ++i) steps.push_back(i);
-  }
-  return steps;
+  return steps.empty() ? everyFrame(frameCount) : steps;
 }
 
 }  // namespace swf

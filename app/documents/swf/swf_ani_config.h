@@ -2,8 +2,9 @@
 // the frame it shows by number (1 = the first frame) or by frame label. An empty or step-less
 // configuration makes every frame a step. Entries naming no frame of the page are dropped with a
 // log line. So is, whole, a configuration above kMaxConfigBytes (the parser compares each
-// attribute with all before it on its element) or one whose entities or attribute defaults
-// read as more than its bytes (64 KiB of them read as 20 million elements). Any thread.
+// attribute with all before it on its element) or one with a DTD, refused before the parser reads
+// it, as its entities and attribute defaults could make it read as far more than its bytes.
+// Any thread.
 #pragma once
 
 #include <QtCore/QByteArray>

@@ -7,6 +7,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimeZone>
 
+#include "tests/support/heap_growth.h"
 #include "tests/support/python_script.h"
 
 namespace {
@@ -107,6 +108,28 @@ TEST(PropertyList, RejectsWhatIsNotAPropertyListOfADictionary) {
   EXPECT_FALSE(QVPropertyList::dictionaryWithData(QByteArray(QVPropertyList::kMaxFileBytes + 1, ' ')).has_value());
   EXPECT_EQ(QVPropertyList::dictionaryWithData(wrap("<dict><key>a</key><string>x &amp; y</string></dict>")),
             (QVariantMap{{"a", "x & y"}}));
+}
+
+// A property list declares nothing of its own: one whose DTD does is refused before the parser
+// reads the declarations, so an attribute default of 2,000 references to a 4,000-character entity
+// (16 MB as the parser expanded it) costs no more than a few copies of the file.
+TEST(PropertyList, AFileWhoseDtdDeclaresAnythingIsRefusedUnread) {
+  const QByteArray body = "<plist version=\"1.0\"><dict><key>a</key><string>b</string></dict></plist>";
+  QByteArray references;
+  for (int i = 0; i < 2000; ++i) references += "&e;";
+  const QByteArray cases[] = {
+      "<!DOCTYPE plist [<!ENTITY e \"" + QByteArray(4000, 'y') + "\"><!ATTLIST dict x CDATA \"" + references +
+          "\">]>" + body,
+      "<!DOCTYPE plist [<!ATTLIST plist version CDATA '1.0'>]>" + body,
+  };
+  for (const QByteArray& c : cases) {
+    SCOPED_TRACE(c.left(60).toStdString());
+    HeapGrowth heap;
+    EXPECT_FALSE(QVPropertyList::dictionaryWithData(c).has_value());
+    if (HeapGrowth::Seen()) EXPECT_LT(heap.Peak(), 8 * c.size() + 65536);
+  }
+  EXPECT_EQ(QVPropertyList::dictionaryWithData("<!DOCTYPE plist SYSTEM 'x[y]'>" + body),
+            (QVariantMap{{"a", "b"}}));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QXmlStreamReader>
 
-#include <functional>
+#include "tests/support/heap_growth.h"
 
 namespace {
 
@@ -110,51 +110,62 @@ TEST(XmlReader, NestingDeeperThan256LevelsFails) {
   EXPECT_FALSE(QVXMLReader::dictionaryForXMLData(nested(100000), &error));
 }
 
-TEST(XmlReader, ExternalEntitiesAndDtdsReadNothing) {
+QByteArray Repeat(const QByteArray& piece, int times) {
+  QByteArray out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// An attribute default of references to a 250-character entity on many empty elements: at 8,000
+// references and 10,300 elements, an answer of 64 KiB that read as 20 billion characters.
+QByteArray DefaultOfEntities(int references, int elements, const QByteArray& head = QByteArray()) {
+  return head + "<!DOCTYPE r [<!ENTITY e \"" + QByteArray(250, 'y') + "\"><!ATTLIST a x CDATA \"" +
+         Repeat("&e;", references) + "\">]><r>" + Repeat("<a/>", elements) + "</r>";
+}
+
+QByteArray Utf16(const QByteArray& ascii) {
+  QByteArray out("\xFF\xFE", 2);
+  for (char c : ascii) out.append(c).append('\0');
+  return out;
+}
+
+// No answer carries a DTD: each document with one is refused before the parser reads it, in any
+// encoding and behind any prolog, and so costs nothing it could multiply; nothing outside the
+// document is ever read either. A DOCTYPE as text of an answer is no DTD.
+TEST(XmlReader, DocumentsWithADtdAreRefusedBeforeTheyAreRead) {
   QTemporaryDir dir;
   QFile secret(dir.filePath("secret.txt"));
   ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
   secret.write("TOPSECRET");
   secret.close();
-  QFile dtd(dir.filePath("evil.dtd"));
-  ASSERT_TRUE(dtd.open(QIODevice::WriteOnly));
-  dtd.write("<!ENTITY leak SYSTEM \"file://" + secret.fileName().toUtf8() + "\">");
-  dtd.close();
   const QByteArray url = "file://" + secret.fileName().toUtf8();
   const QByteArray documents[] = {
       "<!DOCTYPE a [<!ENTITY x SYSTEM \"" + url + "\">]><a>&x;</a>",
-      "<!DOCTYPE a [<!ENTITY x SYSTEM \"" + url + "\">]><a><b>&x;</b>z</a>",
-      "<!DOCTYPE a SYSTEM \"file://" + dtd.fileName().toUtf8() + "\"><a>k</a>",
-      "<!DOCTYPE a [<!ENTITY % p SYSTEM \"file://" + dtd.fileName().toUtf8() + "\"> %p;]><a>k</a>",
+      "<!DOCTYPE a SYSTEM \"" + url + "\"><a>k</a>",
+      "<!DOCTYPE a [<!ENTITY % p SYSTEM \"" + url + "\"> %p;]><a>k</a>",
+      "<!DOCTYPE a [<!ENTITY i \"inner\">]><a>&i;</a>",
+      "<?xml version=\"1.0\"?>\n<!-- c --><?pi x?>\n<!DOCTYPE a><a/>",
+      "<!doctype a [<!ENTITY i 'x'>]><a>&i;</a>",
+      Utf16("<!DOCTYPE a [<!ENTITY i 'x'>]><a>&i;</a>"),
+      "<!DOCTYPE a [<!ENTITY e '" + Repeat("<b/>", 60) + "'>]><a>" + Repeat("&e;", 100) + "</a>",
+      "<!DOCTYPE a [<!ENTITY e '" + QByteArray(250, 'x') + "'>]><a>" + Repeat("&e;", 100) + "</a>",
+      DefaultOfEntities(8000, 10300),
+      "<!DOCTYPE r [<!ATTLIST a x CDATA \"" + QByteArray(30000, 'y') + "\">]><r>" + Repeat("<a/>", 8000) +
+          "</r>",
   };
   for (const QByteArray& xml : documents) {
     for (int options : {0, 4, 7}) {
+      SCOPED_TRACE(xml.left(80).toStdString());
+      HeapGrowth heap;
       QVXMLError error;
-      const std::optional<QVariantMap> result = QVXMLReader::dictionaryForXMLData(xml, options, &error);
-      if (!result) continue;  // refusing the document is fine too
-      QString flat;
-      std::function<void(const QVariant&)> walk = [&](const QVariant& v) {
-        if (v.typeId() == QMetaType::QVariantMap) {
-          const QVariantMap map = v.toMap();
-          for (auto it = map.begin(); it != map.end(); ++it) flat += it.key(), walk(it.value());
-        } else if (v.typeId() == QMetaType::QVariantList) {
-          for (const QVariant& item : v.toList()) walk(item);
-        } else {
-          flat += v.toString();
-        }
-      };
-      walk(*result);
-      EXPECT_FALSE(flat.contains("TOPSECRET")) << xml.toStdString();
+      EXPECT_FALSE(QVXMLReader::dictionaryForXMLData(xml, options, &error));
+      EXPECT_EQ(error.code, QVXMLError::kHasDtd);
+      // A few copies of the document at most: nothing it declares is expanded.
+      if (HeapGrowth::Seen()) EXPECT_LT(heap.Peak(), 8 * xml.size() + 65536);
     }
   }
-  // An internal entity is expanded as text; an external one adds nothing.
-  EXPECT_EQ(Read("<!DOCTYPE a [<!ENTITY i \"inner\">]><a>&i;</a>"), Map({{"a", "inner"}}));
-  const std::optional<QVariantMap> external =
-      QVXMLReader::dictionaryForXMLData(documents[0], 4, nullptr);
-  ASSERT_TRUE(external);
-  EXPECT_EQ(*external, Map({{"a", QVariantMap()}}));
-  EXPECT_EQ(QVXMLReader::dictionaryForXMLData(documents[1], 0, nullptr), Map({{"a", Map({{"b", QVariantMap()}, {QVXMLReader::kTextKey, "z"}})}}));
-  EXPECT_EQ(QVXMLReader::dictionaryForXMLData(documents[2], 0, nullptr), Map({{"a", "k"}}));
+  EXPECT_EQ(Read("<a><![CDATA[<!DOCTYPE a [<!ENTITY i 'x'>]>]]>&lt;!DOCTYPE b&gt;</a>"),
+            Map({{"a", "<!DOCTYPE b>"}}));
 }
 
 TEST(XmlReader, EntityExpansionIsBounded) {
@@ -169,42 +180,48 @@ TEST(XmlReader, EntityExpansionIsBounded) {
   EXPECT_FALSE(QVXMLReader::dictionaryForXMLData(xml, &error));
 }
 
-// Entities and attribute defaults multiply what a document holds; the reader refuses what they
-// make beyond its bytes, and a document above its size, while a text entity used once still reads.
+// What an answer may hold, it reads within its bytes: a small form of that answer (200 copies of
+// a default of 100,000 characters, 40 MB as it was read) is refused within a bound of a few times
+// its size, in any encoding, and so is a document above the size; white space between many
+// elements reads.
 TEST(XmlReader, ReadingStaysWithinWhatTheDocumentHolds) {
-  auto repeat = [](const QByteArray& piece, int times) {
-    QByteArray out;
-    for (int i = 0; i < times; ++i) out += piece;
-    return out;
-  };
-  QByteArray defaults = "<!DOCTYPE a [";
-  for (int i = 0; i < 20; ++i) defaults += "<!ATTLIST b x" + QByteArray::number(i) + " CDATA 'v'>";
-  defaults += "]><a>" + repeat("<b/>", 400) + "</a>";
   const QByteArray big = "<a>" + QByteArray(QVXMLReader::kMaxBytes, ' ') + "</a>";
   struct Case {
     const char* name;
     QByteArray xml;
     int code;  // 0: reads
   } cases[] = {
-      {"an entity of 60 elements referenced 100 times",
-       "<!DOCTYPE a [<!ENTITY e '" + repeat("<b/>", 60) + "'>]><a>" + repeat("&e;", 100) + "</a>",
-       QVXMLError::kExpands},
-      {"a text entity of 250 characters referenced 100 times",
-       "<!DOCTYPE a [<!ENTITY e '" + QByteArray(250, 'x') + "'>]><a>" + repeat("&e;", 100) + "</a>",
-       QVXMLError::kExpands},
-      {"a text entity of 300 characters",
-       "<!DOCTYPE a [<!ENTITY e '" + QByteArray(300, 'x') + "'>]><a>&e;</a>",
-       QXmlStreamReader::NotWellFormedError},
-      {"20 attribute defaults on 400 elements", defaults, QVXMLError::kExpands},
+      {"a default of 400 references on 200 elements", DefaultOfEntities(400, 200), QVXMLError::kHasDtd},
+      {"the same behind a declaration in UTF-16", Utf16(DefaultOfEntities(400, 200, "<?xml version='1.0'?>")),
+       QVXMLError::kHasDtd},
       {"a document above the size", big, QVXMLError::kTooLarge},
-      {"a text entity used once", "<!DOCTYPE a [<!ENTITY e '" + QByteArray(250, 'x') + "'>]><a>&e;</a>", 0},
+      {"white space between 10,000 elements", "<r>" + Repeat("\n <a/>", 10000) + "</r>", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    HeapGrowth heap;
     QVXMLError error;
     const std::optional<QVariantMap> result = QVXMLReader::dictionaryForXMLData(c.xml, &error);
     EXPECT_EQ(result.has_value(), c.code == 0);
     EXPECT_EQ(error.code, c.code);
+    if (HeapGrowth::Seen() && c.code != 0) EXPECT_LT(heap.Peak(), 8 * c.xml.size() + 65536);
+  }
+}
+
+// Bytes are read in the encoding they are in: a byte-order mark or the declaration's, else UTF-8;
+// ones that encoding does not decode, and an encoding nobody knows, fail with the parser's words.
+TEST(XmlReader, EncodingsAsMarkedOrDeclared) {
+  const QString word = QString::fromUtf8("caf\xC3\xA9");
+  EXPECT_EQ(QVXMLReader::dictionaryForXMLData("<?xml version='1.0' encoding='ISO-8859-1'?><a>caf\xE9</a>"),
+            Map({{"a", word}}));
+  EXPECT_EQ(QVXMLReader::dictionaryForXMLData(Utf16("<a>x</a>")), Map({{"a", "x"}}));
+  EXPECT_EQ(QVXMLReader::dictionaryForXMLData("\xEF\xBB\xBF<a>caf\xC3\xA9</a>"), Map({{"a", word}}));
+  for (const QByteArray& bad : {QByteArray("<a>caf\xE9</a>"), QByteArray("<a>\xC3"),
+                                QByteArray("<?xml version='1.0' encoding='no-such'?><a/>")}) {
+    QVXMLError error;
+    EXPECT_FALSE(QVXMLReader::dictionaryForXMLData(bad, &error)) << bad.toStdString();
+    EXPECT_EQ(error.code, QXmlStreamReader::NotWellFormedError);
+    EXPECT_FALSE(error.message.isEmpty());
   }
 }
 

@@ -106,7 +106,6 @@ TEST(XmlBounds, TextsNotOfXmlCharactersAreRefused) {
       {"a lone continuation byte", "<r>\x80</r>", "not UTF-8"},
       {"a lead byte inside a name", "<a\xE5>x</a\xE5>", "not UTF-8"},
       {"a zero byte", std::string("<r>\0</r>", 8), "a control character"},
-      {"an escape", "<r>\x1B[0m</r>", "a control character"},
       {"a bad decimal reference", "<r>&#12a;</r>", "a bad character reference"},
       {"a reference never ended", "<r a=\"&#x41\"/>", "a bad character reference"},
   };
@@ -116,6 +115,47 @@ TEST(XmlBounds, TextsNotOfXmlCharactersAreRefused) {
     EXPECT_FALSE(XmlBounds::Parse(c.text, limits, doc, why)) << c.what;
     EXPECT_EQ(why, c.why) << c.what;
   }
+}
+
+// The check refuses the control characters XML forbids, which the parser reads otherwise (it
+// takes a form feed or a vertical tab for white space); Parse drops them first, so that a peer's
+// text holding them, as older clients write what was typed into a chat, loses them and not
+// itself, and parses as the check reads it. A zero byte, where the parser stops, is still refused.
+TEST(XmlBounds, ParseDropsTheControlCharactersTheCheckRefuses) {
+  const XmlLimits limits{64 * 1024, 2, 10};
+  const struct Case {
+    const char* what;
+    std::string text;
+    const char* kept;  // the element's text, or why Parse refuses what is left
+    bool parses;
+  } cases[] = {
+      {"in CDATA", "<r><![CDATA[form\ffeed\x1B[0m\ttab\nline\r]]></r>", "formfeed[0m\ttab\nline\r", true},
+      {"in text",
+       "<r>a\x01\x08\x0B\x0E\x1F"
+       "b</r>",
+       "ab", true},
+      {"in a name and between attributes", "<r\x0C a='1'\x1B b='2'>x</r\x1B>", "x", true},
+      {"a zero byte", std::string("<r>a\0b</r>", 10), "a control character", false},
+      {"deeper than the limit once they are gone",
+       "<r>\x0C<a><a>\x1B<a>"
+       "</a></a></a></r>",
+       "nested too deep", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    EXPECT_FALSE(XmlBounds::Check(c.text, limits, &why));
+    EXPECT_EQ(why, "a control character");
+    TiXmlDocument doc;
+    EXPECT_EQ(XmlBounds::Parse(c.text, limits, doc, why), c.parses) << why;
+    if (c.parses) {
+      EXPECT_STREQ(doc.RootElement()->FirstChild()->Value(), c.kept);
+    } else {
+      EXPECT_EQ(why, c.kept);
+    }
+  }
+  EXPECT_EQ(XmlBounds::DropControls(std::string("a\0\x7F\x1B\t", 5)), "a\x7F\t");
+  EXPECT_EQ(XmlBounds::DropControls(std::string("a\0\x1B", 3), true), std::string("a\0", 2));
 }
 
 // What peers send passes and reads as they meant it; and what the parser never reads (text

@@ -9,6 +9,7 @@
 #include "app/documents/swf/swf_parser.h"
 #include "app/documents/swf/swf_player.h"
 #include "app/documents/swf/tests/swf_scenes.h"
+#include "tests/support/heap_growth.h"
 #include "tests/support/python_script.h"
 
 using namespace swfscenes;
@@ -291,9 +292,11 @@ TEST(SwfPlayerTest, EveryFrameIsAStepUnlessTheConfigurationNamesThem) {
   EXPECT_TRUE(p.logged("names no frame")) << p.log.join('\n').toStdString();
 }
 
-// A configuration whose entities or attribute defaults make more than it holds, or one above the
-// size, is refused whole with a log line: every frame is a step, as without one.
-TEST(SwfPlayerTest, AConfigurationThatReadsAsMoreThanItHoldsIsRefused) {
+// A configuration with a DTD, whose entities and attribute defaults could make it read as far
+// more than it holds, or one above the size, is refused whole with a log line: every frame is a
+// step, as without one. A default of 1,000 references to a 250-character entity on 200 steps
+// (50 million characters as it was read) costs no more than a few copies of the configuration.
+TEST(SwfPlayerTest, AConfigurationWithADtdOrAboveTheSizeIsRefused) {
   auto repeat = [](const QByteArray& piece, int times) {
     QByteArray out;
     for (int i = 0; i < times; ++i) out += piece;
@@ -312,15 +315,21 @@ TEST(SwfPlayerTest, AConfigurationThatReadsAsMoreThanItHoldsIsRefused) {
            repeat("&e;", 100) + "</aniCfg>",
        "refused"},
       {"20 attribute defaults on 400 elements", defaults, "refused"},
+      {"a default frame of entities on 200 steps",
+       "<!DOCTYPE aniCfg [<!ENTITY e '" + QByteArray(250, '9') + "'><!ATTLIST step frame CDATA '" +
+           repeat("&e;", 1000) + "'>]><aniCfg>" + repeat("<step/>", 200) + "</aniCfg>",
+       "refused"},
       {"above the size", "<aniCfg><step frame='2'/>" + QByteArray(swf::kMaxConfigBytes, ' ') + "</aniCfg>",
        "is above"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QStringList lines;
+    HeapGrowth heap;
     EXPECT_EQ(swf::stepFrames(c.config, 3, {}, [&](const QString& line) { lines << line; }),
               std::vector<int>({0, 1, 2}));
     EXPECT_EQ(lines.filter(c.line).size(), 1) << lines.join('\n').toStdString();
+    if (HeapGrowth::Seen()) EXPECT_LT(heap.Peak(), 8 * c.config.size() + 65536);
   }
 }
 

@@ -4,7 +4,9 @@
 // reaches the host and the panelist only; a cache forged by a member is refused; censor commands
 // act from the host and not from the attendee; and a member who comes late is handed the public
 // messages again, in order, from the server. A chat document an attendee crafts to nest deep for
-// the XML parser is dropped by everyone else, who stay in the meeting and go on hearing chat.
+// the XML parser is dropped by everyone else, who stay in the meeting and go on hearing chat; a
+// chat holding a form feed and an escape reaches them without those, whether this engine wrote it
+// or an older client wrote them raw.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,7 +140,7 @@ TEST_F(ChatMeeting, MessagesArriveAsSentCensorActsFromTheHostAndALateMemberGetsT
   }
 }
 
-TEST_F(ChatMeeting, DocumentsCraftedToNestDeepAreDroppedAndTheMeetingGoesOn) {
+TEST_F(ChatMeeting, CraftedDocumentsAreDroppedAndChatsHoldingControlCharactersArriveWithoutThem) {
   Meet();
   if (HasFatalFailure()) return;
   ClientProcess& ann = *members[0];
@@ -152,6 +154,8 @@ TEST_F(ChatMeeting, DocumentsCraftedToNestDeepAreDroppedAndTheMeetingGoesOn) {
     for (const char* bytes : {"180000", "300000"})
       ASSERT_EQ(Do(cay, std::string("chat crafted ") + form + " " + bytes), "1") << form << " " << bytes;
   ASSERT_EQ(Do(cay, "chat public after words after"), "1");
+  ASSERT_EQ(Do(cay, "chat public c1 form\\x0Cfeed\\x1B[1mescape"), "1");
+  ASSERT_EQ(Do(cay, "chat legacy c2 older\\x0Cform\\x1Bfeed"), "1");
 
   // Each other member heard the plain message after all eight, having dropped each with its
   // reason, and still answers.
@@ -165,6 +169,8 @@ TEST_F(ChatMeeting, DocumentsCraftedToNestDeepAreDroppedAndTheMeetingGoesOn) {
           << why << Tail(*c);
     }
     EXPECT_FALSE(Holds(*c, "id=[x]")) << Tail(*c);
+    EXPECT_TRUE(Sees(*c, Msg(kCay, 8, 0, "c1", "Cay", "formfeed[1mescape"))) << Tail(*c);
+    EXPECT_TRUE(Sees(*c, Msg(kCay, 8, 0, "c2", "Old", "olderformfeed"))) << Tail(*c);
     EXPECT_NE(Do(*c, "chat channel"), "-1") << Tail(*c);
   }
   for (ClientProcess* c : {&ann, &ben, &cay}) {

@@ -16,6 +16,7 @@
 #include "engine/sdk/config.h"
 #include "engine/sdk/corvane_impl.h"
 #include "engine/sdk/singleton.h"
+#include "engine/sdk/xml_bounds.h"
 #include "engine/thread/heart_beat.h"
 #include "engine/thread/thread_manager.h"
 #include "tests/support/engine/module_fixture.h"
@@ -199,6 +200,39 @@ TEST_F(ChatModuleTest, TextsAreStrippedOfEncodedSurrogatesBeforeTheyGo) {
   ASSERT_EQ(session.calls.size(), 1u);
   EXPECT_NE(session.calls[0].find("<![CDATA[a[Emoji]" + hangul + "]]>"), std::string::npos);
   EXPECT_NE(session.calls[0].find("<![CDATA[[Emoji]]]>"), std::string::npos);
+}
+
+// Control characters XML forbids, a form feed, a vertical tab or an escape pasted into a chat:
+// the writer leaves them out, so every receiver's check passes what goes, and a receiver keeps an
+// older client's message that holds them raw, without them. Tab and line feed stay.
+TEST_F(ChatModuleTest, ControlCharactersAreLeftOutOfWhatIsSentAndTakenOutOfWhatArrives) {
+  Register();
+  Forget();
+  EXPECT_TRUE(
+      chat->ChatWithPublic("form\ffeed\x1B"
+                           "esc\vtab\tkept\nline",
+                           "<b>\x07r</b>", "c1"));
+  ASSERT_EQ(session.calls.size(), 1u);
+  const std::string prefix = "multicast " + std::to_string(kAll) + " 16390 ";
+  ASSERT_EQ(session.calls[0].rfind(prefix, 0), 0u) << session.calls[0];
+  const std::string sent =
+      session.calls[0].substr(prefix.size(), session.calls[0].size() - prefix.size() - 2);
+  EXPECT_NE(sent.find("<![CDATA[formfeedesctab\tkept\nline]]>"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("<![CDATA[<b>r</b>]]>"), std::string::npos) << sent;
+  EXPECT_TRUE(XmlBounds::Check(sent, XmlLimits{1024 * 1024, 16, 20000}));
+  Broadcast(sent, kLee, kAll);
+  Broadcast(Ems("sender=\"Old\" id=\"c2\"",
+                "<![CDATA[old\f\x1B"
+                "one]]><richtext><![CDATA[\x1B[1mr]]></richtext>"),
+            kLee, kAll);
+  EXPECT_EQ(
+      events,
+      (std::vector<std::string>{
+          "chat msg 7 role=8 type=0 id=[c1] name=[Kim] text=[<span>formfeedesctab\tkept<br>line</span>] "
+          "rich=[" +
+              kSpanOpen + "<b>r</b></SPAN>]",
+          "chat msg 7 role=8 type=0 id=[c2] name=[Old] text=[<span>oldone</span>] rich=[" + kSpanOpen +
+              "[1mr</SPAN>]"}));
 }
 
 TEST_F(ChatModuleTest, CensorCommandsGoToEverybodyWithoutReadiness) {
