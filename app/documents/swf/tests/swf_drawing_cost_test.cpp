@@ -6,59 +6,24 @@
 // pages cost in time is in bench/doc_page_bench.cpp.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 
 #include "app/documents/swf/swf_player.h"
 #include "app/documents/swf/tests/swf_bad_pages.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SWF_HEAP_HOOKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SWF_HEAP_HOOKS 1
-#endif
-#endif
-
-#ifdef SWF_HEAP_HOOKS
-#include <sanitizer/allocator_interface.h>
-
-// The heap's live bytes, from the sanitizer's allocation hooks, and the most seen at once.
-namespace {
-std::atomic<int64_t> g_live{0};
-std::atomic<int64_t> g_peak{0};
-}  // namespace
-
-extern "C" void __sanitizer_malloc_hook(const volatile void*, size_t size) {
-  const int64_t live = g_live += static_cast<int64_t>(size);
-  int64_t peak = g_peak.load();
-  while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
-  }
-}
-
-extern "C" void __sanitizer_free_hook(const volatile void* p) {
-  if (p) g_live -= static_cast<int64_t>(__sanitizer_get_allocated_size(p));
-}
-#endif
+#include "tests/support/heap_growth.h"
 
 using namespace swfscenes;
 
 namespace {
 
-// The most the heap grew above where it stood while fn ran (-1 without the hooks).
+// The most the heap grew above where it stood while fn ran (-1 where it cannot be seen).
 template <typename Fn>
 int64_t heapGrowth(Fn fn) {
-#ifdef SWF_HEAP_HOOKS
-  const int64_t before = g_live.load();
-  g_peak = before;
+  const HeapGrowth growth;
   fn();
-  return g_peak.load() - before;
-#else
-  fn();
-  return -1;
-#endif
+  return HeapGrowth::Seen() ? growth.Peak() : -1;
 }
 
 struct Drawn {
@@ -104,10 +69,10 @@ TEST(SwfDrawingCostTest, HostilePagesDrawWithinASmallHeap) {
     SCOPED_TRACE(c.name);
     const Drawn d = draw(c.swf);
     ASSERT_EQ(d.image.size(), QSize(kW, kH));
-#ifdef SWF_HEAP_HOOKS
-    EXPECT_GT(d.heap, kW * kH * 4);  // at least the raster: the hooks count
-    EXPECT_LT(d.heap, kBound);
-#endif
+    if (HeapGrowth::Seen()) {
+      EXPECT_GT(d.heap, kW * kH * 4);  // at least the raster: the hooks count
+      EXPECT_LT(d.heap, kBound);
+    }
     EXPECT_TRUE(d.log.isEmpty()) << d.log.join('\n').toStdString();
     if (c.everywhere) {
       for (const QPoint p :
