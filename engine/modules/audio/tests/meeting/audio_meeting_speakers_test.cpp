@@ -152,22 +152,30 @@ class ManySpeakers : public EngineMeetingTest {
     ASSERT_TRUE(p.process->Send("quit"));
     EXPECT_EQ(p.process->Wait(30000), 0) << Tail(*p.process);
   }
-  // Waits until the listener's file holds kTailSeconds more than now, and gives each tone's
-  // level in that last stretch.
-  std::vector<double> LevelsPlayed(const Person& listener, const std::vector<Person>& speakers) {
-    const double mark = PlayedSeconds(listener.played);
-    EXPECT_TRUE(Until([&] { return PlayedSeconds(listener.played) >= mark + kTailSeconds + 0.5; }))
-        << listener.name << " played " << PlayedSeconds(listener.played) << " s";
-    const std::vector<double> tail = PlayedTail(listener.played, kTailSeconds);
-    std::vector<double> levels;
-    std::string table = listener.name + " plays:";
-    for (const Person& s : speakers) {
-      levels.push_back(ToneDb(tail, s.hz));
-      char cell[64];
-      std::snprintf(cell, sizeof cell, " %s %.1f", s.name.c_str(), levels.back());
-      table += cell;
+  // Waits until each listener's file holds kTailSeconds more than now, and gives, for each, every
+  // speaker's tone level in that last stretch.
+  std::vector<std::vector<double>> LevelsPlayed(const std::vector<Person>& listeners,
+                                                const std::vector<Person>& speakers) {
+    std::vector<double> marks;
+    for (const Person& l : listeners) marks.push_back(PlayedSeconds(l.played));
+    EXPECT_TRUE(Until([&] {
+      for (size_t k = 0; k < listeners.size(); ++k)
+        if (PlayedSeconds(listeners[k].played) < marks[k] + kTailSeconds + 0.5) return false;
+      return true;
+    })) << "the played files stopped growing";
+    std::vector<std::vector<double>> levels;
+    for (const Person& listener : listeners) {
+      const std::vector<double> tail = PlayedTail(listener.played, kTailSeconds);
+      levels.emplace_back();
+      std::string table = listener.name + " plays:";
+      for (const Person& s : speakers) {
+        levels.back().push_back(ToneDb(tail, s.hz));
+        char cell[64];
+        std::snprintf(cell, sizeof cell, " %s %.1f", s.name.c_str(), levels.back().back());
+        table += cell;
+      }
+      std::printf("%s\n", table.c_str());
     }
-    std::printf("%s\n", table.c_str());
     return levels;
   }
 
@@ -191,15 +199,14 @@ TEST_P(EightSpeakers, EachMemberPlaysTheOtherSevenAndNeverItself) {
       if (&speaker != &listener)
         ASSERT_TRUE(Until([&] { return HasLevelFrom(*listener.process, speaker.user); }))
             << listener.name << " never reports " << speaker.name << Tail(*listener.process);
-  for (const Person& listener : people) {
-    const std::vector<double> levels = LevelsPlayed(listener, people);
+  const std::vector<std::vector<double>> levels = LevelsPlayed(people, people);
+  for (size_t l = 0; l < people.size(); ++l)
     for (size_t k = 0; k < people.size(); ++k) {
-      if (people[k].name == listener.name)
-        EXPECT_LT(levels[k], kUnheardDb) << listener.name << " plays itself";
+      if (k == l)
+        EXPECT_LT(levels[l][k], kUnheardDb) << people[l].name << " plays itself";
       else
-        EXPECT_GT(levels[k], kHeardDb) << listener.name << " does not play " << people[k].name;
+        EXPECT_GT(levels[l][k], kHeardDb) << people[l].name << " does not play " << people[k].name;
     }
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AacAndSpeex, EightSpeakers, ::testing::Values(106, 97));
@@ -243,8 +250,9 @@ TEST_F(ManySpeakers, ALongLivedMemberHearsTheNewestSpeakerAfterChurnAndARestart)
       << "the long-lived member never hears the newest speaker" << Tail(*listener.process);
   std::vector<Person> heard = stayers;
   heard.push_back(newest);
-  const std::vector<double> levels = LevelsPlayed(listener, heard);
-  for (size_t k = 0; k < heard.size(); ++k) EXPECT_GT(levels[k], kHeardDb) << "the long-lived member does not play " << heard[k].name;
+  const std::vector<double> levels = LevelsPlayed({listener}, heard)[0];
+  for (size_t k = 0; k < heard.size(); ++k)
+    EXPECT_GT(levels[k], kHeardDb) << "the long-lived member does not play " << heard[k].name;
 }
 
 }  // namespace
