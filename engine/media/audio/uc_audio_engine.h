@@ -166,7 +166,13 @@ class CUcAudioEngine : public IAudioEngine,
   int SetFlag(const char* name, BOOL value, int (IVOE_Engine::*set)(unsigned char));
   int GetFlag(BOOL& out, int (IVOE_Engine::*get)(unsigned char&));
   // Drop reasons, logged once per slot and stream (FirstDrop).
-  enum DropReason : unsigned { kDropShort = 1, kDropLong = 2, kDropSecondSource = 4, kDropUndoneShort = 8 };
+  enum DropReason : unsigned {
+    kDropShort = 1,
+    kDropLong = 2,
+    kDropSecondSource = 4,
+    kDropUndoneShort = 8,
+    kDropRefused = 16,  // by the voice engine
+  };
   // The slot of the key, its stream begun anew when it was quiet; -1 when the key's slot plays
   // another source that is still live.
   int ChooseSlot(DWORD key, DWORD ssrc);
@@ -174,6 +180,12 @@ class CUcAudioEngine : public IAudioEngine,
   // True the first time since its slot's stream began that a packet of the key (-1: too short
   // to hold one) is dropped for the reason.
   bool FirstDrop(int key, DropReason reason);
+  // The receive path's steps after the slot: a standard packet (a media file's AAC, or three
+  // Speex frames split on the slot's clock), a version-3 packet undone; and one packet handed to
+  // the slot's channel, a refusal logged once per stream.
+  int FeedVersionTwo(int index, DWORD key, const unsigned char* bytes, unsigned int length);
+  int FeedVersionThree(int index, DWORD key, std::string& flat);
+  int Feed(int index, DWORD key, const void* data, unsigned int length);
   void MarkFileSound(int index, bool file);
   void OnLevelTimer();
   void OnTestTimer();

@@ -172,58 +172,75 @@ int CUcAudioEngine::ReceivedData(WORD, CDataPackage& package) {
   const unsigned int length = static_cast<unsigned int>(flat.size());
   const uint16_t sequence = static_cast<uint16_t>((bytes[2] << 8) | bytes[3]);
   latency_probe::MarkOn(slot.channel_id, latency_probe::kReceived, sequence);
-  if ((bytes[0] >> 6) == 2) {
-    if (length > kWorkBuffer) {
-      if (FirstDrop(static_cast<int>(key), kDropLong))
-        LOG_THIS_ERROR("CUcAudioEngine::ReceivedData, a packet of " << length << " octets of key " << key
-                                                                    << " is longer than " << kWorkBuffer
-                                                                    << " and dropped");
-      return -1;
-    }
-    memcpy(m_workBuffer, bytes, length);
-    const unsigned int type = bytes[1] & 0x7F;
-    if (type == ENCTYPE_AAC || type == ENCTYPE_HEAAC) {
-      // Every engine's send path frames its microphone's AAC as version 3: a version-2 AAC
-      // packet is a media file's sound.
-      MarkFileSound(index, true);
-      TapAacBoundary(false, m_workBuffer, length);
-      m_pVoeEngine->ReceivedRTPPacket(slot.channel_id, m_workBuffer, length);
-      return 0;
-    }
-    MarkFileSound(index, false);
-    // Three speech frames of equal size behind the word at octet 12, each sent on with the
-    // slot's own gap-free clock.
-    m_workBuffer[0] = static_cast<unsigned char>((m_workBuffer[0] & 0x2F) | 0x80);
-    const unsigned int size = (length - 16) / 3;
-    if (slot.timestamp == 0 && sequence == 0) {
-      slot.timestamp = Be32(bytes + 4) - kSubFrameStep;
-      slot.sequence = 0xFFFF;
-    }
-    if (latency_probe::Watched(slot.channel_id))
-      latency_probe::Active()->Alias(slot.timestamp + kSubFrameStep, sequence);
-    for (unsigned int k = 0; k < 3; ++k) {
-      PutBe32(m_workBuffer + 4, slot.timestamp + kSubFrameStep * (k + 1));
-      const uint16_t seq = static_cast<uint16_t>(slot.sequence + k + 1);
-      m_workBuffer[2] = static_cast<unsigned char>(seq >> 8);
-      m_workBuffer[3] = static_cast<unsigned char>(seq);
-      memcpy(m_workBuffer + 12, bytes + 16 + k * size, size);
-      m_pVoeEngine->ReceivedRTPPacket(slot.channel_id, m_workBuffer, 12 + size);
-    }
-    slot.timestamp += 3 * kSubFrameStep;
-    slot.sequence = static_cast<WORD>(slot.sequence + 3);
+  if ((bytes[0] >> 6) == 2) return FeedVersionTwo(index, key, bytes, length);
+  return FeedVersionThree(index, key, flat);
+}
+
+int CUcAudioEngine::FeedVersionTwo(int index, DWORD key, const unsigned char* bytes, unsigned int length) {
+  if (length > kWorkBuffer) {
+    if (FirstDrop(static_cast<int>(key), kDropLong))
+      LOG_THIS_ERROR("CUcAudioEngine::ReceivedData, a packet of " << length << " octets of key " << key
+                                                                  << " is longer than " << kWorkBuffer
+                                                                  << " and dropped");
+    return -1;
+  }
+  memcpy(m_workBuffer, bytes, length);
+  const unsigned int type = bytes[1] & 0x7F;
+  if (type == ENCTYPE_AAC || type == ENCTYPE_HEAAC) {
+    // Every engine's send path frames its microphone's AAC as version 3: a version-2 AAC
+    // packet is a media file's sound.
+    MarkFileSound(index, true);
+    TapAacBoundary(false, m_workBuffer, length);
+    Feed(index, key, m_workBuffer, length);
     return 0;
   }
   MarkFileSound(index, false);
-  bytes[0] = static_cast<unsigned char>((bytes[0] & 0x2F) | 0x80);
+  // Three speech frames of equal size behind the word at octet 12, each sent on with the
+  // slot's own gap-free clock.
+  PlayChannel& slot = m_pPlayChannel[index];
+  const uint16_t sequence = static_cast<uint16_t>((bytes[2] << 8) | bytes[3]);
+  m_workBuffer[0] = static_cast<unsigned char>((m_workBuffer[0] & 0x2F) | 0x80);
+  const unsigned int size = (length - 16) / 3;
+  if (slot.timestamp == 0 && sequence == 0) {
+    slot.timestamp = Be32(bytes + 4) - kSubFrameStep;
+    slot.sequence = 0xFFFF;
+  }
+  if (latency_probe::Watched(slot.channel_id))
+    latency_probe::Active()->Alias(slot.timestamp + kSubFrameStep, sequence);
+  for (unsigned int k = 0; k < 3; ++k) {
+    PutBe32(m_workBuffer + 4, slot.timestamp + kSubFrameStep * (k + 1));
+    const uint16_t seq = static_cast<uint16_t>(slot.sequence + k + 1);
+    m_workBuffer[2] = static_cast<unsigned char>(seq >> 8);
+    m_workBuffer[3] = static_cast<unsigned char>(seq);
+    memcpy(m_workBuffer + 12, bytes + 16 + k * size, size);
+    Feed(index, key, m_workBuffer, 12 + size);
+  }
+  slot.timestamp += 3 * kSubFrameStep;
+  slot.sequence = static_cast<WORD>(slot.sequence + 3);
+  return 0;
+}
+
+int CUcAudioEngine::FeedVersionThree(int index, DWORD key, std::string& flat) {
+  MarkFileSound(index, false);
+  flat[0] = static_cast<char>((static_cast<unsigned char>(flat[0]) & 0x2F) | 0x80);
   flat.erase(12, 8);
-  const unsigned int plain = length - 8;
+  const unsigned int plain = static_cast<unsigned int>(flat.size());
   if (plain >= 25) {
     TapAacBoundary(false, flat.data(), plain);
-    return m_pVoeEngine->ReceivedRTPPacket(slot.channel_id, flat.data(), plain);
+    return Feed(index, key, flat.data(), plain);
   }
   if (FirstDrop(static_cast<int>(key), kDropUndoneShort))
     LOG_THIS_ERROR("webrtc receive speex len" << plain << "less then 25, key " << key);
   return 0;
+}
+
+int CUcAudioEngine::Feed(int index, DWORD key, const void* data, unsigned int length) {
+  const int rc = m_pVoeEngine->ReceivedRTPPacket(m_pPlayChannel[index].channel_id, data, length);
+  if (rc != 0 && FirstDrop(static_cast<int>(key), kDropRefused))
+    LOG_THIS_ERROR("CUcAudioEngine::ReceivedData, the voice engine refuses a packet of "
+                   << length << " octets of key " << key << ", payload type "
+                   << (static_cast<const unsigned char*>(data)[1] & 0x7F) << ": " << rc);
+  return rc;
 }
 
 void CUcAudioEngine::OnTimer(CTimerWrapper* timer) {

@@ -115,12 +115,13 @@ struct FakeVoe final : IVOE_Engine {
     level = id < 0 ? 0 : static_cast<unsigned int>(id + 1);
     return 0;
   }
+  int refuse = 0;  // what ReceivedRTPPacket answers
   int ReceivedRTPPacket(int id, const void* data, unsigned int length) override {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     std::lock_guard<std::mutex> guard(mutex);
     received.emplace_back(id, Bytes(p, p + length));
     arrived.notify_all();
-    return 0;
+    return refuse;
   }
   // Waits (bounded) until count packets have arrived; gives them.
   std::vector<std::pair<int, Bytes>> WaitFor(size_t count) {
@@ -448,6 +449,10 @@ TEST_F(UcAudioEngineTest, VersionThreePacketsLoseTheirBlockAndTimeAndLongOnesAre
   EXPECT_EQ(1u, log.Count("a packet of 12 octets of key -1 is too short and dropped"));
   EXPECT_EQ(0, Receive(Packet(0x80, 106, 5, 0, 0x42, 0x00140000u, 4096 - 16)));
   EXPECT_EQ(2u, g_voe->received.size());
+  // Packets the voice engine refuses: said once too.
+  g_voe->refuse = -1;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(-1, Receive(Packet(0xD0, 106, 6, 77, 0x44, 0x20140000u, 24)));
+  EXPECT_EQ(1u, log.Count("the voice engine refuses a packet of 32 octets of key 2, payload type 106: -1"));
 }
 
 TEST_F(UcAudioEngineTest, AacPacketsLeaveAsVersionThreeWithTheirWholeAudio) {
