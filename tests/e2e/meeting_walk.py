@@ -725,7 +725,7 @@ class Walk:
 
     # 己, 庚 and 辛: their users and the tones they speak, in bands above the copies' signals.
     TONE_SPEAKERS = (("ji", 7000011, "己", 3300), ("geng", 7000012, "庚", 3700), ("xin", 7000013, "辛", 4100))
-    # Bursts sent at -20 dBFS come out near -25 over a stretch; an unheard band holds some -70.
+    # Bursts sent at -26 dBFS come out near -30 over a stretch; an unheard band holds some -70.
     HEARD_TONE_DB = -45
 
     def six_speakers(self):
@@ -734,8 +734,9 @@ class Walk:
         for run_name, user, name, hz in self.TONE_SPEAKERS:
             # Bursts of 0.3 s every 0.5 s, faded: a speech codec runs away on a steady pure tone.
             tone = os.path.join(self.top, run_name + "_tone.wav")
+            # At -26 dBFS, well below the copies' signals, which are looked for by correlation.
             run("sox", "-q", "-n", "-r", "48000", "-c", "1", "-b", "16", tone, "synth", "0.3", "sine", str(hz), "vol",
-                "0.1", "fade", "0.03", "0.3", "0.03", "pad", "0", "0.2")
+                "0.05", "fade", "0.03", "0.3", "0.03", "pad", "0", "0.2")
             played = os.path.join(self.top, run_name + "_played.wav")
             client = self.Client(self, run_name, {"CORVANE_AUDIO_BACKEND": "file", "CORVANE_AUDIO_CAPTURE": tone,
                                                   "CORVANE_AUDIO_PLAYOUT": played})
