@@ -12,8 +12,12 @@
 // - the whole engine in a call on the file devices at real-time pace, for each path: one
 //   sender (its microphone) and four receivers (its own packets back as four other speakers),
 //   as process CPU per wall second, beside the bare codec calls for the same audio (one encode,
-//   four decodes: libspeex; FFmpeg's AAC encoder and faad2); and the AAC call again with two
-//   receivers, a member's share of a three-member meeting. The four-receiver calls' counters
+//   four decodes: libspeex; FFmpeg's AAC encoder and faad2); the AAC call again with two
+//   receivers, a member's share of a three-member meeting; and both paths with fifteen, every
+//   key the server stamps, and with none (the sender alone): the four- and fifteen-receiver
+//   calls' counters give each speaker's share, what the call costs beyond the sender's alone
+//   per receiver, beside the same share of the bare calls and of their floor, and at fifteen
+//   over that at four (at most 1: fifteen cost no more a speaker). The four-receiver calls' counters
 //   also set them beside their floor: the bare calls plus the resampling, the HE-AAC decoding
 //   and the receive denoising the engine must do on the same frames; the AAC call's also beside
 //   that floor plus the bare wakes of its threads (a capture, an encode, a playout and a pumped
@@ -90,6 +94,7 @@ constexpr int kRounds = 5;
 constexpr int kSpeechSeconds = 60;
 constexpr int kCallSeconds = 6;
 constexpr int kReceivers = 4;
+constexpr int kAllReceivers = 15;  // every source key the conference server stamps
 // The devices' block and the application's pump: each thread of a call runs every 10 ms.
 constexpr int kPaceMs = 10;
 constexpr int kMeetingReceivers = 2;  // a member of a three-member meeting hears two
@@ -655,18 +660,18 @@ CallFigures RunCall(const Speech& s, AUDIO_CODEC_PARAM path, int receivers,
   return f;
 }
 
-// The bare codec calls for the same audio: one encode and four decodes of every frame (AAC: one
-// decode per receiver). With floor, also the work the engine must do beside them on the same
-// frames: the capture block's mix to mono and its resampling to 16 kHz, and per receiver the
-// receive denoiser (which the audio engine turns on for every play slot) and the resampling
-// of the decoded sound to the device's 48 kHz.
-double BareSpeex(const Speech& s, double seconds, bool floor = false) {
+// The bare codec calls for the same audio: one encode and a decode per receiver of every frame.
+// With floor, also the work the engine must do beside them on the same frames: the capture
+// block's mix to mono and its resampling to 16 kHz, and per receiver the receive denoiser (which
+// the audio engine turns on for every play slot) and the resampling of the decoded sound to the
+// device's 48 kHz.
+double BareSpeex(const Speech& s, double seconds, int receivers, bool floor = false) {
   void* encoder = speex_encoder_init(&speex_wb_mode);
   int quality = voe::kSpeexQuality, complexity = 3, off = 0;
   speex_encoder_ctl(encoder, SPEEX_SET_VBR, &off);
   speex_encoder_ctl(encoder, SPEEX_SET_QUALITY, &quality);
   speex_encoder_ctl(encoder, SPEEX_SET_COMPLEXITY, &complexity);
-  void* decoders[kReceivers];
+  std::vector<void*> decoders(static_cast<size_t>(receivers));
   for (void*& d : decoders) {
     d = speex_decoder_init(&speex_wb_mode);
     int on = 1;
@@ -680,9 +685,9 @@ double BareSpeex(const Speech& s, double seconds, bool floor = false) {
   char packed[1024];
   voe::CSpeexResampler down;
   down.Init(1, voe::kDeviceRate, voe::kSpeexRate);
-  voe::CSpeexResampler up[kReceivers];
-  SpeexPreprocessState* denoisers[kReceivers];
-  for (int r = 0; r < kReceivers; ++r) {
+  std::vector<voe::CSpeexResampler> up(static_cast<size_t>(receivers));
+  std::vector<SpeexPreprocessState*> denoisers(static_cast<size_t>(receivers));
+  for (size_t r = 0; r < up.size(); ++r) {
     up[r].Init(1, voe::kSpeexRate, voe::kDeviceRate);
     denoisers[r] = speex_preprocess_state_init(voe::kSpeexFrameSamples, voe::kSpeexRate);
     int on = 1;
@@ -707,7 +712,7 @@ double BareSpeex(const Speech& s, double seconds, bool floor = false) {
       speex_encode_int(encoder, frame.data(), &bits);
     }
     const int n = speex_bits_write(&bits, packed, sizeof packed);
-    for (int r = 0; r < kReceivers; ++r) {
+    for (size_t r = 0; r < decoders.size(); ++r) {
       speex_bits_read_from(&in, packed, n);
       for (int j = 0; j < 2; ++j) {
         speex_decode_int(decoders[r], &in, out.data());
@@ -1150,26 +1155,35 @@ struct CallResult {
   double probedLatency = 0;
 };
 
-// Path 0: Speex, 1: AAC, each with four receivers; 2: AAC with two (its CPU figures only).
+// Path 0: Speex, 1: AAC, each with four receivers; 2: AAC with two (its CPU figures only);
+// 3: Speex, 4: AAC, each with fifteen; 5: Speex, 6: AAC, the sender alone.
+bool SpeexPath(int path) { return path == 0 || path == 3 || path == 5; }
+int Receivers(int path) {
+  static const int receivers[] = {kReceivers, kReceivers, kMeetingReceivers, kAllReceivers, kAllReceivers, 0, 0};
+  return receivers[path];
+}
+int SenderAlonePath(int path) { return SpeexPath(path) ? 5 : 6; }
+
 const CallResult& Call(int path) {
   static std::map<int, CallResult> results;
   auto it = results.find(path);
   if (it != results.end()) return it->second;
   CallResult r;
   const Speech& s = TheSpeech();
-  const AUDIO_CODEC_PARAM codec = path == 0 ? AUDIO_CODEC_PARAM_SPEEX16 : AUDIO_CODEC_PARAM_HEAAC44;
-  const int receivers = path == 2 ? kMeetingReceivers : kReceivers;
+  const bool speex = SpeexPath(path);
+  const AUDIO_CODEC_PARAM codec = speex ? AUDIO_CODEC_PARAM_SPEEX16 : AUDIO_CODEC_PARAM_HEAAC44;
+  const int receivers = Receivers(path);
   if (s.ok) {
     for (int round = 0; round < kRounds; ++round) {
       const CallFigures f = RunCall(s, codec, receivers);
       if (f.wall <= 0) break;
-      const double bare = path == 0 ? BareSpeex(s, f.wall) : BareAac(s, f.wall, receivers);
+      const double bare = speex ? BareSpeex(s, f.wall, receivers) : BareAac(s, f.wall, receivers);
       r.cpu.Add(f.cpu, bare);
       if (path != 2) {
-        const double floor = path == 0 ? BareSpeex(s, f.wall, true) : BareAac(s, f.wall, receivers, true);
+        const double floor = speex ? BareSpeex(s, f.wall, receivers, true) : BareAac(s, f.wall, receivers, true);
         r.overFloor.Add(f.cpu, floor);
         r.floorOverBare.push_back(bare > 0 ? floor / bare : 0);
-        if (path == 1) {
+        if (!speex) {
           const double cadence = BareCadence(s, f.wall);
           r.overFloorAndCadence.Add(f.cpu, floor + cadence);
           r.cadenceOverBare.push_back(bare > 0 ? cadence / bare : 0);
@@ -1181,7 +1195,7 @@ const CallResult& Call(int path) {
       r.score.push_back(f.score);
       r.sent = static_cast<double>(f.sent);
     }
-    if (!r.latency.empty() && path != 2) {
+    if (!r.latency.empty() && path < 2) {
       StageRecorder recorder;
       const CallFigures f = RunCall(s, codec, receivers, &recorder);
       r.stages = StageTable(recorder.Rows(), path == 1);
@@ -1195,10 +1209,40 @@ const CallResult& Call(int path) {
 // The packet duration the wire format fixes: three 40 ms sub-frames; one AAC-LC frame.
 double PacketSeconds(int path) { return path == 0 ? 0.120 : 1024.0 / 22050; }
 
-// Range 0: the Speex path, 1: the AAC path, 2: the AAC path with two receivers.
+// A speaker's share of a call of n receivers: its CPU seconds beyond the sender's alone, per
+// receiver; of ours, of the bare calls and of their floor.
+struct SpeakerShare {
+  double ours = 0, bare = 0, floor = 0;
+};
+
+SpeakerShare ShareOf(const CallResult& call, const CallResult& alone, int receivers) {
+  SpeakerShare share;
+  share.ours = (call.cpu.OursMedian() - alone.cpu.OursMedian()) / receivers;
+  share.bare = (call.cpu.PeerMedian() - alone.cpu.PeerMedian()) / receivers;
+  share.floor = (call.overFloor.PeerMedian() - alone.overFloor.PeerMedian()) / receivers;
+  return share;
+}
+
+// The speaker's share beside the bare calls' and the floor's; at fifteen, beside four's too.
+void ReportSpeakerShare(benchmark::State& state, int path) {
+  const CallResult &call = Call(path), &alone = Call(SenderAlonePath(path));
+  if (call.cpu.ours.empty() || alone.cpu.ours.empty()) return;
+  const SpeakerShare share = ShareOf(call, alone, Receivers(path));
+  state.counters["speaker_cpu_ms"] = 1000 * share.ours;
+  if (share.bare > 0) state.counters["speaker_over_bare"] = share.ours / share.bare;
+  if (share.floor > 0) state.counters["speaker_over_floor"] = share.ours / share.floor;
+  if (Receivers(path) != kAllReceivers) return;
+  const int fourPath = SpeexPath(path) ? 0 : 1;
+  const SpeakerShare four = ShareOf(Call(fourPath), alone, kReceivers);
+  if (four.ours > 0) state.counters["speaker_over_four_receivers"] = share.ours / four.ours;
+}
+
+// Range 0: the Speex path, 1: the AAC path, 2: the AAC path with two receivers, 3 and 4: the
+// Speex and AAC paths with fifteen, 5 and 6: with none.
 void BM_Call_Ours(benchmark::State& state) {
   Quiet();
-  const CallResult& r = Call(static_cast<int>(state.range(0)));
+  const int path = static_cast<int>(state.range(0));
+  const CallResult& r = Call(path);
   if (r.cpu.ours.empty()) state.SkipWithError("the call did not start");
   for (auto _ : state) state.SetIterationTime(r.cpu.OursMedian());
   state.counters["core_share"] = Median(r.share);
@@ -1215,6 +1259,7 @@ void BM_Call_Ours(benchmark::State& state) {
     state.counters["floor_and_cadence_over_bare"] = Median(r.floorAndCadenceOverBare);
     state.counters["ours_over_floor_and_cadence"] = Median(overCadence);
   }
+  if (Receivers(path) == kReceivers || Receivers(path) == kAllReceivers) ReportSpeakerShare(state, path);
 }
 
 void BM_Call_Peer(benchmark::State& state) {
@@ -1283,8 +1328,8 @@ BENCHMARK(BM_Processing_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 BENCHMARK(BM_Processing_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EchoNearEnd_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EchoNearEnd_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Call_Ours)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Call_Peer)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Call_Ours)->DenseRange(0, 6)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Call_Peer)->DenseRange(0, 6)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Latency_Ours)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Latency_Peer)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Latency_Bare)->DenseRange(0, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

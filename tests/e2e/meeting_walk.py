@@ -16,7 +16,12 @@ and writes its transcript (PELTRIX_TEST_STATE_FILE). The steps:
            before its microphone and camera open, refuses (Escape) and both stay closed;
   2 hear   each opens its microphone from the tool bar; each listener's played file holds both
            other signals (tests/e2e/support/signal_in_wav: score of its 0.2 s pieces at least 0.8,
-           level within 3 dB); the meters move;
+           level within 3 dB); the meters move; then 己, 庚 and 辛 (corvane_engine_clients on the
+           file devices, each speaking bursts of a tone in a band of its own) join and open their
+           microphones: six in the meeting, every microphone open and shown open, and each copy's
+           played file holds all five others at once (the two copies' signals, score at least
+           0.6, and the three tones, their bands at least -45 dBFS over the last 2 s); the three
+           leave again;
   3 see    the cameras open (the host's and the presenter's from their tool bars, 丙's from its
            row at 甲, once 丙 allowed it in the question it is asked (Return): an attendee's
            video item answers only once the host granted it); each copy
@@ -151,6 +156,44 @@ def cpu_seconds(pid):
     """The process's user + system CPU so far, in seconds."""
     fields = proc_stat(pid)
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def played_tail(played, seconds):
+    """The first channel of the last seconds of a played file (48000 Hz stereo, 16 bits, its
+    sizes maybe not fixed), as integers."""
+    import array
+    frame = 4
+    try:
+        with open(played, "rb") as f:
+            f.seek(0, os.SEEK_END)
+            size = f.tell() - 44
+            keep = max(0, min(size - size % frame, int(seconds * 48000) * frame))
+            f.seek(44 + size - size % frame - keep)
+            data = f.read(keep)
+    except OSError:
+        return []
+    samples = array.array("h")
+    samples.frombytes(data[:len(data) - len(data) % frame])
+    return samples[0::2]
+
+
+def tone_db(samples, hz, rate=48000, block=4800):
+    """The level of a tone of hz in samples, in dB of full scale (a sine of amplitude A at
+    20 log A): the mean power of the Goertzel bin at hz under Hann windows of 0.1 s."""
+    import math
+    window = [0.5 - 0.5 * math.cos(2 * math.pi * i / block) for i in range(block)]
+    coeff = 2 * math.cos(2 * math.pi * hz / rate)
+    total, count = 0.0, 0
+    for at in range(0, len(samples) - block + 1, block):
+        s1 = s2 = 0.0
+        for x, w in zip(samples[at:at + block], window):
+            s1, s2 = x * w + coeff * s1 - s2, s1
+        total += s1 * s1 + s2 * s2 - coeff * s1 * s2
+        count += 1
+    if not count:
+        return -200.0
+    amplitude = 2 * math.sqrt(total / count) / (block / 2)  # a Hann window sums to block / 2
+    return 20 * math.log10(max(amplitude, 1e-9) / 32767)
 
 
 class Failure(Exception):
@@ -682,6 +725,66 @@ class Walk:
                 wait_until(60, "%s's level moving at %s" % (speaker.name, listener.name),
                            lambda l=listener, s=speaker: l.participants().get(s.name, {}).get("level", 0) > 0)
         self.record("2_hear")
+        self.six_speakers()
+
+    # 己, 庚 and 辛: their users and the tones they speak, in bands above the copies' signals.
+    TONE_SPEAKERS = (("ji", 7000011, "己", 3300), ("geng", 7000012, "庚", 3700), ("xin", 7000013, "辛", 4100))
+    # Bursts sent at -26 dBFS come out near -30 over a stretch; an unheard band holds some -70.
+    HEARD_TONE_DB = -45
+
+    def six_speakers(self):
+        """Six in the meeting, every microphone open: each copy plays all five others."""
+        clients = []
+        for run_name, user, name, hz in self.TONE_SPEAKERS:
+            # Bursts of 0.3 s every 0.5 s, faded: a speech codec runs away on a steady pure tone.
+            tone = os.path.join(self.top, run_name + "_tone.wav")
+            # At -26 dBFS, well below the copies' signals, which are looked for by correlation.
+            run("sox", "-q", "-n", "-r", "48000", "-c", "1", "-b", "16", tone, "synth", "0.3", "sine", str(hz), "vol",
+                "0.05", "fade", "0.03", "0.3", "0.03", "pad", "0", "0.2")
+            played = os.path.join(self.top, run_name + "_played.wav")
+            client = self.Client(self, run_name, {"CORVANE_AUDIO_BACKEND": "file", "CORVANE_AUDIO_CAPTURE": tone,
+                                                  "CORVANE_AUDIO_PLAYOUT": played})
+            clients.append((client, user, name, hz))
+            if client.do("join localhost:%d %s %d %s 8" % (self.port, MEETING, user, name)) != "1":
+                fail("%s could not start its join" % name)
+        for client, user, name, hz in clients:
+            client.wait("room join 0 %d 0" % user, 120)
+            client.wait("audio join 1", 120)
+            if client.do("speaker open") != "1" or client.do("mic open") != "1":
+                fail("%s could not open its speaker and microphone" % name)
+            client.wait("audio mic opened", 60)
+        names = {c.name for c in self.copies} | {name for _, _, name, _ in clients}
+        for copy in self.copies:
+            wait_until(120, "six participants at %s, every microphone open" % copy.name,
+                       lambda c=copy: set(c.participants()) == names and
+                       all(p.get("microphone") == "open" for p in c.participants().values()))
+        for listener in self.copies:
+            others = [c for c in self.copies if c is not listener]
+            readings = {}
+
+            def all_five(listener=listener, others=others, readings=readings):
+                for speaker in others:
+                    reading = self.heard(listener, speaker)
+                    readings[speaker.name] = reading[0] if reading else None
+                tail = played_tail(listener.played, 2)
+                for _, _, name, hz in clients:
+                    readings[name] = tone_db(tail, hz)
+                return all(readings[s.name] is not None and readings[s.name] >= 0.6 for s in others) and all(
+                    readings[name] >= self.HEARD_TONE_DB for _, _, name, _ in clients)
+            try:
+                wait_until(180, "the five others in %s's played file" % listener.name, all_five, every=1)
+            finally:
+                print("six speakers, heard at %s: %s" % (listener.name, ", ".join(
+                    "%s %s" % (n, "none" if v is None else "%.2f" % v) for n, v in sorted(readings.items()))), flush=True)
+        self.record("2_six_speakers")
+        for client, user, name, hz in clients:
+            if client.do("leave") != "1":
+                fail("%s could not leave" % name)
+            client.wait("room leave 0", 60)
+        self.quit_clients([client for client, _, _, _ in clients])
+        three = {c.name for c in self.copies}
+        for copy in self.copies:
+            wait_until(60, "three participants again at %s" % copy.name, lambda c=copy: set(c.participants()) == three)
 
     def counters(self, copy, tag, own=False):
         """The counters of the other users' tiles at the copy (with own, its own tile's too), read
@@ -1252,13 +1355,15 @@ class Walk:
     class Client:
         """A corvane_engine_client, its commands written to its input, its lines kept in a file."""
 
-        def __init__(self, walk, name):
+        def __init__(self, walk, name, extra_env=None):
             self.name = name
             self.out_path = os.path.join(walk.artifacts, "client_%s.out" % name)
+            env = walk.sanitized(dict(os.environ), "client_" + name)
+            env.update(extra_env or {})
             self.process = subprocess.Popen(
                 [walk.engine_client, "--conf", walk.conf], stdin=subprocess.PIPE,
                 stdout=open(self.out_path, "w"), stderr=open(os.path.join(walk.artifacts, "client_%s.err" % name), "w"),
-                text=True, env=walk.sanitized(dict(os.environ), "client_" + name))
+                text=True, env=env)
             walk.clients.append(self)
 
         def send(self, line):
@@ -1286,18 +1391,22 @@ class Walk:
         def wait(self, start, seconds=60):
             wait_until(seconds, "%r at %s" % (start, self.name), lambda: self.has(start))
 
+        def ended(self, seconds):
+            """Fails unless the client, already told to quit, ends with status 0 within seconds."""
+            try:
+                rv = self.process.wait(timeout=seconds)
+            except subprocess.TimeoutExpired:
+                fail("%s did not end after quit" % self.name)
+            if rv != 0:
+                fail("%s ended with status %d" % (self.name, rv))
+
     @staticmethod
     def quit_clients(clients):
-        """Each client told to quit, then each awaited: it must end with 0."""
+        """Each client told to quit, then each awaited, so that they end side by side."""
         for client in clients:
             client.send("quit")
         for client in clients:
-            try:
-                rv = client.process.wait(timeout=120)
-            except subprocess.TimeoutExpired:
-                fail("%s did not end after quit" % client.name)
-            if rv != 0:
-                fail("%s ended with status %d" % (client.name, rv))
+            client.ended(120)
 
     def vote(self):
         """丁 (an engine client with role 1) publishes a vote and an answer card; 丁 and 戊

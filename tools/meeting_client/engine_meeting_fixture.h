@@ -1,7 +1,8 @@
 // EngineMeetingTest: the base of the tests that hold a meeting of corvane_engine_client
 // processes on the corvane_meeting_server program. StartMeeting starts the server with a script
 // (meeting_script.h: "sessions 1 2 4 ...") and keeps the meeting configuration ("conf") that
-// every client's load balancer hands out; Join starts a client and asks it to join. The
+// every client's load balancer hands out; Join starts a client and asks it to join;
+// RestartServer kills the server and starts it again on its port. The
 // programs' paths come from the test's ENGINE_CLIENT_PATH and MEETING_SERVER_PATH definitions.
 // The tear-down asks every client to quit, then ends the server and removes the files.
 //
@@ -69,6 +70,19 @@ class EngineMeetingTest : public ::testing::Test {
   // Waits until c has joined as user.
   bool Joined(ClientProcess& c, long long user) {
     return Until([&] { return c.Has("room join 0 " + std::to_string(user) + " 0"); });
+  }
+
+  // Ends the server at once (SIGKILL, as a crash would) and starts it again on its port with the
+  // same script: the clients' links drop, and they reconnect to the new one.
+  void RestartServer() {
+    server.Kill(SIGKILL);
+    server.Wait(10000);
+    const size_t before = server.CountWith("listening ");
+    const std::string port = address.substr(address.rfind(':') + 1);
+    std::vector<std::string> args = {"--script", m_script, "--meeting", kMeeting, "--port", port};
+    args.insert(args.end(), serverArgs.begin(), serverArgs.end());
+    ASSERT_TRUE(server.Start(MEETING_SERVER_PATH, args, true));
+    ASSERT_TRUE(clients.Until([&] { return server.CountWith("listening ") > before; }, 30000)) << Tail(server);
   }
 
   bool Until(const std::function<bool()>& pred, int ms = 60000) { return clients.Until(pred, ms); }

@@ -113,6 +113,7 @@ int CUcAudioEngine::Init(IAudioEngineSink* sink, AUDIO_CODEC_PARAM acp) {
   m_sendStat.Init(name, CUtilFunction::GetTimeStamp(), 60000);
   ChooseDevice(m_pMicMgr, true);
   ChooseDevice(m_pSpeakerMgr, false);
+  m_unkeyedDrops = 0;
   for (int i = 0; i < kPlaySlots; ++i) {
     PlayChannel& slot = m_pPlayChannel[i];
     slot.key = -1;
@@ -123,6 +124,8 @@ int CUcAudioEngine::Init(IAudioEngineSink* sink, AUDIO_CODEC_PARAM acp) {
     slot.timestamp = 0;
     slot.sequence = 0;
     slot.countdown = 0;
+    slot.lastPacketMs = 0;
+    slot.saidDrops = 0;
     slot.fileSound = false;
     if (!slot.stat) slot.stat = new FrameStat();
     snprintf(name, sizeof name, "webrtc_receive channel %d", slot.channel_id);
@@ -182,7 +185,7 @@ int CUcAudioEngine::SetCurrSpeaker(int index, char* uniqueId, bool) {
   m_pVoeEngine->SetCurrSpeaker(index, uniqueId);
   if (!m_bSpeakerRunning) return 0;
   int rc = 0;
-  for (int i = 0; i < kRemoteSlots; ++i) rc = m_pVoeEngine->StartPlay(m_pPlayChannel[i].channel_id);
+  for (int key = 0; key < kSourceKeys; ++key) rc = m_pVoeEngine->StartPlay(m_pPlayChannel[SlotOfKey(key)].channel_id);
   return rc;
 }
 
@@ -252,11 +255,13 @@ int CUcAudioEngine::StartSpeaker() {
   if (chosen != remembered) SwitchSpeaker(chosen);
   m_pCurSpeaker = chosen;
   DWORD t1 = get_tick_count();
-  for (int i = 0; i < kRemoteSlots; ++i) {
-    m_pVoeEngine->SetRxNs(i, m_pPlayChannel[i].fileSound ? 0 : 1);
-    int rv = m_pVoeEngine->StartPlay(m_pPlayChannel[i].channel_id);
-    LOG_THIS_INFO("CUcAudioEngine.StartSpeaker.for  m_pPlayChannel[i].channel_id=" << m_pPlayChannel[i].channel_id
-                                                                                  << ",i=" << i << ",rv=" << rv);
+  for (int key = 0; key < kSourceKeys; ++key) {
+    const int i = SlotOfKey(key);
+    const PlayChannel& slot = m_pPlayChannel[i];
+    m_pVoeEngine->SetRxNs(slot.channel_id, slot.fileSound ? 0 : 1);
+    int rv = m_pVoeEngine->StartPlay(slot.channel_id);
+    LOG_THIS_INFO("CUcAudioEngine.StartSpeaker.for  m_pPlayChannel[i].channel_id=" << slot.channel_id << ",i=" << i
+                                                                                  << ",rv=" << rv);
   }
   DWORD t2 = get_tick_count();
   m_bSpeakerRunning = 1;
@@ -273,7 +278,7 @@ int CUcAudioEngine::StopSpeaker() {
   LOG_THIS_INFO("CUcAudioEngine::StopSpeaker()");
   if (NotInit()) return kFailed;
   m_bSpeakerRunning = 0;
-  for (int i = 0; i < kRemoteSlots; ++i) m_pVoeEngine->StopPlay(m_pPlayChannel[i].channel_id);
+  for (int key = 0; key < kSourceKeys; ++key) m_pVoeEngine->StopPlay(m_pPlayChannel[SlotOfKey(key)].channel_id);
   m_pCurSpeaker = nullptr;
   if (IAudioEngineSink* sink = Sink()) sink->OnSpeakerDeviceStatusNotify(3);
   return 0;

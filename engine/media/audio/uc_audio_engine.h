@@ -1,17 +1,21 @@
 // CUcAudioEngine: the meeting's one audio engine behind IAudioEngine (audio_engine_types.h). It owns
 // a voice engine (the Speex voice engine of the voice-engine layer, or the AAC path
-// UsAvDeviceSndAac), its send channel and five write channels, the microphone and speaker
+// UsAvDeviceSndAac), its send channel and seventeen write channels, the microphone and speaker
 // device lists and the device tests; it moves packets between the voice engine and the meeting
 // and reports levels and device states to one IAudioEngineSink.
 //
 // Packets out (SendPacket, on the voice engine's capture or encode thread): payload type 97
 // passes as it is; 105 and 106 leave as version-3 packets (the block, a 4-octet little-endian
 // relative time stamp, then the audio data that began behind the voice engine's header).
-// Packets in (ReceivedData): the engine's own are dropped; a 4-bit source key (the top bits of
-// the word at octet 12, which the conference server stamps) picks one of four play slots; a
-// fifth key gets -1 like a sixth, since the fifth slot's write channel belongs to the device
-// tests. Version-3 packets are undone, three-frame Speex packets split with a gap-free
-// synthetic clock per slot.
+// Packets in (ReceivedData): the engine's own are dropped; the 4-bit source key (the top bits of
+// the word at octet 12, which the conference server stamps) names the packet's play slot, one
+// slot for each of the sixteen keys (the device tests' slot 4 aside), so every speaker the
+// server can tell apart is played at once. A slot plays one source at a time; once it has had
+// no packet for kQuietMs, the next packet, of whatever source, starts a new stream on it, the
+// voice engine's channel emptied of the old one (FlashNetBuffer) and the slot's clock started
+// again. Version-3 packets are undone, three-frame Speex packets split with a gap-free
+// synthetic clock per slot. A remote packet that is dropped is logged once, with its key, until
+// its slot's next stream.
 //
 // Threads: everything on the engine thread that called Init (its 200 ms level timer and 55 ms
 // test timer fire there, and so do device notices); SendPacket on the voice engine's thread,
@@ -42,10 +46,22 @@ class CUcAudioEngine : public IAudioEngine,
                        public CUcAVThreadSink,
                        public CTimerWrapperSink {
  public:
-  static constexpr int kPlaySlots = 5;
-  // The slots remote sources may take; the fifth is the device tests'.
-  static constexpr int kRemoteSlots = 4;
+  // A play slot for each source key the server stamps: a key names one member at a time, so a
+  // slot per key never runs out and never has to guess when a speaker is done, as slots handed
+  // out on demand would. Slot 4 is the device tests' (its write channel voe::kTestChannel), and
+  // the keys from 4 on sit one slot further.
+  static constexpr int kSourceKeys = 16;
+  static constexpr int kTestSlot = 4;
+  static constexpr int kPlaySlots = kSourceKeys + 1;
+  // A key goes to the next member once its last has left, and every member's stream restarts
+  // after a server restart: a slot with no packet for this long starts a new stream with the
+  // next one, whoever sends it. Until then a second source on the key is dropped, so that
+  // nobody speaking is cut off; a live speaker sends every 46 ms (AAC) or 120 ms (Speex).
+  static constexpr DWORD kQuietMs = 1000;
   static constexpr unsigned int kWorkBuffer = 4096;
+  static_assert(kPlaySlots <= voe::kWriteChannels, "the device has a write channel for every slot");
+  static_assert(kTestSlot == voe::kTestChannel, "the slots' write channels are made in slot order");
+  static constexpr int SlotOfKey(int key) { return key < kTestSlot ? key : key + 1; }
 
   enum TestState { kNoTest = 0, kMicTest = 1, kLoopRecording = 2, kLoopPlaying = 3, kLoopStopping = 4, kSpeakerTest = 5 };
 
@@ -56,6 +72,8 @@ class CUcAudioEngine : public IAudioEngine,
     DWORD timestamp = 0;
     WORD sequence = 0;
     int countdown = 0;
+    DWORD lastPacketMs = 0;  // the tick count of the newest packet taken
+    unsigned saidDrops = 0;  // the reasons of drops logged since the stream began
     FrameStat* stat = nullptr;
     // The slot plays a shared media file's sound, whose steady tones receive noise suppression
     // would take for noise: it is off for the slot while that lasts.
@@ -126,6 +144,7 @@ class CUcAudioEngine : public IAudioEngine,
   UsAvDeviceSndAac* AacPath() const { return m_codec_param == AUDIO_CODEC_PARAM_HEAAC44 ? m_pAac : nullptr; }
   int TestStateNow() const { return m_nTestState.load(); }
   const PlayChannel& Slot(int index) const { return m_pPlayChannel[index]; }
+  void FireLevelTimer() { OnLevelTimer(); }
   int ReaderChannId() const { return m_iReaderChannId; }
   bool Initialized() const { return m_initialized; }
   CUcDeviceManager* MicList() const { return m_pMicMgr; }
@@ -146,7 +165,27 @@ class CUcAudioEngine : public IAudioEngine,
   bool NotInit();
   int SetFlag(const char* name, BOOL value, int (IVOE_Engine::*set)(unsigned char));
   int GetFlag(BOOL& out, int (IVOE_Engine::*get)(unsigned char&));
+  // Drop reasons, logged once per slot and stream (FirstDrop).
+  enum DropReason : unsigned {
+    kDropShort = 1,
+    kDropLong = 2,
+    kDropSecondSource = 4,
+    kDropUndoneShort = 8,
+    kDropRefused = 16,  // by the voice engine
+  };
+  // The slot of the key, its stream begun anew when it was quiet; -1 when the key's slot plays
+  // another source that is still live.
   int ChooseSlot(DWORD key, DWORD ssrc);
+  void StartStream(int index, DWORD key, DWORD ssrc);
+  // True the first time since its slot's stream began that a packet of the key (-1: too short
+  // to hold one) is dropped for the reason.
+  bool FirstDrop(int key, DropReason reason);
+  // The receive path's steps after the slot: a standard packet (a media file's AAC, or three
+  // Speex frames split on the slot's clock), a version-3 packet undone; and one packet handed to
+  // the slot's channel, a refusal logged once per stream.
+  int FeedVersionTwo(int index, DWORD key, const unsigned char* bytes, unsigned int length);
+  int FeedVersionThree(int index, DWORD key, std::string& flat);
+  int Feed(int index, DWORD key, const void* data, unsigned int length);
   void MarkFileSound(int index, bool file);
   void OnLevelTimer();
   void OnTestTimer();
@@ -196,6 +235,7 @@ class CUcAudioEngine : public IAudioEngine,
   CTimerWrapper m_levelTimer;
   CTimerWrapper m_testTimer;
   PlayChannel m_pPlayChannel[kPlaySlots];
+  unsigned m_unkeyedDrops = 0;  // FirstDrop's reasons for packets too short for a key
   std::atomic<BOOL> m_bSendMute{0};
   BOOL m_bRecvMute = 0;
   std::list<CAudioDeviceEnum*> m_enums;  // made by CreateAudioEnum, over m_pVoeMgr

@@ -10,7 +10,7 @@ namespace {
 const int kSpeakerTestSamples = 160;
 const int kSpeakerTestBytes = 2 * kSpeakerTestSamples;
 const int kSpeakerTestPacket = 12 + kSpeakerTestBytes;
-const int kTestChannel = 4;
+const int kTestChannel = voe::kTestChannel;
 }  // namespace
 
 void CUcAudioEngine::RefreshDevices() {
@@ -257,7 +257,7 @@ bool CUcAudioEngine::OnThreadRun(int id, CTimeValueWrapper& wait) {
     got = fread(pcm, 1, sizeof pcm, m_pTestFile);
     if (got < sizeof pcm) return false;
   }
-  PlayChannel& slot = m_pPlayChannel[kTestChannel];
+  PlayChannel& slot = m_pPlayChannel[kTestSlot];
   unsigned char packet[kSpeakerTestPacket] = {};
   packet[0] = 0x80;
   packet[1] = 0x80 | 108;

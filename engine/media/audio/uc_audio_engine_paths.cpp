@@ -96,20 +96,42 @@ int CUcAudioEngine::SendPacket(int, const void* data, int length) {
 }
 
 int CUcAudioEngine::ChooseSlot(DWORD key, DWORD ssrc) {
-  int chosen = -1;
-  for (int i = 0; i < kRemoteSlots && chosen < 0; ++i)
-    if (m_pPlayChannel[i].key == static_cast<int>(key)) chosen = i;
-  for (int i = 0; i < kRemoteSlots && chosen < 0; ++i) {
-    if (m_pPlayChannel[i].key == -1) {
-      m_pPlayChannel[i].key = static_cast<int>(key);
-      chosen = i;
-    }
+  const int index = SlotOfKey(static_cast<int>(key));
+  PlayChannel& slot = m_pPlayChannel[index];
+  const DWORD now = CUtilFunction::GetTimeStamp();
+  const bool quiet = slot.key == -1 || now - slot.lastPacketMs >= kQuietMs;
+  if (!quiet && ssrc != slot.lastSsrc) {
+    if (FirstDrop(static_cast<int>(key), kDropSecondSource))
+      LOG_THIS_ERROR("CUcAudioEngine::ReceivedData, key " << key << " plays ssrc " << slot.lastSsrc
+                                                          << ": the packets of ssrc " << ssrc
+                                                          << " on it are dropped until it falls quiet");
+    return -1;
   }
-  if (chosen >= 0) {
-    m_pPlayChannel[chosen].lastSsrc = ssrc;
-    m_pPlayChannel[chosen].countdown = 4;
-  }
-  return chosen;
+  if (quiet) StartStream(index, key, ssrc);
+  slot.lastPacketMs = now;
+  slot.countdown = 4;
+  return index;
+}
+
+void CUcAudioEngine::StartStream(int index, DWORD key, DWORD ssrc) {
+  PlayChannel& slot = m_pPlayChannel[index];
+  // A stream the slot played before, this source's or another's: none of its de-jitter queue,
+  // decoder state or clock goes into the new one's first packets.
+  if (slot.key != -1) m_pVoeEngine->FlashNetBuffer(slot.channel_id);
+  slot.key = static_cast<int>(key);
+  slot.lastSsrc = ssrc;
+  slot.timestamp = 0;
+  slot.sequence = 0;
+  slot.saidDrops = 0;
+  LOG_THIS_INFO("CUcAudioEngine::ReceivedData, key " << key << " plays ssrc " << ssrc << " on channel "
+                                                     << slot.channel_id);
+}
+
+bool CUcAudioEngine::FirstDrop(int key, DropReason reason) {
+  unsigned& said = key < 0 ? m_unkeyedDrops : m_pPlayChannel[SlotOfKey(key)].saidDrops;
+  if (said & reason) return false;
+  said |= reason;
+  return true;
 }
 
 // Receive noise suppression, which the speaker's start turns on for every slot, follows what the
@@ -118,7 +140,7 @@ void CUcAudioEngine::MarkFileSound(int index, bool file) {
   PlayChannel& slot = m_pPlayChannel[index];
   if (slot.fileSound == file) return;
   slot.fileSound = file;
-  if (m_bSpeakerRunning) m_pVoeEngine->SetRxNs(index, file ? 0 : 1);
+  if (m_bSpeakerRunning) m_pVoeEngine->SetRxNs(slot.channel_id, file ? 0 : 1);
 }
 
 int CUcAudioEngine::ReceivedData(WORD, CDataPackage& package) {
@@ -130,8 +152,14 @@ int CUcAudioEngine::ReceivedData(WORD, CDataPackage& package) {
   const int state = m_nTestState.load();
   if (state != kNoTest && state != kSpeakerTest) return 0;
   std::string flat = package.FlattenPackage();
-  if (flat.size() < 20) return -1;
   unsigned char* bytes = reinterpret_cast<unsigned char*>(&flat[0]);
+  if (flat.size() < 20) {
+    const int key = flat.size() >= 16 ? static_cast<int>(Be32(bytes + 12) >> 28) : -1;
+    if (FirstDrop(key, kDropShort))
+      LOG_THIS_ERROR("CUcAudioEngine::ReceivedData, a packet of " << flat.size() << " octets of key " << key
+                                                                  << " is too short and dropped");
+    return -1;
+  }
   const DWORD ssrc = Be32(bytes + 8);
   if (ssrc == m_dwSrcId.load()) return 0;
   const DWORD key = Be32(bytes + 12) >> 28;
@@ -144,55 +172,75 @@ int CUcAudioEngine::ReceivedData(WORD, CDataPackage& package) {
   const unsigned int length = static_cast<unsigned int>(flat.size());
   const uint16_t sequence = static_cast<uint16_t>((bytes[2] << 8) | bytes[3]);
   latency_probe::MarkOn(slot.channel_id, latency_probe::kReceived, sequence);
-  if ((bytes[0] >> 6) == 2) {
-    if (length > kWorkBuffer) {
-      LOG_THIS_ERROR("CUcAudioEngine::ReceivedData, a packet of " << length << " octets is longer than "
-                                                                  << kWorkBuffer << " and dropped");
-      return -1;
-    }
-    memcpy(m_workBuffer, bytes, length);
-    const unsigned int type = bytes[1] & 0x7F;
-    if (type == ENCTYPE_AAC || type == ENCTYPE_HEAAC) {
-      // Every engine's send path frames its microphone's AAC as version 3: a version-2 AAC
-      // packet is a media file's sound.
-      MarkFileSound(index, true);
-      TapAacBoundary(false, m_workBuffer, length);
-      m_pVoeEngine->ReceivedRTPPacket(slot.channel_id, m_workBuffer, length);
-      return 0;
-    }
-    MarkFileSound(index, false);
-    // Three speech frames of equal size behind the word at octet 12, each sent on with the
-    // slot's own gap-free clock.
-    m_workBuffer[0] = static_cast<unsigned char>((m_workBuffer[0] & 0x2F) | 0x80);
-    const unsigned int size = (length - 16) / 3;
-    if (slot.timestamp == 0 && sequence == 0) {
-      slot.timestamp = Be32(bytes + 4) - kSubFrameStep;
-      slot.sequence = 0xFFFF;
-    }
-    if (latency_probe::Watched(slot.channel_id))
-      latency_probe::Active()->Alias(slot.timestamp + kSubFrameStep, sequence);
-    for (unsigned int k = 0; k < 3; ++k) {
-      PutBe32(m_workBuffer + 4, slot.timestamp + kSubFrameStep * (k + 1));
-      const uint16_t seq = static_cast<uint16_t>(slot.sequence + k + 1);
-      m_workBuffer[2] = static_cast<unsigned char>(seq >> 8);
-      m_workBuffer[3] = static_cast<unsigned char>(seq);
-      memcpy(m_workBuffer + 12, bytes + 16 + k * size, size);
-      m_pVoeEngine->ReceivedRTPPacket(slot.channel_id, m_workBuffer, 12 + size);
-    }
-    slot.timestamp += 3 * kSubFrameStep;
-    slot.sequence = static_cast<WORD>(slot.sequence + 3);
+  if ((bytes[0] >> 6) == 2) return FeedVersionTwo(index, key, bytes, length);
+  return FeedVersionThree(index, key, flat);
+}
+
+int CUcAudioEngine::FeedVersionTwo(int index, DWORD key, const unsigned char* bytes, unsigned int length) {
+  if (length > kWorkBuffer) {
+    if (FirstDrop(static_cast<int>(key), kDropLong))
+      LOG_THIS_ERROR("CUcAudioEngine::ReceivedData, a packet of " << length << " octets of key " << key
+                                                                  << " is longer than " << kWorkBuffer
+                                                                  << " and dropped");
+    return -1;
+  }
+  memcpy(m_workBuffer, bytes, length);
+  const unsigned int type = bytes[1] & 0x7F;
+  if (type == ENCTYPE_AAC || type == ENCTYPE_HEAAC) {
+    // Every engine's send path frames its microphone's AAC as version 3: a version-2 AAC
+    // packet is a media file's sound.
+    MarkFileSound(index, true);
+    TapAacBoundary(false, m_workBuffer, length);
+    Feed(index, key, m_workBuffer, length);
     return 0;
   }
   MarkFileSound(index, false);
-  bytes[0] = static_cast<unsigned char>((bytes[0] & 0x2F) | 0x80);
+  // Three speech frames of equal size behind the word at octet 12, each sent on with the
+  // slot's own gap-free clock.
+  PlayChannel& slot = m_pPlayChannel[index];
+  const uint16_t sequence = static_cast<uint16_t>((bytes[2] << 8) | bytes[3]);
+  m_workBuffer[0] = static_cast<unsigned char>((m_workBuffer[0] & 0x2F) | 0x80);
+  const unsigned int size = (length - 16) / 3;
+  if (slot.timestamp == 0 && sequence == 0) {
+    slot.timestamp = Be32(bytes + 4) - kSubFrameStep;
+    slot.sequence = 0xFFFF;
+  }
+  if (latency_probe::Watched(slot.channel_id))
+    latency_probe::Active()->Alias(slot.timestamp + kSubFrameStep, sequence);
+  for (unsigned int k = 0; k < 3; ++k) {
+    PutBe32(m_workBuffer + 4, slot.timestamp + kSubFrameStep * (k + 1));
+    const uint16_t seq = static_cast<uint16_t>(slot.sequence + k + 1);
+    m_workBuffer[2] = static_cast<unsigned char>(seq >> 8);
+    m_workBuffer[3] = static_cast<unsigned char>(seq);
+    memcpy(m_workBuffer + 12, bytes + 16 + k * size, size);
+    Feed(index, key, m_workBuffer, 12 + size);
+  }
+  slot.timestamp += 3 * kSubFrameStep;
+  slot.sequence = static_cast<WORD>(slot.sequence + 3);
+  return 0;
+}
+
+int CUcAudioEngine::FeedVersionThree(int index, DWORD key, std::string& flat) {
+  MarkFileSound(index, false);
+  flat[0] = static_cast<char>((static_cast<unsigned char>(flat[0]) & 0x2F) | 0x80);
   flat.erase(12, 8);
-  const unsigned int plain = length - 8;
+  const unsigned int plain = static_cast<unsigned int>(flat.size());
   if (plain >= 25) {
     TapAacBoundary(false, flat.data(), plain);
-    return m_pVoeEngine->ReceivedRTPPacket(slot.channel_id, flat.data(), plain);
+    return Feed(index, key, flat.data(), plain);
   }
-  LOG_THIS_ERROR("webrtc receive speex len" << plain << "less then 25");
+  if (FirstDrop(static_cast<int>(key), kDropUndoneShort))
+    LOG_THIS_ERROR("webrtc receive speex len" << plain << "less then 25, key " << key);
   return 0;
+}
+
+int CUcAudioEngine::Feed(int index, DWORD key, const void* data, unsigned int length) {
+  const int rc = m_pVoeEngine->ReceivedRTPPacket(m_pPlayChannel[index].channel_id, data, length);
+  if (rc != 0 && FirstDrop(static_cast<int>(key), kDropRefused))
+    LOG_THIS_ERROR("CUcAudioEngine::ReceivedData, the voice engine refuses a packet of "
+                   << length << " octets of key " << key << ", payload type "
+                   << (static_cast<const unsigned char*>(data)[1] & 0x7F) << ": " << rc);
+  return rc;
 }
 
 void CUcAudioEngine::OnTimer(CTimerWrapper* timer) {
@@ -218,8 +266,8 @@ void CUcAudioEngine::OnLevelTimer() {
   }
   if (m_pSpeakerIndication) m_pSpeakerIndication->OnSpeakerLevelIndication(static_cast<WORD>(output));
   if (sink) sink->OnSpeakerAverageLevelIndication(static_cast<WORD>(output));
-  for (int i = 0; i < kRemoteSlots; ++i) {
-    PlayChannel& slot = m_pPlayChannel[i];
+  for (int key = 0; key < kSourceKeys; ++key) {
+    PlayChannel& slot = m_pPlayChannel[SlotOfKey(key)];
     if (slot.countdown <= 0) continue;
     unsigned int level = 0;
     if (m_pVoeEngine) m_pVoeEngine->GetSpeechOutputLevel(slot.channel_id, level);

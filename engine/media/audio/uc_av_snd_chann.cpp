@@ -246,6 +246,18 @@ int CUcAvSndChann::UnActive() {
   return 0;
 }
 
+int CUcAvSndChann::Restart() {
+  CLockObjT<CMutexWrapper> guard(m_lock);
+  if (m_mode != UC_VOICE_DECODE) return kFailed;
+  m_jitter.Clear();
+  m_lastFrame.clear();
+  ResetDrainLocked();
+  m_nNoiseCheck = 10;
+  m_bOutStamp = false;
+  CreateCodecLocked();
+  return 0;
+}
+
 int CUcAvSndChann::OnRecvAvgPacket(const _UCPacketData& packet) {
   // One hold of the lock: the configuration is the codec's and changes with it.
   CLockObjT<CMutexWrapper> guard(m_lock);

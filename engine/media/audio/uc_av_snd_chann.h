@@ -67,6 +67,9 @@ class CUcAvSndChann {
   int GetAVCData(std::string& data);
   int SetssrcId(int ssrc);
   int UnActive();
+  // Decode mode: a new stream from here on, nothing of the last one kept (queued units, the
+  // decoder, the gap's last frame, the drain's window).
+  int Restart();
   int OnRecvAvgPacket(const _UCPacketData& packet);
   int SetChannParam(const _UCAudioCodecInfo& info);
   int SetMaxDelayTime(unsigned long ms);

@@ -322,14 +322,33 @@ int UsAvDeviceSndAac::GetSpeechInputLevel(unsigned int& level) {
   return 0;
 }
 
-int UsAvDeviceSndAac::GetSpeechOutputLevel(int, unsigned int& level) {
+int UsAvDeviceSndAac::GetSpeechOutputLevel(int wChannId, unsigned int& level) {
+  // Each speaker's own level for its play slot: the loudest one's for every slot would show
+  // the quiet ones speaking.
   unsigned int highest = 0;
   for (int id = 0; id < kSlots; ++id) {
+    if (wChannId != -1 && id != wChannId) continue;
     int slot = FindSlot(id);
     if (slot < 0 || m_channels[slot].m_nOwnerValue.load() != 1 || !m_channels[slot].m_bActived.load()) continue;
     highest = std::max<unsigned int>(highest, m_levels[id].load());
   }
   level = 10 * std::min(highest, 9u);
+  return 0;
+}
+
+int UsAvDeviceSndAac::FlashNetBuffer(int wChannId) {
+  const int slot = FindSlot(wChannId);
+  if (slot < 1 || wChannId < 0 || wChannId >= kSlots) return -1;  // slot 0 is the reader
+  // The play lock before the channel's, as the playout thread takes them.
+  std::lock_guard<std::mutex> guard(m_playLocks[wChannId]);
+  m_channels[slot].Restart();
+  m_pending[wChannId].clear();
+  m_bPrimed[wChannId] = false;
+  m_dryBytes[wChannId] = 0;
+  m_probeMarks[wChannId].Clear();
+  m_levels[wChannId].store(0);
+  if (m_iDeviceSampleRate.load() != 0)
+    m_pPlayResample[wChannId]->Init(2, 2, 48000, m_codecInfo.channels, 2, m_codecInfo.sampleRate);
   return 0;
 }
 

@@ -11,7 +11,8 @@
 // device mixes the channels. Decoded frames (2048 samples, about 46 ms) arrive every fourth or
 // fifth 10 ms block, so a channel starts, and starts again after running dry, behind 20 ms of
 // silence; without it the first frames run out just before the next one comes and each 10 ms
-// block would be cut short with a hole of silence.
+// block would be cut short with a hole of silence. FlashNetBuffer starts a playout channel's
+// stream afresh for a new speaker: its jitter buffer, decoder, pending PCM and resampler.
 //
 // Bounds: a captured block over 1920 bytes is refused, an encoded frame over 1008 bytes dropped,
 // a received payload longer than 1012 bytes or than what arrived dropped, and StartPlay fails
@@ -58,7 +59,9 @@ class CAACEncodeMsg : public IMsg {
 
 class UsAvDeviceSndAac : public IVOE_Engine, public IVoiceDeviceSink, public CZentavoTraceSink {
  public:
-  static constexpr int kSlots = 6;
+  // The reader (slot 0) and the device's write channels; arrays below are indexed by channel id
+  // (the write channels' 0 to 16 and the reader's 17).
+  static constexpr int kSlots = voe::kWriteChannels + 1;
   static constexpr unsigned int kMaxBlock = 1920;
   static constexpr unsigned int kMaxFrame = 1008;
   static constexpr unsigned int kMaxReceived = 1012;
@@ -115,12 +118,15 @@ class UsAvDeviceSndAac : public IVOE_Engine, public IVoiceDeviceSink, public CZe
   int GetRxAgc(int wChannId, unsigned char& on) override;
   // The level, 0 to 9, of the last encoded frame.
   int GetSpeechInputLevel(unsigned int& level) override;
-  int GetSpeechOutputLevel(int unused, unsigned int& level) override;
+  // -1: 10 x the highest playout level of the active playout channels (0 to 90); a write
+  // channel's id: 10 x its own.
+  int GetSpeechOutputLevel(int wChannId, unsigned int& level) override;
   int ReceivedRTPPacket(int wChannId, const void* data, unsigned int length) override;
   int SetLocalSSRC(unsigned int ssrc) override;
   int StartRecordSpeaker(int a, char* b) override;
   int StopRecordSpeaker() override;
   bool IsSupportMixer() override;
+  int FlashNetBuffer(int wChannId) override;
 
   virtual int Init();
   virtual int AttachSndSink(IVOE_EngineSink* pSink);

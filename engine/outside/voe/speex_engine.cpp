@@ -34,6 +34,13 @@ void Put32(uint8_t* p, uint32_t v) {
 
 SpeexBits* Bits(void* p) { return static_cast<SpeexBits*>(p); }
 
+SpeexPreprocessState* MakeRxDenoiser() {
+  SpeexPreprocessState* denoiser = speex_preprocess_state_init(kRxDenoiseSamples, kSpeexRate);
+  int denoise = 1;
+  speex_preprocess_ctl(denoiser, SPEEX_PREPROCESS_SET_DENOISE, &denoise);
+  return denoiser;
+}
+
 std::atomic<uint16_t> g_firstSequence{0};
 
 }  // namespace
@@ -83,13 +90,23 @@ int CSpeexVoiceEngine::CreateWriteChann(int& wChannId) {
   Player& player = m_players[id];
   std::lock_guard<std::mutex> guard(player.lock);
   player.exists = true;
+  MakeReceiveState(player);
+  wChannId = id;
+  return 0;
+}
+
+void CSpeexVoiceEngine::MakeReceiveState(Player& player) {
+  if (player.jitter) jitter_buffer_destroy(player.jitter);
+  if (player.decoder) speex_decoder_destroy(player.decoder);
   player.jitter = jitter_buffer_init(kSpeexSubFrameStep);
   player.decoder = speex_decoder_init(&speex_wb_mode);
   int on = 1;
   speex_decoder_ctl(player.decoder, SPEEX_SET_ENH, &on);
   player.resampler.Init(1, kSpeexRate, kDeviceRate);
-  wChannId = id;
-  return 0;
+  if (player.denoiser) {
+    speex_preprocess_state_destroy(player.denoiser);
+    player.denoiser = MakeRxDenoiser();
+  }
 }
 
 int CSpeexVoiceEngine::DestroyWriteChann(int wChannId) {
@@ -165,6 +182,19 @@ int CSpeexVoiceEngine::StartPlay(const int wChannId) {
   return rc;
 }
 
+int CSpeexVoiceEngine::FlashNetBuffer(int wChannId) {
+  Player* player = PlayerOf(wChannId);
+  if (!player) return -1;
+  std::lock_guard<std::mutex> guard(player->lock);
+  if (!player->exists) return -1;
+  // Made anew rather than reset: a reset leaves some of the decoder's history (its pitch and
+  // gain memory, the concealment's seed) and the jitter buffer's timing figures in place, and the
+  // denoiser's noise estimate was the previous speaker's.
+  MakeReceiveState(*player);
+  ResetPlayer(*player);
+  return 0;
+}
+
 int CSpeexVoiceEngine::StopPlay(const int wChannId) {
   Player* player = PlayerOf(wChannId);
   if (!player) return -1;
@@ -181,9 +211,7 @@ int CSpeexVoiceEngine::SetRxNs(int wChannId, unsigned char on) {
   std::lock_guard<std::mutex> guard(player->lock);
   if (!player->exists) return -1;
   if (on && !player->denoiser) {
-    player->denoiser = speex_preprocess_state_init(kRxDenoiseSamples, kSpeexRate);
-    int denoise = 1;
-    speex_preprocess_ctl(player->denoiser, SPEEX_PREPROCESS_SET_DENOISE, &denoise);
+    player->denoiser = MakeRxDenoiser();
   } else if (!on && player->denoiser) {
     speex_preprocess_state_destroy(player->denoiser);
     player->denoiser = nullptr;
@@ -257,7 +285,7 @@ int CSpeexVoiceEngine::ReceivedRTPPacket(int wChannId, const void* data, unsigne
   if (!player->exists) return -1;
   if (!player->playing) return 0;
   if (type == static_cast<unsigned int>(kL16PayloadType)) {
-    if (wChannId != 4) return -1;
+    if (wChannId != kTestChannel) return -1;
     unsigned int samples = (length - header) / 2;
     for (unsigned int i = 0; i < samples; ++i) player->l16.push_back(static_cast<int16_t>(Be16(p + header + 2 * i)));
     // A feed faster than real time keeps the newest second.
@@ -270,7 +298,7 @@ int CSpeexVoiceEngine::ReceivedRTPPacket(int wChannId, const void* data, unsigne
     return 0;
   }
   // A whole packet behind its first-audio-packet-length block: split it as the receive path would.
-  if (wChannId != 4 || header + kBlock > length) return -1;
+  if (wChannId != kTestChannel || header + kBlock > length) return -1;
   unsigned int audio = (Be32(p + header) >> 16) & 0xFFF;
   unsigned int body = header + kBlock;
   if (audio == 0 || audio > length - body || audio % kSpeexSubFramesPerPacket != 0) return -1;

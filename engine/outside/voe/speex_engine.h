@@ -8,13 +8,15 @@
 // jitter buffer keyed on its time stamp (the receive path's synthetic ones); the device's
 // playout thread takes them out, decodes them with speex_decode_int (concealing a gap, for at
 // most 200 ms), resamples to 48 kHz stereo and hands 10 ms at a time to the device, which
-// mixes. Write channel 4 also takes the speaker test's L16 packets (payload type 108) and
-// whole packets with the first-audio-packet-length block (the loopback test's replay).
+// mixes. Write channel kTestChannel also takes the speaker test's L16 packets (payload type 108)
+// and whole packets with the first-audio-packet-length block (the loopback test's replay).
+// FlashNetBuffer empties a channel's jitter buffer and starts its decoder, resampler and
+// denoiser afresh, for a new speaker on it.
 //
 // Threads: the IVOE_Engine operations on the driving thread (ReceivedRTPPacket also on a
 // device test's worker); each channel's lock orders its receive side against the playout
 // thread. The engine never drives some slots: gain control on the received audio is a kept
-// flag; playout into the microphone or the speaker and FlashNetBuffer answer 0 without effect;
+// flag; playout into the microphone or the speaker answers 0 without effect;
 // recording the speaker answers -1 (not available).
 #pragma once
 
@@ -38,7 +40,7 @@ namespace voe {
 
 class CSpeexVoiceEngine final : public IVOE_Engine, public IVoiceDeviceSink {
  public:
-  static constexpr int kChannels = 5;
+  static constexpr int kChannels = kWriteChannels;
   // Gaps concealed at most this many sub-frames in a row; then the channel falls silent.
   static constexpr int kMaxConcealed = 5;
   // Sub-frames longer than this are not Speex at our quality: dropped.
@@ -97,6 +99,7 @@ class CSpeexVoiceEngine final : public IVOE_Engine, public IVoiceDeviceSink {
   // effect while the channel is not playing.
   int ReceivedRTPPacket(int wChannId, const void* data, unsigned int length) override;
   int SetLocalSSRC(unsigned int ssrc) override;
+  int FlashNetBuffer(int wChannId) override;
   int StartRecordSpeaker(int a, char* b) override { return m_device.StartRecordSpeaker(a, b); }
   int StopRecordSpeaker() override { return m_device.StopRecordSpeaker(); }
   bool IsSupportMixer() override { return false; }
@@ -127,6 +130,8 @@ class CSpeexVoiceEngine final : public IVOE_Engine, public IVoiceDeviceSink {
   };
 
   void ResetPlayer(Player& player);
+  // The channel's jitter buffer, decoder, resampler and (when on) denoiser, made anew.
+  void MakeReceiveState(Player& player);
   void PutSubFrame(Player& player, const uint8_t* data, unsigned int length, uint32_t timestamp);
   // Decodes (or conceals) the next 40 ms, or takes the speaker test's samples; false when
   // the channel has nothing to play.

@@ -1,6 +1,6 @@
 // Small types shared by the voice-engine layer and the engine above it: the codec-type values,
-// the playout buffer modes of the voice engine's stream slots, the device format and the 0 to 9
-// level scale of a block's loudest sample.
+// the playout buffer modes of the voice engine's stream slots, the device format, the write
+// channels and the 0 to 9 level scale of a block's loudest sample.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,13 @@ constexpr int kDeviceChannels = 2;
 constexpr int kBlockFrames = 480;
 constexpr int kBlockSamples = kBlockFrames * kDeviceChannels;
 constexpr int kBlockBytes = kBlockSamples * 2;  // 1920
+
+// The write channels a device holds: one for each of the sixteen source keys the conference
+// server stamps, so that every speaker it can tell apart is played, and the device tests' own.
+constexpr int kWriteChannels = 17;
+// The device tests' write channel: the only one that takes the speaker test's L16 packets and
+// the loopback test's whole packets.
+constexpr int kTestChannel = 4;
 
 // 0 to 9 from a block's largest absolute sample: the table entry of largest / 1000.
 int LevelOfPeak(int peak);

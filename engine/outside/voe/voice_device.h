@@ -2,7 +2,8 @@
 // (null, file or PulseAudio, voe_settings.h), a capture thread and a playout thread, the
 // choice of microphone and speaker and the capture processing (audio_processing.h).
 //
-// - Channels: write (playout) channels get ids 0 to 4 in creation order, the reader 5.
+// - Channels: write (playout) channels get ids 0 to 16 in creation order (voe::kWriteChannels),
+//   the reader 17.
 // - Capture: while the reader runs, one 10 ms block of 48 kHz s16 stereo (1920 bytes) every
 //   10 ms through m_pSink->OnRecord, on the capture thread. The block has been through the
 //   boost, the record level, the processing and the mute, in that order.
@@ -75,7 +76,7 @@ class IVoiceDevice {
   // device list; a running side moves to it. 0, or -1 when neither names a device.
   virtual int SetCurrMicphone(int index, char* uniqueId) = 0;  // 19
   virtual int SetCurrSpeaker(int index, char* uniqueId) = 0;   // 20
-  virtual int CreateWriteChann(int& wChannId) = 0;             // 21: -1 when all five exist
+  virtual int CreateWriteChann(int& wChannId) = 0;             // 21: -1 when all exist
   virtual int DestroyWriteChann(int wChannId) = 0;
   virtual int CreateReaderChann(int& wChannId) = 0;  // 23: -1 when the reader exists
   virtual int DestroyReaderChann(int wChannId) = 0;

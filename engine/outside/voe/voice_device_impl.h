@@ -52,8 +52,8 @@ class CSideThread {
 
 class CVoiceDevice final : public IVoiceDevice {
  public:
-  static constexpr int kWriteChannels = 5;
-  static constexpr int kReaderId = 5;
+  static constexpr int kWriteChannels = voe::kWriteChannels;
+  static constexpr int kReaderId = kWriteChannels;
 
   CVoiceDevice();
   ~CVoiceDevice();

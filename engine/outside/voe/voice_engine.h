@@ -100,6 +100,9 @@ class IVOE_Engine {
   virtual int StartRecordSpeaker(int, char*) = 0;
   virtual int StopRecordSpeaker() = 0;
   virtual bool IsSupportMixer() = 0;
+  // Forgets what the write channel holds of the stream it played (de-jitter queue, decoder
+  // state, PCM not yet handed out), so that the next packet starts a stream afresh; it stays
+  // playing. 0, or -1 for a channel that does not exist.
   virtual int FlashNetBuffer(int) { return 0; }
 
  protected:

@@ -540,6 +540,68 @@ TEST_F(AacPathTest, AMediaFilesSoundTellsWhenTheContentOfEachOwnerTimeIsHeard) {
   CLodAvSync::Instance().Reset();
 }
 
+// A play slot that passes to another speaker flushes its channel: the new speaker's stream then
+// plays, sample for sample, as on a fresh channel, behind the same start silence: nothing of the
+// old one's queued frames, decoder, pending PCM, resampler or level comes before or into it. Each
+// channel's level is its own speaker's.
+TEST_F(AacPathTest, AFlushedChannelPlaysTheNextStreamAsAFreshOneDoes) {
+  // As the audio engine hands a microphone's packets on: the block gone, from a source each.
+  auto voice = [](std::vector<Bytes> sent, uint8_t ssrc) {
+    for (Bytes& p : sent) {
+      p.erase(p.begin() + 12, p.begin() + 16);
+      p[0] = static_cast<uint8_t>(p[0] & ~0x10);
+      p[11] = ssrc;
+    }
+    return sent;
+  };
+  const std::vector<Bytes> a = voice(RunLoop(Sweep(1, 0.3), 10, false), 0xA);
+  const std::vector<Bytes> b = voice(RunLoop(corvane_test::Tone(1500, 48000, 48000 * 2, 0.3, 2), 10, false), 0xB);
+  ASSERT_GT(a.size(), 15u);
+  ASSERT_GT(b.size(), 35u);
+  int first = -1, second = -1;
+  std::unique_ptr<UsAvDeviceSndAac> playout = OpenPlayout(first);
+  ASSERT_TRUE(playout);
+  UsAvDeviceSndAac& path = *playout;
+  ASSERT_EQ(0, path.CreateWriteChann(second));
+  ASSERT_EQ(0, path.StartPlay(second));
+  auto receive = [&](int id, const Bytes& p) {
+    return path.ReceivedRTPPacket(id, const_cast<uint8_t*>(p.data()), static_cast<unsigned>(p.size()));
+  };
+  // The first speaker on the first channel for 0.3 s, more of it queued, then the flush.
+  std::vector<int16_t> before;
+  for (size_t k = 0; k < 15; ++k) ASSERT_EQ(0, receive(first, a[k]));
+  for (int tick = 0; tick < 30; ++tick) PlayBlock(path, first, before);
+  EXPECT_GT(Rms(Channel(before, 2, 0)), 1000.0);
+  // Each channel's level is its own speaker's; -1 asks for the loudest.
+  unsigned int levelFirst = 0, levelSecond = 99, loudest = 0;
+  ASSERT_EQ(0, path.GetSpeechOutputLevel(first, levelFirst));
+  ASSERT_EQ(0, path.GetSpeechOutputLevel(second, levelSecond));
+  ASSERT_EQ(0, path.GetSpeechOutputLevel(-1, loudest));
+  EXPECT_GT(levelFirst, 0u);
+  EXPECT_EQ(0u, levelSecond);
+  EXPECT_EQ(levelFirst, loudest);
+  ASSERT_EQ(0, path.FlashNetBuffer(first));
+  ASSERT_EQ(0, path.GetSpeechOutputLevel(first, levelFirst));
+  EXPECT_EQ(0u, levelFirst) << "the new speaker has said nothing yet";
+  // The second speaker to both channels, each frame when it is due.
+  const double frameMs = 2048 * 1000.0 / 44100;
+  std::vector<int16_t> flushed, fresh;
+  size_t next = 0;
+  for (int tick = 0; tick < 150; ++tick) {
+    for (; next < b.size() && static_cast<double>(next) * frameMs <= tick * 10.0; ++next) {
+      ASSERT_EQ(0, receive(first, b[next]));
+      ASSERT_EQ(0, receive(second, b[next]));
+    }
+    PlayBlock(path, first, flushed);
+    PlayBlock(path, second, fresh);
+  }
+  const std::vector<double> heard = Channel(fresh, 2, 0, 48000, 8192);
+  ASSERT_EQ(8192u, heard.size());
+  EXPECT_NEAR(1500, corvane_test::PeakHz(heard, 8192, 48000), 48000.0 / 8192);
+  EXPECT_TRUE(flushed == fresh) << "the flushed channel's output differs from a fresh channel's";
+  EXPECT_EQ(-1, path.FlashNetBuffer(9)) << "a channel that does not exist";
+}
+
 TEST_F(AacPathTest, FaadAndFfprobeReadTheAdtsFramesItSends) {
   std::vector<Bytes> sent = RunLoop(corvane_test::Tone(1000, 48000, 48000, 0.3, 2), 10);
   ASSERT_GT(sent.size(), 15u);

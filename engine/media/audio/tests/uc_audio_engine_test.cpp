@@ -1,7 +1,7 @@
 // The audio engine over a voice engine and device list of the test's own: Init without them,
-// the receive path's slots, keys, own-packet drop, three-frame split, version-3 undoing and
-// work-buffer bound, the send path's rewrapping and its detached sink, and device presence with
-// one device.
+// the receive path's slot per key and its clean change of source, own-packet drop, three-frame
+// split, version-3 undoing, work-buffer bound and drops said once, the send path's rewrapping
+// and its detached sink, and device presence with one device.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -109,16 +110,18 @@ struct FakeVoe final : IVOE_Engine {
     level = inputLevel;
     return 0;
   }
-  int GetSpeechOutputLevel(int, unsigned int& level) override {
-    level = 0;
+  // A channel's level is its id + 1, so a report says which channel it came from.
+  int GetSpeechOutputLevel(int id, unsigned int& level) override {
+    level = id < 0 ? 0 : static_cast<unsigned int>(id + 1);
     return 0;
   }
+  int refuse = 0;  // what ReceivedRTPPacket answers
   int ReceivedRTPPacket(int id, const void* data, unsigned int length) override {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     std::lock_guard<std::mutex> guard(mutex);
     received.emplace_back(id, Bytes(p, p + length));
     arrived.notify_all();
-    return 0;
+    return refuse;
   }
   // Waits (bounded) until count packets have arrived; gives them.
   std::vector<std::pair<int, Bytes>> WaitFor(size_t count) {
@@ -127,6 +130,11 @@ struct FakeVoe final : IVOE_Engine {
     return received;
   }
   int SetLocalSSRC(unsigned int) override { return 0; }
+  std::vector<int> flushed;  // the channels FlashNetBuffer was asked to empty, in order
+  int FlashNetBuffer(int id) override {
+    flushed.push_back(id);
+    return 0;
+  }
   int StartRecordSpeaker(int, char*) override { return -1; }
   int StopRecordSpeaker() override { return 0; }
   bool IsSupportMixer() override { return false; }
@@ -166,6 +174,8 @@ struct Sink : corvane_test::QuietAudioEngineSink {
   }
   void OnSpeakerDeviceStatusNotify(WORD s) override { notices.push_back("speaker " + std::to_string(s)); }
   void OnMicDeviceStatusNotify(WORD s) override { notices.push_back("mic " + std::to_string(s)); }
+  std::vector<std::pair<DWORD, WORD>> levels;  // (ssrc, level) of each speaker report
+  void OnSpeakerLevelIndication(DWORD ssrc, WORD level) override { levels.emplace_back(ssrc, level); }
 };
 
 // The test's thread is the engine thread; its timers never fire, since nothing runs its loop.
@@ -292,25 +302,80 @@ TEST_F(UcAudioEngineTest, ThreeFramePacketsAreSplitOnAGapFreeClockPerSlot) {
   EXPECT_EQ(-1, Receive(Packet(0x80, 97, 1, 0, 0x99, 0, 3)));
 }
 
-TEST_F(UcAudioEngineTest, KeysBindFourRemoteSlotsAndTheFifthAndSixthAreRefused) {
+// Every key the server stamps has a play slot of its own, the device tests' slot skipped: sixteen
+// speakers at once are all played, each on its own channel, and each reported with its level.
+TEST_F(UcAudioEngineTest, EveryKeyPlaysOnASlotOfItsOwnAndIsReportedThere) {
   ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
-  const uint32_t keys[] = {0x3, 0x0, 0xF, 0x7, 0x9, 0xA};
-  std::vector<int> results;
-  for (uint32_t key : keys) results.push_back(Receive(Packet(0x80, 106, 1, 0, 0x100 + key, key << 28 | 0x00140000u, 20)));
-  EXPECT_EQ((std::vector<int>{0, 0, 0, 0, -1, -1}), results);
-  ASSERT_EQ(4u, g_voe->received.size());
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(i, g_voe->received[static_cast<size_t>(i)].first);
-    EXPECT_EQ(static_cast<int>(keys[i]), engine->Slot(i).key);
-    // Standard AAC packets reach the voice engine as they came.
-    EXPECT_EQ(Packet(0x80, 106, 1, 0, 0x100 + keys[i], keys[i] << 28 | 0x00140000u, 20),
-              g_voe->received[static_cast<size_t>(i)].second);
+  for (uint32_t round = 0; round < 2; ++round)
+    for (uint32_t key = 0; key < 16; ++key)
+      ASSERT_EQ(0, Receive(Packet(0x80, 106, static_cast<uint16_t>(round), 0, 0x100 + key, key << 28 | 0x00140000u, 20)))
+          << key;
+  ASSERT_EQ(32u, g_voe->received.size());
+  for (uint32_t key = 0; key < 16; ++key) {
+    const int slot = CUcAudioEngine::SlotOfKey(static_cast<int>(key));
+    EXPECT_EQ(static_cast<int>(key), engine->Slot(slot).key);
+    EXPECT_EQ(0x100 + key, engine->Slot(slot).lastSsrc);
+    for (uint32_t round = 0; round < 2; ++round) {
+      const auto& [channel, packet] = g_voe->received[round * 16 + key];
+      EXPECT_EQ(engine->Slot(slot).channel_id, channel) << key;
+      // Standard AAC packets reach the voice engine as they came.
+      EXPECT_EQ(Packet(0x80, 106, static_cast<uint16_t>(round), 0, 0x100 + key, key << 28 | 0x00140000u, 20), packet);
+    }
   }
-  EXPECT_EQ(-1, engine->Slot(4).key);
-  // A bound key stays bound: key 0xF goes to slot 2 again.
-  EXPECT_EQ(0, Receive(Packet(0x80, 106, 2, 0, 0x555, 0xF0140000u, 20)));
-  EXPECT_EQ(2, g_voe->received.back().first);
-  EXPECT_EQ(0x555u, engine->Slot(2).lastSsrc);
+  EXPECT_EQ(-1, engine->Slot(CUcAudioEngine::kTestSlot).key);
+  EXPECT_TRUE(g_voe->flushed.empty()) << "a slot's first stream finds its channel fresh";
+  // The level timer reports every speaker with its own slot's level (the fake's channel + 1).
+  engine->FireLevelTimer();
+  ASSERT_EQ(16u, sink.levels.size());
+  for (const auto& [ssrc, level] : sink.levels)
+    EXPECT_EQ(10 * (engine->Slot(CUcAudioEngine::SlotOfKey(static_cast<int>(ssrc - 0x100))).channel_id + 1), level);
+}
+
+// A key passes from a member who left to one who joins, and after a server restart every key
+// is handed out afresh: a slot keeps its source while it is live, so nobody speaking is cut
+// off, and the next source (or the same one after a silence) starts a clean stream once the
+// slot has been quiet for a second: the channel flushed, the synthetic clock begun again, the
+// levels reported for the new source. The drop is logged once, with its key.
+TEST_F(UcAudioEngineTest, AKeysSlotTakesANewSourceCleanlyOnceItHasBeenQuiet) {
+  ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+  corvane_test::LogCapture log;
+  const uint32_t key3 = 3u << 28 | (120u << 16);
+  const int slot = CUcAudioEngine::SlotOfKey(3), channel = engine->Slot(slot).channel_id;
+  auto lastStamp = [&] { return ReadBe32(g_voe->received.back().second, 4); };
+  EXPECT_EQ(0, Receive(Packet(0x90, 97, 0, 1000, 0xA, key3, 120)));
+  EXPECT_EQ(0, Receive(Packet(0x90, 97, 1, 2920, 0xA, key3, 120)));
+  EXPECT_EQ(1000u + 5 * 640, lastStamp());
+  // B on A's key while A is live: dropped, said once.
+  for (int i = 0; i < 3; ++i) {
+    clock.AdvanceMs(CUcAudioEngine::kQuietMs - 1);
+    EXPECT_EQ(-1, Receive(Packet(0x90, 97, static_cast<uint16_t>(7 + i), 0, 0xB, key3, 120)));
+    EXPECT_EQ(0, Receive(Packet(0x90, 97, static_cast<uint16_t>(2 + i), 0, 0xA, key3, 120)));
+  }
+  EXPECT_EQ(1u, log.Count("key 3 plays ssrc 10: the packets of ssrc 11 on it are dropped until it falls quiet"));
+  EXPECT_TRUE(g_voe->flushed.empty());
+  EXPECT_EQ(15u, g_voe->received.size());
+  // A falls quiet; B's next packet starts a new stream: flushed, on a clock of its own (a
+  // number other than 0 starts it at 640), and B is the one reported.
+  clock.AdvanceMs(CUcAudioEngine::kQuietMs);
+  EXPECT_EQ(0, Receive(Packet(0x90, 97, 20, 90000, 0xB, key3, 120)));
+  EXPECT_EQ((std::vector<int>{channel}), g_voe->flushed);
+  EXPECT_EQ(1920u, lastStamp());
+  EXPECT_EQ(0xBu, engine->Slot(slot).lastSsrc);
+  engine->FireLevelTimer();
+  ASSERT_EQ(1u, sink.levels.size());
+  EXPECT_EQ(0xBu, sink.levels[0].first);
+  // Now A is the second source: dropped, said once more for this stream.
+  EXPECT_EQ(-1, Receive(Packet(0x90, 97, 9, 0, 0xA, key3, 120)));
+  EXPECT_EQ(-1, Receive(Packet(0x90, 97, 10, 0, 0xA, key3, 120)));
+  EXPECT_EQ(1u, log.Count("key 3 plays ssrc 11: the packets of ssrc 10 on it are dropped until it falls quiet"));
+  // B itself after a silence of a second (its microphone closed and opened): a clean start too.
+  clock.AdvanceMs(CUcAudioEngine::kQuietMs);
+  EXPECT_EQ(0, Receive(Packet(0x90, 97, 40, 0, 0xB, key3, 120)));
+  EXPECT_EQ((std::vector<int>{channel, channel}), g_voe->flushed);
+  EXPECT_EQ(1920u, lastStamp());
+  // Other keys were never touched.
+  for (int key = 0; key < 16; ++key)
+    if (key != 3) EXPECT_EQ(-1, engine->Slot(CUcAudioEngine::SlotOfKey(key)).key) << key;
 }
 
 // A shared media file's sound reaches listeners as version-2 AAC (microphones send version 3):
@@ -318,8 +383,17 @@ TEST_F(UcAudioEngineTest, KeysBindFourRemoteSlotsAndTheFifthAndSixthAreRefused) 
 // it plays there, also across a restart of the speaker, and on again for a microphone's sound.
 TEST_F(UcAudioEngineTest, ReceiveNoiseSuppressionIsOffForTheSlotOfAMediaFilesSound) {
   ASSERT_EQ(0, engine->Init(&sink, AUDIO_CODEC_PARAM_SPEEX16));
+  // Every key's slot's channel, the device tests' (4) aside, with the ones given off.
+  auto onBut = [](std::vector<int> off) {
+    std::vector<std::string> all;
+    for (int channel = 0; channel < CUcAudioEngine::kPlaySlots; ++channel)
+      if (channel != CUcAudioEngine::kTestSlot)
+        all.push_back(std::to_string(channel) +
+                      (std::find(off.begin(), off.end(), channel) != off.end() ? " off" : " on"));
+    return all;
+  };
   ASSERT_EQ(0, engine->StartSpeaker());
-  EXPECT_EQ((std::vector<std::string>{"0 on", "1 on", "2 on", "3 on"}), g_voe->rxNs);
+  EXPECT_EQ(onBut({}), g_voe->rxNs);
   g_voe->rxNs.clear();
   const Bytes microphone = Packet(0xD0, 106, 1, 0, 0x41, 0x00140000u, 24),  // key 0
       file = Packet(0x90, 105, 1, 0, 0x42, 0x100A0000u, 16),                  // key 1
@@ -330,8 +404,9 @@ TEST_F(UcAudioEngineTest, ReceiveNoiseSuppressionIsOffForTheSlotOfAMediaFilesSou
     EXPECT_EQ(0, Receive(speex));
   }
   EXPECT_EQ((std::vector<std::string>{"1 off"}), g_voe->rxNs);
-  // The file's key now speaks from a microphone, and then plays a file again.
+  // The file's member now speaks from a microphone, and then plays a file again.
   Bytes spoken = microphone;
+  spoken[11] = 0x42;
   spoken[12] = 0x10;
   EXPECT_EQ(0, Receive(spoken));
   EXPECT_EQ(0, Receive(file));
@@ -343,7 +418,7 @@ TEST_F(UcAudioEngineTest, ReceiveNoiseSuppressionIsOffForTheSlotOfAMediaFilesSou
   EXPECT_EQ(0, Receive(other));
   EXPECT_TRUE(g_voe->rxNs.empty());
   ASSERT_EQ(0, engine->StartSpeaker());
-  EXPECT_EQ((std::vector<std::string>{"0 on", "1 off", "2 on", "3 off"}), g_voe->rxNs);
+  EXPECT_EQ(onBut({1, 3}), g_voe->rxNs);
 }
 
 TEST_F(UcAudioEngineTest, VersionThreePacketsLoseTheirBlockAndTimeAndLongOnesAreDropped) {
@@ -357,16 +432,27 @@ TEST_F(UcAudioEngineTest, VersionThreePacketsLoseTheirBlockAndTimeAndLongOnesAre
   EXPECT_EQ(0x80, p[0]);
   EXPECT_TRUE(std::equal(v3.begin() + 1, v3.begin() + 12, p.begin() + 1));
   EXPECT_TRUE(std::equal(v3.begin() + 20, v3.end(), p.begin() + 12));
-  // Too short once the eight octets are gone: dropped with its log line.
+  // Too short once the eight octets are gone, longer than the work buffer, too short for a
+  // packet: each dropped, and said once with its key, however often it comes.
   corvane_test::LogCapture log;
-  EXPECT_EQ(0, Receive(Packet(0xD0, 106, 4, 77, 0x42, 0x00040000u, 12)));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(0, Receive(Packet(0xD0, 106, 4, 77, 0x42, 0x00040000u, 12)));
+    EXPECT_EQ(-1, Receive(Packet(0x80, 106, 5, 0, 0x42, 0x00140000u, 4096)));
+    EXPECT_EQ(-1, Receive(Packet(0x80, 106, 5, 0, 0x43, 0x70000000u, 2)));  // 18 octets, key 7
+    EXPECT_EQ(-1, Receive(Bytes{0x80, 106, 0, 1, 0, 0, 0, 0, 0, 0, 0, 9}));  // no key at all
+  }
+  EXPECT_EQ(1u, g_voe->received.size());
   EXPECT_EQ(1u, log.Count("webrtc receive speex len"));
-  EXPECT_EQ(1u, g_voe->received.size());
-  // A standard packet longer than the work buffer: refused.
-  EXPECT_EQ(-1, Receive(Packet(0x80, 106, 5, 0, 0x42, 0x00140000u, 4096)));
-  EXPECT_EQ(1u, g_voe->received.size());
+  EXPECT_EQ(1u, log.Count("webrtc receive speex len20less then 25, key 0"));
+  EXPECT_EQ(1u, log.Count("a packet of 4112 octets of key 0 is longer than 4096 and dropped"));
+  EXPECT_EQ(1u, log.Count("a packet of 18 octets of key 7 is too short and dropped"));
+  EXPECT_EQ(1u, log.Count("a packet of 12 octets of key -1 is too short and dropped"));
   EXPECT_EQ(0, Receive(Packet(0x80, 106, 5, 0, 0x42, 0x00140000u, 4096 - 16)));
   EXPECT_EQ(2u, g_voe->received.size());
+  // Packets the voice engine refuses: said once too.
+  g_voe->refuse = -1;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(-1, Receive(Packet(0xD0, 106, 6, 77, 0x44, 0x20140000u, 24)));
+  EXPECT_EQ(1u, log.Count("the voice engine refuses a packet of 32 octets of key 2, payload type 106: -1"));
 }
 
 TEST_F(UcAudioEngineTest, AacPacketsLeaveAsVersionThreeWithTheirWholeAudio) {

@@ -73,7 +73,7 @@ class SpeexEngineTest : public testing::Test {
     int reader = -1;
     EXPECT_EQ(-1, engine->CreateReaderChann(reader, ENCTYPE_HEAAC, 2, 44100));
     EXPECT_EQ(0, engine->CreateReaderChann(reader, ENCTYPE_SPEEX, 1, 16000));
-    EXPECT_EQ(5, reader);
+    EXPECT_EQ(voe::CVoiceDevice::kReaderId, reader);
     EXPECT_EQ(0, engine->StartReader(reader));
     EXPECT_TRUE(Step(seconds * 100));
     unsigned int level = 0;
@@ -340,6 +340,69 @@ TEST_F(SpeexEngineTest, SpeakerTestL16PlaysOnChannel4AndBadPacketsAreRefused) {
   ASSERT_EQ(16384u, left.size());
   EXPECT_NEAR(500, corvane_test::PeakHz(left, 16384, 48000), 48000.0 / 16384);
   EXPECT_NEAR(0, Db(Rms(left) / (0.25 * 32767 / std::sqrt(2.0))), 1.0);
+}
+
+
+// A play slot that passes to another speaker flushes its channel: what the channel plays of the
+// new stream is, sample for sample, what a fresh channel plays of it (the old speaker's queued
+// sub-frames, decoder, resampler and denoiser state all gone), and it plays on without a start.
+TEST_F(SpeexEngineTest, AFlushedChannelPlaysTheNextStreamAsAFreshOneDoes) {
+  const std::vector<Bytes> a = SubFramesOf(SendTone(500, 0.3, 2));
+  Free();
+  sink.packets.clear();
+  sink.channels.clear();
+  const std::vector<Bytes> b = SubFramesOf(SendTone(1500, 0.3, 2));
+  ASSERT_GE(a.size(), 30u);
+  ASSERT_GE(b.size(), 30u);
+  Free();
+  Make("", "");  // the null backend: the test pulls the channels' PCM itself
+  int id = -1;
+  for (int c = 0; c < 2; ++c) ASSERT_EQ(0, engine->CreateWriteChann(id));
+  for (int c = 0; c < 2; ++c) {
+    ASSERT_EQ(0, engine->SetRxNs(c, 1));
+    ASSERT_EQ(0, engine->StartPlay(c));
+  }
+  auto put = [&](int channel, const Bytes& subFrame, uint32_t k) {
+    const uint32_t stamp = 640 * (k + 1);  // the receive path's clock for a new stream
+    Bytes p = {0x80, 97, static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k)};
+    for (uint32_t word : {stamp, 0x77u})
+      for (int i = 3; i >= 0; --i) p.push_back(static_cast<uint8_t>(word >> (8 * i)));
+    p.insert(p.end(), subFrame.begin(), subFrame.end());
+    return engine->ReceivedRTPPacket(channel, p.data(), static_cast<unsigned>(p.size()));
+  };
+  auto pull = [&](int channel, int blocks) {
+    std::vector<int16_t> pcm;
+    for (int k = 0; k < blocks; ++k) {
+      void* data = nullptr;
+      unsigned int length = 0, rate = 0;
+      unsigned char channels = 0;
+      if (engine->OnNeedPlayData(channel, data, length, channels, rate) != 0) {
+        pcm.insert(pcm.end(), voe::kBlockSamples, 0);
+        continue;
+      }
+      const int16_t* p = static_cast<const int16_t*>(data);
+      pcm.insert(pcm.end(), p, p + length / 2);
+    }
+    return pcm;
+  };
+  // Channel 0 plays the first speaker for a while, more of it still queued, and is flushed.
+  for (uint32_t k = 0; k < 20; ++k) ASSERT_EQ(0, put(0, a[k], k));
+  EXPECT_GT(Rms(Channel(pull(0, 40), 2, 0)), 1000.0);
+  ASSERT_EQ(0, engine->FlashNetBuffer(0));
+  // The second speaker's stream then goes to it and to the fresh channel 1, 40 ms a turn.
+  std::vector<int16_t> flushed, fresh;
+  for (uint32_t k = 0; k < 24; ++k) {
+    ASSERT_EQ(0, put(0, b[k], k));
+    ASSERT_EQ(0, put(1, b[k], k));
+    for (auto [channel, out] : {std::pair{0, &flushed}, std::pair{1, &fresh}}) {
+      const std::vector<int16_t> got = pull(channel, 4);
+      out->insert(out->end(), got.begin(), got.end());
+    }
+  }
+  EXPECT_GT(Rms(Channel(fresh, 2, 0)), 1000.0);
+  EXPECT_NEAR(1500, corvane_test::PeakHz(Channel(fresh, 2, 0, fresh.size() / 4, 8192), 8192, 48000), 48000.0 / 8192);
+  EXPECT_TRUE(flushed == fresh) << "the flushed channel's output differs from a fresh channel's";
+  EXPECT_EQ(-1, engine->FlashNetBuffer(5)) << "a channel that does not exist";
 }
 
 }  // namespace

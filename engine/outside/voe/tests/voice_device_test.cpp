@@ -308,7 +308,7 @@ struct DeviceSink : IVoiceDeviceSink {
     std::vector<int16_t> out;
   };
   std::mutex mutex;
-  Feed feeds[5];
+  Feed feeds[voe::kWriteChannels];
   std::vector<int> calls;
   std::vector<std::vector<int16_t>> captured;
   bool onOtherThread = true;
@@ -316,7 +316,7 @@ struct DeviceSink : IVoiceDeviceSink {
 
   int OnRecord(int channelId, const void* data, int length, unsigned char channels, unsigned int rate) override {
     std::lock_guard<std::mutex> guard(mutex);
-    EXPECT_EQ(5, channelId);
+    EXPECT_EQ(voe::CVoiceDevice::kReaderId, channelId);
     EXPECT_EQ(1920, length);
     EXPECT_EQ(2, channels);
     EXPECT_EQ(48000u, rate);
@@ -368,11 +368,11 @@ class VoeDevice : public testing::Test {
   voe::CVoiceDevice* device = nullptr;
 };
 
-TEST_F(VoeDevice, ChannelIdsAreZeroToFourAndTheReaderFive) {
+TEST_F(VoeDevice, ChannelIdsAreZeroToSixteenAndTheReaderSeventeen) {
   Make("", "");
   EXPECT_EQ(voe::Backend::kNull, device->GetBackend());
-  int ids[5];
-  for (int i = 0; i < 5; ++i) {
+  int ids[voe::kWriteChannels];
+  for (int i = 0; i < voe::kWriteChannels; ++i) {
     ASSERT_EQ(0, device->CreateWriteChann(ids[i]));
     EXPECT_EQ(i, ids[i]);
   }
@@ -384,11 +384,11 @@ TEST_F(VoeDevice, ChannelIdsAreZeroToFourAndTheReaderFive) {
   EXPECT_EQ(2, extra);
   int reader = -1;
   ASSERT_EQ(0, device->CreateReaderChann(reader));
-  EXPECT_EQ(5, reader);
+  EXPECT_EQ(17, reader);
   EXPECT_EQ(-1, device->CreateReaderChann(reader));
   EXPECT_EQ(-1, device->StartReader(4));
-  EXPECT_EQ(-1, device->StartPlay(5));
-  EXPECT_EQ(-1, device->SetRxNs(7, 1));
+  EXPECT_EQ(-1, device->StartPlay(17));
+  EXPECT_EQ(-1, device->SetRxNs(18, 1));
   unsigned char flag = 9;
   EXPECT_EQ(0, device->SetRxAgc(1, 1));
   EXPECT_EQ(0, device->GetRxAgc(1, flag));
