@@ -348,8 +348,13 @@ std::unique_ptr<X11WindowServer> X11WindowServer::open(const char* display) {
   Freed<xcb_composite_query_version_reply_t> composite{
       xcb_composite_query_version_reply(d->c, xcb_composite_query_version(d->c, 0, 2), nullptr)};
   if (!fixes || !composite) return nullptr;
-  Freed<xcb_shm_query_version_reply_t> shm{xcb_shm_query_version_reply(d->c, xcb_shm_query_version(d->c), nullptr)};
-  d->shm = static_cast<bool>(shm);
+  // A request of an extension the server lacks closes the connection: shared memory, which an X
+  // server may leave out (one started without MIT-SHM), is asked for only where it is there.
+  const xcb_query_extension_reply_t* shmExtension = xcb_get_extension_data(d->c, &xcb_shm_id);
+  if (shmExtension != nullptr && shmExtension->present != 0) {
+    Freed<xcb_shm_query_version_reply_t> shm{xcb_shm_query_version_reply(d->c, xcb_shm_query_version(d->c), nullptr)};
+    d->shm = static_cast<bool>(shm);
+  }
   d->segments = std::make_shared<SegmentPool>(d->c);
   static const char kXWayland[] = "XWAYLAND";
   Freed<xcb_query_extension_reply_t> xwayland{
