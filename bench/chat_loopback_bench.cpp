@@ -117,8 +117,9 @@ std::vector<double> ChatRun() {
   int user = 0;
   for (ClientProcess* c : {&a, &b}) {
     if (!c->Start(ENGINE_CLIENT_PATH, {"--conf", s.Conf()}, false)) return {};
-    c->Send("join " + s.address + " " + kMeeting + " 500000000" + std::to_string(++user) + " U" +
-            std::to_string(user) + " 8");
+    // Taken once: read again in the same expression as its ++, the name could take the old number.
+    const std::string id = std::to_string(++user);
+    c->Send("join " + s.address + " " + kMeeting + " 500000000" + id + " U" + id + " 8");
   }
   if (!s.group.Until([&] { return a.Has("chat join 1") && b.Has("chat join 1"); }, 60000)) {
     std::fprintf(stderr, "engine clients did not join:%s%s\n", ClientGroup::Tail(a).c_str(), ClientGroup::Tail(b).c_str());
@@ -137,8 +138,9 @@ std::vector<double> RawRun() {
   int user = 0;
   for (ClientProcess* c : {&a, &b}) {
     if (!c->Start(MEETING_CLIENT_PATH, {}, false)) return {};
-    c->Send("join " + s.address + " " + kMeeting + " 500000000" + std::to_string(++user) + " U" +
-            std::to_string(user) + " 8");
+    // Taken once: read again in the same expression as its ++, the name could take the old number.
+    const std::string id = std::to_string(++user);
+    c->Send("join " + s.address + " " + kMeeting + " 500000000" + id + " U" + id + " 8");
   }
   auto both = [&](const std::string& prefix) {
     return s.group.Until([&] { return a.CountWith(prefix) > 0 && b.CountWith(prefix) > 0; }, 60000);

@@ -196,8 +196,23 @@ void UpdaterAppDelegate::clearLeftovers() {
     } else {
       removeDownload(target);
     }
+    removePartsOfOtherArchives(target);
   }
   if (productPath.has_value() && !productPath->isEmpty()) update_install::BundleSwap::repair(productPath->toStdString());
+}
+
+// A part kept for an archive the site no longer names (the update moved on to another version)
+// would never be resumed, and would stay in the folder for good.
+void UpdaterAppDelegate::removePartsOfOtherArchives(const QString& target) const {
+  if (!updaterFolder.has_value() || updaterFolder->isEmpty()) return;  // never the working folder
+  const QDir folder(*updaterFolder);
+  const QString kept = QFileInfo(target).absoluteFilePath();
+  for (const QFileInfo& record : folder.entryInfoList({QStringLiteral("*.length")}, QDir::Files)) {
+    const QString part = record.absolutePath() + "/" + record.completeBaseName();
+    if (QFileInfo(part).absoluteFilePath() == kept || !isResumablePart(part)) continue;
+    platform::log(QStringLiteral("a part of another archive goes: %1").arg(QFileInfo(part).fileName()));
+    removeDownload(part);
+  }
 }
 
 QVWindowController* UpdaterAppDelegate::getWindowControllerWithKey(const QString& key) {

@@ -2,7 +2,7 @@
 // app/shell, a different class). At start it takes the hand-over parameters (the five of the
 // list and the version range) from its environment, or else from "PeltrixUpdater.plist" in the
 // update folder (each Base64 of UTF-8; a variable set and not empty wins key by key), clears what
-// an earlier run left but a part of a download, shows its window and starts the download, or
+// an earlier run left but a part of the download it names, shows its window and starts the download, or
 // refuses with the alert "运行更新失败" when the download address is missing or not https, or the
 // product is not a bundle named bundleName in a folder we may write. Download
 // (updater_app_delegate_download.cpp): the archive's detached signature from the same origin
@@ -164,6 +164,8 @@ class UpdaterAppDelegate : public QObject, public QVUpdaterViewDelegate {
   // The unpacked bundle's version lies in versionRange (or none was handed over); else the cause.
   bool archiveVersionFits(const std::string& staging, QString& error) const;
   void clearLeftovers();
+  // Removes the resumable parts in the update folder but target's.
+  void removePartsOfOtherArchives(const QString& target) const;
   void watchStart(int pidfd);
   Q_INVOKABLE void decideStart();
 

@@ -119,7 +119,7 @@ TEST_F(UpdateDownloadTest, ADroppedConnectionSaysSoAndStartResumesWithoutReading
 
 // The window closed after a drop: the run ends and keeps the part, with its signature and the
 // archive's size; the next run of the same archive resumes it (the kept bytes read back once for
-// the digest) instead of fetching it all again.
+// the digest) instead of fetching it all again, and removes a part of another archive.
 TEST_F(UpdateDownloadTest, APartKeptWhenARunEndsIsResumedByTheNext) {
   if (!server()) GTEST_SKIP() << "no nginx";
   const std::string source = serve("kept.bin", 2000000);
@@ -139,6 +139,12 @@ TEST_F(UpdateDownloadTest, APartKeptWhenARunEndsIsResumedByTheNext) {
   EXPECT_EQ(install_test::readFile(target() + ".length"), "2000000");
   EXPECT_EQ(install_test::readFile(target() + ".sig"), install_test::readFile(source + ".sig"));
 
+  // A part an earlier update of another archive kept, which no run will resume now.
+  const std::string older = folder_ + "/Peltrix-older.zip";
+  install_test::writeFile(older, std::string(1000, 'o'));
+  install_test::writeFile(older + ".sig", std::string(64, 's'));
+  install_test::writeFile(older + ".length", "300000");
+
   // The next run, as the hand-over starts it.
   newRun();
   delegate_->redirectLog = nullptr;
@@ -155,6 +161,7 @@ TEST_F(UpdateDownloadTest, APartKeptWhenARunEndsIsResumedByTheNext) {
   ASSERT_EQ(opened_.size(), 1u) << (alerts_.empty() ? "" : alerts_[0].toStdString());
   EXPECT_EQ(opened_digest_, digest(source));
   EXPECT_TRUE(log.lines().join('\n').contains(QStringLiteral("read back %1 kept bytes").arg(kept - 1)));
+  for (const char* suffix : {"", ".sig", ".length"}) EXPECT_FALSE(install_test::run("test -e '" + older + suffix + "'"));
 }
 
 // A kept part goes when it cannot be of the archive now offered: another signature, or the same

@@ -246,8 +246,8 @@ Size Window::askWillResize(const Size& content) const {
   if (delegate_ == nullptr && screen_fit_ == nullptr) return content;
   // The delegate speaks frame sizes.
   const Rect proposed = frameRectForContentRect(Rect(0, 0, content.width, content.height));
-  std::optional<Size> wanted = delegate_ != nullptr ? delegate_->windowWillResize(const_cast<Window*>(this), proposed.size)
-                                                    : std::nullopt;
+  std::optional<Size> wanted;
+  if (delegate_ != nullptr) wanted = delegate_->windowWillResize(const_cast<Window*>(this), proposed.size);
   // A window kept inside its screen is never made larger than the screen, whatever its
   // delegate asks (a fixed-size panel answers its own size).
   if (screen_fit_ != nullptr) wanted = screen_fit_->withinScreen(wanted.value_or(proposed.size));

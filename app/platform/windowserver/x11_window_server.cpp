@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -245,19 +246,25 @@ struct X11WindowServer::State {
     return depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
   }
 
-  // Without shared memory: plain GetImage, copied into memory of our own.
-  QImage readPlain(xcb_drawable_t drawable, const QRect& r, int depth) {
+  // Without shared memory: plain GetImage, copied into memory of our own. The picture is the
+  // one the server holds when it comes to the request, so the request alone goes out first.
+  xcb_get_image_cookie_t askPlain(xcb_drawable_t drawable, const QRect& r) {
     if (!fallbackLogged) {
       fallbackLogged = true;
       log(QStringLiteral("window server: no shared memory, reading images through plain GetImage"));
     }
+    return xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, r.x(), r.y(), r.width(), r.height(), ~0u);
+  }
+  QImage takePlain(xcb_get_image_cookie_t cookie, const QRect& r, int depth) {
     const size_t bytes = static_cast<size_t>(r.width()) * r.height() * 4;
     xcb_generic_error_t* error = nullptr;
-    Freed<xcb_get_image_reply_t> reply{xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, r.x(), r.y(), r.width(), r.height(), ~0u), &error)};
+    Freed<xcb_get_image_reply_t> reply{xcb_get_image_reply(c, cookie, &error)};
     free(error);
     if (!reply || static_cast<size_t>(xcb_get_image_data_length(reply.p)) < bytes) return {};
     return own(xcb_get_image_data(reply.p), r.size(), formatOf(depth));
+  }
+  QImage readPlain(xcb_drawable_t drawable, const QRect& r, int depth) {
+    return takePlain(askPlain(drawable, r), r, depth);
   }
 
   // The picture as the server wrote it, unfinished (over a segment, when there is shared memory).
@@ -348,8 +355,13 @@ std::unique_ptr<X11WindowServer> X11WindowServer::open(const char* display) {
   Freed<xcb_composite_query_version_reply_t> composite{
       xcb_composite_query_version_reply(d->c, xcb_composite_query_version(d->c, 0, 2), nullptr)};
   if (!fixes || !composite) return nullptr;
-  Freed<xcb_shm_query_version_reply_t> shm{xcb_shm_query_version_reply(d->c, xcb_shm_query_version(d->c), nullptr)};
-  d->shm = static_cast<bool>(shm);
+  // A request of an extension the server lacks closes the connection: shared memory, which an X
+  // server may leave out (one started without MIT-SHM), is asked for only where it is there.
+  const xcb_query_extension_reply_t* shmExtension = xcb_get_extension_data(d->c, &xcb_shm_id);
+  if (shmExtension != nullptr && shmExtension->present != 0) {
+    Freed<xcb_shm_query_version_reply_t> shm{xcb_shm_query_version_reply(d->c, xcb_shm_query_version(d->c), nullptr)};
+    d->shm = static_cast<bool>(shm);
+  }
   d->segments = std::make_shared<SegmentPool>(d->c);
   static const char kXWayland[] = "XWAYLAND";
   Freed<xcb_query_extension_reply_t> xwayland{
@@ -383,12 +395,12 @@ ScreenCapture X11WindowServer::captureScreenAndCursor(const QRect& pixels, const
   if (hold) xcb_grab_server(d.c);
   places.ask(own);
   const std::optional<State::SharedRead> read = d.askShared(d.root, area);
+  std::optional<xcb_get_image_cookie_t> plain;
+  if (!read) plain = d.askPlain(d.root, area);
   const xcb_xfixes_get_cursor_image_cookie_t cursor = xcb_xfixes_get_cursor_image(d.c);
-  // Without shared memory the picture is read while the server is still held.
-  if (!read) capture.picture = RawPicture{d.readPlain(d.root, area, 24), false};
   if (hold) xcb_ungrab_server(d.c);
   xcb_flush(d.c);
-  if (read) capture.picture = d.takeShared(*read, area, 24);
+  capture.picture = read ? d.takeShared(*read, area, 24) : RawPicture{d.takePlain(*plain, area, 24), false};
   Freed<xcb_xfixes_get_cursor_image_reply_t> reply{xcb_xfixes_get_cursor_image_reply(d.c, cursor, nullptr)};
   const QList<QRect> own_places = places.take();
   if (capture.picture.image.isNull()) return capture;

@@ -2,13 +2,19 @@
 // mask over thousands of placements and a stroke far wider than the view draw within a small
 // heap; nested masks show what all of them cover; a drawing whose raster work would pass the
 // frame's is left out, and masks nested too deep hide what they cover, each said once; a stroke
-// wider than the view covers it, or with square corners is drawn as wide as it. What these
-// pages cost in time is in bench/doc_page_bench.cpp.
+// wider than the view covers it, or with square corners is drawn as wide as it; and a page of
+// text denser than any document's draws whole at the views where its glyphs cost the most. What
+// these pages cost in time is in bench/doc_page_bench.cpp.
 #include <gtest/gtest.h>
+
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainterPath>
 
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "app/documents/swf/swf_player.h"
 #include "app/documents/swf/tests/swf_bad_pages.h"
@@ -48,6 +54,93 @@ Drawn draw(const QByteArray& swf, QSize view = QSize(kW, kH)) {
 // How much of the red body shows at a pixel (0 to 1), over white.
 double redCover(const QImage& image, int x, int y) {
   return (255 - image.pixelColor(x, y).green()) / 255.0;
+}
+
+// A glyph's outline in SHAPE records, its cubic curves each as the one quadratic between their
+// ends (as a converted font's are).
+QByteArray glyphRecords(const QPainterPath& outline) {
+  ShapeBuilder g;
+  QPoint at;
+  for (int i = 0; i < outline.elementCount(); ++i) {
+    const QPainterPath::Element& e = outline.elementAt(i);
+    const QPoint p(qRound(e.x), qRound(e.y));
+    if (e.isMoveTo()) {
+      g.move(p.x(), p.y(), -1, i == 0 ? 1 : -1);
+    } else if (e.isLineTo()) {
+      g.lineTo(p.x() - at.x(), p.y() - at.y());
+    } else {
+      const QPointF second = outline.elementAt(i + 1), end = outline.elementAt(i + 2);
+      const QPointF control = (3 * (QPointF(p) + second) - (QPointF(at) + end)) / 4;
+      const QPoint c = control.toPoint(), a = end.toPoint();
+      g.curveTo(c.x() - at.x(), c.y() - at.y(), a.x() - c.x(), a.y() - c.y());
+      i += 2;
+      at = a;
+      continue;
+    }
+    at = p;
+  }
+  return g.glyph();
+}
+
+// An A4 page of `lines` lines of `perLine` glyphs of DejaVu Sans (letters, digits and marks,
+// drawn at random) at `points`, as a converted document's: one font, a text record a line.
+QByteArray textPage(int lines, int perLine, double points) {
+  constexpr int kPageW = 595, kPageH = 842;
+  const QString chars = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,;:()-");
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(1024);  // the em square of DefineFont2
+  std::vector<QByteArray> glyphs;
+  std::vector<double> advances;
+  for (const QChar c : chars) {
+    QPainterPath outline;
+    outline.addText(0, 0, font, QString(c));
+    glyphs.push_back(glyphRecords(outline));
+    advances.push_back(QFontMetricsF(font).horizontalAdvance(c) / 1024);
+  }
+  Bits f;  // DefineFont2: narrow offsets from the offset table, then the code table
+  f.u16(1);
+  f.u8(0);
+  f.u8(0);
+  f.u8(1);
+  f.raw("F");
+  f.u16(static_cast<int>(glyphs.size()));
+  int offset = 2 * (static_cast<int>(glyphs.size()) + 1);
+  for (const QByteArray& g : glyphs) {
+    f.u16(offset);
+    offset += static_cast<int>(g.size());
+  }
+  f.u16(offset);
+  for (const QByteArray& g : glyphs) f.raw(g);
+  for (const QChar c : chars) f.u8(c.toLatin1());
+  SwfWriter w(kPageW, kPageH);
+  w.tag(48, f.bytes());
+  const int height = qRound(points * 20);
+  unsigned seed = 7;
+  for (int line = 0; line < lines; ++line) {
+    Bits b;
+    b.u16(100 + line);
+    b.rect(0, kPageW * 20, 0, kPageH * 20);
+    b.matrix(QTransform::fromTranslate(0, 1440 + line * height * 6 / 5));
+    b.u8(7);   // glyph bits
+    b.u8(14);  // advance bits
+    b.u8(0x80 | 0x08 | 0x04 | 0x01);
+    b.u16(1);
+    b.rgb(QColor(20, 20, 20));
+    b.u16(1000);
+    b.u16(height);
+    b.u8(perLine);
+    for (int g = 0; g < perLine; ++g) {
+      seed = seed * 1103515245 + 12345;
+      const int index = static_cast<int>((seed >> 16) % glyphs.size());
+      b.ub(static_cast<uint32_t>(index), 7);
+      b.sb(qRound(advances[index] * height * 1.05), 14);
+    }
+    b.align();
+    b.u8(0);
+    w.tag(11, b.bytes()).place2(200 + line, 100 + line);
+  }
+  w.showFrame().end();
+  return w.fws();
 }
 
 }  // namespace
@@ -154,5 +247,25 @@ TEST(SwfDrawingCostTest, AStrokeWiderThanTheViewCoversItOrIsDrawnAsWideAsIt) {
     EXPECT_EQ(d.log.count(line), round ? 0 : 1) << d.log.join('\n').toStdString();
     EXPECT_EQ(d.image.pixelColor(50, 40), kGreen);
     EXPECT_EQ(d.image.pixelColor(kW - 1, kH - 1), kGreen);
+  }
+}
+
+TEST(SwfDrawingCostTest, ADensePageOfTextDrawsWhole) {
+  // Glyphs cost the most where each becomes tall enough to be blended on the thread pool while
+  // the view, and so the frame's bound, is still small: there the raster work of these pages
+  // comes to about half the bound (10 points) and three fifths of it (7 points).
+  const struct Case {
+    const char* name;
+    int lines, perLine;
+    double points;
+    int width;
+  } cases[] = {
+      {"4,930 glyphs of 10 points", 58, 85, 10, 1920},
+      {"9,600 glyphs of 7 points", 80, 120, 7, 2560},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Drawn d = draw(textPage(c.lines, c.perLine, c.points), QSize(c.width, c.width * 842 / 595));
+    EXPECT_TRUE(d.log.isEmpty()) << d.log.join('\n').toStdString();
   }
 }

@@ -271,6 +271,58 @@ TEST_F(WindowServerXvfb, AScreenCapturePlacesTheOwnWindowsWithTheirFrames) {
   EXPECT_FALSE(server->captureScreenAndCursor(all, asked).picture.image.isNull());
 }
 
+// An X server of the test's own without shared memory, as one started without MIT-SHM is: its
+// display name once it is ready; it ends with the object.
+class ServerWithoutSharedMemory {
+ public:
+  ServerWithoutSharedMemory() {
+    xvfb_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "320x240x24", "-extension", "MIT-SHM",
+                                         "-br", "-nolisten", "tcp", "-noreset"});
+    QByteArray said;
+    while (!said.contains('\n') && xvfb_.waitForReadyRead(60000)) said += xvfb_.readAllStandardOutput();
+    if (said.contains('\n')) display_ = ":" + said.trimmed();
+  }
+  ~ServerWithoutSharedMemory() {
+    xvfb_.kill();
+    xvfb_.waitForFinished();
+  }
+  const QByteArray& display() const { return display_; }  // empty when it did not start
+
+ private:
+  QProcess xvfb_;
+  QByteArray display_;
+};
+
+// Without shared memory the server's connection stays whole (a request of an extension it lacks
+// would close it), and screen captures read plain GetImage, the own windows placed with them.
+TEST(WindowServerWithoutSharedMemory, ScreenCapturesReadPlainImages) {
+  ServerWithoutSharedMemory x;
+  ASSERT_FALSE(x.display().isEmpty()) << "no Xvfb";
+  xcb_connection_t* c = xcb_connect(x.display().constData(), nullptr);
+  ASSERT_EQ(xcb_connection_has_error(c), 0);
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_window_t red = xcb_generate_id(c);
+  const uint32_t background = 0xFF0000;
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, red, screen->root, 10, 20, 50, 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+  xcb_map_window(c, red);
+  xcb_flush(c);
+  const std::unique_ptr<platform::X11WindowServer> server = platform::X11WindowServer::open(x.display().constData());
+  ASSERT_NE(server, nullptr);
+  EXPECT_FALSE(server->usesSharedMemory());
+  platform::ScreenCapture capture;
+  EXPECT_TRUE(peltrix_test::spinUntil([&] {
+    capture = server->captureScreenAndCursor(QRect(0, 0, 320, 240), {{red, {}, true}});
+    return capture.ownWindows == QList<QRect>{QRect(10, 20, 50, 40)};
+  }));
+  const QImage picture = std::move(capture.picture).finished();
+  ASSERT_EQ(picture.size(), QSize(320, 240));
+  EXPECT_EQ(picture.pixelColor(30, 40), QColor(Qt::red));
+  EXPECT_EQ(picture.pixelColor(100, 100), QColor(Qt::black));
+  EXPECT_EQ(server->captureScreen(QRect(10, 20, 50, 40)).pixelColor(49, 39), QColor(Qt::red));
+  xcb_disconnect(c);
+}
+
 TEST_F(WindowServerXvfb, TheListGivesLevelsTitlesOwnersAndLeavesOutHiddenWindows) {
   OwnWindows own;
   struct Case {
