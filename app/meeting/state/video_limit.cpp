@@ -10,6 +10,8 @@ namespace {
 
 // The video panel shows 16 tiles at most: a camera beyond them would be open and shown nowhere.
 constexpr int64_t kMostTiles = 16;
+// What the panel allows where the meeting names no count of its own.
+constexpr int64_t kUnnamedLimit = 4;
 
 bool cameraAsked(const QVUserSession& session) {
   return session.statusInfo().value(QStringLiteral("CameraWantToOpen")).toString() == QLatin1String("1");
@@ -17,7 +19,11 @@ bool cameraAsked(const QVUserSession& session) {
 
 }  // namespace
 
-int64_t QVMeetingCenter::videoMaxCountFromSetting(int64_t value) { return std::clamp<int64_t>(value, 1, kMostTiles); }
+// A count below one is no limit a meeting means (one without video says so by its "enable"), so
+// the four the panel allowed before the meeting's count was read stand.
+int64_t QVMeetingCenter::videoMaxCountFromSetting(int64_t value) {
+  return value < 1 ? kUnnamedLimit : std::min(value, kMostTiles);
+}
 
 bool QVMeetingCenter::isVideoMaxCountReached(int64_t userID, int64_t tiles,
                                              const std::function<bool(int64_t)>& hasTile) const {

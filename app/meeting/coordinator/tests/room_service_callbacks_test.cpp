@@ -61,11 +61,20 @@ TEST_F(RoomServices, EachCallbackUpdatesTheStateThenPostsThenCallsTheView) {
        {"post broadcastManager:saveSettingsInfoKey:numberValue:"},
        {"broadcastManager:saveSettingsInfoKey:numberValue: {key=max.video.count, value=40}"},
        [&] { return center()->videoMaxCount() == 16; }},
+      {"a limit of none, which names no count",
+       [&] {
+         c->saveSettingsInfoKey(m, QStringLiteral("max.video.count"), 9);
+         c->saveSettingsInfoKey(m, QStringLiteral("max.video.count"), 0);
+       },
+       {"post broadcastManager:saveSettingsInfoKey:numberValue:", "post broadcastManager:saveSettingsInfoKey:numberValue:"},
+       {"broadcastManager:saveSettingsInfoKey:numberValue: {key=max.video.count, value=9}",
+        "broadcastManager:saveSettingsInfoKey:numberValue: {key=max.video.count, value=0}"},
+       [&] { return center()->videoMaxCount() == 4; }},
       {"a limit below one",
        [&] { c->saveSettingsInfoKey(m, QStringLiteral("max.video.count"), -3); },
        {"post broadcastManager:saveSettingsInfoKey:numberValue:"},
        {"broadcastManager:saveSettingsInfoKey:numberValue: {key=max.video.count, value=-3}"},
-       [&] { return center()->videoMaxCount() == 1; }},
+       [&] { return center()->videoMaxCount() == 4; }},
       {"upgrade",
        [&] { c->upgradedAppDownLoadUrl(m, QStringLiteral("https://dl.example/p.pkg")); },
        {"post broadcastManager:upgradedAppDownLoadUrl:", "hand over https://dl.example/p.pkg"},
