@@ -1,29 +1,13 @@
 #include "app/platform/windowserver/x11_own_windows.h"
 
-#include <cstdlib>
-#include <memory>
-
 #include "app/platform/windowserver/window_properties.h"
+#include "app/platform/windowserver/xcb_reply.h"
 
 namespace platform {
 namespace {
 
 // No window manager draws a frame side wider than this; a larger value is a broken property.
 constexpr uint32_t kWidestFrameSide = 4096;
-
-// An answer, owned; its error, if any, dropped (the window has gone).
-struct FreeReply {
-  void operator()(void* p) const { free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply>;
-template <class T, class Cookie, class Take>
-Reply<T> answer(xcb_connection_t* c, Cookie cookie, Take take) {
-  xcb_generic_error_t* error = nullptr;
-  Reply<T> r(take(c, cookie, &error));
-  free(error);
-  return r;
-}
 
 }  // namespace
 
@@ -41,15 +25,15 @@ void X11OwnWindows::ask(const QList<OwnWindow>& own) {
 QList<QRect> X11OwnWindows::take() {
   QList<QRect> places;
   for (const Asked& a : asked_) {
-    const auto attributes = answer<xcb_get_window_attributes_reply_t>(c_, a.attributes, xcb_get_window_attributes_reply);
-    const auto geometry = answer<xcb_get_geometry_reply_t>(c_, a.geometry, xcb_get_geometry_reply);
-    const auto place = answer<xcb_translate_coordinates_reply_t>(c_, a.place, xcb_translate_coordinates_reply);
-    const auto extents = answer<xcb_get_property_reply_t>(c_, a.extents, xcb_get_property_reply);
+    const auto attributes = answerOf<xcb_get_window_attributes_reply_t>(c_, a.attributes, xcb_get_window_attributes_reply);
+    const auto geometry = answerOf<xcb_get_geometry_reply_t>(c_, a.geometry, xcb_get_geometry_reply);
+    const auto place = answerOf<xcb_translate_coordinates_reply_t>(c_, a.place, xcb_translate_coordinates_reply);
+    const auto extents = answerOf<xcb_get_property_reply_t>(c_, a.extents, xcb_get_property_reply);
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry || !place) continue;
     QList<uint32_t> sides;
     if (extents && extents->type != XCB_NONE) {
-      const QByteArray bytes(static_cast<const char*>(xcb_get_property_value(extents.get())),
-                             xcb_get_property_value_length(extents.get()));
+      const QByteArray bytes(static_cast<const char*>(xcb_get_property_value(extents.p)),
+                             xcb_get_property_value_length(extents.p));
       sides = decodeCardinals(bytes, extents->format);
     }
     places.append(withFrame(QRect(place->dst_x, place->dst_y, geometry->width, geometry->height), sides));

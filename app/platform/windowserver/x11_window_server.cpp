@@ -22,17 +22,10 @@
 #include "app/platform/windowserver/bgr_rows.h"
 #include "app/platform/windowserver/window_properties.h"
 #include "app/platform/windowserver/x11_own_windows.h"
+#include "app/platform/windowserver/xcb_reply.h"
 
 namespace platform {
 namespace {
-
-template <class T>
-struct Freed {
-  T* p = nullptr;
-  ~Freed() { free(p); }
-  T* operator->() const { return p; }
-  explicit operator bool() const { return p != nullptr; }
-};
 
 std::optional<CursorImage> cursorOf(const xcb_xfixes_get_cursor_image_reply_t* r) {
   if (r == nullptr) return std::nullopt;
