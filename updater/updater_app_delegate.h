@@ -109,6 +109,8 @@ class UpdaterAppDelegate : public QObject, public QVUpdaterViewDelegate {
   static qint64 recordedLength(const QString& file_path);
   static bool isResumablePart(const QString& file_path);
   static void removeDownload(const QString& file_path);
+  // The kept bytes and their size, the signature left (it is the next attempt's too).
+  static void removePart(const QString& file_path);
 
   // Installation; YES when the updater hands over (and ends) or waits to see the new program
   // start (startPending), NO when it failed.

@@ -94,7 +94,13 @@ qint64 UpdaterAppDelegate::recordedLength(const QString& file_path) {
 }
 
 void UpdaterAppDelegate::removeDownload(const QString& file_path) {
-  for (const QString& path : {file_path, file_path + ".sig", file_path + ".length"}) QFile::remove(path);
+  removePart(file_path);
+  QFile::remove(file_path + ".sig");
+}
+
+void UpdaterAppDelegate::removePart(const QString& file_path) {
+  QFile::remove(file_path);
+  QFile::remove(file_path + ".length");
 }
 
 bool UpdaterAppDelegate::isResumablePart(const QString& file_path) {
@@ -174,16 +180,12 @@ bool UpdaterAppDelegate::startArchiveDownload(const QString& url, const QString&
         if (std::exchange(restart_from_zero_, false) && !cancel_loading_) {
           QVDispatchThreadHelp::callInMainThread([this, url] {
             if (request_operation_ != nullptr) request_operation_.release()->deleteLater();
-            QFile::remove(target_file_path_);
-            QFile::remove(target_file_path_ + ".length");
+            removePart(target_file_path_);
             startArchiveDownload(url, target_file_path_);
           });
           return;
         }
-        if (status == 416) {
-          QFile::remove(target_file_path_);
-          QFile::remove(target_file_path_ + ".length");
-        }
+        if (status == 416) removePart(target_file_path_);
         platform::log(QStringLiteral("responseString: \n%1").arg(loggable(error)));
         const int disk = output_->writeErrno();
         if (disk != 0) {
@@ -226,8 +228,7 @@ void UpdaterAppDelegate::fetchSignature(const QString& url, const QString& file_
           // A part kept under another signature is of another archive.
           if (signature.open(QIODevice::ReadOnly) && signature.readAll() != *signature_) {
             platform::log(QStringLiteral("the kept part is of another archive: it goes"));
-            QFile::remove(file_path);
-            QFile::remove(file_path + ".length");
+            removePart(file_path);
           }
           signature.close();
           if (!signature.open(QIODevice::WriteOnly | QIODevice::Truncate) || signature.write(*signature_) != signature_->size()) {
