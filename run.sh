@@ -26,12 +26,20 @@
 # (/dev/video*), a looping test picture (camera.y4m). CORVANE_AUDIO_BACKEND and
 # PELTRIX_CAMERA_SOURCES set by the caller are kept. Peltrix's own output goes to peltrix.log
 # in the run folder, its log to the Diagnosis folder of its home.
+# A start for a run folder whose participant still runs is refused (status 3) before it builds,
+# writes or removes anything there. The run folders are 0700 and what is written there 0600.
 # Under Wayland it runs on X11 (xcb). Without any display it starts its own Xvfb with openbox
 # and writes screenshot.png of the meeting window into the run folder; Ctrl-C ends it.
 # Test switch: PELTRIX_RUN_BUILD=DIR starts the already built tree DIR (its run folders under
 # DIR/run) instead of building build/run.
 set -euo pipefail
 cd "$(dirname "$0")"
+# The run folders and what is started there are the user's alone, as the program's own files are;
+# the build keeps the caller's mask, which the shared compiler cache's files are made with.
+caller_umask=$(umask)
+umask 077
+# shellcheck source=scripts/run_folder_lock.sh
+. scripts/run_folder_lock.sh
 
 as="" serve="" without="" test_devices="" conference="" upload_node="" conf="" forms=()
 while (($#)); do
@@ -73,6 +81,24 @@ if [[ -n "$without" ]]; then
 fi
 
 build=${PELTRIX_RUN_BUILD:-build/run}
+# The run folders: build/run itself (the README's build/run/home), or DIR/run of a test's tree.
+runs=build/run
+[[ -z "${PELTRIX_RUN_BUILD:-}" ]] || runs=$build/run
+run=$runs
+name=Kim
+if [[ -n "$as" ]]; then
+  run=$runs/people/$as
+  name=$as
+  forms+=(--name "$as")
+fi
+if [[ -z "$serve" ]]; then
+  mkdir -p "$run"
+  chmod 0700 "$runs" ${as:+"$runs/people"} "$run"
+  # A participant that runs in this folder keeps it, its files and its window as they are: a
+  # second start is refused here, before building, and start_meeting.sh keeps this lock.
+  hold_run_folder "$run"
+fi
+
 targets=(Peltrix)
 [[ -z "$serve" ]] || targets=(corvane_meeting_server)
 if [[ -z "${PELTRIX_RUN_BUILD:-}" ]]; then
@@ -88,20 +114,21 @@ if [[ -z "${PELTRIX_RUN_BUILD:-}" ]]; then
   exec 9>build/run/.build.lock
   flock 9
   # Configured once; the build step re-runs CMake itself when a CMake file changed.
-  if [[ ! -f build/run/build.ninja ]]; then
-    cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_TESTS=OFF "${launcher[@]}" >/dev/null
-  fi
-  cmake --build build/run -j "$(nproc)" --target "${targets[@]}"
+  (
+    umask "$caller_umask"
+    exec 8>&-  # the run folder's lock stays this script's, not the build's
+    if [[ ! -f build/run/build.ninja ]]; then
+      cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_TESTS=OFF "${launcher[@]}" >/dev/null
+    fi
+    cmake --build build/run -j "$(nproc)" --target "${targets[@]}"
+  )
   flock -u 9
   exec 9>&-
 fi
 
-# The run folders: build/run itself (the README's build/run/home), or DIR/run of a test's tree.
-runs=build/run
-[[ -z "${PELTRIX_RUN_BUILD:-}" ]] || runs=$build/run
-
 if [[ -n "$serve" ]]; then
   mkdir -p "$runs/servers"
+  chmod 0700 "$runs" "$runs/servers"
   script=$runs/servers/$serve.script
   sessions=()
   for module in "${!session_of[@]}"; do
@@ -119,14 +146,6 @@ if [[ -n "$serve" ]]; then
     --meeting 8830021 --script "$script" "${upload[@]}" --address-file "$runs/servers/$serve"
 fi
 
-run=$runs
-name=Kim
-if [[ -n "$as" ]]; then
-  run=$runs/people/$as
-  name=$as
-  forms+=(--name "$as")
-fi
-mkdir -p "$run"
 # The upload node of a server this checkout started (./run.sh --serve PORT).
 if [[ -n "$conference" && -z "$upload_node" && -f "$runs/servers/${conference##*:}" ]]; then
   upload_node=$(sed -n "s/^upload=//p" "$runs/servers/${conference##*:}")

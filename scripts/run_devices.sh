@@ -15,6 +15,7 @@
 # sample and the played file). The sample's cycle (7 to 11 s) and the picture's count depend on
 # the name, so participants' signals drift apart where they overlap and their pictures differ.
 set -euo pipefail
+umask 077  # a participant's sound and picture are its user's alone
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 (($# >= 2)) || { echo "usage: run_devices.sh RUN NAME [--test-devices]" >&2; exit 2; }
 run=$(cd "$1" && pwd) name=$2 test_devices=${3:-}

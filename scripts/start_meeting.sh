@@ -19,8 +19,8 @@
 #                           --host both (role bits 1 and 2)
 #   --role BITS             the stub gives exactly that role (1 host, 2 presenter, 8 attendee;
 #                           bits as the engine's user record has them), instead of the two above
-#   --upload-node HOST:PORT the stub's launch names that upload node (documents shared from the
-#                           program are uploaded there)
+#   --upload-node HOST:PORT the stub's launch names that upload node ("UploadCtrlServerUrl"), where
+#                           the engine would send a document upload; Peltrix itself uploads none
 #   --conf XML|FILE         the meeting configuration of the stub's ping answer (<conf>...</conf>,
 #                           or a file holding it, as corvane_engine_client --conf takes it)
 #   --hold FILE             the stub's portal answers once FILE exists (for tests)
@@ -35,13 +35,19 @@
 #                           also picks the stub's range of user IDs, so runs with different
 #                           names meeting on one conference server never share an ID
 # DIR holds site_stub.log (the stub's request log), stub.env (shell assignments of http, tls, ca
-# and link), peltrix.pid while Peltrix runs, and screenshot.png; .run.lock keeps a second start
-# in the same DIR out (it exits 3 and touches nothing). Test switch: with
+# and link), peltrix.pid while Peltrix runs, and screenshot.png, all its user's alone (DIR 0700,
+# files 0600); .run.lock keeps a second start in the same DIR out (it exits 3 and touches
+# nothing; scripts/run_folder_lock.sh). Test switch: with
 # PELTRIX_TEST_STATE_DIR set, Peltrix writes its attendee data to that folder's <DIR's name>.json. Without a display it starts an
 # Xvfb of its own (1440 x 900) with openbox and, once the meeting window shows, writes
 # DIR/screenshot.png. It ends with Peltrix's exit status and stops what it started.
 set -euo pipefail
+# What this start writes (the stub's log and files, the settings, Peltrix's output) and what it
+# starts writes is its user's alone.
+umask 077
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=scripts/run_folder_lock.sh
+. "$root/scripts/run_folder_lock.sh"
 # shellcheck source=tests/support/wait_until.sh
 . "$root/tests/support/wait_until.sh"
 # shellcheck source=tests/e2e/support/shown_windows.sh
@@ -101,17 +107,10 @@ fi
 [[ -z "$conf" || "$conf" == \<* || ! -f "$conf" ]] || conf=$(cd "$(dirname "$conf")" && pwd)/$(basename "$conf")
 mkdir -p "$run"
 run=$(cd "$run" && pwd)
-# One start per run folder, taken before anything in it is written: a second start would rewrite
-# the first one's settings and remove its stub log and pid file. The lock lives as long as this
-# script and what it starts.
-exec 8>>"$run/.run.lock"
-if ! flock -n 8; then
-  holder=$(cat "$run/.run.lock" 2>/dev/null || true)
-  echo "start_meeting.sh: the run folder $run is in use by another start${holder:+ (pid $holder)};" \
-    "end that one first, or start another participant with run.sh --as NAME" >&2
-  exit 3
-fi
-echo "$$" >"$run/.run.lock"
+hold_run_folder "$run"
+# Private, as the program keeps its own: what is here names the participant and the meeting,
+# and a folder an earlier start left open to others closes too.
+chmod 0700 "$run"
 home=$run/home
 if [[ -n "${PELTRIX_TEST_STATE_DIR:-}" ]]; then
   PELTRIX_TEST_STATE_FILE=$PELTRIX_TEST_STATE_DIR/$(basename "$run").json

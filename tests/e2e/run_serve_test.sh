@@ -3,8 +3,10 @@
 # free port: by default the server announces every module session, the documents and the upload
 # node, and writes both addresses to BUILD/run/servers/PORT while it runs; --without leaves the
 # named ones out (and the phone service off); an unknown module name is refused before anything
-# starts; the address file goes when the server ends.
+# starts; the address file goes when the server ends. The servers' folder and files are their
+# user's alone (0700, 0600) under a caller's usual mask of 022.
 set -euo pipefail
+umask 022
 build=$(cd "$1" && pwd)
 source=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=tests/support/wait_until.sh
@@ -34,6 +36,9 @@ serve() {
   server=$!
   wait_until 60 test -f "$file" || fail "no address file for --serve $port $*: $(tail -5 "$top/server.log")"
   grep -qx "conference=127.0.0.1:$port" "$file" || fail "the address file names no conference: $(cat "$file")"
+  local open
+  open=$(find "$build/run/servers" -maxdepth 0 ! -perm 0700; find "$file" "$file.script" ! -perm 0600)
+  [[ -z "$open" ]] || fail "--serve $*: open to others: $open"
   has "$upload" "upload=127.0.0.1:[0-9]*" "$file" || fail "--serve $*: the upload node in $(cat "$file")"
   grep -qx "sessions $sessions *" "$file.script" || fail "--serve $* announces $(grep sessions "$file.script")"
   has "$documents" documents "$file.script" || fail "--serve $*: the documents in $(cat "$file.script")"
