@@ -2,7 +2,8 @@
 
 namespace {
 
-// Until the entry issue: no repeated login can be started.
+// Where the entry installs no login utility (tests), the join check starts no repeated login and
+// logs that it could not.
 class NoLoginCheck : public QVLoginCheckService {
  public:
   bool recontentLoginOperation(int64_t, const QString&, const QString&, Success, Error, Failure) override {
