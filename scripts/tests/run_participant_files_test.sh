@@ -39,14 +39,19 @@ EOF
 chmod 0755 "$top/build/app/Peltrix"
 run=$top/build/run/people/ann
 # The file devices and the test picture whatever this machine has; nothing of the caller's.
+# Run in a subshell of its own (&, $(...)), which becomes run.sh, so the first start's pid is
+# the start's own, to be stopped as Ctrl-C would.
 start() {
-  (cd "$root" && exec env -u CORVANE_AUDIO_BACKEND -u CORVANE_AUDIO_CAPTURE -u CORVANE_AUDIO_PLAYOUT \
+  cd "$root"
+  exec env -u CORVANE_AUDIO_BACKEND -u CORVANE_AUDIO_CAPTURE -u CORVANE_AUDIO_PLAYOUT \
     -u PELTRIX_CAMERA_SOURCES -u PELTRIX_TEST_STATE_DIR DISPLAY=:0 PELTRIX_RUN_BUILD="$top/build" \
-    ./run.sh --as ann --test-devices)
+    ./run.sh --as ann --test-devices
 }
 start >"$top/first.log" 2>&1 &
 first=$!
-wait_until 60 test -e "$top/started" || fail "the first start did not start the program: $(cat "$top/first.log")"
+# Started, and nothing more to write: the program has run, and the start has written its pid.
+started() { [[ -e "$top/started" && -s "$run/peltrix.pid" ]]; }
+wait_until 60 started || fail "the first start did not start the program: $(cat "$top/first.log")"
 
 for made in devices.env microphone.wav camera.y4m played.wav peltrix.log site_stub.log stub.env; do
   [[ -f "$run/$made" ]] || fail "the first start made no $made: $(ls -A "$run")"
