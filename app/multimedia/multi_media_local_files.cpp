@@ -19,6 +19,7 @@ namespace {
 
 const QString kNoRights = QStringLiteral("需要主讲人权限，本次数据操作取消");
 const QString kSameName = QStringLiteral("该文档名称已存在，本次数据操作取消");
+const QString kNoMediaFiles = QStringLiteral("本次会议不能共享媒体文件，本次数据操作取消");
 
 std::function<void(const QString&)>& presenter() {
   static std::function<void(const QString&)> show;
@@ -193,8 +194,10 @@ bool LodOpenRemoteFromPath(const QString& path) {
   YWLodManager::sharedInstance()->openWhenAdded(title);
   const bool ok = QVMeetingManager::sharedMeetingManager()->LodAdd(title.toStdString(), upload.toStdString());
   if (!ok) {
+    // The engine takes every existing file of the user's while the meeting has media files.
     YWLodManager::sharedInstance()->forgetOpenWhenAdded(title);
     QVMeetingCenter::sharedInstance()->selectDocumentNameMap().remove(name);
+    popover(kNoMediaFiles);
   }
   return ok;
 }

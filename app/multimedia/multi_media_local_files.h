@@ -50,7 +50,8 @@ void DocOpenRemoteFile(const QString& folder, bool multiSelect);
 // The same rule as for documents: one local path per file name.
 QString checkLiveodItemUploadPath(const QString& path, bool* sameName = nullptr);
 // Adds one media file as a media item titled by its name without the last extension; YES when
-// the engine took it (the media manager lists it once the engine announces it).
+// the engine took it (the media manager lists it once the engine announces it; a file already
+// listed is announced again and opens again). A refusal is told at the share item.
 bool LodOpenRemoteFromPath(const QString& path);
 // The share chooser's media tile: the rights, then the panel with the media types, then each
 // chosen file in the panel's order.

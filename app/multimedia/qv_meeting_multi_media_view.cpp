@@ -16,6 +16,7 @@
 #include "app/multimedia/qv_multi_title_view_manage.h"
 #include "app/multimedia/yw_lod_manager.h"
 #include "app/platform/appkit/event.h"
+#include "app/platform/foundation/log.h"
 #include "app/platform/foundation/notification_center.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/util/value_conversions.h"
@@ -305,6 +306,7 @@ void QVMeetingMultiMediaView::installNotification() {
     platform::NotificationCenter::defaultCenter().postNotificationName(
         QString::fromLatin1(QVDocumentItemView::kDidClickLodNotification),
         QVariantMap{{QStringLiteral("lodID"), item->strID}, {QStringLiteral("liveodItem"), QVariant::fromValue(item)}});
+    platform::log(QStringLiteral("multimedia area: media item %1 opened as added").arg(item->strName));
   });
   on(QString::fromLatin1(QVDocumentItemView::kDidClickLodNotification), [this](const QVariantMap& info) {
     applyShowMode(viewShowMode() | kListedMedia);

@@ -19,12 +19,14 @@
 #      gives 甲's button the play look; play goes on from there;
 #   4. a quick drag of 甲's slider, released at 75 % or 25 % (far from where the clip plays),
 #      brings 乙 frames from that place (45 s or 15 s) on;
-#   5. stop gives both pages back to the document;
+#   5. stop gives both pages back to the document; the same file added again opens on 甲 by
+#      itself, plays on both copies and stops again;
 #   6. 甲's hover over the clip's row offers the delete button, and its press deletes the clip;
 #   7. bad.mp4, added and played, warns 甲 ("bad 播放失败") and 乙 nothing.
 # It prints the seek's latency (release to 乙's first frame from the new place) beside the
 # 1 s goal. It keeps chooser.png, listed.png, menu_first.png, menu_second.png, playing_1.png,
-# playing_2.png, paused.png, seek.png, stopped.png, menu_hover.png, menu_deleted.png and
+# playing_2.png, paused.png, seek.png, stopped.png, second_showing.png (甲's) and
+# second_showing_second.png (乙's), stopped_again.png, menu_hover.png, menu_deleted.png and
 # failed_start.png. Every wait is for a state (a window, a log line, a picture),
 # with a deadline (tests/support/wait_until.sh) that the ctest TIMEOUT stays above.
 set -euo pipefail
@@ -125,7 +127,12 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   }
   # The file dialog: 600 wide with Qt'"'"'s Chinese texts, 624 with its own English ones.
   dialog_shown() { dialog=$(window_of 0 "$first_pid" 600) || dialog=$(window_of 0 "$first_pid" 624); }
+  # count <run> <pattern>: how many lines of the run'"'"'s log match.
+  count() { logs "$1" | grep -c -- "$2" || true; }
+  more() { (($(count "$1" "$2") > $3)); }
   add() {
+    local announced="OnLodResourceAdd: lodId=local\\*[0-9]*\\*$2\\*$1" before
+    before=$(count first "$announced")
     pressed=0
     wait_until 60 press_share || fail "no share chooser"
     chooser=$window
@@ -135,7 +142,7 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
     wait_until 30 focused_dialog || fail "the file dialog never took the focus"
     on 0 xdotool type --delay 20 "$1"
     on 0 xdotool key Return
-    wait_until 60 logged first "OnLodResourceAdd: lodId=local\\*[0-9]*\\*$2\\*$1" || fail "$1 did not become a media item"
+    wait_until 60 more first "$announced" "$before" || fail "$1 did not become a media item"
   }
   focused_dialog() {
     [[ "$(on 0 xdotool getwindowfocus 2>/dev/null)" == "$dialog" ]] && return 0
@@ -283,6 +290,23 @@ exec "$here/../support/qt/xvfb_run.sh" bash -c '
   gone_at() { found "$1" "$2" 1290 && shot "$1" "$3" "$window" && [[ "$("$marks" "$artifacts/$3.png")" == none ]]; }
   wait_until 60 gone_at 1 "$second_pid" stopped || fail "乙 still shows the clip after the stop"
   wait_until 60 gone_at 0 "$first_pid" stopped_first || fail "甲 still shows the clip after the stop"
+
+  # 5b. The same file added again opens on 甲 by itself and shows once more on both copies (it
+  # stays listed for its owner after the stop, as after its end).
+  opened="media item clip opened as added"
+  opened_before=$(count first "$opened")
+  started="OnStartLiveOnDemandConfirm, nResult = 0, id = local[*][0-9]*[*]clip[*]"
+  started_before=$(count second "$started")
+  add "$top/clip.mp4" clip
+  wait_until 60 more first "$opened" "$opened_before" || fail "the clip added again did not open on 甲"
+  press 461 21
+  wait_until 60 more second "$started" "$started_before" || fail "乙 was not told the clip plays again"
+  shows_at() { found "$1" "$2" 1290 && shot "$1" "$3" "$window" && [[ "$("$marks" "$artifacts/$3.png")" != none ]]; }
+  wait_until 60 shows_at 0 "$first_pid" second_showing || fail "甲 does not show the clip added again"
+  wait_until 60 shows_at 1 "$second_pid" second_showing_second || fail "乙 does not show the clip added again"
+  press 492 21
+  wait_until 60 gone_at 1 "$second_pid" stopped_again || fail "乙 still shows the clip after the second stop"
+  wait_until 60 gone_at 0 "$first_pid" stopped_first_again || fail "甲 still shows the clip after the second stop"
 
   # 6. 甲 owns the clip: the pointer on its row brings the delete button, whose press deletes it.
   press 290 22

@@ -231,6 +231,8 @@ TEST_F(LodLocalFiles, VanishedFilesEmptyTitlesAndRefusalsAreSkipped) {
   EXPECT_FALSE(files::LodOpenRemoteFromPath(file("refused.avi")));
   EXPECT_EQ(added().size(), 1u);
   EXPECT_FALSE(center()->selectDocumentNameMap().contains("refused.avi"));
+  EXPECT_EQ(journal.filter("popover"), QStringList({"popover 本次会议不能共享媒体文件，本次数据操作取消"}))
+      << "a refusal is told, not silent";
 }
 
 TEST_F(LodLocalFiles, TheMediaTypesMatchWhateverTheirCase) {

@@ -50,6 +50,8 @@ class ModuleLod : public Singleton<ModuleLod>, public ModuleBase, public ILivede
   BOOL SkipLod(const std::string& id, DWORD skipTime);
   BOOL StopLod(const std::string& id);
   BOOL PauseLod(const std::string& id);
+  // Lists one of the local user's files; a file already listed under that name and path is
+  // announced again (TRUE), so a file can be shown as often as its owner likes.
   BOOL AddLocalLodItem(const std::string& name, const std::string& path);
   BOOL RemoveLodItem(const std::string& id);
   void GetPlayParam(int& width, int& height, int& fps, BYTE& wideRate) const;
@@ -87,6 +89,8 @@ class ModuleLod : public Singleton<ModuleLod>, public ModuleBase, public ILivede
   bool sendLocalNotify(uint8 command, const std::string& id, DWORD time, int playTimes);
   BOOL stopLod(const std::string& id, DWORD playedTime);
   BOOL AddLodItem(const std::string& name, const std::string& id, int type);
+  // The item of exactly this ID; null when none is listed.
+  LiveodItem* FindItem(const std::string& id) const;
   bool IsLodItemExist(const std::string& id) const;
   bool IsValidatedSource(const std::string& id) const;
   void removeData(const std::string& id);

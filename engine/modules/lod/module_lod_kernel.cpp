@@ -115,6 +115,14 @@ BOOL ModuleLod::AddLocalLodItem(const std::string& name, const std::string& path
   std::string id;
   const std::string none;
   EncodeID(id, VOD_TYPE_LOCAL, Singleton<UserMgr>::instance()->m_myInfo.llUserID, name, path, none, none, none);
+  if (LiveodItem* listed = FindItem(id)) {
+    // The same file again (one that played to its end stays listed for its owner): the user
+    // asks to show it, so it is announced once more, as the one item it is.
+    LOG_THIS_INFO("ModuleLod::AddLocalLodItem, already listed, announced again: id = " << id);
+    m_addedHere.insert(listed);
+    Facade()->OnLodResourceAdd(listed);
+    return TRUE;
+  }
   if (!AddLodItem(name, id, VOD_TYPE_LOCAL)) return FALSE;
   m_addedHere.insert(m_items.back());
   return TRUE;
@@ -162,8 +170,13 @@ LiveodItem* ModuleLod::QueryLOD(const std::string& text) const {
   return nullptr;
 }
 
+LiveodItem* ModuleLod::FindItem(const std::string& id) const {
+  auto it = std::find_if(m_items.begin(), m_items.end(), [&](const LiveodItem* item) { return item->id == id; });
+  return it == m_items.end() ? nullptr : *it;
+}
+
 bool ModuleLod::IsLodItemExist(const std::string& id) const {
-  return std::any_of(m_items.begin(), m_items.end(), [&](const LiveodItem* item) { return item->id == id; });
+  return FindItem(id) != nullptr;
 }
 
 bool ModuleLod::IsValidatedSource(const std::string& id) const {

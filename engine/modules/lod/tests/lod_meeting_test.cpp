@@ -2,7 +2,8 @@
 // program, whose media-file root server confirms and relays): Ann lists a clip of her own and
 // starts it; her kernel plays it, both members see it start and play; Ben pauses, resumes, skips
 // and stops it through commands to Ann's client, and the item leaves Ben's list at the stop.
-// The owner's lost link stops the clip, and her client plays it on once she is back.
+// The owner's lost link stops the clip, and her client plays it on once she is back. A clip
+// that played to its end is added and shown again.
 // Once started, the clip's pictures reach Ben and Cay in order on the media-file video channel,
 // their audio modules play the clip's tone from the media-file audio channel (into the file
 // devices' WAV files), and the units the server relayed are a stream that ffprobe reads and AAC
@@ -123,6 +124,38 @@ TEST_F(LodMeeting, AClipIsStartedPausedResumedAndStoppedAcrossTheMeeting) {
     ASSERT_TRUE(Until([&] { return !c->Last("lod stop " + id).empty(); })) << Tail(*c);
   EXPECT_EQ("0", Do(*ben, "lodstart " + id + " 0 1")) << "another's file leaves the list at its stop";
   EXPECT_EQ("1", Do(*ann, "lodstart " + id + " 0 1")) << "the owner keeps it";
+}
+
+// A presenter shows the same file again after it played to its end: adding it again is taken
+// and announces it to her once more, and each showing starts, plays and ends on both copies,
+// with the clip's pictures reaching Ben the second time too.
+TEST_F(LodMeeting, AClipThatPlayedToItsEndIsAddedAndShownAgain) {
+  Begin();
+  if (HasFatalFailure()) return;
+  const std::string id = "local*" + std::to_string(kAnn) + "*clip*" + clip;
+  for (size_t showing = 1; showing <= 2; ++showing) {
+    SCOPED_TRACE("showing " + std::to_string(showing));
+    ASSERT_EQ("1", Do(*ann, "lodadd clip " + clip));
+    ASSERT_TRUE(Until([&] { return ann->CountWith("lod add " + id) == showing; })) << Tail(*ann);
+    ASSERT_EQ("1", Do(*ann, "lodstart " + id + " 0 1"));
+    for (ClientProcess* c : {ann, ben})
+      ASSERT_TRUE(Until([&] { return c->CountWith("lod start " + id + " ") == showing; })) << Tail(*c);
+    if (showing == 2) {
+      ASSERT_TRUE(Until([&] { return ben->Has("video join " + kLodUser); })) << Tail(*ben);
+      ASSERT_EQ("1", Do(*ben, "display " + kLodUser));
+      std::string answer;
+      long long count = 0;
+      Until([&] {
+        answer = clients.Do(*ben, "frames " + kLodUser, 60000);
+        std::istringstream(answer) >> count;
+        return count >= 10;
+      });
+      EXPECT_GE(count, 10) << answer << Tail(*ben);
+    }
+    // Played once, the clip ends by itself everywhere.
+    for (ClientProcess* c : {ann, ben})
+      ASSERT_TRUE(Until([&] { return c->CountWith("lod stop " + id) == showing; })) << Tail(*c);
+  }
 }
 
 // The tone in played samples at 48 kHz: zero crossings in the 10 ms blocks that are not silent,

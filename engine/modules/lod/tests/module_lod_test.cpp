@@ -174,8 +174,11 @@ TEST_F(LodModuleTest, RegistrationAnnouncesConfiguredItemsAndTheirKey) {
 // own ID and the module's limits.
 TEST_F(LodModuleTest, OwnFileStartedByAnotherParticipant) {
   ASSERT_TRUE(lod->AddLocalLodItem("Movie", "/home/me/movie.mp4"));
-  EXPECT_FALSE(lod->AddLocalLodItem("Movie", "/home/me/movie.mp4"));
-  EXPECT_EQ(std::vector<std::string>{"add Movie@0/0x1"}, app.events);
+  const size_t listed = lod->Items().size();
+  // The same file again is the same item, announced again for the user who asked to show it.
+  EXPECT_TRUE(lod->AddLocalLodItem("Movie", "/home/me/movie.mp4"));
+  EXPECT_EQ((std::vector<std::string>{"add Movie@0/0x1", "add Movie@0/0x1"}), app.events);
+  EXPECT_EQ(listed, lod->Items().size());
   const std::string id = Id(VOD_TYPE_LOCAL, kMe, "Movie", "/home/me/movie.mp4");
   Hear(LOD_CMD_START, id, 1500, 2);
   EXPECT_EQ((std::vector<std::string>{"fileinfo 320x240@15 codec 104", "start " + id + " 1500 1 2"}), g_kernel->calls);
