@@ -1,14 +1,16 @@
 // Meetings of whole engines, one corvane_engine_client process each, on the corvane_meeting_server
 // program: one member's camera (the synthetic camera behind its application) reaches a member who
-// displays it, frame by frame in order; the active video, the synchronised display and the
-// gateway push reach every member; forced parameters are taken from a host and refused from an
-// attendee; a lost link reports the videos gone and the rejoin brings them back; hardware decoding hands out Annex B that ffprobe and ffmpeg accept; the host's camera
-// command closes a member's camera.
+// displays it in the order drawn, none twice, for as long as it sends; the active video, the
+// synchronised display and the gateway push reach every member; forced parameters are taken from
+// a host and refused from an attendee; a lost link reports the videos gone and the rejoin brings
+// them back; hardware decoding hands out Annex B that ffprobe and ffmpeg accept; the host's
+// camera command closes a member's camera.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <tuple>
 #include <vector>
@@ -70,32 +72,52 @@ class VideoMeeting : public EngineMeetingTest {
     for (auto [m, u] : m_members)
       ASSERT_TRUE(Until([m = m, user] { return m->Has("video join " + N(user)); })) << Tail(*m);
   }
-  // Waits until the viewer has n frames of the user's video more than it had.
-  Frames FramesOf(ClientProcess& viewer, long long user, long long atLeast) {
+  // The viewer's frames of the user's video once done holds of them (or at the deadline).
+  Frames FramesWhen(ClientProcess& viewer, long long user, const std::function<bool(const Frames&)>& done) {
     Frames f;
     Until([&] {
       f = ParseFrames(clients.Do(viewer, "frames " + N(user), 60000));
-      return f.count >= atLeast;
+      return done(f);
     });
     return f;
+  }
+  Frames FramesOf(ClientProcess& viewer, long long user, long long atLeast) {
+    return FramesWhen(viewer, user, [atLeast](const Frames& f) { return f.count >= atLeast; });
+  }
+  // The stream goes on: the sender, who displays her own picture, draws more frames past counter
+  // from, and the viewer is shown the last of them or a later one. The viewer's frames then.
+  Frames StreamGoesOn(ClientProcess& sender, long long user, ClientProcess& viewer, long long from, long long more) {
+    const Frames drawn = FramesWhen(sender, user, [&](const Frames& f) { return f.last >= from + more; });
+    EXPECT_GE(drawn.last, from + more) << "the camera stopped" << Tail(sender);
+    const Frames shown = FramesWhen(viewer, user, [&](const Frames& f) { return f.last >= drawn.last; });
+    EXPECT_GE(shown.last, drawn.last) << "the viewer's stream stopped" << Tail(viewer);
+    return shown;
   }
 
   std::vector<std::pair<ClientProcess*, long long>> m_members;
 };
 
+// A live stream may drop a stale frame anywhere on its way (a slow encoder or a viewer that falls
+// behind keeps the newest), so how many arrive depends on the machine's speed; what it promises is
+// that those shown come in the order drawn, none twice, and that it goes on: the frames the sender
+// draws after the viewer's first ten reach the viewer up to the last of them.
 TEST_F(VideoMeeting, ADisplayedCameraArrivesFrameByFrameInOrder) {
   Meet({{kAnn, "Ann", 1}, {kBen, "Ben", 8}});
   if (HasFatalFailure()) return;
+  ClientProcess& ann = Member(kAnn);
   ClientProcess& ben = Member(kBen);
   OpenCamera(kAnn);
   if (HasFatalFailure()) return;
+  ASSERT_EQ("1", Do(ann, "display " + N(kAnn)));  // her own picture: the frames her camera draws
   ASSERT_EQ("1", Do(ben, "display " + N(kAnn)));
   ASSERT_TRUE(Until([&] { return ben.Has("video display " + N(kAnn)); })) << Tail(ben);
-  const Frames f = FramesOf(ben, kAnn, 20);
-  ASSERT_GE(f.count, 20) << Tail(ben);
-  EXPECT_EQ(1, f.inOrder) << "counters " << f.first << " to " << f.last;
-  EXPECT_EQ("320x240", f.size);
-  EXPECT_LE(f.last - f.first + 1, f.count * 2) << "most frames arrive";
+  const Frames early = FramesOf(ben, kAnn, 10);
+  ASSERT_GE(early.count, 10) << Tail(ben);
+  EXPECT_EQ("320x240", early.size);
+
+  const Frames late = StreamGoesOn(ann, kAnn, ben, early.last, 20);
+  // In order and none twice: every frame shown has a higher counter than the one before.
+  EXPECT_EQ(1, late.inOrder) << "counters " << late.first << " to " << late.last;
   // Nothing on the way loses a frame the viewer's order check would report.
   for (const std::string& line : ben.lines) EXPECT_EQ(line.find(" but recv "), std::string::npos) << line;
 
@@ -156,6 +178,9 @@ TEST_F(VideoMeeting, HardwareDecodingHandsOutAnnexBThatFfmpegAccepts) {
   // Two seconds of QVGA at the least (a key frame and what follows).
   ASSERT_TRUE(Until([&] { return stat(units.c_str(), &st) == 0 && st.st_size >= 16000; })) << Tail(ben);
   ASSERT_EQ("1", Do(ben, "undisplay " + N(kAnn)));
+  // A decode step still running may hand over one more unit: it goes elsewhere once the file is
+  // closed, not into the file the probes read.
+  ASSERT_EQ("1", Do(ben, "units /dev/null"));
   const std::string probe = "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height -of csv=p=0 " +
                             units + " > " + dir + "/probe.txt";
   ASSERT_EQ(0, std::system(probe.c_str()));
@@ -175,12 +200,13 @@ TEST_F(VideoMeeting, HardwareDecodingHandsOutAnnexBThatFfmpegAccepts) {
 TEST_F(VideoMeeting, ALostLinkReportsTheVideoGoneAndTheRejoinBringsItBack) {
   Meet({{kAnn, "Ann", 1}, {kBen, "Ben", 8}}, "at 3600000 drop " + N(kBen) + "\n");
   if (HasFatalFailure()) return;
+  ClientProcess& ann = Member(kAnn);
   ClientProcess& ben = Member(kBen);
   OpenCamera(kAnn);
   if (HasFatalFailure()) return;
+  ASSERT_EQ("1", Do(ann, "display " + N(kAnn)));
   ASSERT_EQ("1", Do(ben, "display " + N(kAnn)));
-  const long long before = FramesOf(ben, kAnn, 5).count;
-  ASSERT_GE(before, 5) << Tail(ben);
+  StreamGoesOn(ann, kAnn, ben, 0, 5);
   ASSERT_FALSE(ben.Has("video leave " + N(kAnn)));
 
   server.Kill(SIGUSR1);  // the drop, now
@@ -189,8 +215,8 @@ TEST_F(VideoMeeting, ALostLinkReportsTheVideoGoneAndTheRejoinBringsItBack) {
   ASSERT_TRUE(Until([&] { return ben.CountWith("video join " + N(kAnn)) >= 2; })) << Tail(ben);
   EXPECT_EQ(1u, ben.CountWith("video leave " + N(kAnn))) << Tail(ben);
   ASSERT_EQ("1", Do(ben, "display " + N(kAnn)));
-  const Frames after = FramesOf(ben, kAnn, before + 5);
-  EXPECT_GE(after.count, before + 5) << Tail(ben);
+  // Only the new session can carry what Ann draws from now on.
+  StreamGoesOn(ann, kAnn, ben, FramesOf(ann, kAnn, 1).last, 5);
 }
 
 TEST_F(VideoMeeting, TheHostsCameraCommandClosesAMembersCamera) {
