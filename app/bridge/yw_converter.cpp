@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/records/qv_recording_status.h"
 #include "app/util/value_conversions.h"
 #include "engine/include/routine.h"
 
@@ -94,16 +95,16 @@ int64_t YWConverter::convertFromJoinResult(int32_t result) {
   return result == 0 || (result >= 2 && result <= 7) ? result : 1;
 }
 
+// The engine's STATE is 0 before anything, then the recording's codes (the broadcast's are the
+// same); the application has no "nothing yet" and calls it stopped.
 int64_t YWConverter::convertFromSTATE(STATE state) {
-  if (state == 1) return 1;
-  if (state == 0 || state == 2) return 2;
-  return 3;
+  if (state == QVRecordingStatus::kCodeRecording) return QVRecordingStatus::kCodeRecording;
+  if (state == 0 || state == QVRecordingStatus::kCodeStopped) return QVRecordingStatus::kCodeStopped;
+  return QVRecordingStatus::kCodePaused;
 }
 
 STATE YWConverter::convertFromYWBroadcastStatus(int64_t status) {
-  STATE state = 0;
-  if (status >= 1 && status <= 3) state = static_cast<STATE>(status);
-  return state;
+  return QVRecordingStatus::isCode(status) ? static_cast<STATE>(status) : STATE{0};
 }
 
 int64_t YWConverter::convertFromUserUpdateFlag(int32_t flag) { return flag >= 1 && flag <= 4 ? flag : 0; }

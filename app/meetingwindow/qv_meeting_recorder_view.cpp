@@ -9,6 +9,7 @@
 #include "app/platform/foundation/run_loop.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/state_notifications.h"
+#include "app/records/qv_recording_status.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/resources/base_font.h"
@@ -29,13 +30,6 @@ constexpr double kLeftMargin = 12;
 constexpr double kGap = 8;
 constexpr double kButtonSide = 32;
 constexpr double kHideAfter_s = 3.5;
-
-// The recording commands: start or resume, stop, pause; their status bits after acceptance.
-constexpr int64_t kCommandStart = 1;
-constexpr int64_t kCommandStop = 2;
-constexpr int64_t kCommandPause = 3;
-constexpr int64_t kRecording = 1;
-constexpr int64_t kPaused = 2;
 
 QVImageDataRef sizedImage(const QString& name, double side) {
   QVImageDataRef image = MyCommonView::imageWithName(name, QStringLiteral("png"));
@@ -203,14 +197,14 @@ void QVMeetingRecorderView::updateRecorderButtonShowState() {
     stoped_button_->setHidden(true);
     status_text_label_->setText(QStringLiteral("录制"));
   }
-  if ((m_staus_ & kRecording) != 0) {
+  if ((m_staus_ & QVRecordingStatus::kBitRecording) != 0) {
     stoped_button_->setEnabled(true);
     start_button_->setHidden(true);
     pause_button_->setHidden(false);
     stoped_button_->setHidden(false);
     status_text_label_->setText(QStringLiteral("录制中"));
   }
-  if ((m_staus_ & kPaused) != 0) {
+  if ((m_staus_ & QVRecordingStatus::kBitPaused) != 0) {
     stoped_button_->setEnabled(true);
     start_button_->setHidden(false);
     pause_button_->setHidden(true);
@@ -225,9 +219,9 @@ void QVMeetingRecorderView::updateRecorderButtonBySetRecordingStatus() {
   if (m_staus_ == 0) {
     showDismissPopoverAlertMessage(QStringLiteral("录制完成，可在次日的会议记录中查看"));
     installHideTestTimer(kHideAfter_s);
-  } else if ((m_staus_ & kRecording) != 0) {
+  } else if ((m_staus_ & QVRecordingStatus::kBitRecording) != 0) {
     showDismissPopoverAlertMessage(QStringLiteral("录制开始，您的录像将保存在服务器"));
-  } else if ((m_staus_ & kPaused) != 0) {
+  } else if ((m_staus_ & QVRecordingStatus::kBitPaused) != 0) {
     showDismissPopoverAlertMessage(QStringLiteral("录制已暂停"));
   }
 }
@@ -246,18 +240,16 @@ void QVMeetingRecorderView::recorderStateButtonDidPress(const QVariant& sender) 
   }
   const auto* button = qobject_cast<platform::Button*>(sender.value<QObject*>());
   const qint64 tag = button != nullptr ? button->tag() : 0;
+  // Start (or resume), pause and stop ask the engine for the state of that name.
   int64_t command = 0;
-  if (tag == 1) command = kCommandStart;
-  if (tag == 2) command = kCommandPause;
-  if (tag == 3) command = kCommandStop;
+  if (tag == 1) command = QVRecordingStatus::kCodeRecording;
+  if (tag == 2) command = QVRecordingStatus::kCodePaused;
+  if (tag == 3) command = QVRecordingStatus::kCodeStopped;
   if (command != 0) {
     QVMeetingManager* manager = center->broadcastManager();
     if (manager != nullptr && manager->setRecordingStatus(command)) {
-      int64_t bits = 0;
-      if (command == kCommandStart) bits = kRecording;
-      if (command == kCommandPause) bits = kPaused;
-      m_staus_ = bits;
-      center->setRecordingStatus(bits);
+      m_staus_ = QVRecordingStatus::bitsAfter(m_staus_, command);
+      center->setRecordingStatus(m_staus_);
     } else {
       showDismissPopoverWarningMessage(QStringLiteral("本次操作不成功，请网络状态后重试"));
     }

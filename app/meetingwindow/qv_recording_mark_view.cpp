@@ -7,6 +7,7 @@
 #include "app/meeting/coordinator/coordinator_notifications.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/state_notifications.h"
+#include "app/records/qv_recording_status.h"
 #include "app/viewkit/controls/base_label.h"
 #include "app/viewkit/resources/base_font.h"
 #include "app/viewkit/resources/my_common_view.h"
@@ -17,8 +18,6 @@ using platform::Rect;
 
 namespace {
 
-constexpr int64_t kMarkRecording = 1;
-constexpr int64_t kMarkPaused = 2;
 constexpr double kIconSide = 14;
 constexpr double kIconX = 9;
 constexpr double kTextX = kIconX + kIconSide + 5;
@@ -89,12 +88,13 @@ void QVRecordingMarkView::layoutAllSubviews() {
 QString QVRecordingMarkView::markText() const { return text_label_ != nullptr ? text_label_->text() : QString(); }
 
 void QVRecordingMarkView::updateRecordingMark() {
-  const int64_t status = QVMeetingCenter::sharedInstance()->recordingStatus() & (kMarkRecording | kMarkPaused);
+  const int64_t status = QVMeetingCenter::sharedInstance()->recordingStatus() &
+                         (QVRecordingStatus::kBitRecording | QVRecordingStatus::kBitPaused);
   setHidden(status == 0);
   if (status == shown_status_ || text_label_ == nullptr) return;
   shown_status_ = status;
   if (status == 0) return;
-  const bool paused = (status & kMarkPaused) != 0;
+  const bool paused = (status & QVRecordingStatus::kBitPaused) != 0;
   icon_view_->setImageNormal(iconFor(paused));
   icon_view_->setNeedsDisplay(true);
   text_label_->setText(paused ? QStringLiteral("录制已暂停") : QStringLiteral("录制中"));

@@ -12,6 +12,7 @@
 #include "app/meeting/state/meeting_services.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/qv_user_session.h"
+#include "app/records/qv_recording_status.h"
 #include "app/toolbar/toolbar_notifications.h"
 #include "app/util/qv_dispatch_thread_help.h"
 #include "app/util/value_conversions.h"
@@ -161,8 +162,8 @@ std::unique_ptr<QVMenu> MyMenuHelper::menuMoresInfoWithUserRole(int64_t) {
   const int64_t role = center->getUserRoleByID(center->myUserID());
   std::unique_ptr<QVMenu> menu = newMenu();
   if ((role & 1) != 0) {
-    addChoiceRow(menu.get(), 302, (center->recordingStatus() & 1) != 0 ? QStringLiteral("录制中") : QStringLiteral("录制"),
-                 kCommon);
+    const bool recording = (center->recordingStatus() & QVRecordingStatus::kBitRecording) != 0;
+    addChoiceRow(menu.get(), 302, recording ? QStringLiteral("录制中") : QStringLiteral("录制"), kCommon);
     addChoiceRow(menu.get(), 303, center->broadcastLocked() != 0 ? QStringLiteral("解除锁定") : QStringLiteral("锁定"),
                  kCommon);
     menu->addItem(platform::MenuItem::separatorItem());

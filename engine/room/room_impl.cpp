@@ -264,10 +264,10 @@ void RoomImpl::JoinRoomFinished() {
   }
   Config* config = Conf();
   if (config->m_bBroadcastAutoMode && !Running(m_publishState) && (role & 0x1)) {
-    LOG_THIS_INFO("RoomImpl::JoinRoomFinished 2, STATE =" << 1);
-    Publish(1);
+    LOG_THIS_INFO("RoomImpl::JoinRoomFinished 2, STATE =" << static_cast<int>(START));
+    Publish(START);
   }
-  if (config->m_bAutoRecord && !Running(m_recordState) && (role & 0x1)) Record(1);
+  if (config->m_bAutoRecord && !Running(m_recordState) && (role & 0x1)) Record(START);
 }
 
 // ---- leave ----
@@ -318,8 +318,8 @@ void RoomImpl::OnLeaveIndication(int reason) {
     case 13:
       m_savedPublishState = m_publishState;
       m_savedRecordState = m_recordState;
-      m_publishState = 2;
-      m_recordState = 2;
+      m_publishState = STOP;
+      m_recordState = STOP;
       StartReconnect();
       UnRegisterMedia(reason);
       return;

@@ -217,7 +217,7 @@ class RoomImpl : public IMeetingSink,
   // The users called in the last roll call started in this process: name and 0 or 1 (answered).
   static std::map<LONGLONG, std::pair<std::string, int>>& RollcallStatus();
 
-  // Publish and record states (0 never started, 1 started, 2 stopped, 3 paused).
+  // Publish and record states: the meeting's actions (NONE before the first, START, STOP, PAUSE).
   BYTE m_publishState = 0;
   BYTE m_recordState = 0;
   BYTE m_savedPublishState = 0;
@@ -227,7 +227,7 @@ class RoomImpl : public IMeetingSink,
   std::string m_strCurrentIDC;
 
  private:
-  static bool Running(BYTE state) { return state != 0 && state != 2; }
+  static bool Running(BYTE state) { return state != NONE && state != STOP; }
   // The conference clock in milliseconds; 0 without a meeting facade.
   DWORD ConfTime() const;
   // The local role has the host (1) or presenter (2) bit; a refusal of the named operation is

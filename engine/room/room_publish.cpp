@@ -28,11 +28,11 @@ BOOL RoomImpl::Publish(STATE state) {
     return FALSE;
   const DWORD now = ConfTime();
   const bool wasRunning = Running(old);
-  if (!wasRunning && state == 1) {
+  if (!wasRunning && state == START) {
     m_dwPublishTime = now - m_dwPublishTime;
     SetPublishTime(m_dwPublishTime);
-    if (config->m_bRecordAutoMode2) Record(1);
-  } else if ((old == 1 && state == 3) || (old == 3 && state == 1)) {
+    if (config->m_bRecordAutoMode2) Record(START);
+  } else if ((old == START && state == PAUSE) || (old == PAUSE && state == START)) {
     // Paused: the base becomes the elapsed time; resumed: the start it would have had.
     m_dwPublishTime = now - m_dwPublishTime;
     SetPublishTime(m_dwPublishTime);
@@ -58,8 +58,8 @@ BOOL RoomImpl::SetPublishTime(DWORD time) {
 }
 
 DWORD RoomImpl::GetPublishTime() {
-  if (m_publishState == 1) return (ConfTime() - m_dwPublishTime) / 1000;
-  if (m_publishState == 3) return m_dwPublishTime / 1000;
+  if (m_publishState == START) return (ConfTime() - m_dwPublishTime) / 1000;
+  if (m_publishState == PAUSE) return m_dwPublishTime / 1000;
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "app/meetingwindow/qv_meeting_recorder_view.h"
 #include "app/platform/drawing/graphics_context.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/records/qv_recording_status.h"
 #include "app/viewkit/resources/my_common_view.h"
 #include "app/viewkit/views/my_state_button.h"
 #include "tools/gallery/gallery_canvas.h"
@@ -34,9 +35,10 @@ class MeetingWindowCanvas : public Canvas {
     // Each strip shows the state's recording status when it is made; the state is put back.
     QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
     const int64_t saved = center->recordingStatus();
-    const std::pair<int64_t, const char*> states[] = {{0, "Recording strip: none"},
-                                                      {1, "recording"},
-                                                      {2, "paused (the start button resumes)"}};
+    const std::pair<int64_t, const char*> states[] = {
+        {0, "Recording strip: none"},
+        {QVRecordingStatus::kBitRecording, "recording"},
+        {QVRecordingStatus::kBitPaused, "paused (the start button resumes)"}};
     double x = 20;
     for (const auto& [status, title] : states) {
       caption(x, 8, QString::fromUtf8(title));

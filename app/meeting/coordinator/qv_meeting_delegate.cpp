@@ -15,6 +15,7 @@
 #include "app/platform/foundation/run_loop.h"
 #include "app/meeting/state/meeting_services.h"
 #include "app/meeting/state/qv_meeting_center.h"
+#include "app/records/qv_recording_status.h"
 #include "app/util/file_util.h"
 #include "app/util/qv_dispatch_queue.h"
 #include "app/util/qv_dispatch_thread_help.h"
@@ -270,18 +271,18 @@ void QVMeetingDelegate::didSetRecordingStatus(QVMeetingManager*, int64_t status)
     postNotice(QVNotif::broadcastManager_didSetRecordingStatus_, {{QStringLiteral("status"), numberText(status)}});
     if (center->isMyUserRoleOrganizer()) {
       // The host repeats the recording to the room, as the lock: a joiner learns it from there.
-      if (status == 1 || status == 2 || status == 3)
+      if (QVRecordingStatus::isCode(status))
         center->broadcastManager()->setBroadcastInfo(QStringLiteral("room.recording"), status);
       QVMeetingViewHooks& view = QVMeetingServices::meetingView();
-      const int64_t recorder = center->myRecorderStatus();
-      if ((recorder == 1 || recorder == 3) && view.hasRecorderView() && !view.isShowRecorderView())
+      if (QVRecordingStatus::isUnderWay(center->myRecorderStatus()) && view.hasRecorderView() &&
+          !view.isShowRecorderView())
         view.showRecorderView();
       return;
     }
     QString message;
-    if (status == 1) message = QStringLiteral("主持人已打开会议录制");
-    if (status == 3) message = QStringLiteral("主持人已暂停会议录制");
-    if (status == 2) message = QStringLiteral("主持人已关闭会议录制");
+    if (status == QVRecordingStatus::kCodeRecording) message = QStringLiteral("主持人已打开会议录制");
+    if (status == QVRecordingStatus::kCodePaused) message = QStringLiteral("主持人已暂停会议录制");
+    if (status == QVRecordingStatus::kCodeStopped) message = QStringLiteral("主持人已关闭会议录制");
     if (message.isEmpty()) return;
     later([message](QVMeetingDelegate& self) { self.showMainWindowAlertMessageNew(message); });
   });

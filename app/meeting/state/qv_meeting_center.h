@@ -114,7 +114,9 @@ class QVMeetingCenter : public QObject {
   QV_CENTER_PROPERTY(bool, isAllMuteState, setIsAllMuteState, false)
   QV_CENTER_PROPERTY(bool, firstMuteAll, setFirstMuteAll, false)
   QV_CENTER_PROPERTY(bool, isChattingEnabled, setIsChattingEnabled, true)
+  // The recording's bits (QVRecordingStatus), which the strip, the mark and the menus show.
   QV_CENTER_PROPERTY(int64_t, recordingStatus, setRecordingStatus, 0)
+  // The recording code the engine last reported (QVRecordingStatus).
   QV_CENTER_PROPERTY(int64_t, myRecorderStatus, setMyRecorderStatus, 0)
   // The engine reported a recording change since the local join: the room key "room.recording",
   // which tells a joiner of a recording begun before it came, then changes nothing.

@@ -4,15 +4,11 @@
 #include "app/meeting/coordinator/qv_meeting_delegate.h"
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/platform/foundation/log.h"
-
-namespace {
-
-bool isRecordingCode(int64_t value) { return value == 1 || value == 2 || value == 3; }
-
-}  // namespace
+#include "app/records/qv_recording_status.h"
 
 std::optional<int64_t> QVMeetingCenter::engineValueOfRoomKey(const QString& key) const {
-  if (key == QLatin1String("room.recording") && recordingStatusHeard_ && isRecordingCode(myRecorderStatus_))
+  if (key == QLatin1String("room.recording") && recordingStatusHeard_ &&
+      QVRecordingStatus::isCode(myRecorderStatus_))
     return myRecorderStatus_;
   if (key == QLatin1String("room.lock") && lockStatusHeard_) return broadcastLocked_ != 0 ? 1 : 0;
   return std::nullopt;
@@ -68,7 +64,7 @@ void QVMeetingCenter::broadcastManagerDidReceiveBroadcastInfoKey(const QString& 
     // each change here, and the room hands its keys to every joiner. What the engine itself
     // reported since the join wins. The mark follows the key; the recorder's own state (the
     // host's controls) only ever what the engine said.
-    if (recordingStatusHeard_ || !isRecordingCode(value)) return;
+    if (recordingStatusHeard_ || !QVRecordingStatus::isCode(value)) return;
     recordingStatus_ = value;
     broadcastManagerDidSetRecordingStatus(value);
     post(QVNotif::broadcastManager_didSetRecordingStatus_, {{QStringLiteral("status"), stringForLongLong(value)}});
@@ -124,20 +120,5 @@ void QVMeetingCenter::muteAllReaction(int64_t value, bool isNew, bool wasOrganiz
 }
 
 void QVMeetingCenter::broadcastManagerDidSetRecordingStatus(int64_t status) {
-  switch (status) {
-    case 1:
-      recordingStatus_ |= 1;
-      recordingStatus_ &= ~int64_t{2};
-      break;
-    case 2:
-      recordingStatus_ &= ~int64_t{1};
-      recordingStatus_ &= ~int64_t{2};
-      break;
-    case 3:
-      recordingStatus_ &= ~int64_t{1};
-      recordingStatus_ |= 2;
-      break;
-    default:
-      break;
-  }
+  recordingStatus_ = QVRecordingStatus::bitsAfter(recordingStatus_, status);
 }

@@ -11,6 +11,22 @@
 #include "app/platform/foundation/run_loop.h"
 
 namespace platform {
+namespace {
+
+// How far apart two rectangles are: 0 when they meet.
+double distanceBetween(const Rect& a, const Rect& b) {
+  const double dx = std::max({0.0, minX(b) - maxX(a), minX(a) - maxX(b)});
+  const double dy = std::max({0.0, minY(b) - maxY(a), minY(a) - maxY(b)});
+  return std::hypot(dx, dy);
+}
+
+// Where an origin goes for `length` to lie inside [low, low + room]: at `low` when it cannot.
+double placedWithin(double origin, double length, double low, double room) {
+  if (length >= room) return low;
+  return std::clamp(origin, low, low + room - length);
+}
+
+}  // namespace
 
 ScreenFit::ScreenFit(Window* window, const Size& least) : QObject(window), window_(window), least_(least) {}
 
@@ -48,16 +64,15 @@ void ScreenFit::fitUntilFramed() {
 void ScreenFit::fitFrameToScreen() {
   Window* w = window_.data();
   if (!visible() || w->inFullScreen() || fitting_) return;
-  std::optional<Screen> screen = w->screen();
-  if (!screen) screen = Screen::mainScreen();
+  const std::optional<Screen> screen = fitScreen();
   if (!screen) return;
   const Rect area = screen->visibleFrame();
   if (isEmptyRect(area)) return;
   const Rect frame = w->frame();
   const Size size = clampedFrameSize(frame.size);
-  const double x = std::clamp(frame.origin.x, area.origin.x, area.origin.x + area.size.width - size.width);
-  const double y = std::clamp(frame.origin.y, area.origin.y, area.origin.y + area.size.height - size.height);
-  const Rect fitted(x, y, size.width, size.height);
+  const Rect fitted(placedWithin(frame.origin.x, size.width, area.origin.x, area.size.width),
+                    placedWithin(frame.origin.y, size.height, area.origin.y, area.size.height), size.width,
+                    size.height);
   if (fitted == frame) return;
   fitting_ = true;  // the move and resize this makes come back here
   w->setFrame(fitted, true);
@@ -73,8 +88,25 @@ Size ScreenFit::clampedFrameSize(const Size& proposed) const {
   return withinScreen(size);  // the screen wins over the least size
 }
 
+std::optional<Screen> ScreenFit::fitScreen() const {
+  if (window_ == nullptr) return std::nullopt;
+  if (std::optional<Screen> on = window_->screen()) return on;
+  // Off every screen: the nearest one, the primary (listed first) when several are as near.
+  const Rect frame = window_->frame();
+  std::optional<Screen> nearest;
+  double least = 0;
+  for (const Screen& s : Screen::screens()) {
+    const double d = distanceBetween(frame, s.frame());
+    if (!nearest || d < least) {
+      nearest = s;
+      least = d;
+    }
+  }
+  return nearest;
+}
+
 Size ScreenFit::withinScreen(const Size& frame) const {
-  const std::optional<Screen> screen = window_ != nullptr ? window_->screen() : std::nullopt;
+  const std::optional<Screen> screen = fitScreen();
   const Rect area = screen ? screen->visibleFrame() : Rect();
   if (isEmptyRect(area)) return frame;
   return Size(std::min(frame.width, area.size.width), std::min(frame.height, area.size.height));

@@ -1,7 +1,8 @@
 // platform::ScreenFit: keeps one window's whole frame, the window manager's title bar and borders
 // included, inside the visible frame (the work area) of the screen it is on, so its title bar,
 // close button and lowest controls can be reached: the size is clamped (the screen wins over the
-// window's least size), then the origin moved in. The window runs it while it shows (until the
+// window's least size), then the origin moved in. A window that meets no screen is fitted to the
+// nearest one, the primary when several are as near. The window runs it while it shows (until the
 // window manager has framed the window and the frame lies inside; the frame's margins can reach
 // Qt after the last event, so a few looks a tenth of a second apart follow), when it is resized
 // (a maximise too) and when it changes screen; never in full screen, and a user's move after
@@ -15,6 +16,7 @@
 
 #include <optional>
 
+#include "app/platform/appkit/screen.h"
 #include "app/platform/foundation/geometry.h"
 
 namespace platform {
@@ -36,7 +38,9 @@ class ScreenFit : public QObject {
   // The frame size a resize may take: at least the frame of the least content, at most the
   // screen's visible frame, which wins; a value that is not a number becomes the least.
   Size clampedFrameSize(const Size& proposed) const;
-  // The frame size no larger than the screen's visible frame (unchanged without a screen).
+  // The screen the window is fitted to: the one it is on, else the nearest; none without screens.
+  std::optional<Screen> fitScreen() const;
+  // The frame size no larger than that screen's visible frame (unchanged without a screen).
   Size withinScreen(const Size& frame) const;
   // The size clamped as above, then the origin moved inside the visible frame.
   void fitFrameToScreen();

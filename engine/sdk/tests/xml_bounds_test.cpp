@@ -189,22 +189,21 @@ TEST(XmlBounds, WellFormedTextsPassAndParseWithinTheLimits) {
 }
 
 // A UTF-8 lead byte among the last bytes of a document from outside: refused, and the parser
-// reads no further than the text. Behind each text's end, in its own buffer, lie the bytes that
-// would close the document, so a parser that went past the end would read a whole one.
+// reads no further than the text. The parser reads up to a zero byte, which the text ends with
+// here; behind it lie the bytes that would close the document, so a parser that stepped over the
+// end by the length the lead byte announces would read a whole one. The text cut short at the
+// lead byte is refused as well.
 TEST(XmlBounds, ALeadByteAtTheEndKeepsTheParserInsideTheText) {
   const XmlLimits limits{64 * 1024, 8, 1000};
   const std::string ends[] = {"\xe5", "\xf0", "\xf0\x9f", "\xe5\xa1", "&\xf0"};
   for (const std::string& end : ends) {
     const std::string text = "<r>" + std::string(40, 'x') + end;
-    const std::string behind = "yy</r>";
-    std::string buffer;
-    buffer.reserve(text.size() + 1 + behind.size());
-    buffer = text;
-    std::copy(behind.begin(), behind.end(), buffer.data() + buffer.size() + 1);
-    TiXmlDocument doc;
-    std::string why;
-    EXPECT_FALSE(XmlBounds::Parse(buffer, limits, doc, why)) << end;
-    EXPECT_FALSE(why.empty());
+    for (const std::string& sent : {text, text + std::string(1, '\0') + "yy</r>"}) {
+      TiXmlDocument doc;
+      std::string why;
+      EXPECT_FALSE(XmlBounds::Parse(sent, limits, doc, why)) << end << " " << sent.size();
+      EXPECT_FALSE(why.empty());
+    }
   }
 }
 
