@@ -41,6 +41,8 @@ class QVAlertPresenter {
   virtual void showAlert(const QString& message, const platform::Color& messageColor, const QString& informative,
                          const platform::Color& informativeColor, const QStringList& buttons,
                          const Completion& completion, QObject* window, bool sheet) = 0;
+  // Closes the open alerts showing `message`, each completion running with 0.
+  virtual void closeAlerts(const QString& message) { (void)message; }
 };
 
 // QVHandUpViewController's updateHandUpInfoWithDictionary:.

@@ -23,9 +23,21 @@ QString userNameOf(int64_t userID) {
   return name.isEmpty() ? QStringLiteral("参会人") : name;
 }
 
+// The local user's bound telephone line while it is present, else 0.
+int64_t myLine() {
+  const QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  const QVUserSessionPtr me = center->getUserSessionByID(center->myUserID());
+  if (!me || me->userPhoneID() == 0) return 0;
+  const QVUserSessionPtr line = center->getUserSessionByID(me->userPhoneID());
+  return line && line->userInfo() ? me->userPhoneID() : 0;
+}
+
 bool isLive(int64_t kind) {
   const QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
-  return kind == kCamera ? center->myCameraIsActivate() : center->myMicrophoneIsActivate();
+  if (kind == kCamera) return center->myCameraIsActivate();
+  const int64_t line = myLine();
+  if (line == 0) return center->myMicrophoneIsActivate();
+  return center->getUserSessionByID(line)->userInfo()->isMicrophoneOpen();
 }
 
 }  // namespace
@@ -36,25 +48,29 @@ bool QVMeetingDelegate::askBeforeOpeningMedia(QVMeetingManager*, int64_t kind, i
   return true;
 }
 
-void QVMeetingDelegate::askAsNewPresenter(bool microphone, bool camera) {
-  // Not inside the roster's handler: the question waits for its answer.
-  later([microphone, camera](QVMeetingDelegate& self) { self.mediaConsent_.askAsNewPresenter(microphone, camera); });
+void QVMeetingDelegate::askAsNewPresenter(bool audio, bool camera) {
+  // Held here, shown after the roster's handler: the question waits for its answer.
+  if (mediaConsent_.askAsNewPresenter(audio, camera))
+    later([](QVMeetingDelegate& self) { self.mediaConsent_.showNext(); });
 }
 
-QString MediaConsent::devicesText(bool microphone, bool camera) {
-  if (microphone && camera) return QStringLiteral("麦克风和摄像头");
-  return microphone ? QStringLiteral("麦克风") : QStringLiteral("摄像头");
+void QVMeetingDelegate::withdrawPresenterQuestion() { mediaConsent_.withdrawPresenterQuestion(); }
+
+QString MediaConsent::devicesText(bool audio, bool camera, bool telephone) {
+  const QString sound = telephone ? QStringLiteral("电话语音") : QStringLiteral("麦克风");
+  if (audio && camera) return sound + QStringLiteral("和摄像头");
+  return audio ? sound : QStringLiteral("摄像头");
 }
 
-QString MediaConsent::requestText(int64_t kind, int64_t requester) {
+QString MediaConsent::requestText(int64_t kind, int64_t requester, bool telephone) {
   // The host is named as such only when the host asked.
   const QString who = QVMeetingCenter::sharedInstance()->isUserRoleOrganizerByID(requester) ? QStringLiteral("主持人")
                                                                                             : userNameOf(requester);
-  return QStringLiteral("%1请求打开您的%2").arg(who, devicesText(kind == kMicrophone, kind == kCamera));
+  return QStringLiteral("%1请求打开您的%2").arg(who, devicesText(kind == kMicrophone, kind == kCamera, telephone));
 }
 
-QString MediaConsent::presenterText(bool microphone, bool camera) {
-  return QStringLiteral("您已被设为主讲人，是否打开%1？").arg(devicesText(microphone, camera));
+QString MediaConsent::presenterText(bool audio, bool camera, bool telephone) {
+  return QStringLiteral("您已被设为主讲人，是否打开%1？").arg(devicesText(audio, camera, telephone));
 }
 
 void MediaConsent::askToOpenMedia(int64_t kind, int64_t requester) {
@@ -63,44 +79,69 @@ void MediaConsent::askToOpenMedia(int64_t kind, int64_t requester) {
   ask({bitOf(kind), requester});
 }
 
-void MediaConsent::askAsNewPresenter(bool microphone, bool camera) {
+bool MediaConsent::askAsNewPresenter(bool audio, bool camera) {
   Question question;
-  for (const auto& [wanted, kind] : {std::pair{microphone, kMicrophone}, std::pair{camera, kCamera}}) {
+  for (const auto& [wanted, kind] : {std::pair{audio, kMicrophone}, std::pair{camera, kCamera}}) {
     if (wanted && (mediaAsking_ & bitOf(kind)) == 0 && !isLive(kind)) question.kinds |= bitOf(kind);
   }
-  if (question.kinds != 0) ask(question);
+  if (question.kinds == 0) return false;
+  mediaAsking_ |= question.kinds;
+  mediaWaiting_.push_back(question);
+  return !shown_;
+}
+
+void MediaConsent::withdrawPresenterQuestion() {
+  std::erase_if(mediaWaiting_, [this](const Question& question) {
+    if (question.requester != 0) return false;
+    mediaAsking_ &= ~question.kinds;
+    return true;
+  });
+  if (!shown_ || shown_->requester != 0 || shown_->kinds == 0) return;
+  mediaAsking_ &= ~shown_->kinds;
+  // Whenever its answer comes, it opens nothing now.
+  shown_->kinds = 0;
+  platform::log(QStringLiteral("media question withdrawn: %1").arg(shownText_));
+  coordinator_.closeMainWindowAlerts(shownText_);
 }
 
 void MediaConsent::ask(const Question& question) {
   mediaAsking_ |= question.kinds;
-  if (mediaQuestionShown_) {
-    mediaWaiting_.push_back(question);
-    return;
-  }
-  show(question);
+  mediaWaiting_.push_back(question);
+  showNext();
+}
+
+void MediaConsent::showNext() {
+  if (shown_ || mediaWaiting_.empty()) return;
+  const Question next = mediaWaiting_.front();
+  mediaWaiting_.erase(mediaWaiting_.begin());
+  show(next);
 }
 
 void MediaConsent::show(const Question& question) {
-  mediaQuestionShown_ = true;
+  shown_ = question;
   const bool microphone = (question.kinds & bitOf(kMicrophone)) != 0;
   const bool camera = (question.kinds & bitOf(kCamera)) != 0;
   const bool presenter = question.requester == 0;
-  const QString message = presenter ? presenterText(microphone, camera)
-                                    : requestText(camera ? kCamera : kMicrophone, question.requester);
+  const bool telephone = myLine() != 0;
+  shownText_ = presenter ? presenterText(microphone, camera, telephone)
+                         : requestText(camera ? kCamera : kMicrophone, question.requester, telephone);
   const QStringList buttons = presenter ? QStringList{QStringLiteral("打开"), QStringLiteral("暂不打开")}
                                         : QStringList{QStringLiteral("允许"), QStringLiteral("拒绝")};
-  platform::log(QStringLiteral("media question: %1").arg(message));
+  platform::log(QStringLiteral("media question: %1").arg(shownText_));
   // The consent lives as long as its coordinator.
   QPointer<QVMeetingDelegate> owner(&coordinator_);
-  coordinator_.showMainWindowAlertSheetMessage(message, QString(), buttons, [owner, this, question](qint64 code) {
-    if (owner) answered(question, code == kAllowed);
+  coordinator_.showMainWindowAlertSheetMessage(shownText_, QString(), buttons, [owner, this](qint64 code) {
+    if (owner) answered(code == kAllowed);
   });
 }
 
-void MediaConsent::answered(const Question& question, bool allowed) {
+void MediaConsent::answered(bool allowed) {
+  if (!shown_) return;
+  const Question question = *shown_;
+  shown_.reset();
   mediaAsking_ &= ~question.kinds;
-  mediaQuestionShown_ = false;
-  QVMeetingManager* manager = QVMeetingCenter::sharedInstance()->broadcastManager();
+  QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
+  QVMeetingManager* manager = center->broadcastManager();
   for (const int64_t kind : {kMicrophone, kCamera}) {
     if ((question.kinds & bitOf(kind)) == 0) continue;
     platform::log(QStringLiteral("media request from %1, kind %2: %3")
@@ -110,6 +151,9 @@ void MediaConsent::answered(const Question& question, bool allowed) {
     if (manager == nullptr) continue;
     if (allowed && kind == kCamera) {
       openCameraWithinLimit(*manager);
+    } else if (allowed && myLine() != 0) {
+      // The line carries the audio; the computer's microphone stays muted.
+      center->openUserMicrophone(myLine());
     } else if (allowed) {
       manager->activateMicrophone();
     } else if (question.requester != 0) {
@@ -117,10 +161,7 @@ void MediaConsent::answered(const Question& question, bool allowed) {
       manager->refuseUserMedia(question.requester, kind);
     }
   }
-  if (mediaWaiting_.empty()) return;
-  const Question next = mediaWaiting_.front();
-  mediaWaiting_.erase(mediaWaiting_.begin());
-  show(next);
+  showNext();
 }
 
 // Others' cameras may have opened while the question waited: an answer that would pass the

@@ -5,7 +5,9 @@
 // a request for a device already in an open or waiting question adds none.
 // "允许" or "打开" opens the device through the bridge; "拒绝", "暂不打开" or closing the question
 // without an answer leaves it closed, and a requester hears of the refusal. An allowed camera that
-// would pass the meeting's limit of videos stays closed, and the user is told so.
+// would pass the meeting's limit of videos stays closed, and the user is told so. A bound
+// telephone line carries the local user's audio: the questions about the microphone then name the
+// line, and a yes opens the line, the computer's microphone staying muted.
 //
 // Owned by QVMeetingDelegate, which forwards the engine's requests and the role change here on its
 // delegate queue and shows the question in its alert over the meeting window. Main thread only.
@@ -14,6 +16,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QVMeetingDelegate;
@@ -29,29 +32,38 @@ class MediaConsent {
   // waiting, or the device is already live.
   void askToOpenMedia(int64_t kind, int64_t requester);
   // The local user became presenter: one question for the devices given that are not live or
-  // already in a question ("您已被设为主讲人，是否打开…？"); none when none is left.
-  void askAsNewPresenter(bool microphone, bool camera);
+  // already in a question ("您已被设为主讲人，是否打开…？"); none when none is left. The devices
+  // are held at once, so that the host's requests that come with the grant join this question,
+  // which shows with showNext. True when it waits for that.
+  bool askAsNewPresenter(bool audio, bool camera);
+  // The presenter role went before the answer: the question goes with it, from the screen or
+  // from the queue, and opens nothing.
+  void withdrawPresenterQuestion();
+  // The first waiting question, unless one shows.
+  void showNext();
 
-  // The devices named in a text: "麦克风", "摄像头" or "麦克风和摄像头".
-  static QString devicesText(bool microphone, bool camera);
+  // The devices named in a text: "麦克风", "摄像头" or "麦克风和摄像头"; with `telephone` the
+  // audio is "电话语音".
+  static QString devicesText(bool audio, bool camera, bool telephone = false);
   // The texts, for the question's own words and its tests.
-  static QString requestText(int64_t kind, int64_t requester);
-  static QString presenterText(bool microphone, bool camera);
+  static QString requestText(int64_t kind, int64_t requester, bool telephone = false);
+  static QString presenterText(bool audio, bool camera, bool telephone = false);
 
  private:
   struct Question {
-    int64_t kinds = 0;  // bit 1 << kind of each device it asks about
+    int64_t kinds = 0;  // bit 1 << kind of each device it asks about; 0 once withdrawn
     int64_t requester = 0;  // 0: the role change, nobody's request
   };
   void ask(const Question& question);
   void show(const Question& question);
-  void answered(const Question& question, bool allowed);
+  void answered(bool allowed);
   void openCameraWithinLimit(QVMeetingManager& manager);
 
   QVMeetingDelegate& coordinator_;
-  // Bit 1 << kind while that device is in a question open or waiting; the waiting ones while
-  // another shows.
+  // Bit 1 << kind while that device is in a question open or waiting.
   int64_t mediaAsking_ = 0;
-  bool mediaQuestionShown_ = false;
+  // The question on the screen, and its words (to take it off again).
+  std::optional<Question> shown_;
+  QString shownText_;
   std::vector<Question> mediaWaiting_;
 };

@@ -51,8 +51,15 @@ void QVMeetingDelegate::showWindowAlertSheetMessage(const QString& message, cons
     delete alert;
     return;
   }
+  // Kept while open, so that closeMainWindowAlerts finds it.
+  if (view != nullptr) openAlerts_.push_back(view.data());
+  QPointer<QVMeetingDelegate> self(this);
   // The panel's own code is ignored: the alert view's records which button closed it.
-  auto done = [view, completion](qint64) {
+  auto done = [self, view, completion](qint64) {
+    if (self) {
+      std::erase_if(self->openAlerts_,
+                    [&view](const QPointer<QObject>& open) { return open.isNull() || open.data() == view.data(); });
+    }
     if (completion) completion(view != nullptr ? view->responesCode() : 0);
   };
   if (sheet) {
@@ -101,4 +108,17 @@ void QVMeetingDelegate::showMainWindowAlertModelMessage(const QString& message, 
 void QVMeetingDelegate::showMainWindowAlertSheetMessage(const QString& message, const QString& informative,
                                                         const QStringList& buttons, const AlertCompletion& completion) {
   showMainWindowAlertSheetMessage(message, informative, buttons, completion, true);
+}
+
+void QVMeetingDelegate::closeMainWindowAlerts(const QString& message) {
+  if (alerts_ != nullptr) {
+    alerts_->closeAlerts(message);
+    return;
+  }
+  // A copy: each close runs its completion, which may show the next alert.
+  const std::vector<QPointer<QObject>> open = openAlerts_;
+  for (const QPointer<QObject>& alert : open) {
+    auto* view = qobject_cast<QVMeetingAlertView*>(alert.data());
+    if (view != nullptr && view->strMessage() == message) view->cancelButtonDidPressed();
+  }
 }

@@ -128,9 +128,12 @@ class QVMeetingDelegate : public QObject,
   void didRefuseMedia(QVMeetingManager* manager, int64_t userID, int64_t kind) override;
   // Main thread: the question for kind, unless one for it is already open or waiting.
   void askToOpenMedia(int64_t kind, int64_t requester) { mediaConsent_.askToOpenMedia(kind, requester); }
-  // Main thread: the local user was made presenter; once the caller's handler has finished, one
-  // question for the devices given (MediaConsent::askAsNewPresenter).
-  void askAsNewPresenter(bool microphone, bool camera);
+  // Main thread: the local user was made presenter; the devices given are held at once and,
+  // once the caller's handler has finished, asked about in one question
+  // (MediaConsent::askAsNewPresenter). `audio` is the microphone, or the bound telephone line.
+  void askAsNewPresenter(bool audio, bool camera);
+  // Main thread: the presenter role went before its question was answered; the question goes.
+  void withdrawPresenterQuestion();
 
   // Result texts.
   static QString errorMessageWithConnectResult(uint64_t code);
@@ -296,6 +299,9 @@ class QVMeetingDelegate : public QObject,
                                        const AlertCompletion& completion);
   void showMainWindowAlertSheetMessage(const QString& message, const QString& informative, const QStringList& buttons,
                                        const AlertCompletion& completion);
+  // Closes the open alerts showing `message` as their close box would: each completion runs
+  // with 0.
+  void closeMainWindowAlerts(const QString& message);
 
   // ---- Window-controller registry (forwarded to WindowRegistry) ---------------------------------
   // The 19 keys, in the order a missing key is matched.
@@ -483,6 +489,8 @@ class QVMeetingDelegate : public QObject,
   WindowRegistry windows_;
   QVBannerService* banners_ = nullptr;
   QVAlertPresenter* alerts_ = nullptr;
+  // The view kit's alerts this coordinator showed, while they are open.
+  std::vector<QPointer<QObject>> openAlerts_;
   MediaConsent mediaConsent_{*this};
   QVHandUpNoticeService* handUpNotices_ = nullptr;
   std::function<void(const QString&)> upgradeHandOver_;

@@ -190,27 +190,33 @@ void QVMeetingCenter::doUpdateNewUserInfo(const YWUserInfoPtr& info, const QVUse
 }
 
 void QVMeetingCenter::doUpdateMyLecturer(bool gained, const YWUserInfo& before) {
+  QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
+  // An unanswered question about the role goes with it, whoever holds the host role.
+  if (!gained) coordinator->withdrawPresenterQuestion();
   if (isMyUserRoleOrganizer()) return;
   const QVUserSessionPtr me = getUserSessionByID(myUserID_);
   const YWUserInfoPtr info = me ? me->userInfo() : nullptr;
   if (!info) return;
-  QVMeetingDelegate* coordinator = QVMeetingDelegate::sharedInstance();
+  // A bound telephone line carries the user's audio, whether or not the computer's started.
+  const QVUserSessionPtr line = me->userPhoneID() != 0 ? getUserSessionByID(me->userPhoneID()) : nullptr;
+  const YWUserInfoPtr lineInfo = line ? line->userInfo() : nullptr;
   if (gained) {
-    // A bound telephone line carries the user's audio: then only the camera is offered.
-    coordinator->askAsNewPresenter(moduleInitAudio_ && info->hasMicrophone() && me->userPhoneID() == 0,
+    coordinator->askAsNewPresenter(lineInfo != nullptr || (moduleInitAudio_ && info->hasMicrophone()),
                                    moduleInitVideo_ && info->hasCamera());
     return;
   }
   // Closed here, not only by the host's client: what the banner says holds whoever is host. Live
   // as the record before the change says too: the host's close may reach the engine, and the
   // local flags, before this update is handled.
+  const bool lineOpen = lineInfo && lineInfo->isMicrophoneOpen();
   const bool microphone = myMicrophoneIsActivate_ || before.isMicrophoneOpen();
   const bool camera = myCameraIsActivate_ || before.isCameraOpen() || before.isVideoActivated();
-  if (!microphone && !camera) return;
+  if (!lineOpen && !microphone && !camera) return;
+  if (lineOpen) closeUserMicrophone(me->userPhoneID());
   if (microphone) closeUserMicrophone(myUserID_);
   if (camera) closeUserCamera(myUserID_);
-  const QString message =
-      QStringLiteral("您已不再是主讲人，您的%1已关闭").arg(MediaConsent::devicesText(microphone, camera));
+  const QString message = QStringLiteral("您已不再是主讲人，您的%1已关闭")
+                              .arg(MediaConsent::devicesText(lineOpen || microphone, camera, lineInfo != nullptr));
   platform::log(QStringLiteral("presenter role taken: %1").arg(message));
   coordinator->showMainWindowAlertMessageNew(message);
 }

@@ -109,10 +109,18 @@ bool QVMeetingCenter::lectureTouchUpInsideByUserID(int64_t userID) {
     broadcastManager_->setBroadcastInfo(QStringLiteral("handdown.userid"), userID);
   if (!isCanChangeUserRoleLecturerByID(userID)) return false;
   const bool result = broadcastManager_->changeRoomPresentorWithUserID(userID);
-  // The new presenter's own client asks its user, once, whether to open the microphone and
-  // camera (doUpdateMyLecturer): a request from here would be a second question, worded as the
-  // host's, for what the host did not ask. Its video becomes the one shown first.
-  if (session->userInfo()->hasCamera()) broadcastManager_->setVideo(userID, true);
+  // Requests, never orders: the new presenter's client asks its user before anything opens. One
+  // that asks about the role by itself (doUpdateMyLecturer) holds that question before these
+  // arrive, and they join it; one that predates that question acts on these, so its presenter
+  // does not start silent. A telephone line has no client to ask and would go on air at once:
+  // the request goes to its owner, whose yes opens the line. The new presenter's video becomes
+  // the one shown first.
+  const YWUserInfoPtr& info = session->userInfo();
+  if (info->hasMicrophone() || session->userPhoneID() != 0) openUserMicrophone(userID);
+  if (info->hasCamera()) {
+    openUserCamera(userID);
+    broadcastManager_->setVideo(userID, true);
+  }
   return result;
 }
 

@@ -158,6 +158,26 @@ TEST_F(MeetingAlerts, TheDefaultWindowIsTheLoginWindowBeforeTheJoinAndTheMeeting
   EXPECT_EQ(codes, QList<qint64>{0});
 }
 
+// A question whose cause went is taken off: the open alert of that message closes as its close
+// box would, once; another message's stays.
+TEST_F(MeetingAlerts, AnOpenAlertIsClosedByItsMessage) {
+  Window* meeting = registerWindow(QStringLiteral("MyMeetingWindowControllerKey"));
+  QVMeetingCenter::sharedInstance()->setMyUserID(42);
+  QList<qint64> codes;
+  coordinator()->showMainWindowAlertSheetMessage("问题", "", {"打开", "暂不打开"}, [&](qint64 code) { codes << code; });
+  ASSERT_NE(meeting->attachedSheet(), nullptr);
+  coordinator()->closeMainWindowAlerts(QStringLiteral("另一个"));
+  EXPECT_NE(meeting->attachedSheet(), nullptr);
+  EXPECT_TRUE(codes.isEmpty());
+  coordinator()->closeMainWindowAlerts(QStringLiteral("问题"));
+  EXPECT_EQ(codes, QList<qint64>{0});
+  EXPECT_EQ(meeting->attachedSheet(), nullptr);
+  peltrix_test::drainEvents();
+  EXPECT_EQ(QVAlertWindowController::registeredCount(), 0);
+  coordinator()->closeMainWindowAlerts(QStringLiteral("问题"));
+  EXPECT_EQ(codes, QList<qint64>{0});
+}
+
 TEST_F(MeetingAlerts, WithNoWindowAtAllTheAlertIsMadeNotShownAndTheCompletionNeverRuns) {
   int calls = 0;
   EXPECT_EQ(coordinator()->defualtModalWindow(), nullptr);  // no login window registered

@@ -138,6 +138,96 @@ TEST_F(MediaConsent, ANewPresenterIsAskedOnceAboutWhatIsClosed) {
   EXPECT_EQ(journal.filter(QStringLiteral("alert 主持人")).size(), 0);
 }
 
+// Made presenter while a telephone line carries its audio, the local user is asked about the line,
+// and a yes opens the line, not the computer's microphone. The host's requests that come with the
+// grant, behind the role change, join that one question; one of its own is about the line too.
+TEST_F(MediaConsent, ANewPresenterOnATelephoneLineIsAskedAboutTheLine) {
+  struct Case {
+    uint32_t line;  // the line's status
+    qint64 answer;
+    const char* question;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {0, -1000, "您已被设为主讲人，是否打开电话语音和摄像头？", {"RoomOpenUserAudio(900)", "VideoOpenCamera()"}},
+      {0, -1001, "您已被设为主讲人，是否打开电话语音和摄像头？", {}},
+      {kMicOpen, -1000, "您已被设为主讲人，是否打开摄像头？", {"VideoOpenCamera()"}},
+  };
+  center()->setModuleInitAudio(true);
+  center()->setModuleInitVideo(true);
+  center()->setMyTelphoneNumber(QStringLiteral("138"));
+  arrive(user(900, QStringLiteral("138"), 0, 0, 12));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    update(user(900, QStringLiteral("138"), 0, c.line, 12));
+    update(user(5, QStringLiteral("Me"), 0, kHasMic | kHasCamera));
+    fake().clearCalls();
+    journal.clear();
+    alerts.closeWith = c.answer;
+    coordinator()->didUpdateUserInfo(manager(), user(5, QStringLiteral("Me"), 2, kHasMic | kHasCamera), 1);
+    request(1, 11);
+    request(3, 11);
+    drain();
+    EXPECT_EQ(journal.filter(QStringLiteral("alert")),
+              (QStringList{"alert " + QString::fromUtf8(c.question) + " |  | 打开,暂不打开 (sheet)", "alert closed"}));
+    EXPECT_EQ(commands({"VideoOpenCamera", "AudioOpenMic", "RoomRefuseUserMedia", "RoomOpenUserAudio"}), c.calls);
+    update(user(5, QStringLiteral("Me"), 0, kHasMic | kHasCamera), 1);
+  }
+  // The host's own request for the microphone is one for the line too.
+  update(user(900, QStringLiteral("138"), 0, 0, 12));
+  fake().clearCalls();
+  journal.clear();
+  alerts.closeWith = -1000;
+  request(1, 11);
+  drain();
+  EXPECT_EQ(journal.filter(QStringLiteral("alert")),
+            (QStringList{"alert 主持人请求打开您的电话语音 |  | 允许,拒绝 (sheet)", "alert closed"}));
+  EXPECT_EQ(commands({"AudioOpenMic", "RoomOpenUserAudio"}), std::vector<std::string>{"RoomOpenUserAudio(900)"});
+}
+
+// Made presenter and then not before answering: the question goes with the role, from the
+// screen, from behind another question or before it shows, and opens nothing.
+TEST_F(MediaConsent, APresenterQuestionGoesWithTheRole) {
+  center()->setModuleInitAudio(true);
+  center()->setModuleInitVideo(true);
+  const auto given = [] { return user(5, QStringLiteral("Me"), 2, kHasMic | kHasCamera); };
+  const auto taken = [] { return user(5, QStringLiteral("Me"), 0, kHasMic | kHasCamera); };
+  const QString question = QStringLiteral("alert 您已被设为主讲人，是否打开麦克风和摄像头？ |  | 打开,暂不打开 (sheet)");
+  update(taken());
+
+  // On the screen, the user not answering: it is taken off.
+  alerts.closeNow = [] { return false; };
+  alerts.whileOpen = [&] { update(taken(), 1); };
+  update(given(), 1);
+  EXPECT_EQ(journal.filter(QStringLiteral("alert")), (QStringList{question, "alert withdrawn"}));
+
+  // Behind the host's question, and given and taken before it could show: it never shows.
+  journal.clear();
+  alerts.closeNow = nullptr;
+  alerts.closeWith = -1001;
+  alerts.whileOpen = [&] {
+    update(given(), 1);
+    update(taken(), 1);
+  };
+  request(3, 11);
+  drain();
+  coordinator()->didUpdateUserInfo(manager(), given(), 1);
+  coordinator()->didUpdateUserInfo(manager(), taken(), 1);
+  drain();
+  EXPECT_EQ(journal.filter(QStringLiteral("alert")),
+            (QStringList{"alert 主持人请求打开您的摄像头 |  | 允许,拒绝 (sheet)", "alert closed"}));
+  EXPECT_EQ(commands({"VideoOpenCamera", "AudioOpenMic", "RoomOpenUserAudio", "RoomOpenUserVideo"}),
+            std::vector<std::string>());
+
+  // Asked again once given again.
+  journal.clear();
+  alerts.closeWith = -1000;
+  update(given(), 1);
+  EXPECT_EQ(journal.filter(QStringLiteral("alert")), (QStringList{question, "alert closed"}));
+  EXPECT_EQ(commands({"VideoOpenCamera", "AudioOpenMic"}),
+            (std::vector<std::string>{"AudioOpenMic()", "VideoOpenCamera()"}));
+}
+
 TEST_F(MediaConsent, ADeviceAlreadyLiveIsNotAskedAbout) {
   center()->setMyCameraIsActivate(true);
   center()->setMyMicrophoneIsActivate(true);

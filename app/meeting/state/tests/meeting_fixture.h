@@ -83,7 +83,8 @@ class FakeBanners : public QVBannerService {
 };
 
 // A modal alert: while open it runs the main thread's events in the modal-panel mode, calls
-// `whileOpen` once, and closes with `closeWith` when `closeNow` answers YES (at once when unset).
+// `whileOpen` once, and closes with `closeWith` when `closeNow` answers YES (at once when unset),
+// or with 0 ("alert withdrawn") once closeAlerts names its message.
 class FakeAlerts : public QVAlertPresenter {
  public:
   explicit FakeAlerts(QStringList* journal) : journal_(journal) {}
@@ -92,16 +93,30 @@ class FakeAlerts : public QVAlertPresenter {
     *journal_ << QStringLiteral("alert %1 | %2 | %3%4").arg(message, informative, buttons.join(QLatin1Char(',')),
                                                            sheet ? " (sheet)" : "");
     platform::RunLoop::ModeScope modal(QString::fromLatin1(platform::kModalPanelRunLoopMode));
+    open_.push_back({message, false});
+    const size_t mine = open_.size() - 1;
     if (whileOpen) std::exchange(whileOpen, nullptr)();
-    for (int turn = 0; closeNow && !closeNow() && turn < 1000; ++turn) peltrix_test::drainEvents();
-    *journal_ << QStringLiteral("alert closed");
-    if (completion) completion(closeWith);
+    for (int turn = 0; !open_[mine].closed && closeNow && !closeNow() && turn < 1000; ++turn)
+      peltrix_test::drainEvents();
+    const bool withdrawn = open_[mine].closed;
+    open_.pop_back();
+    *journal_ << (withdrawn ? QStringLiteral("alert withdrawn") : QStringLiteral("alert closed"));
+    if (completion) completion(withdrawn ? 0 : closeWith);
+  }
+  void closeAlerts(const QString& message) override {
+    for (Open& open : open_)
+      if (open.message == message) open.closed = true;
   }
   std::function<void()> whileOpen;
   std::function<bool()> closeNow;
   qint64 closeWith = -1000;
 
  private:
+  struct Open {
+    QString message;
+    bool closed;
+  };
+  std::vector<Open> open_;  // innermost last
   QStringList* journal_;
 };
 

@@ -193,9 +193,14 @@ TEST_F(Participants, AFormerPresenterIsToldWhyItsDevicesClosed) {
     uint32_t record;  // the status bits the local record had before the change
     std::vector<std::string> commands;
     const char* banner;  // "" for none
+    int64_t line = -1;  // the status of the local user's own telephone line 900; -1 none
   };
   const std::vector<Case> cases = {
       {2, true, true, 0, {"RoomCloseUserAudio(5)", "RoomCloseUserVideo(5)"}, "您已不再是主讲人，您的麦克风和摄像头已关闭"},
+      // The line carries the user's audio: it closes as the microphone does, and is named.
+      {2, false, true, 0, {"RoomCloseUserAudio(900)", "RoomCloseUserVideo(5)"},
+       "您已不再是主讲人，您的电话语音和摄像头已关闭", kMicOpen},
+      {2, false, false, kMicOpen, {"RoomCloseUserAudio(5)"}, "您已不再是主讲人，您的电话语音已关闭", 0},
       {2, false, true, 0, {"RoomCloseUserVideo(5)"}, "您已不再是主讲人，您的摄像头已关闭"},
       {2, true, false, 0, {"RoomCloseUserAudio(5)"}, "您已不再是主讲人，您的麦克风已关闭"},
       // The host's close reached the engine first: the record still tells what was live.
@@ -205,9 +210,13 @@ TEST_F(Participants, AFormerPresenterIsToldWhyItsDevicesClosed) {
       {3, true, true, kMicOpen | kCameraOpen, {}, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.role << c.microphone << c.camera << " " << c.record);
+    SCOPED_TRACE(testing::Message() << c.role << c.microphone << c.camera << " " << c.record << " " << c.line);
     meAs(c.role, kHasMic | kHasCamera | c.record);
     arrive(user(8, QStringLiteral("Next")));
+    if (c.line >= 0) {
+      center()->setMyTelphoneNumber(QStringLiteral("138"));
+      arrive(user(900, QStringLiteral("138"), 0, static_cast<uint32_t>(c.line), 12));
+    }
     center()->setMyMicrophoneIsActivate(c.microphone);
     center()->setMyCameraIsActivate(c.camera);
     reset();
@@ -344,10 +353,30 @@ TEST_F(Participants, TheLecturerToggle) {
   reset();
   EXPECT_FALSE(center()->lectureTouchUpInsideByUserID(5));  // back to the organizer, which is 5 itself
   EXPECT_EQ(media(), std::vector<std::string>{"RoomGrantPresentor(5)"});
-  reset();
-  // The grant opens nothing of the new presenter's: its own client asks its user.
-  center()->lectureTouchUpInsideByUserID(7);
-  EXPECT_EQ(media(), std::vector<std::string>{"RoomGrantPresentor(7)"});
+  // The grant asks, never orders: requests to the new presenter's own client, which asks its user
+  // first, and none to its telephone line, which would go on air unasked.
+  struct Grant {
+    const char* what;
+    uint32_t status;
+    const char* line;  // the user data binding a line 901, or nullptr
+    std::vector<std::string> commands;
+  };
+  const Grant grants[] = {
+      {"microphone and camera", kHasMic | kHasCamera, nullptr,
+       {"RoomGrantPresentor(7)", "RoomOpenUserAudio(7)", "RoomOpenUserVideo(7)"}},
+      {"telephone line", 0, "901", {"RoomGrantPresentor(7)", "RoomOpenUserAudio(7)"}},
+  };
+  for (const Grant& g : grants) {
+    SCOPED_TRACE(g.what);
+    arrive(user(7, QStringLiteral("A"), 0, g.status, 0, g.line ? QString::fromLatin1(g.line) : QString()));
+    if (g.line) {
+      arrive(user(901, QStringLiteral("line"), 0, 0, 12));
+      center()->getCurrentUserListArray();  // binds the line to its owner
+    }
+    reset();
+    center()->lectureTouchUpInsideByUserID(7);
+    EXPECT_EQ(media(), g.commands);
+  }
 
   struct Type {
     int64_t type;
