@@ -8,6 +8,7 @@
 #include "app/meeting/state/qv_meeting_center.h"
 #include "app/meeting/state/state_notifications.h"
 #include "app/platform/foundation/log.h"
+#include "app/records/qv_recording_status.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void QVMeetingCenter::broadcastManagerDidReceiveOtherUser(const YWUserInfoPtr& i
   }
   fixHandUpUserSessionStatusByUserID(id);
   if (id == myUserID_) postWithoutObject(QVNotif::notification_userinfo_ownerRole_changed);
-  if (id == myUserID_ && currentRoleOrganizerID_ == myUserID_ && (myRecorderStatus_ == 1 || myRecorderStatus_ == 3)) {
+  if (id == myUserID_ && currentRoleOrganizerID_ == myUserID_ && QVRecordingStatus::isUnderWay(myRecorderStatus_)) {
     QVMeetingViewHooks& view = QVMeetingServices::meetingView();
     if (view.hasRecorderView() && !view.isShowRecorderView()) view.showRecorderView();
   }
