@@ -1,8 +1,8 @@
 // Meetings of whole engines (corvane_engine_client processes on the corvane_meeting_server
-// program) sharing a synthetic desktop: the watcher gets every picture in order at the coded
-// size with begin and end events; a host ends an attendee's share and an attendee cannot end a
-// host's; hardware decoding hands out start-code H.264 that ffprobe and ffmpeg accept; pushed
-// pictures reach the watcher.
+// program) sharing a synthetic desktop: the watcher gets every picture the sharer pulls, in order
+// at the coded size, with begin and end events; a host ends an attendee's share and an attendee
+// cannot end a host's; hardware decoding hands out start-code H.264 that ffprobe and ffmpeg
+// accept; pushed pictures reach the watcher.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -43,6 +43,14 @@ class AsMeeting : public HostAndAttendeeMeeting {
     });
     return r;
   }
+  // The watcher's decoding fell so far behind that it dropped frames or pictures (its log says).
+  static bool DroppedBehind(const ClientProcess& c) {
+    for (const std::string& line : c.lines)
+      if (line.find(" decoding queue full, frame dropped") != std::string::npos ||
+          line.find(" picture dropped: ") != std::string::npos)
+        return true;
+    return false;
+  }
 };
 
 TEST_F(AsMeeting, ADesktopIsWatchedInOrderAtItsCodedSize) {
@@ -55,7 +63,11 @@ TEST_F(AsMeeting, ADesktopIsWatchedInOrderAtItsCodedSize) {
   ASSERT_GE(r.count, 8) << Tail(*ben);
   EXPECT_EQ(1, r.inOrder);
   EXPECT_EQ("1440x800", r.size);
-  EXPECT_LE(r.last - r.first + 1, r.count + 2) << "one picture in flight: nearly none is lost";
+  // The sharer pulls a picture only once the one before is sent, and sends every picture it
+  // pulls; the watcher drops only when its decoding falls far behind, and says so. Short of that,
+  // every counter between the first and the last picture seen arrives.
+  if (!DroppedBehind(*ben))
+    EXPECT_EQ(r.last - r.first + 1, r.count) << "no picture is lost unsaid" << Tail(*ben);
   ASSERT_EQ("1", Do(*ann, "share end"));
   EXPECT_TRUE(Until([&] { return ben->Has("as end"); })) << Tail(*ben);
 }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -36,7 +37,12 @@ const char* const kHearingConf =
     "<conf><lod enable=\"true\"/><video enable=\"true\" maxfps=\"15\" maxsize=\"40\"/>"
     "<audio enable=\"true\" codec=\"106\"/></conf>";
 
-constexpr int kWidth = 320, kHeight = 240, kClipFrames = 90;  // six seconds at 15 fps
+constexpr int kWidth = 320, kHeight = 240, kFps = 15;
+constexpr int kClipFrames = 90;  // six seconds
+// A clip whose first loop (a minute and a half) outlasts the wait for a viewer's pictures (a
+// minute at the most), so that what the viewer is shown by then comes from one loop, however
+// slow the machine.
+constexpr int kLongClipFrames = 90 * kFps;
 constexpr long long kCay = 5000000003;
 const std::string kLodUser = "9151314442816847872";  // the video module's user of the media file
 
@@ -54,11 +60,12 @@ class LodMeeting : public HostAndAttendeeMeeting {
     serverArgs = {"--lod-units", units};
   }
   // Starts the meeting on the script and configuration with Ann in annRole, and makes the clip.
-  void Begin(const std::string& script = kSessions, int annRole = 1, const char* conf = kConf) {
+  void Begin(const std::string& script = kSessions, int annRole = 1, const char* conf = kConf,
+             int frames = kClipFrames) {
     Meet(script, conf, "lod joinconfirm 1", annRole);
     if (HasFatalFailure()) return;
     clip = tmp + "/clip.mp4";
-    MakeClip();
+    MakeClip(frames);
   }
   // With hearing set, every member but Ann plays into <units>/<user>.wav on the file devices.
   void BeforeJoin(long long user) override {
@@ -71,22 +78,39 @@ class LodMeeting : public HostAndAttendeeMeeting {
     }
   }
   std::string Played(long long user) const { return units + "/" + std::to_string(user) + ".wav"; }
+  // The clip's pictures the viewer was shown: how many, the first and last mark, whether each had
+  // a higher mark than the one before. Read once done holds of them (or at the deadline).
+  struct Shown {
+    long long count = 0, first = 0, last = 0;
+    int inOrder = 0;
+    std::string answer;
+  };
+  Shown ShownWhen(ClientProcess& viewer, const std::function<bool(const Shown&)>& done) {
+    Shown s;
+    Until([&] {
+      s.answer = clients.Do(viewer, "frames " + kLodUser, 60000);
+      std::istringstream(s.answer) >> s.count >> s.first >> s.last >> s.inOrder;
+      return done(s);
+    });
+    return s;
+  }
   void TearDown() override {
     hearing = false;
     BeforeJoin(0);
     HostAndAttendeeMeeting::TearDown();
     if (!units.empty()) ASSERT_EQ(0, std::system(("rm -rf " + units).c_str()));
   }
-  // The synthetic camera's marked pictures with a 440 Hz tone, as H.264 and AAC in MP4.
-  void MakeClip() {
-    const std::string make = "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgra -s " + std::to_string(kWidth) +
-                             "x" + std::to_string(kHeight) + " -r 15 -i - -f lavfi -i "
-                             "sine=frequency=440:sample_rate=44100 -t 6 -c:v libx264 -pix_fmt yuv420p -c:a aac " +
-                             clip;
+  // The synthetic camera's marked pictures 1 to frames with a 440 Hz tone, as H.264 and AAC in MP4.
+  void MakeClip(int frames) {
+    const std::string make =
+        "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgra -s " + std::to_string(kWidth) + "x" +
+        std::to_string(kHeight) + " -r " + std::to_string(kFps) +
+        " -i - -f lavfi -i sine=frequency=440:sample_rate=44100 -t " + std::to_string(frames / kFps) +
+        " -c:v libx264 -pix_fmt yuv420p -c:a aac " + clip;
     FILE* pipe = popen(make.c_str(), "w");
     ASSERT_NE(nullptr, pipe);
     std::vector<uint8_t> picture(static_cast<size_t>(kWidth) * kHeight * 4);
-    for (uint32_t n = 1; n <= kClipFrames; ++n) {
+    for (uint32_t n = 1; n <= static_cast<uint32_t>(frames); ++n) {
       DrawBgra(picture.data(), kWidth, kHeight, 0, FrameMarks{n, 0});
       ASSERT_EQ(picture.size(), std::fwrite(picture.data(), 1, picture.size(), pipe));
     }
@@ -128,7 +152,8 @@ TEST_F(LodMeeting, AClipIsStartedPausedResumedAndStoppedAcrossTheMeeting) {
 
 // A presenter shows the same file again after it played to its end: adding it again is taken
 // and announces it to her once more, and each showing starts, plays and ends on both copies,
-// with the clip's pictures reaching Ben the second time too.
+// with the clip's pictures reaching Ben the second time too. The second showing loops until Ben
+// has seen them, as many as a slow machine needs, and ends at Ann's stop.
 TEST_F(LodMeeting, AClipThatPlayedToItsEndIsAddedAndShownAgain) {
   Begin();
   if (HasFatalFailure()) return;
@@ -137,22 +162,17 @@ TEST_F(LodMeeting, AClipThatPlayedToItsEndIsAddedAndShownAgain) {
     SCOPED_TRACE("showing " + std::to_string(showing));
     ASSERT_EQ("1", Do(*ann, "lodadd clip " + clip));
     ASSERT_TRUE(Until([&] { return ann->CountWith("lod add " + id) == showing; })) << Tail(*ann);
-    ASSERT_EQ("1", Do(*ann, "lodstart " + id + " 0 1"));
+    ASSERT_EQ("1", Do(*ann, "lodstart " + id + (showing == 1 ? " 0 1" : " 0 -1")));
     for (ClientProcess* c : {ann, ben})
       ASSERT_TRUE(Until([&] { return c->CountWith("lod start " + id + " ") == showing; })) << Tail(*c);
     if (showing == 2) {
       ASSERT_TRUE(Until([&] { return ben->Has("video join " + kLodUser); })) << Tail(*ben);
       ASSERT_EQ("1", Do(*ben, "display " + kLodUser));
-      std::string answer;
-      long long count = 0;
-      Until([&] {
-        answer = clients.Do(*ben, "frames " + kLodUser, 60000);
-        std::istringstream(answer) >> count;
-        return count >= 10;
-      });
-      EXPECT_GE(count, 10) << answer << Tail(*ben);
+      const Shown shown = ShownWhen(*ben, [](const Shown& s) { return s.count >= 10; });
+      EXPECT_GE(shown.count, 10) << shown.answer << Tail(*ben);
+      ASSERT_EQ("1", Do(*ann, "lodstop " + id));
     }
-    // Played once, the clip ends by itself everywhere.
+    // Played once, the clip ends by itself everywhere; looped, at the stop.
     for (ClientProcess* c : {ann, ben})
       ASSERT_TRUE(Until([&] { return c->CountWith("lod stop " + id) == showing; })) << Tail(*c);
   }
@@ -212,7 +232,7 @@ Tone ToneOf(const std::string& wav) {
 
 TEST_F(LodMeeting, AStartedClipIsSeenAndHeardByTheOthersAndItsUnitsAreAStreamAndATone) {
   hearing = true;
-  Begin(kSessions, 1, kHearingConf);
+  Begin(kSessions, 1, kHearingConf, kLongClipFrames);
   if (HasFatalFailure()) return;
   BeforeJoin(kCay);
   ClientProcess& cay = Join(kCay, "Cay", 8);
@@ -226,27 +246,26 @@ TEST_F(LodMeeting, AStartedClipIsSeenAndHeardByTheOthersAndItsUnitsAreAStreamAnd
   ASSERT_EQ("1", Do(*ann, "lodadd clip " + clip));
   const std::string id = "local*" + std::to_string(kAnn) + "*clip*" + clip;
   ASSERT_TRUE(Until([&] { return ann->Has("lod add " + id); })) << Tail(*ann);
-  // Looped until Ben stops it: the measurements before the stop take longer than the clip's six
-  // seconds on a loaded machine. A viewer sees the first loop's marks in order.
+  // Looped until Ben stops it, so that the stop has a clip to stop however long the steps before
+  // it take.
   ASSERT_EQ("1", Do(*ann, "lodstart " + id + " 0 -1"));
   for (ClientProcess* c : {ben, &cay}) {
     ASSERT_TRUE(Until([&] { return c->CountWith("lod start " + id + " ") >= 1; })) << Tail(*c);
     ASSERT_TRUE(Until([&] { return c->Has("video join " + kLodUser); })) << Tail(*c);
     ASSERT_EQ("1", Do(*c, "display " + kLodUser));
   }
-  for (ClientProcess* c : {ben, &cay}) {
-    std::string answer;
-    long long count = 0, first = 0, last = 0;
-    int inOrder = 0;
-    Until([&] {
-      answer = clients.Do(*c, "frames " + kLodUser, 60000);
-      std::istringstream(answer) >> count >> first >> last >> inOrder;
-      return count >= 20;
-    });
-    ASSERT_GE(count, 20) << answer << Tail(*c);
-    EXPECT_EQ(1, inOrder) << answer;
-    EXPECT_GE(first, 1) << answer;
-    EXPECT_LE(last, kClipFrames) << answer;
+  // A viewer that falls behind skips pictures, so how many it is shown depends on the machine's
+  // speed; what the clip promises is its marks in order, none twice, within a loop (the first one
+  // outlasts this wait), and that the stream goes on: a later mark comes after the ones seen.
+  const std::vector<ClientProcess*> viewers{ben, &cay};
+  std::vector<Shown> early;
+  for (ClientProcess* c : viewers) {
+    early.push_back(ShownWhen(*c, [](const Shown& s) { return s.count >= 20; }));
+    const Shown& s = early.back();
+    ASSERT_GE(s.count, 20) << s.answer << Tail(*c);
+    EXPECT_EQ(1, s.inOrder) << s.answer;
+    EXPECT_GE(s.first, 1) << s.answer;
+    EXPECT_LE(s.last, kLongClipFrames) << s.answer;
   }
   // The clip's tone as each audio module played it: a second of it is enough to measure. The
   // receive noise suppressor the speaker turns on for every play slot takes a steady tone for
@@ -260,6 +279,10 @@ TEST_F(LodMeeting, AStartedClipIsSeenAndHeardByTheOthersAndItsUnitsAreAStreamAnd
     });
     ASSERT_GE(heard.seconds, 1.0) << user << " heard no tone" << Tail(user == kBen ? *ben : cay);
     EXPECT_NEAR(440.0, heard.hz, 20.0) << user;
+  }
+  for (size_t i = 0; i < viewers.size(); ++i) {
+    const Shown later = ShownWhen(*viewers[i], [&](const Shown& s) { return s.last > early[i].last; });
+    EXPECT_GT(later.last, early[i].last) << "the stream stopped: " << later.answer << Tail(*viewers[i]);
   }
   ASSERT_EQ("1", Do(*ben, "lodstop " + id));
   ASSERT_TRUE(Until([&] { return !ann->Last("lod stop " + id).empty(); })) << Tail(*ann);
