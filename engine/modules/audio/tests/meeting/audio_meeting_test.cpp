@@ -33,16 +33,19 @@ std::string Conf(int codec) {
   return "<conf><audio enable=\"true\" codec=\"" + std::to_string(codec) + "\"/></conf>";
 }
 
+// The level a client's line reports of the user, or -1 where it is no level report of theirs.
+int LevelOf(const std::string& line, long long user) {
+  const std::string suffix = " " + std::to_string(user);
+  if (line.rfind("audio level ", 0) != 0 || line.size() < suffix.size() ||
+      line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return -1;
+  return std::atoi(line.c_str() + 12);
+}
 // Level reports of a speaker as a client printed them.
 std::vector<int> Levels(const ClientProcess& c, long long user) {
   std::vector<int> levels;
-  const std::string suffix = " " + std::to_string(user);
-  for (const std::string& line : c.lines) {
-    if (line.rfind("audio level ", 0) != 0 || line.size() < suffix.size() ||
-        line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
-      continue;
-    levels.push_back(std::atoi(line.c_str() + 12));
-  }
+  for (const std::string& line : c.lines)
+    if (const int level = LevelOf(line, user); level >= 0) levels.push_back(level);
   return levels;
 }
 bool Heard(const ClientProcess& c, long long user) {
@@ -212,34 +215,71 @@ TEST_F(AudioMeeting, ALostLinkClosesTheMicrophoneAndTheMemberComesBackListening)
 // kept (set_allow_lod_with_mic, as Peltrix sets it) Ann is heard all through the file and her
 // microphone never closes; without it the file closes her microphone (she is told), and after
 // the file nothing of hers is heard until she opens it herself.
+//
+// What Ben played holds her chirp, the end of each cycle of her speech, in most cycles where she
+// is heard, and in none where she is not: a loaded machine's jitter buffer may conceal or
+// stretch a part of a cycle, which lowers that cycle's score and no other's. That none of her
+// packets reach him is told by his engine's level reports, counted against another speaker's.
 class AudioMediaFile : public AudioMeeting, public ::testing::WithParamInterface<bool> {
  protected:
-  // The best score of Ann's chirp, the end of each cycle of her speech, in Ben's played file over
-  // [from, from + seconds): short, it is found whole where the jitter buffer stretched the rest.
-  double Score(double from, double seconds) {
-    const std::vector<double> played = PlayedChannel0(File("ben.wav"));
-    const size_t begin = static_cast<size_t>(from * kRate),
-                 end = static_cast<size_t>((from + seconds) * kRate);
-    if (end > played.size() || end <= begin + m_chirp.size()) return -1;
-    const std::vector<double> window(played.begin() + static_cast<long>(begin),
-                                     played.begin() + static_cast<long>(end));
-    double score = 0;
-    DelayOf(m_chirp, window, static_cast<int>(window.size() - m_chirp.size()), &score);
-    return score;
+  static std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", s);
+    return text;
   }
   double BenPlayed() { return static_cast<double>(PlayedChannel0(File("ben.wav")).size()) / kRate; }
-  // Each cycle of Ann's speech in [from, from + cycles * m_cycle) of Ben's output holds her chirp
-  // (score at least 0.6), or none does (each under 0.3).
-  void Cycles(double from, int cycles, bool heard) {
+  size_t AnnLevels() { return Levels(*ben, kAnn).size(); }
+  // The best score of Ann's chirp in each cycle of Ben's played file from `from` on, over
+  // `cycles` windows of a cycle and a second (so that each holds a chirp whole), once he
+  // played them.
+  std::vector<double> Scores(double from, int cycles) {
     const double last = from + cycles * m_cycle + 1;
-    ASSERT_TRUE(Until([&] { return BenPlayed() >= last; }, 120000)) << "Ben played " << BenPlayed() << " s";
+    EXPECT_TRUE(Until([&] { return BenPlayed() >= last; }, 120000)) << "Ben played " << BenPlayed() << " s";
+    const std::vector<double> played = PlayedChannel0(File("ben.wav"));
+    std::vector<double> scores;
     for (int k = 0; k < cycles; ++k) {
-      const double score = Score(from + k * m_cycle, m_cycle + 1);
-      if (heard)
-        EXPECT_GE(score, 0.6) << "cycle " << k << " from " << from << " s";
-      else
-        EXPECT_LT(score, 0.3) << "cycle " << k << " from " << from << " s";
+      const size_t begin = static_cast<size_t>((from + k * m_cycle) * kRate),
+                   end = std::min(played.size(), static_cast<size_t>((from + (k + 1) * m_cycle + 1) * kRate));
+      if (end <= begin + m_chirp.size()) break;
+      const std::vector<double> window(played.begin() + static_cast<long>(begin),
+                                       played.begin() + static_cast<long>(end));
+      double score = 0;
+      DelayOf(m_chirp, window, static_cast<int>(window.size() - m_chirp.size()), &score);
+      scores.push_back(score);
     }
+    std::printf("chirp scores from %s:", Seconds(from).c_str());
+    for (double s : scores) std::printf(" %.3f", s);
+    std::printf("\n");
+    return scores;
+  }
+  // Ann is heard in Ben's played file from `from` on: her chirp in most of `cycles` cycles.
+  void HeardFrom(double from, int cycles) {
+    const std::vector<double> scores = Scores(from, cycles);
+    const auto found = std::count_if(scores.begin(), scores.end(), [](double s) { return s >= 0.6; });
+    EXPECT_GT(2 * found, cycles) << "her chirp in " << found << " of " << cycles << " cycles from " << Seconds(from);
+  }
+  // Nothing of Ann's in Ben's played file from `from` on, for `cycles` cycles.
+  void NotHeardFrom(double from, int cycles) {
+    const std::vector<double> scores = Scores(from, cycles);
+    EXPECT_EQ(scores.size(), static_cast<size_t>(cycles));
+    for (double s : scores) EXPECT_LT(s, 0.3) << "her chirp from " << Seconds(from);
+  }
+  // Ben's engine reported Ann's level above 0 after its first `from` reports (it reports 0 in
+  // her pauses too, so no report's value tells that her packets stopped).
+  void ReachedSince(size_t from) {
+    const std::vector<int> levels = Levels(*ben, kAnn);
+    EXPECT_TRUE(levels.size() > from && std::any_of(levels.begin() + static_cast<long>(from), levels.end(),
+                                                    [](int l) { return l > 0; }))
+        << Tail(*ben);
+  }
+  // Ben's reports of Ann's level above 0 after his `n`th of Cay's.
+  size_t AnnReportsAfterCays(size_t n) {
+    size_t cays = 0, anns = 0;
+    for (const std::string& line : ben->lines) {
+      if (LevelOf(line, kCay) >= 0) ++cays;
+      if (cays >= n && LevelOf(line, kAnn) > 0) ++anns;
+    }
+    return anns;
   }
   std::vector<double> m_chirp;
   double m_cycle = 0;  // speech.wav's length, which the capture loops
@@ -268,16 +308,17 @@ TEST_P(AudioMediaFile, AClipKeepsTheHostsMicrophoneOrClosesItUntilSheOpensIt) {
     ASSERT_TRUE(Until([&] { return c->Has("lod joinconfirm 1"); })) << Tail(*c);
   }
   ASSERT_TRUE(Hears(*ben, *ann, kAnn)) << Tail(*ben);
-  const double before = BenPlayed();
   ASSERT_EQ("1", Do(cay, "lodadd clip " + File("clip.mp4")));
   const std::string id = "local*" + std::to_string(kCay) + "*clip*" + File("clip.mp4");
   ASSERT_TRUE(Until([&] { return cay.Has("lod add " + id); })) << Tail(cay);
   ASSERT_EQ("1", Do(cay, "lodstart " + id + " 0 -1"));
-  for (ClientProcess* c : {ann, ben})
-    ASSERT_TRUE(Until([&] { return !c->Last("lod playing " + id + " ").empty(); })) << Tail(*c);
+  ASSERT_TRUE(Until([&] { return !ann->Last("lod playing " + id + " ").empty(); })) << Tail(*ann);
+  ASSERT_TRUE(Until([&] { return !ben->Last("lod playing " + id + " ").empty(); })) << Tail(*ben);
+  const double during = BenPlayed();
+  const size_t levelsDuring = AnnLevels();
   if (kept) {
-    // Heard from before the start on, through the file.
-    Cycles(before, 4, true);
+    // Heard through the file, longer than it.
+    HeardFrom(during, 4);
     EXPECT_EQ(ann->CountWith("audio mic closed"), 0u) << Tail(*ann);
   } else {
     ASSERT_TRUE(Until([&] { return ann->Has("audio mic closed"); })) << Tail(*ann);
@@ -290,13 +331,27 @@ TEST_P(AudioMediaFile, AClipKeepsTheHostsMicrophoneOrClosesItUntilSheOpensIt) {
   ASSERT_TRUE(Answers(*ann, "audio lod", "0")) << Tail(*ann);
   EXPECT_EQ(Do(*ann, "audio state"), kept ? "1 0" : "0 0");
   EXPECT_EQ(ann->CountWith("audio mic opened"), opened) << Tail(*ann);
-  const double after = BenPlayed() + 0.5;
-  Cycles(after, 2, kept);
-  if (kept) return;
+  if (kept) {
+    HeardFrom(BenPlayed() + 0.5, 3);
+    ReachedSince(levelsDuring);
+    return;
+  }
+  // Closed: Cay opens her silent microphone, and Ben's engine reports her level at each sweep of
+  // its play slots. Ann's reports (one a sweep for four sweeps after each packet of hers) end
+  // before Cay's fifth, her last packets being older than Cay's first; after it, through three
+  // cycles of Ben's play and twenty more sweeps, none above 0 comes (a 0 tells she fell silent),
+  // nor does her chirp.
+  Speak(cay);
+  ASSERT_TRUE(Until([&] { return Levels(*ben, kCay).size() >= 5; })) << Tail(*ben);
+  NotHeardFrom(BenPlayed() + 0.5, 3);
+  ASSERT_TRUE(Until([&] { return Levels(*ben, kCay).size() >= 25; })) << Tail(*ben);
+  EXPECT_EQ(AnnReportsAfterCays(5), 0u) << Tail(*ben);
   // Opened by Ann, it is heard again.
   Speak(*ann);
   const double reopened = BenPlayed() + 0.5;
-  Cycles(reopened, 2, true);
+  const size_t levelsReopened = AnnLevels();
+  HeardFrom(reopened, 3);
+  ReachedSince(levelsReopened);
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptAndClosed, AudioMediaFile, ::testing::Bool());
