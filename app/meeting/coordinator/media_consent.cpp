@@ -23,21 +23,17 @@ QString userNameOf(int64_t userID) {
   return name.isEmpty() ? QStringLiteral("参会人") : name;
 }
 
-// The local user's bound telephone line while it is present, else 0.
-int64_t myLine() {
+// The record of the local user's bound telephone line while it is present, else null.
+YWUserInfoPtr myLine() {
   const QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
-  const QVUserSessionPtr me = center->getUserSessionByID(center->myUserID());
-  if (!me || me->userPhoneID() == 0) return 0;
-  const QVUserSessionPtr line = center->getUserSessionByID(me->userPhoneID());
-  return line && line->userInfo() ? me->userPhoneID() : 0;
+  return center->boundLineInfo(center->getUserSessionByID(center->myUserID()));
 }
 
 bool isLive(int64_t kind) {
   const QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   if (kind == kCamera) return center->myCameraIsActivate();
-  const int64_t line = myLine();
-  if (line == 0) return center->myMicrophoneIsActivate();
-  return center->getUserSessionByID(line)->userInfo()->isMicrophoneOpen();
+  const YWUserInfoPtr line = myLine();
+  return line ? line->isMicrophoneOpen() : center->myMicrophoneIsActivate();
 }
 
 }  // namespace
@@ -122,7 +118,7 @@ void MediaConsent::show(const Question& question) {
   const bool microphone = (question.kinds & bitOf(kMicrophone)) != 0;
   const bool camera = (question.kinds & bitOf(kCamera)) != 0;
   const bool presenter = question.requester == 0;
-  const bool telephone = myLine() != 0;
+  const bool telephone = myLine() != nullptr;
   shownText_ = presenter ? presenterText(microphone, camera, telephone)
                          : requestText(camera ? kCamera : kMicrophone, question.requester, telephone);
   const QStringList buttons = presenter ? QStringList{QStringLiteral("打开"), QStringLiteral("暂不打开")}
@@ -142,6 +138,8 @@ void MediaConsent::answered(bool allowed) {
   mediaAsking_ &= ~question.kinds;
   QVMeetingCenter* center = QVMeetingCenter::sharedInstance();
   QVMeetingManager* manager = center->broadcastManager();
+  const QVUserSessionPtr me = center->getUserSessionByID(center->myUserID());
+  const bool onLine = center->boundLineInfo(me) != nullptr;
   for (const int64_t kind : {kMicrophone, kCamera}) {
     if ((question.kinds & bitOf(kind)) == 0) continue;
     platform::log(QStringLiteral("media request from %1, kind %2: %3")
@@ -151,9 +149,9 @@ void MediaConsent::answered(bool allowed) {
     if (manager == nullptr) continue;
     if (allowed && kind == kCamera) {
       openCameraWithinLimit(*manager);
-    } else if (allowed && myLine() != 0) {
+    } else if (allowed && onLine) {
       // The line carries the audio; the computer's microphone stays muted.
-      center->openUserMicrophone(myLine());
+      center->openUserMicrophone(me->userPhoneID());
     } else if (allowed) {
       manager->activateMicrophone();
     } else if (question.requester != 0) {

@@ -199,8 +199,7 @@ void QVMeetingCenter::doUpdateMyLecturer(bool gained, const YWUserInfo& before) 
   const YWUserInfoPtr info = me ? me->userInfo() : nullptr;
   if (!info) return;
   // A bound telephone line carries the user's audio, whether or not the computer's started.
-  const QVUserSessionPtr line = me->userPhoneID() != 0 ? getUserSessionByID(me->userPhoneID()) : nullptr;
-  const YWUserInfoPtr lineInfo = line ? line->userInfo() : nullptr;
+  const YWUserInfoPtr lineInfo = boundLineInfo(me);
   if (gained) {
     coordinator->askAsNewPresenter(lineInfo != nullptr || (moduleInitAudio_ && info->hasMicrophone()),
                                    moduleInitVideo_ && info->hasCamera());

@@ -264,6 +264,8 @@ class QVMeetingCenter : public QObject {
   // the same upkeep of the list and the telephone lines.
   std::vector<std::pair<int64_t, QVUserSessionPtr>> getCurrentUserSessions();
   int64_t getTelPhoneParentUserID(int64_t lineID) const;
+  // The record of the telephone line bound to `session` while that line is present, else null.
+  YWUserInfoPtr boundLineInfo(const QVUserSessionPtr& session) const;
   bool equalStrUserDataByUserID(int64_t userID, int64_t telPhoneID) const;
   // The present participants, ascending.
   std::vector<int64_t> activeUserIDs() const;

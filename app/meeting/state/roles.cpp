@@ -145,10 +145,8 @@ bool QVMeetingCenter::managerMuteAllUserAndTelPhoneAudio(bool mute) {
     }
     if (isUserRoleOrganizerByID(id) || isUserRoleLecturerByID(id)) continue;
     const YWUserInfoPtr& info = session->userInfo();
-    if (session->userPhoneID() != 0) {
-      const QVUserSessionPtr line = getUserSessionByID(session->userPhoneID());
-      if (line && line->userInfo() && line->userInfo()->isMicrophoneOpen()) closeUserMicrophone(session->userPhoneID());
-    }
+    const YWUserInfoPtr line = boundLineInfo(session);
+    if (line && line->isMicrophoneOpen()) closeUserMicrophone(session->userPhoneID());
     if (info && isInvitationType(info->userType)) broadcastManager_->inviteWebUser(id, false);
     if (info && info->isMicrophoneOpen()) closeUserMicrophone(id);
   }
@@ -163,7 +161,7 @@ bool QVMeetingCenter::managerUserAudioTouchUpInside(bool open, int64_t userID) {
   if (!checkIsUIAppDelegateIsLodPlayAllMuteState()) return false;
   const QVUserSessionPtr session = getUserSessionByID(userID);
   if (!session) return false;
-  const QVUserSessionPtr line = session->userPhoneID() != 0 ? getUserSessionByID(session->userPhoneID()) : nullptr;
+  const bool hasLine = boundLineInfo(session) != nullptr;
   const bool own = userID == myUserID_;
   bool allowed = organizer || own;
   // Under mute-all only the host and the lecturer may open a microphone.
@@ -175,7 +173,7 @@ bool QVMeetingCenter::managerUserAudioTouchUpInside(bool open, int64_t userID) {
     result = open ? openUserMicrophone(id) : closeUserMicrophone(id);
     sent = true;
   };
-  if (line && line->userInfo()) command(session->userPhoneID());
+  if (hasLine) command(session->userPhoneID());
   const YWUserInfoPtr& info = session->userInfo();
   if (info && isInvitationType(info->userType)) broadcastManager_->inviteWebUser(userID, open);
   if (info && info->hasMicrophone()) command(userID);

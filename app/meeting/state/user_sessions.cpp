@@ -89,6 +89,12 @@ int64_t QVMeetingCenter::getTelPhoneParentUserID(int64_t lineID) const {
   return 0;
 }
 
+YWUserInfoPtr QVMeetingCenter::boundLineInfo(const QVUserSessionPtr& session) const {
+  if (!session || session->userPhoneID() == 0) return nullptr;
+  const QVUserSessionPtr line = getUserSessionByID(session->userPhoneID());
+  return line ? line->userInfo() : nullptr;
+}
+
 bool QVMeetingCenter::equalStrUserDataByUserID(int64_t userID, int64_t telPhoneID) const {
   if (userID == 0 || telPhoneID == 0) return false;
   const QVUserSessionPtr owner = getUserSessionByID(userID);

@@ -163,8 +163,7 @@ void ModuleLod::removeAllData() {
 }
 
 LiveodItem* ModuleLod::QueryLOD(const std::string& text) const {
-  for (LiveodItem* item : m_items)
-    if (item->id == text) return item;
+  if (LiveodItem* item = FindItem(text)) return item;
   for (LiveodItem* item : m_items)
     if (Decode(item->id).url == text) return item;
   return nullptr;
